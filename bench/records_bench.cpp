@@ -1,0 +1,53 @@
+// Reading 10,000 base rows from one JSON text and writing them back, against the plain parse
+// of the same text. Target: end to end at least half the parse throughput.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/model/base/base_table.h"
+
+namespace {
+
+std::string rowsText() {
+    static const std::string text = [] {
+        his::Json rows = his::Json::array();
+        for (int i = 0; i < 10000; ++i) {
+            rows.push_back(his::Json::parse(
+                R"({"id":")" + std::to_string(i) +
+                R"(","dateCreated":"2024-05-01T02:00:00.000Z","creatorUserId":"u1",)"
+                R"("dateChanged":"2024-05-02T10:00:00.123456","modifierUserId":"u2",)"
+                R"("uuid":"6f1c2a9e-0000-4000-8000-000000000000","dateVoided":null,)"
+                R"("invalidatorUserId":null,"voidReason":null,"voided":false})"));
+        }
+        return rows.dump();
+    }();
+    return text;
+}
+
+void BM_PlainParse(benchmark::State& state) {
+    const auto& text = rowsText();
+    for (auto _ : state) {
+        auto parsed = his::Json::parse(text);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_ReadAndWriteRecords(benchmark::State& state) {
+    const auto& text = rowsText();
+    for (auto _ : state) {
+        const auto parsed = his::Json::parse(text);
+        std::vector<his::BaseTableVoid> rows;
+        rows.reserve(parsed.size());
+        for (const auto& row : parsed) rows.push_back(his::BaseTableVoid::fromJson(row));
+        his::Json written = his::Json::array();
+        for (const auto& row : rows) written.push_back(row.toJson());
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWriteRecords)->Unit(benchmark::kMillisecond);

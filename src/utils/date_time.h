@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace his {
+
+// A wall-clock date-time with microseconds that knows whether it is local time (the process
+// time zone) or universal time. Records hold these; the wire form is ISO-8601 text.
+class DateTime {
+public:
+    DateTime() = default;
+
+    static DateTime local(int year, int month, int day, int hour = 0, int minute = 0,
+                          int second = 0, int microsecond = 0);
+    static DateTime utc(int year, int month, int day, int hour = 0, int minute = 0,
+                        int second = 0, int microsecond = 0);
+    // Microseconds since 1970-01-01T00:00:00Z, shown in local or universal time.
+    static DateTime fromEpochMicros(std::int64_t micros, bool asUtc = false);
+
+    // ISO-8601: a date, optionally "T" or a blank and a time of day with optional seconds and
+    // fraction, optionally "Z" or a signed hh:mm offset. A zoned text gives a universal value,
+    // an unzoned text a local one. Nothing when the text does not parse.
+    static std::optional<DateTime> parseIso(std::string_view text);
+    // As parseIso, then turned into local time.
+    static std::optional<DateTime> parseIsoToLocal(std::string_view text);
+
+    int year() const { return year_; }
+    int month() const { return month_; }
+    int day() const { return day_; }
+    int hour() const { return hour_; }
+    int minute() const { return minute_; }
+    int second() const { return second_; }
+    int millisecond() const { return microsecond_ / 1000; }
+    int microsecond() const { return microsecond_; }
+    bool isUtc() const { return utc_; }
+
+    std::int64_t toEpochMicros() const;
+    DateTime toLocal() const;
+    DateTime toUtc() const;
+    DateTime addMicros(std::int64_t micros) const;
+    DateTime addSeconds(std::int64_t seconds) const { return addMicros(seconds * 1000000); }
+    DateTime addDays(int days) const;
+    // Day of week, Monday = 1 .. Sunday = 7.
+    int weekday() const;
+    // The same wall-clock day at midnight.
+    DateTime startOfDay() const;
+
+    // "yyyy-MM-ddTHH:mm:ss.mmm", three more digits when the microseconds are not zero, "Z" for a
+    // universal value; years outside 0..9999 as a sign and six digits.
+    std::string toIsoString() const;
+    // "yyyy-MM-dd HH:mm:ss.mmm" with microseconds as above and no zone letter.
+    std::string toPlainString() const;
+    // "yyyy-MM-dd".
+    std::string toDateString() const;
+
+    // Compared as instants.
+    friend bool operator==(const DateTime& a, const DateTime& b) {
+        return a.toEpochMicros() == b.toEpochMicros();
+    }
+    friend auto operator<=>(const DateTime& a, const DateTime& b) {
+        return a.toEpochMicros() <=> b.toEpochMicros();
+    }
+    // Same wall-clock fields and the same zone kind.
+    bool sameFields(const DateTime& other) const;
+
+private:
+    int year_ = 1970, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0, microsecond_ = 0;
+    bool utc_ = false;
+};
+
+} // namespace his

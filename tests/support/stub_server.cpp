@@ -1,0 +1,149 @@
+#include "support/stub_server.h"
+
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+namespace his::test {
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Finds the accepted socket of a request by its two ports and closes it unanswered.
+void dropConnection(const httplib::Request& req) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in peer{}, local{};
+        socklen_t len = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        len = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) continue;
+        if (ntohs(peer.sin_port) == req.remote_port && ntohs(local.sin_port) == req.local_port) {
+            linger hard{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::string RecordedRequest::header(const std::string& name) const {
+    auto it = headers.find(lower(name));
+    return it == headers.end() ? std::string() : it->second;
+}
+
+bool RecordedRequest::hasHeader(const std::string& name) const {
+    return headers.count(lower(name)) > 0;
+}
+
+struct StubServer::Impl {
+    httplib::Server server;
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::map<std::pair<std::string, std::string>, Handler> routes;
+    Handler fallback;
+    std::vector<RecordedRequest> recorded;
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest r;
+        r.method = req.method;
+        r.path = req.path;
+        if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
+        for (const auto& [k, v] : req.params) r.params.emplace(k, v);
+        for (const auto& [k, v] : req.headers) r.headers.emplace(lower(k), v);
+        r.body = req.body;
+        for (const auto& [name, file] : req.files)
+            r.parts.push_back({name, file.filename, file.content_type, file.content});
+
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            recorded.push_back(r);
+            auto it = routes.find({r.method, r.path});
+            if (it != routes.end()) handler = it->second;
+            else handler = fallback;
+        }
+        StubReply reply;
+        if (handler) reply = handler(r);
+        else reply = StubReply::json(R"({"message":"not scripted"})", 404);
+
+        if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
+        if (reply.dropConnection) {
+            dropConnection(req);
+            return;
+        }
+        res.status = reply.status;
+        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+        res.set_content(reply.body, reply.contentType);
+    }
+};
+
+StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+    auto& s = impl_->server;
+    s.Get(".*", handler);
+    s.Post(".*", handler);
+    s.Put(".*", handler);
+    s.Patch(".*", handler);
+    s.Delete(".*", handler);
+    s.Options(".*", handler);
+    port_ = s.bind_to_any_port("127.0.0.1");
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+StubServer::~StubServer() {
+    impl_->server.stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+QString StubServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+void StubServer::on(const std::string& method, const std::string& path, StubReply reply) {
+    on(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void StubServer::on(const std::string& method, const std::string& path, Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes[{method, path}] = std::move(handler);
+}
+
+void StubServer::onAny(Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->fallback = std::move(handler);
+}
+
+std::vector<RecordedRequest> StubServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded;
+}
+
+std::vector<RecordedRequest> StubServer::requestsTo(const std::string& method,
+                                                    const std::string& path) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> out;
+    for (const auto& r : impl_->recorded)
+        if (r.method == method && r.path == path) out.push_back(r);
+    return out;
+}
+
+std::size_t StubServer::requestCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded.size();
+}
+
+void StubServer::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->recorded.clear();
+}
+
+} // namespace his::test
