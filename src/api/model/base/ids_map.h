@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct IdsMapResponse {
     static IdsMapResponse fromJson(const Json& json);
     // As above, moving the records out of the reply instead of copying them.
     static IdsMapResponse fromJson(Json&& json);
+    // Straight from the reply text, in time linear in its size: parsing the whole reply into an
+    // ordered JSON object first costs time quadratic in the number of ids (its key lookup is
+    // linear). Throws RecordReadError for a wrong kind and the JSON reader's error for bad text.
+    static IdsMapResponse fromText(std::string_view text);
 };
 
 // ERP ids to translate back into the hospital system's ids. Only written.

@@ -58,3 +58,28 @@ TEST(CreateBodyHisIds, PractitionerIdsAlwaysNull) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(IdsMapResponse, FromTextMatchesFromJson) {
+    const char* text =
+        R"({"patients":{"p1":{"id":"p1","name":{"given":"A","parts":[1,{"x":null}]},"tags":[]}},)"
+        R"("unknown":{"a":[1,{"b":2}]},"visits":{"v1":{"id":"v1"},"v2":5},"services":null,"locations":{}})";
+    const auto a = IdsMapResponse::fromText(text);
+    const auto b = IdsMapResponse::fromJson(Json::parse(text));
+    EXPECT_EQ(a.patients.at("p1").dump(), b.patients.at("p1").dump());
+    EXPECT_EQ(a.patients.at("p1").dump(), R"({"id":"p1","name":{"given":"A","parts":[1,{"x":null}]},"tags":[]})");
+    EXPECT_EQ(a.visits.size(), 2u);
+    EXPECT_EQ(a.visits.at("v2"), 5);
+    EXPECT_TRUE(a.services.empty() && a.locations.empty() && a.practitioners.empty());
+}
+
+TEST(IdsMapResponse, FromTextFailures) {
+    EXPECT_THROW(IdsMapResponse::fromText(R"({"patients":[]})"), RecordReadError);
+    EXPECT_THROW(IdsMapResponse::fromText(R"({"visits":"x"})"), RecordReadError);
+    EXPECT_THROW(IdsMapResponse::fromText(R"([])"), RecordReadError);
+    EXPECT_THROW(IdsMapResponse::fromText(R"({"patients":{)"), Json::parse_error);
+    EXPECT_NO_THROW(IdsMapResponse::fromText(R"({"other":[1,2]})"));
+}
+
+} // namespace
