@@ -84,9 +84,26 @@ std::string crudStringOf(const Json& object, const char* key) {
     return it->is_string() ? it->get<std::string>() : textForm(*it);
 }
 
+// Qt fills in its own program name for an empty User-Agent; a blank goes out as an empty value.
+const QByteArray kEmptyUserAgent(" ");
+
+// The top-level keys the answer reads ("message", "validation", "errors", "error"); the rest of a
+// large reply is skipped while parsing instead of being built.
+Json crudReplyHead(const std::string& text) {
+    const Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json& parsed) {
+        if (event != Json::parse_event_t::key || depth != 1) return true;
+        const auto& key = parsed.get_ref<const std::string&>();
+        return key == "message" || key == "validation" || key == "errors" || key == "error";
+    };
+    return Json::parse(text, keep, false);
+}
+
 void applyHeaders(QNetworkRequest& request, const HeaderList& headers) {
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    for (const auto& [name, value] : headers) {
+        const QByteArray v = name == "User-Agent" && value.empty() ? kEmptyUserAgent
+                                                                    : QByteArray::fromStdString(value);
+        request.setRawHeader(QByteArray::fromStdString(name), v);
+    }
 }
 
 } // namespace
@@ -217,7 +234,7 @@ QCoro::Task<ResponseHelper<>> Crud::baseRequest(std::string method, QUrl url, Re
 
     Json replyObject;
     if (replyText && !replyText->empty()) {
-        Json parsed = Json::parse(*replyText, nullptr, false);
+        Json parsed = crudReplyHead(*replyText);
         if (!parsed.is_discarded() && parsed.is_object()) replyObject = std::move(parsed);
     }
 
@@ -295,11 +312,13 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
     }
     try {
         if (wantItems) {
-            if (parsed.is_object()) {
-                out.result = getEntity ? co_await CrudHelper::getEntityMap(std::move(parsed)) : parsed;
-            } else if (parsed.is_array()) {
-                Json wrapped = {{"data", std::move(parsed)}};
-                out.result = getEntity ? co_await CrudHelper::getEntityMap(std::move(wrapped)) : wrapped;
+            // co_await stays out of conditional expressions (g++ 12 miscompiles them).
+            Json page;
+            if (parsed.is_object()) page = std::move(parsed);
+            else if (parsed.is_array()) page = Json{{"data", std::move(parsed)}};
+            if (page.is_object()) {
+                if (getEntity) page = co_await CrudHelper::getEntityMap(std::move(page));
+                out.result = std::move(page);
             }
         } else {
             if (!parsed.is_object()) {
@@ -334,7 +353,7 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
         multipart->append(part);
     }
     QNetworkRequest request(d.url);
-    request.setRawHeader("User-Agent", "");
+    request.setRawHeader("User-Agent", kEmptyUserAgent);
     // Uploads to the hospital server carry the session like every other call.
     if (sameOrigin(d.url, crud_context::hospitalServer())) {
         for (const auto& [name, value] : getDefaultHeader())

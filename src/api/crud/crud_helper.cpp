@@ -173,15 +173,12 @@ QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
     const Json bodyJson = body.toJson();
     diag::print("GET IDS BODY: " + textForm(bodyJson));
 
-    RequestHelper<IdsMapResponse> request;
-    request.method = "POST";
-    request.url = QUrl(crud_context::hospitalServer().toString() + "/main/app/entity-map");
-    request.body = bodyJson;
-    request.mapper = readerOf<IdsMapResponse>();
-    auto answer = co_await Crud::request(std::move(request));
-    if (!answer.isSuccess || !answer.result) co_return first;
+    // The reply can hold thousands of ids: it is read straight into hashed maps.
+    const QUrl address(crud_context::hospitalServer().toString() + "/main/app/entity-map");
+    auto answer = co_await Crud::baseRequest("POST", address, bodyJson, std::nullopt);
+    if (!answer.isSuccess || !answer.body) co_return first;
     try {
-        const IdsMapResponse& found = *answer.result;
+        const IdsMapResponse found = IdsMapResponse::fromText(*answer.body);
         const std::pair<EntityKind, const IdsMapResponse::Records*> stored[] = {
             {EntityKind::equipments, &found.equipments},   {EntityKind::patients, &found.patients},
             {EntityKind::practitioners, &found.practitioners}, {EntityKind::organizations, &found.organizations},
