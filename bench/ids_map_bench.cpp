@@ -1,0 +1,75 @@
+// Decoding an entity-map reply with 5,000 and 10,000 ids per kind (target: 10k/5k ≤ 2.3), and a
+// 10,000-row list page against the plain parse of the same text (target: at least half its
+// throughput).
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/model/base/base_table.h"
+#include "api/model/base/ids_map.h"
+#include "api/model/base/list_response.h"
+
+namespace {
+
+const std::string& idsMapText(int perKind) {
+    static std::map<int, std::string> texts;
+    auto& text = texts[perKind];
+    if (text.empty()) {
+        his::Json reply = his::Json::object();
+        for (const char* kind : {"patients", "practitioners", "organizations", "locations", "services",
+                                 "equipments", "specialities", "orderDetails", "visits"}) {
+            his::Json records = his::Json::object();
+            for (int i = 0; i < perKind; ++i) {
+                const std::string id = std::string(kind) + "-" + std::to_string(i);
+                records[id] = {{"id", id}, {"name", "Record " + std::to_string(i)}, {"active", true}};
+            }
+            reply[kind] = std::move(records);
+        }
+        text = reply.dump();
+    }
+    return text;
+}
+
+void BM_IdsMapDecode(benchmark::State& state) {
+    const auto& text = idsMapText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto reply = his::IdsMapResponse::fromText(text);
+        benchmark::DoNotOptimize(reply);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 9);
+}
+
+const std::string& listText() {
+    static const std::string text = [] {
+        his::Json rows = his::Json::array();
+        for (int i = 0; i < 10000; ++i)
+            rows.push_back({{"id", std::to_string(i)}, {"dateCreated", "2024-05-01T02:00:00.000Z"},
+                            {"creatorUserId", "u1"}, {"dateChanged", "2024-05-02T10:00:00.123456"},
+                            {"modifierUserId", "u2"}, {"uuid", "6f1c2a9e-0000-4000-8000-000000000000"}});
+        his::Json reply = {{"page", 0}, {"count", 10000}, {"totalPage", 1}, {"totalCount", 10000}, {"data", rows}};
+        return reply.dump();
+    }();
+    return text;
+}
+
+void BM_ListPlainParse(benchmark::State& state) {
+    for (auto _ : state) {
+        auto parsed = his::Json::parse(listText());
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_ListResponseRead(benchmark::State& state) {
+    for (auto _ : state) {
+        auto page = his::ListResponse<his::BaseTableId>::fromJson(his::Json::parse(listText()));
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+} // namespace
+
+BENCHMARK(BM_IdsMapDecode)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListResponseRead)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,28 @@
+#include "extensions/hooks.h"
+
+namespace his::ExtensionHooks {
+namespace {
+Translate& translateHook() {
+    static Translate hook;
+    return hook;
+}
+Language& languageHook() {
+    static Language hook;
+    return hook;
+}
+} // namespace
+
+void setTranslate(Translate hook) { translateHook() = std::move(hook); }
+void setLanguage(Language hook) { languageHook() = std::move(hook); }
+
+std::string translate(std::string_view key) {
+    if (const auto& hook = translateHook()) return hook(key);
+    return std::string(key);
+}
+
+std::string language() {
+    if (const auto& hook = languageHook()) return hook();
+    return "en";
+}
+
+} // namespace his::ExtensionHooks
