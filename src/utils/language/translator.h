@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include <QHash>
+#include <QString>
+
+namespace his {
+
+// The translation tables, one flat table of key → text per interface language ("en", "mn").
+// A key missing from the current language's table is shown as it stands.
+class Translator {
+public:
+    static Translator& instance();
+
+    void clear();
+    void install(const QString& language, QHash<QString, QString> table);
+    // Reads a JSON object of texts; false with a message when the file is missing or malformed.
+    bool installFile(const QString& language, const QString& path, std::string* error = nullptr);
+    bool hasLanguage(const QString& language) const;
+
+    QString language() const { return language_; }
+    // An unknown language is kept as the current one; lookups then show the keys.
+    void setLanguage(const QString& language);
+
+    QString tr(const QString& key) const;
+    QString tr(const char* key) const { return tr(QString::fromUtf8(key)); }
+    QString tr(const std::string& key) const { return tr(QString::fromStdString(key)); }
+
+private:
+    QHash<QString, QHash<QString, QString>> tables_;
+    QString language_ = QStringLiteral("en");
+};
+
+// Translator::instance().tr(key).
+QString translate(const QString& key);
+QString translate(const char* key);
+QString translate(const std::string& key);
+
+namespace UtilsLocalization {
+// Clears the tables and installs "en" from assets/translations/en-US.json, then "mn" from
+// assets/translations/mn-MN.json. False with a message at the first failure.
+bool initLanguages(std::string* error = nullptr);
+} // namespace UtilsLocalization
+
+} // namespace his
