@@ -9,6 +9,7 @@
 #include "providers/app/setup_dependencies.h"
 #include "screens/app/my_app.h"
 #include "utils/env/env.h"
+#include "utils/hive/hive_qor_impl.h"
 #include "utils/language/translator.h"
 #include "utils/log.h"
 #include "utils/web_view_title_bar.h"
@@ -25,11 +26,11 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
     window->show();
 
     std::string error;
-    if (!UtilsLocalization::initLanguages(&error) || !Env::load(&error)) {
+    if (!UtilsLocalization::initLanguages(&error) || !Env::load(&error) ||
+        !HiveQorImpl::init(HiveQorImpl::defaultHomeFolder(), &error)) {
         diag::printError(error);
         return -1;
     }
-    // The local record store opens its boxes on demand under the documents folder.
 
     auto* providers = new AppProviders(&app);
     QPointer<MyApp> target = window;

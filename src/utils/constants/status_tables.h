@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+namespace his {
+
+// An ordered, read-only table of code → label.
+template <class Code> class CodeTable {
+public:
+    using Row = std::pair<Code, QString>;
+    explicit CodeTable(std::vector<Row> rows) : rows_(std::move(rows)) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) index_.emplace(rows_[i].first, i);
+    }
+    const std::vector<Row>& rows() const { return rows_; }
+    std::size_t size() const { return rows_.size(); }
+    // Nothing for a code that is not in the table (compared exactly, case included).
+    std::optional<QString> label(const Code& code) const {
+        const auto it = index_.find(code);
+        if (it == index_.end()) return std::nullopt;
+        return rows_[it->second].second;
+    }
+
+private:
+    std::vector<Row> rows_;
+    std::unordered_map<Code, std::size_t> index_;
+};
+
+using TextCodeTable = CodeTable<std::string>;
+
+// Each piece between blanks as its first character in upper case and the rest in lower case;
+// an empty or blank-only text stays as it is. "IN_PROGRESS" → "In_progress".
+QString capitalizeCode(const QString& code);
+
+// The tables below are built at their first use, with labels translated in the language of
+// that moment, and never change afterwards.
+const CodeTable<int>& statusCodeMap();
+const TextCodeTable& statusMap();
+const TextCodeTable& prescriptionTypeMap();
+const TextCodeTable& frequencyMap();
+const TextCodeTable& genderMap();
+const TextCodeTable& priorityLabMap();
+const TextCodeTable& priorityMap();
+const TextCodeTable& otSurgeryStatus();
+const TextCodeTable& episodeStatus();
+const TextCodeTable& episodeTypes();
+const TextCodeTable& ipdStatus();
+const TextCodeTable& nursingActivityStatus();
+const TextCodeTable& labStatus();
+const TextCodeTable& labSettingsPages();
+const TextCodeTable& dietSettingsPages();
+const TextCodeTable& auditAction();
+const TextCodeTable& invoiceMap();
+// Search-operator symbols, shown untranslated.
+const TextCodeTable& conditionMap();
+
+} // namespace his
