@@ -54,9 +54,7 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
                     q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous)) &&
                     q.exec(QStringLiteral(
                         "CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
-                        "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))")) &&
-                    q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS entries_order ON entries "
-                                          "(box, knum, key)"));
+                        "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))"));
                 if (ok) return true;
                 why = hiveSqlError(q.lastError());
                 notDatabase = why.contains(QLatin1String("not a database"));
@@ -102,8 +100,10 @@ std::optional<std::string> hiveKeyOf(const Json& id) {
     return std::nullopt;
 }
 
-std::optional<Json> hiveDecode(const QString& text, std::string_view box) {
-    Json value = Json::parse(text.toStdString(), nullptr, false);
+// Values are UTF-8 JSON text, stored as bytes to spare two conversions per row.
+std::optional<Json> hiveDecode(const QVariant& raw, std::string_view box) {
+    const QByteArray bytes = raw.toByteArray();
+    Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (value.is_discarded()) {
         diag::printError("HiveImpl unreadable value in box " + std::string(box));
         return std::nullopt;
@@ -194,7 +194,7 @@ void HiveQorImpl::setData(std::string_view box, const Json& map) {
         q.bindValue(0, boxName);
         q.bindValue(1, QString::fromStdString(key));
         q.bindValue(2, hiveKeyNumber(key));
-        q.bindValue(3, QString::fromStdString(value));
+        q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
         if (!q.exec()) {
             db.rollback();
             return;
@@ -210,7 +210,7 @@ std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view 
     q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
     q.bindValue(1, QString::fromUtf8(key.data(), qsizetype(key.size())));
     if (!q.exec() || !q.next()) return std::nullopt;
-    return hiveDecode(q.value(0).toString(), box);
+    return hiveDecode(q.value(0), box);
 }
 
 std::vector<Json> HiveQorImpl::getListData(std::string_view box) {
@@ -223,7 +223,7 @@ std::vector<Json> HiveQorImpl::getListData(std::string_view box) {
     q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
     if (!q.exec()) return values;
     while (q.next())
-        if (auto value = hiveDecode(q.value(0).toString(), box)) values.push_back(std::move(*value));
+        if (auto value = hiveDecode(q.value(0), box)) values.push_back(std::move(*value));
     return values;
 }
 

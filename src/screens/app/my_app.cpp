@@ -1,0 +1,59 @@
+#include "screens/app/my_app.h"
+
+#include <QApplication>
+
+#include "injector/injector.h"
+#include "providers/app/app_provider.h"
+#include "providers/app/app_providers.h"
+#include "routes/route_table.h"
+#include "routes/router_view.h"
+#include "routes/screen_registry.h"
+#include "screens/app/splash_screen.h"
+#include "utils/language/translator.h"
+#include "utils/prefs/shared_pref.h"
+#include "utils/theme/theme.h"
+
+namespace his {
+
+void registerAppRoutes() {
+    static const bool done = [] {
+        AppProvider::setRouteFactory([](const AppProvider& app) { return routes::appRoutes(app); });
+        ScreenRegistry::instance().add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&) {
+            return new SplashScreen(spec.args.value(QStringLiteral("target")).toString());
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Qorvane HIS"));
+    resize(1280, 800);
+}
+
+void MyApp::mount(AppProviders& providers) {
+    if (routerView_) return;
+    registerAppRoutes();
+    providers_ = &providers;
+    AppProvider& app = providers.app();
+    connect(&app, &AppProvider::changed, this, &MyApp::rebuild);
+    rebuild();
+    routerView_ = new RouterView(app.router(), this);
+    setCentralWidget(routerView_);
+}
+
+void MyApp::rebuild() {
+    if (!providers_) return;
+    AppProvider& app = providers_->app();
+    if (auto* qapp = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        theme::apply(*qapp, app.themeMode());
+    const QString language = Injector::instance().hasSharedPref()
+                                 ? QString::fromStdString(sharedPref().getLanguage())
+                                 : QStringLiteral("en");
+    Translator::instance().setLanguage(language);
+    setLocale(language == u"mn" ? QLocale(QLocale::Mongolian, QLocale::Mongolia)
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+} // namespace his

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+namespace his {
+
+class AppProviders;
+class RouterView;
+
+// The root window. Empty until the application-wide holders are mounted; then it shows the
+// router's pages and follows the application state's theme and the stored language.
+class MyApp : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MyApp(QWidget* parent = nullptr);
+
+    void mount(AppProviders& providers);
+    bool mounted() const { return routerView_ != nullptr; }
+    RouterView* routerView() const { return routerView_; }
+
+private:
+    void rebuild();
+
+    QPointer<AppProviders> providers_;
+    RouterView* routerView_ = nullptr;
+};
+
+// Installs the route tree and the screens built so far (once per process).
+void registerAppRoutes();
+
+} // namespace his

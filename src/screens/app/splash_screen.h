@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+class QVariantAnimation;
+class QGraphicsOpacityEffect;
+
+namespace his {
+
+// The start tone's player: one process-wide instance, created at its first use and released
+// when the splash is left.
+class SplashAudio {
+public:
+    virtual ~SplashAudio() = default;
+    virtual void load(const QString& file) = 0;
+    virtual void play() = 0;
+};
+using SplashAudioFactory = std::function<std::unique_ptr<SplashAudio>()>;
+// Replaces how the player is made (tests); empty restores Qt Multimedia, silent without an
+// audio device.
+void setSplashAudioFactory(SplashAudioFactory factory);
+
+// A small painted loading animation: three dots pulsing in turn.
+class LoadingAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingAnimation(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {400, 400}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVariantAnimation* spin_;
+};
+
+// The first page: the animation fades in over 0.8 s on white; then the start tone plays and the
+// router goes to the target.
+class SplashScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashScreen(QString target, QWidget* parent = nullptr);
+    ~SplashScreen() override;
+
+    const QString& target() const { return target_; }
+    // The fade-in length in milliseconds (tests shorten it).
+    static void setFadeDuration(int ms);
+    static int fadeDuration();
+
+signals:
+    void finished(const QString& target);
+
+private:
+    void onFadeDone();
+
+    QString target_;
+    QGraphicsOpacityEffect* opacity_;
+    bool done_ = false;
+};
+
+} // namespace his
