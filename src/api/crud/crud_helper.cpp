@@ -76,41 +76,61 @@ struct EntityJoinState {
     }
 };
 
-std::optional<Json> lookupEntity(EntityJoinState& state, EntityKind kind, const std::string& id) {
+// The record of an id, from this join's found records or else the kind's box; null when missing.
+const Json* lookupEntity(EntityJoinState& state, EntityKind kind, const std::string& id) {
     const auto k = static_cast<std::size_t>(kind);
-    if (const auto it = state.found[k].find(id); it != state.found[k].end()) return it->second;
+    if (const auto it = state.found[k].find(id); it != state.found[k].end()) return &it->second;
     auto noteMissing = [&] {
         if (state.missingSet[k].insert(id).second) state.missing[k].push_back(id);
     };
     const char* box = entityBox(kind);
     if (!box) {
         noteMissing();
-        return std::nullopt;
+        return nullptr;
     }
-    if (state.missingSet[k].count(id)) return std::nullopt;  // asked once per pass
+    if (state.missingSet[k].count(id)) return nullptr;  // asked once per pass
     try {
-        if (auto record = crud_context::readFromBox(box, id)) {
-            state.found[k].emplace(id, *record);
-            return record;
-        }
+        if (auto record = crud_context::readFromBox(box, id))
+            return &state.found[k].emplace(id, std::move(*record)).first->second;
     } catch (const std::exception& e) {
         diag::print(std::string("Error processing entity: ") + e.what());
-        return std::nullopt;
+        return nullptr;
     }
     noteMissing();
-    return std::nullopt;
+    return nullptr;
 }
 
-Json joinEntityItem(EntityJoinState& state, const Json& item) {
+// Row index of each id key, so an item's keys are matched in one walk.
+const std::unordered_map<std::string_view, std::size_t>& entityJoinIndex() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> m;
+        for (std::size_t i = 0; i < kEntityJoinTable.size(); ++i) m.emplace(kEntityJoinTable[i].idKey, i);
+        return m;
+    }();
+    return index;
+}
+
+// Joins one item in place.
+void joinEntityItem(EntityJoinState& state, Json& item) {
     if (!item.is_object()) throw std::runtime_error("entity join: a reply item is not an object");
-    Json out = item;
-    for (const auto& row : kEntityJoinTable) {
-        const auto idIt = item.find(row.idKey);
-        if (idIt == item.end() || idIt->is_null()) continue;
+    std::array<bool, kEntityJoinTable.size()> present{};
+    bool any = false;
+    const auto& index = entityJoinIndex();
+    for (auto it = item.begin(); it != item.end(); ++it) {
+        if (const auto row = index.find(it.key()); row != index.end() && !it->is_null()) {
+            present[row->second] = true;
+            any = true;
+        }
+    }
+    if (!any) return;
+    for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
+        if (!present[r]) continue;
+        const auto& row = kEntityJoinTable[r];
+        const Json& idValue = item[row.idKey];
         std::string id;
-        if (idIt->is_string()) id = idIt->get<std::string>();
+        if (idValue.is_string()) id = idValue.get<std::string>();
         else if (row.rule == JoinRule::merged) continue;  // only text service ids are joined
-        else if (idIt->is_number()) id = textForm(*idIt);
+        else if (idValue.is_number()) id = textForm(idValue);
         else throw std::runtime_error(std::string("entity join: \"") + row.idKey + "\" is not an id");
 
         const auto own = item.find(row.objectKey);
@@ -118,38 +138,40 @@ Json joinEntityItem(EntityJoinState& state, const Json& item) {
         switch (row.rule) {
         case JoinRule::kept:
             if (hasOwn) break;
-            if (auto record = lookupEntity(state, row.kind, id)) out[row.objectKey] = std::move(*record);
+            if (const Json* record = lookupEntity(state, row.kind, id)) item[row.objectKey] = *record;
             break;
         case JoinRule::replaced:
-            if (auto record = lookupEntity(state, row.kind, id)) out[row.objectKey] = std::move(*record);
-            else if (!hasOwn) out[row.objectKey] = nullptr;  // the server's own object stays
+            if (const Json* record = lookupEntity(state, row.kind, id)) item[row.objectKey] = *record;
+            else if (!hasOwn) item[row.objectKey] = nullptr;  // the server's own object stays
             break;
         case JoinRule::merged: {
             Json merged = hasOwn && own->is_object() ? *own : Json::object();
-            if (auto record = lookupEntity(state, row.kind, id); record && record->is_object())
+            if (const Json* record = lookupEntity(state, row.kind, id); record && record->is_object())
                 for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
-            out[row.objectKey] = std::move(merged);
+            item[row.objectKey] = std::move(merged);
             break;
         }
         }
     }
-    return out;
 }
 
-// The item list of a reply: "data" when it is a list, else "result".
-const Json* entityItems(const Json& reply) {
-    if (const auto d = reply.find("data"); d != reply.end() && d->is_array()) return &*d;
-    if (const auto r = reply.find("result"); r != reply.end() && r->is_array()) return &*r;
-    return nullptr;
-}
-
-Json joinEntityPass(EntityJoinState& state, const Json& reply, const Json* items) {
-    if (!items) return joinEntityItem(state, reply);
-    Json joined = Json::array();
-    for (const auto& item : *items) joined.push_back(joinEntityItem(state, item));
-    Json out = reply;
-    out["data"] = std::move(joined);
-    return out;
+// Joins every item of a reply in place: its "data" list, else its "result" list (copied to
+// "data"), else the reply itself. A second pass over the joined reply gives what a pass over the
+// original would: every rule only fills in or replaces by what is now found.
+void joinEntityPass(EntityJoinState& state, Json& reply) {
+    const auto d = reply.find("data");
+    Json* items = d != reply.end() && d->is_array() ? &*d : nullptr;
+    if (!items) {
+        if (const auto r = reply.find("result"); r != reply.end() && r->is_array()) {
+            reply["data"] = *r;
+            items = &reply["data"];
+        }
+    }
+    if (!items) {
+        joinEntityItem(state, reply);
+        return;
+    }
+    for (auto& item : *items) joinEntityItem(state, item);
 }
 
 std::vector<std::string> missingOf(const EntityJoinState& s, EntityKind k) {
@@ -161,22 +183,21 @@ std::vector<std::string> missingOf(const EntityJoinState& s, EntityKind k) {
 QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
     if (const auto r = reply.find("result"); r != reply.end() && r->is_object()) co_return reply;
     EntityJoinState state;
-    const Json* items = entityItems(reply);
-    Json first = joinEntityPass(state, reply, items);
+    joinEntityPass(state, reply);
 
     CreateBodyIdsMap body(missingOf(state, EntityKind::patients), missingOf(state, EntityKind::practitioners),
                           missingOf(state, EntityKind::organizations), missingOf(state, EntityKind::locations),
                           missingOf(state, EntityKind::equipments), missingOf(state, EntityKind::services),
                           missingOf(state, EntityKind::specialities), std::vector<std::string>{},
                           missingOf(state, EntityKind::visits));
-    if (body.isEmpty()) co_return first;
+    if (body.isEmpty()) co_return reply;
     const Json bodyJson = body.toJson();
     diag::print("GET IDS BODY: " + textForm(bodyJson));
 
     // The reply can hold thousands of ids: it is read straight into hashed maps.
     const QUrl address(crud_context::hospitalServer().toString() + "/main/app/entity-map");
     auto answer = co_await Crud::baseRequest("POST", address, bodyJson, std::nullopt);
-    if (!answer.isSuccess || !answer.body) co_return first;
+    if (!answer.isSuccess || !answer.body) co_return reply;
     try {
         const IdsMapResponse found = IdsMapResponse::fromText(*answer.body);
         const std::pair<EntityKind, const IdsMapResponse::Records*> stored[] = {
@@ -194,11 +215,11 @@ QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
         auto& visits = state.found[static_cast<std::size_t>(EntityKind::visits)];
         for (const auto& [id, record] : found.visits) visits[id] = record;
         state.forgetMissing();
-        co_return items ? joinEntityPass(state, reply, items) : joinEntityItem(state, first);
+        joinEntityPass(state, reply);
     } catch (const std::exception& e) {
         diag::print(std::string("Error getting entity map: ") + e.what());
     }
-    co_return first;
+    co_return reply;
 }
 
 void CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body) {
