@@ -254,7 +254,7 @@ AppIconButton::AppIconButton(uint codePoint, std::function<void()> onPressed, Op
 void AppIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown() || hasFocus()) {
+    if (options_.color.alpha() > 0 && (underMouse() || isDown() || hasFocus())) {
         QColor hover = options_.color;
         hover.setAlphaF(isDown() ? 0.16 : 0.08);
         p.setPen(Qt::NoPen);
