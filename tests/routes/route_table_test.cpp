@@ -174,13 +174,13 @@ TEST_F(RouteTableTest, RecordRouteReadsItsKindFlagsAndPath) {
     EXPECT_EQ(open("/emr-home").args.value("navigationPath").toString(), "/emr-home?");
 }
 
-TEST(Location, ParsesPathAndQuery) {
-    const auto loc = his::Location::parse("/nursing-main/?visitId=a%20b&x=1+2&x=3#frag");
+TEST(RouteLocation, ParsesPathAndQuery) {
+    const auto loc = his::RouteLocation::parse("/nursing-main/?visitId=a%20b&x=1+2&x=3#frag");
     EXPECT_EQ(loc.path, "/nursing-main");
     EXPECT_EQ(loc.query, "visitId=a%20b&x=1+2&x=3");
     const auto q = loc.queryParameters();
     EXPECT_EQ(q.value("visitId"), "a b");
     EXPECT_EQ(q.value("x"), "1 2");
-    EXPECT_EQ(his::Location::parse("/").path, "/");
-    EXPECT_EQ(his::Location::parse("").path, "/");
+    EXPECT_EQ(his::RouteLocation::parse("/").path, "/");
+    EXPECT_EQ(his::RouteLocation::parse("").path, "/");
 }

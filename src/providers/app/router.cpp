@@ -57,7 +57,7 @@ bool routerMatchNodes(const std::vector<RouteNode>& nodes, const QStringList& se
     return false;
 }
 
-RouterState routerStateFor(const Location& loc, const QVariant& extra) {
+RouterState routerStateFor(const RouteLocation& loc, const QVariant& extra) {
     RouterState st;
     st.uri = loc.uri();
     st.path = loc.path;
@@ -71,10 +71,10 @@ constexpr int kRouterMaxRedirects = 8;
 
 } // namespace
 
-Location Location::parse(const QString& uri) {
+RouteLocation RouteLocation::parse(const QString& uri) {
     QString text = uri.trimmed();
     if (const qsizetype hash = text.indexOf(u'#'); hash >= 0) text.truncate(hash);
-    Location loc;
+    RouteLocation loc;
     const qsizetype mark = text.indexOf(u'?');
     loc.path = mark >= 0 ? text.left(mark) : text;
     loc.query = mark >= 0 ? text.mid(mark + 1) : QString();
@@ -83,7 +83,7 @@ Location Location::parse(const QString& uri) {
     return loc;
 }
 
-QHash<QString, QString> Location::queryParameters() const {
+QHash<QString, QString> RouteLocation::queryParameters() const {
     QHash<QString, QString> out;
     for (const QString& pair : query.split(u'&', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(u'=');
@@ -141,7 +141,7 @@ void Router::refresh() {
 }
 
 std::optional<RouteMatch> Router::matchPath(const QString& path) const {
-    const QStringList segments = routerSegments(Location::parse(path).path);
+    const QStringList segments = routerSegments(RouteLocation::parse(path).path);
     for (size_t b = 0; b < config_.branches.size(); ++b) {
         RouteMatch m;
         if (routerMatchNodes(config_.branches[b].routes, segments, 0, QStringLiteral("/"), m)) {
@@ -166,10 +166,10 @@ void Router::navigate(QString location, QVariant extra) {
     RouterState st;
     int hops = 0;
     for (;; ++hops) {
-        st = routerStateFor(Location::parse(location), extra);
+        st = routerStateFor(RouteLocation::parse(location), extra);
         if (!redirect_ || hops > kRouterMaxRedirects) break;
         const std::optional<QString> target = redirect_(st);
-        if (!target || Location::parse(*target).uri() == st.uri) break;
+        if (!target || RouteLocation::parse(*target).uri() == st.uri) break;
         location = *target;
     }
     match_ = {};

@@ -16,11 +16,11 @@
 namespace his {
 
 // A parsed location: the path (a trailing "/" dropped) and the query text without "?".
-struct Location {
+struct RouteLocation {
     QString path;
     QString query;
 
-    static Location parse(const QString& uri);
+    static RouteLocation parse(const QString& uri);
     QString uri() const { return query.isEmpty() ? path : path + u'?' + query; }
     // Query values decoded ("+" reads as a space); the first value of a repeated name wins.
     QHash<QString, QString> queryParameters() const;
