@@ -11,6 +11,8 @@
 #include "api/model/base/base_bodies.h"
 #include "api/model/base/record.h"
 #include "api/model/body/body.h"
+#include "api/model/response/location.h"
+#include "models/orders/service.h"
 #include "utils/date_time.h"
 
 namespace his {
@@ -133,8 +135,8 @@ struct CreateCarePlanActivity {
     std::optional<std::int64_t> repeatCount = 1;
     std::optional<DateTime> startDate;
     std::optional<std::string> locationId;
-    std::optional<Json> service;   // the chosen service record's map
-    std::optional<Json> location;  // the chosen location record's map
+    std::optional<Service> service;
+    std::optional<Location> location;
 };
 
 struct CreateBodyCarePlan : BaseBody {
