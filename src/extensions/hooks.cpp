@@ -1,5 +1,9 @@
 #include "extensions/hooks.h"
 
+#include "injector/injector.h"
+#include "utils/language/translator.h"
+#include "utils/prefs/shared_pref.h"
+
 namespace his::ExtensionHooks {
 namespace {
 Translate& translateHook() {
@@ -17,12 +21,12 @@ void setLanguage(Language hook) { languageHook() = std::move(hook); }
 
 std::string translate(std::string_view key) {
     if (const auto& hook = translateHook()) return hook(key);
-    return std::string(key);
+    return his::translate(std::string(key)).toStdString();
 }
 
 std::string language() {
     if (const auto& hook = languageHook()) return hook();
-    return "en";
+    return Injector::instance().hasSharedPref() ? sharedPref().getLanguage() : "en";
 }
 
 } // namespace his::ExtensionHooks

@@ -90,6 +90,8 @@ struct StubServer::Impl {
 StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
     auto& s = impl_->server;
+    // One request per connection: a stopped stub never waits out a client's idle keep-alive.
+    s.set_keep_alive_max_count(1);
     s.Get(".*", handler);
     s.Post(".*", handler);
     s.Put(".*", handler);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "utils/language/translator.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Ulaanbaatar");
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
 
     QApplication app(argc, argv);
+    // English texts, as a fresh workstation shows them.
+    his::UtilsLocalization::initLanguages();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

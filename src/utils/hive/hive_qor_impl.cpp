@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <memory>
+
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -22,6 +24,8 @@ constexpr const char* kHiveQueueConnection = "his_hive_queue";
 struct HiveState {
     bool open = false;
     std::function<void(const std::string&)> toast;
+    // Prepared once per store file: the entity join reads records one by one.
+    std::unique_ptr<QSqlQuery> cacheRead, queueRead;
 };
 
 HiveState& hiveState() {
@@ -140,6 +144,8 @@ bool HiveQorImpl::isOpen() { return hiveState().open; }
 
 void HiveQorImpl::close() {
     hiveState().open = false;
+    hiveState().cacheRead.reset();
+    hiveState().queueRead.reset();
     for (const char* name : {kHiveCacheConnection, kHiveQueueConnection}) {
         const QString connection = QString::fromLatin1(name);
         if (!QSqlDatabase::contains(connection)) continue;
@@ -205,12 +211,25 @@ void HiveQorImpl::setData(std::string_view box, const Json& map) {
 
 std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {
     if (!isOpen()) return std::nullopt;
-    QSqlQuery q(hiveDb(box));
-    q.prepare(QStringLiteral("SELECT value FROM entries WHERE box = ? AND key = ?"));
+    auto& slot = hiveIsQueue(box) ? hiveState().queueRead : hiveState().cacheRead;
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(hiveDb(box));
+        slot->setForwardOnly(true);
+        if (!slot->prepare(QStringLiteral("SELECT value FROM entries WHERE box = ? AND key = ?"))) {
+            slot.reset();
+            return std::nullopt;
+        }
+    }
+    QSqlQuery& q = *slot;
     q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
     q.bindValue(1, QString::fromUtf8(key.data(), qsizetype(key.size())));
-    if (!q.exec() || !q.next()) return std::nullopt;
-    return hiveDecode(q.value(0), box);
+    if (!q.exec() || !q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    auto value = hiveDecode(q.value(0), box);
+    q.finish();
+    return value;
 }
 
 std::vector<Json> HiveQorImpl::getListData(std::string_view box) {

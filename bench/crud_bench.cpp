@@ -1,0 +1,119 @@
+// The request pipeline against a bare client on the same loopback stub, and the entity join of a
+// cached 1,000-row reply against the parse of that reply.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+
+#include <QCoroNetworkReply>
+
+#include "api/crud/crud.h"
+#include "api/crud/crud_helper.h"
+#include "support/stub_server.h"
+#include "utils/env/env.h"
+#include "utils/hive/hive_qor_impl.h"
+#include "utils/log.h"
+
+namespace {
+
+QCoreApplication& crudBenchApp() {
+    static int argc = 1;
+    static char name[] = "his_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return app ? *app : *QCoreApplication::instance();
+}
+
+his::test::StubServer& crudBenchStub() {
+    static his::test::StubServer stub;
+    static const bool scripted = [] {
+        stub.on("GET", "/main/item", his::test::StubReply::json(R"({"id":"1","name":"x"})"));
+        his::Env::loadFromText("BASE_URL=" + stub.baseUrl().toStdString() + "\n");
+        return true;
+    }();
+    (void)scripted;
+    return stub;
+}
+
+QCoro::Task<int> bareGets(QNetworkAccessManager& nam, QUrl url, int n) {
+    int ok = 0;
+    for (int i = 0; i < n; ++i) {
+        std::unique_ptr<QNetworkReply> reply(co_await nam.get(QNetworkRequest(url)));
+        ok += reply->readAll().size() > 0;
+    }
+    co_return ok;
+}
+
+QCoro::Task<int> crudGets(QUrl url, int n) {
+    int ok = 0;
+    for (int i = 0; i < n; ++i) {
+        his::RequestHelper<his::BaseTableId> d{"GET", url, std::nullopt, his::readerOf<his::BaseTableId>()};
+        auto r = co_await his::Crud::request(std::move(d));
+        ok += r.result.has_value();
+    }
+    co_return ok;
+}
+
+void BM_BareClientGets(benchmark::State& state) {
+    crudBenchApp();
+    auto& stub = crudBenchStub();
+    QNetworkAccessManager nam;
+    const QUrl url(stub.baseUrl() + "/main/item");
+    for (auto _ : state) benchmark::DoNotOptimize(QCoro::waitFor(bareGets(nam, url, 1000)));
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void BM_PipelineGets(benchmark::State& state) {
+    crudBenchApp();
+    auto& stub = crudBenchStub();
+    his::diag::setSink([](his::diag::Stream, std::string_view) {});
+    const QUrl url(stub.baseUrl() + "/main/item");
+    for (auto _ : state) benchmark::DoNotOptimize(QCoro::waitFor(crudGets(url, 1000)));
+    his::diag::setSink({});
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+std::string crudBenchReply() {
+    his::Json rows = his::Json::array();
+    for (int i = 0; i < 1000; ++i) {
+        const auto n = std::to_string(i % 50);
+        rows.push_back({{"id", std::to_string(i)}, {"patientId", "p" + n}, {"practitionerId", "d" + n},
+                        {"locationId", "l" + n}, {"organizationId", "o" + n}, {"equipmentId", "e" + n}});
+    }
+    return his::Json{{"data", rows}}.dump();
+}
+
+void BM_ParseReply(benchmark::State& state) {
+    const std::string text = crudBenchReply();
+    for (auto _ : state) benchmark::DoNotOptimize(his::Json::parse(text));
+}
+
+void BM_JoinCachedReply(benchmark::State& state) {
+    crudBenchApp();
+    QTemporaryDir dir;
+    his::HiveQorImpl::init(dir.path());
+    for (const auto& [box, prefix] : {std::pair{"patients", "p"}, {"practitioners", "d"}, {"locations", "l"},
+                                      {"organizations", "o"}, {"equipments", "e"}}) {
+        his::Json list = his::Json::array();
+        for (int i = 0; i < 50; ++i) list.push_back({{"id", prefix + std::to_string(i)}, {"name", "n"}});
+        his::HiveQorImpl::setData(box, his::Json{{"data", list}});
+    }
+    const his::Json reply = his::Json::parse(crudBenchReply());
+    for (auto _ : state) {
+        state.PauseTiming();
+        his::Json copy = reply;  // the pipeline hands its parsed reply over
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(QCoro::waitFor(his::CrudHelper::getEntityMap(std::move(copy))));
+    }
+    his::HiveQorImpl::close();
+}
+
+} // namespace
+
+BENCHMARK(BM_BareClientGets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PipelineGets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinCachedReply)->Unit(benchmark::kMillisecond);

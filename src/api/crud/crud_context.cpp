@@ -1,0 +1,65 @@
+#include "api/crud/crud_context.h"
+
+#include "injector/injector.h"
+#include "utils/constants/status_tables.h"
+#include "utils/env/env.h"
+#include "utils/hive/hive_qor_impl.h"
+#include "utils/network/connectivity.h"
+#include "utils/network/connectivity_monitor.h"
+#include "utils/prefs/shared_pref.h"
+
+namespace his::crud_context {
+
+std::optional<std::string> token() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    try {
+        return sharedPref().getToken();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> tenantId() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    try {
+        return sharedPref().getTenantId();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void clearLogin() {
+    if (!Injector::instance().hasSharedPref()) return;
+    try {
+        sharedPref().clearToken();
+    } catch (const std::exception&) {
+    }
+}
+
+QUrl hospitalServer() {
+    try {
+        if (auto base = Env::get("BASE_URL")) return QUrl(QString::fromStdString(*base));
+    } catch (const EnvNotInitializedError&) {
+    }
+    return {};
+}
+
+bool workstationOffline() {
+    const QStringList connections = connectivityMonitor().current();
+    return !connections.isEmpty() && connections.front() == QStringLiteral("none");
+}
+
+std::optional<std::string> statusText(int status) {
+    if (auto label = statusCodeMap().label(status)) return label->toStdString();
+    return std::nullopt;
+}
+
+void storeInBox(const std::string& box, const Json& object) { HiveQorImpl::setData(box, object); }
+
+std::optional<Json> readFromBox(const std::string& box, const std::string& key) {
+    return HiveQorImpl::getData(box, key);
+}
+
+std::vector<Json> readBox(const std::string& box) { return HiveQorImpl::getListData(box); }
+
+} // namespace his::crud_context

@@ -1,0 +1,59 @@
+#include "support/server_fixture.h"
+
+#include <QCoroTask>
+
+#include "injector/injector.h"
+#include "utils/env/env.h"
+#include "utils/hive/hive_qor_impl.h"
+#include "utils/log.h"
+#include "utils/network/connectivity.h"
+#include "utils/network/connectivity_monitor.h"
+#include "utils/prefs/key_value_store.h"
+#include "utils/prefs/secret_store.h"
+#include "utils/prefs/shared_pref.h"
+
+namespace his::test {
+
+void ServerFixture::SetUp() {
+    baseUrl_ = stub->baseUrl();
+    Env::loadFromText("BASE_URL=" + baseUrl_.toStdString() + "\n");
+    auto pref = std::make_shared<SharedPref>(std::make_unique<MemoryKeyValueStore>(),
+                                             std::make_shared<MemorySecretStore>());
+    QCoro::waitFor(pref->init());
+    Injector::instance().registerSharedPref(pref);
+    ASSERT_TRUE(HiveQorImpl::init(storeDir_.path()));
+    auto monitor = std::make_unique<FakeConnectivityMonitor>();
+    network_ = monitor.get();
+    setConnectivityMonitor(std::move(monitor));
+    diag::setSink([this](diag::Stream s, std::string_view line) {
+        (s == diag::Stream::Out ? out : err).emplace_back(line);
+    });
+}
+
+void ServerFixture::TearDown() {
+    diag::setSink({});
+    setConnectivityMonitor(nullptr);
+    HiveQorImpl::close();
+    Injector::instance().reset();
+    Env::reset();
+}
+
+SharedPref& ServerFixture::prefs() { return sharedPref(); }
+
+void ServerFixture::setNetwork(bool online) {
+    network_->setKinds({online ? QStringLiteral("wifi") : QStringLiteral("none")});
+}
+
+QString ServerFixture::url(const std::string& path) const {
+    return baseUrl_ + QString::fromStdString(path);
+}
+
+void ServerFixture::stopServer() { stub.reset(); }
+
+bool ServerFixture::printed(const std::string& prefix) const {
+    for (const auto& line : out)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+} // namespace his::test
