@@ -31,4 +31,10 @@ protected:
         return r;                                                                                  \
     }
 
+// A stand-in record of its own name with nothing but the kept object.
+#define HIS_JSON_STAND_IN(Name)                                                                    \
+    struct Name : ::his::JsonRecordBase {                                                          \
+        HIS_JSON_STAND_IN_READER(Name)                                                             \
+    };
+
 } // namespace his

@@ -6,7 +6,7 @@ namespace his {
 
 AppointmentSlot AppointmentSlot::fromJson(const Json& json) {
     AppointmentSlot r;
-    r.raw = keepRecordObject(json, kRecordName);
+    r.raw = keepObject(json, kRecordName);
     if (auto it = json.find("startDateTime"); it != json.end()) {
         try {
             r.startDateTime = readDateTime(*it, DateRead::Local);
@@ -20,7 +20,7 @@ AppointmentSlot AppointmentSlot::fromJson(const Json& json) {
 
 AppointmentNote AppointmentNote::fromJson(const Json& json) {
     AppointmentNote r;
-    r.raw = keepRecordObject(json, kRecordName);
+    r.raw = keepObject(json, kRecordName);
     if (auto it = json.find("note"); it != json.end() && !it->is_null()) {
         if (!it->is_string()) throw RecordReadError(kRecordName, "note", "text", jsonKindName(*it));
         r.note = it->get<std::string>();

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "models/base/kept_record.h"
+#include "models/json_record.h"
 #include "utils/date_time.h"
 
 namespace his {
 
 // A bookable slot.
-struct AppointmentSlot : KeptJsonRecord {
+struct AppointmentSlot : JsonRecordBase {
     static constexpr const char* kRecordName = "AppointmentSlot";
     // Read as local time; nothing when absent.
     std::optional<DateTime> startDateTime;
@@ -19,15 +19,15 @@ struct AppointmentSlot : KeptJsonRecord {
 };
 
 // A note on an appointment.
-struct AppointmentNote : KeptJsonRecord {
+struct AppointmentNote : JsonRecordBase {
     static constexpr const char* kRecordName = "AppointmentNote";
     std::optional<std::string> note;
     static AppointmentNote fromJson(const Json& json);
 };
 
-HIS_KEPT_RECORD(SlotWithAppointment)
-HIS_KEPT_RECORD(QueueEntry)
-HIS_KEPT_RECORD(QueueRoom)
+HIS_JSON_STAND_IN(SlotWithAppointment)
+HIS_JSON_STAND_IN(QueueEntry)
+HIS_JSON_STAND_IN(QueueRoom)
 
 // One audit row of a slot: [slot, {"id", "timestamp" (ms since the epoch)}, action].
 struct AppointmentSlotAudit {

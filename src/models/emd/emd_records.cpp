@@ -15,7 +15,7 @@ std::optional<Json> emdNumberAt(const Json& json, const char* record, const char
 
 EmdDiagnosis EmdDiagnosis::fromJson(const Json& json) {
     EmdDiagnosis r;
-    r.raw = keepRecordObject(json, kRecordName);
+    r.raw = keepObject(json, kRecordName);
     if (const auto it = json.find("dateCreated"); it != json.end()) {
         try {
             r.dateCreated = readDateTime(*it, DateRead::Local);
@@ -46,7 +46,7 @@ std::optional<double> EmdDiagnosis::number(const char* key) const {
 
 EmdHicsCost EmdHicsCost::fromJson(const Json& json) {
     EmdHicsCost r;
-    r.raw = keepRecordObject(json, kRecordName);
+    r.raw = keepObject(json, kRecordName);
     r.serviceId = emdNumberAt(json, kRecordName, "serviceId");
     r.amountHi = emdNumberAt(json, kRecordName, "amountHi");
     r.amountCit = emdNumberAt(json, kRecordName, "amountCit");
@@ -56,7 +56,7 @@ EmdHicsCost EmdHicsCost::fromJson(const Json& json) {
 
 EmdApproval EmdApproval::fromJson(const Json& json) {
     EmdApproval r;
-    r.raw = keepRecordObject(json, kRecordName);
+    r.raw = keepObject(json, kRecordName);
     if (const auto it = json.find("approvalCode"); it != json.end() && !it->is_null()) {
         if (!it->is_string()) throw RecordReadError(kRecordName, "approvalCode", "text", jsonKindName(*it));
         r.approvalCode = it->get<std::string>();

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "models/base/kept_record.h"
+#include "models/json_record.h"
 #include "utils/date_time.h"
 
 namespace his {
 
 // The insurance claim line.
-struct EmdDiagnosis : KeptJsonRecord {
+struct EmdDiagnosis : JsonRecordBase {
     static constexpr const char* kRecordName = "EmdDiagnosis";
     static EmdDiagnosis fromJson(const Json& json);
     std::optional<DateTime> dateCreated;  // local time
@@ -21,14 +21,14 @@ struct EmdDiagnosis : KeptJsonRecord {
 };
 
 // One DRG cost row.
-struct EmdHicsCost : KeptJsonRecord {
+struct EmdHicsCost : JsonRecordBase {
     static constexpr const char* kRecordName = "EmdHicsCost";
     static EmdHicsCost fromJson(const Json& json);
     std::optional<Json> serviceId, amountHi, amountCit, amountTotal;  // numbers
 };
 
 // A referral approval.
-struct EmdApproval : KeptJsonRecord {
+struct EmdApproval : JsonRecordBase {
     static constexpr const char* kRecordName = "EmdApproval";
     static EmdApproval fromJson(const Json& json);
     std::optional<std::string> approvalCode;

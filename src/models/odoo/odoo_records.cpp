@@ -4,11 +4,6 @@
 
 namespace his {
 
-Json OdooJsonRecord::keepObject(const Json& json, const char* record) {
-    if (!json.is_object()) throw RecordReadError(record, "", "object", jsonKindName(json));
-    return json;
-}
-
 void OdooMailRecord::readMail(const Json& json, const char* record) {
     if (!json.is_object()) throw RecordReadError(record, "", "object", jsonKindName(json));
     readFields<BaseOdooMail>(json, *this);

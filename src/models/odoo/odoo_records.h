@@ -7,41 +7,21 @@
 
 #include "api/model/base/odoo_filter.h"
 #include "api/model/base/record.h"
+#include "models/json_record.h"
 
 namespace his {
 
-struct OdooJsonRecord : BaseBody {
-    Json raw;
-    Json toJson() const override { return raw; }
-
-protected:
-    // The record map must be an object; throws RecordReadError otherwise.
-    static Json keepObject(const Json& json, const char* record);
-};
-
-#define HIS_ODOO_STAND_IN(Name)                                                                    \
-    struct Name : OdooJsonRecord {                                                                 \
-        static constexpr const char* kRecordName = #Name;                                          \
-        static Name fromJson(const ::his::Json& json) {                                            \
-            Name r;                                                                                \
-            r.raw = keepObject(json, kRecordName);                                                 \
-            return r;                                                                              \
-        }                                                                                          \
-    };
-
-HIS_ODOO_STAND_IN(AccountJournal)
-HIS_ODOO_STAND_IN(AccountMoveLine)
-HIS_ODOO_STAND_IN(LoyaltyReward)
-HIS_ODOO_STAND_IN(JournalGroup)
-HIS_ODOO_STAND_IN(SaleOrderLine)
-HIS_ODOO_STAND_IN(StockPicking)
-HIS_ODOO_STAND_IN(StockMoveLine)
-HIS_ODOO_STAND_IN(StockQuant)
-HIS_ODOO_STAND_IN(StockWarehouseOrderPoint)
-HIS_ODOO_STAND_IN(IrAttachment)
-HIS_ODOO_STAND_IN(HisIdsMapResponse)
-
-#undef HIS_ODOO_STAND_IN
+HIS_JSON_STAND_IN(AccountJournal)
+HIS_JSON_STAND_IN(AccountMoveLine)
+HIS_JSON_STAND_IN(LoyaltyReward)
+HIS_JSON_STAND_IN(JournalGroup)
+HIS_JSON_STAND_IN(SaleOrderLine)
+HIS_JSON_STAND_IN(StockPicking)
+HIS_JSON_STAND_IN(StockMoveLine)
+HIS_JSON_STAND_IN(StockQuant)
+HIS_JSON_STAND_IN(StockWarehouseOrderPoint)
+HIS_JSON_STAND_IN(IrAttachment)
+HIS_JSON_STAND_IN(HisIdsMapResponse)
 
 // The mail-thread records read their mail fields through BaseOdooMail and keep the map whole.
 struct OdooMailRecord : BaseOdooMail {

@@ -5,18 +5,18 @@
 #include <optional>
 #include <string>
 
-#include "models/base/kept_record.h"
+#include "models/json_record.h"
 
 namespace his {
 
 // The visit record.
-struct Visit : KeptJsonRecord {
+struct Visit : JsonRecordBase {
     static constexpr const char* kRecordName = "Visit";
     std::optional<std::string> id;
     static Visit fromJson(const Json& json);
 };
 
 // A practitioner's named service package.
-HIS_KEPT_RECORD(PractitionerPackageService)
+HIS_JSON_STAND_IN(PractitionerPackageService)
 
 } // namespace his

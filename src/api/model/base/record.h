@@ -86,6 +86,25 @@ public:                                                                         
 // A record without a base record (BaseBody itself has no keys).
 #define HIS_RECORD_ROOT(Name) HIS_RECORD(Name, void)
 
+// A body that is only written: its field table and writer, no reader.
+#define HIS_BODY(Name, Base)                                                                       \
+public:                                                                                            \
+    using BaseRecord = Base;                                                                       \
+    static constexpr const char* kRecordName = #Name;                                              \
+    static void describe(::his::Schema<Name>& s);                                                  \
+    ::his::Json toJson() const override;
+
+// The field table alone, for records with hand-written readers and writers.
+#define HIS_TABLE(Name, Base)                                                                      \
+public:                                                                                            \
+    using BaseRecord = Base;                                                                       \
+    static constexpr const char* kRecordName = #Name;                                              \
+    static void describe(::his::Schema<Name>& s);
+
+// The writer of a body straight from the field table.
+#define HIS_BODY_DEFAULTS(Name)                                                                    \
+    ::his::Json Name::toJson() const { return ::his::writeRecord(*this); }
+
 // Reader and writer straight from the field table.
 #define HIS_RECORD_DEFAULTS(Name)                                                                  \
     Name Name::fromJson(const ::his::Json& json) { return ::his::readRecord<Name>(json); }        \

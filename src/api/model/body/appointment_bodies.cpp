@@ -49,7 +49,7 @@ void CreateBodyAppointment::describe(Schema<CreateBodyAppointment>& s) {
         .field("externalHospitalId", &B::externalHospitalId)
         .field("locationId", &B::locationId);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyAppointment)
+HIS_BODY_DEFAULTS(CreateBodyAppointment)
 
 CreateBodyAppointmentQueue::CreateBodyAppointmentQueue(
     std::optional<DateTime> checkInAt_, std::optional<bool> emd_, std::optional<std::string> locationId_,
@@ -74,7 +74,7 @@ void CreateBodyAppointmentQueue::describe(Schema<CreateBodyAppointmentQueue>& s)
         .field("basedOnId", &B::basedOnId)
         .field("locationId", &B::locationId);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyAppointmentQueue)
+HIS_BODY_DEFAULTS(CreateBodyAppointmentQueue)
 
 void UpdateBodyAppointment::describe(Schema<UpdateBodyAppointment>& s) {
     using B = UpdateBodyAppointment;
@@ -93,19 +93,19 @@ void UpdateBodyAppointment::describe(Schema<UpdateBodyAppointment>& s) {
         .derived("duration", null)
         .derived("equipmentId", null);
 }
-HIS_WRITE_ONLY_BODY(UpdateBodyAppointment)
+HIS_BODY_DEFAULTS(UpdateBodyAppointment)
 
 void CreateBodyAppointmentNote::describe(Schema<CreateBodyAppointmentNote>& s) {
     using B = CreateBodyAppointmentNote;
     s.field("appointmentId", &B::appointmentId).field("note", &B::note).field("practitionerId", &B::practitionerId);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyAppointmentNote)
+HIS_BODY_DEFAULTS(CreateBodyAppointmentNote)
 
 void CreateBodyCancelAppointment::describe(Schema<CreateBodyCancelAppointment>& s) {
     using B = CreateBodyCancelAppointment;
     s.field("appointmentId", &B::appointmentId).field("cancellationReason", &B::cancellationReason);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyCancelAppointment)
+HIS_BODY_DEFAULTS(CreateBodyCancelAppointment)
 
 void CreateBodyAppointmentTransfer::describe(Schema<CreateBodyAppointmentTransfer>& s) {
     using B = CreateBodyAppointmentTransfer;
@@ -113,12 +113,12 @@ void CreateBodyAppointmentTransfer::describe(Schema<CreateBodyAppointmentTransfe
         .field("transferToSlotId", &B::transferToSlotId)
         .field("description", &B::description);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyAppointmentTransfer)
+HIS_BODY_DEFAULTS(CreateBodyAppointmentTransfer)
 
 void CreateBodySlotDisable::describe(Schema<CreateBodySlotDisable>& s) {
     s.field("reason", &CreateBodySlotDisable::reason);
 }
-HIS_WRITE_ONLY_BODY(CreateBodySlotDisable)
+HIS_BODY_DEFAULTS(CreateBodySlotDisable)
 
 void UpdateBodyQueueEntry::describe(Schema<UpdateBodyQueueEntry>& s) {
     using B = UpdateBodyQueueEntry;
@@ -131,7 +131,7 @@ void UpdateBodyQueueEntry::describe(Schema<UpdateBodyQueueEntry>& s) {
         .field("locationId", &B::locationId)
         .derived("checkInAt", &appointmentBodyNull<B>);
 }
-HIS_WRITE_ONLY_BODY(UpdateBodyQueueEntry)
+HIS_BODY_DEFAULTS(UpdateBodyQueueEntry)
 
 void DailyAppointmentPatientCount::describe(Schema<DailyAppointmentPatientCount>& s) {
     using D = DailyAppointmentPatientCount;

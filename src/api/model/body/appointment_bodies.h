@@ -8,7 +8,6 @@
 #include <string>
 
 #include "api/model/base/record.h"
-#include "api/model/body/write_only.h"
 #include "utils/date_time.h"
 
 namespace his {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "api/model/base/record.h"
-#include "api/model/body/body.h"
 #include "models/lab/tube.h"
 #include "utils/date_time.h"
 

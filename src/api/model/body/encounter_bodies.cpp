@@ -35,7 +35,7 @@ void CreateBodyEpisode::describe(Schema<CreateBodyEpisode>& s) {
             });
 }
 CreateBodyEpisode CreateBodyEpisode::fromJson(const Json& values) { return readRecord<CreateBodyEpisode>(values); }
-HIS_WRITE_ONLY_BODY(CreateBodyEpisode)
+HIS_BODY_DEFAULTS(CreateBodyEpisode)
 
 void UpdateBodyEncounterStatus::describe(Schema<UpdateBodyEncounterStatus>& s) {
     using B = UpdateBodyEncounterStatus;
@@ -45,11 +45,11 @@ void UpdateBodyEncounterStatus::describe(Schema<UpdateBodyEncounterStatus>& s) {
         .derived("actualStartDateTime", [](const B&) { return Json(); })
         .derived("actualEndDateTime", [](const B&) { return Json(); });
 }
-HIS_WRITE_ONLY_BODY(UpdateBodyEncounterStatus)
+HIS_BODY_DEFAULTS(UpdateBodyEncounterStatus)
 
 void CreateBodyEncounterIds::describe(Schema<CreateBodyEncounterIds>& s) {
     s.field("encounterId", &CreateBodyEncounterIds::encounterId);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyEncounterIds)
+HIS_BODY_DEFAULTS(CreateBodyEncounterIds)
 
 } // namespace his

@@ -10,7 +10,6 @@
 
 #include "api/model/base/base_bodies.h"
 #include "api/model/base/record.h"
-#include "api/model/body/body.h"
 #include "api/model/response/location.h"
 #include "models/orders/service.h"
 #include "utils/date_time.h"

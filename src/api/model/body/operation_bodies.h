@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "api/model/base/record.h"
-#include "api/model/body/body.h"
 #include "utils/date_time.h"
 
 namespace his {

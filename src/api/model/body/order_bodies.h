@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "api/model/base/record.h"
-#include "api/model/body/body.h"
 #include "api/model/body/form_values.h"
 #include "models/inpatient/service_supply.h"
 #include "utils/date_time.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "api/model/base/record.h"
-#include "api/model/body/body.h"
 #include "api/model/body/form_values.h"
 #include "utils/date_time.h"
 

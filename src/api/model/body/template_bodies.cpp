@@ -8,7 +8,7 @@ void CreateBodyEncounterComposition::describe(Schema<CreateBodyEncounterComposit
     using B = CreateBodyEncounterComposition;
     s.field("templateId", &B::templateId).field("visitId", &B::visitId).object("data", &B::data);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyEncounterComposition)
+HIS_BODY_DEFAULTS(CreateBodyEncounterComposition)
 
 Json CreateBodyArchTypeResultItem::toJson() const {
     Json out = Json::object();
@@ -39,7 +39,7 @@ void CreateBodyArchTypeResult::describe(Schema<CreateBodyArchTypeResult>& s) {
             return out;
         });
 }
-HIS_WRITE_ONLY_BODY(CreateBodyArchTypeResult)
+HIS_BODY_DEFAULTS(CreateBodyArchTypeResult)
 
 void TemplateResultSearch::describe(Schema<TemplateResultSearch>& s) {
     using B = TemplateResultSearch;
@@ -68,7 +68,7 @@ void TemplateResultSearch::describe(Schema<TemplateResultSearch>& s) {
         .field("sortBy", &B::sortBy)
         .field("sortDir", &B::sortDir);
 }
-HIS_WRITE_ONLY_BODY(TemplateResultSearch)
+HIS_BODY_DEFAULTS(TemplateResultSearch)
 
 void TemplateSearchBody::describe(Schema<TemplateSearchBody>& s) {
     using B = TemplateSearchBody;
@@ -83,7 +83,7 @@ void TemplateSearchBody::describe(Schema<TemplateSearchBody>& s) {
         .field("label", &B::label)
         .field("deleted", &B::deleted);
 }
-HIS_WRITE_ONLY_BODY(TemplateSearchBody)
+HIS_BODY_DEFAULTS(TemplateSearchBody)
 
 void CreateBodyTemplateIds::describe(Schema<CreateBodyTemplateIds>& s) {
     using B = CreateBodyTemplateIds;
@@ -92,7 +92,7 @@ void CreateBodyTemplateIds::describe(Schema<CreateBodyTemplateIds>& s) {
         .field("patientId", &B::patientId)
         .field("encounterIds", &B::encounterIds);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyTemplateIds)
+HIS_BODY_DEFAULTS(CreateBodyTemplateIds)
 
 void CreateBodyTemplateLibrary::describe(Schema<CreateBodyTemplateLibrary>& s) {
     using B = CreateBodyTemplateLibrary;
@@ -103,13 +103,13 @@ void CreateBodyTemplateLibrary::describe(Schema<CreateBodyTemplateLibrary>& s) {
         // JSON text of the map; an encoding failure (invalid UTF-8) propagates.
         .derived("data", [](const B& b) { return b.data ? Json(b.data->dump()) : Json(); });
 }
-HIS_WRITE_ONLY_BODY(CreateBodyTemplateLibrary)
+HIS_BODY_DEFAULTS(CreateBodyTemplateLibrary)
 
 void CreateBodyBatchJob::describe(Schema<CreateBodyBatchJob>& s) {
     using B = CreateBodyBatchJob;
     s.field("patientId", &B::patientId).field("hospitalId", &B::hospitalId).field("patientRd", &B::patientRd);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyBatchJob)
+HIS_BODY_DEFAULTS(CreateBodyBatchJob)
 
 void ConsentFormBody::describe(Schema<ConsentFormBody>& s) {
     using B = ConsentFormBody;
@@ -141,17 +141,17 @@ void CreateBodyMessage::describe(Schema<CreateBodyMessage>& s) {
         .derived("model", [](const B&) { return Json("mail.channel"); })
         .field("subtype_id", &B::subtypeId);
 }
-HIS_WRITE_ONLY_BODY(CreateBodyMessage)
+HIS_BODY_DEFAULTS(CreateBodyMessage)
 
 void StartEndDateBody::describe(Schema<StartEndDateBody>& s) {
     s.field("startDate", &StartEndDateBody::startDate).field("endDate", &StartEndDateBody::endDate);
 }
-HIS_WRITE_ONLY_BODY(StartEndDateBody)
+HIS_BODY_DEFAULTS(StartEndDateBody)
 
 void Datum::describe(Schema<Datum>& s) {
     s.field("count", &Datum::count).field("triageCategory", &Datum::triageCategory);
 }
-HIS_WRITE_ONLY_BODY(Datum)
+HIS_BODY_DEFAULTS(Datum)
 
 void DashBlockModel::describe(Schema<DashBlockModel>& s) {
     using B = DashBlockModel;
@@ -166,6 +166,6 @@ void DashBlockModel::describe(Schema<DashBlockModel>& s) {
             return out;
         });
 }
-HIS_WRITE_ONLY_BODY(DashBlockModel)
+HIS_BODY_DEFAULTS(DashBlockModel)
 
 } // namespace his

@@ -10,7 +10,6 @@
 
 #include "api/model/base/base_table.h"
 #include "api/model/base/record.h"
-#include "api/model/body/write_only.h"
 #include "utils/date_time.h"
 
 namespace his {
