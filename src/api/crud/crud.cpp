@@ -165,6 +165,10 @@ QCoro::Task<ResponseHelper<>> Crud::baseRequest(std::string method, QUrl url, Re
         payload = *bytes;
         hasPayload = true;
     }
+    if (!kind && (!url.isValid() || url.host().isEmpty())) {
+        kind = CrudErrorType::argumentError;
+        errorText = "Invalid request address \"" + url.toString().toStdString() + "\".";
+    }
 
     if (!kind) {
         QNetworkRequest request(url);

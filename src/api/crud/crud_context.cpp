@@ -1,5 +1,6 @@
 #include "api/crud/crud_context.h"
 
+#include "api/crud/endpoint.h"
 #include "injector/injector.h"
 #include "utils/constants/status_tables.h"
 #include "utils/env/env.h"
@@ -38,10 +39,10 @@ void clearLogin() {
 
 QUrl hospitalServer() {
     try {
-        if (auto base = Env::get("BASE_URL")) return QUrl(QString::fromStdString(*base));
+        return resolveEndpoint("BASE_URL");
     } catch (const EnvNotInitializedError&) {
+        return {};
     }
-    return {};
 }
 
 bool workstationOffline() {

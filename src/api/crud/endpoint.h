@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <QUrl>
+
+namespace his {
+
+// One value that goes into an address: text or a number, percent-encoded where it lands.
+struct UrlArg {
+    std::string text;
+    UrlArg(std::string_view v) : text(v) {}
+    UrlArg(const std::string& v) : text(v) {}
+    UrlArg(const char* v) : text(v ? v : "") {}
+    UrlArg(std::int64_t v) : text(std::to_string(v)) {}
+    UrlArg(int v) : text(std::to_string(v)) {}
+};
+
+// "BASE_URL/main/patient/{}/visit" with each "{}" replaced, in order, by its argument as one
+// percent-encoded path segment. An empty argument makes the whole address unusable, so a request
+// built from it fails instead of reaching another endpoint.
+std::string endpoint(std::string_view pathTemplate, std::initializer_list<UrlArg> segments);
+
+// The template followed by "?k=v&..." with keys and values percent-encoded; an empty value is
+// sent as an empty value.
+std::string withQuery(std::string pathTemplate,
+                      std::initializer_list<std::pair<std::string_view, UrlArg>> params);
+
+// Replaces "BASE_URL", then "BASE_EBARIMT_URL", then "BASE_SLIP_URL" by their configured addresses
+// (built-in defaults where the environment lacks them) and parses the result. Throws the
+// environment's not-loaded error before the environment is read. An address built from an empty
+// argument comes back invalid.
+QUrl resolveEndpoint(std::string_view pathTemplate);
+
+// The built-in addresses used where the environment has no value.
+inline constexpr std::string_view kDefaultBaseUrl = "https://localhost:8443";
+inline constexpr std::string_view kDefaultEbarimtUrl = "http://localhost:9696";
+
+} // namespace his

@@ -1,0 +1,94 @@
+#include "widgets/common/app/app_glyph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace his {
+
+namespace Glyph {
+
+void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = qMin(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    QPen pen(color, qMax<qreal>(1.2, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto crossIn = [&](const QRectF& c) {
+        p.drawLine(c.topLeft(), c.bottomRight());
+        p.drawLine(c.topRight(), c.bottomLeft());
+    };
+    switch (code) {
+    case clear: {  // a ring with a cross
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .1, s * .1, -s * .1, -s * .1));
+        crossIn(r.adjusted(s * .35, s * .35, -s * .35, -s * .35));
+        break;
+    }
+    case remove:
+    case cross:
+        p.setPen(pen);
+        crossIn(r.adjusted(s * .2, s * .2, -s * .2, -s * .2));
+        break;
+    case badge: {  // a tick
+        p.setPen(pen);
+        QPainterPath path;
+        path.moveTo(r.left() + s * .2, r.top() + s * .52);
+        path.lineTo(r.left() + s * .42, r.top() + s * .72);
+        path.lineTo(r.left() + s * .8, r.top() + s * .3);
+        p.drawPath(path);
+        break;
+    }
+    case back: {  // an arrow pointing to the start
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.right() - s * .2, r.center().y()));
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.left() + s * .45, r.top() + s * .25));
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.left() + s * .45, r.bottom() - s * .25));
+        break;
+    }
+    case errorFilled:
+    case errorOutline: {  // an exclamation mark, in a ring for the outline kind
+        p.setPen(pen);
+        if (code == errorOutline) p.drawEllipse(r.adjusted(s * .1, s * .1, -s * .1, -s * .1));
+        p.drawLine(QPointF(r.center().x(), r.top() + s * .28), QPointF(r.center().x(), r.top() + s * .56));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(r.center().x(), r.top() + s * .72), s * .06, s * .06);
+        break;
+    }
+    case help: {
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .1, s * .1, -s * .1, -s * .1));
+        QFont f = p.font();
+        f.setPixelSize(qMax(6, int(s * .55)));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    default:
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));
+        break;
+    }
+    p.restore();
+}
+
+} // namespace Glyph
+
+AppGlyph::AppGlyph(uint codePoint, int size, const QColor& color, QWidget* parent)
+    : QWidget(parent), code_(codePoint), size_(size), color_(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AppGlyph::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void AppGlyph::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    Glyph::paint(p, rect(), code_, color_);
+}
+
+} // namespace his

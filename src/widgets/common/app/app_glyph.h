@@ -1,0 +1,46 @@
+#pragma once
+
+// The glyphs of the application's icon font RizeverAdevo, drawn as vector shapes by code point.
+
+#include <QColor>
+#include <QWidget>
+
+class QPainter;
+class QRectF;
+
+namespace his {
+
+namespace Glyph {
+constexpr uint clear = 0xEA30;
+constexpr uint remove = 0xEA32;     // 59954
+constexpr uint badge = 0xE9A2;      // 59810
+constexpr uint back = 0xE86E;       // 59502
+constexpr uint errorFilled = 0xEAF7;
+constexpr uint errorOutline = 0xEAF4;
+constexpr uint help = 0xE8FD;
+constexpr uint cross = 0x2715;      // the brand cross of dialogs and toasts
+
+void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
+} // namespace Glyph
+
+// One glyph at a fixed size; the code point is readable as the "codePoint" property.
+class AppGlyph : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(uint codePoint READ codePoint)
+public:
+    AppGlyph(uint codePoint, int size, const QColor& color, QWidget* parent = nullptr);
+    uint codePoint() const { return code_; }
+    QColor color() const { return color_; }
+    int glyphSize() const { return size_; }
+    void setColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    uint code_;
+    int size_;
+    QColor color_;
+};
+
+} // namespace his

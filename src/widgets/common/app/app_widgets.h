@@ -1,0 +1,130 @@
+#pragma once
+
+// Small display widgets placed inline by the screens: the card container, the round picture,
+// the SVG picture, the divider line, the side panel, the payment chip and the coloured label.
+
+#include <optional>
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QMargins>
+#include <QPixmap>
+
+class QSvgRenderer;
+class QVBoxLayout;
+class QHBoxLayout;
+class QPropertyAnimation;
+
+namespace his {
+
+// A rounded card with a soft shadow; an optional title row (title, action) over a divider,
+// then the child inside the padding.
+class AppCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit AppCard(QWidget* child = nullptr, const QString& title = {}, QWidget* action = nullptr,
+                     QMargins padding = QMargins(16, 8, 16, 8), QWidget* parent = nullptr);
+    QWidget* child() const { return child_; }
+    bool hasTitleRow() const { return titleRow_ != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* child_ = nullptr;
+    QWidget* titleRow_ = nullptr;
+};
+
+// An SVG asset drawn at a fixed size, optionally tinted (source-in) with one colour.
+class AppSvg : public QWidget {
+    Q_OBJECT
+public:
+    AppSvg(const QString& asset, int width, int height, std::optional<QColor> colorFilter = {},
+           QWidget* parent = nullptr);
+    QString asset() const { return asset_; }
+    bool isValid() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString asset_;
+    QSvgRenderer* renderer_;
+    std::optional<QColor> tint_;
+};
+
+// A line of the given height filled with the divider grey, as wide as its parent.
+class AppDivider : public QFrame {
+    Q_OBJECT
+public:
+    explicit AppDivider(int height = 1, QWidget* parent = nullptr);
+};
+
+// A round picture inside an optional round border, with an optional badge at the bottom right.
+// The picture is the stored file `image`; the caller hands its pixels in with setPixmap.
+class AppCircleAvatar : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString image;
+        QColor borderColor = QColor::fromRgba(0xFF21C7F1);
+        double borderWidth = 0;
+        bool showBadge = false;
+        double size = 36;
+        double badgeSize = 18;
+    };
+    explicit AppCircleAvatar(Options options, QWidget* parent = nullptr);
+    void setPixmap(const QPixmap& pixmap);
+    const Options& options() const { return options_; }
+    // The badge's glyph size (badgeSize − 4), 0 without a badge.
+    int badgeGlyphSize() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Options options_;
+    QPixmap pixmap_;
+};
+
+// A side panel with rounded start corners holding its child. Its width is `widthFactor` of its
+// parent's width, or a fixed `width` that animates over 300 ms when changed.
+class AppDrawer : public QFrame {
+    Q_OBJECT
+public:
+    explicit AppDrawer(QWidget* child, std::optional<double> widthFactor = {},
+                       std::optional<int> width = {}, QWidget* parent = nullptr);
+    void setDrawerWidth(std::optional<int> width);
+    // The width for an available width.
+    int widthFor(int available) const;
+    QWidget* child() const { return child_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* child_;
+    double factor_;
+    std::optional<int> width_;
+    QPropertyAnimation* animation_ = nullptr;
+};
+
+// A chip with selectable text, used for payment states.
+class PaymentStatus : public QLabel {
+    Q_OBJECT
+public:
+    PaymentStatus(const QString& text, const QColor& color, const QColor& textColor,
+                  QWidget* parent = nullptr);
+};
+
+// A coloured label with corner radius 4 and padding 5.
+class ColorCard : public QLabel {
+    Q_OBJECT
+public:
+    ColorCard(const std::optional<QString>& text, const QColor& backgroundColor,
+              std::optional<QColor> textColor = {}, std::optional<double> fontSize = {},
+              QWidget* parent = nullptr);
+};
+
+} // namespace his
