@@ -20,7 +20,8 @@
 #include "utils/log.h"
 
 namespace his {
-namespace {
+// Named rather than anonymous: coroutine frames hold these types.
+namespace crud_detail {
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* r) const { r->deleteLater(); }
@@ -106,7 +107,8 @@ void applyHeaders(QNetworkRequest& request, const HeaderList& headers) {
     }
 }
 
-} // namespace
+} // namespace crud_detail
+using namespace crud_detail;
 
 QNetworkAccessManager& Crud::network() {
     static QNetworkAccessManager* manager = [] {

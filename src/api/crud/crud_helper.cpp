@@ -12,7 +12,8 @@
 #include "utils/log.h"
 
 namespace his {
-namespace {
+// Named rather than anonymous: coroutine frames hold these types.
+namespace entity_join_detail {
 
 enum class EntityKind { patients, practitioners, organizations, locations, equipments, services, specialities, visits };
 constexpr std::size_t kEntityKinds = 8;
@@ -178,7 +179,8 @@ std::vector<std::string> missingOf(const EntityJoinState& s, EntityKind k) {
     return s.missing[static_cast<std::size_t>(k)];
 }
 
-} // namespace
+} // namespace entity_join_detail
+using namespace entity_join_detail;
 
 QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
     if (const auto r = reply.find("result"); r != reply.end() && r->is_object()) co_return reply;

@@ -78,8 +78,9 @@ TEST(TemplateBodies, SearchBodiesCarryOnlyWhatIsSet) {
     TemplateResultSearch s;
     s.visitIds = std::vector<std::string>{"v1"};
     const Json j = s.toJson();
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "visitIds") EXPECT_TRUE(it->is_null()) << it.key();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() != "visitIds") { EXPECT_TRUE(it->is_null()) << it.key(); }
+    }
     EXPECT_EQ(j["visitIds"].dump(), R"(["v1"])");
 
     TemplateSearchBody t;

@@ -69,7 +69,7 @@ TEST(NutritionPlan, EmptyPlanHasIdZero) {
     EXPECT_EQ(j["id"], "0");
     EXPECT_EQ(j["voided"], false);
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "id" && it.key() != "voided") EXPECT_TRUE(it->is_null()) << it.key();
+        if (it.key() != "id" && it.key() != "voided") { EXPECT_TRUE(it->is_null()) << it.key(); }
     EXPECT_FALSE(NutritionPlan::fromJson(Json::object()).id);
 }
 
