@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <memory>
+#include <unordered_map>
 
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -26,6 +27,9 @@ struct HiveState {
     std::function<void(const std::string&)> toast;
     // Prepared once per store file: the entity join reads records one by one.
     std::unique_ptr<QSqlQuery> cacheRead, queueRead;
+    // Cache-box records already read in this run, by box and key; a write drops its keys. The
+    // store file stays the record; this saves the entity join a query per referenced record.
+    std::unordered_map<std::string, std::unordered_map<std::string, Json>> memo;
 };
 
 HiveState& hiveState() {
@@ -146,6 +150,7 @@ void HiveQorImpl::close() {
     hiveState().open = false;
     hiveState().cacheRead.reset();
     hiveState().queueRead.reset();
+    hiveState().memo.clear();
     for (const char* name : {kHiveCacheConnection, kHiveQueueConnection}) {
         const QString connection = QString::fromLatin1(name);
         if (!QSqlDatabase::contains(connection)) continue;
@@ -206,11 +211,24 @@ void HiveQorImpl::setData(std::string_view box, const Json& map) {
             return;
         }
     }
-    if (!db.commit()) db.rollback();
+    if (!db.commit()) {
+        db.rollback();
+        return;
+    }
+    // Written keys are read again from the file on their next read.
+    auto& memo = hiveState().memo;
+    if (const auto b = memo.find(std::string(box)); b != memo.end())
+        for (const auto& row : rows) b->second.erase(row.first);
 }
 
 std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {
     if (!isOpen()) return std::nullopt;
+    const bool memoised = !hiveIsQueue(box);
+    if (memoised) {
+        const auto& memo = hiveState().memo;
+        if (const auto b = memo.find(std::string(box)); b != memo.end())
+            if (const auto r = b->second.find(std::string(key)); r != b->second.end()) return r->second;
+    }
     auto& slot = hiveIsQueue(box) ? hiveState().queueRead : hiveState().cacheRead;
     if (!slot) {
         slot = std::make_unique<QSqlQuery>(hiveDb(box));
@@ -229,6 +247,7 @@ std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view 
     }
     auto value = hiveDecode(q.value(0), box);
     q.finish();
+    if (value && memoised) hiveState().memo[std::string(box)][std::string(key)] = *value;
     return value;
 }
 
@@ -267,6 +286,7 @@ void HiveQorImpl::clearHives() {
         diag::print("HiveImpl clearHives: the record store is not open");
         return;
     }
+    hiveState().memo.clear();
     QSqlQuery q(hiveDb("cache"));
     if (!q.exec(QStringLiteral("DELETE FROM entries")))
         diag::print("HiveImpl clearHives: " + hiveSqlError(q.lastError()).toStdString());

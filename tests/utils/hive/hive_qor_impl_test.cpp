@@ -100,6 +100,19 @@ TEST_F(HiveFixture, ClearHivesEmptiesEveryCacheBoxAndKeepsTheQueue) {
     EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 1u);
 }
 
+// Reads are served from memory once read; every write and clear still shows at the next read.
+TEST_F(HiveFixture, RepeatedReadsFollowWritesAndClears) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p1","firstName":"Bat"})"));
+    EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Bat");
+    HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"p1","firstName":"Dorj"}]})"));
+    EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Dorj");
+    HiveQorImpl::clearHives();
+    EXPECT_FALSE(HiveQorImpl::getData("patients", "p1"));
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p1","firstName":"Saran"})"));
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Saran");
+}
+
 TEST_F(HiveFixture, DeleteFailedRequest) {
     HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"1"})"));
     EXPECT_TRUE(HiveQorImpl::deleteFailedRequest("1"));
