@@ -1,0 +1,153 @@
+#pragma once
+
+// Request descriptions of the shared endpoints, one builder per endpoint. Nothing is sent here:
+// PmsApi and the repositories send them. Ids and dates are percent-encoded into their path
+// segments; bodies go out as their writers made them; a GET carries no body.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QUrl>
+
+#include "api/crud/request_helper.h"
+
+namespace his {
+
+struct BaseFilter;
+class BaseBody;
+class DateTime;
+struct CreateBodyIdsMap;
+struct IdsMapResponse;
+struct BaseAudit;
+struct Enums;
+struct CreateBodyPatient;
+struct Patient;
+struct ConsentFormBody;
+struct AuthCreatePasswordCreateBody;
+struct CreateBodyRegister;
+struct RegisterResponse;
+struct MergeRequest;
+struct DeleteBody;
+struct UpdateMergeRequest;
+struct InsuranceAgency;
+struct Specialty;
+struct Location;
+struct Organization;
+struct PractitionerPackageService;
+struct Equipment;
+struct OrderDetails;
+struct DailyAppointmentPatientCount;
+struct Visit;
+struct PractitionerRole;
+struct SpecimenDetail;
+struct CreateBodyCollect;
+struct ResponseBody;
+struct LabVisit;
+struct CreateBodyConfirmResult;
+struct LabResult;
+struct CreateBodyInputResult;
+struct UpdateLabNote;
+struct CreateBodyLabNewOrder;
+struct UpdateLabBarcode;
+template <class Doc> struct SolrResponse;
+struct DrgDiagnose;
+struct HsSubType;
+struct ElasticGeneral;
+struct ElasticSearchGeneral;
+struct SnomedResponse;
+struct Payment;
+struct Invoice;
+struct PaymentOrder;
+struct Refund;
+
+class RequestHelperFactory {
+public:
+    RequestHelperFactory() = delete;
+
+    // "BASE_URL" and "BASE_EBARIMT_URL" replaced by their configured addresses.
+    static QUrl getUrl(std::string_view endpointTemplate);
+
+    // Generic, files and application data.
+    static RequestHelper<IdsMapResponse> getEntityMap(const CreateBodyIdsMap& body);
+    static RequestHelper<> createRequest(const std::string& urlTemplate, Json body);
+    static RequestHelperMultipart uploadFiles(std::vector<PickedFile> files);
+    static RequestHelper<> updateRequest(const std::string& urlTemplate, Json body);
+    static RequestHelper<> getSolr(const std::string& urlTemplate);
+    static RequestHelperSearch<BaseAudit> searchAudit(const std::string& path);
+    static RequestHelper<> getSystemDate();
+    static RequestHelper<Enums> getEnums(const std::optional<std::string>& name = std::nullopt);
+
+    // Patients.
+    static RequestHelper<> checkPatientEMD(const std::string& nationalityId);
+    static RequestHelper<Patient> createPatient(const CreateBodyPatient& body);
+    static RequestHelper<Patient> inactivePatient(const std::string& id);
+    static RequestHelper<Patient> activePatient(const std::string& id);
+    static RequestHelper<Patient> getPatient(const std::string& id);
+    static RequestHelperSearch<ConsentFormBody> searchConsentForm(const BaseFilter& filter);
+    static RequestHelper<> patientAuthCreatePassword(const AuthCreatePasswordCreateBody& body);
+    static RequestHelperSearch<Patient> searchPatient(const BaseFilter& filter);
+    static RequestHelper<RegisterResponse> postRegister(const CreateBodyRegister& body);
+    static RequestHelperSearch<MergeRequest> searchMergeRequest(const BaseFilter& filter);
+    static RequestHelper<> deletePatient(const std::string& id, const DeleteBody& body);
+    static RequestHelper<MergeRequest> approveMergeRequest(const std::string& id);
+    static RequestHelper<MergeRequest> changeMergeRequest(const std::string& id, const UpdateMergeRequest& body);
+    static RequestHelper<> deleteMergeRequest(const std::string& id, const DeleteBody& body);
+
+    // Reference data, visits and appointments.
+    static RequestHelperSearch<InsuranceAgency> searchInsuranceAgency(const BaseFilter& filter);
+    static RequestHelperSearch<Specialty> searchSpeciality(const BaseFilter& filter);
+    static RequestHelperSearch<Location> searchLocation(const BaseFilter& filter);
+    static RequestHelper<Location> getLocation(const std::string& id);
+    static RequestHelperSearch<Organization> searchOrganization(const BaseFilter& filter);
+    static RequestHelperSearch<PractitionerPackageService> searchPractitionerPackageService(const BaseFilter& filter);
+    static RequestHelperSearch<Equipment> searchEquipment(const BaseFilter& filter);
+    static RequestHelperSearch<OrderDetails> searchOrderDetails(const BaseFilter& filter);
+    static RequestHelper<Specialty> getSpecialtyById(const std::string& id);
+    static RequestHelper<DailyAppointmentPatientCount> getDailyAppointmentPatientCount(const DateTime& date);
+    static RequestHelper<Visit> getVisitDetail(const std::string& visitId);
+    static RequestHelperSearch<PractitionerRole> searchPractitionerRole(const BaseFilter& filter);
+
+    // Laboratory.
+    static RequestHelperSearch<SpecimenDetail> analyzeVisitDetail(const std::string& id1, const std::string& id2);
+    static RequestHelperSearch<SpecimenDetail> specimenDetail(const std::string& id);
+    static RequestHelperSearch<SpecimenDetail> analyzeDetail(const std::string& id);
+    static RequestHelper<ResponseBody> createNewCollect(const CreateBodyCollect& body);
+    static RequestHelperSearch<LabVisit> searchLabVisits(const BaseFilter& filter);
+    static RequestHelper<ResponseBody> confirmLabResult(const CreateBodyConfirmResult& body);
+    static RequestHelper<ResponseBody> retestLabResult(const CreateBodyConfirmResult& body);
+    static RequestHelperSearch<LabResult> getLabResult(const BaseFilter& filter);
+    static RequestHelper<ResponseBody> inputLabResult(const CreateBodyInputResult& body);
+    static RequestHelper<ResponseBody> updateLabNote(const UpdateLabNote& body);
+    static RequestHelper<> createNewLabOrder(const CreateBodyLabNewOrder& body);
+    static RequestHelper<ResponseBody> updateLabBarcode(const UpdateLabBarcode& body);
+
+    // Search indexes and terminology. The ICD-10 ids are escaped for the index query; the
+    // caller-given queries of getHsSubType and getDrgDiagnose are sent as written (callers escape
+    // typed text with solrEscape).
+    static RequestHelper<SolrResponse<DrgDiagnose>> searchICD10ByIds(const std::vector<std::string>& ids);
+    static RequestHelperSearch<Patient> searchElasticPatient(const BaseFilter& filter);
+    static RequestHelper<SolrResponse<HsSubType>> getHsSubType(const std::string& query);
+    static RequestHelperSearch<ElasticGeneral> searchElasticGeneral(const BaseFilter& filter);
+    static RequestHelper<SolrResponse<DrgDiagnose>> getDrgDiagnose(const std::string& query);
+    static RequestHelperSearch<ElasticSearchGeneral> searchGeneral(const BaseFilter& filter);
+    static RequestHelper<SnomedResponse> getBodySite();
+    static RequestHelperSearch<Organization> searchElasticOrganization(const BaseFilter& filter);
+    static RequestHelperSearch<Specialty> searchElasticSpecialty(const BaseFilter& filter);
+
+    // Billing.
+    static RequestHelper<Payment> findFirstByPaymentId(const std::string& paymentId);
+    static RequestHelper<Invoice> getInvoicePayment();
+    static RequestHelperSearch<Invoice> searchInvoice(const BaseFilter& filter);
+    static RequestHelper<PaymentOrder> findByPaymentOrderId(const std::string& id);
+    static RequestHelperSearch<PaymentOrder> searchPaymentOrder(const BaseFilter& filter);
+    static RequestHelperSearch<Refund> searchRefund(const BaseFilter& filter);
+};
+
+// Text with the search index's query characters (+ - & | ! ( ) { } [ ] ^ " ~ * ? : \ / and the
+// blank) escaped by a backslash, so typed text stays one term.
+std::string solrEscape(std::string_view text);
+
+} // namespace his
