@@ -6,9 +6,11 @@
 #include "api/model/base/ids_map.h"
 #include "api/model/body/appointment_bodies.h"
 #include "api/model/body/blood_bank_bodies.h"
+#include "api/model/body/diet_bodies.h"
 #include "api/model/body/lab_bodies.h"
 #include "api/model/body/patient_bodies.h"
 #include "api/model/body/template_bodies.h"
+#include "api/model/response/diet_records.h"
 #include "api/model/response/lab_records.h"
 #include "api/model/response/location.h"
 #include "api/model/response/organization.h"
@@ -283,6 +285,68 @@ RequestHelperSearch<PaymentOrder> RequestHelperFactory::searchPaymentOrder(const
 }
 RequestHelperSearch<Refund> RequestHelperFactory::searchRefund(const BaseFilter& filter) {
     return factoryPost<Refund>("BASE_URL/billing/refund/search", filter);
+}
+
+// Diet.
+RequestHelper<FoodCalendarItem> RequestHelperFactory::updateFoodItems(const CreateFoodBody& body) {
+    return factoryWrite<FoodCalendarItem>("POST", "BASE_URL/diet/food_calendar_items/", body, readerOf<FoodCalendarItem>());
+}
+RequestHelperSearch<FoodCategory> RequestHelperFactory::searchFoodCategory(const BaseFilter& filter) { return factoryPost<FoodCategory>("BASE_URL/diet/food_category/search", filter); }
+RequestHelperSearch<FoodItem> RequestHelperFactory::searchFoodItems(const BaseFilter& filter) { return factoryPost<FoodItem>("BASE_URL/diet/food_items/search", filter); }
+RequestHelperSearch<FoodCalendarItem> RequestHelperFactory::searchFoodCalendar(const BaseFilter& filter) { return factoryPost<FoodCalendarItem>("BASE_URL/diet/food_calendar_items/search", filter); }
+RequestHelperSearch<DietMealsTableModel> RequestHelperFactory::searchNutritionPlanCategory(Json body) {
+    auto d = factorySearch<DietMealsTableModel>("POST", "BASE_URL/diet/nutrition_plans/countByCategory", nullptr);
+    d.body = std::move(body);
+    return d;
+}
+RequestHelperSearch<DietMealsTableModel> RequestHelperFactory::searchNutritionPlanCategoryWard(Json body) {
+    auto d = factorySearch<DietMealsTableModel>("POST", "BASE_URL/diet/nutrition_plans/countByCategoryAndWard", nullptr);
+    d.body = std::move(body);
+    return d;
+}
+RequestHelperSearch<DietaryLogModel> RequestHelperFactory::searchDietaryLog(const BaseFilter& filter) { return factoryPost<DietaryLogModel>("BASE_URL/diet/dietary_logs/search", filter); }
+RequestHelper<NutritionPlan> RequestHelperFactory::getNutritionPlan(const std::string& id) {
+    return factoryGet<NutritionPlan>(endpoint("BASE_URL/diet/nutrition_plans/{}", {id}), readerOf<NutritionPlan>());
+}
+RequestHelper<NutritionPlan> RequestHelperFactory::createNutritionPlan(const CreateBodyNutritionPlan& body) {
+    return factoryWrite<NutritionPlan>("POST", "BASE_URL/diet/nutrition_plans/", body, readerOf<NutritionPlan>());
+}
+RequestHelperSearch<AllergyModel> RequestHelperFactory::searchFeedingType(const BaseFilter& filter) { return factoryPost<AllergyModel>("BASE_URL/diet/feeding_type/search", filter); }
+RequestHelperSearch<DietBed> RequestHelperFactory::searchDietRoom(const BaseFilter& filter) { return factoryPost<DietBed>("BASE_URL/diet/room/search", filter); }
+RequestHelperSearch<DietBed> RequestHelperFactory::searchDietWard(const BaseFilter& filter) { return factoryPost<DietBed>("BASE_URL/diet/ward/search", filter); }
+RequestHelper<> RequestHelperFactory::deleteDietFeedingType(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/diet/feeding_type/{}", {id}), body);
+}
+RequestHelper<AllergyModel> RequestHelperFactory::changeDietFeedingType(const std::string& id, const CreateBodyDietFeedingType& body) {
+    return factoryWrite<AllergyModel>("PUT", endpoint("BASE_URL/diet/feeding_type/{}", {id}), body, readerOf<AllergyModel>());
+}
+RequestHelper<AllergyModel> RequestHelperFactory::addDietFeedingType(const CreateBodyDietFeedingType& body) {
+    return factoryWrite<AllergyModel>("POST", "BASE_URL/diet/feeding_type/", body, readerOf<AllergyModel>());
+}
+RequestHelper<> RequestHelperFactory::deleteDietFood(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/diet/food_items/{}", {id}), body);
+}
+RequestHelper<FoodItem> RequestHelperFactory::changeDietFood(const std::string& id, const CreateBodyDietFood& body) {
+    return factoryWrite<FoodItem>("PUT", endpoint("BASE_URL/diet/food_items/{}", {id}), body, readerOf<FoodItem>());
+}
+RequestHelper<FoodItem> RequestHelperFactory::addDietFood(const CreateBodyDietFood& body) {
+    return factoryWrite<FoodItem>("POST", "BASE_URL/diet/food_items/", body, readerOf<FoodItem>());
+}
+RequestHelper<> RequestHelperFactory::deleteDietFoodType(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/diet/food_category/{}", {id}), body);
+}
+RequestHelper<FoodCategory> RequestHelperFactory::changeDietFoodType(const std::string& id, const CreateBodyDietFoodType& body) {
+    return factoryWrite<FoodCategory>("PUT", endpoint("BASE_URL/diet/food_category/{}", {id}), body, readerOf<FoodCategory>());
+}
+RequestHelper<FoodCategory> RequestHelperFactory::addDietFoodType(const CreateBodyDietFoodType& body) {
+    return factoryWrite<FoodCategory>("POST", "BASE_URL/diet/food_category/", body, readerOf<FoodCategory>());
+}
+RequestHelper<NutritionPlan> RequestHelperFactory::updateNutritionPlan(const std::string& id, const CreateBodyNutritionPlan& body) {
+    return factoryWrite<NutritionPlan>("PUT", endpoint("BASE_URL/diet/nutrition_plans/{}", {id}), body, readerOf<NutritionPlan>());
+}
+RequestHelperSearch<NutritionPlan> RequestHelperFactory::searchNutritionPlan(const BaseFilter& filter) { return factoryPost<NutritionPlan>("BASE_URL/diet/nutrition_plans/search", filter); }
+RequestHelper<DietaryLogModel> RequestHelperFactory::addDietaryLog(const CreateDietaryLogBody& body) {
+    return factoryWrite<DietaryLogModel>("POST", "BASE_URL/diet/dietary_logs/", body, readerOf<DietaryLogModel>());
 }
 
 std::string solrEscape(std::string_view text) {

@@ -62,6 +62,20 @@ struct Payment;
 struct Invoice;
 struct PaymentOrder;
 struct Refund;
+struct AllergyModel;
+struct CreateBodyDietFeedingType;
+struct CreateBodyDietFood;
+struct CreateBodyDietFoodType;
+struct CreateBodyNutritionPlan;
+struct CreateDietaryLogBody;
+struct CreateFoodBody;
+struct DietBed;
+struct DietMealsTableModel;
+struct DietaryLogModel;
+struct FoodCalendarItem;
+struct FoodCategory;
+struct FoodItem;
+struct NutritionPlan;
 
 class RequestHelperFactory {
 public:
@@ -144,6 +158,32 @@ public:
     static RequestHelper<PaymentOrder> findByPaymentOrderId(const std::string& id);
     static RequestHelperSearch<PaymentOrder> searchPaymentOrder(const BaseFilter& filter);
     static RequestHelperSearch<Refund> searchRefund(const BaseFilter& filter);
+
+    // Diet. The meal counts send the map as given.
+    static RequestHelper<FoodCalendarItem> updateFoodItems(const CreateFoodBody& body);
+    static RequestHelperSearch<FoodCategory> searchFoodCategory(const BaseFilter& filter);
+    static RequestHelperSearch<FoodItem> searchFoodItems(const BaseFilter& filter);
+    static RequestHelperSearch<FoodCalendarItem> searchFoodCalendar(const BaseFilter& filter);
+    static RequestHelperSearch<DietMealsTableModel> searchNutritionPlanCategory(Json body);
+    static RequestHelperSearch<DietMealsTableModel> searchNutritionPlanCategoryWard(Json body);
+    static RequestHelperSearch<DietaryLogModel> searchDietaryLog(const BaseFilter& filter);
+    static RequestHelper<NutritionPlan> getNutritionPlan(const std::string& id);
+    static RequestHelper<NutritionPlan> createNutritionPlan(const CreateBodyNutritionPlan& body);
+    static RequestHelperSearch<AllergyModel> searchFeedingType(const BaseFilter& filter);
+    static RequestHelperSearch<DietBed> searchDietRoom(const BaseFilter& filter);
+    static RequestHelperSearch<DietBed> searchDietWard(const BaseFilter& filter);
+    static RequestHelper<> deleteDietFeedingType(const std::string& id, const DeleteBody& body);
+    static RequestHelper<AllergyModel> changeDietFeedingType(const std::string& id, const CreateBodyDietFeedingType& body);
+    static RequestHelper<AllergyModel> addDietFeedingType(const CreateBodyDietFeedingType& body);
+    static RequestHelper<> deleteDietFood(const std::string& id, const DeleteBody& body);
+    static RequestHelper<FoodItem> changeDietFood(const std::string& id, const CreateBodyDietFood& body);
+    static RequestHelper<FoodItem> addDietFood(const CreateBodyDietFood& body);
+    static RequestHelper<> deleteDietFoodType(const std::string& id, const DeleteBody& body);
+    static RequestHelper<FoodCategory> changeDietFoodType(const std::string& id, const CreateBodyDietFoodType& body);
+    static RequestHelper<FoodCategory> addDietFoodType(const CreateBodyDietFoodType& body);
+    static RequestHelper<NutritionPlan> updateNutritionPlan(const std::string& id, const CreateBodyNutritionPlan& body);
+    static RequestHelperSearch<NutritionPlan> searchNutritionPlan(const BaseFilter& filter);
+    static RequestHelper<DietaryLogModel> addDietaryLog(const CreateDietaryLogBody& body);
 };
 
 // Text with the search index's query characters (+ - & | ! ( ) { } [ ] ^ " ~ * ? : \ / and the

@@ -11,9 +11,11 @@
 #include "api/model/base/ids_map.h"
 #include "api/model/body/appointment_bodies.h"
 #include "api/model/body/blood_bank_bodies.h"
+#include "api/model/body/diet_bodies.h"
 #include "api/model/body/lab_bodies.h"
 #include "api/model/body/patient_bodies.h"
 #include "api/model/body/template_bodies.h"
+#include "api/model/response/diet_records.h"
 #include "api/model/response/lab_records.h"
 #include "api/model/response/location.h"
 #include "api/model/response/organization.h"
@@ -178,6 +180,36 @@ TEST_F(RequestHelperFactoryTest, ReferenceLabIndexAndBillingBuilders) {
         {"searchInvoice", "POST", "/billing/invoice/search", "", f, kPageReply, true, [this] { return sentPage(PmsApi::searchInvoice(filter)); }},
         {"searchRefund", "POST", "/billing/refund/search", "", f, kPageReply, true,
          [this] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchRefund(filter))); }},
+    });
+}
+
+TEST_F(RequestHelperFactoryTest, DietBuilders) {
+    const Json f = filter.toJson();
+    check({
+        {"updateFoodItems", "POST", "/diet/food_calendar_items/", "", CreateFoodBody().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateFoodItems(CreateFoodBody()))); }},
+        {"searchFoodCategory", "POST", "/diet/food_category/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchFoodCategory(filter))); }},
+        {"searchFoodItems", "POST", "/diet/food_items/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchFoodItems(filter))); }},
+        {"searchFoodCalendar", "POST", "/diet/food_calendar_items/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchFoodCalendar(filter))); }},
+        {"searchNutritionPlanCategory", "POST", "/diet/nutrition_plans/countByCategory", "", Json::parse(R"({"ward":"w"})"), kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchNutritionPlanCategory(Json::parse(R"({"ward":"w"})")))); }},
+        {"searchNutritionPlanCategoryWard", "POST", "/diet/nutrition_plans/countByCategoryAndWard", "", Json::parse(R"({"ward":"w"})"), kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchNutritionPlanCategoryWard(Json::parse(R"({"ward":"w"})")))); }},
+        {"searchDietaryLog", "POST", "/diet/dietary_logs/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchDietaryLog(filter))); }},
+        {"getNutritionPlan", "GET", "/diet/nutrition_plans/x1", "", std::nullopt, kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::getNutritionPlan("x1"))); }},
+        {"createNutritionPlan", "POST", "/diet/nutrition_plans/", "", CreateBodyNutritionPlan().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createNutritionPlan(CreateBodyNutritionPlan()))); }},
+        {"searchFeedingType", "POST", "/diet/feeding_type/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchFeedingType(filter))); }},
+        {"searchDietRoom", "POST", "/diet/room/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchDietRoom(filter))); }},
+        {"searchDietWard", "POST", "/diet/ward/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchDietWard(filter))); }},
+        {"deleteDietFeedingType", "DELETE", "/diet/feeding_type/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteDietFeedingType("x1", DeleteBody("r")))); }},
+        {"changeDietFeedingType", "PUT", "/diet/feeding_type/x1", "", CreateBodyDietFeedingType().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::changeDietFeedingType("x1", CreateBodyDietFeedingType()))); }},
+        {"addDietFeedingType", "POST", "/diet/feeding_type/", "", CreateBodyDietFeedingType().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::addDietFeedingType(CreateBodyDietFeedingType()))); }},
+        {"deleteDietFood", "DELETE", "/diet/food_items/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteDietFood("x1", DeleteBody("r")))); }},
+        {"changeDietFood", "PUT", "/diet/food_items/x1", "", CreateBodyDietFood("n", "c", 1, 2, 3, 4).toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::changeDietFood("x1", CreateBodyDietFood("n", "c", 1, 2, 3, 4)))); }},
+        {"addDietFood", "POST", "/diet/food_items/", "", CreateBodyDietFood("n", "c", 1, 2, 3, 4).toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::addDietFood(CreateBodyDietFood("n", "c", 1, 2, 3, 4)))); }},
+        {"deleteDietFoodType", "DELETE", "/diet/food_category/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteDietFoodType("x1", DeleteBody("r")))); }},
+        {"changeDietFoodType", "PUT", "/diet/food_category/x1", "", CreateBodyDietFoodType().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::changeDietFoodType("x1", CreateBodyDietFoodType()))); }},
+        {"addDietFoodType", "POST", "/diet/food_category/", "", CreateBodyDietFoodType().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::addDietFoodType(CreateBodyDietFoodType()))); }},
+        {"updateNutritionPlan", "PUT", "/diet/nutrition_plans/x1", "", CreateBodyNutritionPlan().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateNutritionPlan("x1", CreateBodyNutritionPlan()))); }},
+        {"searchNutritionPlan", "POST", "/diet/nutrition_plans/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchNutritionPlan(filter))); }},
+        {"addDietaryLog", "POST", "/diet/dietary_logs/", "", CreateDietaryLogBody().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::addDietaryLog(CreateDietaryLogBody()))); }},
     });
 }
 
