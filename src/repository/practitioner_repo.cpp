@@ -1,6 +1,9 @@
 #include "repository/practitioner_repo.h"
 
+#include "api/crud/pms_api.h"
 #include "api/crud/request_helper_factory.h"
+#include "api/model/base/base_filter.h"
+#include "api/model/response/location.h"
 #include "api/model/base/base_bodies.h"
 #include "api/model/body/practitioner_bodies.h"
 #include "api/model/response/practitioner.h"
@@ -8,6 +11,20 @@
 #include "models/visit/visit.h"
 
 namespace his {
+
+QCoro::Task<std::vector<std::string>> Practitioner::getLocationIds() const {
+    Json parents = Json::array();
+    if (locationPractitioners)
+        for (const auto& link : *locationPractitioners) parents.push_back(link.locationId.value_or(""));
+    BaseFilter filter;
+    filter.setRange(100, 0);
+    filter.setFilterAnd("parentId", "EQ", parents);
+    const auto reply = co_await PmsApi::searchLocation(filter);
+    std::vector<std::string> ids;
+    if (!reply.isSuccess || !reply.result) co_return ids;
+    for (const auto& location : reply.result->data) ids.push_back(location.id.value_or(""));
+    co_return ids;
+}
 
 PractitionerRepoImpl& PractitionerRepoImpl::instance() {
     static PractitionerRepoImpl repo;

@@ -196,4 +196,25 @@ TEST_F(RepositoryTest, ListReturningPractitionerCallsGiveEmptyListsOnFailure) {
     EXPECT_TRUE(QCoro::waitFor(practitioners.searchPractitionerPackageService(filter)).empty());
 }
 
+TEST_F(RepositoryTest, LocationIdsAskForTheChildrenOfTheAssignedLocations) {
+    stub->on("POST", "/main/location/search", StubReply::json(R"({"data":[{"id":"c1"},{"id":"c2"}],"totalCount":2})"));
+    Practitioner nobody;
+    EXPECT_EQ(QCoro::waitFor(nobody.getLocationIds()), (std::vector<std::string>{"c1", "c2"}));
+    Json sent = Json::parse(stub->requestsTo("POST", "/main/location/search").back().body);
+    EXPECT_EQ(sent["filter"][0][0]["key"], "parentId");
+    EXPECT_EQ(sent["filter"][0][0]["value"], Json::array());
+    EXPECT_EQ(sent["range"]["count"], 100);
+
+    Practitioner linked;
+    LocationPractitioner a, b;
+    a.locationId = "l1";
+    linked.locationPractitioners = std::vector<LocationPractitioner>{a, b};
+    QCoro::waitFor(linked.getLocationIds());
+    sent = Json::parse(stub->requestsTo("POST", "/main/location/search").back().body);
+    EXPECT_EQ(sent["filter"][0][0]["value"], Json::parse(R"(["l1",""])"));
+
+    stub->on("POST", "/main/location/search", StubReply::json(R"({"message":"no"})", 500));
+    EXPECT_TRUE(QCoro::waitFor(linked.getLocationIds()).empty());
+}
+
 } // namespace
