@@ -196,6 +196,23 @@ TEST_F(RepositoryTest, ListReturningPractitionerCallsGiveEmptyListsOnFailure) {
     EXPECT_TRUE(QCoro::waitFor(practitioners.searchPractitionerPackageService(filter)).empty());
 }
 
+TEST_F(RepositoryTest, BoxedCallsAnswerOfflineFromWhatTheyWroteThrough) {
+    stub->on("POST", "/main/service/search", StubReply::json(R"({"data":[{"id":"s1"},{"id":"s2"}],"totalCount":2})"));
+    stub->on("PUT", "/main/patient/p1/active", StubReply::json(R"({"id":"p1","firstName":"Bat"})"));
+    ASSERT_TRUE(QCoro::waitFor(services.searchService(filter)).isSuccess);
+    ASSERT_TRUE(QCoro::waitFor(patients.activePatient("p1")).isSuccess);
+    stopServer();
+    const auto offline = QCoro::waitFor(services.searchService(filter));
+    EXPECT_TRUE(offline.isSuccess);
+    ASSERT_TRUE(offline.result);
+    EXPECT_EQ(offline.result->data.size(), 2u);
+    const auto found = QCoro::waitFor(patients.searchPatient(filter));
+    EXPECT_TRUE(found.isSuccess);
+    ASSERT_TRUE(found.result);
+    ASSERT_EQ(found.result->data.size(), 1u);
+    EXPECT_EQ(found.result->data[0].id, "p1");
+}
+
 TEST_F(RepositoryTest, LocationIdsAskForTheChildrenOfTheAssignedLocations) {
     stub->on("POST", "/main/location/search", StubReply::json(R"({"data":[{"id":"c1"},{"id":"c2"}],"totalCount":2})"));
     Practitioner nobody;
