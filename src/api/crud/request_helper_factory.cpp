@@ -18,6 +18,8 @@
 #include "api/model/response/practitioner.h"
 #include "api/model/response/reference_records.h"
 #include "api/model/response/solr_response.h"
+#include "models/blood_bank/blood_bank_records.h"
+#include "models/blood_bank/blood_request.h"
 #include "models/shared/shared_service_records.h"
 #include "models/visit/visit.h"
 #include "utils/date_time.h"
@@ -285,6 +287,82 @@ RequestHelperSearch<PaymentOrder> RequestHelperFactory::searchPaymentOrder(const
 }
 RequestHelperSearch<Refund> RequestHelperFactory::searchRefund(const BaseFilter& filter) {
     return factoryPost<Refund>("BASE_URL/billing/refund/search", filter);
+}
+
+// Blood bank.
+RequestHelperSearch<BloodAdverse> RequestHelperFactory::searchBloodAdverse(const BaseFilter& filter) { return factoryPost<BloodAdverse>("BASE_URL/main/divaveduv/bloodAdverse/search", filter); }
+RequestHelper<BloodAdverse> RequestHelperFactory::updateBloodAdverse(const std::string& id, const BloodAdverse& body) {
+    return factoryWrite<BloodAdverse>("PUT", endpoint("BASE_URL/main/divaveduv/bloodAdverse/{}", {id}), body, readerOf<BloodAdverse>());
+}
+RequestHelper<BloodAdverse> RequestHelperFactory::createBloodAdverse(const BloodAdverse& body) {
+    return factoryWrite<BloodAdverse>("POST", "BASE_URL/main/divaveduv/bloodAdverse/", body, readerOf<BloodAdverse>());
+}
+RequestHelper<> RequestHelperFactory::deleteBloodAdverse(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/main/divaveduv/bloodAdverse/{}", {id}), body);
+}
+RequestHelper<BloodStockCount> RequestHelperFactory::searchBloodComponentCount(const BloodComponentSearchBody& body) {
+    return factoryWrite<BloodStockCount>("POST", "BASE_URL/main/divaveduv/bloodStock/bloodComponentCount", body, readerOf<BloodStockCount>());
+}
+RequestHelper<BloodOrderDash> RequestHelperFactory::searchBloodOrderDash(const StartEndDateBody& body) {
+    return factoryWrite<BloodOrderDash>("POST", "BASE_URL/main/divaveduv/bloodOrder/bloodOrderDash", body, readerOf<BloodOrderDash>());
+}
+RequestHelper<BloodStockCount> RequestHelperFactory::searchBloodComponentStat(const StartEndDateBody& body) {
+    return factoryWrite<BloodStockCount>("POST", "BASE_URL/main/divaveduv/bloodStock/bloodComponentStat", body, readerOf<BloodStockCount>());
+}
+RequestHelperSearch<BloodOrder> RequestHelperFactory::searchBloodOrder(const BaseFilter& filter) { return factoryPost<BloodOrder>("BASE_URL/main/divaveduv/bloodOrder/search", filter); }
+RequestHelper<BloodOrder> RequestHelperFactory::updateBloodOrder(const std::string& id, const BloodOrder& body) {
+    return factoryWrite<BloodOrder>("PUT", endpoint("BASE_URL/main/divaveduv/bloodOrder/{}", {id}), body, readerOf<BloodOrder>());
+}
+RequestHelper<BloodOrder> RequestHelperFactory::createBloodOrder(const BloodOrder& body) {
+    return factoryWrite<BloodOrder>("POST", "BASE_URL/main/divaveduv/bloodOrder/", body, readerOf<BloodOrder>());
+}
+RequestHelperSearch<BloodDonation> RequestHelperFactory::searchBloodDonation(const BaseFilter& filter) { return factoryPost<BloodDonation>("BASE_URL/main/divaveduv/BloodDonation/search", filter); }
+RequestHelper<> RequestHelperFactory::deleteBloodDonation(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/main/divaveduv/BloodDonation/{}", {id}), body);
+}
+RequestHelper<BloodDonation> RequestHelperFactory::updateBloodDonation(const std::string& id, const CreateBodyBloodDonation& body) {
+    return factoryWrite<BloodDonation>("PUT", endpoint("BASE_URL/main/divaveduv/BloodDonation/{}", {id}), body, readerOf<BloodDonation>());
+}
+RequestHelperSearch<BloodDonor> RequestHelperFactory::searchDonor(const BaseFilter& filter) { return factoryPost<BloodDonor>("BASE_URL/main/divaveduv/donor/search", filter); }
+RequestHelper<BloodDonor> RequestHelperFactory::createDonor(const CreateBodyDonor& body) {
+    return factoryWrite<BloodDonor>("POST", "BASE_URL/main/divaveduv/donor/", body, readerOf<BloodDonor>());
+}
+RequestHelper<> RequestHelperFactory::deleteDonor(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/main/divaveduv/donor/{}", {id}), body);
+}
+RequestHelper<BloodDonor> RequestHelperFactory::updateDonor(const std::string& id, const CreateBodyDonor& body) {
+    return factoryWrite<BloodDonor>("PUT", endpoint("BASE_URL/main/divaveduv/donor/{}", {id}), body, readerOf<BloodDonor>());
+}
+RequestHelper<BloodDonorExamination> RequestHelperFactory::createBloodDonorExamination(const BloodDonorExamination& body) {
+    return factoryWrite<BloodDonorExamination>("POST", "BASE_URL/main/divaveduv/donorExamination/", body, readerOf<BloodDonorExamination>());
+}
+RequestHelperSearch<BloodRequest> RequestHelperFactory::searchBloodRequest(const BaseFilter& filter) { return factoryPost<BloodRequest>("BASE_URL/main/divaveduv/bloodRequest/search", filter); }
+RequestHelper<> RequestHelperFactory::deleteBloodRequest(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/main/divaveduv/bloodRequest/{}", {id}), body);
+}
+RequestHelper<BloodRequest> RequestHelperFactory::updateBloodRequest(const std::string& id, const CreateBodyBloodRequest& body) {
+    return factoryWrite<BloodRequest>("PUT", endpoint("BASE_URL/main/divaveduv/bloodRequest/{}", {id}), body, readerOf<BloodRequest>());
+}
+RequestHelper<BloodStock> RequestHelperFactory::createBloodStock(const BloodStock& body) {
+    return factoryWrite<BloodStock>("POST", "BASE_URL/main/divaveduv/bloodStock/", body, readerOf<BloodStock>());
+}
+RequestHelperSearch<BloodStock> RequestHelperFactory::searchBloodStock(const BaseFilter& filter) { return factoryPost<BloodStock>("BASE_URL/main/divaveduv/bloodStock/search", filter); }
+RequestHelper<BloodStock> RequestHelperFactory::updateBloodStock(const std::string& id, const BloodStock& body) {
+    return factoryWrite<BloodStock>("PUT", endpoint("BASE_URL/main/divaveduv/bloodStock/{}", {id}), body, readerOf<BloodStock>());
+}
+RequestHelperSearch<BloodDonorExamination> RequestHelperFactory::searchBloodDonorExamination(const BaseFilter& filter) { return factoryPost<BloodDonorExamination>("BASE_URL/main/divaveduv/donorExamination/search", filter); }
+RequestHelper<> RequestHelperFactory::deleteBloodDonorExamination(const std::string& id, const DeleteBody& body) {
+    return factoryWrite<NoResult>("DELETE", endpoint("BASE_URL/main/divaveduv/donorExamination/{}", {id}), body);
+}
+RequestHelper<BloodDonorExamination> RequestHelperFactory::updateBloodDonorExamination(const std::string& id, const BloodDonorExamination& body) {
+    return factoryWrite<BloodDonorExamination>("PUT", endpoint("BASE_URL/main/divaveduv/donorExamination/{}", {id}), body, readerOf<BloodDonorExamination>());
+}
+RequestHelper<BloodDonation> RequestHelperFactory::createBloodDonation(const CreateBodyBloodDonation& body) {
+    return factoryWrite<BloodDonation>("POST", "BASE_URL/main/divaveduv/BloodDonation/", body, readerOf<BloodDonation>());
+}
+RequestHelperSearch<BloodBag> RequestHelperFactory::searchBloodBag(const BaseFilter& filter) { return factoryPost<BloodBag>("BASE_URL/main/divaveduv/BloodBag/search", filter); }
+RequestHelper<BloodRequest> RequestHelperFactory::createBloodRequest(const CreateBodyBloodRequest& body) {
+    return factoryWrite<BloodRequest>("POST", "BASE_URL/main/divaveduv/bloodRequest/", body, readerOf<BloodRequest>());
 }
 
 // Diet.

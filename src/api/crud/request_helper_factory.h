@@ -76,6 +76,21 @@ struct FoodCalendarItem;
 struct FoodCategory;
 struct FoodItem;
 struct NutritionPlan;
+struct BloodAdverse;
+struct BloodBag;
+struct BloodComponentSearchBody;
+struct BloodDonation;
+struct BloodDonor;
+struct BloodDonorExamination;
+struct BloodOrder;
+struct BloodOrderDash;
+struct BloodRequest;
+struct BloodStock;
+struct BloodStockCount;
+struct CreateBodyBloodDonation;
+struct CreateBodyBloodRequest;
+struct CreateBodyDonor;
+struct StartEndDateBody;
 
 class RequestHelperFactory {
 public:
@@ -158,6 +173,38 @@ public:
     static RequestHelper<PaymentOrder> findByPaymentOrderId(const std::string& id);
     static RequestHelperSearch<PaymentOrder> searchPaymentOrder(const BaseFilter& filter);
     static RequestHelperSearch<Refund> searchRefund(const BaseFilter& filter);
+
+    // Blood bank. The server's paths mix capitalised and lower-case names; they are sent so.
+    static RequestHelperSearch<BloodAdverse> searchBloodAdverse(const BaseFilter& filter);
+    static RequestHelper<BloodAdverse> updateBloodAdverse(const std::string& id, const BloodAdverse& body);
+    static RequestHelper<BloodAdverse> createBloodAdverse(const BloodAdverse& body);
+    static RequestHelper<> deleteBloodAdverse(const std::string& id, const DeleteBody& body);
+    static RequestHelper<BloodStockCount> searchBloodComponentCount(const BloodComponentSearchBody& body);
+    static RequestHelper<BloodOrderDash> searchBloodOrderDash(const StartEndDateBody& body);
+    static RequestHelper<BloodStockCount> searchBloodComponentStat(const StartEndDateBody& body);
+    static RequestHelperSearch<BloodOrder> searchBloodOrder(const BaseFilter& filter);
+    static RequestHelper<BloodOrder> updateBloodOrder(const std::string& id, const BloodOrder& body);
+    static RequestHelper<BloodOrder> createBloodOrder(const BloodOrder& body);
+    static RequestHelperSearch<BloodDonation> searchBloodDonation(const BaseFilter& filter);
+    static RequestHelper<> deleteBloodDonation(const std::string& id, const DeleteBody& body);
+    static RequestHelper<BloodDonation> updateBloodDonation(const std::string& id, const CreateBodyBloodDonation& body);
+    static RequestHelperSearch<BloodDonor> searchDonor(const BaseFilter& filter);
+    static RequestHelper<BloodDonor> createDonor(const CreateBodyDonor& body);
+    static RequestHelper<> deleteDonor(const std::string& id, const DeleteBody& body);
+    static RequestHelper<BloodDonor> updateDonor(const std::string& id, const CreateBodyDonor& body);
+    static RequestHelper<BloodDonorExamination> createBloodDonorExamination(const BloodDonorExamination& body);
+    static RequestHelperSearch<BloodRequest> searchBloodRequest(const BaseFilter& filter);
+    static RequestHelper<> deleteBloodRequest(const std::string& id, const DeleteBody& body);
+    static RequestHelper<BloodRequest> updateBloodRequest(const std::string& id, const CreateBodyBloodRequest& body);
+    static RequestHelper<BloodStock> createBloodStock(const BloodStock& body);
+    static RequestHelperSearch<BloodStock> searchBloodStock(const BaseFilter& filter);
+    static RequestHelper<BloodStock> updateBloodStock(const std::string& id, const BloodStock& body);
+    static RequestHelperSearch<BloodDonorExamination> searchBloodDonorExamination(const BaseFilter& filter);
+    static RequestHelper<> deleteBloodDonorExamination(const std::string& id, const DeleteBody& body);
+    static RequestHelper<BloodDonorExamination> updateBloodDonorExamination(const std::string& id, const BloodDonorExamination& body);
+    static RequestHelper<BloodDonation> createBloodDonation(const CreateBodyBloodDonation& body);
+    static RequestHelperSearch<BloodBag> searchBloodBag(const BaseFilter& filter);
+    static RequestHelper<BloodRequest> createBloodRequest(const CreateBodyBloodRequest& body);
 
     // Diet. The meal counts send the map as given.
     static RequestHelper<FoodCalendarItem> updateFoodItems(const CreateFoodBody& body);

@@ -23,6 +23,8 @@
 #include "api/model/response/practitioner.h"
 #include "api/model/response/reference_records.h"
 #include "api/model/response/solr_response.h"
+#include "models/blood_bank/blood_bank_records.h"
+#include "models/blood_bank/blood_request.h"
 #include "models/shared/shared_service_records.h"
 #include "models/visit/visit.h"
 #include "support/server_fixture.h"
@@ -210,6 +212,42 @@ TEST_F(RequestHelperFactoryTest, DietBuilders) {
         {"updateNutritionPlan", "PUT", "/diet/nutrition_plans/x1", "", CreateBodyNutritionPlan().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateNutritionPlan("x1", CreateBodyNutritionPlan()))); }},
         {"searchNutritionPlan", "POST", "/diet/nutrition_plans/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchNutritionPlan(filter))); }},
         {"addDietaryLog", "POST", "/diet/dietary_logs/", "", CreateDietaryLogBody().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::addDietaryLog(CreateDietaryLogBody()))); }},
+    });
+}
+
+TEST_F(RequestHelperFactoryTest, BloodBankBuilders) {
+    const Json f = filter.toJson();
+    check({
+        {"searchBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodAdverse(filter))); }},
+        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/x1", "", BloodAdverse().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateBloodAdverse("x1", BloodAdverse()))); }},
+        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", "", BloodAdverse().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createBloodAdverse(BloodAdverse()))); }},
+        {"deleteBloodAdverse", "DELETE", "/main/divaveduv/bloodAdverse/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteBloodAdverse("x1", DeleteBody("r")))); }},
+        {"searchBloodComponentCount", "POST", "/main/divaveduv/bloodStock/bloodComponentCount", "", BloodComponentSearchBody().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::searchBloodComponentCount(BloodComponentSearchBody()))); }},
+        {"searchBloodOrderDash", "POST", "/main/divaveduv/bloodOrder/bloodOrderDash", "", StartEndDateBody().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::searchBloodOrderDash(StartEndDateBody()))); }},
+        {"searchBloodComponentStat", "POST", "/main/divaveduv/bloodStock/bloodComponentStat", "", StartEndDateBody().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::searchBloodComponentStat(StartEndDateBody()))); }},
+        {"searchBloodOrder", "POST", "/main/divaveduv/bloodOrder/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodOrder(filter))); }},
+        {"updateBloodOrder", "PUT", "/main/divaveduv/bloodOrder/x1", "", BloodOrder().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateBloodOrder("x1", BloodOrder()))); }},
+        {"createBloodOrder", "POST", "/main/divaveduv/bloodOrder/", "", BloodOrder().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createBloodOrder(BloodOrder()))); }},
+        {"searchBloodDonation", "POST", "/main/divaveduv/BloodDonation/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodDonation(filter))); }},
+        {"deleteBloodDonation", "DELETE", "/main/divaveduv/BloodDonation/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteBloodDonation("x1", DeleteBody("r")))); }},
+        {"updateBloodDonation", "PUT", "/main/divaveduv/BloodDonation/x1", "", CreateBodyBloodDonation().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateBloodDonation("x1", CreateBodyBloodDonation()))); }},
+        {"searchDonor", "POST", "/main/divaveduv/donor/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchDonor(filter))); }},
+        {"createDonor", "POST", "/main/divaveduv/donor/", "", CreateBodyDonor().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createDonor(CreateBodyDonor()))); }},
+        {"deleteDonor", "DELETE", "/main/divaveduv/donor/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteDonor("x1", DeleteBody("r")))); }},
+        {"updateDonor", "PUT", "/main/divaveduv/donor/x1", "", CreateBodyDonor().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateDonor("x1", CreateBodyDonor()))); }},
+        {"createBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/", "", BloodDonorExamination().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createBloodDonorExamination(BloodDonorExamination()))); }},
+        {"searchBloodRequest", "POST", "/main/divaveduv/bloodRequest/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodRequest(filter))); }},
+        {"deleteBloodRequest", "DELETE", "/main/divaveduv/bloodRequest/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteBloodRequest("x1", DeleteBody("r")))); }},
+        {"updateBloodRequest", "PUT", "/main/divaveduv/bloodRequest/x1", "", CreateBodyBloodRequest().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateBloodRequest("x1", CreateBodyBloodRequest()))); }},
+        {"createBloodStock", "POST", "/main/divaveduv/bloodStock/", "", BloodStock().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createBloodStock(BloodStock()))); }},
+        {"searchBloodStock", "POST", "/main/divaveduv/bloodStock/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodStock(filter))); }},
+        {"updateBloodStock", "PUT", "/main/divaveduv/bloodStock/x1", "", BloodStock().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateBloodStock("x1", BloodStock()))); }},
+        {"searchBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodDonorExamination(filter))); }},
+        {"deleteBloodDonorExamination", "DELETE", "/main/divaveduv/donorExamination/x1", "", Json::parse(R"({"reason":"r"})"), "{}", false, [&] { return sentOne(Crud::request(RequestHelperFactory::deleteBloodDonorExamination("x1", DeleteBody("r")))); }},
+        {"updateBloodDonorExamination", "PUT", "/main/divaveduv/donorExamination/x1", "", BloodDonorExamination().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::updateBloodDonorExamination("x1", BloodDonorExamination()))); }},
+        {"createBloodDonation", "POST", "/main/divaveduv/BloodDonation/", "", CreateBodyBloodDonation().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createBloodDonation(CreateBodyBloodDonation()))); }},
+        {"searchBloodBag", "POST", "/main/divaveduv/BloodBag/search", "", f, kPageReply, true, [&] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchBloodBag(filter))); }},
+        {"createBloodRequest", "POST", "/main/divaveduv/bloodRequest/", "", CreateBodyBloodRequest().toJson(), kRecordReply, true, [&] { return sentOne(Crud::request(RequestHelperFactory::createBloodRequest(CreateBodyBloodRequest()))); }},
     });
 }
 
