@@ -175,6 +175,9 @@ QCoro::Task<ResponseHelper<>> Crud::baseRequest(std::string method, QUrl url, Re
     if (!kind) {
         QNetworkRequest request(url);
         applyHeaders(request, headers);
+        // A write without a body still says so; servers otherwise wait for one.
+        if (!hasPayload && method != "GET" && method != "HEAD")
+            request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         const QByteArray verb = QByteArray::fromStdString(method);
         ReplyPtr reply(hasPayload ? network().sendCustomRequest(request, verb, payload)
                                   : network().sendCustomRequest(request, verb));

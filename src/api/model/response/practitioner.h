@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QCoroTask>
+
 #include "api/model/base/base_table.h"
 #include "api/model/base/record.h"
 #include "api/model/response/organization.h"
@@ -66,6 +68,9 @@ struct Practitioner : Person {
     std::string getPractitionerRoleNames() const;
     // The specialities' names joined with ", ".
     std::string getSpecialityNames() const;
+    // The ids of the locations directly under the assigned locations (one page of at most 100);
+    // empty when the search fails.
+    QCoro::Task<std::vector<std::string>> getLocationIds() const;
 };
 
 } // namespace his
