@@ -9,6 +9,7 @@
 #include "routes/router_view.h"
 #include "routes/screen_registry.h"
 #include "screens/app/splash_screen.h"
+#include "screens/auth/login_screen.h"
 #include "utils/language/translator.h"
 #include "utils/prefs/shared_pref.h"
 #include "utils/theme/theme.h"
@@ -20,6 +21,11 @@ void registerAppRoutes() {
         AppProvider::setRouteFactory([](const AppProvider& app) { return routes::appRoutes(app); });
         ScreenRegistry::instance().add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&) {
             return new SplashScreen(spec.args.value(QStringLiteral("target")).toString());
+        });
+        ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const PageSpec& spec, const RouterState&) {
+            const QVariant label = spec.args.value(QStringLiteral("labelText"));
+            return new LoginScreen(label.isValid() && !label.isNull() ? std::optional<QString>(label.toString())
+                                                                      : std::nullopt);
         });
         return true;
     }();
