@@ -139,6 +139,8 @@ LoginScreen::LoginScreen(std::optional<QString> labelText, QWidget* parent)
     password_->setObjectName(QStringLiteral("passwordField"));
     col->addWidget(loginName_);
     col->addWidget(password_);
+    for (AppFormField* field : {loginName_, password_})
+        connect(field->editor(), &FieldEditor::submitted, this, [this] { tryLogin(); });
     if (clinical_) {
         location_ = new QComboBox(card);
         location_->setObjectName(QStringLiteral("locationField"));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QTest>
 
 #include "screens/auth/login_screen.h"
 #include "support/server_fixture.h"
@@ -181,4 +182,18 @@ TEST_F(LoginScreenTest, StartPathsAndRememberedName) {
     EXPECT_FALSE(again->findChild<QWidget*>("locationField"));
 }
 
+} // namespace
+
+namespace {
+TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
+    replyOk(now() + 3600);
+    auto* screen = open();
+    fill(screen, "doctor1", "pw");
+    auto* editor = screen->findChild<AppFormField*>("passwordField")->editor();
+    emit editor->submitted(QStringLiteral("pw"));
+    emit editor->submitted(QStringLiteral("pw"));
+    for (int i = 0; i < 50 && !prefs().getLoggedInUser(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(prefs().isLoggedIn());
+    EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
+}
 } // namespace
