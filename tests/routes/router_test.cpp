@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "routes/route_table.h"
+#include "screens/auth/login_screen.h"
 #include "screens/app/app_fixture.h"
 
 using his::test::AppFixture;
@@ -55,7 +56,8 @@ TEST_F(RouterTest, RedirectsBeforeEveryNavigation) {
         {false, "/auth/sign_in?labelText=radiology", "/auth/sign_in"},
         {false, "/auth/otp_screen", "/auth/otp_screen"},
         {true, "/", "/dashboard"},
-        {true, "/auth/sign_in", "/auth/sign_in"},
+        // The router admits it; the sign-in screen itself moves on to the dashboard.
+        {true, "/auth/sign_in", "/dashboard"},
         {true, "/auth/create_new_password", "/auth/create_new_password"},
     };
     mount("/auth/welcome_screen");
@@ -67,8 +69,10 @@ TEST_F(RouterTest, RedirectsBeforeEveryNavigation) {
     }
     pref_->clearAll();
     go("/auth/sign_in?labelText=radiology");
-    EXPECT_EQ(screenOf(page()), "LoginScreen");
-    EXPECT_EQ(pageText("pendingScreenArgs"), "labelText: radiology");
+    EXPECT_EQ(screenOf(page()), "loginScreen");
+    auto* login = qobject_cast<his::LoginScreen*>(page());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->startPath(), "/radiology-list");
 }
 
 TEST_F(RouterTest, ExpiredSessionIsRemovedAtTheNextNavigation) {

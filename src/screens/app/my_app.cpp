@@ -9,6 +9,10 @@
 #include "routes/router_view.h"
 #include "routes/screen_registry.h"
 #include "screens/app/splash_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/tab_navigation.h"
+#include "utils/hive/hive_qor_impl.h"
+#include "widgets/common/toast/toast.h"
 #include "utils/language/translator.h"
 #include "utils/prefs/shared_pref.h"
 #include "utils/theme/theme.h"
@@ -21,6 +25,13 @@ void registerAppRoutes() {
         ScreenRegistry::instance().add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&) {
             return new SplashScreen(spec.args.value(QStringLiteral("target")).toString());
         });
+        ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const PageSpec& spec, const RouterState&) {
+            const QVariant label = spec.args.value(QStringLiteral("labelText"));
+            return new LoginScreen(label.isValid() && !label.isNull() ? std::optional<QString>(label.toString())
+                                                                      : std::nullopt);
+        });
+        RouterView::setShellHost([](ShellView* shell) { return new HomeScreen(shell); });
+        HiveQorImpl::setErrorToast([](const std::string& text) { Toast::error(QString::fromStdString(text)); });
         return true;
     }();
     (void)done;

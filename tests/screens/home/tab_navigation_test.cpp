@@ -1,0 +1,103 @@
+// The signed-in frame: tabs restored after a restart, chips, shortcuts and the offline banner.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QToolButton>
+
+#include "screens/app/app_fixture.h"
+#include "screens/home/tab_navigation.h"
+#include "utils/network/connectivity.h"
+#include "utils/network/connectivity_monitor.h"
+
+using namespace his;
+
+namespace {
+
+class TabNavigationTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        auto fake = std::make_unique<FakeConnectivityMonitor>();
+        network = fake.get();
+        setConnectivityMonitor(std::move(fake));
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        setConnectivityMonitor(nullptr);
+    }
+    void storeTabs() {
+        pref_->setNavigationTabs(Json::parse(
+            R"([{"title":"Dashboard","path":"/dashboard","extra":null,"startTime":null},)"
+            R"({"title":"Queue","path":"/emergency-triage?x=1","extra":null,"startTime":null},)"
+            R"({"title":"C","path":"/icu-queue","extra":{"a":1},"startTime":null}])"));
+    }
+    TabNavigation* nav() { return TabNavigation::current(); }
+    FakeConnectivityMonitor* network = nullptr;
+};
+
+TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
+    ScopedClock clock(test::appFixtureNow());
+    storeSession(nowSeconds() + 3600);
+    storeTabs();
+    pref_->setNavigationCurrentTab(1);
+    mount(QStringLiteral("/dashboard"));
+    settle();
+    ASSERT_TRUE(nav());
+    EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
+    EXPECT_EQ(nav()->tabs().currentIndex(), 1);
+    EXPECT_EQ(router().state().uri, "/emergency-triage?x=1");
+    EXPECT_TRUE(window_->windowTitle().startsWith("Qorvane HIS | "));
+    // The refresh button sits on the current chip only.
+    EXPECT_TRUE(nav()->findChild<QWidget*>("tabChip_1")->findChild<QToolButton*>("tabChipRefresh"));
+    EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QToolButton*>("tabChipRefresh"));
+
+    // Selecting stores the index; a restart selects it again.
+    nav()->tabs().navigate(0);
+    settle();
+    window_.reset();
+    providers_.reset();
+    settle();
+    mount(QStringLiteral("/dashboard"));
+    settle();
+    ASSERT_TRUE(nav());
+    EXPECT_EQ(nav()->tabs().currentIndex(), 0);
+    EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
+}
+
+TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork) {
+    ScopedClock clock(test::appFixtureNow());
+    storeSession(nowSeconds() + 3600);
+    storeTabs();
+    pref_->setNavigationCurrentTab(2);
+    mount(QStringLiteral("/dashboard"));
+    settle();
+    ASSERT_TRUE(nav());
+    nav()->setFocus();
+    QTest::keyClick(nav(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(nav()->tabs().tabs().size(), 2u);
+    EXPECT_EQ(nav()->tabs().currentIndex(), 1);
+    EXPECT_EQ(pref_->getNavigationTabs().size(), 2u);
+
+    network->setKinds({QStringLiteral("wifi"), QStringLiteral("none")});
+    settle();
+    EXPECT_TRUE(nav()->isOffline());
+    network->setKinds({QStringLiteral("wifi")});
+    settle();
+    EXPECT_FALSE(nav()->isOffline());
+}
+
+TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
+    TabModel tab;
+    tab.title = "Visit";
+    tab.path = "/emr";
+    tab.startTime = DateTime::local(2024, 5, 1, 9, 58, 30);
+    ScopedClock clock(test::appFixtureNow());
+    TabChip chip(tab, 0, true, false);
+    EXPECT_EQ(chip.elapsedText(), "00:01:30");
+    QTest::qWait(1100);
+    EXPECT_EQ(chip.elapsedText(), "00:01:31");
+    EXPECT_FALSE(chip.findChild<QToolButton*>("tabChipClose"));
+}
+
+} // namespace
