@@ -11,6 +11,7 @@
 #include "api/model/base/record.h"
 #include "api/model/response/organization.h"
 #include "models/json_record.h"
+#include "models/shared/shared_service_records.h"
 
 namespace his {
 
@@ -60,8 +61,5 @@ struct LoggedUserInfo : BaseBody {
 
 // One notification of the logged user.
 HIS_JSON_STAND_IN(NotificationItem)
-
-// A piece of equipment of the main area.
-HIS_JSON_STAND_IN(Equipment)
 
 } // namespace his

@@ -92,7 +92,7 @@ TEST(PatientBodies, WriteEveryKeyInOrder) {
     const auto u = blood.toJson();
     EXPECT_EQ(u.size(), 38u);
     for (auto it = u.begin(); it != u.end(); ++it)
-        if (it.key() != "bloodGroup") EXPECT_TRUE(it->is_null()) << it.key();
+        if (it.key() != "bloodGroup") { EXPECT_TRUE(it->is_null()) << it.key(); }
 
     CreateBodyXyp confirm;
     confirm.nationalityId = "УБ90010112";
