@@ -7,9 +7,9 @@
 
 using his::test::AppFixture;
 
-namespace {
-
 class RouterTest : public AppFixture {};
+
+namespace {
 
 QString screenOf(QWidget* page) {
     auto* pending = qobject_cast<his::PendingScreen*>(page);
