@@ -7,6 +7,7 @@
 #include "support/server_fixture.h"
 #include "utils/clock.h"
 #include "utils/hive/hive_qor_impl.h"
+#include "support/record_keys.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -129,9 +130,7 @@ TEST(FailedRequest, RecordsRoundTripAndResendToTheSameRequest) {
     EXPECT_EQ(a.id.size(), 13u);
     EXPECT_LT(a.id, b.id);  // unique within one millisecond, still in time order
     const Json j = a.toJson();
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"method", "url", "body", "retryCount", "type", "id"}));
+    EXPECT_EQ(his::test::keysOf(j), (std::vector<std::string>{"method", "url", "body", "retryCount", "type", "id"}));
     const auto back = FailedRequest::fromJson(j);
     EXPECT_EQ(back.title(), "Bold Bat");
     EXPECT_EQ(back.id, a.id);

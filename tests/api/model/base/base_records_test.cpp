@@ -8,17 +8,12 @@
 #include "api/model/base/schema.h"
 #include "support/time_zone.h"
 #include "utils/log.h"
+#include "support/record_keys.h"
 
 using namespace his;
 using his::test::ScopedTimeZone;
 
 namespace {
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 const std::vector<std::string> kIdKeys = {"id", "dateCreated", "creatorUserId", "dateChanged",
                                           "modifierUserId", "uuid"};
@@ -42,7 +37,7 @@ TEST(BaseRecords, EmptyObjectReadsEmptyAndWritesEveryKeyInOrder) {
     for (const auto& c : cases) {
         auto expected = kIdKeys;
         expected.insert(expected.end(), c.ownKeys.begin(), c.ownKeys.end());
-        EXPECT_EQ(keysOf(c.written), expected) << c.name;
+        EXPECT_EQ(his::test::keysOf(c.written), expected) << c.name;
         for (auto it = c.written.begin(); it != c.written.end(); ++it) {
             if (it.key() == "voided" || it.key() == "retired")
                 EXPECT_EQ(*it, false) << c.name << " " << it.key();

@@ -4,16 +4,11 @@
 
 #include "api/model/base/schema.h"
 #include "api/model/body/order_bodies.h"
+#include "support/record_keys.h"
 
 using namespace his;
 
 namespace {
-
-std::vector<std::string> orderTestKeys(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 const std::vector<std::string> kOrderLineFixedKeys = {
     "serviceId", "specialityId", "serviceType", "quantity", "practitionerId", "organizationId", "locationId",
@@ -29,7 +24,7 @@ TEST(OrderDetailComplete, ExtraFieldsComeFirstWithDatesAsIsoText) {
     const Json j = line.toJson();
     auto expected = std::vector<std::string>{"appointmentSlotId", "dateTime"};
     expected.insert(expected.end(), kOrderLineFixedKeys.begin(), kOrderLineFixedKeys.end());
-    EXPECT_EQ(orderTestKeys(j), expected);
+    EXPECT_EQ(his::test::keysOf(j), expected);
     EXPECT_EQ(j["dateTime"], "2024-03-05T09:30:00.000");
     EXPECT_EQ(j["serviceId"], "s1");
     EXPECT_TRUE(j["serviceType"].is_null());
@@ -64,7 +59,7 @@ TEST(OrderDetailComplete, EmptyFixedKeyKeepsTheExtraValueInPlace) {
         // The extra keys keep their places at the front.
         std::size_t i = 0;
         for (auto it = c.extra.begin(); it != c.extra.end(); ++it, ++i)
-            EXPECT_EQ(orderTestKeys(j)[i], it.key()) << c.name;
+            EXPECT_EQ(his::test::keysOf(j)[i], it.key()) << c.name;
         for (auto it = expected.begin(); it != expected.end(); ++it) EXPECT_EQ(j[it.key()], *it) << c.name << " " << it.key();
         EXPECT_EQ(j.size(), kOrderLineFixedKeys.size()) << c.name;
     }
@@ -143,7 +138,7 @@ TEST(CreateBodyPrescription, WritesDrugsBetweenItsKeys) {
     body.visitId = "v-1";
     body.drugs = {PrescriptionDrug{}};
     const Json j = body.toJson();
-    EXPECT_EQ(orderTestKeys(j), (std::vector<std::string>{"patientId", "practitionerId", "compositionId", "visitId",
+    EXPECT_EQ(his::test::keysOf(j), (std::vector<std::string>{"patientId", "practitionerId", "compositionId", "visitId",
                                                           "createOrder", "drugs", "baseType", "admissionId"}));
     EXPECT_EQ(j["drugs"][0].size(), 20u);
     CreateBodyPrescriptionPackage package;

@@ -6,17 +6,12 @@
 #include "api/model/body/patient_bodies.h"
 #include "api/model/body/practitioner_bodies.h"
 #include "support/time_zone.h"
+#include "support/record_keys.h"
 
 using namespace his;
 using his::test::ScopedTimeZone;
 
 namespace {
-
-std::vector<std::string> bodyKeys(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
 
 TEST(CreateBodyPatient, ReadsTheRegistrationForm) {
     ScopedTimeZone tz("Asia/Ulaanbaatar");
@@ -33,7 +28,7 @@ TEST(CreateBodyPatient, ReadsTheRegistrationForm) {
       "insuranceIds":["a","b"],"identifier":[{"ulid":"x","identifier":"y","preferred":true}],
       "familyMembers":[{"relation":"эхнэр","firstName":"Сараа"}]})");
     const auto j = CreateBodyPatient::fromJson(form).toJson();
-    EXPECT_EQ(bodyKeys(j).front(), "requestType");
+    EXPECT_EQ(his::test::keysOf(j).front(), "requestType");
     EXPECT_EQ(j["requestType"], "patientCreate");
     EXPECT_EQ(j.size(), 43u);
     EXPECT_EQ(j["name"], Json::parse(R"([{"firstName":"Батболд","familyName":"Боржигин","lastName":"Дорж"}])"));
@@ -104,7 +99,7 @@ TEST(PatientBodies, WriteEveryKeyInOrder) {
     merge.primaryPatientId = "p1";
     merge.secondaryPatientId = "p2";
     EXPECT_EQ(merge.toJson().dump(), R"({"primaryPatientId":"p1","secondaryPatientId":"p2"})");
-    EXPECT_EQ(bodyKeys(CreateBodyQuickCreate{}.toJson()),
+    EXPECT_EQ(his::test::keysOf(CreateBodyQuickCreate{}.toJson()),
               (std::vector<std::string>{"nationalityId", "firstName", "lastName", "gender", "age", "birthDate",
                                         "email", "phone", "foreign"}));
 }
@@ -114,7 +109,7 @@ TEST(PractitionerBodies, WriteEveryKeyInOrder) {
     images.imagePath = "/img/a.png";
     images.signatureImage = "/sig/a.png";
     const auto u = images.toJson();
-    EXPECT_EQ(bodyKeys(u), (std::vector<std::string>{"practitionerId", "practitionerRoleIds", "serviceIds",
+    EXPECT_EQ(his::test::keysOf(u), (std::vector<std::string>{"practitionerId", "practitionerRoleIds", "serviceIds",
                                                      "identifier", "name", "address", "email", "contact",
                                                      "emergencyContact", "gender", "birthdate", "imagePath",
                                                      "signatureImage"}));

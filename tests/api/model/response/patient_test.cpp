@@ -7,6 +7,7 @@
 #include "support/language_pref.h"
 #include "support/time_zone.h"
 #include "utils/clock.h"
+#include "support/record_keys.h"
 
 using namespace his;
 using his::test::ScopedLanguage;
@@ -135,9 +136,7 @@ TEST(MergeRequest, OwnOrderAndMissingPatientsLeftOut) {
         R"("primaryPatientId":"p1","primaryPatient":{"id":"p1"},"secondaryPatientId":"p2","status":"PENDING",)"
         R"("processedDate":"2024-02-02"})"));
     const auto j = m.toJson();
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged",
+    EXPECT_EQ(his::test::keysOf(j), (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged",
                                               "modifierUserId", "dateVoided", "invalidatorUserId", "uuid",
                                               "voidReason", "voided", "primaryPatientId", "primaryPatient",
                                               "secondaryPatientId", "status", "processedDate"}));
