@@ -3,6 +3,10 @@
 #include <QString>
 #include <QUrl>
 
+#include "providers/app/app_provider.h"
+#include "providers/app/app_providers.h"
+#include "providers/tabs/tab_controller.h"
+
 namespace his::TabShortcuts {
 
 std::string locationText(std::string_view path, std::string_view query) {
@@ -29,3 +33,41 @@ std::optional<std::size_t> indexOfTabToRemove(const std::vector<std::string>& ta
 bool isCurrentTab(std::string_view currentPath, std::string_view path) { return currentPath == path; }
 
 } // namespace his::TabShortcuts
+
+namespace his {
+
+namespace {
+const RouterState* contextRouterState() {
+    auto* providers = AppProviders::current();
+    return providers ? &providers->app().router().state() : nullptr;
+}
+} // namespace
+
+void addTab(std::string title, std::string path, std::optional<Json> extra, std::optional<std::uint32_t> bgColor) {
+    TabController* tabs = TabController::active();
+    if (!tabs) return;
+    TabModel tab;
+    tab.title = std::move(title);
+    tab.path = std::move(path);
+    tab.extra = std::move(extra);
+    tab.bgColor = bgColor;
+    tabs->addTab(std::move(tab));
+}
+
+void removeTab() {
+    TabController* tabs = TabController::active();
+    const RouterState* state = contextRouterState();
+    if (!tabs || !state) return;
+    std::vector<std::string> paths;
+    for (const TabModel& tab : tabs->tabs()) paths.push_back(tab.path);
+    const std::string location = TabShortcuts::normalizedLocation(
+        TabShortcuts::locationText(state->path.toStdString(), state->query.toStdString()));
+    if (const auto index = TabShortcuts::indexOfTabToRemove(paths, location)) tabs->removeTab(int(*index));
+}
+
+bool isCurrentTab(std::string_view path) {
+    const RouterState* state = contextRouterState();
+    return state && TabShortcuts::isCurrentTab(state->path.toStdString(), path);
+}
+
+} // namespace his

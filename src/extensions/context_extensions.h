@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "api/model/base/json.h"
 
 namespace his::TabShortcuts {
 
@@ -22,3 +25,15 @@ std::optional<std::size_t> indexOfTabToRemove(const std::vector<std::string>& ta
 bool isCurrentTab(std::string_view currentPath, std::string_view path);
 
 } // namespace his::TabShortcuts
+
+namespace his {
+
+// Opens the tab, or selects the open one with the same path, in the frame on screen.
+void addTab(std::string title, std::string path, std::optional<Json> extra = std::nullopt,
+            std::optional<std::uint32_t> bgColor = std::nullopt);
+// Closes the open tab of the router's current location; nothing when none matches.
+void removeTab();
+// The router's current path (without its query) equals `path`.
+bool isCurrentTab(std::string_view path);
+
+} // namespace his

@@ -9,6 +9,7 @@
 #include "api/model/response/practitioner.h"
 #include "models/shared/shared_service_records.h"
 #include "models/visit/visit.h"
+#include "providers/side_bar/side_bar_menu_model.h"
 
 namespace his {
 

@@ -14,6 +14,7 @@
 #include "models/orders/service.h"
 #include "models/registry/registry_records.h"
 #include "models/shared/shared_service_records.h"
+#include "providers/side_bar/side_bar_menu_model.h"
 #include "models/visit/visit.h"
 #include "repository/patient_repo.h"
 #include "repository/practitioner_repo.h"
@@ -182,7 +183,7 @@ TEST_F(RepositoryTest, ListReturningPractitionerCallsGiveEmptyListsOnFailure) {
         int status;
         std::size_t items;
     };
-    for (const auto& c : {Case{R"({"item":[{"id":"m1"},{"id":"m2"}]})", 200, 2}, Case{R"({"item":[]})", 200, 0},
+    for (const auto& c : {Case{R"({"item":[{"title":"Dashboard","path":"/dashboard"},{"title":"Queue","path":"/q","subMenu":[]}]})", 200, 2}, Case{R"({"item":[]})", 200, 0},
                           Case{R"({"other":1})", 200, 0}, Case{R"({"item":null})", 200, 0}, Case{R"({"item":[1]})", 200, 0},
                           Case{R"({"message":"no"})", 500, 0}}) {
         stub->on("POST", "/main/practitioner-user-role-menu/get", StubReply::json(c.reply, c.status));

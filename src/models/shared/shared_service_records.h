@@ -30,7 +30,6 @@ HIS_JSON_STAND_IN(Payment)
 HIS_JSON_STAND_IN(Invoice)
 HIS_JSON_STAND_IN(PaymentOrder)
 HIS_JSON_STAND_IN(Refund)
-HIS_JSON_STAND_IN(SideBarMenuModel)
 HIS_JSON_STAND_IN(ServicePackage)
 HIS_JSON_STAND_IN(ServicePackageType)
 // One meal count {"category", "count", "ward"}.

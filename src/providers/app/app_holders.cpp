@@ -2,11 +2,9 @@
 #include "providers/laboratory/laboratory_provider.h"
 #include "providers/payment/payment_provider.h"
 #include "providers/preventive/enrolled_patient_detail_provider.h"
-#include "providers/side_bar/side_bar_provider.h"
 
 namespace his {
 
-SideBarProvider::SideBarProvider(QObject* parent) : QObject(parent) {}
 PaymentProvider::PaymentProvider(QObject* parent) : QObject(parent) {}
 DietProvider::DietProvider(QObject* parent) : QObject(parent) {}
 LaboratoryProvider::LaboratoryProvider(QObject* parent) : QObject(parent) {}

@@ -1,16 +1,51 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include <QCoroTask>
 #include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "providers/side_bar/side_bar_menu_model.h"
 
 namespace his {
 
-// The sidebar's state: the user's menu (filled by the sidebar's own work).
+// The sidebar's state: the user's menu, the selected path, the open flag and the colour.
+// One for the whole application; every change notifies through changed().
 class SideBarProvider : public QObject {
     Q_OBJECT
 public:
+    // Sets the colour from the configuration and starts loading the menu.
     explicit SideBarProvider(QObject* parent = nullptr);
+    ~SideBarProvider() override;
+
+    bool isOpen() const { return open_; }
+    const QString& selectedPath() const { return selectedPath_; }
+    const std::vector<SideBarMenuModel>& menu() const { return menu_; }
+    std::uint32_t color() const { return color_; }  // ARGB
+
+    // Replaces the menu with the server's, followed by the two queue entries.
+    QCoro::Task<void> getMenu();
+    void getSideBarColor();
+    // Every path of the entries, each followed by its sub-entries' paths, depth first.
+    static QStringList getAllRoutes(const std::vector<SideBarMenuModel>& entries);
+    void goTo(const SideBarMenuModel& entry);
+    void onChangeRoute(const QString& path);
+    void setExpand(int index, bool expanded);
+    void toggleSideBar();
+    // Opens the configured base address + "/#" + path in the web browser, when it can.
+    QCoro::Task<void> openReceptionQueueTab(QString path);
+
 signals:
     void changed();
+
+private:
+    bool open_ = true;
+    QString selectedPath_ = QStringLiteral("/dashboard");
+    std::vector<SideBarMenuModel> menu_;
+    std::uint32_t color_ = 0xFF2B4399;
 };
 
 } // namespace his

@@ -46,7 +46,19 @@ std::string formatElapsed(std::int64_t seconds) {
     return buf;
 }
 
+namespace {
+TabController* gActiveTabController = nullptr;
+} // namespace
+
 TabController::TabController(TabEffects effects, SharedPref* prefs) : fx_(std::move(effects)), prefs_(prefs) {}
+
+TabController::~TabController() {
+    if (gActiveTabController == this) gActiveTabController = nullptr;
+}
+
+TabController* TabController::active() { return gActiveTabController; }
+
+void TabController::makeActive() { gActiveTabController = this; }
 
 const TabModel* TabController::currentTab() const {
     if (current_ < 0 || current_ >= int(tabs_.size())) return nullptr;

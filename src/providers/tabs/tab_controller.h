@@ -51,6 +51,11 @@ struct TabEffects {
 class TabController {
 public:
     explicit TabController(TabEffects effects = {}, SharedPref* prefs = nullptr);
+    ~TabController();
+
+    // The tabs of the frame on screen, reached by every other part; null while no frame is shown.
+    static TabController* active();
+    void makeActive();
 
     const std::vector<TabModel>& tabs() const { return tabs_; }
     int currentIndex() const { return current_; }

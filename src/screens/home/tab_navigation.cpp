@@ -14,6 +14,7 @@
 #include "injector/injector.h"
 #include "providers/app/app_provider.h"
 #include "providers/app/app_providers.h"
+#include "providers/side_bar/side_bar_provider.h"
 #include "routes/route_table.h"
 #include "routes/router_view.h"
 #include "utils/clock.h"
@@ -48,6 +49,13 @@ QVariant tabNavExtra(const std::optional<Json>& extra) {
     if (!extra || extra->is_null()) return {};
     if (extra->is_string()) return QString::fromStdString(extra->get<std::string>());
     return QJsonDocument::fromJson(QByteArray::fromStdString("[" + extra->dump() + "]")).toVariant().toList().value(0);
+}
+
+// The first entry of the sidebar menu as a tab.
+std::optional<TabModel> tabNavFirstMenuTab() {
+    auto* p = AppProviders::current();
+    if (!p || p->sideBar().menu().empty()) return std::nullopt;
+    return p->sideBar().menu().front().toTabModel();
 }
 
 // The stored practitioner's code, empty when none is known.
@@ -138,11 +146,15 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
         if (initial && !routes.empty()) r->go(routes.front().path);
         else r->goBranch(branch);
     };
+    fx.selectedPath = [](const std::string& path) {
+        if (auto* p = AppProviders::current()) p->sideBar().onChangeRoute(QString::fromStdString(path));
+    };
     fx.focus = [this] { setFocus(Qt::OtherFocusReason); };
     fx.changed = [this] { rebuildStrip(); };
     tabs_ = std::make_unique<TabController>(std::move(fx), Injector::instance().hasSharedPref()
                                                                 ? Injector::instance().sharedPrefPtr().get()
                                                                 : nullptr);
+    tabs_->makeActive();
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -190,17 +202,21 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
         connect(s, &QShortcut::activated, this, std::move(action));
     };
     shortcut("Ctrl+W", [this] { tabs_->removeTab(tabs_->currentIndex()); });
-    // The sidebar menu, the command palette and the sidebar toggle are not in the frame yet.
-    shortcut("Ctrl+T", [] {});
+    shortcut("Ctrl+T", [this] {
+        if (auto first = tabNavFirstMenuTab()) tabs_->addTab(std::move(*first));
+    });
+    // The command palette is not part of the frame yet.
     shortcut("Ctrl+K", [] {});
-    shortcut("Ctrl+B", [] {});
+    shortcut("Ctrl+B", [] {
+        if (auto* p = AppProviders::current()) p->sideBar().toggleSideBar();
+    });
 
     connect(&connectivityMonitor(), &ConnectivityMonitor::changed, this,
             [this](const QStringList& kinds) { setOffline(kinds.contains(QStringLiteral("none"))); });
 
     // After the router has finished building the frame: restoring may navigate.
     QTimer::singleShot(0, this, [this] {
-        tabs_->restore(std::nullopt);
+        tabs_->restore(tabNavFirstMenuTab());
         setFocus(Qt::OtherFocusReason);
         if (QWidget* top = window()) top->setWindowTitle(QStringLiteral("Qorvane HIS | ") + tabNavPractitionerCode());
     });
