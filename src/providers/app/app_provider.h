@@ -1,7 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
 
 #include <QLocale>
 #include <QObject>
@@ -11,11 +16,16 @@
 
 #include "providers/app/router.h"
 #include "providers/app/theme_mode.h"
+#include "api/model/base/json.h"
 
 namespace his {
 
+struct Patient;
+struct Practitioner;
+
 // The application-wide state: the router and its login flag, the interface language, the
-// theme mode and the tab paths that must reload.
+// theme mode, the logged practitioner, the patients picked in the shared search, the labels of
+// template inputs and the tab paths that must reload.
 class AppProvider : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +55,25 @@ public:
     void setRefreshPath(const QString& path);
     void clearRefreshPath();
 
+    // The practitioner of the session, fetched at the first need; null until then.
+    const std::shared_ptr<const Practitioner>& loggedPractitioner() const { return loggedPractitioner_; }
+    // Forgets the practitioner of an earlier session and notifies (a new login).
+    void clearLoggedPractitioner();
+    // The held practitioner, else the stored user's practitioner fetched, kept, stored and
+    // notified; null when the fetch fails (a later call tries again).
+    QCoro::Task<std::shared_ptr<const Practitioner>> getLoggedUser();
+
+    const std::vector<Patient>& patients() const { return patients_; }
+    void setPatients(std::vector<Patient> patients);
+
+    using LabelsByLanguage = std::map<std::string, std::string>;
+    const std::map<std::string, LabelsByLanguage>& templateInputs() const { return templateInputs_; }
+    // Merges the labels of template inputs (input key -> the input's JSON: "localizedNames",
+    // "inputs"[]."codes"[]."localizedLabels") under their English labels; notifies once.
+    void setTemplateInputs(const Json& inputs);
+    // The label in the stored interface language, else in English, else the label itself.
+    std::string getInput(const std::string& label) const;
+
     // Built at the first read over the installed route tree; starts at the initial location
     // the first time a view asks it to.
     Router& router();
@@ -64,6 +93,9 @@ private:
     QString languageCode_;
     EThemeMode themeMode_ = EThemeMode::light;
     QSet<QString> refreshPaths_;
+    std::shared_ptr<const Practitioner> loggedPractitioner_;
+    std::vector<Patient> patients_;
+    std::map<std::string, LabelsByLanguage> templateInputs_;
     QStringList publicPaths_;
     Router* router_ = nullptr;
 };

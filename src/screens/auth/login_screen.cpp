@@ -20,6 +20,7 @@
 #include "models/auth/auth_records.h"
 #include "providers/app/app_provider.h"
 #include "providers/app/app_providers.h"
+#include "providers/side_bar/side_bar_provider.h"
 #include "providers/tabs/tab_controller.h"
 #include "repository/session_repos.h"
 #include "utils/clock.h"
@@ -283,6 +284,12 @@ QCoro::Task<void> LoginScreen::processLoginResponse(LoginResponse response) {
     prefs.setLoggedInUser(user->toJson());
     if (QWidget* top = window()) top->setWindowTitle(QStringLiteral("Qorvane HIS | ") + loginName_->text());
 
+    if (auto* providers = AppProviders::current()) {
+        // The frame of the new session: its menu and practitioner, neither awaited.
+        providers->app().clearLoggedPractitioner();
+        providers->sideBar().getMenu();
+        providers->app().getLoggedUser();
+    }
     prefs.setNavigationTabs(loginFirstTabs(startPath_));
     if (auto* providers = AppProviders::current()) {
         providers->app().checkLogin();
