@@ -64,4 +64,34 @@ EmdApproval EmdApproval::fromJson(const Json& json) {
     return r;
 }
 
+void EmdOrgItem::describe(Schema<EmdOrgItem>& s) {
+    using E = EmdOrgItem;
+    s.field("orgId", &E::orgId)
+        .field("orgName", &E::orgName)
+        .field("province", &E::province)
+        .field("provinceId", &E::provinceId)
+        .field("regnum", &E::regnum)
+        .field("siId", &E::siId);
+}
+HIS_RECORD_DEFAULTS(EmdOrgItem)
+
+// The typed keys are checked; the whole object is kept.
+void EmdDrugTablet::describe(Schema<EmdDrugTablet>& s) {
+    using E = EmdDrugTablet;
+    s.field("tbltId", &E::tbltId)
+        .field("tbltNameMon", &E::tbltNameMon)
+        .field("tbltNameInter", &E::tbltNameInter)
+        .field("tbltTypeName", &E::tbltTypeName)
+        .field("packGroup", &E::packGroup)
+        .field("isDiscount", &E::isDiscount)
+        .field("tbltIsDiscount", &E::tbltIsDiscount);
+}
+
+EmdDrugTablet EmdDrugTablet::fromJson(const Json& json) {
+    EmdDrugTablet r;
+    r.raw = keepObject(json, kRecordName);
+    readFields(json, r);
+    return r;
+}
+
 } // namespace his

@@ -2,6 +2,7 @@
 
 // Insurance records of the order screens that the insurance bodies read, kept whole.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,23 @@ struct EmdApproval : JsonRecordBase {
     static constexpr const char* kRecordName = "EmdApproval";
     static EmdApproval fromJson(const Json& json);
     std::optional<std::string> approvalCode;
+};
+
+// An organization on the citizen's social-insurance record.
+struct EmdOrgItem : BaseBody {
+    HIS_RECORD(EmdOrgItem, BaseBody)
+    std::optional<std::string> orgId, orgName, province, provinceId, regnum, siId;
+};
+
+// One discounted drug of the insurance service's list.
+struct EmdDrugTablet : JsonRecordBase {
+    HIS_TABLE(EmdDrugTablet, void)
+    static EmdDrugTablet fromJson(const Json& json);
+    std::optional<std::int64_t> tbltId;
+    std::optional<std::string> tbltNameMon, tbltNameInter, tbltTypeName;
+    std::optional<std::int64_t> packGroup;
+    std::optional<std::int64_t> isDiscount;
+    std::optional<bool> tbltIsDiscount;
 };
 
 } // namespace his

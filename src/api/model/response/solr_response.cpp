@@ -114,6 +114,29 @@ Json writeSolr(const SolrCounts& counts, Json docs) {
 
 } // namespace solr_detail
 
+SnomedResponse SnomedResponse::fromJson(const Json& json) {
+    if (!json.is_object()) throw RecordReadError(kRecordName, "", "object", jsonKindName(json));
+    SnomedResponse r;
+    const auto expansion = json.find("expansion");
+    if (expansion == json.end() || !expansion->is_object()) return r;
+    const auto contains = expansion->find("contains");
+    if (contains == expansion->end() || !contains->is_array()) return r;
+    r.contains.reserve(contains->size());
+    for (const auto& item : *contains) {
+        if (!item.is_object()) throw RecordReadError(kRecordName, "contains", "object", jsonKindName(item));
+        r.contains.push_back(SnomedItem::fromJson(item));
+    }
+    return r;
+}
+
+Json SnomedResponse::toJson() const {
+    Json list = Json::array();
+    for (const auto& item : contains) list.push_back(item.toJson());
+    Json out = Json::object();
+    out["contains"] = std::move(list);
+    return out;
+}
+
 void ElasticSearchGeneral::describe(Schema<ElasticSearchGeneral>& s) {
     using E = ElasticSearchGeneral;
     // Only "id" of the base keys is read.

@@ -11,6 +11,7 @@
 
 #include "api/model/base/base_table.h"
 #include "api/model/base/record.h"
+#include "models/orders/code_entries.h"
 
 namespace his {
 
@@ -54,10 +55,15 @@ struct SolrDiagnose : BaseBody {
     Json toJson() const override { return raw; }
 };
 
-// The document kinds the index answers are read with; other kinds fail with "Unknown type".
+// The document kinds the index answers are read with, each with the index collection it comes
+// from; other kinds fail with "Unknown type".
 template <class Doc> struct SolrDocumentKind : std::false_type {};
-template <> struct SolrDocumentKind<DrgDiagnose> : std::true_type {};
-template <> struct SolrDocumentKind<HsSubType> : std::true_type {};
+template <> struct SolrDocumentKind<ICD10> : std::true_type { static constexpr const char* collection = "ICDALL"; };
+template <> struct SolrDocumentKind<Icd9> : std::true_type { static constexpr const char* collection = "ICD9"; };
+template <> struct SolrDocumentKind<DrgDiagnose> : std::true_type { static constexpr const char* collection = "drg1"; };
+template <> struct SolrDocumentKind<HsSubType> : std::true_type {
+    static constexpr const char* collection = "Constant_hsSubType";
+};
 
 namespace solr_detail {
 struct SolrCounts {
@@ -99,6 +105,16 @@ private:
         if (!d.is_object()) throw RecordReadError(Doc::kRecordName, "", "object", d.is_array() ? "list" : "value");
         return Doc::fromJson(d);
     }
+};
+
+// The concepts of a terminology value-set expansion. Without an "expansion" or with a "contains"
+// that is not a list, the list is empty.
+struct SnomedResponse {
+    static constexpr const char* kRecordName = "SnomedResponse";
+    std::vector<SnomedItem> contains;
+    static SnomedResponse fromJson(const Json& json);
+    // {"contains": [...]}, without the "expansion" level.
+    Json toJson() const;
 };
 
 // One hit of the general search.

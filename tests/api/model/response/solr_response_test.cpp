@@ -118,4 +118,53 @@ TEST(ElasticRecords, ReadOnlyTheirKeys) {
     EXPECT_THROW(ElasticGeneral::fromJson(Json::parse(R"({"id":"x","data":[1]})")), RecordReadError);
 }
 
+TEST(SolrResponse, CodeKindsReadTheirDocuments) {
+    const char* icd = R"({"id":"J18.9","_CODE":["J18.9"],"PARENT":"J18","NAMEL":"Хатгалгаа","NAMEF":"Pneumonia",)"
+                      R"("DESCL":null,"DESCF":[]})";
+    const auto icds = SolrResponse<ICD10>::fromJson(Json::parse(
+        std::string(R"({"response":{"numFound":40,"start":0,"numFoundExact":true,"docs":[)") + icd + "]}}"));
+    ASSERT_EQ(icds.docs.size(), 1u);
+    EXPECT_EQ(icds.docs[0].id, "J18.9");
+    EXPECT_EQ(icds.numFound, 40);
+    EXPECT_EQ(icds.toJson()["docs"][0].dump(), Json::parse(icd).dump());
+
+    const auto icd9 = SolrResponse<Icd9>::fromJson(Json::parse(
+        R"({"response":{"numFound":2,"start":0,"numFoundExact":true,"docs":[{"ICD9CODE":"47.01","id":"47.01"},)"
+        R"({"ICD9CODE":"47.09","id":"47.09","_version_":3}]}})"));
+    ASSERT_EQ(icd9.docs.size(), 2u);
+    EXPECT_EQ(icd9.docs[1].icd9Code, "47.09");
+    EXPECT_THROW(SolrResponse<Icd9>::fromJson(Json::parse(
+                     R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[{"ICD9CODE":47}]}})")),
+                 RecordReadError);
+
+    EXPECT_STREQ(SolrDocumentKind<ICD10>::collection, "ICDALL");
+    EXPECT_STREQ(SolrDocumentKind<Icd9>::collection, "ICD9");
+    EXPECT_STREQ(SolrDocumentKind<DrgDiagnose>::collection, "drg1");
+    EXPECT_STREQ(SolrDocumentKind<HsSubType>::collection, "Constant_hsSubType");
+}
+
+TEST(SnomedResponse, ReadsTheExpansionAndWritesTheConceptsFlat) {
+    const Json in = Json::parse(
+        R"({"resourceType":"ValueSet","expansion":{"total":2,"contains":[)"
+        R"({"system":"http://snomed.info/sct","code":"80581009","display":"Upper abdomen structure"},)"
+        R"({"system":"http://snomed.info/sct","code":"71854001","display":"Colon structure","version":"x"}]}})");
+    const auto r = SnomedResponse::fromJson(in);
+    ASSERT_EQ(r.contains.size(), 2u);
+    EXPECT_EQ(r.contains[1].code, "71854001");
+    EXPECT_EQ(r.toJson().dump(),
+              R"({"contains":[{"system":"http://snomed.info/sct","code":"80581009","display":"Upper abdomen structure"},)"
+              R"({"system":"http://snomed.info/sct","code":"71854001","display":"Colon structure"}]})");
+
+    for (const char* empty : {R"({"resourceType":"ValueSet"})", R"({"expansion":null})", R"({"expansion":{"total":0}})",
+                              R"({"expansion":{"contains":null}})", R"({"expansion":{"contains":{"code":"1"}}})",
+                              R"({"expansion":[{"contains":[]}]})"}) {
+        const auto e = SnomedResponse::fromJson(Json::parse(empty));
+        EXPECT_TRUE(e.contains.empty()) << empty;
+        EXPECT_EQ(e.toJson().dump(), R"({"contains":[]})") << empty;
+    }
+    EXPECT_THROW(SnomedResponse::fromJson(Json::parse(R"({"expansion":{"contains":["80581009"]}})")), RecordReadError);
+    EXPECT_THROW(SnomedResponse::fromJson(Json::parse(R"({"expansion":{"contains":[{"code":1}]}})")), RecordReadError);
+    EXPECT_THROW(SnomedResponse::fromJson(Json::array()), RecordReadError);
+}
+
 } // namespace
