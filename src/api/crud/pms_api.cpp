@@ -44,7 +44,7 @@ PmsApi::One<Payment> PmsApi::findFirstByPaymentId(std::string paymentId) {
     return Crud::request(PmsRequests::findFirstByPaymentId(paymentId));
 }
 PmsApi::One<ResponseBody> PmsApi::createNewCollect(const CreateBodyCollect& body) { return Crud::request(PmsRequests::createNewCollect(body)); }
-PmsApi::One<SolrResponse<DrgDiagnose>> PmsApi::searchICD10ByIds(std::vector<std::string> ids) {
+PmsApi::One<SolrResponse<ICD10>> PmsApi::searchICD10ByIds(std::vector<std::string> ids) {
     return Crud::request(PmsRequests::searchICD10ByIds(ids));
 }
 PmsApi::One<SolrResponse<HsSubType>> PmsApi::getHsSubType(std::string query) { return Crud::request(PmsRequests::getHsSubType(query)); }

@@ -35,7 +35,7 @@ public:
     static Page<Location> searchLocation(const BaseFilter& filter);
     static One<Payment> findFirstByPaymentId(std::string paymentId);
     static One<ResponseBody> createNewCollect(const CreateBodyCollect& body);
-    static One<SolrResponse<DrgDiagnose>> searchICD10ByIds(std::vector<std::string> ids);
+    static One<SolrResponse<ICD10>> searchICD10ByIds(std::vector<std::string> ids);
     static One<SolrResponse<HsSubType>> getHsSubType(std::string query);
     static One<Location> getLocation(std::string id);
     static Page<Organization> searchOrganization(const BaseFilter& filter);

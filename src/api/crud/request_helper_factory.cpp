@@ -236,11 +236,11 @@ RequestHelper<ResponseBody> RequestHelperFactory::updateLabBarcode(const UpdateL
 }
 
 // Search indexes and terminology.
-RequestHelper<SolrResponse<DrgDiagnose>> RequestHelperFactory::searchICD10ByIds(const std::vector<std::string>& ids) {
+RequestHelper<SolrResponse<ICD10>> RequestHelperFactory::searchICD10ByIds(const std::vector<std::string>& ids) {
     std::string joined;
     for (const auto& id : ids) joined += (joined.empty() ? "" : " ") + solrEscape(id);
-    return factoryGet<SolrResponse<DrgDiagnose>>(withQuery("BASE_URL/solr/ICDALL/select", {{"q", "id:(" + joined + ")"}}),
-                                                 readerOf<SolrResponse<DrgDiagnose>>());
+    return factoryGet<SolrResponse<ICD10>>(withQuery("BASE_URL/solr/ICDALL/select", {{"q", "id:(" + joined + ")"}}),
+                                                 readerOf<SolrResponse<ICD10>>());
 }
 RequestHelperSearch<Patient> RequestHelperFactory::searchElasticPatient(const BaseFilter& filter) {
     return factoryPost<Patient>("BASE_URL/elastic/patient/search", filter);

@@ -54,6 +54,7 @@ struct CreateBodyLabNewOrder;
 struct UpdateLabBarcode;
 template <class Doc> struct SolrResponse;
 struct DrgDiagnose;
+struct ICD10;
 struct HsSubType;
 struct ElasticGeneral;
 struct ElasticSearchGeneral;
@@ -156,7 +157,7 @@ public:
     // Search indexes and terminology. The ICD-10 ids are escaped for the index query; the
     // caller-given queries of getHsSubType and getDrgDiagnose are sent as written (callers escape
     // typed text with solrEscape).
-    static RequestHelper<SolrResponse<DrgDiagnose>> searchICD10ByIds(const std::vector<std::string>& ids);
+    static RequestHelper<SolrResponse<ICD10>> searchICD10ByIds(const std::vector<std::string>& ids);
     static RequestHelperSearch<Patient> searchElasticPatient(const BaseFilter& filter);
     static RequestHelper<SolrResponse<HsSubType>> getHsSubType(const std::string& query);
     static RequestHelperSearch<ElasticGeneral> searchElasticGeneral(const BaseFilter& filter);
