@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,9 +27,12 @@
 #include "providers/tabs/tab_controller.h"
 #include "repository/session_repos.h"
 #include "utils/clock.h"
+#include "utils/env/asset_root.h"
 #include "utils/env/env.h"
 #include "utils/language/translator.h"
 #include "utils/prefs/shared_pref.h"
+#include "utils/theme/theme.h"
+#include "widgets/common/app/app_glyph.h"
 #include "widgets/common/button/app_buttons.h"
 #include "widgets/common/fields/app_text_fields.h"
 #include "widgets/common/fields/form_scope.h"
@@ -98,50 +104,148 @@ QString loginStartPath(const QString& label) {
 }
 
 LoginScreen::LoginScreen(std::optional<QString> labelText, QWidget* parent)
-    : QWidget(parent), labelText_(std::move(labelText)), form_(new FormScope(this)) {
+    : QWidget(parent), labelText_(std::move(labelText)) {
     setObjectName(QStringLiteral("loginScreen"));
-    auto& tr = Translator::instance();
     clinical_ = labelText_ == QStringLiteral("Clinical_services");
     onChangeNavigationPath(labelText_.value_or(QStringLiteral("Dashboard")));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    buildContent();
+    getLoginName();
+    if (auto* providers = AppProviders::current())
+        connect(&providers->app(), &AppProvider::changed, this, [this] {
+            if (Translator::instance().language() != builtLanguage_) rebuildContent();
+        });
+    QTimer::singleShot(0, this, [this] {
+        if (Injector::instance().hasSharedPref() && sharedPref().isLoggedIn()) {
+            if (auto* p = AppProviders::current()) p->app().router().go(QStringLiteral("/dashboard"));
+            return;
+        }
+        loginName_->focusInput();
+    });
+}
 
-    auto* row = new QHBoxLayout(this);
+void LoginScreen::rebuildContent() {
+    const QString name = loginName_->text();
+    const QString password = password_->text();
+    const int location = location_ ? location_->currentIndex() : -1;
+    const bool remember = remember_;
+    content_->deleteLater();
+    buildContent();
+    loginName_->editor()->setText(name);
+    password_->editor()->setText(password);
+    if (location_) location_->setCurrentIndex(location);
+    rememberBox_->setChecked(remember);
+}
+
+void LoginScreen::buildContent() {
+    auto& tr = Translator::instance();
+    builtLanguage_ = tr.language();
+    const theme::Tokens& tokens = theme::current();
+    delete form_;
+    form_ = new FormScope(this);
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("loginContent"));
+    static_cast<QVBoxLayout*>(layout())->addWidget(content_);
+    auto* page = new QVBoxLayout(content_);
+    page->setContentsMargins(24, 16, 24, 24);
+
+    auto* topBar = new QHBoxLayout;
+    AppIconButton::Options backOptions;
+    backOptions.color = QColor::fromRgba(0xFF2B4399);
+    backOptions.iconSize = 30;
+    backOptions.width = backOptions.height = 44;
+    auto* back = new AppIconButton(Glyph::back, [] {
+        if (auto* p = AppProviders::current()) p->app().router().go(QStringLiteral("/auth/welcome_screen"));
+    }, backOptions, content_);
+    back->setObjectName(QStringLiteral("loginBack"));
+    topBar->addWidget(back);
+    topBar->addStretch();
+    topBar->addWidget(new LanguageToggler(content_));
+    page->addLayout(topBar);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(48);
+    page->addLayout(row, 1);
     auto* left = new QVBoxLayout;
-    auto* greeting = new QLabel(tr.tr("doctor_wish_you_happy_day"), this);
+    left->setSpacing(16);
+    auto* picture = new QLabel(content_);
+    picture->setObjectName(QStringLiteral("loginPicture"));
+    const QPixmap art(assetPath(QStringLiteral("assets/images/welcome.png")));
+    if (!art.isNull()) picture->setPixmap(art.scaledToWidth(480, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    auto* greeting = new QLabel(tr.tr("doctor_wish_you_happy_day"), content_);
     greeting->setObjectName(QStringLiteral("loginGreeting"));
+    greeting->setWordWrap(true);
+    greeting->setAlignment(Qt::AlignCenter);
+    greeting->setFont(theme::fontFor(tokens, tokens.headlineLarge));
+    greeting->setStyleSheet(QStringLiteral("color: #0A2999;"));
     const QDate today = QDate(Clock::today().year(), Clock::today().month(), Clock::today().day());
     const bool mn = Injector::instance().hasSharedPref() && sharedPref().getLanguage() == "mn";
-    auto* date = new QLabel(tr.tr("today") + u'\n' +
-                                (mn ? today.toString(QStringLiteral("yyyy оны MM-р сарын dd"))
-                                    : QLocale(QLocale::English).toString(today, QStringLiteral("yyyy-MM-dd, dddd"))),
-                            this);
+    auto* todayLabel = new QLabel(tr.tr("today"), content_);
+    todayLabel->setStyleSheet(QStringLiteral("color: rgba(7,31,115,166);"));
+    auto* date = new QLabel(mn ? today.toString(QStringLiteral("yyyy оны MM-р сарын dd"))
+                               : QLocale(QLocale::English).toString(today, QStringLiteral("yyyy-MM-dd, dddd")),
+                            content_);
     date->setObjectName(QStringLiteral("loginDate"));
+    date->setFont(theme::fontFor(tokens, tokens.titleLarge));
+    date->setStyleSheet(QStringLiteral("color: #2B4399;"));
+    left->addStretch();
+    left->addWidget(picture);
     left->addWidget(greeting);
     left->addStretch();
+    left->addWidget(todayLabel);
     left->addWidget(date);
     row->addLayout(left, 1);
 
-    auto* card = new QWidget(this);
+    auto* card = new QFrame(content_);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedSize(408, clinical_ ? 556 : 506);
+    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border: 1px solid #F0F3FC; border-radius: 12px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(10, 41, 153, 28));
+    card->setGraphicsEffect(shadow);
     auto* col = new QVBoxLayout(card);
-    col->addWidget(new QLabel(tr.tr("login"), card));
+    col->setContentsMargins(32, 32, 32, 32);
+    col->setSpacing(16);
+    auto* title = new QLabel(tr.tr("login"), card);
+    title->setObjectName(QStringLiteral("loginTitle"));
+    title->setFont(theme::fontFor(tokens, tokens.headlineLarge));
+    title->setStyleSheet(QStringLiteral("color: #0A2999;"));
+    col->addWidget(title);
     AppFormField::Options nameOptions;
     nameOptions.label = tr.tr("user_id");
     nameOptions.hintText = tr.tr("your_login_id");
     nameOptions.required = true;
     loginName_ = new AppFormField(nameOptions, form_, card);
     loginName_->setObjectName(QStringLiteral("loginNameField"));
+    AppIconButton::Options eyeOptions;
+    eyeOptions.iconSize = 20;
+    eyeOptions.width = eyeOptions.height = 32;
+    auto* eye = new AppIconButton(Glyph::visibility, {}, eyeOptions, card);
+    eye->setObjectName(QStringLiteral("passwordVisibility"));
+    eye->setEnabled(true);
     AppFormField::Options passwordOptions;
     passwordOptions.label = tr.tr("Password");
     passwordOptions.hintText = tr.tr("password_hint");
     passwordOptions.required = true;
     passwordOptions.obscureText = true;
+    passwordOptions.suffix = eye;
     password_ = new AppFormField(passwordOptions, form_, card);
     password_->setObjectName(QStringLiteral("passwordField"));
+    connect(eye, &QAbstractButton::clicked, this, [this, eye] {
+        passwordShown_ = !passwordShown_;
+        password_->editor()->setObscured(!passwordShown_);
+        eye->setCodePoint(passwordShown_ ? Glyph::visibilityOff : Glyph::visibility);
+    });
+    passwordShown_ = false;
     col->addWidget(loginName_);
     col->addWidget(password_);
     for (AppFormField* field : {loginName_, password_})
         connect(field->editor(), &FieldEditor::submitted, this, [this] { tryLogin(); });
+    location_ = nullptr;
     if (clinical_) {
         location_ = new QComboBox(card);
         location_->setObjectName(QStringLiteral("locationField"));
@@ -161,18 +265,14 @@ LoginScreen::LoginScreen(std::optional<QString> labelText, QWidget* parent)
     loginButton_->setObjectName(QStringLiteral("loginButton"));
     loginButton_->setColor(QColor::fromRgba(0xFF2B4399));
     loginButton_->setBox(std::nullopt, 40);
+    loginButton_->setButtonEnabled(!loading_);
     col->addWidget(loginButton_);
     col->addStretch();
-    row->addWidget(card);
-
-    getLoginName();
-    QTimer::singleShot(0, this, [this] {
-        if (Injector::instance().hasSharedPref() && sharedPref().isLoggedIn()) {
-            if (auto* p = AppProviders::current()) p->app().router().go(QStringLiteral("/dashboard"));
-            return;
-        }
-        loginName_->focusInput();
-    });
+    auto* right = new QVBoxLayout;
+    right->addStretch();
+    right->addWidget(card, 0, Qt::AlignCenter);
+    right->addStretch();
+    row->addLayout(right, 1);
 }
 
 void LoginScreen::onChangeNavigationPath(const QString& label) { startPath_ = loginStartPath(label); }

@@ -41,6 +41,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The page below the screen's own layout; built again in the new language on a switch,
+    // keeping what was typed.
+    void buildContent();
+    void rebuildContent();
     // The login-name field's text, the stored login name, the remember flag.
     void getLoginName();
     void setLoading(bool loading);
@@ -54,7 +58,10 @@ private:
     bool errorPopup_ = false;
     bool remember_ = false;
     bool clinical_ = false;
-    FormScope* form_;
+    QString builtLanguage_;
+    bool passwordShown_ = false;
+    QWidget* content_ = nullptr;
+    FormScope* form_ = nullptr;
     AppFormField* loginName_;
     AppFormField* password_;
     QComboBox* location_ = nullptr;

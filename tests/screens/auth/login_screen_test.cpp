@@ -6,7 +6,12 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include <QLabel>
+#include <QLineEdit>
+
+#include "providers/app/app_providers.h"
 #include "screens/auth/login_screen.h"
+#include "widgets/common/app/app_glyph.h"
 #include "support/server_fixture.h"
 #include "support/time_zone.h"
 #include "utils/clock.h"
@@ -196,4 +201,38 @@ TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
     EXPECT_TRUE(prefs().isLoggedIn());
     EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }
+} // namespace
+
+namespace {
+
+TEST_F(LoginScreenTest, EyeShowsThePasswordAndALanguageSwitchKeepsWhatWasTyped) {
+    Translator::instance().install("mn", {{"login", "Нэвтрэх"}});
+    prefs().setLanguage("en");
+    AppProviders providers;
+    providers.makeCurrent();
+    auto* screen = open();
+    fill(screen, "acme-doctor1", "s3cret");
+    auto* line = screen->findChild<AppFormField*>("passwordField")->editor()->lineEdit();
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    auto* eye = screen->findChild<AppIconButton*>("passwordVisibility");
+    ASSERT_TRUE(eye);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+
+    auto* toggler = screen->findChild<LanguageToggler*>("languageToggler");
+    ASSERT_TRUE(toggler);
+    EXPECT_EQ(toggler->text(), "MN");
+    QTest::mouseClick(toggler, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(prefs().getLanguage(), "mn");
+    EXPECT_EQ(screen->findChild<QLabel*>("loginTitle")->text(), QString::fromUtf8("Нэвтрэх"));
+    EXPECT_EQ(screen->findChild<LanguageToggler*>("languageToggler")->text(), "ENG");
+    EXPECT_EQ(screen->findChild<AppFormField*>("loginNameField")->text(), "acme-doctor1");
+    EXPECT_EQ(screen->findChild<AppFormField*>("passwordField")->text(), "s3cret");
+    EXPECT_EQ(screen->findChildren<AppFormField*>("loginNameField").size(), 1);
+    Translator::instance().setLanguage("en");
+}
+
 } // namespace

@@ -65,6 +65,19 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
+    case visibility:
+    case visibilityOff: {  // an eye, struck through for the "off" kind
+        p.setPen(pen);
+        QPainterPath eye;
+        eye.moveTo(r.left() + s * .08, r.center().y());
+        eye.quadTo(r.center().x(), r.top() + s * .1, r.right() - s * .08, r.center().y());
+        eye.quadTo(r.center().x(), r.bottom() - s * .1, r.left() + s * .08, r.center().y());
+        p.drawPath(eye);
+        p.drawEllipse(r.center(), s * .13, s * .13);
+        if (code == visibilityOff) p.drawLine(QPointF(r.left() + s * .18, r.bottom() - s * .18),
+                                              QPointF(r.right() - s * .18, r.top() + s * .18));
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "providers/app/app_provider.h"
+#include "providers/app/app_providers.h"
 #include "utils/theme/theme.h"
 #include "widgets/common/app/app_glyph.h"
 
@@ -251,6 +253,11 @@ AppIconButton::AppIconButton(uint codePoint, std::function<void()> onPressed, Op
     if (onPressed) connect(this, &QAbstractButton::clicked, this, std::move(onPressed));
 }
 
+void AppIconButton::setCodePoint(uint codePoint) {
+    code_ = codePoint;
+    update();
+}
+
 void AppIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -346,6 +353,30 @@ void AppToggleButton::setValue(bool value) {
     const QSignalBlocker block(switch_);
     switch_->setChecked(value);
     switch_->update();
+}
+
+} // namespace his
+
+namespace his {
+
+namespace {
+QString languageTogglerText() {
+    auto* providers = AppProviders::current();
+    const bool mongolian = providers && providers->app().languageCode() == u"mn";
+    return mongolian ? QStringLiteral("ENG") : QStringLiteral("MN");
+}
+} // namespace
+
+LanguageToggler::LanguageToggler(QWidget* parent)
+    : AppTextButton(languageTogglerText(), [] {
+          if (auto* providers = AppProviders::current()) providers->app().toggleLanguage();
+      }, parent) {
+    setObjectName(QStringLiteral("languageToggler"));
+    if (auto* providers = AppProviders::current())
+        connect(&providers->app(), &AppProvider::changed, this, [this] {
+            setText(languageTogglerText());
+            updateGeometry();
+        });
 }
 
 } // namespace his

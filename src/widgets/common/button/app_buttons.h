@@ -138,6 +138,7 @@ public:
     AppIconButton(uint codePoint, std::function<void()> onPressed, QWidget* parent = nullptr)
         : AppIconButton(codePoint, std::move(onPressed), Options{}, parent) {}
     uint codePoint() const { return code_; }
+    void setCodePoint(uint codePoint);
     const Options& options() const { return options_; }
 
 protected:
@@ -195,6 +196,14 @@ public:
 private:
     AppSwitch* switch_;
     std::function<void(bool)> onChanged_;
+};
+
+// The language switch of the sign-in screens: "MN" while the interface is not Mongolian, "ENG"
+// while it is; a tap toggles the application's language.
+class LanguageToggler : public AppTextButton {
+    Q_OBJECT
+public:
+    explicit LanguageToggler(QWidget* parent = nullptr);
 };
 
 } // namespace his
