@@ -24,7 +24,7 @@ TEST_F(RouterTest, WithoutSessionTheSplashLeadsToTheWelcomeRoute) {
     auto* splash = qobject_cast<his::SplashScreen*>(page());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->target(), "/auth/welcome_screen");
-    QTRY_COMPARE(router().state().path, QStringLiteral("/auth/welcome_screen"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/auth/welcome_screen"; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(screenOf(page()), "LoginWelcomeScreen");
 }
@@ -35,7 +35,7 @@ TEST_F(RouterTest, StoredValidSessionLandsOnTheDashboard) {
     auto* splash = qobject_cast<his::SplashScreen*>(page());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->target(), "/dashboard");
-    QTRY_COMPARE(router().state().path, QStringLiteral("/dashboard"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/dashboard"; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(screenOf(page()), "MainDashboardScreen");
     EXPECT_EQ(view().shell()->currentBranch(), 0);
