@@ -1,6 +1,10 @@
 #include "screens/home/tab_navigation.h"
 
+#include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,7 +12,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "injector/injector.h"
@@ -22,6 +25,8 @@
 #include "utils/network/connectivity.h"
 #include "utils/network/connectivity_monitor.h"
 #include "utils/prefs/shared_pref.h"
+#include "widgets/common/app/app_glyph.h"
+#include "widgets/common/button/app_buttons.h"
 #include "widgets/common/toast/toast.h"
 
 namespace his {
@@ -69,29 +74,76 @@ QString tabNavPractitionerCode() {
 }
 } // namespace
 
+namespace tab_chip_detail {
+
+// The refresh button of the current chip: one more full turn over a second per tap.
+class RefreshButton : public QAbstractButton {
+public:
+    explicit RefreshButton(const QColor& color, QWidget* parent) : QAbstractButton(parent), color_(color) {
+        setObjectName(QStringLiteral("tabChipRefresh"));
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        turn_ = new QVariantAnimation(this);
+        turn_->setDuration(1000);
+        connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            angle_ = v.toDouble();
+            update();
+        });
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            ++turns_;
+            turn_->stop();
+            turn_->setStartValue(angle_);
+            turn_->setEndValue(360.0 * turns_);
+            turn_->start();
+        });
+    }
+    int turns() const { return turns_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(rect().center());
+        p.rotate(angle_);
+        Glyph::paint(p, QRectF(-8, -8, 16, 16), Glyph::refresh, color_);
+    }
+
+private:
+    QColor color_;
+    QVariantAnimation* turn_;
+    double angle_ = 0;
+    int turns_ = 0;
+};
+
+} // namespace tab_chip_detail
+
 TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QWidget* parent)
-    : QWidget(parent), index_(index) {
+    : QWidget(parent), index_(index), current_(current), fill_(tab.bgColor) {
     setObjectName(QStringLiteral("tabChip_%1").arg(index));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
-    const QString colour = tab.bgColor ? QStringLiteral("#000000")
-                           : current   ? QStringLiteral("#2B4399")
-                                       : QStringLiteral("rgba(7,31,115,166)");
-    if (tab.bgColor)
-        setStyleSheet(QStringLiteral("#%1 { background: %2; }")
-                          .arg(objectName(), QColor::fromRgba(*tab.bgColor).name(QColor::HexArgb)));
-    setAttribute(Qt::WA_StyledBackground, tab.bgColor.has_value());
-    auto* title = new QLabel(Translator::instance().tr(tab.title), this);
+    row->setContentsMargins(12, 6, 8, 8);
+    row->setSpacing(6);
+    const QColor iconColour = QColor::fromRgba(current ? 0xFF2B4399 : 0xA6071F73);
+    const QString colour = tab.bgColor ? QStringLiteral("#000000") : iconColour.name(QColor::HexArgb);
+    const QString textStyle = QStringLiteral("color: %1; background: transparent;").arg(colour);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("tabChipTitle"));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-    title->setMaximumWidth(200);
+    title->setStyleSheet(textStyle);
+    QFont font = title->font();
+    font.setWeight(current ? QFont::Bold : QFont::Medium);
+    title->setFont(font);
+    const QString text = Translator::instance().tr(tab.title);
+    title->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, 200));
+    title->setToolTip(text);
     row->addWidget(title);
     if (tab.startTime) {
         timed_ = true;
         elapsed_ = (Clock::now().toEpochMicros() - tab.startTime->toEpochMicros()) / 1000000;
         elapsedLabel_ = new QLabel(elapsedText(), this);
         elapsedLabel_->setObjectName(QStringLiteral("tabChipElapsed"));
-        elapsedLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+        elapsedLabel_->setStyleSheet(textStyle);
         row->addWidget(elapsedLabel_);
         timer_ = new QTimer(this);
         timer_->setInterval(1000);
@@ -102,21 +154,20 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
         timer_->start();
     }
     if (current && routes::availableRefresh().contains(QString::fromStdString(tab.shortPath()))) {
-        auto* refresh = new QToolButton(this);
-        refresh->setObjectName(QStringLiteral("tabChipRefresh"));
-        refresh->setText(QStringLiteral("⟳"));
+        auto* refresh = new tab_chip_detail::RefreshButton(iconColour, this);
         const QString shortPath = QString::fromStdString(tab.shortPath());
-        connect(refresh, &QToolButton::clicked, this, [shortPath] {
+        connect(refresh, &QAbstractButton::clicked, this, [shortPath] {
             if (auto* p = AppProviders::current()) p->app().setRefreshPath(shortPath);
         });
         row->addWidget(refresh);
     }
     if (closable) {
-        auto* close = new QToolButton(this);
+        AppIconButton::Options options;
+        options.color = iconColour;
+        options.iconSize = 12;
+        options.width = options.height = 22;
+        auto* close = new AppIconButton(Glyph::cross, [this] { emit closeRequested(index_); }, options, this);
         close->setObjectName(QStringLiteral("tabChipClose"));
-        close->setText(QStringLiteral("✕"));
-        close->setStyleSheet(QStringLiteral("color: %1;").arg(current ? "#2B4399" : "rgba(7,31,115,166)"));
-        connect(close, &QToolButton::clicked, this, [this] { emit closeRequested(index_); });
         row->addWidget(close);
     }
 }
@@ -126,6 +177,26 @@ QString TabChip::elapsedText() const { return timed_ ? QString::fromStdString(fo
 void TabChip::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit selected(index_);
     QWidget::mousePressEvent(event);
+}
+
+void TabChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(2, 4, -2, -2);
+    if (fill_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(*fill_));
+        p.drawRoundedRect(box, 6, 6);
+    } else if (underMouse() && !current_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(43, 67, 153, 14));
+        p.drawRoundedRect(box, 6, 6);
+    }
+    if (current_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFF21C7F1));
+        p.drawRect(QRectF(0, height() - 1.5, width(), 1.5));
+    }
 }
 
 TabNavigation* TabNavigation::current() { return gTabNavigation; }
@@ -149,55 +220,72 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     fx.selectedPath = [](const std::string& path) {
         if (auto* p = AppProviders::current()) p->sideBar().onChangeRoute(QString::fromStdString(path));
     };
-    fx.focus = [this] { setFocus(Qt::OtherFocusReason); };
+    fx.focus = [this] { area_->setFocus(Qt::OtherFocusReason); };
     fx.changed = [this] { rebuildStrip(); };
     tabs_ = std::make_unique<TabController>(std::move(fx), Injector::instance().hasSharedPref()
                                                                 ? Injector::instance().sharedPrefPtr().get()
                                                                 : nullptr);
     tabs_->makeActive();
 
-    auto* col = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // The strip, the banner and the content: the scope of the shortcuts (the header is outside).
+    area_ = new QWidget(this);
+    area_->setObjectName(QStringLiteral("tabArea"));
+    area_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(area_);
+    outer->addWidget(area_);
+    auto* col = new QVBoxLayout(area_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget(area_);
     bar->setObjectName(QStringLiteral("tabBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#tabBar { background: white; border-bottom: 1px solid #DEE3F8; }"));
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setContentsMargins(8, 0, 8, 0);
     auto* scroll = new QScrollArea(bar);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(40);
+    scroll->setFixedHeight(42);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #tabStrip { background: transparent; }"));
     strip_ = new QWidget(scroll);
     strip_->setObjectName(QStringLiteral("tabStrip"));
     stripRow_ = new QHBoxLayout(strip_);
     stripRow_->setContentsMargins(0, 0, 0, 0);
+    stripRow_->setSpacing(2);
     stripRow_->addStretch();
     scroll->setWidget(strip_);
     barRow->addWidget(scroll, 1);
-    auto* closeAll = new QToolButton(bar);
+    AppIconButton::Options closeOptions;
+    closeOptions.color = QColor::fromRgba(0xFF2B4399);
+    closeOptions.iconSize = 16;
+    closeOptions.width = closeOptions.height = 32;
+    closeOptions.tooltip = Translator::instance().tr("Close_all_tabs");
+    auto* closeAll = new AppIconButton(Glyph::cross, [this] { tabs_->clearTabs(); }, closeOptions, bar);
     closeAll->setObjectName(QStringLiteral("closeAllTabs"));
-    closeAll->setText(QStringLiteral("✕"));
-    closeAll->setToolTip(Translator::instance().tr("Close_all_tabs"));
-    connect(closeAll, &QToolButton::clicked, this, [this] { tabs_->clearTabs(); });
     barRow->addWidget(closeAll);
     col->addWidget(bar);
 
-    banner_ = new QLabel(Translator::instance().tr("Online"), this);
+    banner_ = new QLabel(Translator::instance().tr("Online"), area_);
     banner_->setObjectName(QStringLiteral("offlineBanner"));
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setMaximumHeight(0);
     banner_->setStyleSheet(QStringLiteral("background: green; color: white;"));
     col->addWidget(banner_);
 
-    auto* content = new QWidget(this);
+    auto* content = new QWidget(area_);
+    content->setObjectName(QStringLiteral("tabContent"));
     auto* contentBox = new QVBoxLayout(content);
     contentBox->setContentsMargins(10, 10, 10, 10);
     if (shell) contentBox->addWidget(shell);
     col->addWidget(content, 1);
 
     const auto shortcut = [this](const char* keys, std::function<void()> action) {
-        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), area_);
         s->setContext(Qt::WidgetWithChildrenShortcut);
         connect(s, &QShortcut::activated, this, std::move(action));
     };
@@ -238,8 +326,6 @@ void TabNavigation::rebuildStrip() {
         auto* chip = new TabChip(list[i], int(i), int(i) == tabs_->currentIndex(), list.size() > 1, strip_);
         connect(chip, &TabChip::selected, this, [this](int index) { tabs_->navigate(index); });
         connect(chip, &TabChip::closeRequested, this, [this](int index) { tabs_->removeTab(index); });
-        if (int(i) == tabs_->currentIndex()) chip->setStyleSheet(chip->styleSheet() + QStringLiteral(
-                                                   "TabChip { border-bottom: 1.5px solid #21C7F1; }"));
         stripRow_->insertWidget(int(i), chip);
     }
 }

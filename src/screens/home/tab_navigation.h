@@ -10,7 +10,6 @@
 class QHBoxLayout;
 class QLabel;
 class QTimer;
-class QToolButton;
 
 namespace his {
 
@@ -30,9 +29,12 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int index_;
+    bool current_;
+    std::optional<std::uint32_t> fill_;
     std::int64_t elapsed_ = 0;
     bool timed_ = false;
     QLabel* elapsedLabel_ = nullptr;
@@ -62,6 +64,7 @@ private:
     void setOffline(bool offline);
 
     std::unique_ptr<TabController> tabs_;
+    QWidget* area_ = nullptr;
     QWidget* strip_;
     QHBoxLayout* stripRow_;
     QLabel* banner_;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QToolButton>
+#include <QAbstractButton>
 
 #include "screens/app/app_fixture.h"
 #include "screens/home/tab_navigation.h"
@@ -48,8 +48,8 @@ TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
     EXPECT_EQ(router().state().uri, "/emergency-triage?x=1");
     EXPECT_TRUE(window_->windowTitle().startsWith("Qorvane HIS | "));
     // The refresh button sits on the current chip only.
-    EXPECT_TRUE(nav()->findChild<QWidget*>("tabChip_1")->findChild<QToolButton*>("tabChipRefresh"));
-    EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QToolButton*>("tabChipRefresh"));
+    EXPECT_TRUE(nav()->findChild<QWidget*>("tabChip_1")->findChild<QAbstractButton*>("tabChipRefresh"));
+    EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipRefresh"));
 
     // Selecting stores the index; a restart selects it again.
     nav()->tabs().navigate(0);
@@ -97,7 +97,31 @@ TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
     EXPECT_EQ(chip.elapsedText(), "00:01:30");
     QTest::qWait(1100);
     EXPECT_EQ(chip.elapsedText(), "00:01:31");
-    EXPECT_FALSE(chip.findChild<QToolButton*>("tabChipClose"));
+    EXPECT_FALSE(chip.findChild<QAbstractButton*>("tabChipClose"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrentTab) {
+    ScopedClock clock(test::appFixtureNow());
+    storeSession(nowSeconds() + 3600);
+    storeTabs();
+    pref_->setNavigationCurrentTab(1);
+    mount(QStringLiteral("/dashboard"));
+    settle();
+    ASSERT_TRUE(nav());
+    auto* refresh = nav()->findChild<QWidget*>("tabChip_1")->findChild<QAbstractButton*>("tabChipRefresh");
+    ASSERT_TRUE(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_TRUE(app().refreshPaths().contains(QStringLiteral("/emergency-triage")));
+    // A tap on the close-all button keeps the current tab alone.
+    QTest::mouseClick(nav()->findChild<QAbstractButton*>("closeAllTabs"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
+    EXPECT_EQ(nav()->tabs().tabs()[0].path, "/emergency-triage?x=1");
+    EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipClose"));
 }
 
 } // namespace

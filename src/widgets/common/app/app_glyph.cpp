@@ -65,6 +65,15 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
+    case refresh: {  // three quarters of a ring ending in an arrow head
+        p.setPen(pen);
+        const QRectF ring = r.adjusted(s * .2, s * .2, -s * .2, -s * .2);
+        p.drawArc(ring, 90 * 16, 270 * 16);
+        const QPointF tip(ring.center().x(), ring.top());
+        p.drawLine(tip, tip + QPointF(-s * .16, -s * .12));
+        p.drawLine(tip, tip + QPointF(-s * .16, s * .12));
+        break;
+    }
     case visibility:
     case visibilityOff: {  // an eye, struck through for the "off" kind
         p.setPen(pen);

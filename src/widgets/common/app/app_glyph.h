@@ -19,6 +19,7 @@ constexpr uint errorFilled = 0xEAF7;
 constexpr uint errorOutline = 0xEAF4;
 constexpr uint help = 0xE8FD;
 constexpr uint cross = 0x2715;      // the brand cross of dialogs and toasts
+constexpr uint refresh = 0xE5D5;        // a circular arrow
 constexpr uint visibility = 0xE8F4;     // an open eye: the hidden text can be shown
 constexpr uint visibilityOff = 0xE8F5;  // a struck eye: the shown text can be hidden
 
