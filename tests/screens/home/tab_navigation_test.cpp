@@ -31,17 +31,21 @@ protected:
             R"({"title":"Queue","path":"/emergency-triage?x=1","extra":null,"startTime":null},)"
             R"({"title":"C","path":"/icu-queue","extra":{"a":1},"startTime":null}])"));
     }
+    // A stored session with the three tabs, the given one current, mounted on the dashboard.
+    void mountWithTabs(int current) {
+        storeSession(nowSeconds() + 3600);
+        storeTabs();
+        pref_->setNavigationCurrentTab(current);
+        mount(QStringLiteral("/dashboard"));
+        settle();
+    }
     TabNavigation* nav() { return TabNavigation::current(); }
     FakeConnectivityMonitor* network = nullptr;
 };
 
 TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
     ScopedClock clock(test::appFixtureNow());
-    storeSession(nowSeconds() + 3600);
-    storeTabs();
-    pref_->setNavigationCurrentTab(1);
-    mount(QStringLiteral("/dashboard"));
-    settle();
+    mountWithTabs(1);
     ASSERT_TRUE(nav());
     EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
     EXPECT_EQ(nav()->tabs().currentIndex(), 1);
@@ -66,11 +70,7 @@ TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
 
 TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork) {
     ScopedClock clock(test::appFixtureNow());
-    storeSession(nowSeconds() + 3600);
-    storeTabs();
-    pref_->setNavigationCurrentTab(2);
-    mount(QStringLiteral("/dashboard"));
-    settle();
+    mountWithTabs(2);
     ASSERT_TRUE(nav());
     nav()->setFocus();
     QTest::keyClick(nav(), Qt::Key_W, Qt::ControlModifier);
@@ -106,11 +106,7 @@ namespace {
 
 TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrentTab) {
     ScopedClock clock(test::appFixtureNow());
-    storeSession(nowSeconds() + 3600);
-    storeTabs();
-    pref_->setNavigationCurrentTab(1);
-    mount(QStringLiteral("/dashboard"));
-    settle();
+    mountWithTabs(1);
     ASSERT_TRUE(nav());
     auto* refresh = nav()->findChild<QWidget*>("tabChip_1")->findChild<QAbstractButton*>("tabChipRefresh");
     ASSERT_TRUE(refresh);
