@@ -20,6 +20,7 @@
 #include "models/auth/auth_records.h"
 #include "providers/app/app_provider.h"
 #include "providers/app/app_providers.h"
+#include "providers/side_bar/side_bar_provider.h"
 #include "providers/tabs/tab_controller.h"
 #include "repository/session_repos.h"
 #include "utils/clock.h"
@@ -285,6 +286,7 @@ QCoro::Task<void> LoginScreen::processLoginResponse(LoginResponse response) {
 
     prefs.setNavigationTabs(loginFirstTabs(startPath_));
     if (auto* providers = AppProviders::current()) {
+        (void)providers->sideBar().getMenu();  // the new user's menu; not awaited
         providers->app().checkLogin();
         providers->app().router().go(startPath_);
     }

@@ -4,8 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
+#include "providers/app/app_providers.h"
+#include "providers/side_bar/side_bar_provider.h"
 #include "screens/auth/login_screen.h"
 #include "support/server_fixture.h"
 #include "support/time_zone.h"
@@ -196,4 +199,32 @@ TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
     EXPECT_TRUE(prefs().isLoggedIn());
     EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }
+} // namespace
+
+namespace {
+
+TEST_F(LoginScreenTest, ASuccessfulLoginLoadsTheNewUsersMenu) {
+    replyOk(now() + 3600);
+    stub->on("POST", "/main/practitioner-user-role-menu/get", [](const test::RecordedRequest& r) {
+        return r.hasHeader("authorization")
+                   ? StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"}]})")
+                   : StubReply::json(R"({"message":"Unauthorized"})", 401);
+    });
+    AppProviders providers;
+    providers.makeCurrent();
+    SideBarProvider& sideBar = providers.sideBar();
+    QCoro::waitFor(sideBar.getMenu());
+    EXPECT_TRUE(sideBar.menu().empty());  // no session yet
+
+    QSignalSpy loaded(&sideBar, &SideBarProvider::changed);
+    auto* screen = open();
+    fill(screen, "doctor1", "pw");
+    QCoro::waitFor(screen->tryLogin());
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
+    ASSERT_EQ(sideBar.menu().size(), 3u);
+    EXPECT_EQ(stub->requestsTo("POST", "/main/practitioner-user-role-menu/get").back().header("authorization"),
+              "Bearer " + loginTestToken(now() + 3600));
+    window.setCentralWidget(nullptr);
+}
+
 } // namespace
