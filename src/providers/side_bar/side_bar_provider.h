@@ -38,6 +38,16 @@ public:
     // Opens the configured base address + "/#" + path in the web browser, when it can.
     QCoro::Task<void> openReceptionQueueTab(QString path);
 
+    // A tap on a top-level entry without sub-entries: select it, open a queue entry in the
+    // browser as well, and open it as a tab.
+    void chooseEntry(const SideBarMenuModel& entry);
+    // A tap on an entry inside a group: select it and open it as a tab.
+    void chooseGroupEntry(const SideBarMenuModel& entry);
+
+    // The two entries appended to every non-empty menu.
+    static constexpr const char* kReceptionQueuePath = "/reception-queue-list";
+    static constexpr const char* kOtQueuePath = "/ot-queue";
+
 signals:
     void changed();
 
@@ -46,6 +56,8 @@ private:
     QString selectedPath_ = QStringLiteral("/dashboard");
     std::vector<SideBarMenuModel> menu_;
     std::uint32_t color_ = 0xFF2B4399;
+    // Only the newest menu request may fill the menu.
+    unsigned menuGeneration_ = 0;
 };
 
 } // namespace his

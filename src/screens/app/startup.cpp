@@ -7,6 +7,7 @@
 
 #include "providers/app/app_providers.h"
 #include "providers/app/setup_dependencies.h"
+#include "screens/app/desktop_url_opener.h"
 #include "screens/app/my_app.h"
 #include "utils/env/env.h"
 #include "utils/hive/hive_qor_impl.h"
@@ -20,6 +21,7 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (const auto titleBar = parseWebViewTitleBarArgs(args)) return webViewTitleBarRunner().run(*titleBar);
 
+    setUrlOpener(std::make_unique<DesktopUrlOpener>());
     auto* window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (windowOut) *windowOut = window;

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <QLabel>
 #include <QLineEdit>
 
 #include "providers/app/app_providers.h"
+#include "providers/side_bar/side_bar_provider.h"
 #include "screens/auth/login_screen.h"
 #include "widgets/common/app/app_glyph.h"
 #include "support/server_fixture.h"
@@ -233,6 +235,30 @@ TEST_F(LoginScreenTest, EyeShowsThePasswordAndALanguageSwitchKeepsWhatWasTyped) 
     EXPECT_EQ(screen->findChild<AppFormField*>("passwordField")->text(), "s3cret");
     EXPECT_EQ(screen->findChildren<AppFormField*>("loginNameField").size(), 1);
     Translator::instance().setLanguage("en");
+}
+
+TEST_F(LoginScreenTest, ASuccessfulLoginLoadsTheNewUsersMenu) {
+    replyOk(now() + 3600);
+    stub->on("POST", "/main/practitioner-user-role-menu/get", [](const test::RecordedRequest& r) {
+        return r.hasHeader("authorization")
+                   ? StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"}]})")
+                   : StubReply::json(R"({"message":"Unauthorized"})", 401);
+    });
+    AppProviders providers;
+    providers.makeCurrent();
+    SideBarProvider& sideBar = providers.sideBar();
+    QCoro::waitFor(sideBar.getMenu());
+    EXPECT_TRUE(sideBar.menu().empty());  // no session yet
+
+    QSignalSpy loaded(&sideBar, &SideBarProvider::changed);
+    auto* screen = open();
+    fill(screen, "doctor1", "pw");
+    QCoro::waitFor(screen->tryLogin());
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
+    ASSERT_EQ(sideBar.menu().size(), 3u);
+    EXPECT_EQ(stub->requestsTo("POST", "/main/practitioner-user-role-menu/get").back().header("authorization"),
+              "Bearer " + loginTestToken(now() + 3600));
+    window.setCentralWidget(nullptr);
 }
 
 } // namespace

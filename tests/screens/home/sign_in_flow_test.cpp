@@ -1,0 +1,163 @@
+// From the sign-in screen into the frame against the loopback stub, then a restart of the
+// application objects over the same settings file and secret store.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "api/model/response/practitioner.h"
+#include "extensions/context_extensions.h"
+#include "injector/injector.h"
+#include "providers/app/app_provider.h"
+#include "providers/app/app_providers.h"
+#include "providers/side_bar/side_bar_provider.h"
+#include "routes/router_view.h"
+#include "screens/app/my_app.h"
+#include "screens/auth/login_screen.h"
+#include "screens/home/tab_navigation.h"
+#include "support/server_fixture.h"
+#include "utils/clock.h"
+#include "utils/language/translator.h"
+#include "utils/prefs/key_value_store.h"
+#include "utils/prefs/secret_store.h"
+#include "utils/prefs/shared_pref.h"
+#include "widgets/common/button/app_buttons.h"
+#include "widgets/common/fields/app_text_fields.h"
+
+namespace his {
+
+namespace signin_flow {
+
+std::string token(std::int64_t exp) {
+    const Json claims = {{"exp", exp}, {"iat", exp - 300}, {"sub", "s1"}, {"name", "Dr Bat"}};
+    const auto b64 = [](const std::string& s) {
+        return QByteArray::fromStdString(s)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+    };
+    return b64(R"({"alg":"none"})") + "." + b64(claims.dump()) + ".sig";
+}
+
+} // namespace signin_flow
+
+class SignInFlowTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        secrets_ = std::make_shared<MemorySecretStore>();
+        usePrefsFromFile();
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"Dashboard", "Dashboard"}});
+        Translator::instance().setLanguage("en");
+        AppSolidButton::setPauseMs(0);
+        const std::int64_t exp = now_.toEpochMicros() / 1000000 + 3600;
+        stub->on("POST", "/oauth/login",
+                 test::StubReply::json(Json{{"access_token", signin_flow::token(exp)}, {"refresh_token", "R1"}}.dump()));
+        stub->on("GET", "/main/user/info", test::StubReply::json(R"({"userId":"u1","username":"doctor1"})"));
+        stub->on("GET", "/main/practitioner/u1/full", test::StubReply::json(R"({"id":"u1","code":"DR-7"})"));
+        stub->on("POST", "/main/practitioner-user-role-menu/get",
+                 test::StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"},)"
+                                       R"({"title":"OPD","path":"/outpatient"}]})"));
+    }
+    void TearDown() override {
+        window_.reset();
+        providers_.reset();
+        ServerFixture::TearDown();
+    }
+
+    // A new preferences store over the same file: what a restarted program reads.
+    void usePrefsFromFile() {
+        auto pref = std::make_shared<SharedPref>(std::make_unique<IniKeyValueStore>(settingsFile()), secrets_);
+        QCoro::waitFor(pref->init());
+        Injector::instance().registerSharedPref(pref);
+    }
+    QString settingsFile() const { return dir_.filePath(QStringLiteral("preferences.ini")); }
+
+    void mount(const QString& start) {
+        AppProvider::setDefaultRoute(start);
+        providers_ = std::make_unique<AppProviders>();
+        providers_->makeCurrent();
+        window_ = std::make_unique<MyApp>();
+        window_->mount(*providers_);
+        window_->resize(1400, 860);
+        window_->show();
+        QApplication::processEvents();
+    }
+    void restart() {
+        window_.reset();
+        providers_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        usePrefsFromFile();
+        mount(QStringLiteral("/dashboard"));
+    }
+    QWidget* page() { return window_->routerView()->currentPage(); }
+    TabNavigation* nav() { return TabNavigation::current(); }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<MemorySecretStore> secrets_;
+    DateTime now_ = DateTime::local(2026, 3, 1, 9, 0);
+    ScopedClock clock_{now_};
+    std::unique_ptr<AppProviders> providers_;
+    std::unique_ptr<MyApp> window_;
+};
+
+TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
+    mount(QStringLiteral("/auth/sign_in"));
+    auto* screen = qobject_cast<LoginScreen*>(page());
+    ASSERT_TRUE(screen);
+    screen->findChild<AppFormField*>("loginNameField")->editor()->setText("doctor1");
+    screen->findChild<AppFormField*>("passwordField")->editor()->setText("s3cret");
+    QTest::mouseClick(screen->findChild<AppSolidButton*>("loginButton"), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
+    const auto logins = stub->requestsTo("POST", "/oauth/login");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(Json::parse(logins[0].body), (Json{{"username", "doctor1"}, {"password", "s3cret"}}));
+
+    // The frame of the new session: the menu and the practitioner, asked with the new token.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->sideBar().menu().size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->app().loggedPractitioner() != nullptr; }, 5000));
+    const auto menus = stub->requestsTo("POST", "/main/practitioner-user-role-menu/get");
+    ASSERT_FALSE(menus.empty());
+    EXPECT_EQ(menus.back().headers.find("authorization")->second, "Bearer " + signin_flow::token(now_.toEpochMicros() / 1000000 + 3600));
+    EXPECT_EQ(providers_->app().loggedPractitioner()->code, "DR-7");
+
+    ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
+    EXPECT_EQ(nav()->tabs().tabs()[0].path, "/dashboard");
+    EXPECT_EQ(providers_->app().router().state().path, "/dashboard");
+
+    // Ctrl+T opens the first menu entry (already open: selected); a tab of another entry stays
+    // after the restart together with the selection.
+    nav()->setFocus();
+    QTest::keyClick(nav(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(nav()->tabs().tabs().size(), 1u);
+    addTab("OPD", "/outpatient");
+    ASSERT_EQ(nav()->tabs().tabs().size(), 2u);
+    nav()->tabs().navigate(1);
+    QTest::keyClick(nav(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_FALSE(providers_->sideBar().isOpen());
+
+    // What is on disk: the session keys and tabs in the settings file, no token in it.
+    {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        QString all;
+        for (const QString& key : file.allKeys()) all += key + u'=' + file.value(key).toString() + u'\n';
+        EXPECT_FALSE(all.contains(QStringLiteral("s3cret")));
+        EXPECT_FALSE(all.contains(QString::fromStdString(signin_flow::token(now_.toEpochMicros() / 1000000 + 3600))));
+    }
+    // The tokens went to the secret store instead, as one entry.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secrets_->entries().count("session") == 1; }, 5000));
+    EXPECT_NE(secrets_->entries().at("session").find("R1"), std::string::npos);
+
+    restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() && nav()->tabs().tabs().size() == 2; }, 5000));
+    EXPECT_EQ(nav()->tabs().currentIndex(), 1);
+    EXPECT_EQ(nav()->tabs().tabs()[1].path, "/outpatient");
+    EXPECT_TRUE(sharedPref().isLoggedIn());
+}
+
+} // namespace his
