@@ -19,6 +19,10 @@ constexpr uint errorFilled = 0xEAF7;
 constexpr uint errorOutline = 0xEAF4;
 constexpr uint help = 0xE8FD;
 constexpr uint cross = 0x2715;      // the brand cross of dialogs and toasts
+constexpr uint notification = 0xE7F4;  // a bell
+constexpr uint chat = 0xE0B7;          // a speech bubble
+constexpr uint search = 0xE8B6;        // a magnifier
+constexpr uint more = 0xE5D4;          // three dots, one above the other
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph
