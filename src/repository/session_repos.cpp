@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "api/model/body/practitioner_bodies.h"
+#include "models/app/notification_item.h"
 #include "models/auth/auth_records.h"
 #include "models/registry/registry_records.h"
 #include "utils/env/env.h"

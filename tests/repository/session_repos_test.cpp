@@ -5,6 +5,7 @@
 
 #include "api/model/base/base_filter.h"
 #include "api/model/body/practitioner_bodies.h"
+#include "models/app/notification_item.h"
 #include "models/auth/auth_records.h"
 #include "models/registry/registry_records.h"
 #include "repository/session_repos.h"

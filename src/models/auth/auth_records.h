@@ -59,7 +59,4 @@ struct LoggedUserInfo : BaseBody {
     std::optional<std::vector<std::string>> roles;
 };
 
-// One notification of the logged user.
-HIS_JSON_STAND_IN(NotificationItem)
-
 } // namespace his

@@ -11,6 +11,7 @@
 #include "screens/app/splash_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/home/tab_navigation.h"
+#include "screens/text_samples/text_samples_screen.h"
 #include "utils/hive/hive_qor_impl.h"
 #include "widgets/common/toast/toast.h"
 #include "utils/language/translator.h"
@@ -30,6 +31,8 @@ void registerAppRoutes() {
             return new LoginScreen(label.isValid() && !label.isNull() ? std::optional<QString>(label.toString())
                                                                       : std::nullopt);
         });
+        ScreenRegistry::instance().add(QStringLiteral("TextSamplesScreen"),
+                                       [](const PageSpec&, const RouterState&) { return new TextSamplesScreen; });
         RouterView::setShellHost([](ShellView* shell) { return new HomeScreen(shell); });
         HiveQorImpl::setErrorToast([](const std::string& text) { Toast::error(QString::fromStdString(text)); });
         return true;

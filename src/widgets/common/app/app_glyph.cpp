@@ -87,6 +87,52 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
                                               QPointF(r.right() - s * .18, r.top() + s * .18));
         break;
     }
+    case notification: {  // a bell with its clapper
+        p.setPen(pen);
+        QPainterPath bell;
+        bell.moveTo(r.left() + s * .2, r.top() + s * .72);
+        bell.lineTo(r.left() + s * .28, r.top() + s * .6);
+        bell.lineTo(r.left() + s * .28, r.top() + s * .42);
+        bell.cubicTo(r.left() + s * .28, r.top() + s * .16, r.right() - s * .28, r.top() + s * .16,
+                     r.right() - s * .28, r.top() + s * .42);
+        bell.lineTo(r.right() - s * .28, r.top() + s * .6);
+        bell.lineTo(r.right() - s * .2, r.top() + s * .72);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawLine(QPointF(r.center().x(), r.top() + s * .12), QPointF(r.center().x(), r.top() + s * .2));
+        p.drawArc(QRectF(r.center().x() - s * .1, r.top() + s * .72, s * .2, s * .16), 180 * 16, 180 * 16);
+        break;
+    }
+    case chat: {  // a rounded bubble with a tail and two text lines
+        p.setPen(pen);
+        const QRectF b = r.adjusted(s * .14, s * .16, -s * .14, -s * .3);
+        QPainterPath bubble;
+        bubble.addRoundedRect(b, s * .12, s * .12);
+        QPainterPath tail;
+        tail.moveTo(b.left() + s * .16, b.bottom() - 1);
+        tail.lineTo(b.left() + s * .14, b.bottom() + s * .16);
+        tail.lineTo(b.left() + s * .34, b.bottom() - 1);
+        p.drawPath(bubble.united(tail));
+        p.drawLine(QPointF(b.left() + s * .16, b.top() + b.height() * .38),
+                   QPointF(b.right() - s * .16, b.top() + b.height() * .38));
+        p.drawLine(QPointF(b.left() + s * .16, b.top() + b.height() * .68),
+                   QPointF(b.right() - s * .3, b.top() + b.height() * .68));
+        break;
+    }
+    case search: {  // a ring with a handle
+        p.setPen(pen);
+        const QRectF lens(r.left() + s * .16, r.top() + s * .16, s * .46, s * .46);
+        p.drawEllipse(lens);
+        p.drawLine(QPointF(lens.right() - s * .04, lens.bottom() - s * .04),
+                   QPointF(r.right() - s * .16, r.bottom() - s * .16));
+        break;
+    }
+    case more: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const qreal y : {.25, .5, .75}) p.drawEllipse(QPointF(r.center().x(), r.top() + s * y), s * .08, s * .08);
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -22,6 +22,10 @@ constexpr uint cross = 0x2715;      // the brand cross of dialogs and toasts
 constexpr uint refresh = 0xE5D5;        // a circular arrow
 constexpr uint visibility = 0xE8F4;     // an open eye: the hidden text can be shown
 constexpr uint visibilityOff = 0xE8F5;  // a struck eye: the shown text can be hidden
+constexpr uint notification = 0xE7F4;  // a bell
+constexpr uint chat = 0xE0B7;          // a speech bubble
+constexpr uint search = 0xE8B6;        // a magnifier
+constexpr uint more = 0xE5D4;          // three dots, one above the other
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

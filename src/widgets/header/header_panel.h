@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QTimer;
+
+namespace his {
+
+// A header button's panel, laid over the button's window (a child of the top-level widget,
+// raised above the content, so it never moves the layout). toggle() - what the button's tap
+// runs - gives the button the keyboard focus and opens the panel, or closes it when it is
+// open. While open, the panel closes as soon as another control takes the focus from the
+// button; controls inside the panel therefore take no focus (Qt::NoFocus). The panel is owned
+// from here on and deleted with the button.
+class HeaderPanel : public QObject {
+    Q_OBJECT
+public:
+    struct Placement {
+        int top = 60;             // from the window's top edge
+        double rightFactor = 0;   // of the window's width, from its right edge ...
+        int right = 0;            // ... plus these pixels
+        int openDelayMs = 0;      // the tap opens or closes the panel this much later
+    };
+
+    HeaderPanel(QAbstractButton* button, QWidget* panel, Placement placement);
+    ~HeaderPanel() override;
+
+    QWidget* panel() const { return panel_; }
+    bool isOpen() const { return open_; }
+
+    void toggle();
+    void open();
+    void close();
+
+signals:
+    void openChanged(bool open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QAbstractButton> button_;
+    QPointer<QWidget> panel_;
+    QPointer<QWidget> window_;
+    Placement placement_;
+    QTimer* delay_ = nullptr;
+    bool open_ = false;
+};
+
+} // namespace his

@@ -1,0 +1,193 @@
+#include "widgets/header/notification_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "api/model/base/base_filter.h"
+#include "api/model/response/practitioner.h"
+#include "providers/app/app_provider.h"
+#include "providers/app/app_providers.h"
+#include "repository/session_repos.h"
+#include "utils/language/translator.h"
+#include "utils/log.h"
+#include "utils/theme/theme.h"
+#include "widgets/common/app/app_glyph.h"
+#include "widgets/common/app/app_loading.h"
+#include "widgets/common/app/app_widgets.h"
+#include "widgets/common/app/default_card.h"
+#include "widgets/common/button/app_buttons.h"
+#include "widgets/header/header_panel.h"
+
+namespace his {
+namespace {
+
+constexpr QRgb kNotificationBrand = 0xFF2B4399;
+
+QFont notificationFont(double points, QFont::Weight weight) {
+    QFont f = theme::fontFor(theme::current(), theme::current().bodyMedium);
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return f;
+}
+
+// The logged practitioner's sent notifications, newest first, 20 per page.
+BaseFilter notificationListFilter(const std::string& practitionerId) {
+    BaseFilter filter;
+    filter.setFilterAnd("userId", "EQ", Json(practitionerId));
+    filter.setFilterAnd("status", "EQ", Json("SENT"));
+    filter.setSort(false, "dateCreated");
+    filter.setRange(20, 0);
+    return filter;
+}
+
+} // namespace
+
+NotificationListTile::NotificationListTile(NotificationItem item, QWidget* parent)
+    : QWidget(parent), item_(std::move(item)) {
+    setObjectName(QStringLiteral("notificationListTile"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(16);
+    auto* icon = new AppSvg(QStringLiteral("assets/svg/welcome/bed.svg"), 20, 20, std::nullopt, this);
+    icon->setObjectName(QStringLiteral("notificationTileIcon"));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* title = new QLabel(QString::fromStdString(item_.title.value_or("")), this);
+    title->setObjectName(QStringLiteral("notificationTileTitle"));
+    title->setFont(notificationFont(16, QFont::Medium));
+    title->setStyleSheet(QStringLiteral("color: #092899;"));
+    title->setWordWrap(true);
+    auto* ago = new QLabel(QString::fromStdString(item_.ago()), this);
+    ago->setObjectName(QStringLiteral("notificationTileAgo"));
+    ago->setFont(notificationFont(12, QFont::Bold));
+    column->addWidget(title);
+    column->addWidget(ago);
+    row->addLayout(column, 1);
+}
+
+void NotificationListTile::tap() {
+    // Read ones, and any without an id to name, send nothing.
+    if (item_.readAt || !item_.id || item_.id->empty()) return;
+    NotificationRepoImpl::instance().read(*item_.id);
+}
+
+void NotificationListTile::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+NotificationListWidget::NotificationListWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notificationListWidget"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AppIconButton::Options options;
+    options.color = QColor::fromRgba(kNotificationBrand);
+    options.iconSize = 24;
+    button_ = new AppIconButton(Glyph::notification, [this] { panel_->toggle(); }, options, this);
+    button_->setObjectName(QStringLiteral("notificationButton"));
+    layout->addWidget(button_);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(16, 12, 16, 12);
+    heading_ = new QLabel(body);
+    heading_->setObjectName(QStringLiteral("notificationHeading"));
+    heading_->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
+    headingRow->addWidget(heading_, 1);
+    headingRow->addWidget(new AppGlyph(Glyph::search, 20, QColor::fromRgba(kNotificationBrand), body));
+    column->addLayout(headingRow);
+    column->addWidget(new AppDivider(1, body));
+    loader_ = new AppLoadingAnimation(48, 48, body);
+    loader_->setObjectName(QStringLiteral("notificationLoading"));
+    column->addWidget(loader_, 1, Qt::AlignCenter);
+    empty_ = new QLabel(body);
+    empty_->setObjectName(QStringLiteral("notificationEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    column->addWidget(empty_, 1);
+    scroll_ = new QScrollArea(body);
+    scroll_->setObjectName(QStringLiteral("notificationScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* list = new QWidget;
+    tiles_ = new QVBoxLayout(list);
+    tiles_->setContentsMargins(0, 4, 0, 4);
+    tiles_->setSpacing(0);
+    tiles_->addStretch(1);
+    scroll_->setWidget(list);
+    column->addWidget(scroll_, 1);
+
+    auto* card = new DefaultCard(body, 400, 400);
+    card->setObjectName(QStringLiteral("notificationPanel"));
+    HeaderPanel::Placement placement;
+    placement.rightFactor = 0.09;
+    panel_ = new HeaderPanel(button_, card, placement);
+
+    retranslate();
+    rebuild();
+    search();
+}
+
+NotificationListWidget::~NotificationListWidget() = default;
+
+void NotificationListWidget::retranslate() {
+    heading_->setText(translate("Notifications"));
+    empty_->setText(translate("No_notifications_available"));
+}
+
+void NotificationListWidget::setLoading(bool loading) {
+    loading_ = loading;
+    rebuild();
+}
+
+void NotificationListWidget::rebuild() {
+    loader_->setVisible(loading_);
+    empty_->setVisible(!loading_ && items_.empty());
+    scroll_->setVisible(!loading_ && !items_.empty());
+    while (tiles_->count() > 1) {
+        QLayoutItem* entry = tiles_->takeAt(0);
+        delete entry->widget();
+        delete entry;
+    }
+    if (loading_) return;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        auto* tile = new NotificationListTile(items_[i]);
+        tile->setObjectName(QStringLiteral("notificationTile_%1").arg(i));
+        tiles_->insertWidget(int(i), tile);
+    }
+}
+
+QCoro::Task<void> NotificationListWidget::search() {
+    QPointer<NotificationListWidget> self(this);
+    setLoading(true);
+    try {
+        std::shared_ptr<const Practitioner> user;
+        if (AppProviders* providers = AppProviders::current()) user = co_await providers->app().getLoggedUser();
+        if (!self) co_return;
+        if (user && user->id) {
+            const BaseFilter filter = notificationListFilter(*user->id);
+            auto reply = co_await NotificationRepoImpl::instance().searchNotifications(filter);
+            if (!self) co_return;
+            if (reply.isSuccess)
+                items_ = reply.result ? std::move(reply.result->data) : std::vector<NotificationItem>();
+        }
+    } catch (const std::exception& error) {
+        diag::printError(std::string("Notification search failed: ") + error.what());
+    }
+    if (self) setLoading(false);
+}
+
+} // namespace his
