@@ -92,6 +92,9 @@ StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
     auto& s = impl_->server;
     // One request per connection: a stopped stub never waits out a client's idle keep-alive.
     s.set_keep_alive_max_count(1);
+    // A connection whose request was cancelled before it was sent holds a worker until this ends.
+    s.set_keep_alive_timeout(1);
+    s.set_read_timeout(1, 0);
     s.Get(".*", handler);
     s.Post(".*", handler);
     s.Put(".*", handler);

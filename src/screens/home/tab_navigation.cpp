@@ -28,6 +28,8 @@
 #include "widgets/common/app/app_glyph.h"
 #include "widgets/common/button/app_buttons.h"
 #include "widgets/common/toast/toast.h"
+#include "widgets/layout/main_layout.h"
+#include "widgets/side_bar/side_bar.h"
 
 namespace his {
 
@@ -230,12 +232,14 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    // The strip, the banner and the content: the scope of the shortcuts (the header is outside).
-    area_ = new QWidget(this);
+    // The strip, the banner and the content: the scope of the shortcuts. The main layout puts
+    // the header above it, outside that scope.
+    area_ = new QWidget;
     area_->setObjectName(QStringLiteral("tabArea"));
     area_->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(area_);
-    outer->addWidget(area_);
+    layout_ = new MainLayout(area_, this);
+    outer->addWidget(layout_);
     auto* col = new QVBoxLayout(area_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -341,11 +345,16 @@ void TabNavigation::setOffline(bool offline) {
     anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-HomeScreen::HomeScreen(ShellView* shell, QWidget* parent)
-    : QWidget(parent), navigation_(new TabNavigation(shell, this)) {
+HomeScreen::HomeScreen(ShellView* shell, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homeScreen"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (auto* providers = AppProviders::current()) {
+        sideBar_ = new Sidebar(providers->sideBar(), this);
+        row->addWidget(sideBar_);
+    }
+    navigation_ = new TabNavigation(shell, this);
     row->addWidget(navigation_, 1);
 }
 

@@ -13,7 +13,9 @@ class QTimer;
 
 namespace his {
 
+class MainLayout;
 class ShellView;
+class Sidebar;
 class ToastWidget;
 
 // One chip of the strip: title, elapsed time, refresh and close.
@@ -58,6 +60,7 @@ public:
         tabs_->updateStartDate(path, start, color);
     }
     bool isOffline() const { return offline_; }
+    MainLayout* mainLayout() const { return layout_; }
 
 private:
     void rebuildStrip();
@@ -65,25 +68,28 @@ private:
 
     std::unique_ptr<TabController> tabs_;
     QWidget* area_ = nullptr;
+    MainLayout* layout_ = nullptr;
     QWidget* strip_;
     QHBoxLayout* stripRow_;
     QLabel* banner_;
     bool offline_ = false;
 };
 
-// The signed-in frame: the toast column and the tab navigation around the shell.
+// The signed-in frame: the toast column, the sidebar and the tab navigation around the shell.
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     explicit HomeScreen(ShellView* shell, QWidget* parent = nullptr);
     ~HomeScreen() override;
     TabNavigation* navigation() const { return navigation_; }
+    Sidebar* sideBar() const { return sideBar_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TabNavigation* navigation_;
+    Sidebar* sideBar_ = nullptr;
+    TabNavigation* navigation_ = nullptr;
     QPointer<ToastWidget> toast_;
 };
 

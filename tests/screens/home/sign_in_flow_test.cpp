@@ -25,6 +25,11 @@
 #include "utils/prefs/secret_store.h"
 #include "utils/prefs/shared_pref.h"
 #include "widgets/common/button/app_buttons.h"
+#include "widgets/header/header.h"
+#include "widgets/header/messenger_list.h"
+#include "widgets/header/notification_list.h"
+#include "widgets/layout/main_layout.h"
+#include "widgets/side_bar/side_bar.h"
 #include "widgets/common/fields/app_text_fields.h"
 
 namespace his {
@@ -60,7 +65,14 @@ protected:
         stub->on("GET", "/main/practitioner/u1/full", test::StubReply::json(R"({"id":"u1","code":"DR-7"})"));
         stub->on("POST", "/main/practitioner-user-role-menu/get",
                  test::StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"},)"
-                                       R"({"title":"OPD","path":"/outpatient"}]})"));
+                                       R"({"title":"OPD","path":"/outpatient"},)"
+                                       R"({"title":"Laboratory","path":"/lab","subMenu":[)"
+                                       R"({"title":"Lab_dashboard","path":"/lab/dashboard"}]}]})"));
+        stub->on("POST", "/notification/notification/search",
+                 test::StubReply::json(R"({"data":[{"id":"n-1","title":"Lab result ready","dateCreated":"2026-03-01T08:30:00"},)"
+                                       R"({"id":"n-2","title":"New admission","dateCreated":"2026-02-28T09:00:00"}],"totalCount":2})"));
+        stub->on("POST", "/odoo/jsonrpc",
+                 test::StubReply::json(R"({"records":[{"id":3,"name":"Ward 3 nurses","write_date":"2026-03-01 08:07:33"}],"length":1})"));
     }
     void TearDown() override {
         window_.reset();
@@ -94,6 +106,13 @@ protected:
         mount(QStringLiteral("/dashboard"));
     }
     QWidget* page() { return window_->routerView()->currentPage(); }
+    // With HIS_SNAPSHOT_DIR set (a run under Xvfb), the window is saved there as a picture.
+    void snapshot(const char* name) {
+        const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QTest::qWait(600);  // let the animations settle
+        window_->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+    }
     TabNavigation* nav() { return TabNavigation::current(); }
 
     QTemporaryDir dir_;
@@ -118,7 +137,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     EXPECT_EQ(Json::parse(logins[0].body), (Json{{"username", "doctor1"}, {"password", "s3cret"}}));
 
     // The frame of the new session: the menu and the practitioner, asked with the new token.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->sideBar().menu().size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->app().loggedPractitioner() != nullptr; }, 5000));
     const auto menus = stub->requestsTo("POST", "/main/practitioner-user-role-menu/get");
     ASSERT_FALSE(menus.empty());
@@ -128,6 +147,32 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
     EXPECT_EQ(nav()->tabs().tabs()[0].path, "/dashboard");
     EXPECT_EQ(providers_->app().router().state().path, "/dashboard");
+
+    // The sidebar shows the stub's menu; a tile opens its screen as a tab; it collapses and opens.
+    auto* home = window_->findChild<HomeScreen*>();
+    ASSERT_TRUE(home && home->sideBar());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->findChild<QWidget*>("menuTile:/outpatient"); }, 5000));
+    QTest::mouseClick(home->sideBar()->findChild<QWidget*>("menuTile:/outpatient"), Qt::LeftButton);
+    ASSERT_EQ(nav()->tabs().tabs().size(), 2u);
+    EXPECT_EQ(nav()->tabs().currentTab()->path, "/outpatient");
+    EXPECT_EQ(providers_->app().router().state().path, "/outpatient");
+    EXPECT_EQ(providers_->sideBar().selectedPath(), "/outpatient");
+    QTest::mouseClick(home->sideBar()->findChild<QAbstractButton*>("sideBarToggle"), Qt::LeftButton);
+    EXPECT_FALSE(providers_->sideBar().isOpen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == Sidebar::kClosedWidth; }, 5000));
+    QTest::mouseClick(home->sideBar()->findChild<QAbstractButton*>("sideBarToggle"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == Sidebar::kOpenWidth; }, 5000));
+    nav()->tabs().removeTab(1);
+
+    // The header's lists follow the stub.
+    Header* header = nav()->mainLayout()->header();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->notifications()->notifications().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->messenger()->channels().size() == 1; }, 5000));
+    const auto searches = stub->requestsTo("POST", "/notification/notification/search");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_NE(searches[0].body.find("u1"), std::string::npos);
+    EXPECT_EQ(header->failedRequestCount(), 0);
+    snapshot("signed-in-shell");
 
     // Ctrl+T opens the first menu entry (already open: selected); a tab of another entry stays
     // after the restart together with the selection.
