@@ -25,6 +25,7 @@
 #include "utils/prefs/secret_store.h"
 #include "utils/prefs/shared_pref.h"
 #include "widgets/common/button/app_buttons.h"
+#include "widgets/header/header_panel.h"
 #include "widgets/header/header.h"
 #include "widgets/header/messenger_list.h"
 #include "widgets/header/notification_list.h"
@@ -54,9 +55,7 @@ protected:
         ServerFixture::SetUp();
         secrets_ = std::make_shared<MemorySecretStore>();
         usePrefsFromFile();
-        Translator::instance().clear();
-        Translator::instance().install("en", {{"Dashboard", "Dashboard"}});
-        Translator::instance().setLanguage("en");
+        Translator::instance().setLanguage("en");  // the application's own English table
         AppSolidButton::setPauseMs(0);
         const std::int64_t exp = now_.toEpochMicros() / 1000000 + 3600;
         stub->on("POST", "/oauth/login",
@@ -96,7 +95,8 @@ protected:
         window_->mount(*providers_);
         window_->resize(1400, 860);
         window_->show();
-        QApplication::processEvents();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
     void restart() {
         window_.reset();
@@ -129,6 +129,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     ASSERT_TRUE(screen);
     screen->findChild<AppFormField*>("loginNameField")->editor()->setText("doctor1");
     screen->findChild<AppFormField*>("passwordField")->editor()->setText("s3cret");
+    snapshot("sign-in");
     QTest::mouseClick(screen->findChild<AppSolidButton*>("loginButton"), Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
@@ -173,6 +174,9 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     EXPECT_NE(searches[0].body.find("u1"), std::string::npos);
     EXPECT_EQ(header->failedRequestCount(), 0);
     snapshot("signed-in-shell");
+    QTest::mouseClick(header->notifications()->button(), Qt::LeftButton);
+    snapshot("notifications-open");
+    QTest::mouseClick(header->notifications()->button(), Qt::LeftButton);
 
     // Ctrl+T opens the first menu entry (already open: selected); a tab of another entry stays
     // after the restart together with the selection.
