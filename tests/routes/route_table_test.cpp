@@ -36,7 +36,6 @@ void collectPaths(const std::vector<his::RouteNode>& nodes, const QString& base,
     }
 }
 
-} // namespace
 
 TEST_F(RouteTableTest, HoldsTheFixedBranchesRefreshPathsAndIcons) {
     ASSERT_EQ(sideBarBranches().size(), 123u);
@@ -160,7 +159,9 @@ TEST_F(RouteTableTest, RecordRouteReadsItsKindFlagsAndPath) {
         const PageSpec spec = open("/emr-home?" + c.query);
         EXPECT_EQ(spec.args.value("emrType").toString(), c.emrType);
         EXPECT_EQ(spec.args.contains("emd"), c.emd.has_value());
-        if (c.emd) EXPECT_EQ(spec.args.value("emd").toBool(), *c.emd);
+        if (c.emd) {
+            EXPECT_EQ(spec.args.value("emd").toBool(), *c.emd);
+        }
         EXPECT_EQ(spec.args.value("navigationPath").toString(), "/emr-home?" + c.query);
         EXPECT_EQ(spec.args.value("handedDown").toBool(), false);
         EXPECT_EQ(spec.args.value("recordTable").toBool(), true);
@@ -184,3 +185,5 @@ TEST(RouteLocation, ParsesPathAndQuery) {
     EXPECT_EQ(his::RouteLocation::parse("/").path, "/");
     EXPECT_EQ(his::RouteLocation::parse("").path, "/");
 }
+
+} // namespace

@@ -23,7 +23,6 @@ struct TitleBarRecorder : his::WebViewTitleBarRunner {
     }
 };
 
-} // namespace
 
 TEST_F(MyAppTest, RootWindowIsTitledAndEmptyUntilMounted) {
     his::MyApp window;
@@ -107,3 +106,5 @@ TEST(Startup, DependencyFailureIsLoggedAndNothingIsMounted) {
     EXPECT_EQ(lines, want);
     delete window;
 }
+
+} // namespace

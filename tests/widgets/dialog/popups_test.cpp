@@ -74,7 +74,9 @@ TEST_F(PopupsTest, PictureAreaByIconKind) {
         CustomSmallPopUp popup(window(), o);
         QWidget* area = popup.findChild<QWidget*>("popupPicture");
         EXPECT_EQ(area != nullptr, c.area);
-        if (area) EXPECT_EQ(area->size(), QSize(72, 72));
+        if (area) {
+            EXPECT_EQ(area->size(), QSize(72, 72));
+        }
         EXPECT_EQ(popup.findChild<QWidget*>("popupSvg") != nullptr, c.picture);
     }
 }
