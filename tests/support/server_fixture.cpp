@@ -1,6 +1,12 @@
 #include "support/server_fixture.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include "api/crud/crud.h"
 
 #include "injector/injector.h"
 #include "utils/env/env.h"
@@ -31,6 +37,12 @@ void ServerFixture::SetUp() {
 }
 
 void ServerFixture::TearDown() {
+    // Requests still in flight would end in a later test (against a stub that is gone) and
+    // reach that test's notifier: let them finish here.
+    QTest::qWaitFor([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Crud::network().findChildren<QNetworkReply*>().isEmpty();
+    }, 3000);
     diag::setSink({});
     setConnectivityMonitor(nullptr);
     HiveQorImpl::close();

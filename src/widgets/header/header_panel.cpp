@@ -3,7 +3,15 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include "utils/theme/theme.h"
+#include "widgets/common/app/app_widgets.h"
+#include "widgets/common/button/app_buttons.h"
 
 namespace his {
 
@@ -76,5 +84,62 @@ bool HeaderPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+namespace header_panel {
+
+AppIconButton* button(unsigned glyph, const char* objectName, std::function<void()> onTap, QWidget* parent) {
+    AppIconButton::Options options;
+    options.color = QColor::fromRgba(0xFF2B4399);
+    options.iconSize = 24;
+    auto* b = new AppIconButton(glyph, std::move(onTap), options, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    return b;
+}
+
+Body body(const char* headingName, const QMargins& headingMargins) {
+    Body parts{};
+    parts.widget = new QWidget;
+    parts.column = new QVBoxLayout(parts.widget);
+    parts.column->setContentsMargins(0, 0, 0, 0);
+    parts.column->setSpacing(0);
+    parts.headingRow = new QHBoxLayout;
+    parts.headingRow->setContentsMargins(headingMargins);
+    parts.headingRow->setSpacing(8);
+    parts.heading = new QLabel(parts.widget);
+    parts.heading->setObjectName(QString::fromLatin1(headingName));
+    parts.heading->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
+    parts.headingRow->addWidget(parts.heading, 1);
+    parts.column->addLayout(parts.headingRow);
+    parts.column->addWidget(new AppDivider(1, parts.widget));
+    return parts;
+}
+
+QScrollArea* tileList(const char* objectName, QWidget* parent, const QMargins& margins, int spacing,
+                      QVBoxLayout*& tiles) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QString::fromLatin1(objectName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* list = new QWidget;
+    tiles = new QVBoxLayout(list);
+    tiles->setContentsMargins(margins);
+    tiles->setSpacing(spacing);
+    tiles->addStretch(1);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+void clearTiles(QVBoxLayout* tiles) {
+    while (tiles->count() > 1) {
+        QLayoutItem* entry = tiles->takeAt(0);
+        delete entry->widget();
+        delete entry;
+    }
+}
+
+} // namespace header_panel
 
 } // namespace his

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <functional>
+
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 
 class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
 class QTimer;
+class QVBoxLayout;
+class QWidget;
 
 namespace his {
+
+class AppIconButton;
 
 // A header button's panel, laid over the button's window (a child of the top-level widget,
 // raised above the content, so it never moves the layout). toggle() - what the button's tap
@@ -50,5 +60,29 @@ private:
     QTimer* delay_ = nullptr;
     bool open_ = false;
 };
+
+// The pieces the header's list panels share.
+namespace header_panel {
+
+// The header button: a 24 px icon in the brand blue.
+AppIconButton* button(unsigned glyph, const char* objectName, std::function<void()> onTap, QWidget* parent);
+
+// The panel's column: a heading row (the heading label first) above a divider.
+struct Body {
+    QWidget* widget;
+    QVBoxLayout* column;
+    QHBoxLayout* headingRow;
+    QLabel* heading;
+};
+Body body(const char* headingName, const QMargins& headingMargins);
+
+// A vertical list of tiles that takes no focus (a focused control would close the panel); the
+// tiles go in before the trailing stretch.
+QScrollArea* tileList(const char* objectName, QWidget* parent, const QMargins& margins, int spacing,
+                      QVBoxLayout*& tiles);
+// Deletes every tile, keeping the trailing stretch.
+void clearTiles(QVBoxLayout* tiles);
+
+} // namespace header_panel
 
 } // namespace his

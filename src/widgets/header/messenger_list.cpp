@@ -83,44 +83,18 @@ MessengerListWidget::MessengerListWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("messengerListWidget"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    AppIconButton::Options options;
-    options.color = QColor::fromRgba(kMessengerBrand);
-    options.iconSize = 24;
-    button_ = new AppIconButton(Glyph::chat, [this] { panel_->toggle(); }, options, this);
-    button_->setObjectName(QStringLiteral("chatButton"));
+    button_ = header_panel::button(Glyph::chat, "chatButton", [this] { panel_->toggle(); }, this);
     layout->addWidget(button_);
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* headingRow = new QHBoxLayout;
-    headingRow->setContentsMargins(16, 12, 8, 12);
-    headingRow->setSpacing(8);
-    headingRow->addWidget(new AppGlyph(Glyph::chat, 20, QColor::fromRgba(kMessengerBrand), body));
-    heading_ = new QLabel(body);
-    heading_->setObjectName(QStringLiteral("chatHeading"));
-    heading_->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
-    headingRow->addWidget(heading_, 1);
-    headingRow->addWidget(new AppGlyph(Glyph::more, 20, QColor::fromRgba(kMessengerBrand), body));
-    column->addLayout(headingRow);
-    column->addWidget(new AppDivider(1, body));
-    auto* scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("chatScroll"));
+    const header_panel::Body parts = header_panel::body("chatHeading", QMargins(16, 12, 8, 12));
+    QWidget* body = parts.widget;
+    heading_ = parts.heading;
+    parts.headingRow->insertWidget(0, new AppGlyph(Glyph::chat, 20, QColor::fromRgba(kMessengerBrand), body));
+    parts.headingRow->addWidget(new AppGlyph(Glyph::more, 20, QColor::fromRgba(kMessengerBrand), body));
+    auto* scroll = header_panel::tileList("chatScroll", body, QMargins(16, 8, 16, 8), 8, tiles_);
     scroll->setFixedHeight(280);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* list = new QWidget;
-    tiles_ = new QVBoxLayout(list);
-    tiles_->setContentsMargins(16, 8, 16, 8);
-    tiles_->setSpacing(8);
-    tiles_->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll);
-    column->addStretch(1);
+    parts.column->addWidget(scroll);
+    parts.column->addStretch(1);
 
     auto* card = new DefaultCard(body, 400, 332);
     card->setObjectName(QStringLiteral("chatPanel"));
@@ -142,11 +116,7 @@ QString MessengerListWidget::writeTime(const MailChannel& channel) {
 }
 
 void MessengerListWidget::rebuild() {
-    while (tiles_->count() > 1) {
-        QLayoutItem* entry = tiles_->takeAt(0);
-        delete entry->widget();
-        delete entry;
-    }
+    header_panel::clearTiles(tiles_);
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         auto* tile = new MessengerListTile(channels_[i]);
         tile->setObjectName(QStringLiteral("chatTile_%1").arg(i));

@@ -88,26 +88,14 @@ NotificationListWidget::NotificationListWidget(QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("notificationListWidget"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    AppIconButton::Options options;
-    options.color = QColor::fromRgba(kNotificationBrand);
-    options.iconSize = 24;
-    button_ = new AppIconButton(Glyph::notification, [this] { panel_->toggle(); }, options, this);
-    button_->setObjectName(QStringLiteral("notificationButton"));
+    button_ = header_panel::button(Glyph::notification, "notificationButton", [this] { panel_->toggle(); }, this);
     layout->addWidget(button_);
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* headingRow = new QHBoxLayout;
-    headingRow->setContentsMargins(16, 12, 16, 12);
-    heading_ = new QLabel(body);
-    heading_->setObjectName(QStringLiteral("notificationHeading"));
-    heading_->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
-    headingRow->addWidget(heading_, 1);
-    headingRow->addWidget(new AppGlyph(Glyph::search, 20, QColor::fromRgba(kNotificationBrand), body));
-    column->addLayout(headingRow);
-    column->addWidget(new AppDivider(1, body));
+    const header_panel::Body parts = header_panel::body("notificationHeading", QMargins(16, 12, 16, 12));
+    QWidget* body = parts.widget;
+    QVBoxLayout* column = parts.column;
+    heading_ = parts.heading;
+    parts.headingRow->addWidget(new AppGlyph(Glyph::search, 20, QColor::fromRgba(kNotificationBrand), body));
     loader_ = new AppLoadingAnimation(48, 48, body);
     loader_->setObjectName(QStringLiteral("notificationLoading"));
     column->addWidget(loader_, 1, Qt::AlignCenter);
@@ -115,19 +103,7 @@ NotificationListWidget::NotificationListWidget(QWidget* parent) : QWidget(parent
     empty_->setObjectName(QStringLiteral("notificationEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
-    scroll_ = new QScrollArea(body);
-    scroll_->setObjectName(QStringLiteral("notificationScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* list = new QWidget;
-    tiles_ = new QVBoxLayout(list);
-    tiles_->setContentsMargins(0, 4, 0, 4);
-    tiles_->setSpacing(0);
-    tiles_->addStretch(1);
-    scroll_->setWidget(list);
+    scroll_ = header_panel::tileList("notificationScroll", body, QMargins(0, 4, 0, 4), 0, tiles_);
     column->addWidget(scroll_, 1);
 
     auto* card = new DefaultCard(body, 400, 400);
@@ -157,11 +133,7 @@ void NotificationListWidget::rebuild() {
     loader_->setVisible(loading_);
     empty_->setVisible(!loading_ && items_.empty());
     scroll_->setVisible(!loading_ && !items_.empty());
-    while (tiles_->count() > 1) {
-        QLayoutItem* entry = tiles_->takeAt(0);
-        delete entry->widget();
-        delete entry;
-    }
+    header_panel::clearTiles(tiles_);
     if (loading_) return;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         auto* tile = new NotificationListTile(items_[i]);

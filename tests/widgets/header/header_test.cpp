@@ -147,7 +147,7 @@ TEST_F(HeaderTest, SearchesTheLoggedPractitionersSentNotificationsAndTheChats) {
     ASSERT_TRUE(nameless);
     EXPECT_EQ(nameless->findChild<QLabel*>("messengerTileName")->text(), "");
     EXPECT_EQ(nameless->findChild<QLabel*>("messengerTileTime")->text(), "");
-    EXPECT_TRUE(toasts.entries.empty());
+    EXPECT_TRUE(toasts.entries.empty()) << (toasts.entries.empty() ? std::string() : toasts.entries[0].description.toStdString());
 
     // Nothing polls: no further search while the header lives.
     QTest::qWait(50);
@@ -314,7 +314,7 @@ TEST_F(HeaderTest, ClosedHeaderIsLeftAloneByLateReplies) {
     layout_.reset();
     QTest::qWait(300);  // both replies arrive after the header is gone
     settle();
-    EXPECT_TRUE(toasts.entries.empty());
+    EXPECT_TRUE(toasts.entries.empty()) << (toasts.entries.empty() ? std::string() : toasts.entries[0].description.toStdString());
 }
 
 } // namespace his
