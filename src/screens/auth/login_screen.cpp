@@ -130,6 +130,9 @@ void LoginScreen::rebuildContent() {
     const QString password = password_->text();
     const int location = location_ ? location_->currentIndex() : -1;
     const bool remember = remember_;
+    // Out of the layout at once; deleted once the event that led here has been handled.
+    layout()->removeWidget(content_);
+    content_->hide();
     content_->deleteLater();
     buildContent();
     loginName_->editor()->setText(name);
