@@ -39,7 +39,7 @@ void ServerFixture::SetUp() {
 void ServerFixture::TearDown() {
     // Requests still in flight would end in a later test (against a stub that is gone) and
     // reach that test's notifier: let them finish here.
-    QTest::qWaitFor([] {
+    (void)QTest::qWaitFor([] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return Crud::network().findChildren<QNetworkReply*>().isEmpty();
     }, 3000);
