@@ -28,6 +28,17 @@ AppIconButton* fieldsClearButton(std::function<void()> onTap, QWidget* parent) {
     return b;
 }
 
+// The editor of a framed field, set up from the options both field kinds share.
+template <class Options>
+FieldEditor* fieldsEditorFor(const Options& o, QWidget* frame) {
+    auto* editor = new FieldEditor(o.maxLines, frame);
+    editor->setPlaceholder(o.hintText);
+    editor->setEditable(o.enabled);
+    editor->setReadOnly(o.readOnly);
+    editor->setFormatters(o.inputFormatters);
+    return editor;
+}
+
 QString fieldsEditorCss(const QColor& fill, const QColor&) {
     return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; border: none; padding: 0px; }")
         .arg(fill.name(QColor::HexArgb));
@@ -184,11 +195,7 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
     row->setContentsMargins(12, 10, 4, 10);
     row->setSpacing(4);
     if (options_.prefixIcon) row->addWidget(options_.prefixIcon);
-    editor_ = new FieldEditor(options_.maxLines, frame);
-    editor_->setPlaceholder(options_.hintText);
-    editor_->setEditable(options_.enabled);
-    editor_->setReadOnly(options_.readOnly);
-    editor_->setFormatters(options_.inputFormatters);
+    editor_ = fieldsEditorFor(options_, frame);
     editor_->bind(options_.controller);
     QPalette pal = editor_->palette();
     pal.setColor(QPalette::PlaceholderText, hint);
@@ -268,12 +275,8 @@ AppFormField::AppFormField(Options o, FormScope* form, QWidget* parent) : QWidge
     row->setContentsMargins(t.inputPadLeft, t.inputPadTop - 2, t.inputPadRight - 6, t.inputPadBottom - 2);
     row->setSpacing(4);
     if (options_.prefixIcon) row->addWidget(options_.prefixIcon);
-    editor_ = new FieldEditor(options_.maxLines, frame);
-    editor_->setPlaceholder(options_.hintText);
-    editor_->setEditable(options_.enabled);
-    editor_->setReadOnly(options_.readOnly);
+    editor_ = fieldsEditorFor(options_, frame);
     editor_->setObscured(options_.obscureText);
-    editor_->setFormatters(options_.inputFormatters);
     if (options_.controller)
         editor_->bind(options_.controller);
     else if (options_.initialValue)
