@@ -9,12 +9,12 @@
 
 #include <QCoroNetworkReply>
 
-#include "api/crud/crud.h"
-#include "api/crud/crud_helper.h"
+#include "core/net/crud.h"
+#include "core/net/crud_helper.h"
 #include "support/stub_server.h"
-#include "utils/env/env.h"
-#include "utils/hive/hive_qor_impl.h"
-#include "utils/log.h"
+#include "core/store/env.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/base/log.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "utils/hive/hive_qor_impl.h"
-#include "utils/log.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/base/log.h"
 
 namespace {
 

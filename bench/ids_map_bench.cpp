@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/model/base/base_table.h"
-#include "api/model/base/ids_map.h"
-#include "api/model/base/list_response.h"
+#include "core/base/base_table.h"
+#include "core/net/ids_map.h"
+#include "core/base/list_response.h"
 
 namespace {
 

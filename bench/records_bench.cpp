@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/model/base/base_table.h"
+#include "core/base/base_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "screens/app/startup.h"
+#include "ui/frame/startup.h"
 
 namespace {
 

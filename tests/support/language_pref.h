@@ -9,11 +9,11 @@
 #include <QCoroTask>
 #include <QHash>
 
-#include "injector/injector.h"
-#include "utils/language/translator.h"
-#include "utils/prefs/key_value_store.h"
-#include "utils/prefs/secret_store.h"
-#include "utils/prefs/shared_pref.h"
+#include "core/store/injector.h"
+#include "core/store/translator.h"
+#include "core/store/key_value_store.h"
+#include "core/store/secret_store.h"
+#include "core/store/shared_pref.h"
 
 namespace his::test {
 

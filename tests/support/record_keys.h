@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "api/model/base/json.h"
+#include "core/base/json.h"
 
 namespace his::test {
 

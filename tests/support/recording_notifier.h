@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "utils/notify/notifier.h"
+#include "core/base/notifier.h"
 
 namespace his::test {
 

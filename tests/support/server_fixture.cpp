@@ -6,17 +6,17 @@
 #include <QNetworkReply>
 #include <QTest>
 
-#include "api/crud/crud.h"
+#include "core/net/crud.h"
 
-#include "injector/injector.h"
-#include "utils/env/env.h"
-#include "utils/hive/hive_qor_impl.h"
-#include "utils/log.h"
-#include "utils/network/connectivity.h"
-#include "utils/network/connectivity_monitor.h"
-#include "utils/prefs/key_value_store.h"
-#include "utils/prefs/secret_store.h"
-#include "utils/prefs/shared_pref.h"
+#include "core/store/injector.h"
+#include "core/store/env.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/base/log.h"
+#include "core/store/connectivity.h"
+#include "core/store/connectivity_monitor.h"
+#include "core/store/key_value_store.h"
+#include "core/store/secret_store.h"
+#include "core/store/shared_pref.h"
 
 namespace his::test {
 

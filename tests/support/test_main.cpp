@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "utils/language/translator.h"
+#include "core/store/translator.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,35 @@
+#pragma once
+
+// The route table: the shell branches in their fixed order, the tab paths with a refresh button
+// and the menu icons by menu title.
+
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "core/app/router.h"
+
+namespace his {
+
+class AppProvider;
+
+namespace routes {
+
+// The 123 shell branches, built once on first use.
+const std::vector<ShellBranch>& sideBarBranches();
+// The tab paths whose tab shows a refresh button, in their order.
+const QStringList& availableRefresh();
+bool hasRefresh(const QString& shortPath);
+// Menu title key (or "parent+child") -> icon asset path under "assets/svg/".
+const QHash<QString, QString>& sideBarMenuIcons();
+// The icon of a menu entry: a top-level one by its own title, a sub-menu entry by
+// parent + "+" + title; empty when there is none.
+QString menuIcon(const QString& title, const QString& parentTitle = {});
+
+// The full route tree of the application: the shell, then the routes outside it.
+RouteConfig appRoutes(const AppProvider& app);
+
+} // namespace routes
+} // namespace his

@@ -1,0 +1,146 @@
+#include "core/app/session_repos.h"
+
+#include <stdexcept>
+
+#include "core/directory/practitioner_bodies.h"
+#include "core/app/notification_item.h"
+#include "core/app/auth_records.h"
+#include "core/directory/registry_records.h"
+#include "core/store/env.h"
+
+namespace his {
+
+AuthRepoImpl& AuthRepoImpl::instance() {
+    static AuthRepoImpl repo;
+    return repo;
+}
+
+QCoro::Task<ResponseHelper<LoggedUserInfo>> AuthRepoImpl::getInfo() {
+    return send(request<LoggedUserInfo>("GET", "BASE_URL/main/user/info", {}, readerOf<LoggedUserInfo>()));
+}
+
+void AuthRepoImpl::registerUser() { throw std::logic_error("register is not implemented"); }
+
+QCoro::Task<ResponseHelper<LoginResponse>> AuthRepoImpl::login(const CreateLoginBody& body) {
+    return send(request<LoginResponse>("POST", "BASE_URL/oauth/login", body, readerOf<LoginResponse>()));
+}
+
+MainRepoImpl& MainRepoImpl::instance() {
+    static MainRepoImpl repo;
+    return repo;
+}
+
+QCoro::Task<ResponseHelper<Equipment>> MainRepoImpl::getEquipment(const std::string& id) {
+    return send(request<Equipment>("GET", endpoint("BASE_URL/main/equipment/{}", {id}), {}, readerOf<Equipment>()));
+}
+
+QCoro::Task<ResponseHelper<ListResponse<LocationPractitioner>>> MainRepoImpl::searchLocationPractitioner(
+    const BaseFilter& filter) {
+    return send(requestSearch<LocationPractitioner>("POST", "BASE_URL/main/location-practitioner/search", &filter));
+}
+
+NotificationRepoImpl& NotificationRepoImpl::instance() {
+    static NotificationRepoImpl repo;
+    return repo;
+}
+
+QCoro::Task<ResponseHelper<ListResponse<NotificationItem>>> NotificationRepoImpl::searchNotifications(
+    const BaseFilter& filter) {
+    return send(requestSearch<NotificationItem>("POST", "BASE_URL/notification/notification/search", &filter));
+}
+
+QCoro::Task<ResponseHelper<>> NotificationRepoImpl::deleteToken(const std::string& token) {
+    return send(request("DELETE", endpoint("BASE_URL/notification/device-token/{}", {token})));
+}
+
+QCoro::Task<ResponseHelper<>> NotificationRepoImpl::read(const std::string& id) {
+    return send(request("PUT", endpoint("BASE_URL/notification/notification/{}/read", {id})));
+}
+
+FileRepoImpl& FileRepoImpl::instance() {
+    static FileRepoImpl repo;
+    return repo;
+}
+
+namespace {
+// The reply text as an array of objects; throws when it is anything else.
+Json fileRepoObjects(const ResponseHelper<>& r) {
+    const Json list = Json::parse(r.body.value_or(""));
+    if (!list.is_array()) throw std::runtime_error("type error: the reply is not a list");
+    for (const auto& e : list)
+        if (!e.is_object()) throw std::runtime_error("type error: a list element is not an object");
+    return list;
+}
+} // namespace
+
+namespace {
+// The image addresses of a study reply (coroutine bodies stay free of parsing: g++ 12).
+ResponseHelper<std::vector<std::string>> fileRepoImageUrls(const ResponseHelper<>& raw) {
+    ResponseHelper<std::vector<std::string>> out(raw.meta());
+    out.result.emplace();
+    if (!raw.isSuccess) return out;
+    try {
+        const std::string base = Env::value("BASE_URL");
+        for (const auto& e : fileRepoObjects(raw)) out.result->push_back(base + e.at("url").get<std::string>());
+    } catch (const std::exception& error) {
+        out.result->clear();
+        out.fail(error.what());
+    }
+    return out;
+}
+
+ResponseHelper<std::vector<FileExamItem>> fileRepoExamItems(const ResponseHelper<>& raw) {
+    ResponseHelper<std::vector<FileExamItem>> out(raw.meta());
+    out.result.emplace();
+    if (!raw.isSuccess) return out;
+    try {
+        for (const auto& e : fileRepoObjects(raw)) out.result->push_back(FileExamItem::fromJson(e));
+    } catch (const std::exception& error) {
+        out.result->clear();
+        out.fail(error.what());
+    }
+    return out;
+}
+} // namespace
+
+namespace {
+QCoro::Task<ResponseHelper<std::vector<std::string>>> fileRepoImageList(std::string url) {
+    const auto raw = co_await BaseRepo::send(BaseRepo::request(std::string("GET"), url));
+    co_return fileRepoImageUrls(raw);
+}
+} // namespace
+
+QCoro::Task<ResponseHelper<std::vector<std::string>>> FileRepoImpl::studyImages(const std::string& studyId) {
+    return fileRepoImageList(endpoint("BASE_URL/images/{}", {studyId}));
+}
+
+QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> FileRepoImpl::examList(std::string url) {
+    const auto raw = co_await send(request(std::string("GET"), url));
+    co_return fileRepoExamItems(raw);
+}
+
+QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> FileRepoImpl::getBase64Items(const std::string& key) {
+    return examList(endpoint("BASE_URL/file/exam/list/base64/{}", {key}));
+}
+
+QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> FileRepoImpl::getExamItems(const std::string& key) {
+    return examList(endpoint("BASE_URL/file/exam/list/{}", {key}));
+}
+
+QCoro::Task<ResponseHelper<>> FileRepoImpl::uploadExamFile(const std::string& key, const std::string& description,
+                                                           const std::string& creatorUserId, PickedFile file) {
+    std::vector<PickedFile> files;
+    files.push_back(std::move(file));
+    return send(requestMultipart(withQuery(endpoint("BASE_URL/file/exam/upload/{}", {key}),
+                                           {{"description", description}, {"creatorUserId", creatorUserId}}),
+                                 std::move(files)));
+}
+
+QCoro::Task<ResponseHelper<>> FileRepoImpl::updateExamFileDescription(const std::string& key,
+                                                                      const std::string& name,
+                                                                      const std::string& description) {
+    return send(request("PUT", withQuery(endpoint("BASE_URL/file/exam/info/{}/{}", {key, name}),
+                                         {{"description", description}})));
+}
+
+} // namespace his

@@ -1,0 +1,165 @@
+#include "core/app/side_bar_provider.h"
+
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+#include "core/app/context_extensions.h"
+#include "core/store/injector.h"
+#include "core/directory/practitioner_repo.h"
+#include "core/store/env.h"
+#include "core/app/url_opener.h"
+#include "core/store/shared_pref.h"
+
+namespace his {
+
+SideBarMenuModel SideBarMenuModel::fromJson(const Json& json) {
+    const auto title = json.is_object() ? json.find("title") : json.end();
+    const auto path = json.is_object() ? json.find("path") : json.end();
+    if (title == json.end() || !title->is_string() || path == json.end() || !path->is_string())
+        throw std::runtime_error("SideBarMenuModel: title and path are required");
+    SideBarMenuModel entry;
+    entry.title = title->get<std::string>();
+    entry.path = path->get<std::string>();
+    if (const auto sub = json.find("subMenu"); sub != json.end() && sub->is_array())
+        for (const Json& child : *sub) entry.subMenu.push_back(fromJson(child));
+    return entry;
+}
+
+TabModel SideBarMenuModel::toTabModel() const {
+    TabModel tab;
+    tab.title = title;
+    tab.path = path;
+    return tab;
+}
+
+namespace {
+
+// BRAND_COLOR as an ARGB value: decimal digits, or hexadecimal digits after "0x"; surrounding
+// blanks allowed. Anything else, or a value beyond 32 bits, is no colour.
+std::optional<std::uint32_t> sideBarBrandColor(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || value > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+SideBarMenuModel sideBarQueueEntry(const char* title, const char* path) {
+    SideBarMenuModel entry;
+    entry.title = title;
+    entry.path = path;
+    return entry;
+}
+
+} // namespace
+
+SideBarProvider::SideBarProvider(QObject* parent) : QObject(parent) {
+    getSideBarColor();
+    // Not awaited: the task guards itself against outliving the holder.
+    (void)getMenu();
+}
+
+SideBarProvider::~SideBarProvider() = default;
+
+QCoro::Task<void> SideBarProvider::getMenu() {
+    QPointer<SideBarProvider> self(this);
+    const unsigned generation = ++menuGeneration_;
+    menu_.clear();
+    std::vector<SideBarMenuModel> items;
+    try {
+        items = co_await PractitionerRepoImpl::instance().getMenu();
+    } catch (const std::exception&) {
+        items.clear();
+    }
+    if (!self || generation != menuGeneration_ || items.empty()) co_return;
+    items.push_back(sideBarQueueEntry("Queue", kReceptionQueuePath));
+    items.push_back(sideBarQueueEntry("Ot_queue", kOtQueuePath));
+    menu_ = std::move(items);
+    emit changed();
+}
+
+void SideBarProvider::getSideBarColor() {
+    std::optional<std::string> brand;
+    try {
+        brand = Env::get("BRAND_COLOR");
+    } catch (const EnvNotInitializedError&) {
+    }
+    if (brand) {
+        if (const auto colour = sideBarBrandColor(*brand)) {
+            color_ = *colour;
+            emit changed();
+        }
+        return;
+    }
+    if (!Injector::instance().hasSharedPref()) return;
+    const auto config = sharedPref().getUserLocalConfig();
+    if (!config) return;
+    const auto it = config->find("SIDEBAR_COLOR");
+    if (it == config->end() || !it->is_number_integer()) return;
+    color_ = it->get<std::uint32_t>();
+    emit changed();
+}
+
+QStringList SideBarProvider::getAllRoutes(const std::vector<SideBarMenuModel>& entries) {
+    QStringList out;
+    for (const auto& entry : entries) {
+        out << QString::fromStdString(entry.path);
+        out << getAllRoutes(entry.subMenu);
+    }
+    return out;
+}
+
+void SideBarProvider::goTo(const SideBarMenuModel& entry) { onChangeRoute(QString::fromStdString(entry.path)); }
+
+void SideBarProvider::onChangeRoute(const QString& path) {
+    selectedPath_ = path;
+    emit changed();
+}
+
+void SideBarProvider::setExpand(int index, bool expanded) {
+    if (index < 0 || index >= int(menu_.size())) return;
+    menu_[std::size_t(index)].expanded = expanded;
+    emit changed();
+}
+
+void SideBarProvider::toggleSideBar() {
+    open_ = !open_;
+    emit changed();
+}
+
+QCoro::Task<void> SideBarProvider::openReceptionQueueTab(QString path) {
+    std::string base;
+    try {
+        base = Env::value("BASE_URL");
+    } catch (const EnvNotInitializedError&) {
+        co_return;
+    }
+    const QUrl url(QString::fromStdString(base) + QStringLiteral("/#") + path);
+    UrlOpener& opener = urlOpener();
+    if (opener.canOpen(url)) opener.open(url);
+    co_return;
+}
+
+void SideBarProvider::chooseEntry(const SideBarMenuModel& entry) {
+    const SideBarMenuModel chosen = entry;  // the entry may live in the menu that goTo's listeners rebuild
+    goTo(chosen);
+    if (chosen.path == kReceptionQueuePath || chosen.path == kOtQueuePath)
+        (void)openReceptionQueueTab(QString::fromStdString(chosen.path));
+    addTab(chosen.title, chosen.path);
+}
+
+void SideBarProvider::chooseGroupEntry(const SideBarMenuModel& entry) {
+    const SideBarMenuModel chosen = entry;
+    goTo(chosen);
+    addTab(chosen.title, chosen.path);
+}
+
+} // namespace his

@@ -1,0 +1,208 @@
+#include "core/appointment/appointment.h"
+
+#include <QString>
+
+#include "core/base/schema.h"
+#include "core/base/date_extensions.h"
+#include "core/base/json_text.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
+
+namespace his {
+
+namespace {
+
+// The first `n` characters (code points) of UTF-8 text.
+std::string appointmentUtf8Prefix(const std::string& text, std::size_t n) {
+    std::size_t i = 0, chars = 0;
+    while (i < text.size() && chars < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        i += c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        ++chars;
+    }
+    return text.substr(0, std::min(i, text.size()));
+}
+
+std::size_t appointmentUtf8Length(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// A key the reply may carry that is type-checked and dropped.
+template <class A> void appointmentAcceptText(A&, const Json& v) {
+    if (!v.is_string()) throw JsonTypeMismatch{"text"};
+}
+
+} // namespace
+
+void Appointment::describe(Schema<Appointment>& s) {
+    using A = Appointment;
+    // Own base readers: "id" required, the two audit dates in the zone they state, nothing else.
+    s.required("id", &BaseTableId::id)
+        .date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZone)
+        .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZone);
+    for (const char* key : {"creatorUserId", "modifierUserId", "uuid", "dateVoided", "invalidatorUserId",
+                            "voidReason", "voided", "creatorUser", "modifierUser"})
+        s.fieldFor(key)->read = nullptr;
+
+    const auto null = [](const A&) { return Json(); };
+    s.field("locationId", &A::locationId)
+        .field("patientId", &A::patientId)
+        .field("paymentStatus", &A::paymentStatus)
+        .field("patient", &A::patient)
+        .field("practitionerId", &A::practitionerId)
+        .field("practitioner", &A::practitioner)
+        .field("appointmentId", &A::appointmentId)
+        .field("appointmentNumber", &A::appointmentNumber)
+        .field("description", &A::description)
+        .field("dateTime", &A::dateTime)
+        .field("appointmentKind", &A::appointmentKind)
+        .field("cancellationReason", &A::cancellationReason)
+        .field("service", &A::service)
+        .field("status", &A::status)
+        .derived("startTime", [](const A&) { return Json("09:00"); })
+        .derived("endTime", [](const A&) { return Json("09:30"); })
+        .custom("lastModified", appointmentAcceptText<A>,
+                [](const A& a, Json& out) {
+                    out = writeDateTime(a.dateChanged);
+                    return true;
+                })
+        .custom("created", appointmentAcceptText<A>,
+                [](const A& a, Json& out) {
+                    out = writeDateTime(a.dateCreated);
+                    return true;
+                })
+        .custom("patientFull", appointmentAcceptText<A>,
+                [](const A& a, Json& out) {
+                    out = a.patientFull();
+                    return true;
+                })
+        .derived("serviceFull", [](const A& a) { return Json(a.serviceFull()); })
+        .field("comments", &A::comments)
+        .derived("age", [](const A& a) { return a.age(); })
+        .derived("gender", [](const A& a) { return a.patient && a.patient->gender ? Json(*a.patient->gender) : Json(); })
+        .field("isOnline", &A::isOnline)
+        .field("appointmentSlot", &A::appointmentSlot)
+        .field("serviceId", &A::serviceId)
+        .field("equipmentId", &A::equipmentId)
+        .field("notes", &A::appointmentNotes)
+        .field("visitId", &A::visitId)
+        .field("lastNote", &A::lastNote)
+        .derived("primaryDiagnosis", null)
+        .derived("vitalSignData", null)
+        .field("priority", &A::priority)
+        .derived("dateOrPriority", [](const A& a) { return Json(a.dateOrPriority()); })
+        .field("location", &A::location)
+        .field("organizationId", &A::organizationId)
+        .field("organization", &A::organization)
+        .derived("pracNameSm", [](const A& a) { return a.pracNameSm(); })
+        .field("specialityId", &A::specialityId)
+        .field("speciality", &A::speciality)
+        .field("emd", &A::emd)
+        .field("visit", &A::visit)
+        .field("parentVisitId", &A::parentVisitId)
+        .derived("primaryDiagnosisValue", null)
+        .derived("emdDiagnosis", null)
+        .field("externalHospitalId", &A::externalHospitalId)
+        .field("basedOnId", &A::basedOnId)
+        // Read, never written.
+        .readOnly("totalAmount", &A::amount)
+        .readOnly("appointmentSlotId", &A::appointmentSlotId)
+        .custom(
+            "preAmount",
+            [](A&, const Json& v) {
+                if (!v.is_number()) throw JsonTypeMismatch{"number"};
+            },
+            nullptr)
+        .custom("orderDetailId", appointmentAcceptText<A>, nullptr)
+        .custom("purpose", appointmentAcceptText<A>, nullptr)
+        .custom("checkInTime", [](A&, const Json& v) { (void)readDateTime(v, DateRead::KeepZone); }, nullptr);
+}
+HIS_RECORD_DEFAULTS(Appointment)
+
+std::string Appointment::patientFull() const {
+    if (!patient) return " \n \n";
+    return patient->fullName() + " \n" + patient->nationalityId.value_or("") + " \n" + patient->getPhoneNumber();
+}
+
+std::string Appointment::serviceFull() const {
+    std::string code, name, price;
+    if (service) {
+        code = service->code().value_or("");
+        name = service->name().value_or("");
+        if (const auto p = service->price()) price = decimalText(*p);
+    }
+    return code + " - " + name + " \nBase price: " + price + "₮";
+}
+
+Json Appointment::age() const {
+    if (!patient) return Json();
+    return patient->age ? std::to_string(*patient->age) : std::string();
+}
+
+std::string Appointment::dateOrPriority() const {
+    // A slot without a start time gives "".
+    if (appointmentSlot) {
+        const auto& start = appointmentSlot->startDateTime;
+        return start ? DateTimeFormatting::formatPattern(*start, "yyyy-MM-dd HH:mm") : std::string();
+    }
+    return priority ? std::to_string(*priority) : std::string();
+}
+
+Json Appointment::pracNameSm() const {
+    if (!practitioner) return Json();
+    if (practitioner->name.empty()) return practitioner->fullName();
+    const auto& first = practitioner->name.front();
+    const std::string last = first.lastName.value_or("");
+    const std::string shortLast = appointmentUtf8Length(last) >= 3 ? appointmentUtf8Prefix(last, 2) : last;
+    return shortLast + ". " + first.firstName.value_or("");
+}
+
+std::string Appointment::toStringLine() const {
+    const char* sep = "#SPACE# ";
+    std::string statusText;
+    if (status) statusText = translate(capitalizeCode(QString::fromStdString(*status))).toStdString();
+    std::string day, time;
+    if (appointmentSlot && appointmentSlot->startDateTime) {
+        day = DateTimeFormatting::formatPattern(*appointmentSlot->startDateTime, "MMM dd yyyy");
+        time = DateTimeFormatting::formatPattern(*appointmentSlot->startDateTime, "HH:mm");
+    }
+    const std::string code = service ? service->code().value_or("") : "";
+    const std::string name = service ? service->name().value_or("") : "";
+    const std::string prac = practitioner ? practitioner->fullName() : "";
+    return code + sep + name + sep + statusText + sep + day + sep + prac + sep + time;
+}
+
+std::vector<EmrTableRowItem> Appointment::toStringLineList(std::optional<std::string>) const {
+    std::vector<EmrTableRowItem> out;
+    const std::string line = toStringLine();
+    const std::string marker = "#SPACE#";
+    std::size_t from = 0;
+    while (true) {
+        const auto at = line.find(marker, from);
+        out.push_back({line.substr(from, at == std::string::npos ? std::string::npos : at - from), 1});
+        if (at == std::string::npos) break;
+        from = at + marker.size();
+    }
+    return out;
+}
+
+std::string Appointment::getNotes() const {
+    if (!appointmentNotes) return {};
+    std::string out;
+    for (std::size_t i = 0; i < appointmentNotes->size(); ++i) {
+        if (i) out += "\n";
+        out += (*appointmentNotes)[i].note.value_or("");
+    }
+    return out;
+}
+
+AppointmentAudit AppointmentAudit::fromArray(const Json& row) {
+    AppointmentAudit r;
+    audit_detail::readAuditRow(row, kRecordName, r.id, r.timestamp, r.action);
+    r.record = Appointment::fromJson(row[0]);
+    return r;
+}
+
+} // namespace his

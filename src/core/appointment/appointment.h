@@ -1,0 +1,89 @@
+#pragma once
+
+// A booked appointment of a patient, with the display keys the data grid shows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/base_table.h"
+#include "core/directory/location.h"
+#include "core/directory/organization.h"
+#include "core/patient/patient.h"
+#include "core/directory/practitioner.h"
+#include "core/directory/reference_records.h"
+#include "core/appointment/appointment_slot.h"
+#include "core/emr/emr_table_row_item.h"
+#include "core/directory/service.h"
+#include "core/reception/visit.h"
+
+namespace his {
+
+struct Appointment : BaseTableVoid {
+    HIS_RECORD(Appointment, BaseTableVoid)
+    Appointment() = default;
+
+    std::optional<std::string> patientId;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> appointmentId;
+    std::optional<std::string> appointmentNumber;
+    std::optional<std::string> status;
+    std::optional<std::string> description;
+    std::optional<std::string> dateTime;  // the server's text, never parsed
+    std::optional<double> amount;         // "totalAmount"; not written
+    std::optional<std::string> appointmentKind;
+    std::optional<std::string> cancellationReason;
+    std::optional<Patient> patient;
+    std::optional<std::string> paymentStatus;
+    std::optional<Practitioner> practitioner;
+    std::optional<Service> service;
+    std::optional<bool> isOnline;
+    std::optional<std::string> locationId;
+    std::optional<std::string> appointmentSlotId;  // not written
+    std::optional<std::string> comments;
+    std::optional<AppointmentSlot> appointmentSlot;
+    std::optional<std::string> serviceId;
+    std::optional<std::string> equipmentId;
+    std::optional<std::vector<AppointmentNote>> appointmentNotes;  // "notes"
+    std::optional<std::string> visitId;
+    std::optional<AppointmentNote> lastNote;
+    std::optional<std::int64_t> priority;
+    std::optional<Location> location;
+    std::optional<std::string> organizationId;
+    std::optional<Organization> organization;
+    std::optional<std::string> specialityId;
+    std::optional<Specialty> speciality;
+    std::optional<bool> emd;
+    std::optional<Visit> visit;
+    std::optional<std::string> parentVisitId;
+    std::optional<std::string> externalHospitalId;
+    std::optional<std::string> basedOnId;
+
+    // Six parts joined by "#SPACE# ": service code, service name, translated status, slot day
+    // ("MMM dd yyyy"), practitioner's full name, slot time ("HH:mm").
+    std::string toStringLine() const;
+    // toStringLine split at each "#SPACE#", one cell per piece. `dateFormat` is not used.
+    std::vector<EmrTableRowItem> toStringLineList(std::optional<std::string> dateFormat = std::nullopt) const;
+    // The notes' texts joined by "\n"; "" without a notes list.
+    std::string getNotes() const;
+
+    // The derived display keys.
+    std::string patientFull() const;
+    std::string serviceFull() const;
+    Json age() const;
+    std::string dateOrPriority() const;
+    Json pracNameSm() const;
+};
+
+// One audit row of an appointment: [appointment, {"id", "timestamp" (ms)}, action].
+struct AppointmentAudit {
+    static constexpr const char* kRecordName = "AppointmentAudit";
+    Appointment record;
+    std::optional<std::string> id;
+    DateTime timestamp;
+    std::string action;
+    static AppointmentAudit fromArray(const Json& row);
+};
+
+} // namespace his

@@ -1,0 +1,43 @@
+#pragma once
+
+// Field-table entries shared by the request bodies. Include from .cpp files only.
+
+#include <optional>
+
+#include "core/base/schema.h"
+#include "core/base/date_time.h"
+
+namespace his::body {
+
+// A key the body holds but nothing fills: always written as null.
+template <class R> Schema<R>& nullKey(Schema<R>& s, const char* key) {
+    return s.derived(key, [](const R&) { return Json(); });
+}
+
+// A required date-time held by value, written as ISO-8601 text.
+template <class R, class Owner> Schema<R>& dateValue(Schema<R>& s, const char* key, DateTime Owner::*member) {
+    return s.derived(key, [member](const R& r) { return Json((r.*member).toIsoString()); });
+}
+
+// A JSON number kept as sent: integer or decimal.
+template <class R, class Owner>
+Schema<R>& number(Schema<R>& s, const char* key, std::optional<Json> Owner::*member) {
+    return s.custom(
+        key,
+        [member](R& r, const Json& v) {
+            if (!v.is_number()) throw JsonTypeMismatch{"number"};
+            r.*member = v;
+        },
+        [member](const R& r, Json& out) {
+            out = r.*member ? *(r.*member) : Json();
+            return true;
+        });
+}
+
+// The key is read as the empty default when absent or null.
+template <class R> Schema<R>& whenMissing(Schema<R>& s, const char* key, std::function<void(R&)> fill) {
+    s.fieldFor(key)->onMissing = std::move(fill);
+    return s;
+}
+
+} // namespace his::body

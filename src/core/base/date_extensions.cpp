@@ -1,0 +1,239 @@
+#include "core/base/date_extensions.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "core/base/clock.h"
+
+namespace his {
+namespace {
+
+constexpr std::int64_t kDateMicrosPerDay = 86400LL * 1000000LL;
+
+constexpr const char* kDateMonthNames[] = {"January", "February", "March",     "April",
+                                           "May",     "June",     "July",      "August",
+                                           "September", "October", "November", "December"};
+constexpr const char* kDateWeekdayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+                                             "Friday", "Saturday", "Sunday"};
+
+std::int64_t dateFloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+std::int64_t dateDaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void datePad(std::string& out, long long value, std::size_t width) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (value < 0) out += '-';
+    if (digits.size() < width) out.append(width - digits.size(), '0');
+    out += digits;
+}
+
+bool dateIsPatternLetter(char c) {
+    switch (c) {
+    case 'y': case 'M': case 'd': case 'E': case 'H': case 'h': case 'm': case 's': case 'a': case 'D':
+        return true;
+    default: return false;
+    }
+}
+
+void dateAppendField(std::string& out, const DateTime& v, char letter, std::size_t width) {
+    switch (letter) {
+    case 'y': {
+        const long long year = std::llabs(v.year());
+        if (width == 2) datePad(out, year % 100, 2);
+        else datePad(out, year, width);
+        return;
+    }
+    case 'M': {
+        const char* name = kDateMonthNames[(v.month() - 1) % 12];
+        if (width == 5) out += name[0];
+        else if (width == 4) out += name;
+        else if (width == 3) out.append(name, 3);
+        else datePad(out, v.month(), width);
+        return;
+    }
+    case 'd': datePad(out, v.day(), width); return;
+    case 'D': datePad(out, DateTimeFormatting::dayOfYear(v), width); return;
+    case 'E': {
+        const char* name = kDateWeekdayNames[v.weekday() - 1];
+        if (width >= 4) out += name;
+        else out.append(name, 3);
+        return;
+    }
+    case 'H': datePad(out, v.hour(), width); return;
+    case 'h': datePad(out, v.hour() % 12 == 0 ? 12 : v.hour() % 12, width); return;
+    case 'm': datePad(out, v.minute(), width); return;
+    case 's': datePad(out, v.second(), width); return;
+    case 'a': out += v.hour() >= 12 ? "PM" : "AM"; return;
+    default: return;
+    }
+}
+
+// Reads one or more digits at `pos`.
+bool dateReadNumber(std::string_view text, std::size_t& pos, long long& value) {
+    const std::size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 12) {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    return pos > start;
+}
+
+} // namespace
+
+DateTime makeLocalDateTime(long long year, long long month, long long day, long long hour,
+                           long long minute, long long second, long long microsecond) {
+    const long long months = year * 12 + (month - 1);
+    const long long y = dateFloorDiv(months, 12);
+    const auto m = static_cast<unsigned>(months - y * 12 + 1);
+    const std::int64_t days = dateDaysFromCivil(y, m, 1) + (day - 1);
+    const std::int64_t micros =
+        days * kDateMicrosPerDay + microsecond + 1000000LL * (second + 60LL * (minute + 60LL * hour));
+    const DateTime u = DateTime::fromEpochMicros(micros, true);
+    return DateTime::local(u.year(), u.month(), u.day(), u.hour(), u.minute(), u.second(), u.microsecond());
+}
+
+namespace DateTimeFormatting {
+
+int dayOfYear(const DateTime& v) {
+    return static_cast<int>(dateDaysFromCivil(v.year(), static_cast<unsigned>(v.month()),
+                                              static_cast<unsigned>(v.day())) -
+                            dateDaysFromCivil(v.year(), 1, 1)) + 1;
+}
+
+std::string formatPattern(const DateTime& value, std::string_view pattern) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                out += '\'';
+                i += 2;
+                continue;
+            }
+            std::size_t end = i + 1;
+            while (end < pattern.size()) {
+                if (pattern[end] == '\'') {
+                    if (end + 1 < pattern.size() && pattern[end + 1] == '\'') {
+                        out += '\'';
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                out += pattern[end++];
+            }
+            i = end + 1;
+            continue;
+        }
+        if (!dateIsPatternLetter(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < pattern.size() && pattern[end] == c) ++end;
+        dateAppendField(out, value, c, end - i);
+        i = end;
+    }
+    return out;
+}
+
+std::string toStringFormatted(const DateTime& value, std::string_view format) {
+    return formatPattern(value, format);
+}
+
+std::string toStringFormatted(std::string_view isoText, std::optional<std::string_view> format,
+                              std::string* error) {
+    const auto parsed = DateTime::parseIso(isoText);
+    if (!parsed) {
+        if (error) *error = "Invalid date format: " + std::string(isoText);
+        return {};
+    }
+    return formatPattern(*parsed, format ? *format : kTextDefaultFormat);
+}
+
+std::string toStringFormatted(const Json& value, std::optional<std::string_view> format, std::string* error) {
+    if (!value.is_string()) return {};
+    return toStringFormatted(std::string_view(value.get_ref<const std::string&>()), format, error);
+}
+
+std::string toStringFormatted(const std::optional<DateTime>& value, std::string_view format) {
+    return value ? formatPattern(*value, format) : std::string();
+}
+
+bool isSameDay(const DateTime& a, const DateTime& b) {
+    return a.year() == b.year() && a.month() == b.month() && a.day() == b.day();
+}
+
+bool isBetween(const DateTime& value, const DateTime& start, const DateTime& end) {
+    return value > start && value < end;
+}
+
+std::array<DateTime, 2> getDaysInWeek(int year, int week) {
+    const DateTime january1 = DateTime::local(year, 1, 1);
+    const int weekday = january1.weekday();
+    // Friday to Sunday: week 1 starts the Monday after; otherwise the Monday on or before.
+    const DateTime monday = weekday >= 5 ? january1.addDays(8 - weekday) : january1.addDays(1 - weekday);
+    const DateTime first = monday.addDays((week - 1) * 7);
+    return {first, first.addDays(6)};
+}
+
+int weekOfYear(const DateTime& value) { return (dayOfYear(value) - value.weekday() + 10) / 7; }
+
+} // namespace DateTimeFormatting
+
+namespace TimeAgoExtension {
+
+std::string timeAgo(const DateTime& value) {
+    const std::int64_t diff = Clock::now().toEpochMicros() - value.toEpochMicros();
+    const std::int64_t days = diff / kDateMicrosPerDay;
+    const std::int64_t hours = diff / (3600LL * 1000000LL);
+    const std::int64_t minutes = diff / (60LL * 1000000LL);
+    if (days > 364) return std::to_string(days / 365) + " years ago";
+    if (days > 29) return std::to_string(days / 30) + " months ago";
+    if (days > 0) return std::to_string(days) + " days ago";
+    if (hours > 0) return std::to_string(hours) + " hours ago";
+    if (minutes < 1) return "Just now";
+    return std::to_string(minutes) + " minutes ago";
+}
+
+std::optional<DateTime> parseDateTime(std::string_view text) {
+    long long f[6] = {};
+    const char separators[] = {'-', '-', 'T', ':', ':'};
+    std::size_t pos = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (!dateReadNumber(text, pos, f[i])) return std::nullopt;
+        if (i < 5) {
+            if (pos >= text.size() || text[pos] != separators[i]) return std::nullopt;
+            ++pos;
+        }
+    }
+    if (pos != text.size()) return std::nullopt;
+    return makeLocalDateTime(f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+} // namespace TimeAgoExtension
+
+namespace Helper {
+std::string dateToBaseFilterBet(const DateTime& first, const DateTime& last) {
+    return DateTimeFormatting::formatPattern(first, "yyyy-MM-dd") + " 00:00:00 - " +
+           DateTimeFormatting::formatPattern(last, "yyyy-MM-dd") + " 23:59:59";
+}
+} // namespace Helper
+
+} // namespace his

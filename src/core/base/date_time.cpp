@@ -1,0 +1,310 @@
+#include "core/base/date_time.h"
+
+#include <cstdio>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace his {
+namespace {
+
+constexpr std::int64_t kMicrosPerSecond = 1000000;
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(y + (month <= 2));
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int y, int m) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
+}
+
+// Universal seconds of local wall-clock fields, through the process time zone.
+std::int64_t localFieldsToUtcSeconds(int y, int mo, int d, int h, int mi, int s) {
+    const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+    if (local.isValid()) return local.toSecsSinceEpoch();
+    // A wall-clock time skipped by a daylight-saving change: step an hour forward.
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime).addSecs(3600).toSecsSinceEpoch();
+}
+
+class IsoScanner {
+public:
+    explicit IsoScanner(std::string_view t) : t_(t) {}
+    bool atEnd() const { return pos_ >= t_.size(); }
+    char peek() const { return atEnd() ? '\0' : t_[pos_]; }
+    bool accept(char c) {
+        if (peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    // Exactly n digits.
+    bool digits(std::size_t n, int& out) {
+        if (pos_ + n > t_.size()) return false;
+        int v = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = t_[pos_ + i];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        pos_ += n;
+        out = v;
+        return true;
+    }
+    std::size_t digitRun() const {
+        std::size_t n = 0;
+        while (pos_ + n < t_.size() && t_[pos_ + n] >= '0' && t_[pos_ + n] <= '9') ++n;
+        return n;
+    }
+    std::string_view take(std::size_t n) {
+        auto s = t_.substr(pos_, n);
+        pos_ += n;
+        return s;
+    }
+
+private:
+    std::string_view t_;
+    std::size_t pos_ = 0;
+};
+
+void appendYear(std::string& out, int year) {
+    char buf[16];
+    if (year >= 0 && year <= 9999)
+        std::snprintf(buf, sizeof buf, "%04d", year);
+    else
+        std::snprintf(buf, sizeof buf, "%c%06d", year < 0 ? '-' : '+', year < 0 ? -year : year);
+    out += buf;
+}
+
+} // namespace
+
+DateTime DateTime::local(int year, int month, int day, int hour, int minute, int second,
+                         int microsecond) {
+    DateTime d;
+    d.year_ = year;
+    d.month_ = month;
+    d.day_ = day;
+    d.hour_ = hour;
+    d.minute_ = minute;
+    d.second_ = second;
+    d.microsecond_ = microsecond;
+    d.utc_ = false;
+    return d;
+}
+
+DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int second,
+                       int microsecond) {
+    DateTime d = local(year, month, day, hour, minute, second, microsecond);
+    d.utc_ = true;
+    return d;
+}
+
+DateTime DateTime::fromEpochMicros(std::int64_t micros, bool asUtc) {
+    const std::int64_t secs = floorDiv(micros, kMicrosPerSecond);
+    const int micro = static_cast<int>(micros - secs * kMicrosPerSecond);
+    DateTime d;
+    d.utc_ = asUtc;
+    d.microsecond_ = micro;
+    if (asUtc) {
+        const std::int64_t days = floorDiv(secs, kSecondsPerDay);
+        const std::int64_t rest = secs - days * kSecondsPerDay;
+        civilFromDays(days, d.year_, d.month_, d.day_);
+        d.hour_ = static_cast<int>(rest / 3600);
+        d.minute_ = static_cast<int>(rest / 60 % 60);
+        d.second_ = static_cast<int>(rest % 60);
+    } else {
+        const QDateTime l = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+        d.year_ = l.date().year();
+        d.month_ = l.date().month();
+        d.day_ = l.date().day();
+        d.hour_ = l.time().hour();
+        d.minute_ = l.time().minute();
+        d.second_ = l.time().second();
+    }
+    return d;
+}
+
+std::int64_t DateTime::toEpochMicros() const {
+    std::int64_t secs;
+    if (utc_) {
+        secs = daysFromCivil(year_, static_cast<unsigned>(month_), static_cast<unsigned>(day_)) *
+                   kSecondsPerDay +
+               hour_ * 3600 + minute_ * 60 + second_;
+    } else {
+        secs = localFieldsToUtcSeconds(year_, month_, day_, hour_, minute_, second_);
+    }
+    return secs * kMicrosPerSecond + microsecond_;
+}
+
+DateTime DateTime::toLocal() const { return utc_ ? fromEpochMicros(toEpochMicros(), false) : *this; }
+DateTime DateTime::toUtc() const { return utc_ ? *this : fromEpochMicros(toEpochMicros(), true); }
+
+DateTime DateTime::addMicros(std::int64_t micros) const {
+    return fromEpochMicros(toEpochMicros() + micros, utc_);
+}
+
+DateTime DateTime::addDays(int days) const {
+    // Calendar days: the wall-clock time stays, whatever daylight saving does.
+    DateTime d = *this;
+    civilFromDays(daysFromCivil(year_, static_cast<unsigned>(month_), static_cast<unsigned>(day_)) + days,
+                  d.year_, d.month_, d.day_);
+    return d;
+}
+
+int DateTime::weekday() const {
+    const std::int64_t days =
+        daysFromCivil(year_, static_cast<unsigned>(month_), static_cast<unsigned>(day_));
+    // 1970-01-01 was a Thursday (4).
+    return static_cast<int>(((days % 7) + 7 + 3) % 7) + 1;
+}
+
+DateTime DateTime::startOfDay() const {
+    DateTime d = *this;
+    d.hour_ = d.minute_ = d.second_ = d.microsecond_ = 0;
+    return d;
+}
+
+bool DateTime::sameFields(const DateTime& o) const {
+    return year_ == o.year_ && month_ == o.month_ && day_ == o.day_ && hour_ == o.hour_ &&
+           minute_ == o.minute_ && second_ == o.second_ && microsecond_ == o.microsecond_ &&
+           utc_ == o.utc_;
+}
+
+std::optional<DateTime> DateTime::parseIso(std::string_view text) {
+    IsoScanner s(text);
+    int sign = 1;
+    if (s.accept('-')) sign = -1;
+    else s.accept('+');
+    const std::size_t yearDigits = s.digitRun();
+    if (yearDigits < 4 || yearDigits > 6) {
+        // "yyyyMMdd" without separators has eight digits.
+        if (yearDigits != 8) return std::nullopt;
+    }
+    int year = 0, month = 0, day = 0;
+    if (yearDigits == 8) {
+        if (!s.digits(4, year) || !s.digits(2, month) || !s.digits(2, day)) return std::nullopt;
+    } else {
+        if (!s.digits(yearDigits, year)) return std::nullopt;
+        const bool dashed = s.accept('-');
+        if (!s.digits(2, month)) return std::nullopt;
+        if (dashed && !s.accept('-')) return std::nullopt;
+        if (!s.digits(2, day)) return std::nullopt;
+    }
+    year *= sign;
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+
+    int hour = 0, minute = 0, second = 0, micro = 0;
+    if (s.peek() == 'T' || s.peek() == 't' || s.peek() == ' ') {
+        s.take(1);
+        if (!s.digits(2, hour)) return std::nullopt;
+        const bool colon = s.accept(':');
+        if (s.digitRun() >= 2) {
+            s.digits(2, minute);
+            const bool colon2 = s.accept(':');
+            if (s.digitRun() >= 2) {
+                s.digits(2, second);
+                if (s.accept('.') || s.accept(',')) {
+                    const std::size_t n = s.digitRun();
+                    if (n == 0) return std::nullopt;
+                    const auto frac = s.take(n);
+                    for (std::size_t i = 0; i < 6; ++i)
+                        micro = micro * 10 + (i < frac.size() ? frac[i] - '0' : 0);
+                }
+            } else if (colon2) {
+                return std::nullopt;
+            }
+        } else if (colon) {
+            return std::nullopt;
+        }
+        if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    }
+
+    bool zoned = false;
+    int offsetMinutes = 0;
+    s.accept(' ');
+    if (s.accept('Z') || s.accept('z')) {
+        zoned = true;
+    } else if (s.peek() == '+' || s.peek() == '-') {
+        const int offSign = s.peek() == '-' ? -1 : 1;
+        s.take(1);
+        int oh = 0, om = 0;
+        if (!s.digits(2, oh)) return std::nullopt;
+        s.accept(':');
+        if (s.digitRun() >= 2) s.digits(2, om);
+        if (oh > 23 || om > 59) return std::nullopt;
+        zoned = true;
+        offsetMinutes = offSign * (oh * 60 + om);
+    }
+    if (!s.atEnd()) return std::nullopt;
+
+    if (!zoned) return local(year, month, day, hour, minute, second, micro);
+    const DateTime asUtc = utc(year, month, day, hour, minute, second, micro);
+    return fromEpochMicros(asUtc.toEpochMicros() - std::int64_t(offsetMinutes) * 60 * kMicrosPerSecond,
+                           true);
+}
+
+std::optional<DateTime> DateTime::parseIsoToLocal(std::string_view text) {
+    auto parsed = parseIso(text);
+    if (!parsed) return std::nullopt;
+    return parsed->toLocal();
+}
+
+std::string DateTime::toPlainString() const {
+    std::string out;
+    out.reserve(30);
+    appendYear(out, year_);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "-%02d-%02d %02d:%02d:%02d.%03d", month_, day_, hour_, minute_,
+                  second_, microsecond_ / 1000);
+    out += buf;
+    if (microsecond_ % 1000 != 0) {
+        std::snprintf(buf, sizeof buf, "%03d", microsecond_ % 1000);
+        out += buf;
+    }
+    return out;
+}
+
+std::string DateTime::toIsoString() const {
+    std::string out = toPlainString();
+    out[out.find(' ')] = 'T';
+    if (utc_) out += 'Z';
+    return out;
+}
+
+std::string DateTime::toDateString() const {
+    std::string out;
+    appendYear(out, year_);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "-%02d-%02d", month_, day_);
+    return out + buf;
+}
+
+} // namespace his

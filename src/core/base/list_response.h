@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/base/base_table.h"
+#include "core/base/record.h"
+
+namespace his {
+
+// The counters of a page of results.
+struct ListPageInfo {
+    int page = 1;
+    int count = 0;
+    int totalPage = 0;
+    int totalCount = 0;
+};
+
+namespace list_detail {
+// Reads the counters and hands each item to `item`, in reply order; `reserve` gets the item count
+// first. Items come from "data" (or "result" when "data" is absent or null) and must be objects;
+// with `rows`, from "data" only and must be arrays. A wrong kind throws RecordReadError.
+void readListPage(const Json& json, bool rows, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
+                  const std::function<void(const Json&)>& item);
+} // namespace list_detail
+
+// One page of results. Only read, never written.
+template <class T = BaseTableId> struct ListResponse : ListPageInfo {
+    using Reader = std::function<T(const Json&)>;
+    std::vector<T> data;
+
+    // Items read by `reader` (by T::fromJson when none is given).
+    static ListResponse fromJson(const Json& json, const Reader& reader = {}) {
+        ListResponse out;
+        const auto read = reader ? reader : defaultReader();
+        list_detail::readListPage(
+            json, false, out, [&](std::size_t n) { out.data.reserve(n); },
+            [&](const Json& e) { out.data.push_back(read(e)); });
+        return out;
+    }
+
+    // Items are rows (JSON arrays) of "data", each read by `rowReader`.
+    static ListResponse fromArray(const Json& json, const Reader& rowReader) {
+        ListResponse out;
+        list_detail::readListPage(
+            json, true, out, [&](std::size_t n) { out.data.reserve(n); },
+            [&](const Json& e) { out.data.push_back(rowReader(e)); });
+        return out;
+    }
+
+private:
+    static Reader defaultReader() {
+        if constexpr (requires(const Json& j) { T::fromJson(j); }) return [](const Json& j) { return T::fromJson(j); };
+        else return {};
+    }
+};
+
+} // namespace his

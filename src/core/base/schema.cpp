@@ -1,0 +1,50 @@
+#include "core/base/schema.h"
+
+#include "core/base/log.h"
+
+namespace his {
+
+RecordReadError::RecordReadError(std::string record, std::string key, std::string expected,
+                                 std::string actual)
+    : std::runtime_error(record + ": \"" + key + "\" expected " + expected + ", got " + actual),
+      record_(std::move(record)), key_(std::move(key)), expected_(std::move(expected)),
+      actual_(std::move(actual)) {}
+
+std::string jsonKindName(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "object";
+    case Json::value_t::array: return "list";
+    case Json::value_t::string: return "text";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "decimal";
+    case Json::value_t::binary: return "binary";
+    case Json::value_t::discarded: return "discarded";
+    }
+    return "unknown";
+}
+
+std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
+    if (value.is_null()) return std::nullopt;
+    const bool lenient = mode == DateRead::LocalLenient || mode == DateRead::KeepZoneLenient;
+    if (!value.is_string()) throw JsonTypeMismatch{"date-time text"};
+    const auto& text = value.get_ref<const std::string&>();
+    auto parsed = DateTime::parseIso(text);
+    if (!parsed) {
+        if (lenient) {
+            diag::print("Invalid date format: " + text);
+            return std::nullopt;
+        }
+        throw JsonTypeMismatch{"date-time", "\"" + text + "\""};
+    }
+    if (mode == DateRead::Local || mode == DateRead::LocalLenient) return parsed->toLocal();
+    return parsed;
+}
+
+Json writeDateTime(const std::optional<DateTime>& value) {
+    return value ? Json(value->toIsoString()) : Json();
+}
+
+} // namespace his

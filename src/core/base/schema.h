@@ -1,0 +1,372 @@
+#pragma once
+
+// Field tables of records. Include from .cpp files only: it brings in the whole JSON library.
+
+#include <concepts>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/base/record.h"
+#include "core/base/date_time.h"
+
+namespace his {
+
+// Thrown by a value reader; the table turns it into a RecordReadError naming record and key.
+struct JsonTypeMismatch {
+    const char* expected;
+    std::string actual = {};  // empty: the JSON kind of the value
+};
+
+std::string jsonKindName(const Json& value);
+
+// How a date-time key is read.
+enum class DateRead {
+    Local,            // zoned text turned into local time; unparsable text fails the record
+    LocalLenient,     // as Local, but unparsable text is reported and leaves the field empty
+    KeepZone,         // zoned text stays universal time, unzoned is local; unparsable fails
+    KeepZoneLenient,  // as KeepZone, but unparsable text leaves the field empty
+};
+
+std::optional<DateTime> readDateTime(const Json& value, DateRead mode);
+Json writeDateTime(const std::optional<DateTime>& value);
+
+template <class T>
+concept JsonRecord = requires(const Json& j) {
+    { T::fromJson(j) } -> std::same_as<T>;
+};
+
+template <class T>
+concept DescribedRecord = requires(Schema<T>& s) { T::describe(s); };
+
+// Value codecs: reading checks the JSON type and throws JsonTypeMismatch.
+template <class T, class = void> struct JsonCodec;
+
+template <> struct JsonCodec<std::string> {
+    static std::string read(const Json& v) {
+        if (!v.is_string()) throw JsonTypeMismatch{"text"};
+        return v.get_ref<const std::string&>();
+    }
+    static Json write(const std::string& v) { return v; }
+};
+
+template <class I>
+struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static I read(const Json& v) {
+        if (!v.is_number_integer()) throw JsonTypeMismatch{"integer"};
+        return v.get<I>();
+    }
+    static Json write(I v) { return v; }
+};
+
+template <> struct JsonCodec<double> {
+    static double read(const Json& v) {
+        if (!v.is_number()) throw JsonTypeMismatch{"number"};
+        return v.get<double>();
+    }
+    static Json write(double v) { return v; }
+};
+
+template <> struct JsonCodec<bool> {
+    static bool read(const Json& v) {
+        if (!v.is_boolean()) throw JsonTypeMismatch{"boolean"};
+        return v.get<bool>();
+    }
+    static Json write(bool v) { return v; }
+};
+
+// Any JSON value, kept whole.
+template <> struct JsonCodec<Json> {
+    static Json read(const Json& v) { return v; }
+    static Json write(const Json& v) { return v; }
+};
+
+template <class T> struct JsonCodec<std::vector<T>> {
+    static std::vector<T> read(const Json& v) {
+        if (!v.is_array()) throw JsonTypeMismatch{"list"};
+        std::vector<T> out;
+        out.reserve(v.size());
+        for (const auto& e : v) out.push_back(JsonCodec<T>::read(e));
+        return out;
+    }
+    static Json write(const std::vector<T>& v) {
+        Json out = Json::array();
+        for (const auto& e : v) out.push_back(JsonCodec<T>::write(e));
+        return out;
+    }
+};
+
+template <class T> struct JsonCodec<std::map<std::string, T>> {
+    static std::map<std::string, T> read(const Json& v) {
+        if (!v.is_object()) throw JsonTypeMismatch{"map"};
+        std::map<std::string, T> out;
+        for (auto it = v.begin(); it != v.end(); ++it) out.emplace(it.key(), JsonCodec<T>::read(*it));
+        return out;
+    }
+    static Json write(const std::map<std::string, T>& v) {
+        Json out = Json::object();
+        for (const auto& [k, e] : v) out[k] = JsonCodec<T>::write(e);
+        return out;
+    }
+};
+
+template <class T> struct JsonCodec<T, std::enable_if_t<JsonRecord<T>>> {
+    static T read(const Json& v) {
+        if (!v.is_object()) throw JsonTypeMismatch{"object"};
+        return T::fromJson(v);
+    }
+    static Json write(const T& v) { return v.toJson(); }
+};
+
+template <class T> struct JsonCodec<Boxed<T>> {
+    static Boxed<T> read(const Json& v) { return Boxed<T>(JsonCodec<T>::read(v)); }
+    static Json write(const Boxed<T>& v) { return JsonCodec<T>::write(*v); }
+};
+
+template <class R> class Schema {
+public:
+    // Reads a present, non-null value into the record.
+    using Reader = std::function<void(R&, const Json&)>;
+    // Writes the value of the key; returns false to leave the key out.
+    using Writer = std::function<bool(const R&, Json&)>;
+
+    struct Field {
+        std::string key;
+        Reader read;        // empty: the key is written but not read
+        Writer write;       // empty: the key is read but not written
+        bool required = false;
+        std::function<void(R&)> onMissing;  // absent or null
+    };
+
+    explicit Schema(const char* name) : name_(name) {}
+
+    const char* name() const { return name_; }
+    const std::vector<Field>& fields() const { return fields_; }
+
+    // The base record's keys, in its order, ahead of this record's.
+    template <class Base> void extend(const Schema<Base>& base) {
+        static_assert(std::is_base_of_v<Base, R>);
+        for (const auto& f : base.fields()) {
+            Field g;
+            g.key = f.key;
+            g.required = f.required;
+            if (f.read) g.read = [r = f.read](R& rec, const Json& v) { r(static_cast<Base&>(rec), v); };
+            if (f.write)
+                g.write = [w = f.write](const R& rec, Json& v) { return w(static_cast<const Base&>(rec), v); };
+            if (f.onMissing) g.onMissing = [m = f.onMissing](R& rec) { m(static_cast<Base&>(rec)); };
+            fields_.push_back(std::move(g));
+        }
+    }
+
+    // A field whose reading and writing follow from the member's type. std::optional members are
+    // empty when absent or null; other members keep their default then.
+    template <class M, class Owner> Schema& field(const char* key, M Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, R> || std::is_same_v<Owner, R>);
+        using Traits = MemberTraits<M>;
+        Field f;
+        f.key = key;
+        f.read = [member](R& r, const Json& v) { r.*member = Traits::read(v); };
+        f.write = [member](const R& r, Json& out) {
+            out = Traits::write(r.*member);
+            return true;
+        };
+        return add(std::move(f));
+    }
+
+    // A field that must be present and not null.
+    template <class M, class Owner> Schema& required(const char* key, M Owner::*member) {
+        field(key, member);
+        fieldFor(key)->required = true;
+        return *this;
+    }
+
+    template <class Owner>
+    Schema& date(const char* key, std::optional<DateTime> Owner::*member, DateRead mode = DateRead::Local) {
+        Field f;
+        f.key = key;
+        f.read = [member, mode](R& r, const Json& v) { r.*member = readDateTime(v, mode); };
+        f.write = [member](const R& r, Json& out) {
+            out = writeDateTime(r.*member);
+            return true;
+        };
+        return add(std::move(f));
+    }
+
+    // A JSON object kept whole ("map from text to value").
+    template <class Owner> Schema& object(const char* key, std::optional<Json> Owner::*member) {
+        Field f;
+        f.key = key;
+        f.read = [member](R& r, const Json& v) {
+            if (!v.is_object()) throw JsonTypeMismatch{"map"};
+            r.*member = v;
+        };
+        f.write = [member](const R& r, Json& out) {
+            out = r.*member ? *(r.*member) : Json();
+            return true;
+        };
+        return add(std::move(f));
+    }
+
+    // An enumeration written by name.
+    template <class E, class Owner>
+    Schema& enumeration(const char* key, std::optional<E> Owner::*member,
+                        std::string_view (*toName)(E), std::optional<E> (*fromName)(std::string_view)) {
+        Field f;
+        f.key = key;
+        f.read = [member, fromName](R& r, const Json& v) {
+            if (!v.is_string()) throw JsonTypeMismatch{"text"};
+            auto e = fromName(v.get_ref<const std::string&>());
+            if (!e) throw JsonTypeMismatch{"known name"};
+            r.*member = e;
+        };
+        f.write = [member, toName](const R& r, Json& out) {
+            out = r.*member ? Json(std::string(toName(*(r.*member)))) : Json();
+            return true;
+        };
+        return add(std::move(f));
+    }
+
+    // A key computed from the record: written, never read.
+    Schema& derived(const char* key, std::function<Json(const R&)> compute) {
+        Field f;
+        f.key = key;
+        f.write = [compute = std::move(compute)](const R& r, Json& out) {
+            out = compute(r);
+            return true;
+        };
+        return add(std::move(f));
+    }
+
+    // Free-form reader and writer for what the typed entries cannot say.
+    Schema& custom(const char* key, Reader read, Writer write) {
+        Field f;
+        f.key = key;
+        f.read = std::move(read);
+        f.write = std::move(write);
+        return add(std::move(f));
+    }
+
+    // Read (and type-checked) but never written.
+    template <class M, class Owner> Schema& readOnly(const char* key, M Owner::*member) {
+        field(key, member);
+        fieldFor(key)->write = nullptr;
+        return *this;
+    }
+
+    // Leaves a base key out of both reading and writing.
+    Schema& remove(const char* key) {
+        std::erase_if(fields_, [&](const Field& f) { return f.key == key; });
+        return *this;
+    }
+
+    // Moves the named keys, in the given order, to the end of the table.
+    Schema& moveToEnd(std::initializer_list<const char*> keys) {
+        for (const char* k : keys) {
+            auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.key == k; });
+            if (it == fields_.end()) continue;
+            Field f = std::move(*it);
+            fields_.erase(it);
+            fields_.push_back(std::move(f));
+        }
+        return *this;
+    }
+
+    Field* fieldFor(std::string_view key) {
+        for (auto& f : fields_)
+            if (f.key == key) return &f;
+        return nullptr;
+    }
+
+    // Reads every key of the table from a JSON object.
+    void read(const Json& json, R& r) const {
+        if (!json.is_object()) throw RecordReadError(name_, "", "object", jsonKindName(json));
+        for (const auto& f : fields_) {
+            const auto it = json.find(f.key);
+            if (it == json.end() || it->is_null()) {
+                if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
+                if (f.onMissing) f.onMissing(r);
+                continue;
+            }
+            if (!f.read) continue;
+            try {
+                f.read(r, *it);
+            } catch (const JsonTypeMismatch& m) {
+                throw RecordReadError(name_, f.key, m.expected,
+                                      m.actual.empty() ? jsonKindName(*it) : m.actual);
+            }
+        }
+    }
+
+    // Writes every key of the table, in table order, empty fields as null.
+    void write(const R& r, Json& out) const {
+        if (!out.is_object()) out = Json::object();
+        auto& object = out.template get_ref<Json::object_t&>();
+        // Keys are unique within a table: append without the map's linear key search.
+        auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(object);
+        const bool fresh = object.empty();
+        for (const auto& f : fields_) {
+            if (!f.write) continue;
+            Json value;
+            if (!f.write(r, value)) continue;
+            if (fresh) entries.emplace_back(f.key, std::move(value));
+            else out[f.key] = std::move(value);
+        }
+    }
+
+private:
+    template <class M> struct MemberTraits {
+        static M read(const Json& v) { return JsonCodec<M>::read(v); }
+        static Json write(const M& v) { return JsonCodec<M>::write(v); }
+    };
+    template <class T> struct MemberTraits<std::optional<T>> {
+        static std::optional<T> read(const Json& v) { return JsonCodec<T>::read(v); }
+        static Json write(const std::optional<T>& v) { return v ? JsonCodec<T>::write(*v) : Json(); }
+    };
+
+    // A key that is already in the table (a base's) is replaced where it stands.
+    Schema& add(Field f) {
+        if (Field* existing = fieldFor(f.key)) *existing = std::move(f);
+        else fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    const char* name_;
+    std::vector<Field> fields_;
+};
+
+// The field table of a record, built once: the base's keys, then the record's own.
+template <class R> const Schema<R>& schemaOf() {
+    static const Schema<R> schema = [] {
+        Schema<R> s(R::kRecordName);
+        using Base = typename R::BaseRecord;
+        if constexpr (!std::is_void_v<Base>) {
+            if constexpr (DescribedRecord<Base>) s.extend(schemaOf<Base>());
+        }
+        R::describe(s);
+        return s;
+    }();
+    return schema;
+}
+
+template <class R> void readFields(const Json& json, R& r) { schemaOf<R>().read(json, r); }
+
+template <class R> R readRecord(const Json& json) {
+    R r;
+    readFields(json, r);
+    return r;
+}
+
+template <class R> Json writeFields(const R& r) {
+    Json out = Json::object();
+    schemaOf<R>().write(r, out);
+    return out;
+}
+
+template <class R> Json writeRecord(const R& r) { return writeFields(r); }
+
+} // namespace his

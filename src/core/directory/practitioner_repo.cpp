@@ -1,0 +1,88 @@
+#include "core/directory/practitioner_repo.h"
+
+#include "core/net/pms_api.h"
+#include "core/net/request_helper_factory.h"
+#include "core/base/base_filter.h"
+#include "core/directory/location.h"
+#include "core/base/base_bodies.h"
+#include "core/directory/practitioner_bodies.h"
+#include "core/directory/practitioner.h"
+#include "core/base/base_audit.h"
+#include "core/reception/visit.h"
+#include "core/directory/side_bar_menu_model.h"
+
+namespace his {
+
+QCoro::Task<std::vector<std::string>> Practitioner::getLocationIds() const {
+    Json parents = Json::array();
+    if (locationPractitioners)
+        for (const auto& link : *locationPractitioners) parents.push_back(link.locationId.value_or(""));
+    BaseFilter filter;
+    filter.setRange(100, 0);
+    filter.setFilterAnd("parentId", "EQ", parents);
+    const auto reply = co_await PmsApi::searchLocation(filter);
+    std::vector<std::string> ids;
+    if (!reply.isSuccess || !reply.result) co_return ids;
+    for (const auto& location : reply.result->data) ids.push_back(location.id.value_or(""));
+    co_return ids;
+}
+
+PractitionerRepoImpl& PractitionerRepoImpl::instance() {
+    static PractitionerRepoImpl repo;
+    return repo;
+}
+
+PractitionerRepo::One<Practitioner> PractitionerRepoImpl::getPractitioner(std::string id) {
+    return send(request<Practitioner>("GET", endpoint("BASE_URL/main/practitioner/{}/full", {id}), {},
+                                      readerOf<Practitioner>()));
+}
+PractitionerRepo::Page<Practitioner> PractitionerRepoImpl::searchPractitioner(const BaseFilter& filter) {
+    return send(requestSearch<Practitioner>("POST", "BASE_URL/main/practitioner/search", &filter,
+                                            readerOf<Practitioner>(), {.hiveBoxName = "practitioners"}));
+}
+QCoro::Task<std::vector<PractitionerPackageService>>
+PractitionerRepoImpl::searchPractitionerPackageService(const BaseFilter& filter) {
+    auto reply = co_await send(RequestHelperFactory::searchPractitionerPackageService(filter));
+    if (!reply.isSuccess || !reply.result) co_return std::vector<PractitionerPackageService>{};
+    co_return std::move(reply.result->data);
+}
+PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::updatePractitionerPackageService(
+    std::string id, const CreateBodyPractitionerPackageService& body) {
+    return send(request<PractitionerPackageService>("PUT", endpoint("BASE_URL/main/practitioner-package-service/{}", {id}),
+                                                    body, readerOf<PractitionerPackageService>()));
+}
+PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::createPractitionerPackageService(
+    const CreateBodyPractitionerPackageService& body) {
+    return send(request<PractitionerPackageService>("POST", "BASE_URL/main/practitioner-package-service/", body,
+                                                    readerOf<PractitionerPackageService>()));
+}
+
+std::vector<SideBarMenuModel> PractitionerRepo::readMenu(const std::string& body) {
+    std::vector<SideBarMenuModel> out;
+    const Json reply = Json::parse(body, nullptr, false);
+    if (!reply.is_object() || !reply.contains("item") || !reply["item"].is_array()) return out;
+    try {
+        for (const auto& e : reply["item"]) out.push_back(SideBarMenuModel::fromJson(e));
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
+QCoro::Task<std::vector<SideBarMenuModel>> PractitionerRepoImpl::getMenu() {
+    const auto reply = co_await send(requestMap(Json::object()));
+    if (!reply.isSuccess || !reply.body) co_return std::vector<SideBarMenuModel>{};
+    co_return readMenu(*reply.body);
+}
+
+PractitionerRepo::One<Practitioner> PractitionerRepoImpl::updatePractitioner(std::string id, const UpdateBodyPractitioner& body) {
+    return send(request<Practitioner>("PUT", endpoint("BASE_URL/main/practitioner/{}", {id}), body, readerOf<Practitioner>()));
+}
+PractitionerRepo::One<NoResult> PractitionerRepoImpl::deletePractitionerPackageService(std::string id, const DeleteBody& body) {
+    return send(request("DELETE", endpoint("BASE_URL/main/practitioner-package-service/{}", {id}), body));
+}
+PractitionerRepo::Page<PractitionerRole> PractitionerRepoImpl::searchPractitionerRole(const BaseFilter& filter) {
+    return send(RequestHelperFactory::searchPractitionerRole(filter));
+}
+
+} // namespace his

@@ -1,0 +1,53 @@
+#pragma once
+
+// Records of the patient registry that the shared records read or write.
+
+#include <optional>
+#include <string>
+
+#include "core/base/base_table.h"
+#include "core/base/record.h"
+#include "core/directory/location.h"
+#include "core/base/json_record.h"
+
+namespace his {
+
+// The link of a practitioner to a location. Written as the base keys without the joined users,
+// then the link's own keys.
+struct LocationPractitioner : BaseTableVoid {
+    HIS_RECORD(LocationPractitioner, BaseTableVoid)
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> locationId;
+    std::optional<Location> location;
+};
+
+// The link of a service to a location.
+struct LocationService : JsonRecordBase {
+    HIS_JSON_STAND_IN_READER(LocationService)
+    std::optional<std::string> locationId() const { return text("locationId"); }
+    std::optional<std::string> serviceId() const { return text("serviceId"); }
+};
+
+// The registry's address form.
+struct AddressModelBig : JsonRecordBase {
+    HIS_JSON_STAND_IN_READER(AddressModelBig)
+    std::optional<std::string> type() const { return text("type"); }
+    std::optional<std::string> country() const { return text("country"); }
+    std::optional<std::string> aimagCity() const { return text("aimagCity"); }
+    std::optional<std::string> soumDistrict() const { return text("soumDistrict"); }
+    std::optional<std::string> bagKhoroo() const { return text("bagKhoroo"); }
+    std::optional<std::string> apartment() const { return text("apartment"); }
+    void setType(const std::optional<std::string>& v) { setText("type", v); }
+    void setCountry(const std::optional<std::string>& v) { setText("country", v); }
+    void setAimagCity(const std::optional<std::string>& v) { setText("aimagCity", v); }
+    void setSoumDistrict(const std::optional<std::string>& v) { setText("soumDistrict", v); }
+    void setBagKhoroo(const std::optional<std::string>& v) { setText("bagKhoroo", v); }
+    void setApartment(const std::optional<std::string>& v) { setText("apartment", v); }
+};
+
+// One file attached to an examination.
+struct FileExamItem : JsonRecordBase {
+    HIS_JSON_STAND_IN_READER(FileExamItem)
+};
+
+} // namespace his

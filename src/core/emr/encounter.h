@@ -1,0 +1,90 @@
+#pragma once
+
+// The clinical side of visits (encounters) and the courses of care that group them (episodes).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/base_table.h"
+#include "core/directory/location.h"
+#include "core/patient/patient.h"
+#include "core/directory/practitioner.h"
+#include "core/directory/reference_records.h"
+#include "core/reception/visit.h"
+
+namespace his {
+
+struct Encounter;
+
+// One status change of an episode.
+struct EpisodeStatus : BaseTableVoid {
+    HIS_RECORD(EpisodeStatus, BaseTableVoid)
+    std::optional<std::string> status;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> episodeId;
+};
+
+// A course of care. Writes its own keys first and the base keys after them.
+struct Episode : BaseTableVoid {
+    HIS_RECORD(Episode, BaseTableVoid)
+    std::optional<DateTime> plannedStartDate;
+    std::optional<DateTime> plannedEndDate;  // written as "endDateTime"
+    std::optional<std::string> outcome;
+    std::optional<std::string> comment;
+    std::optional<std::string> status;
+    std::optional<std::string> patientId;
+    std::vector<Encounter> encounters;
+    std::optional<Patient> patient;
+    std::optional<std::string> title;
+    std::optional<std::string> locationId;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> specialityId;
+    std::optional<Location> location;
+    std::optional<Practitioner> practitioner;
+    std::optional<Specialty> speciality;
+    std::optional<bool> emd;
+    std::optional<std::string> episodeType;
+    std::optional<std::string> serviceNumber;
+    std::vector<Visit> visits;
+    std::vector<EpisodeStatus> episodeStatuses;
+
+    // Each visit's id, in order; a visit without one throws RecordReadError.
+    std::vector<std::string> getVisitIds() const;
+};
+
+// The clinical side of one visit. "id" and "voided" are required; the dates keep their zone and
+// an unreadable one leaves the field empty.
+struct Encounter : BaseTableVoid {
+    HIS_RECORD(Encounter, BaseTableVoid)
+    std::optional<DateTime> visitDate;
+    std::optional<std::string> purpose;
+    std::optional<std::string> outcome;
+    std::optional<std::string> serviceTypeId;
+    std::optional<std::string> serviceId;
+    std::optional<std::string> locationId;
+    std::optional<std::string> organizationId;
+    std::optional<DateTime> startDate;  // never read from a reply
+    std::optional<DateTime> actualStartDateTime;
+    std::optional<DateTime> actualEndDateTime;
+    std::optional<std::string> type;
+    std::optional<std::string> patientId;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> status;
+    std::optional<std::string> episodeId;
+    std::optional<Episode> episode;
+    std::optional<Patient> patient;
+    std::optional<std::int64_t> duration;  // seconds
+    std::optional<Location> location;
+    std::optional<Practitioner> practitioner;
+    std::optional<std::string> nurseId;
+    std::optional<Practitioner> nurse;
+
+    // Whole minutes of the duration; 0 without one.
+    std::int64_t durationMinutes() const { return duration.value_or(0) / 60; }
+    // "<hours>h <minutes>m".
+    std::string getDuration() const;
+};
+
+} // namespace his

@@ -1,0 +1,56 @@
+#pragma once
+
+// ERP records as read from the ERP relay. Until each is built field by field it keeps its record
+// map whole: fromJson keeps the object, toJson gives it back.
+
+#include <optional>
+
+#include "core/base/odoo_filter.h"
+#include "core/base/record.h"
+#include "core/base/json_record.h"
+
+namespace his {
+
+HIS_JSON_STAND_IN(AccountJournal)
+HIS_JSON_STAND_IN(AccountMoveLine)
+HIS_JSON_STAND_IN(LoyaltyReward)
+HIS_JSON_STAND_IN(JournalGroup)
+HIS_JSON_STAND_IN(SaleOrderLine)
+HIS_JSON_STAND_IN(StockPicking)
+HIS_JSON_STAND_IN(StockMoveLine)
+HIS_JSON_STAND_IN(StockQuant)
+HIS_JSON_STAND_IN(StockWarehouseOrderPoint)
+HIS_JSON_STAND_IN(IrAttachment)
+HIS_JSON_STAND_IN(HisIdsMapResponse)
+
+// The mail-thread records read their mail fields through BaseOdooMail and keep the map whole.
+struct OdooMailRecord : BaseOdooMail {
+    Json raw;
+    // The mail keys in their order, then the record map's other keys.
+    Json toJson() const override;
+
+protected:
+    void readMail(const Json& json, const char* record);
+};
+
+struct AccountMove : OdooMailRecord {
+    static constexpr const char* kRecordName = "AccountMove";
+    static AccountMove fromJson(const Json& json);
+    // Only read: the map is given back as it came.
+    Json toJson() const override { return raw; }
+};
+
+struct ProductTemplate : OdooMailRecord {
+    static constexpr const char* kRecordName = "ProductTemplate";
+    static ProductTemplate fromJson(const Json& json);
+    Json toJson() const override { return raw; }
+};
+
+struct SaleOrder : OdooMailRecord {
+    static constexpr const char* kRecordName = "SaleOrder";
+    static SaleOrder fromJson(const Json& json);
+    std::optional<bool> messageHasSmsError;
+    std::optional<bool> messageHasSmsErrorValue() const override { return messageHasSmsError; }
+};
+
+} // namespace his

@@ -1,0 +1,196 @@
+#pragma once
+
+// The base of the repositories: request descriptions from endpoint templates, and the ERP calls
+// relayed through "BASE_URL/odoo/jsonrpc". A repository method is one line on top of these:
+//
+//   QCoro::Task<ResponseHelper<Patient>> getPatient(const std::string& id) {
+//       return send(request<Patient>("GET", endpoint("BASE_URL/main/patient/{}", {id}), {},
+//                                    readerOf<Patient>()));
+//   }
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QCoroTask>
+#include <QUrl>
+
+#include "core/net/crud.h"
+#include "core/net/endpoint.h"
+#include "core/net/request_helper.h"
+#include "core/net/response_helper.h"
+#include "core/base/base_filter.h"
+#include "core/base/list_response.h"
+#include "core/base/odoo_filter.h"
+#include "core/erp/odoo_records.h"
+
+namespace his {
+
+struct RequestOptions {
+    bool clearEmptyFields = true;
+    std::optional<std::string> hiveBoxName;
+    bool withAuth = true;
+};
+
+struct SearchOptions {
+    bool getEntity = true;
+    std::optional<std::string> hiveBoxName;
+};
+
+// Whose rights the ERP relay runs a call with. Always a constant of the calling code.
+enum class OdooAccess { user, admin };
+
+class BaseRepo {
+public:
+    virtual ~BaseRepo() = default;
+
+    static QUrl getUrl(std::string_view endpointTemplate);
+
+    // Request descriptions.
+    template <class T = NoResult>
+    static RequestHelper<T> request(std::string method, std::string_view endpointTemplate,
+                                    std::optional<Json> body = std::nullopt, JsonReader<T> reader = {},
+                                    RequestOptions options = {}) {
+        return {std::move(method), getUrl(endpointTemplate),
+                requestBody(std::move(body), options.clearEmptyFields), std::move(reader),
+                std::move(options.hiveBoxName), options.withAuth};
+    }
+    template <class T = NoResult>
+    static RequestHelper<T> request(std::string method, std::string_view endpointTemplate,
+                                    const BaseBody& body, JsonReader<T> reader = {},
+                                    RequestOptions options = {}) {
+        return request<T>(std::move(method), endpointTemplate, body.toJson(), std::move(reader),
+                          std::move(options));
+    }
+
+    template <class T = BaseTableId>
+    static RequestHelperSearch<T> requestSearch(std::string method, std::string_view endpointTemplate,
+                                                const BaseFilter* filter, JsonReader<T> reader = readerOf<T>(),
+                                                SearchOptions options = {}) {
+        RequestHelperSearch<T> d;
+        d.method = std::move(method);
+        d.url = getUrl(endpointTemplate);
+        if (filter) d.body = filter->toJson();
+        d.mapper = std::move(reader);
+        d.hiveBoxName = std::move(options.hiveBoxName);
+        d.getEntity = options.getEntity;
+        return d;
+    }
+
+    template <class T = BaseTableId>
+    static RequestHelperSearch<T> requestSearchAny(std::string method, std::string_view endpointTemplate,
+                                                   std::optional<Json> body, JsonReader<T> reader = {}) {
+        RequestHelperSearch<T> d;
+        d.method = std::move(method);
+        d.url = getUrl(endpointTemplate);
+        d.body = std::move(body);
+        d.mapper = std::move(reader);
+        return d;
+    }
+
+    template <class T>
+    static RequestHelperSearch<T> requestSearchArray(std::string_view endpointTemplate, JsonReader<T> rowReader) {
+        RequestHelperSearch<T> d;
+        d.method = "GET";
+        d.url = getUrl(endpointTemplate);
+        d.arrayMapper = std::move(rowReader);
+        return d;
+    }
+
+    // The role-menu request: the map goes out as it is.
+    static RequestHelper<> requestMap(Json body);
+    static RequestHelperMultipart requestMultipart(std::string_view endpointTemplate, std::vector<PickedFile> files);
+
+    // Sending.
+    template <class T> static QCoro::Task<ResponseHelper<T>> send(RequestHelper<T> d) {
+        return Crud::request(std::move(d));
+    }
+    template <class T> static QCoro::Task<ResponseHelper<ListResponse<T>>> send(RequestHelperSearch<T> d) {
+        return Crud::requestSearch(std::move(d));
+    }
+    static QCoro::Task<ResponseHelper<>> send(RequestHelperMultipart d) { return Crud::requestMultiPart(std::move(d)); }
+
+    // ERP calls. A failure is shown as an error toast and reported as an unsuccessful answer whose
+    // result is still the empty value (null, an empty list, an empty page).
+    static Json createRequestOdooBody(std::string model, std::string method, Json params,
+                                      OdooAccess access = OdooAccess::user,
+                                      std::optional<Json> kwargs = std::nullopt,
+                                      std::string paramMethod = "execute");
+    static QCoro::Task<ResponseHelper<Json>> sendJsonRcpRequest(Json body);
+
+    template <class T>
+    static QCoro::Task<ResponseHelper<ListResponse<T>>> searchOdooJsonRpcModel(
+        std::string model, const BaseOdooFilter& filter, JsonReader<T> reader,
+        OdooAccess access = OdooAccess::user) {
+        auto raw = co_await odooPage(createRequestOdooBody(std::move(model), "web_search_read",
+                                                           filter.toJsonRpc(), access),
+                                     "records", filter.count);
+        co_return readOdooPage<T>(std::move(raw), reader);
+    }
+
+    template <class T>
+    static QCoro::Task<ResponseHelper<std::vector<T>>> getOdooJsonRpcDocs(std::string model,
+                                                                          std::vector<std::int64_t> ids,
+                                                                          JsonReader<T> reader,
+                                                                          std::vector<std::string> fields = {}) {
+        // (Braced lists stay out of coroutine bodies: g++ 12 rejects them there.)
+        auto raw = co_await sendJsonRcpRequest(odooReadBody(std::move(model), ids, fields));
+        co_return readOdooDocs<T>(std::move(raw), reader);
+    }
+
+    static QCoro::Task<ResponseHelper<ListResponse<JournalGroup>>> searchOdooReadGroup(const BaseOdooFilter& filter);
+
+    // Cuts the message out of the relay's error text and shows it as an error toast.
+    static void odooErpParseError(const std::string& errorText);
+    // The message odooErpParseError shows.
+    static std::string odooErpErrorMessage(const std::string& errorText);
+
+protected:
+    // The "read" call of the given records and fields.
+    static Json odooReadBody(std::string model, const std::vector<std::int64_t>& ids,
+                             const std::vector<std::string>& fields);
+    static std::optional<Json> requestBody(std::optional<Json> body, bool clearEmptyFields);
+
+    // An ERP page: {"items": [...], "totalCount": n, "totalPage": n} from the reply's list key.
+    static QCoro::Task<ResponseHelper<Json>> odooPage(Json body, std::string listKey, int pageSize);
+
+    template <class T>
+    static ResponseHelper<std::vector<T>> readOdooDocs(ResponseHelper<Json> raw, const JsonReader<T>& reader) {
+        ResponseHelper<std::vector<T>> out(raw.meta());
+        out.result.emplace();
+        if (!raw.isSuccess || !raw.result || !raw.result->is_array()) return out;
+        try {
+            for (const auto& row : *raw.result) out.result->push_back(reader(row));
+        } catch (const std::exception& error) {
+            out.result->clear();
+            out.fail(error.what());
+            odooErpParseError("");
+        }
+        return out;
+    }
+
+    template <class T>
+    static ResponseHelper<ListResponse<T>> readOdooPage(ResponseHelper<Json> raw, const JsonReader<T>& reader) {
+        ListResponse<T> page;
+        page.page = 0;
+        page.count = 0;
+        ResponseHelper<ListResponse<T>> out(raw.meta());
+        if (raw.result) {
+            try {
+                page.totalCount = (*raw.result)["totalCount"].template get<int>();
+                page.totalPage = (*raw.result)["totalPage"].template get<int>();
+                for (const auto& e : (*raw.result)["items"]) page.data.push_back(reader(e));
+            } catch (const std::exception& e) {
+                page = ListResponse<T>();
+                page.page = 0;
+                out.fail(e.what());
+                odooErpParseError("");
+            }
+        }
+        out.result = std::move(page);
+        return out;
+    }
+};
+
+} // namespace his

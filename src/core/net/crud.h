@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QUrl>
+
+#include "core/net/request_helper.h"
+#include "core/net/response_helper.h"
+#include "core/base/list_response.h"
+
+class QNetworkAccessManager;
+
+namespace his {
+
+// What a request carries: nothing, a JSON value (objects and arrays are sent as JSON text) or raw
+// bytes.
+using RequestBody = std::variant<std::monostate, Json, QByteArray>;
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// The one road to the servers. Failures are values: every entry point ends with a ResponseHelper.
+class Crud {
+public:
+    // Sends, decodes, writes through to the box, answers from it when the server cannot be reached,
+    // maps failures, captures marked writes that failed offline, logs. No result.
+    static QCoro::Task<ResponseHelper<>> baseRequest(std::string method, QUrl url, RequestBody body,
+                                                     std::optional<std::string> box,
+                                                     bool withAuth = true);
+
+    // One record, joined with its referenced records and read with the description's mapper.
+    template <class T> static QCoro::Task<ResponseHelper<T>> request(RequestHelper<T> d);
+
+    // A page of records.
+    template <class T> static QCoro::Task<ResponseHelper<ListResponse<T>>> requestSearch(RequestHelperSearch<T> d);
+
+    // A multipart upload of the description's files, each as a part named "file".
+    static QCoro::Task<ResponseHelper<>> requestMultiPart(RequestHelperMultipart d);
+
+    // "Content-Type", "User-Agent" and, when stored, "Authorization" and "X-Tenant-Id".
+    static HeaderList getDefaultHeader();
+
+    static QNetworkAccessManager& network();
+
+    // Untyped cores of request and requestSearch: the (joined) JSON object to read.
+    static QCoro::Task<ResponseHelper<Json>> requestObject(std::string method, QUrl url,
+                                                           std::optional<Json> body,
+                                                           std::optional<std::string> box,
+                                                           bool withAuth, bool wantObject);
+    static QCoro::Task<ResponseHelper<Json>> requestPage(std::string method, QUrl url,
+                                                         std::optional<Json> body,
+                                                         std::optional<std::string> box,
+                                                         bool getEntity, bool wantItems, bool wantRows);
+};
+
+template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
+    const bool wantObject = static_cast<bool>(d.mapper);
+    auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject);
+    ResponseHelper<T> out(raw.meta());
+    if (raw.result && d.mapper) {
+        try {
+            out.result = d.mapper(*raw.result);
+        } catch (const std::exception& e) {
+            out.fail(e.what());
+        }
+    }
+    co_return out;
+}
+
+template <class T>
+QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSearch<T> d) {
+    const bool wantItems = static_cast<bool>(d.mapper);
+    const bool wantRows = !wantItems && static_cast<bool>(d.arrayMapper);
+    auto raw = co_await requestPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, wantItems, wantRows);
+    ResponseHelper<ListResponse<T>> out(raw.meta());
+    if (raw.result) {
+        try {
+            out.result = wantItems ? ListResponse<T>::fromJson(*raw.result, d.mapper)
+                                   : ListResponse<T>::fromArray(*raw.result, d.arrayMapper);
+        } catch (const std::exception& e) {
+            out.fail(e.what());
+        }
+    }
+    co_return out;
+}
+
+} // namespace his

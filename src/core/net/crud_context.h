@@ -1,0 +1,31 @@
+#pragma once
+
+// What the request pipeline needs of the application's stores: the session, the cache boxes,
+// the connectivity monitor, the configured server and the status texts.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QUrl>
+
+#include "core/base/json.h"
+
+namespace his::crud_context {
+
+std::optional<std::string> token();
+std::optional<std::string> tenantId();
+// Removes the stored login (a reply with status 401).
+void clearLogin();
+// The configured hospital server; the session headers go to its origin only.
+QUrl hospitalServer();
+// The workstation reports no network at all.
+bool workstationOffline();
+// The translated status-code table's text for a status.
+std::optional<std::string> statusText(int status);
+
+void storeInBox(const std::string& box, const Json& object);
+std::optional<Json> readFromBox(const std::string& box, const std::string& key);
+std::vector<Json> readBox(const std::string& box);
+
+} // namespace his::crud_context

@@ -1,0 +1,241 @@
+#include "core/net/crud_helper.h"
+
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/net/crud.h"
+#include "core/net/crud_context.h"
+#include "core/net/ids_map.h"
+#include "core/base/json_text.h"
+#include "core/net/failed_request.h"
+#include "core/base/log.h"
+
+namespace his {
+// Named rather than anonymous: coroutine frames hold these types.
+namespace entity_join_detail {
+
+enum class EntityKind { patients, practitioners, organizations, locations, equipments, services, specialities, visits };
+constexpr std::size_t kEntityKinds = 8;
+
+const char* entityBox(EntityKind k) {
+    switch (k) {
+    case EntityKind::patients: return "patients";
+    case EntityKind::practitioners: return "practitioners";
+    case EntityKind::organizations: return "organizations";
+    case EntityKind::locations: return "locations";
+    case EntityKind::equipments: return "equipments";
+    case EntityKind::services: return "services";
+    case EntityKind::specialities: return "specialities";
+    case EntityKind::visits: return nullptr;
+    }
+    return nullptr;
+}
+
+enum class JoinRule { kept, replaced, merged };
+
+struct EntityJoinRow {
+    const char* idKey;
+    const char* objectKey;
+    EntityKind kind;
+    JoinRule rule;
+};
+
+constexpr std::array<EntityJoinRow, 21> kEntityJoinTable{{
+    {"patientId", "patient", EntityKind::patients, JoinRule::kept},
+    {"practitionerId", "practitioner", EntityKind::practitioners, JoinRule::replaced},
+    {"organizationId", "organization", EntityKind::organizations, JoinRule::replaced},
+    {"locationId", "location", EntityKind::locations, JoinRule::replaced},
+    {"equipmentId", "equipment", EntityKind::equipments, JoinRule::kept},
+    {"serviceId", "service", EntityKind::services, JoinRule::merged},
+    {"creatorUserId", "creatorUser", EntityKind::practitioners, JoinRule::replaced},
+    {"modifierUserId", "modifierUser", EntityKind::practitioners, JoinRule::replaced},
+    {"performedById", "performedBy", EntityKind::practitioners, JoinRule::replaced},
+    {"scheduledPractitionerId", "scheduledPractitioner", EntityKind::practitioners, JoinRule::replaced},
+    {"requestedBy", "requested", EntityKind::practitioners, JoinRule::replaced},
+    {"specialityId", "speciality", EntityKind::specialities, JoinRule::replaced},
+    {"fromLocationId", "fromLocation", EntityKind::locations, JoinRule::replaced},
+    {"toLocationId", "toLocation", EntityKind::locations, JoinRule::replaced},
+    {"wardId", "ward", EntityKind::locations, JoinRule::replaced},
+    {"mainPractitionerId", "mainPractitioner", EntityKind::practitioners, JoinRule::replaced},
+    {"fromPractitionerId", "fromPractitioner", EntityKind::practitioners, JoinRule::replaced},
+    {"approvedBy", "approvedByPractitioner", EntityKind::practitioners, JoinRule::replaced},
+    {"visitId", "visit", EntityKind::visits, JoinRule::kept},
+    {"nurseId", "nurse", EntityKind::practitioners, JoinRule::replaced},
+    {"responsiblePractitionerId", "responsiblePractitioner", EntityKind::practitioners, JoinRule::replaced},
+}};
+
+// Per-call state, shared by every item and both passes of one join.
+struct EntityJoinState {
+    std::array<std::vector<std::string>, kEntityKinds> missing;  // first-missed order
+    std::array<std::unordered_set<std::string>, kEntityKinds> missingSet;
+    std::array<std::unordered_map<std::string, Json>, kEntityKinds> found;
+
+    void forgetMissing() {
+        for (auto& m : missing) m.clear();
+        for (auto& s : missingSet) s.clear();
+    }
+};
+
+// The record of an id, from this join's found records or else the kind's box; null when missing.
+const Json* lookupEntity(EntityJoinState& state, EntityKind kind, const std::string& id) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (const auto it = state.found[k].find(id); it != state.found[k].end()) return &it->second;
+    auto noteMissing = [&] {
+        if (state.missingSet[k].insert(id).second) state.missing[k].push_back(id);
+    };
+    const char* box = entityBox(kind);
+    if (!box) {
+        noteMissing();
+        return nullptr;
+    }
+    if (state.missingSet[k].count(id)) return nullptr;  // asked once per pass
+    try {
+        if (auto record = crud_context::readFromBox(box, id))
+            return &state.found[k].emplace(id, std::move(*record)).first->second;
+    } catch (const std::exception& e) {
+        diag::print(std::string("Error processing entity: ") + e.what());
+        return nullptr;
+    }
+    noteMissing();
+    return nullptr;
+}
+
+// Row index of each id key, so an item's keys are matched in one walk.
+const std::unordered_map<std::string_view, std::size_t>& entityJoinIndex() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, std::size_t> m;
+        for (std::size_t i = 0; i < kEntityJoinTable.size(); ++i) m.emplace(kEntityJoinTable[i].idKey, i);
+        return m;
+    }();
+    return index;
+}
+
+// Joins one item in place.
+void joinEntityItem(EntityJoinState& state, Json& item) {
+    if (!item.is_object()) throw std::runtime_error("entity join: a reply item is not an object");
+    std::array<bool, kEntityJoinTable.size()> present{};
+    bool any = false;
+    const auto& index = entityJoinIndex();
+    for (auto it = item.begin(); it != item.end(); ++it) {
+        if (const auto row = index.find(it.key()); row != index.end() && !it->is_null()) {
+            present[row->second] = true;
+            any = true;
+        }
+    }
+    if (!any) return;
+    for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
+        if (!present[r]) continue;
+        const auto& row = kEntityJoinTable[r];
+        const Json& idValue = item[row.idKey];
+        std::string id;
+        if (idValue.is_string()) id = idValue.get<std::string>();
+        else if (row.rule == JoinRule::merged) continue;  // only text service ids are joined
+        else if (idValue.is_number()) id = textForm(idValue);
+        else throw std::runtime_error(std::string("entity join: \"") + row.idKey + "\" is not an id");
+
+        const auto own = item.find(row.objectKey);
+        const bool hasOwn = own != item.end() && !own->is_null();
+        switch (row.rule) {
+        case JoinRule::kept:
+            if (hasOwn) break;
+            if (const Json* record = lookupEntity(state, row.kind, id)) item[row.objectKey] = *record;
+            break;
+        case JoinRule::replaced:
+            if (const Json* record = lookupEntity(state, row.kind, id)) item[row.objectKey] = *record;
+            else if (!hasOwn) item[row.objectKey] = nullptr;  // the server's own object stays
+            break;
+        case JoinRule::merged: {
+            Json merged = hasOwn && own->is_object() ? *own : Json::object();
+            if (const Json* record = lookupEntity(state, row.kind, id); record && record->is_object())
+                for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
+            item[row.objectKey] = std::move(merged);
+            break;
+        }
+        }
+    }
+}
+
+// Joins every item of a reply in place: its "data" list, else its "result" list (copied to
+// "data"), else the reply itself. A second pass over the joined reply gives what a pass over the
+// original would: every rule only fills in or replaces by what is now found.
+void joinEntityPass(EntityJoinState& state, Json& reply) {
+    const auto d = reply.find("data");
+    Json* items = d != reply.end() && d->is_array() ? &*d : nullptr;
+    if (!items) {
+        if (const auto r = reply.find("result"); r != reply.end() && r->is_array()) {
+            reply["data"] = *r;
+            items = &reply["data"];
+        }
+    }
+    if (!items) {
+        joinEntityItem(state, reply);
+        return;
+    }
+    for (auto& item : *items) joinEntityItem(state, item);
+}
+
+std::vector<std::string> missingOf(const EntityJoinState& s, EntityKind k) {
+    return s.missing[static_cast<std::size_t>(k)];
+}
+
+} // namespace entity_join_detail
+using namespace entity_join_detail;
+
+QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
+    if (const auto r = reply.find("result"); r != reply.end() && r->is_object()) co_return reply;
+    EntityJoinState state;
+    joinEntityPass(state, reply);
+
+    CreateBodyIdsMap body(missingOf(state, EntityKind::patients), missingOf(state, EntityKind::practitioners),
+                          missingOf(state, EntityKind::organizations), missingOf(state, EntityKind::locations),
+                          missingOf(state, EntityKind::equipments), missingOf(state, EntityKind::services),
+                          missingOf(state, EntityKind::specialities), std::vector<std::string>{},
+                          missingOf(state, EntityKind::visits));
+    if (body.isEmpty()) co_return reply;
+    const Json bodyJson = body.toJson();
+    diag::print("GET IDS BODY: " + textForm(bodyJson));
+
+    // The reply can hold thousands of ids: it is read straight into hashed maps.
+    const QUrl address(crud_context::hospitalServer().toString() + "/main/app/entity-map");
+    auto answer = co_await Crud::baseRequest("POST", address, bodyJson, std::nullopt);
+    if (!answer.isSuccess || !answer.body) co_return reply;
+    try {
+        const IdsMapResponse found = IdsMapResponse::fromText(*answer.body);
+        const std::pair<EntityKind, const IdsMapResponse::Records*> stored[] = {
+            {EntityKind::equipments, &found.equipments},   {EntityKind::patients, &found.patients},
+            {EntityKind::practitioners, &found.practitioners}, {EntityKind::organizations, &found.organizations},
+            {EntityKind::locations, &found.locations},     {EntityKind::services, &found.services},
+            {EntityKind::specialities, &found.specialities},
+        };
+        for (const auto& [kind, records] : stored) {
+            if (records->empty()) continue;
+            Json list = Json::array();
+            for (const auto& [id, record] : *records) list.push_back(record);
+            crud_context::storeInBox(entityBox(kind), Json{{"data", std::move(list)}});
+        }
+        auto& visits = state.found[static_cast<std::size_t>(EntityKind::visits)];
+        for (const auto& [id, record] : found.visits) visits[id] = record;
+        state.forgetMissing();
+        joinEntityPass(state, reply);
+    } catch (const std::exception& e) {
+        diag::print(std::string("Error getting entity map: ") + e.what());
+    }
+    co_return reply;
+}
+
+void CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body) {
+    if (!body.is_object()) return;
+    const auto marker = body.find("requestType");
+    if (marker == body.end() || !marker->is_string()) return;
+    const auto type = requestTypeFromString(marker->get<std::string>());
+    if (!type) return;
+    const auto record = FailedRequest::create(method, url, body, *type);
+    try {
+        crud_context::storeInBox("failedRequests", record.toJson());
+    } catch (const std::exception& e) {
+        diag::printError(std::string("Error saving failed request: ") + e.what());
+    }
+}
+
+} // namespace his

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include <QCoroTask>
+#include <QUrl>
+
+#include "core/base/json.h"
+
+namespace his {
+
+// The entity join and the failed-request capture of the request pipeline.
+class CrudHelper {
+public:
+    // Puts the referenced records (patients, practitioners, locations, ...) next to their ids at the
+    // top level of every item of a reply. Missing records are fetched in one entity-map request and
+    // cached. Throws when an item is not an object or an id is neither text nor a number.
+    static QCoro::Task<Json> getEntityMap(Json reply);
+
+    // Keeps a marked write ("requestType") in the "failedRequests" box for a later resend.
+    static void saveFailedRequest(const std::string& method, const QUrl& url, const Json& body);
+};
+
+} // namespace his

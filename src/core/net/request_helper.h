@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QUrl>
+
+#include "core/net/response_helper.h"
+#include "core/base/base_table.h"
+#include "core/base/json.h"
+
+namespace his {
+
+template <class T> using JsonReader = std::function<T(const Json&)>;
+
+// The reader of a record type: its fromJson.
+template <class T> JsonReader<T> readerOf() {
+    return [](const Json& json) { return T::fromJson(json); };
+}
+
+// One record: what to send and how to read the answer.
+template <class T = NoResult> struct RequestHelper {
+    std::string method;
+    QUrl url;
+    std::optional<Json> body;                // a JSON object or array
+    JsonReader<T> mapper;                     // empty: the caller wants no result
+    std::optional<std::string> hiveBoxName;  // cache box for write-through and offline answers
+    bool withAuth = true;
+};
+
+// A page of records.
+template <class T = BaseTableId> struct RequestHelperSearch {
+    std::string method;
+    QUrl url;
+    std::optional<Json> body;                // the filter's JSON or another JSON object
+    JsonReader<T> mapper;                     // reads each item object
+    JsonReader<T> arrayMapper;                // reads each item array, when mapper is empty
+    std::optional<std::string> hiveBoxName;
+    bool getEntity = true;
+};
+
+struct PickedFile {
+    QString path;
+    QString name;
+};
+
+// A file upload.
+struct RequestHelperMultipart {
+    QUrl url;
+    std::vector<PickedFile> files;
+};
+
+} // namespace his

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/json.h"
+
+namespace his {
+
+// The result type of calls that read nothing.
+struct NoResult {};
+
+// Everything a call's answer says besides its result.
+struct ResponseMeta {
+    int statusCode = 999;  // 999: no reply came
+    bool isSuccess = false;
+    std::optional<std::string> body;   // the reply text, or the answer from a cache box
+    std::optional<std::string> error;  // the error text of a failed call
+    std::optional<std::string> message;
+    std::optional<Json> validation;    // the server's per-field complaints (a JSON object)
+
+    // The text form of every value of `validation`, in order.
+    std::vector<std::string> validations() const;
+    // Marks the answer failed with the given error text (a reply that could not be read).
+    void fail(std::string errorText);
+};
+
+// The answer of every server call.
+template <class T = NoResult> struct ResponseHelper : ResponseMeta {
+    std::optional<T> result;
+
+    ResponseHelper() = default;
+    explicit ResponseHelper(ResponseMeta meta, std::optional<T> value = std::nullopt)
+        : ResponseMeta(std::move(meta)), result(std::move(value)) {}
+
+    const ResponseMeta& meta() const { return *this; }
+};
+
+} // namespace his

@@ -1,0 +1,99 @@
+#include "core/patient/patient_repo.h"
+
+#include "core/net/request_helper_factory.h"
+#include "core/base/base_bodies.h"
+#include "core/patient/patient_bodies.h"
+#include "core/templates/template_bodies.h"
+#include "core/patient/patient.h"
+#include "core/directory/practitioner.h"
+#include "core/directory/reference_records.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
+
+namespace his {
+
+using PatientRequests = RequestHelperFactory;
+
+PatientRepoImpl& PatientRepoImpl::instance() {
+    static PatientRepoImpl repo;
+    return repo;
+}
+
+PatientRepo::One<bool> PatientRepoImpl::checkPatientEMD(std::string nationalityId) {
+    auto d = PatientRequests::checkPatientEMD(nationalityId);
+    return send(RequestHelper<bool>{d.method, d.url, d.body, {}, d.hiveBoxName, d.withAuth});
+}
+PatientRepo::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient& body) {
+    return send(PatientRequests::createPatient(body));
+}
+PatientRepo::One<Patient> PatientRepoImpl::inactivePatient(std::string id) { return send(PatientRequests::inactivePatient(id)); }
+PatientRepo::One<Patient> PatientRepoImpl::activePatient(std::string id) { return send(PatientRequests::activePatient(id)); }
+PatientRepo::One<Patient> PatientRepoImpl::updatePatient(std::string id, const UpdateBodyPatient& body) {
+    return send(request<Patient>("PUT", endpoint("BASE_URL/main/patient/{}", {id}), body, readerOf<Patient>(),
+                                 {.hiveBoxName = "patients"}));
+}
+
+QCoro::Task<bool> PatientRepoImpl::readNotify(const Practitioner&, std::string) {
+    // The notice to the citizen is not delivered anywhere yet.
+    if (Injector::instance().hasSharedPref()) (void)sharedPref().getLoggedOrganization();
+    co_return false;
+}
+
+PatientRepo::One<Patient> PatientRepoImpl::getPatient(std::string id) { return send(PatientRequests::getPatient(id)); }
+PatientRepo::Page<ConsentFormBody> PatientRepoImpl::searchConsentForm(const BaseFilter& filter) {
+    return send(PatientRequests::searchConsentForm(filter));
+}
+PatientRepo::One<ConsentFormBody> PatientRepoImpl::getConsent(std::string id) {
+    return send(request<ConsentFormBody>("GET", endpoint("BASE_URL/main/consent-form/{}", {id}), {},
+                                         readerOf<ConsentFormBody>()));
+}
+PatientRepo::One<Patient> PatientRepoImpl::publicPatientQuickRegister(std::string url, const CreateBodyQuickCreate& body) {
+    return send(request<Patient>("POST", url + "/main/public/patient/quick-create", body, readerOf<Patient>(),
+                                 {.withAuth = false}));
+}
+PatientRepo::Page<Patient> PatientRepoImpl::searchPatient(const BaseFilter& filter) {
+    return send(PatientRequests::searchPatient(filter));
+}
+PatientRepo::One<Patient> PatientRepoImpl::createPatientQuickCreate(const CreateBodyQuickCreate& body) {
+    return send(request<Patient>("POST", "BASE_URL/main/patient/quick-create", body, readerOf<Patient>()));
+}
+PatientRepo::One<RegisterResponse> PatientRepoImpl::postRegister(const CreateBodyRegister& body) {
+    return send(PatientRequests::postRegister(body));
+}
+QCoro::Task<std::optional<std::string>> PatientRepoImpl::generateNationalityId() {
+    const auto reply = co_await send(request("GET", "BASE_URL/main/patient/generate-nationality-id"));
+    if (!reply.isSuccess) co_return std::nullopt;
+    co_return reply.body;
+}
+PatientRepo::One<NoResult> PatientRepoImpl::deletePatient(std::string id, const DeleteBody& body) {
+    return send(PatientRequests::deletePatient(id, body));
+}
+PatientRepo::One<MergeRequest> PatientRepoImpl::approveMergeRequest(std::string id) {
+    return send(PatientRequests::approveMergeRequest(id));
+}
+PatientRepo::One<MergeRequest> PatientRepoImpl::changeMergeRequest(std::string id, const UpdateMergeRequest& body) {
+    return send(PatientRequests::changeMergeRequest(id, body));
+}
+PatientRepo::One<NoResult> PatientRepoImpl::deleteMergeRequest(std::string id, const DeleteBody& body) {
+    return send(PatientRequests::deleteMergeRequest(id, body));
+}
+PatientRepo::Page<City> PatientRepoImpl::fetchKhoroo(Json body) {
+    return send(requestSearchAny<City>("POST", "BASE_URL/main/master-location/khoroo", std::move(body), readerOf<City>()));
+}
+PatientRepo::Page<City> PatientRepoImpl::fetchDistrict(Json body) {
+    return send(requestSearchAny<City>("POST", "BASE_URL/main/master-location/district", std::move(body), readerOf<City>()));
+}
+PatientRepo::Page<City> PatientRepoImpl::fetchCity() {
+    return send(requestSearchAny<City>("POST", "BASE_URL/main/master-location/city", Json::object(), readerOf<City>()));
+}
+PatientRepo::One<bool> PatientRepoImpl::xypRequest(const CreateBodyXyp& body) {
+    return send(request<bool>("POST", "BASE_URL/main/patient/xyp-confirm-request", body));
+}
+PatientRepo::One<Patient> PatientRepoImpl::xypConfirm(const CreateBodyXyp& body) {
+    return send(request<Patient>("POST", "BASE_URL/main/patient/xyp-confirm", body, readerOf<Patient>()));
+}
+PatientRepo::One<Patient> PatientRepoImpl::mergePatient(const MergeBody& body) {
+    return send(request<Patient>("POST", "BASE_URL/main/patient-merge-request/", body));
+}
+
+} // namespace his

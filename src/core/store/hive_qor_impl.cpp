@@ -1,0 +1,299 @@
+#include "core/store/hive_qor_impl.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <memory>
+#include <unordered_map>
+
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "core/base/log.h"
+
+namespace his {
+
+namespace {
+
+constexpr const char* kHiveCacheConnection = "his_hive_cache";
+constexpr const char* kHiveQueueConnection = "his_hive_queue";
+
+struct HiveState {
+    bool open = false;
+    std::function<void(const std::string&)> toast;
+    // Prepared once per store file: the entity join reads records one by one.
+    std::unique_ptr<QSqlQuery> cacheRead, queueRead;
+    // Cache-box records already read in this run, by box and key; a write drops its keys. The
+    // store file stays the record; this saves the entity join a query per referenced record.
+    std::unordered_map<std::string, std::unordered_map<std::string, Json>> memo;
+};
+
+HiveState& hiveState() {
+    static HiveState s;
+    return s;
+}
+
+bool hiveIsQueue(std::string_view box) { return box == HiveQorImpl::kFailedRequests; }
+
+QSqlDatabase hiveDb(std::string_view box) {
+    return QSqlDatabase::database(
+        QString::fromLatin1(hiveIsQueue(box) ? kHiveQueueConnection : kHiveCacheConnection), false);
+}
+
+QString hiveSqlError(const QSqlError& e) { return e.text(); }
+
+// Opens one store file and makes sure it is a database with the entries table.
+bool hiveOpenFile(const QString& connection, const QString& path, const char* synchronous,
+                  std::string* error) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString why;
+        bool notDatabase = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery q(db);
+                const bool ok =
+                    q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                    q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous)) &&
+                    q.exec(QStringLiteral(
+                        "CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
+                        "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))"));
+                if (ok) return true;
+                why = hiveSqlError(q.lastError());
+                notDatabase = why.contains(QLatin1String("not a database"));
+                q.finish();
+                db.close();
+            } else {
+                why = hiveSqlError(db.lastError());
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+        if (attempt == 0 && notDatabase) {
+            // Nothing in it can be read; keep the bytes aside and start afresh.
+            const QString aside = path + QStringLiteral(".corrupt");
+            QFile::remove(aside);
+            QFile::rename(path, aside);
+            for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+            diag::printError("Record store file " + path.toStdString() +
+                             " is not a database; it was moved to " + aside.toStdString());
+            continue;
+        }
+        if (error)
+            *error = "Cannot open the record store " + path.toStdString() + ": " + why.toStdString();
+        return false;
+    }
+    return false;
+}
+
+// A key that is a plain decimal integer also orders numerically.
+QVariant hiveKeyNumber(const std::string& key) {
+    if (key.empty() || key.size() > 18) return QVariant(QMetaType(QMetaType::LongLong));
+    std::size_t i = key[0] == '-' ? 1 : 0;
+    if (i == key.size() || (key[i] == '0' && key.size() > i + 1))
+        return QVariant(QMetaType(QMetaType::LongLong));
+    for (std::size_t j = i; j < key.size(); ++j)
+        if (key[j] < '0' || key[j] > '9') return QVariant(QMetaType(QMetaType::LongLong));
+    return QVariant(qlonglong(std::stoll(key)));
+}
+
+// The text key of a record id: a text, or an integer in decimal.
+std::optional<std::string> hiveKeyOf(const Json& id) {
+    if (id.is_string()) return id.get<std::string>();
+    if (id.is_number_integer()) return id.dump();
+    return std::nullopt;
+}
+
+// Values are UTF-8 JSON text, stored as bytes to spare two conversions per row.
+std::optional<Json> hiveDecode(const QVariant& raw, std::string_view box) {
+    const QByteArray bytes = raw.toByteArray();
+    Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (value.is_discarded()) {
+        diag::printError("HiveImpl unreadable value in box " + std::string(box));
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+bool HiveQorImpl::init(const QString& homeFolder, std::string* error) {
+    close();
+    if (!QDir().mkpath(homeFolder)) {
+        if (error) *error = "Cannot create the record store folder " + homeFolder.toStdString();
+        return false;
+    }
+    const QDir dir(homeFolder);
+    if (!hiveOpenFile(QString::fromLatin1(kHiveCacheConnection),
+                      dir.filePath(QStringLiteral("qorvane_cache.sqlite")), "NORMAL", error))
+        return false;
+    if (!hiveOpenFile(QString::fromLatin1(kHiveQueueConnection),
+                      dir.filePath(QStringLiteral("qorvane_queue.sqlite")), "FULL", error)) {
+        close();
+        return false;
+    }
+    hiveState().open = true;
+    return true;
+}
+
+QString HiveQorImpl::defaultHomeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+bool HiveQorImpl::isOpen() { return hiveState().open; }
+
+void HiveQorImpl::close() {
+    hiveState().open = false;
+    hiveState().cacheRead.reset();
+    hiveState().queueRead.reset();
+    hiveState().memo.clear();
+    for (const char* name : {kHiveCacheConnection, kHiveQueueConnection}) {
+        const QString connection = QString::fromLatin1(name);
+        if (!QSqlDatabase::contains(connection)) continue;
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+}
+
+void HiveQorImpl::setData(std::string_view box, const Json& map) {
+    diag::print("HiveImpl BOX NAME: " + std::string(box));
+    if (!isOpen() || !map.is_object()) return;
+    const Json* items = nullptr;
+    const auto data = map.find("data");
+    if (data != map.end() && !data->is_null()) items = &*data;
+    else if (const auto result = map.find("result"); result != map.end() && !result->is_null())
+        items = &*result;
+    if (items && !items->is_array()) return;
+
+    std::vector<std::pair<std::string, std::string>> rows;
+    try {
+        if (items) {
+            diag::print("HiveImpl DATA LENGTH: " + std::to_string(items->size()));
+            rows.reserve(items->size());
+            for (const auto& item : *items) {
+                if (!item.is_object()) return;
+                const auto id = item.find("id");
+                if (id == item.end()) return;
+                auto key = hiveKeyOf(*id);
+                if (!key) return;
+                rows.emplace_back(std::move(*key), item.dump());
+            }
+        } else {
+            const auto id = map.find("id");
+            if (id == map.end()) return;
+            auto key = hiveKeyOf(*id);
+            if (!key) return;
+            diag::print("HiveImpl DATA: " + *key);
+            rows.emplace_back(std::move(*key), map.dump());
+        }
+    } catch (const Json::exception&) {
+        return;  // text that is not UTF-8
+    }
+
+    QSqlDatabase db = hiveDb(box);
+    if (!db.isOpen() || !db.transaction()) return;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (box, key) DO UPDATE SET knum = excluded.knum, value = excluded.value"));
+    const QString boxName = QString::fromUtf8(box.data(), qsizetype(box.size()));
+    for (const auto& [key, value] : rows) {
+        q.bindValue(0, boxName);
+        q.bindValue(1, QString::fromStdString(key));
+        q.bindValue(2, hiveKeyNumber(key));
+        q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
+        if (!q.exec()) {
+            db.rollback();
+            return;
+        }
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return;
+    }
+    // Written keys are read again from the file on their next read.
+    auto& memo = hiveState().memo;
+    if (const auto b = memo.find(std::string(box)); b != memo.end())
+        for (const auto& row : rows) b->second.erase(row.first);
+}
+
+std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {
+    if (!isOpen()) return std::nullopt;
+    const bool memoised = !hiveIsQueue(box);
+    if (memoised) {
+        const auto& memo = hiveState().memo;
+        if (const auto b = memo.find(std::string(box)); b != memo.end())
+            if (const auto r = b->second.find(std::string(key)); r != b->second.end()) return r->second;
+    }
+    auto& slot = hiveIsQueue(box) ? hiveState().queueRead : hiveState().cacheRead;
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(hiveDb(box));
+        slot->setForwardOnly(true);
+        if (!slot->prepare(QStringLiteral("SELECT value FROM entries WHERE box = ? AND key = ?"))) {
+            slot.reset();
+            return std::nullopt;
+        }
+    }
+    QSqlQuery& q = *slot;
+    q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
+    q.bindValue(1, QString::fromUtf8(key.data(), qsizetype(key.size())));
+    if (!q.exec() || !q.next()) {
+        q.finish();
+        return std::nullopt;
+    }
+    auto value = hiveDecode(q.value(0), box);
+    q.finish();
+    if (value && memoised) hiveState().memo[std::string(box)][std::string(key)] = *value;
+    return value;
+}
+
+std::vector<Json> HiveQorImpl::getListData(std::string_view box) {
+    std::vector<Json> values;
+    if (!isOpen()) return values;
+    QSqlQuery q(hiveDb(box));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT value FROM entries WHERE box = ? "
+                             "ORDER BY knum IS NULL, knum, key"));
+    q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
+    if (!q.exec()) return values;
+    while (q.next())
+        if (auto value = hiveDecode(q.value(0), box)) values.push_back(std::move(*value));
+    return values;
+}
+
+bool HiveQorImpl::deleteFailedRequest(std::string_view id) {
+    QString why = QStringLiteral("the record store is not open");
+    if (isOpen()) {
+        QSqlQuery q(hiveDb(kFailedRequests));
+        q.prepare(QStringLiteral("DELETE FROM entries WHERE box = ? AND key = ?"));
+        q.bindValue(0, QString::fromLatin1(kFailedRequests.data(), qsizetype(kFailedRequests.size())));
+        q.bindValue(1, QString::fromUtf8(id.data(), qsizetype(id.size())));
+        if (q.exec()) return true;
+        why = hiveSqlError(q.lastError());
+    }
+    const std::string message = "Error deleting failed request: " + why.toStdString();
+    if (hiveState().toast) hiveState().toast(message);
+    else diag::printError(message);
+    return false;
+}
+
+void HiveQorImpl::clearHives() {
+    if (!isOpen()) {
+        diag::print("HiveImpl clearHives: the record store is not open");
+        return;
+    }
+    hiveState().memo.clear();
+    QSqlQuery q(hiveDb("cache"));
+    if (!q.exec(QStringLiteral("DELETE FROM entries")))
+        diag::print("HiveImpl clearHives: " + hiveSqlError(q.lastError()).toStdString());
+}
+
+void HiveQorImpl::setErrorToast(std::function<void(const std::string&)> toast) {
+    hiveState().toast = std::move(toast);
+}
+
+} // namespace his

@@ -1,0 +1,89 @@
+#include "core/store/number_extensions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/store/hooks.h"
+
+namespace his {
+namespace {
+
+// Inserts `symbol` between groups of three digits of a signed decimal text.
+std::string numberGroupDigits(std::string digits, std::string_view symbol) {
+    const bool negative = !digits.empty() && digits[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    std::string out = negative ? "-" : "";
+    const std::size_t n = digits.size() - first;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[first + i];
+        const std::size_t left = n - i - 1;
+        if (left > 0 && left % 3 == 0) out += symbol;
+    }
+    return out;
+}
+
+void numberAppendUnit(std::string& out, long long value, std::string_view key) {
+    out += std::to_string(value);
+    out += ' ';
+    out += ExtensionHooks::translate(key);
+    out += ' ';
+}
+
+} // namespace
+
+namespace CurrencyFormatting {
+
+std::string toCurrency(std::int64_t amount, std::string_view currency, std::string_view symbol) {
+    return numberGroupDigits(std::to_string(amount), symbol) + std::string(currency);
+}
+
+std::string toCurrency(double amount, std::string_view currency, std::string_view symbol) {
+    if (!std::isfinite(amount)) return {};
+    const double rounded = std::round(amount);  // halves away from zero
+    if (rounded == 0) return "0" + std::string(currency);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
+    return numberGroupDigits(buffer, symbol) + std::string(currency);
+}
+
+} // namespace CurrencyFormatting
+
+namespace StringToFormattedCurrency {
+
+std::string toCurrency(std::string_view text, std::string_view currency, std::string_view symbol) {
+    std::string_view t = text;
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    std::int64_t whole = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), whole);
+    if (!t.empty() && ec == std::errc() && p == t.data() + t.size())
+        return CurrencyFormatting::toCurrency(whole, currency, symbol);
+    double value = 0;
+    auto [q, ec2] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
+    if (t.empty() || ec2 != std::errc() || q != t.data() + t.size()) value = 0;
+    return CurrencyFormatting::toCurrency(value, currency, symbol);
+}
+
+} // namespace StringToFormattedCurrency
+
+namespace DurationExt {
+
+std::string getWithLabel(std::chrono::microseconds duration) {
+    const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+    if (seconds < 1) return {};
+    const long long minutes = seconds / 60;
+    const long long hours = minutes / 60;
+    const long long days = hours / 24;
+    std::string out;
+    if (days > 0) numberAppendUnit(out, days, "day");
+    if (hours > 0) numberAppendUnit(out, hours % 24, "hour");
+    if (minutes > 0) numberAppendUnit(out, minutes % 60, "minute");
+    numberAppendUnit(out, seconds % 60, "second");
+    return out;
+}
+
+} // namespace DurationExt
+
+} // namespace his

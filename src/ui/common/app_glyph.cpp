@@ -1,0 +1,162 @@
+#include "ui/common/app_glyph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace his {
+
+namespace Glyph {
+
+void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = qMin(box.width(), box.height());
+    const QRectF r(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
+    QPen pen(color, qMax<qreal>(1.2, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    auto crossIn = [&](const QRectF& c) {
+        p.drawLine(c.topLeft(), c.bottomRight());
+        p.drawLine(c.topRight(), c.bottomLeft());
+    };
+    switch (code) {
+    case clear: {  // a ring with a cross
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .1, s * .1, -s * .1, -s * .1));
+        crossIn(r.adjusted(s * .35, s * .35, -s * .35, -s * .35));
+        break;
+    }
+    case remove:
+    case cross:
+        p.setPen(pen);
+        crossIn(r.adjusted(s * .2, s * .2, -s * .2, -s * .2));
+        break;
+    case badge: {  // a tick
+        p.setPen(pen);
+        QPainterPath path;
+        path.moveTo(r.left() + s * .2, r.top() + s * .52);
+        path.lineTo(r.left() + s * .42, r.top() + s * .72);
+        path.lineTo(r.left() + s * .8, r.top() + s * .3);
+        p.drawPath(path);
+        break;
+    }
+    case back: {  // an arrow pointing to the start
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.right() - s * .2, r.center().y()));
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.left() + s * .45, r.top() + s * .25));
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.left() + s * .45, r.bottom() - s * .25));
+        break;
+    }
+    case errorFilled:
+    case errorOutline: {  // an exclamation mark, in a ring for the outline kind
+        p.setPen(pen);
+        if (code == errorOutline) p.drawEllipse(r.adjusted(s * .1, s * .1, -s * .1, -s * .1));
+        p.drawLine(QPointF(r.center().x(), r.top() + s * .28), QPointF(r.center().x(), r.top() + s * .56));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(r.center().x(), r.top() + s * .72), s * .06, s * .06);
+        break;
+    }
+    case help: {
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .1, s * .1, -s * .1, -s * .1));
+        QFont f = p.font();
+        f.setPixelSize(qMax(6, int(s * .55)));
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    case refresh: {  // three quarters of a ring ending in an arrow head
+        p.setPen(pen);
+        const QRectF ring = r.adjusted(s * .2, s * .2, -s * .2, -s * .2);
+        p.drawArc(ring, 90 * 16, 270 * 16);
+        const QPointF tip(ring.center().x(), ring.top());
+        p.drawLine(tip, tip + QPointF(-s * .16, -s * .12));
+        p.drawLine(tip, tip + QPointF(-s * .16, s * .12));
+        break;
+    }
+    case visibility:
+    case visibilityOff: {  // an eye, struck through for the "off" kind
+        p.setPen(pen);
+        QPainterPath eye;
+        eye.moveTo(r.left() + s * .08, r.center().y());
+        eye.quadTo(r.center().x(), r.top() + s * .1, r.right() - s * .08, r.center().y());
+        eye.quadTo(r.center().x(), r.bottom() - s * .1, r.left() + s * .08, r.center().y());
+        p.drawPath(eye);
+        p.drawEllipse(r.center(), s * .13, s * .13);
+        if (code == visibilityOff) p.drawLine(QPointF(r.left() + s * .18, r.bottom() - s * .18),
+                                              QPointF(r.right() - s * .18, r.top() + s * .18));
+        break;
+    }
+    case notification: {  // a bell with its clapper
+        p.setPen(pen);
+        QPainterPath bell;
+        bell.moveTo(r.left() + s * .2, r.top() + s * .72);
+        bell.lineTo(r.left() + s * .28, r.top() + s * .6);
+        bell.lineTo(r.left() + s * .28, r.top() + s * .42);
+        bell.cubicTo(r.left() + s * .28, r.top() + s * .16, r.right() - s * .28, r.top() + s * .16,
+                     r.right() - s * .28, r.top() + s * .42);
+        bell.lineTo(r.right() - s * .28, r.top() + s * .6);
+        bell.lineTo(r.right() - s * .2, r.top() + s * .72);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawLine(QPointF(r.center().x(), r.top() + s * .12), QPointF(r.center().x(), r.top() + s * .2));
+        p.drawArc(QRectF(r.center().x() - s * .1, r.top() + s * .72, s * .2, s * .16), 180 * 16, 180 * 16);
+        break;
+    }
+    case chat: {  // a rounded bubble with a tail and two text lines
+        p.setPen(pen);
+        const QRectF b = r.adjusted(s * .14, s * .16, -s * .14, -s * .3);
+        QPainterPath bubble;
+        bubble.addRoundedRect(b, s * .12, s * .12);
+        QPainterPath tail;
+        tail.moveTo(b.left() + s * .16, b.bottom() - 1);
+        tail.lineTo(b.left() + s * .14, b.bottom() + s * .16);
+        tail.lineTo(b.left() + s * .34, b.bottom() - 1);
+        p.drawPath(bubble.united(tail));
+        p.drawLine(QPointF(b.left() + s * .16, b.top() + b.height() * .38),
+                   QPointF(b.right() - s * .16, b.top() + b.height() * .38));
+        p.drawLine(QPointF(b.left() + s * .16, b.top() + b.height() * .68),
+                   QPointF(b.right() - s * .3, b.top() + b.height() * .68));
+        break;
+    }
+    case search: {  // a ring with a handle
+        p.setPen(pen);
+        const QRectF lens(r.left() + s * .16, r.top() + s * .16, s * .46, s * .46);
+        p.drawEllipse(lens);
+        p.drawLine(QPointF(lens.right() - s * .04, lens.bottom() - s * .04),
+                   QPointF(r.right() - s * .16, r.bottom() - s * .16));
+        break;
+    }
+    case more: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const qreal y : {.25, .5, .75}) p.drawEllipse(QPointF(r.center().x(), r.top() + s * y), s * .08, s * .08);
+        break;
+    }
+    default:
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));
+        break;
+    }
+    p.restore();
+}
+
+} // namespace Glyph
+
+AppGlyph::AppGlyph(uint codePoint, int size, const QColor& color, QWidget* parent)
+    : QWidget(parent), code_(codePoint), size_(size), color_(color) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void AppGlyph::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void AppGlyph::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    Glyph::paint(p, rect(), code_, color_);
+}
+
+} // namespace his

@@ -1,0 +1,86 @@
+#pragma once
+
+// Busy and empty-result views.
+
+#include <QWidget>
+
+#include "core/store/app_enums.h"
+
+class QLabel;
+class QVariantAnimation;
+
+namespace his {
+
+// The product's loading animation, painted (a ring of fading dots turning).
+class AppLoadingAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppLoadingAnimation(int width = 200, int height = 200, QWidget* parent = nullptr);
+    bool isRunning() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    QVariantAnimation* turn_;
+    qreal phase_ = 0;
+};
+
+// One placeholder bar with a moving highlight (base 0xFFEEEEEE, highlight 0xFFE0E0E0).
+class AppShimmer : public QWidget {
+    Q_OBJECT
+public:
+    AppShimmer(int width, int height, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    QVariantAnimation* sweep_;
+    qreal phase_ = 0;
+};
+
+// A busy indicator: the text, shimmer bars (or the caller's placeholder) or the animation with
+// the text over it. The text defaults to the translation of "Please_wait".
+class AppLoading : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppLoading(EnumLoading kind = EnumLoading::svg, const QString& text = {},
+                        QWidget* placeholder = nullptr, QWidget* parent = nullptr);
+    EnumLoading kind() const { return kind_; }
+    QString text() const;
+
+private:
+    EnumLoading kind_;
+    QLabel* label_ = nullptr;
+};
+
+// A grey half-transparent layer over its whole parent with the animation; it takes the
+// pointer input of everything under it and follows the parent's size.
+class AppFullScreenLoader : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppFullScreenLoader(QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+};
+
+// The empty-result picture with a text under it; the text defaults to the translation of
+// "No_results_found".
+class AppNotfound : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppNotfound(const QString& title = {}, QWidget* parent = nullptr);
+    QString title() const;
+
+private:
+    QLabel* label_;
+};
+
+} // namespace his

@@ -1,0 +1,230 @@
+#include "ui/common/app_widgets.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QSvgRenderer>
+
+#include "core/store/asset_root.h"
+#include "ui/theme/theme.h"
+#include "ui/common/app_glyph.h"
+
+namespace his {
+
+namespace {
+
+void appWidgetsShadow(QPainter& p, const QRectF& r, qreal radius) {
+    // Elevation 4 in the shadow colour 0x370C33C0: a few widening, fading layers.
+    for (int i = 4; i >= 1; --i) {
+        QColor c = QColor::fromRgba(0x370C33C0);
+        c.setAlphaF(c.alphaF() * 0.22 * (5 - i) / 4.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(r.adjusted(-i * 0.5, i * 0.5, i * 0.5, i), radius + i * 0.5, radius + i * 0.5);
+    }
+}
+
+} // namespace
+
+AppCard::AppCard(QWidget* child, const QString& title, QWidget* action, QMargins padding, QWidget* parent)
+    : QFrame(parent), child_(child) {
+    setObjectName(QStringLiteral("appCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 1, 2, 5);
+    column->setSpacing(0);
+    if (!title.isEmpty()) {
+        titleRow_ = new QWidget(this);
+        titleRow_->setObjectName(QStringLiteral("cardTitleRow"));
+        auto* row = new QHBoxLayout(titleRow_);
+        row->setContentsMargins(16, 8, 16, 8);
+        auto* label = new QLabel(title, titleRow_);
+        label->setObjectName(QStringLiteral("cardTitle"));
+        label->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
+        row->addWidget(label);
+        row->addStretch(1);
+        if (action) row->addWidget(action);
+        column->addWidget(titleRow_);
+        auto* line = new AppDivider(1, this);
+        line->setObjectName(QStringLiteral("cardDivider"));
+        line->setStyleSheet(QStringLiteral("background: #DEE4F8;"));
+        column->addWidget(line);
+    }
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(padding);
+    if (child) body->addWidget(child);
+    column->addLayout(body);
+}
+
+void AppCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -5);
+    appWidgetsShadow(p, r, 8);
+    p.setBrush(theme::current().card);
+    p.drawRoundedRect(r, 8, 8);
+}
+
+AppSvg::AppSvg(const QString& asset, int width, int height, std::optional<QColor> colorFilter, QWidget* parent)
+    : QWidget(parent), asset_(asset), renderer_(new QSvgRenderer(assetPath(asset), this)), tint_(colorFilter) {
+    setObjectName(QStringLiteral("appSvg"));
+    setFixedSize(width, height);
+}
+
+bool AppSvg::isValid() const { return renderer_->isValid(); }
+
+void AppSvg::paintEvent(QPaintEvent*) {
+    if (!renderer_->isValid()) return;
+    QPainter p(this);
+    if (!tint_) {
+        renderer_->render(&p, rect());
+        return;
+    }
+    QImage image(size() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    image.fill(Qt::transparent);
+    {
+        QPainter ip(&image);
+        renderer_->render(&ip, rect());
+        ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        ip.fillRect(rect(), *tint_);
+    }
+    p.drawImage(rect(), image);
+}
+
+AppDivider::AppDivider(int height, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("appDivider"));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFDEE3F8));
+    setPalette(pal);
+}
+
+AppCircleAvatar::AppCircleAvatar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+    setObjectName(QStringLiteral("appCircleAvatar"));
+    const int side = int(std::ceil(options_.size));
+    setFixedSize(side, side);
+}
+
+void AppCircleAvatar::setPixmap(const QPixmap& pixmap) {
+    pixmap_ = pixmap;
+    update();
+}
+
+int AppCircleAvatar::badgeGlyphSize() const {
+    return options_.showBadge ? int(options_.badgeSize - 4) : 0;
+}
+
+void AppCircleAvatar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer(0, 0, options_.size, options_.size);
+    const qreal bw = options_.borderWidth;
+    if (bw > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(options_.borderColor);
+        p.drawEllipse(outer);
+    }
+    const QRectF inner = outer.adjusted(bw + 1, bw + 1, -bw - 1, -bw - 1);
+    QPainterPath clip;
+    clip.addEllipse(inner);
+    p.save();
+    p.setClipPath(clip);
+    if (!pixmap_.isNull()) {
+        p.drawPixmap(inner.toRect(), pixmap_.scaled(inner.size().toSize(), Qt::KeepAspectRatioByExpanding,
+                                                    Qt::SmoothTransformation));
+    } else {  // no picture: a neutral silhouette
+        p.fillRect(inner, QColor::fromRgba(0xFFEBF1FF));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFFB4C2EC));
+        const qreal s = inner.width();
+        p.drawEllipse(QPointF(inner.center().x(), inner.top() + s * .38), s * .18, s * .18);
+        p.drawEllipse(QPointF(inner.center().x(), inner.bottom() + s * .05), s * .36, s * .3);
+    }
+    p.restore();
+    if (options_.showBadge) {
+        const qreal b = options_.badgeSize;
+        const QRectF badge(outer.right() - b, outer.bottom() - b, b, b);
+        p.setPen(QPen(Qt::white, 1));
+        p.setBrush(QColor::fromRgba(0xFF2DC0E5));
+        p.drawEllipse(badge.adjusted(.5, .5, -.5, -.5));
+        const qreal g = b - 4;
+        Glyph::paint(p, QRectF(badge.center().x() - g / 2, badge.center().y() - g / 2, g, g), Glyph::badge, Qt::white);
+    }
+}
+
+AppDrawer::AppDrawer(QWidget* child, std::optional<double> widthFactor, std::optional<int> width, QWidget* parent)
+    : QFrame(parent), child_(child), factor_(widthFactor.value_or(0.5)), width_(width) {
+    setObjectName(QStringLiteral("appDrawer"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child) layout->addWidget(child);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    if (width_) setFixedWidth(*width_);
+}
+
+int AppDrawer::widthFor(int available) const { return width_ ? *width_ : int(available * factor_); }
+
+void AppDrawer::setDrawerWidth(std::optional<int> width) {
+    const bool animate = width && width_ && *width != *width_;
+    width_ = width;
+    if (!width) return;
+    if (!animate) {
+        setFixedWidth(*width);
+        return;
+    }
+    if (!animation_) {
+        animation_ = new QPropertyAnimation(this, "minimumWidth", this);
+        connect(animation_, &QPropertyAnimation::valueChanged, this,
+                [this](const QVariant& v) { setMaximumWidth(v.toInt()); });
+    }
+    animation_->stop();
+    animation_->setDuration(300);
+    animation_->setStartValue(this->width());
+    animation_->setEndValue(*width);
+    animation_->start();
+}
+
+void AppDrawer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r = rect();
+    path.moveTo(r.right() + 1, r.top());
+    path.lineTo(r.left() + 14, r.top());
+    path.arcTo(QRectF(r.left(), r.top(), 28, 28), 90, 90);
+    path.lineTo(r.left(), r.bottom() - 14);
+    path.arcTo(QRectF(r.left(), r.bottom() - 28, 28, 28), 180, 90);
+    path.lineTo(r.right() + 1, r.bottom() + 1);
+    path.closeSubpath();
+    p.fillPath(path, theme::current().drawer);
+}
+
+PaymentStatus::PaymentStatus(const QString& text, const QColor& color, const QColor& textColor, QWidget* parent)
+    : QLabel(text, parent) {
+    setObjectName(QStringLiteral("paymentStatus"));
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setContentsMargins(1, 4, 1, 4);
+    setStyleSheet(QStringLiteral("QLabel#paymentStatus { background: %1; color: %2; border-radius: 4px;"
+                                 " padding: 0px 8px; font-weight: 500; }")
+                      .arg(color.name(QColor::HexArgb), textColor.name(QColor::HexArgb)));
+}
+
+ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroundColor,
+                     std::optional<QColor> textColor, std::optional<double> fontSize, QWidget* parent)
+    : QLabel(text.value_or(QString()), parent) {
+    setObjectName(QStringLiteral("colorCard"));
+    const auto& t = theme::current();
+    QFont f = theme::fontFor(t, t.labelSmall);
+    f.setWeight(QFont::DemiBold);
+    if (fontSize) f.setPointSizeF(*fontSize);
+    setFont(f);
+    setStyleSheet(QStringLiteral("QLabel#colorCard { background: %1; color: %2; border-radius: 4px; padding: 5px; }")
+                      .arg(backgroundColor.name(QColor::HexArgb),
+                           textColor.value_or(t.text).name(QColor::HexArgb)));
+}
+
+} // namespace his

@@ -1,0 +1,65 @@
+#pragma once
+
+// The standard dialog frame: a title row with a close cross, an optional header, a scrolling
+// body (divider, gap, the caller's views) with an optional busy overlay, and the caller's
+// action row. The owning dialog keeps all state.
+
+#include <optional>
+
+#include <QList>
+#include <QMargins>
+
+#include "ui/common/modal_surface.h"
+
+class QLabel;
+class QScrollArea;
+class QHBoxLayout;
+
+namespace his {
+
+class AppIconButton;
+
+class DivavEduvAlertDialog : public ModalSurface {
+    Q_OBJECT
+public:
+    explicit DivavEduvAlertDialog(QWidget* parent, const QString& title = {});
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void setTitleFont(const QFont& font);
+    void setHeader(QWidget* header);
+    // The body, in order.
+    void addChild(QWidget* child);
+    QVBoxLayout* bodyLayout() const { return bodyLayout_; }
+    // A fixed body width; without one the body is half the window's width, following it.
+    void setBodyWidth(std::optional<int> width);
+    void setBodyWidthFactor(double factor);
+    int bodyWidth() const;
+    void setActions(const QList<QWidget*>& actions);
+    void setContentPadding(QMargins padding);
+    void setLoading(bool loading);
+    bool isLoading() const;
+
+    QScrollArea* scrollArea() const { return scroll_; }
+    QWidget* actionRow() const { return actionRow_; }
+
+protected:
+    void hostResized(const QSize& size) override;
+
+private:
+    void applyWidth();
+
+    QLabel* title_;
+    QVBoxLayout* headerSlot_;
+    QWidget* bodyBox_;
+    QScrollArea* scroll_;
+    QVBoxLayout* bodyLayout_;
+    QWidget* busy_;
+    QWidget* actionRow_;
+    QHBoxLayout* actionLayout_;
+    QVBoxLayout* paddingLayout_;
+    std::optional<int> width_;
+    std::optional<double> factor_;
+};
+
+} // namespace his

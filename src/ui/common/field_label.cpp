@@ -1,0 +1,93 @@
+#include "ui/common/field_label.h"
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QTextLayout>
+
+#include "ui/common/app_glyph.h"
+#include "ui/common/text_controller.h"
+
+namespace his {
+
+InputFormatter digitsOnlyFormatter() {
+    return [](const QString&, const QString& after) {
+        QString out;
+        for (QChar c : after)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
+        return out;
+    };
+}
+
+FieldLabel::FieldLabel(const QString& label, bool required, std::optional<theme::TextStyle> style,
+                       const QString& labelHint, QWidget* parent)
+    : QWidget(parent), label_(label), required_(required) {
+    setObjectName(QStringLiteral("fieldLabel"));
+    const auto& t = theme::current();
+    theme::TextStyle s = style.value_or(theme::TextStyle{10, 600, t.bodySmall.spacing});
+    color_ = t.text;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("fieldLabelText"));
+    text_->setFont(theme::fontFor(t, s));
+    text_->setWordWrap(true);
+    text_->setTextFormat(Qt::RichText);
+    row->addWidget(text_);
+    if (!labelHint.isEmpty()) {
+        auto* icon = new AppGlyph(Glyph::help, 16, QColor::fromRgba(0xFF2B4399), this);
+        icon->setObjectName(QStringLiteral("fieldLabelHelp"));
+        icon->setToolTip(labelHint);
+        help_ = icon;
+        row->addSpacing(4);
+        row->addWidget(icon);
+        row->addSpacing(8);
+    }
+    row->addStretch(1);
+    relayout();
+}
+
+void FieldLabel::setLabelColor(const QColor& color) {
+    color_ = color;
+    relayout();
+}
+
+void FieldLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void FieldLabel::relayout() {
+    const QFont f = text_->font();
+    const QFontMetricsF fm(f);
+    const qreal starW = required_ ? fm.horizontalAdvance(QStringLiteral(" *")) : 0;
+    const int avail = text_->width() > 20 ? text_->width() : 100000;
+    QTextLayout layout(label_, f);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(avail);
+        if (lines.size() == 1) {
+            lastStart = line.textStart();
+            lines << label_.mid(line.textStart());
+            break;
+        }
+        lines << label_.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    if (lines.size() == 2) {
+        const QString rest = label_.mid(lastStart);
+        lines[1] = fm.elidedText(rest, Qt::ElideRight, avail - starW);
+    }
+    displayed_ = lines.join(QString());
+    QString html = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                       .arg(color_.name(QColor::HexArgb), displayed_.toHtmlEscaped());
+    if (required_) html += QStringLiteral("<span style=\"color:#D30D0D\"> *</span>");
+    text_->setText(html);
+}
+
+} // namespace his

@@ -1,0 +1,104 @@
+#include "ui/common/modal_surface.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <QCoroSignal>
+
+namespace his {
+
+ModalSurface::ModalSurface(QWidget* parent)
+    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      host_(parent ? parent->window() : nullptr) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowModality(Qt::WindowModal);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(24, 24, 24, 24);
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("modalPanel"));
+    panel_->setAutoFillBackground(true);
+    panel_->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: white; border-radius: 8px; }"));
+    panelLayout_ = new QVBoxLayout(panel_);
+    panelLayout_->setContentsMargins(0, 0, 0, 0);
+    panelLayout_->setSpacing(0);
+    grid->addWidget(panel_, 0, 0, alignment_);
+    if (host_) host_->installEventFilter(this);
+}
+
+ModalSurface::~ModalSurface() { settle(); }
+
+void ModalSurface::setPanelAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->setAlignment(panel_, alignment);
+        if (alignment & Qt::AlignRight) grid->setContentsMargins(0, 0, 0, 0);
+    }
+}
+
+void ModalSurface::leave(std::optional<QVariant> answer) {
+    answer_ = std::move(answer);
+    done(answer_ ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void ModalSurface::done(int code) {
+    QDialog::done(code);
+    settle();
+    deleteLater();
+}
+
+void ModalSurface::settle() {
+    if (settled_) return;
+    settled_ = true;
+    emit settled(answer_.value_or(QVariant()), answer_.has_value());
+}
+
+void ModalSurface::mousePressEvent(QMouseEvent* event) {
+    if (!panel_->geometry().contains(event->position().toPoint()) && dismissible_) {
+        leave();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void ModalSurface::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+}
+
+void ModalSurface::showEvent(QShowEvent* event) {
+    cover();
+    QDialog::showEvent(event);
+}
+
+bool ModalSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) cover();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ModalSurface::hostResized(const QSize&) {}
+
+void ModalSurface::cover() {
+    if (!host_) return;
+    const QRect g(host_->mapToGlobal(QPoint(0, 0)), host_->size());
+    hostResized(host_->size());
+    setGeometry(g);
+}
+
+QCoro::Task<std::optional<QVariant>> showModal(ModalSurface* surface) {
+    if (!surface) co_return std::nullopt;
+    surface->open();
+    const auto [answer, answered] = co_await qCoro(surface, &ModalSurface::settled);
+    if (!answered) co_return std::nullopt;
+    co_return answer;
+}
+
+QCoro::Task<std::optional<bool>> showModalBool(ModalSurface* surface) {
+    const auto answer = co_await showModal(surface);
+    if (!answer) co_return std::nullopt;
+    co_return answer->toBool();
+}
+
+} // namespace his

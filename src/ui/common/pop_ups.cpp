@@ -1,0 +1,325 @@
+#include "ui/common/pop_ups.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+
+#include "core/store/translator.h"
+#include "core/base/log.h"
+#include "ui/theme/theme.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/app_buttons.h"
+
+namespace his {
+
+namespace {
+
+QFont popUpTitleFont() {
+    QFont f(QStringLiteral("Manrope"));
+    f.setPointSizeF(16);
+    f.setWeight(QFont::ExtraBold);
+    return f;
+}
+
+QFont popUpButtonFont() {
+    QFont f(QStringLiteral("Manrope"));
+    f.setPointSizeF(14);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QLabel* popUpTitle(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("popupTitle"));
+    label->setFont(popUpTitleFont());
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #2B4399;"));
+    return label;
+}
+
+// The corner control: no visible picture, leaves without an answer.
+QWidget* popUpCornerRow(ModalSurface* popup, bool visibleCross) {
+    auto* row = new QWidget(popup->panel());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 8, 8, 0);
+    layout->addStretch(1);
+    auto* close = new AppIconButton(Glyph::cross, [popup] { popup->leave(); },
+                                    AppIconButton::Options{visibleCross ? QColor::fromRgba(0xFF2B4399)
+                                                                        : QColor(Qt::transparent),
+                                                           18, 32, 32, {}},
+                                    row);
+    close->setObjectName(QStringLiteral("popupClose"));
+    layout->addWidget(close);
+    return row;
+}
+
+AppSolidButton* popUpFilled(const QString& text, const QColor& color, QSize minimum, QWidget* parent) {
+    auto* b = new AppSolidButton(text, {}, parent);
+    b->setColor(color);
+    b->setTextStyle(ButtonTextStyle{popUpButtonFont(), Qt::white});
+    b->setMinimumSize(minimum);
+    return b;
+}
+
+AppOutlinedButton* popUpOutlined(const QString& text, const QColor& border, const QColor& label, QSize minimum,
+                                 QWidget* parent) {
+    auto* b = new AppOutlinedButton(text, {}, parent);
+    b->setBorderColor(border);
+    b->setTextColor(label);
+    b->setFont(popUpButtonFont());
+    b->setMinimumSize(minimum);
+    return b;
+}
+
+void popUpContent(QVBoxLayout* column, QWidget* content) {
+    if (!content) return;
+    column->addWidget(content);
+}
+
+} // namespace
+
+QWidget* popupStatusPicture(std::optional<int> iconKind, int area, QWidget* parent) {
+    if (!iconKind) return nullptr;
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("popupPicture"));
+    box->setFixedSize(area, area);
+    box->setProperty("iconKind", *iconKind);
+    const char* asset = *iconKind == 0   ? "assets/svg/Error.svg"
+                        : *iconKind == 1 ? "assets/svg/Success.svg"
+                        : *iconKind == 2 ? "assets/svg/Warning.svg"
+                                         : nullptr;
+    if (asset) {
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* svg = new AppSvg(QString::fromLatin1(asset), 20, 20, {}, box);
+        svg->setObjectName(QStringLiteral("popupSvg"));
+        layout->addWidget(svg, 0, Qt::AlignCenter);
+    }
+    return box;
+}
+
+CustomSmallPopUp::CustomSmallPopUp(QWidget* parent, Options o) : ModalSurface(parent) {
+    setObjectName(QStringLiteral("customSmallPopUp"));
+    if (o.buttonLayout == 2 && o.secondText.isEmpty()) {
+        diag::printError("CustomSmallPopUp: two buttons need secondText; showing one");
+        o.buttonLayout = 1;
+    }
+    panel()->setMinimumWidth(360);
+    panelLayout()->addWidget(popUpCornerRow(this, false));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(24, 0, 24, 24);
+    column->setSpacing(12);
+    if (QWidget* pic = popupStatusPicture(o.iconKind, 72, panel())) column->addWidget(pic, 0, Qt::AlignHCenter);
+    column->addWidget(popUpTitle(o.title, panel()));
+    popUpContent(column, o.content);
+    if (o.buttonLayout == 1) {
+        auto* b = popUpFilled(o.firstText, QColor::fromRgba(0xFF2B4399), QSize(150, 48), panel());
+        b->setObjectName(QStringLiteral("popupConfirm"));
+        b->setOnPressed([this, a = o.onConfirm]() -> QCoro::Task<void> {
+            if (a) a(*this);
+            co_return;
+        });
+        column->addWidget(b, 0, Qt::AlignHCenter);
+    } else if (o.buttonLayout == 2) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* cancel = popUpOutlined(o.firstText, QColor::fromRgba(0xFFDEE4F8), QColor::fromRgba(0xFF2B4399),
+                                     QSize(150, 48), panel());
+        cancel->setObjectName(QStringLiteral("popupCancel"));
+        cancel->setOnPressed([this, a = o.onCancel] { if (a) a(*this); });
+        auto* confirm = popUpFilled(o.secondText, o.secondColor, QSize(150, 48), panel());
+        confirm->setObjectName(QStringLiteral("popupConfirm"));
+        confirm->setOnPressed([this, a = o.onConfirm]() -> QCoro::Task<void> {
+            if (a) a(*this);
+            co_return;
+        });
+        row->addStretch(1);
+        row->addWidget(cancel);
+        row->addWidget(confirm);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    panelLayout()->addLayout(column);
+}
+
+CustomBigPopUp::CustomBigPopUp(QWidget* parent, Options o) : ModalSurface(parent) {
+    setObjectName(QStringLiteral("customBigPopUp"));
+    panel()->setMinimumWidth(400);
+    panelLayout()->addWidget(popUpCornerRow(this, true));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(32, 0, 32, 32);
+    column->setSpacing(12);
+    if (QWidget* pic = popupStatusPicture(o.iconKind.value_or(2), 72, panel()))
+        column->addWidget(pic, 0, Qt::AlignHCenter);
+    column->addWidget(popUpTitle(o.title, panel()));
+    popUpContent(column, o.content);
+    auto* confirm = popUpFilled(o.confirmText, o.confirmColor, QSize(250, 48), panel());
+    confirm->setObjectName(QStringLiteral("popupConfirm"));
+    confirm->setOnPressed([this, a = o.onConfirm]() -> QCoro::Task<void> {
+        if (a) a(*this);
+        co_return;
+    });
+    column->addWidget(confirm, 0, Qt::AlignHCenter);
+    column->addSpacing(-2);
+    if (o.textCancel) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(new AppGlyph(Glyph::back, 16, QColor::fromRgba(0xFF2B4399), panel()));
+        auto* cancel = new AppTextButton(o.cancelText, [this, a = o.onCancel] { if (a) a(*this); }, panel());
+        cancel->setObjectName(QStringLiteral("popupCancel"));
+        QFont f = popUpButtonFont();
+        f.setWeight(QFont::Normal);
+        cancel->setFont(f);
+        row->addWidget(cancel);
+        row->addStretch(1);
+        column->addLayout(row);
+    } else {
+        auto* cancel = popUpOutlined(o.cancelText, o.cancelColor, o.cancelColor, QSize(250, 48), panel());
+        cancel->setObjectName(QStringLiteral("popupCancel"));
+        cancel->setOnPressed([this, a = o.onCancel] { if (a) a(*this); });
+        column->addWidget(cancel, 0, Qt::AlignHCenter);
+    }
+    panelLayout()->addLayout(column);
+}
+
+CustomBigRowPopUp::CustomBigRowPopUp(QWidget* parent, Options o) : ModalSurface(parent) {
+    setObjectName(QStringLiteral("customBigRowPopUp"));
+    panel()->setFixedSize(386, 380);
+    const auto& t = theme::current();
+    panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 8px; }")
+                               .arg(t.dialog.name(QColor::HexArgb)));
+    panelLayout()->addWidget(popUpCornerRow(this, true));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(12);
+    if (QWidget* pic = popupStatusPicture(o.iconKind, 32, panel())) column->addWidget(pic, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(o.title, panel());
+    title->setObjectName(QStringLiteral("popupTitle"));
+    title->setFont(theme::fontFor(t, t.titleMedium));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    if (o.content) column->addWidget(o.content, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(56, 0, 56, 0);
+    auto* cancel = popUpOutlined(o.cancelText, o.cancelColor, o.cancelColor, QSize(113, 48), panel());
+    cancel->setObjectName(QStringLiteral("popupCancel"));
+    cancel->setOnPressed([this, a = o.onCancel] { if (a) a(*this); });
+    auto* confirm = popUpFilled(o.confirmText, o.confirmColor, QSize(113, 48), panel());
+    confirm->setObjectName(QStringLiteral("popupConfirm"));
+    confirm->setOnPressed([this, a = o.onConfirm]() -> QCoro::Task<void> {
+        if (a) a(*this);
+        co_return;
+    });
+    row->addWidget(cancel);
+    row->addStretch(1);
+    row->addWidget(confirm);
+    column->addLayout(row);
+    panelLayout()->addLayout(column);
+}
+
+CustomPopUp::CustomPopUp(QWidget* parent, Options o) : ModalSurface(parent) {
+    setObjectName(QStringLiteral("customPopUp"));
+    panel()->setMinimumWidth(360);
+    panelLayout()->addWidget(popUpCornerRow(this, true));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(24, 0, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(popUpTitle(o.title, panel()));
+    popUpContent(column, o.content);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addStretch(1);
+    auto* clear = new AppOutlinedButton(o.clearText.isEmpty() ? translate("Clear") : o.clearText,
+                                        [this, a = o.onClear] { if (a) a(*this); }, panel());
+    clear->setObjectName(QStringLiteral("popupClear"));
+    row->addWidget(clear);
+    auto* save = new AppSolidButton(o.saveText.isEmpty() ? translate("Save") : o.saveText,
+                                    [this, a = o.onSave]() -> QCoro::Task<void> {
+                                        if (a) co_await a(*this);
+                                    },
+                                    panel());
+    save->setObjectName(QStringLiteral("popupSave"));
+    row->addWidget(save);
+    if (!o.extraText.isEmpty()) {
+        auto* extra = new AppSolidButton(o.extraText,
+                                         [this, a = o.onExtra]() -> QCoro::Task<void> {
+                                             if (a) co_await a(*this);
+                                         },
+                                         panel());
+        extra->setObjectName(QStringLiteral("popupExtra"));
+        row->addWidget(extra);
+    }
+    column->addLayout(row);
+    panelLayout()->addLayout(column);
+}
+
+AppAlertDialog::AppAlertDialog(QWidget* parent, Options o) : ModalSurface(parent) {
+    setObjectName(QStringLiteral("appAlertDialog"));
+    const auto& t = theme::current();
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(8);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(o.title, panel());
+    title->setObjectName(QStringLiteral("popupTitle"));
+    title->setFont(theme::fontFor(t, t.titleMedium));
+    titleRow->addWidget(title, 1);
+    auto* close = new AppIconButton(Glyph::remove, [this] { leave(); }, panel());
+    close->setObjectName(QStringLiteral("popupClose"));
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    auto* box = new QWidget(panel());
+    box->setObjectName(QStringLiteral("alertContentBox"));
+    box->setFixedSize(o.width, o.height);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    if (o.content) boxLayout->addWidget(o.content);
+    column->addWidget(box);
+    column->addWidget(new AppDivider(1, panel()));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    if (o.cancelAction) {
+        auto* cancel = new AppOutlinedButton(o.cancelText.isEmpty() ? translate("Cancel") : o.cancelText,
+                                             [this, a = o.cancelAction] {
+                                                 leave();
+                                                 a();
+                                             },
+                                             panel());
+        cancel->setObjectName(QStringLiteral("popupCancel"));
+        cancel->setBorderColor(QColor::fromRgba(0xFFEAECF5));
+        row->addWidget(cancel);
+    }
+    if (o.submitAction) {
+        auto* submit = new AppSolidButton(o.submitText.isEmpty() ? translate("Apply") : o.submitText,
+                                          [this, a = o.submitAction]() -> QCoro::Task<void> {
+                                              co_await a(*this);
+                                          },
+                                          panel());
+        submit->setObjectName(QStringLiteral("popupSubmit"));
+        row->addWidget(submit);
+    }
+    column->addLayout(row);
+    panelLayout()->addLayout(column);
+}
+
+QCoro::Task<std::optional<bool>> showDialogInfo(QWidget* parent, const QString& text) {
+    auto* content = new QLabel(text);
+    content->setObjectName(QStringLiteral("popupText"));
+    content->setWordWrap(true);
+    content->setAlignment(Qt::AlignCenter);
+    content->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
+    CustomSmallPopUp::Options o;
+    o.title = QStringLiteral("Захиалга цуцлагдлаа.");
+    o.iconKind = 1;
+    o.buttonLayout = 1;
+    o.firstText = QStringLiteral("За");
+    o.content = content;
+    o.onConfirm = [](ModalSurface& p) { p.leave(true); };
+    co_return co_await showModalBool(new CustomSmallPopUp(parent, std::move(o)));
+}
+
+} // namespace his

@@ -1,0 +1,104 @@
+#include "ui/frame/header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include "core/app/context_extensions.h"
+#include "core/net/failed_request.h"
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/store/translator.h"
+#include "ui/theme/theme.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_patient_field.h"
+#include "ui/frame/messenger_list.h"
+#include "ui/frame/notification_list.h"
+
+namespace his {
+
+Header::Header(QWidget* parent) : QWidget(parent), failedCount_(countFailedRequests()) {
+    setObjectName(QStringLiteral("header"));
+    setFixedHeight(56);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(0);
+
+    patientField_ = new AppPatientField(this);
+    auto* fieldColumn = new QVBoxLayout;
+    fieldColumn->setContentsMargins(0, 13, 0, 0);
+    fieldColumn->addWidget(patientField_, 0, Qt::AlignTop);
+    fieldColumn->addStretch(1);
+    row->addLayout(fieldColumn);
+    row->addStretch(1);
+
+    if (failedCount_ > 0) {
+        AppIconButton::Options options;
+        options.color = QColor::fromRgba(0xFF2B4399);
+        options.iconSize = 24;
+        failedButton_ = new AppIconButton(
+            Glyph::errorOutline,
+            [] { addTab(translate("Failed_request").toStdString(), "/failed-request"); }, options, this);
+        failedButton_->setObjectName(QStringLiteral("failedRequestButton"));
+        auto* badge = new QLabel(QString::number(failedCount_), failedButton_);
+        badge->setObjectName(QStringLiteral("failedRequestBadge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont f = badge->font();
+        f.setPointSizeF(7.5);
+        f.setBold(true);
+        badge->setFont(f);
+        const int side = qMax(16, badge->fontMetrics().horizontalAdvance(badge->text()) + 6);
+        badge->setFixedSize(side, 16);
+        badge->setStyleSheet(QStringLiteral("QLabel#failedRequestBadge { background: #F44336; color: white; "
+                                            "border-radius: 8px; padding: 0px; }"));
+        badge->move(failedButton_->width() - side, 0);
+        row->addWidget(failedButton_, 0, Qt::AlignVCenter);
+    }
+
+    row->addSpacing(30);
+    messenger_ = new MessengerListWidget(this);
+    row->addWidget(messenger_, 0, Qt::AlignVCenter);
+    row->addSpacing(30);
+    notifications_ = new NotificationListWidget(this);
+    row->addWidget(notifications_, 0, Qt::AlignVCenter);
+    row->addSpacing(35);
+    profileSlot_ = new QWidget(this);
+    profileSlot_->setObjectName(QStringLiteral("profileMenuSlot"));
+    auto* slotLayout = new QHBoxLayout(profileSlot_);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(profileSlot_, 0, Qt::AlignVCenter);
+
+    if (AppProviders* providers = AppProviders::current())
+        connect(&providers->app(), &AppProvider::changed, this, &Header::retranslate);
+    retranslate();
+}
+
+int Header::countFailedRequests() {
+    int count = 0;
+    for (const Json& value : HiveQorImpl::getListData(HiveQorImpl::kFailedRequests)) {
+        try {
+            FailedRequest::fromJson(value);
+            ++count;
+        } catch (const std::exception&) {
+            // Unreadable entries are not counted.
+        }
+    }
+    return count;
+}
+
+void Header::retranslate() {
+    if (failedButton_) failedButton_->setToolTip(translate("Failed_request"));
+    patientField_->retranslate();
+    messenger_->retranslate();
+    notifications_->retranslate();
+}
+
+void Header::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), theme::current().surface);
+}
+
+} // namespace his

@@ -1,0 +1,144 @@
+#include "ui/frame/messenger_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/base/odoo_filter.h"
+#include "core/messaging/mail_repo.h"
+#include "core/store/translator.h"
+#include "core/base/log.h"
+#include "ui/theme/theme.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/default_card.h"
+#include "ui/common/app_buttons.h"
+#include "ui/frame/header_panel.h"
+
+namespace his {
+namespace {
+
+constexpr QRgb kMessengerBrand = 0xFF2B4399;
+
+QLabel* messengerLabel(const QString& text, double points, QFont::Weight weight, const QString& color,
+                       const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont f = theme::fontFor(theme::current(), theme::current().bodyMedium);
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    return label;
+}
+
+// The direct chats, the filter's default first page.
+BaseOdooFilter messengerChatFilter() {
+    BaseOdooFilter filter;
+    filter.setFilterAnd("channel_type", "=", Json("chat"));
+    return filter;
+}
+
+} // namespace
+
+MessengerListTile::MessengerListTile(const MailChannel& channel, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("messengerListTile"));
+    setFixedSize(324, 64);
+    const QString time = MessengerListWidget::writeTime(channel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(4);
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(messengerLabel(QString::fromStdString(channel.name.value_or("")), 16, QFont::Medium,
+                                    QStringLiteral("#092899"), "messengerTileName", this),
+                     1);
+    upper->addWidget(messengerLabel(time, 12, QFont::Normal, QStringLiteral("#9E9E9E"), "messengerTileTime", this));
+    column->addLayout(upper);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(messengerLabel(time, 12, QFont::Normal, QStringLiteral("#A3071E73"), "messengerTileSubtitle",
+                                    this),
+                     1);
+    auto* badge = new QWidget(this);
+    badge->setObjectName(QStringLiteral("messengerTileBadge"));
+    badge->setFixedSize(10, 10);
+    badge->setStyleSheet(QStringLiteral("background: #2B4399; border-radius: 5px;"));
+    badge->setAttribute(Qt::WA_StyledBackground);
+    lower->addWidget(badge, 0, Qt::AlignVCenter);
+    column->addLayout(lower);
+}
+
+void MessengerListTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(0xFFF5F5F5));
+    p.drawRoundedRect(rect(), 12, 12);
+}
+
+MessengerListWidget::MessengerListWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("messengerListWidget"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    button_ = header_panel::button(Glyph::chat, "chatButton", [this] { panel_->toggle(); }, this);
+    layout->addWidget(button_);
+
+    const header_panel::Body parts = header_panel::body("chatHeading", QMargins(16, 12, 8, 12));
+    QWidget* body = parts.widget;
+    heading_ = parts.heading;
+    parts.headingRow->insertWidget(0, new AppGlyph(Glyph::chat, 20, QColor::fromRgba(kMessengerBrand), body));
+    parts.headingRow->addWidget(new AppGlyph(Glyph::more, 20, QColor::fromRgba(kMessengerBrand), body));
+    auto* scroll = header_panel::tileList("chatScroll", body, QMargins(16, 8, 16, 8), 8, tiles_);
+    scroll->setFixedHeight(280);
+    parts.column->addWidget(scroll);
+    parts.column->addStretch(1);
+
+    auto* card = new DefaultCard(body, 400, 332);
+    card->setObjectName(QStringLiteral("chatPanel"));
+    HeaderPanel::Placement placement;
+    placement.rightFactor = 0.13;
+    panel_ = new HeaderPanel(button_, card, placement);
+
+    retranslate();
+    search();
+}
+
+MessengerListWidget::~MessengerListWidget() = default;
+
+void MessengerListWidget::retranslate() { heading_->setText(translate("Main_Chat")); }
+
+QString MessengerListWidget::writeTime(const MailChannel& channel) {
+    if (!channel.writeDate) return {};
+    return QString::asprintf("%02d:%02d", channel.writeDate->hour(), channel.writeDate->minute());
+}
+
+void MessengerListWidget::rebuild() {
+    header_panel::clearTiles(tiles_);
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        auto* tile = new MessengerListTile(channels_[i]);
+        tile->setObjectName(QStringLiteral("chatTile_%1").arg(i));
+        tiles_->insertWidget(int(i), tile, 0, Qt::AlignHCenter);
+    }
+}
+
+QCoro::Task<void> MessengerListWidget::search() {
+    QPointer<MessengerListWidget> self(this);
+    searching_ = true;
+    try {
+        const BaseOdooFilter filter = messengerChatFilter();
+        auto reply = co_await MailRepoImpl::instance().searchChannel(filter);
+        if (!self) co_return;
+        if (reply.result && !reply.result->data.empty()) {
+            channels_ = std::move(reply.result->data);
+            rebuild();
+        }
+    } catch (const std::exception& error) {
+        diag::printError(std::string("Chat channel search failed: ") + error.what());
+    }
+    if (self) searching_ = false;
+}
+
+} // namespace his

@@ -1,0 +1,165 @@
+#include "ui/frame/notification_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/base/base_filter.h"
+#include "core/directory/practitioner.h"
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/app/session_repos.h"
+#include "core/store/translator.h"
+#include "core/base/log.h"
+#include "ui/theme/theme.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/default_card.h"
+#include "ui/common/app_buttons.h"
+#include "ui/frame/header_panel.h"
+
+namespace his {
+namespace {
+
+constexpr QRgb kNotificationBrand = 0xFF2B4399;
+
+QFont notificationFont(double points, QFont::Weight weight) {
+    QFont f = theme::fontFor(theme::current(), theme::current().bodyMedium);
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return f;
+}
+
+// The logged practitioner's sent notifications, newest first, 20 per page.
+BaseFilter notificationListFilter(const std::string& practitionerId) {
+    BaseFilter filter;
+    filter.setFilterAnd("userId", "EQ", Json(practitionerId));
+    filter.setFilterAnd("status", "EQ", Json("SENT"));
+    filter.setSort(false, "dateCreated");
+    filter.setRange(20, 0);
+    return filter;
+}
+
+} // namespace
+
+NotificationListTile::NotificationListTile(NotificationItem item, QWidget* parent)
+    : QWidget(parent), item_(std::move(item)) {
+    setObjectName(QStringLiteral("notificationListTile"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(16);
+    auto* icon = new AppSvg(QStringLiteral("assets/svg/welcome/bed.svg"), 20, 20, std::nullopt, this);
+    icon->setObjectName(QStringLiteral("notificationTileIcon"));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* title = new QLabel(QString::fromStdString(item_.title.value_or("")), this);
+    title->setObjectName(QStringLiteral("notificationTileTitle"));
+    title->setFont(notificationFont(16, QFont::Medium));
+    title->setStyleSheet(QStringLiteral("color: #092899;"));
+    title->setWordWrap(true);
+    auto* ago = new QLabel(QString::fromStdString(item_.ago()), this);
+    ago->setObjectName(QStringLiteral("notificationTileAgo"));
+    ago->setFont(notificationFont(12, QFont::Bold));
+    column->addWidget(title);
+    column->addWidget(ago);
+    row->addLayout(column, 1);
+}
+
+void NotificationListTile::tap() {
+    // Read ones, and any without an id to name, send nothing.
+    if (item_.readAt || !item_.id || item_.id->empty()) return;
+    NotificationRepoImpl::instance().read(*item_.id);
+}
+
+void NotificationListTile::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+NotificationListWidget::NotificationListWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("notificationListWidget"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    button_ = header_panel::button(Glyph::notification, "notificationButton", [this] { panel_->toggle(); }, this);
+    layout->addWidget(button_);
+
+    const header_panel::Body parts = header_panel::body("notificationHeading", QMargins(16, 12, 16, 12));
+    QWidget* body = parts.widget;
+    QVBoxLayout* column = parts.column;
+    heading_ = parts.heading;
+    parts.headingRow->addWidget(new AppGlyph(Glyph::search, 20, QColor::fromRgba(kNotificationBrand), body));
+    loader_ = new AppLoadingAnimation(48, 48, body);
+    loader_->setObjectName(QStringLiteral("notificationLoading"));
+    column->addWidget(loader_, 1, Qt::AlignCenter);
+    empty_ = new QLabel(body);
+    empty_->setObjectName(QStringLiteral("notificationEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    column->addWidget(empty_, 1);
+    scroll_ = header_panel::tileList("notificationScroll", body, QMargins(0, 4, 0, 4), 0, tiles_);
+    column->addWidget(scroll_, 1);
+
+    auto* card = new DefaultCard(body, 400, 400);
+    card->setObjectName(QStringLiteral("notificationPanel"));
+    HeaderPanel::Placement placement;
+    placement.rightFactor = 0.09;
+    panel_ = new HeaderPanel(button_, card, placement);
+
+    retranslate();
+    rebuild();
+    search();
+}
+
+NotificationListWidget::~NotificationListWidget() = default;
+
+void NotificationListWidget::retranslate() {
+    heading_->setText(translate("Notifications"));
+    empty_->setText(translate("No_notifications_available"));
+}
+
+void NotificationListWidget::setLoading(bool loading) {
+    loading_ = loading;
+    rebuild();
+}
+
+void NotificationListWidget::rebuild() {
+    loader_->setVisible(loading_);
+    empty_->setVisible(!loading_ && items_.empty());
+    scroll_->setVisible(!loading_ && !items_.empty());
+    header_panel::clearTiles(tiles_);
+    if (loading_) return;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        auto* tile = new NotificationListTile(items_[i]);
+        tile->setObjectName(QStringLiteral("notificationTile_%1").arg(i));
+        tiles_->insertWidget(int(i), tile);
+    }
+}
+
+QCoro::Task<void> NotificationListWidget::search() {
+    QPointer<NotificationListWidget> self(this);
+    setLoading(true);
+    try {
+        std::shared_ptr<const Practitioner> user;
+        if (AppProviders* providers = AppProviders::current()) user = co_await providers->app().getLoggedUser();
+        if (!self) co_return;
+        if (user && user->id) {
+            const BaseFilter filter = notificationListFilter(*user->id);
+            auto reply = co_await NotificationRepoImpl::instance().searchNotifications(filter);
+            if (!self) co_return;
+            if (reply.isSuccess)
+                items_ = reply.result ? std::move(reply.result->data) : std::vector<NotificationItem>();
+        }
+    } catch (const std::exception& error) {
+        diag::printError(std::string("Notification search failed: ") + error.what());
+    }
+    if (self) setLoading(false);
+}
+
+} // namespace his

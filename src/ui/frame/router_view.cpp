@@ -1,0 +1,181 @@
+#include "ui/frame/router_view.h"
+
+#include <QEasingCurve>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/store/translator.h"
+
+namespace his {
+
+namespace {
+
+const QString kRouterShellRoute = QStringLiteral("#shell");
+const QString kRouterErrorRoute = QStringLiteral("#error");
+
+RouterView::ShellHost& routerShellHost() {
+    static RouterView::ShellHost host;
+    return host;
+}
+
+QWidget* routerDefaultShellHost(ShellView* shell) {
+    auto* home = new QWidget;
+    home->setObjectName(QStringLiteral("homeScreen"));
+    auto* layout = new QVBoxLayout(home);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(shell);
+    return home;
+}
+
+bool routerSameIdentity(const PageSpec& a, const PageSpec& b) {
+    return !a.freshEveryBuild && !b.freshEveryBuild && a.screen == b.screen && a.key == b.key;
+}
+
+} // namespace
+
+void customSlideTransition(QWidget* page) {
+    if (!page || !page->parentWidget()) return;
+    auto* anim = new QPropertyAnimation(page, "pos", page);
+    const QPoint end = page->pos();
+    anim->setDuration(250);
+    anim->setStartValue(QPoint(end.x() + int(1.5 * page->parentWidget()->width()), end.y()));
+    anim->setEndValue(end);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.25, 0.1), QPointF(0.25, 1.0), QPointF(1.0, 1.0));
+    anim->setEasingCurve(curve);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+NavigatorStack::NavigatorStack(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("navigatorStack"));
+}
+
+QWidget* NavigatorStack::top() const { return entries_.empty() ? nullptr : entries_.back().widget.data(); }
+
+QWidget* NavigatorStack::pageAt(int index) const {
+    return index >= 0 && index < depth() ? entries_[size_t(index)].widget.data() : nullptr;
+}
+
+void NavigatorStack::showPages(const std::vector<Page>& pages, const RouterState& state,
+                               const ScreenCreator& create) {
+    size_t keep = 0;
+    while (keep < pages.size() && keep < entries_.size() && entries_[keep].widget &&
+           entries_[keep].route == pages[keep].route && routerSameIdentity(entries_[keep].spec, pages[keep].spec))
+        ++keep;
+    for (size_t i = entries_.size(); i-- > keep;) {
+        if (QWidget* w = entries_[i].widget) {
+            removeWidget(w);
+            w->deleteLater();
+        }
+        entries_.pop_back();
+    }
+    for (size_t i = 0; i < keep; ++i) {
+        entries_[i].spec = pages[i].spec;
+        if (auto* routed = dynamic_cast<RoutedScreen*>(entries_[i].widget.data()))
+            routed->updateRoute(pages[i].spec, state);
+    }
+    QWidget* pushed = nullptr;
+    for (size_t i = keep; i < pages.size(); ++i) {
+        QWidget* w = create(pages[i].spec, state);
+        w->setProperty("routePath", pages[i].route);
+        if (pages[i].spec.key) w->setProperty("routeKey", *pages[i].spec.key);
+        addWidget(w);
+        entries_.push_back({pages[i].route, pages[i].spec, w});
+        pushed = w;
+    }
+    if (QWidget* t = top()) setCurrentWidget(t);
+    if (pushed && pushed == top() && pages.back().spec.kind == PageKind::slide && isVisible())
+        customSlideTransition(pushed);
+}
+
+ShellView::ShellView(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("shellView"));
+}
+
+NavigatorStack* ShellView::ensureBranch(int index) {
+    if (NavigatorStack* existing = branches_.value(index)) return existing;
+    auto* stack = new NavigatorStack(this);
+    stack->setObjectName(QStringLiteral("branch_%1").arg(index));
+    branches_.insert(index, stack);
+    addWidget(stack);
+    return stack;
+}
+
+void ShellView::showBranch(int index) {
+    setCurrentWidget(ensureBranch(index));
+    current_ = index;
+}
+
+void RouterView::setShellHost(ShellHost host) { routerShellHost() = std::move(host); }
+
+RouterView::RouterView(Router& router, QWidget* parent)
+    : QWidget(parent), router_(router), root_(new NavigatorStack(this)) {
+    setObjectName(QStringLiteral("routerView"));
+    root_->setObjectName(QStringLiteral("rootNavigator"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root_);
+    connect(&router_, &Router::changed, this, &RouterView::rebuild);
+    if (router_.started()) rebuild();
+    else router_.start();
+}
+
+QWidget* RouterView::currentPage() const {
+    if (router_.match().branch >= 0 && shell_)
+        if (NavigatorStack* b = shell_->branch(shell_->currentBranch())) return b->top();
+    return root_->top();
+}
+
+void RouterView::rebuild() {
+    const RouterState& st = router_.state();
+    const RouteMatch& m = router_.match();
+    if (!st.error.isEmpty() || m.chain.empty()) {
+        root_->showPages({{kRouterErrorRoute, PageSpec{QStringLiteral("RouterErrorPage"), {}, PageKind::standard,
+                                                       st.uri, false}}},
+                         st, [](const PageSpec&, const RouterState& s) { return new RouterErrorPage(s); });
+        return;
+    }
+    const std::vector<PageSpec> specs = router_.pages();
+    std::vector<NavigatorStack::Page> pages;
+    for (size_t i = 0; i < specs.size(); ++i) pages.push_back({m.chain[i].fullPath, specs[i]});
+    const ScreenCreator screens = [](const PageSpec& spec, const RouterState& s) {
+        return ScreenRegistry::instance().create(spec, s);
+    };
+    if (m.branch < 0) {
+        root_->showPages(pages, st, screens);
+        return;
+    }
+    root_->showPages({{kRouterShellRoute, PageSpec{QStringLiteral("HomeScreen"), {}, PageKind::standard,
+                                                   std::nullopt, false}}},
+                     st, [this](const PageSpec&, const RouterState&) {
+                         auto* shell = new ShellView;
+                         shell_ = shell;
+                         return routerShellHost() ? routerShellHost()(shell) : routerDefaultShellHost(shell);
+                     });
+    if (!shell_) return;
+    shell_->showBranch(m.branch);
+    shell_->ensureBranch(m.branch)->showPages(pages, st, screens);
+}
+
+RouterErrorPage::RouterErrorPage(const RouterState& state, QWidget* parent)
+    : QWidget(parent), title_(new QLabel(this)), location_(new QLabel(state.uri, this)) {
+    setObjectName(QStringLiteral("routerErrorPage"));
+    title_->setObjectName(QStringLiteral("routerErrorTitle"));
+    title_->setProperty("role", QStringLiteral("headline"));
+    location_->setObjectName(QStringLiteral("routerErrorLocation"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(title_, 0, Qt::AlignHCenter);
+    layout->addWidget(location_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    if (AppProviders* providers = AppProviders::current())
+        connect(&providers->app(), &AppProvider::changed, this, &RouterErrorPage::retranslate);
+    retranslate();
+}
+
+void RouterErrorPage::retranslate() { title_->setText(translate("Page_not_found")); }
+
+} // namespace his

@@ -1,0 +1,76 @@
+#include "ui/frame/screen_registry.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/store/translator.h"
+
+namespace his {
+
+ScreenRegistry& ScreenRegistry::instance() {
+    static ScreenRegistry registry;
+    return registry;
+}
+
+void ScreenRegistry::add(const QString& screen, ScreenCreator creator) {
+    creators_.insert(screen, std::move(creator));
+}
+
+void ScreenRegistry::remove(const QString& screen) { creators_.remove(screen); }
+
+QWidget* ScreenRegistry::create(const PageSpec& spec, const RouterState& state) const {
+    if (const auto it = creators_.constFind(spec.screen); it != creators_.cend() && *it)
+        if (QWidget* w = (*it)(spec, state)) return w;
+    return new PendingScreen(spec, state);
+}
+
+QString PendingScreen::describeArgs(const QVariantMap& args) {
+    QStringList lines;
+    for (auto it = args.cbegin(); it != args.cend(); ++it) {
+        const QVariant& v = it.value();
+        QString text;
+        if (v.typeId() == QMetaType::Bool) text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        else if (v.canConvert<QString>()) text = v.toString();
+        else text = QString::fromLatin1(v.typeName());
+        lines << it.key() + QStringLiteral(": ") + text;
+    }
+    return lines.join(u'\n');
+}
+
+PendingScreen::PendingScreen(const PageSpec& spec, const RouterState& state, QWidget* parent)
+    : QWidget(parent),
+      title_(new QLabel(this)),
+      note_(new QLabel(this)),
+      route_(new QLabel(this)),
+      args_(new QLabel(this)) {
+    setObjectName(QStringLiteral("pendingScreen"));
+    title_->setObjectName(QStringLiteral("pendingScreenTitle"));
+    title_->setProperty("role", QStringLiteral("headline"));
+    note_->setObjectName(QStringLiteral("pendingScreenNote"));
+    route_->setObjectName(QStringLiteral("pendingScreenRoute"));
+    args_->setObjectName(QStringLiteral("pendingScreenArgs"));
+    args_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    for (QLabel* l : {title_, note_, route_, args_}) layout->addWidget(l);
+    layout->addStretch(1);
+    if (AppProviders* providers = AppProviders::current())
+        connect(&providers->app(), &AppProvider::changed, this, &PendingScreen::retranslate);
+    updateRoute(spec, state);
+}
+
+void PendingScreen::updateRoute(const PageSpec& spec, const RouterState& state) {
+    spec_ = spec;
+    location_ = state.uri;
+    matchedPath_ = state.matchedPath;
+    title_->setText(spec.screen.isEmpty() ? state.matchedPath : spec.screen);
+    route_->setText(state.matchedPath + QStringLiteral("  (") + state.uri + u')');
+    args_->setText(describeArgs(spec.args));
+    retranslate();
+}
+
+void PendingScreen::retranslate() { note_->setText(translate("Screen_not_built_yet")); }
+
+} // namespace his

@@ -1,0 +1,142 @@
+#include "ui/frame/splash_screen.h"
+
+#include <cmath>
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/store/asset_root.h"
+
+namespace his {
+
+namespace {
+
+class SplashMediaAudio : public SplashAudio {
+public:
+    SplashMediaAudio() { player_.setAudioOutput(&output_); }
+    void load(const QString& file) override { player_.setSource(QUrl::fromLocalFile(file)); }
+    void play() override { player_.play(); }
+
+private:
+    QAudioOutput output_;
+    QMediaPlayer player_;
+};
+
+class SplashSilentAudio : public SplashAudio {
+public:
+    void load(const QString&) override {}
+    void play() override {}
+};
+
+SplashAudioFactory& splashAudioFactory() {
+    static SplashAudioFactory factory;
+    return factory;
+}
+
+std::unique_ptr<SplashAudio>& splashAudioInstance() {
+    static std::unique_ptr<SplashAudio> player;
+    return player;
+}
+
+SplashAudio& splashAudio() {
+    auto& player = splashAudioInstance();
+    if (!player) {
+        if (splashAudioFactory()) player = splashAudioFactory()();
+        else if (QMediaDevices::audioOutputs().isEmpty()) player = std::make_unique<SplashSilentAudio>();
+        else player = std::make_unique<SplashMediaAudio>();
+        if (!player) player = std::make_unique<SplashSilentAudio>();
+    }
+    return *player;
+}
+
+int& splashFadeMs() {
+    static int ms = 800;
+    return ms;
+}
+
+} // namespace
+
+void setSplashAudioFactory(SplashAudioFactory factory) { splashAudioFactory() = std::move(factory); }
+
+LoadingAnimation::LoadingAnimation(QWidget* parent) : QWidget(parent), spin_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("loadingAnimation"));
+    spin_->setStartValue(0.0);
+    spin_->setEndValue(1.0);
+    spin_->setDuration(1200);
+    spin_->setLoopCount(-1);
+    connect(spin_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    spin_->start();
+}
+
+void LoadingAnimation::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double phase = spin_->currentValue().toDouble();
+    const double unit = std::min(width(), height()) / 10.0;
+    const QPointF centre = QRectF(rect()).center();
+    const QColor brand = QColor::fromRgba(0xFF2B4399);
+    for (int i = 0; i < 3; ++i) {
+        double t = phase - i / 3.0;
+        t -= std::floor(t);
+        const double scale = 0.6 + 0.4 * std::sin(t * M_PI);
+        QColor c = brand;
+        c.setAlphaF(float(0.35 + 0.65 * scale));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(centre.x() + (i - 1) * 2.2 * unit, centre.y()), unit * scale * 0.8,
+                      unit * scale * 0.8);
+    }
+}
+
+void SplashScreen::setFadeDuration(int ms) { splashFadeMs() = ms; }
+int SplashScreen::fadeDuration() { return splashFadeMs(); }
+
+SplashScreen::SplashScreen(QString target, QWidget* parent)
+    : QWidget(parent), target_(std::move(target)), opacity_(new QGraphicsOpacityEffect(this)) {
+    setObjectName(QStringLiteral("splashScreen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#splashScreen { background: white; }"));
+
+    splashAudio().load(assetPath(QStringLiteral("assets/sound/tone.mp3")));
+
+    auto* animation = new LoadingAnimation(this);
+    animation->setFixedHeight(400);
+    animation->setGraphicsEffect(opacity_);
+    opacity_->setOpacity(0.0);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(animation);
+    layout->addStretch(1);
+
+    auto* fade = new QPropertyAnimation(opacity_, "opacity", this);
+    fade->setObjectName(QStringLiteral("splashFade"));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(splashFadeMs());
+    fade->setEasingCurve(QEasingCurve::InCirc);
+    connect(fade, &QPropertyAnimation::finished, this, &SplashScreen::onFadeDone);
+    fade->start();
+}
+
+SplashScreen::~SplashScreen() { splashAudioInstance().reset(); }
+
+void SplashScreen::onFadeDone() {
+    if (done_) return;
+    done_ = true;
+    splashAudio().play();
+    emit finished(target_);
+    if (AppProviders* providers = AppProviders::current()) providers->app().router().go(target_);
+}
+
+} // namespace his

@@ -1,0 +1,50 @@
+#include "ui/frame/startup.h"
+
+#include <string>
+
+#include <QApplication>
+#include <QLocale>
+
+#include "core/app/app_providers.h"
+#include "core/app/setup_dependencies.h"
+#include "ui/frame/desktop_url_opener.h"
+#include "ui/frame/my_app.h"
+#include "core/store/env.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/store/translator.h"
+#include "core/base/log.h"
+#include "core/app/web_view_title_bar.h"
+
+namespace his {
+
+int startApplication(QApplication& app, const QStringList& args, MyApp** windowOut) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (const auto titleBar = parseWebViewTitleBarArgs(args)) return webViewTitleBarRunner().run(*titleBar);
+
+    setUrlOpener(std::make_unique<DesktopUrlOpener>());
+    auto* window = new MyApp;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (windowOut) *windowOut = window;
+    window->show();
+
+    std::string error;
+    if (!UtilsLocalization::initLanguages(&error) || !Env::load(&error) ||
+        !HiveQorImpl::init(HiveQorImpl::defaultHomeFolder(), &error)) {
+        diag::printError(error);
+        return -1;
+    }
+
+    auto* providers = new AppProviders(&app);
+    QPointer<MyApp> target = window;
+    setupDependencies([providers, target](bool ok) {
+        if (!ok) {
+            diag::print("dependency failed");
+            return;
+        }
+        providers->makeCurrent();
+        if (target) target->mount(*providers);
+    });
+    return -1;
+}
+
+} // namespace his

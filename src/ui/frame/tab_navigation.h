@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/app/tab_controller.h"
+
+class QHBoxLayout;
+class QLabel;
+class QTimer;
+
+namespace his {
+
+class MainLayout;
+class ShellView;
+class Sidebar;
+class ToastWidget;
+
+// One chip of the strip: title, elapsed time, refresh and close.
+class TabChip : public QWidget {
+    Q_OBJECT
+public:
+    TabChip(const TabModel& tab, int index, bool current, bool closable, QWidget* parent = nullptr);
+    QString elapsedText() const;
+
+signals:
+    void selected(int index);
+    void closeRequested(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int index_;
+    bool current_;
+    std::optional<std::uint32_t> fill_;
+    std::int64_t elapsed_ = 0;
+    bool timed_ = false;
+    QLabel* elapsedLabel_ = nullptr;
+    QTimer* timer_ = nullptr;
+};
+
+// The open tabs, the shortcuts, the online/offline banner and the shell's content area.
+class TabNavigation : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabNavigation(ShellView* shell, QWidget* parent = nullptr);
+    ~TabNavigation() override;
+
+    // The state every other part reaches the open tabs through (null while no frame is shown).
+    static TabNavigation* current();
+
+    TabController& tabs() { return *tabs_; }
+    void addTab(TabModel tab) { tabs_->addTab(std::move(tab)); }
+    void removeTab(int index) { tabs_->removeTab(index); }
+    void updateStartDate(const std::string& path, std::optional<DateTime> start, std::optional<std::uint32_t> color) {
+        tabs_->updateStartDate(path, start, color);
+    }
+    bool isOffline() const { return offline_; }
+    MainLayout* mainLayout() const { return layout_; }
+
+private:
+    void rebuildStrip();
+    void setOffline(bool offline);
+
+    std::unique_ptr<TabController> tabs_;
+    QWidget* area_ = nullptr;
+    MainLayout* layout_ = nullptr;
+    QWidget* strip_;
+    QHBoxLayout* stripRow_;
+    QLabel* banner_;
+    bool offline_ = false;
+};
+
+// The signed-in frame: the toast column, the sidebar and the tab navigation around the shell.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeScreen(ShellView* shell, QWidget* parent = nullptr);
+    ~HomeScreen() override;
+    TabNavigation* navigation() const { return navigation_; }
+    Sidebar* sideBar() const { return sideBar_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Sidebar* sideBar_ = nullptr;
+    TabNavigation* navigation_ = nullptr;
+    QPointer<ToastWidget> toast_;
+};
+
+} // namespace his

@@ -1,0 +1,42 @@
+#include "ui/frame/text_samples_screen.h"
+
+#include <cmath>
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace his {
+
+TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("textSamplesScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("textSamplesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* column = new QWidget;
+    auto* items = new QVBoxLayout(column);
+    items->setContentsMargins(0, 0, 0, 0);
+    auto* sample = new QLabel(QStringLiteral("Хянах самбар"), column);
+    sample->setObjectName(QStringLiteral("textSample"));
+    QFont font(QStringLiteral("Manrope"));
+    font.setPointSizeF(12);
+    font.setWeight(QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    sample->setFont(font);
+    sample->setStyleSheet(QStringLiteral("color: #163194; background: transparent;"));
+    // Line height 1.5 of the font size.
+    sample->setFixedHeight(int(std::ceil(QFontInfo(font).pixelSize() * 1.5)));
+    items->addWidget(sample);
+    items->addStretch(1);
+    scroll->setWidget(column);
+    layout->addWidget(scroll);
+}
+
+void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(0xFF9E9E9E)); }
+
+} // namespace his

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "support/time_zone.h"
+#include "core/base/clock.h"
+#include "core/base/date_time.h"
+
+using his::DateTime;
+using his::test::ScopedTimeZone;
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    const char* localIso;  // in Asia/Ulaanbaatar (UTC+8); nullptr: does not parse
+};
+
+class DateTimeParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(DateTimeParse, ReadsIsoTextIntoLocalTime) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const auto& c = GetParam();
+    const auto parsed = DateTime::parseIsoToLocal(c.text);
+    if (!c.localIso) {
+        EXPECT_FALSE(parsed.has_value()) << c.text;
+        return;
+    }
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_FALSE(parsed->isUtc());
+    EXPECT_EQ(parsed->toIsoString(), c.localIso) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DateTimeParse,
+    ::testing::Values(
+        ParseCase{"2024-03-05", "2024-03-05T00:00:00.000"},
+        ParseCase{"2024-03-05T10:20", "2024-03-05T10:20:00.000"},
+        ParseCase{"2024-03-05 10:20:30", "2024-03-05T10:20:30.000"},
+        ParseCase{"2024-03-05T10:20:30.5", "2024-03-05T10:20:30.500"},
+        ParseCase{"2024-03-05T10:20:30.123456", "2024-03-05T10:20:30.123456"},
+        ParseCase{"2024-03-05T10:20:30.1234567", "2024-03-05T10:20:30.123456"},
+        ParseCase{"2024-03-05T02:20:30Z", "2024-03-05T10:20:30.000"},
+        ParseCase{"2024-03-05T20:00:00Z", "2024-03-06T04:00:00.000"},
+        ParseCase{"2024-03-05T10:20:30+08:00", "2024-03-05T10:20:30.000"},
+        ParseCase{"2024-03-05T10:20:30-0130", "2024-03-05T19:50:30.000"},
+        ParseCase{"20240305T102030", "2024-03-05T10:20:30.000"},
+        ParseCase{"not a date", nullptr}, ParseCase{"", nullptr},
+        ParseCase{"2024-13-01", nullptr}, ParseCase{"2023-02-29", nullptr},
+        ParseCase{"2024-03-05T25:00", nullptr}, ParseCase{"2024-03-05T10:20:30X", nullptr},
+        ParseCase{"2024-03-05T10:", nullptr}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(DateTime, ZonedTextKeepsUniversalTimeWhenAskedTo) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const auto utc = DateTime::parseIso("2024-03-05T02:20:30.250Z");
+    ASSERT_TRUE(utc);
+    EXPECT_TRUE(utc->isUtc());
+    EXPECT_EQ(utc->toIsoString(), "2024-03-05T02:20:30.250Z");
+    const auto local = DateTime::parseIso("2024-03-05T02:20:30");
+    ASSERT_TRUE(local);
+    EXPECT_FALSE(local->isUtc());
+    EXPECT_EQ(*utc, DateTime::local(2024, 3, 5, 10, 20, 30, 250000));
+}
+
+TEST(DateTime, WriterFormatsYearsAndFractions) {
+    EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5).toIsoString(), "2024-01-02T03:04:05.000");
+    EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5, 7000).toIsoString(), "2024-01-02T03:04:05.007");
+    EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5, 7001).toIsoString(), "2024-01-02T03:04:05.007001");
+    EXPECT_EQ(DateTime::utc(12, 1, 2).toIsoString(), "0012-01-02T00:00:00.000Z");
+    EXPECT_EQ(DateTime::utc(12345, 1, 2).toIsoString(), "+012345-01-02T00:00:00.000Z");
+    EXPECT_EQ(DateTime::utc(-5, 1, 2).toIsoString(), "-000005-01-02T00:00:00.000Z");
+    EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5, 7001).toPlainString(), "2024-01-02 03:04:05.007001");
+    EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5).toDateString(), "2024-01-02");
+}
+
+TEST(DateTime, ConvertsAcrossZonesAndKeepsMicroseconds) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const auto local = DateTime::local(2024, 1, 1, 3, 0, 0, 123456);
+    const auto utc = local.toUtc();
+    EXPECT_TRUE(utc.isUtc());
+    EXPECT_EQ(utc.toIsoString(), "2023-12-31T19:00:00.123456Z");
+    EXPECT_TRUE(utc.toLocal().sameFields(local));
+    EXPECT_EQ(DateTime::fromEpochMicros(-1, true).toIsoString(), "1969-12-31T23:59:59.999999Z");
+    EXPECT_EQ(DateTime::local(2024, 2, 28).addDays(2).toDateString(), "2024-03-01");
+    EXPECT_EQ(DateTime::local(2024, 12, 16).weekday(), 1);
+}
+
+TEST(DateTime, LocalTimeFollowsTheProcessZone) {
+    ScopedTimeZone tz("UTC");
+    const auto local = DateTime::parseIsoToLocal("2024-03-05T10:20:30+08:00");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->toIsoString(), "2024-03-05T02:20:30.000");
+}
+
+TEST(Clock, CanBeFixedForAScope) {
+    const auto fixed = DateTime::local(2026, 12, 15, 9, 30);
+    {
+        his::ScopedClock clock(fixed);
+        EXPECT_TRUE(his::Clock::now().sameFields(fixed));
+        EXPECT_EQ(his::Clock::today().toIsoString(), "2026-12-15T00:00:00.000");
+    }
+    EXPECT_FALSE(his::Clock::now().sameFields(fixed));
+}
+
+} // namespace

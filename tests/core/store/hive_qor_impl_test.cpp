@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "core/store/hive_qor_impl.h"
+#include "core/base/log.h"
+
+using his::HiveQorImpl;
+using his::Json;
+
+namespace {
+
+struct HiveFixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::vector<std::string> lines;
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << error;
+        his::diag::setSink([this](his::diag::Stream, std::string_view l) { lines.emplace_back(l); });
+    }
+    void TearDown() override {
+        his::diag::setSink({});
+        HiveQorImpl::close();
+    }
+    static std::vector<std::string> ids(const std::vector<Json>& values) {
+        std::vector<std::string> out;
+        for (const auto& v : values) out.push_back(v.at("id").is_string() ? v.at("id").get<std::string>()
+                                                                         : v.at("id").dump());
+        return out;
+    }
+};
+
+TEST_F(HiveFixture, ReplyShapes) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        std::vector<std::string> stored;
+    };
+    const std::vector<Case> cases = {
+        {"data list", R"({"data":[{"id":"a","n":1},{"id":"b"}]})", {"a", "b"}},
+        {"null data, result list", R"({"data":null,"result":[{"id":"c"}]})", {"c"}},
+        {"single record", R"({"id":"d","name":"x"})", {"d"}},
+        {"no id, no list", R"({"name":"x"})", {}},
+        {"data is an object", R"({"data":{"id":"e"},"id":"f"})", {}},
+        {"result is a text", R"({"result":"ok","id":"g"})", {}},
+        {"item without id", R"({"data":[{"id":"h"},{"x":1}]})", {}},
+        {"id that cannot be a key", R"({"data":[{"id":{"k":1}}]})", {}},
+        {"later duplicate wins", R"({"data":[{"id":"i","v":1},{"id":"i","v":2}]})", {"i"}},
+    };
+    for (const auto& c : cases) {
+        HiveQorImpl::clearHives();
+        HiveQorImpl::setData("patients", Json::parse(c.reply));
+        EXPECT_EQ(ids(HiveQorImpl::getListData("patients")), c.stored) << c.name;
+    }
+    EXPECT_EQ(HiveQorImpl::getData("patients", "i")->at("v"), 2);
+    EXPECT_EQ(*HiveQorImpl::getData("patients", "i"), (Json{{"id", "i"}, {"v", 2}}));
+}
+
+TEST_F(HiveFixture, DebugLines) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"a"},{"id":"b"}]})"));
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"d"})"));
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":7})"));
+    const std::vector<std::string> expected = {
+        "HiveImpl BOX NAME: patients", "HiveImpl DATA LENGTH: 2", "HiveImpl BOX NAME: patients",
+        "HiveImpl DATA: d",            "HiveImpl BOX NAME: patients", "HiveImpl DATA: 7"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(HiveFixture, KeyOrderIsNumericForNumbersAndLooksUpAsText) {
+    HiveQorImpl::setData("services", Json::parse(
+        R"({"data":[{"id":10},{"id":"b"},{"id":9},{"id":"a"},{"id":"100"},{"id":-1}]})"));
+    EXPECT_EQ(ids(HiveQorImpl::getListData("services")),
+              (std::vector<std::string>{"-1", "9", "10", "100", "a", "b"}));
+    EXPECT_EQ(HiveQorImpl::getData("services", "10")->at("id"), 10);
+    EXPECT_FALSE(HiveQorImpl::getData("services", "11"));
+    EXPECT_EQ(HiveQorImpl::getListData("never_written"), std::vector<Json>{});
+}
+
+TEST_F(HiveFixture, ClearHivesEmptiesEveryCacheBoxAndKeepsTheQueue) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p"})"));
+    HiveQorImpl::setData("locations", Json::parse(R"({"id":"l"})"));
+    HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"1714550000000","method":"POST"})"));
+    // A box written in an earlier run and never opened in this one is cleared too.
+    HiveQorImpl::close();
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p2"})"));
+    HiveQorImpl::clearHives();
+    EXPECT_TRUE(HiveQorImpl::getListData("patients").empty());
+    EXPECT_TRUE(HiveQorImpl::getListData("locations").empty());
+    EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p3"})"));
+    EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 1u);
+}
+
+// Reads are served from memory once read; every write and clear still shows at the next read.
+TEST_F(HiveFixture, RepeatedReadsFollowWritesAndClears) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p1","firstName":"Bat"})"));
+    EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Bat");
+    HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"p1","firstName":"Dorj"}]})"));
+    EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Dorj");
+    HiveQorImpl::clearHives();
+    EXPECT_FALSE(HiveQorImpl::getData("patients", "p1"));
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p1","firstName":"Saran"})"));
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Saran");
+}
+
+TEST_F(HiveFixture, DeleteFailedRequest) {
+    HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"1"})"));
+    EXPECT_TRUE(HiveQorImpl::deleteFailedRequest("1"));
+    EXPECT_TRUE(HiveQorImpl::deleteFailedRequest("not-there"));
+    EXPECT_TRUE(HiveQorImpl::getListData("failedRequests").empty());
+    std::string toast;
+    HiveQorImpl::setErrorToast([&](const std::string& m) { toast = m; });
+    HiveQorImpl::close();
+    EXPECT_FALSE(HiveQorImpl::deleteFailedRequest("1"));
+    EXPECT_EQ(toast.rfind("Error deleting failed request: ", 0), 0u) << toast;
+    HiveQorImpl::setErrorToast({});
+}
+
+TEST_F(HiveFixture, UnreadableRowsAreSkippedNotFatal) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"a"},{"id":"b"}]})"));
+    HiveQorImpl::close();
+    {
+        auto db = QSqlDatabase::addDatabase("QSQLITE", "hive_test_poke");
+        db.setDatabaseName(dir.filePath("qorvane_cache.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("UPDATE entries SET value = 'not json {' WHERE key = 'a'"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("hive_test_poke");
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    EXPECT_FALSE(HiveQorImpl::getData("patients", "a"));
+    EXPECT_EQ(ids(HiveQorImpl::getListData("patients")), std::vector<std::string>{"b"});
+}
+
+TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("qorvane_queue.sqlite"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    std::string error;
+    ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << error;
+    EXPECT_TRUE(QFile::exists(dir.filePath("qorvane_queue.sqlite.corrupt")));
+    EXPECT_TRUE(HiveQorImpl::getListData("failedRequests").empty());
+    HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"5"})"));
+    EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
+    HiveQorImpl::close();
+}
+
+// Child side of the kill test: writes queue records until killed, reporting each commit.
+TEST(HiveChild, WriteBurst) {
+    const QString folder = qEnvironmentVariable("HIS_HIVE_CHILD_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of HiveKill";
+    ASSERT_TRUE(HiveQorImpl::init(folder));
+    const std::string padding(2000, 'p');
+    for (long long i = 0;; ++i) {
+        const std::string id = std::to_string(1714550000000LL + i);
+        HiveQorImpl::setData("failedRequests",
+                             Json{{"method", "POST"}, {"url", "https://localhost/main/patient/"},
+                                  {"body", {{"requestType", "patientCreate"}, {"pad", padding}}},
+                                  {"retryCount", 0}, {"type", "patientCreate"}, {"id", id}});
+        std::printf("committed %s\n", id.c_str());
+        std::fflush(stdout);
+    }
+}
+
+TEST(HiveKill, CommittedQueueWritesSurviveAKilledProcess) {
+    QTemporaryDir dir;
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("HIS_HIVE_CHILD_DIR", dir.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HiveChild.WriteBurst"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    QByteArray out;
+    while (out.count("committed ") < 200 && child.waitForReadyRead(10000))
+        out += child.readAllStandardOutput();
+    child.kill();
+    child.waitForFinished(5000);
+    out += child.readAllStandardOutput();
+    std::vector<std::string> committed;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("committed ") ) committed.push_back(line.mid(10).toStdString());
+    ASSERT_GE(committed.size(), 200u);
+
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    const auto values = HiveQorImpl::getListData("failedRequests");
+    ASSERT_GE(values.size(), committed.size());
+    ASSERT_LE(values.size(), committed.size() + 1);  // at most the write in flight
+    for (std::size_t i = 0; i < committed.size(); ++i) {
+        EXPECT_EQ(values[i].at("id"), committed[i]);
+        EXPECT_EQ(values[i].at("body").at("pad").get<std::string>().size(), 2000u);
+    }
+    HiveQorImpl::close();
+}
+
+} // namespace

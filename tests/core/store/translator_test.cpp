@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "core/store/asset_root.h"
+#include "core/store/translator.h"
+
+namespace {
+
+void translatorWrite(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct TranslatorFixture : ::testing::Test {
+    QTemporaryDir dir;
+    void SetUp() override {
+        QDir(dir.path()).mkpath("translations");
+        his::setAssetRoot(dir.path());
+    }
+    void TearDown() override {
+        his::setAssetRoot({});
+        his::UtilsLocalization::initLanguages();
+        his::Translator::instance().setLanguage("en");
+    }
+};
+
+TEST_F(TranslatorFixture, LooksUpTheCurrentLanguageAndShowsMissingKeys) {
+    translatorWrite(dir.filePath("translations/en-US.json"), R"({"login":"Log in"})");
+    translatorWrite(dir.filePath("translations/mn-MN.json"), R"({"login":"Нэвтрэх"})");
+    std::string error;
+    ASSERT_TRUE(his::UtilsLocalization::initLanguages(&error)) << error;
+    auto& t = his::Translator::instance();
+    t.setLanguage("en");
+    EXPECT_EQ(his::translate("login"), "Log in");
+    t.setLanguage("mn");
+    EXPECT_EQ(his::translate("login"), QString::fromUtf8("Нэвтрэх"));
+    EXPECT_EQ(his::translate("No_such_key"), "No_such_key");
+}
+
+TEST_F(TranslatorFixture, BrokenTablesAreClearErrors) {
+    translatorWrite(dir.filePath("translations/en-US.json"), R"({"login":"Log in"})");
+    std::string error;
+    EXPECT_FALSE(his::UtilsLocalization::initLanguages(&error));
+    EXPECT_NE(error.find("mn-MN.json"), std::string::npos) << error;
+    for (const char* bad : {"{not json", "[1,2]", R"({"a":1})"}) {
+        translatorWrite(dir.filePath("translations/mn-MN.json"), bad);
+        error.clear();
+        EXPECT_FALSE(his::UtilsLocalization::initLanguages(&error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// The shipped tables agree on their keys.
+TEST(TranslationAssets, BothTablesHoldTheSameKeys) {
+    his::setAssetRoot({});
+    auto& t = his::Translator::instance();
+    std::string error;
+    ASSERT_TRUE(his::UtilsLocalization::initLanguages(&error)) << error;
+    QFile en(his::assetPath("assets/translations/en-US.json"));
+    QFile mn(his::assetPath("assets/translations/mn-MN.json"));
+    ASSERT_TRUE(en.open(QIODevice::ReadOnly) && mn.open(QIODevice::ReadOnly));
+    const auto enKeys = QJsonDocument::fromJson(en.readAll()).object().keys();
+    const auto mnKeys = QJsonDocument::fromJson(mn.readAll()).object().keys();
+    EXPECT_EQ(enKeys, mnKeys);
+    t.setLanguage("en");
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+// A mounted application over an in-memory preferences store, for widget tests.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QTest>
+
+#include "core/store/injector.h"
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "ui/frame/router_view.h"
+#include "ui/frame/my_app.h"
+#include "ui/frame/splash_screen.h"
+#include "core/base/clock.h"
+#include "core/store/translator.h"
+#include "core/store/key_value_store.h"
+#include "core/store/secret_store.h"
+#include "core/store/shared_pref.h"
+
+namespace his::test {
+
+// The clock is fixed at 2024-05-01 10:00 local time; a session expires at exp seconds.
+inline DateTime appFixtureNow() { return DateTime::local(2024, 5, 1, 10, 0); }
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pref_ = std::make_shared<SharedPref>(std::make_unique<MemoryKeyValueStore>(),
+                                             std::make_shared<MemorySecretStore>());
+        QCoro::waitFor(pref_->init());
+        Injector::instance().registerSharedPref(pref_);
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"Screen_not_built_yet", "Not built yet"},
+                                              {"Page_not_found", "Page not found"}});
+        Translator::instance().install("mn", {{"Screen_not_built_yet", "Бэлэн болоогүй"},
+                                              {"Page_not_found", "Хуудас олдсонгүй"}});
+        AppProvider::setDefaultRoute(QStringLiteral("/"));
+        SplashScreen::setFadeDuration(20);
+    }
+    void TearDown() override {
+        window_.reset();
+        providers_.reset();
+        Injector::instance().reset();
+        SplashScreen::setFadeDuration(800);
+    }
+
+    void storeSession(std::int64_t expSeconds) {
+        pref_->setToken("token-1");
+        pref_->setLoggedInUser(Json{{"exp", expSeconds}, {"practitionerId", "p1"}});
+    }
+    static std::int64_t nowSeconds() { return appFixtureNow().toEpochMicros() / 1000000; }
+
+    // Mounts the root window; the router starts at `start` ("/" = the splash).
+    void mount(const QString& start = QStringLiteral("/")) {
+        AppProvider::setDefaultRoute(start);
+        providers_ = std::make_unique<AppProviders>();
+        providers_->makeCurrent();
+        window_ = std::make_unique<MyApp>();
+        window_->mount(*providers_);
+        window_->show();
+        QApplication::processEvents();
+    }
+
+    AppProvider& app() { return providers_->app(); }
+    Router& router() { return app().router(); }
+    RouterView& view() { return *window_->routerView(); }
+    QWidget* page() { return view().currentPage(); }
+    QString pageText(const char* child) {
+        auto* label = page() ? page()->findChild<QLabel*>(QString::fromLatin1(child)) : nullptr;
+        return label ? label->text() : QString();
+    }
+    void go(const QString& location, const QVariant& extra = {}) {
+        router().go(location, extra);
+        settle();
+    }
+    static void settle() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScopedClock clock_{appFixtureNow()};
+    std::shared_ptr<SharedPref> pref_;
+    std::unique_ptr<AppProviders> providers_;
+    std::unique_ptr<MyApp> window_;
+};
+
+} // namespace his::test

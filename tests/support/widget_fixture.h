@@ -1,0 +1,54 @@
+#pragma once
+
+// A shown main window over the English test texts, for widget tests.
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include "core/store/translator.h"
+
+namespace his::test {
+
+class WidgetFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"isRequired", "is required"},
+                                              {"Please_wait", "Please wait"},
+                                              {"No_results_found", "No results found"},
+                                              {"Okay", "Okay"}, {"Yes", "Yes"}, {"No", "No"},
+                                              {"Confirmation", "Confirmation"}, {"Error", "Error"}});
+        Translator::instance().setLanguage("en");
+        window_ = std::make_unique<QMainWindow>();
+        window_->setObjectName(QStringLiteral("testWindow"));
+        window_->resize(1600, 900);
+        window_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        window_.reset();
+        settle();
+    }
+    static void settle() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    template <typename T>
+    static T* topLevel(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                if (auto* t = qobject_cast<T*>(w)) return t;
+        return nullptr;
+    }
+    QWidget* window() { return window_.get(); }
+
+    std::unique_ptr<QMainWindow> window_;
+};
+
+} // namespace his::test

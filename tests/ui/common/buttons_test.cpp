@@ -1,0 +1,165 @@
+#include <QTimer>
+
+#include <QCoroSignal>
+
+#include "ui/common/app_colorful_text.h"
+#include "ui/common/app_counter.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/app_buttons.h"
+#include "support/widget_fixture.h"
+
+namespace his {
+
+class ButtonsTest : public test::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        AppSolidButton::setPauseMs(60);
+    }
+    void TearDown() override {
+        AppSolidButton::setPauseMs(1000);
+        WidgetFixture::TearDown();
+    }
+};
+
+TEST_F(ButtonsTest, SolidButtonRefusesPressesWhileBusyAndDuringThePause) {
+    QTimer gate;
+    gate.setSingleShot(true);
+    int runs = 0;
+    auto* button = new AppSolidButton("Save", [&]() -> QCoro::Task<void> {
+        ++runs;
+        co_await qCoro(&gate, &QTimer::timeout);
+    }, window());
+    button->show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isLoading());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    gate.start(0);
+    QTest::qWait(5);
+    EXPECT_FALSE(button->isLoading());
+    EXPECT_TRUE(button->isButtonDisabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    QTest::qWait(100);
+    EXPECT_FALSE(button->isButtonDisabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+    gate.start(0);
+    QTest::qWait(5);
+}
+
+TEST_F(ButtonsTest, SolidButtonSettlesWhenItsActionFails) {
+    auto* button = new AppSolidButton("Go", []() -> QCoro::Task<void> {
+        throw std::runtime_error("boom");
+        co_return;
+    }, window());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(button->isLoading());
+    EXPECT_TRUE(button->isButtonDisabled());
+}
+
+TEST_F(ButtonsTest, SolidButtonColours) {
+    AppSolidButton b("x");
+    EXPECT_EQ(b.labelColor(), QColor(Qt::white));
+    b.setColor(QColor::fromRgba(0xFFE5F6FB));
+    EXPECT_EQ(b.labelColor().rgba(), 0xFF2B4399u);
+    b.setColor(QColor::fromRgba(0xFFF45252));
+    EXPECT_EQ(b.labelColor(), QColor(Qt::white));
+    b.setButtonEnabled(false);
+    EXPECT_EQ(b.backgroundColor().rgba(), 0xFFE8ECF7u);
+    EXPECT_EQ(b.labelColor().rgb(), QColor::fromRgba(0xFF0A2999).rgb());
+    EXPECT_NEAR(b.labelColor().alphaF(), 0.48, 0.01);
+}
+
+TEST_F(ButtonsTest, DisabledSolidButtonNeverRunsAndNoActionDoesNotPause) {
+    int runs = 0;
+    AppSolidButton off("x", [&]() -> QCoro::Task<void> { ++runs; co_return; }, window());
+    off.setButtonEnabled(false);
+    QTest::mouseClick(&off, Qt::LeftButton);
+    EXPECT_EQ(runs, 0);
+    AppSolidButton none("y", {}, window());
+    QTest::mouseClick(&none, Qt::LeftButton);
+    EXPECT_FALSE(none.isButtonDisabled());
+    AppOutlinedButton outlinedNone("z", {}, window());
+    QTest::mouseClick(&outlinedNone, Qt::LeftButton);
+    EXPECT_FALSE(outlinedNone.isButtonDisabled());
+}
+
+TEST_F(ButtonsTest, OutlinedButtonRunsOncePerPause) {
+    int runs = 0;
+    AppOutlinedButton b("Clear", [&] { ++runs; }, window());
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    QTest::qWait(100);
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ButtonsTest, ToggleShowsTheNewPositionAtOnce) {
+    std::vector<bool> seen;
+    AppToggleButton toggle(false, "Is_patient_foreign", [&](bool v) { seen.push_back(v); }, window());
+    QTest::mouseClick(toggle.switchButton(), Qt::LeftButton);
+    EXPECT_TRUE(toggle.value());
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_EQ(toggle.switchButton()->trackColor().rgba(), 0xFF2B4399u);
+}
+
+TEST_F(ButtonsTest, CounterFormatAndTicks) {
+    EXPECT_EQ(AppCounter::format(3725), "01:02:05");
+    EXPECT_EQ(AppCounter::format(360000), "100:00:00");
+    AppCounter::setTickMs(10);
+    AppCounter stopped(5, true);
+    AppCounter running(5, false);
+    QTest::qWait(55);
+    AppCounter::setTickMs(1000);
+    EXPECT_EQ(stopped.text(), "00:00:05");
+    EXPECT_FALSE(stopped.running());
+    EXPECT_GE(running.elapsedSeconds(), 8);
+    running.setStopped(true);
+    const auto shown = running.elapsedSeconds();
+    QTest::qWait(30);
+    EXPECT_EQ(running.elapsedSeconds(), shown);
+}
+
+TEST_F(ButtonsTest, ColorfulTextHighlightsTheFirstMatchIgnoringCase) {
+    AppColorfulText t("Ibuprofen 200", "PROF");
+    ASSERT_EQ(t.segments().size(), 3u);
+    EXPECT_EQ(t.segments()[0].text, "Ibu");
+    EXPECT_EQ(t.segments()[1].text, "prof");
+    EXPECT_EQ(t.segments()[1].color.rgba(), 0xFFF45252u);
+    EXPECT_EQ(t.segments()[2].text, "en 200");
+    AppColorfulText plain("Ibuprofen", "");
+    ASSERT_EQ(plain.segments().size(), 1u);
+    EXPECT_EQ(plain.segments()[0].color.rgba(), 0xFF2B4399u);
+    AppColorfulText cut(QString("word ").repeated(40), "", QColor(), QColor(), {}, 2);
+    cut.resize(120, 60);
+    const auto lines = cut.visibleLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+}
+
+TEST_F(ButtonsTest, CardAvatarLoadingAndNotFound) {
+    AppCard untitled(new QLabel("body"));
+    EXPECT_FALSE(untitled.hasTitleRow());
+    EXPECT_EQ(untitled.findChild<QWidget*>("cardDivider"), nullptr);
+    AppCard titled(new QLabel("body"), "Title");
+    EXPECT_NE(titled.findChild<QWidget*>("cardDivider"), nullptr);
+    AppCircleAvatar avatar({.showBadge = true, .badgeSize = 18});
+    EXPECT_EQ(avatar.badgeGlyphSize(), 14);
+    EXPECT_EQ(AppLoading(EnumLoading::text).text(), "Please wait");
+    EXPECT_EQ(AppLoading(EnumLoading::text, "Loading patients").text(), "Loading patients");
+    AppLoading shimmer(EnumLoading::shimmer);
+    const auto bars = shimmer.findChildren<AppShimmer*>();
+    ASSERT_EQ(bars.size(), 3);
+    EXPECT_EQ(bars[0]->width(), 200);
+    EXPECT_EQ(bars[1]->width(), 150);
+    EXPECT_EQ(bars[2]->width(), 250);
+    AppNotfound empty;
+    EXPECT_EQ(empty.title(), "No results found");
+    EXPECT_TRUE(empty.findChild<AppSvg*>()->isValid());
+}
+
+} // namespace his

@@ -1,0 +1,264 @@
+// Signing in against the loopback stub: what is sent, what is stored, what the user sees.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/app/app_providers.h"
+#include "core/app/side_bar_provider.h"
+#include "ui/frame/login_screen.h"
+#include "ui/common/app_glyph.h"
+#include "support/server_fixture.h"
+#include "support/time_zone.h"
+#include "core/base/clock.h"
+#include "core/store/env.h"
+#include "core/store/translator.h"
+#include "core/store/shared_pref.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
+
+using namespace his;
+using his::test::StubReply;
+
+namespace {
+
+std::string loginTestToken(std::int64_t exp) {
+    const Json claims = {{"exp", exp}, {"iat", exp - 300}, {"sub", "s1"}, {"name", "Dr Bat"},
+                         {"realm_access", {{"roles", {"doctor"}}}}};
+    const auto b64 = [](const std::string& s) {
+        return QByteArray::fromStdString(s)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+    };
+    return b64(R"({"alg":"none"})") + "." + b64(claims.dump()) + ".sig";
+}
+
+class LoginScreenTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"Dashboard", "Dashboard"}, {"Error", "Error"}});
+        Translator::instance().setLanguage("en");
+        AppSolidButton::setPauseMs(0);
+        window.resize(1400, 800);
+        window.show();
+    }
+    void TearDown() override {
+        window.setCentralWidget(nullptr);
+        ServerFixture::TearDown();
+    }
+    LoginScreen* open(std::optional<QString> label = std::nullopt) {
+        auto* screen = new LoginScreen(std::move(label));
+        window.setCentralWidget(screen);
+        QApplication::processEvents();
+        return screen;
+    }
+    void fill(LoginScreen* s, const QString& name, const QString& password) {
+        s->findChild<AppFormField*>("loginNameField")->editor()->setText(name);
+        s->findChild<AppFormField*>("passwordField")->editor()->setText(password);
+    }
+    void replyOk(std::int64_t exp) {
+        stub->on("POST", "/oauth/login",
+                 StubReply::json(Json{{"access_token", loginTestToken(exp)}, {"refresh_token", "R1"},
+                                      {"expires_in", 300}, {"token_type", "Bearer"}}
+                                     .dump()));
+        stub->on("GET", "/main/user/info",
+                 StubReply::json(R"({"userId":"u1","username":"doctor1","organization":{"id":"o1","name":"H"}})"));
+    }
+    std::int64_t now() const { return fixedNow.toEpochMicros() / 1000000; }
+
+    test::ScopedTimeZone tz{"Asia/Ulaanbaatar"};
+    DateTime fixedNow = DateTime::local(2026, 3, 1, 9, 0);
+    ScopedClock clock{fixedNow};
+    QMainWindow window;
+};
+
+TEST_F(LoginScreenTest, TenantSplitSessionStoredAndFirstTab) {
+    replyOk(now() + 3600);
+    auto* screen = open(QStringLiteral("laboratory"));
+    fill(screen, "acme-doctor1", "s3cret");
+    screen->findChild<QCheckBox*>("rememberBox")->setChecked(true);
+    QCoro::waitFor(screen->tryLogin());
+
+    const auto sent = stub->requestsTo("POST", "/oauth/login");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0].body), Json({{"username", "doctor1"}, {"password", "s3cret"}}));
+    EXPECT_EQ(prefs().getTenantId(), "acme");
+    EXPECT_EQ(prefs().getLoginName(), "acme-doctor1");
+    EXPECT_EQ(prefs().getToken(), loginTestToken(now() + 3600));
+    const auto user = prefs().getLoggedInUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ((*user)["practitionerId"], "u1");
+    EXPECT_EQ((*user)["exp"], now() + 3600);
+    EXPECT_EQ((*user)["allowed-origins"], Json::array());
+    ASSERT_TRUE(prefs().getLoggedOrganization());
+    EXPECT_TRUE(prefs().isLoggedIn());
+    EXPECT_EQ(prefs().getNavigationTabs(),
+              Json::parse(R"([{"title":"Dashboard","path":"/lab/dashboard","extra":null,"startTime":null}])"));
+    EXPECT_EQ(window.windowTitle(), "Qorvane HIS | acme-doctor1");
+    EXPECT_TRUE(screen->findChild<AppFormField*>("passwordField")->text().isEmpty());
+    EXPECT_FALSE(screen->isLoading());
+}
+
+TEST_F(LoginScreenTest, NameWithoutTenantOrTenantOff) {
+    replyOk(now() + 3600);
+    prefs().setTenantId("old");
+    auto* screen = open();
+    fill(screen, "doctor1", "pw");
+    QCoro::waitFor(screen->tryLogin());
+    EXPECT_FALSE(prefs().getTenantId());
+    EXPECT_EQ(prefs().getLoginName(), "");
+
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nHAVE_TENANT=false\n");
+    fill(screen, "acme-doctor1", "pw");
+    QCoro::waitFor(screen->tryLogin());
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", "/oauth/login").back().body)["username"], "acme-doctor1");
+    EXPECT_FALSE(prefs().getTenantId());
+}
+
+TEST_F(LoginScreenTest, RefusedLoginShowsTheMessageAndBlocksUntilClosed) {
+    stub->on("POST", "/oauth/login", StubReply::json(R"({"message":"Wrong password"})", 401));
+    auto* screen = open();
+    fill(screen, "doctor1", "bad");
+    QCoro::waitFor(screen->tryLogin());
+    EXPECT_TRUE(screen->isErrorPopupOpen());
+    EXPECT_FALSE(prefs().getToken());
+    EXPECT_FALSE(prefs().getLoggedInUser());
+    fill(screen, "doctor1", "again");
+    QCoro::waitFor(screen->tryLogin());
+    EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
+}
+
+TEST_F(LoginScreenTest, UnusableRepliesLeaveNoSession) {
+    struct Case {
+        const char* name;
+        std::string loginReply;
+        std::string infoReply;
+        int infoStatus;
+    } cases[] = {
+        {"expired token", Json{{"access_token", loginTestToken(now() - 1)}, {"refresh_token", "R"}}.dump(),
+         R"({"userId":"u1"})", 200},
+        {"malformed token", R"({"access_token":"abc","refresh_token":"R"})", R"({"userId":"u1"})", 200},
+        {"no refresh token", Json{{"access_token", loginTestToken(now() + 60)}}.dump(), R"({"userId":"u1"})", 200},
+        {"mistyped reply", R"({"access_token":5,"refresh_token":"R"})", R"({"userId":"u1"})", 200},
+        {"no user information", Json{{"access_token", loginTestToken(now() + 60)}, {"refresh_token", "R"}}.dump(),
+         R"({"message":"nope"})", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->on("POST", "/oauth/login", StubReply::json(c.loginReply));
+        stub->on("GET", "/main/user/info", StubReply::json(c.infoReply, c.infoStatus));
+        auto* screen = open();
+        fill(screen, "doctor1", "pw");
+        QCoro::waitFor(screen->tryLogin());
+        EXPECT_FALSE(prefs().getToken());
+        EXPECT_FALSE(prefs().getLoggedInUser());
+        EXPECT_FALSE(prefs().isLoggedIn());
+        EXPECT_FALSE(screen->isLoading());
+    }
+}
+
+TEST_F(LoginScreenTest, EmptyFieldsSendNothing) {
+    auto* screen = open();
+    fill(screen, "doctor1", "");
+    QCoro::waitFor(screen->tryLogin());
+    EXPECT_EQ(stub->requestCount(), 0u);
+    EXPECT_FALSE(screen->isLoading());
+}
+
+TEST_F(LoginScreenTest, StartPathsAndRememberedName) {
+    EXPECT_EQ(loginStartPath("Emergency"), "/emergency-triage");
+    EXPECT_EQ(loginStartPath("anything"), "/dashboard");
+    auto* clinical = open(QStringLiteral("Clinical_services"));
+    EXPECT_EQ(clinical->startPath(), "/dashboard");
+    ASSERT_TRUE(clinical->findChild<QWidget*>("locationField"));
+    clinical->onChangeNavigationPath("Emergency");
+    EXPECT_EQ(clinical->startPath(), "/emergency-triage");
+
+    prefs().setLoginName("acme-doctor1");
+    auto* again = open();
+    EXPECT_EQ(again->findChild<AppFormField*>("loginNameField")->text(), "acme-doctor1");
+    EXPECT_TRUE(again->findChild<QCheckBox*>("rememberBox")->isChecked());
+    EXPECT_FALSE(again->findChild<QWidget*>("locationField"));
+}
+
+} // namespace
+
+namespace {
+TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
+    replyOk(now() + 3600);
+    auto* screen = open();
+    fill(screen, "doctor1", "pw");
+    auto* editor = screen->findChild<AppFormField*>("passwordField")->editor();
+    emit editor->submitted(QStringLiteral("pw"));
+    emit editor->submitted(QStringLiteral("pw"));
+    for (int i = 0; i < 50 && !prefs().getLoggedInUser(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(prefs().isLoggedIn());
+    EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
+}
+} // namespace
+
+namespace {
+
+TEST_F(LoginScreenTest, EyeShowsThePasswordAndALanguageSwitchKeepsWhatWasTyped) {
+    Translator::instance().install("mn", {{"login", "Нэвтрэх"}});
+    prefs().setLanguage("en");
+    AppProviders providers;
+    providers.makeCurrent();
+    auto* screen = open();
+    fill(screen, "acme-doctor1", "s3cret");
+    auto* line = screen->findChild<AppFormField*>("passwordField")->editor()->lineEdit();
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    auto* eye = screen->findChild<AppIconButton*>("passwordVisibility");
+    ASSERT_TRUE(eye);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Normal);
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+
+    auto* toggler = screen->findChild<LanguageToggler*>("languageToggler");
+    ASSERT_TRUE(toggler);
+    EXPECT_EQ(toggler->text(), "MN");
+    QTest::mouseClick(toggler, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(prefs().getLanguage(), "mn");
+    EXPECT_EQ(screen->findChild<QLabel*>("loginTitle")->text(), QString::fromUtf8("Нэвтрэх"));
+    EXPECT_EQ(screen->findChild<LanguageToggler*>("languageToggler")->text(), "ENG");
+    EXPECT_EQ(screen->findChild<AppFormField*>("loginNameField")->text(), "acme-doctor1");
+    EXPECT_EQ(screen->findChild<AppFormField*>("passwordField")->text(), "s3cret");
+    EXPECT_EQ(screen->findChildren<AppFormField*>("loginNameField").size(), 1);
+    Translator::instance().setLanguage("en");
+}
+
+TEST_F(LoginScreenTest, ASuccessfulLoginLoadsTheNewUsersMenu) {
+    replyOk(now() + 3600);
+    stub->on("POST", "/main/practitioner-user-role-menu/get", [](const test::RecordedRequest& r) {
+        return r.hasHeader("authorization")
+                   ? StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"}]})")
+                   : StubReply::json(R"({"message":"Unauthorized"})", 401);
+    });
+    AppProviders providers;
+    providers.makeCurrent();
+    SideBarProvider& sideBar = providers.sideBar();
+    QCoro::waitFor(sideBar.getMenu());
+    EXPECT_TRUE(sideBar.menu().empty());  // no session yet
+
+    QSignalSpy loaded(&sideBar, &SideBarProvider::changed);
+    auto* screen = open();
+    fill(screen, "doctor1", "pw");
+    QCoro::waitFor(screen->tryLogin());
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
+    ASSERT_EQ(sideBar.menu().size(), 3u);
+    EXPECT_EQ(stub->requestsTo("POST", "/main/practitioner-user-role-menu/get").back().header("authorization"),
+              "Bearer " + loginTestToken(now() + 3600));
+    window.setCentralWidget(nullptr);
+}
+
+} // namespace

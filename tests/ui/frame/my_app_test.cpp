@@ -1,0 +1,110 @@
+#include <QLabel>
+
+#include "core/app/setup_dependencies.h"
+#include "core/diet/diet_provider.h"
+#include "core/lab/laboratory_provider.h"
+#include "support/app_fixture.h"
+#include "ui/frame/startup.h"
+#include "core/base/log.h"
+#include "core/app/web_view_title_bar.h"
+
+using his::test::AppFixture;
+
+namespace {
+
+class MyAppTest : public AppFixture {};
+
+struct TitleBarRecorder : his::WebViewTitleBarRunner {
+    std::vector<his::WebViewTitleBarArgs>* calls;
+    explicit TitleBarRecorder(std::vector<his::WebViewTitleBarArgs>* c) : calls(c) {}
+    int run(const his::WebViewTitleBarArgs& a) override {
+        calls->push_back(a);
+        return 7;
+    }
+};
+
+
+TEST_F(MyAppTest, RootWindowIsTitledAndEmptyUntilMounted) {
+    his::MyApp window;
+    EXPECT_EQ(window.windowTitle(), "Qorvane HIS");
+    EXPECT_EQ(window.objectName(), "mainWindow");
+    EXPECT_FALSE(window.mounted());
+}
+
+TEST_F(MyAppTest, HoldersAreCreatedOnFirstRead) {
+    his::AppProviders providers;
+    EXPECT_EQ(providers.createdCount(), 0);
+    his::LaboratoryProvider& lab = providers.laboratory();
+    EXPECT_EQ(&providers.laboratory(), &lab);
+    EXPECT_EQ(providers.createdCount(), 1);
+    mount("/dashboard");
+    EXPECT_EQ(providers_->createdCount(), 1) << "mounting reads only the application state";
+}
+
+TEST_F(MyAppTest, ThemeSwitchRebuildsAtOnce) {
+    mount("/auth/welcome_screen");
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFFF6F8FEu);
+    app().setThemeMode(his::EThemeMode::dark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFF1A1C1Eu);
+    EXPECT_EQ(page()->palette().color(QPalette::Window).rgba(), 0xFF1A1C1Eu);
+    app().setThemeMode(his::EThemeMode::light);
+    EXPECT_EQ(page()->palette().color(QPalette::Window).rgba(), 0xFFF6F8FEu);
+}
+
+TEST_F(MyAppTest, StoredLanguageDecidesTheStartLanguage) {
+    pref_->setLanguage("mn");
+    mount("/auth/welcome_screen");
+    EXPECT_EQ(his::Translator::instance().language(), "mn");
+    EXPECT_EQ(app().languageCode(), "mn");
+    EXPECT_EQ(pageText("pendingScreenNote"), "Бэлэн болоогүй");
+    app().changeLanguage("mn");
+    EXPECT_EQ(pref_->getLanguage(), "mn");
+}
+
+TEST(WebViewTitleBar, OnlyAWholeWindowIdSelectsTheTitleBar) {
+    EXPECT_FALSE(his::parseWebViewTitleBarArgs({}).has_value());
+    EXPECT_FALSE(his::parseWebViewTitleBarArgs({"web_view_title_bar", "x"}).has_value());
+    EXPECT_FALSE(his::parseWebViewTitleBarArgs({"other", "7"}).has_value());
+    auto a = his::parseWebViewTitleBarArgs({"web_view_title_bar", "7"});
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->windowId, 7);
+    EXPECT_EQ(a->offset, 0);
+    a = his::parseWebViewTitleBarArgs({"web_view_title_bar", "7", "30"});
+    EXPECT_EQ(a->offset, 30);
+    EXPECT_EQ(his::parseWebViewTitleBarArgs({"web_view_title_bar", "7", "z"})->offset, 0);
+}
+
+TEST(Startup, TitleBarArgumentsEndStartUpBeforeAnythingLoads) {
+    std::vector<his::WebViewTitleBarArgs> calls;
+    his::setWebViewTitleBarRunner(std::make_unique<TitleBarRecorder>(&calls));
+    his::Translator::instance().clear();
+    his::MyApp* window = nullptr;
+    const int code = his::startApplication(*qApp, {"web_view_title_bar", "7"}, &window);
+    his::setWebViewTitleBarRunner(nullptr);
+    EXPECT_EQ(code, 7);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_FALSE(his::Translator::instance().hasLanguage("en"));
+}
+
+TEST(Startup, DependencyFailureIsLoggedAndNothingIsMounted) {
+    std::vector<std::string> lines;
+    his::diag::setSink([&](his::diag::Stream, std::string_view l) { lines.emplace_back(l); });
+    his::setUpdateCheck([]() -> QCoro::Task<void> {
+        throw std::runtime_error("no network");
+        co_return;
+    });
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    QApplication::processEvents();
+    his::setUpdateCheck({});
+    his::diag::setSink({});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Qorvane HIS");
+    EXPECT_FALSE(window->mounted());
+    const std::vector<std::string> want = {"DEPENDENCY ERROR: no network", "dependency failed"};
+    EXPECT_EQ(lines, want);
+    delete window;
+}
+
+} // namespace

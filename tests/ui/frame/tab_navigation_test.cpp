@@ -1,0 +1,123 @@
+// The signed-in frame: tabs restored after a restart, chips, shortcuts and the offline banner.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QAbstractButton>
+
+#include "support/app_fixture.h"
+#include "ui/frame/tab_navigation.h"
+#include "core/store/connectivity.h"
+#include "core/store/connectivity_monitor.h"
+
+using namespace his;
+
+namespace {
+
+class TabNavigationTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        auto fake = std::make_unique<FakeConnectivityMonitor>();
+        network = fake.get();
+        setConnectivityMonitor(std::move(fake));
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        setConnectivityMonitor(nullptr);
+    }
+    void storeTabs() {
+        pref_->setNavigationTabs(Json::parse(
+            R"([{"title":"Dashboard","path":"/dashboard","extra":null,"startTime":null},)"
+            R"({"title":"Queue","path":"/emergency-triage?x=1","extra":null,"startTime":null},)"
+            R"({"title":"C","path":"/icu-queue","extra":{"a":1},"startTime":null}])"));
+    }
+    // A stored session with the three tabs, the given one current, mounted on the dashboard.
+    void mountWithTabs(int current) {
+        storeSession(nowSeconds() + 3600);
+        storeTabs();
+        pref_->setNavigationCurrentTab(current);
+        mount(QStringLiteral("/dashboard"));
+        settle();
+    }
+    TabNavigation* nav() { return TabNavigation::current(); }
+    FakeConnectivityMonitor* network = nullptr;
+};
+
+TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
+    ScopedClock clock(test::appFixtureNow());
+    mountWithTabs(1);
+    ASSERT_TRUE(nav());
+    EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
+    EXPECT_EQ(nav()->tabs().currentIndex(), 1);
+    EXPECT_EQ(router().state().uri, "/emergency-triage?x=1");
+    EXPECT_TRUE(window_->windowTitle().startsWith("Qorvane HIS | "));
+    // The refresh button sits on the current chip only.
+    EXPECT_TRUE(nav()->findChild<QWidget*>("tabChip_1")->findChild<QAbstractButton*>("tabChipRefresh"));
+    EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipRefresh"));
+
+    // Selecting stores the index; a restart selects it again.
+    nav()->tabs().navigate(0);
+    settle();
+    window_.reset();
+    providers_.reset();
+    settle();
+    mount(QStringLiteral("/dashboard"));
+    settle();
+    ASSERT_TRUE(nav());
+    EXPECT_EQ(nav()->tabs().currentIndex(), 0);
+    EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
+}
+
+TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork) {
+    ScopedClock clock(test::appFixtureNow());
+    mountWithTabs(2);
+    ASSERT_TRUE(nav());
+    nav()->setFocus();
+    QTest::keyClick(nav(), Qt::Key_W, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(nav()->tabs().tabs().size(), 2u);
+    EXPECT_EQ(nav()->tabs().currentIndex(), 1);
+    EXPECT_EQ(pref_->getNavigationTabs().size(), 2u);
+
+    network->setKinds({QStringLiteral("wifi"), QStringLiteral("none")});
+    settle();
+    EXPECT_TRUE(nav()->isOffline());
+    network->setKinds({QStringLiteral("wifi")});
+    settle();
+    EXPECT_FALSE(nav()->isOffline());
+}
+
+TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
+    TabModel tab;
+    tab.title = "Visit";
+    tab.path = "/emr";
+    tab.startTime = DateTime::local(2024, 5, 1, 9, 58, 30);
+    ScopedClock clock(test::appFixtureNow());
+    TabChip chip(tab, 0, true, false);
+    EXPECT_EQ(chip.elapsedText(), "00:01:30");
+    QTest::qWait(1100);
+    EXPECT_EQ(chip.elapsedText(), "00:01:31");
+    EXPECT_FALSE(chip.findChild<QAbstractButton*>("tabChipClose"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrentTab) {
+    ScopedClock clock(test::appFixtureNow());
+    mountWithTabs(1);
+    ASSERT_TRUE(nav());
+    auto* refresh = nav()->findChild<QWidget*>("tabChip_1")->findChild<QAbstractButton*>("tabChipRefresh");
+    ASSERT_TRUE(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_TRUE(app().refreshPaths().contains(QStringLiteral("/emergency-triage")));
+    // A tap on the close-all button keeps the current tab alone.
+    QTest::mouseClick(nav()->findChild<QAbstractButton*>("closeAllTabs"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
+    EXPECT_EQ(nav()->tabs().tabs()[0].path, "/emergency-triage?x=1");
+    EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipClose"));
+}
+
+} // namespace

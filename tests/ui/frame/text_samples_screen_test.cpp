@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "ui/frame/screen_registry.h"
+#include "ui/frame/my_app.h"
+#include "ui/frame/text_samples_screen.h"
+
+namespace his {
+
+TEST(TextSamplesScreenTest, RegisteredForItsRouteWithItsOneSample) {
+    registerAppRoutes();
+    PageSpec spec;
+    spec.screen = QStringLiteral("TextSamplesScreen");
+    std::unique_ptr<QWidget> page(ScreenRegistry::instance().create(spec, RouterState{}));
+    ASSERT_TRUE(qobject_cast<TextSamplesScreen*>(page.get()));
+    const auto labels = page->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QString::fromUtf8("Хянах самбар"));
+    EXPECT_EQ(labels[0]->font().pointSizeF(), 12);
+    EXPECT_EQ(labels[0]->font().weight(), QFont::Medium);
+}
+
+} // namespace his
