@@ -11,7 +11,6 @@
 #include "core/base/record.h"
 #include "core/directory/organization.h"
 #include "core/base/json_record.h"
-#include "core/base/base_audit.h"
 
 namespace his {
 

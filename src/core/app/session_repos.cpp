@@ -4,6 +4,7 @@
 
 #include "core/directory/practitioner_bodies.h"
 #include "core/app/notification_item.h"
+#include "core/app/session_endpoints.h"
 #include "core/app/auth_records.h"
 #include "core/directory/registry_records.h"
 #include "core/store/env.h"
@@ -16,13 +17,13 @@ AuthRepoImpl& AuthRepoImpl::instance() {
 }
 
 QCoro::Task<ResponseHelper<LoggedUserInfo>> AuthRepoImpl::getInfo() {
-    return send(request<LoggedUserInfo>("GET", "BASE_URL/main/user/info", {}, readerOf<LoggedUserInfo>()));
+    return send(SessionEndpoints::getInfo());
 }
 
 void AuthRepoImpl::registerUser() { throw std::logic_error("register is not implemented"); }
 
 QCoro::Task<ResponseHelper<LoginResponse>> AuthRepoImpl::login(const CreateLoginBody& body) {
-    return send(request<LoginResponse>("POST", "BASE_URL/oauth/login", body, readerOf<LoginResponse>()));
+    return send(SessionEndpoints::login(body));
 }
 
 MainRepoImpl& MainRepoImpl::instance() {
@@ -31,12 +32,12 @@ MainRepoImpl& MainRepoImpl::instance() {
 }
 
 QCoro::Task<ResponseHelper<Equipment>> MainRepoImpl::getEquipment(const std::string& id) {
-    return send(request<Equipment>("GET", endpoint("BASE_URL/main/equipment/{}", {id}), {}, readerOf<Equipment>()));
+    return send(SessionEndpoints::getEquipment(id));
 }
 
 QCoro::Task<ResponseHelper<ListResponse<LocationPractitioner>>> MainRepoImpl::searchLocationPractitioner(
     const BaseFilter& filter) {
-    return send(requestSearch<LocationPractitioner>("POST", "BASE_URL/main/location-practitioner/search", &filter));
+    return send(SessionEndpoints::searchLocationPractitioner(filter));
 }
 
 NotificationRepoImpl& NotificationRepoImpl::instance() {
@@ -46,15 +47,15 @@ NotificationRepoImpl& NotificationRepoImpl::instance() {
 
 QCoro::Task<ResponseHelper<ListResponse<NotificationItem>>> NotificationRepoImpl::searchNotifications(
     const BaseFilter& filter) {
-    return send(requestSearch<NotificationItem>("POST", "BASE_URL/notification/notification/search", &filter));
+    return send(SessionEndpoints::searchNotifications(filter));
 }
 
 QCoro::Task<ResponseHelper<>> NotificationRepoImpl::deleteToken(const std::string& token) {
-    return send(request("DELETE", endpoint("BASE_URL/notification/device-token/{}", {token})));
+    return send(SessionEndpoints::deleteToken(token));
 }
 
 QCoro::Task<ResponseHelper<>> NotificationRepoImpl::read(const std::string& id) {
-    return send(request("PUT", endpoint("BASE_URL/notification/notification/{}/read", {id})));
+    return send(SessionEndpoints::readNotification(id));
 }
 
 FileRepoImpl& FileRepoImpl::instance() {

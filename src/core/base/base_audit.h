@@ -1,7 +1,6 @@
 #pragma once
 
-// Records of neighbouring areas read by the shared server calls, kept whole until their areas
-// build them field by field.
+// One row of a record's audit history.
 
 #include <optional>
 #include <string>
@@ -20,20 +19,5 @@ struct BaseAudit {
     static BaseAudit fromArray(const Json& row);
 };
 
-HIS_JSON_STAND_IN(Equipment)
-HIS_JSON_STAND_IN(OrderDetails)
-HIS_JSON_STAND_IN(SpecimenDetail)
-HIS_JSON_STAND_IN(LabVisit)
-HIS_JSON_STAND_IN(LabMainOrder)
-HIS_JSON_STAND_IN(Payment)
-HIS_JSON_STAND_IN(Invoice)
-HIS_JSON_STAND_IN(PaymentOrder)
-HIS_JSON_STAND_IN(Refund)
-HIS_JSON_STAND_IN(ServicePackage)
-HIS_JSON_STAND_IN(ServicePackageType)
-// One meal count {"category", "count", "ward"}.
-HIS_JSON_STAND_IN(DietMealsTableModel)
-// The patient's new portal password.
-HIS_JSON_STAND_IN(AuthCreatePasswordCreateBody)
 
 } // namespace his

@@ -10,6 +10,7 @@
 #include "core/base/record.h"
 #include "core/directory/location.h"
 #include "core/patient/patient.h"
+#include "core/base/json_record.h"
 
 namespace his {
 
@@ -85,5 +86,8 @@ struct DietBed : BaseTableVoid {
     HIS_RECORD(DietBed, BaseTableVoid)
     std::optional<std::string> name;
 };
+
+// One meal count {"category", "count", "ward"}, kept whole.
+HIS_JSON_STAND_IN(DietMealsTableModel)
 
 } // namespace his

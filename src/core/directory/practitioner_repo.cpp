@@ -1,14 +1,12 @@
 #include "core/directory/practitioner_repo.h"
 
-#include "core/net/pms_api.h"
-#include "core/net/request_helper_factory.h"
+#include "core/directory/directory_endpoints.h"
 #include "core/base/base_filter.h"
 #include "core/directory/location.h"
 #include "core/base/base_bodies.h"
 #include "core/directory/practitioner_bodies.h"
 #include "core/directory/practitioner.h"
-#include "core/base/base_audit.h"
-#include "core/reception/visit.h"
+#include "core/directory/service.h"
 #include "core/directory/side_bar_menu_model.h"
 
 namespace his {
@@ -33,12 +31,10 @@ PractitionerRepoImpl& PractitionerRepoImpl::instance() {
 }
 
 PractitionerRepo::One<Practitioner> PractitionerRepoImpl::getPractitioner(std::string id) {
-    return send(request<Practitioner>("GET", endpoint("BASE_URL/main/practitioner/{}/full", {id}), {},
-                                      readerOf<Practitioner>()));
+    return send(PractitionerEndpoints::getPractitioner(id));
 }
 PractitionerRepo::Page<Practitioner> PractitionerRepoImpl::searchPractitioner(const BaseFilter& filter) {
-    return send(requestSearch<Practitioner>("POST", "BASE_URL/main/practitioner/search", &filter,
-                                            readerOf<Practitioner>(), {.hiveBoxName = "practitioners"}));
+    return send(PractitionerEndpoints::searchPractitioner(filter));
 }
 QCoro::Task<std::vector<PractitionerPackageService>>
 PractitionerRepoImpl::searchPractitionerPackageService(const BaseFilter& filter) {
@@ -48,13 +44,11 @@ PractitionerRepoImpl::searchPractitionerPackageService(const BaseFilter& filter)
 }
 PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::updatePractitionerPackageService(
     std::string id, const CreateBodyPractitionerPackageService& body) {
-    return send(request<PractitionerPackageService>("PUT", endpoint("BASE_URL/main/practitioner-package-service/{}", {id}),
-                                                    body, readerOf<PractitionerPackageService>()));
+    return send(PractitionerEndpoints::updatePractitionerPackageService(id, body));
 }
 PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::createPractitionerPackageService(
     const CreateBodyPractitionerPackageService& body) {
-    return send(request<PractitionerPackageService>("POST", "BASE_URL/main/practitioner-package-service/", body,
-                                                    readerOf<PractitionerPackageService>()));
+    return send(PractitionerEndpoints::createPractitionerPackageService(body));
 }
 
 std::vector<SideBarMenuModel> PractitionerRepo::readMenu(const std::string& body) {
@@ -76,10 +70,10 @@ QCoro::Task<std::vector<SideBarMenuModel>> PractitionerRepoImpl::getMenu() {
 }
 
 PractitionerRepo::One<Practitioner> PractitionerRepoImpl::updatePractitioner(std::string id, const UpdateBodyPractitioner& body) {
-    return send(request<Practitioner>("PUT", endpoint("BASE_URL/main/practitioner/{}", {id}), body, readerOf<Practitioner>()));
+    return send(PractitionerEndpoints::updatePractitioner(id, body));
 }
 PractitionerRepo::One<NoResult> PractitionerRepoImpl::deletePractitionerPackageService(std::string id, const DeleteBody& body) {
-    return send(request("DELETE", endpoint("BASE_URL/main/practitioner-package-service/{}", {id}), body));
+    return send(PractitionerEndpoints::deletePractitionerPackageService(id, body));
 }
 PractitionerRepo::Page<PractitionerRole> PractitionerRepoImpl::searchPractitionerRole(const BaseFilter& filter) {
     return send(RequestHelperFactory::searchPractitionerRole(filter));

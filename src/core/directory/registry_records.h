@@ -50,4 +50,7 @@ struct FileExamItem : JsonRecordBase {
     HIS_JSON_STAND_IN_READER(FileExamItem)
 };
 
+// A device of the hospital (analysers, imaging, rooms' equipment), kept whole.
+HIS_JSON_STAND_IN(Equipment)
+
 } // namespace his

@@ -18,4 +18,8 @@ struct Service : JsonRecordBase {
     std::optional<std::string> baseType() const { return text("baseType"); }
 };
 
+HIS_JSON_STAND_IN(ServicePackage)
+HIS_JSON_STAND_IN(ServicePackageType)
+HIS_JSON_STAND_IN(PractitionerPackageService)
+
 } // namespace his

@@ -2,7 +2,7 @@
 
 #include "core/directory/service.h"
 #include "core/directory/registry_records.h"
-#include "core/base/base_audit.h"
+#include "core/directory/directory_endpoints.h"
 
 namespace his {
 
@@ -12,21 +12,19 @@ ServiceRepoImpl& ServiceRepoImpl::instance() {
 }
 
 ServiceRepo::Page<LocationService> ServiceRepoImpl::searchLocationService(const BaseFilter& filter) {
-    return send(requestSearch<LocationService>("POST", "BASE_URL/main/location-service/search", &filter));
+    return send(ServiceEndpoints::searchLocationService(filter));
 }
 ServiceRepo::Page<Service> ServiceRepoImpl::searchService(const BaseFilter& filter) {
-    return send(requestSearch<Service>("POST", "BASE_URL/main/service/search", &filter, readerOf<Service>(),
-                                       {.hiveBoxName = "services"}));
+    return send(ServiceEndpoints::searchService(filter));
 }
 ServiceRepo::One<Service> ServiceRepoImpl::getService(std::string id) {
-    return send(request<Service>("GET", endpoint("BASE_URL/main/service/{}", {id}), {}, readerOf<Service>(),
-                                 {.hiveBoxName = "services"}));
+    return send(ServiceEndpoints::getService(id));
 }
 ServiceRepo::Page<ServicePackage> ServiceRepoImpl::searchServicePackage(const BaseFilter& filter) {
-    return send(requestSearch<ServicePackage>("POST", "BASE_URL/main/service-package/search", &filter));
+    return send(ServiceEndpoints::searchServicePackage(filter));
 }
 ServiceRepo::Page<ServicePackageType> ServiceRepoImpl::searchPackagesTypes(const BaseFilter& filter) {
-    return send(requestSearch<ServicePackageType>("POST", "BASE_URL/main/service-package-type/search", &filter));
+    return send(ServiceEndpoints::searchPackagesTypes(filter));
 }
 
 } // namespace his

@@ -14,7 +14,6 @@ namespace his {
 HIS_JSON_STAND_IN(AccountJournal)
 HIS_JSON_STAND_IN(AccountMoveLine)
 HIS_JSON_STAND_IN(LoyaltyReward)
-HIS_JSON_STAND_IN(JournalGroup)
 HIS_JSON_STAND_IN(SaleOrderLine)
 HIS_JSON_STAND_IN(StockPicking)
 HIS_JSON_STAND_IN(StockMoveLine)

@@ -9,6 +9,7 @@
 #include "core/base/base_table.h"
 #include "core/base/record.h"
 #include "core/base/date_time.h"
+#include "core/base/json_record.h"
 
 namespace his {
 
@@ -86,5 +87,10 @@ struct LabResults {
     std::optional<std::string> id;
     std::optional<std::string> result;
 };
+
+// Laboratory records kept whole until the laboratory screens build them field by field.
+HIS_JSON_STAND_IN(SpecimenDetail)
+HIS_JSON_STAND_IN(LabVisit)
+HIS_JSON_STAND_IN(LabMainOrder)
 
 } // namespace his

@@ -10,7 +10,7 @@ MailRepoImpl& MailRepoImpl::instance() {
 }
 
 QCoro::Task<ResponseHelper<ListResponse<MailChannel>>> MailRepoImpl::searchChannel(const BaseOdooFilter& filter) {
-    return searchOdooJsonRpcModel<MailChannel>("mail.channel", filter, readerOf<MailChannel>());
+    return searchOdooJsonRpcModel<MailChannel>("mail.channel", filter);
 }
 
 } // namespace his

@@ -10,12 +10,6 @@ namespace his {
 
 QUrl BaseRepo::getUrl(std::string_view endpointTemplate) { return resolveEndpoint(endpointTemplate); }
 
-std::optional<Json> BaseRepo::requestBody(std::optional<Json> body, bool clearEmptyFields) {
-    if (!body || !(body->is_object() || body->is_array())) return Json::object();
-    if (clearEmptyFields && body->is_object()) return MapExtensions::clearEmptyKeys(*body);
-    return body;
-}
-
 RequestHelper<> BaseRepo::requestMap(Json body) {
     RequestHelper<> d;
     d.method = "POST";
@@ -109,7 +103,7 @@ QCoro::Task<ResponseHelper<ListResponse<JournalGroup>>> BaseRepo::searchOdooRead
     auto raw = co_await odooPage(
         createRequestOdooBody("account.payment", "web_read_group", filter.toJsonRpc(), OdooAccess::admin),
         "groups", filter.count);
-    co_return readOdooPage<JournalGroup>(std::move(raw), readerOf<JournalGroup>());
+    co_return readOdooPage<JournalGroup>(std::move(raw), replyReader<JournalGroup>());
 }
 
 std::string BaseRepo::odooErpErrorMessage(const std::string& errorText) {

@@ -1,11 +1,11 @@
 #pragma once
 
-// The base of the repositories: request descriptions from endpoint templates, and the ERP calls
-// relayed through "BASE_URL/odoo/jsonrpc". A repository method is one line on top of these:
+// The base of the repositories: request descriptions for addresses made at run time, and the ERP
+// calls relayed through "BASE_URL/odoo/jsonrpc". Endpoints with a fixed address are declared in
+// their area's endpoint table (core/net/call.h) and a repository method sends one:
 //
-//   QCoro::Task<ResponseHelper<Patient>> getPatient(const std::string& id) {
-//       return send(request<Patient>("GET", endpoint("BASE_URL/main/patient/{}", {id}), {},
-//                                    readerOf<Patient>()));
+//   PatientRepo::One<Patient> PatientRepoImpl::getPatient(std::string id) {
+//       return send(RequestHelperFactory::getPatient(id));
 //   }
 
 #include <optional>
@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QUrl>
 
+#include "core/net/call.h"
 #include "core/net/crud.h"
 #include "core/net/endpoint.h"
 #include "core/net/request_helper.h"
@@ -23,7 +24,7 @@
 #include "core/base/base_filter.h"
 #include "core/base/list_response.h"
 #include "core/base/odoo_filter.h"
-#include "core/erp/odoo_records.h"
+#include "core/base/json_record.h"
 
 namespace his {
 
@@ -38,6 +39,9 @@ struct SearchOptions {
     std::optional<std::string> hiveBoxName;
 };
 
+// A group of the ERP's grouped payment read, kept whole.
+HIS_JSON_STAND_IN(JournalGroup)
+
 // Whose rights the ERP relay runs a call with. Always a constant of the calling code.
 enum class OdooAccess { user, admin };
 
@@ -47,14 +51,18 @@ public:
 
     static QUrl getUrl(std::string_view endpointTemplate);
 
-    // Request descriptions.
+    // Request descriptions, built as the endpoint tables build theirs (core/net/call.h). Endpoints
+    // with a fixed address are declared in their area's table; these serve addresses made at
+    // run time.
     template <class T = NoResult>
     static RequestHelper<T> request(std::string method, std::string_view endpointTemplate,
                                     std::optional<Json> body = std::nullopt, JsonReader<T> reader = {},
                                     RequestOptions options = {}) {
-        return {std::move(method), getUrl(endpointTemplate),
-                requestBody(std::move(body), options.clearEmptyFields), std::move(reader),
-                std::move(options.hiveBoxName), options.withAuth};
+        auto d = buildRequest<T>(method, getUrl(endpointTemplate), std::move(body),
+                                 options.clearEmptyFields ? BodyRule::cleaned : BodyRule::whole,
+                                 std::move(options.hiveBoxName), options.withAuth, Reply::ignored);
+        d.mapper = std::move(reader);
+        return d;
     }
     template <class T = NoResult>
     static RequestHelper<T> request(std::string method, std::string_view endpointTemplate,
@@ -66,34 +74,26 @@ public:
 
     template <class T = BaseTableId>
     static RequestHelperSearch<T> requestSearch(std::string method, std::string_view endpointTemplate,
-                                                const BaseFilter* filter, JsonReader<T> reader = readerOf<T>(),
+                                                const BaseFilter* filter, JsonReader<T> reader = replyReader<T>(),
                                                 SearchOptions options = {}) {
-        RequestHelperSearch<T> d;
-        d.method = std::move(method);
-        d.url = getUrl(endpointTemplate);
-        if (filter) d.body = filter->toJson();
+        auto d = buildSearch<T>(method, getUrl(endpointTemplate),
+                                filter ? std::optional<Json>(filter->toJson()) : std::nullopt,
+                                std::move(options.hiveBoxName), options.getEntity);
         d.mapper = std::move(reader);
-        d.hiveBoxName = std::move(options.hiveBoxName);
-        d.getEntity = options.getEntity;
         return d;
     }
 
     template <class T = BaseTableId>
     static RequestHelperSearch<T> requestSearchAny(std::string method, std::string_view endpointTemplate,
                                                    std::optional<Json> body, JsonReader<T> reader = {}) {
-        RequestHelperSearch<T> d;
-        d.method = std::move(method);
-        d.url = getUrl(endpointTemplate);
-        d.body = std::move(body);
+        auto d = buildSearch<T>(method, getUrl(endpointTemplate), std::move(body), std::nullopt);
         d.mapper = std::move(reader);
         return d;
     }
 
     template <class T>
     static RequestHelperSearch<T> requestSearchArray(std::string_view endpointTemplate, JsonReader<T> rowReader) {
-        RequestHelperSearch<T> d;
-        d.method = "GET";
-        d.url = getUrl(endpointTemplate);
+        auto d = buildSearch<T>("GET", getUrl(endpointTemplate), std::nullopt, std::nullopt);
         d.arrayMapper = std::move(rowReader);
         return d;
     }
@@ -103,13 +103,7 @@ public:
     static RequestHelperMultipart requestMultipart(std::string_view endpointTemplate, std::vector<PickedFile> files);
 
     // Sending.
-    template <class T> static QCoro::Task<ResponseHelper<T>> send(RequestHelper<T> d) {
-        return Crud::request(std::move(d));
-    }
-    template <class T> static QCoro::Task<ResponseHelper<ListResponse<T>>> send(RequestHelperSearch<T> d) {
-        return Crud::requestSearch(std::move(d));
-    }
-    static QCoro::Task<ResponseHelper<>> send(RequestHelperMultipart d) { return Crud::requestMultiPart(std::move(d)); }
+    template <class D> static auto send(D d) { return ::his::send(std::move(d)); }
 
     // ERP calls. A failure is shown as an error toast and reported as an unsuccessful answer whose
     // result is still the empty value (null, an empty list, an empty page).
@@ -121,7 +115,7 @@ public:
 
     template <class T>
     static QCoro::Task<ResponseHelper<ListResponse<T>>> searchOdooJsonRpcModel(
-        std::string model, const BaseOdooFilter& filter, JsonReader<T> reader,
+        std::string model, const BaseOdooFilter& filter, JsonReader<T> reader = replyReader<T>(),
         OdooAccess access = OdooAccess::user) {
         auto raw = co_await odooPage(createRequestOdooBody(std::move(model), "web_search_read",
                                                            filter.toJsonRpc(), access),
@@ -132,7 +126,7 @@ public:
     template <class T>
     static QCoro::Task<ResponseHelper<std::vector<T>>> getOdooJsonRpcDocs(std::string model,
                                                                           std::vector<std::int64_t> ids,
-                                                                          JsonReader<T> reader,
+                                                                          JsonReader<T> reader = replyReader<T>(),
                                                                           std::vector<std::string> fields = {}) {
         // (Braced lists stay out of coroutine bodies: g++ 12 rejects them there.)
         auto raw = co_await sendJsonRcpRequest(odooReadBody(std::move(model), ids, fields));
@@ -150,7 +144,6 @@ protected:
     // The "read" call of the given records and fields.
     static Json odooReadBody(std::string model, const std::vector<std::int64_t>& ids,
                              const std::vector<std::string>& fields);
-    static std::optional<Json> requestBody(std::optional<Json> body, bool clearEmptyFields);
 
     // An ERP page: {"items": [...], "totalCount": n, "totalPage": n} from the reply's list key.
     static QCoro::Task<ResponseHelper<Json>> odooPage(Json body, std::string listKey, int pageSize);

@@ -88,4 +88,18 @@ QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSe
     co_return out;
 }
 
+// Sending a description: a single record, a page or an upload.
+template <class T> QCoro::Task<ResponseHelper<T>> send(RequestHelper<T> d) { return Crud::request(std::move(d)); }
+template <class T> QCoro::Task<ResponseHelper<ListResponse<T>>> send(RequestHelperSearch<T> d) {
+    return Crud::requestSearch(std::move(d));
+}
+inline QCoro::Task<ResponseHelper<>> send(RequestHelperMultipart d) { return Crud::requestMultiPart(std::move(d)); }
+
+// A declared endpoint that is sent when called: `inline constexpr Sending<getLocation> getLocation{};`
+// in a table of flat request functions. The description is built before the request starts, so
+// the arguments need not outlive the call.
+template <auto& Declared> struct Sending {
+    template <class... A> auto operator()(const A&... args) const { return send(Declared(args...)); }
+};
+
 } // namespace his

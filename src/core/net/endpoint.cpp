@@ -1,5 +1,6 @@
 #include "core/net/endpoint.h"
 
+#include "core/base/date_time.h"
 #include "core/store/env.h"
 
 namespace his {
@@ -19,7 +20,13 @@ void endpointReplaceAll(std::string& text, std::string_view what, const std::str
 
 } // namespace
 
+UrlArg::UrlArg(const DateTime& day) : text(day.toDateString()) {}
+
 std::string endpoint(std::string_view pathTemplate, std::initializer_list<UrlArg> segments) {
+    return endpoint(pathTemplate, std::vector<UrlArg>(segments));
+}
+
+std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& segments) {
     std::string out;
     out.reserve(pathTemplate.size() + 32);
     auto arg = segments.begin();

@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QUrl>
 
 namespace his {
+
+class DateTime;
 
 // One value that goes into an address: text or a number, percent-encoded where it lands.
 struct UrlArg {
@@ -18,12 +21,14 @@ struct UrlArg {
     UrlArg(const char* v) : text(v ? v : "") {}
     UrlArg(std::int64_t v) : text(std::to_string(v)) {}
     UrlArg(int v) : text(std::to_string(v)) {}
+    UrlArg(const DateTime& day);  // written as its date, "yyyy-MM-dd"
 };
 
 // "BASE_URL/main/patient/{}/visit" with each "{}" replaced, in order, by its argument as one
 // percent-encoded path segment. An empty argument makes the whole address unusable, so a request
 // built from it fails instead of reaching another endpoint.
 std::string endpoint(std::string_view pathTemplate, std::initializer_list<UrlArg> segments);
+std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& segments);
 
 // The template followed by "?k=v&..." with keys and values percent-encoded; an empty value is
 // sent as an empty value.

@@ -297,4 +297,23 @@ void UpdateMergeRequest::describe(Schema<UpdateMergeRequest>& s) {
 }
 HIS_RECORD_DEFAULTS(UpdateMergeRequest)
 
+void ConsentFormBody::describe(Schema<ConsentFormBody>& s) {
+    using B = ConsentFormBody;
+    // Own base order, "uuid" after "invalidatorUserId"; joined users are read, not written.
+    s.moveToEnd({"creatorUser", "modifierUser", "dateVoided", "invalidatorUserId", "uuid", "voidReason",
+                 "voided"});
+    s.fieldFor("creatorUser")->write = nullptr;
+    s.fieldFor("modifierUser")->write = nullptr;
+    s.field("name", &B::name)
+        .field("description", &B::description)
+        .field("content", &B::content)
+        .field("risks", &B::risks)
+        .field("complications", &B::complications)
+        .field("additionalSurgery", &B::additionalSurgery)
+        .field("alternativeSurgery", &B::alternativeSurgery)
+        .field("benefit", &B::benefit)
+        .field("type", &B::type);
+}
+HIS_RECORD_DEFAULTS(ConsentFormBody)
+
 } // namespace his

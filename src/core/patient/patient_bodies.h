@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "core/base/base_bodies.h"
+#include "core/base/base_table.h"
 #include "core/base/record.h"
 #include "core/directory/person.h"
 #include "core/base/date_time.h"
+#include "core/base/json_record.h"
 
 namespace his {
 
@@ -138,6 +140,23 @@ struct UpdateMergeRequest : BaseBody {
     HIS_RECORD(UpdateMergeRequest, BaseBody)
     std::optional<std::string> primaryPatientId;
     std::optional<std::string> secondaryPatientId;
+};
+
+// The patient's new portal password, kept whole.
+HIS_JSON_STAND_IN(AuthCreatePasswordCreateBody)
+
+// A consent form template as the server keeps it. Only read and shown.
+struct ConsentFormBody : BaseTableVoid {
+    HIS_RECORD(ConsentFormBody, BaseTableVoid)
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+    std::optional<std::string> content;
+    std::optional<std::string> risks;
+    std::optional<std::string> complications;
+    std::optional<std::string> additionalSurgery;
+    std::optional<std::string> alternativeSurgery;
+    std::optional<std::string> benefit;
+    std::optional<std::string> type;
 };
 
 } // namespace his

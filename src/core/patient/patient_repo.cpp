@@ -1,9 +1,9 @@
 #include "core/patient/patient_repo.h"
 
-#include "core/net/request_helper_factory.h"
+#include "core/patient/patient_endpoints.h"
 #include "core/base/base_bodies.h"
 #include "core/patient/patient_bodies.h"
-#include "core/templates/template_bodies.h"
+#include "core/patient/patient_bodies.h"
 #include "core/patient/patient.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
@@ -12,7 +12,7 @@
 
 namespace his {
 
-using PatientRequests = RequestHelperFactory;
+namespace PatientRequests = RequestHelperFactory;
 
 PatientRepoImpl& PatientRepoImpl::instance() {
     static PatientRepoImpl repo;
@@ -29,8 +29,7 @@ PatientRepo::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient
 PatientRepo::One<Patient> PatientRepoImpl::inactivePatient(std::string id) { return send(PatientRequests::inactivePatient(id)); }
 PatientRepo::One<Patient> PatientRepoImpl::activePatient(std::string id) { return send(PatientRequests::activePatient(id)); }
 PatientRepo::One<Patient> PatientRepoImpl::updatePatient(std::string id, const UpdateBodyPatient& body) {
-    return send(request<Patient>("PUT", endpoint("BASE_URL/main/patient/{}", {id}), body, readerOf<Patient>(),
-                                 {.hiveBoxName = "patients"}));
+    return send(PatientEndpoints::updatePatient(id, body));
 }
 
 QCoro::Task<bool> PatientRepoImpl::readNotify(const Practitioner&, std::string) {
@@ -44,24 +43,22 @@ PatientRepo::Page<ConsentFormBody> PatientRepoImpl::searchConsentForm(const Base
     return send(PatientRequests::searchConsentForm(filter));
 }
 PatientRepo::One<ConsentFormBody> PatientRepoImpl::getConsent(std::string id) {
-    return send(request<ConsentFormBody>("GET", endpoint("BASE_URL/main/consent-form/{}", {id}), {},
-                                         readerOf<ConsentFormBody>()));
+    return send(PatientEndpoints::getConsent(id));
 }
 PatientRepo::One<Patient> PatientRepoImpl::publicPatientQuickRegister(std::string url, const CreateBodyQuickCreate& body) {
-    return send(request<Patient>("POST", url + "/main/public/patient/quick-create", body, readerOf<Patient>(),
-                                 {.withAuth = false}));
+    return send(PatientEndpoints::publicPatientQuickRegister(url, body));
 }
 PatientRepo::Page<Patient> PatientRepoImpl::searchPatient(const BaseFilter& filter) {
     return send(PatientRequests::searchPatient(filter));
 }
 PatientRepo::One<Patient> PatientRepoImpl::createPatientQuickCreate(const CreateBodyQuickCreate& body) {
-    return send(request<Patient>("POST", "BASE_URL/main/patient/quick-create", body, readerOf<Patient>()));
+    return send(PatientEndpoints::createPatientQuickCreate(body));
 }
 PatientRepo::One<RegisterResponse> PatientRepoImpl::postRegister(const CreateBodyRegister& body) {
     return send(PatientRequests::postRegister(body));
 }
 QCoro::Task<std::optional<std::string>> PatientRepoImpl::generateNationalityId() {
-    const auto reply = co_await send(request("GET", "BASE_URL/main/patient/generate-nationality-id"));
+    const auto reply = co_await send(PatientEndpoints::generateNationalityId());
     if (!reply.isSuccess) co_return std::nullopt;
     co_return reply.body;
 }
@@ -78,22 +75,22 @@ PatientRepo::One<NoResult> PatientRepoImpl::deleteMergeRequest(std::string id, c
     return send(PatientRequests::deleteMergeRequest(id, body));
 }
 PatientRepo::Page<City> PatientRepoImpl::fetchKhoroo(Json body) {
-    return send(requestSearchAny<City>("POST", "BASE_URL/main/master-location/khoroo", std::move(body), readerOf<City>()));
+    return send(PatientEndpoints::fetchKhoroo(body));
 }
 PatientRepo::Page<City> PatientRepoImpl::fetchDistrict(Json body) {
-    return send(requestSearchAny<City>("POST", "BASE_URL/main/master-location/district", std::move(body), readerOf<City>()));
+    return send(PatientEndpoints::fetchDistrict(body));
 }
 PatientRepo::Page<City> PatientRepoImpl::fetchCity() {
-    return send(requestSearchAny<City>("POST", "BASE_URL/main/master-location/city", Json::object(), readerOf<City>()));
+    return send(PatientEndpoints::fetchCity(Json::object()));
 }
 PatientRepo::One<bool> PatientRepoImpl::xypRequest(const CreateBodyXyp& body) {
-    return send(request<bool>("POST", "BASE_URL/main/patient/xyp-confirm-request", body));
+    return send(PatientEndpoints::xypRequest(body));
 }
 PatientRepo::One<Patient> PatientRepoImpl::xypConfirm(const CreateBodyXyp& body) {
-    return send(request<Patient>("POST", "BASE_URL/main/patient/xyp-confirm", body, readerOf<Patient>()));
+    return send(PatientEndpoints::xypConfirm(body));
 }
 PatientRepo::One<Patient> PatientRepoImpl::mergePatient(const MergeBody& body) {
-    return send(request<Patient>("POST", "BASE_URL/main/patient-merge-request/", body));
+    return send(PatientEndpoints::mergePatient(body));
 }
 
 } // namespace his

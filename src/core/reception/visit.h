@@ -17,6 +17,5 @@ struct Visit : JsonRecordBase {
 };
 
 // A practitioner's named service package.
-HIS_JSON_STAND_IN(PractitionerPackageService)
 
 } // namespace his

@@ -102,20 +102,6 @@ struct CreateBodyBatchJob : BaseBody {
     std::optional<std::string> patientRd;
 };
 
-// A consent form template as the server keeps it. Only read and shown.
-struct ConsentFormBody : BaseTableVoid {
-    HIS_RECORD(ConsentFormBody, BaseTableVoid)
-    std::optional<std::string> name;
-    std::optional<std::string> description;
-    std::optional<std::string> content;
-    std::optional<std::string> risks;
-    std::optional<std::string> complications;
-    std::optional<std::string> additionalSurgery;
-    std::optional<std::string> alternativeSurgery;
-    std::optional<std::string> benefit;
-    std::optional<std::string> type;
-};
-
 // A message posted to an ERP chat channel.
 struct CreateBodyMessage : BaseBody {
     HIS_BODY(CreateBodyMessage, BaseBody)

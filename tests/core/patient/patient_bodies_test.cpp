@@ -124,4 +124,24 @@ TEST(PractitionerBodies, WriteEveryKeyInOrder) {
     EXPECT_EQ(pkg.toJson().dump(), R"({"name":null,"practitionerId":null,"serviceIds":["s1","s2"]})");
 }
 
+TEST(ConsentForm, ReadsAndWritesInItsOwnBaseOrder) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const Json in = Json::parse(R"({"id":"c1","dateCreated":"2025-01-02T01:00:00.000Z","creatorUserId":"u1",)"
+                                R"("dateChanged":null,"modifierUserId":null,"uuid":"x-1","dateVoided":null,)"
+                                R"("invalidatorUserId":null,"voidReason":null,"voided":false,)"
+                                R"("creatorUser":{"id":"u1"},"modifierUser":null,"name":"Мэс засал",)"
+                                R"("description":"d","content":"<p>Зөвшөөрөл</p>","risks":"r","complications":"c",)"
+                                R"("additionalSurgery":null,"alternativeSurgery":null,"benefit":"b","type":"SURGERY"})");
+    const Json out = ConsentFormBody::fromJson(in).toJson();
+    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged",
+                                                     "modifierUserId", "dateVoided", "invalidatorUserId", "uuid",
+                                                     "voidReason", "voided", "name", "description", "content",
+                                                     "risks", "complications", "additionalSurgery",
+                                                     "alternativeSurgery", "benefit", "type"}));
+    // Dates go out as ISO-8601 text (local time), never as raw values.
+    EXPECT_EQ(out["dateCreated"], "2025-01-02T09:00:00.000");
+    EXPECT_EQ(out["content"], "<p>Зөвшөөрөл</p>");
+    EXPECT_THROW(ConsentFormBody::fromJson(Json::parse(R"({"risks":5})")), RecordReadError);
+}
+
 } // namespace

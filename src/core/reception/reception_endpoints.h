@@ -1,0 +1,23 @@
+#pragma once
+
+// The endpoints of visits and reception, one line each.
+
+#include "core/net/pms_api.h"
+
+namespace his {
+
+struct Visit;
+
+namespace RequestHelperFactory {
+
+inline constexpr Call<Visit> getVisitDetail{"GET", "BASE_URL/main/visit/{}", {}, BodyRule::asGiven};
+
+} // namespace RequestHelperFactory
+
+namespace PmsApi {
+
+inline constexpr Sending<RequestHelperFactory::getVisitDetail> getVisitDetail{};
+
+} // namespace PmsApi
+
+} // namespace his
