@@ -107,6 +107,236 @@ void applyHeaders(QNetworkRequest& request, const HeaderList& headers) {
     }
 }
 
+// One call on its way through the steps of baseRequest.
+struct CrudCall {
+    int status = 999;
+    std::optional<std::string> replyText;  // the reply, or the answer from the box
+    std::optional<CrudErrorType> kind;
+    std::optional<std::string> errorText;
+    bool fromBox = false;
+    // replyText parsed: fully or only its head keys (see parseReply); discarded when not JSON.
+    Json value;
+};
+
+// The answer and the fully parsed reply (when one was asked for) of baseCall.
+struct CrudAnswer {
+    ResponseHelper<> answer;
+    Json value;
+};
+
+// The default headers; the session ones only go to the configured hospital server.
+HeaderList sessionHeaders(const QUrl& url, bool withAuth) {
+    HeaderList headers = Crud::getDefaultHeader();
+    const bool home = sameOrigin(url, crud_context::hospitalServer());
+    std::erase_if(headers, [&](const auto& h) {
+        if (h.first == "Authorization") return !withAuth || !home;
+        if (h.first == "X-Tenant-Id") return !home;
+        return false;
+    });
+    return headers;
+}
+
+// The bytes to send (none for an empty body); a body that cannot be sent is an error of the call.
+std::optional<QByteArray> encodePayload(const RequestBody& body, CrudCall& call) {
+    if (const auto* json = std::get_if<Json>(&body)) {
+        if (json->is_object() || json->is_array()) {
+            try {
+                return QByteArray::fromStdString(json->dump());
+            } catch (const std::exception& e) {
+                call.kind = CrudErrorType::other;
+                call.errorText = e.what();
+            }
+        } else if (!json->is_null()) {
+            call.kind = CrudErrorType::argumentError;
+            call.errorText = "Invalid request body \"" + textForm(*json) + "\".";
+        }
+    } else if (const auto* bytes = std::get_if<QByteArray>(&body)) {
+        return *bytes;
+    }
+    return std::nullopt;
+}
+
+void checkAddress(const QUrl& url, CrudCall& call) {
+    if (!call.kind && (!url.isValid() || url.host().isEmpty())) {
+        call.kind = CrudErrorType::argumentError;
+        call.errorText = "Invalid request address \"" + url.toString().toStdString() + "\".";
+    }
+}
+
+// Sends and awaits the reply: its status and text, or what kind of failure kept it away.
+QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
+                               std::optional<QByteArray> payload) {
+    CrudCall call;
+    QNetworkRequest request(url);
+    applyHeaders(request, headers);
+    // A write without a body still says so; servers otherwise wait for one.
+    if (!payload && method != "GET" && method != "HEAD")
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    const QByteArray verb = QByteArray::fromStdString(method);
+    ReplyPtr reply(payload ? Crud::network().sendCustomRequest(request, verb, *payload)
+                           : Crud::network().sendCustomRequest(request, verb));
+    co_await reply.get();
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (code.isValid()) {
+        const QByteArray bytes = reply->readAll();
+        if (auto text = decodeUtf8Strict(bytes)) {
+            call.replyText = std::move(*text);
+            call.status = code.toInt();
+        } else {
+            call.kind = CrudErrorType::other;
+            call.errorText = "FormatException: the reply is not valid UTF-8";
+        }
+    } else {
+        call.kind = crudErrorOfReply(reply->error());
+        if (*call.kind == CrudErrorType::other) call.errorText = reply->errorString().toStdString();
+    }
+    co_return call;
+}
+
+// The one parse of the reply: whole when it is stored or read, else only the head keys.
+void parseReply(CrudCall& call, bool whole) {
+    if (!call.replyText) return;
+    if (whole) call.value = Json::parse(*call.replyText, nullptr, false);
+    else if (!call.replyText->empty()) call.value = crudReplyHead(*call.replyText);
+}
+
+// Write-through of the (wholly parsed) reply to the named box.
+void writeThrough(CrudCall& call, const std::string& box) {
+    if (!call.replyText) return;
+    if (call.value.is_discarded()) {
+        call.kind = CrudErrorType::other;
+        call.errorText = "FormatException: the reply is not JSON";
+    } else if (call.value.is_object()) {
+        crud_context::storeInBox(box, call.value);
+    } else if (call.value.is_array()) {
+        crud_context::storeInBox(box, Json{{"data", call.value}});
+    }
+}
+
+// The server cannot be reached: a POST lists the box, a GET reads the record its path ends with.
+void answerFromBox(CrudCall& call, const std::string& method, const QUrl& url,
+                   const std::string& box) {
+    if (!call.kind || !isConnectionKind(*call.kind)) return;
+    std::optional<Json> answer;
+    if (method == "POST") {
+        answer = Json{{"data", Json::array()}};
+        for (auto& record : crud_context::readBox(box)) (*answer)["data"].push_back(std::move(record));
+    } else if (method == "GET") {
+        const QString path = url.path();
+        answer = crud_context::readFromBox(box, path.mid(path.lastIndexOf('/') + 1).toStdString());
+    }
+    if (!answer) return;
+    // Box records were parsed from their stored text, so the value is what parsing the dump gives.
+    call.replyText = answer->dump();
+    call.value = std::move(*answer);
+    call.fromBox = true;
+}
+
+// The error text of a failed call; a 401 also ends the session.
+void settleError(CrudCall& call) {
+    if (call.kind) diag::print("error type: " + crudErrorTypeText(*call.kind));
+    if (call.kind && !call.errorText) call.errorText = getCrudErrorMessage(*call.kind);
+    if (!call.kind && (call.status < 200 || call.status > 299)) {
+        call.errorText = getStatusErrorMessage(call.status);
+        if (call.status == 401) crud_context::clearLogin();
+    }
+}
+
+// A marked write that failed because the workstation has no network waits for a resend.
+void queueOfflineWrite(const std::string& method, const QUrl& url, const RequestBody& body,
+                       int status) {
+    if (status <= 500 || !crud_context::workstationOffline()) return;
+    if (const auto* json = std::get_if<Json>(&body); json && json->is_object())
+        CrudHelper::saveFailedRequest(method, url, Json::parse(json->dump()));
+}
+
+// The parsed reply when it is an object, else null.
+const Json& replyObjectOf(const CrudCall& call) {
+    static const Json none;
+    return call.value.is_object() ? call.value : none;
+}
+
+// One line per call, plus the error lines of a failed one.
+void logCall(const std::string& method, const QUrl& url, const CrudCall& call,
+             const QElapsedTimer& stopwatch) {
+    diag::print("[" + method + "] time: " + Clock::now().toPlainString() +
+                " status: " + std::to_string(call.status) + " path: " + crudLogPath(url) +
+                " SPEED: " + std::to_string(stopwatch.elapsed()) + " ms");
+    if (call.errorText && !call.errorText->empty()) {
+        const Json& replyObject = replyObjectOf(call);
+        const bool isObject = replyObject.is_object();
+        diag::print("error: " + (isObject ? crudStringOf(replyObject, "error") : std::string()));
+        diag::print("message: " + (isObject ? crudStringOf(replyObject, "message") : std::string()));
+        diag::printError("[ERROR]: " + *call.errorText);
+    }
+}
+
+// Status, text and error of the call; message and validation ("validation" before "errors") from
+// the reply, the status text when it has no message.
+ResponseHelper<> answerOf(CrudCall& call) {
+    ResponseHelper<> out;
+    out.statusCode = call.status;
+    out.isSuccess = call.fromBox || !call.errorText;
+    out.body = std::move(call.replyText);
+    out.error = call.errorText;
+    out.validation = Json::object();
+    const Json& replyObject = replyObjectOf(call);
+    if (replyObject.is_object()) {
+        if (const auto m = replyObject.find("message"); m != replyObject.end() && !m->is_null()) {
+            if (!m->is_string()) {
+                out.fail("type error: the reply's \"message\" is not text");
+                return out;
+            }
+            out.message = m->get<std::string>();
+        }
+        for (const char* key : {"validation", "errors"}) {
+            const auto v = replyObject.find(key);
+            if (v == replyObject.end() || v->is_null()) continue;
+            if (!v->is_object()) {
+                out.fail(std::string("type error: the reply's \"") + key + "\" is not a map");
+                return out;
+            }
+            out.validation = *v;
+            break;
+        }
+    }
+    if (!out.message) out.message = crud_context::statusText(call.status).value_or("");
+    return out;
+}
+
+// A page reply as an object: a bare array becomes its "data"; anything else is null.
+Json pageOf(Json parsed) {
+    if (parsed.is_object()) return parsed;
+    if (parsed.is_array()) return Json{{"data", std::move(parsed)}};
+    return Json();
+}
+
+// baseRequest, also handing back the reply parsed whole when wantValue (for the callers that read
+// a result from it).
+QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
+                                 std::optional<std::string> box, bool withAuth, bool wantValue) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    HeaderList headers = sessionHeaders(url, withAuth);
+    CrudCall call;
+    std::optional<QByteArray> payload = encodePayload(body, call);
+    checkAddress(url, call);
+    if (!call.kind)
+        call = co_await exchange(method, url, std::move(headers), std::move(payload));
+
+    parseReply(call, box.has_value() || wantValue);
+    if (box) writeThrough(call, *box);
+    if (box) answerFromBox(call, method, url, *box);
+    settleError(call);
+    queueOfflineWrite(method, url, body, call.status);
+    logCall(method, url, call, stopwatch);
+
+    CrudAnswer done;
+    done.answer = answerOf(call);
+    if (wantValue) done.value = std::move(call.value);
+    co_return done;
+}
+
 } // namespace crud_detail
 using namespace crud_detail;
 
@@ -131,159 +361,9 @@ HeaderList Crud::getDefaultHeader() {
 
 QCoro::Task<ResponseHelper<>> Crud::baseRequest(std::string method, QUrl url, RequestBody body,
                                                 std::optional<std::string> box, bool withAuth) {
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    int status = 999;
-    std::optional<std::string> replyText;
-    std::optional<CrudErrorType> kind;
-    std::optional<std::string> errorText;
-    bool fromBox = false;
-
-    // Session headers only ever go to the configured hospital server.
-    HeaderList headers = getDefaultHeader();
-    const bool home = sameOrigin(url, crud_context::hospitalServer());
-    std::erase_if(headers, [&](const auto& h) {
-        if (h.first == "Authorization") return !withAuth || !home;
-        if (h.first == "X-Tenant-Id") return !home;
-        return false;
-    });
-
-    QByteArray payload;
-    bool hasPayload = false;
-    if (const auto* json = std::get_if<Json>(&body)) {
-        if (json->is_object() || json->is_array()) {
-            try {
-                payload = QByteArray::fromStdString(json->dump());
-                hasPayload = true;
-            } catch (const std::exception& e) {
-                kind = CrudErrorType::other;
-                errorText = e.what();
-            }
-        } else if (!json->is_null()) {
-            kind = CrudErrorType::argumentError;
-            errorText = "Invalid request body \"" + textForm(*json) + "\".";
-        }
-    } else if (const auto* bytes = std::get_if<QByteArray>(&body)) {
-        payload = *bytes;
-        hasPayload = true;
-    }
-    if (!kind && (!url.isValid() || url.host().isEmpty())) {
-        kind = CrudErrorType::argumentError;
-        errorText = "Invalid request address \"" + url.toString().toStdString() + "\".";
-    }
-
-    if (!kind) {
-        QNetworkRequest request(url);
-        applyHeaders(request, headers);
-        // A write without a body still says so; servers otherwise wait for one.
-        if (!hasPayload && method != "GET" && method != "HEAD")
-            request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        const QByteArray verb = QByteArray::fromStdString(method);
-        ReplyPtr reply(hasPayload ? network().sendCustomRequest(request, verb, payload)
-                                  : network().sendCustomRequest(request, verb));
-        co_await reply.get();
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (code.isValid()) {
-            const QByteArray bytes = reply->readAll();
-            if (auto text = decodeUtf8Strict(bytes)) {
-                replyText = std::move(*text);
-                status = code.toInt();
-            } else {
-                kind = CrudErrorType::other;
-                errorText = "FormatException: the reply is not valid UTF-8";
-            }
-        } else {
-            kind = crudErrorOfReply(reply->error());
-            if (*kind == CrudErrorType::other) errorText = reply->errorString().toStdString();
-        }
-    }
-
-    // Write-through of the reply to the named box.
-    if (replyText && box) {
-        const Json parsed = Json::parse(*replyText, nullptr, false);
-        if (parsed.is_discarded()) {
-            kind = CrudErrorType::other;
-            errorText = "FormatException: the reply is not JSON";
-        } else if (parsed.is_object()) {
-            crud_context::storeInBox(*box, parsed);
-        } else if (parsed.is_array()) {
-            crud_context::storeInBox(*box, Json{{"data", parsed}});
-        }
-    }
-
-    // The server cannot be reached: answer from the box.
-    if (kind && isConnectionKind(*kind) && box) {
-        if (method == "POST") {
-            Json answer = {{"data", Json::array()}};
-            for (auto& record : crud_context::readBox(*box)) answer["data"].push_back(std::move(record));
-            replyText = answer.dump();
-            fromBox = true;
-        } else if (method == "GET") {
-            const QString path = url.path();
-            const std::string last = path.mid(path.lastIndexOf('/') + 1).toStdString();
-            if (auto record = crud_context::readFromBox(*box, last)) {
-                replyText = record->dump();
-                fromBox = true;
-            }
-        }
-    }
-    if (kind) diag::print("error type: " + crudErrorTypeText(*kind));
-
-    if (kind && !errorText) errorText = getCrudErrorMessage(*kind);
-    if (!kind && (status < 200 || status > 299)) {
-        errorText = getStatusErrorMessage(status);
-        if (status == 401) crud_context::clearLogin();
-    }
-
-    // A marked write that failed because the workstation has no network waits for a resend.
-    if (status > 500 && crud_context::workstationOffline()) {
-        if (const auto* json = std::get_if<Json>(&body); json && json->is_object())
-            CrudHelper::saveFailedRequest(method, url, Json::parse(json->dump()));
-    }
-
-    Json replyObject;
-    if (replyText && !replyText->empty()) {
-        Json parsed = crudReplyHead(*replyText);
-        if (!parsed.is_discarded() && parsed.is_object()) replyObject = std::move(parsed);
-    }
-
-    diag::print("[" + method + "] time: " + Clock::now().toPlainString() +
-                " status: " + std::to_string(status) + " path: " + crudLogPath(url) +
-                " SPEED: " + std::to_string(stopwatch.elapsed()) + " ms");
-    if (errorText && !errorText->empty()) {
-        const bool isObject = replyObject.is_object();
-        diag::print("error: " + (isObject ? crudStringOf(replyObject, "error") : std::string()));
-        diag::print("message: " + (isObject ? crudStringOf(replyObject, "message") : std::string()));
-        diag::printError("[ERROR]: " + *errorText);
-    }
-
-    ResponseHelper<> out;
-    out.statusCode = status;
-    out.isSuccess = fromBox || !errorText;
-    out.body = replyText;
-    out.error = errorText;
-    out.validation = Json::object();
-    if (replyObject.is_object()) {
-        if (const auto m = replyObject.find("message"); m != replyObject.end() && !m->is_null()) {
-            if (!m->is_string()) {
-                out.fail("type error: the reply's \"message\" is not text");
-                co_return out;
-            }
-            out.message = m->get<std::string>();
-        }
-        for (const char* key : {"validation", "errors"}) {
-            const auto v = replyObject.find(key);
-            if (v == replyObject.end() || v->is_null()) continue;
-            if (!v->is_object()) {
-                out.fail(std::string("type error: the reply's \"") + key + "\" is not a map");
-                co_return out;
-            }
-            out.validation = *v;
-            break;
-        }
-    }
-    if (!out.message) out.message = crud_context::statusText(status).value_or("");
-    co_return out;
+    CrudAnswer done = co_await baseCall(std::move(method), std::move(url), std::move(body),
+                                        std::move(box), withAuth, false);
+    co_return std::move(done.answer);
 }
 
 QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl url,
@@ -291,14 +371,15 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
                                                       std::optional<std::string> box, bool withAuth,
                                                       bool wantObject) {
     RequestBody sent;
-    if (body) sent = *body;
-    auto base = co_await baseRequest(method, url, std::move(sent), box, withAuth);
-    ResponseHelper<Json> out(base.meta());
-    if (!base.isSuccess || !wantObject || !base.body || base.body->empty()) co_return out;
-    Json parsed = Json::parse(*base.body, nullptr, false);
-    if (!parsed.is_object()) co_return out;
+    if (body) sent = std::move(*body);
+    CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
+                                        std::move(box), withAuth, wantObject);
+    ResponseHelper<Json> out(base.answer.meta());
+    if (!base.answer.isSuccess || !wantObject || !base.answer.body || base.answer.body->empty())
+        co_return out;
+    if (!base.value.is_object()) co_return out;
     try {
-        out.result = co_await CrudHelper::getEntityMap(std::move(parsed));
+        out.result = co_await CrudHelper::getEntityMap(std::move(base.value));
     } catch (const std::exception& e) {
         out.fail(e.what());
     }
@@ -311,10 +392,12 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
                                                     bool wantItems, bool wantRows) {
     RequestBody sent;
     if (body) sent = body->is_object() ? MapExtensions::clearEmptyKeys(*body) : *body;
-    auto base = co_await baseRequest(method, url, std::move(sent), box, true);
-    ResponseHelper<Json> out(base.meta());
-    if (!base.isSuccess || !base.body || (!wantItems && !wantRows)) co_return out;
-    Json parsed = Json::parse(*base.body, nullptr, false);
+    const bool wantValue = wantItems || wantRows;
+    CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
+                                        std::move(box), true, wantValue);
+    ResponseHelper<Json> out(base.answer.meta());
+    if (!base.answer.isSuccess || !base.answer.body || !wantValue) co_return out;
+    Json parsed = std::move(base.value);
     if (parsed.is_discarded()) {
         out.fail("FormatException: the list reply is not JSON");
         co_return out;
@@ -322,9 +405,7 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
     try {
         if (wantItems) {
             // co_await stays out of conditional expressions (g++ 12 miscompiles them).
-            Json page;
-            if (parsed.is_object()) page = std::move(parsed);
-            else if (parsed.is_array()) page = Json{{"data", std::move(parsed)}};
+            Json page = pageOf(std::move(parsed));
             if (page.is_object()) {
                 if (getEntity) page = co_await CrudHelper::getEntityMap(std::move(page));
                 out.result = std::move(page);
