@@ -3,10 +3,6 @@
 #include <QPointer>
 
 #include "core/app/app_provider.h"
-#include "core/diet/diet_provider.h"
-#include "core/lab/laboratory_provider.h"
-#include "core/billing/payment_provider.h"
-#include "core/day_service/enrolled_patient_detail_provider.h"
 #include "core/app/side_bar_provider.h"
 
 namespace his {
@@ -31,36 +27,24 @@ SideBarProvider& AppProviders::sideBar() {
     return *sideBar_;
 }
 
-EnrolledPatientDetailProvider& AppProviders::enrolledPatientDetail() {
-    if (!enrolled_) enrolled_ = new EnrolledPatientDetailProvider(QStringLiteral(""), this);
-    return *enrolled_;
-}
-
 AppProvider& AppProviders::app() {
     if (!app_) app_ = new AppProvider(this);
     return *app_;
 }
 
-PaymentProvider& AppProviders::payment() {
-    if (!payment_) payment_ = new PaymentProvider(this);
-    return *payment_;
+QObject* AppProviders::findHolder(const QMetaObject* type) const {
+    for (const auto& [key, holder] : holders_)
+        if (key == type) return holder;
+    return nullptr;
 }
 
-DietProvider& AppProviders::diet() {
-    if (!diet_) diet_ = new DietProvider(this);
-    return *diet_;
-}
-
-LaboratoryProvider& AppProviders::laboratory() {
-    if (!laboratory_) laboratory_ = new LaboratoryProvider(this);
-    return *laboratory_;
+QObject* AppProviders::keepHolder(const QMetaObject* type, QObject* made) {
+    holders_.emplace_back(type, made);
+    return made;
 }
 
 int AppProviders::createdCount() const {
-    int n = 0;
-    for (const QObject* o : std::initializer_list<const QObject*>{sideBar_, enrolled_, app_, payment_, diet_, laboratory_})
-        if (o) ++n;
-    return n;
+    return (sideBar_ ? 1 : 0) + (app_ ? 1 : 0) + static_cast<int>(holders_.size());
 }
 
 } // namespace his

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <utility>
+#include <vector>
+
 namespace his {
 
 class AppProvider;
@@ -24,22 +27,35 @@ public:
     void makeCurrent();
 
     SideBarProvider& sideBar();
-    EnrolledPatientDetailProvider& enrolledPatientDetail();
     AppProvider& app();
+    // The area holders; each is defined beside its holder, in the area's folder.
+    EnrolledPatientDetailProvider& enrolledPatientDetail();
     PaymentProvider& payment();
     DietProvider& diet();
     LaboratoryProvider& laboratory();
 
-    // Which holders exist yet, in the order above (tests).
+    // How many holders exist yet (tests).
     int createdCount() const;
 
 private:
+    // The area holder of type T, made by make(this) at its first read. T is a QObject class
+    // with Q_OBJECT; its meta-object keys the slot.
+    template <class T, class Make>
+    T& holder(Make make) {
+        QObject* found = findHolder(&T::staticMetaObject);
+        if (!found) found = keepHolder(&T::staticMetaObject, make(this));
+        return *static_cast<T*>(found);
+    }
+    template <class T>
+    T& holder() {
+        return holder<T>([](QObject* parent) { return new T(parent); });
+    }
+    QObject* findHolder(const QMetaObject* type) const;
+    QObject* keepHolder(const QMetaObject* type, QObject* made);
+
     SideBarProvider* sideBar_ = nullptr;
-    EnrolledPatientDetailProvider* enrolled_ = nullptr;
     AppProvider* app_ = nullptr;
-    PaymentProvider* payment_ = nullptr;
-    DietProvider* diet_ = nullptr;
-    LaboratoryProvider* laboratory_ = nullptr;
+    std::vector<std::pair<const QMetaObject*, QObject*>> holders_;
 };
 
 } // namespace his

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/app/context_extensions.h"
+#include "core/app/tab_controller.h"
 #include "core/store/injector.h"
 #include "core/directory/practitioner_repo.h"
 #include "core/store/env.h"

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "core/base/json.h"
-#include "core/app/tab_controller.h"
 
 namespace his {
+
+struct TabModel;
 
 // One entry of the sidebar menu; a non-empty subMenu makes it a group.
 struct SideBarMenuModel {

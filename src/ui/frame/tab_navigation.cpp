@@ -19,6 +19,7 @@
 #include "core/app/app_providers.h"
 #include "core/app/side_bar_provider.h"
 #include "core/app/route_table.h"
+#include "core/app/tab_controller.h"
 #include "ui/frame/router_view.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
