@@ -90,7 +90,19 @@ struct LabResults {
 
 // Laboratory records kept whole until the laboratory screens build them field by field.
 HIS_JSON_STAND_IN(SpecimenDetail)
+HIS_JSON_STAND_IN(SpecimenDetails)
 HIS_JSON_STAND_IN(LabVisit)
 HIS_JSON_STAND_IN(LabMainOrder)
+HIS_JSON_STAND_IN(LabAnalyze)
+HIS_JSON_STAND_IN(LabAnalyzeReference)
+HIS_JSON_STAND_IN(LabTestTube)       // tubes, units and makers: {id, name}
+HIS_JSON_STAND_IN(LabTestType)       // analysis types and samples: {id, nameMn, nameEn}
+HIS_JSON_STAND_IN(LabTestEquipment)
+HIS_JSON_STAND_IN(LabTestMaker)
+HIS_JSON_STAND_IN(LabResultValue)    // also the body of a new result value
+HIS_JSON_STAND_IN(LabBacteria)
+HIS_JSON_STAND_IN(LabDashboardService)
+HIS_JSON_STAND_IN(LabDashboardPriority)
+HIS_JSON_STAND_IN(LabDashboardType)
 
 } // namespace his

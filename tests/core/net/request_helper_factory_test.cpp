@@ -158,6 +158,22 @@ TEST_F(RequestHelperFactoryTest, GenericAndPatientBuilders) {
 TEST_F(RequestHelperFactoryTest, ReferenceLabIndexAndBillingBuilders) {
     const Json f = filter.toJson();
     CreateBodyConfirmResult confirm;
+    CreateBodyCollect collect;
+    collect.type = "$received";
+    collect.specimenIds = {"s1", "s2"};
+    CreateBodyInputResult input;
+    LabResults entered;
+    entered.id = "a1";
+    entered.result = "";
+    input.results = {entered};
+    input.specimenId = "s1";
+    UpdateLabNote note;
+    note.specimendId = "s1";
+    note.action = "";
+    note.note = "hemolysed";
+    UpdateLabBarcode barcode;
+    barcode.specimendId = "s1";
+    barcode.barcode = "B 01/2";
     check({
         {"searchAgency", "POST", "/main/insurance/search", "", f, kPageReply, true, [this] { return sentPage(PmsApi::searchAgency(filter)); }},
         {"searchSpeciality", "POST", "/main/speciality/search", "", f, kPageReply, true, [this] { return sentPage(PmsApi::searchSpeciality(filter)); }},
@@ -177,6 +193,19 @@ TEST_F(RequestHelperFactoryTest, ReferenceLabIndexAndBillingBuilders) {
         {"searchLabVisits", "POST", "/laboratory/visits/search", "", f, kPageReply, true, [this] { return sentPage(PmsApi::searchLabVisits(filter)); }},
         {"confirmLabResult", "POST", "/laboratory/specimen/confirm-result", "", confirm.toJson(), "{}", true,
          [&confirm] { return sentOne(PmsApi::confirmLabResult(confirm)); }},
+        // The flat laboratory writes go out whole: empty texts and nulls stay.
+        {"createNewCollect", "POST", "/laboratory/specimen/collect-receive-multiple", "",
+         Json::parse(R"({"type":"$received","specimenIds":["s1","s2"]})"), R"({"action":"ok","message":"Received"})", true,
+         [&collect] { return sentOne(PmsApi::createNewCollect(collect)); }},
+        {"inputLabResult", "POST", "/laboratory/specimen/input-result", "",
+         Json::parse(R"({"results":[{"id":"a1","result":""}],"specimenId":"s1"})"), "{}", true,
+         [&input] { return sentOne(PmsApi::inputLabResult(input)); }},
+        {"updateLabNote", "POST", "/laboratory/specimen/set-note", "",
+         Json::parse(R"({"specimendId":"s1","action":"","note":"hemolysed"})"), "{}", true,
+         [&note] { return sentOne(PmsApi::updateLabNote(note)); }},
+        {"updateLabBarcode", "POST", "/laboratory/specimen/change-barcode", "",
+         Json::parse(R"({"specimendId":"s1","barcode":"B 01/2"})"), "{}", true,
+         [&barcode] { return sentOne(PmsApi::updateLabBarcode(barcode)); }},
         {"retestLabResult", "POST", "/laboratory/specimen/retest-result", "", confirm.toJson(), "{}", true,
          [&confirm] { return sentOne(PmsApi::retestLabResult(confirm)); }},
         {"getLabResult", "POST", "/laboratory/result_value/search", "", f, kPageReply, true, [this] { return sentPage(PmsApi::getLabResult(filter)); }},

@@ -1,0 +1,176 @@
+#include "core/pharmacy/pharmacy_repo.h"
+
+#include <charconv>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/base/base_bodies.h"
+#include "core/erp/drug.h"
+#include "core/inpatient/service_supply.h"
+#include "core/lab/lab_bodies.h"
+#include "core/orders/order_bodies.h"
+#include "core/pharmacy/drug_join.h"
+#include "core/pharmacy/pharmacy_endpoints.h"
+#include "core/pharmacy/pharmacy_records.h"
+
+namespace his {
+
+Json PharmacyEndpoints::orderCollectionStep(const std::string& orderCollectionId) {
+    Json body = Json::object();
+    body["orderCollectionId"] = orderCollectionId;
+    return body;
+}
+
+namespace {
+
+std::vector<std::string> pharmacyNameField() { return {"name"}; }
+std::vector<std::string> pharmacyNameAndTypeFields() { return {"name", "drug_type_id"}; }
+
+// The drug catalogue search: "e_general_type" = "drug", then the caller's conditions and page.
+BaseOdooFilter pharmacyDrugCatalogue(const BaseOdooFilter& caller) {
+    BaseOdooFilter filter;
+    filter.fields = Drug::getFields();
+    filter.setFilterAnd("e_general_type", "=", "drug");
+    filter.filter.insert(filter.filter.end(), caller.filter.begin(), caller.filter.end());
+    filter.setRange(caller.count, caller.page);
+    return filter;
+}
+
+std::optional<std::int64_t> pharmacyWholeNumber(const std::string& text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+// The dashboard's counts by drug id, in order of first occurrence; a repeated id takes the later
+// count. The ids that are whole numbers, without repeats, are the products to read.
+struct PrescribedCounts {
+    std::unordered_map<std::string, Json> countOf;
+    std::vector<std::int64_t> productIds;
+};
+
+PrescribedCounts pharmacyPrescribedCounts(const std::vector<PharmacyDashboardMostPrescribedDrug>& rows) {
+    PrescribedCounts out;
+    std::unordered_set<std::int64_t> seen;
+    for (const auto& row : rows) {
+        const std::string id = row.drugId.value_or("");
+        out.countOf[id] = row.drugCount.value_or(Json());
+        // A row whose id is not a whole number cannot name an ERP product.
+        if (const auto product = pharmacyWholeNumber(id); product && seen.insert(*product).second)
+            out.productIds.push_back(*product);
+    }
+    return out;
+}
+
+std::vector<PharmacyDashboardMostPrescribedDrug> pharmacyTopDrugs(const PrescribedCounts& counts,
+                                                                 const std::vector<std::shared_ptr<const Drug>>& drugs) {
+    std::vector<PharmacyDashboardMostPrescribedDrug> out;
+    out.reserve(drugs.size());
+    for (const auto& drug : drugs) {
+        PharmacyDashboardMostPrescribedDrug row;
+        row.drugId = drug->id.value_or("");
+        const auto count = counts.countOf.find(*row.drugId);
+        row.drugCount = count != counts.countOf.end() && !count->second.is_null() ? count->second : Json(0);
+        row.drug = drug;
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+ListResponse<PrescriptionDetails> pharmacyEmptyDetailsPage() {
+    ListResponse<PrescriptionDetails> page;
+    page.page = 0;
+    return page;
+}
+
+} // namespace
+
+PharmacyRepoImpl& PharmacyRepoImpl::instance() {
+    static PharmacyRepoImpl repo;
+    return repo;
+}
+
+PharmacyRepo::One<PharmacyOrderCollectionResponse> PharmacyRepoImpl::searchOrderCollect(const CreateBodyOrderCollect& body) {
+    return send(PharmacyEndpoints::searchOrderCollect(body));
+}
+PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::createOrderCollection(const CreateBodyOrderCollect& body) {
+    return send(PharmacyEndpoints::createOrderCollection(body));
+}
+
+QCoro::Task<std::vector<PharmacyDashboardMostPrescribedDrug>> PharmacyRepoImpl::getMostPrescribedDrugs() {
+    auto rows = co_await send(PharmacyEndpoints::getMostPrescribedDrugs());
+    if (!rows.isSuccess || !rows.result) co_return std::vector<PharmacyDashboardMostPrescribedDrug>();
+    const PrescribedCounts counts = pharmacyPrescribedCounts(rows.result->data);
+    const auto products = co_await DrugJoin::readProducts(counts.productIds, pharmacyNameField());
+    co_return pharmacyTopDrugs(counts, products.drugs);
+}
+
+QCoro::Task<ListResponse<PrescriptionDetails>> PharmacyRepoImpl::getDetailsWithDrug(BaseFilter filter) {
+    auto found = co_await send(PharmacyEndpoints::searchPrescriptionDetails(filter));
+    if (!found.isSuccess || !found.result) co_return pharmacyEmptyDetailsPage();
+    ListResponse<PrescriptionDetails> page = std::move(*found.result);
+    std::vector<PrescriptionDetails*> lines;
+    lines.reserve(page.data.size());
+    for (auto& line : page.data) lines.push_back(&line);
+    co_await DrugJoin::joinDrugs(std::move(lines), pharmacyNameAndTypeFields());
+    co_return page;
+}
+
+PharmacyRepo::Page<Prescription> PharmacyRepoImpl::searchPrescription(BaseFilter filter) {
+    auto found = co_await send(PharmacyEndpoints::searchPrescription(filter));
+    if (found.isSuccess && found.result)
+        co_await DrugJoin::joinDrugs(DrugJoin::linesOf(found.result->data), Drug::getFields());
+    co_return found;
+}
+
+PharmacyRepo::Page<Drug> PharmacyRepoImpl::searchDrug(BaseOdooFilter filter) {
+    return searchOdooJsonRpcModel<Drug>("product.template", pharmacyDrugCatalogue(filter));
+}
+
+PharmacyRepo::Page<PrescriptionPackage> PharmacyRepoImpl::searchPrescriptionPackage(BaseFilter filter) {
+    auto found = co_await send(PharmacyEndpoints::searchPrescriptionPackage(filter));
+    if (found.isSuccess && found.result)
+        co_await DrugJoin::joinDrugs(DrugJoin::linesOf(found.result->data), pharmacyNameField());
+    co_return found;
+}
+
+PharmacyRepo::One<NoResult> PharmacyRepoImpl::deletePrescription(std::string id, const DeleteBody& body) {
+    return send(PharmacyEndpoints::deletePrescription(id, body));
+}
+PharmacyRepo::One<NoResult> PharmacyRepoImpl::updateServiceSupply(const CreateBodyServiceSupply& body) {
+    return send(PharmacyEndpoints::updateServiceSupply(body));
+}
+PharmacyRepo::One<NoResult> PharmacyRepoImpl::deletePrescriptionPackage(std::string id, const DeleteBody& body) {
+    return send(PharmacyEndpoints::deletePrescriptionPackage(id, body));
+}
+PharmacyRepo::One<Prescription> PharmacyRepoImpl::createPrescription(const CreateBodyPrescription& body) {
+    return send(PharmacyEndpoints::createPrescription(body));
+}
+PharmacyRepo::One<Prescription> PharmacyRepoImpl::updatePrescription(std::string id, const CreateBodyPrescription& body) {
+    return send(PharmacyEndpoints::updatePrescription(id, body));
+}
+PharmacyRepo::One<PrescriptionPackage> PharmacyRepoImpl::createPrescriptionPackage(const CreateBodyPrescriptionPackage& body) {
+    return send(PharmacyEndpoints::createPrescriptionPackage(body));
+}
+PharmacyRepo::Page<ServiceSupply> PharmacyRepoImpl::searchServiceSupply(const BaseFilter& filter) {
+    return send(PharmacyEndpoints::searchServiceSupply(filter));
+}
+PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::getOrderCollection(std::string id) {
+    return send(PharmacyEndpoints::getOrderCollection(id));
+}
+PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::deliverOrder(std::string orderCollectionId) {
+    return send(PharmacyEndpoints::deliverOrder(PharmacyEndpoints::orderCollectionStep(orderCollectionId)));
+}
+PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::prepareOrder(std::string orderCollectionId) {
+    return send(PharmacyEndpoints::prepareOrder(PharmacyEndpoints::orderCollectionStep(orderCollectionId)));
+}
+PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::confirmOrder(std::string orderCollectionId) {
+    return send(PharmacyEndpoints::confirmOrder(PharmacyEndpoints::orderCollectionStep(orderCollectionId)));
+}
+PharmacyRepo::One<SideEffect> PharmacyRepoImpl::createSideEffect(const CreateBodySideEffect& body) {
+    return send(PharmacyEndpoints::createSideEffect(body));
+}
+
+} // namespace his
