@@ -1,5 +1,6 @@
 #include "support/stub_server.h"
 
+#include <condition_variable>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -49,6 +50,8 @@ struct StubServer::Impl {
     httplib::Server server;
     std::thread thread;
     mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool stopped = false;
     std::map<std::pair<std::string, std::string>, Handler> routes;
     Handler fallback;
     std::vector<RecordedRequest> recorded;
@@ -76,6 +79,11 @@ struct StubServer::Impl {
         if (handler) reply = handler(r);
         else reply = StubReply::json(R"({"message":"not scripted"})", 404);
 
+        if (reply.hang) {
+            std::unique_lock lock(mutex);
+            stopping.wait(lock, [this] { return stopped; });
+            return;
+        }
         if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
         if (reply.dropConnection) {
             dropConnection(req);
@@ -107,6 +115,11 @@ StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
 }
 
 StubServer::~StubServer() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopped = true;
+    }
+    impl_->stopping.notify_all();
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
 }

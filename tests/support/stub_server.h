@@ -38,11 +38,17 @@ struct StubReply {
     std::multimap<std::string, std::string> headers;
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;  // close the connection without answering
+    bool hang = false;            // read the request, then never answer while the stub runs
 
     static StubReply json(std::string body, int status = 200) {
         StubReply r;
         r.status = status;
         r.body = std::move(body);
+        return r;
+    }
+    static StubReply hangs() {
+        StubReply r;
+        r.hang = true;
         return r;
     }
 };

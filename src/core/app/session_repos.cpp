@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/base/json_parse.h"
 #include "core/directory/practitioner_bodies.h"
 #include "core/app/notification_item.h"
 #include "core/app/session_endpoints.h"
@@ -66,7 +67,7 @@ FileRepoImpl& FileRepoImpl::instance() {
 namespace {
 // The reply text as an array of objects; throws when it is anything else.
 Json fileRepoObjects(const ResponseHelper<>& r) {
-    const Json list = Json::parse(r.body.value_or(""));
+    const Json list = parseJsonOrThrow(r.body.value_or(""));
     if (!list.is_array()) throw std::runtime_error("type error: the reply is not a list");
     for (const auto& e : list)
         if (!e.is_object()) throw std::runtime_error("type error: a list element is not an object");

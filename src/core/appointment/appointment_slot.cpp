@@ -1,5 +1,8 @@
 #include "core/appointment/appointment_slot.h"
 
+#include <cstdint>
+
+#include "core/base/checked_math.h"
 #include "core/base/schema.h"
 
 namespace his {
@@ -40,11 +43,16 @@ void readAuditRow(const Json& row, const char* record, std::optional<std::string
     if (ts == meta.end() || !ts->is_number_integer())
         throw RecordReadError(record, "timestamp", "integer",
                               ts == meta.end() ? "nothing" : jsonKindName(*ts));
+    // Milliseconds whose microseconds fit in 64 bits; anything else is refused, never wrapped.
+    const auto micros = ts->is_number_unsigned() && ts->get<std::uint64_t>() > INT64_MAX
+                            ? std::nullopt
+                            : checked::mul(ts->get<std::int64_t>(), 1000);
+    if (!micros) throw RecordReadError(record, "timestamp", "milliseconds in range", ts->dump());
     if (const auto it = meta.find("id"); it != meta.end() && !it->is_null()) {
         if (!it->is_string()) throw RecordReadError(record, "id", "text", jsonKindName(*it));
         id = it->get<std::string>();
     }
-    timestamp = DateTime::fromEpochMicros(ts->get<std::int64_t>() * 1000);
+    timestamp = DateTime::fromEpochMicros(*micros);
     if (!row[2].is_string()) throw RecordReadError(record, "2", "text", jsonKindName(row[2]));
     action = row[2].get<std::string>();
 }

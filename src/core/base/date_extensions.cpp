@@ -5,12 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/checked_math.h"
 #include "core/base/clock.h"
 
 namespace his {
 namespace {
 
 constexpr std::int64_t kDateMicrosPerDay = 86400LL * 1000000LL;
+// Years whose day count since 1970 is computed without overflow (the instants end near ±292,277).
+constexpr long long kDateYearLimit = 1000000000000LL;
 
 constexpr const char* kDateMonthNames[] = {"January", "February", "March",     "April",
                                            "May",     "June",     "July",      "August",
@@ -94,16 +97,34 @@ bool dateReadNumber(std::string_view text, std::size_t& pos, long long& value) {
 
 } // namespace
 
-DateTime makeLocalDateTime(long long year, long long month, long long day, long long hour,
-                           long long minute, long long second, long long microsecond) {
-    const long long months = year * 12 + (month - 1);
-    const long long y = dateFloorDiv(months, 12);
-    const auto m = static_cast<unsigned>(months - y * 12 + 1);
-    const std::int64_t days = dateDaysFromCivil(y, m, 1) + (day - 1);
-    const std::int64_t micros =
-        days * kDateMicrosPerDay + microsecond + 1000000LL * (second + 60LL * (minute + 60LL * hour));
-    const DateTime u = DateTime::fromEpochMicros(micros, true);
-    return DateTime::local(u.year(), u.month(), u.day(), u.hour(), u.minute(), u.second(), u.microsecond());
+std::optional<DateTime> makeLocalDateTime(long long year, long long month, long long day, long long hour,
+                                          long long minute, long long second, long long microsecond) {
+    // Every step is checked: the fields come from typed or stored text.
+    using namespace checked;
+    const auto yearMonths = mul(year, 12);
+    const auto monthIndex = sub(month, 1);
+    const auto months = yearMonths && monthIndex ? add(*yearMonths, *monthIndex) : std::nullopt;
+    if (!months) return std::nullopt;
+    const long long y = dateFloorDiv(*months, 12);
+    if (y > kDateYearLimit || y < -kDateYearLimit) return std::nullopt;
+    const auto m = static_cast<unsigned>(*months - y * 12 + 1);
+    const auto dayIndex = sub(day, 1);
+    const auto days = dayIndex ? add(dateDaysFromCivil(y, m, 1), *dayIndex) : std::nullopt;
+    const auto hourMinutes = mul(hour, 60);
+    const auto minutes = hourMinutes ? add(*hourMinutes, minute) : std::nullopt;
+    const auto minuteSeconds = minutes ? mul(*minutes, 60) : std::nullopt;
+    const auto seconds = minuteSeconds ? add(*minuteSeconds, second) : std::nullopt;
+    const auto dayMicros = days ? mul(*days, kDateMicrosPerDay) : std::nullopt;
+    const auto timeMicros = seconds ? mul(*seconds, 1000000) : std::nullopt;
+    const auto wholeMicros = dayMicros && timeMicros ? add(*dayMicros, *timeMicros) : std::nullopt;
+    const auto micros = wholeMicros ? add(*wholeMicros, microsecond) : std::nullopt;
+    if (!micros) return std::nullopt;
+    const DateTime u = DateTime::fromEpochMicros(*micros, true);
+    const DateTime local =
+        DateTime::local(u.year(), u.month(), u.day(), u.hour(), u.minute(), u.second(), u.microsecond());
+    // The same fields in the local zone may still lie beyond the range at its very ends.
+    if (!local.checkedEpochMicros()) return std::nullopt;
+    return local;
 }
 
 namespace DateTimeFormatting {
@@ -200,7 +221,7 @@ int weekOfYear(const DateTime& value) { return (dayOfYear(value) - value.weekday
 namespace TimeAgoExtension {
 
 std::string timeAgo(const DateTime& value) {
-    const std::int64_t diff = Clock::now().toEpochMicros() - value.toEpochMicros();
+    const std::int64_t diff = checked::clampedSub(Clock::now().toEpochMicros(), value.toEpochMicros());
     const std::int64_t days = diff / kDateMicrosPerDay;
     const std::int64_t hours = diff / (3600LL * 1000000LL);
     const std::int64_t minutes = diff / (60LL * 1000000LL);

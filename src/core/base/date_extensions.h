@@ -12,8 +12,8 @@ namespace his {
 
 // A local date-time from fields that may overflow: they roll over into the next larger unit, so
 // 31 January plus one month (month 2, day 31) is 2 March and day 0 is the last day of the month
-// before.
-DateTime makeLocalDateTime(long long year, long long month, long long day, long long hour = 0,
+// before. Nothing when the instant lies beyond the range of epoch microseconds.
+std::optional<DateTime> makeLocalDateTime(long long year, long long month, long long day, long long hour = 0,
                            long long minute = 0, long long second = 0, long long microsecond = 0);
 
 namespace DateTimeFormatting {

@@ -1,10 +1,13 @@
 #include "core/base/date_time.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+
+#include "core/base/checked_math.h"
 
 namespace his {
 namespace {
@@ -129,7 +132,9 @@ DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int s
 
 DateTime DateTime::fromEpochMicros(std::int64_t micros, bool asUtc) {
     const std::int64_t secs = floorDiv(micros, kMicrosPerSecond);
-    const int micro = static_cast<int>(micros - secs * kMicrosPerSecond);
+    // The remainder, not micros - secs * 10^6: that product leaves the range at its low end.
+    int micro = static_cast<int>(micros % kMicrosPerSecond);
+    if (micro < 0) micro += static_cast<int>(kMicrosPerSecond);
     DateTime d;
     d.utc_ = asUtc;
     d.microsecond_ = micro;
@@ -152,23 +157,42 @@ DateTime DateTime::fromEpochMicros(std::int64_t micros, bool asUtc) {
     return d;
 }
 
-std::int64_t DateTime::toEpochMicros() const {
+std::optional<std::int64_t> DateTime::checkedEpochMicros() const {
     std::int64_t secs;
     if (utc_) {
+        // Days of an int year stay far inside the range; their microseconds may not.
         secs = daysFromCivil(year_, static_cast<unsigned>(month_), static_cast<unsigned>(day_)) *
                    kSecondsPerDay +
                hour_ * 3600 + minute_ * 60 + second_;
     } else {
         secs = localFieldsToUtcSeconds(year_, month_, day_, hour_, minute_, second_);
     }
-    return secs * kMicrosPerSecond + microsecond_;
+    const auto whole = checked::mul(secs, kMicrosPerSecond);
+    if (!whole) return std::nullopt;
+    return checked::add(*whole, microsecond_);
+}
+
+std::int64_t DateTime::toEpochMicros() const {
+    if (const auto micros = checkedEpochMicros()) return *micros;
+    return year_ < 1970 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
 DateTime DateTime::toLocal() const { return utc_ ? fromEpochMicros(toEpochMicros(), false) : *this; }
 DateTime DateTime::toUtc() const { return utc_ ? *this : fromEpochMicros(toEpochMicros(), true); }
 
 DateTime DateTime::addMicros(std::int64_t micros) const {
-    return fromEpochMicros(toEpochMicros() + micros, utc_);
+    const auto to = checked::add(toEpochMicros(), micros);
+    if (to) return fromEpochMicros(*to, utc_);
+    return fromEpochMicros(micros < 0 ? std::numeric_limits<std::int64_t>::min()
+                                      : std::numeric_limits<std::int64_t>::max(),
+                           utc_);
+}
+
+DateTime DateTime::addSeconds(std::int64_t seconds) const {
+    const auto micros = checked::mul(seconds, kMicrosPerSecond);
+    if (micros) return addMicros(*micros);
+    return addMicros(seconds < 0 ? std::numeric_limits<std::int64_t>::min()
+                                 : std::numeric_limits<std::int64_t>::max());
 }
 
 DateTime DateTime::addDays(int days) const {
@@ -265,10 +289,16 @@ std::optional<DateTime> DateTime::parseIso(std::string_view text) {
     }
     if (!s.atEnd()) return std::nullopt;
 
-    if (!zoned) return local(year, month, day, hour, minute, second, micro);
-    const DateTime asUtc = utc(year, month, day, hour, minute, second, micro);
-    return fromEpochMicros(asUtc.toEpochMicros() - std::int64_t(offsetMinutes) * 60 * kMicrosPerSecond,
-                           true);
+    if (!zoned) {
+        const DateTime asLocal = local(year, month, day, hour, minute, second, micro);
+        if (!asLocal.checkedEpochMicros()) return std::nullopt;
+        return asLocal;
+    }
+    const auto asUtc = utc(year, month, day, hour, minute, second, micro).checkedEpochMicros();
+    if (!asUtc) return std::nullopt;
+    const auto instant = checked::sub(*asUtc, std::int64_t(offsetMinutes) * 60 * kMicrosPerSecond);
+    if (!instant) return std::nullopt;
+    return fromEpochMicros(*instant, true);
 }
 
 std::optional<DateTime> DateTime::parseIsoToLocal(std::string_view text) {

@@ -22,7 +22,8 @@ public:
 
     // ISO-8601: a date, optionally "T" or a blank and a time of day with optional seconds and
     // fraction, optionally "Z" or a signed hh:mm offset. A zoned text gives a universal value,
-    // an unzoned text a local one. Nothing when the text does not parse.
+    // an unzoned text a local one. Nothing when the text does not parse or names an instant
+    // outside the range of epoch microseconds (about ±292,000 years).
     static std::optional<DateTime> parseIso(std::string_view text);
     // As parseIso, then turned into local time.
     static std::optional<DateTime> parseIsoToLocal(std::string_view text);
@@ -37,11 +38,15 @@ public:
     int microsecond() const { return microsecond_; }
     bool isUtc() const { return utc_; }
 
+    // Held at the ends of the 64-bit range for an instant beyond it; see checkedEpochMicros.
     std::int64_t toEpochMicros() const;
+    // Nothing for an instant whose microseconds since the epoch do not fit in 64 bits.
+    std::optional<std::int64_t> checkedEpochMicros() const;
     DateTime toLocal() const;
     DateTime toUtc() const;
+    // Held at the ends of the range, as toEpochMicros.
     DateTime addMicros(std::int64_t micros) const;
-    DateTime addSeconds(std::int64_t seconds) const { return addMicros(seconds * 1000000); }
+    DateTime addSeconds(std::int64_t seconds) const;
     DateTime addDays(int days) const;
     // Day of week, Monday = 1 .. Sunday = 7.
     int weekday() const;

@@ -1,6 +1,7 @@
 #include "core/base/field_readers.h"
 
 #include <charconv>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@ std::optional<DateTime> lenientZonedDate(const Json& value) {
 }
 
 std::optional<std::int64_t> wholeNumber(const Json& value) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX) return std::nullopt;
     if (value.is_number_integer()) return value.get<std::int64_t>();
     const std::string text = textForm(value);
     std::int64_t out = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,8 +58,12 @@ template <> struct JsonCodec<std::string> {
 
 template <class I>
 struct JsonCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    // A number the member cannot hold is refused, never wrapped.
     static I read(const Json& v) {
         if (!v.is_number_integer()) throw JsonTypeMismatch{"integer"};
+        const bool fits = v.is_number_unsigned() ? std::in_range<I>(v.get<std::uint64_t>())
+                                                 : std::in_range<I>(v.get<std::int64_t>());
+        if (!fits) throw JsonTypeMismatch{"integer in range", v.dump()};
         return v.get<I>();
     }
     static Json write(I v) { return v; }

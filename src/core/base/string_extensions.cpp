@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/base/json_parse.h"
+
 namespace his {
 namespace {
 
@@ -163,13 +165,10 @@ bool parseJwt(std::string_view token, Json& claims, std::string* error) {
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(payload),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return fail("Invalid base64 data");
-    Json parsed;
-    try {
-        const QByteArray& bytes = *decoded;
-        parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::exception& e) {
-        return fail(e.what());
-    }
+    const QByteArray& bytes = *decoded;
+    JsonParsed read = parseJsonLimited(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!read.ok()) return fail(read.error);
+    Json parsed = std::move(read.value);
     if (!parsed.is_object()) return fail("invalid payload");
     claims = std::move(parsed);
     return true;

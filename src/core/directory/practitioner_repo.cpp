@@ -1,5 +1,6 @@
 #include "core/directory/practitioner_repo.h"
 
+#include "core/base/json_parse.h"
 #include "core/directory/directory_endpoints.h"
 #include "core/base/base_filter.h"
 #include "core/directory/location.h"
@@ -53,7 +54,7 @@ PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::createPr
 
 std::vector<SideBarMenuModel> PractitionerRepo::readMenu(const std::string& body) {
     std::vector<SideBarMenuModel> out;
-    const Json reply = Json::parse(body, nullptr, false);
+    const Json reply = parseJsonOrDiscarded(body);
     if (!reply.is_object() || !reply.contains("item") || !reply["item"].is_array()) return out;
     try {
         for (const auto& e : reply["item"]) out.push_back(SideBarMenuModel::fromJson(e));

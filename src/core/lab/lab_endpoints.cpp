@@ -1,5 +1,6 @@
 #include "core/lab/lab_endpoints.h"
 
+#include "core/base/json_parse.h"
 #include "core/lab/lab_bodies.h"
 #include "core/lab/lab_records.h"
 
@@ -10,7 +11,7 @@ PmsApi::One<std::vector<LabMainOrder>> PmsApi::createNewLabOrder(const CreateBod
     ResponseHelper<std::vector<LabMainOrder>> out(reply.meta());
     if (!reply.isSuccess) co_return out;
     try {
-        const Json list = Json::parse(reply.body.value_or(""));
+        const Json list = parseJsonOrThrow(reply.body.value_or(""));
         if (!list.is_array()) throw RecordReadError(LabMainOrder::kRecordName, "", "list", "value");
         std::vector<LabMainOrder> orders;
         for (const auto& e : list) orders.push_back(LabMainOrder::fromJson(e));

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/base/json_parse.h"
 #include "core/base/map_extensions.h"
 #include "core/store/translator.h"
 #include "core/base/notifier.h"
@@ -52,7 +53,7 @@ QCoro::Task<ResponseHelper<Json>> BaseRepo::sendJsonRcpRequest(Json body) {
         co_return out;
     }
     if (!answer.body || answer.body->empty()) co_return out;
-    Json decoded = Json::parse(*answer.body, nullptr, false);
+    Json decoded = parseJsonOrDiscarded(*answer.body);
     if (decoded.is_discarded()) {
         out.fail("The ERP reply is not JSON");
         odooErpParseError(*answer.body);

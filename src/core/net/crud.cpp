@@ -15,6 +15,7 @@
 #include "core/net/crud_error.h"
 #include "core/net/crud_helper.h"
 #include "core/base/map_extensions.h"
+#include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 #include "core/base/clock.h"
 #include "core/base/log.h"
@@ -53,9 +54,20 @@ CrudErrorType crudErrorOfReply(QNetworkReply::NetworkError error) {
     }
 }
 
-bool isConnectionKind(CrudErrorType t) {
+// The failures with no reply at all, which a cache box answers.
+bool answeredFromBox(CrudErrorType t) {
     return t == CrudErrorType::wrongUrl || t == CrudErrorType::connectionTimedOut ||
-           t == CrudErrorType::noConnectionFromServer;
+           t == CrudErrorType::noConnectionFromServer || t == CrudErrorType::generalTimeout;
+}
+
+CrudTimeLimits& crudTimeLimits() {
+    static CrudTimeLimits limits;
+    return limits;
+}
+
+// The transfer limit aborts a reply that went quiet for that long; nothing else of ours does.
+bool timedOut(const QNetworkReply& reply, const QElapsedTimer& since, std::chrono::milliseconds limit) {
+    return reply.error() == QNetworkReply::OperationCanceledError && since.elapsed() >= limit.count();
 }
 
 std::optional<std::string> decodeUtf8Strict(const QByteArray& bytes) {
@@ -90,13 +102,13 @@ const QByteArray kEmptyUserAgent(" ");
 
 // The top-level keys the answer reads ("message", "validation", "errors", "error"); the rest of a
 // large reply is skipped while parsing instead of being built.
-Json crudReplyHead(const std::string& text) {
+JsonParsed crudReplyHead(const std::string& text) {
     const Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json& parsed) {
         if (event != Json::parse_event_t::key || depth != 1) return true;
         const auto& key = parsed.get_ref<const std::string&>();
         return key == "message" || key == "validation" || key == "errors" || key == "error";
     };
-    return Json::parse(text, keep, false);
+    return parseJsonLimited(text, keep);
 }
 
 void applyHeaders(QNetworkRequest& request, const HeaderList& headers) {
@@ -172,7 +184,11 @@ QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
     // A write without a body still says so; servers otherwise wait for one.
     if (!payload && method != "GET" && method != "HEAD")
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    const std::chrono::milliseconds limit = crudTimeLimits().request;
+    request.setTransferTimeout(int(limit.count()));
     const QByteArray verb = QByteArray::fromStdString(method);
+    QElapsedTimer sent;
+    sent.start();
     ReplyPtr reply(payload ? Crud::network().sendCustomRequest(request, verb, *payload)
                            : Crud::network().sendCustomRequest(request, verb));
     co_await reply.get();
@@ -186,6 +202,8 @@ QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
             call.kind = CrudErrorType::other;
             call.errorText = "FormatException: the reply is not valid UTF-8";
         }
+    } else if (timedOut(*reply, sent, limit)) {
+        call.kind = CrudErrorType::generalTimeout;
     } else {
         call.kind = crudErrorOfReply(reply->error());
         if (*call.kind == CrudErrorType::other) call.errorText = reply->errorString().toStdString();
@@ -193,16 +211,22 @@ QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
     co_return call;
 }
 
-// The one parse of the reply: whole when it is stored or read, else only the head keys.
+// The one parse of the reply: whole when it is stored or read, else only the head keys. A reply
+// nested too deeply fails the call whatever is read of it: the caller gets its text.
 void parseReply(CrudCall& call, bool whole) {
     if (!call.replyText) return;
-    if (whole) call.value = Json::parse(*call.replyText, nullptr, false);
-    else if (!call.replyText->empty()) call.value = crudReplyHead(*call.replyText);
+    if (!whole && call.replyText->empty()) return;
+    JsonParsed parsed = whole ? parseJsonLimited(*call.replyText) : crudReplyHead(*call.replyText);
+    call.value = std::move(parsed.value);
+    if (parsed.failure == JsonParseFailure::tooDeep) {
+        call.kind = CrudErrorType::other;
+        call.errorText = "FormatException: " + parsed.error;
+    }
 }
 
 // Write-through of the (wholly parsed) reply to the named box.
 void writeThrough(CrudCall& call, const std::string& box) {
-    if (!call.replyText) return;
+    if (!call.replyText || call.kind) return;
     if (call.value.is_discarded()) {
         call.kind = CrudErrorType::other;
         call.errorText = "FormatException: the reply is not JSON";
@@ -216,7 +240,7 @@ void writeThrough(CrudCall& call, const std::string& box) {
 // The server cannot be reached: a POST lists the box, a GET reads the record its path ends with.
 void answerFromBox(CrudCall& call, const std::string& method, const QUrl& url,
                    const std::string& box) {
-    if (!call.kind || !isConnectionKind(*call.kind)) return;
+    if (!call.kind || !answeredFromBox(*call.kind)) return;
     std::optional<Json> answer;
     if (method == "POST") {
         answer = Json{{"data", Json::array()}};
@@ -350,6 +374,9 @@ QNetworkAccessManager& Crud::network() {
     return *manager;
 }
 
+void Crud::setTimeLimits(CrudTimeLimits limits) { crudTimeLimits() = limits; }
+CrudTimeLimits Crud::timeLimits() { return crudTimeLimits(); }
+
 HeaderList Crud::getDefaultHeader() {
     HeaderList headers{{"Content-Type", "application/json"}, {"User-Agent", ""}};
     if (auto token = crud_context::token(); token && !token->empty())
@@ -450,12 +477,17 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
             if (name == "Authorization" || name == "X-Tenant-Id")
                 request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     }
+    const std::chrono::milliseconds limit = crudTimeLimits().upload;
+    request.setTransferTimeout(int(limit.count()));
+    QElapsedTimer sent;
+    sent.start();
     ReplyPtr reply(network().post(request, multipart));
     multipart->setParent(reply.get());
     co_await reply.get();
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) {
-        out.fail(reply->errorString().toStdString());
+        out.fail(timedOut(*reply, sent, limit) ? getCrudErrorMessage(CrudErrorType::generalTimeout)
+                                               : reply->errorString().toStdString());
         co_return out;
     }
     out.statusCode = code.toInt();

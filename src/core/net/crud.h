@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <variant>
@@ -23,6 +24,12 @@ using RequestBody = std::variant<std::monostate, Json, QByteArray>;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// How long a call may go without any transfer before it ends as generalTimeout.
+struct CrudTimeLimits {
+    std::chrono::milliseconds request{60000};
+    std::chrono::milliseconds upload{300000};  // a large file on a slow line
+};
+
 // The one road to the servers. Failures are values: every entry point ends with a ResponseHelper.
 class Crud {
 public:
@@ -45,6 +52,10 @@ public:
     static HeaderList getDefaultHeader();
 
     static QNetworkAccessManager& network();
+
+    // The limits of calls started from now on (tests shorten them).
+    static void setTimeLimits(CrudTimeLimits limits);
+    static CrudTimeLimits timeLimits();
 
     // Untyped cores of request and requestSearch: the (joined) JSON object to read.
     static QCoro::Task<ResponseHelper<Json>> requestObject(std::string method, QUrl url,

@@ -1,5 +1,6 @@
 #include "core/net/ids_map.h"
 
+#include "core/base/json_parse.h"
 #include "core/base/schema.h"
 
 namespace his {
@@ -170,6 +171,9 @@ private:
     }
 
     bool open(Json container) {
+        // Records are copied and written recursively later: refuse what the other parses refuse.
+        if (level_ >= kJsonNestingLimit)
+            return fail(kindKey_, "at most 256 nested lists and maps", "deeper nesting");
         if (level_ == 0 && !container.is_object()) return fail("", "object", "list");
         if (level_ == 1 && kind_ && !container.is_object()) return fail(kindKey_, "map", "list");
         if (level_ >= 2 && kind_) place(std::move(container), true);

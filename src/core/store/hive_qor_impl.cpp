@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 
 namespace his {
@@ -46,12 +47,33 @@ QSqlDatabase hiveDb(std::string_view box) {
 
 QString hiveSqlError(const QSqlError& e) { return e.text(); }
 
-// Opens one store file and makes sure it is a database with the entries table.
+// The entries table as this store writes it: a table whose columns are, in order, box and key
+// (together its primary key), knum and value.
+bool hiveHasEntriesLayout(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'entries'")) || !q.next() ||
+        q.value(0).toString() != QLatin1String("table"))
+        return false;
+    q.finish();
+    if (!q.exec(QStringLiteral("SELECT name, pk FROM pragma_table_info('entries') ORDER BY cid"))) return false;
+    const std::pair<const char*, int> expected[] = {{"box", 1}, {"key", 2}, {"knum", 0}, {"value", 0}};
+    std::size_t n = 0;
+    for (; q.next(); ++n) {
+        if (n == std::size(expected) || q.value(0).toString() != QLatin1String(expected[n].first) ||
+            q.value(1).toInt() != expected[n].second)
+            return false;
+    }
+    return n == std::size(expected);
+}
+
+// Opens one store file and makes sure it is a database with the entries table. A file that is
+// not a database, or whose entries table has another layout, is moved aside once and replaced.
 bool hiveOpenFile(const QString& connection, const QString& path, const char* synchronous,
                   std::string* error) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         QString why;
         bool notDatabase = false;
+        bool otherLayout = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(path);
@@ -63,9 +85,14 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
                     q.exec(QStringLiteral(
                         "CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
                         "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))"));
-                if (ok) return true;
-                why = hiveSqlError(q.lastError());
-                notDatabase = why.contains(QLatin1String("not a database"));
+                if (ok && hiveHasEntriesLayout(db)) return true;
+                if (ok) {
+                    why = QStringLiteral("its entries table has another layout");
+                    otherLayout = true;
+                } else {
+                    why = hiveSqlError(q.lastError());
+                    notDatabase = why.contains(QLatin1String("not a database"));
+                }
                 q.finish();
                 db.close();
             } else {
@@ -73,14 +100,18 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
             }
         }
         QSqlDatabase::removeDatabase(connection);
-        if (attempt == 0 && notDatabase) {
-            // Nothing in it can be read; keep the bytes aside and start afresh.
+        if (attempt == 0 && (notDatabase || otherLayout)) {
+            // Nothing in it can be read or written; keep the bytes aside and start afresh.
             const QString aside = path + QStringLiteral(".corrupt");
             QFile::remove(aside);
+            for (const char* suffix : {"-wal", "-shm"}) {
+                QFile::remove(aside + QLatin1String(suffix));
+                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+            }
             QFile::rename(path, aside);
-            for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
             diag::printError("Record store file " + path.toStdString() +
-                             " is not a database; it was moved to " + aside.toStdString());
+                             (notDatabase ? " is not a database" : " has an entries table of another layout") +
+                             "; it was moved to " + aside.toStdString());
             continue;
         }
         if (error)
@@ -108,10 +139,11 @@ std::optional<std::string> hiveKeyOf(const Json& id) {
     return std::nullopt;
 }
 
-// Values are UTF-8 JSON text, stored as bytes to spare two conversions per row.
+// Values are UTF-8 JSON text, stored as bytes to spare two conversions per row. A row that does
+// not parse, or nests too deeply, is skipped.
 std::optional<Json> hiveDecode(const QVariant& raw, std::string_view box) {
     const QByteArray bytes = raw.toByteArray();
-    Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    Json value = parseJsonOrDiscarded(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (value.is_discarded()) {
         diag::printError("HiveImpl unreadable value in box " + std::string(box));
         return std::nullopt;

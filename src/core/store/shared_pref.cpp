@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/checked_math.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/store/secret_store.h"
 
@@ -33,8 +35,9 @@ std::optional<std::uint32_t> prefHexToColor(std::string text) {
     return value;
 }
 
+// Stored text is outside input too: a damaged or edited settings file reads as nothing.
 std::optional<Json> prefParseJson(const std::string& text) {
-    Json value = Json::parse(text, nullptr, false);
+    Json value = parseJsonOrDiscarded(text);
     if (value.is_discarded()) return std::nullopt;
     return value;
 }
@@ -289,12 +292,15 @@ std::optional<std::string> SharedPref::getFcmToken() const { return getString(pr
 bool SharedPref::isLoggedIn() {
     const auto token = getToken();
     const auto user = getLoggedInUser();
-    const Json* exp = nullptr;
+    // The expiry in epoch microseconds; one that does not fit counts as expired.
+    std::optional<std::int64_t> expiry;
     if (user) {
         const auto it = user->find("exp");
-        if (it != user->end() && it->is_number_integer()) exp = &*it;
+        if (it != user->end() && it->is_number_integer() &&
+            !(it->is_number_unsigned() && it->get<std::uint64_t>() > INT64_MAX))
+            expiry = checked::mul(it->get<std::int64_t>(), 1000000);
     }
-    if (!exp || Clock::now().toEpochMicros() > exp->get<std::int64_t>() * 1000000) {
+    if (!expiry || Clock::now().toEpochMicros() > *expiry) {
         remove(pref::kAuthToken);
         remove(pref::kUserId);
         remove(pref::kLoggedInUser);

@@ -1,9 +1,8 @@
 #include "core/store/translator.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
+#include "core/base/json_parse.h"
 #include "core/store/asset_root.h"
 
 namespace his {
@@ -26,28 +25,35 @@ bool Translator::installFile(const QString& language, const QString& path, std::
                             file.errorString().toStdString();
         return false;
     }
-    // A flat key → text table; QJsonDocument is enough here (the order does not matter).
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (error) *error = "Malformed translation table " + path.toStdString() + ": " +
-                            (doc.isNull() ? parseError.errorString().toStdString()
-                                          : std::string("not a JSON object"));
+    const QByteArray bytes = file.readAll();
+    std::string why;
+    auto table = readTranslationTable(std::string_view(bytes.constData(), std::size_t(bytes.size())), &why);
+    if (!table) {
+        if (error) *error = "Malformed translation table " + path.toStdString() + ": " + why;
         return false;
     }
-    QHash<QString, QString> table;
-    const QJsonObject object = doc.object();
-    table.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString()) {
-            if (error) *error = "Malformed translation table " + path.toStdString() +
-                                ": the value of \"" + it.key().toStdString() + "\" is not a text";
-            return false;
-        }
-        table.insert(it.key(), it.value().toString());
-    }
-    install(language, std::move(table));
+    install(language, std::move(*table));
     return true;
+}
+
+std::optional<QHash<QString, QString>> readTranslationTable(std::string_view text, std::string* error) {
+    // A flat key → text table; a later duplicate key wins.
+    const JsonParsed parsed = parseJsonLimited(text);
+    if (!parsed.ok() || !parsed.value.is_object()) {
+        if (error) *error = parsed.ok() ? std::string("not a JSON object") : parsed.error;
+        return std::nullopt;
+    }
+    QHash<QString, QString> table;
+    table.reserve(qsizetype(parsed.value.size()));
+    for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
+        if (!it->is_string()) {
+            if (error) *error = "the value of \"" + it.key() + "\" is not a text";
+            return std::nullopt;
+        }
+        table.insert(QString::fromStdString(it.key()),
+                     QString::fromStdString(it->get_ref<const std::string&>()));
+    }
+    return table;
 }
 
 bool Translator::hasLanguage(const QString& language) const { return tables_.contains(language); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <QHash>
 #include <QString>
@@ -31,6 +33,10 @@ private:
     QHash<QString, QHash<QString, QString>> tables_;
     QString language_ = QStringLiteral("en");
 };
+
+// A translation table from its JSON text: an object of texts. Nothing, with the reason, otherwise.
+std::optional<QHash<QString, QString>> readTranslationTable(std::string_view text,
+                                                            std::string* error = nullptr);
 
 // Translator::instance().tr(key).
 QString translate(const QString& key);

@@ -6,7 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <QCoroSignal>
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace his {
 
@@ -87,12 +88,35 @@ void ModalSurface::cover() {
     setGeometry(g);
 }
 
+namespace modal_detail {
+// Resumes the waiting coroutine with the surface's answer. The surface may settle in its
+// destructor (it, or its window, went away), so the resumption is queued on the application,
+// which outlives every surface: a queued call to the surface itself would be dropped with it.
+class SettledAwaiter {
+public:
+    explicit SettledAwaiter(ModalSurface* surface) : surface_(surface) {}
+    bool await_ready() const noexcept { return !surface_; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        QObject::connect(
+            surface_, &ModalSurface::settled, QCoreApplication::instance(),
+            [this, waiting](const QVariant& answer, bool answered) {
+                if (answered) answer_ = answer;
+                waiting.resume();
+            },
+            static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::QueuedConnection));
+    }
+    std::optional<QVariant> await_resume() { return std::move(answer_); }
+
+private:
+    QPointer<ModalSurface> surface_;
+    std::optional<QVariant> answer_;
+};
+} // namespace modal_detail
+
 QCoro::Task<std::optional<QVariant>> showModal(ModalSurface* surface) {
     if (!surface) co_return std::nullopt;
     surface->open();
-    const auto [answer, answered] = co_await qCoro(surface, &ModalSurface::settled);
-    if (!answered) co_return std::nullopt;
-    co_return answer;
+    co_return co_await modal_detail::SettledAwaiter(surface);
 }
 
 QCoro::Task<std::optional<bool>> showModalBool(ModalSurface* surface) {

@@ -21,7 +21,9 @@
 #include "core/app/route_table.h"
 #include "core/app/tab_controller.h"
 #include "ui/frame/router_view.h"
+#include "core/base/checked_math.h"
 #include "core/base/clock.h"
+#include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "core/store/connectivity.h"
 #include "core/store/connectivity_monitor.h"
@@ -71,7 +73,7 @@ QString tabNavPractitionerCode() {
     if (!Injector::instance().hasSharedPref()) return {};
     const auto text = sharedPref().getString(pref::kLoggedPractitioner);
     if (!text) return {};
-    const Json p = Json::parse(*text, nullptr, false);
+    const Json p = parseJsonOrDiscarded(*text);
     const auto it = p.is_object() ? p.find("code") : p.end();
     return it != p.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
@@ -143,7 +145,7 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
     row->addWidget(title);
     if (tab.startTime) {
         timed_ = true;
-        elapsed_ = (Clock::now().toEpochMicros() - tab.startTime->toEpochMicros()) / 1000000;
+        elapsed_ = checked::clampedSub(Clock::now().toEpochMicros(), tab.startTime->toEpochMicros()) / 1000000;
         elapsedLabel_ = new QLabel(elapsedText(), this);
         elapsedLabel_->setObjectName(QStringLiteral("tabChipElapsed"));
         elapsedLabel_->setStyleSheet(textStyle);

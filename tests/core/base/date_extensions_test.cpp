@@ -51,12 +51,12 @@ TEST(DateTimeFormatting, TextAndOtherValues) {
 }
 
 TEST(DateTimeFormatting, MonthRollOver) {
-    EXPECT_TRUE(makeLocalDateTime(2023, 1 + 1, 31).sameFields(DateTime::local(2023, 3, 3)));
-    EXPECT_TRUE(makeLocalDateTime(2024, 1 + 1, 31).sameFields(DateTime::local(2024, 3, 2)));
-    EXPECT_TRUE(makeLocalDateTime(2024, 13, 1).sameFields(DateTime::local(2025, 1, 1)));
-    EXPECT_TRUE(makeLocalDateTime(2024, 3, 0).sameFields(DateTime::local(2024, 2, 29)));
-    EXPECT_TRUE(makeLocalDateTime(2024, 0, 1).sameFields(DateTime::local(2023, 12, 1)));
-    EXPECT_TRUE(makeLocalDateTime(2024, 1, 1, 25, 61).sameFields(DateTime::local(2024, 1, 2, 2, 1)));
+    EXPECT_TRUE(makeLocalDateTime(2023, 1 + 1, 31)->sameFields(DateTime::local(2023, 3, 3)));
+    EXPECT_TRUE(makeLocalDateTime(2024, 1 + 1, 31)->sameFields(DateTime::local(2024, 3, 2)));
+    EXPECT_TRUE(makeLocalDateTime(2024, 13, 1)->sameFields(DateTime::local(2025, 1, 1)));
+    EXPECT_TRUE(makeLocalDateTime(2024, 3, 0)->sameFields(DateTime::local(2024, 2, 29)));
+    EXPECT_TRUE(makeLocalDateTime(2024, 0, 1)->sameFields(DateTime::local(2023, 12, 1)));
+    EXPECT_TRUE(makeLocalDateTime(2024, 1, 1, 25, 61)->sameFields(DateTime::local(2024, 1, 2, 2, 1)));
 }
 
 TEST(DateTimeFormatting, Weeks) {
