@@ -1,0 +1,268 @@
+#include "core/emr/encounter_repo.h"
+
+#include <exception>
+#include <string_view>
+
+#include "core/base/base_filter.h"
+#include "core/base/log.h"
+#include "core/base/schema.h"
+#include "core/base/string_extensions.h"
+#include "core/emr/emr_endpoints.h"
+#include "core/emr/encounter.h"
+#include "core/emr/encounter_bodies.h"
+#include "core/patient/patient.h"
+#include "core/templates/template_bodies.h"
+#include "core/templates/template_records.h"
+
+namespace his {
+// Named rather than anonymous: unity batches share one anonymous namespace per batch.
+namespace encounter_detail {
+
+using Summary = EncounterRepo::SummaryData;
+using RedFlags = EncounterRepo::RedFlags;
+
+CreateBodyTemplateIds patientTemplatesBody(std::string patientId, std::vector<std::string> templateIds) {
+    CreateBodyTemplateIds body;
+    body.templateIds = std::move(templateIds);
+    body.patientId = std::move(patientId);
+    return body;
+}
+
+CreateBodyTemplateIds patientTemplateBody(std::string patientId, const char* templateId) {
+    return patientTemplatesBody(std::move(patientId), std::vector<std::string>{templateId});
+}
+
+Json aqlBody(std::string query, int limit) {
+    Json body = Json::object();
+    body["offset"] = 0;
+    body["fetch"] = limit;
+    body["q"] = std::move(query);
+    return body;
+}
+
+// The repeated group a flat-map key belongs to: its first ":<digits>" piece when that is the
+// second piece of the key, else nothing.
+std::string repeatIndexOf(std::string_view key) {
+    const auto pieces = StringExtensions::splitOpenEhrKeyByNumber(key);
+    if (pieces.size() > 1 && pieces[1].starts_with(':')) return pieces[1];
+    return {};
+}
+
+bool endsWith(std::string_view text, std::string_view tail) { return text.ends_with(tail); }
+
+std::string requiredText(const Json& value, const std::string& key) {
+    if (!value.is_string()) throw RecordReadError("TemplateResult", key, "text", jsonKindName(value));
+    return value.get<std::string>();
+}
+
+std::optional<std::string> optionalText(const Json& result, const std::string& key) {
+    const auto it = result.find(key);
+    if (it == result.end() || it->is_null()) return std::nullopt;
+    return requiredText(*it, key);
+}
+
+bool isActive(const Json& result, const std::string& statusKey) {
+    const auto it = result.find(statusKey);
+    return it != result.end() && it->is_string() && it->get_ref<const std::string&>() == "Active";
+}
+
+// Where a red-flag template keeps a group's flag text and its status.
+struct FlagPaths {
+    std::string_view flagTail;
+    std::string_view statusHead;
+    std::string_view statusTail;
+};
+constexpr FlagPaths kPatientFlagPaths{"/bg55/bg63/bg64", "bg27", "/bg55/bg68/bg71|value"};
+constexpr FlagPaths kSummaryFlagPaths{"/dp16/dp30/dp33", "dp6", "/dp16/dp17/dp21|value"};
+
+std::vector<std::string> activeFlags(const Json& result, const FlagPaths& paths) {
+    std::vector<std::string> flags;
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        if (!endsWith(it.key(), paths.flagTail)) continue;
+        const std::string status =
+            std::string(paths.statusHead) + repeatIndexOf(it.key()) + std::string(paths.statusTail);
+        if (isActive(result, status)) flags.push_back(requiredText(*it, it.key()));
+    }
+    return flags;
+}
+
+std::vector<Allergy> allergiesOf(const Json& result) {
+    std::vector<Allergy> allergies;
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        if (!endsWith(it.key(), "/do83/do86/do90")) continue;
+        const std::string group = "do27/do31" + repeatIndexOf(it.key()) + "/do83";
+        Allergy a;
+        a.name = requiredText(*it, it.key());
+        a.criticality = optionalText(result, group + "/do110/do111|value");
+        a.reaction = optionalText(result, group + "/do135/do138");
+        a.category = optionalText(result, group + "/do116/do118|value");
+        a.comment = optionalText(result, group + "/do125/do129");
+        allergies.push_back(std::move(a));
+    }
+    return allergies;
+}
+
+bool hasResults(const ResponseHelper<TemplateResult>& reply) {
+    return reply.isSuccess && reply.result && !reply.result->empty();
+}
+
+void reportUnreadable(const char* what, const std::exception& error) {
+    diag::printError(std::string("Unreadable ") + what + ": " + error.what());
+}
+
+RedFlags noRedFlags() { return {{}, Json::object()}; }
+
+RedFlags redFlagsOf(const ResponseHelper<TemplateResult>& reply) {
+    if (!hasResults(reply)) return noRedFlags();
+    try {
+        RedFlags out{{}, reply.result->raw};
+        if (const Json* first = reply.result->firstResult(kRedFlagTemplateId))
+            out.first = activeFlags(*first, kPatientFlagPaths);
+        return out;
+    } catch (const std::exception& e) {
+        reportUnreadable("red flags", e);
+        return noRedFlags();
+    }
+}
+
+EncounterRepo::SummaryValue summaryValueOf(const std::string& templateId, const Json& first) {
+    if (templateId == kAllergyTemplateId) return allergiesOf(first);
+    if (templateId == kRedFlagTemplateId) return activeFlags(first, kSummaryFlagPaths);
+    if (templateId == kDiagnosisTemplateId) return LcDiagnose::fromJson(first);
+    return first;
+}
+
+Summary summaryOf(const ResponseHelper<TemplateResult>& reply) {
+    if (!hasResults(reply)) return {};
+    try {
+        Summary out;
+        const Json& map = reply.result->raw;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (const Json* first = reply.result->firstResult(it.key()))
+                out.emplace(it.key(), summaryValueOf(it.key(), *first));
+        }
+        return out;
+    } catch (const std::exception& e) {
+        reportUnreadable("patient summary", e);
+        return {};
+    }
+}
+
+std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResult>& reply) {
+    if (!hasResults(reply)) return std::nullopt;
+    try {
+        const Json* first = reply.result->firstResult(kVitalSignTemplateId);
+        if (!first) return std::nullopt;
+        return LcOpenEhrVitalSign::fromJson(*first);
+    } catch (const std::exception& e) {
+        reportUnreadable("vital signs", e);
+        return std::nullopt;
+    }
+}
+
+std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
+    if (!reply.isSuccess) return {};
+    try {
+        const Json list = Json::parse(reply.body.value_or(""));
+        if (!list.is_array()) throw RecordReadError(Patient::kRecordName, "", "list", jsonKindName(list));
+        std::vector<Patient> patients;
+        patients.reserve(list.size());
+        for (const auto& item : list) {
+            if (!item.is_object()) throw RecordReadError(Patient::kRecordName, "", "object", jsonKindName(item));
+            patients.push_back(Patient::fromJson(item));
+        }
+        return patients;
+    } catch (const std::exception& e) {
+        reportUnreadable("patients", e);
+        return {};
+    }
+}
+
+} // namespace encounter_detail
+
+using namespace encounter_detail;
+
+EncounterRepoImpl& EncounterRepoImpl::instance() {
+    static EncounterRepoImpl repo;
+    return repo;
+}
+
+QCoro::Task<EncounterRepo::RedFlags> EncounterRepoImpl::getPatientRedFlags(std::string patientId) {
+    const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), kRedFlagTemplateId));
+    co_return redFlagsOf(reply);
+}
+EncounterRepo::One<TemplateResult> EncounterRepoImpl::getTemplateResults(const CreateBodyTemplateIds& body) {
+    return send(EncounterEndpoints::getTemplateResults(body));
+}
+EncounterRepo::One<TemplateResult> EncounterRepoImpl::getCompositionResults(const CreateBodyTemplateIds& body) {
+    return send(EncounterEndpoints::getCompositionResults(body));
+}
+EncounterRepo::One<NoResult> EncounterRepoImpl::createEncounterComposition(const CreateBodyEncounterComposition& body) {
+    return send(EncounterEndpoints::createEncounterComposition(body));
+}
+EncounterRepo::One<TemplateResult> EncounterRepoImpl::getResultsMany(const CreateBodyTemplateIds& body) {
+    return send(EncounterEndpoints::getResultsMany(body));
+}
+QCoro::Task<EncounterRepo::SummaryData> EncounterRepoImpl::getDataByParsed(std::string patientId,
+                                                                           std::vector<std::string> templateIds) {
+    const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
+    co_return summaryOf(reply);
+}
+EncounterRepo::One<Encounter> EncounterRepoImpl::updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) {
+    return send(EncounterEndpoints::updateEncounterDuration(id, body));
+}
+EncounterRepo::One<TemplateGrouped> EncounterRepoImpl::getEncounterTemplateElementsInputsByAbv(const CreateBodyTemplateIds& body) {
+    return send(EncounterEndpoints::getEncounterTemplateElementsInputsByAbv(body));
+}
+EncounterRepo::One<TemplateGrouped> EncounterRepoImpl::getEncounterTemplateElements(const CreateBodyTemplateIds& body) {
+    return send(EncounterEndpoints::getEncounterTemplateElements(body));
+}
+EncounterRepo::One<EncounterTemplateGrouped> EncounterRepoImpl::getEncounterTemplates(const CreateBodyEncounterIds& body) {
+    return send(EncounterEndpoints::getEncounterTemplates(body));
+}
+EncounterRepo::One<Encounter> EncounterRepoImpl::getEncounter(std::string id) {
+    return send(EncounterEndpoints::getEncounter(id));
+}
+QCoro::Task<std::optional<LcOpenEhrVitalSign>> EncounterRepoImpl::getLastVitalSign(std::string patientId) {
+    const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), kVitalSignTemplateId));
+    co_return vitalSignOf(reply);
+}
+EncounterRepo::Page<OpenEhrForm> EncounterRepoImpl::searchOpenEhrForm(const BaseFilter& filter) {
+    return send(EncounterEndpoints::searchOpenEhrForm(filter));
+}
+EncounterRepo::Page<Template> EncounterRepoImpl::searchTemplate(const BaseFilter& filter) {
+    return send(EncounterEndpoints::searchTemplate(filter));
+}
+EncounterRepo::One<Episode> EncounterRepoImpl::getEpisode(std::string id) {
+    return send(EncounterEndpoints::getEpisode(id));
+}
+EncounterRepo::One<Episode> EncounterRepoImpl::createEpisode(const CreateBodyEpisode& body) {
+    return send(EncounterEndpoints::createEpisode(body));
+}
+EncounterRepo::One<Episode> EncounterRepoImpl::updateEpisode(std::string id, const CreateBodyEpisode& body) {
+    return send(EncounterEndpoints::updateEpisode(id, body));
+}
+EncounterRepo::Page<Episode> EncounterRepoImpl::searchEpisode(const BaseFilter& filter) {
+    return send(EncounterEndpoints::searchEpisode(filter));
+}
+EncounterRepo::One<Template> EncounterRepoImpl::getTemplate(std::string id) {
+    return send(EncounterEndpoints::getTemplate(id));
+}
+EncounterRepo::Page<TemplateLibrary> EncounterRepoImpl::searchTemplateLibrary(const BaseFilter& filter) {
+    return send(EncounterEndpoints::searchTemplateLibrary(filter));
+}
+EncounterRepo::One<TemplateLibrary> EncounterRepoImpl::createTemplateLibrary(const CreateBodyTemplateLibrary& body) {
+    return send(EncounterEndpoints::createTemplateLibrary(body));
+}
+QCoro::Task<std::vector<Patient>> EncounterRepoImpl::getPatientByIhrIds(std::vector<std::string> ehrIds) {
+    const auto reply = co_await send(EncounterEndpoints::getPatientByIhrIds(Json(std::move(ehrIds))));
+    co_return patientsOf(reply);
+}
+EncounterRepo::One<OpenEhrAqlResponse> EncounterRepoImpl::aqlQuery(std::string query, int limit) {
+    return send(EncounterEndpoints::aqlQuery(aqlBody(std::move(query), limit)));
+}
+EncounterRepo::Page<Encounter> EncounterRepoImpl::searchEncounter(const BaseFilter& filter) {
+    return send(EncounterEndpoints::searchEncounter(filter));
+}
+
+} // namespace his

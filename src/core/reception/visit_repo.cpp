@@ -1,0 +1,40 @@
+#include "core/reception/visit_repo.h"
+
+#include "core/orders/order_bodies.h"
+#include "core/reception/reception_endpoints.h"
+#include "core/reception/visit.h"
+
+namespace his {
+namespace visit_detail {
+
+std::optional<bool> bookedOf(const ResponseHelper<bool>& reply) {
+    if (!reply.isSuccess || !reply.body) return std::nullopt;
+    if (*reply.body == "true") return true;
+    if (*reply.body == "false") return false;
+    return std::nullopt;
+}
+
+} // namespace visit_detail
+
+VisitRepoImpl& VisitRepoImpl::instance() {
+    static VisitRepoImpl repo;
+    return repo;
+}
+
+QCoro::Task<std::optional<bool>> VisitRepoImpl::checkAllBooked(std::string visitId) {
+    const auto reply = co_await send(VisitEndpoints::checkAllBooked(visitId));
+    co_return visit_detail::bookedOf(reply);
+}
+// The body holds patient data, so it is not written to the log.
+VisitRepo::One<NoResult> VisitRepoImpl::complete(const CreateBodyMultipleOrder& body) {
+    return send(VisitEndpoints::complete(body));
+}
+VisitRepo::Page<Visit> VisitRepoImpl::searchVisit(const BaseFilter& filter) {
+    return send(VisitEndpoints::searchVisit(filter));
+}
+VisitRepo::One<Visit> VisitRepoImpl::getVisit(std::string id) { return send(VisitEndpoints::getVisit(id)); }
+VisitRepo::One<Visit> VisitRepoImpl::updateVisit(std::string id, const Visit& visit) {
+    return send(VisitEndpoints::updateVisit(id, visit));
+}
+
+} // namespace his

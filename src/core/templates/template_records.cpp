@@ -1,0 +1,20 @@
+#include "core/templates/template_records.h"
+
+#include "core/base/schema.h"
+
+namespace his {
+
+bool TemplateResult::holds(std::string_view templateId) const { return raw.contains(templateId); }
+
+const Json* TemplateResult::firstResult(std::string_view templateId) const {
+    const auto it = raw.find(templateId);
+    if (it == raw.end() || it->is_null()) return nullptr;
+    const std::string key(templateId);
+    if (!it->is_array()) throw RecordReadError(kRecordName, key, "list", jsonKindName(*it));
+    if (it->empty()) return nullptr;
+    const Json& first = it->front();
+    if (!first.is_object()) throw RecordReadError(kRecordName, key, "list of maps", jsonKindName(first));
+    return &first;
+}
+
+} // namespace his

@@ -1,0 +1,31 @@
+#pragma once
+
+// Records of the clinical templates that the encounter repository reads.
+
+#include <string_view>
+
+#include "core/base/json_record.h"
+
+namespace his {
+
+// The reply of the composition-result endpoints: template id → that template's saved results,
+// newest first, each a flat map from node path to value. Kept whole; only a reply that is not an
+// object fails to read.
+struct TemplateResult : JsonRecordBase {
+    HIS_JSON_STAND_IN_READER(TemplateResult)
+
+    bool empty() const { return raw.empty(); }
+    bool holds(std::string_view templateId) const;
+    // The template's first result; null when the template is absent or has no result. A value that
+    // is not a list of maps throws RecordReadError.
+    const Json* firstResult(std::string_view templateId) const;
+};
+
+HIS_JSON_STAND_IN(TemplateGrouped)
+HIS_JSON_STAND_IN(EncounterTemplateGrouped)
+HIS_JSON_STAND_IN(OpenEhrForm)
+HIS_JSON_STAND_IN(Template)
+HIS_JSON_STAND_IN(TemplateLibrary)
+HIS_JSON_STAND_IN(OpenEhrAqlResponse)
+
+} // namespace his

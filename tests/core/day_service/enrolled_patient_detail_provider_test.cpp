@@ -1,0 +1,121 @@
+// The first load of the enrolled-patient holder against the loopback stub.
+#include <atomic>
+#include <memory>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/day_service/enrolled_patient_detail_provider.h"
+#include "support/server_fixture.h"
+
+using namespace his;
+using his::test::StubReply;
+
+namespace {
+
+constexpr const char* kEpisode =
+    R"({"id":"ep1","voided":false,"title":"Check-up","patient":{"id":"p1","firstName":"Bat"},)"
+    R"("visits":[{"id":"v1"},{"id":"v2"}]})";
+
+class EnrolledPatientDetailTest : public test::ServerFixture {
+protected:
+    // Waits until the holder's requests are answered.
+    void settle(std::size_t requests) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() >= requests; }, 3000));
+        QTest::qWait(50);
+    }
+};
+
+TEST_F(EnrolledPatientDetailTest, LoadsTheEpisodeWithItsVisitsAndPatient) {
+    stub->on("GET", "/main/episode/ep1", StubReply::json(kEpisode));
+    stub->on("POST", "/main/visit/search",
+             StubReply::json(R"({"data":[{"id":"v1","status":"DONE"},{"id":"v2"}],"totalCount":2})"));
+    EnrolledPatientDetailProvider holder(QStringLiteral("ep1"));
+    QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
+    ASSERT_TRUE(changed.wait(3000));
+    ASSERT_TRUE(holder.episode());
+    EXPECT_EQ(holder.episode()->id, "ep1");
+    ASSERT_EQ(holder.episode()->visits.size(), 2u);
+    EXPECT_EQ(holder.episode()->visits[0].raw["status"], "DONE");
+    ASSERT_TRUE(holder.patient());
+    EXPECT_EQ(holder.patient()->id, "p1");
+
+    const auto search = stub->requestsTo("POST", "/main/visit/search");
+    ASSERT_EQ(search.size(), 1u);
+    const Json sent = Json::parse(search.front().body);
+    EXPECT_EQ(sent["range"], Json::parse(R"({"count":100,"page":0})"));
+    EXPECT_EQ(sent["filter"][0][0], Json::parse(R"({"key":"id","operation":"EQ","value":["v1","v2"],"obj":"visit"})"));
+}
+
+TEST_F(EnrolledPatientDetailTest, AnEpisodeWithoutVisitsStillSearchesThem) {
+    stub->on("GET", "/main/episode/ep1", StubReply::json(R"({"id":"ep1","voided":false})"));
+    stub->on("POST", "/main/visit/search", StubReply::json(R"({"message":"down"})", 500));
+    EnrolledPatientDetailProvider holder(QStringLiteral("ep1"));
+    QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
+    ASSERT_TRUE(changed.wait(3000));
+    ASSERT_TRUE(holder.episode());
+    EXPECT_TRUE(holder.episode()->visits.empty());
+    EXPECT_FALSE(holder.patient());
+    const auto search = stub->requestsTo("POST", "/main/visit/search");
+    ASSERT_EQ(search.size(), 1u);
+    EXPECT_EQ(Json::parse(search.front().body)["filter"][0][0]["value"], Json::array());
+}
+
+TEST_F(EnrolledPatientDetailTest, AFailedOrUnreadableEpisodeChangesNothing) {
+    for (const auto& [reply, status] : std::vector<std::pair<std::string, int>>{
+             {R"({"message":"gone"})", 404}, {R"({"id":"ep1","voided":false,"visits":[{"status":"X"}]})", 200}}) {
+        stub->clearRequests();
+        stub->on("GET", "/main/episode/ep1", StubReply::json(reply, status));
+        EnrolledPatientDetailProvider holder(QStringLiteral("ep1"));
+        QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
+        settle(1);
+        EXPECT_EQ(changed.count(), 0) << reply;
+        EXPECT_FALSE(holder.episode()) << reply;
+        EXPECT_FALSE(holder.patient()) << reply;
+        EXPECT_TRUE(stub->requestsTo("POST", "/main/visit/search").empty()) << reply;
+    }
+}
+
+TEST_F(EnrolledPatientDetailTest, TheApplicationWideHolderHasNoEpisodeAndSendsNothing) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json(kEpisode); });
+    EnrolledPatientDetailProvider holder{QString()};
+    QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
+    QTest::qWait(200);
+    EXPECT_EQ(stub->requestCount(), 0u);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(holder.episode());
+}
+
+TEST_F(EnrolledPatientDetailTest, AClosedHolderIsLeftAlone) {
+    StubReply slow = StubReply::json(kEpisode);
+    slow.delay = std::chrono::milliseconds(200);
+    stub->on("GET", "/main/episode/ep1", slow);
+    stub->on("POST", "/main/visit/search", StubReply::json(R"({"data":[]})"));
+    auto holder = std::make_unique<EnrolledPatientDetailProvider>(QStringLiteral("ep1"));
+    holder.reset();
+    QTest::qWait(400);
+    EXPECT_TRUE(stub->requestsTo("POST", "/main/visit/search").empty());
+}
+
+TEST_F(EnrolledPatientDetailTest, OnlyTheNewestLoadFillsTheHolder) {
+    StubReply slow = StubReply::json(R"({"id":"ep1","voided":false,"title":"old"})");
+    slow.delay = std::chrono::milliseconds(300);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("GET", "/main/episode/ep1", [calls, slow](const test::RecordedRequest&) {
+        return ++*calls == 1 ? slow : StubReply::json(R"({"id":"ep1","voided":false,"title":"new"})");
+    });
+    stub->on("POST", "/main/visit/search", StubReply::json(R"({"data":[]})"));
+    EnrolledPatientDetailProvider holder(QStringLiteral("ep1"));
+    QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
+    // The second load starts while the server still holds the first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() == 1; }, 3000));
+    (void)holder.getEpisode();
+    QTest::qWait(600);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_TRUE(holder.episode());
+    EXPECT_EQ(holder.episode()->title, "new");
+}
+
+} // namespace
