@@ -4,7 +4,6 @@
 
 #include "core/base/schema.h"
 #include "core/base/date_extensions.h"
-#include "core/base/json_text.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
@@ -131,7 +130,7 @@ std::string Appointment::serviceFull() const {
     if (service) {
         code = service->code().value_or("");
         name = service->name().value_or("");
-        if (const auto p = service->price()) price = decimalText(*p);
+        if (const auto p = service->price()) price = p->decimalText();
     }
     return code + " - " + name + " \nBase price: " + price + "₮";
 }

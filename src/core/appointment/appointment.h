@@ -31,7 +31,7 @@ struct Appointment : BaseTableVoid {
     std::optional<std::string> status;
     std::optional<std::string> description;
     std::optional<std::string> dateTime;  // the server's text, never parsed
-    std::optional<double> amount;         // "totalAmount"; not written
+    std::optional<Money> amount;          // "totalAmount"; not written
     std::optional<std::string> appointmentKind;
     std::optional<std::string> cancellationReason;
     std::optional<Patient> patient;

@@ -4,29 +4,15 @@
 
 namespace his {
 
-AppointmentSlot AppointmentSlot::fromJson(const Json& json) {
-    AppointmentSlot r;
-    r.raw = keepObject(json, kRecordName);
-    if (auto it = json.find("startDateTime"); it != json.end()) {
-        try {
-            r.startDateTime = readDateTime(*it, DateRead::Local);
-        } catch (const JsonTypeMismatch& m) {
-            throw RecordReadError(kRecordName, "startDateTime", m.expected,
-                                  m.actual.empty() ? jsonKindName(*it) : m.actual);
-        }
-    }
-    return r;
+void AppointmentSlot::describe(Schema<AppointmentSlot>& s) {
+    s.keepWhole(&AppointmentSlot::raw).date("startDateTime", &AppointmentSlot::startDateTime);
 }
+HIS_RECORD_DEFAULTS(AppointmentSlot)
 
-AppointmentNote AppointmentNote::fromJson(const Json& json) {
-    AppointmentNote r;
-    r.raw = keepObject(json, kRecordName);
-    if (auto it = json.find("note"); it != json.end() && !it->is_null()) {
-        if (!it->is_string()) throw RecordReadError(kRecordName, "note", "text", jsonKindName(*it));
-        r.note = it->get<std::string>();
-    }
-    return r;
+void AppointmentNote::describe(Schema<AppointmentNote>& s) {
+    s.keepWhole(&AppointmentNote::raw).field("note", &AppointmentNote::note);
 }
+HIS_RECORD_DEFAULTS(AppointmentNote)
 
 namespace audit_detail {
 void readAuditRow(const Json& row, const char* record, std::optional<std::string>& id, DateTime& timestamp,

@@ -12,17 +12,15 @@ namespace his {
 
 // A bookable slot.
 struct AppointmentSlot : JsonRecordBase {
-    static constexpr const char* kRecordName = "AppointmentSlot";
+    HIS_RECORD(AppointmentSlot, void)
     // Read as local time; nothing when absent.
     std::optional<DateTime> startDateTime;
-    static AppointmentSlot fromJson(const Json& json);
 };
 
 // A note on an appointment.
 struct AppointmentNote : JsonRecordBase {
-    static constexpr const char* kRecordName = "AppointmentNote";
+    HIS_RECORD(AppointmentNote, void)
     std::optional<std::string> note;
-    static AppointmentNote fromJson(const Json& json);
 };
 
 HIS_JSON_STAND_IN(SlotWithAppointment)
