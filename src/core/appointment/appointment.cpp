@@ -197,11 +197,4 @@ std::string Appointment::getNotes() const {
     return out;
 }
 
-AppointmentAudit AppointmentAudit::fromArray(const Json& row) {
-    AppointmentAudit r;
-    audit_detail::readAuditRow(row, kRecordName, r.id, r.timestamp, r.action);
-    r.record = Appointment::fromJson(row[0]);
-    return r;
-}
-
 } // namespace his

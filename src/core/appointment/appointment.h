@@ -76,14 +76,7 @@ struct Appointment : BaseTableVoid {
     Json pracNameSm() const;
 };
 
-// One audit row of an appointment: [appointment, {"id", "timestamp" (ms)}, action].
-struct AppointmentAudit {
-    static constexpr const char* kRecordName = "AppointmentAudit";
-    Appointment record;
-    std::optional<std::string> id;
-    DateTime timestamp;
-    std::string action;
-    static AppointmentAudit fromArray(const Json& row);
-};
+// One audit row of an appointment.
+using AppointmentAudit = Audit<Appointment>;
 
 } // namespace his

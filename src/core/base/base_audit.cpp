@@ -1,5 +1,7 @@
 #include "core/base/base_audit.h"
 
+#include "core/base/schema.h"
+
 namespace his {
 
 BaseAudit BaseAudit::fromArray(const Json& row) {
@@ -10,5 +12,32 @@ BaseAudit BaseAudit::fromArray(const Json& row) {
     if (row.size() > 2 && row[2].is_string()) out.action = row[2].get<std::string>();
     return out;
 }
+
+namespace audit_detail {
+namespace {
+// The revision time of an audit row.
+DateTime auditStamp(std::int64_t milliseconds) { return DateTime::fromEpochMicros(milliseconds * 1000); }
+} // namespace
+
+void readAuditRow(const Json& row, const std::string& record, std::optional<std::string>& id, DateTime& timestamp,
+                  std::string& action) {
+    if (!row.is_array() || row.size() != 3)
+        throw RecordReadError(record, "", "list of three", jsonKindName(row));
+    if (!row[0].is_object()) throw RecordReadError(record, "0", "object", jsonKindName(row[0]));
+    const Json& meta = row[1];
+    if (!meta.is_object()) throw RecordReadError(record, "1", "object", jsonKindName(meta));
+    const auto ts = meta.find("timestamp");
+    if (ts == meta.end() || !ts->is_number_integer())
+        throw RecordReadError(record, "timestamp", "integer",
+                              ts == meta.end() ? "nothing" : jsonKindName(*ts));
+    if (const auto it = meta.find("id"); it != meta.end() && !it->is_null()) {
+        if (!it->is_string()) throw RecordReadError(record, "id", "text", jsonKindName(*it));
+        id = it->get<std::string>();
+    }
+    timestamp = auditStamp(ts->get<std::int64_t>());
+    if (!row[2].is_string()) throw RecordReadError(record, "2", "text", jsonKindName(row[2]));
+    action = row[2].get<std::string>();
+}
+} // namespace audit_detail
 
 } // namespace his
