@@ -4,7 +4,6 @@
 
 #include "core/base/schema.h"
 #include "core/base/date_extensions.h"
-#include "core/base/json_text.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
@@ -131,7 +130,7 @@ std::string Appointment::serviceFull() const {
     if (service) {
         code = service->code().value_or("");
         name = service->name().value_or("");
-        if (const auto p = service->price()) price = decimalText(*p);
+        if (const auto p = service->price()) price = p->decimalText();
     }
     return code + " - " + name + " \nBase price: " + price + "₮";
 }
@@ -196,13 +195,6 @@ std::string Appointment::getNotes() const {
         out += (*appointmentNotes)[i].note.value_or("");
     }
     return out;
-}
-
-AppointmentAudit AppointmentAudit::fromArray(const Json& row) {
-    AppointmentAudit r;
-    audit_detail::readAuditRow(row, kRecordName, r.id, r.timestamp, r.action);
-    r.record = Appointment::fromJson(row[0]);
-    return r;
 }
 
 } // namespace his

@@ -31,7 +31,7 @@ struct Appointment : BaseTableVoid {
     std::optional<std::string> status;
     std::optional<std::string> description;
     std::optional<std::string> dateTime;  // the server's text, never parsed
-    std::optional<double> amount;         // "totalAmount"; not written
+    std::optional<Money> amount;          // "totalAmount"; not written
     std::optional<std::string> appointmentKind;
     std::optional<std::string> cancellationReason;
     std::optional<Patient> patient;
@@ -76,14 +76,7 @@ struct Appointment : BaseTableVoid {
     Json pracNameSm() const;
 };
 
-// One audit row of an appointment: [appointment, {"id", "timestamp" (ms)}, action].
-struct AppointmentAudit {
-    static constexpr const char* kRecordName = "AppointmentAudit";
-    Appointment record;
-    std::optional<std::string> id;
-    DateTime timestamp;
-    std::string action;
-    static AppointmentAudit fromArray(const Json& row);
-};
+// One audit row of an appointment.
+using AppointmentAudit = Audit<Appointment>;
 
 } // namespace his

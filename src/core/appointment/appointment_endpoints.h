@@ -10,9 +10,10 @@ namespace his {
 
 struct DailyAppointmentPatientCount;
 struct Appointment;
-struct AppointmentAudit;
+template <class R> struct Audit;
+using AppointmentAudit = Audit<Appointment>;
 struct AppointmentSlot;
-struct AppointmentSlotAudit;
+using AppointmentSlotAudit = Audit<AppointmentSlot>;
 struct AppointmentNote;
 struct SlotWithAppointment;
 struct QueueEntry;

@@ -13,9 +13,10 @@
 namespace his {
 
 struct Appointment;
-struct AppointmentAudit;
+template <class R> struct Audit;
+using AppointmentAudit = Audit<Appointment>;
 struct AppointmentSlot;
-struct AppointmentSlotAudit;
+using AppointmentSlotAudit = Audit<AppointmentSlot>;
 struct AppointmentNote;
 struct SlotWithAppointment;
 struct CreateBodyAppointment;

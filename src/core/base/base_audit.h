@@ -1,11 +1,12 @@
 #pragma once
 
-// One row of a record's audit history.
+// Rows of a record's audit history.
 
 #include <optional>
 #include <string>
 
 #include "core/base/json_record.h"
+#include "core/base/date_time.h"
 
 namespace his {
 
@@ -19,5 +20,27 @@ struct BaseAudit {
     static BaseAudit fromArray(const Json& row);
 };
 
+namespace audit_detail {
+// Checks the row's shape and reads its second and third elements; throws RecordReadError.
+void readAuditRow(const Json& row, const std::string& record, std::optional<std::string>& id, DateTime& timestamp,
+                  std::string& action);
+} // namespace audit_detail
+
+// One revision of a record R, read from one reply row of three elements: the record's JSON object
+// at that revision (read by R::fromJson), {"id", "timestamp" (milliseconds since the epoch)} and
+// the action text. A row of another shape fails the read; errors name the record "<R>Audit".
+template <class R> struct Audit {
+    R record;
+    std::optional<std::string> id;
+    DateTime timestamp;
+    std::string action;
+
+    static Audit fromArray(const Json& row) {
+        Audit a;
+        audit_detail::readAuditRow(row, std::string(R::kRecordName) + "Audit", a.id, a.timestamp, a.action);
+        a.record = R::fromJson(row[0]);
+        return a;
+    }
+};
 
 } // namespace his

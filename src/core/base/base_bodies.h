@@ -10,11 +10,11 @@
 namespace his {
 
 // Base of the write bodies that may be kept for a resend when they fail for want of a network.
-// Bodies are only written.
+// Bodies are only written; a subclass's table follows this one's "requestType".
 struct CreateBody : BaseBody {
+    HIS_BODY(CreateBody, BaseBody)
     explicit CreateBody(std::optional<RequestType> type = std::nullopt) : requestType(type) {}
-    std::optional<RequestType> requestType;
-    Json toJson() const override;
+    std::optional<RequestType> requestType;  // written first, by name
 };
 
 // The body of delete, cancel and void calls that need a reason.

@@ -68,11 +68,12 @@ std::string BaseTableRetire::toString() const {
            ")";
 }
 
-Json CreateBody::toJson() const {
-    Json out = Json::object();
-    out["requestType"] = requestType ? Json(std::string(requestTypeName(*requestType))) : Json();
-    return out;
+void CreateBody::describe(Schema<CreateBody>& s) {
+    s.derived("requestType", [](const CreateBody& b) {
+        return b.requestType ? Json(std::string(requestTypeName(*b.requestType))) : Json();
+    });
 }
+HIS_BODY_DEFAULTS(CreateBody)
 
 void DeleteBody::describe(Schema<DeleteBody>& s) { s.field("reason", &DeleteBody::reason); }
 HIS_RECORD_DEFAULTS(DeleteBody)

@@ -14,6 +14,11 @@ template <class R> Schema<R>& nullKey(Schema<R>& s, const char* key) {
     return s.derived(key, [](const R&) { return Json(); });
 }
 
+// A key the body always writes with the same value.
+template <class R> Schema<R>& constant(Schema<R>& s, const char* key, Json value) {
+    return s.derived(key, [value = std::move(value)](const R&) { return value; });
+}
+
 // A required date-time held by value, written as ISO-8601 text.
 template <class R, class Owner> Schema<R>& dateValue(Schema<R>& s, const char* key, DateTime Owner::*member) {
     return s.derived(key, [member](const R& r) { return Json((r.*member).toIsoString()); });

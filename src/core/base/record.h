@@ -94,6 +94,11 @@ public:                                                                         
     static void describe(::his::Schema<Name>& s);                                                  \
     ::his::Json toJson() const override;
 
+// A plain record that is only written (a part nested in a body): its field table and writer.
+#define HIS_WRITTEN(Name, Base)                                                                    \
+    HIS_TABLE(Name, Base)                                                                          \
+    ::his::Json toJson() const;
+
 // The field table alone, for records with hand-written readers and writers.
 #define HIS_TABLE(Name, Base)                                                                      \
 public:                                                                                            \
@@ -101,7 +106,7 @@ public:                                                                         
     static constexpr const char* kRecordName = #Name;                                              \
     static void describe(::his::Schema<Name>& s);
 
-// The writer of a body straight from the field table.
+// The writer of a body (or of a written record) straight from the field table.
 #define HIS_BODY_DEFAULTS(Name)                                                                    \
     ::his::Json Name::toJson() const { return ::his::writeRecord(*this); }
 

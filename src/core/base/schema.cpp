@@ -43,6 +43,24 @@ std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
     return parsed;
 }
 
+Money JsonCodec<Money>::read(const Json& v) {
+    if (!v.is_number()) throw JsonTypeMismatch{"amount"};
+    try {
+        return Money::read(v);
+    } catch (const MoneyError& e) {
+        throw JsonTypeMismatch{e.expected(), e.actual()};
+    }
+}
+
+Money readMoneyText(const Json& v) {
+    if (!v.is_string()) throw JsonTypeMismatch{"amount text"};
+    try {
+        return Money::parse(v.get_ref<const std::string&>());
+    } catch (const MoneyError& e) {
+        throw JsonTypeMismatch{e.expected(), e.actual()};
+    }
+}
+
 Json writeDateTime(const std::optional<DateTime>& value) {
     return value ? Json(value->toIsoString()) : Json();
 }

@@ -15,12 +15,13 @@
 
 #include "core/base/record.h"
 #include "core/base/date_time.h"
+#include "core/base/money.h"
 
 namespace his {
 
 // Thrown by a value reader; the table turns it into a RecordReadError naming record and key.
 struct JsonTypeMismatch {
-    const char* expected;
+    std::string expected;
     std::string actual = {};  // empty: the JSON kind of the value
 };
 
@@ -75,6 +76,12 @@ template <> struct JsonCodec<double> {
         return v.get<double>();
     }
     static Json write(double v) { return v; }
+};
+
+// An amount: a JSON number read exactly (Money::read), written back as it came.
+template <> struct JsonCodec<Money> {
+    static Money read(const Json& v);
+    static Json write(const Money& v) { return v.toJson(); }
 };
 
 template <> struct JsonCodec<bool> {
@@ -133,6 +140,34 @@ template <class T> struct JsonCodec<Boxed<T>> {
     static Json write(const Boxed<T>& v) { return JsonCodec<T>::write(*v); }
 };
 
+// An amount written as numeric text ("12500.5"); reading takes only such text.
+Money readMoneyText(const Json& v);
+
+// The value map of a data-driven form, for a table entry assembled from several of its keys.
+class FormMap {
+public:
+    FormMap(const Json& map, const char* record) : map_(map), record_(record) {}
+    // The value under the key; nothing when absent or null.
+    const Json* at(const std::string& key) const {
+        const auto it = map_.find(key);
+        return it == map_.end() || it->is_null() ? nullptr : &*it;
+    }
+    // The value read as T; a value of another type throws RecordReadError naming the key.
+    template <class T> std::optional<T> get(const std::string& key) const {
+        const Json* v = at(key);
+        if (!v) return std::nullopt;
+        try {
+            return JsonCodec<T>::read(*v);
+        } catch (const JsonTypeMismatch& m) {
+            throw RecordReadError(record_, key, m.expected, m.actual.empty() ? jsonKindName(*v) : m.actual);
+        }
+    }
+
+private:
+    const Json& map_;
+    const char* record_;
+};
+
 template <class R> class Schema {
 public:
     // Reads a present, non-null value into the record.
@@ -146,6 +181,10 @@ public:
         Writer write;       // empty: the key is read but not written
         bool required = false;
         std::function<void(R&)> onMissing;  // absent or null
+        // Read from the first of these keys that holds a value; empty: from the key itself.
+        std::vector<std::string> readKeys;
+        // Read from the whole map instead, whether the key is there or not.
+        std::function<void(R&, const FormMap&)> assemble;
     };
 
     explicit Schema(const char* name) : name_(name) {}
@@ -164,7 +203,14 @@ public:
             if (f.write)
                 g.write = [w = f.write](const R& rec, Json& v) { return w(static_cast<const Base&>(rec), v); };
             if (f.onMissing) g.onMissing = [m = f.onMissing](R& rec) { m(static_cast<Base&>(rec)); };
+            g.readKeys = f.readKeys;
+            if (f.assemble)
+                g.assemble = [a = f.assemble](R& rec, const FormMap& map) { a(static_cast<Base&>(rec), map); };
             fields_.push_back(std::move(g));
+        }
+        if (base.keepsWhole()) {
+            keepIn_ = [k = base.keepIn_](R& rec, const Json& v) { k(static_cast<Base&>(rec), v); };
+            keepOut_ = [k = base.keepOut_](const R& rec) { return k(static_cast<const Base&>(rec)); };
         }
     }
 
@@ -256,6 +302,69 @@ public:
         return add(std::move(f));
     }
 
+    // An amount written as numeric text; read from such text only.
+    template <class Owner> Schema& moneyText(const char* key, std::optional<Money> Owner::*member) {
+        return custom(
+            key, [member](R& r, const Json& v) { r.*member = readMoneyText(v); },
+            [member](const R& r, Json& out) {
+                out = r.*member ? Json((r.*member)->text()) : Json();
+                return true;
+            });
+    }
+
+    // The record's whole JSON object, kept as it came: the typed keys of the table are read and
+    // checked, and the writer gives the kept object back instead of writing them.
+    template <class Owner> Schema& keepWhole(Json Owner::*member) {
+        keepIn_ = [member](R& r, const Json& v) { r.*member = v; };
+        keepOut_ = [member](const R& r) { return r.*member; };
+        return *this;
+    }
+    bool keepsWhole() const { return static_cast<bool>(keepIn_); }
+
+    // The key's value is read from the first of `keys` that holds one (a form's "estimatedAge",
+    // else its "age"); a type error names the key it came from.
+    Schema& readFrom(const char* key, std::vector<std::string> keys) {
+        fieldFor(key)->readKeys = std::move(keys);
+        return *this;
+    }
+
+    // A choice of a data-driven form: its label under key + "|LABEL" first, then the chosen value
+    // under the key, then the typed text under key + "|CONTROLLER". Written under the key.
+    template <class M, class Owner> Schema& formChoice(const char* key, M Owner::*member) {
+        field(key, member);
+        const std::string k = key;
+        return readFrom(key, {k + "|LABEL", k, k + "|CONTROLLER"});
+    }
+
+    // The key's value is made from several keys of the map; its writer stays as it is (none for a
+    // key that is not in the table yet).
+    Schema& assemble(const char* key, std::function<void(R&, const FormMap&)> read) {
+        Field* f = fieldFor(key);
+        if (!f) {
+            Field g;
+            g.key = key;
+            fields_.push_back(std::move(g));
+            f = &fields_.back();
+        }
+        f->read = nullptr;
+        f->assemble = std::move(read);
+        return *this;
+    }
+
+    // The key is read as V (type-checked) and handed to `apply`; its writer stays as it is (none
+    // for a key that is not in the table yet).
+    template <class V> Schema& readAs(const char* key, std::function<void(R&, V)> apply) {
+        Field* f = fieldFor(key);
+        if (!f) {
+            Field g;
+            g.key = key;
+            fields_.push_back(std::move(g));
+            f = &fields_.back();
+        }
+        f->read = [apply = std::move(apply)](R& r, const Json& v) { apply(r, JsonCodec<V>::read(v)); };
+        return *this;
+    }
+
     // Read (and type-checked) but never written.
     template <class M, class Owner> Schema& readOnly(const char* key, M Owner::*member) {
         field(key, member);
@@ -291,7 +400,23 @@ public:
     void read(const Json& json, R& r) const {
         if (!json.is_object()) throw RecordReadError(name_, "", "object", jsonKindName(json));
         for (const auto& f : fields_) {
-            const auto it = json.find(f.key);
+            if (f.assemble) {
+                f.assemble(r, FormMap(json, name_));
+                continue;
+            }
+            const std::string* from = &f.key;
+            auto it = json.end();
+            if (f.readKeys.empty()) {
+                it = json.find(f.key);
+            } else {
+                for (const auto& k : f.readKeys) {
+                    const auto candidate = json.find(k);
+                    if (candidate == json.end() || candidate->is_null()) continue;
+                    it = candidate;
+                    from = &k;
+                    break;
+                }
+            }
             if (it == json.end() || it->is_null()) {
                 if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
                 if (f.onMissing) f.onMissing(r);
@@ -301,14 +426,19 @@ public:
             try {
                 f.read(r, *it);
             } catch (const JsonTypeMismatch& m) {
-                throw RecordReadError(name_, f.key, m.expected,
+                throw RecordReadError(name_, *from, m.expected,
                                       m.actual.empty() ? jsonKindName(*it) : m.actual);
             }
         }
+        if (keepIn_) keepIn_(r, json);
     }
 
     // Writes every key of the table, in table order, empty fields as null.
     void write(const R& r, Json& out) const {
+        if (keepOut_) {
+            out = keepOut_(r);
+            return;
+        }
         if (!out.is_object()) out = Json::object();
         auto& object = out.template get_ref<Json::object_t&>();
         // Keys are unique within a table: append without the map's linear key search.
@@ -342,6 +472,10 @@ private:
 
     const char* name_;
     std::vector<Field> fields_;
+    std::function<void(R&, const Json&)> keepIn_;
+    std::function<Json(const R&)> keepOut_;
+
+    template <class> friend class Schema;
 };
 
 // The field table of a record, built once: the base's keys, then the record's own.

@@ -4,10 +4,14 @@
 
 namespace his {
 
-std::optional<double> Service::price() const {
+std::optional<Money> Service::price() const {
     const auto it = raw.find("price");
     if (it == raw.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
+    try {
+        return Money::read(*it);
+    } catch (const MoneyError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace his

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/json_record.h"
+#include "core/base/money.h"
 
 namespace his {
 
@@ -13,8 +14,8 @@ struct Service : JsonRecordBase {
     HIS_JSON_STAND_IN_READER(Service)
     std::optional<std::string> code() const { return text("code"); }
     std::optional<std::string> name() const { return text("name"); }
-    // Nothing when absent or not a number.
-    std::optional<double> price() const;
+    // Nothing when absent or not an amount.
+    std::optional<Money> price() const;
     std::optional<std::string> baseType() const { return text("baseType"); }
 };
 

@@ -5,13 +5,6 @@
 namespace his {
 namespace {
 
-// The marker of CreateBody first, then the body's table.
-template <class R> Json inpatientWithMarker(const R& r) {
-    Json out = r.CreateBody::toJson();
-    schemaOf<R>().write(r, out);
-    return out;
-}
-
 template <class R> Schema<R>& inpatientDay(Schema<R>& s, const char* key, std::optional<DateTime> R::*member) {
     return s.derived(key, [member](const R& r) { return Json(r.*member ? (r.*member)->toDateString() : ""); });
 }
@@ -40,14 +33,14 @@ void CreateBodyAdmissionQueue::describe(Schema<CreateBodyAdmissionQueue>& s) {
         .field("threeB", &B::threeB)
         .field("threeV", &B::threeV);
 }
-Json CreateBodyAdmissionQueue::toJson() const { return inpatientWithMarker(*this); }
+HIS_BODY_DEFAULTS(CreateBodyAdmissionQueue)
 
 void UpdateBodyBed::describe(Schema<UpdateBodyBed>& s) {
     for (const char* key : {"locationId", "bedTypeId", "number", "locationRow", "locationColumn"}) body::nullKey(s, key);
     s.field("status", &UpdateBodyBed::status).field("bedTagid", &UpdateBodyBed::bedTagid);
     body::nullKey(s, "purpose");
 }
-Json UpdateBodyBed::toJson() const { return inpatientWithMarker(*this); }
+HIS_BODY_DEFAULTS(UpdateBodyBed)
 
 void CreateBodyAdmission::describe(Schema<CreateBodyAdmission>& s) {
     body::nullKey(s, "patientId");

@@ -14,11 +14,15 @@ namespace his {
 
 namespace {
 template <class T> Json emdOr(const std::optional<T>& v) { return v ? Json(*v) : Json(); }
-Json emdDate(const DateTime& v) { return v.toIsoString(); }
 const PersonName* emdFirstName(const Person& p) { return p.name.empty() ? nullptr : &p.name.front(); }
 Json emdFirstNamePart(const Person& p, std::optional<std::string> PersonName::*part) {
     const PersonName* first = emdFirstName(p);
     return first ? emdOr(first->*part) : Json();
+}
+// The person's own name part, else that of the first name entry.
+Json emdOwnName(const Person& p, std::optional<std::string> Person::*own,
+                std::optional<std::string> PersonName::*part) {
+    return p.*own ? Json(*(p.*own)) : emdFirstNamePart(p, part);
 }
 template <class R> Json emdRecordOr(const std::optional<R>& v) { return v ? v->toJson() : Json(); }
 } // namespace
@@ -45,126 +49,125 @@ std::int64_t emdAgeType(const Patient& patient) {
     return years < 6 ? 1 : 2;
 }
 
+void CreateBodyEmdService::describe(Schema<CreateBodyEmdService>& s) {
+    using B = CreateBodyEmdService;
+    s.field("doctorRegNo", &B::doctorRegNo)
+        .derived("regNo", [](const B& b) { return emdOr(b.doctorRegNo); })
+        .derived("patientRegno", [](const B& b) { return emdOr(b.patient.nationalityId); })
+        .field("patientFingerprint", &B::patientFingerprint)
+        .derived("patientFirstname",
+                 [](const B& b) { return emdOwnName(b.patient, &Person::firstName, &PersonName::firstName); })
+        .derived("patientLastname",
+                 [](const B& b) { return emdOwnName(b.patient, &Person::lastName, &PersonName::lastName); })
+        .field("secondRegno", &B::secondRegno)
+        .date("startDate", &B::startDate)
+        .date("endDate", &B::endDate)
+        .field("hicsServiceId", &B::hicsServiceId)
+        .field("parentServiceNumber", &B::parentServiceNumber)
+        .field("doctorServiceNumber", &B::doctorServiceNumber)
+        .field("sent13RequestNo", &B::sent13RequestNo)
+        .derived("departNo", [](const B& b) { return Json(b.departNo.value_or(2)); })
+        .derived("departName", [](const B& b) { return Json(b.departName.value_or("Амбулатори")); });
+    body::nullKey(s, "diagnosis");
+    s.derived("isForeign", [](const B& b) { return Json(b.patient.isForeign.value_or(false) ? 1 : 0); })
+        .derived("freeTypeId", [](const B& b) { return Json(b.freeTypeId.value_or(0)); })
+        .field("historyCode", &B::historyCode)
+        .derived("phoneNo", [](const B& b) { return Json(b.patient.getPhoneNumber()); });
+    body::constant(s, "isLiver", 0);
+    s.field("startCode", &B::startCode).field("xypResponse", &B::xypResponse);
+    body::constant(s, "paymentType", 0);
+    s.derived("regNum", [](const B& b) { return emdOr(b.patient.nationalityId); })
+        .field("id", &B::id)
+        .derived("ageType", [](const B& b) { return Json(emdAgeType(b.patient)); });
+}
+
+// Unset dates are the moment of writing, one reading of the clock for both.
 Json CreateBodyEmdService::toJson() const {
     const DateTime now = Clock::now();
-    const PersonName* first = emdFirstName(patient);
-    Json j = Json::object();
-    j["doctorRegNo"] = emdOr(doctorRegNo);
-    j["regNo"] = emdOr(doctorRegNo);
-    j["patientRegno"] = emdOr(patient.nationalityId);
-    j["patientFingerprint"] = emdOr(patientFingerprint);
-    j["patientFirstname"] = patient.firstName ? Json(*patient.firstName) : first ? emdOr(first->firstName) : Json();
-    j["patientLastname"] = patient.lastName ? Json(*patient.lastName) : first ? emdOr(first->lastName) : Json();
-    j["secondRegno"] = emdOr(secondRegno);
-    j["startDate"] = emdDate(startDate.value_or(now));
-    j["endDate"] = emdDate(endDate.value_or(now));
-    j["hicsServiceId"] = emdOr(hicsServiceId);
-    j["parentServiceNumber"] = emdOr(parentServiceNumber);
-    j["doctorServiceNumber"] = emdOr(doctorServiceNumber);
-    j["sent13RequestNo"] = emdOr(sent13RequestNo);
-    j["departNo"] = departNo.value_or(2);
-    j["departName"] = departName.value_or("Амбулатори");
-    j["diagnosis"] = nullptr;
-    j["isForeign"] = patient.isForeign.value_or(false) ? 1 : 0;
-    j["freeTypeId"] = freeTypeId.value_or(0);
-    j["historyCode"] = emdOr(historyCode);
-    j["phoneNo"] = patient.getPhoneNumber();
-    j["isLiver"] = 0;
-    j["startCode"] = emdOr(startCode);
-    j["xypResponse"] = emdOr(xypResponse);
-    j["paymentType"] = 0;
-    j["regNum"] = emdOr(patient.nationalityId);
-    j["id"] = emdOr(id);
-    j["ageType"] = emdAgeType(patient);
-    return j;
+    CreateBodyEmdService dated = *this;
+    dated.startDate = startDate.value_or(now);
+    dated.endDate = endDate.value_or(now);
+    return writeRecord(dated);
 }
 
-Json CreateBodyDiagnosis::toJson() const {
-    Json j = Json::object();
-    j["icdGroup"] = emdOr(icdGroup);
-    j["icdGroupName"] = nullptr;
-    j["icdCode"] = emdOr(icdCode);
-    j["icdCode1"] = nullptr;
-    j["icdCodeName"] = emdOr(icdCodeName);
-    j["icdAddCode"] = emdOr(icdAddCode);
-    j["icdAddName"] = nullptr;
-    j["icd9Code"] = emdOr(icd9Code);
-    j["icd9Name"] = nullptr;
-    j["abcType"] = nullptr;
-    j["drgCode"] = emdOr(drgCode);
-    j["examCode"] = nullptr;
-    j["description"] = emdOr(description);
-    return j;
+void CreateBodyDiagnosis::describe(Schema<CreateBodyDiagnosis>& s) {
+    using D = CreateBodyDiagnosis;
+    s.field("icdGroup", &D::icdGroup);
+    body::nullKey(s, "icdGroupName");
+    s.field("icdCode", &D::icdCode);
+    body::nullKey(s, "icdCode1");
+    s.field("icdCodeName", &D::icdCodeName).field("icdAddCode", &D::icdAddCode);
+    body::nullKey(s, "icdAddName");
+    s.field("icd9Code", &D::icd9Code);
+    body::nullKey(s, "icd9Name");
+    body::nullKey(s, "abcType");
+    s.field("drgCode", &D::drgCode);
+    body::nullKey(s, "examCode");
+    s.field("description", &D::description);
 }
+HIS_BODY_DEFAULTS(CreateBodyDiagnosis)
 
-Json CreateBodyEmdInsuranceComplete::toJson() const {
-    Json j = Json::object();
-    j["episodeId"] = emdOr(episodeId);
-    j["visitId"] = emdOr(visitId);
-    j["patientId"] = emdOr(patientId);
-    j["locationId"] = emdOr(locationId);
-    j["practitionerId"] = emdOr(practitionerId);
-    j["secondRegno"] = nullptr;
-    j["startDate"] = emdDate(startDate);
-    j["endDate"] = emdDate(endDate);
-    j["hicsServiceId"] = emdOr(hicsServiceId);
-    j["freeTypeId"] = emdOr(freeTypeId);
-    j["historyCode"] = nullptr;
-    j["ageType"] = emdOr(ageType);
-    j["paymentType"] = paymentType;
-    j["fromServiceId"] = emdOr(fromServiceId);
-    j["toServiceId"] = emdOr(toServiceId);
-    j["approvalDesc"] = emdOr(approvalDesc);
-    j["diagnosis"] = diagnosis.toJson();
-    j["obsDate"] = nullptr;
-    j["obsDuration"] = nullptr;
-    return j;
+void CreateBodyEmdInsuranceComplete::describe(Schema<CreateBodyEmdInsuranceComplete>& s) {
+    using B = CreateBodyEmdInsuranceComplete;
+    s.field("episodeId", &B::episodeId)
+        .field("visitId", &B::visitId)
+        .field("patientId", &B::patientId)
+        .field("locationId", &B::locationId)
+        .field("practitionerId", &B::practitionerId);
+    body::nullKey(s, "secondRegno");
+    body::dateValue(s, "startDate", &B::startDate);
+    body::dateValue(s, "endDate", &B::endDate);
+    s.field("hicsServiceId", &B::hicsServiceId).field("freeTypeId", &B::freeTypeId);
+    body::nullKey(s, "historyCode");
+    s.field("ageType", &B::ageType)
+        .field("paymentType", &B::paymentType)
+        .field("fromServiceId", &B::fromServiceId)
+        .field("toServiceId", &B::toServiceId)
+        .field("approvalDesc", &B::approvalDesc)
+        .derived("diagnosis", [](const B& b) { return b.diagnosis.toJson(); });
+    body::nullKey(s, "obsDate");
+    body::nullKey(s, "obsDuration");
 }
+HIS_BODY_DEFAULTS(CreateBodyEmdInsuranceComplete)
 
-Json CreateBodyEmdZaalt::toJson() const {
-    Json j = Json::object();
-    j["patientRegno"] = emdOr(patientRegno);
-    j["patientFirstname"] = emdOr(patientFirstname);
-    j["patientLastname"] = emdOr(patientLastname);
-    j["fromServiceId"] = emdOr(fromServiceId);
-    j["toServiceId"] = emdOr(toServiceId);
-    j["approvalDesc"] = emdOr(approvalDesc);
-    j["toHospitalId"] = nullptr;
-    j["doctorRegno"] = emdOr(doctorRegno);
-    j["visitId"] = emdOr(visitId);
-    return j;
+void CreateBodyEmdZaalt::describe(Schema<CreateBodyEmdZaalt>& s) {
+    using B = CreateBodyEmdZaalt;
+    s.field("patientRegno", &B::patientRegno)
+        .field("patientFirstname", &B::patientFirstname)
+        .field("patientLastname", &B::patientLastname)
+        .field("fromServiceId", &B::fromServiceId)
+        .field("toServiceId", &B::toServiceId)
+        .field("approvalDesc", &B::approvalDesc);
+    body::nullKey(s, "toHospitalId");
+    s.field("doctorRegno", &B::doctorRegno).field("visitId", &B::visitId);
 }
+HIS_BODY_DEFAULTS(CreateBodyEmdZaalt)
 
-Json CreateBodyEmdServiceCancel::toJson() const {
-    Json j = Json::object();
-    j["serviceNumber"] = emdOr(serviceNumber);
-    j["reason"] = emdOr(reason);
-    j["canceledDate"] = emdDate(canceledDate);
-    j["regNo"] = emdOr(regNo);
-    j["visitId"] = emdOr(visitId);
-    j["isBudgetExceed"] = isBudgetExceed.value_or(false) ? 1 : 2;
-    return j;
+void CreateBodyEmdServiceCancel::describe(Schema<CreateBodyEmdServiceCancel>& s) {
+    using B = CreateBodyEmdServiceCancel;
+    s.field("serviceNumber", &B::serviceNumber).field("reason", &B::reason);
+    body::dateValue(s, "canceledDate", &B::canceledDate);
+    s.field("regNo", &B::regNo)
+        .field("visitId", &B::visitId)
+        .derived("isBudgetExceed", [](const B& b) { return Json(b.isBudgetExceed.value_or(false) ? 1 : 2); });
 }
+HIS_BODY_DEFAULTS(CreateBodyEmdServiceCancel)
 
-Json CreateBodyHicsCost::toJson() const {
-    Json j = Json::object();
-    j["emdUrl"] = nullptr;
-    j["serviceId"] = emdOr(serviceId);
-    j["drgCode"] = emdOr(drgCode);
-    j["icdCode"] = emdOr(icdCode);
-    j["drgTypeCode"] = nullptr;
-    j["icd9Code"] = nullptr;
-    j["icdType"] = nullptr;
-    return j;
+void CreateBodyHicsCost::describe(Schema<CreateBodyHicsCost>& s) {
+    using B = CreateBodyHicsCost;
+    body::nullKey(s, "emdUrl");
+    s.field("serviceId", &B::serviceId).field("drgCode", &B::drgCode).field("icdCode", &B::icdCode);
+    for (const char* key : {"drgTypeCode", "icd9Code", "icdType"}) body::nullKey(s, key);
 }
+HIS_BODY_DEFAULTS(CreateBodyHicsCost)
 
-Json CreateBodyEmdSendEpisode::toJson() const {
-    Json j = Json::object();
-    j["episodeId"] = emdOr(episodeId);
-    j["invoiceId"] = invoiceId;
-    j["salesName"] = salesName.value_or("");
-    return j;
+void CreateBodyEmdSendEpisode::describe(Schema<CreateBodyEmdSendEpisode>& s) {
+    using B = CreateBodyEmdSendEpisode;
+    s.field("episodeId", &B::episodeId)
+        .field("invoiceId", &B::invoiceId)
+        .derived("salesName", [](const B& b) { return Json(b.salesName.value_or("")); });
 }
+HIS_BODY_DEFAULTS(CreateBodyEmdSendEpisode)
 
 void EmdPayment::describe(Schema<EmdPayment>& s) {
     using P = EmdPayment;
@@ -176,7 +179,7 @@ void EmdPayment::describe(Schema<EmdPayment>& s) {
     body::dateValue(s, "salesDate", &P::salesDate);
     s.field("vatAmount", &P::vatAmount);
 }
-Json EmdPayment::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(EmdPayment)
 
 void HealthInfo::describe(Schema<HealthInfo>& s) {
     using H = HealthInfo;
@@ -187,7 +190,7 @@ void HealthInfo::describe(Schema<HealthInfo>& s) {
         .field("height", &H::height)
         .field("isImpairment", &H::isImpairment);
 }
-Json HealthInfo::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(HealthInfo)
 
 void MedicalInfo::describe(Schema<MedicalInfo>& s) {
     using M = MedicalInfo;
@@ -210,7 +213,7 @@ void MedicalInfo::describe(Schema<MedicalInfo>& s) {
         .field("doctorName", &M::doctorName)
         .derived("paymentType", [](const M&) { return Json("0"); });
 }
-Json MedicalInfo::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(MedicalInfo)
 
 void TreatingDoctor::describe(Schema<TreatingDoctor>& s) {
     using T = TreatingDoctor;
@@ -220,7 +223,7 @@ void TreatingDoctor::describe(Schema<TreatingDoctor>& s) {
         .field("licenseNo", &T::licenseNo)
         .field("specialty", &T::specialty);
 }
-Json TreatingDoctor::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(TreatingDoctor)
 
 TreatingDoctor TreatingDoctor::fromPractitioner(const Practitioner& practitioner) {
     TreatingDoctor d;
@@ -261,7 +264,7 @@ void EmdServiceList::describe(Schema<EmdServiceList>& s) {
         });
     body::nullKey(s, "packages");
 }
-Json EmdServiceList::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(EmdServiceList)
 
 EmdServiceList EmdServiceList::fromClaimLine(std::optional<EmdDiagnosis> claimLine) {
     const DateTime now = Clock::now();
@@ -269,13 +272,12 @@ EmdServiceList EmdServiceList::fromClaimLine(std::optional<EmdDiagnosis> claimLi
     EmdServiceList l(start, now);
     l.departNo = 1;
     l.departName = "Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг";
-    const auto amount = [&](const char* key) {
-        Json v = claimLine ? claimLine->value(key) : Json();
-        return v.is_null() ? Json(0) : v;
+    const auto amount = [&](std::optional<Money> EmdDiagnosis::*key) {
+        return claimLine ? ((*claimLine).*key).value_or(Money()) : Money();
     };
-    l.discountAmount = amount("discountAmount");
-    l.payedAmount = amount("payedAmount");
-    l.totalAmount = amount("totalAmount");
+    l.discountAmount = amount(&EmdDiagnosis::discountAmount);
+    l.payedAmount = amount(&EmdDiagnosis::payedAmount);
+    l.totalAmount = amount(&EmdDiagnosis::totalAmount);
     l.diagnosis = std::move(claimLine);
     return l;
 }
@@ -307,14 +309,10 @@ void CreateBodyEmdSendService::describe(Schema<CreateBodyEmdSendService>& s) {
 HIS_BODY_DEFAULTS(CreateBodyEmdSendService)
 
 void CreateBodyEmdDiagnose::setAmounts(const EmdHicsCost& costRow) {
-    const auto text = [](const std::optional<Json>& v) -> std::optional<std::string> {
-        if (!v || v->is_null()) return std::nullopt;
-        return textForm(*v);
-    };
     const bool free = freeTypeId == 3;
-    discountAmount = text(free ? costRow.amountTotal : costRow.amountHi);
-    payedAmount = free ? std::optional<std::string>("0") : text(costRow.amountCit);
-    totalAmount = text(costRow.amountTotal);
+    discountAmount = free ? costRow.amountTotal : costRow.amountHi;
+    payedAmount = free ? Money() : costRow.amountCit;
+    totalAmount = costRow.amountTotal;
 }
 
 void CreateBodyEmdDiagnose::describe(Schema<CreateBodyEmdDiagnose>& s) {
@@ -323,9 +321,9 @@ void CreateBodyEmdDiagnose::describe(Schema<CreateBodyEmdDiagnose>& s) {
         .field("parentServiceNumber", &B::parentServiceNumber)
         .field("doctorServiceNumber", &B::doctorServiceNumber)
         .field("startCode", &B::startCode)
-        .field("discountAmount", &B::discountAmount)
-        .field("payedAmount", &B::payedAmount)
-        .field("totalAmount", &B::totalAmount)
+        .moneyText("discountAmount", &B::discountAmount)
+        .moneyText("payedAmount", &B::payedAmount)
+        .moneyText("totalAmount", &B::totalAmount)
         .derived("icdCode", [](const B& b) { return emdOr(b.drg.icd10code); })
         .field("icdCodeName", &B::icdCodeName)
         .field("icdCode1", &B::icdCode1)
@@ -397,7 +395,7 @@ void CreateBodyEmdPrescriptionDoctor::describe(Schema<CreateBodyEmdPrescriptionD
     s.field("regNo", &CreateBodyEmdPrescriptionDoctor::regNo)
         .field("fingerImage", &CreateBodyEmdPrescriptionDoctor::fingerImage);
 }
-Json CreateBodyEmdPrescriptionDoctor::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(CreateBodyEmdPrescriptionDoctor)
 
 void CreateBodyEmdPrescriptionSurvey::describe(Schema<CreateBodyEmdPrescriptionSurvey>& s) {
     using S = CreateBodyEmdPrescriptionSurvey;
@@ -414,7 +412,7 @@ void CreateBodyEmdPrescriptionSurvey::describe(Schema<CreateBodyEmdPrescriptionS
         .field("minPressure", &S::minPressure)
         .field("smoke", &S::smoke);
 }
-Json CreateBodyEmdPrescriptionSurvey::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(CreateBodyEmdPrescriptionSurvey)
 
 void CreateBodyEmdPrescriptionTablet::describe(Schema<CreateBodyEmdPrescriptionTablet>& s) {
     using T = CreateBodyEmdPrescriptionTablet;
@@ -429,7 +427,7 @@ void CreateBodyEmdPrescriptionTablet::describe(Schema<CreateBodyEmdPrescriptionT
         .field("tbltTypeName", &T::tbltTypeName)
         .field("tbltId", &T::tbltId);
 }
-Json CreateBodyEmdPrescriptionTablet::toJson() const { return writeFields(*this); }
+HIS_BODY_DEFAULTS(CreateBodyEmdPrescriptionTablet)
 
 CreateBodyEmdPrescriptionTablet CreateBodyEmdPrescriptionTablet::fromDrug(const EmdDrugTablet& drug) {
     CreateBodyEmdPrescriptionTablet t;

@@ -12,6 +12,7 @@
 #include "core/orders/solr_response.h"
 #include "core/orders/emd_records.h"
 #include "core/base/date_time.h"
+#include "core/base/money.h"
 
 namespace his {
 
@@ -25,6 +26,7 @@ std::int64_t emdAgeType(const Patient& patient);
 
 // Start of an insured inpatient service.
 struct CreateBodyEmdService : BaseBody {
+    HIS_BODY(CreateBodyEmdService, BaseBody)
     explicit CreateBodyEmdService(Patient patient) : patient(std::move(patient)) {}
     std::optional<std::string> patientFingerprint;
     std::optional<Json> secondRegno;
@@ -39,18 +41,18 @@ struct CreateBodyEmdService : BaseBody {
     std::optional<std::string> id;              // the visit id
     Patient patient;
     std::optional<std::string> doctorRegNo;
-    Json toJson() const override;
 };
 
 // The diagnosis part of a completion.
 struct CreateBodyDiagnosis {
+    HIS_WRITTEN(CreateBodyDiagnosis, void)
     std::optional<Json> icdGroup;  // a number
     std::optional<std::string> icdCode, icdCodeName, icdAddCode, icd9Code, drgCode, description;
-    Json toJson() const;
 };
 
 // Completion of the insurance process of a visit.
 struct CreateBodyEmdInsuranceComplete : BaseBody {
+    HIS_BODY(CreateBodyEmdInsuranceComplete, BaseBody)
     CreateBodyEmdInsuranceComplete(DateTime startDate, DateTime endDate, CreateBodyDiagnosis diagnosis)
         : startDate(startDate), endDate(endDate), diagnosis(std::move(diagnosis)) {}
     std::optional<std::string> episodeId, visitId, patientId, locationId, practitionerId;
@@ -60,88 +62,83 @@ struct CreateBodyEmdInsuranceComplete : BaseBody {
     std::optional<std::int64_t> fromServiceId, toServiceId;
     std::optional<std::string> approvalDesc;
     CreateBodyDiagnosis diagnosis;
-    Json toJson() const override;
 };
 
 // Request for a referral approval.
 struct CreateBodyEmdZaalt : BaseBody {
+    HIS_BODY(CreateBodyEmdZaalt, BaseBody)
     std::optional<std::string> patientRegno, patientFirstname, patientLastname;
     std::optional<Json> fromServiceId, toServiceId;  // numbers
     std::optional<std::string> approvalDesc, doctorRegno, visitId;
-    Json toJson() const override;
 };
 
 // Cancellation of an insured service.
 struct CreateBodyEmdServiceCancel : BaseBody {
+    HIS_BODY(CreateBodyEmdServiceCancel, BaseBody)
     explicit CreateBodyEmdServiceCancel(DateTime canceledDate) : canceledDate(canceledDate) {}
     std::optional<std::string> serviceNumber, reason;
     DateTime canceledDate;
     std::optional<std::string> regNo, visitId;
     std::optional<bool> isBudgetExceed;  // 1 when true, 2 otherwise
-    Json toJson() const override;
 };
 
 // Question for the DRG cost split.
 struct CreateBodyHicsCost : BaseBody {
+    HIS_BODY(CreateBodyHicsCost, BaseBody)
     std::optional<std::string> serviceId, drgCode, icdCode;
-    Json toJson() const override;
 };
 
 // An episode sent to the insurance service.
 struct CreateBodyEmdSendEpisode : BaseBody {
+    HIS_BODY(CreateBodyEmdSendEpisode, BaseBody)
     std::optional<std::string> episodeId;
     std::string invoiceId;
     std::optional<std::string> salesName;
-    Json toJson() const override;
 };
 
 // The payment part of a closed service.
 struct EmdPayment {
-    HIS_TABLE(EmdPayment, void)
+    HIS_WRITTEN(EmdPayment, void)
     explicit EmdPayment(DateTime salesDate) : salesDate(salesDate) {}
     std::optional<std::string> posRno;
-    std::optional<Json> totalAmount, discountAmount, payedAmount;  // numbers
+    std::optional<Money> totalAmount, discountAmount, payedAmount;
     std::optional<std::string> salesName;
     DateTime salesDate;
     std::optional<std::int64_t> vatAmount;
-    Json toJson() const;
 };
 
 // The health part of a closed service.
 struct HealthInfo {
-    HIS_TABLE(HealthInfo, void)
+    HIS_WRITTEN(HealthInfo, void)
     std::optional<std::string> healthType;
     std::optional<Json> isPregnancy, lastPeriod, weight, height;
     std::optional<std::int64_t> isImpairment;
-    Json toJson() const;
 };
 
 // The medical part of a closed service.
 struct MedicalInfo {
-    HIS_TABLE(MedicalInfo, void)
+    HIS_WRITTEN(MedicalInfo, void)
     std::optional<Json> generalDoctor, inpatientStatusName, treatmentResultId, treatmentResult, hasSurgery,
         surgeryType, surgerySeverity, drugExpenses, examName, diseaseName;
     std::optional<std::string> icd10code;
     std::optional<Json> isSendSubstate, inpatientDays, doctorId, doctorName;
-    Json toJson() const;
 };
 
 // One treating doctor of a closed service.
 struct TreatingDoctor {
-    HIS_TABLE(TreatingDoctor, void)
+    HIS_WRITTEN(TreatingDoctor, void)
     // Register number, the first name entry's names and the speciality names of the practitioner.
     static TreatingDoctor fromPractitioner(const Practitioner& practitioner);
     std::optional<std::string> doctorRegno, doctorLastname, doctorFirstname;
     std::optional<Json> licenseNo;
     std::optional<std::string> specialty;
-    Json toJson() const;
 };
 
 // The one service line of a closed service. The claim line gives "hicsServiceId",
 // "parentServiceNumber", "doctorServiceNumber" and "startCode" (null without one) and is written
 // under "diagnosis" without its joined patient and users.
 struct EmdServiceList {
-    HIS_TABLE(EmdServiceList, void)
+    HIS_WRITTEN(EmdServiceList, void)
     EmdServiceList(DateTime startDate, DateTime endDate) : startDate(startDate), endDate(endDate) {}
     // The line of a claim line closed now: it starts at the line's creation (without one, 900 s
     // ago) and ends now; its amounts are the line's, 0 when it has none.
@@ -150,10 +147,9 @@ struct EmdServiceList {
     DateTime startDate, endDate;
     std::optional<std::int64_t> departNo;
     std::optional<std::string> departName;
-    std::optional<Json> discountAmount, payedAmount, totalAmount;  // numbers
+    std::optional<Money> discountAmount, payedAmount, totalAmount;
     std::optional<Json> isBold, pregnantWeek, isConfirm, obsDate, obsDuration, teethId;
     std::optional<EmdDiagnosis> diagnosis;
-    Json toJson() const;
 };
 
 // A closed insured service with its payment.
@@ -182,15 +178,15 @@ struct CreateBodyEmdDiagnose : BaseBody {
     HIS_BODY(CreateBodyEmdDiagnose, BaseBody)
     CreateBodyEmdDiagnose(Patient patient, DrgDiagnose drg, std::int64_t freeTypeId)
         : freeTypeId(freeTypeId), patient(std::move(patient)), drg(std::move(drg)) {}
-    // The amounts of a cost row as number text; free type 3 puts the total as the insurer's share
-    // and "0" as the citizen's. Set `freeTypeId` first.
+    // The amounts of a cost row, written as number text; free type 3 puts the total as the
+    // insurer's share and 0 as the citizen's. Set `freeTypeId` first.
     void setAmounts(const EmdHicsCost& costRow);
 
     std::optional<std::string> visitId;
     std::optional<Json> parentServiceNumber;
     std::optional<std::string> doctorServiceNumber;
     std::optional<Json> startCode;
-    std::optional<std::string> discountAmount, payedAmount, totalAmount;
+    std::optional<Money> discountAmount, payedAmount, totalAmount;  // written as number text
     std::optional<std::string> icdCodeName, icdCode1, icdGroup, icdGroupName, icdAddCode, icdAddCode3, icdAddCode4,
         icd9Code, icd9Name;
     std::optional<std::string> abcType;
@@ -226,23 +222,21 @@ struct CreateBodyEmdList : BaseBody, EmdListValues {
 
 // A person with a fingerprint: the patient or the doctor of an e-prescription.
 struct CreateBodyEmdPrescriptionDoctor {
-    HIS_TABLE(CreateBodyEmdPrescriptionDoctor, void)
+    HIS_WRITTEN(CreateBodyEmdPrescriptionDoctor, void)
     std::optional<std::string> regNo, fingerImage;
-    Json toJson() const;
 };
 
 // The measurements of an e-prescription; keys spelled as the service spells them.
 struct CreateBodyEmdPrescriptionSurvey {
-    HIS_TABLE(CreateBodyEmdPrescriptionSurvey, void)
+    HIS_WRITTEN(CreateBodyEmdPrescriptionSurvey, void)
     std::optional<Json> heigth, weigth, waist, breath, temp, saturatsi, sugar, cholesterol;
     std::optional<Json> pulse, maxPressure, minPressure;  // numbers
     std::optional<Json> smoke;
-    Json toJson() const;
 };
 
 // One discounted drug of an e-prescription.
 struct CreateBodyEmdPrescriptionTablet {
-    HIS_TABLE(CreateBodyEmdPrescriptionTablet, void)
+    HIS_WRITTEN(CreateBodyEmdPrescriptionTablet, void)
     // Name (Mongolian, else international), package group, form, id and the discount flag of
     // the drug: its "isDiscount", else 1 when "tbltIsDiscount" is true, else 0.
     static CreateBodyEmdPrescriptionTablet fromDrug(const EmdDrugTablet& drug);
@@ -252,7 +246,6 @@ struct CreateBodyEmdPrescriptionTablet {
     std::optional<Json> tbltSize, icdCode;
     std::optional<std::string> tbltTypeName;
     std::optional<std::int64_t> tbltId;
-    Json toJson() const;
 };
 
 // An electronic prescription of discounted drugs.

@@ -1,68 +1,37 @@
 #include "core/orders/emd_records.h"
 
-#include "core/base/schema.h"
+#include "core/base/body_schema.h"
 
 namespace his {
 
-namespace {
-std::optional<Json> emdNumberAt(const Json& json, const char* record, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null()) return std::nullopt;
-    if (!it->is_number()) throw RecordReadError(record, key, "number", jsonKindName(*it));
-    return *it;
+void EmdDiagnosis::describe(Schema<EmdDiagnosis>& s) {
+    using E = EmdDiagnosis;
+    s.keepWhole(&E::raw)
+        .date("dateCreated", &E::dateCreated)
+        .field("discountAmount", &E::discountAmount)
+        .field("payedAmount", &E::payedAmount)
+        .field("totalAmount", &E::totalAmount);
 }
-} // namespace
-
-EmdDiagnosis EmdDiagnosis::fromJson(const Json& json) {
-    EmdDiagnosis r;
-    r.raw = keepObject(json, kRecordName);
-    if (const auto it = json.find("dateCreated"); it != json.end()) {
-        try {
-            r.dateCreated = readDateTime(*it, DateRead::Local);
-        } catch (const JsonTypeMismatch& m) {
-            throw RecordReadError(kRecordName, "dateCreated", m.expected, m.actual.empty() ? jsonKindName(*it) : m.actual);
-        }
-    }
-    for (const char* key : {"discountAmount", "payedAmount", "totalAmount"}) (void)emdNumberAt(json, kRecordName, key);
-    return r;
-}
+HIS_RECORD_DEFAULTS(EmdDiagnosis)
 
 Json EmdDiagnosis::value(const char* key) const {
     const auto it = raw.find(key);
     return it == raw.end() ? Json() : *it;
 }
 
-std::optional<std::string> EmdDiagnosis::text(const char* key) const {
-    const auto it = raw.find(key);
-    if (it == raw.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+void EmdHicsCost::describe(Schema<EmdHicsCost>& s) {
+    using E = EmdHicsCost;
+    body::number(s.keepWhole(&E::raw), "serviceId", &E::serviceId)
+        .field("amountHi", &E::amountHi)
+        .field("amountCit", &E::amountCit)
+        .field("amountTotal", &E::amountTotal);
 }
+HIS_RECORD_DEFAULTS(EmdHicsCost)
 
-std::optional<double> EmdDiagnosis::number(const char* key) const {
-    const auto it = raw.find(key);
-    if (it == raw.end() || !it->is_number()) return std::nullopt;
-    return it->get<double>();
+void EmdApproval::describe(Schema<EmdApproval>& s) {
+    s.keepWhole(&EmdApproval::raw).field("approvalCode", &EmdApproval::approvalCode);
 }
-
-EmdHicsCost EmdHicsCost::fromJson(const Json& json) {
-    EmdHicsCost r;
-    r.raw = keepObject(json, kRecordName);
-    r.serviceId = emdNumberAt(json, kRecordName, "serviceId");
-    r.amountHi = emdNumberAt(json, kRecordName, "amountHi");
-    r.amountCit = emdNumberAt(json, kRecordName, "amountCit");
-    r.amountTotal = emdNumberAt(json, kRecordName, "amountTotal");
-    return r;
-}
-
-EmdApproval EmdApproval::fromJson(const Json& json) {
-    EmdApproval r;
-    r.raw = keepObject(json, kRecordName);
-    if (const auto it = json.find("approvalCode"); it != json.end() && !it->is_null()) {
-        if (!it->is_string()) throw RecordReadError(kRecordName, "approvalCode", "text", jsonKindName(*it));
-        r.approvalCode = it->get<std::string>();
-    }
-    return r;
-}
+HIS_RECORD_DEFAULTS(EmdApproval)
 
 void EmdOrgItem::describe(Schema<EmdOrgItem>& s) {
     using E = EmdOrgItem;
@@ -75,10 +44,10 @@ void EmdOrgItem::describe(Schema<EmdOrgItem>& s) {
 }
 HIS_RECORD_DEFAULTS(EmdOrgItem)
 
-// The typed keys are checked; the whole object is kept.
 void EmdDrugTablet::describe(Schema<EmdDrugTablet>& s) {
     using E = EmdDrugTablet;
-    s.field("tbltId", &E::tbltId)
+    s.keepWhole(&E::raw)
+        .field("tbltId", &E::tbltId)
         .field("tbltNameMon", &E::tbltNameMon)
         .field("tbltNameInter", &E::tbltNameInter)
         .field("tbltTypeName", &E::tbltTypeName)
@@ -86,12 +55,6 @@ void EmdDrugTablet::describe(Schema<EmdDrugTablet>& s) {
         .field("isDiscount", &E::isDiscount)
         .field("tbltIsDiscount", &E::tbltIsDiscount);
 }
-
-EmdDrugTablet EmdDrugTablet::fromJson(const Json& json) {
-    EmdDrugTablet r;
-    r.raw = keepObject(json, kRecordName);
-    readFields(json, r);
-    return r;
-}
+HIS_RECORD_DEFAULTS(EmdDrugTablet)
 
 } // namespace his

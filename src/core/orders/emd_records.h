@@ -1,6 +1,7 @@
 #pragma once
 
-// Insurance records of the order screens that the insurance bodies read, kept whole.
+// Insurance records of the order screens that the insurance bodies read, kept whole: their typed
+// keys are read and checked, and the writer gives the object back as it came.
 
 #include <cstdint>
 #include <optional>
@@ -8,30 +9,29 @@
 
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
+#include "core/base/money.h"
 
 namespace his {
 
 // The insurance claim line.
 struct EmdDiagnosis : JsonRecordBase {
-    static constexpr const char* kRecordName = "EmdDiagnosis";
-    static EmdDiagnosis fromJson(const Json& json);
+    HIS_RECORD(EmdDiagnosis, void)
     std::optional<DateTime> dateCreated;  // local time
+    std::optional<Money> discountAmount, payedAmount, totalAmount;
     Json value(const char* key) const;    // null when absent
-    std::optional<std::string> text(const char* key) const;
-    std::optional<double> number(const char* key) const;
+    using JsonRecordBase::text;           // the text under a key, nothing when absent or not text
 };
 
 // One DRG cost row.
 struct EmdHicsCost : JsonRecordBase {
-    static constexpr const char* kRecordName = "EmdHicsCost";
-    static EmdHicsCost fromJson(const Json& json);
-    std::optional<Json> serviceId, amountHi, amountCit, amountTotal;  // numbers
+    HIS_RECORD(EmdHicsCost, void)
+    std::optional<Json> serviceId;  // a number
+    std::optional<Money> amountHi, amountCit, amountTotal;
 };
 
 // A referral approval.
 struct EmdApproval : JsonRecordBase {
-    static constexpr const char* kRecordName = "EmdApproval";
-    static EmdApproval fromJson(const Json& json);
+    HIS_RECORD(EmdApproval, void)
     std::optional<std::string> approvalCode;
 };
 
@@ -43,8 +43,7 @@ struct EmdOrgItem : BaseBody {
 
 // One discounted drug of the insurance service's list.
 struct EmdDrugTablet : JsonRecordBase {
-    HIS_TABLE(EmdDrugTablet, void)
-    static EmdDrugTablet fromJson(const Json& json);
+    HIS_RECORD(EmdDrugTablet, void)
     std::optional<std::int64_t> tbltId;
     std::optional<std::string> tbltNameMon, tbltNameInter, tbltTypeName;
     std::optional<std::int64_t> packGroup;

@@ -1,6 +1,6 @@
 #include "core/patient/patient_bodies.h"
 
-#include "core/base/schema.h"
+#include "core/base/body_schema.h"
 #include "core/base/json_text.h"
 #include "core/directory/registry_records.h"
 
@@ -15,167 +15,34 @@ HIS_RECORD_DEFAULTS(Identifier)
 
 namespace {
 
-constexpr const char* kCreatePatientName = "CreateBodyPatient";
-
-// A value of the registration form's map, type-checked; nothing when absent or null.
-struct CreatePatientForm {
-    const Json& map;
-
-    const Json* at(const std::string& key) const {
-        const auto it = map.find(key);
-        return it == map.end() || it->is_null() ? nullptr : &*it;
-    }
-    [[noreturn]] void fail(const std::string& key, const char* expected, const Json& v) const {
-        throw RecordReadError(kCreatePatientName, key, expected, jsonKindName(v));
-    }
-    std::optional<std::string> text(const std::string& key) const {
-        const Json* v = at(key);
-        if (!v) return std::nullopt;
-        if (!v->is_string()) fail(key, "text", *v);
-        return v->get<std::string>();
-    }
-    std::optional<bool> boolean(const std::string& key) const {
-        const Json* v = at(key);
-        if (!v) return std::nullopt;
-        if (!v->is_boolean()) fail(key, "boolean", *v);
-        return v->get<bool>();
-    }
-    std::optional<Json> number(const std::string& key) const {
-        const Json* v = at(key);
-        if (!v) return std::nullopt;
-        if (!v->is_number()) fail(key, "number", *v);
-        return *v;
-    }
-    const Json* list(const std::string& key) const {
-        const Json* v = at(key);
-        if (v && !v->is_array()) fail(key, "list", *v);
-        return v;
-    }
-    // Each element of a list must be a record's JSON object.
-    template <class T> std::vector<T> records(const std::string& key, const char* expected) const {
-        std::vector<T> out;
-        if (const Json* v = list(key)) {
-            for (const auto& e : *v) {
-                if (!e.is_object()) fail(key, expected, e);
-                out.push_back(T::fromJson(e));
-            }
-        }
-        return out;
-    }
-};
-
-std::optional<DateTime> createPatientDate(const std::string& text) { return DateTime::parseIso(text); }
+// A registry address row as the patient's address entry.
+PersonAddress createPatientAddress(const AddressModelBig& big) {
+    PersonAddress a;
+    a.use = big.type().value_or("");
+    a.text = big.apartment().value_or("");
+    a.city = big.aimagCity().value_or("");
+    a.district = big.soumDistrict().value_or("");
+    a.state = big.country().value_or("");
+    a.khoroo = big.bagKhoroo().value_or("");
+    return a;
+}
 
 } // namespace
 
-// The form map holds JSON values: date-times as ISO-8601 text, records as their JSON objects.
-CreateBodyPatient CreateBodyPatient::fromJson(const Json& json) {
-    if (!json.is_object()) throw RecordReadError(kCreatePatientName, "", "object", jsonKindName(json));
-    const CreatePatientForm form{json};
-    CreateBodyPatient b;
-
-    if (form.list("familyMembers"))
-        b.familyMembers = form.records<PersonFamilyMember>("familyMembers", "PersonFamilyMember");
-
-    if (const auto last = form.text("lastName")) {
-        PersonName n;
-        n.firstName = form.text("firstName");
-        n.familyName = form.text("familyName");
-        n.lastName = last;
-        b.name.push_back(std::move(n));
-    }
-
-    for (const auto& big : form.records<AddressModelBig>("address", "AddressModelBig")) {
-        PersonAddress a;
-        a.use = big.type().value_or("");
-        a.text = big.apartment().value_or("");
-        a.city = big.aimagCity().value_or("");
-        a.district = big.soumDistrict().value_or("");
-        a.state = big.country().value_or("");
-        a.khoroo = big.bagKhoroo().value_or("");
-        b.address.push_back(std::move(a));
-    }
-
-    if (const auto mail = form.text("email")) {
-        PersonEmail e;
-        e.use = "Personal";
-        e.email = mail;
-        b.email.push_back(std::move(e));
-    }
-    if (const auto phone = form.text("phoneNumber")) {
-        PersonContact c;
-        c.use = "Гар утас";
-        c.phone = phone;
-        b.contact.push_back(std::move(c));
-    }
-    b.emergencyContact = form.records<PersonEmergencyContact>("emergencyContact", "PersonEmergencyContact");
-    for (auto& c : form.records<PersonContact>("contact", "PersonContact")) b.contact.push_back(std::move(c));
-
-    b.nationalityId = form.text("nationalityId");
-    b.civilId = form.text("civilId");
-    b.patientClass = form.text("patientClass");
-    b.nationality = form.text("nationality");
-    b.ethnicity = form.text("ethnicity");
-    b.maritalStatus = form.text("maritalStatus");
-    b.degree = form.text("degree");
-    b.occupation = form.text("occupation");
-    b.work = form.text("work");
-    b.job = form.text("job");
-    b.birthDate = form.text("birthDate");
-    b.category = form.text("category");
-    b.imagePath = form.text("imagePath");
-    b.consentPdf = form.text("consentPdf");
-    b.bloodGroup = form.text("bloodGroup");
-    b.gender = form.text("gender");
-    b.firstName = form.text("firstName");
-    b.lastName = form.text("lastName");
-    b.phoneNumber = form.text("phoneNumber");
-    b.emdType = form.text("emdType");
-    b.isEmergency = form.boolean("isEmergency").value_or(false);
-    b.isForeign = form.boolean("isForeign");
-    b.isBirthDateAccurate = form.boolean("isBirthDateAccurate");
-    b.isDeceased = form.boolean("isDeceased");
-    b.isQorvane = form.boolean("isQorvane");
-    b.verified = form.boolean("verified");
-    b.numberOfFamilies = form.number("numberOfFamilies");
-
-    b.birthTime = createPatientDate(form.text("birthTime").value_or(""));
-    if (const Json* fetched = form.at("fetchDateXyp")) b.fetchDateXyp = createPatientDate(textForm(*fetched));
-    b.estimatedAge = form.at("estimatedAge") ? form.number("estimatedAge") : form.number("age");
-
-    // The label of a chosen option first, then its value, then the typed text.
-    auto labelled = [&](const std::string& key) -> std::optional<std::string> {
-        for (const std::string& k : {key + "|LABEL", key, key + "|CONTROLLER"})
-            if (form.at(k)) return form.text(k);
-        return std::nullopt;
-    };
-    b.militaryCategory = labelled("militaryCategory");
-    b.affiliation = labelled("affiliation");
-    b.positionTitle = labelled("positionTitle");
-    b.selectedCategory = labelled("selectedCategory");
-
-    // Not carried, but a malformed list still fails the read.
-    if (const Json* ids = form.list("insuranceIds"))
-        for (const auto& id : *ids)
-            if (!id.is_string()) form.fail("insuranceIds", "text", id);
-    form.records<Identifier>("identifier", "Identifier");
-
-    b.requestType = RequestType::patientCreate;
-    return b;
-}
-
+// Read from the registration form's flat value map: date-times as ISO-8601 text, records as
+// their JSON objects, the choices with their "|LABEL" and "|CONTROLLER" companions.
 void CreateBodyPatient::describe(Schema<CreateBodyPatient>& s) {
     using B = CreateBodyPatient;
     const auto none = [](const B&) { return Json(); };
     s.field("nationalityId", &B::nationalityId)
         .field("civilId", &B::civilId)
         .field("isEmergency", &B::isEmergency)
-        .field("isForeign", &B::isForeign)
-        .field("numberOfFamilies", &B::numberOfFamilies)
+        .field("isForeign", &B::isForeign);
+    body::number(s, "numberOfFamilies", &B::numberOfFamilies)
         .field("patientClass", &B::patientClass)
         .field("nationality", &B::nationality)
         .field("ethnicity", &B::ethnicity)
-        .date("birthTime", &B::birthTime)
+        .date("birthTime", &B::birthTime, DateRead::KeepZoneLenient)
         .field("isBirthDateAccurate", &B::isBirthDateAccurate)
         .field("maritalStatus", &B::maritalStatus)
         .field("isDeceased", &B::isDeceased)
@@ -184,6 +51,7 @@ void CreateBodyPatient::describe(Schema<CreateBodyPatient>& s) {
         .field("work", &B::work)
         .field("job", &B::job)
         .derived("insuranceIds", none)
+        .readAs<std::vector<std::string>>("insuranceIds", [](B&, std::vector<std::string>) {})  // checked only
         .field("birthDate", &B::birthDate)
         .field("isQorvane", &B::isQorvane)
         .derived("isHur", [](const B& b) { return Json(b.isHur()); })
@@ -191,31 +59,64 @@ void CreateBodyPatient::describe(Schema<CreateBodyPatient>& s) {
         .field("category", &B::category)
         .field("imagePath", &B::imagePath)
         .date("fetchDateXyp", &B::fetchDateXyp)
-        .field("consentPdf", &B::consentPdf)
-        .field("estimatedAge", &B::estimatedAge)
+        // A date-time value and ISO-8601 text alike; anything else gives no value.
+        .readAs<Json>("fetchDateXyp", [](B& b, Json v) { b.fetchDateXyp = DateTime::parseIso(textForm(v)); })
+        .field("consentPdf", &B::consentPdf);
+    body::number(s, "estimatedAge", &B::estimatedAge)
+        .readFrom("estimatedAge", {"estimatedAge", "age"})
         .field("bloodGroup", &B::bloodGroup)
         .field("gender", &B::gender)
         .field("name", &B::name)
+        .assemble("name",
+                  [](B& b, const FormMap& form) {
+                      const auto last = form.get<std::string>("lastName");
+                      if (!last) return;
+                      PersonName n;
+                      n.firstName = form.get<std::string>("firstName");
+                      n.familyName = form.get<std::string>("familyName");
+                      n.lastName = last;
+                      b.name.push_back(std::move(n));
+                  })
         .field("address", &B::address)
+        .readAs<std::vector<AddressModelBig>>("address",
+                                              [](B& b, std::vector<AddressModelBig> rows) {
+                                                  for (const auto& row : rows)
+                                                      b.address.push_back(createPatientAddress(row));
+                                              })
         .field("email", &B::email)
+        .readAs<std::string>("email",
+                             [](B& b, std::string mail) {
+                                 PersonEmail e;
+                                 e.use = "Personal";
+                                 e.email = std::move(mail);
+                                 b.email.push_back(std::move(e));
+                             })
         .field("contact", &B::contact)
+        // The mobile phone first, then the form's contact rows.
+        .assemble("contact",
+                  [](B& b, const FormMap& form) {
+                      if (const auto phone = form.get<std::string>("phoneNumber")) {
+                          PersonContact c;
+                          c.use = "Гар утас";
+                          c.phone = phone;
+                          b.contact.push_back(std::move(c));
+                      }
+                      for (auto& c : form.get<std::vector<PersonContact>>("contact").value_or(std::vector<PersonContact>{}))
+                          b.contact.push_back(std::move(c));
+                  })
         .field("emergencyContact", &B::emergencyContact)
         .field("firstName", &B::firstName)
         .field("lastName", &B::lastName)
         .field("phoneNumber", &B::phoneNumber)
-        .field("militaryCategory", &B::militaryCategory)
-        .field("affiliation", &B::affiliation)
-        .field("positionTitle", &B::positionTitle)
-        .field("selectedCategory", &B::selectedCategory)
+        .formChoice("militaryCategory", &B::militaryCategory)
+        .formChoice("affiliation", &B::affiliation)
+        .formChoice("positionTitle", &B::positionTitle)
+        .formChoice("selectedCategory", &B::selectedCategory)
         .field("familyMembers", &B::familyMembers)
-        .field("emdType", &B::emdType);
+        .field("emdType", &B::emdType)
+        .readAs<std::vector<Identifier>>("identifier", [](B&, std::vector<Identifier>) {});  // checked only
 }
-
-Json CreateBodyPatient::toJson() const {
-    Json out = CreateBody::toJson();
-    schemaOf<CreateBodyPatient>().write(*this, out);
-    return out;
-}
+HIS_RECORD_DEFAULTS(CreateBodyPatient)
 
 void UpdateBodyPatient::describe(Schema<UpdateBodyPatient>& s) {
     using U = UpdateBodyPatient;

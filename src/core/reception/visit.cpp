@@ -4,14 +4,7 @@
 
 namespace his {
 
-Visit Visit::fromJson(const Json& json) {
-    Visit r;
-    r.raw = keepObject(json, kRecordName);
-    if (auto it = json.find("id"); it != json.end() && !it->is_null()) {
-        if (!it->is_string()) throw RecordReadError(kRecordName, "id", "text", jsonKindName(*it));
-        r.id = it->get<std::string>();
-    }
-    return r;
-}
+void Visit::describe(Schema<Visit>& s) { s.keepWhole(&Visit::raw).field("id", &Visit::id); }
+HIS_RECORD_DEFAULTS(Visit)
 
 } // namespace his

@@ -11,9 +11,8 @@ namespace his {
 
 // The visit record.
 struct Visit : JsonRecordBase {
-    static constexpr const char* kRecordName = "Visit";
+    HIS_RECORD(Visit, void)
     std::optional<std::string> id;
-    static Visit fromJson(const Json& json);
 };
 
 // A practitioner's named service package.

@@ -4,24 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/base/money.h"
 #include "core/store/hooks.h"
 
 namespace his {
 namespace {
-
-// Inserts `symbol` between groups of three digits of a signed decimal text.
-std::string numberGroupDigits(std::string digits, std::string_view symbol) {
-    const bool negative = !digits.empty() && digits[0] == '-';
-    const std::size_t first = negative ? 1 : 0;
-    std::string out = negative ? "-" : "";
-    const std::size_t n = digits.size() - first;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[first + i];
-        const std::size_t left = n - i - 1;
-        if (left > 0 && left % 3 == 0) out += symbol;
-    }
-    return out;
-}
 
 void numberAppendUnit(std::string& out, long long value, std::string_view key) {
     out += std::to_string(value);
@@ -34,8 +21,12 @@ void numberAppendUnit(std::string& out, long long value, std::string_view key) {
 
 namespace CurrencyFormatting {
 
+std::string toCurrency(const Money& amount, std::string_view currency, std::string_view symbol) {
+    return amount.format(currency, symbol);
+}
+
 std::string toCurrency(std::int64_t amount, std::string_view currency, std::string_view symbol) {
-    return numberGroupDigits(std::to_string(amount), symbol) + std::string(currency);
+    return groupThousands(std::to_string(amount), symbol) + std::string(currency);
 }
 
 std::string toCurrency(double amount, std::string_view currency, std::string_view symbol) {
@@ -44,7 +35,7 @@ std::string toCurrency(double amount, std::string_view currency, std::string_vie
     if (rounded == 0) return "0" + std::string(currency);
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
-    return numberGroupDigits(buffer, symbol) + std::string(currency);
+    return groupThousands(buffer, symbol) + std::string(currency);
 }
 
 } // namespace CurrencyFormatting

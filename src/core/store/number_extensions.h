@@ -7,10 +7,13 @@
 
 namespace his {
 
+class Money;
+
 namespace CurrencyFormatting {
 // Rounded to a whole number (halves away from zero), groups of three digits separated by
 // `symbol`, `currency` directly after: toCurrency(1234567.5, "₮") is "1,234,568₮". A value that
 // is not finite gives "".
+std::string toCurrency(const Money& amount, std::string_view currency = {}, std::string_view symbol = ",");
 std::string toCurrency(double amount, std::string_view currency = {}, std::string_view symbol = ",");
 std::string toCurrency(std::int64_t amount, std::string_view currency = {}, std::string_view symbol = ",");
 inline std::string toCurrency(int amount, std::string_view currency = {}, std::string_view symbol = ",") {

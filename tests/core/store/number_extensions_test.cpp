@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/context_extensions.h"
+#include "core/base/money.h"
 #include "core/store/hooks.h"
 #include "core/store/number_extensions.h"
 #include "core/base/style_extensions.h"
@@ -19,6 +20,7 @@ TEST(CurrencyFormatting, Amounts) {
     EXPECT_EQ(CurrencyFormatting::toCurrency(2.5), "3");
     EXPECT_EQ(CurrencyFormatting::toCurrency(-2.5), "-3");
     EXPECT_EQ(CurrencyFormatting::toCurrency(12500, "₮"), "12,500₮");
+    EXPECT_EQ(CurrencyFormatting::toCurrency(Money::fromMinorUnits(123456750), "₮"), "1,234,568₮");
     EXPECT_EQ(CurrencyFormatting::toCurrency(std::int64_t{999}, ""), "999");
     EXPECT_EQ(CurrencyFormatting::toCurrency(1234567.0, "", " "), "1 234 567");
     EXPECT_EQ(StringToFormattedCurrency::toCurrency("abc", "₮"), "0₮");

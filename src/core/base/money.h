@@ -1,0 +1,99 @@
+#pragma once
+
+// Amounts of money, exact in integer minor units (hundredths of a tugrik). Amounts are never added
+// or compared in binary floating point.
+
+#include <compare>
+#include <concepts>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/base/json.h"
+
+namespace his {
+
+// A value that is not an amount: not a number, more decimals than the currency has, or too large.
+// The field tables turn it into a RecordReadError naming the record and the key.
+class MoneyError : public std::runtime_error {
+public:
+    MoneyError(std::string expected, std::string actual);
+    const std::string& expected() const { return expected_; }
+    const std::string& actual() const { return actual_; }
+
+private:
+    std::string expected_, actual_;
+};
+
+class Money {
+public:
+    static constexpr int kDecimals = 2;  // the tugrik's hundredths (möngö)
+
+    // Zero, written as the integer 0.
+    Money() = default;
+    // Whole units, written as an integer. Throws MoneyError when out of range.
+    static Money whole(std::int64_t units);
+    // Minor units; written as an integer when whole, else as a decimal.
+    static Money fromMinorUnits(std::int64_t minor);
+    // A JSON number or a numeric text, read exactly: a decimal through its shortest round-trip
+    // digits, so 0.1 is ten minor units. Throws MoneyError for anything else, for more than two
+    // decimals and for amounts beyond the range of the minor units.
+    static Money read(const Json& value);
+    // Decimal text: blanks around, an optional sign, digits with an optional fraction ("-12500.50").
+    // Throws MoneyError as read does.
+    static Money parse(std::string_view text);
+    // As parse, nothing instead of an error.
+    static std::optional<Money> tryParse(std::string_view text);
+
+    std::int64_t minorUnits() const { return minor_; }
+    bool isZero() const { return minor_ == 0; }
+
+    // Written back as it came: an integer as an integer, a decimal as a decimal number of the same
+    // value, a text as text with the decimals it had.
+    Json toJson() const;
+    // The number's text form: an integer as plain digits, a decimal with at least one fraction
+    // digit ("70000.5", "15000.0"); a text as it was read, without its blanks and plus sign.
+    std::string text() const;
+    // Always with a fraction: "15000.0", "70000.5", "0.25".
+    std::string decimalText() const;
+    // The system's money text: rounded to a whole number (halves away from zero), groups of three
+    // digits separated by `symbol`, `currency` right after: "12,500₮".
+    std::string format(std::string_view currency = "₮", std::string_view symbol = ",") const;
+
+    // Exact; throw MoneyError instead of wrapping around. The result is an integer when both are.
+    friend Money operator+(const Money& a, const Money& b);
+    friend Money operator-(const Money& a, const Money& b);
+    Money& operator+=(const Money& other) { return *this = *this + other; }
+    Money& operator-=(const Money& other) { return *this = *this - other; }
+
+    // Compared by value: 15000 equals 15000.0.
+    friend bool operator==(const Money& a, const Money& b) { return a.minor_ == b.minor_; }
+    friend std::strong_ordering operator<=>(const Money& a, const Money& b) { return a.minor_ <=> b.minor_; }
+    // The amount a decimal number stands for (its shortest round-trip digits): 15000.5 is 1500050
+    // minor units. A double that is no amount equals nothing.
+    template <std::same_as<double> D> friend bool operator==(const Money& a, D b) { return a.sameAs(b); }
+
+private:
+    enum class Form : std::uint8_t { integer, decimal, text };
+    static Money fromDigits(std::string_view text, bool exponent, Form form);
+    bool sameAs(double value) const;
+
+    std::int64_t minor_ = 0;
+    Form form_ = Form::integer;
+    std::uint8_t textDecimals_ = 0;  // fraction digits of a text
+};
+
+// nlohmann conversions: Json(money) writes toJson, json.get<Money>() reads as Money::read.
+void to_json(Json& out, const Money& money);
+void from_json(const Json& in, Money& money);
+
+std::ostream& operator<<(std::ostream& out, const Money& money);
+
+// Inserts `symbol` between groups of three digits of a whole number's text ("-1234567" gives
+// "-1,234,567"): the grouping of every money text.
+std::string groupThousands(std::string_view digits, std::string_view symbol);
+
+} // namespace his
