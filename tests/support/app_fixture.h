@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "support/settle.h"
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
@@ -78,10 +80,6 @@ protected:
     void go(const QString& location, const QVariant& extra = {}) {
         router().go(location, extra);
         settle();
-    }
-    static void settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     ScopedClock clock_{appFixtureNow()};
