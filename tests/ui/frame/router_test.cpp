@@ -86,7 +86,7 @@ TEST_F(RouterTest, RedirectsBeforeEveryNavigation) {
     EXPECT_EQ(screenOf(page()), "loginScreen");
     auto* login = qobject_cast<his::LoginScreen*>(page());
     ASSERT_TRUE(login);
-    EXPECT_EQ(login->startPath(), "/radiology-list");
+    EXPECT_EQ(login->controller().startPath(), "/radiology-list");
 }
 
 TEST_F(RouterTest, ExpiredSessionIsRemovedAtTheNextNavigation) {
