@@ -19,6 +19,7 @@
 #include "ui/frame/router_view.h"
 #include "ui/frame/my_app.h"
 #include "ui/frame/splash_screen.h"
+#include "ui/screens.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
 #include "core/store/key_value_store.h"
@@ -44,6 +45,7 @@ protected:
                                               {"Page_not_found", "Хуудас олдсонгүй"}});
         AppProvider::setDefaultRoute(QStringLiteral("/"));
         SplashScreen::setFadeDuration(20);
+        registerScreens();
     }
     void TearDown() override {
         window_.reset();
