@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/frame/startup.h"
+#include "ui/screens.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qorvane HIS"));
+    his::registerScreens();
     const int code = his::startApplication(app, app.arguments().mid(1));
     if (code >= 0) return code;
     // For smoke runs: quit after the given milliseconds.

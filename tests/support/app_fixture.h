@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "support/settle.h"
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include "ui/frame/router_view.h"
 #include "ui/frame/my_app.h"
 #include "ui/frame/splash_screen.h"
+#include "ui/screens.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
 #include "core/store/key_value_store.h"
@@ -42,6 +45,7 @@ protected:
                                               {"Page_not_found", "Хуудас олдсонгүй"}});
         AppProvider::setDefaultRoute(QStringLiteral("/"));
         SplashScreen::setFadeDuration(20);
+        registerScreens();
     }
     void TearDown() override {
         window_.reset();
@@ -78,10 +82,6 @@ protected:
     void go(const QString& location, const QVariant& extra = {}) {
         router().go(location, extra);
         settle();
-    }
-    static void settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     ScopedClock clock_{appFixtureNow()};

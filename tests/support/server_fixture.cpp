@@ -39,15 +39,20 @@ void ServerFixture::SetUp() {
 void ServerFixture::TearDown() {
     // Requests still in flight would end in a later test (against a stub that is gone) and
     // reach that test's notifier: let them finish here.
-    (void)QTest::qWaitFor([] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return Crud::network().findChildren<QNetworkReply*>().isEmpty();
-    }, 3000);
+    (void)waitForReplies(3000);
     diag::setSink({});
     setConnectivityMonitor(nullptr);
     HiveQorImpl::close();
     Injector::instance().reset();
     Env::reset();
+}
+
+bool ServerFixture::waitForReplies(int timeoutMs) {
+    // A handled reply is deleted later; the deletion shows that its awaiting code has resumed.
+    return QTest::qWaitFor([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Crud::network().findChildren<QNetworkReply*>().isEmpty();
+    }, timeoutMs);
 }
 
 SharedPref& ServerFixture::prefs() { return sharedPref(); }

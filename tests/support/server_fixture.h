@@ -34,6 +34,9 @@ protected:
     // Stops answering: the port stays closed.
     void stopServer();
     bool printed(const std::string& prefix) const;
+    // Waits until every reply of the shared network access has arrived and been handled (the
+    // code that awaited it has run on); false when some are still open after the timeout.
+    static bool waitForReplies(int timeoutMs = 5000);
 
     std::unique_ptr<StubServer> stub = std::make_unique<StubServer>();
     std::vector<std::string> out, err;

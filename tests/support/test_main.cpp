@@ -8,7 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
+
+namespace {
+
+// Every test starts as a fresh workstation does: the shipped texts in English, and the constant
+// tables not built yet, so that they are built in the language of the test's first use.
+class FreshWorkstationPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        his::UtilsLocalization::initLanguages();
+        his::Translator::instance().setLanguage("en");
+        his::resetStatusTables();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,8 +43,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
 
     QApplication app(argc, argv);
-    // English texts, as a fresh workstation shows them.
-    his::UtilsLocalization::initLanguages();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkstationPerTest);
     return RUN_ALL_TESTS();
 }

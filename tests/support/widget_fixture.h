@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/settle.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
@@ -33,11 +35,6 @@ protected:
     void TearDown() override {
         window_.reset();
         settle();
-    }
-    static void settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
     }
     template <typename T>
     static T* topLevel(const QString& name) {

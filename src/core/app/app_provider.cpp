@@ -1,7 +1,5 @@
 #include "core/app/app_provider.h"
 
-#include <QPointer>
-
 #include "core/patient/patient.h"
 #include "core/directory/practitioner.h"
 #include "core/store/injector.h"
@@ -110,6 +108,7 @@ void AppProvider::clearRefreshPath() {
 }
 
 void AppProvider::clearLoggedPractitioner() {
+    practitionerSlot_.cancel();
     loggedPractitioner_.reset();
     emit changed();
 }
@@ -123,11 +122,13 @@ QCoro::Task<std::shared_ptr<const Practitioner>> AppProvider::getLoggedUser() {
             const auto it = user->find("practitionerId");
             if (it != user->end() && it->is_string()) id = it->get<std::string>();
         }
-    QPointer<AppProvider> self(this);
+    const LoadSlot::Ticket ticket = practitionerSlot_.begin();
     auto reply = co_await PractitionerRepoImpl::instance().getPractitioner(id);
-    if (!self) co_return std::shared_ptr<const Practitioner>();
-    if (reply.isSuccess && reply.result) {
-        loggedPractitioner_ = std::make_shared<const Practitioner>(std::move(*reply.result));
+    std::shared_ptr<const Practitioner> fetched;
+    if (reply.isSuccess && reply.result) fetched = std::make_shared<const Practitioner>(std::move(*reply.result));
+    if (!ticket) co_return fetched;
+    if (fetched) {
+        loggedPractitioner_ = fetched;
         if (Injector::instance().hasSharedPref()) sharedPref().setLoggedPractitioner(loggedPractitioner_->toJson());
         emit changed();
     }

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "core/app/router.h"
+#include "core/net/load_slot.h"
 #include "core/app/theme_mode.h"
 #include "core/base/json.h"
 
@@ -57,10 +58,12 @@ public:
 
     // The practitioner of the session, fetched at the first need; null until then.
     const std::shared_ptr<const Practitioner>& loggedPractitioner() const { return loggedPractitioner_; }
-    // Forgets the practitioner of an earlier session and notifies (a new login).
+    // Forgets the practitioner of an earlier session and notifies (a new login); a fetch still
+    // running for the earlier session keeps nothing.
     void clearLoggedPractitioner();
     // The held practitioner, else the stored user's practitioner fetched, kept, stored and
-    // notified; null when the fetch fails (a later call tries again).
+    // notified; null when the fetch fails (a later call tries again). A fetch overtaken by a
+    // newer one or by a new session answers its own caller but keeps nothing.
     QCoro::Task<std::shared_ptr<const Practitioner>> getLoggedUser();
 
     const std::vector<Patient>& patients() const { return patients_; }
@@ -98,6 +101,7 @@ private:
     std::map<std::string, LabelsByLanguage> templateInputs_;
     QStringList publicPaths_;
     Router* router_ = nullptr;
+    LoadSlot practitionerSlot_{this};
 };
 
 } // namespace his

@@ -71,8 +71,7 @@ SideBarProvider::SideBarProvider(QObject* parent) : QObject(parent) {
 SideBarProvider::~SideBarProvider() = default;
 
 QCoro::Task<void> SideBarProvider::getMenu() {
-    QPointer<SideBarProvider> self(this);
-    const unsigned generation = ++menuGeneration_;
+    const LoadSlot::Ticket ticket = menuSlot_.begin();
     menu_.clear();
     std::vector<SideBarMenuModel> items;
     try {
@@ -80,7 +79,7 @@ QCoro::Task<void> SideBarProvider::getMenu() {
     } catch (const std::exception&) {
         items.clear();
     }
-    if (!self || generation != menuGeneration_ || items.empty()) co_return;
+    if (!ticket || items.empty()) co_return;
     items.push_back(sideBarQueueEntry("Queue", kReceptionQueuePath));
     items.push_back(sideBarQueueEntry("Ot_queue", kOtQueuePath));
     menu_ = std::move(items);

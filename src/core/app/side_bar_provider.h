@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "core/directory/side_bar_menu_model.h"
+#include "core/net/load_slot.h"
 
 namespace his {
 
@@ -57,7 +58,7 @@ private:
     std::vector<SideBarMenuModel> menu_;
     std::uint32_t color_ = 0xFF2B4399;
     // Only the newest menu request may fill the menu.
-    unsigned menuGeneration_ = 0;
+    LoadSlot menuSlot_{this};
 };
 
 } // namespace his

@@ -1,5 +1,7 @@
 #include "core/store/status_tables.h"
 
+#include <cstdint>
+
 #include <QStringList>
 
 #include "core/store/translator.h"
@@ -30,10 +32,36 @@ TextCodeTable statusTableBuild(std::initializer_list<const char*> specs) {
     return TextCodeTable(std::move(rows));
 }
 
+std::uint64_t& statusTablesGeneration() {
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
+// A table built at its first use and kept until resetStatusTables().
+template <class Table>
+class StatusFrozen {
+public:
+    template <class Build>
+    const Table& get(Build build) {
+        if (!table_ || builtAt_ != statusTablesGeneration()) {
+            table_.emplace(build());
+            builtAt_ = statusTablesGeneration();
+        }
+        return *table_;
+    }
+
+private:
+    std::optional<Table> table_;
+    std::uint64_t builtAt_ = 0;
+};
+
 } // namespace
 
+void resetStatusTables() { ++statusTablesGeneration(); }
+
 const CodeTable<int>& statusCodeMap() {
-    static const CodeTable<int> table = [] {
+    static StatusFrozen<CodeTable<int>> table;
+    return table.get([] {
         static const std::pair<int, const char*> codes[] = {
             {100, "Continue"}, {101, "Switching_protocols"}, {102, "Processing"}, {200, "OK"},
             {201, "Created"}, {202, "Accepted"}, {203, "Non_authoritative_information"},
@@ -60,12 +88,12 @@ const CodeTable<int>& statusCodeMap() {
         std::vector<CodeTable<int>::Row> rows;
         for (const auto& [code, key] : codes) rows.emplace_back(code, translate(key));
         return CodeTable<int>(std::move(rows));
-    }();
-    return table;
+    });
 }
 
 const TextCodeTable& statusMap() {
-    static const TextCodeTable table = statusTableBuild({
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({
         "READY_AVAILABLE", "OCCUPIED", "TURNOVER_CLEANING", "SETUP_PREPARATION",
         "CLOSED_NOT_IN_USE", "EMERGENCY_PREPAREDNESS", "MAINTENANCE_REPAIRS", "STERILE_FIELD",
         "TRIAGED", "DISCHARGED", "TRANSFERRED", "ADMITTED", "UNDER_ASSESSMENT", "ON_GOING",
@@ -86,109 +114,105 @@ const TextCodeTable& statusMap() {
         "APPROVED", "PARTIALLY_PAID", "PREPAID", "TYPE", "TUBE", "LAB_UNIT", "EQUIPMENT", "SAMPLE",
         "MAKE", "ANALYZE", "BACTERIA_CLASS", "BACTERIA", "ANTIBIOTICS", "paid", "not_paid",
         "BOOKING", "Draft", "Sent", "Sale", "Done", "Cancel=Cancelled", "Upselling",
-        "Invoiced=Fully_invoiced", "To invoice=To_invoice", "No=Nothing_to_invoice", "CALLING"});
-    return table;
+        "Invoiced=Fully_invoiced", "To invoice=To_invoice", "No=Nothing_to_invoice", "CALLING"}); });
 }
 
 const TextCodeTable& prescriptionTypeMap() {
-    static const TextCodeTable table = statusTableBuild(
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
         {"PRESCRIPTION=Prescription_prescription",
          "NON_PRESCRIPTION=Prescription_non_prescription", "NARCOTICS=Prescription_narcotics",
-         "PSYCHOTROPIC=Prescription_psychotropic", "IN_CONTROL=Prescription_in_control"});
-    return table;
+         "PSYCHOTROPIC=Prescription_psychotropic", "IN_CONTROL=Prescription_in_control"}); });
 }
 
 const TextCodeTable& frequencyMap() {
-    static const TextCodeTable table = statusTableBuild(
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
         {"QD=Once_daily", "BID=Twice_a_day", "TID=Three_times_a_day", "QID=Four_times_a_day",
          "QHS=Every_night_at_bedtime", "Q4H=Every_4_hours", "Q6H=Every_6_hours",
-         "Q8H=Every_8_hours", "PRN=As_needed", "STAT=Drug_immediately", "Q24H=Every_24_hours"});
-    return table;
+         "Q8H=Every_8_hours", "PRN=As_needed", "STAT=Drug_immediately", "Q24H=Every_24_hours"}); });
 }
 
 const TextCodeTable& genderMap() {
-    static const TextCodeTable table = statusTableBuild({"MALE=Male", "FEMALE=Female"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"MALE=Male", "FEMALE=Female"}); });
 }
 
 const TextCodeTable& priorityLabMap() {
-    static const TextCodeTable table = statusTableBuild(
-        {"R=Routine", "U=Urgent", "S=Stat", "A=ASAP", "E=Emergency"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
+        {"R=Routine", "U=Urgent", "S=Stat", "A=ASAP", "E=Emergency"}); });
 }
 
 const TextCodeTable& priorityMap() {
-    static const TextCodeTable table =
-        statusTableBuild({"ROUTINE", "URGENT", "STAT", "ASAP", "EMERGENCY", "TIMED"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"ROUTINE", "URGENT", "STAT", "ASAP", "EMERGENCY", "TIMED"}); });
 }
 
 const TextCodeTable& otSurgeryStatus() {
-    static const TextCodeTable table = statusTableBuild(
-        {"QUEUED", "SCHEDULED", "PLANNED", "CONFIRMED", "IN_PROGRESS", "COMPLETED", "CANCELLED"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
+        {"QUEUED", "SCHEDULED", "PLANNED", "CONFIRMED", "IN_PROGRESS", "COMPLETED", "CANCELLED"}); });
 }
 
 const TextCodeTable& episodeStatus() {
-    static const TextCodeTable table = statusTableBuild({"PLANNED", "WAITLIST", "ACTIVE", "ON_HOLD",
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"PLANNED", "WAITLIST", "ACTIVE", "ON_HOLD",
                                                          "FINISHED", "CANCELLED",
-                                                         "ENTERED_IN_ERROR"});
-    return table;
+                                                         "ENTERED_IN_ERROR"}); });
 }
 
 const TextCodeTable& episodeTypes() {
-    static const TextCodeTable table = statusTableBuild(
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
         {"OUTPATIENT=Outpatient", "INPATIENT=Inpatient", "EMERGENCY=Emergency",
          "SURGERY=Surgery", "DIALYSIS=Dialysis", "ICU=ICU", "DELIVERY=Delivery",
          "PREVENTIVE=Preventive", "DAYCARE=Daycare", "HOMECARE=Homecare",
          "TELEMEDICINE=Telemedicine", "REHABILITATION=Rehabilitation",
          "PUBLIC_HEALTH=Public_health", "PSYCHIATRIC=Psychiatric",
-         "CHRONIC_MANAGEMENT=Chronic_management"});
-    return table;
+         "CHRONIC_MANAGEMENT=Chronic_management"}); });
 }
 
 const TextCodeTable& ipdStatus() {
-    static const TextCodeTable table = statusTableBuild(
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
         {"ADMITTED=Admitted", "CANCELLED=Cancelled", "DISCHARGED=Discharged",
-         "TRANSFERRED=Transferred"});
-    return table;
+         "TRANSFERRED=Transferred"}); });
 }
 
 const TextCodeTable& nursingActivityStatus() {
-    static const TextCodeTable table =
-        statusTableBuild({"PLANNED", "IN_PROGRESS", "COMPLETED", "DELAYED"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"PLANNED", "IN_PROGRESS", "COMPLETED", "DELAYED"}); });
 }
 
 const TextCodeTable& labStatus() {
-    static const TextCodeTable table = statusTableBuild(
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
         {"$ANALYZED=Analyzed", "$COLLECTED=Collected", "$CONFIRMBEGIN=Confirm_begin",
          "$CONFIRMED=Confirmed", "$ORDERED=Ordered", "$RECEIVED=Received", "$RELEASED=Released",
-         "$RETESTED=Retested"});
-    return table;
+         "$RETESTED=Retested"}); });
 }
 
 const TextCodeTable& labSettingsPages() {
-    static const TextCodeTable table = statusTableBuild(
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild(
         {"TYPE", "TUBE", "LAB_UNIT", "EQUIPMENT", "SAMPLE", "MAKE", "ANALYZE=Lab_setting_tab_analyze",
-         "BACTERIA_CLASS", "BACTERIA", "ANTIBIOTICS"});
-    return table;
+         "BACTERIA_CLASS", "BACTERIA", "ANTIBIOTICS"}); });
 }
 
 const TextCodeTable& dietSettingsPages() {
-    static const TextCodeTable table = statusTableBuild({"FOOD", "FOOD_TYPE", "FEEDING_TYPE"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"FOOD", "FOOD_TYPE", "FEEDING_TYPE"}); });
 }
 
 const TextCodeTable& auditAction() {
-    static const TextCodeTable table = statusTableBuild({"ADD=Created", "MOD=Modified", "DEL"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"ADD=Created", "MOD=Modified", "DEL"}); });
 }
 
 const TextCodeTable& invoiceMap() {
-    static const TextCodeTable table =
-        statusTableBuild({"draft=Draft", "posted=Posted", "cancel=Cancel"});
-    return table;
+    static StatusFrozen<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"draft=Draft", "posted=Posted", "cancel=Cancel"}); });
 }
 
 const TextCodeTable& conditionMap() {

@@ -40,6 +40,11 @@ QString capitalizeCode(const QString& code);
 
 // The tables below are built at their first use, with labels translated in the language of
 // that moment, and never change afterwards.
+//
+// Forgets the tables built so far: each is built again at its next use. For tests, which start
+// every test as a fresh workstation; a table reference taken earlier is then no longer valid.
+void resetStatusTables();
+
 const CodeTable<int>& statusCodeMap();
 const TextCodeTable& statusMap();
 const TextCodeTable& prescriptionTypeMap();

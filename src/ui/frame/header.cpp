@@ -5,10 +5,8 @@
 #include <QPainter>
 
 #include "core/app/context_extensions.h"
-#include "core/net/failed_request.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
-#include "core/store/hive_qor_impl.h"
 #include "core/store/translator.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_glyph.h"
@@ -19,7 +17,8 @@
 
 namespace his {
 
-Header::Header(QWidget* parent) : QWidget(parent), failedCount_(countFailedRequests()) {
+Header::Header(QWidget* parent) : QWidget(parent) {
+    holder_.loadFailedRequests();
     setObjectName(QStringLiteral("header"));
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
@@ -34,7 +33,7 @@ Header::Header(QWidget* parent) : QWidget(parent), failedCount_(countFailedReque
     row->addLayout(fieldColumn);
     row->addStretch(1);
 
-    if (failedCount_ > 0) {
+    if (const int failedCount = holder_.failedRequestCount(); failedCount > 0) {
         AppIconButton::Options options;
         options.color = QColor::fromRgba(0xFF2B4399);
         options.iconSize = 24;
@@ -42,7 +41,7 @@ Header::Header(QWidget* parent) : QWidget(parent), failedCount_(countFailedReque
             Glyph::errorOutline,
             [] { addTab(translate("Failed_request").toStdString(), "/failed-request"); }, options, this);
         failedButton_->setObjectName(QStringLiteral("failedRequestButton"));
-        auto* badge = new QLabel(QString::number(failedCount_), failedButton_);
+        auto* badge = new QLabel(QString::number(failedCount), failedButton_);
         badge->setObjectName(QStringLiteral("failedRequestBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,19 +73,6 @@ Header::Header(QWidget* parent) : QWidget(parent), failedCount_(countFailedReque
     if (AppProviders* providers = AppProviders::current())
         connect(&providers->app(), &AppProvider::changed, this, &Header::retranslate);
     retranslate();
-}
-
-int Header::countFailedRequests() {
-    int count = 0;
-    for (const Json& value : HiveQorImpl::getListData(HiveQorImpl::kFailedRequests)) {
-        try {
-            FailedRequest::fromJson(value);
-            ++count;
-        } catch (const std::exception&) {
-            // Unreadable entries are not counted.
-        }
-    }
-    return count;
 }
 
 void Header::retranslate() {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "core/app/header_provider.h"
+
 class QLabel;
 
 namespace his {
@@ -14,17 +16,18 @@ class NotificationListWidget;
 // The bar across the top of the frame's right-hand side, 56 pixels high on the surface colour:
 // the patient search field, free space, the failed-request button (only while requests wait in
 // the offline queue), the chat list, the notification list and the place of the profile menu.
-// The queue is counted once, when the header is created.
+// The queue is counted once, when the header is created, by its HeaderProvider.
 class Header : public QWidget {
     Q_OBJECT
 public:
     explicit Header(QWidget* parent = nullptr);
 
+    HeaderProvider& holder() { return holder_; }
     AppPatientField* patientField() const { return patientField_; }
     MessengerListWidget* messenger() const { return messenger_; }
     NotificationListWidget* notifications() const { return notifications_; }
     // The readable requests of the offline queue at creation.
-    int failedRequestCount() const { return failedCount_; }
+    int failedRequestCount() const { return holder_.failedRequestCount(); }
     // Where the profile menu goes (objectName "profileMenuSlot").
     QWidget* profileMenuSlot() const { return profileSlot_; }
     void retranslate();
@@ -33,9 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    static int countFailedRequests();
-
-    int failedCount_ = 0;
+    HeaderProvider holder_;
     AppPatientField* patientField_;
     AppIconButton* failedButton_ = nullptr;
     MessengerListWidget* messenger_;

@@ -1,72 +1,66 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
-#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
+#include "core/app/login_controller.h"
+
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class QLayout;
+class QVBoxLayout;
 
 namespace his {
 
 class AppFormField;
+class AppIconButton;
 class AppSolidButton;
 class FormScope;
-struct LoginResponse;
 
-// The start path of a welcome tile or login location; "/dashboard" for any other label.
-QString loginStartPath(const QString& label);
-
-// The sign-in screen: splits off the tenant, logs in, stores the session and opens the start
-// screen with its first tab.
-class LoginScreen : public QWidget {
+// The sign-in screen: renders its LoginController and forwards what is typed and pressed.
+// Parts: the top bar (back, language), the welcome half (picture, greeting, today) and the
+// login card (name, password, location, remember, button).
+class LoginScreen : public QWidget, private LoginView {
     Q_OBJECT
 public:
     explicit LoginScreen(std::optional<QString> labelText = std::nullopt, QWidget* parent = nullptr);
+    ~LoginScreen() override;
 
-    QCoro::Task<void> tryLogin();
-    QCoro::Task<void> processLoginResponse(LoginResponse response);
-    void onChangeNavigationPath(const QString& label);
-    void onChangeRemember(std::optional<bool> value);
-
-    QString startPath() const { return startPath_; }
-    bool isLoading() const { return loading_; }
-    bool isErrorPopupOpen() const { return errorPopup_; }
+    LoginController& controller() { return controller_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The page below the screen's own layout; built again in the new language on a switch,
-    // keeping what was typed.
-    void buildContent();
-    void rebuildContent();
-    // The login-name field's text, the stored login name, the remember flag.
-    void getLoginName();
-    void setLoading(bool loading);
-    void showLoginError(const QString& message);
-    // Ends a failed attempt: nothing of the session stays.
-    void dropSession();
+    // LoginView
+    bool validateForm() override;
+    void showLoginError(const QString& message, std::function<void()> closed) override;
+    void showInfo(const QString& message) override;
+    void setSwitcherLabel(const QString& label, std::uint32_t argb) override;
 
-    std::optional<QString> labelText_;
-    QString startPath_ = QStringLiteral("/dashboard");
-    bool loading_ = false;
-    bool errorPopup_ = false;
-    bool remember_ = false;
-    bool clinical_ = false;
+    // The page below the screen's own layout, built again in the new language on a switch.
+    void buildContent();
+    QLayout* buildTopBar(QWidget* parent);
+    QLayout* buildWelcomeHalf(QWidget* parent);
+    QWidget* buildLoginCard(QWidget* parent);
+    void addCredentialFields(QWidget* card, QVBoxLayout* column);
+    void addLocationField(QWidget* card, QVBoxLayout* column);
+    // Shows the holder's state in the widgets.
+    void render();
+    void followLanguage();
+
+    LoginController controller_;
     QString builtLanguage_;
-    bool passwordShown_ = false;
     QWidget* content_ = nullptr;
     FormScope* form_ = nullptr;
-    AppFormField* loginName_;
-    AppFormField* password_;
+    AppFormField* loginName_ = nullptr;
+    AppFormField* password_ = nullptr;
+    AppIconButton* eye_ = nullptr;
     QComboBox* location_ = nullptr;
-    QCheckBox* rememberBox_;
-    AppSolidButton* loginButton_;
+    QCheckBox* rememberBox_ = nullptr;
+    AppSolidButton* loginButton_ = nullptr;
 };
 
 } // namespace his

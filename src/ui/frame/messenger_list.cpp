@@ -3,14 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/base/odoo_filter.h"
-#include "core/messaging/mail_repo.h"
 #include "core/store/translator.h"
-#include "core/base/log.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
@@ -34,13 +30,6 @@ QLabel* messengerLabel(const QString& text, double points, QFont::Weight weight,
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
     return label;
-}
-
-// The direct chats, the filter's default first page.
-BaseOdooFilter messengerChatFilter() {
-    BaseOdooFilter filter;
-    filter.setFilterAnd("channel_type", "=", Json("chat"));
-    return filter;
 }
 
 } // namespace
@@ -103,7 +92,8 @@ MessengerListWidget::MessengerListWidget(QWidget* parent) : QWidget(parent) {
     panel_ = new HeaderPanel(button_, card, placement);
 
     retranslate();
-    search();
+    connect(&holder_, &MessengerListProvider::changed, this, &MessengerListWidget::rebuild);
+    (void)holder_.search();
 }
 
 MessengerListWidget::~MessengerListWidget() = default;
@@ -116,29 +106,13 @@ QString MessengerListWidget::writeTime(const MailChannel& channel) {
 }
 
 void MessengerListWidget::rebuild() {
+    const auto& channels = holder_.channels();
     header_panel::clearTiles(tiles_);
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
-        auto* tile = new MessengerListTile(channels_[i]);
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        auto* tile = new MessengerListTile(channels[i]);
         tile->setObjectName(QStringLiteral("chatTile_%1").arg(i));
         tiles_->insertWidget(int(i), tile, 0, Qt::AlignHCenter);
     }
-}
-
-QCoro::Task<void> MessengerListWidget::search() {
-    QPointer<MessengerListWidget> self(this);
-    searching_ = true;
-    try {
-        const BaseOdooFilter filter = messengerChatFilter();
-        auto reply = co_await MailRepoImpl::instance().searchChannel(filter);
-        if (!self) co_return;
-        if (reply.result && !reply.result->data.empty()) {
-            channels_ = std::move(reply.result->data);
-            rebuild();
-        }
-    } catch (const std::exception& error) {
-        diag::printError(std::string("Chat channel search failed: ") + error.what());
-    }
-    if (self) searching_ = false;
 }
 
 } // namespace his

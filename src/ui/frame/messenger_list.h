@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include <QCoroTask>
 #include <QFrame>
 
 #include "core/messaging/mail_channel.h"
+#include "core/messaging/messenger_list_provider.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -26,16 +26,17 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The header's chat button and its panel of chat channels, searched once when the view is
-// created.
+// The header's chat button and its panel over its MessengerListProvider, which searches the
+// chat channels once, when the view is created.
 class MessengerListWidget : public QWidget {
     Q_OBJECT
 public:
     explicit MessengerListWidget(QWidget* parent = nullptr);
     ~MessengerListWidget() override;
 
-    const std::vector<MailChannel>& channels() const { return channels_; }
-    bool isSearching() const { return searching_; }
+    MessengerListProvider& holder() { return holder_; }
+    const std::vector<MailChannel>& channels() const { return holder_.channels(); }
+    bool isSearching() const { return holder_.isSearching(); }
     AppIconButton* button() const { return button_; }
     HeaderPanel* panel() const { return panel_; }
     void retranslate();
@@ -44,11 +45,9 @@ public:
     static QString writeTime(const MailChannel& channel);
 
 private:
-    QCoro::Task<void> search();
     void rebuild();
 
-    std::vector<MailChannel> channels_;
-    bool searching_ = false;
+    MessengerListProvider holder_;
     AppIconButton* button_;
     HeaderPanel* panel_ = nullptr;
     QLabel* heading_ = nullptr;

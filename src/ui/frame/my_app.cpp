@@ -7,11 +7,6 @@
 #include "core/app/app_providers.h"
 #include "core/app/route_table.h"
 #include "ui/frame/router_view.h"
-#include "ui/frame/screen_registry.h"
-#include "ui/frame/splash_screen.h"
-#include "ui/frame/login_screen.h"
-#include "ui/frame/tab_navigation.h"
-#include "ui/frame/text_samples_screen.h"
 #include "core/store/hive_qor_impl.h"
 #include "ui/common/toast.h"
 #include "core/store/translator.h"
@@ -23,17 +18,6 @@ namespace his {
 void registerAppRoutes() {
     static const bool done = [] {
         AppProvider::setRouteFactory([](const AppProvider& app) { return routes::appRoutes(app); });
-        ScreenRegistry::instance().add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&) {
-            return new SplashScreen(spec.args.value(QStringLiteral("target")).toString());
-        });
-        ScreenRegistry::instance().add(QStringLiteral("LoginScreen"), [](const PageSpec& spec, const RouterState&) {
-            const QVariant label = spec.args.value(QStringLiteral("labelText"));
-            return new LoginScreen(label.isValid() && !label.isNull() ? std::optional<QString>(label.toString())
-                                                                      : std::nullopt);
-        });
-        ScreenRegistry::instance().add(QStringLiteral("TextSamplesScreen"),
-                                       [](const PageSpec&, const RouterState&) { return new TextSamplesScreen; });
-        RouterView::setShellHost([](ShellView* shell) { return new HomeScreen(shell); });
         HiveQorImpl::setErrorToast([](const std::string& text) { Toast::error(QString::fromStdString(text)); });
         return true;
     }();

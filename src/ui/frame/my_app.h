@@ -26,7 +26,8 @@ private:
     RouterView* routerView_ = nullptr;
 };
 
-// Installs the route tree and the screens built so far (once per process).
+// Installs the route tree and the local store's error toast (once per process). The screens
+// are registered by registerScreens() (ui/screens.h) before the window is mounted.
 void registerAppRoutes();
 
 } // namespace his

@@ -3,17 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/base/base_filter.h"
-#include "core/directory/practitioner.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
-#include "core/app/session_repos.h"
 #include "core/store/translator.h"
-#include "core/base/log.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
@@ -33,16 +28,6 @@ QFont notificationFont(double points, QFont::Weight weight) {
     f.setWeight(weight);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     return f;
-}
-
-// The logged practitioner's sent notifications, newest first, 20 per page.
-BaseFilter notificationListFilter(const std::string& practitionerId) {
-    BaseFilter filter;
-    filter.setFilterAnd("userId", "EQ", Json(practitionerId));
-    filter.setFilterAnd("status", "EQ", Json("SENT"));
-    filter.setSort(false, "dateCreated");
-    filter.setRange(20, 0);
-    return filter;
 }
 
 } // namespace
@@ -73,18 +58,14 @@ NotificationListTile::NotificationListTile(NotificationItem item, QWidget* paren
     row->addLayout(column, 1);
 }
 
-void NotificationListTile::tap() {
-    // Read ones, and any without an id to name, send nothing.
-    if (item_.readAt || !item_.id || item_.id->empty()) return;
-    NotificationRepoImpl::instance().read(*item_.id);
-}
-
 void NotificationListTile::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped(item_);
 }
 
-NotificationListWidget::NotificationListWidget(QWidget* parent) : QWidget(parent) {
+NotificationListWidget::NotificationListWidget(QWidget* parent)
+    : QWidget(parent), holder_(AppProviders::current() ? &AppProviders::current()->app() : nullptr) {
     setObjectName(QStringLiteral("notificationListWidget"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +95,8 @@ NotificationListWidget::NotificationListWidget(QWidget* parent) : QWidget(parent
 
     retranslate();
     rebuild();
-    search();
+    connect(&holder_, &NotificationListProvider::changed, this, &NotificationListWidget::rebuild);
+    (void)holder_.search();
 }
 
 NotificationListWidget::~NotificationListWidget() = default;
@@ -124,42 +106,20 @@ void NotificationListWidget::retranslate() {
     empty_->setText(translate("No_notifications_available"));
 }
 
-void NotificationListWidget::setLoading(bool loading) {
-    loading_ = loading;
-    rebuild();
-}
-
 void NotificationListWidget::rebuild() {
-    loader_->setVisible(loading_);
-    empty_->setVisible(!loading_ && items_.empty());
-    scroll_->setVisible(!loading_ && !items_.empty());
+    const bool loading = holder_.isLoading();
+    const auto& items = holder_.notifications();
+    loader_->setVisible(loading);
+    empty_->setVisible(!loading && items.empty());
+    scroll_->setVisible(!loading && !items.empty());
     header_panel::clearTiles(tiles_);
-    if (loading_) return;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        auto* tile = new NotificationListTile(items_[i]);
+    if (loading) return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto* tile = new NotificationListTile(items[i]);
         tile->setObjectName(QStringLiteral("notificationTile_%1").arg(i));
+        connect(tile, &NotificationListTile::tapped, &holder_, &NotificationListProvider::markRead);
         tiles_->insertWidget(int(i), tile);
     }
-}
-
-QCoro::Task<void> NotificationListWidget::search() {
-    QPointer<NotificationListWidget> self(this);
-    setLoading(true);
-    try {
-        std::shared_ptr<const Practitioner> user;
-        if (AppProviders* providers = AppProviders::current()) user = co_await providers->app().getLoggedUser();
-        if (!self) co_return;
-        if (user && user->id) {
-            const BaseFilter filter = notificationListFilter(*user->id);
-            auto reply = co_await NotificationRepoImpl::instance().searchNotifications(filter);
-            if (!self) co_return;
-            if (reply.isSuccess)
-                items_ = reply.result ? std::move(reply.result->data) : std::vector<NotificationItem>();
-        }
-    } catch (const std::exception& error) {
-        diag::printError(std::string("Notification search failed: ") + error.what());
-    }
-    if (self) setLoading(false);
 }
 
 } // namespace his

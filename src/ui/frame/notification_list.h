@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include <QCoroTask>
 #include <QWidget>
 
 #include "core/app/notification_item.h"
+#include "core/app/notification_list_provider.h"
 
 class QLabel;
 class QScrollArea;
@@ -17,14 +17,16 @@ class AppIconButton;
 class AppLoadingAnimation;
 class HeaderPanel;
 
-// One notification: the bed icon, its title and, under it, its age. A tap on an unread one
-// asks the server to mark it read (not awaited; the tile itself does not change).
+// One notification: the bed icon, its title and, under it, its age. A tap is announced by
+// tapped(); the tile itself does not change.
 class NotificationListTile : public QWidget {
     Q_OBJECT
 public:
     explicit NotificationListTile(NotificationItem item, QWidget* parent = nullptr);
     const NotificationItem& item() const { return item_; }
-    void tap();
+
+signals:
+    void tapped(const NotificationItem& item);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -33,27 +35,26 @@ private:
     NotificationItem item_;
 };
 
-// The header's notification button and its panel. The logged practitioner's sent
-// notifications are searched once, when the view is created.
+// The header's notification button and its panel over its NotificationListProvider, which
+// searches the logged practitioner's sent notifications once, when the view is created. A tap
+// on a tile asks the holder to mark it read.
 class NotificationListWidget : public QWidget {
     Q_OBJECT
 public:
     explicit NotificationListWidget(QWidget* parent = nullptr);
     ~NotificationListWidget() override;
 
-    const std::vector<NotificationItem>& notifications() const { return items_; }
-    bool isLoading() const { return loading_; }
+    NotificationListProvider& holder() { return holder_; }
+    const std::vector<NotificationItem>& notifications() const { return holder_.notifications(); }
+    bool isLoading() const { return holder_.isLoading(); }
     AppIconButton* button() const { return button_; }
     HeaderPanel* panel() const { return panel_; }
     void retranslate();
 
 private:
-    QCoro::Task<void> search();
-    void setLoading(bool loading);
     void rebuild();
 
-    std::vector<NotificationItem> items_;
-    bool loading_ = false;
+    NotificationListProvider holder_;
     AppIconButton* button_;
     HeaderPanel* panel_ = nullptr;
     QLabel* heading_ = nullptr;

@@ -27,6 +27,11 @@ class ScreenRegistry {
 public:
     static ScreenRegistry& instance();
     void add(const QString& screen, ScreenCreator creator);
+    // A screen that takes no arguments from its route.
+    template <class Screen>
+    void addPlain(const QString& screen) {
+        add(screen, [](const PageSpec&, const RouterState&) -> QWidget* { return new Screen; });
+    }
     void remove(const QString& screen);
     bool has(const QString& screen) const { return creators_.contains(screen); }
     QWidget* create(const PageSpec& spec, const RouterState& state) const;

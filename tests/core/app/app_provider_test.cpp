@@ -1,9 +1,13 @@
-#include <QSignalSpy>
+#include <atomic>
+
 #include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "core/patient/patient.h"
 #include "core/directory/practitioner.h"
 #include "core/app/app_provider.h"
+#include "support/delayed_replies.h"
 #include "support/server_fixture.h"
 #include "core/store/shared_pref.h"
 
@@ -86,6 +90,47 @@ TEST_F(AppProviderSession, PickedPatientsReplaceTheListAndNotify) {
     app.setPatients({});
     EXPECT_TRUE(app.patients().empty());
     EXPECT_EQ(changed.count(), 2);
+}
+
+
+TEST_F(AppProviderSession, AFetchOvertakenByANewSessionKeepsNothingAndTheNewOneWins) {
+    storeUser("p-1");
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("GET", "/main/practitioner/p-1/full",
+             test::slowFirstReply(R"({"id":"p-1","code":"OLD"})", R"({"id":"p-1","code":"OLD"})", calls));
+    stub->on("GET", "/main/practitioner/p-2/full", test::StubReply::json(R"({"id":"p-2","code":"NEW"})"));
+    AppProvider app;
+    auto earlier = app.getLoggedUser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+
+    // Another user signs in while the first fetch is still out.
+    app.clearLoggedPractitioner();
+    storeUser("p-2");
+    const auto current = QCoro::waitFor(app.getLoggedUser());
+    ASSERT_TRUE(current);
+    QSignalSpy changed(&app, &AppProvider::changed);
+    const auto late = QCoro::waitFor(std::move(earlier));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->code, "OLD") << "the late fetch still answers its own caller";
+    EXPECT_EQ(app.loggedPractitioner(), current);
+    EXPECT_EQ(app.loggedPractitioner()->code, "NEW");
+    EXPECT_EQ(changed.count(), 0);
+    const auto stored = prefs().getString(pref::kLoggedPractitioner);
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->find("NEW"), std::string::npos);
+}
+
+TEST_F(AppProviderSession, AFetchAnsweredAfterTheHolderWentStoresNothing) {
+    storeUser("p-1");
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("GET", "/main/practitioner/p-1/full",
+             test::slowFirstReply(R"({"id":"p-1","code":"DR7"})", "{}", calls, std::chrono::milliseconds(150)));
+    auto app = std::make_unique<AppProvider>();
+    auto fetch = app->getLoggedUser();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    app.reset();
+    (void)QCoro::waitFor(std::move(fetch));
+    EXPECT_FALSE(prefs().getString(pref::kLoggedPractitioner));
 }
 
 } // namespace his

@@ -125,8 +125,8 @@ TEST_F(SideBarProviderTest, AHolderGoneBeforeTheAnswerIsLeftAlone) {
     auto holder = std::make_unique<SideBarProvider>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stub->requestsTo("POST", kSideBarMenuPath).empty(); }, 5000));
     holder.reset();
-    QTest::qWait(400);  // the answer arrives after the holder went
-    SUCCEED();
+    ASSERT_TRUE(waitForReplies());  // the answer arrives after the holder went
+    EXPECT_TRUE(err.empty());
 }
 
 TEST_F(SideBarProviderTest, ColourComesFromBrandColourThenTheWorkstationThenStays) {

@@ -37,17 +37,15 @@ TEST_F(ButtonsTest, SolidButtonRefusesPressesWhileBusyAndDuringThePause) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     gate.start(0);
-    QTest::qWait(5);
-    EXPECT_FALSE(button->isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->isLoading(); }, 5000));
     EXPECT_TRUE(button->isButtonDisabled());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
-    QTest::qWait(100);
-    EXPECT_FALSE(button->isButtonDisabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isButtonDisabled(); }, 5000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
     gate.start(0);
-    QTest::qWait(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isLoading(); }, 5000));
 }
 
 TEST_F(ButtonsTest, SolidButtonSettlesWhenItsActionFails) {
@@ -93,7 +91,7 @@ TEST_F(ButtonsTest, OutlinedButtonRunsOncePerPause) {
     QTest::mouseClick(&b, Qt::LeftButton);
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.isButtonDisabled(); }, 5000));
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
 }
@@ -113,14 +111,16 @@ TEST_F(ButtonsTest, CounterFormatAndTicks) {
     AppCounter::setTickMs(10);
     AppCounter stopped(5, true);
     AppCounter running(5, false);
-    QTest::qWait(55);
-    AppCounter::setTickMs(1000);
+    AppCounter reference(0, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.elapsedSeconds() >= 8; }, 5000));
     EXPECT_EQ(stopped.text(), "00:00:05");
     EXPECT_FALSE(stopped.running());
-    EXPECT_GE(running.elapsedSeconds(), 8);
     running.setStopped(true);
     const auto shown = running.elapsedSeconds();
-    QTest::qWait(30);
+    // Three more ticks of a running counter: the stopped one has not moved.
+    const auto from = reference.elapsedSeconds();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reference.elapsedSeconds() >= from + 3; }, 5000));
+    AppCounter::setTickMs(1000);
     EXPECT_EQ(running.elapsedSeconds(), shown);
 }
 

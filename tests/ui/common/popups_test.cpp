@@ -18,7 +18,7 @@ protected:
     }
     template <typename T>
     std::optional<T> finish(QCoro::Task<std::optional<T>>& task) {
-        settle();
+        test::settle();
         EXPECT_TRUE(task.isReady());
         return QCoro::waitFor(std::move(task));
     }
@@ -53,11 +53,11 @@ TEST_F(PopupsTest, PressOutsideThePanelClosesWithoutAnswerUnlessNotDismissible) 
     auto second = showModal(sticky);
     QApplication::processEvents();
     QTest::mouseClick(sticky, Qt::LeftButton, {}, QPoint(5, 5));
-    settle();
+    test::settle();
     EXPECT_FALSE(second.isReady());
     EXPECT_EQ(sticky->findChildren<AppSolidButton*>().size(), 0);  // layout 0: no button
     QTest::mouseClick(sticky->findChild<QWidget*>("popupClose"), Qt::LeftButton);
-    settle();
+    test::settle();
     EXPECT_TRUE(second.isReady());
 }
 
@@ -88,7 +88,7 @@ TEST_F(PopupsTest, ErrorNoticeRunsOnConfirmAfterClosing) {
     ASSERT_NE(popup, nullptr);
     EXPECT_NE(popup->findChild<QWidget*>("popupSvg"), nullptr);
     QTest::mouseClick(popup->findChild<QWidget*>("popupConfirm"), Qt::LeftButton);
-    settle();
+    test::settle();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(task.isReady());
 }
@@ -110,7 +110,7 @@ TEST_F(PopupsTest, AlertDialogCancelClosesFirstAndSubmitStaysOpen) {
     EXPECT_FALSE(task.isReady());
     QTest::mouseClick(dialog->findChild<QWidget*>("popupCancel"), Qt::LeftButton);
     EXPECT_FALSE(openWhenCancelled);
-    settle();
+    test::settle();
     EXPECT_TRUE(task.isReady());
 }
 
@@ -124,10 +124,10 @@ TEST_F(PopupsTest, CustomPopUpExtraButtonWithoutActionDoesNothing) {
     QWidget* extra = popup->findChild<QWidget*>("popupExtra");
     ASSERT_NE(extra, nullptr);
     QTest::mouseClick(extra, Qt::LeftButton);
-    settle();
+    test::settle();
     EXPECT_FALSE(task.isReady());
     popup->leave();
-    settle();
+    test::settle();
 }
 
 TEST_F(PopupsTest, DialogFrameWidthFollowsTheWindow) {
@@ -141,7 +141,7 @@ TEST_F(PopupsTest, DialogFrameWidthFollowsTheWindow) {
     EXPECT_TRUE(dialog->actionRow()->isHidden());
     EXPECT_EQ(dialog->scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QTest::mouseClick(dialog->findChild<QWidget*>("dialogClose"), Qt::LeftButton);
-    settle();
+    test::settle();
     EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 }
 
@@ -169,7 +169,7 @@ TEST_F(PopupsTest, DialogFrameBusyOverlayBlocksTheBodyOnly) {
     dialog->setLoading(false);
     EXPECT_FALSE(dialog->isLoading());
     dialog->leave(true);
-    settle();
+    test::settle();
     EXPECT_EQ(QCoro::waitFor(std::move(task))->toBool(), true);
 }
 

@@ -16,6 +16,7 @@
 #include "core/app/tab_controller.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
+#include "support/settle.h"
 #include "core/base/clock.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/translator.h"
@@ -56,7 +57,7 @@ protected:
     }
     void TearDown() override {
         layout_.reset();
-        settle();
+        test::settle();
         providers_.reset();
         ServerFixture::TearDown();
     }
@@ -77,19 +78,14 @@ protected:
     void waitForSearches() {
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !notifications().isLoading() && !messenger().isSearching(); }, 5000));
-        settle();
+        test::settle();
     }
     template <class T> T* child(const char* name) { return layout_->findChild<T*>(QString::fromLatin1(name)); }
     QWidget* notificationPanel() { return notifications().panel()->panel(); }
     void click(QWidget* w) {
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton);
-        settle();
-    }
-    static void settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        test::settle();
     }
     static Json failedRequest(RequestType type) {
         const Json body = Json{{"requestType", requestTypeName(type)}};
@@ -149,8 +145,8 @@ TEST_F(HeaderTest, SearchesTheLoggedPractitionersSentNotificationsAndTheChats) {
     EXPECT_EQ(nameless->findChild<QLabel*>("messengerTileTime")->text(), "");
     EXPECT_TRUE(toasts.entries.empty()) << (toasts.entries.empty() ? std::string() : toasts.entries[0].description.toStdString());
 
-    // Nothing polls: no further search while the header lives.
-    QTest::qWait(50);
+    // Nothing polls: once every reply is in, no further search has started.
+    ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(stub->requestsTo("POST", "/notification/notification/search").size(), 1u);
     EXPECT_EQ(stub->requestsTo("POST", "/odoo/jsonrpc").size(), 1u);
 }
@@ -201,7 +197,7 @@ TEST_F(HeaderTest, UnreadTileSendsMarkAsReadOnEveryTapAndTheReadOneNothing) {
     click(child<QWidget>("notificationTile_0"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return reads("n-1") == 2u; }, 5000));
     click(child<QWidget>("notificationTile_1"));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(reads("n-2"), 0u);
     EXPECT_EQ(reads("n-1"), 2u);
     // The tiles stay as they were and the taps keep the panel open.
@@ -226,7 +222,7 @@ TEST_F(HeaderTest, PanelOpensOnTapAndClosesOnFocusLossOrASecondTap) {
 
     // Another control takes the focus: the panel closes.
     header().patientField()->input()->setFocus(Qt::MouseFocusReason);
-    settle();
+    test::settle();
     EXPECT_FALSE(panel->isVisible());
 
     click(button);
@@ -243,7 +239,7 @@ TEST_F(HeaderTest, PanelOpensOnTapAndClosesOnFocusLossOrASecondTap) {
     EXPECT_EQ(chats->geometry(), QRect(1200 - 156 - 400, 60, 400, 332));
     // The panel follows the window's width.
     layout_->resize(1000, 800);
-    settle();
+    test::settle();
     EXPECT_EQ(chats->geometry().topLeft(), QPoint(1000 - 130 - 400, 60));
 }
 
@@ -284,7 +280,7 @@ TEST_F(HeaderTest, FailedChannelSearchShowsTheErpErrorAndAnEmptyList) {
 
 TEST_F(HeaderTest, MainLayoutStacksHeaderEmptySubHeaderShadowAndContent) {
     MainLayout& layout = mount();
-    settle();
+    test::settle();
     EXPECT_EQ(layout.header()->geometry(), QRect(0, 0, 1200, 56));
     EXPECT_EQ(layout.subHeader()->height(), 0);
     EXPECT_FALSE(layout.subHeader()->isVisible());
@@ -312,8 +308,8 @@ TEST_F(HeaderTest, ClosedHeaderIsLeftAloneByLateReplies) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return stub->requestsTo("POST", "/notification/notification/search").size() == 1u; }, 5000));
     layout_.reset();
-    QTest::qWait(300);  // both replies arrive after the header is gone
-    settle();
+    ASSERT_TRUE(waitForReplies());  // both replies arrive after the header is gone
+    test::settle();
     EXPECT_TRUE(toasts.entries.empty()) << (toasts.entries.empty() ? std::string() : toasts.entries[0].description.toStdString());
 }
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,7 @@
 
 #include "core/app/app_providers.h"
 #include "core/app/side_bar_provider.h"
+#include "core/app/login_controller.h"
 #include "ui/frame/login_screen.h"
 #include "ui/common/app_glyph.h"
 #include "support/server_fixture.h"
@@ -85,7 +87,7 @@ TEST_F(LoginScreenTest, TenantSplitSessionStoredAndFirstTab) {
     auto* screen = open(QStringLiteral("laboratory"));
     fill(screen, "acme-doctor1", "s3cret");
     screen->findChild<QCheckBox*>("rememberBox")->setChecked(true);
-    QCoro::waitFor(screen->tryLogin());
+    QCoro::waitFor(screen->controller().tryLogin());
 
     const auto sent = stub->requestsTo("POST", "/oauth/login");
     ASSERT_EQ(sent.size(), 1u);
@@ -104,7 +106,7 @@ TEST_F(LoginScreenTest, TenantSplitSessionStoredAndFirstTab) {
               Json::parse(R"([{"title":"Dashboard","path":"/lab/dashboard","extra":null,"startTime":null}])"));
     EXPECT_EQ(window.windowTitle(), "Qorvane HIS | acme-doctor1");
     EXPECT_TRUE(screen->findChild<AppFormField*>("passwordField")->text().isEmpty());
-    EXPECT_FALSE(screen->isLoading());
+    EXPECT_FALSE(screen->controller().isLoading());
 }
 
 TEST_F(LoginScreenTest, NameWithoutTenantOrTenantOff) {
@@ -112,13 +114,13 @@ TEST_F(LoginScreenTest, NameWithoutTenantOrTenantOff) {
     prefs().setTenantId("old");
     auto* screen = open();
     fill(screen, "doctor1", "pw");
-    QCoro::waitFor(screen->tryLogin());
+    QCoro::waitFor(screen->controller().tryLogin());
     EXPECT_FALSE(prefs().getTenantId());
     EXPECT_EQ(prefs().getLoginName(), "");
 
     Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nHAVE_TENANT=false\n");
     fill(screen, "acme-doctor1", "pw");
-    QCoro::waitFor(screen->tryLogin());
+    QCoro::waitFor(screen->controller().tryLogin());
     EXPECT_EQ(Json::parse(stub->requestsTo("POST", "/oauth/login").back().body)["username"], "acme-doctor1");
     EXPECT_FALSE(prefs().getTenantId());
 }
@@ -127,12 +129,12 @@ TEST_F(LoginScreenTest, RefusedLoginShowsTheMessageAndBlocksUntilClosed) {
     stub->on("POST", "/oauth/login", StubReply::json(R"({"message":"Wrong password"})", 401));
     auto* screen = open();
     fill(screen, "doctor1", "bad");
-    QCoro::waitFor(screen->tryLogin());
-    EXPECT_TRUE(screen->isErrorPopupOpen());
+    QCoro::waitFor(screen->controller().tryLogin());
+    EXPECT_TRUE(screen->controller().isErrorPopupOpen());
     EXPECT_FALSE(prefs().getToken());
     EXPECT_FALSE(prefs().getLoggedInUser());
     fill(screen, "doctor1", "again");
-    QCoro::waitFor(screen->tryLogin());
+    QCoro::waitFor(screen->controller().tryLogin());
     EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }
 
@@ -157,30 +159,30 @@ TEST_F(LoginScreenTest, UnusableRepliesLeaveNoSession) {
         stub->on("GET", "/main/user/info", StubReply::json(c.infoReply, c.infoStatus));
         auto* screen = open();
         fill(screen, "doctor1", "pw");
-        QCoro::waitFor(screen->tryLogin());
+        QCoro::waitFor(screen->controller().tryLogin());
         EXPECT_FALSE(prefs().getToken());
         EXPECT_FALSE(prefs().getLoggedInUser());
         EXPECT_FALSE(prefs().isLoggedIn());
-        EXPECT_FALSE(screen->isLoading());
+        EXPECT_FALSE(screen->controller().isLoading());
     }
 }
 
 TEST_F(LoginScreenTest, EmptyFieldsSendNothing) {
     auto* screen = open();
     fill(screen, "doctor1", "");
-    QCoro::waitFor(screen->tryLogin());
+    QCoro::waitFor(screen->controller().tryLogin());
     EXPECT_EQ(stub->requestCount(), 0u);
-    EXPECT_FALSE(screen->isLoading());
+    EXPECT_FALSE(screen->controller().isLoading());
 }
 
 TEST_F(LoginScreenTest, StartPathsAndRememberedName) {
     EXPECT_EQ(loginStartPath("Emergency"), "/emergency-triage");
     EXPECT_EQ(loginStartPath("anything"), "/dashboard");
     auto* clinical = open(QStringLiteral("Clinical_services"));
-    EXPECT_EQ(clinical->startPath(), "/dashboard");
+    EXPECT_EQ(clinical->controller().startPath(), "/dashboard");
     ASSERT_TRUE(clinical->findChild<QWidget*>("locationField"));
-    clinical->onChangeNavigationPath("Emergency");
-    EXPECT_EQ(clinical->startPath(), "/emergency-triage");
+    clinical->controller().onChangeNavigationPath("Emergency");
+    EXPECT_EQ(clinical->controller().startPath(), "/emergency-triage");
 
     prefs().setLoginName("acme-doctor1");
     auto* again = open();
@@ -199,7 +201,7 @@ TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
     auto* editor = screen->findChild<AppFormField*>("passwordField")->editor();
     emit editor->submitted(QStringLiteral("pw"));
     emit editor->submitted(QStringLiteral("pw"));
-    for (int i = 0; i < 50 && !prefs().getLoggedInUser(); ++i) QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->controller().isLoading(); }, 5000));
     EXPECT_TRUE(prefs().isLoggedIn());
     EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }
@@ -253,12 +255,47 @@ TEST_F(LoginScreenTest, ASuccessfulLoginLoadsTheNewUsersMenu) {
     QSignalSpy loaded(&sideBar, &SideBarProvider::changed);
     auto* screen = open();
     fill(screen, "doctor1", "pw");
-    QCoro::waitFor(screen->tryLogin());
+    QCoro::waitFor(screen->controller().tryLogin());
     ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
     ASSERT_EQ(sideBar.menu().size(), 3u);
     EXPECT_EQ(stub->requestsTo("POST", "/main/practitioner-user-role-menu/get").back().header("authorization"),
               "Bearer " + loginTestToken(now() + 3600));
     window.setCentralWidget(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The screen renders its holder: what the holder holds shows in the widgets, and what is typed
+// reaches the holder.
+TEST_F(LoginScreenTest, TheScreenShowsItsHoldersStateAndForwardsInput) {
+    StubReply slow = StubReply::json(R"({"message":"Wrong password"})", 401);
+    slow.delay = std::chrono::milliseconds(100);
+    stub->on("POST", "/oauth/login", slow);
+    auto* screen = open(QStringLiteral("Clinical_services"));
+    LoginController& holder = screen->controller();
+    auto* location = screen->findChild<QComboBox*>("locationField");
+    ASSERT_TRUE(location);
+    holder.chooseLocation(QStringLiteral("Emergency"));
+    EXPECT_EQ(location->currentText(), "Emergency");
+    location->setCurrentIndex(0);
+    EXPECT_EQ(holder.location(), std::optional<QString>("OPD"));
+    EXPECT_EQ(holder.startPath(), "/outpatient");
+
+    fill(screen, "doctor1", "pw");
+    EXPECT_EQ(holder.loginName(), "doctor1");
+    EXPECT_EQ(holder.password(), "pw");
+    screen->findChild<QCheckBox*>("rememberBox")->setChecked(true);
+    EXPECT_TRUE(holder.remember());
+
+    auto* button = screen->findChild<AppSolidButton*>("loginButton");
+    auto attempt = holder.tryLogin();
+    EXPECT_TRUE(button->isButtonDisabled());
+    QCoro::waitFor(std::move(attempt));
+    EXPECT_FALSE(button->isButtonDisabled());
+    EXPECT_TRUE(screen->findChild<AppFormField*>("passwordField")->text().isEmpty());
+    EXPECT_TRUE(holder.isErrorPopupOpen());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 
 #include "core/app/route_table.h"
@@ -7,7 +8,16 @@
 
 using his::test::AppFixture;
 
-class RouterTest : public AppFixture {};
+class RouterTest : public AppFixture {
+protected:
+    // The splash holds still until finishSplash(), however long mounting takes.
+    void holdSplash() { his::SplashScreen::setFadeDuration(60 * 60 * 1000); }
+    static void finishSplash(his::SplashScreen* splash) {
+        auto* fade = splash->findChild<QPropertyAnimation*>(QStringLiteral("splashFade"));
+        ASSERT_TRUE(fade);
+        fade->setCurrentTime(fade->duration());
+    }
+};
 
 namespace {
 
@@ -19,11 +29,13 @@ QString screenOf(QWidget* page) {
 } // namespace
 
 TEST_F(RouterTest, WithoutSessionTheSplashLeadsToTheWelcomeRoute) {
+    holdSplash();
     mount();
     ASSERT_EQ(router().state().path, "/splash");
     auto* splash = qobject_cast<his::SplashScreen*>(page());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->target(), "/auth/welcome_screen");
+    finishSplash(splash);
     ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/auth/welcome_screen"; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(screenOf(page()), "LoginWelcomeScreen");
@@ -31,10 +43,12 @@ TEST_F(RouterTest, WithoutSessionTheSplashLeadsToTheWelcomeRoute) {
 
 TEST_F(RouterTest, StoredValidSessionLandsOnTheDashboard) {
     storeSession(nowSeconds() + 3600);
+    holdSplash();
     mount();
     auto* splash = qobject_cast<his::SplashScreen*>(page());
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->target(), "/dashboard");
+    finishSplash(splash);
     ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/dashboard"; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(screenOf(page()), "MainDashboardScreen");
@@ -72,7 +86,7 @@ TEST_F(RouterTest, RedirectsBeforeEveryNavigation) {
     EXPECT_EQ(screenOf(page()), "loginScreen");
     auto* login = qobject_cast<his::LoginScreen*>(page());
     ASSERT_TRUE(login);
-    EXPECT_EQ(login->startPath(), "/radiology-list");
+    EXPECT_EQ(login->controller().startPath(), "/radiology-list");
 }
 
 TEST_F(RouterTest, ExpiredSessionIsRemovedAtTheNextNavigation) {
@@ -151,7 +165,7 @@ TEST_F(RouterTest, PageIdentityDecidesWhetherAScreenIsKept) {
     go("/idp-details?id=1");
     QPointer<QWidget> details = page();
     router().refresh();
-    settle();
+    his::test::settle();
     EXPECT_TRUE(details.isNull()) << "a new identity on every build";
 
     go("/patient-profile/1");

@@ -12,6 +12,7 @@
 #include "core/app/side_bar_provider.h"
 #include "core/app/tab_controller.h"
 #include "support/server_fixture.h"
+#include "support/settle.h"
 #include "core/store/translator.h"
 #include "core/app/url_opener.h"
 #include "ui/frame/menu_tiles.h"
@@ -56,20 +57,15 @@ protected:
         row->addWidget(bar_);
         row->addStretch(1);
         host_->show();
-        settle();
+        test::settle();
     }
     void TearDown() override {
         host_.reset();
         holder_.reset();
-        settle();
+        test::settle();
         setUrlOpener(nullptr);
         Translator::instance().clear();
         ServerFixture::TearDown();
-    }
-    static void settle() {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
     }
     MenuListItemTile* tile(const char* path) {
         for (MenuListItemTile* t : bar_->tiles())
@@ -80,7 +76,7 @@ protected:
     void tap(QWidget* w) {
         ASSERT_TRUE(w);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
-        settle();
+        test::settle();
     }
 
     TabController tabs_;
@@ -194,27 +190,27 @@ TEST_F(SideBarViewTest, AReloadedMenuAndAnotherLanguageRebuildTheTiles) {
     stub->on("POST", "/main/practitioner-user-role-menu/get",
              StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"}]})"));
     QCoro::waitFor(holder_->getMenu());
-    settle();
+    test::settle();
     EXPECT_EQ(bar_->items().size(), 3);
 
     // An empty answer tells no one: the tiles stay until the next change.
     stub->on("POST", "/main/practitioner-user-role-menu/get", StubReply::json(R"({"item":[]})"));
     QCoro::waitFor(holder_->getMenu());
-    settle();
+    test::settle();
     EXPECT_EQ(bar_->items().size(), 3);
     holder_->onChangeRoute(QStringLiteral("/elsewhere"));
-    settle();
+    test::settle();
     EXPECT_TRUE(bar_->items().isEmpty());
     EXPECT_TRUE(bar_->toggleButton()->isVisible());
 
     stub->on("POST", "/main/practitioner-user-role-menu/get",
              StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"}]})"));
     QCoro::waitFor(holder_->getMenu());
-    settle();
+    test::settle();
     Translator::instance().setLanguage("mn");
     QEvent change(QEvent::LanguageChange);
     QApplication::sendEvent(bar_, &change);
-    settle();
+    test::settle();
     ASSERT_TRUE(tile("/dashboard"));
     EXPECT_EQ(tile("/dashboard")->title()->text(), "Хянах самбар");
     EXPECT_EQ(tile("/dashboard")->icon()->toolTip(), "Хянах самбар");
@@ -229,7 +225,7 @@ TEST_F(SideBarViewTest, LongTitlesTakeAtMostTwoLines) {
     QApplication::sendEvent(bar_, &change);
     Translator::instance().setLanguage("en");
     QApplication::sendEvent(bar_, &change);
-    settle();
+    test::settle();
     const QStringList lines = tile("/mystery")->title()->shownLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));

@@ -16,6 +16,7 @@
 #include "core/app/side_bar_provider.h"
 #include "ui/frame/router_view.h"
 #include "ui/frame/my_app.h"
+#include "ui/screens.h"
 #include "ui/frame/login_screen.h"
 #include "ui/frame/tab_navigation.h"
 #include "support/server_fixture.h"
@@ -88,6 +89,7 @@ protected:
     QString settingsFile() const { return dir_.filePath(QStringLiteral("preferences.ini")); }
 
     void mount(const QString& start) {
+        registerScreens();
         AppProvider::setDefaultRoute(start);
         providers_ = std::make_unique<AppProviders>();
         providers_->makeCurrent();

@@ -37,7 +37,7 @@ protected:
         storeTabs();
         pref_->setNavigationCurrentTab(current);
         mount(QStringLiteral("/dashboard"));
-        settle();
+        test::settle();
     }
     TabNavigation* nav() { return TabNavigation::current(); }
     FakeConnectivityMonitor* network = nullptr;
@@ -57,12 +57,12 @@ TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
 
     // Selecting stores the index; a restart selects it again.
     nav()->tabs().navigate(0);
-    settle();
+    test::settle();
     window_.reset();
     providers_.reset();
-    settle();
+    test::settle();
     mount(QStringLiteral("/dashboard"));
-    settle();
+    test::settle();
     ASSERT_TRUE(nav());
     EXPECT_EQ(nav()->tabs().currentIndex(), 0);
     EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
@@ -74,16 +74,16 @@ TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork)
     ASSERT_TRUE(nav());
     nav()->setFocus();
     QTest::keyClick(nav(), Qt::Key_W, Qt::ControlModifier);
-    settle();
+    test::settle();
     EXPECT_EQ(nav()->tabs().tabs().size(), 2u);
     EXPECT_EQ(nav()->tabs().currentIndex(), 1);
     EXPECT_EQ(pref_->getNavigationTabs().size(), 2u);
 
     network->setKinds({QStringLiteral("wifi"), QStringLiteral("none")});
-    settle();
+    test::settle();
     EXPECT_TRUE(nav()->isOffline());
     network->setKinds({QStringLiteral("wifi")});
-    settle();
+    test::settle();
     EXPECT_FALSE(nav()->isOffline());
 }
 
@@ -95,8 +95,8 @@ TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
     ScopedClock clock(test::appFixtureNow());
     TabChip chip(tab, 0, true, false);
     EXPECT_EQ(chip.elapsedText(), "00:01:30");
-    QTest::qWait(1100);
-    EXPECT_EQ(chip.elapsedText(), "00:01:31");
+    // The chip counts a second per tick of its one-second timer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chip.elapsedText() == "00:01:31"; }, 5000)) << chip.elapsedText().toStdString();
     EXPECT_FALSE(chip.findChild<QAbstractButton*>("tabChipClose"));
 }
 
@@ -114,7 +114,7 @@ TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrent
     EXPECT_TRUE(app().refreshPaths().contains(QStringLiteral("/emergency-triage")));
     // A tap on the close-all button keeps the current tab alone.
     QTest::mouseClick(nav()->findChild<QAbstractButton*>("closeAllTabs"), Qt::LeftButton);
-    settle();
+    test::settle();
     ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
     EXPECT_EQ(nav()->tabs().tabs()[0].path, "/emergency-triage?x=1");
     EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipClose"));

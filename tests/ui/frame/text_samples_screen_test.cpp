@@ -4,13 +4,13 @@
 #include <QLabel>
 
 #include "ui/frame/screen_registry.h"
-#include "ui/frame/my_app.h"
+#include "ui/screens.h"
 #include "ui/frame/text_samples_screen.h"
 
 namespace his {
 
 TEST(TextSamplesScreenTest, RegisteredForItsRouteWithItsOneSample) {
-    registerAppRoutes();
+    registerScreens();
     PageSpec spec;
     spec.screen = QStringLiteral("TextSamplesScreen");
     std::unique_ptr<QWidget> page(ScreenRegistry::instance().create(spec, RouterState{}));

@@ -14,14 +14,14 @@ TEST_F(TitleDrawerTest, CloseWithoutActionClosesTheDrawerItSitsIn) {
     auto* surface = new ModalSurface(window());
     surface->panelLayout()->addWidget(new AppDrawer(new TitleDrawer("Цаг захиалга")));
     auto task = showModal(surface);
-    settle();
+    test::settle();
     ASSERT_FALSE(task.isReady());
     auto* title = surface->findChild<TitleDrawer*>();
     ASSERT_TRUE(title);
     EXPECT_EQ(title->findChild<QLabel*>("titleDrawerTitle")->text(), "Цаг захиалга");
     EXPECT_EQ(title->closeButton()->size(), QSize(40, 40));
     QTest::mouseClick(title->closeButton(), Qt::LeftButton);
-    settle();
+    test::settle();
     ASSERT_TRUE(task.isReady());
     EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 
@@ -37,13 +37,13 @@ TEST_F(TitleDrawerTest, CloseActionRunsInsteadOfClosing) {
     auto* surface = new ModalSurface(window());
     surface->panelLayout()->addWidget(new AppDrawer(new TitleDrawer("Жагсаалт", [&] { ++closed; })));
     auto task = showModal(surface);
-    settle();
+    test::settle();
     QTest::mouseClick(surface->findChild<TitleDrawer*>()->closeButton(), Qt::LeftButton);
-    settle();
+    test::settle();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(task.isReady());
     surface->leave();
-    settle();
+    test::settle();
     EXPECT_TRUE(task.isReady());
 }
 

@@ -1,0 +1,18 @@
+#include "ui/screens.h"
+
+#include "ui/frame/frame_screens.h"
+#include "ui/frame/screen_registry.h"
+
+namespace his {
+
+void registerScreens() {
+    static const bool done = [] {
+        ScreenRegistry& screens = ScreenRegistry::instance();
+        // One line per area.
+        registerFrameScreens(screens);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace his
