@@ -10,6 +10,20 @@
 
 #include "core/store/translator.h"
 
+namespace {
+
+// CTest runs each program in shards that gtest takes from the environment. The shard is chosen
+// before the first test starts; from then on the variables are dropped, so that a test starting
+// this program again (a child process with its own filter) runs that filter whole.
+class ShardOnlyThisProcess : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "Asia/Ulaanbaatar");
@@ -30,5 +44,6 @@ int main(int argc, char** argv) {
     // English texts, as a fresh workstation shows them.
     his::UtilsLocalization::initLanguages();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardOnlyThisProcess);
     return RUN_ALL_TESTS();
 }
