@@ -1,29 +1,21 @@
 #pragma once
-// Precompiled for his_core and the core tests.
-#include <algorithm>
+// Precompiled for his_core and reused by the core tests: only what most unity batches include.
+// Network, timer and file headers stay with the few files that use them.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QHash>
-#include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 
-#include <QCoroNetworkReply>
 #include <QCoroTask>
-#include <QCoroTimer>

@@ -1,13 +1,13 @@
 #pragma once
-// Precompiled for his_ui and the widget tests. Class headers only, never module umbrellas.
+// Precompiled for his_ui and reused by the widget tests. Class headers only, never module umbrellas.
 #include "pch_core.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
-#include <QPushButton>
+#include <QPixmap>
 #include <QWidget>

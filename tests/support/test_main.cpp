@@ -24,6 +24,16 @@ public:
     }
 };
 
+// CTest runs each program in shards that gtest takes from the environment. The shard is chosen
+// before the first test starts; from then on the variables are dropped, so that a test starting
+// this program again (a child process with its own filter) runs that filter whole.
+class ShardOnlyThisProcess : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        qunsetenv("GTEST_TOTAL_SHARDS");
+        qunsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,5 +55,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkstationPerTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardOnlyThisProcess);
     return RUN_ALL_TESTS();
 }
