@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/civil_date.h"
 #include "core/base/clock.h"
 
 namespace his {
@@ -17,21 +18,6 @@ constexpr const char* kDateMonthNames[] = {"January", "February", "March",     "
                                            "September", "October", "November", "December"};
 constexpr const char* kDateWeekdayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
                                              "Friday", "Saturday", "Sunday"};
-
-std::int64_t dateFloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-std::int64_t dateDaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 void datePad(std::string& out, long long value, std::size_t width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -97,9 +83,9 @@ bool dateReadNumber(std::string_view text, std::size_t& pos, long long& value) {
 DateTime makeLocalDateTime(long long year, long long month, long long day, long long hour,
                            long long minute, long long second, long long microsecond) {
     const long long months = year * 12 + (month - 1);
-    const long long y = dateFloorDiv(months, 12);
+    const long long y = floorDiv(months, 12);
     const auto m = static_cast<unsigned>(months - y * 12 + 1);
-    const std::int64_t days = dateDaysFromCivil(y, m, 1) + (day - 1);
+    const std::int64_t days = daysFromCivil(y, m, 1) + (day - 1);
     const std::int64_t micros =
         days * kDateMicrosPerDay + microsecond + 1000000LL * (second + 60LL * (minute + 60LL * hour));
     const DateTime u = DateTime::fromEpochMicros(micros, true);
@@ -109,9 +95,9 @@ DateTime makeLocalDateTime(long long year, long long month, long long day, long 
 namespace DateTimeFormatting {
 
 int dayOfYear(const DateTime& v) {
-    return static_cast<int>(dateDaysFromCivil(v.year(), static_cast<unsigned>(v.month()),
+    return static_cast<int>(daysFromCivil(v.year(), static_cast<unsigned>(v.month()),
                                               static_cast<unsigned>(v.day())) -
-                            dateDaysFromCivil(v.year(), 1, 1)) + 1;
+                            daysFromCivil(v.year(), 1, 1)) + 1;
 }
 
 std::string formatPattern(const DateTime& value, std::string_view pattern) {
