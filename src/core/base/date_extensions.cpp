@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/checked_math.h"
+#include "core/base/civil_date.h"
 #include "core/base/clock.h"
 
 namespace his {
@@ -20,21 +21,6 @@ constexpr const char* kDateMonthNames[] = {"January", "February", "March",     "
                                            "September", "October", "November", "December"};
 constexpr const char* kDateWeekdayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
                                              "Friday", "Saturday", "Sunday"};
-
-std::int64_t dateFloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-std::int64_t dateDaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 void datePad(std::string& out, long long value, std::size_t width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
@@ -105,11 +91,11 @@ std::optional<DateTime> makeLocalDateTime(long long year, long long month, long 
     const auto monthIndex = sub(month, 1);
     const auto months = yearMonths && monthIndex ? add(*yearMonths, *monthIndex) : std::nullopt;
     if (!months) return std::nullopt;
-    const long long y = dateFloorDiv(*months, 12);
+    const long long y = floorDiv(*months, 12);
     if (y > kDateYearLimit || y < -kDateYearLimit) return std::nullopt;
     const auto m = static_cast<unsigned>(*months - y * 12 + 1);
     const auto dayIndex = sub(day, 1);
-    const auto days = dayIndex ? add(dateDaysFromCivil(y, m, 1), *dayIndex) : std::nullopt;
+    const auto days = dayIndex ? add(daysFromCivil(y, m, 1), *dayIndex) : std::nullopt;
     const auto hourMinutes = mul(hour, 60);
     const auto minutes = hourMinutes ? add(*hourMinutes, minute) : std::nullopt;
     const auto minuteSeconds = minutes ? mul(*minutes, 60) : std::nullopt;
@@ -130,9 +116,9 @@ std::optional<DateTime> makeLocalDateTime(long long year, long long month, long 
 namespace DateTimeFormatting {
 
 int dayOfYear(const DateTime& v) {
-    return static_cast<int>(dateDaysFromCivil(v.year(), static_cast<unsigned>(v.month()),
+    return static_cast<int>(daysFromCivil(v.year(), static_cast<unsigned>(v.month()),
                                               static_cast<unsigned>(v.day())) -
-                            dateDaysFromCivil(v.year(), 1, 1)) + 1;
+                            daysFromCivil(v.year(), 1, 1)) + 1;
 }
 
 std::string formatPattern(const DateTime& value, std::string_view pattern) {

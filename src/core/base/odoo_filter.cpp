@@ -1,6 +1,6 @@
 #include "core/base/odoo_filter.h"
 
-#include "core/base/schema.h"
+#include "core/base/body_schema.h"
 #include "core/base/date_extensions.h"
 #include "core/base/json_text.h"
 #include "core/base/string_extensions.h"
@@ -40,12 +40,6 @@ void odooListField(Schema<BaseOdooMail>& s, const char* key, std::vector<std::in
             out = odooIntListJson(r.*member);
             return true;
         });
-}
-
-Json odooList(const std::vector<Json>& v) {
-    Json out = Json::array();
-    for (const auto& e : v) out.push_back(e);
-    return out;
 }
 
 } // namespace
@@ -112,32 +106,34 @@ CreateBodyStockPicking::CreateBodyStockPicking(DateTime scheduledDate, std::vect
       note_(std::move(note)), isSigned_(isSigned), signature_(std::move(signature)),
       qorVisitId_(std::move(qorVisitId)) {}
 
-Json CreateBodyStockPicking::toJson() const {
-    Json out = Json::object();
-    out["is_locked"] = true;
-    out["immediate_transfer"] = true;
-    out["priority"] = "0";
-    out["partner_id"] = 3;
-    out["picking_type_id"] = 2;
-    out["location_id"] = 8;
-    out["location_dest_id"] = 5;
-    out["supplier_receipt_number"] = false;
-    out["supplier_receipt_date"] = false;
-    out["scheduled_date"] = DateTimeFormatting::toStringFormatted(scheduledDate_.toLocal(), "yyyy-MM-dd HH:mm:ss");
-    out["origin"] = "";
-    out["payment_type"] = "cash";
-    out["move_line_nosuggest_ids"] = odooList(moveLineNosuggestIds_);
-    out["move_line_ids_without_package"] = odooList(moveLineIdsWithoutPackage_);
-    out["package_level_ids_details"] = odooList(packageLevelIdsDetails_);
-    out["move_ids_without_package"] = odooList(moveIdsWithoutPackage_);
-    out["package_level_ids"] = odooList(packageLevelIds_);
-    out["move_type"] = "direct";
-    out["user_id"] = 2;
-    out["note"] = note_ ? Json(*note_) : Json();
-    out["is_signed"] = isSigned_;
-    out["signature"] = signature_;
-    out["qor_visit_id"] = qorVisitId_;
-    return out;
+void CreateBodyStockPicking::describe(Schema<CreateBodyStockPicking>& s) {
+    using B = CreateBodyStockPicking;
+    body::constant(s, "is_locked", true);
+    body::constant(s, "immediate_transfer", true);
+    body::constant(s, "priority", "0");
+    body::constant(s, "partner_id", 3);
+    body::constant(s, "picking_type_id", 2);
+    body::constant(s, "location_id", 8);
+    body::constant(s, "location_dest_id", 5);
+    body::constant(s, "supplier_receipt_number", false);
+    body::constant(s, "supplier_receipt_date", false);
+    s.derived("scheduled_date", [](const B& b) {
+        return Json(DateTimeFormatting::toStringFormatted(b.scheduledDate_.toLocal(), "yyyy-MM-dd HH:mm:ss"));
+    });
+    body::constant(s, "origin", "");
+    body::constant(s, "payment_type", "cash");
+    s.field("move_line_nosuggest_ids", &B::moveLineNosuggestIds_)
+        .field("move_line_ids_without_package", &B::moveLineIdsWithoutPackage_)
+        .field("package_level_ids_details", &B::packageLevelIdsDetails_)
+        .field("move_ids_without_package", &B::moveIdsWithoutPackage_)
+        .field("package_level_ids", &B::packageLevelIds_);
+    body::constant(s, "move_type", "direct");
+    body::constant(s, "user_id", 2);
+    s.field("note", &B::note_)
+        .field("is_signed", &B::isSigned_)
+        .field("signature", &B::signature_)
+        .field("qor_visit_id", &B::qorVisitId_);
 }
+HIS_BODY_DEFAULTS(CreateBodyStockPicking)
 
 } // namespace his

@@ -65,6 +65,7 @@ struct BaseOdooMail : BaseBody {
 // The goods-issue picking the ward pharmacy order asks the ERP to create. The partner, picking
 // type, locations and user are fixed.
 struct CreateBodyStockPicking : BaseBody {
+    HIS_BODY(CreateBodyStockPicking, BaseBody)
     CreateBodyStockPicking(DateTime scheduledDate, std::vector<Json> moveLineNosuggestIds,
                            std::vector<Json> moveLineIdsWithoutPackage, std::vector<Json> packageLevelIdsDetails,
                            std::vector<Json> moveIdsWithoutPackage, std::vector<Json> packageLevelIds,
@@ -72,7 +73,6 @@ struct CreateBodyStockPicking : BaseBody {
                            std::string qorVisitId);
 
     const DateTime& scheduledDate() const { return scheduledDate_; }
-    Json toJson() const override;
 
 private:
     DateTime scheduledDate_;

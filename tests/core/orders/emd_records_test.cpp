@@ -35,4 +35,30 @@ TEST(EmdDrugTablet, ChecksItsFieldsAndKeepsTheObject) {
     EXPECT_THROW(EmdDrugTablet::fromJson(Json::array()), RecordReadError);
 }
 
+TEST(EmdHicsCost, ReadsItsAmountsExactly) {
+    const Json in =
+        Json::parse(R"({"serviceId":101,"amountHi":280000,"amountCit":70000.5,"amountTotal":350000.5,"n":1})");
+    const auto cost = EmdHicsCost::fromJson(in);
+    EXPECT_EQ(cost.amountHi, Money::whole(280000));
+    EXPECT_EQ(*cost.amountHi + *cost.amountCit, *cost.amountTotal);
+    EXPECT_EQ(cost.toJson().dump(), in.dump());
+    const std::pair<const char*, const char*> bad[] = {{R"({"amountHi":"280000"})", "amountHi"},
+                                                       {R"({"amountCit":0.125})", "amountCit"},
+                                                       {R"({"amountTotal":1e300})", "amountTotal"},
+                                                       {R"({"serviceId":"101"})", "serviceId"}};
+    for (const auto& [json, key] : bad) {
+        try {
+            (void)EmdHicsCost::fromJson(Json::parse(json));
+            ADD_FAILURE() << json;
+        } catch (const RecordReadError& e) {
+            EXPECT_EQ(e.record(), "EmdHicsCost") << json;
+            EXPECT_EQ(e.key(), key) << json;
+        }
+    }
+    const auto line = EmdDiagnosis::fromJson(Json::parse(R"({"id":"e1","totalAmount":350000.5,"payedAmount":null})"));
+    EXPECT_EQ(line.totalAmount, Money::fromMinorUnits(35000050));
+    EXPECT_FALSE(line.payedAmount);
+    EXPECT_THROW(EmdDiagnosis::fromJson(Json::parse(R"({"discountAmount":true})")), RecordReadError);
+}
+
 } // namespace
