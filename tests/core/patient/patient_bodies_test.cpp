@@ -133,7 +133,7 @@ TEST(ConsentForm, ReadsAndWritesInItsOwnBaseOrder) {
                                 R"("description":"d","content":"<p>Зөвшөөрөл</p>","risks":"r","complications":"c",)"
                                 R"("additionalSurgery":null,"alternativeSurgery":null,"benefit":"b","type":"SURGERY"})");
     const Json out = ConsentFormBody::fromJson(in).toJson();
-    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged",
+    EXPECT_EQ(his::test::keysOf(out), (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged",
                                                      "modifierUserId", "dateVoided", "invalidatorUserId", "uuid",
                                                      "voidReason", "voided", "name", "description", "content",
                                                      "risks", "complications", "additionalSurgery",
