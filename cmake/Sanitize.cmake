@@ -13,6 +13,12 @@ if(HIS_SANITIZE OR HIS_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if((HIS_SANITIZE OR HIS_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang 14 cannot assemble the coroutines with UBSan's function-type check ("Cannot represent
+  # a difference across sections"); every other check stays.
+  add_compile_options(-fno-sanitize=function)
+endif()
+
 if(HIS_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
