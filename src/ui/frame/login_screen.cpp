@@ -304,12 +304,19 @@ void LoginScreen::setLoading(bool loading) {
     loginButton_->setButtonEnabled(!loading);
 }
 
+namespace login_detail {
+// The error popup's flag lasts while the popup is open: it ends with the popup's wait, whether the
+// button, the corner, Escape or a press outside closed it.
+QCoro::Task<void> awaitErrorPopup(QPointer<LoginScreen> screen, QCoro::Task<void> shown, bool* flag) {
+    co_await std::move(shown);
+    if (screen) *flag = false;
+}
+} // namespace login_detail
+
 void LoginScreen::showLoginError(const QString& message) {
     errorPopup_ = true;
-    QPointer<LoginScreen> self(this);
-    PopupFactory::showError(this, message, [self] {
-        if (self) self->errorPopup_ = false;
-    });
+    login_detail::awaitErrorPopup(QPointer<LoginScreen>(this), PopupFactory::showError(this, message),
+                                  &errorPopup_);
 }
 
 void LoginScreen::dropSession() { sharedPref().clearToken(); }
