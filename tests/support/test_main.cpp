@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sanitizer_defaults.h"
+
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 

@@ -13,7 +13,7 @@
 
 namespace his {
 
-class BaseFilter;
+struct BaseFilter;
 struct CreateLoginBody;
 struct LoginResponse;
 struct LoggedUserInfo;

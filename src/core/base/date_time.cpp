@@ -139,9 +139,12 @@ std::optional<std::int64_t> DateTime::checkedEpochMicros() const {
     } else {
         secs = localFieldsToUtcSeconds(year_, month_, day_, hour_, minute_, second_);
     }
-    const auto whole = checked::mul(secs, kMicrosPerSecond);
+    // Near the low end the whole seconds alone may not fit while the instant does: count from the
+    // next second down.
+    const bool borrow = secs < 0 && microsecond_ > 0;
+    const auto whole = checked::mul(borrow ? secs + 1 : secs, kMicrosPerSecond);
     if (!whole) return std::nullopt;
-    return checked::add(*whole, microsecond_);
+    return checked::add(*whole, borrow ? microsecond_ - kMicrosPerSecond : microsecond_);
 }
 
 std::int64_t DateTime::toEpochMicros() const {

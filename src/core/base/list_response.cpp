@@ -8,8 +8,11 @@ namespace {
 int listReadCounter(const Json& json, const char* key, int fallback) {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null()) return fallback;
-    if (!it->is_number_integer()) throw RecordReadError("ListResponse", key, "integer", jsonKindName(*it));
-    return it->get<int>();
+    try {
+        return JsonCodec<int>::read(*it);
+    } catch (const JsonTypeMismatch& m) {
+        throw RecordReadError("ListResponse", key, m.expected, m.actual.empty() ? jsonKindName(*it) : m.actual);
+    }
 }
 
 } // namespace

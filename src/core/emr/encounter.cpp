@@ -43,6 +43,13 @@ void Episode::describe(Schema<Episode>& s) {
 }
 HIS_RECORD_DEFAULTS(Episode)
 
+Episode::Episode() = default;
+Episode::Episode(const Episode&) = default;
+Episode::Episode(Episode&&) noexcept = default;
+Episode& Episode::operator=(const Episode&) = default;
+Episode& Episode::operator=(Episode&&) noexcept = default;
+Episode::~Episode() = default;
+
 std::vector<std::string> Episode::getVisitIds() const {
     std::vector<std::string> ids;
     ids.reserve(visits.size());

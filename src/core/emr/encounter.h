@@ -29,6 +29,14 @@ struct EpisodeStatus : BaseTableVoid {
 // A course of care. Writes its own keys first and the base keys after them.
 struct Episode : BaseTableVoid {
     HIS_RECORD(Episode, BaseTableVoid)
+    // Defined where Encounter is complete: the list of encounters needs its element type.
+    Episode();
+    Episode(const Episode&);
+    Episode(Episode&&) noexcept;
+    Episode& operator=(const Episode&);
+    Episode& operator=(Episode&&) noexcept;
+    ~Episode();
+
     std::optional<DateTime> plannedStartDate;
     std::optional<DateTime> plannedEndDate;  // written as "endDateTime"
     std::optional<std::string> outcome;

@@ -1,5 +1,7 @@
 #include "core/net/base_repo.h"
 
+#include <climits>
+
 #include <QRegularExpression>
 
 #include "core/base/json_parse.h"
@@ -74,6 +76,13 @@ QCoro::Task<ResponseHelper<Json>> BaseRepo::sendJsonRcpRequest(Json body) {
     co_return out;
 }
 
+namespace {
+// A record count of the ERP that the page arithmetic holds without overflow.
+bool erpCountInRange(const Json& count) {
+    return count.is_number_unsigned() && count.get<std::uint64_t>() <= std::uint64_t(INT_MAX / 2);
+}
+} // namespace
+
 QCoro::Task<ResponseHelper<Json>> BaseRepo::odooPage(Json body, std::string listKey, int pageSize) {
     auto raw = co_await sendJsonRcpRequest(std::move(body));
     ResponseHelper<Json> out(raw.meta());
@@ -84,7 +93,7 @@ QCoro::Task<ResponseHelper<Json>> BaseRepo::odooPage(Json body, std::string list
         const auto items = reply.find(listKey);
         const auto length = reply.find("length");
         if ((items != reply.end() && !items->is_array()) ||
-            (length != reply.end() && !length->is_number_integer())) {
+            (length != reply.end() && !erpCountInRange(*length))) {
             out.fail("Unexpected ERP reply");
             odooErpParseError("");
             out.result = std::move(page);

@@ -49,7 +49,9 @@ CrudErrorType crudErrorOfReply(QNetworkReply::NetworkError error) {
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::BackgroundRequestNotAllowedError: return CrudErrorType::noInternet;
-    case QNetworkReply::OperationCanceledError: return CrudErrorType::other;
+    // The transfer limit aborts a reply that went quiet for that long, and the reply then tells it
+    // as cancelled; nothing else aborts the pipeline's replies.
+    case QNetworkReply::OperationCanceledError: return CrudErrorType::generalTimeout;
     default: return CrudErrorType::networkError;
     }
 }
@@ -63,11 +65,6 @@ bool answeredFromBox(CrudErrorType t) {
 CrudTimeLimits& crudTimeLimits() {
     static CrudTimeLimits limits;
     return limits;
-}
-
-// The transfer limit aborts a reply that went quiet for that long; nothing else of ours does.
-bool timedOut(const QNetworkReply& reply, const QElapsedTimer& since, std::chrono::milliseconds limit) {
-    return reply.error() == QNetworkReply::OperationCanceledError && since.elapsed() >= limit.count();
 }
 
 std::optional<std::string> decodeUtf8Strict(const QByteArray& bytes) {
@@ -184,11 +181,8 @@ QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
     // A write without a body still says so; servers otherwise wait for one.
     if (!payload && method != "GET" && method != "HEAD")
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    const std::chrono::milliseconds limit = crudTimeLimits().request;
-    request.setTransferTimeout(int(limit.count()));
+    request.setTransferTimeout(int(crudTimeLimits().request.count()));
     const QByteArray verb = QByteArray::fromStdString(method);
-    QElapsedTimer sent;
-    sent.start();
     ReplyPtr reply(payload ? Crud::network().sendCustomRequest(request, verb, *payload)
                            : Crud::network().sendCustomRequest(request, verb));
     co_await reply.get();
@@ -202,8 +196,6 @@ QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
             call.kind = CrudErrorType::other;
             call.errorText = "FormatException: the reply is not valid UTF-8";
         }
-    } else if (timedOut(*reply, sent, limit)) {
-        call.kind = CrudErrorType::generalTimeout;
     } else {
         call.kind = crudErrorOfReply(reply->error());
         if (*call.kind == CrudErrorType::other) call.errorText = reply->errorString().toStdString();
@@ -477,17 +469,14 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
             if (name == "Authorization" || name == "X-Tenant-Id")
                 request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     }
-    const std::chrono::milliseconds limit = crudTimeLimits().upload;
-    request.setTransferTimeout(int(limit.count()));
-    QElapsedTimer sent;
-    sent.start();
+    request.setTransferTimeout(int(crudTimeLimits().upload.count()));
     ReplyPtr reply(network().post(request, multipart));
     multipart->setParent(reply.get());
     co_await reply.get();
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) {
-        out.fail(timedOut(*reply, sent, limit) ? getCrudErrorMessage(CrudErrorType::generalTimeout)
-                                               : reply->errorString().toStdString());
+        const bool timedOut = crudErrorOfReply(reply->error()) == CrudErrorType::generalTimeout;
+        out.fail(timedOut ? getCrudErrorMessage(CrudErrorType::generalTimeout) : reply->errorString().toStdString());
         co_return out;
     }
     out.statusCode = code.toInt();

@@ -90,9 +90,12 @@ void readSolr(const Json& json, bool knownKind, const std::function<void(const J
     if (!response->is_object()) throw RecordReadError(kName, "response", "object", jsonKindName(*response));
     const auto number = [&](const char* key) -> int {
         const auto it = response->find(key);
-        if (it == response->end() || !it->is_number_integer())
-            throw RecordReadError(kName, key, "integer", it == response->end() ? "nothing" : jsonKindName(*it));
-        return it->get<int>();
+        if (it == response->end()) throw RecordReadError(kName, key, "integer", "nothing");
+        try {
+            return JsonCodec<int>::read(*it);
+        } catch (const JsonTypeMismatch& m) {
+            throw RecordReadError(kName, key, m.expected, m.actual.empty() ? jsonKindName(*it) : m.actual);
+        }
     };
     counts.numFound = number("numFound");
     counts.start = number("start");

@@ -47,20 +47,20 @@ QSqlDatabase hiveDb(std::string_view box) {
 
 QString hiveSqlError(const QSqlError& e) { return e.text(); }
 
-// The entries table as this store writes it: a table whose columns are, in order, box and key
-// (together its primary key), knum and value.
+// The entries table as this store writes it: a table of the columns box and key (together its
+// primary key), knum and value.
 bool hiveHasEntriesLayout(const QSqlDatabase& db) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'entries'")) || !q.next() ||
         q.value(0).toString() != QLatin1String("table"))
         return false;
     q.finish();
-    if (!q.exec(QStringLiteral("SELECT name, pk FROM pragma_table_info('entries') ORDER BY cid"))) return false;
-    const std::pair<const char*, int> expected[] = {{"box", 1}, {"key", 2}, {"knum", 0}, {"value", 0}};
+    if (!q.exec(QStringLiteral("SELECT name, pk FROM pragma_table_info('entries') ORDER BY name"))) return false;
+    const std::pair<const char*, bool> expected[] = {{"box", true}, {"key", true}, {"knum", false}, {"value", false}};
     std::size_t n = 0;
     for (; q.next(); ++n) {
         if (n == std::size(expected) || q.value(0).toString() != QLatin1String(expected[n].first) ||
-            q.value(1).toInt() != expected[n].second)
+            (q.value(1).toInt() > 0) != expected[n].second)
             return false;
     }
     return n == std::size(expected);

@@ -29,7 +29,10 @@ ModalSurface::ModalSurface(QWidget* parent)
     if (host_) host_->installEventFilter(this);
 }
 
-ModalSurface::~ModalSurface() { settle(); }
+ModalSurface::~ModalSurface() {
+    destroying_ = true;
+    settle();
+}
 
 void ModalSurface::setPanelAlignment(Qt::Alignment alignment) {
     alignment_ = alignment;
@@ -89,21 +92,25 @@ void ModalSurface::cover() {
 }
 
 namespace modal_detail {
-// Resumes the waiting coroutine with the surface's answer. The surface may settle in its
-// destructor (it, or its window, went away), so the resumption is queued on the application,
-// which outlives every surface: a queued call to the surface itself would be dropped with it.
+// Resumes the waiting coroutine with the surface's answer. A surface that closes resumes it from
+// the event loop, after the press that closed it. A surface that is destroyed (it, or its window,
+// went away) resumes it at once: a queued call to the surface would be dropped with it, and no
+// event loop may follow (the program or a test ends).
 class SettledAwaiter {
 public:
     explicit SettledAwaiter(ModalSurface* surface) : surface_(surface) {}
     bool await_ready() const noexcept { return !surface_; }
     void await_suspend(std::coroutine_handle<> waiting) {
+        ModalSurface* surface = surface_;
         QObject::connect(
-            surface_, &ModalSurface::settled, QCoreApplication::instance(),
-            [this, waiting](const QVariant& answer, bool answered) {
+            surface, &ModalSurface::settled, surface,
+            [this, waiting, surface](const QVariant& answer, bool answered) {
                 if (answered) answer_ = answer;
-                waiting.resume();
+                if (surface->beingDestroyed()) waiting.resume();
+                else QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); },
+                                               Qt::QueuedConnection);
             },
-            static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::QueuedConnection));
+            static_cast<Qt::ConnectionType>(Qt::SingleShotConnection | Qt::DirectConnection));
     }
     std::optional<QVariant> await_resume() { return std::move(answer_); }
 

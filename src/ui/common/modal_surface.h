@@ -36,6 +36,8 @@ public:
 
     // The window the surface covers.
     QWidget* hostWindow() const { return host_; }
+    // True from the start of the destructor on.
+    bool beingDestroyed() const { return destroying_; }
 
     void done(int code) override;
 
@@ -62,6 +64,7 @@ private:
     std::optional<QVariant> answer_;
     bool dismissible_ = true;
     bool settled_ = false;
+    bool destroying_ = false;
 };
 
 // Opens the surface and waits until it closes; the surface deletes itself afterwards.

@@ -219,8 +219,17 @@ void LoginScreen::keyPressEvent(QKeyEvent* event) {
 
 bool LoginScreen::validateForm() { return form_->validate().isEmpty(); }
 
+namespace login_detail {
+// Tells the holder once the popup has gone, whether its button, the corner, Escape or a press
+// outside closed it.
+QCoro::Task<void> afterPopup(QCoro::Task<void> shown, std::function<void()> closed) {
+    co_await std::move(shown);
+    closed();
+}
+} // namespace login_detail
+
 void LoginScreen::showLoginError(const QString& message, std::function<void()> closed) {
-    (void)PopupFactory::showError(this, message, std::move(closed));
+    login_detail::afterPopup(PopupFactory::showError(this, message), std::move(closed));
 }
 
 void LoginScreen::showInfo(const QString& message) { PopupFactory::showInfo(this, message); }

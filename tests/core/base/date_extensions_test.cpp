@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <nlohmann/json.hpp>
 
 #include "core/base/date_extensions.h"
@@ -97,6 +99,21 @@ TEST(TimeAgoExtension, ParseDateTime) {
     EXPECT_TRUE(d->sameFields(DateTime::local(2024, 5, 1, 10, 20, 30)));
     for (const char* bad : {"2024-05-01", "2024-05-01 10:20:30", "2024-05-01T10:20:30Z", "", "x"})
         EXPECT_FALSE(TimeAgoExtension::parseDateTime(bad)) << bad;
+}
+
+TEST(TimeAgoExtension, FieldsAndDifferencesBeyondTheRangeGiveNothingOrAreHeld) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    for (const char* far : {"999999999999-01-01T00:00:00", "2024-01-01T999999999999:00:00",
+                            "2024-999999999999-01T00:00:00", "2024-01-999999999999T00:00:00"})
+        EXPECT_FALSE(TimeAgoExtension::parseDateTime(far)) << far;
+    EXPECT_TRUE(TimeAgoExtension::parseDateTime("2024-01-01T48:00:00")->sameFields(DateTime::local(2024, 1, 3)));
+    EXPECT_FALSE(makeLocalDateTime(LLONG_MIN, 1, 1));
+    EXPECT_FALSE(makeLocalDateTime(2024, LLONG_MIN, 1));
+    EXPECT_FALSE(makeLocalDateTime(2024, 1, LLONG_MIN));
+    EXPECT_FALSE(makeLocalDateTime(2024, 1, 1, LLONG_MAX));
+    EXPECT_FALSE(makeLocalDateTime(2024, 1, 1, 0, 0, 0, LLONG_MAX));
+    ScopedClock clock(DateTime::local(2024, 6, 1, 12, 0));
+    EXPECT_EQ(TimeAgoExtension::timeAgo(DateTime::fromEpochMicros(LLONG_MIN, true)), "292471 years ago");
 }
 
 TEST(Helper, WholeDayBetween) {

@@ -4,6 +4,8 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 
+#include <limits>
+
 using his::DateTime;
 using his::test::ScopedTimeZone;
 
@@ -46,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"not a date", nullptr}, ParseCase{"", nullptr},
         ParseCase{"2024-13-01", nullptr}, ParseCase{"2023-02-29", nullptr},
         ParseCase{"2024-03-05T25:00", nullptr}, ParseCase{"2024-03-05T10:20:30X", nullptr},
-        ParseCase{"2024-03-05T10:", nullptr}),
+        ParseCase{"2024-03-05T10:", nullptr}, ParseCase{"300000-01-01T00:00:00Z", nullptr},
+        ParseCase{"300000-01-01T00:00:00", nullptr}, ParseCase{"-300000-01-01", nullptr},
+        ParseCase{"+294247-01-10T04:00:54.775808Z", nullptr},
+        ParseCase{"-290308-12-21T19:59:05.224191Z", nullptr},
+        ParseCase{"-290308-12-21T19:59:05.224192+00:01", nullptr}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DateTime, ZonedTextKeepsUniversalTimeWhenAskedTo) {
@@ -82,6 +88,22 @@ TEST(DateTime, ConvertsAcrossZonesAndKeepsMicroseconds) {
     EXPECT_EQ(DateTime::fromEpochMicros(-1, true).toIsoString(), "1969-12-31T23:59:59.999999Z");
     EXPECT_EQ(DateTime::local(2024, 2, 28).addDays(2).toDateString(), "2024-03-01");
     EXPECT_EQ(DateTime::local(2024, 12, 16).weekday(), 1);
+}
+
+TEST(DateTime, InstantsAreHeldWithinSixtyFourBitMicroseconds) {
+    const std::int64_t last = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t first = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(DateTime::fromEpochMicros(last, true).toIsoString(), "+294247-01-10T04:00:54.775807Z");
+    EXPECT_EQ(DateTime::fromEpochMicros(first, true).toIsoString(), "-290308-12-21T19:59:05.224192Z");
+    EXPECT_EQ(DateTime::parseIso("+294247-01-10T04:00:54.775807Z")->toEpochMicros(), last);
+    EXPECT_EQ(DateTime::parseIso("-290308-12-21T19:59:05.224192Z")->toEpochMicros(), first);
+    // Values made in code beyond the range are held at its ends, never wrapped.
+    EXPECT_FALSE(DateTime::utc(300000, 1, 1).checkedEpochMicros());
+    EXPECT_EQ(DateTime::utc(300000, 1, 1).toEpochMicros(), last);
+    EXPECT_EQ(DateTime::utc(-300000, 1, 1).toEpochMicros(), first);
+    EXPECT_EQ(DateTime::fromEpochMicros(last - 5, true).addMicros(10).toEpochMicros(), last);
+    EXPECT_EQ(DateTime::utc(1900, 1, 1).addSeconds(first).toEpochMicros(), first);
+    EXPECT_EQ(DateTime::utc(2024, 1, 1).addSeconds(3600).toIsoString(), "2024-01-01T01:00:00.000Z");
 }
 
 TEST(DateTime, LocalTimeFollowsTheProcessZone) {

@@ -51,7 +51,7 @@ TEST(BaseRepoUrl, ArgumentsArePercentEncoded) {
 
 TEST_F(BaseRepoTest, EmptyIdsNeverReachTheServer) {
     const auto r = QCoro::waitFor(BaseRepo::send(
-        BaseRepo::request<BaseTableId>("GET", endpoint("BASE_URL/main/patient/{}", {""}), {}, readerOf<BaseTableId>())));
+        BaseRepo::request<BaseTableId>("GET", endpoint("BASE_URL/main/patient/{}", {""}), std::nullopt, readerOf<BaseTableId>())));
     EXPECT_FALSE(r.isSuccess);
     EXPECT_EQ(r.statusCode, 999);
     EXPECT_EQ(stub->requestCount(), 0u);

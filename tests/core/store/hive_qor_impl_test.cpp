@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/store/hive_qor_impl.h"
@@ -141,6 +142,74 @@ TEST_F(HiveFixture, UnreadableRowsAreSkippedNotFatal) {
     ASSERT_TRUE(HiveQorImpl::init(dir.path()));
     EXPECT_FALSE(HiveQorImpl::getData("patients", "a"));
     EXPECT_EQ(ids(HiveQorImpl::getListData("patients")), std::vector<std::string>{"b"});
+}
+
+TEST_F(HiveFixture, RowsNestedTooDeeplyAreSkipped) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"a"},{"id":"b"}]})"));
+    HiveQorImpl::close();
+    {
+        auto db = QSqlDatabase::addDatabase("QSQLITE", "hive_test_poke");
+        db.setDatabaseName(dir.filePath("qorvane_cache.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.prepare("UPDATE entries SET value = ? WHERE key = 'a'");
+        q.bindValue(0, QByteArray(R"({"id":"a","x":)") + QByteArray(12000, '[') + QByteArray(12000, ']') + "}");
+        ASSERT_TRUE(q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("hive_test_poke");
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    lines.clear();
+    EXPECT_FALSE(HiveQorImpl::getData("patients", "a"));
+    EXPECT_EQ(ids(HiveQorImpl::getListData("patients")), std::vector<std::string>{"b"});
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "HiveImpl unreadable value in box patients"), 2);
+}
+
+TEST(HiveFiles, ADatabaseWithEntriesOfAnotherLayoutIsMovedAsideOnce) {
+    struct Case {
+        const char* name;
+        const char* schema;
+    };
+    const Case cases[] = {
+        {"other columns", "CREATE TABLE entries (a TEXT, b TEXT)"},
+        {"no primary key", "CREATE TABLE entries (box TEXT, key TEXT, knum INTEGER, value TEXT)"},
+        {"keyed by box alone", "CREATE TABLE entries (box TEXT PRIMARY KEY, key TEXT, knum INTEGER, value TEXT)"},
+        {"a column more", "CREATE TABLE entries (box TEXT, key TEXT, knum INTEGER, value TEXT, extra TEXT, "
+                          "PRIMARY KEY (box, key))"},
+        {"a view", "CREATE TABLE t (box TEXT, key TEXT, knum INTEGER, value TEXT); "
+                   "CREATE VIEW entries AS SELECT * FROM t"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("qorvane_cache.sqlite");
+        {
+            auto db = QSqlDatabase::addDatabase("QSQLITE", "hive_test_layout");
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& statement : QString::fromLatin1(c.schema).split("; "))
+                ASSERT_TRUE(q.exec(statement)) << c.name;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("hive_test_layout");
+        std::vector<std::string> errors;
+        his::diag::setSink([&](his::diag::Stream s, std::string_view l) {
+            if (s == his::diag::Stream::Error) errors.emplace_back(l);
+        });
+        std::string error;
+        ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << c.name << ": " << error;
+        EXPECT_TRUE(QFile::exists(file + ".corrupt")) << c.name;
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_NE(errors[0].find("has an entries table of another layout"), std::string::npos) << errors[0];
+        HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"p1"}]})"));
+        EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 1u) << c.name;
+        // Opened again, the fresh file is kept.
+        ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+        EXPECT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 1u) << c.name;
+        HiveQorImpl::close();
+        his::diag::setSink({});
+    }
 }
 
 TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {

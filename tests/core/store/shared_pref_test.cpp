@@ -137,6 +137,38 @@ TEST_F(PrefFixture, IsLoggedInAroundExpiry) {
     EXPECT_TRUE(pref->getLoggedInUser());
 }
 
+TEST_F(PrefFixture, AnExpiryBeyondTheClockRangeIsAnExpiredSession) {
+    auto pref = open();
+    struct Case {
+        const char* name;
+        const char* user;
+        bool loggedIn;
+    };
+    for (const Case c : {Case{"in range", R"({"exp":4102444800})", true},
+                         Case{"microseconds beyond 64 bits", R"({"exp":9300000000000})", false},
+                         Case{"the 64-bit end", R"({"exp":9223372036854775807})", false},
+                         Case{"beyond signed 64 bits", R"({"exp":18446744073709551615})", false},
+                         Case{"below the 64-bit start", R"({"exp":-9223372036854775808})", false}}) {
+        pref->setToken("tok");
+        // As a damaged settings file or a token claim holds it.
+        pref->set(his::pref::kLoggedInUser, c.user);
+        EXPECT_EQ(pref->isLoggedIn(), c.loggedIn) << c.name;
+        EXPECT_EQ(pref->getToken().has_value(), c.loggedIn) << c.name;
+        EXPECT_EQ(pref->getLoggedInUser().has_value(), c.loggedIn) << c.name;
+    }
+}
+
+TEST_F(PrefFixture, StoredTextNestedTooDeeplyReadsAsNothing) {
+    auto pref = open();
+    const std::string deep = std::string(12000, '[') + std::string(12000, ']');
+    pref->set(his::pref::kNavigationTabs, deep);
+    pref->set(his::pref::kLoggedInUser, R"({"exp":4102444800,"x":)" + deep + "}");
+    pref->set(his::pref::kDayServiceConsentFormTemplate, deep);
+    EXPECT_EQ(pref->getNavigationTabs(), Json::array());
+    EXPECT_FALSE(pref->getLoggedInUser());
+    EXPECT_EQ(pref->getDayServiceConsentFormTemplate(), Json::array());
+}
+
 TEST_F(PrefFixture, LogoutKeepsSettingsAndClearAllWipes) {
     auto pref = open();
     pref->setToken("tok");

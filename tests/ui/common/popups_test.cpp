@@ -93,6 +93,23 @@ TEST_F(PopupsTest, ErrorNoticeRunsOnConfirmAfterClosing) {
     EXPECT_TRUE(task.isReady());
 }
 
+TEST_F(PopupsTest, AWaitEndsWithoutAnAnswerWhenThePopupOrItsWindowGoes) {
+    auto byPopup = PopupFactory::showConfirmation(window());
+    ModalSurface* popup = shown("customSmallPopUp");
+    ASSERT_NE(popup, nullptr);
+    delete popup;
+    EXPECT_FALSE(finish(byPopup).has_value());
+
+    bool confirmed = false;
+    auto notice = PopupFactory::showError(window(), "Server down", [&] { confirmed = true; });
+    auto byWindow = PopupFactory::showConfirmation(window());
+    ASSERT_NE(shown("customSmallPopUp"), nullptr);
+    window_.reset();
+    EXPECT_FALSE(finish(byWindow).has_value());
+    EXPECT_TRUE(notice.isReady());
+    EXPECT_FALSE(confirmed);
+}
+
 TEST_F(PopupsTest, AlertDialogCancelClosesFirstAndSubmitStaysOpen) {
     bool openWhenCancelled = true;
     int submits = 0;

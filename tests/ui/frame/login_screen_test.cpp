@@ -138,6 +138,28 @@ TEST_F(LoginScreenTest, RefusedLoginShowsTheMessageAndBlocksUntilClosed) {
     EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }
 
+TEST_F(LoginScreenTest, TheErrorPopupBlocksOnlyWhileItIsOpen) {
+    stub->on("POST", "/oauth/login", StubReply::json(R"({"message":"Wrong password"})", 401));
+    auto* screen = open();
+    fill(screen, "doctor1", "bad");
+    QCoro::waitFor(screen->controller().tryLogin());
+    ASSERT_TRUE(screen->controller().isErrorPopupOpen());
+    // Closed without its button: Escape.
+    QApplication::processEvents();
+    QWidget* popup = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "customSmallPopUp" && w->isVisible()) popup = w;
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->controller().isErrorPopupOpen());
+    fill(screen, "doctor1", "again");
+    QCoro::waitFor(screen->controller().tryLogin());
+    EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 2u);
+}
+
 TEST_F(LoginScreenTest, UnusableRepliesLeaveNoSession) {
     struct Case {
         const char* name;

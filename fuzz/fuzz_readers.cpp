@@ -1,0 +1,153 @@
+// The record readers and the text, date and number helpers.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "fuzz_targets.h"
+
+#include "core/app/auth_records.h"
+#include "core/app/notification_item.h"
+#include "core/app/tab_controller.h"
+#include "core/appointment/appointment.h"
+#include "core/appointment/appointment_slot.h"
+#include "core/base/base_audit.h"
+#include "core/base/date_extensions.h"
+#include "core/base/field_readers.h"
+#include "core/base/json_parse.h"
+#include "core/base/json_text.h"
+#include "core/base/list_response.h"
+#include "core/base/string_extensions.h"
+#include "core/diet/diet_records.h"
+#include "core/directory/location.h"
+#include "core/directory/organization.h"
+#include "core/directory/practitioner.h"
+#include "core/emr/encounter.h"
+#include "core/lab/lab_records.h"
+#include "core/net/ids_map.h"
+#include "core/net/request_helper.h"
+#include "core/patient/patient.h"
+#include "core/reception/visit.h"
+#include "core/store/number_extensions.h"
+
+namespace his::fuzz {
+namespace {
+
+// A record that does not read throws; that is the reader's answer, not a fault.
+template <class Read> void fuzzTry(Read read) {
+    try {
+        read();
+    } catch (const std::exception&) {
+    }
+}
+
+template <class R> void fuzzReadObject(const Json& value) {
+    fuzzTry([&] { walkJson(R::fromJson(value).toJson()); });
+}
+
+template <class R> void fuzzReadRow(const Json& value) {
+    fuzzTry([&] {
+        const R row = R::fromArray(value);
+        walkJson(row.record.toJson());
+        (void)row.timestamp.toIsoString();
+    });
+}
+
+void fuzzWalkDate(const DateTime& d) {
+    (void)d.toIsoString();
+    (void)d.toLocal().toPlainString();
+    (void)d.toUtc().toDateString();
+    (void)d.weekday();
+    (void)d.addDays(1).toEpochMicros();
+    (void)d.addSeconds(3600).toEpochMicros();
+    (void)DateTimeFormatting::formatPattern(d, "yyyy-MM-dd EEEE MMMM D h:mm:ss a");
+    (void)DateTimeFormatting::weekOfYear(d);
+    (void)TimeAgoExtension::timeAgo(d);
+}
+
+} // namespace
+
+int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    fuzzTry([&] { (void)IdsMapResponse::fromText(text); });
+    const JsonParsed parsed = parseJsonLimited(text);
+    if (!parsed.ok()) return 0;
+    const Json& value = parsed.value;
+    walkJson(value);
+
+    fuzzReadObject<Patient>(value);
+    fuzzReadObject<Appointment>(value);
+    fuzzReadObject<AppointmentSlot>(value);
+    fuzzReadObject<Visit>(value);
+    fuzzReadObject<Encounter>(value);
+    fuzzReadObject<Episode>(value);
+    fuzzReadObject<Practitioner>(value);
+    fuzzReadObject<Location>(value);
+    fuzzReadObject<Organization>(value);
+    fuzzReadObject<LoggedUser>(value);
+    fuzzReadObject<LoginResponse>(value);
+    fuzzReadObject<NotificationItem>(value);
+    fuzzReadObject<NutritionPlan>(value);
+    fuzzReadObject<LabResult>(value);
+    fuzzReadObject<TabModel>(value);
+    fuzzReadRow<AppointmentAudit>(value);
+    fuzzReadRow<AppointmentSlotAudit>(value);
+    fuzzTry([&] {
+        const BaseAudit audit = BaseAudit::fromArray(value);
+        walkJson(audit.timestamp);
+    });
+    fuzzTry([&] {
+        const auto page = ListResponse<Patient>::fromJson(value, readerOf<Patient>());
+        for (const auto& p : page.data) walkJson(p.toJson());
+    });
+    if (value.is_object()) {
+        for (const auto& [key, field] : value.items()) {
+            if (const auto d = field_readers::lenientZonedDate(field)) fuzzWalkDate(*d);
+            (void)field_readers::wholeNumber(field);
+            (void)field_readers::textOf(field);
+        }
+    }
+    return 0;
+}
+
+int fuzzTextAndDates(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (const auto d = DateTime::parseIso(text)) fuzzWalkDate(*d);
+    if (const auto d = DateTime::parseIsoToLocal(text)) fuzzWalkDate(*d);
+    if (const auto d = TimeAgoExtension::parseDateTime(text)) fuzzWalkDate(*d);
+    std::string error;
+    (void)DateTimeFormatting::toStringFormatted(text, std::nullopt, &error);
+    (void)DateTimeFormatting::formatPattern(DateTime::utc(2024, 2, 29, 13, 5, 9, 123456), text);
+
+    (void)StringExtensions::toInt(text);
+    (void)StringExtensions::splitOpenEhrKeyByNumber(text);
+    (void)StringExtensions::hexToColor(text);
+    (void)StringExtensions::nationalityIdToNumber(text);
+    (void)StringExtensions::extractFirstInt(text);
+    (void)StringExtensions::isValidMobile(text);
+    (void)StringExtensions::openEhrDurationToString(text);
+    (void)StringExtensions::bloodGroupConvert(text);
+    (void)cyrillicToIndex(text);
+    Json claims;
+    if (StringExtensions::parseJwt(text, claims, &error)) walkJson(claims);
+    (void)StringToFormattedCurrency::toCurrency(text, "₮");
+
+    const JsonParsed parsed = parseJsonLimited(text);
+    if (parsed.ok()) {
+        walkJson(parsed.value);
+        if (parsed.value.is_number()) {
+            (void)decimalText(parsed.value.get<double>());
+            (void)CurrencyFormatting::toCurrency(parsed.value.get<double>(), "₮");
+        }
+        if (parsed.value.is_number_integer()) {
+            if (const auto n = field_readers::wholeNumber(parsed.value)) {
+                (void)CurrencyFormatting::toCurrency(*n);
+                (void)DateTime::fromEpochMicros(*n, true).toIsoString();
+                (void)DateTime::fromEpochMicros(*n).toIsoString();
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace his::fuzz
