@@ -20,6 +20,7 @@
 #include "core/store/secret_store.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
+#include "core/store/workstation_settings.h"
 
 namespace his::fuzz {
 namespace {
@@ -35,6 +36,7 @@ void fuzzReadPreferences(SharedPref& prefs) {
     (void)prefs.getLoggedInUser();
     (void)prefs.getLoggedOrganization();
     (void)prefs.getUserLocalConfig();
+    (void)saveWorkstationSettings(prefs, readWorkstationSettings(prefs));
     (void)prefs.getTableConfig("patients");
     for (const auto& tab : prefs.getNavigationTabs()) {
         try {

@@ -5,6 +5,7 @@
 
 #include "core/store/injector.h"
 #include "core/base/log.h"
+#include "core/store/display_vocabularies.h"
 #include "core/store/shared_pref.h"
 #include "core/app/update_check.h"
 
@@ -27,6 +28,7 @@ QCoro::Task<void> setupDependencies(std::function<void(bool)> onDone) {
         std::shared_ptr<SharedPref> pref = co_await SharedPref::getInstance();
         if (!pref) throw std::runtime_error("the preferences store could not be created");
         Injector::instance().registerSharedPref(std::move(pref));
+        installTailwindColors();
         ok = true;
     } catch (const std::exception& e) {
         diag::print(std::string("DEPENDENCY ERROR: ") + e.what());

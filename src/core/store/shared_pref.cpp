@@ -8,6 +8,7 @@
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/store/secret_store.h"
+#include "core/store/workstation_settings.h"
 
 #include <QCoroTimer>
 #include <map>
@@ -323,7 +324,9 @@ bool SharedPref::clearAll() {
                     pref::kNavigationCurrentTab, pref::kLoggedInUser, pref::kLoggedUserRoles,
                     pref::kHicsStartCode, pref::kTenantId, pref::kOdooUserId}))
         return false;
-    return clearStore();
+    const bool cleared = clearStore();
+    emit WorkstationSettingsNotifier::instance().changed();
+    return cleared;
 }
 
 std::string SharedPref::getLanguage() const {
@@ -356,19 +359,21 @@ bool SharedPref::setNavigationCurrentTab(int index) {
 std::optional<Json> SharedPref::getUserLocalConfig() const {
     auto value = readJson(pref::kUserLocalConfig);
     if (!value || !value->is_object()) return std::nullopt;
+    // An unreadable colour is dropped alone, so its reader falls back to the default.
     for (const char* key : {"SIDEBAR_COLOR", "PRIMARY_TEXT_COLOR"}) {
         const auto it = value->find(key);
         if (it == value->end()) continue;
-        if (!it->is_string()) return std::nullopt;
-        const auto colour = prefHexToColor(it->get<std::string>());
-        if (!colour) return std::nullopt;
-        *it = *colour;
+        const auto colour = it->is_string() ? prefHexToColor(it->get<std::string>()) : std::nullopt;
+        if (colour) *it = *colour;
+        else value->erase(key);
     }
     return value;
 }
 
 bool SharedPref::setUserLocalConfig(const Json& config) {
-    return writeJson(pref::kUserLocalConfig, config);
+    const bool written = writeJson(pref::kUserLocalConfig, config);
+    if (written) emit WorkstationSettingsNotifier::instance().changed();
+    return written;
 }
 
 std::optional<Json> SharedPref::getTableConfig(const std::string& tableKey) const {

@@ -132,8 +132,10 @@ public:
     bool setNavigationCurrentTab(int index);
 
     // Settings and working values.
-    // The workstation settings with SIDEBAR_COLOR and PRIMARY_TEXT_COLOR as ARGB integers.
+    // The workstation settings with SIDEBAR_COLOR and PRIMARY_TEXT_COLOR as ARGB integers; a
+    // colour that does not read is left out. Nothing when absent or not a JSON object.
     std::optional<Json> getUserLocalConfig() const;
+    // Tells WorkstationSettingsNotifier once written (clearAll does too).
     bool setUserLocalConfig(const Json& config);
     std::optional<Json> getTableConfig(const std::string& tableKey) const;
     bool saveTableConfig(const std::string& tableKey, const Json& meta);

@@ -1,7 +1,5 @@
 #include "core/store/status_tables.h"
 
-#include <cstdint>
-
 #include <QStringList>
 
 #include "core/store/translator.h"
@@ -32,35 +30,17 @@ TextCodeTable statusTableBuild(std::initializer_list<const char*> specs) {
     return TextCodeTable(std::move(rows));
 }
 
-std::uint64_t& statusTablesGeneration() {
+} // namespace
+
+std::uint64_t& constantTablesGenerationCounter() {
     static std::uint64_t generation = 0;
     return generation;
 }
 
-// A table built at its first use and kept until resetStatusTables().
-template <class Table>
-class StatusFrozen {
-public:
-    template <class Build>
-    const Table& get(Build build) {
-        if (!table_ || builtAt_ != statusTablesGeneration()) {
-            table_.emplace(build());
-            builtAt_ = statusTablesGeneration();
-        }
-        return *table_;
-    }
-
-private:
-    std::optional<Table> table_;
-    std::uint64_t builtAt_ = 0;
-};
-
-} // namespace
-
-void resetStatusTables() { ++statusTablesGeneration(); }
+void resetStatusTables() { ++constantTablesGenerationCounter(); }
 
 const CodeTable<int>& statusCodeMap() {
-    static StatusFrozen<CodeTable<int>> table;
+    static FrozenTable<CodeTable<int>> table;
     return table.get([] {
         static const std::pair<int, const char*> codes[] = {
             {100, "Continue"}, {101, "Switching_protocols"}, {102, "Processing"}, {200, "OK"},
@@ -92,7 +72,7 @@ const CodeTable<int>& statusCodeMap() {
 }
 
 const TextCodeTable& statusMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({
         "READY_AVAILABLE", "OCCUPIED", "TURNOVER_CLEANING", "SETUP_PREPARATION",
         "CLOSED_NOT_IN_USE", "EMERGENCY_PREPAREDNESS", "MAINTENANCE_REPAIRS", "STERILE_FIELD",
@@ -118,7 +98,7 @@ const TextCodeTable& statusMap() {
 }
 
 const TextCodeTable& prescriptionTypeMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"PRESCRIPTION=Prescription_prescription",
          "NON_PRESCRIPTION=Prescription_non_prescription", "NARCOTICS=Prescription_narcotics",
@@ -126,7 +106,7 @@ const TextCodeTable& prescriptionTypeMap() {
 }
 
 const TextCodeTable& frequencyMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"QD=Once_daily", "BID=Twice_a_day", "TID=Three_times_a_day", "QID=Four_times_a_day",
          "QHS=Every_night_at_bedtime", "Q4H=Every_4_hours", "Q6H=Every_6_hours",
@@ -134,36 +114,36 @@ const TextCodeTable& frequencyMap() {
 }
 
 const TextCodeTable& genderMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"MALE=Male", "FEMALE=Female"}); });
 }
 
 const TextCodeTable& priorityLabMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"R=Routine", "U=Urgent", "S=Stat", "A=ASAP", "E=Emergency"}); });
 }
 
 const TextCodeTable& priorityMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"ROUTINE", "URGENT", "STAT", "ASAP", "EMERGENCY", "TIMED"}); });
 }
 
 const TextCodeTable& otSurgeryStatus() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"QUEUED", "SCHEDULED", "PLANNED", "CONFIRMED", "IN_PROGRESS", "COMPLETED", "CANCELLED"}); });
 }
 
 const TextCodeTable& episodeStatus() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"PLANNED", "WAITLIST", "ACTIVE", "ON_HOLD",
                                                          "FINISHED", "CANCELLED",
                                                          "ENTERED_IN_ERROR"}); });
 }
 
 const TextCodeTable& episodeTypes() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"OUTPATIENT=Outpatient", "INPATIENT=Inpatient", "EMERGENCY=Emergency",
          "SURGERY=Surgery", "DIALYSIS=Dialysis", "ICU=ICU", "DELIVERY=Delivery",
@@ -174,19 +154,19 @@ const TextCodeTable& episodeTypes() {
 }
 
 const TextCodeTable& ipdStatus() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"ADMITTED=Admitted", "CANCELLED=Cancelled", "DISCHARGED=Discharged",
          "TRANSFERRED=Transferred"}); });
 }
 
 const TextCodeTable& nursingActivityStatus() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"PLANNED", "IN_PROGRESS", "COMPLETED", "DELAYED"}); });
 }
 
 const TextCodeTable& labStatus() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"$ANALYZED=Analyzed", "$COLLECTED=Collected", "$CONFIRMBEGIN=Confirm_begin",
          "$CONFIRMED=Confirmed", "$ORDERED=Ordered", "$RECEIVED=Received", "$RELEASED=Released",
@@ -194,24 +174,24 @@ const TextCodeTable& labStatus() {
 }
 
 const TextCodeTable& labSettingsPages() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
         {"TYPE", "TUBE", "LAB_UNIT", "EQUIPMENT", "SAMPLE", "MAKE", "ANALYZE=Lab_setting_tab_analyze",
          "BACTERIA_CLASS", "BACTERIA", "ANTIBIOTICS"}); });
 }
 
 const TextCodeTable& dietSettingsPages() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"FOOD", "FOOD_TYPE", "FEEDING_TYPE"}); });
 }
 
 const TextCodeTable& auditAction() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"ADD=Created", "MOD=Modified", "DEL"}); });
 }
 
 const TextCodeTable& invoiceMap() {
-    static StatusFrozen<TextCodeTable> table;
+    static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild({"draft=Draft", "posted=Posted", "cancel=Cancel"}); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,17 +12,17 @@
 
 namespace his {
 
-// An ordered, read-only table of code → label.
-template <class Code> class CodeTable {
+// An ordered, read-only table of code → value.
+template <class Code, class Value> class LookupTable {
 public:
-    using Row = std::pair<Code, QString>;
-    explicit CodeTable(std::vector<Row> rows) : rows_(std::move(rows)) {
+    using Row = std::pair<Code, Value>;
+    explicit LookupTable(std::vector<Row> rows) : rows_(std::move(rows)) {
         for (std::size_t i = 0; i < rows_.size(); ++i) index_.emplace(rows_[i].first, i);
     }
     const std::vector<Row>& rows() const { return rows_; }
     std::size_t size() const { return rows_.size(); }
     // Nothing for a code that is not in the table (compared exactly, case included).
-    std::optional<QString> label(const Code& code) const {
+    std::optional<Value> find(const Code& code) const {
         const auto it = index_.find(code);
         if (it == index_.end()) return std::nullopt;
         return rows_[it->second].second;
@@ -30,6 +31,13 @@ public:
 private:
     std::vector<Row> rows_;
     std::unordered_map<Code, std::size_t> index_;
+};
+
+// An ordered, read-only table of code → label.
+template <class Code> class CodeTable : public LookupTable<Code, QString> {
+public:
+    using LookupTable<Code, QString>::LookupTable;
+    std::optional<QString> label(const Code& code) const { return this->find(code); }
 };
 
 using TextCodeTable = CodeTable<std::string>;
@@ -44,6 +52,25 @@ QString capitalizeCode(const QString& code);
 // Forgets the tables built so far: each is built again at its next use. For tests, which start
 // every test as a fresh workstation; a table reference taken earlier is then no longer valid.
 void resetStatusTables();
+
+// Counts the calls of resetStatusTables(); a table built under an older count is built again.
+std::uint64_t& constantTablesGenerationCounter();
+
+// A constant table built by `build` at its first use and kept until resetStatusTables().
+template <class Table> class FrozenTable {
+public:
+    template <class Build> const Table& get(Build build) {
+        if (!table_ || builtAt_ != constantTablesGenerationCounter()) {
+            table_.emplace(build());
+            builtAt_ = constantTablesGenerationCounter();
+        }
+        return *table_;
+    }
+
+private:
+    std::optional<Table> table_;
+    std::uint64_t builtAt_ = 0;
+};
 
 const CodeTable<int>& statusCodeMap();
 const TextCodeTable& statusMap();

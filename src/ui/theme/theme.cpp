@@ -1,4 +1,5 @@
 #include "ui/theme/theme.h"
+#include "ui/theme/text_adjustment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -217,6 +218,11 @@ void apply(QApplication& app, const Tokens& tokens) {
 
 void apply(QApplication& app, EThemeMode mode, const TextAdjust& adjust) {
     apply(app, mode == EThemeMode::dark ? darkTokens() : lightTokens(adjust));
+}
+
+void apply(QApplication& app, EThemeMode mode) {
+    followStoredTextAdjust(app);
+    apply(app, mode, storedTextAdjust());
 }
 
 const Tokens& current() { return themeCurrent(); }

@@ -77,7 +77,9 @@ int loadFonts();
 
 // Puts the tokens' palette, font and stylesheet on the application; every widget restyles.
 void apply(QApplication& app, const Tokens& tokens);
-void apply(QApplication& app, EThemeMode mode, const TextAdjust& adjust = {});
+void apply(QApplication& app, EThemeMode mode, const TextAdjust& adjust);
+// With the stored text adjustments, followed from then on (text_adjustment.h).
+void apply(QApplication& app, EThemeMode mode);
 
 // The tokens last applied (light until something is applied).
 const Tokens& current();

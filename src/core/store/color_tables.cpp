@@ -1,0 +1,186 @@
+#include "core/store/color_tables.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace his {
+
+
+namespace {
+namespace HIS_LOCAL {
+
+using ColorRow = std::pair<const char*, Argb>;
+
+ColorTable build(std::initializer_list<ColorRow> rows) {
+    std::vector<ColorTable::Row> out;
+    out.reserve(rows.size());
+    for (const auto& [code, color] : rows) out.emplace_back(code, color);
+    return ColorTable(std::move(out));
+}
+
+// Keys written as they read, stored in lower case (Unicode-aware).
+ColorTable buildLowered(std::initializer_list<ColorRow> rows) {
+    std::vector<ColorTable::Row> out;
+    out.reserve(rows.size());
+    for (const auto& [code, color] : rows)
+        out.emplace_back(QString::fromUtf8(code).toLower().toStdString(), color);
+    return ColorTable(std::move(out));
+}
+
+std::optional<Argb> lookUp(const ColorTable& table, const QString& code) { return table.find(code.toStdString()); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::optional<Argb> colorOfLowered(const ColorTable& table, const QString& value) {
+    return HIS_LOCAL::lookUp(table, value.toLower());
+}
+
+std::optional<Argb> colorOfUppered(const ColorTable& table, const QString& value) {
+    return HIS_LOCAL::lookUp(table, value.toUpper());
+}
+
+#define HIS_COLOR_TABLE(name, ...)                                     \
+    const ColorTable& name() {                                         \
+        static FrozenTable<ColorTable> table;                          \
+        return table.get([] { return HIS_LOCAL::build({__VA_ARGS__}); }); \
+    }
+
+HIS_COLOR_TABLE(appointmentStatusColor, {"proposed", 0xFF4262D5u}, {"pending", 0xFFFEF7ECu},
+                {"arrived", 0xFF00A396u}, {"fulfilled", 0xFF4DB6ACu}, {"cancelled", 0xFFF45252u},
+                {"no_show", 0xFFFEF5F5u}, {"entered_in_error", 0xFFFFEDEFu},
+                {"checked_in", 0xFF2B4399u}, {"waitlisted", 0xFFFAA219u}, {"booked", 0xFF6699FFu},
+                {"booking", 0xFFFAA219u}, {"calling", 0xFFFAA219u}, {"in_service", 0xFFFAA219u})
+HIS_COLOR_TABLE(appointmentSlotStatusColor, {"disabled", material::kYellow}, {"active", material::kGreen},
+                {"cancelled", material::kRed}, {"full", 0xFF2B4399u})
+HIS_COLOR_TABLE(auditActionColor, {"add", 0xFF15757Fu}, {"mod", 0xFFFAA219u}, {"del", 0xFFF45252u})
+HIS_COLOR_TABLE(encounterStatusColor, {"planned", material::kBlue}, {"in_progress", material::kAmber},
+                {"on_hold", material::kAmber}, {"discharged", material::kGreen}, {"cancelled", material::kRed},
+                {"discontinued", material::kRed}, {"entered_in_error", material::kRed}, {"completed", material::kGreen})
+HIS_COLOR_TABLE(visitStatusColor, {"ordered", material::kBlue}, {"scheduled", material::kAmber}, {"arrived", material::kGreen},
+                {"in_progress", material::kAmber}, {"complete", material::kGreen}, {"cancelled", material::kRed})
+HIS_COLOR_TABLE(paymentStatusColor, {"pending", material::kBlue}, {"prepaid", 0xFFFAA219u}, {"paid", material::kGreen},
+                {"cancelled", material::kGrey}, {"expired", material::kGrey}, {"unpaid", 0xFFF45252u})
+HIS_COLOR_TABLE(serviceBaseTypeColor, {"outpatient", material::kBlue}, {"surgery", material::kAmber},
+                {"emergency", material::kRed}, {"radiology", material::kGreen}, {"laboratory", material::kAmber}, {"ipd", material::kGreen},
+                {"drug", material::kBlue}, {"ot", material::kAmber}, {"icu", material::kAmber})
+HIS_COLOR_TABLE(saleOrderStatus, {"draft", material::kBlue}, {"sent", 0xFFFAA219u}, {"sale", material::kGreen},
+                {"done", 0xFF00A396u}, {"cancel", material::kRed})
+HIS_COLOR_TABLE(invoiceStatus, {"upselling", 0xFFFAA219u}, {"invoiced", material::kGreen},
+                {"to_invoice", 0xFF00A396u}, {"no", material::kRed})
+HIS_COLOR_TABLE(invoiceColorMap, {"draft", material::kBlue}, {"posted", material::kGreen}, {"cancel", material::kRed})
+HIS_COLOR_TABLE(invoicePaymentColorMap, {"not_paid", material::kRed}, {"in_payment", material::kAmber},
+                {"paid", material::kGreen}, {"partial", material::kBlue}, {"reserved", material::kBlue},
+                {"invoicing_legacy", material::kBlue})
+HIS_COLOR_TABLE(paymentOrderColorMap, {"unpaid", material::kAmber}, {"paid", material::kGreen},
+                {"partially_paid", material::kBlue}, {"cancelled", material::kRed}, {"expired", material::kRed})
+HIS_COLOR_TABLE(refundMapColorMap, {"pending", material::kAmber}, {"approved", material::kGreen},
+                {"precessed", material::kBlue}, {"rejected", material::kRed}, {"failed", material::kRed}, {"cancelled", material::kRed})
+HIS_COLOR_TABLE(ebarimtStatusColorMap, {"sent", material::kBlue}, {"cancelled", material::kRed})
+HIS_COLOR_TABLE(pharmacyOrderCollectionColorMap, {"requested", material::kBlue}, {"confirmed", material::kGreen},
+                {"prepared", material::kAmber}, {"delivered", material::kGreen})
+HIS_COLOR_TABLE(radiologyStudyStatusColor, {"booked", material::kBlue}, {"on_progress", material::kAmber},
+                {"final", material::kGreen})
+HIS_COLOR_TABLE(queueEntryColorMap, {"waiting", 0xFFFEF7ECu}, {"in_service", material::kAmber},
+                {"completed", 0x3D21C7F1u}, {"cancelled", 0xFFF45252u}, {"no_show", 0xFFFEF5F5u},
+                {"postponed", 0xFFFAA219u})
+HIS_COLOR_TABLE(episodeStatusColor, {"PLANNED", 0xFFFFF9C4u}, {"WAITLIST", 0xFFFFF9C4u},
+                {"ACTIVE", 0xFF81C784u}, {"ON_HOLD", 0xFF42A5F5u}, {"FINISHED", 0xFF2E7D32u},
+                {"CANCELLED", material::kRed}, {"ENTERED_IN_ERROR", material::kRed})
+HIS_COLOR_TABLE(ipdStatusColor, {"admitted", material::kBlue}, {"cancelled", material::kRed}, {"discharged", material::kGreen},
+                {"transferred", material::kAmber})
+HIS_COLOR_TABLE(admissionQueueStatusColor, {"requested", material::kBlue}, {"cancelled", material::kRed},
+                {"completed", material::kGreen}, {"approved", material::kGreen})
+HIS_COLOR_TABLE(transferStatusColor, {"requested", material::kBlue}, {"transferred", material::kGreen},
+                {"cancelled", material::kRed}, {"completed", material::kGreen}, {"approved", material::kGreen})
+HIS_COLOR_TABLE(bedStatusColor, {"available", 0xFF00A396u}, {"occupied", material::kGreen},
+                {"cleaning", material::kYellow}, {"maintenance", material::kRed})
+HIS_COLOR_TABLE(priorityColorMap, {"routine", material::kBlue}, {"urgent", material::kAmber}, {"stat", material::kRed},
+                {"asap", material::kGreen}, {"emergency", material::kRed}, {"timed", material::kAmber})
+HIS_COLOR_TABLE(otSurgeryStatusColor, {"scheduled", 0xFFFAA219u}, {"planned", 0xFFED7002u},
+                {"confirmed", 0xFF00A396u}, {"in_progress", 0xFF6699FFu},
+                {"completed", 0xFF006A60u}, {"cancelled", 0xFFD30D0Du},
+                {"postponed", 0xFFFFFACDu}, {"queued", 0xFF2F454Bu})
+HIS_COLOR_TABLE(otStatusColor, {"ready_available", material::kGreen}, {"occupied", material::kRed},
+                {"turnover_cleaning", material::kAmber}, {"setup_preparation", material::kAmber},
+                {"closed_not_in_use", material::kGrey}, {"emergency_preparedness", material::kRed},
+                {"maintenance_repairs", material::kGrey}, {"sterile_field", material::kYellow})
+HIS_COLOR_TABLE(carePlanStatusColor, {"draft", material::kGrey}, {"active", material::kBlue}, {"completed", material::kGreen},
+                {"cancelled", material::kRed}, {"entered_in_error", material::kRed}, {"on_hold", material::kAmber})
+HIS_COLOR_TABLE(nursingActivityStatusColor, {"planned", material::kBlue}, {"in_progress", material::kAmber},
+                {"completed", material::kGreen}, {"delayed", material::kRed})
+HIS_COLOR_TABLE(serviceRequestStatusColor, {"draft", material::kBlue}, {"active", material::kGreen},
+                {"requested", material::kAmber}, {"received", material::kBlue}, {"accepted", material::kGreen},
+                {"rejected", material::kRed}, {"ready", material::kGreen}, {"cancelled", material::kRed},
+                {"in_progress", material::kAmber}, {"on_hold", material::kYellow}, {"failed", material::kRed},
+                {"completed", material::kGreen}, {"entered_in_error", material::kRed})
+HIS_COLOR_TABLE(dutyRosterStatusColor, {"assigned", material::kBlue}, {"completed", material::kGreen},
+                {"cancelled", material::kRed})
+HIS_COLOR_TABLE(dayServiceStatusColor, {"on_going", material::kBlue}, {"finished", material::kGreen},
+                {"cancelled", material::kRed})
+HIS_COLOR_TABLE(erStatusColor, {"triaged", material::kBlue}, {"discharged", material::kGreen}, {"transferred", material::kBlue},
+                {"admitted", material::kGreen}, {"under_assessment", material::kAmber})
+HIS_COLOR_TABLE(fhirBatchStatusColor, {"pending", material::kGrey}, {"in_progress", material::kBlue},
+                {"completed", material::kGreen}, {"failed", material::kRed})
+HIS_COLOR_TABLE(bloodDonorStatusColor, {"registered", material::kBlue}, {"donated", 0xFF15757Fu},
+                {"examined", 0xFF4262D5u}, {"cancelled", material::kRed})
+HIS_COLOR_TABLE(bloodAdverseStatusColor, {"mild", 0xFFFAA219u}, {"moderate", 0xFF4262D5u},
+                {"severe", 0xFF15757Fu})
+HIS_COLOR_TABLE(bloodOrderStatusColor, {"sent_tolab", material::kBlue}, {"transfused", 0xFF15757Fu},
+                {"matched", 0xFF4262D5u}, {"delivered", 0xFF15757Fu}, {"returned", material::kRed},
+                {"in_matched", 0xFF4262D5u}, {"ordered", material::kBlue})
+HIS_COLOR_TABLE(bloodRequestStatusColor, {"requested", material::kBlue}, {"in_stock", 0xFF15757Fu},
+                {"cancelled", material::kRed})
+HIS_COLOR_TABLE(bloodStockStatusColor, {"in_stock", material::kBlue}, {"discarded", material::kRed},
+                {"transfused", 0xFF15757Fu}, {"cross_matching", 0xFF4262D5u}, {"expired", material::kRed},
+                {"delivered", 0xFF15757Fu})
+HIS_COLOR_TABLE(triageColorNumber, {"I", 0xFF4262D5u}, {"II", material::kRed}, {"III", 0xFDF7EC01u},
+                {"IV", 0xFF99C455u}, {"V", material::kWhite}, {"VI", 0xEA191F33u})
+
+#undef HIS_COLOR_TABLE
+
+const ColorTable& bloodDonationStatusColor() {
+    static FrozenTable<ColorTable> table;
+    return table.get([] { return bloodDonorStatusColor(); });
+}
+
+const ColorTable& labOrderStatusColor() {
+    static FrozenTable<ColorTable> table;
+    return table.get([] {
+        return HIS_LOCAL::buildLowered(
+            {{"хийсэн", 0xFF006A60u}, {"сорьц авсан", 0xFF2DC0E5u},
+             {"баталгаажуулж эхэлсэн", 0xFFED7002u}, {"баталгаажсан", 0xFF00C70Du},
+             {"захиалсан", 0xFF2F454Bu}, {"боловсруулсан", 0xFFFAA219u}, {"олгосон", 0xFF38A06Cu},
+             {"дахин хийх", 0xFF477EEBu}});
+    });
+}
+
+const ColorTable& nutritionPlanStatusColor() {
+    static FrozenTable<ColorTable> table;
+    return table.get([] {
+        return HIS_LOCAL::buildLowered(
+            {{"Нээлттэй", 0xFF00A396u}, {"Хаалттай", 0xFFF45252u}, {"discontinued", 0xFFDA3831u}});
+    });
+}
+
+const LookupTable<int, Argb>& triagePointColor() {
+    static const LookupTable<int, Argb> table({{1, 0xFFDA3831u}, {2, 0xFFE36B02u}, {3, 0xFDF7EC01u},
+                                               {4, 0xFF99C455u}, {5, 0xFF4262D5u}, {6, 0xEA191F33u}});
+    return table;
+}
+
+const std::vector<Argb>& prescriptionGroupColors() {
+    static const std::vector<Argb> colors = {
+        0xFF163194u, 0xFF2DC0E5u, 0xFFF45252u, 0xFF147F49u, 0xFFFAA219u,
+        0xFFCDDC39u, 0xFF009688u, 0xFF9C27B0u, 0xFFE91E63u, 0xFF3F51B5u,
+        0xFFFFC107u, 0xFF795548u, 0xFF00BCD4u, 0xFFFF5722u, 0xFF673AB7u};
+    return colors;
+}
+
+std::optional<Argb> prescriptionGroupColor(int group) {
+    if (group < 0) return std::nullopt;
+    const auto& colors = prescriptionGroupColors();
+    return colors[std::size_t(group) % colors.size()];
+}
+
+} // namespace his

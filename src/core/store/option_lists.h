@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/base/string_extensions.h"
+
+namespace his {
+
+// The option of a choice field: the shown text, a second text (empty in the lists here) and the
+// value stored or handed on when the option is chosen.
+struct DropdownItem {
+    QString label;
+    QString description;
+    QString value;
+    bool operator==(const DropdownItem&) const = default;
+};
+using DropdownItems = std::vector<DropdownItem>;
+
+// Option lists of the forms, built at their first use (labels translated then) and never changed.
+const DropdownItems& insuranceTypes();
+const DropdownItems& genderOptions();
+const DropdownItems& foreignOptions();
+const DropdownItems& bloodTypeOptions();
+const DropdownItems& degreeOptions();
+const DropdownItems& licenseTypeOptions();
+// "QD:" followed directly by the translated frequency, value the code.
+const DropdownItems& frequencies();
+const DropdownItems& constAges();
+const DropdownItems& appointmentCancelReasons();
+
+// The insured type number of a patient's stored insurance type: the value of the first item of
+// insuranceTypes whose label contains the stored text; nothing for an empty or unknown text.
+std::optional<int> insuranceTypeNumber(const QString& stored);
+
+// Plain lists: translation keys (maritalStatus, months) or names that are also keys
+// (ethnicities, countries); readers translate them where they show them.
+const QStringList& maritalStatus();
+const QStringList& ethnicities();
+const QStringList& countries();
+// The translated month names; entry n is month n + 1.
+const QStringList& months();
+// The colours the colour picker offers; the first is shown while none is chosen.
+const std::vector<Argb>& colorPickerAvailable();
+
+} // namespace his
