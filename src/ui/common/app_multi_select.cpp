@@ -129,7 +129,7 @@ void multiDiscard(QWidget*& content) {
 
 // ---- AppMultiDropdown
 
-AppMultiDropdown::AppMultiDropdown(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o)) {
+AppMultiDropdown::AppMultiDropdown(Options o, FormScope* form, QWidget* parent) : QWidget(parent), options_(std::move(o)) {
     setObjectName(QStringLiteral("appMultiDropdown"));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
@@ -173,6 +173,7 @@ AppMultiDropdown::AppMultiDropdown(Options o, QWidget* parent) : QWidget(parent)
     row->addWidget(icon);
     column->addWidget(box);
     buildSelectedItems();
+    if (form) form->add(this);
 }
 
 AppMultiDropdown::~AppMultiDropdown() { delete panel_.data(); }
@@ -263,7 +264,7 @@ void AppMultiDropdown::pressed(const QString& value) {
 
 // ---- MultiChooseAsyncField
 
-MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, QWidget* parent)
+MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWidget* parent)
     : QWidget(parent), erased_(std::move(erased)), searchTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("appMultiChooseWithAsync"));
     const auto& t = theme::current();
@@ -282,6 +283,7 @@ MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, QWidget* parent)
     searchTimer_->setInterval(searchDelayMs);
     connect(searchTimer_, &QTimer::timeout, this, [this] { (void)runSearch(searchBox_ ? searchBox_->text() : QString()); });
     buildChips();
+    if (form) form->add(this);
 }
 
 MultiChooseAsyncField::~MultiChooseAsyncField() {

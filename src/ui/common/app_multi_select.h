@@ -16,6 +16,7 @@
 
 #include "core/base/value_label_items.h"
 #include "core/net/load_slot.h"
+#include "ui/common/form_scope.h"
 
 class QLabel;
 class QLineEdit;
@@ -27,8 +28,8 @@ class FloatingPanel;
 
 // Chosen option values as blue chips with a remove icon; a tap on the field opens or closes the
 // list of options with their check boxes. Picks and removals are only reported: the caller
-// decides and calls setSelectedValues.
-class AppMultiDropdown : public QWidget {
+// decides and calls setSelectedValues. It never fails validation.
+class AppMultiDropdown : public QWidget, public IFormInput {
     Q_OBJECT
 public:
     struct Options {
@@ -41,7 +42,7 @@ public:
         std::function<void(const QString&)> onRemoved;
         int countFrom = 2;
     };
-    explicit AppMultiDropdown(Options options, QWidget* parent = nullptr);
+    explicit AppMultiDropdown(Options options, FormScope* form = nullptr, QWidget* parent = nullptr);
     ~AppMultiDropdown() override;
 
     // The caller's rebuild with its new chosen values.
@@ -56,6 +57,10 @@ public:
     std::vector<QWidget*> rows() const;
     // What a tap on the field does: opens the list, or closes it when open.
     void toggleList();
+
+    std::optional<QString> validate() override { return std::nullopt; }
+    QWidget* formWidget() override { return this; }
+    void focusInput() override { setFocus(Qt::OtherFocusReason); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -80,7 +85,8 @@ struct MultiChoice {
 
 // The record-independent part of AppMultiChooseWithAsync: the chips of the chosen records, the
 // floating list with its search box (debounced, latest answer wins) and the toggling of picks.
-class MultiChooseAsyncField : public QWidget {
+// It never fails validation.
+class MultiChooseAsyncField : public QWidget, public IFormInput {
     Q_OBJECT
 public:
     struct Erased {
@@ -109,8 +115,12 @@ public:
 
     static constexpr int searchDelayMs = 400;
 
+    std::optional<QString> validate() override { return std::nullopt; }
+    QWidget* formWidget() override { return this; }
+    void focusInput() override { setFocus(Qt::OtherFocusReason); }
+
 protected:
-    MultiChooseAsyncField(Erased erased, QWidget* parent);
+    MultiChooseAsyncField(Erased erased, FormScope* form, QWidget* parent);
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -183,8 +193,8 @@ public:
         // The record's text form; by default the text itself or the record's label.
         std::function<QString(const T&)> textOf;
     };
-    explicit AppMultiChooseWithAsync(Options options, QWidget* parent = nullptr)
-        : MultiChooseAsyncField(erase(std::move(options)), parent) {}
+    explicit AppMultiChooseWithAsync(Options options, FormScope* form = nullptr, QWidget* parent = nullptr)
+        : MultiChooseAsyncField(erase(std::move(options)), form, parent) {}
 
     std::vector<T> chosen() const { return detail::recordsOf<T>(chosenChoices()); }
 

@@ -78,6 +78,11 @@ TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) 
     EXPECT_EQ(field->panel()->geometry().top(), field->geometry().bottom() + 1 + 5);
 }
 
+TEST_F(AutocompleteTest, TypedTextsAreLoggedOnlyUnderTheDebugCategoryOffByDefault) {
+    EXPECT_STREQ(fieldSearchLog().categoryName(), "his.fields.search");
+    EXPECT_FALSE(fieldSearchLog().isDebugEnabled());
+}
+
 TEST_F(AutocompleteTest, AnOvertakenOrLateAnswerChangesNothing) {
     auto* field = makeField({.debounce = std::chrono::milliseconds(20)});
     focus(field);

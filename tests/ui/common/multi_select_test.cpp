@@ -26,7 +26,7 @@ protected:
                                         .options = {{"Blood", QString("b")}, {"Urine", QString("u")}, {"Stool", QString("s")}},
                                         .onSelected = [this](const QString& v) { picked << v; },
                                         .onRemoved = [this](const QString& v) { removed << v; }},
-                                       window());
+                                       &form, window());
         d->setGeometry(20, 20, 320, 60);
         d->show();
         QApplication::processEvents();
@@ -38,6 +38,7 @@ protected:
         return out;
     }
 
+    FormScope form;
     QStringList picked, removed;
 };
 
@@ -82,6 +83,7 @@ TEST_F(MultiSelectTest, TapsOnTheFieldToggleTheListAndARowReportsOnce) {
     EXPECT_FALSE(d->isOpen());
     EXPECT_EQ(picked, QStringList{"b"});
     EXPECT_EQ(d->selectedValues(), QStringList{"b"});  // the caller decides
+    EXPECT_TRUE(form.validate().isEmpty());  // neither multi-select field validates
 }
 
 TEST_F(MultiSelectTest, RemovingAChipWhileTheListIsOpenReportsItAndTheRowsFollowTheCaller) {
@@ -104,7 +106,7 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
     auto* f = new AppMultiChooseWithAsync<QString>(
         {.hintText = "Search_type", .search = search.function(), .initialItems = {"Glucose"},
          .onChanged = [&](const std::vector<QString>& chosen) { changes.push_back(chosen); }},
-        window());
+        &form, window());
     f->setGeometry(20, 20, 320, 40);
     f->show();
     QApplication::processEvents();
