@@ -17,7 +17,7 @@ DropdownItems fixed(std::initializer_list<Pair> rows) {
     DropdownItems items;
     items.reserve(rows.size());
     for (const auto& [label, value] : rows)
-        items.push_back({QString::fromUtf8(label), QString(), QString::fromUtf8(value)});
+        items.emplace_back(QString::fromUtf8(label), QString::fromUtf8(value));
     return items;
 }
 
@@ -26,7 +26,7 @@ DropdownItems translated(std::initializer_list<Pair> rows) {
     DropdownItems items;
     items.reserve(rows.size());
     for (const auto& [key, value] : rows)
-        items.push_back({translate(key), QString(), QString::fromUtf8(value)});
+        items.emplace_back(translate(key), QString::fromUtf8(value));
     return items;
 }
 
@@ -34,7 +34,7 @@ DropdownItems translated(std::initializer_list<Pair> rows) {
 DropdownItems keyed(std::initializer_list<const char*> values) {
     DropdownItems items;
     items.reserve(values.size());
-    for (const char* value : values) items.push_back({translate(value), QString(), QString::fromUtf8(value)});
+    for (const char* value : values) items.emplace_back(translate(value), QString::fromUtf8(value));
     return items;
 }
 
@@ -65,7 +65,7 @@ const DropdownItems& insuranceTypes() {
 std::optional<int> insuranceTypeNumber(const QString& stored) {
     if (stored.isEmpty()) return std::nullopt;
     for (const DropdownItem& item : insuranceTypes())
-        if (item.label.contains(stored)) return item.value.toInt();
+        if (item.label.contains(stored)) return item.value.value_or(QString()).toInt();
     return std::nullopt;
 }
 
@@ -118,7 +118,7 @@ const DropdownItems& frequencies() {
         DropdownItems items;
         for (const auto& [code, key] : codes) {
             const QString value = QString::fromLatin1(code);
-            items.push_back({value + QLatin1Char(':') + translate(key), QString(), value});
+            items.emplace_back(value + QLatin1Char(':') + translate(key), value);
         }
         return items;
     });

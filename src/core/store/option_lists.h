@@ -7,17 +7,10 @@
 #include <QStringList>
 
 #include "core/base/string_extensions.h"
+#include "core/base/value_label_items.h"
 
 namespace his {
 
-// The option of a choice field: the shown text, a second text (empty in the lists here) and the
-// value stored or handed on when the option is chosen.
-struct DropdownItem {
-    QString label;
-    QString description;
-    QString value;
-    bool operator==(const DropdownItem&) const = default;
-};
 using DropdownItems = std::vector<DropdownItem>;
 
 // Option lists of the forms, built at their first use (labels translated then) and never changed.

@@ -133,6 +133,39 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         for (const qreal y : {.25, .5, .75}) p.drawEllipse(QPointF(r.center().x(), r.top() + s * y), s * .08, s * .08);
         break;
     }
+    case dropDown: {
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .25, r.top() + s * .38), QPointF(r.center().x(), r.top() + s * .63));
+        p.drawLine(QPointF(r.right() - s * .25, r.top() + s * .38), QPointF(r.center().x(), r.top() + s * .63));
+        break;
+    }
+    case arrowDown: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const QPointF tri[3] = {{r.left() + s * .25, r.top() + s * .4}, {r.right() - s * .25, r.top() + s * .4},
+                                {r.center().x(), r.top() + s * .65}};
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case checkBox:
+    case checkBoxBlank: {  // a rounded box, filled with a cut-out tick when checked
+        const QRectF b = r.adjusted(s * .14, s * .14, -s * .14, -s * .14);
+        if (code == checkBoxBlank) {
+            p.setPen(pen);
+            p.drawRoundedRect(b, s * .08, s * .08);
+            break;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(b, s * .08, s * .08);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        QPainterPath tick;
+        tick.moveTo(b.left() + b.width() * .2, b.top() + b.height() * .52);
+        tick.lineTo(b.left() + b.width() * .42, b.top() + b.height() * .74);
+        tick.lineTo(b.left() + b.width() * .8, b.top() + b.height() * .3);
+        p.strokePath(tick, pen);
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -26,6 +26,10 @@ constexpr uint notification = 0xE7F4;  // a bell
 constexpr uint chat = 0xE0B7;          // a speech bubble
 constexpr uint search = 0xE8B6;        // a magnifier
 constexpr uint more = 0xE5D4;          // three dots, one above the other
+constexpr uint dropDown = 0xE842;      // a chevron pointing down
+constexpr uint arrowDown = 0xE5C5;     // a small filled triangle pointing down
+constexpr uint checkBox = 0xE834;      // a ticked box
+constexpr uint checkBoxBlank = 0xE835; // an empty box
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -11,7 +11,7 @@ using test::ShippedLanguageTest;
 class OptionLists : public ShippedLanguageTest {};
 HIS_IN_EN_AND_MN(OptionLists);
 
-DropdownItem optionItem(const QString& label, const char* value) { return {label, QString(), QString::fromUtf8(value)}; }
+DropdownItem optionItem(const QString& label, const char* value) { return DropdownItem(label, QString::fromUtf8(value)); }
 
 TEST_P(OptionLists, TranslatedLabelsAndValues) {
     EXPECT_EQ(genderOptions(), (DropdownItems{optionItem(tr("MALE"), "MALE"), optionItem(tr("FEMALE"), "FEMALE"),
@@ -21,7 +21,7 @@ TEST_P(OptionLists, TranslatedLabelsAndValues) {
     for (const auto& [list, size] : keyed) {
         ASSERT_EQ(list->size(), size);
         for (const DropdownItem& item : *list) {
-            EXPECT_EQ(item.label, tr(item.value.toUtf8().constData())) << item.value.toStdString();
+            EXPECT_EQ(item.label, tr(item.value.value_or(QString()).toUtf8().constData())) << item.value.value_or(QString()).toStdString();
             EXPECT_TRUE(item.description.isEmpty());
         }
     }

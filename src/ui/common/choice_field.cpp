@@ -1,0 +1,102 @@
+#include "ui/common/choice_field.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+
+#include "ui/common/app_text_fields.h"
+#include "ui/common/field_label.h"
+
+namespace his {
+
+ChoiceField::ChoiceField(std::vector<DropdownItem> items, ChoiceChanged onChanged, std::optional<QString> callerValue,
+                         Labeling labeling, QWidget* parent)
+    : QWidget(parent),
+      items_(std::move(items)),
+      onChanged_(std::move(onChanged)),
+      callerValue_(std::move(callerValue)),
+      labeling_(std::move(labeling)) {}
+
+void ChoiceField::buildFrame(FormScope* form) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!labeling_.hideLabel && !labeling_.label.isEmpty()) {
+        column->addWidget(new FieldLabel(labeling_.label, labeling_.required, labeling_.labelTextStyle,
+                                         labeling_.labelHint, this));
+        column->addSpacing(labeling_.labelGap);
+    }
+    box_ = new QFrame(this);
+    box_->setObjectName(QStringLiteral("choiceBox"));
+    column->addWidget(box_);
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("choiceError"));
+    error_->setWordWrap(true);
+    error_->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
+    error_->setContentsMargins(8, 4, 0, 0);
+    error_->hide();
+    column->addWidget(error_);
+    if (form) form->add(this);
+}
+
+const DropdownItem* ChoiceField::shownOption() const {
+    if (chosen_) return &*chosen_;
+    return findDropdownItem(items_, callerValue_);
+}
+
+QString ChoiceField::errorMessage() const { return error_->isHidden() ? QString() : error_->text(); }
+
+void ChoiceField::setItems(std::vector<DropdownItem> items) {
+    items_ = std::move(items);
+    if (chosen_)
+        if (const DropdownItem* again = findDropdownItem(items_, chosen_->value)) chosen_ = *again;
+    refresh();
+}
+
+void ChoiceField::setCallerValue(std::optional<QString> value) {
+    callerValue_ = std::move(value);
+    refresh();
+}
+
+std::optional<QString> ChoiceField::validate() {
+    const DropdownItem* shown = shownOption();
+    if (labeling_.required && !(shown && shown->value))
+        message_ = AppFormField::requiredMessage(labeling_.label);
+    else
+        message_.reset();
+    refresh();
+    return message_;
+}
+
+void ChoiceField::reset() {
+    chosen_.reset();
+    message_.reset();
+    refresh();
+}
+
+void ChoiceField::focusInput() { setFocus(Qt::OtherFocusReason); }
+
+void ChoiceField::choose(std::optional<DropdownItem> option) {
+    chosen_ = std::move(option);
+    const std::optional<QString> value = chosen_ ? chosen_->value : std::nullopt;
+    if (onChanged_) onChanged_(value);
+    validate();
+}
+
+QColor ChoiceField::idleBorder() const { return theme::current().inputOutline; }
+
+void ChoiceField::refresh() {
+    const auto& t = theme::current();
+    const bool errorShown = message_ && !shownOption();
+    const QColor fill = fillEnabled() ? t.inputFill : t.pageBackground;
+    box_->setStyleSheet(QStringLiteral("QFrame#choiceBox { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                            .arg(fill.name(QColor::HexArgb), (errorShown ? t.inputError : idleBorder()).name(QColor::HexArgb))
+                            .arg(t.inputRadius));
+    box_->setProperty("error", errorShown);
+    error_->setText(message_.value_or(QString()));
+    error_->setStyleSheet(QStringLiteral("color: %1;").arg(t.inputError.name(QColor::HexArgb)));
+    error_->setVisible(errorShown);
+    render();
+}
+
+} // namespace his

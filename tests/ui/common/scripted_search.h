@@ -1,0 +1,59 @@
+#pragma once
+
+// A search function for the search fields whose answers the test gives, one call at a time and in
+// any order; every call and the text it was given is kept.
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QTimer>
+
+namespace his::test {
+
+template <class Item>
+class ScriptedSearch {
+public:
+    struct Call {
+        QString text;
+        QTimer gate;
+        std::vector<Item> answer;
+        bool fail = false;
+    };
+
+    std::function<QCoro::Task<std::vector<Item>>(QString)> function() {
+        return [this](QString text) {
+            auto call = std::make_shared<Call>();
+            call->text = text;
+            call->gate.setSingleShot(true);
+            calls.push_back(call);
+            return answerOf(call);
+        };
+    }
+    void answer(std::size_t index, std::vector<Item> items) {
+        calls.at(index)->answer = std::move(items);
+        calls.at(index)->gate.start(0);
+    }
+    void fail(std::size_t index) {
+        calls.at(index)->fail = true;
+        calls.at(index)->gate.start(0);
+    }
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& c : calls) out << c->text;
+        return out;
+    }
+
+    std::vector<std::shared_ptr<Call>> calls;
+
+private:
+    static QCoro::Task<std::vector<Item>> answerOf(std::shared_ptr<Call> call) {
+        co_await qCoro(&call->gate, &QTimer::timeout);
+        if (call->fail) throw std::runtime_error("the search failed");
+        co_return call->answer;
+    }
+};
+
+} // namespace his::test
