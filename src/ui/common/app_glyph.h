@@ -26,6 +26,11 @@ constexpr uint notification = 0xE7F4;  // a bell
 constexpr uint chat = 0xE0B7;          // a speech bubble
 constexpr uint search = 0xE8B6;        // a magnifier
 constexpr uint more = 0xE5D4;          // three dots, one above the other
+constexpr uint calendar = 0xE98A;      // a calendar sheet
+constexpr uint dateTime = 0xE9C8;      // a calendar sheet with a clock
+constexpr uint clock = 0xE842;         // a clock face
+constexpr uint chevronLeft = 0xE5CB;   // a small arrow to the start
+constexpr uint chevronRight = 0xE5CC;  // a small arrow to the end
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph
