@@ -244,9 +244,7 @@ AppFullCalendarDialog::AppFullCalendarDialog(std::optional<DateTime> initialDate
     column->setSpacing(8);
     header_ = new QLabel(this);
     header_->setObjectName(QStringLiteral("wheelHeader"));
-    theme::TextStyle title = t.titleLarge;
-    title.size = 26;
-    header_->setFont(theme::fontFor(t, title));
+    header_->setFont(theme::fontFor(t, t.titleLarge));
     QPalette headerPalette = header_->palette();
     headerPalette.setColor(QPalette::WindowText, t.text);
     header_->setPalette(headerPalette);
@@ -307,6 +305,7 @@ QString AppFullCalendarDialog::headerText() const { return header_->text(); }
 void AppFullCalendarDialog::render() {
     const DateTime& v = provider_.chosen();
     header_->setText(provider_.value());
+    fitHeader();
     using Provider = AppFullCalendarDialogProvider;
     const QStringList days = HIS_LOCAL::dayItems(provider_.days());
     ListCol* day = columns_[Provider::DayColumn];
@@ -321,6 +320,17 @@ void AppFullCalendarDialog::render() {
         renderedFocus_ = provider_.focusIndex();
         columns_[renderedFocus_]->list()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+// The header at 26 pixels, smaller where a long value would not fit the line.
+void AppFullCalendarDialog::fitHeader() {
+    QFont font = header_->font();
+    const int room = width() - 36;
+    for (int pixels = 26; pixels >= 12; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(header_->text()) <= room) break;
+    }
+    header_->setFont(font);
 }
 
 void AppFullCalendarDialog::confirm() {

@@ -134,6 +134,7 @@ protected:
 private:
     bool handleKey(int key);
     void render();
+    void fitHeader();
     void confirm();
 
     AppFullCalendarDialogProvider provider_;

@@ -1,4 +1,5 @@
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 
@@ -54,6 +55,9 @@ TEST_F(WheelDialogTest, TheHeaderSpellsOutTheValueInBothLanguages) {
         AppFullCalendarDialog dialog(c.value, {});
         EXPECT_EQ(dialog.headerText(), c.header) << c.language;
         EXPECT_EQ(dialog.width(), c.width);
+        auto* header = dialog.findChild<QLabel*>("wheelHeader");
+        ASSERT_NE(header, nullptr);
+        EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(c.header), c.width - 36);  // on one line
         EXPECT_EQ(dialog.column(Provider::MonthColumn)->entryText(0),
                   QString::fromStdString(c.language) == u"mn" ? QString::fromUtf8("1-р сар") : "January");
     }
