@@ -1,3 +1,4 @@
+#include <array>
 #include "core/store/option_lists.h"
 
 #include <initializer_list>
@@ -173,13 +174,18 @@ const QStringList& countries() {
     return list;
 }
 
+const std::array<const char*, 12>& monthKeys() {
+    static constexpr std::array<const char*, 12> keys = {"January", "February", "March",     "April",
+                                                         "May",     "June",     "July",      "August",
+                                                         "September", "October", "November", "December"};
+    return keys;
+}
+
 const QStringList& months() {
     static FrozenTable<QStringList> table;
     return table.get([] {
         QStringList out;
-        for (const char* key : {"January", "February", "March", "April", "May", "June", "July",
-                                "August", "September", "October", "November", "December"})
-            out << translate(key);
+        for (const char* key : monthKeys()) out << translate(key);
         return out;
     });
 }

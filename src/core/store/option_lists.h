@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -35,6 +36,8 @@ const QStringList& maritalStatus();
 const QStringList& ethnicities();
 const QStringList& countries();
 // The translated month names; entry n is month n + 1.
+// The translation keys of the twelve months, January first.
+const std::array<const char*, 12>& monthKeys();
 const QStringList& months();
 // The colours the colour picker offers; the first is shown while none is chosen.
 const std::vector<Argb>& colorPickerAvailable();

@@ -166,6 +166,37 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.strokePath(tick, pen);
         break;
     }
+    case calendar:
+    case dateTime: {  // a sheet with two rings on top; a small clock in its corner for date-times
+        p.setPen(pen);
+        const QRectF sheet = r.adjusted(s * .14, s * .2, -s * .14, -s * .1);
+        p.drawRoundedRect(sheet, s * .08, s * .08);
+        p.drawLine(QPointF(sheet.left(), sheet.top() + s * .2), QPointF(sheet.right(), sheet.top() + s * .2));
+        for (const qreal x : {.34, .66})
+            p.drawLine(QPointF(r.left() + s * x, r.top() + s * .1), QPointF(r.left() + s * x, r.top() + s * .28));
+        if (code == dateTime) {
+            const QPointF c(sheet.right() - s * .16, sheet.bottom() - s * .16);
+            p.drawEllipse(c, s * .13, s * .13);
+            p.drawLine(c, c + QPointF(0, -s * .07));
+        }
+        break;
+    }
+    case clock: {  // a ring with two hands
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .12, s * .12, -s * .12, -s * .12));
+        p.drawLine(r.center(), r.center() + QPointF(0, -s * .24));
+        p.drawLine(r.center(), r.center() + QPointF(s * .18, 0));
+        break;
+    }
+    case chevronLeft:
+    case chevronRight: {
+        p.setPen(pen);
+        const qreal dir = code == chevronLeft ? 1 : -1;
+        const QPointF tip(r.center().x() - dir * s * .14, r.center().y());
+        p.drawLine(tip, tip + QPointF(dir * s * .26, -s * .26));
+        p.drawLine(tip, tip + QPointF(dir * s * .26, s * .26));
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -30,6 +30,11 @@ constexpr uint dropDown = 0xE842;      // a chevron pointing down
 constexpr uint arrowDown = 0xE5C5;     // a small filled triangle pointing down
 constexpr uint checkBox = 0xE834;      // a ticked box
 constexpr uint checkBoxBlank = 0xE835; // an empty box
+constexpr uint calendar = 0xE98A;      // a calendar sheet
+constexpr uint dateTime = 0xE9C8;      // a calendar sheet with a clock
+constexpr uint clock = 0xE8B5;         // a clock face (0xE842 is the drop-down chevron)
+constexpr uint chevronLeft = 0xE5CB;   // a small arrow to the start
+constexpr uint chevronRight = 0xE5CC;  // a small arrow to the end
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -1,0 +1,107 @@
+#include "ui/common/platform_choosers.h"
+
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QTimeEdit>
+
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+// Cancel and OK at the end of a chooser.
+QHBoxLayout* buttonRow(ModalSurface* surface, const QString& prefix, std::function<void()> onOk) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 8, 0, 0);
+    row->addStretch(1);
+    auto* cancel = new AppTextButton(translate("Cancel"), [surface] { surface->leave(); }, surface->panel());
+    cancel->setObjectName(prefix + QStringLiteral("Cancel"));
+    auto* ok = new AppTextButton(translate("OK"), std::move(onOk), surface->panel());
+    ok->setObjectName(prefix + QStringLiteral("Ok"));
+    for (AppTextButton* b : {cancel, ok}) {
+        b->setTextColor(theme::current().primaryTone);
+        row->addWidget(b);
+    }
+    return row;
+}
+
+// The chooser's light scheme: the brand colour as its highlight.
+QPalette chooserPalette(QPalette palette) {
+    const auto& t = theme::current();
+    palette.setColor(QPalette::Highlight, t.primaryTone);
+    palette.setColor(QPalette::HighlightedText, t.onPrimary);
+    palette.setColor(QPalette::Base, t.dialog);
+    palette.setColor(QPalette::Window, t.dialog);
+    palette.setColor(QPalette::Text, t.text);
+    return palette;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+PlatformDateChooser::PlatformDateChooser(QWidget* parent, QDate first, QDate last, QDate initial)
+    : ModalSurface(parent) {
+    setObjectName(QStringLiteral("platformDateChooser"));
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(16, 16, 16, 12);
+    calendar_ = new QCalendarWidget(panel());
+    calendar_->setObjectName(QStringLiteral("dateChooserCalendar"));
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setDateRange(first, last);
+    calendar_->setSelectedDate(initial);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setPalette(HIS_LOCAL::chooserPalette(calendar_->palette()));
+    box->addWidget(calendar_);
+    box->addLayout(HIS_LOCAL::buttonRow(this, QStringLiteral("dateChooser"),
+                                        [this] { leave(QVariant(calendar_->selectedDate())); }));
+    panelLayout()->addLayout(box);
+    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate date) { leave(QVariant(date)); });
+}
+
+PlatformTimeChooser::PlatformTimeChooser(QWidget* parent, QTime initial) : ModalSurface(parent) {
+    setObjectName(QStringLiteral("platformTimeChooser"));
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(16, 16, 16, 12);
+    edit_ = new QTimeEdit(QTime(initial.hour(), initial.minute()), panel());
+    edit_->setObjectName(QStringLiteral("timeChooserEdit"));
+    edit_->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit_->setFont(theme::fontFor(theme::current(), theme::current().headlineLarge));
+    edit_->setPalette(HIS_LOCAL::chooserPalette(edit_->palette()));
+    edit_->installEventFilter(this);
+    box->addWidget(edit_);
+    box->addLayout(HIS_LOCAL::buttonRow(this, QStringLiteral("timeChooser"), [this] { leave(QVariant(edit_->time())); }));
+    panelLayout()->addLayout(box);
+    edit_->setFocus(Qt::OtherFocusReason);
+}
+
+bool PlatformTimeChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edit_->interpretText();
+            leave(QVariant(edit_->time()));
+            return true;
+        }
+    }
+    return ModalSurface::eventFilter(watched, event);
+}
+
+QCoro::Task<std::optional<QDate>> chooseDate(QWidget* parent, QDate first, QDate last, QDate initial) {
+    const auto answer = co_await showModal(new PlatformDateChooser(parent, first, last, initial));
+    if (!answer || !answer->toDate().isValid()) co_return std::nullopt;
+    co_return answer->toDate();
+}
+
+QCoro::Task<std::optional<QTime>> chooseTime(QWidget* parent, QTime initial) {
+    const auto answer = co_await showModal(new PlatformTimeChooser(parent, initial));
+    if (!answer || !answer->toTime().isValid()) co_return std::nullopt;
+    const QTime time = answer->toTime();
+    co_return QTime(time.hour(), time.minute());
+}
+
+} // namespace his
