@@ -29,15 +29,21 @@ int ToastMessage::height() const {
     return messages.isEmpty() ? 70 : 70 + 15 * int(description.size());
 }
 
-QColor toastTint(ToastType type) {
-    static const QRgb tints[] = {0xFFEBF1FF, 0xFFD2FBF8, 0xFFFEF7EC, 0xFFFEF5F5};
-    return QColor::fromRgba(tints[int(type)]);
+namespace {
+const theme::StatusColor& toastStatus(ToastType type) {
+    const auto& t = theme::current();
+    switch (type) {
+    case ToastType::success: return t.positive;
+    case ToastType::warning: return t.caution;
+    case ToastType::error: return t.negative;
+    case ToastType::info: break;
+    }
+    return t.info;
 }
+} // namespace
 
-QColor toastAccent(ToastType type) {
-    static const QRgb accents[] = {0xFF477EEB, 0xFF006A60, 0xFFED7002, 0xFFD30D0D};
-    return QColor::fromRgba(accents[int(type)]);
-}
+QColor toastTint(ToastType type) { return toastStatus(type).tint; }
+QColor toastAccent(ToastType type) { return toastStatus(type).accent; }
 
 std::vector<ToastMessage>& ToastMessages::messages() {
     static std::vector<ToastMessage> list;
