@@ -22,7 +22,7 @@ QFont fieldsBodyFont() { return theme::fontFor(theme::current(), theme::current(
 
 AppIconButton* fieldsClearButton(std::function<void()> onTap, QWidget* parent) {
     auto* b = new AppIconButton(Glyph::clear, std::move(onTap),
-                                AppIconButton::Options{theme::current().primaryTone, 16, 24, 24, {}}, parent);
+                                AppIconButton::Options{std::nullopt, 16, 24, 24, {}, &theme::Tokens::primaryTone}, parent);
     b->setObjectName(QStringLiteral("fieldClear"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setEnabled(true);
@@ -223,7 +223,7 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
         circle->setFixedSize(20, 20);
         auto* cl = new QVBoxLayout(circle);
         cl->setContentsMargins(theme::margins(space.hairline));
-        cl->addWidget(new AppGlyph(Glyph::errorFilled, 18, theme::current().onBadge, circle));
+        cl->addWidget(new AppGlyph(Glyph::errorFilled, 18, &theme::Tokens::onBadge, circle));
         er->addWidget(circle);
         auto* text = new QLabel(options_.errorText, errorBox_);
         text->setObjectName(QStringLiteral("inputErrorText"));
@@ -386,7 +386,7 @@ CustomTextFormField::CustomTextFormField(Options o, FormScope* form, QWidget* pa
     er->setContentsMargins(space.md + space.hairline, space.xs + space.hairline, space.md + space.hairline,
                            space.xs + space.hairline);
     er->setSpacing(space.m);
-    er->addWidget(new AppGlyph(Glyph::errorOutline, 19, theme::current().onBadge, errorRow_));
+    er->addWidget(new AppGlyph(Glyph::errorOutline, 19, &theme::Tokens::onBadge, errorRow_));
     errorLabel_ = new QLabel(errorRow_);
     errorLabel_->setObjectName(QStringLiteral("customFieldError"));
     er->addWidget(errorLabel_, 1);

@@ -15,7 +15,7 @@ public:
     explicit SubHeaderCard(QWidget* content, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("subHeaderCard"));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 1);
+        layout->setContentsMargins(0, 0, 0, theme::current().space.hairline);
         layout->addWidget(content);
     }
 

@@ -180,7 +180,7 @@ Sidebar::Sidebar(SideBarProvider& provider, QWidget* parent)
     widthAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 1, 0);  // the right border
+    column->setContentsMargins(0, 0, theme::current().space.hairline, 0);  // the right border
     column->setSpacing(0);
 
     auto* header = new QWidget(this);

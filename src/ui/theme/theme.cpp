@@ -439,6 +439,16 @@ QString themeFrameRules(const Tokens& t) {
                           " QScrollArea#dialogBody QScrollBar::sub-line:vertical { height: 0px; }\n")
                .arg(themeCss(t.scrollHandle));
     css += QStringLiteral("QLabel#appCounter { color: %1; }\n").arg(themeCss(t.primaryTone));
+    css += QStringLiteral("QLineEdit#patientSearchInput { padding: 0px %1px 0px 30px; }\n").arg(t.space.sm);
+    const std::pair<const char*, const StatusColor*> toastKinds[] = {
+        {"info", &t.info}, {"success", &t.positive}, {"warning", &t.caution}, {"error", &t.negative}};
+    for (const auto& [kind, colour] : toastKinds)
+        css += QStringLiteral("QWidget[toastType=\"ToastType.%1\"] QFrame#toastBox { background: %2; border-radius: %3px; }\n"
+                              "QWidget[toastType=\"ToastType.%1\"] QLabel#toastHeadline,"
+                              " QWidget[toastType=\"ToastType.%1\"] QLabel#toastDetail { color: %4; }\n")
+                   .arg(QLatin1String(kind), themeCss(colour->tint))
+                   .arg(t.radius.lg)
+                   .arg(themeCss(colour->accent));
     css += QStringLiteral("QScrollArea[role=\"clearScroll\"], QScrollArea[role=\"clearScroll\"] > QWidget > QWidget"
                           " { background: transparent; }\n");
     return css;
@@ -524,7 +534,7 @@ void apply(QApplication& app, const Tokens& tokens) {
     if (app.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     themeCurrent() = tokens;
-    themeApplied() = ThemeApplied{true, tokens.dark, 0, std::nullopt};
+    themeApplied() = ThemeApplied{};  // tokens of the caller's: the next apply(mode) applies again
     QApplication::setPalette(buildPalette(tokens));
     QApplication::setFont(fontFor(tokens, tokens.bodyMedium));
     app.setStyleSheet(buildStyleSheet(tokens));
