@@ -9,6 +9,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/auth_records.h"
+#include "core/app/brand_colors.h"
 #include "core/app/session_repos.h"
 #include "core/app/side_bar_provider.h"
 #include "core/app/tab_controller.h"
@@ -259,7 +260,7 @@ QCoro::Task<void> LoginController::processLoginResponse(LoginResponse response, 
         co_return;
     }
     prefs.setLoggedInUser(user->toJson());
-    view_.setSwitcherLabel(QStringLiteral("Qorvane HIS | ") + loginName_, 0xFFAAAAAA);
+    view_.setSwitcherLabel(QStringLiteral("Qorvane HIS | ") + loginName_, kSwitcherLabelColor);
 
     if (providers_) {
         // The frame of the new session: its menu and practitioner, neither awaited.

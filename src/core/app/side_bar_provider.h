@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/app/brand_colors.h"
 #include "core/directory/side_bar_menu_model.h"
 #include "core/net/load_slot.h"
 
@@ -56,7 +57,7 @@ private:
     bool open_ = true;
     QString selectedPath_ = QStringLiteral("/dashboard");
     std::vector<SideBarMenuModel> menu_;
-    std::uint32_t color_ = 0xFF2B4399;
+    std::uint32_t color_ = kBrandColor;
     // Only the newest menu request may fill the menu.
     LoadSlot menuSlot_{this};
 };

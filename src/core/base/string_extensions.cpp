@@ -95,7 +95,7 @@ std::optional<Argb> hexToColor(std::string_view text) {
     std::uint64_t value = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value, 16);
     if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
-    return static_cast<Argb>(value & 0xFFFFFFFFu);
+    return static_cast<Argb>(value & std::numeric_limits<std::uint32_t>::max());
 }
 
 std::string nationalityIdToNumber(std::string_view text) {

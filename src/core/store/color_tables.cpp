@@ -183,4 +183,12 @@ std::optional<Argb> prescriptionGroupColor(int group) {
     return colors[std::size_t(group) % colors.size()];
 }
 
+const std::vector<Argb>& colorPickerAvailable() {
+    static const std::vector<Argb> colors = {
+        0xFFFFEBEEu, 0xFFE8F5E9u, 0xFFE3F2FDu, 0xFFFFFDE7u, 0xFFF3E5F5u,
+        0xFFFFF3E0u, 0xFFFCE4ECu, 0xFFE0F2F1u, 0xFFE0F7FAu, 0xFFE8EAF6u,
+        0xFFFFF8E1u, 0xFFF9FBE7u, 0xFFEFEBE9u, 0xFFFAFAFAu, 0xFFECEFF1u};
+    return colors;
+}
+
 } // namespace his

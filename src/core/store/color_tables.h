@@ -85,4 +85,7 @@ const std::vector<Argb>& prescriptionGroupColors();
 // for a negative group (a drug in no group).
 std::optional<Argb> prescriptionGroupColor(int group);
 
+// The colours the colour picker offers; the first is shown while none is chosen.
+const std::vector<Argb>& colorPickerAvailable();
+
 } // namespace his

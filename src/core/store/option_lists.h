@@ -35,11 +35,9 @@ std::optional<int> insuranceTypeNumber(const QString& stored);
 const QStringList& maritalStatus();
 const QStringList& ethnicities();
 const QStringList& countries();
-// The translated month names; entry n is month n + 1.
 // The translation keys of the twelve months, January first.
 const std::array<const char*, 12>& monthKeys();
+// The translated month names; entry n is month n + 1.
 const QStringList& months();
-// The colours the colour picker offers; the first is shown while none is chosen.
-const std::vector<Argb>& colorPickerAvailable();
 
 } // namespace his

@@ -1,6 +1,7 @@
 #include "core/store/workstation_settings.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +21,13 @@ bool fits(SettingKind kind, const Json& value) {
     case SettingKind::flag: return value.is_boolean();
     case SettingKind::integer:
         return value.is_number_integer() &&
-               (value.is_number_unsigned() ? value.get<std::uint64_t>() <= 0x7FFFFFFFu
-                                           : value.get<std::int64_t>() >= -0x80000000LL &&
-                                                 value.get<std::int64_t>() <= 0x7FFFFFFFLL);
+               (value.is_number_unsigned()
+                    ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max())
+                    : value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                          value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
     case SettingKind::color:
         return value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
-               value.get<std::int64_t>() <= 0xFFFFFFFFLL;
+               value.get<std::int64_t>() <= std::int64_t(std::numeric_limits<std::uint32_t>::max());
     }
     return false;
 }

@@ -48,6 +48,8 @@ AppSolidButton::AppSolidButton(const QString& text, AsyncAction onPressed, QWidg
 }
 
 void AppSolidButton::setColor(const QColor& color) { color_ = color; update(); }
+void AppSolidButton::setColorRole(QColor theme::Tokens::* role) { colorRole_ = role; update(); }
+QColor AppSolidButton::color() const { return color_.value_or(theme::current().*colorRole_); }
 void AppSolidButton::setRadius(qreal radius) { radius_ = radius; update(); }
 void AppSolidButton::setButtonEnabled(bool enabled) { disabled_ = !enabled; update(); }
 void AppSolidButton::setTextStyle(std::optional<ButtonTextStyle> style) {
@@ -66,18 +68,20 @@ void AppSolidButton::setBox(std::optional<int> width, std::optional<int> height)
 }
 
 QColor AppSolidButton::labelColor() const {
+    const auto& t = theme::current();
     if (disabled_) {
-        QColor c = QColor::fromRgba(0xFF0A2999);
+        QColor c = t.primary;
         c.setAlphaF(0.48);
         return c;
     }
-    const QRgb rgb = color_.rgba();
-    if (rgb == 0xFF2B4399u || rgb == 0xFFF45252u) return Qt::white;
-    return QColor::fromRgba(0xFF2B4399);
+    const QColor fill = color();
+    if (fill == t.primaryTone) return t.onPrimary;
+    if (fill == t.danger) return t.onBadge;
+    return t.primaryTone;
 }
 
 QColor AppSolidButton::backgroundColor() const {
-    return disabled_ || loading_ ? QColor::fromRgba(0xFFE8ECF7) : color_;
+    return disabled_ || loading_ ? theme::current().disabledFill : color();
 }
 
 QSize AppSolidButton::sizeHint() const {
@@ -118,10 +122,11 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 0, -1, -3);
-    // Elevation 4 in 0x370C33C0.
+    const auto& t = theme::current();
+    // Elevation 4 in the shadow colour.
     if (!disabled_ && !loading_) {
         for (int i = 3; i >= 1; --i) {
-            QColor c = QColor::fromRgba(0x370C33C0);
+            QColor c = t.shadow;
             c.setAlphaF(c.alphaF() * 0.3 * (4 - i) / 3.0);
             p.setPen(Qt::NoPen);
             p.setBrush(c);
@@ -134,16 +139,16 @@ void AppSolidButton::paintEvent(QPaintEvent*) {
     p.setBrush(bg);
     p.drawRoundedRect(r, radius_, radius_);
     if (hasFocus()) {
-        p.setPen(QPen(QColor::fromRgba(0xFF21C7F1), 1.5));
+        p.setPen(QPen(t.accent, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(.75, .75, -.75, -.75), radius_, radius_);
     }
-    p.setPen(textStyle_ ? textStyle_->color : labelColor());
+    p.setPen(textStyle_ && textStyle_->color.isValid() ? textStyle_->color : labelColor());
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
     if (loading_) {
         const QRectF ring(r.center().x() - 5, r.center().y() - 5, 10, 10);
-        p.setPen(QPen(QColor::fromRgba(0xFF2B4399), 2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(t.primaryTone, 2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(ring, -spin_ * 16, 270 * 16);
     }
@@ -185,6 +190,10 @@ void AppOutlinedButton::setOnLongPress(std::function<void()> action) {
 
 void AppOutlinedButton::setBorderColor(const QColor& color) { border_ = color; update(); }
 void AppOutlinedButton::setTextColor(const QColor& color) { textColor_ = color; update(); }
+void AppOutlinedButton::setBorderRole(QColor theme::Tokens::* role) { borderRole_ = role; update(); }
+void AppOutlinedButton::setTextRole(QColor theme::Tokens::* role) { textRole_ = role; update(); }
+QColor AppOutlinedButton::borderColor() const { return border_.value_or(theme::current().*borderRole_); }
+QColor AppOutlinedButton::textColor() const { return textColor_.value_or(theme::current().*textRole_); }
 void AppOutlinedButton::setPadding(QMargins padding) { padding_ = padding; updateGeometry(); }
 
 QSize AppOutlinedButton::sizeHint() const { return buttonTextSize(font(), text(), padding_); }
@@ -208,21 +217,23 @@ void AppOutlinedButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(.5, .5, -.5, -.5);
+    const QColor label = textColor();
     QColor fill = Qt::transparent;
     if (isDown() || underMouse()) {
-        fill = textColor_;
+        fill = label;
         fill.setAlphaF(isDown() ? 0.12 : 0.05);
     }
+    const qreal radius = theme::current().radius.sm;
     p.setBrush(fill);
-    p.setPen(QPen(hasFocus() ? textColor_ : border_, 1));
-    p.drawRoundedRect(r, 4, 4);
-    p.setPen(textColor_);
+    p.setPen(QPen(hasFocus() ? label : borderColor(), 1));
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(label);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
 }
 
 AppTextButton::AppTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent)
-    : QAbstractButton(parent), color_(QColor::fromRgba(0xFF2B4399)) {
+    : QAbstractButton(parent) {
     setText(text);
     setFont(buttonLabelFont());
     setCursor(Qt::PointingHandCursor);
@@ -231,11 +242,14 @@ AppTextButton::AppTextButton(const QString& text, std::function<void()> onPresse
 }
 
 void AppTextButton::setTextColor(const QColor& color) { color_ = color; update(); }
-QSize AppTextButton::sizeHint() const { return buttonTextSize(font(), text(), QMargins(8, 8, 8, 8)); }
+QColor AppTextButton::textColor() const { return color_.value_or(theme::current().primaryTone); }
+QSize AppTextButton::sizeHint() const {
+    return buttonTextSize(font(), text(), theme::margins(theme::current().space.sm));
+}
 
 void AppTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QColor c = color_;
+    QColor c = textColor();
     if (!isEnabled()) c.setAlphaF(0.38);
     p.setPen(c);
     QFont f = font();
@@ -258,18 +272,21 @@ void AppIconButton::setCodePoint(uint codePoint) {
     update();
 }
 
+QColor AppIconButton::iconColor() const { return options_.color.value_or(theme::current().*options_.colorRole); }
+
 void AppIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (options_.color.alpha() > 0 && (underMouse() || isDown() || hasFocus())) {
-        QColor hover = options_.color;
+    const QColor color = iconColor();
+    if (color.alpha() > 0 && (underMouse() || isDown() || hasFocus())) {
+        QColor hover = color;
         hover.setAlphaF(isDown() ? 0.16 : 0.08);
         p.setPen(Qt::NoPen);
         p.setBrush(hover);
         p.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
     }
     const int s = options_.iconSize;
-    QColor c = options_.color;
+    QColor c = color;
     if (!isEnabled()) c.setAlphaF(c.alphaF() * 0.4);
     Glyph::paint(p, QRectF((width() - s) / 2.0, (height() - s) / 2.0, s, s), code_, c);
 }
@@ -289,14 +306,16 @@ void AppIconTextButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
+    const auto& t = theme::current();
+    const QColor iconColor = options_.iconColor.value_or(t.primaryTone);
     p.setBrush(options_.backgroundColor);
-    p.drawRoundedRect(rect(), 4, 4);
+    p.drawRoundedRect(rect(), t.radius.sm, t.radius.sm);
     const QFontMetrics fm(font());
-    const int s = options_.iconSize, gap = 8;
+    const int s = options_.iconSize, gap = t.space.sm;
     const int total = s + gap + fm.horizontalAdvance(text());
     const int x = qMax(0, (width() - total) / 2);
-    Glyph::paint(p, QRectF(x, (height() - s) / 2.0, s, s), options_.icon, options_.iconColor);
-    p.setPen(options_.backgroundColor.alpha() == 0 ? options_.iconColor : QColor(Qt::white));
+    Glyph::paint(p, QRectF(x, (height() - s) / 2.0, s, s), options_.icon, iconColor);
+    p.setPen(options_.backgroundColor.alpha() == 0 ? iconColor : t.onBadge);
     p.drawText(QRect(x + s + gap, 0, width() - x - s - gap, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
@@ -310,7 +329,8 @@ AppSwitch::AppSwitch(QWidget* parent) : QAbstractButton(parent) {
 QSize AppSwitch::sizeHint() const { return QSize(int(52 * 0.8), int(32 * 0.8)); }
 
 QColor AppSwitch::trackColor() const {
-    return isChecked() ? QColor::fromRgba(0xFF2B4399) : QColor::fromRgba(0x6C071E73);
+    const auto& t = theme::current();
+    return isChecked() ? t.primaryTone : t.inputHint;
 }
 
 void AppSwitch::paintEvent(QPaintEvent*) {
@@ -322,7 +342,7 @@ void AppSwitch::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const qreal d = r.height() - 6;
     const qreal x = isChecked() ? r.right() - 3 - d : r.left() + 3;
-    p.setBrush(Qt::white);
+    p.setBrush(theme::current().onPrimary);
     p.drawEllipse(QRectF(x, 3, d, d));
 }
 
@@ -331,7 +351,7 @@ AppToggleButton::AppToggleButton(bool value, const QString& label, std::function
     setObjectName(QStringLiteral("appToggleButton"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(theme::current().space.m);
     auto* text = new QLabel(label, this);
     text->setObjectName(QStringLiteral("toggleLabel"));
     QFont f = font();

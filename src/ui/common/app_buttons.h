@@ -15,13 +15,15 @@
 
 #include <QCoroTask>
 
+#include "ui/theme/theme.h"
+
 class QLabel;
 
 namespace his {
 
 using AsyncAction = std::function<QCoro::Task<void>()>;
 
-// A label style given by the caller; its colour wins over the button's label colour.
+// A label style given by the caller; its colour, when valid, wins over the button's label colour.
 struct ButtonTextStyle {
     QFont font;
     QColor color;
@@ -33,8 +35,11 @@ public:
     explicit AppSolidButton(const QString& text, AsyncAction onPressed = {}, QWidget* parent = nullptr);
 
     void setOnPressed(AsyncAction action) { onPressed_ = std::move(action); }
+    // Without a colour of its own the button takes the theme's brand colour.
     void setColor(const QColor& color);
-    QColor color() const { return color_; }
+    // Without a colour of its own: the theme's colour of `role` (the brand colour unless told).
+    void setColorRole(QColor theme::Tokens::* role);
+    QColor color() const;
     void setRadius(qreal radius);
     // The caller's `enabled`: sets isDisabled to its opposite (each rebuild).
     void setButtonEnabled(bool enabled);
@@ -63,10 +68,11 @@ protected:
 
 private:
     AsyncAction onPressed_;
-    QColor color_ = QColor::fromRgba(0xFF2B4399);
+    std::optional<QColor> color_;
+    QColor theme::Tokens::* colorRole_ = &theme::Tokens::primaryTone;
     qreal radius_ = 4;
     std::optional<ButtonTextStyle> textStyle_;
-    QMargins padding_{24, 16, 24, 16};
+    QMargins padding_ = theme::buttonPadding();
     std::optional<int> boxWidth_, boxHeight_;
     bool disabled_ = false;
     bool loading_ = false;
@@ -81,10 +87,14 @@ public:
 
     void setOnPressed(std::function<void()> action) { onPressed_ = std::move(action); }
     void setOnLongPress(std::function<void()> action);
+    // Without colours of their own: the theme's accent border and brand text.
     void setBorderColor(const QColor& color);
     void setTextColor(const QColor& color);
-    QColor borderColor() const { return border_; }
-    QColor textColor() const { return textColor_; }
+    // The theme's colours to take while no colour of its own is set.
+    void setBorderRole(QColor theme::Tokens::* role);
+    void setTextRole(QColor theme::Tokens::* role);
+    QColor borderColor() const;
+    QColor textColor() const;
     void setPadding(QMargins padding);
     void setMinimumBox(QSize size) { setMinimumSize(size); }
     bool isButtonDisabled() const { return disabled_; }
@@ -98,9 +108,10 @@ protected:
 
 private:
     std::function<void()> onPressed_, onLongPress_;
-    QColor border_ = QColor::fromRgba(0xFF21C7F1);
-    QColor textColor_ = QColor::fromRgba(0xFF2B4399);
-    QMargins padding_{24, 16, 24, 16};
+    std::optional<QColor> border_, textColor_;
+    QColor theme::Tokens::* borderRole_ = &theme::Tokens::accent;
+    QColor theme::Tokens::* textRole_ = &theme::Tokens::primaryTone;
+    QMargins padding_ = theme::buttonPadding();
     bool disabled_ = false;
     bool longPressed_ = false;
 };
@@ -112,13 +123,14 @@ public:
     explicit AppTextButton(const QString& text, std::function<void()> onPressed = {},
                            QWidget* parent = nullptr);
     void setTextColor(const QColor& color);
+    QColor textColor() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QColor color_;
+    std::optional<QColor> color_;  // none: the theme's brand colour
 };
 
 // An icon of the icon font in a box, with a tooltip (empty when none). The code point is the
@@ -128,11 +140,12 @@ class AppIconButton : public QAbstractButton {
     Q_PROPERTY(uint codePoint READ codePoint)
 public:
     struct Options {
-        QColor color = QColor::fromRgba(0xA6071F73);
+        std::optional<QColor> color;  // a fixed colour; none: the theme's colour of `colorRole`
         int iconSize = 20;
         int width = 40;
         int height = 40;
         QString tooltip;
+        QColor theme::Tokens::* colorRole = &theme::Tokens::mutedText;
     };
     AppIconButton(uint codePoint, std::function<void()> onPressed, Options options, QWidget* parent = nullptr);
     AppIconButton(uint codePoint, std::function<void()> onPressed, QWidget* parent = nullptr)
@@ -140,6 +153,8 @@ public:
     uint codePoint() const { return code_; }
     void setCodePoint(uint codePoint);
     const Options& options() const { return options_; }
+    // The icon's colour now: the option's, or the theme's.
+    QColor iconColor() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -157,8 +172,8 @@ public:
         uint icon = 0;
         QColor backgroundColor = Qt::transparent;
         int width = 120, height = 40, iconSize = 16;
-        QColor iconColor = QColor::fromRgba(0xFF2B4399);
-        QMargins padding{24, 16, 24, 16};
+        std::optional<QColor> iconColor;  // none: the theme's brand colour
+        QMargins padding = theme::buttonPadding();
     };
     AppIconTextButton(const QString& label, std::function<void()> onPressed, Options options,
                       QWidget* parent = nullptr);
@@ -170,7 +185,7 @@ private:
     Options options_;
 };
 
-// The painted switch (scaled to 80 %): on track 0xFF2B4399, off track 0x6C071E73.
+// The painted switch (scaled to 80 %): the brand colour on, the hint colour off.
 class AppSwitch : public QAbstractButton {
     Q_OBJECT
 public:

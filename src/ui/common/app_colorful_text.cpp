@@ -11,21 +11,35 @@ namespace his {
 AppColorfulText::AppColorfulText(const QString& text, const QString& highlight, QColor color,
                                  QColor highlightColor, std::optional<double> fontSize,
                                  std::optional<int> maxLines, QWidget* parent)
-    : QWidget(parent), text_(text), maxLines_(maxLines) {
+    : QWidget(parent), text_(text), color_(color), highlightColor_(highlightColor), maxLines_(maxLines) {
     setObjectName(QStringLiteral("appColorfulText"));
     QFont f = theme::fontFor(theme::current(), theme::current().bodySmall);
     if (fontSize) f.setPointSizeF(*fontSize);
     setFont(f);
     const int at = highlight.isEmpty() ? -1 : text.indexOf(highlight, 0, Qt::CaseInsensitive);
+    const auto add = [this](const QString& part, bool match) {
+        segments_.push_back({part, {}});
+        highlighted_.push_back(match);
+    };
     if (at < 0) {
-        segments_.push_back({text, color});
+        add(text, false);
     } else {
-        if (at > 0) segments_.push_back({text.left(at), color});
-        segments_.push_back({text.mid(at, highlight.size()), highlightColor});
-        if (at + highlight.size() < text.size())
-            segments_.push_back({text.mid(at + highlight.size()), color});
+        if (at > 0) add(text.left(at), false);
+        add(text.mid(at, highlight.size()), true);
+        if (at + highlight.size() < text.size()) add(text.mid(at + highlight.size()), false);
     }
+    theme::follow(this, [this] {
+        colourSegments();
+        update();
+    });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void AppColorfulText::colourSegments() {
+    const auto& t = theme::current();
+    const QColor plain = color_.isValid() ? color_ : t.primaryTone;
+    const QColor match = highlightColor_.isValid() ? highlightColor_ : t.danger;
+    for (std::size_t i = 0; i < segments_.size(); ++i) segments_[i].color = highlighted_[i] ? match : plain;
 }
 
 std::vector<AppColorfulText::Line> AppColorfulText::layoutLines(int width) const {

@@ -18,9 +18,11 @@ public:
         QColor color;
     };
 
+    // Without colours (invalid ones) the text is in the theme's brand colour and the match in
+    // its danger colour, following theme changes.
     AppColorfulText(const QString& text, const QString& highlight,
-                    QColor color = QColor::fromRgba(0xFF2B4399),
-                    QColor highlightColor = QColor::fromRgba(0xFFF45252),
+                    QColor color = QColor(),
+                    QColor highlightColor = QColor(),
                     std::optional<double> fontSize = {}, std::optional<int> maxLines = {},
                     QWidget* parent = nullptr);
 
@@ -44,8 +46,12 @@ private:
     };
     std::vector<Line> layoutLines(int width) const;
 
+    void colourSegments();
+
     QString text_;
+    QColor color_, highlightColor_;
     std::vector<Segment> segments_;
+    std::vector<bool> highlighted_;
     std::optional<int> maxLines_;
 };
 

@@ -19,8 +19,8 @@ AppCounter::AppCounter(int seconds, bool stopped, QWidget* parent)
     : QLabel(parent), seconds_(seconds), stopped_(stopped), elapsed_(seconds) {
     setObjectName(QStringLiteral("appCounter"));
     setFont(theme::fontFor(theme::current(), theme::current().bodyMedium));
-    setContentsMargins(4, 2, 10, 0);
-    setStyleSheet(QStringLiteral("color: #2B4399;"));
+    const theme::Spacing& space = theme::current().space;
+    setContentsMargins(space.xs, space.xxs, space.m, 0);
     setText(format(elapsed_));
     if (!stopped_) startTimer();
 }

@@ -213,14 +213,22 @@ AppGlyph::AppGlyph(uint codePoint, int size, const QColor& color, QWidget* paren
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+AppGlyph::AppGlyph(uint codePoint, int size, QColor theme::Tokens::* role, QWidget* parent)
+    : AppGlyph(codePoint, size, QColor(), parent) {
+    role_ = role;
+}
+
+QColor AppGlyph::color() const { return role_ ? theme::current().*role_ : color_; }
+
 void AppGlyph::setColor(const QColor& color) {
+    role_ = nullptr;
     color_ = color;
     update();
 }
 
 void AppGlyph::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    Glyph::paint(p, rect(), code_, color_);
+    Glyph::paint(p, rect(), code_, color());
 }
 
 } // namespace his

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "ui/theme/theme.h"
+
 class QPainter;
 class QRectF;
 
@@ -45,8 +47,10 @@ class AppGlyph : public QWidget {
     Q_PROPERTY(uint codePoint READ codePoint)
 public:
     AppGlyph(uint codePoint, int size, const QColor& color, QWidget* parent = nullptr);
+    // In the theme's colour of `role`, following theme changes.
+    AppGlyph(uint codePoint, int size, QColor theme::Tokens::* role, QWidget* parent = nullptr);
     uint codePoint() const { return code_; }
-    QColor color() const { return color_; }
+    QColor color() const;
     int glyphSize() const { return size_; }
     void setColor(const QColor& color);
 
@@ -57,6 +61,7 @@ private:
     uint code_;
     int size_;
     QColor color_;
+    QColor theme::Tokens::* role_ = nullptr;
 };
 
 } // namespace his

@@ -40,7 +40,7 @@ void AppLoadingAnimation::paintEvent(QPaintEvent*) {
     const QPointF c = rect().center();
     const qreal ring = s * 0.16, dot = s * 0.032;
     constexpr int n = 10;
-    const QColor brand = QColor::fromRgba(0xFF2B4399), cyan = QColor::fromRgba(0xFF21C7F1);
+    const QColor brand = theme::current().primaryTone, cyan = theme::current().accent;
     for (int i = 0; i < n; ++i) {
         const qreal a = 2 * M_PI * (qreal(i) / n + phase_);
         const qreal fade = qreal(i + 1) / n;
@@ -72,7 +72,7 @@ void AppShimmer::hideEvent(QHideEvent*) { sweep_->stop(); }
 void AppShimmer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(0, 0, width(), 0);
-    const QColor base = QColor::fromRgba(0xFFEEEEEE), high = QColor::fromRgba(0xFFE0E0E0);
+    const QColor base = theme::current().shimmerBase, high = theme::current().shimmerHighlight;
     g.setColorAt(0, base);
     g.setColorAt(qBound(0.0, phase_ - 0.2, 1.0), base);
     g.setColorAt(qBound(0.0, phase_, 1.0), high);
@@ -101,7 +101,7 @@ AppLoading::AppLoading(EnumLoading kind, const QString& text, QWidget* placehold
             column->addWidget(placeholder);
             break;
         }
-        column->setSpacing(8);
+        column->setSpacing(theme::current().space.sm);
         column->addStretch(1);
         for (int w : {200, 150, 250}) column->addWidget(new AppShimmer(w, 16, this), 0, Qt::AlignLeft);
         column->addStretch(1);
@@ -140,13 +140,13 @@ bool AppFullScreenLoader::eventFilter(QObject* watched, QEvent* event) {
 
 void AppFullScreenLoader::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(128, 128, 128, 128));
+    p.fillRect(rect(), theme::current().veil);
 }
 
 AppNotfound::AppNotfound(const QString& title, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appNotfound"));
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(8);
+    column->setSpacing(theme::current().space.sm);
     column->addStretch(1);
     column->addWidget(new AppSvg(QStringLiteral("assets/svg/common/not_found.svg"), 200, 200, {}, this), 0,
                       Qt::AlignHCenter);

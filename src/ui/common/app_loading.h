@@ -28,7 +28,7 @@ private:
     qreal phase_ = 0;
 };
 
-// One placeholder bar with a moving highlight (base 0xFFEEEEEE, highlight 0xFFE0E0E0).
+// One placeholder bar with a moving highlight in the theme's shimmer colours.
 class AppShimmer : public QWidget {
     Q_OBJECT
 public:

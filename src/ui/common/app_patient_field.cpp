@@ -16,10 +16,9 @@ AppPatientField::AppPatientField(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     input_->setObjectName(QStringLiteral("patientSearchInput"));
-    input_->setStyleSheet(QStringLiteral("QLineEdit#patientSearchInput { padding: 0px 8px 0px 30px; }"));
     input_->setFixedHeight(30);
     layout->addWidget(input_);
-    icon_ = new AppGlyph(Glyph::search, 16, theme::current().inputHint, this);
+    icon_ = new AppGlyph(Glyph::search, 16, &theme::Tokens::inputHint, this);
     icon_->setObjectName(QStringLiteral("patientSearchIcon"));
     icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon_->move(9, 7);

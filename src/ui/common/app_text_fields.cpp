@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -21,7 +22,7 @@ QFont fieldsBodyFont() { return theme::fontFor(theme::current(), theme::current(
 
 AppIconButton* fieldsClearButton(std::function<void()> onTap, QWidget* parent) {
     auto* b = new AppIconButton(Glyph::clear, std::move(onTap),
-                                AppIconButton::Options{QColor::fromRgba(0xFF2B4399), 16, 24, 24, {}}, parent);
+                                AppIconButton::Options{std::nullopt, 16, 24, 24, {}, &theme::Tokens::primaryTone}, parent);
     b->setObjectName(QStringLiteral("fieldClear"));
     b->setFocusPolicy(Qt::NoFocus);
     b->setEnabled(true);
@@ -39,9 +40,11 @@ FieldEditor* fieldsEditorFor(const Options& o, QWidget* frame) {
     return editor;
 }
 
-QString fieldsEditorCss(const QColor& fill, const QColor&) {
-    return QStringLiteral("QLineEdit, QPlainTextEdit { background: %1; border: none; padding: 0px; }")
-        .arg(fill.name(QColor::HexArgb));
+// Marks a frame for the stylesheet's rules ("invalid", "disabled") and restyles it.
+void fieldsMark(QWidget* widget, const char* name, bool on) {
+    widget->setProperty(name, on);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 } // namespace
@@ -183,23 +186,24 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
     }
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("inputFrame"));
-    const QColor fill = options_.enabled ? QColor(Qt::white) : QColor::fromRgba(0xFFF6F8FE);
-    QColor hint = options_.enabled ? QColor::fromRgba(0x510C216E) : QColor::fromRgba(0xFF2B4399);
-    if (!options_.enabled) hint.setAlphaF(0.7);
-    frame->setStyleSheet(QStringLiteral("QFrame#inputFrame { background: %1; border-radius: 4px; border: 2px solid %2; }")
-                             .arg(fill.name(QColor::HexArgb),
-                                  options_.hasError ? QStringLiteral("#F45252") : QStringLiteral("white")) +
-                         fieldsEditorCss(fill, hint));
+    fieldsMark(frame, "disabled", !options_.enabled);
+    fieldsMark(frame, "invalid", options_.hasError);
     if (options_.width) frame->setFixedWidth(*options_.width);
+    const theme::Spacing& space = theme::current().space;
     auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(12, 10, 4, 10);
-    row->setSpacing(4);
+    row->setContentsMargins(space.md, space.m, space.xs, space.m);
+    row->setSpacing(space.xs);
     if (options_.prefixIcon) row->addWidget(options_.prefixIcon);
     editor_ = fieldsEditorFor(options_, frame);
     editor_->bind(options_.controller);
-    QPalette pal = editor_->palette();
-    pal.setColor(QPalette::PlaceholderText, hint);
-    editor_->input()->setPalette(pal);
+    theme::follow(editor_, [editor = editor_, enabled = options_.enabled] {
+        const auto& t = theme::current();
+        QColor hint = enabled ? t.fieldHint : t.primaryTone;
+        if (!enabled) hint.setAlphaF(0.7);
+        QPalette pal = editor->input()->palette();
+        pal.setColor(QPalette::PlaceholderText, hint);
+        editor->input()->setPalette(pal);
+    });
     row->addWidget(editor_, 1);
     QPointer<TextController> controller = options_.controller;
     row->addWidget(fieldsClearButton([controller] { if (controller) controller->clear(); }, frame), 0, Qt::AlignTop);
@@ -211,16 +215,15 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
         errorBox_->setObjectName(QStringLiteral("inputErrorBox"));
         errorBox_->setFixedHeight(32);
         if (options_.width) errorBox_->setFixedWidth(*options_.width);
-        errorBox_->setStyleSheet(QStringLiteral("QFrame#inputErrorBox { background: #FEF5F5; border-radius: 4px; }"));
         auto* er = new QHBoxLayout(errorBox_);
-        er->setContentsMargins(8, 0, 8, 0);
-        er->setSpacing(8);
+        er->setContentsMargins(space.sm, 0, space.sm, 0);
+        er->setSpacing(space.sm);
         auto* circle = new QFrame(errorBox_);
+        circle->setObjectName(QStringLiteral("inputErrorMark"));
         circle->setFixedSize(20, 20);
-        circle->setStyleSheet(QStringLiteral("background: #D30D0D; border-radius: 10px;"));
         auto* cl = new QVBoxLayout(circle);
-        cl->setContentsMargins(1, 1, 1, 1);
-        cl->addWidget(new AppGlyph(Glyph::errorFilled, 18, Qt::white, circle));
+        cl->setContentsMargins(theme::margins(space.hairline));
+        cl->addWidget(new AppGlyph(Glyph::errorFilled, 18, &theme::Tokens::onBadge, circle));
         er->addWidget(circle);
         auto* text = new QLabel(options_.errorText, errorBox_);
         text->setObjectName(QStringLiteral("inputErrorText"));
@@ -228,9 +231,8 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
         f.setPointSizeF(10);
         f.setWeight(QFont::DemiBold);
         text->setFont(f);
-        text->setStyleSheet(QStringLiteral("color: #D30D0D;"));
         er->addWidget(text, 1);
-        column->addSpacing(4);
+        column->addSpacing(space.xs);
         column->addWidget(errorBox_);
     }
     if (form) form->add(this);
@@ -263,17 +265,10 @@ AppFormField::AppFormField(Options o, FormScope* form, QWidget* parent) : QWidge
     const auto& t = theme::current();
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("formFieldFrame"));
-    QColor fill = options_.enabled ? QColor(Qt::white) : QColor::fromRgba(0xFFDEE4F8);
-    if (!options_.enabled) fill.setAlphaF(0.4);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#formFieldFrame { background: %1; border-radius: %2px; border: 1px solid %3; }")
-            .arg(fill.name(QColor::HexArgb))
-            .arg(t.inputRadius)
-            .arg(t.inputOutline.name(QColor::HexArgb)) +
-        fieldsEditorCss(Qt::transparent, t.inputHint));
+    fieldsMark(frame, "disabled", !options_.enabled);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(t.inputPadLeft, t.inputPadTop - 2, t.inputPadRight - 6, t.inputPadBottom - 2);
-    row->setSpacing(4);
+    row->setSpacing(t.space.xs);
     if (options_.prefixIcon) row->addWidget(options_.prefixIcon);
     editor_ = fieldsEditorFor(options_, frame);
     editor_->setObscured(options_.obscureText);
@@ -303,7 +298,6 @@ AppFormField::AppFormField(Options o, FormScope* form, QWidget* parent) : QWidge
     QFont ef = fieldsBodyFont();
     ef.setPointSizeF(10);
     error_->setFont(ef);
-    error_->setStyleSheet(QStringLiteral("color: #D30D0D; padding-top: 4px;"));
     error_->hide();
     column->addWidget(error_);
 
@@ -364,9 +358,10 @@ CustomTextFormField::CustomTextFormField(Options o, FormScope* form, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* label = new FieldLabel(options_.label, false, theme::TextStyle{12, 700, 0}, {}, this);
-    label->setLabelColor(QColor::fromRgba(0xFF092899));
+    theme::follow(label, [label] { label->setLabelColor(theme::current().heading); });
     column->addWidget(label);
-    column->addSpacing(8);
+    const theme::Spacing& space = theme::current().space;
+    column->addSpacing(space.sm);
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("customFieldFrame"));
     auto* frameColumn = new QVBoxLayout(frame_);
@@ -374,13 +369,11 @@ CustomTextFormField::CustomTextFormField(Options o, FormScope* form, QWidget* pa
     frameColumn->setSpacing(0);
     auto* inputBox = new QFrame(frame_);
     inputBox->setObjectName(QStringLiteral("customFieldInput"));
-    inputBox->setStyleSheet(QStringLiteral("QFrame#customFieldInput { background: white; border-radius: 8px; border: 1px solid #DEE4F8; }") +
-                            fieldsEditorCss(Qt::white, theme::current().inputHint));
     auto* row = new QHBoxLayout(inputBox);
-    row->setContentsMargins(0, 0, 14, 0);
+    row->setContentsMargins(0, 0, space.md + space.xxs, 0);
     row->setSpacing(0);
     if (options_.icon) row->addWidget(options_.icon);
-    row->addSpacing(14);
+    row->addSpacing(space.md + space.xxs);
     editor_ = new FieldEditor(1, inputBox);
     editor_->setFormatters(options_.inputFormatters);
     editor_->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -390,12 +383,12 @@ CustomTextFormField::CustomTextFormField(Options o, FormScope* form, QWidget* pa
     frameColumn->addWidget(inputBox);
     errorRow_ = new QWidget(frame_);
     auto* er = new QHBoxLayout(errorRow_);
-    er->setContentsMargins(13, 5, 13, 5);
-    er->setSpacing(10);
-    er->addWidget(new AppGlyph(Glyph::errorOutline, 19, Qt::white, errorRow_));
+    er->setContentsMargins(space.md + space.hairline, space.xs + space.hairline, space.md + space.hairline,
+                           space.xs + space.hairline);
+    er->setSpacing(space.m);
+    er->addWidget(new AppGlyph(Glyph::errorOutline, 19, &theme::Tokens::onBadge, errorRow_));
     errorLabel_ = new QLabel(errorRow_);
     errorLabel_->setObjectName(QStringLiteral("customFieldError"));
-    errorLabel_->setStyleSheet(QStringLiteral("color: white;"));
     er->addWidget(errorLabel_, 1);
     frameColumn->addWidget(errorRow_);
     column->addWidget(frame_);
@@ -408,8 +401,7 @@ void CustomTextFormField::setErrorText(const QString& text) {
     const bool has = !text.isEmpty();
     errorLabel_->setText(text);
     errorRow_->setVisible(has);
-    frame_->setStyleSheet(has ? QStringLiteral("QFrame#customFieldFrame { background: #D30D0D; border-radius: 8px; padding-bottom: 5px; }")
-                              : QStringLiteral("QFrame#customFieldFrame { background: transparent; }"));
+    fieldsMark(frame_, "invalid", has);
 }
 
 std::optional<QString> CustomTextFormField::validate() {
@@ -434,7 +426,7 @@ AppRegNumFormField::AppRegNumFormField(TextController* controller, InputFormatte
     prefix->setFixedSize(152, 48);
     auto* row = new QHBoxLayout(prefix);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
+    row->setSpacing(theme::current().space.lg);
     left_ = makeLetterBox(true);
     right_ = makeLetterBox(false);
     left_->setParent(prefix);
@@ -466,7 +458,6 @@ QLineEdit* AppRegNumFormField::makeLetterBox(bool left) {
     box->setPlaceholderText(QStringLiteral("A"));
     box->setFont(theme::fontFor(theme::current(), theme::current().bodyMedium));
     box->setTextMargins(0, 18 - 14, 0, 18 - 14);
-    box->setStyleSheet(QStringLiteral("QLineEdit { background: #F6F8FE; border: 1px solid #DEE4F8; border-radius: 6px; }"));
     connect(box, &QLineEdit::textChanged, this, [this, box, left](const QString& text) {
         const QString kept = text.size() < 2 ? text.toUpper() : text.left(1).toUpper();
         if (kept != text) {

@@ -16,9 +16,9 @@ namespace his {
 namespace {
 
 void appWidgetsShadow(QPainter& p, const QRectF& r, qreal radius) {
-    // Elevation 4 in the shadow colour 0x370C33C0: a few widening, fading layers.
+    // Elevation 4 in the shadow colour: a few widening, fading layers.
     for (int i = 4; i >= 1; --i) {
-        QColor c = QColor::fromRgba(0x370C33C0);
+        QColor c = theme::current().shadow;
         c.setAlphaF(c.alphaF() * 0.22 * (5 - i) / 4.0);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -32,13 +32,14 @@ AppCard::AppCard(QWidget* child, const QString& title, QWidget* action, QMargins
     : QFrame(parent), child_(child) {
     setObjectName(QStringLiteral("appCard"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(2, 1, 2, 5);
+    const theme::Spacing& space = theme::current().space;
+    column->setContentsMargins(space.xxs, space.hairline, space.xxs, space.xs + space.hairline);
     column->setSpacing(0);
     if (!title.isEmpty()) {
         titleRow_ = new QWidget(this);
         titleRow_->setObjectName(QStringLiteral("cardTitleRow"));
         auto* row = new QHBoxLayout(titleRow_);
-        row->setContentsMargins(16, 8, 16, 8);
+        row->setContentsMargins(theme::cardPadding());
         auto* label = new QLabel(title, titleRow_);
         label->setObjectName(QStringLiteral("cardTitle"));
         label->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
@@ -46,9 +47,8 @@ AppCard::AppCard(QWidget* child, const QString& title, QWidget* action, QMargins
         row->addStretch(1);
         if (action) row->addWidget(action);
         column->addWidget(titleRow_);
-        auto* line = new AppDivider(1, this);
+        auto* line = new AppDivider(1, this, &theme::Tokens::border);
         line->setObjectName(QStringLiteral("cardDivider"));
-        line->setStyleSheet(QStringLiteral("background: #DEE4F8;"));
         column->addWidget(line);
     }
     auto* body = new QVBoxLayout;
@@ -61,9 +61,10 @@ void AppCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -5);
-    appWidgetsShadow(p, r, 8);
+    const qreal radius = theme::current().radius.lg;
+    appWidgetsShadow(p, r, radius);
     p.setBrush(theme::current().card);
-    p.drawRoundedRect(r, 8, 8);
+    p.drawRoundedRect(r, radius, radius);
 }
 
 AppSvg::AppSvg(const QString& asset, int width, int height, std::optional<QColor> colorFilter, QWidget* parent)
@@ -93,14 +94,16 @@ void AppSvg::paintEvent(QPaintEvent*) {
     p.drawImage(rect(), image);
 }
 
-AppDivider::AppDivider(int height, QWidget* parent) : QFrame(parent) {
+AppDivider::AppDivider(int height, QWidget* parent, Role role) : QFrame(parent) {
     setObjectName(QStringLiteral("appDivider"));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(0xFFDEE3F8));
-    setPalette(pal);
+    theme::follow(this, [this, role] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, theme::current().*role);
+        setPalette(pal);
+    });
 }
 
 AppCircleAvatar::AppCircleAvatar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
@@ -123,9 +126,10 @@ void AppCircleAvatar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF outer(0, 0, options_.size, options_.size);
     const qreal bw = options_.borderWidth;
+    const auto& t = theme::current();
     if (bw > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(options_.borderColor);
+        p.setBrush(options_.borderColor.value_or(t.accent));
         p.drawEllipse(outer);
     }
     const QRectF inner = outer.adjusted(bw + 1, bw + 1, -bw - 1, -bw - 1);
@@ -137,9 +141,9 @@ void AppCircleAvatar::paintEvent(QPaintEvent*) {
         p.drawPixmap(inner.toRect(), pixmap_.scaled(inner.size().toSize(), Qt::KeepAspectRatioByExpanding,
                                                     Qt::SmoothTransformation));
     } else {  // no picture: a neutral silhouette
-        p.fillRect(inner, QColor::fromRgba(0xFFEBF1FF));
+        p.fillRect(inner, t.chipFill);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0xFFB4C2EC));
+        p.setBrush(t.chipMark);
         const qreal s = inner.width();
         p.drawEllipse(QPointF(inner.center().x(), inner.top() + s * .38), s * .18, s * .18);
         p.drawEllipse(QPointF(inner.center().x(), inner.bottom() + s * .05), s * .36, s * .3);
@@ -148,11 +152,11 @@ void AppCircleAvatar::paintEvent(QPaintEvent*) {
     if (options_.showBadge) {
         const qreal b = options_.badgeSize;
         const QRectF badge(outer.right() - b, outer.bottom() - b, b, b);
-        p.setPen(QPen(Qt::white, 1));
-        p.setBrush(QColor::fromRgba(0xFF2DC0E5));
+        p.setPen(QPen(t.onBadge, 1));
+        p.setBrush(t.inputFocus);
         p.drawEllipse(badge.adjusted(.5, .5, -.5, -.5));
         const qreal g = b - 4;
-        Glyph::paint(p, QRectF(badge.center().x() - g / 2, badge.center().y() - g / 2, g, g), Glyph::badge, Qt::white);
+        Glyph::paint(p, QRectF(badge.center().x() - g / 2, badge.center().y() - g / 2, g, g), Glyph::badge, t.onBadge);
     }
 }
 
@@ -207,24 +211,31 @@ PaymentStatus::PaymentStatus(const QString& text, const QColor& color, const QCo
     : QLabel(text, parent) {
     setObjectName(QStringLiteral("paymentStatus"));
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setContentsMargins(1, 4, 1, 4);
-    setStyleSheet(QStringLiteral("QLabel#paymentStatus { background: %1; color: %2; border-radius: 4px;"
-                                 " padding: 0px 8px; font-weight: 500; }")
-                      .arg(color.name(QColor::HexArgb), textColor.name(QColor::HexArgb)));
+    const auto& t = theme::current();
+    setContentsMargins(theme::margins(t.space.hairline, t.space.xs));
+    // The chip's colours are the caller's (status data); only its shape comes from the theme.
+    setStyleSheet(QStringLiteral("QLabel#paymentStatus { background: %1; color: %2; border-radius: %3px;"
+                                 " padding: 0px %4px; font-weight: 500; }")
+                      .arg(theme::css(color), theme::css(textColor))
+                      .arg(t.radius.sm)
+                      .arg(t.space.sm));
 }
 
 ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroundColor,
                      std::optional<QColor> textColor, std::optional<double> fontSize, QWidget* parent)
     : QLabel(text.value_or(QString()), parent) {
     setObjectName(QStringLiteral("colorCard"));
-    const auto& t = theme::current();
-    QFont f = theme::fontFor(t, t.labelSmall);
-    f.setWeight(QFont::DemiBold);
-    if (fontSize) f.setPointSizeF(*fontSize);
-    setFont(f);
-    setStyleSheet(QStringLiteral("QLabel#colorCard { background: %1; color: %2; border-radius: 4px; padding: 5px; }")
-                      .arg(backgroundColor.name(QColor::HexArgb),
-                           textColor.value_or(t.text).name(QColor::HexArgb)));
+    theme::follow(this, [this, backgroundColor, textColor, fontSize] {
+        const auto& t = theme::current();
+        QFont f = theme::fontFor(t, t.labelSmall);
+        f.setWeight(QFont::DemiBold);
+        if (fontSize) f.setPointSizeF(*fontSize);
+        setFont(f);
+        setStyleSheet(QStringLiteral("QLabel#colorCard { background: %1; color: %2; border-radius: %3px; padding: %4px; }")
+                          .arg(theme::css(backgroundColor), theme::css(textColor.value_or(t.text)))
+                          .arg(t.radius.sm)
+                          .arg(t.space.xs + t.space.hairline));
+    });
 }
 
 } // namespace his

@@ -11,6 +11,8 @@
 #include <QMargins>
 #include <QPixmap>
 
+#include "ui/theme/theme.h"
+
 class QSvgRenderer;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -24,7 +26,7 @@ class AppCard : public QFrame {
     Q_OBJECT
 public:
     explicit AppCard(QWidget* child = nullptr, const QString& title = {}, QWidget* action = nullptr,
-                     QMargins padding = QMargins(16, 8, 16, 8), QWidget* parent = nullptr);
+                     QMargins padding = theme::cardPadding(), QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
     bool hasTitleRow() const { return titleRow_ != nullptr; }
 
@@ -54,11 +56,13 @@ private:
     std::optional<QColor> tint_;
 };
 
-// A line of the given height filled with the divider grey, as wide as its parent.
+// A line of the given height in a colour of the theme (the tab-bar line unless told), as wide
+// as its parent; it follows theme changes.
 class AppDivider : public QFrame {
     Q_OBJECT
 public:
-    explicit AppDivider(int height = 1, QWidget* parent = nullptr);
+    using Role = QColor theme::Tokens::*;
+    explicit AppDivider(int height = 1, QWidget* parent = nullptr, Role role = &theme::Tokens::tabBarBorder);
 };
 
 // A round picture inside an optional round border, with an optional badge at the bottom right.
@@ -68,7 +72,7 @@ class AppCircleAvatar : public QWidget {
 public:
     struct Options {
         QString image;
-        QColor borderColor = QColor::fromRgba(0xFF21C7F1);
+        std::optional<QColor> borderColor;  // none: the theme's accent
         double borderWidth = 0;
         bool showBadge = false;
         double size = 36;

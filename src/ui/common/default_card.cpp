@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/theme/theme.h"
+
 namespace his {
 
 DefaultCard::DefaultCard(QWidget* content, std::optional<int> width, std::optional<int> height, QMargins padding,
@@ -18,18 +20,19 @@ DefaultCard::DefaultCard(QWidget* content, std::optional<int> width, std::option
     if (content) layout->addWidget(content);
     // The shadow is drawn around the card, outside its own rectangle.
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor::fromRgba(0x370C33C0));
+    shadow->setBlurRadius(theme::current().space.lg);
+    shadow->setOffset(0, theme::current().space.xxs);
+    theme::follow(shadow, [shadow] { shadow->setColor(theme::current().shadow); });
     setGraphicsEffect(shadow);
 }
 
 void DefaultCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(0xFFF0F3FC), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const auto& t = theme::current();
+    p.setPen(QPen(t.cardBorder, 1));
+    p.setBrush(t.surface);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.radius.lg, t.radius.lg);
 }
 
 } // namespace his

@@ -40,24 +40,27 @@ protected:
 
 } // namespace
 
+namespace {
+// The title's side inset, one pixel past the body's scale step.
+constexpr int kDialogTitleInset = 33;
+} // namespace
+
 DivavEduvAlertDialog::DivavEduvAlertDialog(QWidget* parent, const QString& title) : ModalSurface(parent) {
     setObjectName(QStringLiteral("divavEduvAlertDialog"));
     const auto& t = theme::current();
-    panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: %2px; }")
-                               .arg(t.dialog.name(QColor::HexArgb))
-                               .arg(t.dialogRadius));
+    panel()->setProperty("kind", QStringLiteral("dialog"));
 
     auto* titleArea = new QWidget(panel());
     titleArea->setObjectName(QStringLiteral("dialogTitleArea"));
     auto* titleColumn = new QVBoxLayout(titleArea);
-    titleColumn->setContentsMargins(33, 8, 33, 8);
+    titleColumn->setContentsMargins(theme::margins(kDialogTitleInset, t.space.sm));
     auto* titleRow = new QHBoxLayout;
     title_ = new QLabel(title, titleArea);
     title_->setObjectName(QStringLiteral("dialogTitle"));
     title_->setFont(theme::fontFor(t, t.titleMedium));
     titleRow->addWidget(title_, 1);
     auto* close = new AppIconButton(Glyph::cross, [this] { leave(); },
-                                    AppIconButton::Options{QColor::fromRgba(0xFF2B4399), 18, 32, 32, {}}, titleArea);
+                                    AppIconButton::Options{std::nullopt, 18, 32, 32, {}, &theme::Tokens::primaryTone}, titleArea);
     close->setObjectName(QStringLiteral("dialogClose"));
     titleRow->addWidget(close);
     titleColumn->addLayout(titleRow);
@@ -66,7 +69,7 @@ DivavEduvAlertDialog::DivavEduvAlertDialog(QWidget* parent, const QString& title
     panelLayout()->addWidget(titleArea);
 
     paddingLayout_ = new QVBoxLayout;
-    paddingLayout_->setContentsMargins(24, 6, 24, 24);
+    paddingLayout_->setContentsMargins(t.space.xl, t.space.s, t.space.xl, t.space.xl);
     bodyBox_ = new QWidget(panel());
     bodyBox_->setObjectName(QStringLiteral("dialogBodyBox"));
     auto* stack = new QVBoxLayout(bodyBox_);
@@ -77,21 +80,15 @@ DivavEduvAlertDialog::DivavEduvAlertDialog(QWidget* parent, const QString& title
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 8px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: #C5CCE6; border-radius: 4px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("dialogContent"));
     content->setAutoFillBackground(false);
     bodyLayout_ = new QVBoxLayout(content);
-    bodyLayout_->setContentsMargins(0, 0, 8, 0);
+    bodyLayout_->setContentsMargins(0, 0, t.space.sm, 0);
     bodyLayout_->setSpacing(0);
     bodyLayout_->setAlignment(Qt::AlignTop);
-    auto* line = new AppDivider(1, content);
-    line->setStyleSheet(QStringLiteral("background: #DEE4F8;"));
-    bodyLayout_->addWidget(line);
-    bodyLayout_->addSpacing(16);
+    bodyLayout_->addWidget(new AppDivider(1, content, &theme::Tokens::border));
+    bodyLayout_->addSpacing(t.space.lg);
     scroll_->setWidget(content);
     stack->addWidget(scroll_);
     busy_ = new DialogBusyLayer(bodyBox_);
@@ -101,8 +98,8 @@ DivavEduvAlertDialog::DivavEduvAlertDialog(QWidget* parent, const QString& title
     actionRow_ = new QWidget(panel());
     actionRow_->setObjectName(QStringLiteral("dialogActions"));
     actionLayout_ = new QHBoxLayout(actionRow_);
-    actionLayout_->setContentsMargins(24, 0, 24, 24);
-    actionLayout_->setSpacing(8);
+    actionLayout_->setContentsMargins(t.space.xl, 0, t.space.xl, t.space.xl);
+    actionLayout_->setSpacing(t.space.sm);
     actionLayout_->addStretch(1);
     actionRow_->hide();
     panelLayout()->addWidget(actionRow_);

@@ -25,7 +25,6 @@ FieldLabel::FieldLabel(const QString& label, bool required, std::optional<theme:
     setObjectName(QStringLiteral("fieldLabel"));
     const auto& t = theme::current();
     theme::TextStyle s = style.value_or(theme::TextStyle{10, 600, t.bodySmall.spacing});
-    color_ = t.text;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -36,16 +35,16 @@ FieldLabel::FieldLabel(const QString& label, bool required, std::optional<theme:
     text_->setTextFormat(Qt::RichText);
     row->addWidget(text_);
     if (!labelHint.isEmpty()) {
-        auto* icon = new AppGlyph(Glyph::help, 16, QColor::fromRgba(0xFF2B4399), this);
+        auto* icon = new AppGlyph(Glyph::help, 16, &theme::Tokens::primaryTone, this);
         icon->setObjectName(QStringLiteral("fieldLabelHelp"));
         icon->setToolTip(labelHint);
         help_ = icon;
-        row->addSpacing(4);
+        row->addSpacing(t.space.xs);
         row->addWidget(icon);
-        row->addSpacing(8);
+        row->addSpacing(t.space.sm);
     }
     row->addStretch(1);
-    relayout();
+    theme::follow(this, [this] { relayout(); });
 }
 
 void FieldLabel::setLabelColor(const QColor& color) {
@@ -84,9 +83,11 @@ void FieldLabel::relayout() {
         lines[1] = fm.elidedText(rest, Qt::ElideRight, avail - starW);
     }
     displayed_ = lines.join(QString());
+    const auto& t = theme::current();
     QString html = QStringLiteral("<span style=\"color:%1\">%2</span>")
-                       .arg(color_.name(QColor::HexArgb), displayed_.toHtmlEscaped());
-    if (required_) html += QStringLiteral("<span style=\"color:#D30D0D\"> *</span>");
+                       .arg(color_.value_or(t.text).name(QColor::HexArgb), displayed_.toHtmlEscaped());
+    if (required_)
+        html += QStringLiteral("<span style=\"color:%1\"> *</span>").arg(t.inputError.name(QColor::HexArgb));
     text_->setText(html);
 }
 

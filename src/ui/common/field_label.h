@@ -35,7 +35,7 @@ private:
     QString displayed_;
     QLabel* text_;
     QWidget* help_ = nullptr;
-    QColor color_;
+    std::optional<QColor> color_;  // none: the theme's text colour
 };
 
 } // namespace his

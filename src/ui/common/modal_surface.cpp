@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -17,11 +18,10 @@ ModalSurface::ModalSurface(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::WindowModal);
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setContentsMargins(theme::margins(theme::current().space.xl));
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("modalPanel"));
     panel_->setAutoFillBackground(true);
-    panel_->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: white; border-radius: 8px; }"));
     panelLayout_ = new QVBoxLayout(panel_);
     panelLayout_->setContentsMargins(0, 0, 0, 0);
     panelLayout_->setSpacing(0);
@@ -69,7 +69,7 @@ void ModalSurface::mousePressEvent(QMouseEvent* event) {
 
 void ModalSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+    p.fillRect(rect(), theme::current().scrim);
 }
 
 void ModalSurface::showEvent(QShowEvent* event) {

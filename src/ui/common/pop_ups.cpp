@@ -35,7 +35,7 @@ QLabel* popUpTitle(const QString& text, QWidget* parent) {
     label->setFont(popUpTitleFont());
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #2B4399;"));
+    label->setProperty("role", QStringLiteral("popupHeading"));
     return label;
 }
 
@@ -43,31 +43,38 @@ QLabel* popUpTitle(const QString& text, QWidget* parent) {
 QWidget* popUpCornerRow(ModalSurface* popup, bool visibleCross) {
     auto* row = new QWidget(popup->panel());
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(8, 8, 8, 0);
+    const int gap = theme::current().space.sm;
+    layout->setContentsMargins(gap, gap, gap, 0);
     layout->addStretch(1);
-    auto* close = new AppIconButton(Glyph::cross, [popup] { popup->leave(); },
-                                    AppIconButton::Options{visibleCross ? QColor::fromRgba(0xFF2B4399)
-                                                                        : QColor(Qt::transparent),
-                                                           18, 32, 32, {}},
-                                    row);
+    AppIconButton::Options options{std::nullopt, 18, 32, 32, {}, &theme::Tokens::primaryTone};
+    if (!visibleCross) options.color = QColor(Qt::transparent);
+    auto* close = new AppIconButton(Glyph::cross, [popup] { popup->leave(); }, options, row);
     close->setObjectName(QStringLiteral("popupClose"));
     layout->addWidget(close);
     return row;
 }
 
-AppSolidButton* popUpFilled(const QString& text, const QColor& color, QSize minimum, QWidget* parent) {
+using PopUpRole = QColor theme::Tokens::*;
+
+// A caller's colour wins; without one the button follows the theme's colour of `role`.
+AppSolidButton* popUpFilled(const QString& text, const std::optional<QColor>& color, QSize minimum, QWidget* parent,
+                            PopUpRole role = &theme::Tokens::primaryTone) {
     auto* b = new AppSolidButton(text, {}, parent);
-    b->setColor(color);
-    b->setTextStyle(ButtonTextStyle{popUpButtonFont(), Qt::white});
+    b->setColorRole(role);
+    if (color) b->setColor(*color);
+    b->setTextStyle(ButtonTextStyle{popUpButtonFont(), {}});
     b->setMinimumSize(minimum);
     return b;
 }
 
-AppOutlinedButton* popUpOutlined(const QString& text, const QColor& border, const QColor& label, QSize minimum,
-                                 QWidget* parent) {
+AppOutlinedButton* popUpOutlined(const QString& text, const std::optional<QColor>& border,
+                                 const std::optional<QColor>& label, QSize minimum, QWidget* parent,
+                                 PopUpRole borderRole, PopUpRole labelRole) {
     auto* b = new AppOutlinedButton(text, {}, parent);
-    b->setBorderColor(border);
-    b->setTextColor(label);
+    b->setBorderRole(borderRole);
+    b->setTextRole(labelRole);
+    if (border) b->setBorderColor(*border);
+    if (label) b->setTextColor(*label);
     b->setFont(popUpButtonFont());
     b->setMinimumSize(minimum);
     return b;
@@ -109,13 +116,14 @@ CustomSmallPopUp::CustomSmallPopUp(QWidget* parent, Options o) : ModalSurface(pa
     panel()->setMinimumWidth(360);
     panelLayout()->addWidget(popUpCornerRow(this, false));
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(24, 0, 24, 24);
-    column->setSpacing(12);
+    const theme::Spacing& space = theme::current().space;
+    column->setContentsMargins(space.xl, 0, space.xl, space.xl);
+    column->setSpacing(space.md);
     if (QWidget* pic = popupStatusPicture(o.iconKind, 72, panel())) column->addWidget(pic, 0, Qt::AlignHCenter);
     column->addWidget(popUpTitle(o.title, panel()));
     popUpContent(column, o.content);
     if (o.buttonLayout == 1) {
-        auto* b = popUpFilled(o.firstText, QColor::fromRgba(0xFF2B4399), QSize(150, 48), panel());
+        auto* b = popUpFilled(o.firstText, std::nullopt, QSize(150, 48), panel());
         b->setObjectName(QStringLiteral("popupConfirm"));
         b->setOnPressed([this, a = o.onConfirm]() -> QCoro::Task<void> {
             if (a) a(*this);
@@ -124,9 +132,9 @@ CustomSmallPopUp::CustomSmallPopUp(QWidget* parent, Options o) : ModalSurface(pa
         column->addWidget(b, 0, Qt::AlignHCenter);
     } else if (o.buttonLayout == 2) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        auto* cancel = popUpOutlined(o.firstText, QColor::fromRgba(0xFFDEE4F8), QColor::fromRgba(0xFF2B4399),
-                                     QSize(150, 48), panel());
+        row->setSpacing(space.m);
+        auto* cancel = popUpOutlined(o.firstText, std::nullopt, std::nullopt, QSize(150, 48), panel(),
+                                     &theme::Tokens::border, &theme::Tokens::primaryTone);
         cancel->setObjectName(QStringLiteral("popupCancel"));
         cancel->setOnPressed([this, a = o.onCancel] { if (a) a(*this); });
         auto* confirm = popUpFilled(o.secondText, o.secondColor, QSize(150, 48), panel());
@@ -149,8 +157,9 @@ CustomBigPopUp::CustomBigPopUp(QWidget* parent, Options o) : ModalSurface(parent
     panel()->setMinimumWidth(400);
     panelLayout()->addWidget(popUpCornerRow(this, true));
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(32, 0, 32, 32);
-    column->setSpacing(12);
+    const theme::Spacing& space = theme::current().space;
+    column->setContentsMargins(space.xxl, 0, space.xxl, space.xxl);
+    column->setSpacing(space.md);
     if (QWidget* pic = popupStatusPicture(o.iconKind.value_or(2), 72, panel()))
         column->addWidget(pic, 0, Qt::AlignHCenter);
     column->addWidget(popUpTitle(o.title, panel()));
@@ -162,11 +171,11 @@ CustomBigPopUp::CustomBigPopUp(QWidget* parent, Options o) : ModalSurface(parent
         co_return;
     });
     column->addWidget(confirm, 0, Qt::AlignHCenter);
-    column->addSpacing(-2);
+    column->addSpacing(-space.xxs);
     if (o.textCancel) {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        row->addWidget(new AppGlyph(Glyph::back, 16, QColor::fromRgba(0xFF2B4399), panel()));
+        row->addWidget(new AppGlyph(Glyph::back, 16, &theme::Tokens::primaryTone, panel()));
         auto* cancel = new AppTextButton(o.cancelText, [this, a = o.onCancel] { if (a) a(*this); }, panel());
         cancel->setObjectName(QStringLiteral("popupCancel"));
         QFont f = popUpButtonFont();
@@ -176,7 +185,8 @@ CustomBigPopUp::CustomBigPopUp(QWidget* parent, Options o) : ModalSurface(parent
         row->addStretch(1);
         column->addLayout(row);
     } else {
-        auto* cancel = popUpOutlined(o.cancelText, o.cancelColor, o.cancelColor, QSize(250, 48), panel());
+        auto* cancel = popUpOutlined(o.cancelText, o.cancelColor, o.cancelColor, QSize(250, 48), panel(),
+                                     &theme::Tokens::primaryTone, &theme::Tokens::primaryTone);
         cancel->setObjectName(QStringLiteral("popupCancel"));
         cancel->setOnPressed([this, a = o.onCancel] { if (a) a(*this); });
         column->addWidget(cancel, 0, Qt::AlignHCenter);
@@ -188,12 +198,10 @@ CustomBigRowPopUp::CustomBigRowPopUp(QWidget* parent, Options o) : ModalSurface(
     setObjectName(QStringLiteral("customBigRowPopUp"));
     panel()->setFixedSize(386, 380);
     const auto& t = theme::current();
-    panel()->setStyleSheet(QStringLiteral("QFrame#modalPanel { background: %1; border-radius: 8px; }")
-                               .arg(t.dialog.name(QColor::HexArgb)));
     panelLayout()->addWidget(popUpCornerRow(this, true));
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(0, 0, 0, t.space.xl);
+    column->setSpacing(t.space.md);
     if (QWidget* pic = popupStatusPicture(o.iconKind, 32, panel())) column->addWidget(pic, 0, Qt::AlignHCenter);
     auto* title = new QLabel(o.title, panel());
     title->setObjectName(QStringLiteral("popupTitle"));
@@ -203,11 +211,13 @@ CustomBigRowPopUp::CustomBigRowPopUp(QWidget* parent, Options o) : ModalSurface(
     if (o.content) column->addWidget(o.content, 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(56, 0, 56, 0);
-    auto* cancel = popUpOutlined(o.cancelText, o.cancelColor, o.cancelColor, QSize(113, 48), panel());
+    const int inset = t.space.xxxl + t.space.sm;
+    row->setContentsMargins(inset, 0, inset, 0);
+    auto* cancel = popUpOutlined(o.cancelText, o.cancelColor, o.cancelColor, QSize(113, 48), panel(),
+                                 &theme::Tokens::danger, &theme::Tokens::danger);
     cancel->setObjectName(QStringLiteral("popupCancel"));
     cancel->setOnPressed([this, a = o.onCancel] { if (a) a(*this); });
-    auto* confirm = popUpFilled(o.confirmText, o.confirmColor, QSize(113, 48), panel());
+    auto* confirm = popUpFilled(o.confirmText, o.confirmColor, QSize(113, 48), panel());  // brand unless told
     confirm->setObjectName(QStringLiteral("popupConfirm"));
     confirm->setOnPressed([this, a = o.onConfirm]() -> QCoro::Task<void> {
         if (a) a(*this);
@@ -225,12 +235,13 @@ CustomPopUp::CustomPopUp(QWidget* parent, Options o) : ModalSurface(parent) {
     panel()->setMinimumWidth(360);
     panelLayout()->addWidget(popUpCornerRow(this, true));
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(24, 0, 24, 24);
-    column->setSpacing(12);
+    const theme::Spacing& space = theme::current().space;
+    column->setContentsMargins(space.xl, 0, space.xl, space.xl);
+    column->setSpacing(space.md);
     column->addWidget(popUpTitle(o.title, panel()));
     popUpContent(column, o.content);
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(space.lg);
     row->addStretch(1);
     auto* clear = new AppOutlinedButton(o.clearText.isEmpty() ? translate("Clear") : o.clearText,
                                         [this, a = o.onClear] { if (a) a(*this); }, panel());
@@ -260,8 +271,8 @@ AppAlertDialog::AppAlertDialog(QWidget* parent, Options o) : ModalSurface(parent
     setObjectName(QStringLiteral("appAlertDialog"));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout;
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(theme::margins(t.space.xl, t.space.lg));
+    column->setSpacing(t.space.sm);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(o.title, panel());
     title->setObjectName(QStringLiteral("popupTitle"));
@@ -280,7 +291,7 @@ AppAlertDialog::AppAlertDialog(QWidget* parent, Options o) : ModalSurface(parent
     column->addWidget(box);
     column->addWidget(new AppDivider(1, panel()));
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(t.space.sm);
     row->addStretch(1);
     if (o.cancelAction) {
         auto* cancel = new AppOutlinedButton(o.cancelText.isEmpty() ? translate("Cancel") : o.cancelText,
@@ -290,7 +301,7 @@ AppAlertDialog::AppAlertDialog(QWidget* parent, Options o) : ModalSurface(parent
                                              },
                                              panel());
         cancel->setObjectName(QStringLiteral("popupCancel"));
-        cancel->setBorderColor(QColor::fromRgba(0xFFEAECF5));
+        cancel->setBorderRole(&theme::Tokens::outlineSoft);
         row->addWidget(cancel);
     }
     if (o.submitAction) {

@@ -31,7 +31,7 @@ public:
         int buttonLayout = 1;  // 0 none, 1 one filled button, 2 outlined + filled
         QString firstText;
         QString secondText;     // required in layout 2
-        QColor secondColor = QColor::fromRgba(0xFF2B4399);
+        std::optional<QColor> secondColor;  // none: the theme's brand colour
         PopupAction onConfirm;  // the filled button
         PopupAction onCancel;   // the outlined button of layout 2
     };
@@ -47,9 +47,9 @@ public:
         QWidget* content = nullptr;
         std::optional<int> iconKind = 2;
         QString confirmText;
-        QColor confirmColor = QColor::fromRgba(0xFF2B4399);
+        std::optional<QColor> confirmColor;  // none: the theme's brand colour
         QString cancelText;
-        QColor cancelColor = QColor::fromRgba(0xFF2B4399);
+        std::optional<QColor> cancelColor;   // none: the theme's brand colour
         bool textCancel = false;
         PopupAction onConfirm, onCancel;
     };
@@ -64,9 +64,9 @@ public:
         QWidget* content = nullptr;
         std::optional<int> iconKind = 1;
         QString cancelText;
-        QColor cancelColor = QColor::fromRgba(0xFFF45252);
+        std::optional<QColor> cancelColor;   // none: the theme's danger colour
         QString confirmText;
-        QColor confirmColor = QColor::fromRgba(0xFF2B4399);
+        std::optional<QColor> confirmColor;  // none: the theme's brand colour
         PopupAction onConfirm, onCancel;
     };
     CustomBigRowPopUp(QWidget* parent, Options options);

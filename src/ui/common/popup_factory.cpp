@@ -77,7 +77,6 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* parent, const QString
     o.buttonLayout = 2;
     o.firstText = translate("No");
     o.secondText = translate("Yes");
-    o.secondColor = QColor::fromRgba(0xFF2B4399);
     o.onCancel = [](ModalSurface& p) { p.leave(false); };
     o.onConfirm = [](ModalSurface& p) { p.leave(true); };
     co_return co_await showModalBool(new CustomSmallPopUp(parent, std::move(o)));

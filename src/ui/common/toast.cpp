@@ -29,15 +29,21 @@ int ToastMessage::height() const {
     return messages.isEmpty() ? 70 : 70 + 15 * int(description.size());
 }
 
-QColor toastTint(ToastType type) {
-    static const QRgb tints[] = {0xFFEBF1FF, 0xFFD2FBF8, 0xFFFEF7EC, 0xFFFEF5F5};
-    return QColor::fromRgba(tints[int(type)]);
+namespace {
+const theme::StatusColor& toastStatus(ToastType type) {
+    const auto& t = theme::current();
+    switch (type) {
+    case ToastType::success: return t.positive;
+    case ToastType::warning: return t.caution;
+    case ToastType::error: return t.negative;
+    case ToastType::info: break;
+    }
+    return t.info;
 }
+} // namespace
 
-QColor toastAccent(ToastType type) {
-    static const QRgb accents[] = {0xFF477EEB, 0xFF006A60, 0xFFED7002, 0xFFD30D0D};
-    return QColor::fromRgba(accents[int(type)]);
-}
+QColor toastTint(ToastType type) { return toastStatus(type).tint; }
+QColor toastAccent(ToastType type) { return toastStatus(type).accent; }
 
 std::vector<ToastMessage>& ToastMessages::messages() {
     static std::vector<ToastMessage> list;
@@ -62,7 +68,7 @@ ToastWidget::ToastWidget(QWidget* window)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll_->setProperty("role", QStringLiteral("clearScroll"));
     auto* content = new QWidget;
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(0, 0, 0, 0);
@@ -118,27 +124,25 @@ void ToastWidget::addMessage(ToastMessage message) {
 
 QWidget* ToastWidget::buildTile(const ToastMessage& message) {
     const auto& t = theme::current();
-    const QColor tint = toastTint(message.type), accent = toastAccent(message.type);
+    const QColor accent = toastAccent(message.type);
+    // The box and texts take the colours of their kind from the stylesheet's toast rules.
     auto* margin = new QWidget;
     margin->setObjectName(QStringLiteral("toastTile"));
     margin->setProperty("toastType", toString(message.type));
     margin->setFocusPolicy(Qt::NoFocus);
     auto* marginLayout = new QVBoxLayout(margin);
-    marginLayout->setContentsMargins(8, 8, 8, 8);
+    marginLayout->setContentsMargins(theme::margins(t.space.sm));
     auto* box = new QFrame(margin);
     box->setObjectName(QStringLiteral("toastBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#toastBox { background: %1; border-radius: 8px; }")
-                           .arg(tint.name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(2);
+    column->setContentsMargins(theme::margins(t.space.sm));
+    column->setSpacing(t.space.xxs);
     auto* row = new QHBoxLayout;
     auto* headline = new QLabel(message.description, box);
     headline->setObjectName(QStringLiteral("toastHeadline"));
     headline->setTextFormat(Qt::PlainText);
     headline->setWordWrap(true);
     headline->setFont(theme::fontFor(t, t.titleMedium));
-    headline->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
     row->addWidget(headline, 1);
     const std::uint64_t id = message.id;
     auto* close = new AppIconButton(Glyph::cross, [this, id] { closeMessage(id); },
@@ -152,9 +156,8 @@ QWidget* ToastWidget::buildTile(const ToastMessage& message) {
         detail->setObjectName(QStringLiteral("toastDetail"));
         detail->setTextFormat(Qt::PlainText);
         detail->setWordWrap(true);
-        detail->setContentsMargins(8, 0, 0, 0);
+        detail->setContentsMargins(t.space.sm, 0, 0, 0);
         detail->setFont(theme::fontFor(t, t.bodySmall));
-        detail->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
         column->addWidget(detail);
     }
     marginLayout->addWidget(box);

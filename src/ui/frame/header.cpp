@@ -17,17 +17,25 @@
 
 namespace his {
 
+namespace {
+// The header's own geometry: the patient field's drop from the top, the gaps between the icons.
+constexpr int kHeaderFieldDrop = 13;
+constexpr int kHeaderIconGap = 30;
+constexpr int kHeaderProfileGap = 35;
+} // namespace
+
 Header::Header(QWidget* parent) : QWidget(parent) {
     holder_.loadFailedRequests();
     setObjectName(QStringLiteral("header"));
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 16, 0);
+    const theme::Spacing& space = theme::current().space;
+    row->setContentsMargins(space.lg, 0, space.lg, 0);
     row->setSpacing(0);
 
     patientField_ = new AppPatientField(this);
     auto* fieldColumn = new QVBoxLayout;
-    fieldColumn->setContentsMargins(0, 13, 0, 0);
+    fieldColumn->setContentsMargins(0, kHeaderFieldDrop, 0, 0);
     fieldColumn->addWidget(patientField_, 0, Qt::AlignTop);
     fieldColumn->addStretch(1);
     row->addLayout(fieldColumn);
@@ -35,7 +43,7 @@ Header::Header(QWidget* parent) : QWidget(parent) {
 
     if (const int failedCount = holder_.failedRequestCount(); failedCount > 0) {
         AppIconButton::Options options;
-        options.color = QColor::fromRgba(0xFF2B4399);
+        options.colorRole = &theme::Tokens::primaryTone;
         options.iconSize = 24;
         failedButton_ = new AppIconButton(
             Glyph::errorOutline,
@@ -49,21 +57,19 @@ Header::Header(QWidget* parent) : QWidget(parent) {
         f.setPointSizeF(7.5);
         f.setBold(true);
         badge->setFont(f);
-        const int side = qMax(16, badge->fontMetrics().horizontalAdvance(badge->text()) + 6);
+        const int side = qMax(16, badge->fontMetrics().horizontalAdvance(badge->text()) + space.s);
         badge->setFixedSize(side, 16);
-        badge->setStyleSheet(QStringLiteral("QLabel#failedRequestBadge { background: #F44336; color: white; "
-                                            "border-radius: 8px; padding: 0px; }"));
         badge->move(failedButton_->width() - side, 0);
         row->addWidget(failedButton_, 0, Qt::AlignVCenter);
     }
 
-    row->addSpacing(30);
+    row->addSpacing(kHeaderIconGap);
     messenger_ = new MessengerListWidget(this);
     row->addWidget(messenger_, 0, Qt::AlignVCenter);
-    row->addSpacing(30);
+    row->addSpacing(kHeaderIconGap);
     notifications_ = new NotificationListWidget(this);
     row->addWidget(notifications_, 0, Qt::AlignVCenter);
-    row->addSpacing(35);
+    row->addSpacing(kHeaderProfileGap);
     profileSlot_ = new QWidget(this);
     profileSlot_->setObjectName(QStringLiteral("profileMenuSlot"));
     auto* slotLayout = new QHBoxLayout(profileSlot_);

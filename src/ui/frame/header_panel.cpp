@@ -89,7 +89,7 @@ namespace header_panel {
 
 AppIconButton* button(unsigned glyph, const char* objectName, std::function<void()> onTap, QWidget* parent) {
     AppIconButton::Options options;
-    options.color = QColor::fromRgba(0xFF2B4399);
+    options.colorRole = &theme::Tokens::primaryTone;
     options.iconSize = 24;
     auto* b = new AppIconButton(glyph, std::move(onTap), options, parent);
     b->setObjectName(QString::fromLatin1(objectName));
@@ -104,7 +104,7 @@ Body body(const char* headingName, const QMargins& headingMargins) {
     parts.column->setSpacing(0);
     parts.headingRow = new QHBoxLayout;
     parts.headingRow->setContentsMargins(headingMargins);
-    parts.headingRow->setSpacing(8);
+    parts.headingRow->setSpacing(theme::current().space.sm);
     parts.heading = new QLabel(parts.widget);
     parts.heading->setObjectName(QString::fromLatin1(headingName));
     parts.heading->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
@@ -122,7 +122,7 @@ QScrollArea* tileList(const char* objectName, QWidget* parent, const QMargins& m
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setProperty("role", QStringLiteral("clearScroll"));
     auto* list = new QWidget;
     tiles = new QVBoxLayout(list);
     tiles->setContentsMargins(margins);

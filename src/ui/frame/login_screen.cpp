@@ -60,10 +60,11 @@ void LoginScreen::buildContent() {
     content_->setObjectName(QStringLiteral("loginContent"));
     static_cast<QVBoxLayout*>(layout())->addWidget(content_);
     auto* page = new QVBoxLayout(content_);
-    page->setContentsMargins(24, 16, 24, 24);
+    const theme::Spacing& space = theme::current().space;
+    page->setContentsMargins(space.xl, space.lg, space.xl, space.xl);
     page->addLayout(buildTopBar(content_));
     auto* row = new QHBoxLayout;
-    row->setSpacing(48);
+    row->setSpacing(space.xxxl);
     page->addLayout(row, 1);
     row->addLayout(buildWelcomeHalf(content_), 1);
     auto* right = new QVBoxLayout;
@@ -76,7 +77,7 @@ void LoginScreen::buildContent() {
 QLayout* LoginScreen::buildTopBar(QWidget* parent) {
     auto* bar = new QHBoxLayout;
     AppIconButton::Options options;
-    options.color = QColor::fromRgba(0xFF2B4399);
+    options.colorRole = &theme::Tokens::primaryTone;
     options.iconSize = 30;
     options.width = options.height = 44;
     auto* back = new AppIconButton(Glyph::back, [] {
@@ -92,7 +93,7 @@ QLayout* LoginScreen::buildTopBar(QWidget* parent) {
 QLayout* LoginScreen::buildWelcomeHalf(QWidget* parent) {
     const theme::Tokens& tokens = theme::current();
     auto* half = new QVBoxLayout;
-    half->setSpacing(16);
+    half->setSpacing(tokens.space.lg);
     auto* picture = new QLabel(parent);
     picture->setObjectName(QStringLiteral("loginPicture"));
     const QPixmap art(assetPath(QStringLiteral("assets/images/welcome.png")));
@@ -103,13 +104,11 @@ QLayout* LoginScreen::buildWelcomeHalf(QWidget* parent) {
     greeting->setWordWrap(true);
     greeting->setAlignment(Qt::AlignCenter);
     greeting->setFont(theme::fontFor(tokens, tokens.headlineLarge));
-    greeting->setStyleSheet(QStringLiteral("color: #0A2999;"));
     auto* todayLabel = new QLabel(translate("today"), parent);
-    todayLabel->setStyleSheet(QStringLiteral("color: rgba(7,31,115,166);"));
+    todayLabel->setObjectName(QStringLiteral("loginToday"));
     auto* date = new QLabel(controller_.todayText(), parent);
     date->setObjectName(QStringLiteral("loginDate"));
     date->setFont(theme::fontFor(tokens, tokens.titleLarge));
-    date->setStyleSheet(QStringLiteral("color: #2B4399;"));
     half->addStretch();
     half->addWidget(picture);
     half->addWidget(greeting);
@@ -124,19 +123,17 @@ QWidget* LoginScreen::buildLoginCard(QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("loginCard"));
     card->setFixedSize(408, controller_.isClinical() ? 556 : 506);
-    card->setStyleSheet(QStringLiteral("#loginCard { background: white; border: 1px solid #F0F3FC; border-radius: 12px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(10, 41, 153, 28));
+    shadow->setBlurRadius(tokens.space.xl);
+    shadow->setOffset(0, tokens.space.xs);
+    theme::follow(shadow, [shadow] { shadow->setColor(theme::withAlpha(theme::current().primary, 28)); });
     card->setGraphicsEffect(shadow);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
+    column->setContentsMargins(theme::margins(tokens.space.xxl));
+    column->setSpacing(tokens.space.lg);
     auto* title = new QLabel(translate("login"), card);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setFont(theme::fontFor(tokens, tokens.headlineLarge));
-    title->setStyleSheet(QStringLiteral("color: #0A2999;"));
     column->addWidget(title);
     addCredentialFields(card, column);
     location_ = nullptr;
@@ -148,7 +145,6 @@ QWidget* LoginScreen::buildLoginCard(QWidget* parent) {
     loginButton_ = new AppSolidButton(translate("login"), [this]() -> QCoro::Task<void> { co_await controller_.tryLogin(); },
                                       card);
     loginButton_->setObjectName(QStringLiteral("loginButton"));
-    loginButton_->setColor(QColor::fromRgba(0xFF2B4399));
     loginButton_->setBox(std::nullopt, 40);
     column->addWidget(loginButton_);
     column->addStretch();

@@ -9,13 +9,13 @@
 namespace his {
 namespace {
 
-// The card of a sub-header: white, corner radius 8, black at 10 % one pixel below.
+// The card of a sub-header: the surface colour, corner radius 8, a soft line one pixel below.
 class SubHeaderCard : public QWidget {
 public:
     explicit SubHeaderCard(QWidget* content, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("subHeaderCard"));
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 1);
+        layout->setContentsMargins(0, 0, 0, theme::current().space.hairline);
         layout->addWidget(content);
     }
 
@@ -25,14 +25,16 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -1);
-        p.setBrush(QColor(0, 0, 0, 26));
-        p.drawRoundedRect(card.translated(0, 1), 8, 8);
-        p.setBrush(Qt::white);
-        p.drawRoundedRect(card, 8, 8);
+        const auto& t = theme::current();
+        const qreal radius = t.radius.lg;
+        p.setBrush(t.overlay);
+        p.drawRoundedRect(card.translated(0, 1), radius, radius);
+        p.setBrush(t.surface);
+        p.drawRoundedRect(card, radius, radius);
     }
 };
 
-// The pixel under the header: the header's shadow, black at 10 % over the background.
+// The pixel under the header: the header's shadow over the background.
 class HeaderShadowLine : public QWidget {
 public:
     explicit HeaderShadowLine(QWidget* parent) : QWidget(parent) {
@@ -41,7 +43,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 26)); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme::current().overlay); }
 };
 
 } // namespace
@@ -49,7 +51,7 @@ protected:
 SubHeader::SubHeader(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
     setObjectName(QStringLiteral("subHeader"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setContentsMargins(theme::margins(0, theme::current().space.sm));
     layout->setSpacing(0);
     if (!content) {
         layout->setContentsMargins(0, 0, 0, 0);

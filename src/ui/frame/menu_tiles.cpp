@@ -12,13 +12,12 @@
 #include "core/store/translator.h"
 #include "ui/common/tinted_svg.h"
 #include "ui/frame/switcher.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
 namespace {
 
-constexpr QRgb kMenuTileTitleColor = 0xFFE5F6FB;
-constexpr int kMenuTileRadius = 8;
 constexpr int kMenuTileIconBoxWidth = 28;
 constexpr int kMenuTileIconBoxHeight = 24;
 constexpr int kMenuGroupIndent = 12;
@@ -71,7 +70,7 @@ qreal MenuTileIcon::leftInset() const { return 2.0 + 6.0 * progress_; }
 void MenuTileIcon::paintEvent(QPaintEvent*) {
     if (asset_.isEmpty()) return;
     const QPixmap pixmap =
-        tintedSvgPixmap(asset_, QSize(kIconSize, kIconSize), Qt::white, devicePixelRatioF());
+        tintedSvgPixmap(asset_, QSize(kIconSize, kIconSize), theme::current().onSidebar, devicePixelRatioF());
     if (pixmap.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -82,7 +81,7 @@ void MenuTileIcon::paintEvent(QPaintEvent*) {
 // ---- MenuTileTitle ----
 
 MenuTileTitle::MenuTileTitle(const QString& text, const QFont& font, QWidget* parent)
-    : QWidget(parent), text_(text), font_(font), color_(QColor::fromRgba(kMenuTileTitleColor)) {
+    : QWidget(parent), text_(text), font_(font), color_(theme::current().sidebarText) {
     setObjectName(QStringLiteral("menuTileTitle"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -179,7 +178,7 @@ void MenuGroupArrow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(width() / 2.0, height() / 2.0);
     p.rotate(angle_);
-    QPen pen(QColor::fromRgba(kMenuTileTitleColor), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(theme::current().sidebarText, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     QPainterPath chevron;
     chevron.moveTo(-2.0, -4.5);
@@ -202,8 +201,9 @@ MenuListItemTile::MenuListItemTile(const SideBarMenuModel& entry, const QString&
 
     const QString translated = Translator::instance().tr(entry_.title);
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(6, 0, 6, 0);
-    row_->setSpacing(8);
+    const theme::Spacing& space = theme::current().space;
+    row_->setContentsMargins(space.s, 0, space.s, 0);
+    row_->setSpacing(space.sm);
     icon_ = new MenuTileIcon(iconAsset, !open_, this);
     icon_->setToolTip(translated);
     row_->addWidget(icon_, 0, Qt::AlignVCenter);
@@ -221,7 +221,8 @@ void MenuListItemTile::setState(bool selected, bool sidebarOpen, bool animated) 
     icon_->setCollapsedLayout(!open_, animated);
     titleSwitcher_->setOn(open_, animated);
     if (trailing_) trailing_->setOn(open_, animated);
-    title_->setColor(selected_ ? QColor(Qt::white) : QColor::fromRgba(kMenuTileTitleColor));
+    const auto& t = theme::current();
+    title_->setColor(selected_ ? t.sidebarSelectedText : t.sidebarText);
     if (repaint) update();
 }
 
@@ -239,16 +240,17 @@ Switcher* MenuListItemTile::setTrailing(QWidget* widget) {
 }
 
 void MenuListItemTile::paintEvent(QPaintEvent*) {
+    const auto& t = theme::current();
     QColor fill;
-    if (selected_) fill = QColor(0, 0, 0, 31);
-    else if (pressed_) fill = QColor(255, 255, 255, 36);
-    else if (hovered_) fill = QColor(255, 255, 255, 20);
+    if (selected_) fill = t.sidebarSelected;
+    else if (pressed_) fill = t.sidebarPressed;
+    else if (hovered_) fill = t.sidebarHover;
     else return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), kMenuTileRadius, kMenuTileRadius);
+    p.drawRoundedRect(QRectF(rect()), t.radius.lg, t.radius.lg);
 }
 
 void MenuListItemTile::enterEvent(QEnterEvent* event) {
@@ -291,7 +293,7 @@ SubMenuWidget::SubMenuWidget(const SideBarMenuModel& entry, const QString& selec
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(theme::current().space.xxs);
 
     const QString selected = selectedPath;
     header_ = new MenuListItemTile(entry_, sideBarEntryIcon(entry_), titleFont,
@@ -304,7 +306,7 @@ SubMenuWidget::SubMenuWidget(const SideBarMenuModel& entry, const QString& selec
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("subMenuEntries"));
     bodyLayout_ = new QVBoxLayout(body_);
-    bodyLayout_->setSpacing(2);
+    bodyLayout_->setSpacing(theme::current().space.xxs);
     for (const SideBarMenuModel& child : entry_.subMenu) {
         auto* tile = new MenuListItemTile(child, sideBarGroupEntryIcon(entry_, child), titleFont,
                                           QString::fromStdString(child.path) == selected, open_, body_);

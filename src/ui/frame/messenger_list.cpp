@@ -17,10 +17,8 @@
 namespace his {
 namespace {
 
-constexpr QRgb kMessengerBrand = 0xFF2B4399;
-
-QLabel* messengerLabel(const QString& text, double points, QFont::Weight weight, const QString& color,
-                       const char* name, QWidget* parent) {
+// The label's colour comes from the stylesheet's rule for its objectName.
+QLabel* messengerLabel(const QString& text, double points, QFont::Weight weight, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     QFont f = theme::fontFor(theme::current(), theme::current().bodyMedium);
@@ -28,7 +26,6 @@ QLabel* messengerLabel(const QString& text, double points, QFont::Weight weight,
     f.setWeight(weight);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
     return label;
 }
 
@@ -39,22 +36,20 @@ MessengerListTile::MessengerListTile(const MailChannel& channel, QWidget* parent
     setFixedSize(324, 64);
     const QString time = MessengerListWidget::writeTime(channel);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(4);
+    const theme::Spacing& space = theme::current().space;
+    column->setContentsMargins(theme::margins(space.md, space.sm));
+    column->setSpacing(space.xs);
     auto* upper = new QHBoxLayout;
     upper->addWidget(messengerLabel(QString::fromStdString(channel.name.value_or("")), 16, QFont::Medium,
-                                    QStringLiteral("#092899"), "messengerTileName", this),
+                                    "messengerTileName", this),
                      1);
-    upper->addWidget(messengerLabel(time, 12, QFont::Normal, QStringLiteral("#9E9E9E"), "messengerTileTime", this));
+    upper->addWidget(messengerLabel(time, 12, QFont::Normal, "messengerTileTime", this));
     column->addLayout(upper);
     auto* lower = new QHBoxLayout;
-    lower->addWidget(messengerLabel(time, 12, QFont::Normal, QStringLiteral("#A3071E73"), "messengerTileSubtitle",
-                                    this),
-                     1);
+    lower->addWidget(messengerLabel(time, 12, QFont::Normal, "messengerTileSubtitle", this), 1);
     auto* badge = new QWidget(this);
     badge->setObjectName(QStringLiteral("messengerTileBadge"));
     badge->setFixedSize(10, 10);
-    badge->setStyleSheet(QStringLiteral("background: #2B4399; border-radius: 5px;"));
     badge->setAttribute(Qt::WA_StyledBackground);
     lower->addWidget(badge, 0, Qt::AlignVCenter);
     column->addLayout(lower);
@@ -64,8 +59,9 @@ void MessengerListTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(0xFFF5F5F5));
-    p.drawRoundedRect(rect(), 12, 12);
+    const auto& t = theme::current();
+    p.setBrush(t.tileFill);
+    p.drawRoundedRect(rect(), t.radius.xl, t.radius.xl);
 }
 
 MessengerListWidget::MessengerListWidget(QWidget* parent) : QWidget(parent) {
@@ -75,12 +71,13 @@ MessengerListWidget::MessengerListWidget(QWidget* parent) : QWidget(parent) {
     button_ = header_panel::button(Glyph::chat, "chatButton", [this] { panel_->toggle(); }, this);
     layout->addWidget(button_);
 
-    const header_panel::Body parts = header_panel::body("chatHeading", QMargins(16, 12, 8, 12));
+    const theme::Spacing& space = theme::current().space;
+    const header_panel::Body parts = header_panel::body("chatHeading", QMargins(space.lg, space.md, space.sm, space.md));
     QWidget* body = parts.widget;
     heading_ = parts.heading;
-    parts.headingRow->insertWidget(0, new AppGlyph(Glyph::chat, 20, QColor::fromRgba(kMessengerBrand), body));
-    parts.headingRow->addWidget(new AppGlyph(Glyph::more, 20, QColor::fromRgba(kMessengerBrand), body));
-    auto* scroll = header_panel::tileList("chatScroll", body, QMargins(16, 8, 16, 8), 8, tiles_);
+    parts.headingRow->insertWidget(0, new AppGlyph(Glyph::chat, 20, &theme::Tokens::primaryTone, body));
+    parts.headingRow->addWidget(new AppGlyph(Glyph::more, 20, &theme::Tokens::primaryTone, body));
+    auto* scroll = header_panel::tileList("chatScroll", body, theme::cardPadding(), space.sm, tiles_);
     scroll->setFixedHeight(280);
     parts.column->addWidget(scroll);
     parts.column->addStretch(1);

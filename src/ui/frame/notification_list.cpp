@@ -20,8 +20,6 @@
 namespace his {
 namespace {
 
-constexpr QRgb kNotificationBrand = 0xFF2B4399;
-
 QFont notificationFont(double points, QFont::Weight weight) {
     QFont f = theme::fontFor(theme::current(), theme::current().bodyMedium);
     f.setPointSizeF(points);
@@ -37,18 +35,18 @@ NotificationListTile::NotificationListTile(NotificationItem item, QWidget* paren
     setObjectName(QStringLiteral("notificationListTile"));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(16);
+    const theme::Spacing& space = theme::current().space;
+    row->setContentsMargins(theme::cardPadding());
+    row->setSpacing(space.lg);
     auto* icon = new AppSvg(QStringLiteral("assets/svg/welcome/bed.svg"), 20, 20, std::nullopt, this);
     icon->setObjectName(QStringLiteral("notificationTileIcon"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(space.sm);
     auto* title = new QLabel(QString::fromStdString(item_.title.value_or("")), this);
     title->setObjectName(QStringLiteral("notificationTileTitle"));
     title->setFont(notificationFont(16, QFont::Medium));
-    title->setStyleSheet(QStringLiteral("color: #092899;"));
     title->setWordWrap(true);
     auto* ago = new QLabel(QString::fromStdString(item_.ago()), this);
     ago->setObjectName(QStringLiteral("notificationTileAgo"));
@@ -72,11 +70,12 @@ NotificationListWidget::NotificationListWidget(QWidget* parent)
     button_ = header_panel::button(Glyph::notification, "notificationButton", [this] { panel_->toggle(); }, this);
     layout->addWidget(button_);
 
-    const header_panel::Body parts = header_panel::body("notificationHeading", QMargins(16, 12, 16, 12));
+    const theme::Spacing& space = theme::current().space;
+    const header_panel::Body parts = header_panel::body("notificationHeading", theme::margins(space.lg, space.md));
     QWidget* body = parts.widget;
     QVBoxLayout* column = parts.column;
     heading_ = parts.heading;
-    parts.headingRow->addWidget(new AppGlyph(Glyph::search, 20, QColor::fromRgba(kNotificationBrand), body));
+    parts.headingRow->addWidget(new AppGlyph(Glyph::search, 20, &theme::Tokens::primaryTone, body));
     loader_ = new AppLoadingAnimation(48, 48, body);
     loader_->setObjectName(QStringLiteral("notificationLoading"));
     column->addWidget(loader_, 1, Qt::AlignCenter);
@@ -84,7 +83,7 @@ NotificationListWidget::NotificationListWidget(QWidget* parent)
     empty_->setObjectName(QStringLiteral("notificationEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
     column->addWidget(empty_, 1);
-    scroll_ = header_panel::tileList("notificationScroll", body, QMargins(0, 4, 0, 4), 0, tiles_);
+    scroll_ = header_panel::tileList("notificationScroll", body, theme::margins(0, space.xs), 0, tiles_);
     column->addWidget(scroll_, 1);
 
     auto* card = new DefaultCard(body, 400, 400);

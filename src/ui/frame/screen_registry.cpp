@@ -6,6 +6,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/store/translator.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -53,7 +54,7 @@ PendingScreen::PendingScreen(const PageSpec& spec, const RouterState& state, QWi
     args_->setObjectName(QStringLiteral("pendingScreenArgs"));
     args_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(theme::margins(theme::current().space.xl));
     for (QLabel* l : {title_, note_, route_, args_}) layout->addWidget(l);
     layout->addStretch(1);
     if (AppProviders* providers = AppProviders::current())

@@ -28,8 +28,6 @@ namespace his {
 
 namespace {
 
-constexpr QRgb kSideBarBorderColor = 0xFFDEE4F8;
-constexpr int kSideBarMenuInset = 8;
 constexpr int kSideBarLogoBox = 160;
 
 // The collapse/expand button: a double chevron pointing left while open, three lines while
@@ -55,13 +53,14 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const auto& t = theme::current();
         const QRectF box(width() / 2.0 - 14, height() / 2.0 - 14, 28, 28);
         if (isDown() || underMouse()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, isDown() ? 46 : 26));
-            p.drawRoundedRect(box, 6, 6);
+            p.setBrush(isDown() ? t.sidebarPressed : t.sidebarHover);
+            p.drawRoundedRect(box, t.radius.md, t.radius.md);
         }
-        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(t.onSidebar, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         const QPointF c = box.center();
         QPainterPath path;
@@ -175,21 +174,13 @@ Sidebar::Sidebar(SideBarProvider& provider, QWidget* parent)
     : QFrame(parent), provider_(&provider), widthAnimation_(new QPropertyAnimation(this, "sideWidth", this)) {
     setObjectName(QStringLiteral("sideBar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    // The column paints its own colour; nothing inside takes a background from the frame around.
-    setStyleSheet(QStringLiteral(
-        "QWidget { background: transparent; }"
-        "QScrollArea#sideBarMenu QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
-        "QScrollArea#sideBarMenu QScrollBar::handle:vertical { background: rgba(255,255,255,70);"
-        " border-radius: 3px; min-height: 24px; }"
-        "QScrollArea#sideBarMenu QScrollBar::add-line:vertical, QScrollArea#sideBarMenu QScrollBar::sub-line:vertical"
-        " { height: 0; }"
-        "QScrollArea#sideBarMenu QScrollBar::add-page:vertical, QScrollArea#sideBarMenu QScrollBar::sub-page:vertical"
-        " { background: transparent; }"));
+    // The column paints its own colour; the stylesheet's sidebar rules keep everything inside
+    // transparent.
     widthAnimation_->setDuration(kWidthDurationMs);
     widthAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 1, 0);  // the right border
+    column->setContentsMargins(0, 0, theme::current().space.hairline, 0);  // the right border
     column->setSpacing(0);
 
     auto* header = new QWidget(this);
@@ -222,7 +213,7 @@ Sidebar::Sidebar(SideBarProvider& provider, QWidget* parent)
     content_->setObjectName(QStringLiteral("sideBarMenuContent"));
     content_->setAutoFillBackground(false);
     menuLayout_ = new QVBoxLayout(content_);
-    menuLayout_->setSpacing(2);
+    menuLayout_->setSpacing(theme::current().space.xxs);
     menuLayout_->addStretch(1);
     scroll_->setWidget(content_);
     column->addWidget(scroll_, 1);
@@ -231,6 +222,7 @@ Sidebar::Sidebar(SideBarProvider& provider, QWidget* parent)
         if (provider_) provider_->toggleSideBar();
     });
     connect(&provider, &SideBarProvider::changed, this, [this] { sync(true); });
+    connect(&theme::ThemeNotifier::instance(), &theme::ThemeNotifier::changed, this, [this] { sync(false); });
     if (auto* providers = AppProviders::current())
         connect(&providers->app(), &AppProvider::changed, this, [this] { sync(true); });
 
@@ -281,9 +273,10 @@ void Sidebar::sync(bool animated) {
     }
     static_cast<SideBarToggleButton*>(toggle_)->setOpenState(open);
     logoSwitcher_->setOn(open, animated);
-    menuLayout_->setContentsMargins(open ? kSideBarMenuInset : 0, 8, open ? kSideBarMenuInset : 0, 8);
+    const int inset = theme::current().space.sm;
+    menuLayout_->setContentsMargins(open ? inset : 0, inset, open ? inset : 0, inset);
 
-    QColor dividerColor = QColor::fromRgba(provider_->color());
+    QColor dividerColor = backgroundColor();
     dividerColor.setAlphaF(dividerColor.alphaF() * 0.3f);
     static_cast<SideBarDivider*>(divider_)->setColor(dividerColor);
 
@@ -343,11 +336,14 @@ void Sidebar::rebuildMenu() {
     }
 }
 
+QColor Sidebar::backgroundColor() const {
+    return provider_ ? theme::sidebarBackground(provider_->color()) : theme::current().sidebar;
+}
+
 void Sidebar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor background = provider_ ? QColor::fromRgba(provider_->color()) : QColor::fromRgba(0xFF2B4399);
-    p.fillRect(rect().adjusted(0, 0, -1, 0), background);
-    p.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(kSideBarBorderColor));
+    p.fillRect(rect().adjusted(0, 0, -1, 0), backgroundColor());
+    p.fillRect(QRect(width() - 1, 0, 1, height()), theme::current().sidebarBorder);
 }
 
 void Sidebar::changeEvent(QEvent* event) {

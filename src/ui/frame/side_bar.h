@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QList>
@@ -54,6 +55,8 @@ public:
     void setSideWidth(int width);
     // The width the sidebar is heading to.
     int targetWidth() const;
+    // The colour the column is painted in now (the holder's, or the theme's default).
+    QColor backgroundColor() const;
 
     QAbstractButton* toggleButton() const { return toggle_; }
     Switcher* logoSwitcher() const { return logoSwitcher_; }

@@ -17,6 +17,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/store/asset_root.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -85,7 +86,7 @@ void LoadingAnimation::paintEvent(QPaintEvent*) {
     const double phase = spin_->currentValue().toDouble();
     const double unit = std::min(width(), height()) / 10.0;
     const QPointF centre = QRectF(rect()).center();
-    const QColor brand = QColor::fromRgba(0xFF2B4399);
+    const QColor brand = theme::current().primaryTone;
     for (int i = 0; i < 3; ++i) {
         double t = phase - i / 3.0;
         t -= std::floor(t);
@@ -106,7 +107,6 @@ SplashScreen::SplashScreen(QString target, QWidget* parent)
     : QWidget(parent), target_(std::move(target)), opacity_(new QGraphicsOpacityEffect(this)) {
     setObjectName(QStringLiteral("splashScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#splashScreen { background: white; }"));
 
     splashAudio().load(assetPath(QStringLiteral("assets/sound/tone.mp3")));
 

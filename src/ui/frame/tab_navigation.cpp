@@ -11,6 +11,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@
 #include "ui/common/toast.h"
 #include "ui/frame/main_layout.h"
 #include "ui/frame/side_bar.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -127,15 +129,16 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
     setObjectName(QStringLiteral("tabChip_%1").arg(index));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    const auto& t = theme::current();
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 8, 8);
-    row->setSpacing(6);
-    const QColor iconColour = QColor::fromRgba(current ? 0xFF2B4399 : 0xA6071F73);
-    const QString colour = tab.bgColor ? QStringLiteral("#000000") : iconColour.name(QColor::HexArgb);
-    const QString textStyle = QStringLiteral("color: %1; background: transparent;").arg(colour);
+    row->setContentsMargins(t.space.md, t.space.s, t.space.sm, t.space.sm);
+    row->setSpacing(t.space.s);
+    // The strip is rebuilt when the theme changes, so the chip takes the colours of now.
+    const QColor iconColour = current ? t.primaryTone : t.mutedText;
+    const char* textState = tab.bgColor ? "tinted" : current ? "current" : "other";
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("tabChipTitle"));
-    title->setStyleSheet(textStyle);
+    title->setProperty("chipState", QString::fromLatin1(textState));
     QFont font = title->font();
     font.setWeight(current ? QFont::Bold : QFont::Medium);
     title->setFont(font);
@@ -148,7 +151,7 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
         elapsed_ = checked::clampedSub(Clock::now().toEpochMicros(), tab.startTime->toEpochMicros()) / 1000000;
         elapsedLabel_ = new QLabel(elapsedText(), this);
         elapsedLabel_->setObjectName(QStringLiteral("tabChipElapsed"));
-        elapsedLabel_->setStyleSheet(textStyle);
+        elapsedLabel_->setProperty("chipState", QString::fromLatin1(textState));
         row->addWidget(elapsedLabel_);
         timer_ = new QTimer(this);
         timer_->setInterval(1000);
@@ -187,19 +190,21 @@ void TabChip::mousePressEvent(QMouseEvent* event) {
 void TabChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(2, 4, -2, -2);
+    const auto& t = theme::current();
+    const QRectF box = QRectF(rect()).adjusted(t.space.xxs, t.space.xs, -t.space.xxs, -t.space.xxs);
+    const qreal radius = t.radius.md;
     if (fill_) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(*fill_));
-        p.drawRoundedRect(box, 6, 6);
+        p.drawRoundedRect(box, radius, radius);
     } else if (underMouse() && !current_) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(43, 67, 153, 14));
-        p.drawRoundedRect(box, 6, 6);
+        p.setBrush(theme::withAlpha(t.primaryTone, 14));
+        p.drawRoundedRect(box, radius, radius);
     }
     if (current_) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(0xFF21C7F1));
+        p.setBrush(t.accent);
         p.drawRect(QRectF(0, height() - 1.5, width(), 1.5));
     }
 }
@@ -227,6 +232,7 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     };
     fx.focus = [this] { area_->setFocus(Qt::OtherFocusReason); };
     fx.changed = [this] { rebuildStrip(); };
+    connect(&theme::ThemeNotifier::instance(), &theme::ThemeNotifier::changed, this, &TabNavigation::rebuildStrip);
     tabs_ = std::make_unique<TabController>(std::move(fx), Injector::instance().hasSharedPref()
                                                                 ? Injector::instance().sharedPrefPtr().get()
                                                                 : nullptr);
@@ -249,26 +255,26 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     auto* bar = new QWidget(area_);
     bar->setObjectName(QStringLiteral("tabBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#tabBar { background: white; border-bottom: 1px solid #DEE3F8; }"));
+    const theme::Spacing& space = theme::current().space;
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 0, 8, 0);
+    barRow->setContentsMargins(space.sm, 0, space.sm, 0);
     auto* scroll = new QScrollArea(bar);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedHeight(42);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #tabStrip { background: transparent; }"));
+    scroll->setObjectName(QStringLiteral("tabStripScroll"));
     strip_ = new QWidget(scroll);
     strip_->setObjectName(QStringLiteral("tabStrip"));
     stripRow_ = new QHBoxLayout(strip_);
     stripRow_->setContentsMargins(0, 0, 0, 0);
-    stripRow_->setSpacing(2);
+    stripRow_->setSpacing(space.xxs);
     stripRow_->addStretch();
     scroll->setWidget(strip_);
     barRow->addWidget(scroll, 1);
     AppIconButton::Options closeOptions;
-    closeOptions.color = QColor::fromRgba(0xFF2B4399);
+    closeOptions.colorRole = &theme::Tokens::primaryTone;
     closeOptions.iconSize = 16;
     closeOptions.width = closeOptions.height = 32;
     closeOptions.tooltip = Translator::instance().tr("Close_all_tabs");
@@ -281,13 +287,13 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     banner_->setObjectName(QStringLiteral("offlineBanner"));
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setMaximumHeight(0);
-    banner_->setStyleSheet(QStringLiteral("background: green; color: white;"));
+    banner_->setProperty("offline", false);
     col->addWidget(banner_);
 
     auto* content = new QWidget(area_);
     content->setObjectName(QStringLiteral("tabContent"));
     auto* contentBox = new QVBoxLayout(content);
-    contentBox->setContentsMargins(10, 10, 10, 10);
+    contentBox->setContentsMargins(theme::margins(space.m));
     if (shell) contentBox->addWidget(shell);
     col->addWidget(content, 1);
 
@@ -340,8 +346,9 @@ void TabNavigation::rebuildStrip() {
 void TabNavigation::setOffline(bool offline) {
     offline_ = offline;
     banner_->setText(Translator::instance().tr(offline ? "Offline" : "Online"));
-    banner_->setStyleSheet(offline ? QStringLiteral("background: red; color: white;")
-                                   : QStringLiteral("background: green; color: white;"));
+    banner_->setProperty("offline", offline);
+    banner_->style()->unpolish(banner_);
+    banner_->style()->polish(banner_);
     auto* anim = new QPropertyAnimation(banner_, "maximumHeight", banner_);
     anim->setDuration(300);
     anim->setEndValue(offline ? 20 : 0);

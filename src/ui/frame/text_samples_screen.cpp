@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/theme/theme.h"
+
 namespace his {
 
 TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
@@ -17,7 +19,7 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     scroll->setObjectName(QStringLiteral("textSamplesScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setProperty("role", QStringLiteral("clearScroll"));
     auto* column = new QWidget;
     auto* items = new QVBoxLayout(column);
     items->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +30,6 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     font.setWeight(QFont::Medium);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     sample->setFont(font);
-    sample->setStyleSheet(QStringLiteral("color: #163194; background: transparent;"));
     // Line height 1.5 of the font size.
     sample->setFixedHeight(int(std::ceil(QFontInfo(font).pixelSize() * 1.5)));
     items->addWidget(sample);
@@ -37,6 +38,6 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(scroll);
 }
 
-void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(0xFF9E9E9E)); }
+void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().grey); }
 
 } // namespace his

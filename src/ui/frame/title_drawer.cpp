@@ -16,7 +16,7 @@ TitleDrawer::TitleDrawer(const QString& title, std::function<void()> onClose, QW
     : QWidget(parent), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("titleDrawer"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 4);
+    column->setContentsMargins(0, 0, 0, theme::current().space.xs);
     column->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -25,8 +25,7 @@ TitleDrawer::TitleDrawer(const QString& title, std::function<void()> onClose, QW
     label->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
     row->addWidget(label, 1);
     AppIconButton::Options options;
-    options.color = QColor::fromRgba(0xA6071F73);
-    options.iconSize = 24;
+    options.iconSize = 24;  // in the theme's muted colour
     close_ = new AppIconButton(Glyph::remove, [this] { closeDrawer(); }, options, this);
     close_->setObjectName(QStringLiteral("titleDrawerClose"));
     row->addWidget(close_);

@@ -7,12 +7,87 @@
 #include <QFontDatabase>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include "core/app/brand_colors.h"
 
 namespace his::theme {
 
 namespace {
 
-QColor themeArgb(quint32 argb) { return QColor::fromRgba(argb); }
+// Every colour value of the two themes, each written once.
+namespace argb {
+constexpr QRgb white = 0xFFFFFFFF;
+constexpr QRgb page = 0xFFF6F8FE;
+constexpr QRgb seed = 0xFF0A2999;
+constexpr QRgb brand = kBrandColor;
+constexpr QRgb heading = 0xFF092899;
+constexpr QRgb deepBlue = 0xFF163194;
+constexpr QRgb cyan = 0xFF21C7F1;
+constexpr QRgb focusCyan = 0xFF2DC0E5;
+constexpr QRgb rose = 0xFFCF6674;
+constexpr QRgb outline = 0xFFDEE4F8;
+constexpr QRgb tabLine = 0xFFDEE3F8;
+constexpr QRgb cardLine = 0xFFF0F3FC;
+constexpr QRgb quietLine = 0xFFEAECF5;
+constexpr QRgb scrollBlue = 0xFFC5CCE6;
+constexpr QRgb errorRed = 0xFFD30D0D;
+constexpr QRgb coral = 0xFFF45252;
+constexpr QRgb orange = 0xFFED7002;
+constexpr QRgb teal = 0xFF006A60;
+constexpr QRgb infoBlue = 0xFF477EEB;
+constexpr QRgb materialRed = 0xFFF44336;
+constexpr QRgb materialGrey = 0xFF9E9E9E;
+constexpr QRgb materialGreen = 0xFF4CAF50;
+constexpr QRgb black = 0xFF000000;
+constexpr QRgb hint = 0x6C071E73;
+constexpr QRgb fieldHint = 0x510C216E;
+constexpr QRgb muted = 0xA6071F73;
+constexpr QRgb tabMuted = 0xA3071F73;
+constexpr QRgb subtle = 0xA3071E73;
+constexpr QRgb shadow = 0x370C33C0;
+constexpr QRgb scrim = 0x8A000000;
+constexpr QRgb overlay = 0x1A000000;
+constexpr QRgb veil = 0x80808080;
+constexpr QRgb disabledFill = 0xFFE8ECF7;
+constexpr QRgb tile = 0xFFF5F5F5;
+constexpr QRgb shimmerBase = 0xFFEEEEEE;
+constexpr QRgb shimmerHigh = 0xFFE0E0E0;
+constexpr QRgb infoTint = 0xFFEBF1FF;
+constexpr QRgb chipMark = 0xFFB4C2EC;
+constexpr QRgb successTint = 0xFFD2FBF8;
+constexpr QRgb warningTint = 0xFFFEF7EC;
+constexpr QRgb errorTint = 0xFFFEF5F5;
+constexpr QRgb sidebarText = 0xFFE5F6FB;
+constexpr QRgb sidebarHover = 0x14FFFFFF;
+constexpr QRgb sidebarPressed = 0x24FFFFFF;
+constexpr QRgb sidebarSelected = 0x1F000000;
+constexpr QRgb sidebarScroll = 0x46FFFFFF;
+// The dark theme.
+constexpr QRgb darkPage = 0xFF1A1C1E;
+constexpr QRgb darkPrimary = 0xFFEBF0FA;
+constexpr QRgb darkSecondary = 0xFFBBC7DB;
+constexpr QRgb darkError = 0xFFFFB4AB;
+constexpr QRgb darkText = 0xFFE2E2E6;
+constexpr QRgb darkOutline = 0xFF44474E;
+constexpr QRgb darkHint = 0x99E2E2E6;
+constexpr QRgb darkMuted = 0xA3E2E2E6;
+constexpr QRgb darkRaised = 0xFF2E3137;
+constexpr QRgb darkSidebar = 0xFF22252B;
+constexpr QRgb darkGrey = 0xFF8E9099;
+constexpr QRgb darkScroll = 0xFF5A5D66;
+constexpr QRgb darkShadow = 0x66000000;
+constexpr QRgb darkWarning = 0xFFFFB95C;
+constexpr QRgb darkSuccess = 0xFF7DD3C8;
+constexpr QRgb darkInfo = 0xFFAFC6FF;
+constexpr QRgb darkErrorTint = 0xFF3B2527;
+constexpr QRgb darkInfoTint = 0xFF1F2A44;
+constexpr QRgb darkSuccessTint = 0xFF173532;
+constexpr QRgb darkWarningTint = 0xFF3A2C17;
+constexpr QRgb darkSidebarText = 0xFFC4C6D0;
+} // namespace argb
+
+QColor themeArgb(quint32 value) { return QColor::fromRgba(value); }
 
 QString themeCss(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -27,41 +102,106 @@ Tokens& themeCurrent() {
     return tokens;
 }
 
+// What apply(mode) last put on the application, so that an unchanged mode restyles nothing.
+struct ThemeApplied {
+    bool any = false;
+    bool dark = false;
+    double fontSizeOffset = 0;
+    std::optional<QRgb> primaryText;
+    bool operator==(const ThemeApplied&) const = default;
+};
+
+ThemeApplied& themeApplied() {
+    static ThemeApplied applied;
+    return applied;
+}
+
+// The roles both themes share the values of.
+void themeSharedRoles(Tokens& t) {
+    t.danger = themeArgb(argb::coral);
+    t.badge = themeArgb(argb::materialRed);
+    t.ink = themeArgb(argb::black);
+    t.online = themeArgb(argb::materialGreen);
+    t.offline = themeArgb(argb::materialRed);
+    t.onBadge = themeArgb(argb::white);
+    t.scrim = themeArgb(argb::scrim);
+    t.veil = themeArgb(argb::veil);
+    t.onSidebar = themeArgb(argb::white);
+    t.sidebarSelectedText = themeArgb(argb::white);
+    t.sidebarHover = themeArgb(argb::sidebarHover);
+    t.sidebarPressed = themeArgb(argb::sidebarPressed);
+    t.sidebarSelected = themeArgb(argb::sidebarSelected);
+    t.sidebarScrollHandle = themeArgb(argb::sidebarScroll);
+}
+
 } // namespace
 
 Tokens lightTokens(const TextAdjust& adjust) {
     Tokens t;
+    themeSharedRoles(t);
     t.fontFamily = QStringLiteral("Manrope");
-    t.pageBackground = themeArgb(0xFFF6F8FE);
-    t.primary = themeArgb(0xFF0A2999);
-    t.primaryTone = themeArgb(0xFF2B4399);
-    t.secondary = themeArgb(0xFF21C7F1);
-    t.surface = Qt::white;
-    t.error = themeArgb(0xFFCF6674);
-    t.onSecondary = Qt::white;
-    t.onSurface = Qt::white;
-    t.onPrimary = Qt::white;
-    t.text = adjust.primaryText.value_or(themeArgb(0xFF0A2999));
-    t.card = Qt::white;
+    t.pageBackground = themeArgb(argb::page);
+    t.primary = themeArgb(argb::seed);
+    t.primaryTone = themeArgb(argb::brand);
+    t.secondary = themeArgb(argb::cyan);
+    t.surface = themeArgb(argb::white);
+    t.error = themeArgb(argb::rose);
+    t.onSecondary = themeArgb(argb::white);
+    t.onSurface = themeArgb(argb::white);
+    t.onPrimary = themeArgb(argb::white);
+    t.text = adjust.primaryText.value_or(themeArgb(argb::seed));
+    t.card = themeArgb(argb::white);
     t.cardRadius = 0;
-    t.dialog = Qt::white;
+    t.dialog = themeArgb(argb::white);
     t.dialogRadius = 16;
-    t.dialogTitle = themeArgb(0xFF2B4399);
+    t.dialogTitle = themeArgb(argb::brand);
     t.dialogTitleSize = 16;
-    t.inputFill = Qt::white;
-    t.inputOutline = themeArgb(0xFFDEE4F8);
-    t.inputFocus = themeArgb(0xFF2DC0E5);
-    t.inputError = themeArgb(0xFFD30D0D);
-    t.inputHint = themeArgb(0x6C071E73);
-    t.checkFill = Qt::white;
-    t.checkMark = themeArgb(0xFF2B4399);
-    t.divider = themeArgb(0xFFDEE4F8);
-    t.drawer = Qt::white;
-    t.datePicker = Qt::white;
-    t.tabIndicator = themeArgb(0xFF2B4399);
-    t.tabSelected = themeArgb(0xFF2B4399);
-    t.tabUnselected = themeArgb(0xA3071F73);
-    t.icon = themeArgb(0xFF0A2999);
+    t.inputFill = themeArgb(argb::white);
+    t.inputOutline = themeArgb(argb::outline);
+    t.inputFocus = themeArgb(argb::focusCyan);
+    t.inputError = themeArgb(argb::errorRed);
+    t.inputHint = themeArgb(argb::hint);
+    t.checkFill = themeArgb(argb::white);
+    t.checkMark = themeArgb(argb::brand);
+    t.divider = themeArgb(argb::outline);
+    t.drawer = themeArgb(argb::white);
+    t.datePicker = themeArgb(argb::white);
+    t.tabIndicator = themeArgb(argb::brand);
+    t.tabSelected = themeArgb(argb::brand);
+    t.tabUnselected = themeArgb(argb::tabMuted);
+    t.icon = themeArgb(argb::seed);
+
+    t.onSurfaceText = t.primary;
+    t.accent = t.secondary;
+    t.heading = themeArgb(argb::heading);
+    t.deepText = themeArgb(argb::deepBlue);
+    t.mutedText = themeArgb(argb::muted);
+    t.subtleText = themeArgb(argb::subtle);
+    t.fieldHint = themeArgb(argb::fieldHint);
+    t.grey = themeArgb(argb::materialGrey);
+    t.border = t.divider;
+    t.tabBarBorder = themeArgb(argb::tabLine);
+    t.cardBorder = themeArgb(argb::cardLine);
+    t.outlineSoft = themeArgb(argb::quietLine);
+    t.scrollHandle = themeArgb(argb::scrollBlue);
+    t.shadow = themeArgb(argb::shadow);
+    t.overlay = themeArgb(argb::overlay);
+    t.disabledFill = themeArgb(argb::disabledFill);
+    t.warning = themeArgb(argb::orange);
+    t.success = themeArgb(argb::teal);
+    t.tileFill = themeArgb(argb::tile);
+    t.shimmerBase = themeArgb(argb::shimmerBase);
+    t.shimmerHighlight = themeArgb(argb::shimmerHigh);
+    t.chipFill = themeArgb(argb::infoTint);
+    t.chipMark = themeArgb(argb::chipMark);
+    t.info = {themeArgb(argb::infoBlue), themeArgb(argb::infoTint)};
+    t.positive = {t.success, themeArgb(argb::successTint)};
+    t.caution = {t.warning, themeArgb(argb::warningTint)};
+    t.negative = {t.inputError, themeArgb(argb::errorTint)};
+    t.inputErrorTint = themeArgb(argb::errorTint);
+    t.sidebar = themeArgb(argb::brand);
+    t.sidebarText = themeArgb(argb::sidebarText);
+    t.sidebarBorder = t.border;
     for (TextStyle* s : {&t.headlineLarge, &t.titleLarge, &t.titleMedium, &t.titleSmall,
                          &t.bodyMedium, &t.bodySmall, &t.labelSmall})
         s->size += adjust.fontSizeOffset;
@@ -71,38 +211,105 @@ Tokens lightTokens(const TextAdjust& adjust) {
 const Tokens& darkTokens() {
     static const Tokens tokens = [] {
         Tokens t;
+        themeSharedRoles(t);
         t.dark = true;
         t.compact = true;
-        t.pageBackground = themeArgb(0xFF1A1C1E);
-        t.primary = themeArgb(0xFFEBF0FA);
-        t.primaryTone = themeArgb(0xFFEBF0FA);
-        t.secondary = themeArgb(0xFFBBC7DB);
-        t.surface = themeArgb(0xFF1A1C1E);
-        t.error = themeArgb(0xFFFFB4AB);
-        t.onSecondary = themeArgb(0xFF1A1C1E);
-        t.onSurface = themeArgb(0xFFE2E2E6);
-        t.onPrimary = themeArgb(0xFF1A1C1E);
-        t.text = themeArgb(0xFFE2E2E6);
-        t.card = themeArgb(0xFF1A1C1E);
-        t.dialog = themeArgb(0xFF1A1C1E);
-        t.dialogTitle = themeArgb(0xFFE2E2E6);
-        t.inputFill = themeArgb(0xFF1A1C1E);
-        t.inputOutline = themeArgb(0xFF44474E);
-        t.inputFocus = themeArgb(0xFFEBF0FA);
-        t.inputError = themeArgb(0xFFFFB4AB);
-        t.inputHint = themeArgb(0x99E2E2E6);
-        t.checkFill = themeArgb(0xFF1A1C1E);
-        t.checkMark = themeArgb(0xFFEBF0FA);
-        t.divider = themeArgb(0xFF44474E);
-        t.drawer = themeArgb(0xFF1A1C1E);
-        t.datePicker = themeArgb(0xFF1A1C1E);
-        t.tabIndicator = themeArgb(0xFFEBF0FA);
-        t.tabSelected = themeArgb(0xFFEBF0FA);
-        t.tabUnselected = themeArgb(0xA3E2E2E6);
-        t.icon = Qt::white;
+        t.pageBackground = themeArgb(argb::darkPage);
+        t.primary = themeArgb(argb::darkPrimary);
+        t.primaryTone = themeArgb(argb::darkPrimary);
+        t.secondary = themeArgb(argb::darkSecondary);
+        t.surface = themeArgb(argb::darkPage);
+        t.error = themeArgb(argb::darkError);
+        t.onSecondary = themeArgb(argb::darkPage);
+        t.onSurface = themeArgb(argb::darkText);
+        t.onPrimary = themeArgb(argb::darkPage);
+        t.text = themeArgb(argb::darkText);
+        t.card = themeArgb(argb::darkPage);
+        t.dialog = themeArgb(argb::darkPage);
+        t.dialogTitle = themeArgb(argb::darkText);
+        t.inputFill = themeArgb(argb::darkPage);
+        t.inputOutline = themeArgb(argb::darkOutline);
+        t.inputFocus = themeArgb(argb::darkPrimary);
+        t.inputError = themeArgb(argb::darkError);
+        t.inputHint = themeArgb(argb::darkHint);
+        t.checkFill = themeArgb(argb::darkPage);
+        t.checkMark = themeArgb(argb::darkPrimary);
+        t.divider = themeArgb(argb::darkOutline);
+        t.drawer = themeArgb(argb::darkPage);
+        t.datePicker = themeArgb(argb::darkPage);
+        t.tabIndicator = themeArgb(argb::darkPrimary);
+        t.tabSelected = themeArgb(argb::darkPrimary);
+        t.tabUnselected = themeArgb(argb::darkMuted);
+        t.icon = themeArgb(argb::white);
+
+        t.onSurfaceText = t.text;
+        t.accent = t.secondary;
+        t.heading = t.text;
+        t.deepText = t.text;
+        t.mutedText = themeArgb(argb::darkMuted);
+        t.subtleText = themeArgb(argb::darkHint);
+        t.fieldHint = themeArgb(argb::darkHint);
+        t.grey = themeArgb(argb::darkGrey);
+        t.border = t.divider;
+        t.tabBarBorder = t.divider;
+        t.cardBorder = themeArgb(argb::darkRaised);
+        t.outlineSoft = t.divider;
+        t.scrollHandle = themeArgb(argb::darkScroll);
+        t.shadow = themeArgb(argb::darkShadow);
+        t.overlay = themeArgb(argb::darkShadow);
+        t.disabledFill = themeArgb(argb::darkRaised);
+        t.warning = themeArgb(argb::darkWarning);
+        t.success = themeArgb(argb::darkSuccess);
+        t.tileFill = themeArgb(argb::darkRaised);
+        t.shimmerBase = themeArgb(argb::darkRaised);
+        t.shimmerHighlight = themeArgb(argb::darkOutline);
+        t.chipFill = themeArgb(argb::darkRaised);
+        t.chipMark = themeArgb(argb::darkOutline);
+        t.info = {themeArgb(argb::darkInfo), themeArgb(argb::darkInfoTint)};
+        t.positive = {t.success, themeArgb(argb::darkSuccessTint)};
+        t.caution = {t.warning, themeArgb(argb::darkWarningTint)};
+        t.negative = {t.inputError, themeArgb(argb::darkErrorTint)};
+        t.inputErrorTint = themeArgb(argb::darkErrorTint);
+        t.sidebar = themeArgb(argb::darkSidebar);
+        t.sidebarText = themeArgb(argb::darkSidebarText);
+        t.sidebarBorder = t.border;
         return t;
     }();
     return tokens;
+}
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+QString css(const QColor& color) { return themeCss(color); }
+
+QMargins buttonPadding() {
+    const Spacing space;
+    return QMargins(space.xl, space.lg, space.xl, space.lg);
+}
+
+QMargins margins(int step) { return QMargins(step, step, step, step); }
+QMargins margins(int horizontal, int vertical) { return QMargins(horizontal, vertical, horizontal, vertical); }
+
+QMargins cardPadding() {
+    const Spacing space;
+    return margins(space.lg, space.sm);
+}
+
+QColor sidebarBackground(quint32 holderColor) {
+    return holderColor == argb::brand ? current().sidebar : themeArgb(holderColor);
+}
+
+ThemeNotifier& ThemeNotifier::instance() {
+    static ThemeNotifier* notifier = new ThemeNotifier;
+    return *notifier;
+}
+
+void follow(QObject* context, std::function<void()> restyle) {
+    restyle();
+    QObject::connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, context, std::move(restyle));
 }
 
 QPalette buildPalette(const Tokens& t) {
@@ -134,6 +341,121 @@ QFont fontFor(const Tokens& t, const TextStyle& s) {
     f.setLetterSpacing(QFont::AbsoluteSpacing, s.spacing);
     return f;
 }
+
+namespace {
+
+// The text fields of the design system (objectNames of ui/common's fields).
+QString themeFieldRules(const Tokens& t) {
+    QString css;
+    css += QStringLiteral("QFrame#inputFrame { background: %1; border-radius: %2px; border: 2px solid %3; }\n"
+                          "QFrame#inputFrame[disabled=\"true\"] { background: %4; border-color: %4; }\n"
+                          "QFrame#inputFrame[invalid=\"true\"] { border-color: %5; }\n")
+               .arg(themeCss(t.inputFill))
+               .arg(t.radius.sm)
+               .arg(themeCss(t.inputFill), themeCss(t.pageBackground), themeCss(t.danger));
+    css += QStringLiteral("QFrame#formFieldFrame { background: %1; border-radius: %2px; border: 1px solid %3; }\n"
+                          "QFrame#formFieldFrame[disabled=\"true\"] { background: %4; }\n")
+               .arg(themeCss(t.inputFill))
+               .arg(t.inputRadius)
+               .arg(themeCss(t.inputOutline), themeCss(withAlpha(t.border, 102)));
+    css += QStringLiteral("QFrame#customFieldInput { background: %1; border-radius: %2px; border: 1px solid %3; }\n"
+                          "QFrame#customFieldFrame { background: transparent; }\n"
+                          "QFrame#customFieldFrame[invalid=\"true\"] { background: %4; border-radius: %2px;"
+                          " padding-bottom: %5px; }\n"
+                          "QLabel#customFieldError { color: %6; }\n")
+               .arg(themeCss(t.inputFill))
+               .arg(t.radius.lg)
+               .arg(themeCss(t.border), themeCss(t.inputError))
+               .arg(t.space.xs + t.space.hairline)
+               .arg(themeCss(t.onBadge));
+    css += QStringLiteral("QFrame#inputFrame QLineEdit, QFrame#inputFrame QPlainTextEdit,"
+                          " QFrame#formFieldFrame QLineEdit, QFrame#formFieldFrame QPlainTextEdit,"
+                          " QFrame#customFieldInput QLineEdit, QFrame#customFieldInput QPlainTextEdit"
+                          " { background: transparent; border: none; padding: 0px; }\n");
+    css += QStringLiteral("QFrame#inputErrorBox { background: %1; border-radius: %2px; }\n"
+                          "QFrame#inputErrorMark { background: %3; border-radius: 10px; }\n"
+                          "QLabel#inputErrorText { color: %3; }\n"
+                          "QLabel#fieldError { color: %3; padding-top: %4px; }\n")
+               .arg(themeCss(t.inputErrorTint))
+               .arg(t.radius.sm)
+               .arg(themeCss(t.inputError))
+               .arg(t.space.xs);
+    css += QStringLiteral("QLineEdit#regNumFirstLetter, QLineEdit#regNumSecondLetter { background: %1;"
+                          " border: 1px solid %2; border-radius: %3px; }\n")
+               .arg(themeCss(t.pageBackground), themeCss(t.border))
+               .arg(t.radius.md);
+    return css;
+}
+
+// The frame: tab bar, banner, header badges and panels, list tiles.
+QString themeFrameRules(const Tokens& t) {
+    QString css;
+    css += QStringLiteral("QWidget#tabBar { background: %1; border-bottom: 1px solid %2; }\n"
+                          "QScrollArea#tabStripScroll, QWidget#tabStrip { background: transparent; }\n"
+                          "QLabel[chipState=\"current\"] { color: %3; background: transparent; }\n"
+                          "QLabel[chipState=\"other\"] { color: %4; background: transparent; }\n"
+                          "QLabel[chipState=\"tinted\"] { color: %5; background: transparent; }\n")
+               .arg(themeCss(t.surface), themeCss(t.tabBarBorder), themeCss(t.primaryTone), themeCss(t.mutedText),
+                    themeCss(t.ink));
+    css += QStringLiteral("QLabel#offlineBanner { background: %1; color: %3; }\n"
+                          "QLabel#offlineBanner[offline=\"true\"] { background: %2; }\n")
+               .arg(themeCss(t.online), themeCss(t.offline), themeCss(t.onBadge));
+    css += QStringLiteral("QLabel#failedRequestBadge { background: %1; color: %2; border-radius: 8px; padding: 0px; }\n"
+                          "QWidget#messengerTileBadge { background: %3; border-radius: 5px; }\n")
+               .arg(themeCss(t.badge), themeCss(t.onBadge), themeCss(t.primaryTone));
+    css += QStringLiteral("QLabel#notificationTileTitle, QLabel#messengerTileName { color: %1; background: transparent; }\n"
+                          "QLabel#messengerTileTime { color: %2; background: transparent; }\n"
+                          "QLabel#messengerTileSubtitle { color: %3; background: transparent; }\n")
+               .arg(themeCss(t.heading), themeCss(t.grey), themeCss(t.subtleText));
+    css += QStringLiteral("QFrame#sideBar, QFrame#sideBar QWidget { background: transparent; }\n"
+                          "QScrollArea#sideBarMenu QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }\n"
+                          "QScrollArea#sideBarMenu QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+                          " min-height: 24px; }\n"
+                          "QScrollArea#sideBarMenu QScrollBar::add-line:vertical,"
+                          " QScrollArea#sideBarMenu QScrollBar::sub-line:vertical { height: 0; }\n"
+                          "QScrollArea#sideBarMenu QScrollBar::add-page:vertical,"
+                          " QScrollArea#sideBarMenu QScrollBar::sub-page:vertical { background: transparent; }\n")
+               .arg(themeCss(t.sidebarScrollHandle));
+    css += QStringLiteral("QLabel#loginGreeting, QLabel#loginTitle { color: %1; }\n"
+                          "QLabel#loginToday { color: %2; }\n"
+                          "QLabel#loginDate { color: %3; }\n"
+                          "QFrame#loginCard { background: %4; border: 1px solid %5; border-radius: %6px; }\n")
+               .arg(themeCss(t.primary), themeCss(t.mutedText), themeCss(t.primaryTone), themeCss(t.surface),
+                    themeCss(t.cardBorder))
+               .arg(t.radius.xl);
+    css += QStringLiteral("QWidget#splashScreen { background: %1; }\n"
+                          "QLabel#textSample { color: %2; background: transparent; }\n")
+               .arg(themeCss(t.surface), themeCss(t.deepText));
+    css += QStringLiteral("QFrame#modalPanel { background: %1; border-radius: %2px; }\n"
+                          "QFrame#modalPanel[kind=\"dialog\"] { border-radius: %3px; }\n"
+                          "QLabel[role=\"popupHeading\"] { color: %4; }\n")
+               .arg(themeCss(t.dialog))
+               .arg(t.radius.lg)
+               .arg(t.dialogRadius)
+               .arg(themeCss(t.primaryTone));
+    css += QStringLiteral("QScrollArea#dialogBody QScrollBar:vertical { width: 8px; background: transparent; }\n"
+                          "QScrollArea#dialogBody QScrollBar::handle:vertical { background: %1; border-radius: 4px;"
+                          " min-height: 24px; }\n"
+                          "QScrollArea#dialogBody QScrollBar::add-line:vertical,"
+                          " QScrollArea#dialogBody QScrollBar::sub-line:vertical { height: 0px; }\n")
+               .arg(themeCss(t.scrollHandle));
+    css += QStringLiteral("QLabel#appCounter { color: %1; }\n").arg(themeCss(t.primaryTone));
+    css += QStringLiteral("QLineEdit#patientSearchInput { padding: 0px %1px 0px 30px; }\n").arg(t.space.sm);
+    const std::pair<const char*, const StatusColor*> toastKinds[] = {
+        {"info", &t.info}, {"success", &t.positive}, {"warning", &t.caution}, {"error", &t.negative}};
+    for (const auto& [kind, colour] : toastKinds)
+        css += QStringLiteral("QWidget[toastType=\"ToastType.%1\"] QFrame#toastBox { background: %2; border-radius: %3px; }\n"
+                              "QWidget[toastType=\"ToastType.%1\"] QLabel#toastHeadline,"
+                              " QWidget[toastType=\"ToastType.%1\"] QLabel#toastDetail { color: %4; }\n")
+                   .arg(QLatin1String(kind), themeCss(colour->tint))
+                   .arg(t.radius.lg)
+                   .arg(themeCss(colour->accent));
+    css += QStringLiteral("QScrollArea[role=\"clearScroll\"], QScrollArea[role=\"clearScroll\"] > QWidget > QWidget"
+                          " { background: transparent; }\n");
+    return css;
+}
+
+} // namespace
 
 QString buildStyleSheet(const Tokens& t) {
     const QString family =
@@ -187,6 +509,8 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(themeCss(t.tabUnselected), themeCss(t.tabSelected), themeCss(t.tabIndicator));
     css += QStringLiteral("QCalendarWidget, QWidget[role=\"drawer\"] { background: %1; }\n")
                .arg(themeCss(t.drawer));
+    css += themeFieldRules(t);
+    css += themeFrameRules(t);
     return css;
 }
 
@@ -211,13 +535,22 @@ void apply(QApplication& app, const Tokens& tokens) {
     if (app.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     themeCurrent() = tokens;
+    themeApplied() = ThemeApplied{};  // tokens of the caller's: the next apply(mode) applies again
     QApplication::setPalette(buildPalette(tokens));
     QApplication::setFont(fontFor(tokens, tokens.bodyMedium));
     app.setStyleSheet(buildStyleSheet(tokens));
+    emit ThemeNotifier::instance().changed();
+    // Painted widgets read the tokens when they paint.
+    for (QWidget* widget : QApplication::allWidgets()) widget->update();
 }
 
 void apply(QApplication& app, EThemeMode mode, const TextAdjust& adjust) {
-    apply(app, mode == EThemeMode::dark ? darkTokens() : lightTokens(adjust));
+    const bool dark = mode == EThemeMode::dark;
+    ThemeApplied wanted{true, dark, dark ? 0 : adjust.fontSizeOffset, std::nullopt};
+    if (!dark && adjust.primaryText) wanted.primaryText = adjust.primaryText->rgba();
+    if (themeApplied() == wanted) return;
+    apply(app, dark ? darkTokens() : lightTokens(adjust));
+    themeApplied() = wanted;
 }
 
 void apply(QApplication& app, EThemeMode mode) {

@@ -3,9 +3,12 @@
 // The two themes of the workstation, built from one token table each, turned into a palette
 // and one application stylesheet.
 
+#include <functional>
 #include <optional>
 
 #include <QColor>
+#include <QMargins>
+#include <QObject>
 #include <QPalette>
 #include <QString>
 
@@ -21,6 +24,37 @@ struct TextStyle {
     double size = 14;
     int weight = 500;
     double spacing = 0;
+};
+
+// The spacing scale of layouts, in pixels: margins, gaps and paddings take one of these.
+struct Spacing {
+    int hairline = 1;
+    int xxs = 2;
+    int xs = 4;
+    int s = 6;
+    int sm = 8;
+    int m = 10;
+    int md = 12;
+    int lg = 16;
+    int xl = 24;
+    int xxl = 32;
+    int xxxl = 48;
+};
+
+// Corner radii, in pixels.
+struct Radius {
+    int xs = 2;
+    int sm = 4;
+    int md = 6;
+    int lg = 8;
+    int xl = 12;
+    int xxl = 16;
+};
+
+// A state colour with its light tint (toasts, error boxes).
+struct StatusColor {
+    QColor accent;
+    QColor tint;
 };
 
 // Everything that carries the product's look. Screens read colours and sizes from here.
@@ -54,6 +88,44 @@ struct Tokens {
     TextStyle bodyMedium{14, 500, 0.1};
     TextStyle bodySmall{12, 500, 0.5};
     TextStyle labelSmall{10, 600, 0.4};
+
+    // Semantic roles, for widgets and screens. `primaryTone` is the brand colour of buttons,
+    // icons and headings; `onPrimary` what is drawn on it.
+    QColor onSurfaceText;   // text on `surface` (the light theme's `onSurface` is white)
+    QColor accent;          // focus rings, outlined-button borders, highlights
+    QColor heading;         // list titles and field labels
+    QColor deepText;        // the deep blue of sample and body texts
+    QColor mutedText;       // secondary labels, unselected tabs, idle icons
+    QColor subtleText;      // times and minor captions
+    QColor fieldHint;       // hint of the design system's text fields
+    QColor grey;            // neutral grey (times, sample page)
+    QColor border;          // outlines and dividers
+    QColor tabBarBorder;    // the line under the tab bar
+    QColor cardBorder;      // the hairline around cards and panels
+    QColor outlineSoft;     // outline of quiet buttons
+    QColor scrollHandle;
+    QColor shadow;          // elevation shadows
+    QColor scrim;           // behind modal panels
+    QColor overlay;         // soft lines and fades over the page
+    QColor veil;            // over content that is loading
+    QColor disabledFill;    // background of a disabled button
+    QColor danger;          // destructive actions, highlighted words, field errors
+    QColor warning, success;
+    QColor ink;             // text on a colour given as data (a tab's fill)
+    QColor online, offline; // the connectivity banner
+    QColor badge;           // count badges
+    QColor onBadge;
+    QColor tileFill;        // light grey list tiles
+    QColor shimmerBase, shimmerHighlight;
+    QColor chipFill, chipMark;  // the painted avatar placeholder
+    StatusColor info, positive, caution, negative;  // toast kinds
+    QColor inputErrorTint;  // background of an error box
+    QColor sidebar;         // default sidebar background
+    QColor sidebarText, sidebarSelectedText, onSidebar;
+    QColor sidebarHover, sidebarPressed, sidebarSelected, sidebarScrollHandle;
+    QColor sidebarBorder;
+    Spacing space;
+    Radius radius;
 };
 
 // The workstation's text adjustments: a font-size offset and a colour in place of the brand
@@ -83,5 +155,36 @@ void apply(QApplication& app, EThemeMode mode);
 
 // The tokens last applied (light until something is applied).
 const Tokens& current();
+
+// The padding of the design system's buttons: 24 across, 16 down.
+QMargins buttonPadding();
+// Equal margins of one spacing step; or one step across and one down.
+QMargins margins(int step);
+QMargins margins(int horizontal, int vertical);
+// The padding inside cards and list tiles: 16 across, 8 down.
+QMargins cardPadding();
+
+// `color` at the given alpha (0..255).
+QColor withAlpha(QColor color, int alpha);
+// `color` as a stylesheet value.
+QString css(const QColor& color);
+
+// The sidebar's background: the holder's colour, except that the product's default brand colour
+// follows the theme (a colour configured for the deployment is kept in both themes).
+QColor sidebarBackground(quint32 holderColor);
+
+// Tells when another set of tokens was applied. Palette and stylesheet restyle by themselves and
+// every widget is repainted; what a widget builds from the tokens once (a font, an inline
+// value) it rebuilds from `changed`.
+class ThemeNotifier : public QObject {
+    Q_OBJECT
+public:
+    static ThemeNotifier& instance();
+signals:
+    void changed();
+};
+
+// Runs `restyle` now and after every theme change, while `context` lives.
+void follow(QObject* context, std::function<void()> restyle);
 
 } // namespace his::theme

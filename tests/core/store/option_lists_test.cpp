@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/store/color_tables.h"
 #include "core/store/option_lists.h"
 #include "support/shipped_translations.h"
 

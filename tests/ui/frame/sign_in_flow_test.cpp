@@ -31,8 +31,10 @@
 #include "ui/frame/messenger_list.h"
 #include "ui/frame/notification_list.h"
 #include "ui/frame/main_layout.h"
+#include "ui/frame/menu_tiles.h"
 #include "ui/frame/side_bar.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -131,7 +133,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     ASSERT_TRUE(screen);
     screen->findChild<AppFormField*>("loginNameField")->editor()->setText("doctor1");
     screen->findChild<AppFormField*>("passwordField")->editor()->setText("s3cret");
-    snapshot("sign-in");
+    snapshot("sign-in-light");
     QTest::mouseClick(screen->findChild<AppSolidButton*>("loginButton"), Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
@@ -175,7 +177,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_NE(searches[0].body.find("u1"), std::string::npos);
     EXPECT_EQ(header->failedRequestCount(), 0);
-    snapshot("signed-in-shell");
+    snapshot("signed-in-shell-light");
     QTest::mouseClick(header->notifications()->button(), Qt::LeftButton);
     snapshot("notifications-open");
     QTest::mouseClick(header->notifications()->button(), Qt::LeftButton);
@@ -209,6 +211,77 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     EXPECT_EQ(nav()->tabs().currentIndex(), 1);
     EXPECT_EQ(nav()->tabs().tabs()[1].path, "/outpatient");
     EXPECT_TRUE(sharedPref().isLoggedIn());
+}
+
+// The application state's theme mode restyles what is open at once: the sign-in screen, then the
+// signed-in frame (sidebar, header, buttons) and a second window, and back.
+TEST_F(SignInFlowTest, ThemeSwitchRestylesEveryOpenWindowAtOnce) {
+    const theme::Tokens light = theme::lightTokens();
+    const theme::Tokens& dark = theme::darkTokens();
+    const auto pixel = [](QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); };
+    const auto buttonFill = [&](AppSolidButton* b) { return pixel(b, 4, b->height() / 2); };
+
+    mount(QStringLiteral("/auth/sign_in"));
+    auto* screen = qobject_cast<LoginScreen*>(page());
+    ASSERT_TRUE(screen);
+    auto* login = screen->findChild<AppSolidButton*>("loginButton");
+    EXPECT_EQ(buttonFill(login), light.primaryTone);
+    auto* card = screen->findChild<QWidget*>("loginCard");
+    EXPECT_EQ(pixel(card, card->width() / 2, 6), light.surface);
+    providers_->app().setThemeMode(EThemeMode::dark);
+    EXPECT_EQ(buttonFill(login), dark.primaryTone);
+    EXPECT_EQ(login->labelColor(), dark.onPrimary);
+    EXPECT_EQ(pixel(card, card->width() / 2, 6), dark.surface);
+    snapshot("sign-in-dark");
+    providers_->app().setThemeMode(EThemeMode::light);
+    EXPECT_EQ(buttonFill(login), light.primaryTone);
+
+    screen->findChild<AppFormField*>("loginNameField")->editor()->setText("doctor1");
+    screen->findChild<AppFormField*>("passwordField")->editor()->setText("s3cret");
+    QTest::mouseClick(login, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
+    auto* home = window_->findChild<HomeScreen*>();
+    ASSERT_TRUE(home && home->sideBar());
+    Sidebar* bar = home->sideBar();
+    Header* header = nav()->mainLayout()->header();
+    auto* bell = header->findChild<AppIconButton*>("notificationButton");
+    ASSERT_TRUE(bell);
+    auto* tabBar = nav()->findChild<QWidget*>("tabBar");
+    ASSERT_TRUE(tabBar);
+
+    // A second window open beside the main one.
+    AppSolidButton other(QStringLiteral("Other window"));
+    other.resize(200, 48);
+    other.show();
+
+    const auto sideFill = [&] { return pixel(bar, bar->width() / 2, bar->height() - 4); };
+    const auto sideBorder = [&] { return pixel(bar, bar->width() - 1, bar->height() - 4); };
+    const auto headerFill = [&] { return pixel(header, header->width() / 2, 3); };
+    EXPECT_EQ(sideFill(), light.sidebar);
+    EXPECT_EQ(sideBorder(), light.sidebarBorder);
+    EXPECT_EQ(headerFill(), light.surface);
+    EXPECT_EQ(bell->iconColor(), light.primaryTone);
+    EXPECT_EQ(pixel(tabBar, tabBar->width() / 2, 2), light.surface);
+    EXPECT_EQ(buttonFill(&other), light.primaryTone);
+
+    providers_->app().setThemeMode(EThemeMode::dark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), dark.pageBackground);
+    EXPECT_EQ(sideFill(), dark.sidebar);
+    EXPECT_EQ(sideBorder(), dark.sidebarBorder);
+    EXPECT_EQ(headerFill(), dark.surface);
+    EXPECT_EQ(bell->iconColor(), dark.primaryTone);
+    EXPECT_EQ(pixel(tabBar, tabBar->width() / 2, 2), dark.surface);
+    EXPECT_EQ(buttonFill(&other), dark.primaryTone);
+    ASSERT_FALSE(bar->tiles().isEmpty());
+    EXPECT_EQ(bar->tiles().back()->title()->color(), dark.sidebarText);
+    EXPECT_EQ(nav()->tabs().tabs().size(), 1u) << "the tabs stay open";
+    snapshot("signed-in-shell-dark");
+
+    providers_->app().setThemeMode(EThemeMode::light);
+    EXPECT_EQ(sideFill(), light.sidebar);
+    EXPECT_EQ(headerFill(), light.surface);
+    EXPECT_EQ(buttonFill(&other), light.primaryTone);
 }
 
 } // namespace his

@@ -44,3 +44,70 @@ TEST(Theme, ManropeIsLoadedAndApplied) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFFF6F8FEu);
     EXPECT_EQ(QApplication::font().family(), "Manrope");
 }
+
+namespace {
+using Role = QColor Tokens::*;
+struct RoleCase {
+    const char* name;
+    Role role;
+    QRgb light;
+};
+} // namespace
+
+// The fixed values of the light theme, each role once; the dark theme fills every role too.
+TEST(Theme, EverySemanticRoleHasItsValueInBothThemes) {
+    const RoleCase cases[] = {
+        {"primary", &Tokens::primary, 0xFF0A2999},       {"brand", &Tokens::primaryTone, 0xFF2B4399},
+        {"accent", &Tokens::accent, 0xFF21C7F1},         {"surface", &Tokens::surface, 0xFFFFFFFF},
+        {"onSurfaceText", &Tokens::onSurfaceText, 0xFF0A2999},
+        {"error", &Tokens::error, 0xFFCF6674},           {"inputError", &Tokens::inputError, 0xFFD30D0D},
+        {"danger", &Tokens::danger, 0xFFF45252},         {"warning", &Tokens::warning, 0xFFED7002},
+        {"success", &Tokens::success, 0xFF006A60},       {"border", &Tokens::border, 0xFFDEE4F8},
+        {"tabBarBorder", &Tokens::tabBarBorder, 0xFFDEE3F8},
+        {"cardBorder", &Tokens::cardBorder, 0xFFF0F3FC}, {"mutedText", &Tokens::mutedText, 0xA6071F73},
+        {"heading", &Tokens::heading, 0xFF092899},       {"sidebar", &Tokens::sidebar, 0xFF2B4399},
+        {"sidebarText", &Tokens::sidebarText, 0xFFE5F6FB},
+        {"sidebarBorder", &Tokens::sidebarBorder, 0xFFDEE4F8},
+        {"disabledFill", &Tokens::disabledFill, 0xFFE8ECF7},
+        {"shadow", &Tokens::shadow, 0x370C33C0},         {"badge", &Tokens::badge, 0xFFF44336},
+        {"online", &Tokens::online, 0xFF4CAF50},         {"offline", &Tokens::offline, 0xFFF44336},
+    };
+    const Tokens light = lightTokens();
+    for (const RoleCase& c : cases) {
+        EXPECT_EQ((light.*c.role).rgba(), c.light) << c.name;
+        EXPECT_TRUE((darkTokens().*c.role).isValid()) << c.name;
+    }
+    EXPECT_EQ(light.info.accent.rgba(), 0xFF477EEBu);
+    EXPECT_EQ(light.negative.tint.rgba(), 0xFFFEF5F5u);
+    // The dark theme's own values where the theme fixes them.
+    EXPECT_EQ(darkTokens().primaryTone.rgba(), 0xFFEBF0FAu);
+    EXPECT_EQ(darkTokens().accent.rgba(), 0xFFBBC7DBu);
+    EXPECT_EQ(darkTokens().error.rgba(), 0xFFFFB4ABu);
+    EXPECT_NE(darkTokens().sidebar, light.sidebar);
+    EXPECT_EQ(light.space.lg, 16);
+    EXPECT_EQ(light.radius.sm, 4);
+}
+
+TEST(Theme, TheDefaultSidebarColourFollowsTheThemeAndAConfiguredOneStays) {
+    apply(*qApp, his::EThemeMode::dark);
+    EXPECT_EQ(sidebarBackground(0xFF2B4399), darkTokens().sidebar);
+    EXPECT_EQ(sidebarBackground(0xFF112233).rgba(), 0xFF112233u);
+    apply(*qApp, his::EThemeMode::light);
+    EXPECT_EQ(sidebarBackground(0xFF2B4399).rgba(), 0xFF2B4399u);
+}
+
+TEST(Theme, AnUnchangedModeRestylesNothingAndAChangeTellsTheFollowers) {
+    apply(*qApp, his::EThemeMode::light);
+    int told = 0;
+    QObject context;
+    follow(&context, [&] { ++told; });
+    EXPECT_EQ(told, 1) << "runs at once";
+    apply(*qApp, his::EThemeMode::light);
+    EXPECT_EQ(told, 1);
+    apply(*qApp, his::EThemeMode::dark);
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(current().dark);
+    apply(*qApp, his::EThemeMode::light);
+    EXPECT_EQ(told, 3);
+    EXPECT_FALSE(current().dark);
+}
