@@ -23,12 +23,15 @@
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
 #include "core/emr/encounter.h"
+#include "core/fhir/fhir_records.h"
 #include "core/lab/lab_records.h"
 #include "core/net/ids_map.h"
 #include "core/net/request_helper.h"
+#include "core/orders/emd_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 #include "core/store/number_extensions.h"
+#include "core/templates/template_records.h"
 
 namespace his::fuzz {
 namespace {
@@ -70,6 +73,12 @@ void fuzzWalkDate(const DateTime& d) {
 int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     fuzzTry([&] { (void)IdsMapResponse::fromText(text); });
+    fuzzTry([&] {
+        ResponseHelper<> bundle;
+        bundle.isSuccess = true;
+        bundle.body = std::string(text);
+        (void)fhirFirstResourceId(bundle);
+    });
     const JsonParsed parsed = parseJsonLimited(text);
     if (!parsed.ok()) return 0;
     const Json& value = parsed.value;
@@ -90,6 +99,11 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<NutritionPlan>(value);
     fuzzReadObject<LabResult>(value);
     fuzzReadObject<TabModel>(value);
+    fuzzReadObject<FhirQueryResponse>(value);
+    fuzzReadObject<FhirHospital>(value);
+    fuzzReadObject<FhirSlot>(value);
+    fuzzReadObject<ArchTypeTemplate>(value);
+    fuzzReadObject<EmdTabletCategory>(value);
     fuzzReadRow<AppointmentAudit>(value);
     fuzzReadRow<AppointmentSlotAudit>(value);
     fuzzTry([&] {

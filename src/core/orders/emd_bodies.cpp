@@ -9,6 +9,7 @@
 #include "core/directory/practitioner.h"
 #include "core/base/json_text.h"
 #include "core/base/clock.h"
+#include "core/store/env.h"
 
 namespace his {
 
@@ -25,6 +26,26 @@ Json emdOwnName(const Person& p, std::optional<std::string> Person::*own,
     return p.*own ? Json(*(p.*own)) : emdFirstNamePart(p, part);
 }
 template <class R> Json emdRecordOr(const std::optional<R>& v) { return v ? v->toJson() : Json(); }
+
+namespace HIS_LOCAL {
+// The claim line's department: fixed defaults that the environment may override.
+std::optional<std::string> claimSetting(std::string_view key) {
+    if (!Env::isLoaded()) return std::nullopt;
+    auto value = Env::get(key);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+std::int64_t claimDepartNo() {
+    const auto text = claimSetting("EMD_CLAIM_DEPART_NO");
+    std::int64_t number = 0;
+    if (!text) return 1;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    return error == std::errc() && end == text->data() + text->size() ? number : 1;
+}
+std::string claimDepartName() {
+    return claimSetting("EMD_CLAIM_DEPART_NAME").value_or("Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг");
+}
+} // namespace HIS_LOCAL
 } // namespace
 
 std::optional<Json> emdTextNumber(const std::optional<std::string>& text) {
@@ -270,8 +291,8 @@ EmdServiceList EmdServiceList::fromClaimLine(std::optional<EmdDiagnosis> claimLi
     const DateTime now = Clock::now();
     const DateTime start = claimLine && claimLine->dateCreated ? *claimLine->dateCreated : now.addSeconds(-900);
     EmdServiceList l(start, now);
-    l.departNo = 1;
-    l.departName = "Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг";
+    l.departNo = HIS_LOCAL::claimDepartNo();
+    l.departName = HIS_LOCAL::claimDepartName();
     const auto amount = [&](std::optional<Money> EmdDiagnosis::*key) {
         return claimLine ? ((*claimLine).*key).value_or(Money()) : Money();
     };

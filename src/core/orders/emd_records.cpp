@@ -57,4 +57,10 @@ void EmdDrugTablet::describe(Schema<EmdDrugTablet>& s) {
 }
 HIS_RECORD_DEFAULTS(EmdDrugTablet)
 
+void EmdTabletCategory::describe(Schema<EmdTabletCategory>& s) {
+    using E = EmdTabletCategory;
+    s.keepWhole(&E::raw).field("categoryId", &E::categoryId).field("categoryName", &E::categoryName);
+}
+HIS_RECORD_DEFAULTS(EmdTabletCategory)
+
 } // namespace his

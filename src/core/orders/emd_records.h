@@ -51,4 +51,19 @@ struct EmdDrugTablet : JsonRecordBase {
     std::optional<bool> tbltIsDiscount;
 };
 
+// One drug category of the insurance service's list.
+struct EmdTabletCategory : JsonRecordBase {
+    HIS_RECORD(EmdTabletCategory, void)
+    std::optional<Json> categoryId;
+    std::optional<std::string> categoryName;
+};
+
+// Replies of the insurance relay kept whole: a sick-leave or disability list entry, an insurance
+// process, an examination type, the citizen's insurance data and the save-service reply.
+HIS_JSON_STAND_IN(EmdList)
+HIS_JSON_STAND_IN(EmdProcess)
+HIS_JSON_STAND_IN(EmdHicsExam)
+HIS_JSON_STAND_IN(EmdPatientDetails)
+HIS_JSON_STAND_IN(EmdSaveServiceResponse)
+
 } // namespace his

@@ -25,6 +25,15 @@ RequestHelper<SolrResponse<DrgDiagnose>> RequestHelperFactory::getDrgDiagnose(co
     return solrGet<DrgDiagnose>("BASE_URL/solr" + query);
 }
 
+std::string EmdEndpoints::drgByCodeQuery(const std::string& code) {
+    return withQuery("/drg1/select", {{"indent", "true"},
+                                      {"q.op", "OR"},
+                                      {"q", "id:" + solrEscape(code) + "*"},
+                                      {"start", 0},
+                                      {"rows", 1},
+                                      {"useParams", ""}});
+}
+
 PmsApi::One<SolrResponse<ICD10>> PmsApi::searchICD10ByIds(std::vector<std::string> ids) {
     return send(RequestHelperFactory::searchICD10ByIds(ids));
 }

@@ -1,6 +1,7 @@
 #include "core/patient/patient_repo.h"
 
 #include "core/patient/patient_endpoints.h"
+#include "core/patient/citizen_notice.h"
 #include "core/base/base_bodies.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_bodies.h"
@@ -32,10 +33,23 @@ PatientRepo::One<Patient> PatientRepoImpl::updatePatient(std::string id, const U
     return send(PatientEndpoints::updatePatient(id, body));
 }
 
-QCoro::Task<bool> PatientRepoImpl::readNotify(const Practitioner&, std::string) {
-    // The notice to the citizen is not delivered anywhere yet.
-    if (Injector::instance().hasSharedPref()) (void)sharedPref().getLoggedOrganization();
-    co_return false;
+namespace {
+namespace HIS_LOCAL {
+// The logged organization's name; empty without one.
+std::string loggedOrganizationName() {
+    if (!Injector::instance().hasSharedPref()) return {};
+    const auto organization = sharedPref().getLoggedOrganization();
+    if (!organization || !organization->is_object()) return {};
+    const auto name = organization->find("name");
+    return name != organization->end() && name->is_string() ? name->get<std::string>() : std::string();
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<bool> PatientRepoImpl::readNotify(const Practitioner& practitioner, std::string registerNumber) {
+    // Composed before the first suspension: the practitioner is a reference.
+    Json notice = citizenNotice(registerNumber, citizenNoticeText(HIS_LOCAL::loggedOrganizationName(), practitioner));
+    co_return co_await sendCitizenNotice(std::move(notice));
 }
 
 PatientRepo::One<Patient> PatientRepoImpl::getPatient(std::string id) { return send(PatientRequests::getPatient(id)); }

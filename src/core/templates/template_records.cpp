@@ -17,4 +17,15 @@ const Json* TemplateResult::firstResult(std::string_view templateId) const {
     return &first;
 }
 
+void ArchTypeTemplate::describe(Schema<ArchTypeTemplate>& s) {
+    using T = ArchTypeTemplate;
+    s.field("id", &T::id)
+        .field("code", &T::code)
+        .field("name", &T::name)
+        .field("mandatory", &T::mandatory)
+        .field("archetypes", &T::archetypes)
+        .object("documentMap", &T::documentMap);
+}
+HIS_RECORD_DEFAULTS(ArchTypeTemplate)
+
 } // namespace his

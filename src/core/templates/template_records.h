@@ -2,7 +2,10 @@
 
 // Records of the clinical templates that the encounter repository reads.
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/json_record.h"
 
@@ -27,5 +30,19 @@ HIS_JSON_STAND_IN(OpenEhrForm)
 HIS_JSON_STAND_IN(Template)
 HIS_JSON_STAND_IN(TemplateLibrary)
 HIS_JSON_STAND_IN(OpenEhrAqlResponse)
+
+// An archetype template of the system's own forms. Only these six keys are read, so an object
+// without them gives an empty template.
+struct ArchTypeTemplate : BaseBody {
+    HIS_RECORD(ArchTypeTemplate, BaseBody)
+    std::optional<std::string> id, code, name;
+    std::optional<bool> mandatory;
+    std::vector<Json> archetypes;     // archetype elements; empty when absent
+    std::optional<Json> documentMap;  // code -> template document
+};
+
+HIS_JSON_STAND_IN(ArchType)
+HIS_JSON_STAND_IN(ArcheTypeResult)
+HIS_JSON_STAND_IN(ArcheTypeSummary)
 
 } // namespace his

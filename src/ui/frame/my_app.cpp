@@ -9,6 +9,7 @@
 #include "ui/frame/router_view.h"
 #include "core/store/hive_qor_impl.h"
 #include "ui/common/toast.h"
+#include "ui/common/emd_popups_on_window.h"
 #include "core/store/translator.h"
 #include "core/store/shared_pref.h"
 #include "ui/theme/theme.h"
@@ -28,6 +29,7 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Qorvane HIS"));
     resize(1280, 800);
+    new EmdPopupsOnWindow(this);
 }
 
 void MyApp::mount(AppProviders& providers) {

@@ -8,6 +8,7 @@
 #include "support/record_keys.h"
 #include "support/time_zone.h"
 #include "core/base/clock.h"
+#include "core/store/env.h"
 
 using namespace his;
 using his::test::ScopedTimeZone;
@@ -170,6 +171,29 @@ TEST(EmdBodies, SendServiceWithoutItsParts) {
     EXPECT_TRUE(plain["discountAmount"].is_null());
     EXPECT_EQ(TreatingDoctor::fromPractitioner(Practitioner()).toJson().dump(),
               R"({"doctorRegno":null,"doctorLastname":null,"doctorFirstname":null,"licenseNo":null,"specialty":""})");
+}
+
+// The claim line's department is a default that the environment may override; a number that is
+// not one keeps the default.
+TEST(EmdBodies, ClaimLineDepartmentFollowsTheEnvironment) {
+    struct Case {
+        const char* env;
+        std::int64_t departNo;
+        const char* departName;
+    };
+    const Case cases[] = {
+        {"", 1, "Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг"},
+        {"EMD_CLAIM_DEPART_NO=4\nEMD_CLAIM_DEPART_NAME=Дотор\n", 4, "Дотор"},
+        {"EMD_CLAIM_DEPART_NO=4a\nEMD_CLAIM_DEPART_NAME=\n", 1, "Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг"},
+    };
+    for (const auto& c : cases) {
+        Env::loadFromText(c.env);
+        const EmdServiceList line = EmdServiceList::fromClaimLine(std::nullopt);
+        EXPECT_EQ(line.departNo, c.departNo) << c.env;
+        EXPECT_EQ(line.departName, c.departName) << c.env;
+    }
+    Env::reset();
+    EXPECT_EQ(EmdServiceList::fromClaimLine(std::nullopt).departNo, 1);
 }
 
 TEST(EmdBodies, DiagnoseWritesTheClaimLineKeyForKey) {

@@ -17,6 +17,7 @@
 #include "core/app/url_opener.h"
 #include "ui/frame/menu_tiles.h"
 #include "ui/frame/side_bar.h"
+#include "ui/theme/theme.h"
 #include "ui/frame/switcher.h"
 
 using namespace his;
@@ -34,6 +35,8 @@ class SideBarViewTest : public test::ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
+        // The application's stylesheet, as the program has it (the menu's scroll area is clear).
+        theme::apply(*qApp, EThemeMode::light);
         Translator::instance().clear();
         Translator::instance().install("en", {{"Dashboard", "Dashboard"}, {"Laboratory", "Laboratory"},
                                               {"Lab_exam", "Lab tests"}, {"Queue", "Queue"},

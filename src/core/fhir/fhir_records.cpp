@@ -1,0 +1,66 @@
+#include "core/fhir/fhir_records.h"
+
+#include "core/base/schema.h"
+#include "core/net/reply_lists.h"
+
+namespace his {
+
+void FhirQueryResponse::describe(Schema<FhirQueryResponse>& s) {
+    using F = FhirQueryResponse;
+    s.field("page", &F::page)
+        .field("count", &F::count)
+        .field("totalRecords", &F::totalRecords)
+        .field("totalPages", &F::totalPages)
+        .field("data", &F::data);
+}
+HIS_RECORD_DEFAULTS(FhirQueryResponse)
+
+void FhirHospital::describe(Schema<FhirHospital>& s) {
+    using H = FhirHospital;
+    s.field("id", &H::id)
+        .field("name", &H::name)
+        .field("code", &H::code)
+        .field("logo", &H::logo)
+        .field("address", &H::address)
+        .field("phone", &H::phone)
+        .field("email", &H::email)
+        .field("fhirLink", &H::fhirLink)
+        .field("authType", &H::authType)
+        .field("clientId", &H::clientId)
+        .field("clientSecret", &H::clientSecret)
+        .field("apiKey", &H::apiKey)
+        .field("active", &H::active);
+}
+HIS_RECORD_DEFAULTS(FhirHospital)
+
+void FhirSlot::describe(Schema<FhirSlot>& s) {
+    using S = FhirSlot;
+    s.keepWhole(&S::raw)
+        .field("id", &S::id)
+        .field("resourceType", &S::resourceType)
+        .field("active", &S::active)
+        .field("schedule", &S::schedule)
+        .field("start", &S::start)
+        .field("end", &S::end)
+        .field("overbooked", &S::overbooked)
+        .field("appointmentType", &S::appointmentType)
+        .field("comment", &S::comment);
+}
+HIS_RECORD_DEFAULTS(FhirSlot)
+
+std::optional<std::string> fhirFirstResourceId(const ResponseHelper<>& reply) {
+    if (!reply.isSuccess) return std::nullopt;
+    const Json bundle = parseReplyText(reply.body);
+    if (!bundle.is_object()) return std::nullopt;
+    const auto entries = bundle.find("entry");
+    if (entries == bundle.end() || !entries->is_array() || entries->empty()) return std::nullopt;
+    const Json& first = entries->front();
+    if (!first.is_object()) return std::nullopt;
+    const auto resource = first.find("resource");
+    if (resource == first.end() || !resource->is_object()) return std::nullopt;
+    const auto id = resource->find("id");
+    if (id == resource->end() || !id->is_string() || id->get_ref<const std::string&>().empty()) return std::nullopt;
+    return id->get<std::string>();
+}
+
+} // namespace his

@@ -1,0 +1,44 @@
+#pragma once
+
+// Records of the health-record exchange: the record store's query answer, the hospitals of the
+// exchange network and the free slots of another hospital.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/record.h"
+#include "core/net/response_helper.h"
+
+namespace his {
+
+// One page of the record store's query answer; the documents are kept as they came.
+struct FhirQueryResponse : BaseBody {
+    HIS_RECORD(FhirQueryResponse, BaseBody)
+    std::optional<std::int64_t> page, count, totalRecords, totalPages;
+    std::vector<Json> data;  // empty when absent
+};
+
+// A hospital of the exchange network. Its client secret and API key are never logged.
+struct FhirHospital : BaseBody {
+    HIS_RECORD(FhirHospital, BaseBody)
+    std::optional<std::string> id, name, code, logo, address, phone, email, fhirLink, authType, clientId,
+        clientSecret, apiKey;
+    std::optional<bool> active;
+};
+
+// A slot document of another hospital's record store, kept whole.
+struct FhirSlot : BaseBody {
+    HIS_RECORD(FhirSlot, BaseBody)
+    Json raw = Json::object();
+    std::optional<std::string> id, resourceType, start, end, comment;
+    std::optional<bool> active, overbooked;
+    std::optional<Json> schedule, appointmentType;
+};
+
+// The id of the first resource of a FHIR search Bundle ("entry"[0]."resource"."id"); nothing
+// for a failed call, a reply that is not a Bundle, or a Bundle without entries.
+std::optional<std::string> fhirFirstResourceId(const ResponseHelper<>& reply);
+
+} // namespace his

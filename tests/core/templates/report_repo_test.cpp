@@ -1,0 +1,108 @@
+// The report repository against the loopback stub: every endpoint and the bare-list replies.
+#include <gtest/gtest.h>
+
+#include "core/base/date_time.h"
+#include "core/base/map_extensions.h"
+#include "core/templates/report_repo.h"
+#include "core/templates/template_bodies.h"
+#include "core/templates/template_records.h"
+#include "support/request_table.h"
+
+using namespace his;
+using his::test::RecordedRequest;
+using his::test::SentCall;
+using his::test::StubReply;
+
+namespace {
+
+constexpr const char* kTwoObjects = R"([{"id":"t1","code":"C1","name":"Vitals","mandatory":true,"archetypes":[{"key":"bp"}],
+  "documentMap":{"C1":{"doc":"x"}},"extra":"dropped"},{"id":"t2"}])";
+
+template <class T> SentCall listed(QCoro::Task<std::vector<T>> task) {
+    const auto list = QCoro::waitFor(std::move(task));
+    return {!list.empty(), !list.empty(), list.empty() ? std::nullopt : test::idOfResult(list.front())};
+}
+
+class ReportRepoTest : public test::RequestTableTest {
+protected:
+    ReportRepoImpl& reports = ReportRepoImpl::instance();
+};
+
+TEST_F(ReportRepoTest, TemplateManagementEndpoints) {
+    CreateBodyArchTypeResult result(DateTime::local(2026, 3, 4, 9, 30));
+    result.archetypeId = "a1";
+    result.patientId = "p1";
+    std::vector<CreateBodyArchTypeResult> results{result};
+    Json resultsSent = Json::array({result.toJson()});
+    TemplateResultSearch found;
+    found.archetypeIds = std::vector<std::string>{"a1"};
+    TemplateSearchBody search;
+    search.code = "C1";
+    search.name = "";
+    search.page = 0;
+    const Json searchSent = MapExtensions::clearEmptyKeys(search.toJson());
+    const Json render = Json::parse(R"({"templateId":"C1","dataId":"d1","convertTo":"pdf"})");
+    checkRows({
+        {"createArchTypeResult", "POST", "/report/tm/archetype-result/create", resultsSent, kTwoObjects, "t1",
+         [&] { return listed(reports.createArchTypeResult(results)); }},
+        {"archeTypeGetMany", "POST", "/report/tm/archetype/get-many", Json::parse(R"(["a1","a2"])"), R"([{"id":"a1"}])", "a1",
+         [&] { return listed(reports.archeTypeGetMany({"a1", "a2"})); }},
+        {"searchResult", "POST", "/report/tm/archetype-result/search", MapExtensions::clearEmptyKeys(found.toJson()),
+         R"([{"id":"r1"}])", "r1", [&] { return listed(reports.searchResult(found)); }},
+        {"searchArchType", "POST", "/report/tm/archetype/search", searchSent, R"([{"id":"a1"}])", "a1",
+         [&] { return listed(reports.searchArchType(search)); }},
+        {"searchTemplate", "POST", "/report/tm/template/search", searchSent, kTwoObjects, "t1",
+         [&] { return listed(reports.searchTemplate(search)); }},
+        {"getTemplate", "GET", "/report/tm/template/t 1", std::nullopt, R"({"id":"t1"})", "t1",
+         [&] { return test::sentCall(reports.getTemplate("t 1")); }},
+        {"templateRender", "POST", "/documentserverapi/render/", render, R"({"data":{"renderId":"rd1"}})", std::nullopt,
+         [&] { return test::sentCall(reports.templateRender(render)); }},
+        {"getArchType", "GET", "/report/tm/archetype/a1", std::nullopt, R"({"id":"a1"})", "a1",
+         [&] { return test::sentCall(reports.getArchType("a1")); }},
+        {"getSummary", "GET", "/report/tm/archetype-result/summary/x1", std::nullopt, R"([{"id":"s1"}])", "s1",
+         [&] { return listed(reports.getSummary("x1")); }},
+    });
+}
+
+TEST_F(ReportRepoTest, TemplatesKeepOnlyTheirSixKeys) {
+    const auto templates = ReportRepoImpl::parseToTemplate(std::string(kTwoObjects));
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0].toJson(), Json::parse(R"({"id":"t1","code":"C1","name":"Vitals","mandatory":true,
+      "archetypes":[{"key":"bp"}],"documentMap":{"C1":{"doc":"x"}}})"));
+    EXPECT_TRUE(templates[1].archetypes.empty());
+    EXPECT_FALSE(templates[1].documentMap);
+    const auto empty = ArchTypeTemplate::fromJson(Json::object());
+    EXPECT_FALSE(empty.id);
+    EXPECT_TRUE(empty.archetypes.empty());
+}
+
+// Every list call gives an empty list for a failed call and for a reply that is not a JSON list
+// of objects; an empty list reply is "nothing saved".
+TEST_F(ReportRepoTest, ListCallsGiveEmptyListsForUnusableReplies) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        int status;
+    };
+    const Case cases[] = {
+        {"an empty list", "[]", 200},       {"a failed call", R"([{"id":"t1"}])", 500},
+        {"a map", R"({"data":[{"id":"t1"}]})", 200}, {"not JSON", "saved", 200},
+        {"a list of texts", R"(["t1"])", 200}, {"an element that is not a map", R"([{"id":"t1"},3])", 200},
+        {"a wrong key type", R"([{"id":"t1","mandatory":"yes"}])", 200}, {"nothing", "", 200},
+    };
+    const TemplateSearchBody search;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->onAny([&c](const RecordedRequest&) { return StubReply::json(c.reply, c.status); });
+        EXPECT_TRUE(QCoro::waitFor(reports.createArchTypeResult({})).empty());
+        EXPECT_TRUE(QCoro::waitFor(reports.searchTemplate(search)).empty());
+        if (std::string(c.name) != "a wrong key type") {  // the kept-whole records check no keys
+            EXPECT_TRUE(QCoro::waitFor(reports.getSummary("x1")).empty());
+            EXPECT_TRUE(QCoro::waitFor(reports.archeTypeGetMany({"a1"})).empty());
+            EXPECT_TRUE(QCoro::waitFor(reports.searchArchType(search)).empty());
+            EXPECT_TRUE(QCoro::waitFor(reports.searchResult(TemplateResultSearch())).empty());
+        }
+    }
+}
+
+} // namespace
