@@ -1,5 +1,7 @@
 #include "core/inpatient/ipd_repo.h"
 
+#include <algorithm>
+
 #include "core/directory/practitioner_bodies.h"
 #include "core/inpatient/id_lookup.h"
 #include "core/inpatient/inpatient_bodies.h"
@@ -23,20 +25,27 @@ BaseFilter detailsFilter(const std::vector<std::string>& ids) {
     return filter;
 }
 
-QCoro::Task<std::optional<std::vector<PrescriptionDetails>>> detailsOf(std::vector<std::string> ids) {
+QCoro::Task<std::optional<IdLookup::Found<PrescriptionDetails>>> detailsOf(std::vector<std::string> ids) {
     // The pharmacy's lookup gives an empty page for a failed search: the ids count as unknown.
     auto page = co_await PharmacyRepoImpl::instance().getDetailsWithDrug(detailsFilter(ids));
-    co_return std::move(page.data);
+    IdLookup::Found<PrescriptionDetails> found;
+    found.complete = page.data.size() >= static_cast<std::size_t>(std::max(page.totalCount, 0));
+    found.docs = std::move(page.data);
+    co_return found;
 }
 
 std::optional<std::string> detailId(const PrescriptionDetails& line) {
     return line.id.empty() ? std::nullopt : std::optional<std::string>(line.id);
 }
 
-QCoro::Task<std::optional<std::vector<ICD10>>> icd10Of(std::vector<std::string> codes) {
-    auto found = co_await PmsApi::searchICD10ByIds(std::move(codes));
-    if (!found.isSuccess || !found.result) co_return std::nullopt;
-    co_return std::move(found.result->docs);
+QCoro::Task<std::optional<IdLookup::Found<ICD10>>> icd10Of(std::vector<std::string> codes) {
+    auto answer = co_await PmsApi::searchICD10ByIds(std::move(codes));
+    if (!answer.isSuccess || !answer.result) co_return std::nullopt;
+    IdLookup::Found<ICD10> found;
+    const std::int64_t seen = std::int64_t(answer.result->start) + std::int64_t(answer.result->docs.size());
+    found.complete = seen >= answer.result->numFound;
+    found.docs = std::move(answer.result->docs);
+    co_return found;
 }
 
 std::optional<std::string> icd10Id(const ICD10& document) { return document.id; }
