@@ -23,6 +23,7 @@
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
 #include "core/emr/encounter.h"
+#include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/net/ids_map.h"
 #include "core/net/request_helper.h"
@@ -88,6 +89,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LoginResponse>(value);
     fuzzReadObject<NotificationItem>(value);
     fuzzReadObject<NutritionPlan>(value);
+    fuzzReadObject<AdmissionQueue>(value);
+    fuzzReadObject<ProductUsage>(value);
     fuzzReadObject<LabResult>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadRow<AppointmentAudit>(value);
