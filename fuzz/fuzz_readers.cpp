@@ -24,6 +24,7 @@
 #include "core/directory/practitioner.h"
 #include "core/emr/encounter.h"
 #include "core/fhir/fhir_records.h"
+#include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/net/ids_map.h"
 #include "core/net/request_helper.h"
@@ -97,6 +98,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LoginResponse>(value);
     fuzzReadObject<NotificationItem>(value);
     fuzzReadObject<NutritionPlan>(value);
+    fuzzReadObject<AdmissionQueue>(value);
+    fuzzReadObject<ProductUsage>(value);
     fuzzReadObject<LabResult>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);

@@ -10,7 +10,7 @@
 
 #include "core/base/record.h"
 #include "core/orders/form_values.h"
-#include "core/inpatient/service_supply.h"
+#include "core/orders/service_supply.h"
 #include "core/base/date_time.h"
 
 namespace his {

@@ -118,6 +118,19 @@ void CreateBodyPatient::describe(Schema<CreateBodyPatient>& s) {
 }
 HIS_RECORD_DEFAULTS(CreateBodyPatient)
 
+CreateBodyPatient CreateBodyPatient::emergencyRegistration(Emergency values) {
+    CreateBodyPatient body;
+    body.nationalityId = std::move(values.nationalityId);
+    body.isForeign = values.isForeign;
+    body.gender = std::move(values.gender);
+    body.estimatedAge = Json(values.estimatedAge);
+    body.birthDate = std::move(values.birthDate);
+    body.name = std::move(values.name);
+    body.contact = std::move(values.contact);
+    body.isEmergency = values.isEmergency;
+    return body;
+}
+
 void UpdateBodyPatient::describe(Schema<UpdateBodyPatient>& s) {
     using U = UpdateBodyPatient;
     const auto none = [](const U&) { return Json(); };

@@ -70,6 +70,21 @@ struct CreateBodyPatient : CreateBody {
 
     // True exactly when the data came from the citizen-data exchange.
     bool isHur() const { return fetchDateXyp.has_value(); }
+
+    // What the emergency department's quick registration knows of a patient.
+    struct Emergency {
+        std::optional<std::string> nationalityId;
+        bool isForeign = false;
+        std::optional<std::string> gender;
+        std::int64_t estimatedAge = 0;
+        std::optional<std::string> birthDate;  // ISO-8601 text
+        std::vector<PersonName> name;
+        std::vector<PersonContact> contact;
+        bool isEmergency = true;
+    };
+    // The registration from those values; the address, e-mail and emergency-contact lists are
+    // empty and every other field keeps its default.
+    static CreateBodyPatient emergencyRegistration(Emergency values);
 };
 
 // A change of an existing patient. Every key is written; the request drops the empty ones.

@@ -9,7 +9,7 @@
 #include "core/base/base_filter.h"
 #include "core/base/map_extensions.h"
 #include "core/erp/drug.h"
-#include "core/inpatient/service_supply.h"
+#include "core/orders/service_supply.h"
 #include "core/lab/lab_bodies.h"
 #include "core/orders/order_bodies.h"
 #include "core/pharmacy/drug_join.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// One supply line of a service. Kept whole until the inpatient records are built field by field.
+// One supply line of a service. Kept whole until the supply records are built field by field.
 
 #include "core/base/json_record.h"
 

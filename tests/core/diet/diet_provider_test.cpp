@@ -1,0 +1,155 @@
+// The meal-calendar holder's first load: the seven days, the calendar items of those days, then
+// the categories split into the patient and employee views.
+#include <atomic>
+#include <memory>
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/base/clock.h"
+#include "core/diet/diet_provider.h"
+#include "support/delayed_replies.h"
+#include "support/server_fixture.h"
+
+using namespace his;
+using his::test::StubReply;
+
+namespace {
+
+constexpr const char* kCalendarSearch = "/diet/food_calendar_items/search";
+constexpr const char* kCategorySearch = "/diet/food_category/search";
+constexpr const char* kFirstHundred = R"({"filter":[],"range":{"count":100,"page":0},"sort":[]})";
+
+constexpr const char* kCalendar = R"({"data":[
+    {"id":"yesterday","date":"2024-04-30","categoryId":"c1"},
+    {"id":"today","date":"2024-05-01","categoryId":"c1"},
+    {"id":"timed","date":"2024-05-01T00:00:00","categoryId":"c1"},
+    {"id":"sixth","date":"2024-05-07","categoryId":"c2"},
+    {"id":"seventh","date":"2024-05-08","categoryId":"c2"},
+    {"id":"undated","categoryId":"c2"}],"totalCount":6,"totalPage":1})";
+constexpr const char* kCategories = R"({"data":[
+    {"id":"c1","name":"Breakfast","type":"PATIENT"},
+    {"id":"c2","name":"Staff lunch","type":"EMPLOYEE"},
+    {"id":"c3","type":"PATIENT"},
+    {"id":"c4","name":"Guests","type":"patient"},
+    {"id":"c5","name":"Untyped"}],"totalCount":5,"totalPage":1})";
+
+std::vector<std::string> dietIdsOf(const std::vector<FoodCalendarItem>& items) {
+    std::vector<std::string> ids;
+    for (const auto& item : items) ids.push_back(item.id.value_or(""));
+    return ids;
+}
+std::vector<std::string> dietIdsOf(const std::vector<FoodCategory>& categories) {
+    std::vector<std::string> ids;
+    for (const auto& category : categories) ids.push_back(category.id.value_or(""));
+    return ids;
+}
+
+class DietProviderTest : public test::ServerFixture {
+protected:
+    ScopedClock clock{DateTime::local(2024, 5, 1, 22, 45)};
+    std::unique_ptr<DietProvider> holder;
+
+    void open() { holder = std::make_unique<DietProvider>(); }
+    bool loaded() {
+        return QTest::qWaitFor([this] { return stub->requestsTo("POST", kCategorySearch).size() == 1 && !holder->loading(); },
+                               5000);
+    }
+};
+
+TEST_F(DietProviderTest, TheFirstLoadShowsTheWeeksItemsThenSplitsTheCategories) {
+    stub->on("POST", kCalendarSearch, StubReply::json(kCalendar));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    EXPECT_TRUE(holder->loading());
+    EXPECT_EQ(holder->dates(), (std::vector<std::string>{"2024-05-01", "2024-05-02", "2024-05-03", "2024-05-04",
+                                                         "2024-05-05", "2024-05-06", "2024-05-07"}));
+    ASSERT_TRUE(loaded());
+    const auto calendar = stub->requestsTo("POST", kCalendarSearch);
+    ASSERT_EQ(calendar.size(), 1u);
+    EXPECT_EQ(Json::parse(calendar[0].body), Json::parse(kFirstHundred));
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kCategorySearch)[0].body), Json::parse(kFirstHundred));
+    EXPECT_EQ(holder->calendarItems().size(), 6u);
+    EXPECT_EQ(dietIdsOf(holder->weekItems()), (std::vector<std::string>{"today", "sixth"}));
+    EXPECT_EQ(holder->categories().size(), 5u);
+    EXPECT_EQ(dietIdsOf(holder->patientCategories()), (std::vector<std::string>{"c1", "c3"}));
+    EXPECT_EQ(holder->patientCategoryNames(), (std::vector<std::string>{"Breakfast", ""}));
+    EXPECT_EQ(dietIdsOf(holder->employeeCategories()), (std::vector<std::string>{"c2"}));
+    EXPECT_EQ(holder->employeeCategoryNames(), (std::vector<std::string>{"Staff lunch"}));
+}
+
+// A failed or empty search keeps what the holder had; the category load runs all the same and
+// the loading flag ends.
+TEST_F(DietProviderTest, FailedOrEmptySearchesKeepWhatWasThere) {
+    struct Case {
+        const char* name;
+        StubReply calendar;
+        StubReply categories;
+    };
+    const Case cases[] = {
+        {"server errors", StubReply::json(R"({"message":"down"})", 500), StubReply::json("{}", 503)},
+        {"empty pages", StubReply::json(R"({"data":[],"totalCount":0})"), StubReply::json(R"({"data":[]})")},
+        {"wrong shapes", StubReply::json(R"({"data":[{"id":7}]})"), StubReply::json(R"([1,2])")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->clearRequests();
+        stub->on("POST", kCalendarSearch, c.calendar);
+        stub->on("POST", kCategorySearch, c.categories);
+        open();
+        ASSERT_TRUE(loaded());
+        EXPECT_TRUE(holder->calendarItems().empty());
+        EXPECT_TRUE(holder->weekItems().empty());
+        EXPECT_TRUE(holder->categories().empty());
+        EXPECT_TRUE(holder->patientCategories().empty());
+    }
+
+    stub->clearRequests();
+    stub->on("POST", kCalendarSearch, StubReply::json(kCalendar));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    ASSERT_TRUE(loaded());
+    stub->clearRequests();
+    stub->on("POST", kCalendarSearch, StubReply::json("{}", 500));
+    stub->on("POST", kCategorySearch, StubReply::json(R"({"data":[]})"));
+    QCoro::waitFor(holder->getFoodCalendar());
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(dietIdsOf(holder->weekItems()), (std::vector<std::string>{"today", "sixth"}));
+    EXPECT_EQ(dietIdsOf(holder->employeeCategories()), (std::vector<std::string>{"c2"}));
+}
+
+// Reloading twice in a row leaves each matching item in the week once.
+TEST_F(DietProviderTest, ReloadingKeepsEachItemOnce) {
+    stub->on("POST", kCalendarSearch, StubReply::json(kCalendar));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    ASSERT_TRUE(loaded());
+    QCoro::waitFor(holder->getFoodCalendar());
+    QCoro::waitFor(holder->getFoodCalendar());
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(dietIdsOf(holder->weekItems()), (std::vector<std::string>{"today", "sixth"}));
+    EXPECT_EQ(holder->patientCategories().size(), 2u);
+}
+
+// A load overtaken by a newer one, or answered after the holder closed, changes nothing.
+TEST_F(DietProviderTest, LateRepliesChangeNothing) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("POST", kCalendarSearch,
+             test::slowFirstReply(R"({"data":[{"id":"old","date":"2024-05-01"}]})", R"({"data":[{"id":"new","date":"2024-05-02"}]})", calls));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    QCoro::waitFor(holder->getFoodCalendar());
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(dietIdsOf(holder->calendarItems()), (std::vector<std::string>{"new"}));
+    EXPECT_FALSE(holder->loading());
+
+    calls->store(0);
+    stub->clearRequests();
+    open();
+    holder.reset();
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(stub->requestsTo("POST", kCategorySearch).empty()) << "a closed holder starts no category load";
+}
+
+} // namespace
