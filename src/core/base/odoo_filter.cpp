@@ -111,10 +111,10 @@ void CreateBodyStockPicking::describe(Schema<CreateBodyStockPicking>& s) {
     body::constant(s, "is_locked", true);
     body::constant(s, "immediate_transfer", true);
     body::constant(s, "priority", "0");
-    body::constant(s, "partner_id", 3);
-    body::constant(s, "picking_type_id", 2);
-    body::constant(s, "location_id", 8);
-    body::constant(s, "location_dest_id", 5);
+    s.derived("partner_id", [](const B& b) { return Json(b.ids_.partnerId); })
+        .derived("picking_type_id", [](const B& b) { return Json(b.ids_.pickingTypeId); })
+        .derived("location_id", [](const B& b) { return Json(b.ids_.locationId); })
+        .derived("location_dest_id", [](const B& b) { return Json(b.ids_.locationDestId); });
     body::constant(s, "supplier_receipt_number", false);
     body::constant(s, "supplier_receipt_date", false);
     s.derived("scheduled_date", [](const B& b) {
@@ -128,7 +128,7 @@ void CreateBodyStockPicking::describe(Schema<CreateBodyStockPicking>& s) {
         .field("move_ids_without_package", &B::moveIdsWithoutPackage_)
         .field("package_level_ids", &B::packageLevelIds_);
     body::constant(s, "move_type", "direct");
-    body::constant(s, "user_id", 2);
+    s.derived("user_id", [](const B& b) { return Json(b.ids_.userId); });
     s.field("note", &B::note_)
         .field("is_signed", &B::isSigned_)
         .field("signature", &B::signature_)

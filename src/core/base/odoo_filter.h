@@ -62,8 +62,18 @@ struct BaseOdooMail : BaseBody {
     virtual std::optional<bool> messageHasSmsErrorValue() const { return std::nullopt; }
 };
 
+// The ERP records every goods-issue picking is made with: partner, picking type, source and
+// destination locations and responsible user.
+struct StockPickingIds {
+    std::int64_t partnerId = 3;
+    std::int64_t pickingTypeId = 2;
+    std::int64_t locationId = 8;
+    std::int64_t locationDestId = 5;
+    std::int64_t userId = 2;
+};
+
 // The goods-issue picking the ward pharmacy order asks the ERP to create. The partner, picking
-// type, locations and user are fixed.
+// type, locations and user are those of StockPickingIds unless the deployment sets its own.
 struct CreateBodyStockPicking : BaseBody {
     HIS_BODY(CreateBodyStockPicking, BaseBody)
     CreateBodyStockPicking(DateTime scheduledDate, std::vector<Json> moveLineNosuggestIds,
@@ -73,8 +83,11 @@ struct CreateBodyStockPicking : BaseBody {
                            std::string qorVisitId);
 
     const DateTime& scheduledDate() const { return scheduledDate_; }
+    const StockPickingIds& ids() const { return ids_; }
+    void setIds(StockPickingIds ids) { ids_ = ids; }
 
 private:
+    StockPickingIds ids_;
     DateTime scheduledDate_;
     std::vector<Json> moveLineNosuggestIds_, moveLineIdsWithoutPackage_, packageLevelIdsDetails_,
         moveIdsWithoutPackage_, packageLevelIds_;

@@ -1,5 +1,8 @@
 #include "core/net/crud.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -174,14 +177,14 @@ void checkAddress(const QUrl& url, CrudCall& call) {
 
 // Sends and awaits the reply: its status and text, or what kind of failure kept it away.
 QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
-                               std::optional<QByteArray> payload) {
+                               std::optional<QByteArray> payload, std::chrono::milliseconds timeLimit) {
     CrudCall call;
     QNetworkRequest request(url);
     applyHeaders(request, headers);
     // A write without a body still says so; servers otherwise wait for one.
     if (!payload && method != "GET" && method != "HEAD")
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    request.setTransferTimeout(int(crudTimeLimits().request.count()));
+    request.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(timeLimit.count(), INT_MAX)));
     const QByteArray verb = QByteArray::fromStdString(method);
     ReplyPtr reply(payload ? Crud::network().sendCustomRequest(request, verb, *payload)
                            : Crud::network().sendCustomRequest(request, verb));
@@ -330,7 +333,8 @@ Json pageOf(Json parsed) {
 // baseRequest, also handing back the reply parsed whole when wantValue (for the callers that read
 // a result from it).
 QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
-                                 std::optional<std::string> box, bool withAuth, bool wantValue) {
+                                 std::optional<std::string> box, bool withAuth, bool wantValue,
+                                 std::optional<std::chrono::milliseconds> timeLimit = {}) {
     QElapsedTimer stopwatch;
     stopwatch.start();
     HeaderList headers = sessionHeaders(url, withAuth);
@@ -338,7 +342,8 @@ QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
     std::optional<QByteArray> payload = encodePayload(body, call);
     checkAddress(url, call);
     if (!call.kind)
-        call = co_await exchange(method, url, std::move(headers), std::move(payload));
+        call = co_await exchange(method, url, std::move(headers), std::move(payload),
+                                 timeLimit.value_or(crudTimeLimits().request));
 
     parseReply(call, box.has_value() || wantValue);
     if (box) writeThrough(call, *box);
@@ -388,11 +393,12 @@ QCoro::Task<ResponseHelper<>> Crud::baseRequest(std::string method, QUrl url, Re
 QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl url,
                                                       std::optional<Json> body,
                                                       std::optional<std::string> box, bool withAuth,
-                                                      bool wantObject) {
+                                                      bool wantObject,
+                                                      std::optional<std::chrono::milliseconds> timeLimit) {
     RequestBody sent;
     if (body) sent = std::move(*body);
     CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
-                                        std::move(box), withAuth, wantObject);
+                                        std::move(box), withAuth, wantObject, timeLimit);
     ResponseHelper<Json> out(base.answer.meta());
     if (!base.answer.isSuccess || !wantObject || !base.answer.body || base.answer.body->empty())
         co_return out;
@@ -408,12 +414,13 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
 QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url,
                                                     std::optional<Json> body,
                                                     std::optional<std::string> box, bool getEntity,
-                                                    bool wantItems, bool wantRows) {
+                                                    bool wantItems, bool wantRows,
+                                                    std::optional<std::chrono::milliseconds> timeLimit) {
     RequestBody sent;
     if (body) sent = body->is_object() ? MapExtensions::clearEmptyKeys(*body) : *body;
     const bool wantValue = wantItems || wantRows;
     CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
-                                        std::move(box), true, wantValue);
+                                        std::move(box), true, wantValue, timeLimit);
     ResponseHelper<Json> out(base.answer.meta());
     if (!base.answer.isSuccess || !base.answer.body || !wantValue) co_return out;
     Json parsed = std::move(base.value);

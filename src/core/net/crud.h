@@ -28,6 +28,9 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 struct CrudTimeLimits {
     std::chrono::milliseconds request{60000};
     std::chrono::milliseconds upload{300000};  // a large file on a slow line
+    // A card-terminal service waits for the customer at the terminal (the Golomt service alone
+    // may take 540 s); descriptions that name it carry it as their own limit.
+    std::chrono::milliseconds terminal{600000};
 };
 
 // The one road to the servers. Failures are values: every entry point ends with a ResponseHelper.
@@ -58,19 +61,22 @@ public:
     static CrudTimeLimits timeLimits();
 
     // Untyped cores of request and requestSearch: the (joined) JSON object to read.
+    // A time limit of none is the pipeline's request limit.
     static QCoro::Task<ResponseHelper<Json>> requestObject(std::string method, QUrl url,
                                                            std::optional<Json> body,
                                                            std::optional<std::string> box,
-                                                           bool withAuth, bool wantObject);
+                                                           bool withAuth, bool wantObject,
+                                                           std::optional<std::chrono::milliseconds> timeLimit = {});
     static QCoro::Task<ResponseHelper<Json>> requestPage(std::string method, QUrl url,
                                                          std::optional<Json> body,
                                                          std::optional<std::string> box,
-                                                         bool getEntity, bool wantItems, bool wantRows);
+                                                         bool getEntity, bool wantItems, bool wantRows,
+                                                         std::optional<std::chrono::milliseconds> timeLimit = {});
 };
 
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
-    auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject);
+    auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
     ResponseHelper<T> out(raw.meta());
     if (raw.result && d.mapper) {
         try {
@@ -86,7 +92,8 @@ template <class T>
 QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSearch<T> d) {
     const bool wantItems = static_cast<bool>(d.mapper);
     const bool wantRows = !wantItems && static_cast<bool>(d.arrayMapper);
-    auto raw = co_await requestPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, wantItems, wantRows);
+    auto raw = co_await requestPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, wantItems, wantRows,
+                                   d.timeLimit);
     ResponseHelper<ListResponse<T>> out(raw.meta());
     if (raw.result) {
         try {

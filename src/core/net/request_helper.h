@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ template <class T = NoResult> struct RequestHelper {
     JsonReader<T> mapper;                     // empty: the caller wants no result
     std::optional<std::string> hiveBoxName;  // cache box for write-through and offline answers
     bool withAuth = true;
+    // How long the call may go without any transfer; none: the pipeline's limit.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 // A page of records.
@@ -40,6 +43,8 @@ template <class T = BaseTableId> struct RequestHelperSearch {
     JsonReader<T> arrayMapper;                // reads each item array, when mapper is empty
     std::optional<std::string> hiveBoxName;
     bool getEntity = true;
+    // How long the call may go without any transfer; none: the pipeline's limit.
+    std::optional<std::chrono::milliseconds> timeLimit;
 };
 
 struct PickedFile {

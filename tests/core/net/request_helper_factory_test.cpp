@@ -230,6 +230,10 @@ TEST_F(RequestHelperFactoryTest, ReferenceLabIndexAndBillingBuilders) {
         {"searchInvoice", "POST", "/billing/invoice/search", "", f, kPageReply, true, [this] { return sentPage(PmsApi::searchInvoice(filter)); }},
         {"searchRefund", "POST", "/billing/refund/search", "", f, kPageReply, true,
          [this] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchRefund(filter))); }},
+        {"findByPaymentOrderId", "GET", "/billing/payment-order/po 1", "", std::nullopt, kRecordReply, true,
+         [] { return sentOne(send(RequestHelperFactory::findByPaymentOrderId("po 1"))); }},
+        {"searchPaymentOrder", "POST", "/billing/payment-order/search", "", f, kPageReply, true,
+         [this] { return sentPage(Crud::requestSearch(RequestHelperFactory::searchPaymentOrder(filter))); }},
     });
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// The hospital server's own routes under "BASE_URL/odoo/", one line each. Every other ERP call
+// goes through the relay ("BASE_URL/odoo/jsonrpc", core/net/base_repo.h).
+
+#include "core/net/call.h"
+
+namespace his {
+
+struct HisIdsMapResponse;
+
+namespace StockEndpoints {
+inline constexpr Call<NoResult> createStockPicking{"POST", "BASE_URL/odoo/odoo/stock-picking/"};
+inline constexpr Call<NoResult> deleteStockPicking{"DELETE", "BASE_URL/odoo/odoo/stock-picking/{}"};
+} // namespace StockEndpoints
+
+namespace OdooEndpoints {
+inline constexpr Call<HisIdsMapResponse> getHisIds{"POST", "BASE_URL/odoo/idmap/get-his-ids"};
+// Answers the count as plain text.
+inline constexpr PageCall<BaseTableId> getTotalCount{"POST", "BASE_URL/odoo/total", {}, true, Reply::ignored};
+} // namespace OdooEndpoints
+
+} // namespace his

@@ -1,0 +1,139 @@
+#include "core/theatre/ot_repo.h"
+
+#include "core/base/base_bodies.h"
+#include "core/base/base_filter.h"
+#include "core/net/request_helper_factory.h"
+#include "core/orders/solr_response.h"
+#include "core/templates/template_bodies.h"
+#include "core/theatre/operation_bodies.h"
+#include "core/theatre/theatre_endpoints.h"
+#include "core/theatre/theatre_records.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+template <class Doc> RequestHelper<SolrResponse<Doc>> indexQuery(const std::string& address) {
+    return BaseRepo::request<SolrResponse<Doc>>("GET", address, std::nullopt, readerOf<SolrResponse<Doc>>());
+}
+
+Json cancelBody(const std::string& surgeryId, const DeleteBody& reason) {
+    Json body = reason.toJson();
+    body["id"] = surgeryId;
+    return body;
+}
+
+CreateBodySurgeryConfirm confirmBody(std::vector<std::string> surgeryIds) {
+    CreateBodySurgeryConfirm body;
+    body.surgeryIds = std::move(surgeryIds);
+    return body;
+}
+
+BaseFilter theatreSurgeries(const std::string& theatreId) {
+    BaseFilter filter;
+    filter.setFilterAnd("operationTheatreId", "EQ", theatreId);
+    filter.setRange(1, 0);
+    return filter;
+}
+
+OtSurgeryTimeBody timeBody(const std::string& surgeryId, std::optional<DateTime> start, std::optional<DateTime> end) {
+    OtSurgeryTimeBody body;
+    body.id = surgeryId;
+    body.actualStartDateTime = start;
+    body.actualEndDateTime = end;
+    return body;
+}
+
+OtStatusBody roomStatus(std::string status) {
+    OtStatusBody body;
+    body.status = std::move(status);
+    return body;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+OtRepoImpl& OtRepoImpl::instance() {
+    static OtRepoImpl repo;
+    return repo;
+}
+
+OtRepo::One<SolrResponse<Icd9>> OtRepoImpl::searchICD9(std::string parent) {
+    return send(HIS_LOCAL::indexQuery<Icd9>(withQuery(
+        "BASE_URL/solr/ICD9/select", {{"q", "ICD9PARENT:" + solrEscape(parent) + "*"}, {"start", 0}, {"rows", 40}})));
+}
+
+OtRepo::One<SolrResponse<ICD10>> OtRepoImpl::searchICD10(std::string text) {
+    const std::string term = solrEscape(text);
+    const std::string code = term.empty() ? "*" : term + "*";
+    return send(HIS_LOCAL::indexQuery<ICD10>(withQuery("BASE_URL/solr/ICDALL/select",
+                                                       {{"indent", "true"},
+                                                        {"q.op", "OR"},
+                                                        {"q", "(_CODE:" + code + " OR NAMEL:*" + term + "*)"},
+                                                        {"rows", 40},
+                                                        {"useParams", ""}})));
+}
+
+OtRepo::Page<OperationTheatre> OtRepoImpl::searchOt(const BaseFilter& filter) { return send(OtEndpoints::searchOt(filter)); }
+OtRepo::One<Surgery> OtRepoImpl::updateSurgery(std::string id, const CreateSurgeryRequestModel& body) {
+    return send(OtEndpoints::updateSurgery(id, body));
+}
+OtRepo::One<Surgery> OtRepoImpl::createSurgeryRequest(const CreateSurgeryRequestModel& body) {
+    return send(OtEndpoints::createSurgeryRequest(body));
+}
+OtRepo::Page<Surgery> OtRepoImpl::searchSurgeries(const BaseFilter& filter) {
+    return send(OtEndpoints::searchSurgeries(filter));
+}
+OtRepo::One<OtEnums> OtRepoImpl::getOtEnums() { return send(OtEndpoints::getOtEnums()); }
+OtRepo::One<NoResult> OtRepoImpl::surgeryCancel(std::string surgeryId, const DeleteBody& reason) {
+    return send(OtEndpoints::surgeryCancel(HIS_LOCAL::cancelBody(surgeryId, reason)));
+}
+OtRepo::One<NoResult> OtRepoImpl::surgeryConfirm(std::vector<std::string> surgeryIds) {
+    return send(OtEndpoints::surgeryConfirm(HIS_LOCAL::confirmBody(std::move(surgeryIds))));
+}
+OtRepo::One<Surgery> OtRepoImpl::updateOtRoomStatus(std::string theatreId, const OtStatusBody& body) {
+    return send(OtEndpoints::updateOtRoomStatus(theatreId, body));
+}
+OtRepo::One<OtDashboardPractitionerList> OtRepoImpl::searchDashboardNurseSchedule(const StartEndDateBody& body) {
+    return send(OtEndpoints::searchDashboardNurseSchedule(body));
+}
+OtRepo::One<OtDashboardPractitionerList> OtRepoImpl::searchDashboardDoctorSchedule(const StartEndDateBody& body) {
+    return send(OtEndpoints::searchDashboardDoctorSchedule(body));
+}
+OtRepo::Page<Surgery> OtRepoImpl::searchSurgeryByOtId(std::string theatreId) {
+    return send(OtEndpoints::searchSurgeries(HIS_LOCAL::theatreSurgeries(theatreId)));
+}
+OtRepo::One<OtDashboardPeriodList> OtRepoImpl::searchDashboardPeriod(const OtDashboardPeriodBody& body) {
+    return send(OtEndpoints::searchDashboardPeriod(body));
+}
+OtRepo::One<OtDashboardProcedureList> OtRepoImpl::searchDashboardProcedure(const StartEndDateBody& body) {
+    return send(OtEndpoints::searchDashboardProcedure(body));
+}
+OtRepo::One<OtDashboardTotal> OtRepoImpl::searchDashboardTotal(const StartEndDateBody& body) {
+    return send(OtEndpoints::searchDashboardTotal(body));
+}
+OtRepo::One<Surgery> OtRepoImpl::getSurgery(std::string id) { return send(OtEndpoints::getSurgery(id)); }
+OtRepo::One<NoResult> OtRepoImpl::surgeryComplete(std::string surgeryId, DateTime end) {
+    return send(OtEndpoints::surgeryComplete(HIS_LOCAL::timeBody(surgeryId, std::nullopt, end)));
+}
+OtRepo::One<NoResult> OtRepoImpl::surgeryStart(std::string surgeryId, DateTime start) {
+    return send(OtEndpoints::surgeryStart(HIS_LOCAL::timeBody(surgeryId, start, std::nullopt)));
+}
+
+QCoro::Task<SurgeryStepAnswer> OtRepoImpl::surgeryStep(One<NoResult> step, std::string theatreId, std::string status) {
+    SurgeryStepAnswer answer;
+    answer.surgery = co_await std::move(step);
+    if (!answer.surgery.isSuccess) co_return answer;
+    answer.room = co_await updateOtRoomStatus(theatreId, HIS_LOCAL::roomStatus(std::move(status)));
+    co_return answer;
+}
+
+QCoro::Task<SurgeryStepAnswer> OtRepoImpl::startSurgery(std::string surgeryId, std::string theatreId, DateTime start) {
+    return surgeryStep(surgeryStart(surgeryId, start), std::move(theatreId), "OCCUPIED");
+}
+
+QCoro::Task<SurgeryStepAnswer> OtRepoImpl::completeSurgery(std::string surgeryId, std::string theatreId, DateTime end) {
+    return surgeryStep(surgeryComplete(surgeryId, end), std::move(theatreId), "TURNOVER_CLEANING");
+}
+
+} // namespace his
