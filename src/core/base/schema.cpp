@@ -65,4 +65,52 @@ Json writeDateTime(const std::optional<DateTime>& value) {
     return value ? Json(value->toIsoString()) : Json();
 }
 
+namespace schema_detail {
+namespace {
+
+using OptionalDate = std::optional<DateTime>;
+
+template <DateRead mode> void readDate(void* member, const Json& v) {
+    *static_cast<OptionalDate*>(member) = readDateTime(v, mode);
+}
+void writeDate(const void* member, Json& out) { out = writeDateTime(*static_cast<const OptionalDate*>(member)); }
+
+void readObject(void* member, const Json& v) {
+    if (!v.is_object()) throw JsonTypeMismatch{"map"};
+    *static_cast<std::optional<Json>*>(member) = v;
+}
+void writeKept(const void* member, Json& out) {
+    const auto& kept = *static_cast<const std::optional<Json>*>(member);
+    out = kept ? *kept : Json();
+}
+
+void readMoneyTextMember(void* member, const Json& v) { *static_cast<std::optional<Money>*>(member) = readMoneyText(v); }
+void writeMoneyText(const void* member, Json& out) {
+    const auto& amount = *static_cast<const std::optional<Money>*>(member);
+    out = amount ? Json(amount->text()) : Json();
+}
+
+void readNumber(void* member, const Json& v) {
+    if (!v.is_number()) throw JsonTypeMismatch{"number"};
+    *static_cast<std::optional<Json>*>(member) = v;
+}
+
+void writeDateValue(const void* member, Json& out) { out = static_cast<const DateTime*>(member)->toIsoString(); }
+void readNothing(void*, const Json&) {}
+
+} // namespace
+
+const MemberCodec dateCodecs[4] = {
+    {&readDate<DateRead::Local>, &writeDate},
+    {&readDate<DateRead::LocalLenient>, &writeDate},
+    {&readDate<DateRead::KeepZone>, &writeDate},
+    {&readDate<DateRead::KeepZoneLenient>, &writeDate},
+};
+const MemberCodec objectCodec{&readObject, &writeKept};
+const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText};
+const MemberCodec numberCodec{&readNumber, &writeKept};
+const MemberCodec dateValueCodec{&readNothing, &writeDateValue};
+
+} // namespace schema_detail
+
 } // namespace his
