@@ -26,21 +26,30 @@ std::string jsonKindName(const Json& value) {
     return "unknown";
 }
 
-std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
-    if (value.is_null()) return std::nullopt;
+namespace {
+namespace HIS_LOCAL {
+
+std::optional<DateTime> dateFromText(std::string_view text, DateRead mode) {
     const bool lenient = mode == DateRead::LocalLenient || mode == DateRead::KeepZoneLenient;
-    if (!value.is_string()) throw JsonTypeMismatch{"date-time text"};
-    const auto& text = value.get_ref<const std::string&>();
     auto parsed = DateTime::parseIso(text);
     if (!parsed) {
         if (lenient) {
-            diag::print("Invalid date format: " + text);
+            diag::print("Invalid date format: " + std::string(text));
             return std::nullopt;
         }
-        throw JsonTypeMismatch{"date-time", "\"" + text + "\""};
+        throw JsonTypeMismatch{"date-time", "\"" + std::string(text) + "\""};
     }
     if (mode == DateRead::Local || mode == DateRead::LocalLenient) return parsed->toLocal();
     return parsed;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_string()) throw JsonTypeMismatch{"date-time text"};
+    return HIS_LOCAL::dateFromText(value.get_ref<const std::string&>(), mode);
 }
 
 Money JsonCodec<Money>::read(const Json& v) {
@@ -73,6 +82,9 @@ using OptionalDate = std::optional<DateTime>;
 template <DateRead mode> void readDate(void* member, const Json& v) {
     *static_cast<OptionalDate*>(member) = readDateTime(v, mode);
 }
+template <DateRead mode> void readDateView(void* member, const JsonView& v) {
+    *static_cast<OptionalDate*>(member) = HIS_LOCAL::dateFromText(v.text(), mode);
+}
 void writeDate(const void* member, Json& out) { out = writeDateTime(*static_cast<const OptionalDate*>(member)); }
 
 void readObject(void* member, const Json& v) {
@@ -101,10 +113,10 @@ void readNothing(void*, const Json&) {}
 } // namespace
 
 const MemberCodec dateCodecs[4] = {
-    {&readDate<DateRead::Local>, &writeDate},
-    {&readDate<DateRead::LocalLenient>, &writeDate},
-    {&readDate<DateRead::KeepZone>, &writeDate},
-    {&readDate<DateRead::KeepZoneLenient>, &writeDate},
+    {&readDate<DateRead::Local>, &writeDate, &readDateView<DateRead::Local>},
+    {&readDate<DateRead::LocalLenient>, &writeDate, &readDateView<DateRead::LocalLenient>},
+    {&readDate<DateRead::KeepZone>, &writeDate, &readDateView<DateRead::KeepZone>},
+    {&readDate<DateRead::KeepZoneLenient>, &writeDate, &readDateView<DateRead::KeepZoneLenient>},
 };
 const MemberCodec objectCodec{&readObject, &writeKept};
 const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText};

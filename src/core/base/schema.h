@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/record.h"
+#include "core/base/json_parse.h"
+#include "core/base/json_view.h"
 #include "core/base/date_time.h"
 #include "core/base/money.h"
 
@@ -178,7 +180,18 @@ namespace schema_detail {
 struct MemberCodec {
     void (*read)(void* member, const Json& value);
     void (*write)(const void* member, Json& out);
+    // Straight from a parsed reply; none: the value goes through `read` as a tree.
+    void (*readView)(void* member, const JsonView& value) = nullptr;
 };
+
+// Members read straight from a parsed reply (instantiated in json_view.cpp).
+template <class M> void readViewMember(void* member, const JsonView& value);
+template <class M>
+inline constexpr bool kViewReadable =
+    std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>> || std::is_same_v<M, bool> ||
+    std::is_same_v<M, std::optional<bool>> || std::is_same_v<M, double> || std::is_same_v<M, std::optional<double>> ||
+    std::is_same_v<M, int> || std::is_same_v<M, std::optional<int>> || std::is_same_v<M, std::int64_t> ||
+    std::is_same_v<M, std::optional<std::int64_t>>;
 
 template <class M> struct MemberTraits {
     static M read(const Json& v) { return JsonCodec<M>::read(v); }
@@ -193,7 +206,11 @@ template <class M> void readMember(void* member, const Json& v) { *static_cast<M
 template <class M> void writeMember(const void* member, Json& out) {
     out = MemberTraits<M>::write(*static_cast<const M*>(member));
 }
-template <class M> inline constexpr MemberCodec memberCodec{&readMember<M>, &writeMember<M>};
+template <class M> constexpr auto viewReaderOf() {
+    if constexpr (kViewReadable<M>) return &readViewMember<M>;
+    else return static_cast<void (*)(void*, const JsonView&)>(nullptr);
+}
+template <class M> inline constexpr MemberCodec memberCodec{&readMember<M>, &writeMember<M>, viewReaderOf<M>()};
 
 // Codecs of the entries that are not plain members (schema.cpp).
 extern const MemberCodec dateCodecs[4];  // by DateRead
@@ -238,6 +255,12 @@ public:
     void operator()(R& r, const Json& v) const {
         if (codec_) codec_->read(schema_detail::at(std::addressof(r), offset_), v);
         else function_(r, v);
+    }
+
+    // From a parsed reply: the codec's own view reader, else the value as a tree.
+    void readView(R& r, const JsonView& v) const {
+        if (codec_ && codec_->readView) codec_->readView(schema_detail::at(std::addressof(r), offset_), v);
+        else (*this)(r, v.toJson());
     }
 
     // The base's reader, working on the base part of an R.
@@ -551,6 +574,34 @@ public:
         if (keepIn_) keepIn_(r, json);
     }
 
+    // Reads every key of the table from a parsed reply, as `read` does from a tree. A type error
+    // surfaces as JsonTypeMismatch: readRecordView reads the record again as a tree for the error.
+    void readView(const JsonView& json, R& r) const {
+        bool asTree = keepIn_ || !json.isObject();
+        for (const auto& f : fields_) asTree = asTree || f.assemble;
+        if (asTree) {
+            read(json.toJson(), r);
+            return;
+        }
+        for (const auto& f : fields_) {
+            std::optional<JsonView> value;
+            if (f.readKeys.empty()) {
+                value = json.find(f.key);
+            } else {
+                for (const auto& k : f.readKeys) {
+                    value = json.find(k);
+                    if (value && !value->isNull()) break;
+                }
+            }
+            if (!value || value->isNull()) {
+                if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
+                if (f.onMissing) f.onMissing(r);
+                continue;
+            }
+            if (f.read) f.read.readView(r, *value);
+        }
+    }
+
     // Writes every key of the table, in table order, empty fields as null.
     void write(const R& r, Json& out) const {
         if (keepOut_) {
@@ -618,6 +669,39 @@ template <class R> R readRecord(const Json& json) {
     R r;
     readFields(json, r);
     return r;
+}
+
+// A record whose reader is its table's (HIS_RECORD_DEFAULTS), read from a parsed reply: the same
+// record, and the same RecordReadError, as readRecord gives for the value as a tree.
+template <class R> R readRecordView(const JsonView& json) {
+    R r;
+    try {
+        schemaOf<R>().readView(json, r);
+    } catch (const JsonTypeMismatch&) {
+        return readRecord<R>(json.toJson());
+    }
+    return r;
+}
+
+// The records of a reply that is a list of them. Text the fast parser refuses is parsed as a
+// tree (std::runtime_error with the reason when it is no JSON); a reply that is not a list is a
+// RecordReadError.
+template <class R> std::vector<R> readRecordList(std::string_view text) {
+    std::vector<R> out;
+    const ParsedReply reply(text);
+    if (!reply.ok()) {
+        const Json tree = parseJsonOrThrow(text);
+        if (!tree.is_array()) throw RecordReadError(R::kRecordName, "", "list", jsonKindName(tree));
+        out.reserve(tree.size());
+        for (const auto& row : tree) out.push_back(readRecord<R>(row));
+        return out;
+    }
+    const JsonView root = reply.root();
+    if (!root.isArray()) throw RecordReadError(R::kRecordName, "", "list", jsonKindName(root.toJson()));
+    const auto rows = root.items();
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.push_back(readRecordView<R>(row));
+    return out;
 }
 
 template <class R> Json writeFields(const R& r) {
