@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/base_table.h"
+#include "core/base/schema.h"
 
 namespace {
 
@@ -47,7 +48,20 @@ void BM_ReadAndWriteRecords(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// The same road through the parsed reply: no tree of the reply is built.
+void BM_ReadViewAndWriteRecords(benchmark::State& state) {
+    const auto& text = rowsText();
+    for (auto _ : state) {
+        const auto rows = his::readRecordList<his::BaseTableVoid>(text);
+        his::Json written = his::Json::array();
+        for (const auto& row : rows) written.push_back(row.toJson());
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadViewAndWriteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteRecords)->Unit(benchmark::kMillisecond);

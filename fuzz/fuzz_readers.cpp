@@ -12,6 +12,8 @@
 #include "core/appointment/appointment.h"
 #include "core/appointment/appointment_slot.h"
 #include "core/base/base_audit.h"
+#include "core/base/base_table.h"
+#include "core/base/schema.h"
 #include "core/base/date_extensions.h"
 #include "core/base/field_readers.h"
 #include "core/base/json_parse.h"
@@ -80,6 +82,15 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
         bundle.body = std::string(text);
         (void)fhirFirstResourceId(bundle);
     });
+    // The parsed-reply road of the field tables, on the text as a reply and as one row of one.
+    for (const std::string& reply : {std::string(text), "[" + std::string(text) + "]"}) {
+        fuzzTry([&] {
+            for (const auto& r : readRecordList<BaseTableVoid>(reply)) walkJson(r.toJson());
+        });
+        fuzzTry([&] {
+            for (const auto& r : readRecordList<Patient>(reply)) walkJson(r.toJson());
+        });
+    }
     const JsonParsed parsed = parseJsonLimited(text);
     if (!parsed.ok()) return 0;
     const Json& value = parsed.value;

@@ -21,22 +21,13 @@ template <class R> Schema<R>& constant(Schema<R>& s, const char* key, Json value
 
 // A required date-time held by value, written as ISO-8601 text.
 template <class R, class Owner> Schema<R>& dateValue(Schema<R>& s, const char* key, DateTime Owner::*member) {
-    return s.derived(key, [member](const R& r) { return Json((r.*member).toIsoString()); });
+    return s.codec(key, &schema_detail::dateValueCodec, member, false);
 }
 
 // A JSON number kept as sent: integer or decimal.
 template <class R, class Owner>
 Schema<R>& number(Schema<R>& s, const char* key, std::optional<Json> Owner::*member) {
-    return s.custom(
-        key,
-        [member](R& r, const Json& v) {
-            if (!v.is_number()) throw JsonTypeMismatch{"number"};
-            r.*member = v;
-        },
-        [member](const R& r, Json& out) {
-            out = r.*member ? *(r.*member) : Json();
-            return true;
-        });
+    return s.codec(key, &schema_detail::numberCodec, member);
 }
 
 // The key is read as the empty default when absent or null.

@@ -26,21 +26,30 @@ std::string jsonKindName(const Json& value) {
     return "unknown";
 }
 
-std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
-    if (value.is_null()) return std::nullopt;
+namespace {
+namespace HIS_LOCAL {
+
+std::optional<DateTime> dateFromText(std::string_view text, DateRead mode) {
     const bool lenient = mode == DateRead::LocalLenient || mode == DateRead::KeepZoneLenient;
-    if (!value.is_string()) throw JsonTypeMismatch{"date-time text"};
-    const auto& text = value.get_ref<const std::string&>();
     auto parsed = DateTime::parseIso(text);
     if (!parsed) {
         if (lenient) {
-            diag::print("Invalid date format: " + text);
+            diag::print("Invalid date format: " + std::string(text));
             return std::nullopt;
         }
-        throw JsonTypeMismatch{"date-time", "\"" + text + "\""};
+        throw JsonTypeMismatch{"date-time", "\"" + std::string(text) + "\""};
     }
     if (mode == DateRead::Local || mode == DateRead::LocalLenient) return parsed->toLocal();
     return parsed;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::optional<DateTime> readDateTime(const Json& value, DateRead mode) {
+    if (value.is_null()) return std::nullopt;
+    if (!value.is_string()) throw JsonTypeMismatch{"date-time text"};
+    return HIS_LOCAL::dateFromText(value.get_ref<const std::string&>(), mode);
 }
 
 Money JsonCodec<Money>::read(const Json& v) {
@@ -64,5 +73,56 @@ Money readMoneyText(const Json& v) {
 Json writeDateTime(const std::optional<DateTime>& value) {
     return value ? Json(value->toIsoString()) : Json();
 }
+
+namespace schema_detail {
+namespace {
+
+using OptionalDate = std::optional<DateTime>;
+
+template <DateRead mode> void readDate(void* member, const Json& v) {
+    *static_cast<OptionalDate*>(member) = readDateTime(v, mode);
+}
+template <DateRead mode> void readDateView(void* member, const JsonView& v) {
+    *static_cast<OptionalDate*>(member) = HIS_LOCAL::dateFromText(v.text(), mode);
+}
+void writeDate(const void* member, Json& out) { out = writeDateTime(*static_cast<const OptionalDate*>(member)); }
+
+void readObject(void* member, const Json& v) {
+    if (!v.is_object()) throw JsonTypeMismatch{"map"};
+    *static_cast<std::optional<Json>*>(member) = v;
+}
+void writeKept(const void* member, Json& out) {
+    const auto& kept = *static_cast<const std::optional<Json>*>(member);
+    out = kept ? *kept : Json();
+}
+
+void readMoneyTextMember(void* member, const Json& v) { *static_cast<std::optional<Money>*>(member) = readMoneyText(v); }
+void writeMoneyText(const void* member, Json& out) {
+    const auto& amount = *static_cast<const std::optional<Money>*>(member);
+    out = amount ? Json(amount->text()) : Json();
+}
+
+void readNumber(void* member, const Json& v) {
+    if (!v.is_number()) throw JsonTypeMismatch{"number"};
+    *static_cast<std::optional<Json>*>(member) = v;
+}
+
+void writeDateValue(const void* member, Json& out) { out = static_cast<const DateTime*>(member)->toIsoString(); }
+void readNothing(void*, const Json&) {}
+
+} // namespace
+
+const MemberCodec dateCodecs[4] = {
+    {&readDate<DateRead::Local>, &writeDate, &readDateView<DateRead::Local>},
+    {&readDate<DateRead::LocalLenient>, &writeDate, &readDateView<DateRead::LocalLenient>},
+    {&readDate<DateRead::KeepZone>, &writeDate, &readDateView<DateRead::KeepZone>},
+    {&readDate<DateRead::KeepZoneLenient>, &writeDate, &readDateView<DateRead::KeepZoneLenient>},
+};
+const MemberCodec objectCodec{&readObject, &writeKept};
+const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText};
+const MemberCodec numberCodec{&readNumber, &writeKept};
+const MemberCodec dateValueCodec{&readNothing, &writeDateValue};
+
+} // namespace schema_detail
 
 } // namespace his

@@ -2,7 +2,10 @@
 
 // Field tables of records. Include from .cpp files only: it brings in the whole JSON library.
 
+#include <bit>
 #include <concepts>
+#include <cstddef>
+#include <memory>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/record.h"
+#include "core/base/json_parse.h"
+#include "core/base/json_view.h"
 #include "core/base/date_time.h"
 #include "core/base/money.h"
 
@@ -168,12 +173,171 @@ private:
     const char* record_;
 };
 
+namespace schema_detail {
+
+// The reading and writing of one member type, shared by every field of that type: a table entry
+// is a key, the member's byte offset in the record and one of these.
+struct MemberCodec {
+    void (*read)(void* member, const Json& value);
+    void (*write)(const void* member, Json& out);
+    // Straight from a parsed reply; none: the value goes through `read` as a tree.
+    void (*readView)(void* member, const JsonView& value) = nullptr;
+};
+
+// Members read straight from a parsed reply (instantiated in json_view.cpp).
+template <class M> void readViewMember(void* member, const JsonView& value);
+template <class M>
+inline constexpr bool kViewReadable =
+    std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>> || std::is_same_v<M, bool> ||
+    std::is_same_v<M, std::optional<bool>> || std::is_same_v<M, double> || std::is_same_v<M, std::optional<double>> ||
+    std::is_same_v<M, int> || std::is_same_v<M, std::optional<int>> || std::is_same_v<M, std::int64_t> ||
+    std::is_same_v<M, std::optional<std::int64_t>>;
+
+template <class M> struct MemberTraits {
+    static M read(const Json& v) { return JsonCodec<M>::read(v); }
+    static Json write(const M& v) { return JsonCodec<M>::write(v); }
+};
+template <class T> struct MemberTraits<std::optional<T>> {
+    static std::optional<T> read(const Json& v) { return JsonCodec<T>::read(v); }
+    static Json write(const std::optional<T>& v) { return v ? JsonCodec<T>::write(*v) : Json(); }
+};
+
+template <class M> void readMember(void* member, const Json& v) { *static_cast<M*>(member) = MemberTraits<M>::read(v); }
+template <class M> void writeMember(const void* member, Json& out) {
+    out = MemberTraits<M>::write(*static_cast<const M*>(member));
+}
+template <class M> constexpr auto viewReaderOf() {
+    if constexpr (kViewReadable<M>) return &readViewMember<M>;
+    else return static_cast<void (*)(void*, const JsonView&)>(nullptr);
+}
+template <class M> inline constexpr MemberCodec memberCodec{&readMember<M>, &writeMember<M>, viewReaderOf<M>()};
+
+// Codecs of the entries that are not plain members (schema.cpp).
+extern const MemberCodec dateCodecs[4];  // by DateRead
+extern const MemberCodec objectCodec;    // std::optional<Json> holding a map
+extern const MemberCodec moneyTextCodec; // std::optional<Money> as numeric text
+extern const MemberCodec numberCodec;    // std::optional<Json> holding a number, kept as sent
+extern const MemberCodec dateValueCodec; // DateTime written as ISO-8601 text
+
+// The byte offset of a data member in R (a data-member pointer holds that offset in the ABIs
+// g++ and clang build for).
+template <class R, class M> std::ptrdiff_t memberOffset(M R::*member) {
+    static_assert(sizeof(member) == sizeof(std::ptrdiff_t));
+    return std::bit_cast<std::ptrdiff_t>(member);
+}
+
+// Where the Base part of an R starts, from R's start.
+template <class R, class Base> std::ptrdiff_t baseOffset() {
+    alignas(R) static std::byte storage[sizeof(R)];
+    auto* whole = reinterpret_cast<R*>(storage);
+    return reinterpret_cast<std::byte*>(static_cast<Base*>(whole)) - storage;
+}
+
+inline void* at(void* record, std::ptrdiff_t offset) { return static_cast<std::byte*>(record) + offset; }
+inline const void* at(const void* record, std::ptrdiff_t offset) {
+    return static_cast<const std::byte*>(record) + offset;
+}
+
+} // namespace schema_detail
+
+// How a table entry reads a present, non-null value into the record: a member codec, or a
+// function for what the typed entries cannot say. Assignable from a function or nullptr.
+template <class R> class FieldReader {
+public:
+    FieldReader() = default;
+    FieldReader(std::nullptr_t) {}
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, FieldReader> && std::is_invocable_v<F&, R&, const Json&>)
+    FieldReader(F f) : function_(std::move(f)) {}
+    FieldReader(const schema_detail::MemberCodec* codec, std::ptrdiff_t offset) : codec_(codec), offset_(offset) {}
+
+    explicit operator bool() const { return codec_ || function_; }
+    void operator()(R& r, const Json& v) const {
+        if (codec_) codec_->read(schema_detail::at(std::addressof(r), offset_), v);
+        else function_(r, v);
+    }
+
+    // From a parsed reply: the codec's own view reader, else the value as a tree.
+    void readView(R& r, const JsonView& v) const {
+        if (codec_ && codec_->readView) codec_->readView(schema_detail::at(std::addressof(r), offset_), v);
+        else (*this)(r, v.toJson());
+    }
+
+    // The base's reader, working on the base part of an R.
+    template <class Base> static FieldReader fromBase(const FieldReader<Base>& b, std::ptrdiff_t baseAt) {
+        if (b.codec_) return FieldReader(b.codec_, baseAt + b.offset_);
+        if (!b.function_) return {};
+        return [f = b.function_](R& rec, const Json& v) { f(static_cast<Base&>(rec), v); };
+    }
+
+private:
+    const schema_detail::MemberCodec* codec_ = nullptr;
+    std::ptrdiff_t offset_ = 0;
+    std::function<void(R&, const Json&)> function_;
+
+    template <class> friend class FieldReader;
+};
+
+// How a table entry writes its key's value; returning false leaves the key out. A member codec,
+// a value computed from the record, or a function. Assignable from a function or nullptr.
+template <class R> class FieldWriter {
+public:
+    using Compute = std::function<Json(const R&)>;
+
+    FieldWriter() = default;
+    FieldWriter(std::nullptr_t) {}
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, FieldWriter> && !std::is_same_v<std::decay_t<F>, Compute> &&
+                 std::is_invocable_r_v<bool, F&, const R&, Json&>)
+    FieldWriter(F f) : function_(std::move(f)) {}
+    FieldWriter(const schema_detail::MemberCodec* codec, std::ptrdiff_t offset) : codec_(codec), offset_(offset) {}
+    static FieldWriter computed(Compute compute) {
+        FieldWriter w;
+        w.compute_ = std::move(compute);
+        return w;
+    }
+
+    explicit operator bool() const { return codec_ || compute_ || function_; }
+    bool operator()(const R& r, Json& out) const {
+        if (codec_) {
+            codec_->write(schema_detail::at(std::addressof(r), offset_), out);
+            return true;
+        }
+        if (compute_) {
+            out = compute_(r);
+            return true;
+        }
+        return function_(r, out);
+    }
+
+    template <class Base> static FieldWriter fromBase(const FieldWriter<Base>& b, std::ptrdiff_t baseAt) {
+        FieldWriter w;
+        if (b.codec_) {
+            w.codec_ = b.codec_;
+            w.offset_ = baseAt + b.offset_;
+        } else if (b.compute_) {
+            w.compute_ = [c = b.compute_](const R& rec) { return c(static_cast<const Base&>(rec)); };
+        } else if (b.function_) {
+            w.function_ = [f = b.function_](const R& rec, Json& v) { return f(static_cast<const Base&>(rec), v); };
+        }
+        return w;
+    }
+
+private:
+    const schema_detail::MemberCodec* codec_ = nullptr;
+    std::ptrdiff_t offset_ = 0;
+    Compute compute_;
+    std::function<bool(const R&, Json&)> function_;
+
+    template <class> friend class FieldWriter;
+};
+
 template <class R> class Schema {
 public:
     // Reads a present, non-null value into the record.
-    using Reader = std::function<void(R&, const Json&)>;
+    using Reader = FieldReader<R>;
     // Writes the value of the key; returns false to leave the key out.
-    using Writer = std::function<bool(const R&, Json&)>;
+    using Writer = FieldWriter<R>;
 
     struct Field {
         std::string key;
@@ -195,13 +359,14 @@ public:
     // The base record's keys, in its order, ahead of this record's.
     template <class Base> void extend(const Schema<Base>& base) {
         static_assert(std::is_base_of_v<Base, R>);
+        const std::ptrdiff_t baseAt = schema_detail::baseOffset<R, Base>();
+        fields_.reserve(fields_.size() + base.fields().size());
         for (const auto& f : base.fields()) {
             Field g;
             g.key = f.key;
             g.required = f.required;
-            if (f.read) g.read = [r = f.read](R& rec, const Json& v) { r(static_cast<Base&>(rec), v); };
-            if (f.write)
-                g.write = [w = f.write](const R& rec, Json& v) { return w(static_cast<const Base&>(rec), v); };
+            g.read = Reader::fromBase(f.read, baseAt);
+            g.write = Writer::fromBase(f.write, baseAt);
             if (f.onMissing) g.onMissing = [m = f.onMissing](R& rec) { m(static_cast<Base&>(rec)); };
             g.readKeys = f.readKeys;
             if (f.assemble)
@@ -218,15 +383,7 @@ public:
     // empty when absent or null; other members keep their default then.
     template <class M, class Owner> Schema& field(const char* key, M Owner::*member) {
         static_assert(std::is_base_of_v<Owner, R> || std::is_same_v<Owner, R>);
-        using Traits = MemberTraits<M>;
-        Field f;
-        f.key = key;
-        f.read = [member](R& r, const Json& v) { r.*member = Traits::read(v); };
-        f.write = [member](const R& r, Json& out) {
-            out = Traits::write(r.*member);
-            return true;
-        };
-        return add(std::move(f));
+        return member_(key, &schema_detail::memberCodec<M>, member);
     }
 
     // A field that must be present and not null.
@@ -238,29 +395,12 @@ public:
 
     template <class Owner>
     Schema& date(const char* key, std::optional<DateTime> Owner::*member, DateRead mode = DateRead::Local) {
-        Field f;
-        f.key = key;
-        f.read = [member, mode](R& r, const Json& v) { r.*member = readDateTime(v, mode); };
-        f.write = [member](const R& r, Json& out) {
-            out = writeDateTime(r.*member);
-            return true;
-        };
-        return add(std::move(f));
+        return member_(key, &schema_detail::dateCodecs[static_cast<int>(mode)], member);
     }
 
     // A JSON object kept whole ("map from text to value").
     template <class Owner> Schema& object(const char* key, std::optional<Json> Owner::*member) {
-        Field f;
-        f.key = key;
-        f.read = [member](R& r, const Json& v) {
-            if (!v.is_object()) throw JsonTypeMismatch{"map"};
-            r.*member = v;
-        };
-        f.write = [member](const R& r, Json& out) {
-            out = r.*member ? *(r.*member) : Json();
-            return true;
-        };
-        return add(std::move(f));
+        return member_(key, &schema_detail::objectCodec, member);
     }
 
     // An enumeration written by name.
@@ -286,10 +426,7 @@ public:
     Schema& derived(const char* key, std::function<Json(const R&)> compute) {
         Field f;
         f.key = key;
-        f.write = [compute = std::move(compute)](const R& r, Json& out) {
-            out = compute(r);
-            return true;
-        };
+        f.write = Writer::computed(std::move(compute));
         return add(std::move(f));
     }
 
@@ -304,12 +441,16 @@ public:
 
     // An amount written as numeric text; read from such text only.
     template <class Owner> Schema& moneyText(const char* key, std::optional<Money> Owner::*member) {
-        return custom(
-            key, [member](R& r, const Json& v) { r.*member = readMoneyText(v); },
-            [member](const R& r, Json& out) {
-                out = r.*member ? Json((r.*member)->text()) : Json();
-                return true;
-            });
+        return member_(key, &schema_detail::moneyTextCodec, member);
+    }
+
+    // An entry read and written by the given codec; written only when `reads` is false.
+    template <class M, class Owner>
+    Schema& codec(const char* key, const schema_detail::MemberCodec* codec, M Owner::*member, bool reads = true) {
+        static_assert(std::is_base_of_v<Owner, R> || std::is_same_v<Owner, R>);
+        member_(key, codec, member);
+        if (!reads) fieldFor(key)->read = nullptr;
+        return *this;
     }
 
     // The record's whole JSON object, kept as it came: the typed keys of the table are read and
@@ -433,6 +574,34 @@ public:
         if (keepIn_) keepIn_(r, json);
     }
 
+    // Reads every key of the table from a parsed reply, as `read` does from a tree. A type error
+    // surfaces as JsonTypeMismatch: readRecordView reads the record again as a tree for the error.
+    void readView(const JsonView& json, R& r) const {
+        bool asTree = keepIn_ || !json.isObject();
+        for (const auto& f : fields_) asTree = asTree || f.assemble;
+        if (asTree) {
+            read(json.toJson(), r);
+            return;
+        }
+        for (const auto& f : fields_) {
+            std::optional<JsonView> value;
+            if (f.readKeys.empty()) {
+                value = json.find(f.key);
+            } else {
+                for (const auto& k : f.readKeys) {
+                    value = json.find(k);
+                    if (value && !value->isNull()) break;
+                }
+            }
+            if (!value || value->isNull()) {
+                if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
+                if (f.onMissing) f.onMissing(r);
+                continue;
+            }
+            if (f.read) f.read.readView(r, *value);
+        }
+    }
+
     // Writes every key of the table, in table order, empty fields as null.
     void write(const R& r, Json& out) const {
         if (keepOut_) {
@@ -454,14 +623,16 @@ public:
     }
 
 private:
-    template <class M> struct MemberTraits {
-        static M read(const Json& v) { return JsonCodec<M>::read(v); }
-        static Json write(const M& v) { return JsonCodec<M>::write(v); }
-    };
-    template <class T> struct MemberTraits<std::optional<T>> {
-        static std::optional<T> read(const Json& v) { return JsonCodec<T>::read(v); }
-        static Json write(const std::optional<T>& v) { return v ? JsonCodec<T>::write(*v) : Json(); }
-    };
+    // An entry read and written through a member codec.
+    template <class M, class Owner>
+    Schema& member_(const char* key, const schema_detail::MemberCodec* codec, M Owner::*member) {
+        const std::ptrdiff_t offset = schema_detail::memberOffset<R, M>(member);
+        Field f;
+        f.key = key;
+        f.read = Reader(codec, offset);
+        f.write = Writer(codec, offset);
+        return add(std::move(f));
+    }
 
     // A key that is already in the table (a base's) is replaced where it stands.
     Schema& add(Field f) {
@@ -498,6 +669,39 @@ template <class R> R readRecord(const Json& json) {
     R r;
     readFields(json, r);
     return r;
+}
+
+// A record whose reader is its table's (HIS_RECORD_DEFAULTS), read from a parsed reply: the same
+// record, and the same RecordReadError, as readRecord gives for the value as a tree.
+template <class R> R readRecordView(const JsonView& json) {
+    R r;
+    try {
+        schemaOf<R>().readView(json, r);
+    } catch (const JsonTypeMismatch&) {
+        return readRecord<R>(json.toJson());
+    }
+    return r;
+}
+
+// The records of a reply that is a list of them. Text the fast parser refuses is parsed as a
+// tree (std::runtime_error with the reason when it is no JSON); a reply that is not a list is a
+// RecordReadError.
+template <class R> std::vector<R> readRecordList(std::string_view text) {
+    std::vector<R> out;
+    const ParsedReply reply(text);
+    if (!reply.ok()) {
+        const Json tree = parseJsonOrThrow(text);
+        if (!tree.is_array()) throw RecordReadError(R::kRecordName, "", "list", jsonKindName(tree));
+        out.reserve(tree.size());
+        for (const auto& row : tree) out.push_back(readRecord<R>(row));
+        return out;
+    }
+    const JsonView root = reply.root();
+    if (!root.isArray()) throw RecordReadError(R::kRecordName, "", "list", jsonKindName(root.toJson()));
+    const auto rows = root.items();
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.push_back(readRecordView<R>(row));
+    return out;
 }
 
 template <class R> Json writeFields(const R& r) {

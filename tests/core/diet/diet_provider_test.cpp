@@ -139,6 +139,8 @@ TEST_F(DietProviderTest, LateRepliesChangeNothing) {
              test::slowFirstReply(R"({"data":[{"id":"old","date":"2024-05-01"}]})", R"({"data":[{"id":"new","date":"2024-05-02"}]})", calls));
     stub->on("POST", kCategorySearch, StubReply::json(kCategories));
     open();
+    // The first load's search is the one held back: it reaches the server before the reload.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() >= 1; }, 5000));
     QCoro::waitFor(holder->getFoodCalendar());
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(dietIdsOf(holder->calendarItems()), (std::vector<std::string>{"new"}));

@@ -1,0 +1,64 @@
+#pragma once
+
+// Reading a reply into records without building a JSON tree: the text is parsed once by a
+// vectorised parser and the field tables read typed members straight from its values.
+// Text the fast parser refuses (malformed, invalid UTF-8, too deep, numbers beyond 64 bits) is
+// read by the tree path instead, so every answer and error stays what that path gives.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/json.h"
+
+namespace his {
+
+// A value inside a parsed reply; valid while its ParsedReply lives.
+class JsonView {
+public:
+    bool isNull() const;
+    bool isObject() const;
+    bool isArray() const;
+    // The object's value under the key (the first one), nothing when absent or not an object.
+    std::optional<JsonView> find(std::string_view key) const;
+    // The value as an ordered tree, keys in their order: for readers that take a tree.
+    Json toJson() const;
+
+    // A list's items, in order; none when not a list.
+    std::vector<JsonView> items() const;
+
+    // Type-checked reads; a value of another kind throws JsonTypeMismatch.
+    std::string_view text() const;
+    bool boolean() const;
+    double number() const;
+    std::int64_t integer() const;
+
+    // Opaque copy of the parser's element.
+    std::array<std::byte, 16> element{};
+};
+
+// One reply text, parsed once.
+class ParsedReply {
+public:
+    explicit ParsedReply(std::string_view text);
+    ~ParsedReply();
+    ParsedReply(const ParsedReply&) = delete;
+    ParsedReply& operator=(const ParsedReply&) = delete;
+
+    // False when the fast parser refused the text; read it with parseJsonLimited then.
+    bool ok() const { return ok_; }
+    JsonView root() const { return root_; }
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> parser_;
+    bool ok_ = false;
+    JsonView root_;
+};
+
+} // namespace his
