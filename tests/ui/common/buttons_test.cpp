@@ -1,8 +1,6 @@
 #include <QTimer>
 
-#include <coroutine>
-#include <utility>
-
+#include "support/gate.h"
 #include "ui/common/app_colorful_text.h"
 #include "ui/common/app_counter.h"
 #include "ui/common/app_loading.h"
@@ -24,27 +22,8 @@ protected:
     }
 };
 
-// Holds the awaiting action until started. (Awaiting QTimer::timeout through qCoro passes Qt's
-// private signal tag as a null reference, which UBSan reports.)
-struct ActionGate {
-    std::coroutine_handle<> waiting;
-    // The awaiter refers to the gate: the task's promise copies what it awaits.
-    struct Wait {
-        ActionGate* gate;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) const noexcept { gate->waiting = h; }
-        void await_resume() const noexcept {}
-    };
-    Wait wait() { return Wait{this}; }
-    void start(int) {
-        QTimer::singleShot(0, [this] {
-            if (auto h = std::exchange(waiting, {})) h.resume();
-        });
-    }
-};
-
 TEST_F(ButtonsTest, SolidButtonRefusesPressesWhileBusyAndDuringThePause) {
-    ActionGate gate;
+    test::Gate gate;
     int runs = 0;
     auto* button = new AppSolidButton("Save", [&]() -> QCoro::Task<void> {
         ++runs;

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include <QCoroSignal>
 #include <QCoroTask>
-#include <QTimer>
+
+#include "support/gate.h"
 
 namespace his::test {
 
@@ -18,7 +18,7 @@ class ScriptedSearch {
 public:
     struct Call {
         QString text;
-        QTimer gate;
+        Gate gate;
         std::vector<Item> answer;
         bool fail = false;
     };
@@ -27,7 +27,6 @@ public:
         return [this](QString text) {
             auto call = std::make_shared<Call>();
             call->text = text;
-            call->gate.setSingleShot(true);
             calls.push_back(call);
             return answerOf(call);
         };
@@ -50,7 +49,7 @@ public:
 
 private:
     static QCoro::Task<std::vector<Item>> answerOf(std::shared_ptr<Call> call) {
-        co_await qCoro(&call->gate, &QTimer::timeout);
+        co_await call->gate.wait();
         if (call->fail) throw std::runtime_error("the search failed");
         co_return call->answer;
     }
