@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <QCoroTask>
@@ -16,6 +17,16 @@ namespace his::test {
 template <class Item>
 class ScriptedSearch {
 public:
+    // Ends the calls still waiting (failed), so that no search is left suspended.
+    ~ScriptedSearch() {
+        for (const auto& call : calls) {
+            if (auto waiting = std::exchange(call->gate.waiting, {})) {
+                call->fail = true;
+                waiting.resume();
+            }
+        }
+    }
+
     struct Call {
         QString text;
         Gate gate;
