@@ -282,7 +282,7 @@ void MonthPickerDialog::render() {
 
 // ---- AppDatePicker
 
-AppDatePicker::AppDatePicker(Options o, FormScope* form, QWidget* parent) : QWidget(parent), options_(std::move(o)) {
+AppDatePicker::AppDatePicker(Options o, FormScope* form, QWidget* parent) : DateValueField(parent), options_(std::move(o)) {
     setObjectName(QStringLiteral("appDatePicker"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -305,12 +305,8 @@ AppDatePicker::AppDatePicker(Options o, FormScope* form, QWidget* parent) : QWid
 
 void AppDatePicker::setSelectedDate(std::optional<DateTime> date) {
     options_.selectedDate = std::move(date);
-    box_->setText(DateFieldText::format(options_.selectedDate, DateFieldText::kDate));
+    showValue(options_.selectedDate, DateFieldText::kDate);
 }
-
-QString AppDatePicker::text() const { return box_->text(); }
-
-void AppDatePicker::focusInput() { box_->setFocus(Qt::OtherFocusReason); }
 
 QCoro::Task<void> AppDatePicker::open() {
     if (!options_.enabled) co_return;
@@ -322,7 +318,7 @@ QCoro::Task<void> AppDatePicker::open() {
     if (chosen && options_.selectedDate && *chosen == *options_.selectedDate) co_return;
     // A dismissal clears the field.
     if (options_.onChange) options_.onChange(chosen);
-    if (self) box_->setText(DateFieldText::format(chosen, DateFieldText::kDate));
+    if (self) showValue(chosen, DateFieldText::kDate);
 }
 
 } // namespace his

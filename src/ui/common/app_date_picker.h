@@ -117,7 +117,7 @@ QCoro::Task<std::optional<DateTime>> showCustomDatePicker(QWidget* parent, DateT
 // The date field: an optional label row and the box with the date as "yyyy-MM-dd". A tap opens
 // the month grid; a new date is reported and shown, a dismissal reports nothing-chosen and
 // empties the box, the date already held changes nothing.
-class AppDatePicker : public QWidget, public IFormInput {
+class AppDatePicker : public DateValueField {
     Q_OBJECT
 public:
     struct Options {
@@ -139,18 +139,12 @@ public:
     // The caller's rebuild with a new value: the box shows it, nothing is reported.
     void setSelectedDate(std::optional<DateTime> date);
     const std::optional<DateTime>& selectedDate() const { return options_.selectedDate; }
-    QString text() const;
-    DateFieldBox* box() const { return box_; }
     QCoro::Task<void> open();
 
-    std::optional<QString> validate() override { return std::nullopt; }
     void reset() override { setSelectedDate(options_.selectedDate); }
-    QWidget* formWidget() override { return this; }
-    void focusInput() override;
 
 private:
     Options options_;
-    DateFieldBox* box_;
 };
 
 } // namespace his

@@ -56,7 +56,7 @@ std::optional<DateTime> atTime(const DateTime& day, QTime time) {
 // ---- AppDateTimePicker
 
 AppDateTimePicker::AppDateTimePicker(Options o, FormScope* form, QWidget* parent)
-    : QWidget(parent), options_(std::move(o)) {
+    : DateValueField(parent), options_(std::move(o)) {
     setObjectName(QStringLiteral("appDateTimePicker"));
     auto* column = HIS_LOCAL::fieldColumn(this);
     addDateFieldLabel(column, this, options_.label, options_.required, {}, {}, options_.labelGap, true);
@@ -69,11 +69,8 @@ AppDateTimePicker::AppDateTimePicker(Options o, FormScope* form, QWidget* parent
 
 void AppDateTimePicker::setSelectedDate(std::optional<DateTime> date) {
     options_.selectedDate = std::move(date);
-    box_->setText(DateFieldText::format(options_.selectedDate, DateFieldText::kDateTime));
+    showValue(options_.selectedDate, DateFieldText::kDateTime);
 }
-
-QString AppDateTimePicker::text() const { return box_->text(); }
-void AppDateTimePicker::focusInput() { box_->setFocus(Qt::OtherFocusReason); }
 
 QCoro::Task<void> AppDateTimePicker::open() {
     QPointer<AppDateTimePicker> self(this);
@@ -88,13 +85,13 @@ QCoro::Task<void> AppDateTimePicker::open() {
     const auto value = makeLocalDateTime(day->year(), day->month(), day->day(), time->hour(), time->minute());
     if (!value) co_return;
     if (options_.onChange) options_.onChange(value);
-    if (self) box_->setText(DateFieldText::format(value, DateFieldText::kDateTime));
+    if (self) showValue(value, DateFieldText::kDateTime);
 }
 
 // ---- AppFullDatePicker
 
 AppFullDatePicker::AppFullDatePicker(Options o, FormScope* form, QWidget* parent)
-    : QWidget(parent), options_(std::move(o)) {
+    : DateValueField(parent), options_(std::move(o)) {
     setObjectName(QStringLiteral("appFullDatePicker"));
     auto* column = HIS_LOCAL::fieldColumn(this);
     addDateFieldLabel(column, this, options_.label, options_.required, options_.labelTextStyle, options_.labelHint,
@@ -108,11 +105,8 @@ AppFullDatePicker::AppFullDatePicker(Options o, FormScope* form, QWidget* parent
 
 void AppFullDatePicker::setSelectedDate(std::optional<DateTime> date) {
     options_.selectedDate = std::move(date);
-    box_->setText(DateFieldText::format(options_.selectedDate, DateFieldText::kDateTime));
+    showValue(options_.selectedDate, DateFieldText::kDateTime);
 }
-
-QString AppFullDatePicker::text() const { return box_->text(); }
-void AppFullDatePicker::focusInput() { box_->setFocus(Qt::OtherFocusReason); }
 
 QCoro::Task<void> AppFullDatePicker::open() {
     if (!options_.enabled) co_return;
@@ -124,12 +118,12 @@ QCoro::Task<void> AppFullDatePicker::open() {
     if (!chosen || (options_.selectedDate && *chosen == *options_.selectedDate)) co_return;
     const std::optional<DateTime> value = toMinute(*chosen);
     if (options_.onChange) options_.onChange(value);
-    if (self) box_->setText(DateFieldText::format(value, DateFieldText::kDateTime));
+    if (self) showValue(value, DateFieldText::kDateTime);
 }
 
 // ---- AppTimePicker
 
-AppTimePicker::AppTimePicker(Options o, FormScope* form, QWidget* parent) : QWidget(parent), options_(std::move(o)) {
+AppTimePicker::AppTimePicker(Options o, FormScope* form, QWidget* parent) : DateValueField(parent), options_(std::move(o)) {
     setObjectName(QStringLiteral("appTimePicker"));
     auto* column = HIS_LOCAL::fieldColumn(this);
     addDateFieldLabel(column, this, options_.label, options_.required, options_.labelTextStyle, options_.labelHint,
@@ -143,11 +137,8 @@ AppTimePicker::AppTimePicker(Options o, FormScope* form, QWidget* parent) : QWid
 
 void AppTimePicker::setSelectedTime(std::optional<DateTime> time) {
     options_.selectedTime = std::move(time);
-    box_->setText(DateFieldText::format(options_.selectedTime, DateFieldText::kTime));
+    showValue(options_.selectedTime, DateFieldText::kTime);
 }
-
-QString AppTimePicker::text() const { return box_->text(); }
-void AppTimePicker::focusInput() { box_->setFocus(Qt::OtherFocusReason); }
 
 QCoro::Task<void> AppTimePicker::open() {
     if (!options_.enabled) co_return;
@@ -158,7 +149,7 @@ QCoro::Task<void> AppTimePicker::open() {
     const std::optional<DateTime> value =
         time ? HIS_LOCAL::atTime(options_.selectedTime.value_or(Clock::today()), *time) : std::nullopt;
     if (options_.onChange) options_.onChange(value);
-    if (self) box_->setText(DateFieldText::format(value, DateFieldText::kTime));
+    if (self) showValue(value, DateFieldText::kTime);
 }
 
 // ---- AppChooseMultipleTime

@@ -23,7 +23,7 @@ namespace his {
 
 // Asks a date (2000-01-01 .. 2100-01-01), then a time; shows "yyyy-MM-dd HH:mm". Cancelling
 // either chooser changes nothing.
-class AppDateTimePicker : public QWidget, public IFormInput {
+class AppDateTimePicker : public DateValueField {
     Q_OBJECT
 public:
     struct Options {
@@ -37,23 +37,17 @@ public:
 
     void setSelectedDate(std::optional<DateTime> date);
     const std::optional<DateTime>& selectedDate() const { return options_.selectedDate; }
-    QString text() const;
-    DateFieldBox* box() const { return box_; }
     QCoro::Task<void> open();
 
-    std::optional<QString> validate() override { return std::nullopt; }
     void reset() override { setSelectedDate(options_.selectedDate); }
-    QWidget* formWidget() override { return this; }
-    void focusInput() override;
 
 private:
     Options options_;
-    DateFieldBox* box_;
 };
 
 // Asks date and time at once in the wheel dialog; shows "yyyy-MM-dd HH:mm". A new value is
 // reported to the minute; Cancel, a dismissal or Ok on the unchanged value keep the field.
-class AppFullDatePicker : public QWidget, public IFormInput {
+class AppFullDatePicker : public DateValueField {
     Q_OBJECT
 public:
     struct Options {
@@ -72,23 +66,17 @@ public:
 
     void setSelectedDate(std::optional<DateTime> date);
     const std::optional<DateTime>& selectedDate() const { return options_.selectedDate; }
-    QString text() const;
-    DateFieldBox* box() const { return box_; }
     QCoro::Task<void> open();
 
-    std::optional<QString> validate() override { return std::nullopt; }
     void reset() override { setSelectedDate(options_.selectedDate); }
-    QWidget* formWidget() override { return this; }
-    void focusInput() override;
 
 private:
     Options options_;
-    DateFieldBox* box_;
 };
 
 // Asks a time of day; shows "HH:mm". The chosen time replaces the time of day of the value (of
 // today when there was none); cancelling clears the field.
-class AppTimePicker : public QWidget, public IFormInput {
+class AppTimePicker : public DateValueField {
     Q_OBJECT
 public:
     struct Options {
@@ -106,18 +94,12 @@ public:
 
     void setSelectedTime(std::optional<DateTime> time);
     const std::optional<DateTime>& selectedTime() const { return options_.selectedTime; }
-    QString text() const;
-    DateFieldBox* box() const { return box_; }
     QCoro::Task<void> open();
 
-    std::optional<QString> validate() override { return std::nullopt; }
     void reset() override { setSelectedTime(options_.selectedTime); }
-    QWidget* formWidget() override { return this; }
-    void focusInput() override;
 
 private:
     Options options_;
-    DateFieldBox* box_;
 };
 
 // Several times of day as removable chips, in the order chosen (duplicates kept); a press on the

@@ -136,4 +136,10 @@ void addDateFieldLabel(QVBoxLayout* column, QWidget* owner, const std::optional<
     if ((row || gapWithoutLabel) && labelGap > 0) column->addSpacing(labelGap);
 }
 
+QString DateValueField::text() const { return box_->text(); }
+void DateValueField::focusInput() { box_->setFocus(Qt::OtherFocusReason); }
+void DateValueField::showValue(const std::optional<DateTime>& value, std::string_view pattern) {
+    box_->setText(DateFieldText::format(value, pattern));
+}
+
 } // namespace his

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include "core/base/date_time.h"
+#include "ui/common/form_scope.h"
 #include "ui/theme/theme.h"
 
 class QVBoxLayout;
@@ -89,6 +90,25 @@ private:
 
     Options options_;
     QString text_;
+};
+
+// The shared part of the single-value date and time fields: their box and the form answers they
+// all give (they never fail validation).
+class DateValueField : public QWidget, public IFormInput {
+public:
+    QString text() const;
+    DateFieldBox* box() const { return box_; }
+
+    std::optional<QString> validate() override { return std::nullopt; }
+    QWidget* formWidget() override { return this; }
+    void focusInput() override;
+
+protected:
+    explicit DateValueField(QWidget* parent) : QWidget(parent) {}
+    // Shows the value in the box in the pattern (DateFieldText).
+    void showValue(const std::optional<DateTime>& value, std::string_view pattern);
+
+    DateFieldBox* box_ = nullptr;
 };
 
 // The label row of a field and the gap of labelGap under it. An empty label leaves out the row,
