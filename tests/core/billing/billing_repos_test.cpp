@@ -15,8 +15,6 @@ using his::test::sentCall;
 
 namespace {
 
-constexpr const char* kRecord = R"({"id":"r1"})";
-constexpr const char* kPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 class BillingReposTest : public test::RequestTableTest {
 protected:
@@ -41,16 +39,16 @@ TEST_F(BillingReposTest, PaymentOrderRepositoryEndpoints) {
         {"orderDetailMany", "POST", "/main/order-detail/many", MapExtensions::clearEmptyKeys(many.toJson()), "{}",
          std::nullopt, [&] { return sentCall(orders.orderDetailMany(many)); }},
         {"createAccountPayment", "POST", "/billing/payment/account-create",
-         Json::parse(R"({"patientId":"p1","amount":15000})"), kRecord, "r1",
+         Json::parse(R"({"patientId":"p1","amount":15000})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(orders.createAccountPayment(payment)); }},
         {"cancelOrderDetail", "POST", "/main/order-detail/cancel", Json::parse(R"({"reason":"wrong","ids":["o1"]})"), "{}",
          std::nullopt, [&] { return sentCall(orders.cancelOrderDetail(cancel)); }},
         {"deleteOrderDetailMany", "DELETE", "/main/order-detail/many", Json::parse(R"({"visitId":"v1","details":["o1","o2"]})"),
          "{}", std::nullopt, [&] { return sentCall(orders.deleteOrderDetailMany(remove)); }},
         // The flat builder's GET carries no body at all.
-        {"findById", "GET", "/billing/payment-order/po 1", std::nullopt, kRecord, "r1",
+        {"findById", "GET", "/billing/payment-order/po 1", std::nullopt, test::kOneRecordReply, "r1",
          [&] { return sentCall(orders.findById("po 1")); }},
-        {"searchPaymentOrder", "POST", "/billing/payment-order/search", filter.toJson(), kPage, "r1",
+        {"searchPaymentOrder", "POST", "/billing/payment-order/search", filter.toJson(), test::kOnePageReply, "r1",
          [&] { return sentCall(orders.searchPaymentOrder(filter)); }},
         {"deleteOrderDetail", "DELETE", "/main/order-detail/o1", Json::parse(R"({"reason":"duplicate"})"), "{}",
          std::nullopt, [&] { return sentCall(orders.deleteOrderDetail("o1", DeleteBody("duplicate"))); }},
@@ -61,16 +59,16 @@ TEST_F(BillingReposTest, EBarimtRepositoryEndpoints) {
     EBarimtRepo receipts;
     const auto receipt = CreateBodyEbarimt::fromJson(Json::parse(R"({"invoiceId":77,"customerNo":""})"));
     checkRows({
-        {"findByIdEbarimt", "GET", "/billing/ebarimt/77/invoice", std::nullopt, kRecord, "r1",
+        {"findByIdEbarimt", "GET", "/billing/ebarimt/77/invoice", std::nullopt, test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.findByIdEbarimt(77)); }},
-        {"remove", "DELETE", "/billing/ebarimt/eb 1", Json::object(), kRecord, "r1",
+        {"remove", "DELETE", "/billing/ebarimt/eb 1", Json::object(), test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.remove("eb 1")); }},
-        {"createEBarimt", "POST", "/billing/ebarimt/create", Json::parse(R"({"invoiceId":77})"), kRecord, "r1",
+        {"createEBarimt", "POST", "/billing/ebarimt/create", Json::parse(R"({"invoiceId":77})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.createEBarimt(receipt)); }},
-        {"getMerchantInfo", "GET", "/billing/ebarimt/info/5012345", std::nullopt, kRecord, "r1",
+        {"getMerchantInfo", "GET", "/billing/ebarimt/info/5012345", std::nullopt, test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.getMerchantInfo("5012345")); }},
-        {"update", "PUT", "/billing/ebarimt/77", Json::object(), kRecord, "r1", [&] { return sentCall(receipts.update(77)); }},
-        {"findAll", "POST", "/billing/ebarimt/search", filter.toJson(), kPage, "r1",
+        {"update", "PUT", "/billing/ebarimt/77", Json::object(), test::kOneRecordReply, "r1", [&] { return sentCall(receipts.update(77)); }},
+        {"findAll", "POST", "/billing/ebarimt/search", filter.toJson(), test::kOnePageReply, "r1",
          [&] { return sentCall(receipts.findAll(filter)); }},
     });
 }
@@ -78,8 +76,8 @@ TEST_F(BillingReposTest, EBarimtRepositoryEndpoints) {
 TEST_F(BillingReposTest, RefundRepositoryEndpoints) {
     RefundRepo refunds;
     checkRows({
-        {"findById", "GET", "/billing/refund/rf1", std::nullopt, kRecord, "r1", [&] { return sentCall(refunds.findById("rf1")); }},
-        {"findAll", "POST", "/billing/refund/search", filter.toJson(), kPage, "r1", [&] { return sentCall(refunds.findAll(filter)); }},
+        {"findById", "GET", "/billing/refund/rf1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(refunds.findById("rf1")); }},
+        {"findAll", "POST", "/billing/refund/search", filter.toJson(), test::kOnePageReply, "r1", [&] { return sentCall(refunds.findAll(filter)); }},
     });
 }
 
@@ -92,7 +90,7 @@ TEST_F(BillingReposTest, GetBodiesFollowTheirBuilders) {
 }
 
 TEST_F(BillingReposTest, AnEmptyIdNeverReachesTheServer) {
-    stub->onAny([](const test::RecordedRequest&) { return test::StubReply::json(kRecord); });
+    stub->onAny([](const test::RecordedRequest&) { return test::StubReply::json(test::kOneRecordReply); });
     EXPECT_EQ(QCoro::waitFor(RefundRepo().findById("")).statusCode, 999);
     EXPECT_FALSE(QCoro::waitFor(EBarimtRepo().remove("")).isSuccess);
     EXPECT_FALSE(QCoro::waitFor(PaymentOrderRepo().deleteOrderDetail("", DeleteBody("x"))).isSuccess);

@@ -15,8 +15,6 @@ using his::test::sentCall;
 
 namespace {
 
-constexpr const char* kBloodRecord = R"({"id":"r1"})";
-constexpr const char* kBloodPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 class BloodBankRepoTest : public test::RequestTableTest {
 protected:
@@ -49,53 +47,53 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
     component.componentType = "PLASMA";
     const StartEndDateBody month("2024-04-01 08:00:00.000", "2024-05-01 08:00:00.000");
     checkRows({
-        {"searchBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchBloodAdverse(filter)); }},
-        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.raw, kBloodRecord, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
-        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.raw, kBloodRecord, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
+        {"searchBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodAdverse(filter)); }},
+        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
+        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
         {"deleteBloodAdverse", "DELETE", "/main/divaveduv/bloodAdverse/a1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodAdverse("a1", del)); }},
-        {"searchBloodComponentCount", "POST", "/main/divaveduv/bloodStock/bloodComponentCount", Json::parse(R"({"componentType":"PLASMA"})"), kBloodRecord, "r1",
+        {"searchBloodComponentCount", "POST", "/main/divaveduv/bloodStock/bloodComponentCount", Json::parse(R"({"componentType":"PLASMA"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.searchBloodComponentCount(component)); }},
-        {"searchBloodOrderDash", "POST", "/main/divaveduv/bloodOrder/bloodOrderDash", month.toJson(), kBloodRecord, "r1", [&] { return sentCall(bank.searchBloodOrderDash(month)); }},
-        {"searchBloodComponentStat", "POST", "/main/divaveduv/bloodStock/bloodComponentStat", month.toJson(), kBloodRecord, "r1",
+        {"searchBloodOrderDash", "POST", "/main/divaveduv/bloodOrder/bloodOrderDash", month.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.searchBloodOrderDash(month)); }},
+        {"searchBloodComponentStat", "POST", "/main/divaveduv/bloodStock/bloodComponentStat", month.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.searchBloodComponentStat(month)); }},
-        {"searchBloodOrder", "POST", "/main/divaveduv/bloodOrder/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchBloodOrder(filter)); }},
-        {"updateBloodOrder", "PUT", "/main/divaveduv/bloodOrder/o1", order.raw, kBloodRecord, "r1", [&] { return sentCall(bank.updateBloodOrder("o1", order)); }},
-        {"createBloodOrder", "POST", "/main/divaveduv/bloodOrder/", order.raw, kBloodRecord, "r1", [&] { return sentCall(bank.createBloodOrder(order)); }},
-        {"searchBloodDonation", "POST", "/main/divaveduv/BloodDonation/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchBloodDonation(filter)); }},
+        {"searchBloodOrder", "POST", "/main/divaveduv/bloodOrder/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodOrder(filter)); }},
+        {"updateBloodOrder", "PUT", "/main/divaveduv/bloodOrder/o1", order.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodOrder("o1", order)); }},
+        {"createBloodOrder", "POST", "/main/divaveduv/bloodOrder/", order.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodOrder(order)); }},
+        {"searchBloodDonation", "POST", "/main/divaveduv/BloodDonation/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodDonation(filter)); }},
         {"deleteBloodDonation", "DELETE", "/main/divaveduv/BloodDonation/n1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodDonation("n1", del)); }},
-        {"updateBloodDonation", "PUT", "/main/divaveduv/BloodDonation/n1", donation.toJson(), kBloodRecord, "r1",
+        {"updateBloodDonation", "PUT", "/main/divaveduv/BloodDonation/n1", donation.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.updateBloodDonation("n1", donation)); }},
-        {"searchDonor", "POST", "/main/divaveduv/donor/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchDonor(filter)); }},
-        {"createDonor", "POST", "/main/divaveduv/donor/", Json::parse(R"({"patientId":"p1","donorStatus":"EXAMINED"})"), kBloodRecord, "r1",
+        {"searchDonor", "POST", "/main/divaveduv/donor/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchDonor(filter)); }},
+        {"createDonor", "POST", "/main/divaveduv/donor/", Json::parse(R"({"patientId":"p1","donorStatus":"EXAMINED"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.createDonor(donor)); }},
         {"deleteDonor", "DELETE", "/main/divaveduv/donor/d1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteDonor("d1", del)); }},
-        {"updateDonor", "PUT", "/main/divaveduv/donor/d1", donor.toJson(), kBloodRecord, "r1", [&] { return sentCall(bank.updateDonor("d1", donor)); }},
-        {"createBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/", exam.raw, kBloodRecord, "r1",
+        {"updateDonor", "PUT", "/main/divaveduv/donor/d1", donor.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateDonor("d1", donor)); }},
+        {"createBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/", exam.raw, test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.createBloodDonorExamination(exam)); }},
-        {"searchBloodRequest", "POST", "/main/divaveduv/bloodRequest/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchBloodRequest(filter)); }},
+        {"searchBloodRequest", "POST", "/main/divaveduv/bloodRequest/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodRequest(filter)); }},
         {"deleteBloodRequest", "DELETE", "/main/divaveduv/bloodRequest/q1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodRequest("q1", del)); }},
-        {"updateBloodRequest", "PUT", "/main/divaveduv/bloodRequest/q1", request.toJson(), kBloodRecord, "r1",
+        {"updateBloodRequest", "PUT", "/main/divaveduv/bloodRequest/q1", request.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.updateBloodRequest("q1", request)); }},
-        {"createBloodStock", "POST", "/main/divaveduv/bloodStock/", stock.raw, kBloodRecord, "r1", [&] { return sentCall(bank.createBloodStock(stock)); }},
-        {"searchBloodStock", "POST", "/main/divaveduv/bloodStock/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchBloodStock(filter)); }},
-        {"updateBloodStock", "PUT", "/main/divaveduv/bloodStock/k1", stock.raw, kBloodRecord, "r1", [&] { return sentCall(bank.updateBloodStock("k1", stock)); }},
-        {"searchBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/search", f, kBloodPage, "r1",
+        {"createBloodStock", "POST", "/main/divaveduv/bloodStock/", stock.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodStock(stock)); }},
+        {"searchBloodStock", "POST", "/main/divaveduv/bloodStock/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodStock(filter)); }},
+        {"updateBloodStock", "PUT", "/main/divaveduv/bloodStock/k1", stock.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodStock("k1", stock)); }},
+        {"searchBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(bank.searchBloodDonorExamination(filter)); }},
         {"deleteBloodDonorExamination", "DELETE", "/main/divaveduv/donorExamination/e1", reason, "{}", std::nullopt,
          [&] { return sentCall(bank.deleteBloodDonorExamination("e1", del)); }},
-        {"updateBloodDonorExamination", "PUT", "/main/divaveduv/donorExamination/e1", exam.raw, kBloodRecord, "r1",
+        {"updateBloodDonorExamination", "PUT", "/main/divaveduv/donorExamination/e1", exam.raw, test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.updateBloodDonorExamination("e1", exam)); }},
-        {"createBloodDonation", "POST", "/main/divaveduv/BloodDonation/", donation.toJson(), kBloodRecord, "r1",
+        {"createBloodDonation", "POST", "/main/divaveduv/BloodDonation/", donation.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.createBloodDonation(donation)); }},
-        {"searchBloodBag", "POST", "/main/divaveduv/BloodBag/search", f, kBloodPage, "r1", [&] { return sentCall(bank.searchBloodBag(filter)); }},
-        {"createBloodRequest", "POST", "/main/divaveduv/bloodRequest/", request.toJson(), kBloodRecord, "r1",
+        {"searchBloodBag", "POST", "/main/divaveduv/BloodBag/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodBag(filter)); }},
+        {"createBloodRequest", "POST", "/main/divaveduv/bloodRequest/", request.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.createBloodRequest(request)); }},
     });
 }
 
 // The bodies go out whole: a null key is sent as null, an empty text as "".
 TEST_F(BloodBankRepoTest, BodiesKeepTheirNullAndEmptyEntries) {
-    stub->on("PUT", "/main/divaveduv/BloodDonation/n1", test::StubReply::json(kBloodRecord));
+    stub->on("PUT", "/main/divaveduv/BloodDonation/n1", test::StubReply::json(test::kOneRecordReply));
     CreateBodyBloodDonation donation;
     donation.bloodDonorId = "d1";
     donation.barCode = "";

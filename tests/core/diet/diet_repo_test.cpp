@@ -13,8 +13,6 @@ using his::test::sentCall;
 
 namespace {
 
-constexpr const char* kDietRecord = R"({"id":"r1"})";
-constexpr const char* kDietPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 class DietRepoTest : public test::RequestTableTest {
 protected:
@@ -48,41 +46,41 @@ TEST_F(DietRepoTest, DietEndpoints) {
     log.patientId = "p1";
     log.satisfaction = "";
     checkRows({
-        {"updateFoodItems", "POST", "/diet/food_calendar_items/", food.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.updateFoodItems(food)); }},
-        {"searchFoodCategory", "POST", "/diet/food_category/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchFoodCategory(filter)); }},
-        {"searchFoodItems", "POST", "/diet/food_items/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchFoodItems(filter)); }},
-        {"searchFoodCalendar", "POST", "/diet/food_calendar_items/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchFoodCalendar(filter)); }},
+        {"updateFoodItems", "POST", "/diet/food_calendar_items/", food.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.updateFoodItems(food)); }},
+        {"searchFoodCategory", "POST", "/diet/food_category/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchFoodCategory(filter)); }},
+        {"searchFoodItems", "POST", "/diet/food_items/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchFoodItems(filter)); }},
+        {"searchFoodCalendar", "POST", "/diet/food_calendar_items/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchFoodCalendar(filter)); }},
         // A search body loses its empty entries in the pipeline.
-        {"searchNutritionPlanCategory", "POST", "/diet/nutrition_plans/countByCategory", Json::parse(R"({"date":"2024-05-01"})"), kDietPage, "r1",
+        {"searchNutritionPlanCategory", "POST", "/diet/nutrition_plans/countByCategory", Json::parse(R"({"date":"2024-05-01"})"), test::kOnePageReply, "r1",
          [&] { return sentCall(diet.searchNutritionPlanCategory(day)); }},
-        {"searchNutritionPlanCategoryWard", "POST", "/diet/nutrition_plans/countByCategoryAndWard", Json::parse(R"({"date":"2024-05-01"})"), kDietPage,
+        {"searchNutritionPlanCategoryWard", "POST", "/diet/nutrition_plans/countByCategoryAndWard", Json::parse(R"({"date":"2024-05-01"})"), test::kOnePageReply,
          "r1", [&] { return sentCall(diet.searchNutritionPlanCategoryWard(day)); }},
-        {"searchDietaryLog", "POST", "/diet/dietary_logs/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchDietaryLog(filter)); }},
-        {"getNutritionPlan", "GET", "/diet/nutrition_plans/n1", std::nullopt, kDietRecord, "r1", [&] { return sentCall(diet.getNutritionPlan("n1")); }},
-        {"createNutritionPlan", "POST", "/diet/nutrition_plans/", plan.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.createNutritionPlan(plan)); }},
-        {"searchFeedingType", "POST", "/diet/feeding_type/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchFeedingType(filter)); }},
-        {"searchDietRoom", "POST", "/diet/room/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchDietRoom(filter)); }},
-        {"searchDietWard", "POST", "/diet/ward/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchDietWard(filter)); }},
+        {"searchDietaryLog", "POST", "/diet/dietary_logs/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchDietaryLog(filter)); }},
+        {"getNutritionPlan", "GET", "/diet/nutrition_plans/n1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(diet.getNutritionPlan("n1")); }},
+        {"createNutritionPlan", "POST", "/diet/nutrition_plans/", plan.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.createNutritionPlan(plan)); }},
+        {"searchFeedingType", "POST", "/diet/feeding_type/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchFeedingType(filter)); }},
+        {"searchDietRoom", "POST", "/diet/room/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchDietRoom(filter)); }},
+        {"searchDietWard", "POST", "/diet/ward/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchDietWard(filter)); }},
         {"deleteDietFeedingType", "DELETE", "/diet/feeding_type/t1", reason, "{}", std::nullopt, [&] { return sentCall(diet.deleteDietFeedingType("t1", del)); }},
-        {"changeDietFeedingType", "PUT", "/diet/feeding_type/t1", Json::parse(R"({"name":"Tube"})"), kDietRecord, "r1",
+        {"changeDietFeedingType", "PUT", "/diet/feeding_type/t1", Json::parse(R"({"name":"Tube"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(diet.changeDietFeedingType("t1", feeding)); }},
-        {"addDietFeedingType", "POST", "/diet/feeding_type/", Json::parse(R"({"name":"Tube"})"), kDietRecord, "r1", [&] { return sentCall(diet.addDietFeedingType(feeding)); }},
+        {"addDietFeedingType", "POST", "/diet/feeding_type/", Json::parse(R"({"name":"Tube"})"), test::kOneRecordReply, "r1", [&] { return sentCall(diet.addDietFeedingType(feeding)); }},
         {"deleteDietFood", "DELETE", "/diet/food_items/i1", reason, "{}", std::nullopt, [&] { return sentCall(diet.deleteDietFood("i1", del)); }},
-        {"changeDietFood", "PUT", "/diet/food_items/i1", item.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.changeDietFood("i1", item)); }},
-        {"addDietFood", "POST", "/diet/food_items/", item.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.addDietFood(item)); }},
+        {"changeDietFood", "PUT", "/diet/food_items/i1", item.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.changeDietFood("i1", item)); }},
+        {"addDietFood", "POST", "/diet/food_items/", item.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.addDietFood(item)); }},
         {"deleteDietFoodType", "DELETE", "/diet/food_category/c1", reason, "{}", std::nullopt, [&] { return sentCall(diet.deleteDietFoodType("c1", del)); }},
-        {"changeDietFoodType", "PUT", "/diet/food_category/c1", Json::parse(R"({"name":"Lunch","type":"EMPLOYEE"})"), kDietRecord, "r1",
+        {"changeDietFoodType", "PUT", "/diet/food_category/c1", Json::parse(R"({"name":"Lunch","type":"EMPLOYEE"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(diet.changeDietFoodType("c1", category)); }},
-        {"addDietFoodType", "POST", "/diet/food_category/", category.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.addDietFoodType(category)); }},
-        {"updateNutritionPlan", "PUT", "/diet/nutrition_plans/n1", plan.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.updateNutritionPlan("n1", plan)); }},
-        {"searchNutritionPlan", "POST", "/diet/nutrition_plans/search", f, kDietPage, "r1", [&] { return sentCall(diet.searchNutritionPlan(filter)); }},
-        {"addDietaryLog", "POST", "/diet/dietary_logs/", log.toJson(), kDietRecord, "r1", [&] { return sentCall(diet.addDietaryLog(log)); }},
+        {"addDietFoodType", "POST", "/diet/food_category/", category.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.addDietFoodType(category)); }},
+        {"updateNutritionPlan", "PUT", "/diet/nutrition_plans/n1", plan.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.updateNutritionPlan("n1", plan)); }},
+        {"searchNutritionPlan", "POST", "/diet/nutrition_plans/search", f, test::kOnePageReply, "r1", [&] { return sentCall(diet.searchNutritionPlan(filter)); }},
+        {"addDietaryLog", "POST", "/diet/dietary_logs/", log.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(diet.addDietaryLog(log)); }},
     });
 }
 
 // A plan is stopped with every key of its body, the null ones included.
 TEST_F(DietRepoTest, StoppingAPlanSendsEveryKey) {
-    stub->on("PUT", "/diet/nutrition_plans/n1", test::StubReply::json(kDietRecord));
+    stub->on("PUT", "/diet/nutrition_plans/n1", test::StubReply::json(test::kOneRecordReply));
     CreateBodyNutritionPlan stop;
     stop.status = "DISCONTINUED";
     stop.discontinueDate = "2024-05-02";

@@ -16,8 +16,6 @@ using his::test::sentCall;
 
 namespace {
 
-constexpr const char* kBedRecord = R"({"id":"r1"})";
-constexpr const char* kBedPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 class BedRepoTest : public test::RequestTableTest {
 protected:
@@ -43,8 +41,8 @@ TEST_F(BedRepoTest, BedEndpoints) {
     const Json slotQuery = Json::parse(R"({"locationId":"","startDate":"2024-03-01T00:00:00.000","endDate":"2024-03-31T00:00:00.000"})");
     const Json slotQuerySent = Json::parse(R"({"startDate":"2024-03-01T00:00:00.000","endDate":"2024-03-31T00:00:00.000"})");
     checkRows({
-        {"searchBed", "POST", "/ipd/bed/search", f, kBedPage, "r1", [&] { return sentCall(beds.searchBed(filter)); }},
-        {"searchBedSlotCount", "POST", "/ipd/bed/bedSlotCountById", slotQuerySent, kBedPage, "r1", [&] { return sentCall(beds.searchBedSlotCount(slotQuery)); }},
+        {"searchBed", "POST", "/ipd/bed/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBed(filter)); }},
+        {"searchBedSlotCount", "POST", "/ipd/bed/bedSlotCountById", slotQuerySent, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedSlotCount(slotQuery)); }},
         {"bedDashboardBedOccupancyRate", "POST", "/ipd/dashboard/bed-occupancy-rate", figureSent, "42.5", std::nullopt,
          [&] { return sentCall(beds.bedDashboardBedOccupancyRate(figure)); }},
         {"bedDashboardAvgLOS", "POST", "/ipd/dashboard/average-length-of-stay", figureSent, "4", std::nullopt,
@@ -53,15 +51,15 @@ TEST_F(BedRepoTest, BedEndpoints) {
          [&] { return sentCall(beds.bedDashboardTurnOverInterval(figure)); }},
         {"bedDashboardTurnOverRate", "POST", "/ipd/dashboard/bed-turnover-rate", figureSent, "7", std::nullopt,
          [&] { return sentCall(beds.bedDashboardTurnOverRate(figure)); }},
-        {"searchBedTag", "POST", "/ipd/bed-tag/search", f, kBedPage, "r1", [&] { return sentCall(beds.searchBedTag(filter)); }},
-        {"searchBedPatient", "POST", "/ipd/bed-patient/search", f, kBedPage, "r1", [&] { return sentCall(beds.searchBedPatient(filter)); }},
-        {"updateBed", "PUT", "/ipd/bed/bed-3", Json::parse(R"({"requestType":"bedUpdate","status":"CLEANING"})"), kBedRecord, "r1",
+        {"searchBedTag", "POST", "/ipd/bed-tag/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedTag(filter)); }},
+        {"searchBedPatient", "POST", "/ipd/bed-patient/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedPatient(filter)); }},
+        {"updateBed", "PUT", "/ipd/bed/bed-3", Json::parse(R"({"requestType":"bedUpdate","status":"CLEANING"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(beds.updateBed("bed-3", bed)); }},
-        {"searchBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/search", f, kBedPage, "r1",
+        {"searchBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(beds.searchBedPatientAssignmentMap(filter)); }},
-        {"createBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/", MapExtensions::clearEmptyKeys(booking.toJson()), kBedRecord, "r1",
+        {"createBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/", MapExtensions::clearEmptyKeys(booking.toJson()), test::kOneRecordReply, "r1",
          [&] { return sentCall(beds.createBedPatientAssignmentMap(booking)); }},
-        {"searchBedLocationMap", "POST", "/main/bed-location-map/search", f, kBedPage, "r1", [&] { return sentCall(beds.searchBedLocationMap(filter)); }},
+        {"searchBedLocationMap", "POST", "/main/bed-location-map/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedLocationMap(filter)); }},
     });
 }
 

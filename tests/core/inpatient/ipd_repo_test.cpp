@@ -22,8 +22,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kIpdRecord = R"({"id":"r1"})";
-constexpr const char* kIpdPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 constexpr const char* kUsageSearch = "/ipd/product-usage/search";
 constexpr const char* kDetailSearch = "/pharmacy/prescription-detail/search";
 constexpr const char* kQueueSearch = "/ipd/admission-queue/search";
@@ -137,33 +135,33 @@ TEST_F(IpdRepoTest, InpatientEndpoints) {
     practitioner.admissionId = "adm-1";
     practitioner.reason = "shift";
     checkRows({
-        {"transferLocationComplete", "POST", "/ipd/transfer/transfer-location-complete", ipdCleaned(complete), kIpdRecord, "r1",
+        {"transferLocationComplete", "POST", "/ipd/transfer/transfer-location-complete", ipdCleaned(complete), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.transferLocationComplete(complete)); }},
-        {"transferPractitionerApprove", "POST", "/ipd/transfer/transfer-practitioner-approve", ipdCleaned(approve), kIpdRecord, "r1",
+        {"transferPractitionerApprove", "POST", "/ipd/transfer/transfer-practitioner-approve", ipdCleaned(approve), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.transferPractitionerApprove(approve)); }},
-        {"searchProductDispense", "POST", "/ipd/product-dispense/search", f, kIpdPage, "r1", [&] { return sentCall(ipd.searchProductDispense(filter)); }},
-        {"transferLocationApprove", "POST", "/ipd/transfer/transfer-location-approve", ipdCleaned(approve), kIpdRecord, "r1",
+        {"searchProductDispense", "POST", "/ipd/product-dispense/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ipd.searchProductDispense(filter)); }},
+        {"transferLocationApprove", "POST", "/ipd/transfer/transfer-location-approve", ipdCleaned(approve), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.transferLocationApprove(approve)); }},
-        {"searchAdmission", "POST", "/ipd/admission/search", f, kIpdPage, "r1", [&] { return sentCall(ipd.searchAdmission(filter)); }},
-        {"updateAdmissionQueue", "PUT", "/ipd/admission-queue/q1", ipdCleaned(queue), kIpdRecord, "r1",
+        {"searchAdmission", "POST", "/ipd/admission/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ipd.searchAdmission(filter)); }},
+        {"updateAdmissionQueue", "PUT", "/ipd/admission-queue/q1", ipdCleaned(queue), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.updateAdmissionQueue("q1", queue)); }},
-        {"searchIpdTransferRequest", "POST", "/ipd/transfer-request/search", f, kIpdPage, "r1", [&] { return sentCall(ipd.searchIpdTransferRequest(filter)); }},
-        {"updateProductUsage", "PUT", "/ipd/product-usage/u1", Json::parse(R"({"status":"GIVEN"})"), kIpdRecord, "r1",
+        {"searchIpdTransferRequest", "POST", "/ipd/transfer-request/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ipd.searchIpdTransferRequest(filter)); }},
+        {"updateProductUsage", "PUT", "/ipd/product-usage/u1", Json::parse(R"({"status":"GIVEN"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.updateProductUsage("u1", usage)); }},
-        {"getAdmission", "GET", "/ipd/admission/adm-1", std::nullopt, kIpdRecord, "r1", [&] { return sentCall(ipd.getAdmission("adm-1")); }},
-        {"cancelDischarge", "POST", "/ipd/admission/cancel-discharge", Json::parse(R"({"admissionId":"adm-1"})"), kIpdRecord, "r1",
+        {"getAdmission", "GET", "/ipd/admission/adm-1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ipd.getAdmission("adm-1")); }},
+        {"cancelDischarge", "POST", "/ipd/admission/cancel-discharge", Json::parse(R"({"admissionId":"adm-1"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.cancelDischarge(cancel)); }},
-        {"dischargePatient", "POST", "/ipd/admission/discharge-patient", ipdCleaned(discharge), kIpdRecord, "r1",
+        {"dischargePatient", "POST", "/ipd/admission/discharge-patient", ipdCleaned(discharge), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.dischargePatient(discharge)); }},
-        {"updateAdmission", "PUT", "/ipd/admission/adm-1", ipdCleaned(extend), kIpdRecord, "r1", [&] { return sentCall(ipd.updateAdmission("adm-1", extend)); }},
-        {"bedTransfer", "POST", "/ipd/transfer/transfer-bed", ipdCleaned(bed), kIpdRecord, "r1", [&] { return sentCall(ipd.bedTransfer(bed)); }},
-        {"transferLocation", "POST", "/ipd/transfer/transfer-location-request", ipdCleaned(ward), kIpdRecord, "r1",
+        {"updateAdmission", "PUT", "/ipd/admission/adm-1", ipdCleaned(extend), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.updateAdmission("adm-1", extend)); }},
+        {"bedTransfer", "POST", "/ipd/transfer/transfer-bed", ipdCleaned(bed), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.bedTransfer(bed)); }},
+        {"transferLocation", "POST", "/ipd/transfer/transfer-location-request", ipdCleaned(ward), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.transferLocation(ward)); }},
-        {"createProductDispense", "POST", "/ipd/product-dispense/", ipdCleaned(dispense), kIpdRecord, "r1",
+        {"createProductDispense", "POST", "/ipd/product-dispense/", ipdCleaned(dispense), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.createProductDispense(dispense)); }},
-        {"createAdmissionQueue", "POST", "/ipd/admission-queue/", ipdCleaned(queue), kIpdRecord, "r1", [&] { return sentCall(ipd.createAdmissionQueue(queue)); }},
-        {"ipdDashboardCounts", "GET", "/ipd/dashboard/get-counts", std::nullopt, kIpdRecord, "r1", [&] { return sentCall(ipd.ipdDashboardCounts()); }},
-        {"ipdTransferPractitionerRequest", "POST", "/ipd/transfer/transfer-practitioner-request", ipdCleaned(practitioner), kIpdRecord, "r1",
+        {"createAdmissionQueue", "POST", "/ipd/admission-queue/", ipdCleaned(queue), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.createAdmissionQueue(queue)); }},
+        {"ipdDashboardCounts", "GET", "/ipd/dashboard/get-counts", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ipd.ipdDashboardCounts()); }},
+        {"ipdTransferPractitionerRequest", "POST", "/ipd/transfer/transfer-practitioner-request", ipdCleaned(practitioner), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.ipdTransferPractitionerRequest(practitioner)); }},
     });
 }

@@ -13,6 +13,7 @@
 #include "core/lab/lab_repo.h"
 #include "core/lab/specimen.h"
 #include "core/net/ids_map.h"
+#include "support/request_table.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 
@@ -22,8 +23,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kLabRecord = R"({"id":"r1"})";
-constexpr const char* kLabPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 constexpr const char* kLabList = R"([{"id":"r1"}])";
 constexpr const char* kLabResult = R"({"visit":{"id":"v1"},"specimens":[{"id":"s1"}]})";
 constexpr const char* kEntityMapPath = "/main/app/entity-map";
@@ -116,46 +115,46 @@ TEST_F(LabRepoTest, TestCatalogueEndpoints) {
     const Json params = Json::parse(R"({"analyzeId":"a1","params":{"k1":{"nameMn":"HGB","unit":"g/L"}}})");
     const Json references = Json::parse(R"({"analyzeId":"a1","references":{"k1":{"low":1,"high":2}}})");
     check({
-        {"searchLabTestAnalyze", "POST", "/laboratory/analyze/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestAnalyze(filter)); }},
-        {"getLabTestAnalyze", "GET", "/laboratory/analyze/a1", std::nullopt, kLabRecord, true, [&] { return labSent(lab.getLabTestAnalyze("a1")); }},
-        {"changeLabTestAnalyze", "PUT", "/laboratory/analyze/a1", Json::parse(R"({"displayNum":3,"nameMn":"Глюкоз"})"), kLabRecord, true,
+        {"searchLabTestAnalyze", "POST", "/laboratory/analyze/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestAnalyze(filter)); }},
+        {"getLabTestAnalyze", "GET", "/laboratory/analyze/a1", std::nullopt, test::kOneRecordReply, true, [&] { return labSent(lab.getLabTestAnalyze("a1")); }},
+        {"changeLabTestAnalyze", "PUT", "/laboratory/analyze/a1", Json::parse(R"({"displayNum":3,"nameMn":"Глюкоз"})"), test::kOneRecordReply, true,
          [&] { return labSent(lab.changeLabTestAnalyze("a1", analyze)); }},
         {"deleteLabTestAnalyze", "DELETE", "/laboratory/analyze/a1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestAnalyze("a1", del)); }},
         {"paramsBulkUpdate", "POST", "/laboratory/analyze/params/bulk-update", params, kLabList, true, [&] { return labListSent(lab.paramsBulkUpdate(params)); }},
         {"referenceBulkUpdate", "POST", "/laboratory/analyze/references/bulk-update", references, kLabList, true,
          [&] { return labListSent(lab.referenceBulkUpdate(references)); }},
-        {"searchLabTestAnalyzePanic", "POST", "/laboratory/analyze_panic/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestAnalyzePanic(filter)); }},
-        {"createLabTestAnalyzePanic", "POST", "/laboratory/analyze_panic/", cleaned(panic), kLabRecord, true,
+        {"searchLabTestAnalyzePanic", "POST", "/laboratory/analyze_panic/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestAnalyzePanic(filter)); }},
+        {"createLabTestAnalyzePanic", "POST", "/laboratory/analyze_panic/", cleaned(panic), test::kOneRecordReply, true,
          [&] { return labSent(lab.createLabTestAnalyzePanic(panic)); }},
-        {"searchLabTestType", "POST", "/laboratory/type/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestType(filter)); }},
-        {"addLabTestType", "POST", "/laboratory/type/", Json::parse(R"({"nameMn":"Биохими"})"), kLabRecord, true, [&] { return labSent(lab.addLabTestType(type)); }},
-        {"changeLabTestType", "PUT", "/laboratory/type/t1", Json::parse(R"({"nameMn":"Биохими"})"), kLabRecord, true,
+        {"searchLabTestType", "POST", "/laboratory/type/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestType(filter)); }},
+        {"addLabTestType", "POST", "/laboratory/type/", Json::parse(R"({"nameMn":"Биохими"})"), test::kOneRecordReply, true, [&] { return labSent(lab.addLabTestType(type)); }},
+        {"changeLabTestType", "PUT", "/laboratory/type/t1", Json::parse(R"({"nameMn":"Биохими"})"), test::kOneRecordReply, true,
          [&] { return labSent(lab.changeLabTestType("t1", type)); }},
         {"deleteLabTestType", "DELETE", "/laboratory/type/t1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestType("t1", del)); }},
-        {"searchLabTestSample", "POST", "/laboratory/sample/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestSample(filter)); }},
-        {"addLabTestSample", "POST", "/laboratory/sample/", cleaned(type), kLabRecord, true, [&] { return labSent(lab.addLabTestSample(type)); }},
-        {"changeLabTestSample", "PUT", "/laboratory/sample/x1", cleaned(type), kLabRecord, true, [&] { return labSent(lab.changeLabTestSample("x1", type)); }},
+        {"searchLabTestSample", "POST", "/laboratory/sample/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestSample(filter)); }},
+        {"addLabTestSample", "POST", "/laboratory/sample/", cleaned(type), test::kOneRecordReply, true, [&] { return labSent(lab.addLabTestSample(type)); }},
+        {"changeLabTestSample", "PUT", "/laboratory/sample/x1", cleaned(type), test::kOneRecordReply, true, [&] { return labSent(lab.changeLabTestSample("x1", type)); }},
         {"deleteLabTestSample", "DELETE", "/laboratory/sample/x1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestSample("x1", del)); }},
-        {"searchLabTestTube", "POST", "/laboratory/tube/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestTube(filter)); }},
-        {"addLabTestTube", "POST", "/laboratory/tube/", Json::parse(R"({"name":"EDTA"})"), kLabRecord, true, [&] { return labSent(lab.addLabTestTube(tube)); }},
-        {"changeLabTestTube", "PUT", "/laboratory/tube/u1", cleaned(tube), kLabRecord, true, [&] { return labSent(lab.changeLabTestTube("u1", tube)); }},
+        {"searchLabTestTube", "POST", "/laboratory/tube/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestTube(filter)); }},
+        {"addLabTestTube", "POST", "/laboratory/tube/", Json::parse(R"({"name":"EDTA"})"), test::kOneRecordReply, true, [&] { return labSent(lab.addLabTestTube(tube)); }},
+        {"changeLabTestTube", "PUT", "/laboratory/tube/u1", cleaned(tube), test::kOneRecordReply, true, [&] { return labSent(lab.changeLabTestTube("u1", tube)); }},
         {"deleteLabTestTube", "DELETE", "/laboratory/tube/u1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestTube("u1", del)); }},
-        {"searchLabTestUnit", "POST", "/laboratory/unit/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestUnit(filter)); }},
-        {"addLabTestUnit", "POST", "/laboratory/unit/", cleaned(tube), kLabRecord, true, [&] { return labSent(lab.addLabTestUnit(tube)); }},
-        {"changeLabTestUnit", "PUT", "/laboratory/unit/n1", cleaned(tube), kLabRecord, true, [&] { return labSent(lab.changeLabTestUnit("n1", tube)); }},
+        {"searchLabTestUnit", "POST", "/laboratory/unit/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestUnit(filter)); }},
+        {"addLabTestUnit", "POST", "/laboratory/unit/", cleaned(tube), test::kOneRecordReply, true, [&] { return labSent(lab.addLabTestUnit(tube)); }},
+        {"changeLabTestUnit", "PUT", "/laboratory/unit/n1", cleaned(tube), test::kOneRecordReply, true, [&] { return labSent(lab.changeLabTestUnit("n1", tube)); }},
         {"deleteLabTestUnit", "DELETE", "/laboratory/unit/n1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestUnit("n1", del)); }},
-        {"searchLabTestEquipment", "POST", "/laboratory/equipment/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestEquipment(filter)); }},
-        {"addLabTestEquipment", "POST", "/laboratory/equipment/", Json::parse(R"({"name":"Cobas","makerId":"m1"})"), kLabRecord, true,
+        {"searchLabTestEquipment", "POST", "/laboratory/equipment/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestEquipment(filter)); }},
+        {"addLabTestEquipment", "POST", "/laboratory/equipment/", Json::parse(R"({"name":"Cobas","makerId":"m1"})"), test::kOneRecordReply, true,
          [&] { return labSent(lab.addLabTestEquipment(equipment)); }},
-        {"changeLabTestEquipment", "PUT", "/laboratory/equipment/e1", cleaned(equipment), kLabRecord, true,
+        {"changeLabTestEquipment", "PUT", "/laboratory/equipment/e1", cleaned(equipment), test::kOneRecordReply, true,
          [&] { return labSent(lab.changeLabTestEquipment("e1", equipment)); }},
         {"deleteLabTestEquipment", "DELETE", "/laboratory/equipment/e1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestEquipment("e1", del)); }},
-        {"searchLabTestMaker", "POST", "/laboratory/make/search", f, kLabPage, true, [&] { return labSent(lab.searchLabTestMaker(filter)); }},
-        {"addLabTestMaker", "POST", "/laboratory/make/", cleaned(tube), kLabRecord, true, [&] { return labSent(lab.addLabTestMaker(tube)); }},
-        {"changeLabTestMaker", "PUT", "/laboratory/make/m1", cleaned(tube), kLabRecord, true, [&] { return labSent(lab.changeLabTestMaker("m1", tube)); }},
+        {"searchLabTestMaker", "POST", "/laboratory/make/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabTestMaker(filter)); }},
+        {"addLabTestMaker", "POST", "/laboratory/make/", cleaned(tube), test::kOneRecordReply, true, [&] { return labSent(lab.addLabTestMaker(tube)); }},
+        {"changeLabTestMaker", "PUT", "/laboratory/make/m1", cleaned(tube), test::kOneRecordReply, true, [&] { return labSent(lab.changeLabTestMaker("m1", tube)); }},
         {"deleteLabTestMaker", "DELETE", "/laboratory/make/m1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestMaker("m1", del)); }},
-        {"searchResultValue", "POST", "/laboratory/result_value/search", f, kLabPage, true, [&] { return labSent(lab.searchResultValue(filter)); }},
-        {"createResultValue", "POST", "/laboratory/result_value/", Json::parse(R"({"analyzeId":"a1","value":"Positive"})"), kLabRecord, true,
+        {"searchResultValue", "POST", "/laboratory/result_value/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchResultValue(filter)); }},
+        {"createResultValue", "POST", "/laboratory/result_value/", Json::parse(R"({"analyzeId":"a1","value":"Positive"})"), test::kOneRecordReply, true,
          [&] { return labSent(lab.createResultValue(value)); }},
     });
 }
@@ -174,24 +173,24 @@ TEST_F(LabRepoTest, MicrobiologyAndOrderEndpoints) {
     order.visitId = "v1";
     order.services = {Json::parse(R"({"serviceId":"s1"})")};
     check({
-        {"getBacteriaList", "POST", "/laboratory/bacteria_class/search", f, kLabPage, true, [&] { return labSent(lab.getBacteriaList(filter)); }},
-        {"createLabBacteriaClass", "POST", "/laboratory/bacteria_class/", Json::parse(R"({"code":"E01","name":"E. coli","seq":0})"), kLabRecord, true,
+        {"getBacteriaList", "POST", "/laboratory/bacteria_class/search", f, test::kOnePageReply, true, [&] { return labSent(lab.getBacteriaList(filter)); }},
+        {"createLabBacteriaClass", "POST", "/laboratory/bacteria_class/", Json::parse(R"({"code":"E01","name":"E. coli","seq":0})"), test::kOneRecordReply, true,
          [&] { return labSent(lab.createLabBacteriaClass(bacteria)); }},
-        {"changeLabBacteriaClass", "PUT", "/laboratory/bacteria_class/c1", cleaned(bacteria), kLabRecord, true,
+        {"changeLabBacteriaClass", "PUT", "/laboratory/bacteria_class/c1", cleaned(bacteria), test::kOneRecordReply, true,
          [&] { return labSent(lab.changeLabBacteriaClass("c1", bacteria)); }},
         {"deleteLabBacteriaClass", "DELETE", "/laboratory/bacteria_class/c1", reason, "{}", false, [&] { return labSent(lab.deleteLabBacteriaClass("c1", del)); }},
-        {"searchBacteria", "POST", "/laboratory/bacteria/search", f, kLabPage, true, [&] { return labSent(lab.searchBacteria(filter)); }},
-        {"createLabBacteria", "POST", "/laboratory/bacteria/", cleaned(bacteria), kLabRecord, true, [&] { return labSent(lab.createLabBacteria(bacteria)); }},
-        {"changeLabBacteria", "PUT", "/laboratory/bacteria/b1", cleaned(bacteria), kLabRecord, true, [&] { return labSent(lab.changeLabBacteria("b1", bacteria)); }},
+        {"searchBacteria", "POST", "/laboratory/bacteria/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchBacteria(filter)); }},
+        {"createLabBacteria", "POST", "/laboratory/bacteria/", cleaned(bacteria), test::kOneRecordReply, true, [&] { return labSent(lab.createLabBacteria(bacteria)); }},
+        {"changeLabBacteria", "PUT", "/laboratory/bacteria/b1", cleaned(bacteria), test::kOneRecordReply, true, [&] { return labSent(lab.changeLabBacteria("b1", bacteria)); }},
         {"deleteLabBacterias", "DELETE", "/laboratory/bacteria/b1", reason, "{}", false, [&] { return labSent(lab.deleteLabBacterias("b1", del)); }},
-        {"searchLabAntibiotics", "POST", "/laboratory/antibiotics/search", f, kLabPage, true, [&] { return labSent(lab.searchLabAntibiotics(filter)); }},
-        {"createLabAntibiotics", "POST", "/laboratory/antibiotics/", cleaned(antibiotic), kLabRecord, true,
+        {"searchLabAntibiotics", "POST", "/laboratory/antibiotics/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabAntibiotics(filter)); }},
+        {"createLabAntibiotics", "POST", "/laboratory/antibiotics/", cleaned(antibiotic), test::kOneRecordReply, true,
          [&] { return labSent(lab.createLabAntibiotics(antibiotic)); }},
-        {"changeLabAntibiotics", "PUT", "/laboratory/antibiotics/x1", cleaned(antibiotic), kLabRecord, true,
+        {"changeLabAntibiotics", "PUT", "/laboratory/antibiotics/x1", cleaned(antibiotic), test::kOneRecordReply, true,
          [&] { return labSent(lab.changeLabAntibiotics("x1", antibiotic)); }},
         {"deleteLabAntibiotics", "DELETE", "/laboratory/antibiotics/x1", reason, "{}", false, [&] { return labSent(lab.deleteLabAntibiotics("x1", del)); }},
-        {"searchLabMainOrder", "POST", "/laboratory/main_order/search", f, kLabPage, true, [&] { return labSent(lab.searchLabMainOrder(filter)); }},
-        {"searchLabMainOrder as sent", "POST", "/laboratory/main_order/search", f, kLabPage, true,
+        {"searchLabMainOrder", "POST", "/laboratory/main_order/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchLabMainOrder(filter)); }},
+        {"searchLabMainOrder as sent", "POST", "/laboratory/main_order/search", f, test::kOnePageReply, true,
          [&] { return labSent(lab.searchLabMainOrder(filter, false)); }},
         {"createLabOrder", "POST", "/laboratory/main_order/many-input", Json::parse(R"({"visitId":"v1","services":[{"serviceId":"s1"}]})"),
          R"([{"id":"o1"}])", false, [&] { return labSent(lab.createLabOrder(order)); }},
@@ -222,7 +221,7 @@ TEST_F(LabRepoTest, SpecimenResultAndDashboardEndpoints) {
     Json replies = Json::array();
     replies.push_back(Json::parse(kLabResult));
     check({
-        {"searchSpecimen", "POST", "/laboratory/specimen/search", f, kLabPage, true, [&] { return labSent(lab.searchSpecimen(filter)); }},
+        {"searchSpecimen", "POST", "/laboratory/specimen/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchSpecimen(filter)); }},
         {"sendSms", "GET", "/laboratory/specimen/tosms/v1", std::nullopt, R"({"action":"sms","message":"Sent"})", true,
          [&] { return labSent(lab.sendSms("v1")); }},
         {"labBacteriaDetail", "GET", "/laboratory/specimen/ast-detail/s1", std::nullopt, kLabList, true,
@@ -230,7 +229,7 @@ TEST_F(LabRepoTest, SpecimenResultAndDashboardEndpoints) {
         {"addLabBacteria", "POST", "/laboratory/specimen/add-bacteria-num", bacteriumJson, "{}", true, [&] { return labSent(lab.addLabBacteria(bacterium)); }},
         {"deleteLabBacteria", "POST", "/laboratory/specimen/delete-bacteria-num", bacteriumJson, "{}", true,
          [&] { return labSent(lab.deleteLabBacteria(bacterium)); }},
-        {"getLabBacteria", "POST", "/laboratory/specimen/set-ast-bacteria", bacteriumJson, kLabPage, true, [&] { return labSent(lab.getLabBacteria(bacterium)); }},
+        {"getLabBacteria", "POST", "/laboratory/specimen/set-ast-bacteria", bacteriumJson, test::kOnePageReply, true, [&] { return labSent(lab.getLabBacteria(bacterium)); }},
         {"emptyAstBacteria", "POST", "/laboratory/specimen/empty-ast-bacteria", bacteriumJson, "{}", true,
          [&] { return labSent(lab.emptyAstBacteria(bacterium)); }},
         {"inputLabBacteriaResult", "POST", "/laboratory/specimen/input-ast-result",

@@ -16,8 +16,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kNursingRecord = R"({"id":"r1"})";
-constexpr const char* kNursingPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 constexpr const char* kManyPath = "/main/careplan/many";
 
 Json nursingCleaned(const BaseBody& body) { return MapExtensions::clearEmptyKeys(body.toJson()); }
@@ -52,32 +50,32 @@ TEST_F(NursingRepoTest, NursingEndpoints) {
     const auto task = NursingTask::fromJson(Json::parse(R"({"title":"Turn patient","note":null,"done":false})"));
     const DeleteBody del("entered twice");
     checkRows({
-        {"getCarePlan", "GET", "/main/careplan/c1", std::nullopt, kNursingRecord, "r1", [&] { return sentCall(nursing.getCarePlan("c1")); }},
-        {"createNursingCarePlan", "POST", "/main/careplan/", nursingCleaned(plan), kNursingRecord, "r1", [&] { return sentCall(nursing.createNursingCarePlan(plan)); }},
-        {"searchPlan", "POST", "/nursing/nursing-problem/search", f, kNursingPage, "r1", [&] { return sentCall(nursing.searchPlan(filter)); }},
-        {"searchNursingCarePlan", "POST", "/nursing/nursing-care-plan/search", f, kNursingPage, "r1",
+        {"getCarePlan", "GET", "/main/careplan/c1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(nursing.getCarePlan("c1")); }},
+        {"createNursingCarePlan", "POST", "/main/careplan/", nursingCleaned(plan), test::kOneRecordReply, "r1", [&] { return sentCall(nursing.createNursingCarePlan(plan)); }},
+        {"searchPlan", "POST", "/nursing/nursing-problem/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchPlan(filter)); }},
+        {"searchNursingCarePlan", "POST", "/nursing/nursing-care-plan/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(nursing.searchNursingCarePlan(filter)); }},
-        {"searchDutyRoster", "POST", "/main/duty-roster/search", f, kNursingPage, "r1", [&] { return sentCall(nursing.searchDutyRoster(filter)); }},
+        {"searchDutyRoster", "POST", "/main/duty-roster/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchDutyRoster(filter)); }},
         {"createCarePlanMany", "POST", kManyPath, nursingCleaned(plan), "[]", "", [&] {
              const auto r = QCoro::waitFor(nursing.createCarePlanMany(plan));
              return test::SentCall{r.isSuccess, r.result.has_value(), std::string()};
          }},
-        {"createPlan", "POST", "/nursing/nursing-problem/", nursingCleaned(problem), kNursingRecord, "r1", [&] { return sentCall(nursing.createPlan(problem)); }},
-        {"createDutyRoster", "POST", "/main/duty-roster/", Json::parse(R"({"practitionerId":"pr-2","acceptOverTime":false})"), kNursingRecord, "r1",
+        {"createPlan", "POST", "/nursing/nursing-problem/", nursingCleaned(problem), test::kOneRecordReply, "r1", [&] { return sentCall(nursing.createPlan(problem)); }},
+        {"createDutyRoster", "POST", "/main/duty-roster/", Json::parse(R"({"practitionerId":"pr-2","acceptOverTime":false})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(nursing.createDutyRoster(shift)); }},
-        {"searchDutyType", "POST", "/main/duty-Type/search", f, kNursingPage, "r1", [&] { return sentCall(nursing.searchDutyType(filter)); }},
+        {"searchDutyType", "POST", "/main/duty-Type/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchDutyType(filter)); }},
         {"deleteDutyRoster", "DELETE", "/main/duty-roster/s1", Json::parse(R"({"reason":"entered twice"})"), "{}", std::nullopt,
          [&] { return sentCall(nursing.deleteDutyRoster("s1", del)); }},
         {"deleteEvaluation", "DELETE", "/nursing/nursing-problem-evaluation/e1", std::nullopt, "{}", std::nullopt,
          [&] { return sentCall(nursing.deleteEvaluation("e1")); }},
         {"deletePlan", "DELETE", "/nursing/nursing-problem-plan/n1", std::nullopt, "{}", std::nullopt, [&] { return sentCall(nursing.deletePlan("n1")); }},
-        {"searchCarePlanTask", "POST", "/main/careplan-task/search", f, kNursingPage, "r1", [&] { return sentCall(nursing.searchCarePlanTask(filter)); }},
-        {"createNursingOvertime", "POST", "/nursing/nursing-overtime/", nursingCleaned(overtime), kNursingRecord, "r1",
+        {"searchCarePlanTask", "POST", "/main/careplan-task/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchCarePlanTask(filter)); }},
+        {"createNursingOvertime", "POST", "/nursing/nursing-overtime/", nursingCleaned(overtime), test::kOneRecordReply, "r1",
          [&] { return sentCall(nursing.createNursingOvertime(overtime)); }},
-        {"createNursingTask", "POST", "/nursing/nursing-task/", Json::parse(R"({"title":"Turn patient","done":false})"), kNursingRecord, "r1",
+        {"createNursingTask", "POST", "/nursing/nursing-task/", Json::parse(R"({"title":"Turn patient","done":false})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(nursing.createNursingTask(task)); }},
-        {"searchCarePlan", "POST", "/main/careplan/search", f, kNursingPage, "r1", [&] { return sentCall(nursing.searchCarePlan(filter)); }},
-        {"searchNursingOvertime", "POST", "/nursing/nursing-overtime/search", f, kNursingPage, "r1",
+        {"searchCarePlan", "POST", "/main/careplan/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchCarePlan(filter)); }},
+        {"searchNursingOvertime", "POST", "/nursing/nursing-overtime/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(nursing.searchNursingOvertime(filter)); }},
     });
 }
@@ -88,10 +86,10 @@ TEST_F(NursingRepoTest, CarePlanEndpoints) {
     checkRows({
         {"taskBatchStatus", "POST", "/main/careplan/activity/task/batch-status", changes, "{}", std::nullopt,
          [&] { return sentCall(plans.taskBatchStatus(changes)); }},
-        {"onHold", "POST", "/main/careplan/c1/status/on-hold", std::nullopt, kNursingRecord, "r1", [&] { return sentCall(plans.onHold("c1")); }},
-        {"active", "POST", "/main/careplan/c1/status/active", std::nullopt, kNursingRecord, "r1", [&] { return sentCall(plans.active("c1")); }},
-        {"complete", "POST", "/main/careplan/c1/status/complete", std::nullopt, kNursingRecord, "r1", [&] { return sentCall(plans.complete("c1")); }},
-        {"revoke", "POST", "/main/careplan/c1/status/revoke", std::nullopt, kNursingRecord, "r1", [&] { return sentCall(plans.revoke("c1")); }},
+        {"onHold", "POST", "/main/careplan/c1/status/on-hold", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.onHold("c1")); }},
+        {"active", "POST", "/main/careplan/c1/status/active", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.active("c1")); }},
+        {"complete", "POST", "/main/careplan/c1/status/complete", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.complete("c1")); }},
+        {"revoke", "POST", "/main/careplan/c1/status/revoke", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.revoke("c1")); }},
         {"changeActivityStatus", "POST", "/main/careplan/activity/a7/status/on-hold", std::nullopt, "{}", std::nullopt,
          [&] { return sentCall(plans.changeActivityStatus("on-hold", "a7")); }},
         {"taskAssignPractitioner", "POST", "/main/careplan/activity/task/assign", assignments, "{}", std::nullopt,

@@ -12,7 +12,6 @@ using namespace his;
 
 namespace {
 
-constexpr const char* kElasticPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 class ElasticRepoTest : public test::RequestTableTest {
 protected:
@@ -26,16 +25,16 @@ TEST_F(ElasticRepoTest, SearchEndpoints) {
     typed.setFilterAnd("name", "LI", "Бат");
     typed.setRange(30, 0);
     checkRows({
-        {"searchPatient", "POST", "/elastic/patient/search", typed.toJson(), kElasticPage, "r1",
+        {"searchPatient", "POST", "/elastic/patient/search", typed.toJson(), test::kOnePageReply, "r1",
          [&] { return test::sentCall(elastic.searchPatient(typed)); }},
-        {"searchElasticGeneral", "POST", "/elastic/general/search", ids.toJson(), kElasticPage, "r1",
+        {"searchElasticGeneral", "POST", "/elastic/general/search", ids.toJson(), test::kOnePageReply, "r1",
          [&] { return test::sentCall(elastic.searchElasticGeneral(ids)); }},
-        {"searchGeneral", "POST", "/elastic/general/search-general", typed.toJson(), kElasticPage, "r1",
+        {"searchGeneral", "POST", "/elastic/general/search-general", typed.toJson(), test::kOnePageReply, "r1",
          [&] { return test::sentCall(elastic.searchGeneral(typed)); }},
         // The organization and speciality searches share a path and differ in their readers.
-        {"searchOrganization", "POST", "/elastic/organization/search", typed.toJson(), kElasticPage, "r1",
+        {"searchOrganization", "POST", "/elastic/organization/search", typed.toJson(), test::kOnePageReply, "r1",
          [&] { return test::sentCall(elastic.searchOrganization(typed)); }},
-        {"searchSpeciality", "POST", "/elastic/organization/search", typed.toJson(), kElasticPage, "r1",
+        {"searchSpeciality", "POST", "/elastic/organization/search", typed.toJson(), test::kOnePageReply, "r1",
          [&] { return test::sentCall(elastic.searchSpeciality(typed)); }},
     });
 }

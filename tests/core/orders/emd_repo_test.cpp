@@ -25,8 +25,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kRecord = R"({"id":"r1"})";
-constexpr const char* kEmdPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 constexpr const char* kCancelPath = "/emd/emd/cancelService";
 constexpr const char* kForcePath = "/emd/emd/cancelServiceForce";
 
@@ -85,27 +83,27 @@ TEST_F(EmdRepoTest, InsuranceEndpoints) {
     CreateBodyEmdSendService sent(patient, 77);
     sent.id = "c1";
     checkRows({
-        {"getEmdPatientDetails", "GET", "/emd/emd/getPatientData/УБ99010203", std::nullopt, kRecord, "r1",
+        {"getEmdPatientDetails", "GET", "/emd/emd/getPatientData/УБ99010203", std::nullopt, test::kOneRecordReply, "r1",
          [&] { return test::sentCall(emd.getEmdPatientDetails("УБ99010203")); }},
-        {"searchInsurance", "POST", "/emd/insurance/search", f, kEmdPage, "r1", [&] { return test::sentCall(emd.searchInsurance(filter)); }},
-        {"searchEmdDiagnosis", "POST", "/emd/emdDiagnosis/search", f, kEmdPage, "r1", [&] { return test::sentCall(emd.searchEmdDiagnosis(filter)); }},
-        {"createEmdList", "POST", "/emd/list/", cleaned(list), kRecord, "r1", [&] { return test::sentCall(emd.createEmdList(list)); }},
-        {"searchEmdList", "POST", "/emd/list/search", f, kEmdPage, "r1", [&] { return test::sentCall(emd.searchEmdList(filter)); }},
-        {"getEmdApprovalList", "GET", "/emd/emd/getApprovalList/УБ1", std::nullopt, kEmdPage, "r1",
+        {"searchInsurance", "POST", "/emd/insurance/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchInsurance(filter)); }},
+        {"searchEmdDiagnosis", "POST", "/emd/emdDiagnosis/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchEmdDiagnosis(filter)); }},
+        {"createEmdList", "POST", "/emd/list/", cleaned(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdList(list)); }},
+        {"searchEmdList", "POST", "/emd/list/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchEmdList(filter)); }},
+        {"getEmdApprovalList", "GET", "/emd/emd/getApprovalList/УБ1", std::nullopt, test::kOnePageReply, "r1",
          [&] { return test::sentCall(emd.getEmdApprovalList("УБ1")); }},
-        {"getEmdDiagnosis", "GET", "/emd/emdDiagnosis/c1", std::nullopt, kRecord, "r1", [&] { return test::sentCall(emd.getEmdDiagnosis("c1")); }},
-        {"updateEmdList", "PUT", "/emd/list/l1", cleaned(list), kRecord, "r1", [&] { return test::sentCall(emd.updateEmdList("l1", list)); }},
+        {"getEmdDiagnosis", "GET", "/emd/emdDiagnosis/c1", std::nullopt, test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.getEmdDiagnosis("c1")); }},
+        {"updateEmdList", "PUT", "/emd/list/l1", cleaned(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.updateEmdList("l1", list)); }},
         {"sendEpisode", "POST", "/emd/insurance/send-episode", cleaned(episode), "{}", std::nullopt,
          [&] { return test::sentCall(emd.sendEpisode(episode)); }},
-        {"saveComplete", "POST", "/emd/insurance/", cleaned(complete), kRecord, "r1", [&] { return test::sentCall(emd.saveComplete(complete)); }},
+        {"saveComplete", "POST", "/emd/insurance/", cleaned(complete), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveComplete(complete)); }},
         {"addVisit", "POST", "/emd/insurance/add-visit", cleaned(complete), "{}", std::nullopt, [&] { return test::sentCall(emd.addVisit(complete)); }},
-        {"saveService", "POST", "/emd/emd/saveService", cleaned(service), kRecord, "r1", [&] { return test::sentCall(emd.saveService(service)); }},
-        {"setApproval", "POST", "/emd/emd/setApproval", cleaned(approval), kRecord, "r1", [&] { return test::sentCall(emd.setApproval(approval)); }},
-        {"createEmdDiagnosis", "POST", "/emd/emdDiagnosis/", cleaned(claim), kRecord, "r1", [&] { return test::sentCall(emd.createEmdDiagnosis(claim)); }},
-        {"getHicsExam", "GET", "/emd/emd/getHicsExam", std::nullopt, kEmdPage, "r1", [&] { return test::sentCall(emd.getHicsExam()); }},
+        {"saveService", "POST", "/emd/emd/saveService", cleaned(service), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveService(service)); }},
+        {"setApproval", "POST", "/emd/emd/setApproval", cleaned(approval), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.setApproval(approval)); }},
+        {"createEmdDiagnosis", "POST", "/emd/emdDiagnosis/", cleaned(claim), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdDiagnosis(claim)); }},
+        {"getHicsExam", "GET", "/emd/emd/getHicsExam", std::nullopt, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.getHicsExam()); }},
         {"sendEmdListDisability", "POST", "/emd/emdList/sendDisablitityInfo", Json::parse(R"({"visitId":"v1"})"), "{}", std::nullopt,
          [&] { return test::sentCall(emd.sendEmdListDisability("v1")); }},
-        {"sendService", "POST", "/emd/emd/sendService", cleaned(sent), kRecord, "r1", [&] { return test::sentCall(emd.sendService(sent)); }},
+        {"sendService", "POST", "/emd/emd/sendService", cleaned(sent), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.sendService(sent)); }},
         {"getHicsCost", "POST", "/emd/emd/getHicsCostList", Json::parse(R"({"serviceId":"101","drgCode":"D1","icdCode":"J06"})"),
          R"({"data":[{"id":"r1","serviceId":101,"amountHi":9000,"amountCit":1000,"amountTotal":10000}]})", "r1",
          [&] { return test::sentCall(emd.getHicsCost(drgOf(R"({"hssubtypecode":"101","drgcode":"D1","icd10code":"J06"})"))); }},

@@ -19,6 +19,7 @@
 #include "core/patient/patient_repo.h"
 #include "core/directory/practitioner_repo.h"
 #include "core/directory/service_repo.h"
+#include "support/request_table.h"
 #include "support/server_fixture.h"
 #include "core/store/shared_pref.h"
 
@@ -27,8 +28,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kRepoRecord = R"({"id":"r1"})";
-constexpr const char* kRepoPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 struct RepoSent {
     bool success = false;
@@ -93,32 +92,32 @@ TEST_F(RepositoryTest, PatientRepositoryEndpoints) {
     check({
         {"checkPatientEMD", "GET", "/main/patient/check-emd/N 1", std::nullopt, "true", false,
          [&] { return repoSent(patients.checkPatientEMD("N 1")); }},
-        {"createPatient", "POST", "/main/patient/", create.toJson(), kRepoRecord, true, [&] { return repoSent(patients.createPatient(create)); }},
-        {"inactivePatient", "PUT", "/main/patient/p1/inactive", std::nullopt, kRepoRecord, true, [&] { return repoSent(patients.inactivePatient("p1")); }},
-        {"activePatient", "PUT", "/main/patient/p1/active", std::nullopt, kRepoRecord, true, [&] { return repoSent(patients.activePatient("p1")); }},
-        {"updatePatient", "PUT", "/main/patient/p1", empty, kRepoRecord, true, [&] { return repoSent(patients.updatePatient("p1", update)); }},
-        {"getPatient", "GET", "/main/patient/p1", std::nullopt, kRepoRecord, true, [&] { return repoSent(patients.getPatient("p1")); }},
-        {"searchConsentForm", "POST", "/main/consent-form/search", f, kRepoPage, true, [&] { return repoSent(patients.searchConsentForm(filter)); }},
-        {"getConsent", "GET", "/main/consent-form/c1", std::nullopt, kRepoRecord, true, [&] { return repoSent(patients.getConsent("c1")); }},
-        {"searchPatient", "POST", "/main/patient/search", f, kRepoPage, true, [&] { return repoSent(patients.searchPatient(filter)); }},
-        {"createPatientQuickCreate", "POST", "/main/patient/quick-create", empty, kRepoRecord, true,
+        {"createPatient", "POST", "/main/patient/", create.toJson(), test::kOneRecordReply, true, [&] { return repoSent(patients.createPatient(create)); }},
+        {"inactivePatient", "PUT", "/main/patient/p1/inactive", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(patients.inactivePatient("p1")); }},
+        {"activePatient", "PUT", "/main/patient/p1/active", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(patients.activePatient("p1")); }},
+        {"updatePatient", "PUT", "/main/patient/p1", empty, test::kOneRecordReply, true, [&] { return repoSent(patients.updatePatient("p1", update)); }},
+        {"getPatient", "GET", "/main/patient/p1", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(patients.getPatient("p1")); }},
+        {"searchConsentForm", "POST", "/main/consent-form/search", f, test::kOnePageReply, true, [&] { return repoSent(patients.searchConsentForm(filter)); }},
+        {"getConsent", "GET", "/main/consent-form/c1", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(patients.getConsent("c1")); }},
+        {"searchPatient", "POST", "/main/patient/search", f, test::kOnePageReply, true, [&] { return repoSent(patients.searchPatient(filter)); }},
+        {"createPatientQuickCreate", "POST", "/main/patient/quick-create", empty, test::kOneRecordReply, true,
          [&] { return repoSent(patients.createPatientQuickCreate(quick)); }},
-        {"postRegister", "POST", "/main/patient/check-register-number", reg.toJson(), kRepoRecord, true, [&] { return repoSent(patients.postRegister(reg)); }},
+        {"postRegister", "POST", "/main/patient/check-register-number", reg.toJson(), test::kOneRecordReply, true, [&] { return repoSent(patients.postRegister(reg)); }},
         {"deletePatient", "DELETE", "/main/patient/p1", reason, "{}", false, [&] { return repoSent(patients.deletePatient("p1", DeleteBody("dup"))); }},
-        {"approveMergeRequest", "PUT", "/main/patient-merge-request/m1/approved", std::nullopt, kRepoRecord, true,
+        {"approveMergeRequest", "PUT", "/main/patient-merge-request/m1/approved", std::nullopt, test::kOneRecordReply, true,
          [&] { return repoSent(patients.approveMergeRequest("m1")); }},
-        {"changeMergeRequest", "PUT", "/main/patient-merge-request/m1", changeMerge.toJson(), kRepoRecord, true,
+        {"changeMergeRequest", "PUT", "/main/patient-merge-request/m1", changeMerge.toJson(), test::kOneRecordReply, true,
          [&] { return repoSent(patients.changeMergeRequest("m1", changeMerge)); }},
         {"deleteMergeRequest", "DELETE", "/main/patient-merge-request/m1", reason, "{}", false,
          [&] { return repoSent(patients.deleteMergeRequest("m1", DeleteBody("dup"))); }},
-        {"fetchKhoroo", "POST", "/main/master-location/khoroo", Json::parse(R"({"cityCode":"01","districtCode":"02"})"), kRepoPage, true,
+        {"fetchKhoroo", "POST", "/main/master-location/khoroo", Json::parse(R"({"cityCode":"01","districtCode":"02"})"), test::kOnePageReply, true,
          [&] { return repoSent(patients.fetchKhoroo(Json::parse(R"({"cityCode":"01","districtCode":"02"})"))); }},
-        {"fetchDistrict", "POST", "/main/master-location/district", Json::parse(R"({"cityCode":"01"})"), kRepoPage, true,
+        {"fetchDistrict", "POST", "/main/master-location/district", Json::parse(R"({"cityCode":"01"})"), test::kOnePageReply, true,
          [&] { return repoSent(patients.fetchDistrict(Json::parse(R"({"cityCode":"01"})"))); }},
-        {"fetchCity", "POST", "/main/master-location/city", empty, kRepoPage, true, [&] { return repoSent(patients.fetchCity()); }},
+        {"fetchCity", "POST", "/main/master-location/city", empty, test::kOnePageReply, true, [&] { return repoSent(patients.fetchCity()); }},
         {"xypRequest", "POST", "/main/patient/xyp-confirm-request", empty, "true", false, [&] { return repoSent(patients.xypRequest(xyp)); }},
-        {"xypConfirm", "POST", "/main/patient/xyp-confirm", empty, kRepoRecord, true, [&] { return repoSent(patients.xypConfirm(xyp)); }},
-        {"mergePatient", "POST", "/main/patient-merge-request/", empty, kRepoRecord, false, [&] { return repoSent(patients.mergePatient(merge)); }},
+        {"xypConfirm", "POST", "/main/patient/xyp-confirm", empty, test::kOneRecordReply, true, [&] { return repoSent(patients.xypConfirm(xyp)); }},
+        {"mergePatient", "POST", "/main/patient-merge-request/", empty, test::kOneRecordReply, false, [&] { return repoSent(patients.mergePatient(merge)); }},
     });
 }
 
@@ -129,21 +128,21 @@ TEST_F(RepositoryTest, PractitionerAndServiceRepositoryEndpoints) {
     const Json packageJson = Json::parse(R"({"serviceIds":[]})");  // empty texts and nulls dropped
     UpdateBodyPractitioner update;
     check({
-        {"getPractitioner", "GET", "/main/practitioner/42/full", std::nullopt, kRepoRecord, true, [&] { return repoSent(practitioners.getPractitioner("42")); }},
-        {"searchPractitioner", "POST", "/main/practitioner/search", f, kRepoPage, true, [&] { return repoSent(practitioners.searchPractitioner(filter)); }},
-        {"updatePractitionerPackageService", "PUT", "/main/practitioner-package-service/k1", packageJson, kRepoRecord, true,
+        {"getPractitioner", "GET", "/main/practitioner/42/full", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(practitioners.getPractitioner("42")); }},
+        {"searchPractitioner", "POST", "/main/practitioner/search", f, test::kOnePageReply, true, [&] { return repoSent(practitioners.searchPractitioner(filter)); }},
+        {"updatePractitionerPackageService", "PUT", "/main/practitioner-package-service/k1", packageJson, test::kOneRecordReply, true,
          [&] { return repoSent(practitioners.updatePractitionerPackageService("k1", package)); }},
-        {"createPractitionerPackageService", "POST", "/main/practitioner-package-service/", packageJson, kRepoRecord, true,
+        {"createPractitionerPackageService", "POST", "/main/practitioner-package-service/", packageJson, test::kOneRecordReply, true,
          [&] { return repoSent(practitioners.createPractitionerPackageService(package)); }},
-        {"updatePractitioner", "PUT", "/main/practitioner/d1", empty, kRepoRecord, true, [&] { return repoSent(practitioners.updatePractitioner("d1", update)); }},
+        {"updatePractitioner", "PUT", "/main/practitioner/d1", empty, test::kOneRecordReply, true, [&] { return repoSent(practitioners.updatePractitioner("d1", update)); }},
         {"deletePractitionerPackageService", "DELETE", "/main/practitioner-package-service/k1", Json::parse(R"({"reason":"old"})"), "{}", false,
          [&] { return repoSent(practitioners.deletePractitionerPackageService("k1", DeleteBody("old"))); }},
-        {"searchPractitionerRole", "POST", "/main/practitioner-role/search", f, kRepoPage, true, [&] { return repoSent(practitioners.searchPractitionerRole(filter)); }},
-        {"searchLocationService", "POST", "/main/location-service/search", f, kRepoPage, true, [&] { return repoSent(services.searchLocationService(filter)); }},
-        {"searchService", "POST", "/main/service/search", f, kRepoPage, true, [&] { return repoSent(services.searchService(filter)); }},
-        {"getService", "GET", "/main/service/s1", std::nullopt, kRepoRecord, true, [&] { return repoSent(services.getService("s1")); }},
-        {"searchServicePackage", "POST", "/main/service-package/search", f, kRepoPage, true, [&] { return repoSent(services.searchServicePackage(filter)); }},
-        {"searchPackagesTypes", "POST", "/main/service-package-type/search", f, kRepoPage, true, [&] { return repoSent(services.searchPackagesTypes(filter)); }},
+        {"searchPractitionerRole", "POST", "/main/practitioner-role/search", f, test::kOnePageReply, true, [&] { return repoSent(practitioners.searchPractitionerRole(filter)); }},
+        {"searchLocationService", "POST", "/main/location-service/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchLocationService(filter)); }},
+        {"searchService", "POST", "/main/service/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchService(filter)); }},
+        {"getService", "GET", "/main/service/s1", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(services.getService("s1")); }},
+        {"searchServicePackage", "POST", "/main/service-package/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchServicePackage(filter)); }},
+        {"searchPackagesTypes", "POST", "/main/service-package-type/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchPackagesTypes(filter)); }},
     });
 }
 
@@ -165,14 +164,14 @@ TEST_F(RepositoryTest, PatientCallsThatReadTheReplyThemselves) {
 
 TEST_F(RepositoryTest, OtherHospitalRegistrationGoesWithoutAuthorization) {
     prefs().setToken("secret-token");
-    stub->on("POST", "/other/main/public/patient/quick-create", StubReply::json(kRepoRecord));
+    stub->on("POST", "/other/main/public/patient/quick-create", StubReply::json(test::kOneRecordReply));
     CreateBodyQuickCreate quick;
     const auto r = QCoro::waitFor(patients.publicPatientQuickRegister(url("/other").toStdString(), quick));
     EXPECT_TRUE(r.result);
     const auto seen = stub->requestsTo("POST", "/other/main/public/patient/quick-create");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_FALSE(seen.front().hasHeader("authorization"));
-    stub->on("GET", "/main/patient/p1", StubReply::json(kRepoRecord));
+    stub->on("GET", "/main/patient/p1", StubReply::json(test::kOneRecordReply));
     QCoro::waitFor(patients.getPatient("p1"));
     EXPECT_TRUE(stub->requestsTo("GET", "/main/patient/p1").front().hasHeader("authorization"));
 }
@@ -191,7 +190,7 @@ TEST_F(RepositoryTest, ListReturningPractitionerCallsGiveEmptyListsOnFailure) {
     }
     EXPECT_EQ(stub->requestsTo("POST", "/main/practitioner-user-role-menu/get").back().body, "{}");
 
-    stub->on("POST", "/main/practitioner-package-service/search", StubReply::json(kRepoPage));
+    stub->on("POST", "/main/practitioner-package-service/search", StubReply::json(test::kOnePageReply));
     EXPECT_EQ(QCoro::waitFor(practitioners.searchPractitionerPackageService(filter)).size(), 1u);
     stub->on("POST", "/main/practitioner-package-service/search", StubReply::json(R"({"message":"no"})", 500));
     EXPECT_TRUE(QCoro::waitFor(practitioners.searchPractitionerPackageService(filter)).empty());

@@ -15,6 +15,7 @@
 #include "core/pharmacy/drug_join.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "core/pharmacy/pharmacy_repo.h"
+#include "support/request_table.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 
@@ -24,8 +25,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kPharmacyRecord = R"({"id":"r1"})";
-constexpr const char* kPharmacyPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 // An ERP relay whose product catalogue holds the given ids: it answers "id in [...]" searches
 // with the known products, in ascending id order, at most `limit` of them.
@@ -163,48 +162,48 @@ TEST_F(PharmacyRepoTest, EveryEndpointSendsItsRequest) {
     serveErp({1});
     check({
         {"searchOrderCollect", "POST", "/ipd/order-collect/", Json::parse(R"({"wardId":"w1","patientIds":["p1"]})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.searchOrderCollect(collect)); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.searchOrderCollect(collect)); }},
         {"createOrderCollection", "POST", "/pharmacy/order-collection/", Json::parse(R"({"wardId":"w1","patientIds":["p1"]})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.createOrderCollection(collect)); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.createOrderCollection(collect)); }},
         {"getMostPrescribedDrugs", "GET", "/pharmacy/most-prescribed-drugs", std::nullopt, R"([{"drugId":"1","drugCount":3}])", true,
          [&] {
              const auto rows = QCoro::waitFor(pharmacy.getMostPrescribedDrugs());
              return PharmacySent{rows.size() == 1, true};
          }},
-        {"getDetailsWithDrug", "POST", "/pharmacy/prescription-detail/search", f, kPharmacyPage, true,
+        {"getDetailsWithDrug", "POST", "/pharmacy/prescription-detail/search", f, test::kOnePageReply, true,
          [&] { return PharmacySent{QCoro::waitFor(pharmacy.getDetailsWithDrug(filter)).data.size() == 1, true}; }},
-        {"searchPrescription", "POST", "/pharmacy/prescription/search", f, kPharmacyPage, true,
+        {"searchPrescription", "POST", "/pharmacy/prescription/search", f, test::kOnePageReply, true,
          [&] { return pharmacySent(pharmacy.searchPrescription(filter)); }},
         {"searchDrug", "POST", "/odoo/jsonrpc",
          Json::parse(R"({"model":"product.template","method":"web_search_read","execute":"execute","service":"object",
                          "params":[[["e_general_type","=","drug"]],)" + Json(Drug::getFields()).dump() + R"(,0,20,false],"admin":false})"),
          R"({"records":[{"id":7,"name":"Paracetamol"}],"length":1})", true, [&] { return pharmacySent(pharmacy.searchDrug(drugs)); }},
-        {"searchPrescriptionPackage", "POST", "/pharmacy/prescription-package/search", f, kPharmacyPage, true,
+        {"searchPrescriptionPackage", "POST", "/pharmacy/prescription-package/search", f, test::kOnePageReply, true,
          [&] { return pharmacySent(pharmacy.searchPrescriptionPackage(filter)); }},
         {"deletePrescription", "DELETE", "/pharmacy/prescription/rx1", reason, "{}", false,
          [&] { return pharmacySent(pharmacy.deletePrescription("rx1", DeleteBody("dup"))); }},
         {"updateServiceSupply", "POST", "/main/service-supply/update", Json::parse(R"({"serviceId":"s1","supplies":[]})"),
-         kPharmacyRecord, false, [&] { return pharmacySent(pharmacy.updateServiceSupply(supply)); }},
+         test::kOneRecordReply, false, [&] { return pharmacySent(pharmacy.updateServiceSupply(supply)); }},
         {"deletePrescriptionPackage", "DELETE", "/pharmacy/prescription-package/k1", reason, "{}", false,
          [&] { return pharmacySent(pharmacy.deletePrescriptionPackage("k1", DeleteBody("dup"))); }},
         {"createPrescription", "POST", "/pharmacy/prescription/", Json::parse(R"({"patientId":"p1","drugs":[]})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.createPrescription(prescription)); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.createPrescription(prescription)); }},
         {"updatePrescription", "PUT", "/pharmacy/prescription/rx1", Json::parse(R"({"patientId":"p1","drugs":[]})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.updatePrescription("rx1", prescription)); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.updatePrescription("rx1", prescription)); }},
         {"createPrescriptionPackage", "POST", "/pharmacy/prescription-package/", Json::parse(R"({"name":"Flu","drugs":[],"prescriptionType":"OUTPATIENT"})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.createPrescriptionPackage(package)); }},
-        {"searchServiceSupply", "POST", "/main/service-supply/search", f, kPharmacyPage, true,
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.createPrescriptionPackage(package)); }},
+        {"searchServiceSupply", "POST", "/main/service-supply/search", f, test::kOnePageReply, true,
          [&] { return pharmacySent(pharmacy.searchServiceSupply(filter)); }},
-        {"getOrderCollection", "GET", "/pharmacy/order-collection/c 1", std::nullopt, kPharmacyRecord, true,
+        {"getOrderCollection", "GET", "/pharmacy/order-collection/c 1", std::nullopt, test::kOneRecordReply, true,
          [&] { return pharmacySent(pharmacy.getOrderCollection("c 1")); }},
         {"deliverOrder", "POST", "/pharmacy/order-collection/deliver-order-collection", Json::parse(R"({"orderCollectionId":"c1"})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.deliverOrder("c1")); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.deliverOrder("c1")); }},
         {"prepareOrder", "POST", "/pharmacy/order-collection/prepare-order-collection", Json::parse(R"({"orderCollectionId":"c1"})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.prepareOrder("c1")); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.prepareOrder("c1")); }},
         {"confirmOrder", "POST", "/pharmacy/order-collection/confirm-order-collection", Json::parse(R"({"orderCollectionId":"c1"})"),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.confirmOrder("c1")); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.confirmOrder("c1")); }},
         {"createSideEffect", "POST", "/pharmacy/side-effect/", MapExtensions::clearEmptyKeys(sideEffect.toJson()),
-         kPharmacyRecord, true, [&] { return pharmacySent(pharmacy.createSideEffect(sideEffect)); }},
+         test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.createSideEffect(sideEffect)); }},
     });
 }
 

@@ -13,8 +13,6 @@ using his::test::sentCall;
 
 namespace {
 
-constexpr const char* kRecord = R"({"id":"r1"})";
-constexpr const char* kPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 
 class RadiologyRepoTest : public test::RequestTableTest {
 protected:
@@ -34,23 +32,23 @@ TEST_F(RadiologyRepoTest, RadiologyRepositoryEndpoints) {
     status.studyId = "st 1";
     status.status = "FINAL";
     checkRows({
-        {"searchRadiologyOrder", "POST", "/radiology/order/search", f, kPage, "r1",
+        {"searchRadiologyOrder", "POST", "/radiology/order/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(radiology.searchRadiologyOrder(filter)); }},
-        {"searchStudyReport", "POST", "/radiology/report/search", f, kPage, "r1",
+        {"searchStudyReport", "POST", "/radiology/report/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(radiology.searchStudyReport(filter)); }},
-        {"createRadiologyStudyReport", "POST", "/radiology/report/", MapExtensions::clearEmptyKeys(report.toJson()), kRecord,
+        {"createRadiologyStudyReport", "POST", "/radiology/report/", MapExtensions::clearEmptyKeys(report.toJson()), test::kOneRecordReply,
          "r1", [&] { return sentCall(radiology.createRadiologyStudyReport(report)); }},
-        {"getStudy", "GET", "/radiology/study/st 1", std::nullopt, kRecord, "r1",
+        {"getStudy", "GET", "/radiology/study/st 1", std::nullopt, test::kOneRecordReply, "r1",
          [&] { return sentCall(radiology.getStudy("st 1")); }},
-        {"searchRadiologyStudy", "POST", "/radiology/study/search", f, kPage, "r1",
+        {"searchRadiologyStudy", "POST", "/radiology/study/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(radiology.searchRadiologyStudy(filter)); }},
-        {"createRadiologyOrder", "POST", "/radiology/order/", MapExtensions::clearEmptyKeys(order.toJson()), kRecord, "r1",
+        {"createRadiologyOrder", "POST", "/radiology/order/", MapExtensions::clearEmptyKeys(order.toJson()), test::kOneRecordReply, "r1",
          [&] { return sentCall(radiology.createRadiologyOrder(order)); }},
         // The study id travels in the body, not in the path.
         {"radiologyStudyChangeStatus", "POST", "/radiology/study/change-status",
-         Json::parse(R"({"studyId":"st 1","status":"FINAL"})"), kRecord, "r1",
+         Json::parse(R"({"studyId":"st 1","status":"FINAL"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(radiology.radiologyStudyChangeStatus(status)); }},
-        {"searchRadiologyService", "POST", "/radiology/rad_service/search", f, kPage, "r1",
+        {"searchRadiologyService", "POST", "/radiology/rad_service/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(radiology.searchRadiologyService(filter)); }},
     });
 }

@@ -18,8 +18,6 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kRecord = R"({"id":"r1"})";
-constexpr const char* kPage = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
 constexpr const char* kSolr = R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[{"id":"A01"}]}})";
 
 template <class Doc> test::SentCall solrSent(QCoro::Task<ResponseHelper<SolrResponse<Doc>>> task) {
@@ -56,33 +54,33 @@ TEST_F(OtRepoTest, TheatreRepositoryEndpoints) {
     checkRows({
         {"searchICD9", "GET", "/solr/ICD9/select", std::nullopt, kSolr, "A01", [&] { return solrSent(ot.searchICD9("5")); }},
         {"searchICD10", "GET", "/solr/ICDALL/select", std::nullopt, kSolr, "A01", [&] { return solrSent(ot.searchICD10("A0")); }},
-        {"searchOt", "POST", "/ot/operation-theatre/search", f, kPage, "r1", [&] { return sentCall(ot.searchOt(filter)); }},
-        {"updateSurgery", "PUT", "/ot/surgery/s 1", Json::parse(R"({"patientId":"p1"})"), kRecord, "r1",
+        {"searchOt", "POST", "/ot/operation-theatre/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ot.searchOt(filter)); }},
+        {"updateSurgery", "PUT", "/ot/surgery/s 1", Json::parse(R"({"patientId":"p1"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.updateSurgery("s 1", request)); }},
-        {"createSurgeryRequest", "POST", "/ot/surgery/", Json::parse(R"({"patientId":"p1"})"), kRecord, "r1",
+        {"createSurgeryRequest", "POST", "/ot/surgery/", Json::parse(R"({"patientId":"p1"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.createSurgeryRequest(request)); }},
-        {"searchSurgeries", "POST", "/ot/surgery/search", f, kPage, "r1", [&] { return sentCall(ot.searchSurgeries(filter)); }},
-        {"getOtEnums", "GET", "/ot/enums/all", std::nullopt, kRecord, "r1", [&] { return sentCall(ot.getOtEnums()); }},
+        {"searchSurgeries", "POST", "/ot/surgery/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ot.searchSurgeries(filter)); }},
+        {"getOtEnums", "GET", "/ot/enums/all", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ot.getOtEnums()); }},
         {"surgeryCancel", "PUT", "/ot/surgery/cancel", Json::parse(R"({"reason":"fever","id":"s1"})"), "{}", std::nullopt,
          [&] { return sentCall(ot.surgeryCancel("s1", DeleteBody("fever"))); }},
         {"surgeryConfirm", "POST", "/ot/surgery/confirm", Json::parse(R"({"surgeryIds":["s1","s2"]})"), "{}",
          std::nullopt, [&] { return sentCall(ot.surgeryConfirm({"s1", "s2"})); }},
-        {"updateOtRoomStatus", "PUT", "/ot/operation-theatre/t 1/status", Json::parse(R"({"status":"OCCUPIED"})"), kRecord,
+        {"updateOtRoomStatus", "PUT", "/ot/operation-theatre/t 1/status", Json::parse(R"({"status":"OCCUPIED"})"), test::kOneRecordReply,
          "r1", [&] { return sentCall(ot.updateOtRoomStatus("t 1", status)); }},
-        {"searchDashboardNurseSchedule", "POST", "/ot/dashboard/schedule/nurses", day.toJson(), kRecord, "r1",
+        {"searchDashboardNurseSchedule", "POST", "/ot/dashboard/schedule/nurses", day.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.searchDashboardNurseSchedule(day)); }},
-        {"searchDashboardDoctorSchedule", "POST", "/ot/dashboard/schedule/doctors", day.toJson(), kRecord, "r1",
+        {"searchDashboardDoctorSchedule", "POST", "/ot/dashboard/schedule/doctors", day.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.searchDashboardDoctorSchedule(day)); }},
         // One theatre condition, a range of one from page 0.
-        {"searchSurgeryByOtId", "POST", "/ot/surgery/search", byTheatre.toJson(), kPage, "r1",
+        {"searchSurgeryByOtId", "POST", "/ot/surgery/search", byTheatre.toJson(), test::kOnePageReply, "r1",
          [&] { return sentCall(ot.searchSurgeryByOtId("t 1")); }},
-        {"searchDashboardPeriod", "POST", "/ot/dashboard/periods", period.toJson(), kRecord, "r1",
+        {"searchDashboardPeriod", "POST", "/ot/dashboard/periods", period.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.searchDashboardPeriod(period)); }},
-        {"searchDashboardProcedure", "POST", "/ot/dashboard/procedures", day.toJson(), kRecord, "r1",
+        {"searchDashboardProcedure", "POST", "/ot/dashboard/procedures", day.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.searchDashboardProcedure(day)); }},
-        {"searchDashboardTotal", "POST", "/ot/dashboard/totals", day.toJson(), kRecord, "r1",
+        {"searchDashboardTotal", "POST", "/ot/dashboard/totals", day.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.searchDashboardTotal(day)); }},
-        {"getSurgery", "GET", "/ot/surgery/s 1", std::nullopt, kRecord, "r1", [&] { return sentCall(ot.getSurgery("s 1")); }},
+        {"getSurgery", "GET", "/ot/surgery/s 1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ot.getSurgery("s 1")); }},
         {"surgeryComplete", "PUT", "/ot/surgery/complete",
          Json::parse(R"({"actualEndDateTime":"2024-05-01T11:00:00.000","id":"s1"})"), "{}", std::nullopt,
          [&] { return sentCall(ot.surgeryComplete("s1", DateTime::local(2024, 5, 1, 11))); }},
@@ -128,7 +126,7 @@ TEST_F(OtRepoTest, StartAndCompletionSetTheRoomOnlyAfterTheSurgeryStep) {
         stub->clearRequests();
         const char* step = c.start ? "/ot/surgery/start" : "/ot/surgery/complete";
         stub->on("PUT", step, StubReply::json("{}", c.surgeryStatus));
-        stub->on("PUT", "/ot/operation-theatre/t1/status", StubReply::json(kRecord));
+        stub->on("PUT", "/ot/operation-theatre/t1/status", StubReply::json(test::kOneRecordReply));
         const DateTime at = DateTime::local(2024, 5, 1, 9);
         const auto answer = QCoro::waitFor(c.start ? ot.startSurgery("s1", "t1", at) : ot.completeSurgery("s1", "t1", at));
         const auto seen = stub->requests();
