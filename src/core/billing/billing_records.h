@@ -15,14 +15,4 @@ HIS_JSON_STAND_IN(EBarimt)
 HIS_JSON_STAND_IN(EBarimtMerchantInfo)
 HIS_JSON_STAND_IN(PatientPaymentDetailCreateBody)
 HIS_JSON_STAND_IN(CreateBodyEbarimt)
-
-// The card-terminal services' records.
-HIS_JSON_STAND_IN(TdbTerminalInfo)
-HIS_JSON_STAND_IN(TdbPosTerminal)
-HIS_JSON_STAND_IN(TdbPosResponse)
-HIS_JSON_STAND_IN(CreateBodyTdbPosRequest)
-HIS_JSON_STAND_IN(GolomtPosResponse)
-HIS_JSON_STAND_IN(DatabankBaseResponse)
-HIS_JSON_STAND_IN(CreateBodyDatabank)
-
 } // namespace his

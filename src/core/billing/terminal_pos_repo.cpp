@@ -1,6 +1,6 @@
 #include "core/billing/terminal_pos_repo.h"
 
-#include "core/billing/billing_records.h"
+#include "core/billing/terminal_records.h"
 
 namespace his {
 // Named rather than anonymous: coroutine frames hold these.

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/billing/billing_records.h"
+#include "core/billing/terminal_records.h"
 #include "core/billing/terminal_pos_repo.h"
 #include "core/net/crud.h"
 #include "core/store/hive_qor_impl.h"
@@ -29,14 +29,24 @@ struct TerminalOutcome {
     std::string result;  // the record as read, "" when none
 };
 
+// The record's JSON form without its empty fields.
+std::string shown(const Json& record) {
+    Json out = Json::object();
+    for (const auto& [key, value] : record.items()) {
+        if (value.is_null()) continue;
+        out[key] = value.is_object() ? Json::parse(shown(value)) : value;
+    }
+    return out.dump();
+}
+
 template <class T> TerminalOutcome terminalOutcome(QCoro::Task<ResponseHelper<T>> task) {
     const auto r = QCoro::waitFor(std::move(task));
     TerminalOutcome out{r.isSuccess, r.statusCode, r.result.has_value(), ""};
     if (r.result) {
-        if constexpr (requires { r.result->data; }) {
-            out.result = r.result->data.empty() ? "[]" : r.result->data.front().toJson().dump();
+        if constexpr (requires { r.result->totalCount; }) {  // a page
+            out.result = r.result->data.empty() ? "[]" : shown(r.result->data.front().toJson());
         } else {
-            out.result = r.result->toJson().dump();
+            out.result = shown(r.result->toJson());
         }
     }
     return out;
@@ -70,12 +80,10 @@ protected:
         return services.golomtAddress() + "/requestToPos/message?data=" + golomtRequest(operationCode);
     }
     static CreateBodyTdbPosRequest tdbPurchase() {
-        return CreateBodyTdbPosRequest::fromJson(Json::parse(
-            R"({"requestId":"tenant-7/1714550000000","amount1":15000.0,"amount2":0.0,"transactionCode":"NormalPurchase","originalId":0})"));
+        return CreateBodyTdbPosRequest("tenant-7/1714550000000", Money::whole(15000));
     }
     static CreateBodyDatabank databankSale() {
-        return CreateBodyDatabank::fromJson(
-            Json::parse(R"({"service_name":"doSaleTransaction","service_params":{"db_ref_no":"1714550000000","amount":"15000.0"}})"));
+        return CreateBodyDatabank("1714550000000", Money::whole(15000));
     }
 
     // Every call of the repository, by name, with the service it reaches.
@@ -111,9 +119,9 @@ TEST_F(TerminalPosRepoTest, EveryCallSendsItsRequestToItsService) {
          R"({"success":true,"requestId":"tenant-7/1714550000000","amount1":15000.0,"approvalCode":"A1B2C3","responseCode":0})"},
         {"GET", "/", "",
          R"({"serialNumber":"TDB-0042","info":{"terminalId":"T-7","deviceName":"PAX A35","appName":"TDB POS","version":"2.1"},"portName":"COM3"})"},
-        {"GET", "/requestToPos/message", "", R"({"PosResult":"{\"responseCode\":\"0\",\"responseDesc\":\"Approved\",\"data\":\"\"}"})"},
+        {"GET", "/requestToPos/message", "", R"({"data":"","responseCode":"0","responseDesc":"Approved"})"},
         {"POST", "/sale", databankSale().toJson().dump(),
-         R"({"status":true,"response":{"db_ref_no":"1714550000000","response_code":"000","response_msg":"Approved"}})"},
+         R"({"status":true,"response":{"dbRefNo":"1714550000000","responseCode":"000","responseMsg":"Approved"}})"},
     };
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto& [name, service, call] = all[i];
@@ -138,8 +146,9 @@ TEST_F(TerminalPosRepoTest, EveryCallSendsItsRequestToItsService) {
 TEST_F(TerminalPosRepoTest, TheProbesAnswerAsTheServicesDo) {
     const auto golomt = terminalOutcome(terminals.requestGolomtPos(golomtAddress("26")));
     EXPECT_TRUE(golomt.success);
-    EXPECT_EQ(golomt.result, R"({"PosResult":"{\"responseCode\":\"00\",\"responseDesc\":\"Approved\",\"data\":\"\"}"})");
-    const auto list = Json::parse(R"({"data":[{"serialNumber":"S-1","info":{},"portName":"COM1"}]})");
+    EXPECT_EQ(golomt.result, R"({"data":"","responseCode":"00","responseDesc":"Approved"})");
+    const auto list = Json::parse(
+        R"({"data":[{"serialNumber":"S-1","info":{"terminalId":"T","deviceName":"D","appName":"A","version":"1"},"portName":"COM1"}]})");
     services.tdb->on("GET", "/", StubReply::json(list.dump()));
     EXPECT_EQ(terminalOutcome(terminals.getTdbPoses(services.tdbAddress())).result, list["data"][0].dump());
 }
@@ -176,10 +185,46 @@ TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
         }
     }
     services.script(TerminalBehaviour::decline);
-    EXPECT_EQ(terminalOutcome(terminals.requestDatabank(services.databankAddress(), databankSale())).result,
-              R"({"status":false,"response":{"Exception":{"ErrorMessage":"Card declined"}}})");
+    const auto databank = QCoro::waitFor(terminals.requestDatabank(services.databankAddress(), databankSale()));
+    ASSERT_TRUE(databank.result);
+    EXPECT_EQ(databank.result->status, false);
+    EXPECT_EQ(databank.result->errorMessage, "Card declined");
     EXPECT_EQ(terminalOutcome(terminals.requestTdbPos(services.tdbAddress(), test::TerminalServices::kSerial, tdbPurchase())).result,
-              R"({"success":false,"error":"Card declined","responseCode":51})");
+              R"({"success":false,"responseCode":51,"error":"Card declined"})");
+}
+
+// An answer without a key the record requires does not read: the call fails without a result.
+TEST_F(TerminalPosRepoTest, AnAnswerLackingARequiredKeyFailsTheCall) {
+    struct Case {
+        test::StubServer* service;
+        const char* verb;
+        const char* path;
+        const char* answer;
+        std::function<TerminalOutcome()> call;
+    };
+    const auto golomt = [&] { return terminalOutcome(terminals.requestGolomtPos(golomtAddress("1"))); };
+    const auto info = [&] { return terminalOutcome(terminals.getTdbPos(services.tdbAddress(), test::TerminalServices::kSerial)); };
+    const auto list = [&] { return terminalOutcome(terminals.getTdbPoses(services.tdbAddress())); };
+    const auto purchase = [&] {
+        return terminalOutcome(terminals.requestTdbPos(services.tdbAddress(), test::TerminalServices::kSerial, tdbPurchase()));
+    };
+    const Case cases[] = {
+        {services.golomt.get(), "GET", "/requestToPos/message", R"({"responseCode":"0"})", golomt},
+        {services.golomt.get(), "GET", "/requestToPos/message", R"({"PosResult":5})", golomt},
+        {services.golomt.get(), "GET", "/requestToPos/message", R"({"PosResult":"{responseCode"})", golomt},
+        {services.tdb.get(), "GET", "/terminal/TDB-0042/info", R"({"terminalId":"T-7","deviceName":"PAX"})", info},
+        {services.tdb.get(), "GET", "/", R"([{"serialNumber":"S-1","portName":"COM1"}])", list},
+        {services.tdb.get(), "GET", "/",
+         R"({"data":[{"serialNumber":"S-1","info":{"terminalId":"T","deviceName":"D","appName":"A"},"portName":"COM1"}]})", list},
+        {services.tdb.get(), "POST", "/terminal/TDB-0042/purchase", R"({"success":true,"date":20240501})", purchase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        c.service->on(c.verb, c.path, StubReply::json(c.answer));
+        const TerminalOutcome got = c.call();
+        EXPECT_FALSE(got.success);
+        EXPECT_FALSE(got.hasResult);
+    }
 }
 
 TEST_F(TerminalPosRepoTest, AServiceThatIsNotRunningGives999AndNoResult) {
