@@ -2,6 +2,7 @@
 
 #include "core/base/schema.h"
 #include "core/base/body_schema.h"
+#include "core/store/translator.h"
 
 namespace his {
 
@@ -32,5 +33,21 @@ void SnomedItem::describe(Schema<SnomedItem>& s) {
     s.field("system", &SnomedItem::system).field("code", &SnomedItem::code).field("display", &SnomedItem::display);
 }
 HIS_RECORD_DEFAULTS(SnomedItem)
+
+namespace {
+namespace HIS_LOCAL {
+bool interfaceInMongolian() { return Translator::instance().language() == QStringLiteral("mn"); }
+} // namespace HIS_LOCAL
+} // namespace
+
+std::string ICD10::getIcd10WithCode() const {
+    std::string codes;
+    for (const auto& c : code.value_or(std::vector<std::string>{})) codes += c;
+    return codes + " - " + (HIS_LOCAL::interfaceInMongolian() ? namel : namef).value_or("");
+}
+
+std::string Icd9::getIcd9WithCode() const {
+    return icd9Code.value_or("") + " - " + (HIS_LOCAL::interfaceInMongolian() ? icd9NameL : icd9NameF).value_or("");
+}
 
 } // namespace his

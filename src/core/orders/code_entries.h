@@ -21,6 +21,9 @@ struct ICD10 : BaseBody {
     std::optional<std::string> namef;               // "NAMEF", foreign name
     std::optional<std::string> descl;               // "DESCL"
     std::optional<std::vector<std::string>> descf;  // "DESCF"
+
+    // The codes run together, " - ", then the local name in "mn" and the foreign name otherwise.
+    std::string getIcd10WithCode() const;
 };
 
 // One ICD-9 procedure document of the "ICD9" index.
@@ -34,6 +37,9 @@ struct Icd9 : BaseBody {
     std::optional<std::string> icd9DescF;   // "ICD9DESCF"
     std::optional<std::string> id;
     std::optional<Json> version;            // "_version_", a number
+
+    // The code, " - ", then the local name in "mn" and the foreign name otherwise.
+    std::string getIcd9WithCode() const;
 };
 
 // One concept of a value-set expansion.
