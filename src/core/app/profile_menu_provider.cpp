@@ -85,12 +85,20 @@ QCoro::Task<void> ProfileMenuProvider::logOut() {
     if (self && app) SessionExit::leaveForWelcome(*app);
 }
 
-std::optional<std::string> uploadedFileName(const std::string& replyText) {
-    const Json reply = parseJsonOrDiscarded(replyText);
+namespace {
+namespace HIS_LOCAL {
+std::optional<std::string> replyText(const std::string& replyBody, const char* key) {
+    const Json reply = parseJsonOrDiscarded(replyBody);
     if (!reply.is_object()) return std::nullopt;
-    const auto name = reply.find("fileName");
-    if (name == reply.end() || !name->is_string()) return std::nullopt;
-    return name->get<std::string>();
+    const auto value = reply.find(key);
+    if (value == reply.end() || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+std::optional<std::string> uploadedFileName(const std::string& replyText) {
+    return HIS_LOCAL::replyText(replyText, "fileName");
 }
 
 QCoro::Task<ResponseHelper<std::string>> uploadPicture(PickedFile file) {
@@ -98,7 +106,11 @@ QCoro::Task<ResponseHelper<std::string>> uploadPicture(PickedFile file) {
     files.push_back(std::move(file));
     const ResponseHelper<> reply = co_await PmsApi::uploadFiles(std::move(files));
     ResponseHelper<std::string> out(reply.meta());
-    if (!reply.isSuccess) co_return out;
+    if (!reply.isSuccess) {
+        // The upload answer carries the status text; the server's own message says more.
+        if (auto message = HIS_LOCAL::replyText(reply.body.value_or(""), "message")) out.message = std::move(message);
+        co_return out;
+    }
     out.result = uploadedFileName(reply.body.value_or(""));
     if (!out.result) out.fail("type error: the upload reply has no \"fileName\"");
     co_return out;
