@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
@@ -73,6 +74,34 @@ void MenuRow::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), theme::current().tileFill);
 }
 
+TurningArrow::TurningArrow(QWidget* parent) : QWidget(parent), turn_(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("languageArrow"));
+    setFixedSize(16, 16);
+    turn_->setDuration(1000);
+    connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        angle_ = v.toReal();
+        update();
+    });
+}
+
+void TurningArrow::setOpen(bool open) {
+    if (open == open_) return;
+    open_ = open;
+    turn_->stop();
+    turn_->setStartValue(angle_);
+    turn_->setEndValue(open ? 90.0 : 0.0);
+    turn_->start();
+}
+
+void TurningArrow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(angle_);
+    Glyph::paint(p, QRectF(-width() / 2.0, -height() / 2.0, width(), height()), Glyph::chevronRight,
+                 theme::current().primaryTone);
+}
+
 ProfileMenuWidget::ProfileMenuWidget(QWidget* parent)
     : QWidget(parent), holder_(AppProviders::current() ? &AppProviders::current()->app() : nullptr, this) {
     setObjectName(QStringLiteral("profileMenu"));
@@ -119,7 +148,7 @@ void ProfileMenuWidget::buildPanel() {
     column->addWidget(home_);
 
     flag_ = HIS_LOCAL::flag(holder_.currentLanguageEntry(), nullptr);
-    arrow_ = new AppGlyph(Glyph::chevronRight, 16, &theme::Tokens::primaryTone);
+    arrow_ = new TurningArrow;
     language_ = new MenuRow(QString(), flag_, arrow_, body);
     language_->setObjectName(QStringLiteral("profileLanguage"));
     connect(language_, &QAbstractButton::clicked, this,
@@ -172,7 +201,7 @@ void ProfileMenuWidget::render() {
         flag_ = next;
         next->show();
     }
-    arrow_->setProperty("open", holder_.languageListOpen());
+    arrow_->setOpen(holder_.languageListOpen());
     languageList_->setVisible(holder_.languageListOpen());
     if (holder_.imagePath() != avatarImage_) {
         avatarImage_ = holder_.imagePath();

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace his {
 
@@ -31,6 +32,25 @@ private:
     QLabel* label_;
 };
 
+// The language row's arrow: a quarter turn over one second while the list is open, back when
+// it closes.
+class TurningArrow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TurningArrow(QWidget* parent = nullptr);
+    void setOpen(bool open);
+    qreal angle() const { return angle_; }
+    QVariantAnimation* animation() const { return turn_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    qreal angle_ = 0;
+    bool open_ = false;
+    QVariantAnimation* turn_;
+};
+
 // The header's rightmost control: the practitioner's picture and a chevron, opening the panel
 // with the name, the profile link, the language list, clearing the cache and logging out.
 class ProfileMenuWidget : public QWidget, public ProfileMenuView {
@@ -42,6 +62,7 @@ public:
     ProfileMenuProvider& holder() { return holder_; }
     HeaderPanel* panel() const { return panel_; }
     AppCircleAvatar* avatar() const { return avatar_; }
+    TurningArrow* languageArrow() const { return arrow_; }
 
     QCoro::Task<std::optional<bool>> confirm(QString messageKey) override;
     void showSuccess(QString message) override;
@@ -58,7 +79,7 @@ private:
     MenuRow* home_ = nullptr;
     MenuRow* language_ = nullptr;
     AppSvg* flag_ = nullptr;
-    AppGlyph* arrow_ = nullptr;
+    TurningArrow* arrow_ = nullptr;
     QWidget* languageList_ = nullptr;
     MenuRow* clearCache_ = nullptr;
     MenuRow* logout_ = nullptr;

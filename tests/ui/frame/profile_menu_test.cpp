@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
@@ -102,6 +103,11 @@ TEST_F(ProfileMenuTest, ChoosingMongolianSwitchesAndStoresTheLanguage) {
     openPanel();
     click(row("profileLanguage"));
     ASSERT_TRUE(row("profileLanguageList")->isVisible());
+    // The arrow turns a quarter over one second.
+    TurningArrow* arrow = menu().languageArrow();
+    EXPECT_EQ(arrow->animation()->duration(), 1000);
+    arrow->animation()->setCurrentTime(1000);
+    EXPECT_DOUBLE_EQ(arrow->angle(), 90.0);
     click(row("profileLanguage_mn"));
     EXPECT_EQ(providers_->app().languageCode(), "mn");
     EXPECT_EQ(prefs().getLanguage(), "mn");
