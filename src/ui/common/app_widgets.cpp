@@ -1,5 +1,10 @@
 #include "ui/common/app_widgets.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
+#include "core/net/picture_cache.h"
+
 #include <QBoxLayout>
 #include <QFile>
 #include <QPainter>
@@ -110,6 +115,19 @@ AppCircleAvatar::AppCircleAvatar(Options options, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("appCircleAvatar"));
     const int side = int(std::ceil(options_.size));
     setFixedSize(side, side);
+    if (!options_.image.isEmpty()) setImage(options_.image);
+}
+
+void AppCircleAvatar::setImage(const QString& image) {
+    options_.image = image;
+    const QUrl url = PictureCache::fileUrl(image);
+    if (url.isEmpty()) return;
+    [](QPointer<AppCircleAvatar> self, QUrl url) -> QCoro::Task<void> {
+        const std::optional<QByteArray> bytes = co_await PictureCache::load(url);
+        if (!self || !bytes || self->options_.image.isEmpty()) co_return;
+        QPixmap picture;
+        if (picture.loadFromData(*bytes)) self->setPixmap(picture);
+    }(QPointer<AppCircleAvatar>(this), url);
 }
 
 void AppCircleAvatar::setPixmap(const QPixmap& pixmap) {

@@ -66,7 +66,9 @@ public:
 };
 
 // A round picture inside an optional round border, with an optional badge at the bottom right.
-// The picture is the stored file `image`; the caller hands its pixels in with setPixmap.
+// The picture is the stored file `image`, loaded from the server's files through the picture
+// cache when the avatar is made (or handed in with setPixmap); until then, and when it cannot be
+// loaded, a placeholder silhouette shows.
 class AppCircleAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -80,6 +82,9 @@ public:
     };
     explicit AppCircleAvatar(Options options, QWidget* parent = nullptr);
     void setPixmap(const QPixmap& pixmap);
+    // Loads the picture of the stored file; a failed load keeps what is shown.
+    void setImage(const QString& image);
+    bool hasPicture() const { return !pixmap_.isNull(); }
     const Options& options() const { return options_; }
     // The badge's glyph size (badgeSize − 4), 0 without a badge.
     int badgeGlyphSize() const;

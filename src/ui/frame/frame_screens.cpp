@@ -1,5 +1,6 @@
 #include "ui/frame/frame_screens.h"
 
+#include "ui/frame/failed_requests_screen.h"
 #include "ui/frame/login_screen.h"
 #include "ui/frame/router_view.h"
 #include "ui/frame/screen_registry.h"
@@ -27,6 +28,7 @@ void registerFrameScreens(ScreenRegistry& screens) {
     screens.add(QStringLiteral("LoginScreen"),
                 [](const PageSpec& spec, const RouterState&) { return new LoginScreen(frameLoginLabel(spec)); });
     screens.addPlain<TextSamplesScreen>(QStringLiteral("TextSamplesScreen"));
+    screens.addPlain<FailedRequestsScreen>(QStringLiteral("FailedRequestsScreen"));
     RouterView::setShellHost([](ShellView* shell) { return new HomeScreen(shell); });
 }
 

@@ -14,6 +14,7 @@
 #include "ui/common/app_patient_field.h"
 #include "ui/frame/messenger_list.h"
 #include "ui/frame/notification_list.h"
+#include "ui/frame/profile_menu.h"
 
 namespace his {
 
@@ -74,6 +75,8 @@ Header::Header(QWidget* parent) : QWidget(parent) {
     profileSlot_->setObjectName(QStringLiteral("profileMenuSlot"));
     auto* slotLayout = new QHBoxLayout(profileSlot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
+    profileMenu_ = new ProfileMenuWidget(profileSlot_);
+    slotLayout->addWidget(profileMenu_);
     row->addWidget(profileSlot_, 0, Qt::AlignVCenter);
 
     if (AppProviders* providers = AppProviders::current())

@@ -12,10 +12,11 @@ class AppIconButton;
 class AppPatientField;
 class MessengerListWidget;
 class NotificationListWidget;
+class ProfileMenuWidget;
 
 // The bar across the top of the frame's right-hand side, 56 pixels high on the surface colour:
 // the patient search field, free space, the failed-request button (only while requests wait in
-// the offline queue), the chat list, the notification list and the place of the profile menu.
+// the offline queue), the chat list, the notification list and the profile menu in its place.
 // The queue is counted once, when the header is created, by its HeaderProvider.
 class Header : public QWidget {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     int failedRequestCount() const { return holder_.failedRequestCount(); }
     // Where the profile menu goes (objectName "profileMenuSlot").
     QWidget* profileMenuSlot() const { return profileSlot_; }
+    ProfileMenuWidget* profileMenu() const { return profileMenu_; }
     void retranslate();
 
 protected:
@@ -42,6 +44,7 @@ private:
     MessengerListWidget* messenger_;
     NotificationListWidget* notifications_;
     QWidget* profileSlot_;
+    ProfileMenuWidget* profileMenu_ = nullptr;
 };
 
 } // namespace his

@@ -1,4 +1,5 @@
 #include "ui/frame/tab_navigation.h"
+#include "ui/frame/quick_action_dialog.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -306,8 +307,7 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     shortcut("Ctrl+T", [this] {
         if (auto first = tabNavFirstMenuTab()) tabs_->addTab(std::move(*first));
     });
-    // The command palette is not part of the frame yet.
-    shortcut("Ctrl+K", [] {});
+    shortcut("Ctrl+K", [this] { (void)openQuickActions(this); });
     shortcut("Ctrl+B", [] {
         if (auto* p = AppProviders::current()) p->sideBar().toggleSideBar();
     });

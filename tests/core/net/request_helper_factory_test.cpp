@@ -2,6 +2,9 @@
 // reply is read.
 #include <functional>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "core/net/pms_api.h"
@@ -379,3 +382,23 @@ TEST_F(RequestHelperFactoryTest, WrongShapedRepliesAreUnsuccessfulNotFatal) {
 }
 
 } // namespace
+
+TEST_F(RequestHelperFactoryTest, UploadFilesSendsEachFileAsAPartToTheFileService) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath("photo.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png-bytes");
+    f.close();
+    stub->on("POST", "/file/file/upload", StubReply::json(R"({"fileName":"a.png"})"));
+    std::vector<PickedFile> files;
+    files.push_back({f.fileName(), "photo.png"});
+    const auto r = QCoro::waitFor(PmsApi::uploadFiles(files));
+    EXPECT_TRUE(r.isSuccess);
+    EXPECT_EQ(r.body, R"({"fileName":"a.png"})");
+    const auto seen = stub->requestsTo("POST", "/file/file/upload");
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].parts.size(), 1u);
+    EXPECT_EQ(seen[0].parts[0].name, "file");
+    EXPECT_EQ(seen[0].parts[0].filename, "photo.png");
+    EXPECT_EQ(seen[0].parts[0].content, "png-bytes");
+}

@@ -262,7 +262,8 @@ TEST_F(HeaderTest, FailedSearchOrNoPractitionerShowsTheEmptyText) {
     stub->on("GET", "/main/practitioner/p-17/full", test::StubReply::json(R"({"message":"gone"})", 404));
     mount();
     waitForSearches();
-    EXPECT_EQ(stub->requestsTo("GET", "/main/practitioner/p-17/full").size(), 1u);
+    // The notification list and the profile menu each ask for the practitioner.
+    EXPECT_EQ(stub->requestsTo("GET", "/main/practitioner/p-17/full").size(), 2u);
     EXPECT_EQ(stub->requestsTo("POST", "/notification/notification/search").size(), 0u);
     EXPECT_TRUE(notifications().notifications().empty());
 }

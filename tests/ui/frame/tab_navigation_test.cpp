@@ -6,6 +6,12 @@
 
 #include "support/app_fixture.h"
 #include "ui/frame/tab_navigation.h"
+#include "ui/frame/quick_action_dialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include "core/store/connectivity.h"
 #include "core/store/connectivity_monitor.h"
 
@@ -118,6 +124,30 @@ TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrent
     ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
     EXPECT_EQ(nav()->tabs().tabs()[0].path, "/emergency-triage?x=1");
     EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipClose"));
+}
+
+TEST_F(TabNavigationTest, CtrlKOpensThePaletteWhoseRegistrationActionOpensItsTab) {
+    ScopedClock clock(test::appFixtureNow());
+    mountWithTabs(0);
+    ASSERT_TRUE(nav());
+    nav()->setFocus();
+    QTest::keyClick(nav(), Qt::Key_K, Qt::ControlModifier);
+    test::settle();
+    QuickActionDialog* palette = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) palette = palette ? palette : qobject_cast<QuickActionDialog*>(w);
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->searchField()->hasFocus());
+    QTest::keyClicks(palette->searchField(), QStringLiteral("reg"));
+    test::settle();
+    auto* action = palette->findChild<QAbstractButton*>(QStringLiteral("paletteAction_Full_registration"));
+    ASSERT_TRUE(action);
+    EXPECT_FALSE(palette->findChild<QAbstractButton*>(QStringLiteral("paletteAction_Log_out")));
+    QPointer<QuickActionDialog> open(palette);
+    QTest::mouseClick(action, Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(!open || !open->isVisible());
+    EXPECT_EQ(nav()->tabs().tabs()[nav()->tabs().currentIndex()].path, "/register-patient");
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+#include "ui/frame/failed_requests_screen.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/popup_factory.h"
+#include "ui/common/side_drawer.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+QLabel* heading(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(theme::fontFor(theme::current(), theme::current().titleLarge));
+    return label;
+}
+
+AppIconButton* rowButton(uint glyph, const char* name, std::function<void()> onTap, QWidget* parent) {
+    AppIconButton::Options options;
+    options.colorRole = &theme::Tokens::primaryTone;
+    options.iconSize = 20;
+    options.width = options.height = 32;
+    auto* button = new AppIconButton(glyph, std::move(onTap), options, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QString valueText(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+RegistrationDraftView::RegistrationDraftView(const Json& draft, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("registrationDraft"));
+    const theme::Spacing& space = theme::current().space;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme::margins(space.xl));
+    column->setSpacing(space.md);
+    column->addWidget(HIS_LOCAL::heading(translate("Register_patient"), QStringLiteral("registrationDraftTitle"), this));
+    if (draft.is_object()) {
+        for (const auto& [key, value] : draft.items()) {
+            auto* line = new QLabel(QString::fromStdString(key) + QStringLiteral(": ") + HIS_LOCAL::valueText(value), this);
+            line->setObjectName(QStringLiteral("registrationDraft_") + QString::fromStdString(key));
+            line->setTextFormat(Qt::PlainText);
+            line->setWordWrap(true);
+            column->addWidget(line);
+        }
+    }
+    column->addStretch(1);
+}
+
+FailedRequestsScreen::FailedRequestsScreen(QWidget* parent) : QWidget(parent), holder_(this) {
+    setObjectName(QStringLiteral("failedRequestsScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget;
+    sections_ = new QVBoxLayout(list);
+    const theme::Spacing& space = theme::current().space;
+    sections_->setContentsMargins(theme::margins(space.lg));
+    sections_->setSpacing(space.sm);
+    scroll->setWidget(list);
+    outer->addWidget(scroll);
+    connect(&holder_, &FailedRequestProvider::changed, this, &FailedRequestsScreen::render);
+    render();
+}
+
+QCoro::Task<std::optional<bool>> FailedRequestsScreen::confirmDelete(QString messageKey) {
+    return PopupFactory::showConfirmation(this, QStringLiteral("Confirmation"), messageKey);
+}
+
+QWidget* FailedRequestsScreen::buildRow(int position, const QString& title, const std::string& id, bool resendable,
+                                        const FailedRequest* request) {
+    const QString qid = QString::fromStdString(id);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("failedRow_") + qid);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme::current().space.sm);
+    auto* index = new QLabel(QString::number(position) + QLatin1Char('.'), row);
+    index->setObjectName(QStringLiteral("failedRowIndex"));
+    index->setFixedWidth(20);
+    line->addWidget(index);
+    auto* text = new QLabel(title, row);
+    text->setObjectName(QStringLiteral("failedRowTitle"));
+    text->setTextFormat(Qt::PlainText);
+    line->addWidget(text, 1);
+    if (request) {
+        auto* open = new AppOutlinedButton(translate("Open"), {}, row);
+        open->setObjectName(QStringLiteral("failedRowOpen"));
+        open->setFixedHeight(24);
+        const FailedRequest copy = *request;
+        open->setOnPressed([this, copy] { this->open(copy); });
+        line->addWidget(open);
+    }
+    line->addWidget(HIS_LOCAL::rowButton(Glyph::remove, "failedRowDelete", [this, id] { (void)holder_.removeRequest(id); }, row));
+    if (resendable) {
+        auto* resend = HIS_LOCAL::rowButton(Glyph::refresh, "failedRowResend", [this, id] { (void)holder_.retryRequest(id); }, row);
+        resend->setEnabled(!holder_.isResending(id));
+        line->addWidget(resend);
+    }
+    return row;
+}
+
+void FailedRequestsScreen::render() {
+    while (QLayoutItem* item = sections_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    for (const auto& group : holder_.groups()) {
+        const QString type = QString::fromUtf8(requestTypeName(group.type).data(), qsizetype(requestTypeName(group.type).size()));
+        sections_->addWidget(HIS_LOCAL::heading(translate(type), QStringLiteral("failedGroup_") + type, nullptr));
+        int position = 1;
+        for (const auto& request : group.requests)
+            sections_->addWidget(buildRow(position++, QString::fromStdString(request.title()), request.id, true, &request));
+    }
+    if (!holder_.unreadable().empty()) {
+        sections_->addWidget(HIS_LOCAL::heading(translate("Unreadable_requests"), QStringLiteral("failedGroup_unreadable"), nullptr));
+        int position = 1;
+        for (const auto& entry : holder_.unreadable())
+            sections_->addWidget(buildRow(position++, QString::fromStdString(entry.text), entry.id, false, nullptr));
+    }
+    sections_->addStretch(1);
+}
+
+void FailedRequestsScreen::open(const FailedRequest& request) {
+    if (request.requestType != RequestType::patientCreate) return;
+    (void)openSideDrawer(this, new RegistrationDraftView(FailedRequestProvider::registrationDraft(request)));
+}
+
+} // namespace his

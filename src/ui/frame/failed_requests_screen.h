@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/app/failed_request_provider.h"
+
+class QVBoxLayout;
+
+namespace his {
+
+// The patient registration drawer's stand-in until the registration form is built: the queued
+// registration's values, read-only.
+class RegistrationDraftView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RegistrationDraftView(const Json& draft, QWidget* parent = nullptr);
+};
+
+// The writes waiting in the offline queue: one section per kind with a row per request (open,
+// delete, resend) and, apart, the stored entries that cannot be read, which can be deleted.
+class FailedRequestsScreen : public QWidget, public FailedRequestView {
+    Q_OBJECT
+public:
+    explicit FailedRequestsScreen(QWidget* parent = nullptr);
+    FailedRequestProvider& holder() { return holder_; }
+
+    QCoro::Task<std::optional<bool>> confirmDelete(QString messageKey) override;
+
+private:
+    void render();
+    QWidget* buildRow(int position, const QString& title, const std::string& id, bool resendable,
+                      const FailedRequest* request);
+    void open(const FailedRequest& request);
+
+    FailedRequestProvider holder_;
+    QVBoxLayout* sections_;
+};
+
+} // namespace his

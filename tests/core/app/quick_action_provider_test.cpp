@@ -1,0 +1,183 @@
+// The command palette's holder: the action filter, the screen mode and the delayed general
+// search against the stub.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QTest>
+
+#include "core/app/app_provider.h"
+#include "core/app/quick_action_provider.h"
+#include "core/orders/elastic_repo.h"
+#include "core/orders/solr_response.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/store/shared_pref.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+
+namespace his {
+namespace {
+
+class PaletteView : public QuickActionView {
+public:
+    void closePalette() override { ++closed; }
+    QCoro::Task<std::optional<bool>> confirmClearAll() override { co_return answer; }
+    int closed = 0;
+    std::optional<bool> answer = false;
+};
+
+QCoro::Task<std::optional<std::vector<GeneralHit>>> searchStub(BaseFilter filter) {
+    const auto reply = co_await ElasticRepoImpl::instance().searchGeneral(filter);
+    if (!reply.isSuccess || !reply.result) co_return std::nullopt;
+    std::vector<GeneralHit> hits;
+    for (const auto& r : reply.result->data) hits.push_back({r.id.value_or(""), r.name.value_or(""), r.modelType.value_or("")});
+    co_return hits;
+}
+
+class QuickActionProviderTest : public test::ServerFixture {
+protected:
+    std::unique_ptr<QuickActionDialogProvider> make(bool systemDark = false) {
+        return std::make_unique<QuickActionDialogProvider>(&app, &view, searchStub, systemDark);
+    }
+    static std::vector<std::string> titles(const std::vector<ActionGroup>& groups) {
+        std::vector<std::string> out;
+        for (const auto& g : groups) {
+            out.push_back(g.titleKey + ":");
+            for (const auto& a : g.actions) out.push_back(a.titleKey);
+        }
+        return out;
+    }
+    std::vector<test::RecordedRequest> searches() { return stub->requestsTo("POST", "/elastic/general/search-general"); }
+
+    AppProvider app;
+    PaletteView view;
+};
+
+TEST_F(QuickActionProviderTest, PlainTextKeepsTheActionsWhoseKeyHoldsIt) {
+    auto palette = make();
+    struct Case {
+        const char* text;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"reg", {"Patient_registration:", "Full_registration"}},
+        {"THEME", {"System:", "Switch_to_dark_theme"}},
+        {"_", {"Patient_registration:", "Full_registration", "Enroll_patient:", "Day_service", "Physio_therapy",
+               "System:", "Switch_to_dark_theme", "Change_language", "Log_out", "Clear_cache"}},
+        {"nothing holds this", {}},
+        {"", titles(palette->actionGroups())},
+    };
+    for (const auto& c : cases) {
+        palette->setSearchText(QString::fromUtf8(c.text));
+        EXPECT_EQ(palette->mode(), SearchType::action) << c.text;
+        EXPECT_EQ(titles(palette->shownGroups()), c.shown) << c.text;
+    }
+    EXPECT_EQ(make(true)->actionGroups()[2].actions[0].titleKey, "Switch_to_light_theme");
+}
+
+TEST_F(QuickActionProviderTest, SlashSearchesScreensOfWhichThereAreNone) {
+    auto palette = make();
+    for (const char* text : {"/", "/lab"}) {
+        palette->setSearchText(QString::fromLatin1(text));
+        EXPECT_EQ(palette->mode(), SearchType::screen);
+    }
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(searches().empty());
+}
+
+TEST_F(QuickActionProviderTest, AtSearchesOnce500MsAfterTheLastChangeAndGroupsTheHitsByKind) {
+    stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"data":[
+        {"id":"p1","name":"БАТ","modelType":"PATIENT"},{"id":"o1","name":"clinic","modelType":"ORGANIZATION"},
+        {"id":"p2","name":"болд","modelType":"PATIENT"},{"id":"x1","name":"x","modelType":"ROBOT"}],"totalCount":4})"));
+    auto palette = make();
+    for (const char* text : {"@", "@Б", "@Ба", "@Бат"}) {
+        palette->setSearchText(QString::fromUtf8(text));
+        QTest::qWait(50);
+    }
+    EXPECT_TRUE(searches().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !palette->hits().empty(); }, 3000));
+    const auto sent = searches();
+    ASSERT_EQ(sent.size(), 1u);
+    const Json body = Json::parse(sent[0].body);
+    ASSERT_EQ(body["filter"].size(), 1u);
+    ASSERT_EQ(body["filter"][0].size(), 1u);
+    EXPECT_EQ(body["filter"][0][0]["key"], "name");
+    EXPECT_EQ(body["filter"][0][0]["operation"], "LI");
+    EXPECT_EQ(body["filter"][0][0]["value"], "Бат");
+    EXPECT_EQ(body["range"], Json::parse(R"({"count":30,"page":0})"));
+    EXPECT_EQ(palette->mode(), SearchType::main);
+    const auto& kinds = palette->hits();
+    ASSERT_EQ(kinds.size(), 3u);
+    EXPECT_EQ(kinds[0].modelType, "PATIENT");
+    ASSERT_EQ(kinds[0].hits.size(), 2u);
+    EXPECT_EQ(kinds[0].hits[1].id, "p2");
+    EXPECT_EQ(kinds[1].modelType, "ORGANIZATION");
+    EXPECT_EQ(QuickActionDialogProvider::kindIcon("PATIENT"), "person");
+    EXPECT_EQ(QuickActionDialogProvider::kindIcon("ROBOT"), "");
+    EXPECT_EQ(QuickActionDialogProvider::capitalized(QStringLiteral("БАТ")), QStringLiteral("Бат"));
+
+    // The next search replaces the hits; a failed one keeps them and says so.
+    stub->on("POST", "/elastic/general/search-general",
+             test::StubReply::json(R"({"data":[{"id":"l1","name":"Ward","modelType":"LOCATION"}],"totalCount":1})"));
+    palette->setSearchText(QStringLiteral("@Wa"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->hits().size() == 1u; }, 3000));
+    EXPECT_EQ(palette->hits()[0].modelType, "LOCATION");
+    stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"message":"down"})", 500));
+    palette->setSearchText(QStringLiteral("@Wb"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->searchFailed(); }, 3000));
+    EXPECT_EQ(palette->hits()[0].modelType, "LOCATION");
+}
+
+TEST_F(QuickActionProviderTest, LeavingTheAtTextCancelsTheWaitingSearchAndDropsTheRunningOnesReply) {
+    auto palette = make();
+    palette->setSearchText(QStringLiteral("@Бат"));
+    palette->setSearchText(QStringLiteral("Бат"));
+    EXPECT_FALSE(palette->searchPending());
+    QTest::qWait(QuickActionDialogProvider::kSearchDelayMs + 200);
+    EXPECT_TRUE(searches().empty());
+
+    stub->on("POST", "/elastic/general/search-general", [](const test::RecordedRequest&) {
+        auto reply = test::StubReply::json(R"({"data":[{"id":"p1","name":"Бат","modelType":"PATIENT"}],"totalCount":1})");
+        reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
+    palette->setSearchText(QStringLiteral("@Бат"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches().size() == 1u; }, 3000));
+    palette->setSearchText(QStringLiteral("re"));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_TRUE(palette->hits().empty());
+    EXPECT_EQ(palette->mode(), SearchType::action);
+}
+
+TEST_F(QuickActionProviderTest, ThemeActionTogglesTheApplicationsThemeAndKeepsThePaletteOpen) {
+    auto palette = make();
+    QCoro::waitFor(palette->run(QuickActionId::switchTheme));
+    EXPECT_EQ(app.themeMode(), EThemeMode::dark);
+    QCoro::waitFor(palette->run(QuickActionId::switchTheme));
+    EXPECT_EQ(app.themeMode(), EThemeMode::light);
+    QCoro::waitFor(palette->run(QuickActionId::preventive));
+    EXPECT_EQ(view.closed, 0);
+}
+
+TEST_F(QuickActionProviderTest, ClearAllAsksAndOnlyAYesClearsTheStoresAndLeaves) {
+    auto palette = make();
+    prefs().setToken("tok-1");
+    HiveQorImpl::setData("patients", Json{{"id", "p1"}});
+    for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>()}) {
+        view.answer = answer;
+        QCoro::waitFor(palette->run(QuickActionId::clearCache));
+        EXPECT_TRUE(prefs().getToken());
+        EXPECT_TRUE(HiveQorImpl::getData("patients", "p1"));
+        EXPECT_EQ(view.closed, 0);
+    }
+    view.answer = true;
+    QCoro::waitFor(palette->run(QuickActionId::clearCache));
+    EXPECT_FALSE(prefs().getToken());
+    EXPECT_FALSE(HiveQorImpl::getData("patients", "p1"));
+    EXPECT_EQ(view.closed, 1);
+    EXPECT_EQ(app.router().state().uri, "/auth/welcome_screen");
+}
+
+} // namespace
+} // namespace his

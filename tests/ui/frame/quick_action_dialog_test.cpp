@@ -1,0 +1,74 @@
+// The command palette against the stub: the "@" search typed into the real field and the hits
+// shown by kind.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/app/app_providers.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "ui/common/app_glyph.h"
+#include "ui/frame/quick_action_dialog.h"
+
+namespace his {
+namespace {
+
+class QuickActionDialogTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        providers_ = std::make_unique<AppProviders>();
+        providers_->makeCurrent();
+        window_ = std::make_unique<QWidget>();
+        window_->resize(1200, 900);
+        window_->show();
+        test::settle();
+    }
+    void TearDown() override {
+        window_.reset();
+        test::settle();
+        providers_.reset();
+        ServerFixture::TearDown();
+    }
+    std::unique_ptr<AppProviders> providers_;
+    std::unique_ptr<QWidget> window_;
+};
+
+TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
+    stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"data":[
+        {"id":"p1","name":"БАТ","modelType":"PATIENT"},{"id":"r1","name":"robot","modelType":"ROBOT"}],"totalCount":2})"));
+    auto* palette = new QuickActionDialog(window_.get());
+    auto shown = showModal(palette);
+    test::settle();
+    EXPECT_EQ(palette->geometry().size(), window_->size());
+    EXPECT_EQ(palette->panel()->size(), QSize(600, 600));
+    // Typed letter by letter (QTest types Latin keys only).
+    for (const QString& text : {QStringLiteral("@"), QStringLiteral("@Б"), QStringLiteral("@Ба"), QStringLiteral("@Бат")})
+        palette->searchField()->setText(text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->findChild<QAbstractButton*>("paletteHit_p1") != nullptr; }, 5000));
+    const auto sent = stub->requestsTo("POST", "/elastic/general/search-general");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0].body)["filter"][0][0]["value"], "Бат");
+    EXPECT_EQ(palette->findChild<QLabel*>("paletteKind_PATIENT")->text(), "Patient");
+    auto* hit = palette->findChild<QAbstractButton*>("paletteHit_p1");
+    EXPECT_EQ(hit->findChild<QLabel*>("menuRowText")->text(), "Бат");
+    EXPECT_TRUE(hit->findChild<AppGlyph*>("paletteIcon"));
+    EXPECT_FALSE(palette->findChild<QAbstractButton*>("paletteHit_r1")->findChild<AppGlyph*>("paletteIcon"));
+    EXPECT_FALSE(palette->findChild<QLabel*>("paletteSearchFailed")->isVisible());
+
+    stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"message":"down"})", 500));
+    palette->searchField()->setText(QStringLiteral("@Бо"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->findChild<QLabel*>("paletteSearchFailed")->isVisible(); }, 5000));
+    EXPECT_EQ(palette->findChild<QLabel*>("paletteSearchFailed")->text(), "The search failed");
+    palette->leave();
+    test::settle();
+    EXPECT_TRUE(shown.isReady());
+}
+
+} // namespace
+} // namespace his
