@@ -245,6 +245,20 @@ TEST_F(AppFormTest, AnUpdateShowsTheTypedDottedEntryPutsToTheRecordAndAFailureKe
     EXPECT_EQ(ward->text(), "W1");  // back to the start after the save
 }
 
+TEST_F(AppFormTest, AnInitialRecordOfUnexpectedTypesFillsWhatItCan) {
+    AppForm::Options options;
+    options.initialValues = FormValues::fromJson(parseJsonOrThrow(R"({"lastName": 42, "birthDate": 5,
+        "isForeign": "yes", "gender": ["MALE"], "ward": "not a map", "militaryCategory": {"id": 1}})"));
+    auto* form = open(registration(), options);
+    EXPECT_EQ(input<AppFormField>(form, "lastName")->text(), "42");
+    EXPECT_EQ(input<AppDatePicker>(form, "birthDate")->text(), "");
+    EXPECT_FALSE(input<AppCheckbox>(form, "isForeign")->value());
+    EXPECT_EQ(input<AppDropdown>(form, "gender")->shownOption(), nullptr);
+    EXPECT_EQ(input<AppFormField>(form, "ward.name")->text(), "");
+    EXPECT_EQ(input<AppAutoCompleteAsync>(form, "militaryCategory")->text(), "{id: 1}");
+    EXPECT_FALSE(form->cell("country")->isVisible());
+}
+
 TEST_F(AppFormTest, InADialogCancelLeavesWithoutAnAnswerAndASaveAnswersTrue) {
     stub->on("POST", "/main/patient", test::StubReply::json("{}"));
     for (const bool saving : {false, true}) {
