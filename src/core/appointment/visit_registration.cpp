@@ -1,7 +1,7 @@
 #include "core/appointment/visit_registration.h"
 
 #include "core/appointment/appointment_bodies.h"
-#include "core/orders/form_values.h"
+#include "core/app/form/form_values.h"
 #include "core/orders/order_bodies.h"
 #include "core/reception/visit_repo.h"
 

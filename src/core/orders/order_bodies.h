@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/record.h"
-#include "core/orders/form_values.h"
+#include "core/app/form/form_values.h"
 #include "core/orders/service_supply.h"
 #include "core/base/date_time.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/base/record.h"
-#include "core/orders/form_values.h"
+#include "core/app/form/form_values.h"
 #include "core/base/date_time.h"
 
 namespace his {

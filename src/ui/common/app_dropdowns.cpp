@@ -118,6 +118,13 @@ void AppDropdown::render() {
     clear_->setVisible(!hint && options_.canClear);
 }
 
+void AppDropdown::setBoxWidth(int width) {
+    if (width == options_.width) return;
+    options_.width = width;
+    box_->setFixedWidth(width);
+    render();
+}
+
 QMenu* AppDropdown::menu() const { return menu_ && menu_->isVisible() ? menu_ : nullptr; }
 
 void AppDropdown::openMenu() {

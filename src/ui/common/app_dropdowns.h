@@ -66,6 +66,8 @@ public:
     void openMenu();
     // The caller's rebuild with a new selectedValue.
     void setSelectedValue(std::optional<QString> value) { setCallerValue(std::move(value)); }
+    // A new width of the box (a dropdown as wide as its cell follows the cell).
+    void setBoxWidth(int width);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,4 +1,4 @@
-#include "core/orders/form_values.h"
+#include "core/app/form/form_values.h"
 
 namespace his {
 
@@ -38,6 +38,25 @@ const FormValue* FormValues::find(std::string_view key) const {
     for (const auto& [k, v] : entries_)
         if (k == key) return &v;
     return nullptr;
+}
+
+std::optional<FormValue> FormValues::read(std::string_view key) const {
+    if (const FormValue* whole = find(key)) return *whole;
+    const auto dot = key.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const FormValue* top = find(key.substr(0, dot));
+    if (!top) return std::nullopt;
+    const Json* level = &top->json();
+    std::string_view rest = key.substr(dot + 1);
+    while (true) {
+        if (!level->is_object()) return std::nullopt;
+        const auto next = rest.find('.');
+        const auto it = level->find(std::string(rest.substr(0, next)));
+        if (it == level->end()) return std::nullopt;
+        if (next == std::string_view::npos) return FormValue(*it);
+        level = &*it;
+        rest = rest.substr(next + 1);
+    }
 }
 
 Json FormValues::toJson() const {
