@@ -59,6 +59,7 @@ constexpr QRgb successTint = 0xFFD2FBF8;
 constexpr QRgb warningTint = 0xFFFEF7EC;
 constexpr QRgb errorTint = 0xFFFEF5F5;
 constexpr QRgb sidebarText = 0xFFE5F6FB;
+constexpr QRgb lightBlue = 0xFFE5F6FB;
 constexpr QRgb sidebarHover = 0x14FFFFFF;
 constexpr QRgb sidebarPressed = 0x24FFFFFF;
 constexpr QRgb sidebarSelected = 0x1F000000;
@@ -193,6 +194,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.shimmerBase = themeArgb(argb::shimmerBase);
     t.shimmerHighlight = themeArgb(argb::shimmerHigh);
     t.chipFill = themeArgb(argb::infoTint);
+    t.rowHighlight = themeArgb(argb::lightBlue);
     t.chipMark = themeArgb(argb::chipMark);
     t.info = {themeArgb(argb::infoBlue), themeArgb(argb::infoTint)};
     t.positive = {t.success, themeArgb(argb::successTint)};
@@ -264,6 +266,7 @@ const Tokens& darkTokens() {
         t.shimmerBase = themeArgb(argb::darkRaised);
         t.shimmerHighlight = themeArgb(argb::darkOutline);
         t.chipFill = themeArgb(argb::darkRaised);
+        t.rowHighlight = themeArgb(argb::darkInfoTint);
         t.chipMark = themeArgb(argb::darkOutline);
         t.info = {themeArgb(argb::darkInfo), themeArgb(argb::darkInfoTint)};
         t.positive = {t.success, themeArgb(argb::darkSuccessTint)};

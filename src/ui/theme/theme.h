@@ -118,6 +118,7 @@ struct Tokens {
     QColor tileFill;        // light grey list tiles
     QColor shimmerBase, shimmerHighlight;
     QColor chipFill, chipMark;  // the painted avatar placeholder
+    QColor rowHighlight;    // the light-blue of the current row and the chosen day of a strip
     StatusColor info, positive, caution, negative;  // toast kinds
     QColor inputErrorTint;  // background of an error box
     QColor sidebar;         // default sidebar background
