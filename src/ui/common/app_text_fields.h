@@ -115,7 +115,7 @@ public:
         std::optional<theme::TextStyle> labelTextStyle;
         int labelGap = 8;
         InputFormatters inputFormatters;
-        int maxLines = 1;
+        std::optional<int> maxLines = 1;  // none: grows with its text
         bool readOnly = false;
         std::function<void(const QString&)> onChanged;
         std::function<void()> onEditingComplete;

@@ -5,6 +5,9 @@
 
 #include "core/store/translator.h"
 #include "ui/theme/theme.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/note_input_dialog.h"
 #include "ui/common/pop_ups.h"
 
 namespace his::PopupFactory {
@@ -40,6 +43,37 @@ CustomSmallPopUp* factoryNotice(QWidget* parent, const QString& titleKey, QWidge
         if (after) after();
     };
     return new CustomSmallPopUp(parent, std::move(o));
+}
+
+// "You are going to delete" and, 8 below it, the reason input.
+QWidget* deleteReasonContent(AppInputField*& reason) {
+    const auto& t = theme::current();
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(t.space.sm);
+    auto* text = new QLabel(translate("You_are_going_to_delete"), box);
+    text->setObjectName(QStringLiteral("popupText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    QFont f = theme::fontFor(t, t.bodyMedium);
+    f.setPointSizeF(14);
+    text->setFont(f);
+    column->addWidget(text);
+    AppInputField::Options o;
+    o.hintText = translate("Reason");
+    o.width = 300;
+    o.maxLines = 1;
+    reason = new AppInputField(std::move(o), nullptr, box);
+    reason->setObjectName(QStringLiteral("deleteReasonField"));
+    if (auto* frame = reason->findChild<QWidget*>(QStringLiteral("inputFrame"))) frame->setFixedHeight(50);
+    column->addWidget(reason, 0, Qt::AlignHCenter);
+    return box;
+}
+
+// The answer of the delete confirmation: whether to go on, and the reason.
+QVariant deleteAnswer(bool proceed, const AppInputField* reason) {
+    return QVariantList{proceed, reason->text()};
 }
 
 } // namespace
@@ -80,6 +114,36 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* parent, const QString
     o.onCancel = [](ModalSurface& p) { p.leave(false); };
     o.onConfirm = [](ModalSurface& p) { p.leave(true); };
     co_return co_await showModalBool(new CustomSmallPopUp(parent, std::move(o)));
+}
+
+QCoro::Task<std::optional<std::pair<bool, QString>>> showConfirmDeleteWithInput(QWidget* parent) {
+    AppInputField* reason = nullptr;
+    CustomSmallPopUp::Options o;
+    o.title = translate("Warnings");
+    o.content = deleteReasonContent(reason);
+    o.iconKind = 2;
+    o.buttonLayout = 2;
+    o.firstText = translate("Cancel");
+    o.secondText = translate("Continue");
+    o.onCancel = [reason](ModalSurface& p) { p.leave(deleteAnswer(false, reason)); };
+    o.onConfirm = [reason](ModalSurface& p) { p.leave(deleteAnswer(true, reason)); };
+    auto* popup = new CustomSmallPopUp(parent, std::move(o));
+    popup->setObjectName(QStringLiteral("confirmDeletePopUp"));
+    if (auto* proceed = popup->findChild<AppSolidButton*>(QStringLiteral("popupConfirm")))
+        proceed->setColorRole(&theme::Tokens::danger);
+    const auto answer = co_await showModal(popup);
+    if (!answer) co_return std::nullopt;
+    const QVariantList pair = answer->toList();
+    co_return std::make_pair(pair.value(0).toBool(), pair.value(1).toString());
+}
+
+QCoro::Task<std::optional<QString>> showCreateNotes(QWidget* parent, std::function<void(const QString&)> onSave,
+                                                    std::optional<QString> initialValue,
+                                                    std::optional<int> minTextLength, QString title) {
+    const QString titleKey = title.isEmpty() ? QStringLiteral("Create_notes") : title;
+    auto* dialog = new NoteInputDialog(parent, titleKey, std::move(onSave), minTextLength, std::move(initialValue));
+    const auto answer = co_await showModal(dialog);
+    co_return NoteInputDialog::textOf(answer);
 }
 
 } // namespace his::PopupFactory

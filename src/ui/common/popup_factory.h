@@ -4,13 +4,30 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <QCoroTask>
 
+#include "core/base/date_time.h"
+#include "core/base/json.h"
+
 class QWidget;
+
+namespace his {
+struct Admission;
+struct AdmissionQueue;
+struct Appointment;
+struct AppointmentNote;
+struct AppointmentSlot;
+struct Location;
+struct Patient;
+struct Practitioner;
+} // namespace his
 
 namespace his::PopupFactory {
 
@@ -27,5 +44,77 @@ QCoro::Task<void> formFillWarning(QWidget* parent);
 // "No" gives false, "Yes" true, the corner control or a press outside nothing.
 QCoro::Task<std::optional<bool>> showConfirmation(QWidget* parent, const QString& title = QStringLiteral("Confirmation"),
                                                   const QString& message = QStringLiteral("Confirmation"));
+// "You are going to delete" with a reason input: "Continue" gives (true, reason), "Cancel"
+// (false, reason), a press outside nothing. The reason may be empty.
+QCoro::Task<std::optional<std::pair<bool, QString>>> showConfirmDeleteWithInput(QWidget* parent);
+
+// The note dialog (title or "Create_notes"): its text after Save, which also goes to onSave;
+// nothing after Close, the cross or a press outside.
+QCoro::Task<std::optional<QString>> showCreateNotes(QWidget* parent, std::function<void(const QString&)> onSave,
+                                                    std::optional<QString> initialValue = std::nullopt,
+                                                    std::optional<int> minTextLength = std::nullopt,
+                                                    QString title = {});
+
+// ---- Notes that end in one server call. Each asks in the note dialog and sends only after Save;
+// a failure shows the server's message (else the operation's fixed key). Once the calling view has
+// gone a reply changes nothing and shows nothing.
+
+// What a note action came to: the saved text (nothing when the dialog closed without an answer)
+// and whether the server accepted it.
+struct NoteOutcome {
+    std::optional<QString> text;
+    bool succeeded = false;
+};
+
+// Posts the note on the appointment; success runs onCreated with the new note and shows the
+// "Success" toast, failure always shows "Error".
+QCoro::Task<NoteOutcome> createAppointmentNote(QWidget* parent, std::string appointmentId, std::string practitionerId,
+                                               std::function<void(const AppointmentNote&)> onCreated);
+// Disables the slot with the reason typed in the "Disable" dialog: the updated slot, or nothing
+// when the dialog closed without an answer, the call failed or the view has gone.
+QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* parent, AppointmentSlot slot);
+// Discharges the admission with the notes of the "Discharge" dialog; success runs onDone and
+// then shows the "Success" popup.
+QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admission, std::function<void()> onDone);
+// Stores the black-list reason of the "Notes" dialog on the patient; success runs onSaved with
+// the text and shows the "Success" toast.
+QCoro::Task<NoteOutcome> showInputBlackListReason(QWidget* parent, std::string patientId,
+                                                  std::function<void(const QString&)> onSaved);
+
+// The booking-cancel dialog; when it answers true, onCancelled runs and a notice names the
+// cancelled start time. Ends when the cancel dialog has closed.
+QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
+                                        std::function<void()> onCancelled);
+// Opens the clinical record of the visit behind an outpatient work-list row (its map form): a
+// notice without a visit, the video-meeting site for an online visit, else the record's tab.
+void showAppointmentOrderHistory(QWidget* parent, std::string patientId, std::optional<Json> row = std::nullopt);
+
+// ---- Openers of other areas' dialogs and drawers. The answer is the dialog's result; nothing
+// when it closed without one.
+
+// Drawer, half the window wide; the patient is none until the reception booking holder exists.
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot);
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot,
+                                                       std::optional<Location> location);
+// Drawer, 60 % of a window wider than 800, else 90 %; true after a booking.
+QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot);
+QCoro::Task<void> patientQuickRegister(QWidget* parent);
+// `auditPath`: a server path such as "encounter/encounter-audit/entity/audit/" + the record's id.
+QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath);
+QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId);
+QCoro::Task<std::optional<QVariant>> showBlackListDialog(QWidget* parent, std::string patientId);
+QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id);
+QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment);
+QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()> onDone);
+// onDone is handed on to the surgery dialog.
+QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient,
+                                       std::optional<std::string> formLocationId = std::nullopt,
+                                       std::function<void()> onDone = {});
+QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission);
+QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
+                                                               Practitioner practitioner, AdmissionQueue entry,
+                                                               QString dialogType);
+QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::optional<DateTime> date = std::nullopt);
+QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent);
 
 } // namespace his::PopupFactory

@@ -443,6 +443,9 @@ QString themeFrameRules(const Tokens& t) {
                           " QScrollArea#dialogBody QScrollBar::sub-line:vertical { height: 0px; }\n")
                .arg(themeCss(t.scrollHandle));
     css += QStringLiteral("QLabel#appCounter { color: %1; }\n").arg(themeCss(t.primaryTone));
+    css += QStringLiteral("QLabel#noteCounter { color: %1; }\n"
+                          "QLabel#noteCounter[reached=\"true\"] { color: %2; }\n")
+               .arg(themeCss(t.grey), themeCss(t.primaryTone));
     css += QStringLiteral("QLineEdit#patientSearchInput { padding: 0px %1px 0px 30px; }\n").arg(t.space.sm);
     const std::pair<const char*, const StatusColor*> toastKinds[] = {
         {"info", &t.info}, {"success", &t.positive}, {"warning", &t.caution}, {"error", &t.negative}};

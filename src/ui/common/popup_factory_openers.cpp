@@ -1,0 +1,153 @@
+// The openers of other areas' dialogs and drawers. Those not built yet open a stand-in that names
+// the dialog and its arguments.
+#include "ui/common/popup_factory.h"
+
+#include "core/appointment/appointment.h"
+#include "core/appointment/appointment_slot.h"
+#include "core/base/date_time.h"
+#include "core/base/json_text.h"
+#include "core/directory/location.h"
+#include "core/directory/practitioner.h"
+#include "core/inpatient/inpatient_records.h"
+#include "core/patient/patient.h"
+#include "core/store/translator.h"
+#include "ui/common/stand_in_dialog.h"
+
+namespace his::PopupFactory {
+
+namespace {
+namespace HIS_LOCAL {
+
+// "name: id" of a record; "null" when it has no id.
+QString idLine(const char* name, const BaseBody& record) {
+    const Json map = record.toJson();
+    const auto it = map.is_object() ? map.find("id") : map.end();
+    return QLatin1String(name) + QStringLiteral(": ") +
+           QString::fromStdString(map.is_object() && it != map.end() ? textForm(*it) : std::string("null"));
+}
+
+QString textLine(const char* name, const std::string& value) {
+    return QLatin1String(name) + QStringLiteral(": ") + QString::fromStdString(value);
+}
+
+QCoro::Task<std::optional<QVariant>> dialog(QWidget* parent, StandInSubject subject, bool dismissible,
+                                            QString title = {}, std::optional<double> widthFactor = std::nullopt) {
+    auto* stand = new StandInDialog(parent, std::move(subject), title);
+    stand->setBarrierDismissible(dismissible);
+    if (widthFactor) stand->setBodyWidthFactor(*widthFactor);
+    co_return co_await showModal(stand);
+}
+
+QCoro::Task<std::optional<QVariant>> drawer(QWidget* parent, StandInSubject subject, DrawerSurface::WidthRule width,
+                                            bool dismissible) {
+    co_return co_await showModal(new StandInDrawer(parent, std::move(subject), std::move(width), dismissible));
+}
+
+QCoro::Task<void> ignored(QCoro::Task<std::optional<QVariant>> shown) { co_await std::move(shown); }
+
+// A drawer's answer: true after a booking; nothing for anything else.
+QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> shown) {
+    const auto answer = co_await std::move(shown);
+    if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
+    co_return answer->toBool();
+}
+
+int equipmentDrawerWidth(int windowWidth) { return int(windowWidth * (windowWidth > 800 ? 0.6 : 0.9)); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot) {
+    return showCreateAppointment(parent, std::move(practitioner), std::move(slot), std::nullopt);
+}
+
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot,
+                                                       std::optional<Location> location) {
+    QStringList args{HIS_LOCAL::idLine("practitioner", practitioner), HIS_LOCAL::idLine("slot", slot),
+                     QStringLiteral("patient: null")};
+    args << (location ? HIS_LOCAL::idLine("location", *location) : QStringLiteral("location: null"));
+    return HIS_LOCAL::booked(HIS_LOCAL::drawer(parent, {QStringLiteral("CreateAppointmentPatientDrawer"), args},
+                                               DrawerSurface::fraction(0.5), false));
+}
+
+QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot) {
+    return HIS_LOCAL::booked(HIS_LOCAL::drawer(
+        parent, {QStringLiteral("CreateEquipmentAppointmentDrawer"), {HIS_LOCAL::idLine("slot", slot)}},
+        HIS_LOCAL::equipmentDrawerWidth, true));
+}
+
+QCoro::Task<void> patientQuickRegister(QWidget* parent) {
+    return HIS_LOCAL::ignored(
+        HIS_LOCAL::drawer(parent, {QStringLiteral("QuickRegistrationDrawer"), {}}, DrawerSurface::fixed(800), true));
+}
+
+QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath) {
+    return HIS_LOCAL::ignored(HIS_LOCAL::dialog(
+        parent, {QStringLiteral("DialogAuditHistory"), {HIS_LOCAL::textLine("path", auditPath)}}, false,
+        translate("History"), 0.7));
+}
+
+QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId) {
+    return HIS_LOCAL::dialog(parent, {QStringLiteral("EmrHealthSummaryDialog"), {HIS_LOCAL::textLine("patient", patientId)}},
+                             true);
+}
+
+QCoro::Task<std::optional<QVariant>> showBlackListDialog(QWidget* parent, std::string patientId) {
+    return HIS_LOCAL::dialog(
+        parent, {QStringLiteral("PatientBlackListReasonsDialog"), {HIS_LOCAL::textLine("patient", patientId)}}, true);
+}
+
+QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id) {
+    return HIS_LOCAL::ignored(HIS_LOCAL::dialog(
+        parent, {QStringLiteral("DialogAppointmentHistory"), {HIS_LOCAL::textLine("appointment", id)}}, false));
+}
+
+QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment) {
+    return HIS_LOCAL::ignored(HIS_LOCAL::dialog(
+        parent, {QStringLiteral("DialogAppointmentDetails"), {HIS_LOCAL::idLine("appointment", appointment)}}, false));
+}
+
+QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()>) {
+    // The booking update dialog takes the callback once it is built.
+    return HIS_LOCAL::ignored(HIS_LOCAL::dialog(
+        parent, {QStringLiteral("DialogBookingUpdate"), {HIS_LOCAL::idLine("appointment", appointment)}}, false));
+}
+
+QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient, std::optional<std::string> formLocationId,
+                                       std::function<void()>) {
+    return HIS_LOCAL::ignored(HIS_LOCAL::dialog(
+        parent,
+        {QStringLiteral("OtAddSurgeryDialog"),
+         {QStringLiteral("mode: create"), HIS_LOCAL::idLine("patient", patient),
+          HIS_LOCAL::textLine("formLocationId", formLocationId.value_or("null"))}},
+        true));
+}
+
+QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission) {
+    return HIS_LOCAL::dialog(
+        parent, {QStringLiteral("IPDChangeDoctorDialog"), {HIS_LOCAL::idLine("admission", admission)}}, true);
+}
+
+QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
+                                                               Practitioner practitioner, AdmissionQueue entry,
+                                                               QString dialogType) {
+    return HIS_LOCAL::dialog(parent,
+                             {QStringLiteral("IPDQueueDetailsDialog"),
+                              {QStringLiteral("type: ") + dialogType, HIS_LOCAL::idLine("entry", entry),
+                               HIS_LOCAL::idLine("patient", patient), HIS_LOCAL::idLine("practitioner", practitioner),
+                               QStringLiteral("text: IPD")}},
+                             true);
+}
+
+QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::optional<DateTime> date) {
+    return HIS_LOCAL::dialog(parent,
+                             {QStringLiteral("AddShift"),
+                              {HIS_LOCAL::textLine("date", date ? date->toDateString() : std::string("null"))}},
+                             true);
+}
+
+QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent) {
+    return HIS_LOCAL::dialog(parent, {QStringLiteral("SetupTask"), {QStringLiteral("mode: create")}}, true);
+}
+
+} // namespace his::PopupFactory
