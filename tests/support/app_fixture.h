@@ -17,7 +17,9 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "ui/frame/router_view.h"
+#include "ui/frame/frame_screens.h"
 #include "ui/frame/my_app.h"
+#include "ui/frame/screen_registry.h"
 #include "ui/frame/splash_screen.h"
 #include "ui/screens.h"
 #include "core/base/clock.h"
@@ -49,6 +51,7 @@ protected:
     }
     void TearDown() override {
         window_.reset();
+        if (pendingShown_) registerFrameScreens(ScreenRegistry::instance());
         providers_.reset();
         Injector::instance().reset();
         SplashScreen::setFadeDuration(800);
@@ -84,7 +87,14 @@ protected:
         settle();
     }
 
+    // The shared pending page stands in for `screen` until the test ends (a sample page).
+    void showPendingFor(const QString& screen) {
+        ScreenRegistry::instance().remove(screen);
+        pendingShown_ = true;
+    }
+
     ScopedClock clock_{appFixtureNow()};
+    bool pendingShown_ = false;
     std::shared_ptr<SharedPref> pref_;
     std::unique_ptr<AppProviders> providers_;
     std::unique_ptr<MyApp> window_;

@@ -7,6 +7,7 @@
 #include "core/base/log.h"
 #include "core/store/display_vocabularies.h"
 #include "core/store/shared_pref.h"
+#include "core/app/programs/program_runner.h"
 #include "core/app/update_check.h"
 
 namespace his {
@@ -25,6 +26,8 @@ QCoro::Task<void> setupDependencies(std::function<void(bool)> onDone) {
     try {
         if (setupUpdateCheck()) co_await setupUpdateCheck()();
         else co_await checkAndUpdate();
+        // The updater was started: the process ends and nothing else is set up.
+        if (processEnding()) co_return;
         std::shared_ptr<SharedPref> pref = co_await SharedPref::getInstance();
         if (!pref) throw std::runtime_error("the preferences store could not be created");
         Injector::instance().registerSharedPref(std::move(pref));

@@ -8,7 +8,8 @@ namespace his {
 
 // Runs the update check, then creates the preferences store and registers it in the service
 // registry; onDone(true) on success. Any failure prints "DEPENDENCY ERROR: " and the error to
-// the debug log and calls onDone(false). Never throws.
+// the debug log and calls onDone(false). When the update check ends the process, onDone is not
+// called. Never throws.
 QCoro::Task<void> setupDependencies(std::function<void(bool)> onDone);
 
 // Replaces the update check (tests); an empty function restores checkAndUpdate.

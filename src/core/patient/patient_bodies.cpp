@@ -205,6 +205,11 @@ void MergeBody::describe(Schema<MergeBody>& s) {
 }
 HIS_RECORD_DEFAULTS(MergeBody)
 
+void AuthCreatePasswordCreateBody::describe(Schema<AuthCreatePasswordCreateBody>& s) {
+    s.field("code", &AuthCreatePasswordCreateBody::code).field("pass", &AuthCreatePasswordCreateBody::pass);
+}
+HIS_BODY_DEFAULTS(AuthCreatePasswordCreateBody)
+
 void UpdateMergeRequest::describe(Schema<UpdateMergeRequest>& s) {
     s.field("primaryPatientId", &UpdateMergeRequest::primaryPatientId)
         .field("secondaryPatientId", &UpdateMergeRequest::secondaryPatientId);

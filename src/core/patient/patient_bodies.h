@@ -157,8 +157,12 @@ struct UpdateMergeRequest : BaseBody {
     std::optional<std::string> secondaryPatientId;
 };
 
-// The patient's new portal password, kept whole.
-HIS_JSON_STAND_IN(AuthCreatePasswordCreateBody)
+// A patient's new portal password with the one-time code it was asked with.
+struct AuthCreatePasswordCreateBody : BaseBody {
+    HIS_BODY(AuthCreatePasswordCreateBody, BaseBody)
+    std::optional<std::string> code;
+    std::optional<std::string> pass;
+};
 
 // A consent form template as the server keeps it. Only read and shown.
 struct ConsentFormBody : BaseTableVoid {

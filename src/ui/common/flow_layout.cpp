@@ -35,21 +35,32 @@ QSize FlowLayout::minimumSize() const {
 int FlowLayout::arrange(const QRect& rect, bool place) const {
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    int x = area.x();
     int y = area.y();
+    int lineWidth = 0;
     int lineHeight = 0;
+    QList<QPair<QLayoutItem*, QSize>> line;
+    const auto placeLine = [&] {
+        int x = area.x() + (centred_ ? qMax(0, (area.width() - lineWidth) / 2) : 0);
+        for (const auto& [item, hint] : line) {
+            if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + horizontal_;
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : items_) {
         if (item->widget() && item->widget()->isHidden()) continue;
         const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
+        if (!line.isEmpty() && area.x() + lineWidth + horizontal_ + hint.width() > area.right() + 1) {
+            placeLine();
             y += lineHeight + vertical_;
+            lineWidth = 0;
             lineHeight = 0;
         }
-        if (place) item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + horizontal_;
+        lineWidth += (line.isEmpty() ? 0 : horizontal_) + hint.width();
+        line.append({item, hint});
         lineHeight = qMax(lineHeight, hint.height());
     }
+    placeLine();
     return y + lineHeight - rect.y() + m.bottom();
 }
 

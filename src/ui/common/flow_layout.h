@@ -22,12 +22,15 @@ public:
     void setGeometry(const QRect& rect) override;
     QSize sizeHint() const override { return minimumSize(); }
     QSize minimumSize() const override;
+    // Each line centred in the width (lines start at the left otherwise).
+    void setLinesCentred(bool centred) { centred_ = centred; }
 
 private:
     int arrange(const QRect& rect, bool place) const;
 
     QList<QLayoutItem*> items_;
     int horizontal_, vertical_;
+    bool centred_ = false;
 };
 
 } // namespace his

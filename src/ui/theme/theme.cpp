@@ -33,6 +33,7 @@ constexpr QRgb quietLine = 0xFFEAECF5;
 constexpr QRgb scrollBlue = 0xFFC5CCE6;
 constexpr QRgb errorRed = 0xFFD30D0D;
 constexpr QRgb coral = 0xFFF45252;
+constexpr QRgb ruleCyan = 0xFF009AC1;
 constexpr QRgb orange = 0xFFED7002;
 constexpr QRgb teal = 0xFF006A60;
 constexpr QRgb infoBlue = 0xFF477EEB;
@@ -120,6 +121,8 @@ ThemeApplied& themeApplied() {
 // The roles both themes share the values of.
 void themeSharedRoles(Tokens& t) {
     t.danger = themeArgb(argb::coral);
+    t.ruleMet = themeArgb(argb::ruleCyan);
+    t.ruleUnmet = themeArgb(argb::tabLine);
     t.badge = themeArgb(argb::materialRed);
     t.ink = themeArgb(argb::black);
     t.online = themeArgb(argb::materialGreen);

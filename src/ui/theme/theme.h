@@ -110,6 +110,7 @@ struct Tokens {
     QColor veil;            // over content that is loading
     QColor disabledFill;    // background of a disabled button
     QColor danger;          // destructive actions, highlighted words, field errors
+    QColor ruleMet, ruleUnmet;  // the marks of a password rule that is met or not yet
     QColor warning, success;
     QColor ink;             // text on a colour given as data (a tab's fill)
     QColor online, offline; // the connectivity banner

@@ -116,6 +116,9 @@ TEST_F(RequestHelperFactoryTest, GenericAndPatientBuilders) {
     CreateBodyIdsMap idsMap;
     CreateBodyRegister reg;
     reg.registerNumber = "УБ99";
+    AuthCreatePasswordCreateBody password;
+    password.code = "4821";
+    password.pass = "Secret12";
     const Json f = filter.toJson();
     const Json reason = Json::parse(R"({"reason":"dup"})");
     check({
@@ -154,6 +157,8 @@ TEST_F(RequestHelperFactoryTest, GenericAndPatientBuilders) {
          [] { return sentOne(Crud::request(RequestHelperFactory::approveMergeRequest("m1"))); }},
         {"deleteMergeRequest", "DELETE", "/main/patient-merge-request/m1", "", reason, "{}", false,
          [] { return sentOne(Crud::request(RequestHelperFactory::deleteMergeRequest("m1", DeleteBody("dup")))); }},
+        {"patientAuthCreatePassword", "POST", "/main/patient/auth/password", "", password.toJson(), "{}", false,
+         [&password] { return sentOne(PmsApi::patientAuthCreatePassword(password)); }},
     });
 }
 

@@ -99,6 +99,10 @@ TEST(PatientBodies, WriteEveryKeyInOrder) {
     merge.primaryPatientId = "p1";
     merge.secondaryPatientId = "p2";
     EXPECT_EQ(merge.toJson().dump(), R"({"primaryPatientId":"p1","secondaryPatientId":"p2"})");
+
+    AuthCreatePasswordCreateBody password;
+    password.pass = "Secret12";
+    EXPECT_EQ(password.toJson().dump(), R"({"code":null,"pass":"Secret12"})");
     EXPECT_EQ(his::test::keysOf(CreateBodyQuickCreate{}.toJson()),
               (std::vector<std::string>{"nationalityId", "firstName", "lastName", "gender", "age", "birthDate",
                                         "email", "phone", "foreign"}));

@@ -53,6 +53,7 @@ TEST_F(MyAppTest, ThemeSwitchRebuildsAtOnce) {
 
 TEST_F(MyAppTest, StoredLanguageDecidesTheStartLanguage) {
     pref_->setLanguage("mn");
+    showPendingFor(QStringLiteral("LoginWelcomeScreen"));
     mount("/auth/welcome_screen");
     EXPECT_EQ(his::Translator::instance().language(), "mn");
     EXPECT_EQ(app().languageCode(), "mn");

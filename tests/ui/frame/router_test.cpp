@@ -4,6 +4,7 @@
 
 #include "core/app/route_table.h"
 #include "ui/frame/login_screen.h"
+#include "ui/frame/welcome_screen.h"
 #include "support/app_fixture.h"
 
 using his::test::AppFixture;
@@ -38,7 +39,7 @@ TEST_F(RouterTest, WithoutSessionTheSplashLeadsToTheWelcomeRoute) {
     finishSplash(splash);
     ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/auth/welcome_screen"; }, 5000));
     QApplication::processEvents();
-    EXPECT_EQ(screenOf(page()), "LoginWelcomeScreen");
+    EXPECT_NE(qobject_cast<his::LoginWelcomeScreen*>(page()), nullptr);
 }
 
 TEST_F(RouterTest, StoredValidSessionLandsOnTheDashboard) {

@@ -25,6 +25,7 @@ protected:
 };
 
 TEST_F(TextAdjustmentTest, TextSizeFollowsTheStoredFontSize) {
+    showPendingFor(QStringLiteral("LoginWelcomeScreen"));
     mount("/auth/welcome_screen");
     QLabel* note = label("pendingScreenNote");
     QLabel* headline = label("pendingScreenTitle");
@@ -45,6 +46,7 @@ TEST_F(TextAdjustmentTest, TextSizeFollowsTheStoredFontSize) {
 
 TEST_F(TextAdjustmentTest, StoredSettingsApplyAtStartAndTheTextColourFollows) {
     pref_->setUserLocalConfig(Json{{"FONT_SIZE", 2}, {"PRIMARY_TEXT_COLOR", "#FF112233"}});
+    showPendingFor(QStringLiteral("LoginWelcomeScreen"));
     mount("/auth/welcome_screen");
     EXPECT_EQ(label("pendingScreenNote")->font().pointSizeF(), 16);
     EXPECT_EQ(QApplication::palette().color(QPalette::WindowText).rgba(), 0xFF112233u);

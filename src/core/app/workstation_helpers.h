@@ -1,0 +1,30 @@
+#pragma once
+
+// Small workstation values that several areas read: the direct-payment switch, the request id
+// of card-terminal calls and the organization's logo for printed documents.
+
+#include <optional>
+#include <string>
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QUrl>
+
+namespace his::Helper {
+
+// DIRECT_PAY of the environment file: true when absent, else only for the exact text "true".
+// Throws EnvNotInitializedError before the file is loaded.
+bool isPayDirect();
+
+// The stored tenant (the text "null" without one) + "/" + the milliseconds since the epoch.
+std::string terminalPosRequestId();
+
+// The logged-in organization's logo address: its image path when that contains "http", else
+// BASE_URL + "/file/file/" + the path; nothing without an organization or an image path.
+std::optional<QUrl> companyLogoUrl();
+
+// The logo's bytes, fetched directly (no session headers); nothing when there is no logo or it
+// cannot be fetched.
+QCoro::Task<std::optional<QByteArray>> getCompanyLogo();
+
+} // namespace his::Helper
