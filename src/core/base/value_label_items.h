@@ -1,12 +1,17 @@
 #pragma once
 
 // The value-label items every choice field reads: the option of a dropdown, radio group or
-// popup menu, and the suggestion of an autocomplete field. Plain values without JSON form.
+// popup menu, the suggestion of an autocomplete field and the point of a chart. Plain values;
+// only the chart point has a JSON form.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include <QString>
+
+#include "core/base/date_time.h"
+#include "core/base/json.h"
 
 namespace his {
 
@@ -29,6 +34,26 @@ struct DropdownItem {
 struct AutocompleteItem {
     QString label;
     QString value;
+};
+
+// One point of a chart series. The chart decides which of x, stringValue and dateValue places it.
+struct ChartData {
+    double y = 0;
+    double x = 0;
+    std::optional<QString> stringValue;  // the category or the slice name
+    std::optional<DateTime> dateValue;
+    std::optional<std::uint32_t> color;  // ARGB of a pie or doughnut slice; not written
+    std::optional<QString> seriesLabel;  // a longer caption of the point
+
+    ChartData() = default;
+    explicit ChartData(double y, double x = 0, std::optional<QString> stringValue = {},
+                       std::optional<DateTime> dateValue = {}, std::optional<std::uint32_t> color = {},
+                       std::optional<QString> seriesLabel = {})
+        : y(y), x(x), stringValue(std::move(stringValue)), dateValue(std::move(dateValue)), color(color),
+          seriesLabel(std::move(seriesLabel)) {}
+
+    // {"x", "y", "stringValue", "dateValue", "seriesLabel"}; absent values as null.
+    Json toJson() const;
 };
 
 // The first option whose value equals `value`; none for no value or no match.

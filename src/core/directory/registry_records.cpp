@@ -1,15 +1,56 @@
 #include "core/directory/registry_records.h"
 
+#include <QUrl>
+
 #include "core/base/schema.h"
+#include "core/store/env.h"
 
 namespace his {
 
 void LocationPractitioner::describe(Schema<LocationPractitioner>& s) {
-    s.remove("creatorUser").remove("modifierUser");
-    s.field("practitionerId", &LocationPractitioner::practitionerId)
-        .field("locationId", &LocationPractitioner::locationId)
-        .field("location", &LocationPractitioner::location);
+    using L = LocationPractitioner;
+    // The joined users are read with the base keys but not written.
+    s.readOnly("creatorUser", &L::creatorUser).readOnly("modifierUser", &L::modifierUser);
+    s.field("practitionerId", &L::practitionerId).field("locationId", &L::locationId).field("location", &L::location);
 }
 HIS_RECORD_DEFAULTS(LocationPractitioner)
+
+void LocationService::describe(Schema<LocationService>& s) {
+    using L = LocationService;
+    s.remove("creatorUser").remove("modifierUser");
+    s.required("id", &L::id)
+        .date("dateCreated", &L::dateCreated, DateRead::KeepZoneLenient)
+        .date("dateChanged", &L::dateChanged, DateRead::KeepZoneLenient)
+        .date("dateVoided", &L::dateVoided, DateRead::KeepZoneLenient)
+        .required("voided", &L::voided);
+    s.field("locationId", &L::locationId)
+        .field("serviceId", &L::serviceId)
+        .field("service", &L::service)
+        .field("location", &L::location)
+        .field("specialityId", &L::specialityId);
+}
+HIS_RECORD_DEFAULTS(LocationService)
+
+void FileExamItem::describe(Schema<FileExamItem>& s) {
+    using F = FileExamItem;
+    s.date("createdAt", &F::createdAt, DateRead::LocalLenient)
+        .field("mediaType", &F::mediaType)
+        .field("name", &F::name)
+        .readOnly("description", &F::description)
+        .field("creatorUserId", &F::creatorUserId)
+        .readOnly("creatorUser", &F::creatorUser)
+        .field("base64", &F::base64);
+}
+HIS_RECORD_DEFAULTS(FileExamItem)
+
+std::optional<std::string> FileExamItem::getFileUrl(const std::string& id) const {
+    if (mediaType == std::optional<std::string>("image")) return name.value_or("");
+    for (const unsigned char c : id)
+        if (c == '/' || c < 0x20 || c == 0x7f) return std::nullopt;
+    const auto encoded = [](const std::string& text) {
+        return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
+    };
+    return Env::value("BASE_URL") + "/file/exam/download/" + encoded(id) + "/" + encoded(name.value_or(""));
+}
 
 } // namespace his

@@ -8,6 +8,7 @@
 #include "core/base/base_table.h"
 #include "core/base/record.h"
 #include "core/directory/location.h"
+#include "core/directory/service.h"
 #include "core/base/json_record.h"
 
 namespace his {
@@ -21,11 +22,15 @@ struct LocationPractitioner : BaseTableVoid {
     std::optional<Location> location;
 };
 
-// The link of a service to a location.
-struct LocationService : JsonRecordBase {
-    HIS_JSON_STAND_IN_READER(LocationService)
-    std::optional<std::string> locationId() const { return text("locationId"); }
-    std::optional<std::string> serviceId() const { return text("serviceId"); }
+// The link of a service to a location, under the speciality it is offered there. "id" and
+// "voided" are required; its dates stay in the zone they were sent in.
+struct LocationService : BaseTableVoid {
+    HIS_RECORD(LocationService, BaseTableVoid)
+    std::optional<std::string> locationId;
+    std::optional<std::string> serviceId;
+    std::optional<std::string> specialityId;
+    std::optional<Location> location;
+    std::optional<Service> service;
 };
 
 // The registry's address form.
@@ -45,9 +50,20 @@ struct AddressModelBig : JsonRecordBase {
     void setApartment(const std::optional<std::string>& v) { setText("apartment", v); }
 };
 
-// One file attached to an examination.
-struct FileExamItem : JsonRecordBase {
-    HIS_JSON_STAND_IN_READER(FileExamItem)
+// One file attached to a visit's examinations on the file service.
+struct FileExamItem : BaseBody {
+    HIS_RECORD_ROOT(FileExamItem)
+    std::optional<DateTime> createdAt;
+    std::optional<std::string> mediaType;  // "image": `name` is already the picture's address
+    std::optional<std::string> name;
+    std::optional<std::string> description;  // read, not written
+    std::optional<std::string> creatorUserId;
+    std::optional<Json> creatorUser;  // read, not written
+    std::optional<std::string> base64;
+
+    // Where the file listed under `id` is shown or downloaded from; none for an id that is no
+    // single path segment ("/" or a control character in it).
+    std::optional<std::string> getFileUrl(const std::string& id) const;
 };
 
 // A device of the hospital (analysers, imaging, rooms' equipment), kept whole.

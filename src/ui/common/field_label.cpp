@@ -10,15 +10,6 @@
 
 namespace his {
 
-InputFormatter digitsOnlyFormatter() {
-    return [](const QString&, const QString& after) {
-        QString out;
-        for (QChar c : after)
-            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
-        return out;
-    };
-}
-
 FieldLabel::FieldLabel(const QString& label, bool required, std::optional<theme::TextStyle> style,
                        const QString& labelHint, QWidget* parent)
     : QWidget(parent), label_(label), required_(required) {

@@ -34,6 +34,22 @@ using InputFormatter = std::function<QString(const QString& before, const QStrin
 using InputFormatters = std::vector<InputFormatter>;
 // Only the decimal digits of the new text.
 InputFormatter digitsOnlyFormatter();
+// Only the characters of the new text that `allowed` contains.
+InputFormatter allowedCharactersFormatter(QString allowed);
+// The longest beginning of the new text that an anchored pattern of fixed classes matches, given
+// as the class of each position: a paste keeps its valid beginning.
+InputFormatter leadingMatchFormatter(std::vector<QString> classPerPosition);
+// At most `limit` characters; put after the filters so the limit counts what they kept.
+InputFormatter lengthLimitFormatter(int limit);
+
+// The letters of the Mongolian Cyrillic alphabet, both cases (with Ё, Ө and Ү).
+const QString& mongolianCyrillicLetters();
+// Names: Latin and Mongolian Cyrillic letters, the hyphen and the blank.
+InputFormatter nameFormatter();
+// A register number's beginning: at most two Cyrillic letters, then at most eight digits.
+InputFormatter registerNumberFormatter();
+// A phone number: at most `digits` digits.
+InputFormatter phoneFormatter(int digits = 8);
 
 // A caller check of a field's text: a message, or nothing when valid.
 using FieldValidator = std::function<std::optional<QString>(const std::optional<QString>& text)>;

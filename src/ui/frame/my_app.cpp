@@ -10,6 +10,7 @@
 #include "core/store/hive_qor_impl.h"
 #include "ui/common/toast.h"
 #include "ui/common/emd_popups_on_window.h"
+#include "ui/common/screen_ports.h"
 #include "core/store/translator.h"
 #include "core/store/shared_pref.h"
 #include "ui/theme/theme.h"
@@ -30,6 +31,13 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Qorvane HIS"));
     resize(1280, 800);
     new EmdPopupsOnWindow(this);
+    popups_ = std::make_unique<PopupScreenPort>(this);
+    Ports::install(popups_.get());
+    Ports::install(&DialogRegistry::instance());
+}
+
+MyApp::~MyApp() {
+    if (&Ports::popup() == popups_.get()) Ports::install(static_cast<IPopupPort*>(nullptr));
 }
 
 void MyApp::mount(AppProviders& providers) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QMainWindow>
 #include <QPointer>
 
 namespace his {
 
 class AppProviders;
+class PopupScreenPort;
 class RouterView;
 
 // The root window. Empty until the application-wide holders are mounted; then it shows the
@@ -14,6 +17,7 @@ class MyApp : public QMainWindow {
     Q_OBJECT
 public:
     explicit MyApp(QWidget* parent = nullptr);
+    ~MyApp() override;
 
     void mount(AppProviders& providers);
     bool mounted() const { return routerView_ != nullptr; }
@@ -24,6 +28,7 @@ private:
 
     QPointer<AppProviders> providers_;
     RouterView* routerView_ = nullptr;
+    std::unique_ptr<PopupScreenPort> popups_;
 };
 
 // Installs the route tree and the local store's error toast (once per process). The screens

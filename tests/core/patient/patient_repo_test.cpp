@@ -28,6 +28,9 @@ using his::test::StubReply;
 
 namespace {
 
+// A location-service link must carry its id and its voided flag.
+constexpr const char* kLocationServicePage = R"({"data":[{"id":"r1","voided":false}],"totalCount":1,"totalPage":1})";
+
 
 struct RepoSent {
     bool success = false;
@@ -138,7 +141,7 @@ TEST_F(RepositoryTest, PractitionerAndServiceRepositoryEndpoints) {
         {"deletePractitionerPackageService", "DELETE", "/main/practitioner-package-service/k1", Json::parse(R"({"reason":"old"})"), "{}", false,
          [&] { return repoSent(practitioners.deletePractitionerPackageService("k1", DeleteBody("old"))); }},
         {"searchPractitionerRole", "POST", "/main/practitioner-role/search", f, test::kOnePageReply, true, [&] { return repoSent(practitioners.searchPractitionerRole(filter)); }},
-        {"searchLocationService", "POST", "/main/location-service/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchLocationService(filter)); }},
+        {"searchLocationService", "POST", "/main/location-service/search", f, kLocationServicePage, true, [&] { return repoSent(services.searchLocationService(filter)); }},
         {"searchService", "POST", "/main/service/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchService(filter)); }},
         {"getService", "GET", "/main/service/s1", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(services.getService("s1")); }},
         {"searchServicePackage", "POST", "/main/service-package/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchServicePackage(filter)); }},

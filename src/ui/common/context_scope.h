@@ -1,0 +1,54 @@
+#pragma once
+
+// Values handed down a widget tree: a ContextScope installed on a container holds one value of
+// its type; findContext from any widget below finds the nearest one up the parent chain.
+
+#include <utility>
+
+#include <QObject>
+#include <QWidget>
+
+namespace his {
+
+class ContextScopeBase : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // The value changed (setting an equal value says nothing).
+    void changed();
+};
+
+template <class T> class ContextScope final : public ContextScopeBase {
+public:
+    // Owned by `host`, which carries the value for everything below it.
+    ContextScope(QWidget* host, T value) : ContextScopeBase(host), value_(std::move(value)) {}
+    const T& value() const { return value_; }
+    void set(T value) {
+        if constexpr (requires(const T& a) { bool(a == a); }) {
+            if (value == value_) return;
+        }
+        value_ = std::move(value);
+        emit changed();
+    }
+
+private:
+    T value_;
+};
+
+// The nearest scope of type T on `from` or one of its parents; nullptr when there is none.
+template <class T> ContextScope<T>* findContextScope(const QWidget* from) {
+    for (const QWidget* w = from; w; w = w->parentWidget())
+        for (QObject* child : w->children())
+            if (auto* scope = dynamic_cast<ContextScope<T>*>(child)) return scope;
+    return nullptr;
+}
+
+// The nearest value of type T; nullptr when none is installed above `from`.
+template <class T> const T* findContext(const QWidget* from) {
+    auto* scope = findContextScope<T>(from);
+    return scope ? &scope->value() : nullptr;
+}
+
+} // namespace his

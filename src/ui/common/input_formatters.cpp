@@ -1,0 +1,60 @@
+#include "ui/common/text_controller.h"
+
+namespace his {
+namespace {
+const QString kDigits = QStringLiteral("0123456789");
+const QString kLatin = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+} // namespace
+
+InputFormatter digitsOnlyFormatter() { return allowedCharactersFormatter(kDigits); }
+
+InputFormatter allowedCharactersFormatter(QString allowed) {
+    return [allowed = std::move(allowed)](const QString&, const QString& after) {
+        QString out;
+        out.reserve(after.size());
+        for (QChar c : after)
+            if (allowed.contains(c)) out += c;
+        return out;
+    };
+}
+
+InputFormatter leadingMatchFormatter(std::vector<QString> classPerPosition) {
+    return [classes = std::move(classPerPosition)](const QString&, const QString& after) {
+        qsizetype n = 0;
+        while (n < after.size() && std::size_t(n) < classes.size() && classes[std::size_t(n)].contains(after[n])) ++n;
+        return after.left(n);
+    };
+}
+
+InputFormatter lengthLimitFormatter(int limit) {
+    return [limit](const QString&, const QString& after) { return after.left(limit); };
+}
+
+const QString& mongolianCyrillicLetters() {
+    static const QString letters = QStringLiteral(
+        "аАбБвВгГдДеЕёЁжЖзЗиИйЙкКлЛмМнНоОөӨпПрРсСтТуУүҮфФхХцЦчЧшШщЩъЪыЫьЬэЭюЮяЯ");
+    return letters;
+}
+
+InputFormatter nameFormatter() { return allowedCharactersFormatter(kLatin + mongolianCyrillicLetters() + "- "); }
+
+InputFormatter registerNumberFormatter() {
+    // Two optional letters, then up to eight digits: a digit may stand where a letter could.
+    return [](const QString&, const QString& after) {
+        qsizetype n = 0, letters = 0, digits = 0;
+        while (n < after.size()) {
+            const QChar c = after[n];
+            if (digits == 0 && letters < 2 && mongolianCyrillicLetters().contains(c)) ++letters;
+            else if (kDigits.contains(c) && digits < 8) ++digits;
+            else break;
+            ++n;
+        }
+        return after.left(n);
+    };
+}
+
+InputFormatter phoneFormatter(int digits) {
+    return leadingMatchFormatter(std::vector<QString>(std::size_t(std::max(digits, 0)), kDigits));
+}
+
+} // namespace his

@@ -1,0 +1,58 @@
+// Values handed down the widget tree and children rebuilt by revision.
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/common/context_scope.h"
+#include "ui/common/rebuild_host.h"
+#include "support/widget_fixture.h"
+
+namespace his {
+namespace {
+
+struct VisitContext {
+    QString visitId;
+    bool operator==(const VisitContext&) const = default;
+};
+
+class ContextScopeTest : public test::WidgetFixture {};
+
+TEST_F(ContextScopeTest, TheNearestScopeAnswers) {
+    QWidget outer;
+    auto* inner = new QWidget(&outer);
+    auto* leaf = new QLabel(inner);
+    auto* outerScope = new ContextScope<VisitContext>(&outer, {QStringLiteral("v-outer")});
+    EXPECT_EQ(findContext<VisitContext>(leaf)->visitId, "v-outer");
+    new ContextScope<VisitContext>(inner, {QStringLiteral("v-inner")});
+    EXPECT_EQ(findContext<VisitContext>(leaf)->visitId, "v-inner");
+    EXPECT_EQ(findContext<VisitContext>(&outer)->visitId, "v-outer");
+    EXPECT_EQ(findContext<int>(leaf), nullptr);
+    QWidget stranger;
+    EXPECT_EQ(findContext<VisitContext>(&stranger), nullptr);
+
+    int changes = 0;
+    QObject::connect(outerScope, &ContextScopeBase::changed, [&] { ++changes; });
+    outerScope->set({QStringLiteral("v-outer")});
+    outerScope->set({QStringLiteral("v-2")});
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ContextScopeTest, RebuildHostRebuildsOnlyWhenItsRevisionRises) {
+    int built = 0;
+    RebuildHost host([&] { return new QLabel(QString::number(++built)); }, 3, window());
+    QPointer<QWidget> first = host.child();
+    EXPECT_EQ(built, 1);
+    host.setRevision(3);
+    host.setRevision(2);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(host.child(), first);
+    host.setRevision(4);
+    EXPECT_EQ(built, 2);
+    EXPECT_NE(host.child(), first);
+    EXPECT_EQ(qobject_cast<QLabel*>(host.child())->text(), "2");
+    test::settle();
+    EXPECT_TRUE(first.isNull());  // the old child is gone once events ran
+    EXPECT_EQ(host.revision(), 4);
+}
+
+} // namespace
+} // namespace his
