@@ -28,10 +28,18 @@ DrawerSurface::WidthRule DrawerSurface::fixed(int width) {
     return [width](int) { return width; };
 }
 
+DrawerSurface::WidthRule DrawerSurface::wideOnLargeWindows() {
+    return [](int windowWidth) { return int(windowWidth * (windowWidth > 800 ? 0.6 : 0.9)); };
+}
+
 void DrawerSurface::hostResized(const QSize& size) {
     const int width = qMax(1, width_ ? width_(size.width()) : size.width() / 2);
     drawer_->setFixedWidth(width);
     panel()->setFixedSize(width, size.height());
+}
+
+QCoro::Task<void> openSideDrawer(QWidget* parent, QWidget* content) {
+    co_await showModal(new DrawerSurface(parent, content, DrawerSurface::wideOnLargeWindows(), true));
 }
 
 } // namespace his

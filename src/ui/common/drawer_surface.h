@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <QCoroTask>
+
 #include "ui/common/modal_surface.h"
 
 namespace his {
@@ -22,6 +24,8 @@ public:
 
     static WidthRule fraction(double factor);
     static WidthRule fixed(int width);
+    // 60 % of the window, 90 % of a window of 800 pixels or less.
+    static WidthRule wideOnLargeWindows();
 
 protected:
     void hostResized(const QSize& size) override;
@@ -30,5 +34,8 @@ private:
     AppDrawer* drawer_;
     WidthRule width_;
 };
+
+// Opens a dismissible drawer of the wide rule and waits until it closes.
+QCoro::Task<void> openSideDrawer(QWidget* parent, QWidget* content);
 
 } // namespace his

@@ -11,7 +11,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/popup_factory.h"
-#include "ui/common/side_drawer.h"
+#include "ui/common/drawer_surface.h"
 #include "ui/theme/theme.h"
 
 namespace his {

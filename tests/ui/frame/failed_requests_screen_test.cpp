@@ -71,7 +71,7 @@ TEST_F(FailedRequestsScreenTest, ARegistrationQueuedOfflineIsListedOpenedResentA
 
     // Open: the registration drawer starts from the body without the names, contacts and addresses.
     click(row->findChild<QWidget*>("failedRowOpen"));
-    QWidget* drawer = shownTopLevel("sideDrawer");
+    QWidget* drawer = shownTopLevel("drawerSurface");
     ASSERT_TRUE(drawer);
     EXPECT_TRUE(drawer->findChild<QLabel*>("registrationDraft_registerNumber"));
     EXPECT_FALSE(drawer->findChild<QLabel*>("registrationDraft_name"));

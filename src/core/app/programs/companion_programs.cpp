@@ -31,9 +31,7 @@ QStringList onlyArgument(const std::string& address) {
 
 // The base64 text of the first item; empty when it holds none.
 std::string firstContent(const std::vector<FileExamItem>& items) {
-    const auto it = items.front().raw.find("base64");
-    if (it == items.front().raw.end() || !it->is_string()) return {};
-    return it->get<std::string>();
+    return items.front().base64.value_or("");
 }
 
 void fingerPrintFailed(const std::string& reason) {
