@@ -3,9 +3,11 @@
 // The value-label items every choice field reads: the option of a dropdown, radio group or
 // popup menu, and the suggestion of an autocomplete field. Plain values without JSON form.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include <QCoroTask>
 #include <QString>
 
 namespace his {
@@ -30,6 +32,9 @@ struct AutocompleteItem {
     QString label;
     QString value;
 };
+
+// The suggestions of an autocomplete field for the typed text.
+using AutocompleteSearch = std::function<QCoro::Task<std::vector<AutocompleteItem>>(QString text)>;
 
 // The first option whose value equals `value`; none for no value or no match.
 const DropdownItem* findDropdownItem(const std::vector<DropdownItem>& items, const std::optional<QString>& value);
