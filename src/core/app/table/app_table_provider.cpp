@@ -271,7 +271,7 @@ QCoro::Task<bool> AppTableProvider::applySearch(SearchChange change, LoadSlot::T
             found.fail(e.what());
         }
     } else {
-        found.fail("no search for " + change.object);
+        found.fail(std::string());  // no search for this record kind: the plain "Error"
     }
     if (!ticket) co_return false;
     if (!found.isSuccess) {

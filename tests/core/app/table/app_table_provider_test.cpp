@@ -1,7 +1,6 @@
 // The table holder over the loopback stub: pages through the filter, sorting, header searches as
 // filter terms (referenced records resolved into ids first), grouping, checks, the selection, the
 // inline new row and the stored settings.
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "core/app/table/app_table_provider.h"
 #include "core/orders/table_reference_sources.h"
 #include "core/store/shared_pref.h"
-#include "support/delayed_replies.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 
@@ -162,15 +160,20 @@ TEST_F(AppTableProviderTest, SortingSendsTheFieldAfterTheSlashFromTheFirstPage) 
 }
 
 TEST_F(AppTableProviderTest, TheLatestFetchWinsAndLoadingLastsUntilItsReply) {
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    stub->on("POST", kTableSearch, test::slowFirstReply(kTwoRows, kOtherRows, calls));
+    // The first page answers late, after the second page's reply.
+    stub->on("POST", kTableSearch, [](const test::RecordedRequest& r) {
+        const bool first = Json::parse(r.body)["range"]["page"] == 0;
+        StubReply reply = StubReply::json(first ? kTwoRows : kOtherRows);
+        if (first) reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
     fetchFromServer();
     open();
     holder->onChangePage(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !holder->isLoading(); }, 5000));
     EXPECT_EQ(idsOf(holder->rows()), (std::vector<std::string>{"n3"}));
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(*calls, 2);
+    EXPECT_EQ(stub->requestsTo("POST", kTableSearch).size(), 2u);
     EXPECT_EQ(idsOf(holder->rows()), (std::vector<std::string>{"n3"}));
     EXPECT_EQ(holder->totalCount(), 1);
     EXPECT_FALSE(holder->isLoading());
