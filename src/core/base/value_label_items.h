@@ -5,9 +5,11 @@
 // only the chart point has a JSON form.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include <QCoroTask>
 #include <QString>
 
 #include "core/base/date_time.h"
@@ -35,6 +37,9 @@ struct AutocompleteItem {
     QString label;
     QString value;
 };
+
+// The suggestions of an autocomplete field for the typed text.
+using AutocompleteSearch = std::function<QCoro::Task<std::vector<AutocompleteItem>>(QString text)>;
 
 // One point of a chart series. The chart decides which of x, stringValue and dateValue places it.
 struct ChartData {

@@ -35,8 +35,6 @@ class FieldEditor;
 class FloatingPanel;
 class TextController;
 
-using AutocompleteSearch = std::function<QCoro::Task<std::vector<AutocompleteItem>>(QString text)>;
-
 class AppAutoCompleteAsync : public QWidget, public IFormInput {
     Q_OBJECT
 public:

@@ -1,0 +1,65 @@
+#include "core/app/table/table_row.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+const Json& emptyObject() {
+    static const Json empty = Json::object();
+    return empty;
+}
+
+const Json& emptyText() {
+    static const Json empty = "";
+    return empty;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TableRow::TableRow(std::shared_ptr<const BaseBody> record) {
+    if (!record) return;
+    Json values = record->toJson();
+    entry_ = std::make_shared<const Entry>(Entry{std::move(record), std::move(values)});
+}
+
+TableRow::TableRow(Json values) : entry_(std::make_shared<const Entry>(Entry{nullptr, std::move(values)})) {}
+
+const Json& TableRow::values() const { return entry_ ? entry_->values : HIS_LOCAL::emptyObject(); }
+
+std::string TableRow::idText() const {
+    const Json& map = values();
+    if (!map.is_object()) return {};
+    const auto id = map.find("id");
+    return id == map.end() ? std::string() : cellText(*id);
+}
+
+std::vector<std::string> splitAtFirstSlash(std::string_view text) {
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) return {std::string(text)};
+    return {std::string(text.substr(0, slash)), std::string(text.substr(slash + 1))};
+}
+
+const Json* getTableCellValue(const Json& map, std::string_view path) {
+    const Json* current = &map;
+    while (true) {
+        if (!current->is_object()) return nullptr;
+        const auto slash = path.find('/');
+        const auto head = path.substr(0, slash);
+        const auto entry = current->find(head);
+        const bool missing = entry == current->end() || entry->is_null();
+        if (slash == std::string_view::npos) return missing ? nullptr : &*entry;
+        if (missing) return &HIS_LOCAL::emptyText();
+        if (!entry->is_object()) return &*entry;
+        current = &*entry;
+        path = path.substr(slash + 1);
+    }
+}
+
+std::string cellText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return {};
+    return value.dump();
+}
+
+} // namespace his
