@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include "core/base/log.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/file_input_card.h"
 #include "ui/common/pop_ups.h"
@@ -128,6 +129,8 @@ TEST_F(FileInputCardTest, APickStopsAtARefusedFileAndStillReportsTheFilesBeforeI
 }
 
 TEST_F(FileInputCardTest, UnreadableFilesCancelAndPickerErrorsLeaveTheListAsItWas) {
+    std::vector<std::string> lines;
+    diag::setSink([&](diag::Stream, std::string_view line) { lines.emplace_back(line); });
     auto* c = card();
     choose(c, {file("kept.txt", 3)});
     choose(c, {PickedFile{folder_.filePath("gone.txt"), "gone.txt", 3}});
@@ -138,8 +141,12 @@ TEST_F(FileInputCardTest, UnreadableFilesCancelAndPickerErrorsLeaveTheListAsItWa
     c->chooseFile();
     test::settle();
     EXPECT_EQ(infoText(), QString());
+    diag::setSink({});
     EXPECT_EQ(names(c->files()), QStringList{"kept.txt"});
     EXPECT_EQ(told.size(), 1);
+    // The picker's error goes to the console.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "picker failed");
 }
 
 TEST_F(FileInputCardTest, RemovingTheSecondOfThreeKeepsTheOthersInOrder) {
