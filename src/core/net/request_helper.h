@@ -47,9 +47,11 @@ template <class T = BaseTableId> struct RequestHelperSearch {
     std::optional<std::chrono::milliseconds> timeLimit;
 };
 
+// A file from the workstation's disk: full path, last path segment and size in bytes.
 struct PickedFile {
     QString path;
     QString name;
+    qint64 size = 0;
 };
 
 // A file upload.

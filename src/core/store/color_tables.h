@@ -88,4 +88,8 @@ std::optional<Argb> prescriptionGroupColor(int group);
 // The colours the colour picker offers; the first is shown while none is chosen.
 const std::vector<Argb>& colorPickerAvailable();
 
+// The swatch grid of the colour picker dialog: the Material families (red to blue grey) with
+// their shades from 50 to 900, light to dark, and a last row of black and white.
+const std::vector<std::vector<Argb>>& materialSwatches();
+
 } // namespace his

@@ -197,6 +197,91 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawLine(tip, tip + QPointF(dir * s * .26, s * .26));
         break;
     }
+    case plus:
+        p.setPen(pen);
+        p.drawLine(QPointF(r.center().x(), r.top() + s * .2), QPointF(r.center().x(), r.bottom() - s * .2));
+        p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.right() - s * .2, r.center().y()));
+        break;
+    case clearDrawing: {  // a bin with a lid
+        p.setPen(pen);
+        const QRectF bin(r.left() + s * .28, r.top() + s * .34, s * .44, s * .5);
+        p.drawRoundedRect(bin, s * .05, s * .05);
+        p.drawLine(QPointF(r.left() + s * .2, r.top() + s * .26), QPointF(r.right() - s * .2, r.top() + s * .26));
+        p.drawLine(QPointF(r.left() + s * .42, r.top() + s * .16), QPointF(r.right() - s * .42, r.top() + s * .16));
+        break;
+    }
+    case undo:
+    case redo: {  // half a ring ending in an arrow head, mirrored for redo
+        p.setPen(pen);
+        p.save();
+        if (code == redo) {
+            p.translate(r.center().x() * 2, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath arc;
+        arc.moveTo(r.left() + s * .24, r.top() + s * .42);
+        arc.cubicTo(r.left() + s * .5, r.top() + s * .18, r.right() - s * .1, r.top() + s * .4,
+                    r.right() - s * .3, r.bottom() - s * .22);
+        p.drawPath(arc);
+        const QPointF tip(r.left() + s * .24, r.top() + s * .42);
+        p.drawLine(tip, tip + QPointF(0, -s * .2));
+        p.drawLine(tip, tip + QPointF(s * .2, 0));
+        p.restore();
+        break;
+    }
+    case palette: {  // a round palette with three paint spots
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .12, s * .12, -s * .12, -s * .12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const QPointF& c : {QPointF(.36, .36), QPointF(.6, .3), QPointF(.34, .6)})
+            p.drawEllipse(QPointF(r.left() + s * c.x(), r.top() + s * c.y()), s * .06, s * .06);
+        break;
+    }
+    case freeLine: {  // a wave
+        p.setPen(pen);
+        QPainterPath wave;
+        wave.moveTo(r.left() + s * .15, r.top() + s * .6);
+        wave.cubicTo(r.left() + s * .35, r.top() + s * .1, r.left() + s * .5, r.top() + s * .9,
+                     r.right() - s * .15, r.top() + s * .4);
+        p.drawPath(wave);
+        break;
+    }
+    case triangle: {
+        p.setPen(pen);
+        const QPointF tri[3] = {{r.center().x(), r.top() + s * .2}, {r.left() + s * .18, r.bottom() - s * .22},
+                                {r.right() - s * .18, r.bottom() - s * .22}};
+        p.drawPolygon(tri, 3);
+        break;
+    }
+    case smoothLine: {  // a pen, tip at the bottom left
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .22, r.bottom() - s * .22), QPointF(r.right() - s * .24, r.top() + s * .24));
+        p.drawLine(QPointF(r.left() + s * .22, r.bottom() - s * .22), QPointF(r.left() + s * .3, r.bottom() - s * .36));
+        break;
+    }
+    case straightLine:
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .2, r.bottom() - s * .2), QPointF(r.right() - s * .2, r.top() + s * .2));
+        break;
+    case rectangle:
+        p.setPen(pen);
+        p.drawRect(r.adjusted(s * .2, s * .2, -s * .2, -s * .2));
+        break;
+    case circle:
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .18, s * .18, -s * .18, -s * .18));
+        break;
+    case eraser: {  // a tilted block
+        p.setPen(pen);
+        p.save();
+        p.translate(r.center());
+        p.rotate(-45);
+        p.drawRoundedRect(QRectF(-s * .34, -s * .15, s * .68, s * .3), s * .04, s * .04);
+        p.drawLine(QPointF(-s * .06, -s * .15), QPointF(-s * .06, s * .15));
+        p.restore();
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

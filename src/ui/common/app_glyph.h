@@ -37,6 +37,18 @@ constexpr uint dateTime = 0xE9C8;      // a calendar sheet with a clock
 constexpr uint clock = 0xE8B5;         // a clock face (0xE842 is the drop-down chevron)
 constexpr uint chevronLeft = 0xE5CB;   // a small arrow to the start
 constexpr uint chevronRight = 0xE5CC;  // a small arrow to the end
+constexpr uint plus = 0xE145;          // a plus sign
+constexpr uint clearDrawing = 0xEA31;  // a waste bin: empties a drawing pad
+constexpr uint undo = 0xE166;          // a curved arrow back
+constexpr uint redo = 0xE15A;          // a curved arrow forward
+constexpr uint palette = 0xE40A;       // a painter's palette
+constexpr uint freeLine = 0xE155;      // a scribble
+constexpr uint triangle = 0xE86B;      // a rounded triangle
+constexpr uint smoothLine = 0xE3C9;    // a pen nib
+constexpr uint straightLine = 0xF108;  // a slanted line
+constexpr uint rectangle = 0xE3C6;     // a square outline
+constexpr uint circle = 0xEF4A;        // a ring
+constexpr uint eraser = 0xE6D0;        // a tilted eraser block
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

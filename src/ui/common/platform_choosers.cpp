@@ -1,9 +1,17 @@
 #include "ui/common/platform_choosers.h"
 
+#include <coroutine>
+#include <memory>
+
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimeEdit>
+
+#include <QTimer>
 
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -103,5 +111,66 @@ QCoro::Task<std::optional<QTime>> chooseTime(QWidget* parent, QTime initial) {
     const QTime time = answer->toTime();
     co_return QTime(time.hour(), time.minute());
 }
+
+PickedFile pickedFileAt(const QString& path) {
+    const QFileInfo info(path);
+    return PickedFile{info.absoluteFilePath(), info.fileName(), info.exists() ? info.size() : 0};
+}
+
+namespace file_picker_detail {
+// Resumes with the dialog's chosen paths once it finishes; with none when it finished otherwise or
+// was destroyed first (its window went away).
+class DialogAwaiter {
+public:
+    explicit DialogAwaiter(QFileDialog* dialog) : dialog_(dialog) {}
+    bool await_ready() const noexcept { return !dialog_; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        QFileDialog* dialog = dialog_;
+        auto once = std::make_shared<std::coroutine_handle<>>(waiting);
+        QObject::connect(dialog, &QDialog::finished, dialog, [this, once, dialog](int result) {
+            if (result == QDialog::Accepted) paths_ = dialog->selectedFiles();
+            if (auto h = std::exchange(*once, {})) QTimer::singleShot(0, [h] { h.resume(); });
+        });
+        QObject::connect(dialog, &QObject::destroyed, [once] {
+            if (auto h = std::exchange(*once, {})) h.resume();
+        });
+    }
+    QStringList await_resume() { return std::move(paths_); }
+
+private:
+    QPointer<QFileDialog> dialog_;
+    QStringList paths_;
+};
+} // namespace file_picker_detail
+
+QCoro::Task<FilePick> DialogFilePicker::pickFiles(QWidget* parent, bool allowMultiple) {
+    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("platformFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(allowMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const QStringList paths = co_await file_picker_detail::DialogAwaiter(dialog);
+    FilePick pick;
+    for (const QString& path : paths) pick.files.append(pickedFileAt(path));
+    co_return pick;
+}
+
+namespace {
+namespace HIS_LOCAL {
+std::unique_ptr<FilePicker>& pickerSlot() {
+    static std::unique_ptr<FilePicker> picker;
+    return picker;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+FilePicker& filePicker() {
+    auto& slot = HIS_LOCAL::pickerSlot();
+    if (!slot) slot = std::make_unique<DialogFilePicker>();
+    return *slot;
+}
+
+void setFilePicker(std::unique_ptr<FilePicker> picker) { HIS_LOCAL::pickerSlot() = std::move(picker); }
 
 } // namespace his

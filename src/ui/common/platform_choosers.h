@@ -2,15 +2,19 @@
 
 // The plain modal choosers the date-time and time fields ask: a month calendar between a first
 // and a last date (weeks from Monday) and a 24-hour time input. Each answers its choice, or
-// nothing after Cancel, Escape or a press outside.
+// nothing after Cancel, Escape or a press outside. And the file picker of the workstation's disk.
 
+#include <memory>
 #include <optional>
 
 #include <QDate>
+#include <QList>
+#include <QString>
 #include <QTime>
 
 #include <QCoroTask>
 
+#include "core/net/request_helper.h"
 #include "ui/common/modal_surface.h"
 
 class QCalendarWidget;
@@ -44,5 +48,32 @@ private:
 QCoro::Task<std::optional<QDate>> chooseDate(QWidget* parent, QDate first, QDate last, QDate initial);
 // The answer has seconds 0.
 QCoro::Task<std::optional<QTime>> chooseTime(QWidget* parent, QTime initial);
+
+// The file at `path` as it is on disk now (size 0 when it is not there).
+PickedFile pickedFileAt(const QString& path);
+
+// What a pick gave: the files (none after Cancel), or the picker's error.
+struct FilePick {
+    QList<PickedFile> files;
+    QString error;
+};
+
+// Picks files of any type from the disk; several at once when `allowMultiple`.
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    virtual QCoro::Task<FilePick> pickFiles(QWidget* parent, bool allowMultiple) = 0;
+};
+
+// The toolkit's file dialog, opened window-modal and awaited.
+class DialogFilePicker : public FilePicker {
+public:
+    QCoro::Task<FilePick> pickFiles(QWidget* parent, bool allowMultiple) override;
+};
+
+// The process-wide picker: the file dialog until another one is installed.
+FilePicker& filePicker();
+// Replaces the picker; null restores the file dialog.
+void setFilePicker(std::unique_ptr<FilePicker> picker);
 
 } // namespace his

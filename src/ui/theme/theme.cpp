@@ -125,6 +125,7 @@ void themeSharedRoles(Tokens& t) {
     t.ruleUnmet = themeArgb(argb::tabLine);
     t.badge = themeArgb(argb::materialRed);
     t.ink = themeArgb(argb::black);
+    t.swatchMark = themeArgb(argb::white);
     t.online = themeArgb(argb::materialGreen);
     t.offline = themeArgb(argb::materialRed);
     t.onBadge = themeArgb(argb::white);

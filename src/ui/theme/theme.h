@@ -112,7 +112,8 @@ struct Tokens {
     QColor danger;          // destructive actions, highlighted words, field errors
     QColor ruleMet, ruleUnmet;  // the marks of a password rule that is met or not yet
     QColor warning, success;
-    QColor ink;             // text on a colour given as data (a tab's fill)
+    QColor ink;             // text on a colour given as data (a tab's fill); drawing pens
+    QColor swatchMark;      // the check mark over a chosen colour swatch
     QColor online, offline; // the connectivity banner
     QColor badge;           // count badges
     QColor onBadge;

@@ -1,0 +1,216 @@
+#include "ui/common/file_input_card.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/base/log.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/popup_factory.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kCardHeight = 35;
+bool aboveLimit(qint64 size) { return double(size) / 1024 / 1024 > MultipleFileInputCard::kSizeLimitMb; }
+
+// The text after the last "." of a name (the whole name when it has none).
+QString extensionOf(const QString& name) { return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QWidget* fileImageView(const QString& path, int maxWidth, QWidget* parent) {
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) return nullptr;
+    if (maxWidth > 0 && image.width() > maxWidth) image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("fileImageView"));
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+namespace {
+// A PDF view that owns its document. The document goes first: Qt 6.4's view would hear the
+// closing document after its own parts are gone.
+class OwningPdfView : public QPdfView {
+public:
+    OwningPdfView(std::unique_ptr<QPdfDocument> document, QWidget* parent)
+        : QPdfView(parent), document_(std::move(document)) {
+        setDocument(document_.get());
+    }
+    ~OwningPdfView() override {
+        setDocument(nullptr);
+        document_.reset();
+    }
+
+private:
+    std::unique_ptr<QPdfDocument> document_;
+};
+} // namespace
+
+QWidget* filePdfView(const QString& path, QSize size, QWidget* parent) {
+    auto document = std::make_unique<QPdfDocument>();
+    if (document->load(path) != QPdfDocument::Error::None || document->pageCount() == 0) return nullptr;
+    auto* view = new OwningPdfView(std::move(document), parent);
+    view->setObjectName(QStringLiteral("filePdfView"));
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view->setFixedHeight(qMax(0, size.height()));
+    view->setMinimumWidth(qMax(0, size.width()));
+    return view;
+}
+
+FileViewDialog::FileViewDialog(QWidget* parent, const PickedFile& file) : DivavEduvAlertDialog(parent, file.name) {
+    setObjectName(QStringLiteral("fileViewDialog"));
+    setBarrierDismissible(false);
+    const QString extension = HIS_LOCAL::extensionOf(file.name);
+    const int width = bodyWidth() - theme::current().space.xl;
+    if (extension == QLatin1String("pdf")) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const int height = (screen ? screen->availableGeometry().height() : 0) - 300;
+        preview_ = filePdfView(file.path, QSize(width, height));
+    } else if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") ||
+               extension == QLatin1String("png")) {
+        preview_ = fileImageView(file.path, width);
+    }
+    if (preview_) addChild(preview_);
+    bodyLayout()->addSpacing(theme::current().space.m);
+}
+
+MultipleFileInputCard::MultipleFileInputCard(OnChanged onChanged, bool allowMultiple, QWidget* parent)
+    : QFrame(parent), onChanged_(std::move(onChanged)), allowMultiple_(allowMultiple) {
+    setObjectName(QStringLiteral("multipleFileInputCard"));
+    const auto& t = theme::current();
+    setFixedHeight(HIS_LOCAL::kCardHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(t.space.m, 0, t.space.m, 0);
+    row->setSpacing(t.space.md);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("fileInputList"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* strip = new QWidget;
+    strip->setAutoFillBackground(false);
+    list_ = new QHBoxLayout(strip);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    list_->addStretch(1);
+    scroll->setWidget(strip);
+    row->addWidget(scroll, 1);
+    auto* add = new AppIconButton(Glyph::plus, [this] { chooseFile(); },
+                                  AppIconButton::Options{std::nullopt, 20, 20, 20, {}, &theme::Tokens::mutedText}, this);
+    add->setObjectName(QStringLiteral("fileInputAdd"));
+    row->addWidget(add);
+}
+
+QString MultipleFileInputCard::sizeLimitMessage() {
+    return QStringLiteral("File size limit is %1 MB").arg(kSizeLimitMb, 0, 'f', 1);
+}
+
+QCoro::Task<void> MultipleFileInputCard::chooseFile() {
+    QPointer<MultipleFileInputCard> self(this);
+    const FilePick pick = co_await filePicker().pickFiles(this, allowMultiple_);
+    if (!self) co_return;
+    if (!pick.error.isEmpty()) {
+        diag::print(pick.error.toStdString());
+        co_return;
+    }
+    bool added = false;
+    for (const PickedFile& file : pick.files) {
+        const bool chosen = std::any_of(files_.begin(), files_.end(),
+                                        [&](const PickedFile& f) { return f.path == file.path; });
+        if (chosen) {
+            PopupFactory::showInfo(this, QStringLiteral("File already chosen"));
+            break;
+        }
+        if (HIS_LOCAL::aboveLimit(file.size)) {
+            PopupFactory::showInfo(this, sizeLimitMessage());
+            break;
+        }
+        if (!QFileInfo(file.path).isReadable()) {
+            diag::print(("Cannot read " + file.path).toStdString());
+            continue;
+        }
+        files_.append(file);
+        added = true;
+    }
+    if (!added) co_return;
+    if (onChanged_) onChanged_(files_);
+    if (self) rebuild();
+}
+
+void MultipleFileInputCard::removeFile(int index) {
+    if (index < 0 || index >= files_.size()) return;
+    files_.removeAt(index);
+    QPointer<MultipleFileInputCard> self(this);
+    if (onChanged_) onChanged_(files_);
+    if (self) rebuild();
+}
+
+QCoro::Task<void> MultipleFileInputCard::showFileViewDialog(PickedFile file) {
+    co_await showModal(new FileViewDialog(this, file));
+}
+
+void MultipleFileInputCard::paintEvent(QPaintEvent*) {
+    // A white box with a light shadow one pixel below.
+    const auto& t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF box = QRectF(rect()).adjusted(1, 0, -1, -2);
+    p.setBrush(theme::withAlpha(t.grey, 51));
+    p.drawRoundedRect(box.translated(0, 1).adjusted(-1, -1, 1, 1), t.radius.lg, t.radius.lg);
+    p.setBrush(t.card);
+    p.drawRoundedRect(box, t.radius.lg, t.radius.lg);
+}
+
+void MultipleFileInputCard::rebuild() {
+    while (list_->count() > 1) {
+        QLayoutItem* item = list_->takeAt(0);
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const auto& t = theme::current();
+    for (int i = 0; i < files_.size(); ++i) {
+        auto* entry = new QWidget(list_->parentWidget());
+        entry->setObjectName(QStringLiteral("fileInputEntry"));
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 0, t.space.md, 0);
+        row->setSpacing(t.space.xs + 1);
+        const PickedFile file = files_[i];
+        auto* name = new AppTextButton(file.name, [this, file] { showFileViewDialog(file); }, entry);
+        name->setObjectName(QStringLiteral("fileInputName"));
+        name->setFont(theme::fontFor(t, t.bodySmall));
+        name->setTextColor(t.text);
+        row->addWidget(name);
+        auto* remove = new AppIconButton(Glyph::cross, [this, i] { removeFile(i); },
+                                         AppIconButton::Options{std::nullopt, 15, 15, 15, {}, &theme::Tokens::mutedText},
+                                         entry);
+        remove->setObjectName(QStringLiteral("fileInputRemove"));
+        row->addWidget(remove);
+        list_->insertWidget(i, entry);
+    }
+}
+
+} // namespace his

@@ -1,0 +1,45 @@
+#pragma once
+
+// The file picker of widget tests: answers the scripted picks in order (a Cancel once they run
+// out) and records whether each pick allowed several files.
+
+#include <deque>
+#include <vector>
+
+#include "ui/common/platform_choosers.h"
+
+namespace his::test {
+
+class ScriptedFilePicker : public FilePicker {
+public:
+    QCoro::Task<FilePick> pickFiles(QWidget*, bool allowMultiple) override {
+        asked.push_back(allowMultiple);
+        FilePick pick;
+        if (!picks.empty()) {
+            pick = picks.front();
+            picks.pop_front();
+        }
+        co_return pick;
+    }
+
+    std::deque<FilePick> picks;
+    std::vector<bool> asked;
+};
+
+// Installs a scripted picker for the life of the object and hands it out.
+class ScopedFilePicker {
+public:
+    ScopedFilePicker() {
+        auto picker = std::make_unique<ScriptedFilePicker>();
+        picker_ = picker.get();
+        setFilePicker(std::move(picker));
+    }
+    ~ScopedFilePicker() { setFilePicker(nullptr); }
+    ScriptedFilePicker& operator*() const { return *picker_; }
+    ScriptedFilePicker* operator->() const { return picker_; }
+
+private:
+    ScriptedFilePicker* picker_;
+};
+
+} // namespace his::test
