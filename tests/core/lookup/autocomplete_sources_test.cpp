@@ -127,7 +127,7 @@ TEST_F(AutocompleteSourcesTest, EachSourceAsksForItsFilterAndLabelsTheReply) {
          [&] { return searchLocation(t, anyPlace); }},
         {"searchLocationService", "POST", "/main/location-service/search",
          "name LI %pa% @location AND type EQ ROOM @location AND baseType EQ OPD @location AND parentId EQ l0 @location #30",
-         page(R"({"id":"r1","location":{"name":"Room 3"}})"), "Room 3", "r1", false, [&] { return searchLocationService(t, "OPD", "l0"); }},
+         page(R"({"id":"r1","voided":false,"location":{"id":"l3","name":"Room 3"}})"), "Room 3", "r1", false, [&] { return searchLocationService(t, "OPD", "l0"); }},
         {"searchBed", "POST", "/ipd/bed/search", "locationId EQ l1 AND status EQ AVAILABLE AND code LI %pa% #15",
          page(R"({"id":"r1","code":"B-2","bedType":{"name":"VIP","displayName":"VIP bed"}})"), "VIP - B-2", "r1", false,
          [&] { return searchBed(t, "l1"); }},
