@@ -19,11 +19,12 @@ void ensureGuiApplication() {
     static char* argv[] = {name, nullptr};
     if (QGuiApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    // Kept to the end of the process: destroyed among the statics it would outlive Qt's own.
+    new QGuiApplication(argc, argv);
 }
 
 constexpr int kSpecimens = 4;
-constexpr int kLines = 64;
+constexpr int kLines = 80;
 
 his::LabOrderResult benchResult() {
     his::Json r = his::Json::object();

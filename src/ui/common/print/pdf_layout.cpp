@@ -48,18 +48,21 @@ public:
     QSizeF layout(const LayoutContext& context, const Limits& limits) override {
         const TextStyle& first = runs_.empty() ? fallbackStyle() : runs_.front().second;
         layout_ = std::make_unique<QTextLayout>(whole_, first.font(), context.device);
-        QList<QTextLayout::FormatRange> formats;
-        int start = 0;
-        for (const auto& [value, style] : runs_) {
-            QTextLayout::FormatRange range;
-            range.start = start;
-            range.length = static_cast<int>(value.size());
-            range.format.setFont(style.font());
-            range.format.setForeground(style.color);
-            formats.append(range);
-            start += range.length;
+        // One run takes its font from the layout and its colour from the pen.
+        if (runs_.size() > 1) {
+            QList<QTextLayout::FormatRange> formats;
+            int start = 0;
+            for (const auto& [value, style] : runs_) {
+                QTextLayout::FormatRange range;
+                range.start = start;
+                range.length = static_cast<int>(value.size());
+                range.format.setFont(style.font());
+                range.format.setForeground(style.color);
+                formats.append(range);
+                start += range.length;
+            }
+            layout_->setFormats(formats);
         }
-        layout_->setFormats(formats);
         QTextOption option;
         option.setWrapMode(HIS_LOCAL::bounded(limits.width) ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                             : QTextOption::NoWrap);
@@ -97,6 +100,7 @@ public:
             const qreal dx = std::max<qreal>(0, area.width() - line.naturalTextWidth()) * factor;
             painter.save();
             painter.translate(area.topLeft() + QPointF(dx, 0));
+            if (runs_.size() == 1) painter.setPen(runs_.front().second.color);
             line.draw(&painter, QPointF());
             painter.restore();
         }
