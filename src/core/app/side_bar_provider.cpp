@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/app/brand_colors.h"
 #include "core/app/context_extensions.h"
 #include "core/app/tab_controller.h"
 #include "core/store/injector.h"
@@ -36,23 +37,6 @@ TabModel SideBarMenuModel::toTabModel() const {
 }
 
 namespace {
-
-// BRAND_COLOR as an ARGB value: decimal digits, or hexadecimal digits after "0x"; surrounding
-// blanks allowed. Anything else, or a value beyond 32 bits, is no colour.
-std::optional<std::uint32_t> sideBarBrandColor(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size() || value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
 
 SideBarMenuModel sideBarQueueEntry(const char* title, const char* path) {
     SideBarMenuModel entry;
@@ -88,13 +72,8 @@ QCoro::Task<void> SideBarProvider::getMenu() {
 }
 
 void SideBarProvider::getSideBarColor() {
-    std::optional<std::string> brand;
-    try {
-        brand = Env::get("BRAND_COLOR");
-    } catch (const EnvNotInitializedError&) {
-    }
-    if (brand) {
-        if (const auto colour = sideBarBrandColor(*brand)) {
+    if (const auto brand = envBrandColorText()) {
+        if (const auto colour = parseBrandColor(*brand)) {
             color_ = *colour;
             emit changed();
         }

@@ -1,0 +1,106 @@
+// Laying out and writing a ten-page laboratory-result document, against drawing the same text
+// runs straight onto a QPdfWriter at fixed places. Target: at most twice the straight drawing.
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "core/lab/specimen.h"
+#include "ui/common/print/lab_result_print.h"
+#include "ui/common/print/print_fonts.h"
+
+namespace {
+
+void ensureGuiApplication() {
+    static int argc = 1;
+    static char name[] = "his_bench";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Kept to the end of the process: destroyed among the statics it would outlive Qt's own.
+    new QGuiApplication(argc, argv);
+}
+
+constexpr int kSpecimens = 4;
+constexpr int kLines = 80;
+
+his::LabOrderResult benchResult() {
+    his::Json r = his::Json::object();
+    r["visit"] = his::Json{{"id", "v1"}, {"saleOrderName", "S00042"}, {"dateCreated", "2024-03-05T09:30:00"}};
+    r["specimens"] = his::Json::array();
+    for (int s = 0; s < kSpecimens; ++s) {
+        his::Json sp = his::Json{{"id", "s" + std::to_string(s)}, {"type", his::Json{{"nameMn", "БИОХИМИ"}}},
+                                 {"equipment", his::Json{{"name", "Cobas c311"}}}, {"sample", his::Json{{"nameMn", "Ийлдэс"}}}};
+        sp["detail"] = his::Json::array();
+        for (int l = 0; l < kLines; ++l)
+            sp["detail"].push_back(his::Json{{"nameMn", "Глюкоз " + std::to_string(l)}, {"result", "7.5"},
+                                             {"unit", "ммоль/л"}, {"reference", "3.9-6.1"}});
+        r["specimens"].push_back(sp);
+    }
+    return his::LabOrderResult::fromJson(r);
+}
+
+void BM_LabResultDocument(benchmark::State& state) {
+    ensureGuiApplication();
+    const his::LabOrderResult result = benchResult();
+    int pages = 0;
+    for (auto _ : state) {
+        const auto out = his::print::labResultPdf(result, std::nullopt, {}, std::nullopt);
+        pages = out.pages;
+        benchmark::DoNotOptimize(out.bytes.data());
+    }
+    state.counters["pages"] = pages;
+}
+
+// The same texts of every result row, drawn where a fixed grid puts them, with the same fonts.
+void BM_StraightTextRuns(benchmark::State& state) {
+    ensureGuiApplication();
+    const auto fonts = his::print::PrintFonts::load();
+    const QFont regular = fonts->regular(10).font();
+    const QFont bold = fonts->bold(10).font();
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
+        QPainter painter(&writer);
+        qreal y = 0;
+        const auto line = [&](const QStringList& cells, const QFont& font) {
+            if (y > 700) {
+                writer.newPage();
+                y = 0;
+            }
+            painter.setFont(font);
+            qreal x = 0;
+            for (const QString& cell : cells) {
+                painter.drawText(QPointF(x, y + 12), cell);
+                x += 90;
+            }
+            y += 16;
+        };
+        for (int s = 0; s < kSpecimens; ++s) {
+            line({QStringLiteral("БИОХИМИ")}, bold);
+            line({QStringLiteral("Equipment:"), QStringLiteral("Cobas c311"), QStringLiteral("Sample:"), QStringLiteral("Ийлдэс")}, regular);
+            line({QStringLiteral("Test"), QStringLiteral("Result"), QStringLiteral("Lab unit"), QStringLiteral("Reference"),
+                  QStringLiteral("Flag")},
+                 bold);
+            for (int l = 0; l < kLines; ++l)
+                line({QStringLiteral("Глюкоз %1").arg(l), QStringLiteral("7.5"), QStringLiteral("ммоль/л"),
+                      QStringLiteral("3.9-6.1"), QStringLiteral("H")},
+                     regular);
+            for (int u = 0; u < 3; ++u) line({QStringLiteral("Collected by: "), QStringLiteral("Date: ")}, regular);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StraightTextRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabResultDocument)->Unit(benchmark::kMillisecond);

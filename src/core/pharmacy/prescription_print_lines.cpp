@@ -1,0 +1,205 @@
+#include "core/pharmacy/prescription_print_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include <QString>
+
+#include "core/base/date_extensions.h"
+#include "core/directory/practitioner.h"
+#include "core/patient/patient.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
+
+namespace his::PrescriptionPrint {
+namespace {
+namespace HIS_LOCAL {
+
+const Json* valueAt(const Json& map, const char* key) {
+    if (!map.is_object()) return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string textAt(const Json& map, const char* key) {
+    const Json* v = valueAt(map, key);
+    if (!v) return {};
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number()) return printedNumber(v);
+    return {};
+}
+
+const Json& drugMap(const PrescriptionDetails& line) {
+    static const Json none = Json::object();
+    return line.drug ? line.drug->raw : none;
+}
+
+std::size_t activeComponents(const PrescriptionDetails& line) {
+    const Json* list = valueAt(drugMap(line), "drug_active_components");
+    return list && list->is_array() ? list->size() : 0;
+}
+
+std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+
+std::optional<DateTime> dateAt(const Json& map, const char* key) {
+    const Json* v = valueAt(map, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return DateTime::parseIsoToLocal(v->get<std::string>());
+}
+
+template <class R> std::optional<R> recordAt(const Json& map, const char* key) {
+    const Json* v = valueAt(map, key);
+    if (!v || !v->is_object()) return std::nullopt;
+    try {
+        return R::fromJson(*v);
+    } catch (const RecordReadError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::string printedNumber(const Json* value) {
+    if (!value) return {};
+    if (value->is_string()) return value->get<std::string>();
+    if (value->is_number_integer()) return std::to_string(value->get<std::int64_t>());
+    if (value->is_number_unsigned()) return std::to_string(value->get<std::uint64_t>());
+    if (!value->is_number_float()) return {};
+    const double number = value->get<double>();
+    if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+        return std::to_string(static_cast<std::int64_t>(number));
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.15g", number);
+    return buffer.data();
+}
+
+int formLineLimit(const std::optional<std::string>& prescriptionType) {
+    if (prescriptionType == "NARCOTICS") return 1;
+    if (prescriptionType == "PSYCHOTROPIC") return 2;
+    return 3;
+}
+
+std::vector<Prescription> getSliced(const Prescription& prescription) {
+    std::vector<Prescription> copies;
+    if (!prescription.details) return copies;
+    const auto& lines = *prescription.details;
+    const std::size_t limit = static_cast<std::size_t>(formLineLimit(prescriptionType(prescription)));
+    for (std::size_t i = 0; i < lines.size(); i += limit) {
+        Prescription copy;
+        copy.raw = prescription.raw;
+        for (const char* key : {"admissionId", "creatorUser", "modifierUser"}) copy.raw.erase(key);
+        copy.details.emplace(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                             lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), i + limit)));
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+std::optional<std::string> prescriptionType(const Prescription& prescription) {
+    const Json* v = HIS_LOCAL::valueAt(prescription.raw, "prescriptionType");
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+std::optional<std::string> visitId(const Prescription& prescription) {
+    const Json* v = HIS_LOCAL::valueAt(prescription.raw, "visitId");
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+std::optional<DateTime> dateCreated(const Prescription& prescription) {
+    return HIS_LOCAL::dateAt(prescription.raw, "dateCreated");
+}
+
+std::optional<Patient> patient(const Prescription& prescription) {
+    return HIS_LOCAL::recordAt<Patient>(prescription.raw, "patient");
+}
+
+std::optional<Practitioner> practitioner(const Prescription& prescription) {
+    return HIS_LOCAL::recordAt<Practitioner>(prescription.raw, "practitioner");
+}
+
+std::string getDrugType(const PrescriptionDetails& line) {
+    const Json* type = HIS_LOCAL::valueAt(HIS_LOCAL::drugMap(line), "drug_type_id");
+    if (!type || !type->is_array() || type->size() < 2 || !(*type)[1].is_string()) return {};
+    return HIS_LOCAL::lower((*type)[1].get<std::string>());
+}
+
+std::string getPrescriptionRp(const PrescriptionDetails& line) {
+    const Json& drug = HIS_LOCAL::drugMap(line);
+    const std::string type = getDrugType(line);
+    const std::size_t components = HIS_LOCAL::activeComponents(line);
+    const std::string quantity = printedNumber(HIS_LOCAL::valueAt(line.raw, "quantity"));
+    const std::string name = HIS_LOCAL::textAt(drug, "name");
+    const std::string latin = HIS_LOCAL::textAt(drug, "latin_name");
+    const std::string dose = HIS_LOCAL::textAt(line.raw, "dose");
+    if (const std::string rp = HIS_LOCAL::textAt(drug, "rp"); !rp.empty()) return rp + " " + quantity;
+    const auto named = [&](const char* form) { return std::string(form) + " <<" + name + ">> N" + quantity; };
+    const auto latinForm = [&](const char* form) { return std::string(form) + latin + " " + dose; };
+    const bool several = components > 1;
+    if (type == "шахмал" && several) return named("Tab.");
+    if (type == "ампул" || type == "цацлага" || type == "дусаалга" || type == "тарилгын уусмал")
+        return latinForm("Sol. ");
+    if (type == "капсул" && several) return named("Caps.");
+    if (type == "тосон түрхлэг" && several) return named("Ung.");
+    if (type == "түрхлэг" && several) return named("Crem.");
+    if (type == "лаа" && several) return named("Supp.");
+    if (type == "сироп" && several) return latinForm("Sirupi ");
+    if (type == "хөвмөл" && several) return latinForm("Susp. ");
+    return latin + " " + dose;
+}
+
+std::string getPrescriptionDtdn(const PrescriptionDetails& line) {
+    const std::string type = getDrugType(line);
+    const std::string quantity = printedNumber(HIS_LOCAL::valueAt(line.raw, "quantity"));
+    if (type == "шахмал" && HIS_LOCAL::activeComponents(line) < 1) return "D.t.d.N " + quantity + " in tab ";
+    if (type == "тарилгын уусмал" || type == "ампул") return "D.t.d.N " + quantity + " in amp ";
+    if (type == "тарилгын нунтаг") return "D.t.d.N " + quantity;
+    if (type == "капсул") return "D.t.d.N " + quantity + " in cap";
+    return {};
+}
+
+std::string getSigna(const PrescriptionDetails& line) {
+    const std::string rp = getPrescriptionRp(line);
+    for (const char* form : {"Tab", "Ung", "Crem", "Supp", "Sirupi", "Susp"})
+        if (rp.find(form) != std::string::npos) return "DS: ";
+    return "S :";
+}
+
+std::string toPrescriptionLine(const PrescriptionDetails& line) {
+    const std::string frequency = HIS_LOCAL::textAt(line.raw, "frequency");
+    const auto label = frequencyMap().label(frequency);
+    const std::string duration = HIS_LOCAL::textAt(line.raw, "duration");
+    const std::string route = HIS_LOCAL::textAt(line.raw, "routeOfAdministration");
+    const QString parts[] = {
+        label.value_or(QString()),
+        duration.empty() ? QString() : translate(duration),
+        translate("Day").toLower(),
+        translate("Drug_" + route).toLower(),
+        QString::fromStdString(HIS_LOCAL::textAt(line.raw, "specialInstruction")),
+    };
+    QStringList joined;
+    for (const QString& part : parts) joined << part;
+    return joined.join(QLatin1Char(' ')).toStdString();
+}
+
+std::string drugNameAndDose(const PrescriptionDetails& line) {
+    const Json& drug = HIS_LOCAL::drugMap(line);
+    return HIS_LOCAL::textAt(drug, "name") + " " + HIS_LOCAL::textAt(drug, "dose");
+}
+
+std::optional<DateTime> requestedDate(const PrescriptionDetails& line) {
+    return HIS_LOCAL::dateAt(line.raw, "requestedDate");
+}
+
+std::optional<DateTime> stopDate(const PrescriptionDetails& line) { return HIS_LOCAL::dateAt(line.raw, "stopDate"); }
+
+std::string creatorFullName(const PrescriptionDetails& line) {
+    const Json* user = HIS_LOCAL::valueAt(line.raw, "creatorUser");
+    return user ? HIS_LOCAL::textAt(*user, "fullName") : std::string();
+}
+
+} // namespace his::PrescriptionPrint

@@ -1,0 +1,199 @@
+#include "ui/common/print/lab_result_print.h"
+
+#include <cmath>
+
+#include "core/base/date_extensions.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
+#include "ui/common/print/print_fonts.h"
+#include "ui/common/print/print_frame.h"
+
+namespace his::print {
+namespace {
+namespace HIS_LOCAL {
+
+QString q(const std::string& value) { return QString::fromStdString(value); }
+
+QString textAt(const Json& map, const char* key, const char* inner = nullptr) {
+    if (!map.is_object()) return {};
+    auto it = map.find(key);
+    if (it == map.end()) return {};
+    const Json* at = &*it;
+    if (inner) {
+        if (!at->is_object()) return {};
+        it = at->find(inner);
+        if (it == at->end()) return {};
+        at = &*it;
+    }
+    if (at->is_string()) return q(at->get<std::string>());
+    if (at->is_number()) return q(at->dump());
+    return {};
+}
+
+QString stamp(const Json& map, const char* key) {
+    const QString value = textAt(map, key);
+    const auto at = DateTime::parseIsoToLocal(value.toStdString());
+    return q(DateTimeFormatting::toStringFormatted(at, "yyyy-MM-dd HH:mm:ss"));
+}
+
+// A number with blanks around it; nothing when the text is no number.
+std::optional<double> number(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+El headerLine(const PrintFonts& fonts, const char* label, const QString& value, El valueElement = nullptr) {
+    return row({text(translate(label), fonts.bold(10)), hgap(10), valueElement ? valueElement : text(value, fonts.regular(10))});
+}
+
+El spaced(Els lines) {
+    Els out;
+    for (El& line : lines) {
+        if (!out.empty()) out.push_back(vgap(4));
+        out.push_back(std::move(line));
+    }
+    return column(std::move(out));
+}
+
+QString userName(const LabOrderResult& result, const std::optional<std::string>& id) {
+    if (!id || !result.idsMapResponse) return {};
+    const auto it = result.idsMapResponse->practitioners.find(*id);
+    if (it == result.idsMapResponse->practitioners.end()) return {};
+    return textAt(it->second, "fullName");
+}
+
+El staffLine(const PrintFonts& fonts, const char* label, const QString& name, const QString& time) {
+    return row({row({text(translate(label) + QStringLiteral(": "), fonts.bold(10)), text(name, fonts.regular(10))}),
+                text(translate("Date") + QStringLiteral(": ") + time, fonts.regular(10))},
+               MainAlign::spaceBetween);
+}
+
+void addSpecimen(Els& content, const LabOrderResult& result, const Specimen& specimen, const PrintFonts& fonts) {
+    const Json& raw = specimen.raw;
+    const auto found = raw.find("detail");
+    const TextStyle regular = fonts.regular(10);
+    const TextStyle bold = fonts.bold(10);
+    BoxStyle title;
+    title.borders = Borders::all(1);
+    title.fillWidth = true;
+    content.push_back(box(text(textAt(raw, "type", "nameMn").toUpper(), bold, Qt::AlignHCenter), title));
+    BoxStyle under;
+    under.borders = Borders{1, 0, 1, 1};
+    under.fillWidth = true;
+    content.push_back(box(row({expanded(row({text(translate("Equipment") + QLatin1Char(':'), regular), hgap(16),
+                                             text(textAt(raw, "equipment", "name"), bold)}),
+                                        5),
+                               expanded(row({text(translate("Sample") + QLatin1Char(':'), regular), hgap(16),
+                                             text(textAt(raw, "sample", "nameMn"), bold)},
+                                            MainAlign::end),
+                                        3)}),
+                          under));
+    content.push_back(vgap(6));
+    std::vector<Els> rows;
+    Els heading;
+    for (const char* key : {"Test", "Result", "Lab_unit", "Reference", "Flag"}) heading.push_back(text(translate(key), bold));
+    rows.push_back(std::move(heading));
+    for (const Json& line : *found) {
+        rows.push_back({text(textAt(line, "nameMn"), regular), text(textAt(line, "result"), regular, Qt::AlignHCenter),
+                        text(textAt(line, "unit"), regular, Qt::AlignHCenter),
+                        text(textAt(line, "reference"), regular, Qt::AlignHCenter),
+                        text(labResultFlag(line), regular, Qt::AlignHCenter)});
+    }
+    content.push_back(table(std::move(rows), TableStyle{{3, 1, 1, 2, 1}, 1, 2, {}}));
+    const struct {
+        const char* label;
+        const std::optional<std::string>& user;
+        const char* date;
+    } staff[] = {{"Collected_user", specimen.collectedUserId, "collectedDate"},
+                 {"Analyzed_user", specimen.analyzedUserId, "analyzedDate"},
+                 {"Confirmed_user", specimen.confirmedUserId, "confirmedDate"}};
+    for (const auto& who : staff) {
+        content.push_back(vgap(6));
+        content.push_back(staffLine(fonts, who.label, userName(result, who.user), stamp(raw, who.date)));
+    }
+}
+
+bool hasResultLines(const Specimen& specimen) {
+    const auto found = specimen.raw.find("detail");
+    return found != specimen.raw.end() && found->is_array() && !found->empty();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QString labResultFlag(const Json& resultLine) {
+    const QString result = HIS_LOCAL::textAt(resultLine, "result");
+    if (result.isEmpty()) return {};
+    const QString reference = HIS_LOCAL::textAt(resultLine, "reference");
+    const QStringList parts = reference.isEmpty() ? QStringList() : reference.split(QLatin1Char('-'));
+    if (parts.size() != 2) return HIS_LOCAL::textAt(resultLine, "flag");
+    const double low = HIS_LOCAL::number(parts[0]).value_or(0);
+    const double high = HIS_LOCAL::number(parts[1]).value_or(0);
+    const auto value = HIS_LOCAL::number(result);
+    if (!value) return {};
+    if (*value < low) return QStringLiteral("L");
+    if (*value > high) return QStringLiteral("H");
+    return {};
+}
+
+El LabResultHeaderPrint::build() const {
+    const Organization org = organization.value_or(Organization());
+    const Json visit = result && result->visit ? result->visit->raw : Json::object();
+    QString orderId = HIS_LOCAL::textAt(visit, "saleOrderName");
+    if (orderId.isEmpty()) orderId = HIS_LOCAL::textAt(visit, "id");
+    BoxStyle orderBox;
+    orderBox.width = 100;
+    Els left;
+    if (!logo.isNull()) left.push_back(image(logo, 80, 80));
+    left.push_back(HIS_LOCAL::headerLine(*fonts, "Hospital_name", HIS_LOCAL::q(org.name.value_or(""))));
+    left.push_back(HIS_LOCAL::headerLine(*fonts, "Phone", HIS_LOCAL::q(patient ? patient->getPhoneNumber() : "")));
+    left.push_back(HIS_LOCAL::headerLine(*fonts, "Register_number", HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : "")));
+    left.push_back(HIS_LOCAL::headerLine(*fonts, "Name", HIS_LOCAL::q(patient ? patient->fullName() : "")));
+    const QString gender = patient && patient->gender ? genderMap().label(*patient->gender).value_or(QString()) : QString();
+    Els right = {
+        HIS_LOCAL::headerLine(*fonts, "Age", HIS_LOCAL::q(patient && patient->ageDuration ? patient->ageDuration->getFullAge() : "")),
+        HIS_LOCAL::headerLine(*fonts, "Gender", gender),
+        HIS_LOCAL::headerLine(*fonts, "Order_id", {}, box(text(orderId, fonts->regular(10), Qt::AlignLeft, 2), orderBox)),
+        HIS_LOCAL::headerLine(*fonts, "Ordered_date", HIS_LOCAL::stamp(visit, "dateCreated")),
+        HIS_LOCAL::headerLine(*fonts, "Printed_time", printNow("yyyy-MM-dd HH:mm:ss")),
+        text(translate("Address") + QStringLiteral(": ") + HIS_LOCAL::q(org.getAddress()), fonts->regular(10)),
+    };
+    return column({row({expanded(HIS_LOCAL::spaced(std::move(left))), hgap(100), expanded(HIS_LOCAL::spaced(std::move(right)))}),
+                   vgap(16)},
+                  CrossAlign::end);
+}
+
+PdfOutcome labResultPdf(const LabOrderResult& result, const std::optional<Patient>& patient, const QImage& logo,
+                        const std::optional<Organization>& organization) {
+    const auto fonts = PrintFonts::load();
+    Flow flow;
+    flow.maxPages = kLabResultPageLimit;
+    flow.content.push_back(LabResultHeaderPrint{&result, patient, fonts.get(), logo, organization}.build());
+    for (const Specimen& specimen : result.specimens)
+        if (HIS_LOCAL::hasResultLines(specimen)) HIS_LOCAL::addSpecimen(flow.content, result, specimen, *fonts);
+    PdfDocument document(QStringLiteral("Laboratory result"));
+    document.addFlow(std::move(flow));
+    return document.save();
+}
+
+std::optional<Organization> loggedOrganization() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    const auto stored = sharedPref().getLoggedOrganization();
+    if (!stored) return std::nullopt;
+    try {
+        return Organization::fromJson(*stored);
+    } catch (const RecordReadError&) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<PrintAttempt> printLabResult(LabOrderResult result, std::optional<Patient> patient, QImage logo) {
+    co_return co_await printDocument(QStringLiteral("laboratory-result"),
+                                     labResultPdf(result, patient, logo, loggedOrganization()));
+}
+
+} // namespace his::print

@@ -1,0 +1,161 @@
+#include "ui/common/print/label_prints.h"
+
+#include <map>
+
+#include "core/base/date_extensions.h"
+#include "core/pharmacy/prescription_print_lines.h"
+#include "core/store/status_tables.h"
+#include "ui/common/print/code128.h"
+#include "ui/common/print/print_fonts.h"
+#include "ui/common/print/print_frame.h"
+
+namespace his::print {
+namespace {
+namespace HIS_LOCAL {
+
+QString q(const std::string& value) { return QString::fromStdString(value); }
+
+// The text at a slash path of nested maps; "" when a link is missing or no text.
+std::string textAtPath(const Json& map, std::initializer_list<const char*> path) {
+    const Json* at = &map;
+    for (const char* key : path) {
+        if (!at->is_object()) return {};
+        const auto it = at->find(key);
+        if (it == at->end()) return {};
+        at = &*it;
+    }
+    return at->is_string() ? at->get<std::string>() : std::string();
+}
+
+QString genderLabel(const std::optional<Patient>& patient) {
+    if (!patient || !patient->gender) return {};
+    return genderMap().label(*patient->gender).value_or(QString());
+}
+
+QString monthDay(const std::optional<DateTime>& value) { return q(DateTimeFormatting::toStringFormatted(value, "MM.dd")); }
+
+QString ageAndGender(const std::optional<Patient>& patient) {
+    QString out;
+    if (patient && patient->ageDuration && patient->ageDuration->years)
+        out = QString::number(*patient->ageDuration->years);
+    out += QLatin1Char('/');
+    const QString gender = patient ? q(patient->gender.value_or("")) : QString();
+    if (gender.size() >= 2) out += gender.left(1);
+    return out;
+}
+
+TextStyle sized(TextStyle style, qreal size) {
+    style.size = size;
+    return style;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QString orderBarcode(const LabMainOrder& line) { return HIS_LOCAL::q(HIS_LOCAL::textAtPath(line.raw, {"barcode"})); }
+
+El PrescriptionTubePrint::build() const {
+    const TextStyle s = HIS_LOCAL::sized(font, 8);
+    const QString who = HIS_LOCAL::q(patient ? patient->nameSm() : "") + QLatin1Char(' ') +
+                        HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : "") + QLatin1Char(' ') +
+                        HIS_LOCAL::genderLabel(patient);
+    return column({
+        text(who, s),
+        divider(),
+        text(HIS_LOCAL::q(PrescriptionPrint::drugNameAndDose(prescriptionDetail)), s),
+        text(HIS_LOCAL::monthDay(PrescriptionPrint::requestedDate(prescriptionDetail)) + QStringLiteral(" өдрөөс ") +
+                 HIS_LOCAL::monthDay(PrescriptionPrint::stopDate(prescriptionDetail)) + QStringLiteral(" хүртэл"),
+             s),
+        divider(),
+        text(QStringLiteral("Жор бичсэн ") + HIS_LOCAL::q(PrescriptionPrint::creatorFullName(prescriptionDetail)), s),
+        text(QStringLiteral("Хэвлэсэн ") + HIS_LOCAL::q(printedBy.fullName()), s),
+    });
+}
+
+El LabBarcodePrint::build() const {
+    const Code128 code = Code128::encode(barcode);
+    if (!code.pattern) return nullptr;
+    const TextStyle s = HIS_LOCAL::sized(font, 8);
+    const QString type = labOrder ? HIS_LOCAL::q(HIS_LOCAL::textAtPath(labOrder->raw, {"service", "type", "nameMn"})).toLower()
+                                  : QString();
+    return column({
+        text(type, s),
+        row({text(HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : ""), s), hgap(3),
+             text(HIS_LOCAL::ageAndGender(patient), s), hgap(3),
+             text(HIS_LOCAL::q(patient ? patient->nameSm() : ""), s)},
+            MainAlign::start, CrossAlign::center),
+        bars(*code.pattern, 100, 30),
+        text(barcode, HIS_LOCAL::sized(font, 10)),
+        text(printNow("yyyy-MM-dd HH:mm:ss"), HIS_LOCAL::sized(font, 8)),
+    });
+}
+
+std::vector<LabMainOrder> specimenLabelOrders(const std::vector<LabMainOrder>& lines) {
+    std::vector<std::string> keys;
+    std::map<std::string, const LabMainOrder*> byKey;
+    for (const LabMainOrder& line : lines) {
+        const std::string key = HIS_LOCAL::textAtPath(line.raw, {"barcode"}) + "-" +
+                                HIS_LOCAL::textAtPath(line.raw, {"service", "sample", "nameMn"}) + "-" +
+                                HIS_LOCAL::textAtPath(line.raw, {"service", "type", "nameMn"}) + "-" +
+                                HIS_LOCAL::textAtPath(line.raw, {"service", "tube", "name"});
+        if (!byKey.count(key)) keys.push_back(key);
+        byKey[key] = &line;
+    }
+    std::vector<LabMainOrder> chosen;
+    for (const std::string& key : keys)
+        if (!orderBarcode(*byKey[key]).isEmpty()) chosen.push_back(*byKey[key]);
+    return chosen;
+}
+
+PdfOutcome drugLabelsPdf(const std::optional<Patient>& patient, const std::vector<PrescriptionDetails>& lines,
+                         const Person& printedBy) {
+    const auto fonts = PrintFonts::load();
+    PdfDocument document(QStringLiteral("Drug labels"));
+    for (const PrescriptionDetails& line : lines)
+        document.addPage(PageFormat::label(), PrescriptionTubePrint{patient, line, fonts->regular(8), printedBy}.build());
+    return document.save();
+}
+
+namespace {
+namespace HIS_LOCAL {
+
+PdfOutcome labelsPdf(const std::vector<LabBarcodePrint>& labels) {
+    PdfDocument document(QStringLiteral("Specimen labels"));
+    for (const LabBarcodePrint& label : labels) {
+        El page = label.build();
+        if (!page) return PdfOutcome::failed(QStringLiteral("Print_barcode_invalid"));
+        document.addPage(PageFormat::label(), std::move(page));
+    }
+    return document.save();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+PdfOutcome specimenLabelsPdf(const std::vector<LabMainOrder>& lines, const std::optional<Patient>& patient) {
+    const auto fonts = PrintFonts::load();
+    std::vector<LabBarcodePrint> labels;
+    for (const LabMainOrder& line : specimenLabelOrders(lines))
+        labels.push_back(LabBarcodePrint{orderBarcode(line), patient, line, fonts->regular(8)});
+    return HIS_LOCAL::labelsPdf(labels);
+}
+
+PdfOutcome barcodeLabelPdf(const QString& barcode) {
+    const auto fonts = PrintFonts::load();
+    return HIS_LOCAL::labelsPdf({LabBarcodePrint{barcode, std::nullopt, std::nullopt, fonts->regular(8)}});
+}
+
+QCoro::Task<PrintAttempt> printDrugLabels(std::optional<Patient> patient, std::vector<PrescriptionDetails> lines,
+                                          Person printedBy) {
+    co_return co_await printDocument(QStringLiteral("drug-labels"), drugLabelsPdf(patient, lines, printedBy));
+}
+
+QCoro::Task<PrintAttempt> printSpecimenLabels(std::vector<LabMainOrder> lines, std::optional<Patient> patient) {
+    co_return co_await printDocument(QStringLiteral("specimen-labels"), specimenLabelsPdf(lines, patient));
+}
+
+QCoro::Task<PrintAttempt> printBarcodeLabel(QString barcode) {
+    co_return co_await printDocument(QStringLiteral("barcode-label"), barcodeLabelPdf(barcode));
+}
+
+} // namespace his::print

@@ -1,0 +1,56 @@
+#pragma once
+
+// The two small labels, each on a page of its own size: the drug label stuck on a prepared dose
+// and the Code 128 specimen label stuck on a sample tube.
+
+#include <optional>
+#include <vector>
+
+#include <QCoroTask>
+
+#include "core/directory/person.h"
+#include "core/lab/lab_records.h"
+#include "core/patient/patient.h"
+#include "core/pharmacy/pharmacy_records.h"
+#include "ui/common/print/print_service.h"
+
+namespace his::print {
+
+struct PrescriptionTubePrint {
+    std::optional<Patient> patient;
+    PrescriptionDetails prescriptionDetail;
+    TextStyle font;
+    Person printedBy;
+
+    El build() const;
+};
+
+struct LabBarcodePrint {
+    QString barcode;
+    std::optional<Patient> patient;
+    std::optional<LabMainOrder> labOrder;
+    TextStyle font;
+
+    // Nothing when zint cannot encode the barcode.
+    El build() const;
+};
+
+// The order lines a specimen label is printed for: one per barcode, sample, test type and tube
+// (the last line of a key wins, the key keeps its first place); lines without a barcode go.
+std::vector<LabMainOrder> specimenLabelOrders(const std::vector<LabMainOrder>& lines);
+// The barcode of an order line; "" when it has none.
+QString orderBarcode(const LabMainOrder& line);
+
+// One label page per drug line, per specimen, or for one barcode. A barcode zint cannot encode
+// makes no document ("Print_barcode_invalid").
+PdfOutcome drugLabelsPdf(const std::optional<Patient>& patient, const std::vector<PrescriptionDetails>& lines,
+                         const Person& printedBy);
+PdfOutcome specimenLabelsPdf(const std::vector<LabMainOrder>& lines, const std::optional<Patient>& patient);
+PdfOutcome barcodeLabelPdf(const QString& barcode);
+
+QCoro::Task<PrintAttempt> printDrugLabels(std::optional<Patient> patient, std::vector<PrescriptionDetails> lines,
+                                          Person printedBy);
+QCoro::Task<PrintAttempt> printSpecimenLabels(std::vector<LabMainOrder> lines, std::optional<Patient> patient);
+QCoro::Task<PrintAttempt> printBarcodeLabel(QString barcode);
+
+} // namespace his::print

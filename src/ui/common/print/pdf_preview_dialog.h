@@ -1,0 +1,43 @@
+#pragma once
+
+// A finished document in the standard dialog frame: the pages in a PDF view, Print (through the
+// installed print service) and Share (saved where the user chooses).
+
+#include <QByteArray>
+#include <QBuffer>
+
+#include "ui/common/divav_eduv_alert_dialog.h"
+#include "ui/common/print/print_service.h"
+
+class QPdfDocument;
+class QPdfView;
+
+namespace his::print {
+
+class PdfPreviewDialog : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    PdfPreviewDialog(QWidget* parent, PrintJob job);
+    ~PdfPreviewDialog() override;
+
+    int pageCount() const;
+    // What the last Print answered; nothing before the first.
+    std::optional<PrintStatus> lastPrint() const { return lastPrint_; }
+    // Writes the document to the path; false when it cannot.
+    bool saveTo(const QString& path) const;
+
+signals:
+    void printed(his::print::PrintStatus status);
+
+private:
+    QCoro::Task<void> printJob();
+    void share();
+
+    PrintJob job_;
+    QBuffer buffer_;
+    QPdfDocument* document_;
+    QPdfView* view_;
+    std::optional<PrintStatus> lastPrint_;
+};
+
+} // namespace his::print

@@ -1,0 +1,122 @@
+#include "ui/common/print/print_service.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+
+#include <QCoroSignal>
+
+#include "core/base/notifier.h"
+#include "core/store/translator.h"
+
+namespace his::print {
+namespace {
+namespace HIS_LOCAL {
+
+std::shared_ptr<PrintService>& installed() {
+    static std::shared_ptr<PrintService> service;
+    return service;
+}
+
+// Draws every page at the printer's resolution, each on paper of the page's own size.
+bool renderOnto(QPrinter& printer, const QByteArray& pdf) {
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0) return false;
+    const auto pageLayout = [&](int page) {
+        return QPageLayout(QPageSize(document.pagePointSize(page), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                           QPageLayout::Portrait, QMarginsF());
+    };
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayout(0));
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0) {
+            printer.setPageLayout(pageLayout(page));
+            if (!printer.newPage()) return false;
+        }
+        const QRect target = printer.pageLayout().fullRectPixels(printer.resolution());
+        const QImage image = document.render(page, target.size());
+        if (image.isNull()) return false;
+        painter.drawImage(target, image);
+    }
+    return painter.end();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<PrintStatus> SystemPrintService::print(PrintJob job) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(job.name);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (code != QDialog::Accepted) co_return PrintStatus::cancelled;
+    co_return HIS_LOCAL::renderOnto(*printer, job.pdf) ? PrintStatus::printed : PrintStatus::failed;
+}
+
+FolderPrintService::FolderPrintService(QString folder) : folder_(std::move(folder)) {}
+
+QCoro::Task<PrintStatus> FolderPrintService::print(PrintJob job) {
+    ++jobs_;
+    if (answer != PrintStatus::printed) co_return answer;
+    QDir().mkpath(folder_);
+    QString name = job.name;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    const QString path = QDir(folder_).filePath(QStringLiteral("%1-%2.pdf").arg(written_.size() + 1).arg(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(job.pdf) != job.pdf.size()) co_return PrintStatus::failed;
+    written_.push_back(path);
+    co_return PrintStatus::printed;
+}
+
+std::shared_ptr<PrintService> printService() {
+    auto& service = HIS_LOCAL::installed();
+    if (!service) service = std::make_shared<SystemPrintService>();
+    return service;
+}
+
+void installPrintService(std::shared_ptr<PrintService> service) { HIS_LOCAL::installed() = std::move(service); }
+
+QCoro::Task<PrintStatus> printPdf(PrintJob job) {
+    const std::shared_ptr<PrintService> service = printService();
+    PrintStatus status = PrintStatus::failed;
+    try {
+        status = co_await service->print(std::move(job));
+    } catch (const std::exception&) {
+        status = PrintStatus::failed;
+    }
+    if (status == PrintStatus::cancelled) Notifier::warning(translate("Print_cancelled"));
+    if (status == PrintStatus::failed) Notifier::error(translate("Print_failed"));
+    co_return status;
+}
+
+QCoro::Task<PrintAttempt> printDocument(QString name, PdfOutcome document) {
+    PrintAttempt attempt;
+    attempt.document = std::move(document);
+    if (!attempt.document.ok()) {
+        Notifier::error(translate(attempt.document.errorKey));
+        co_return attempt;
+    }
+    PrintJob job;
+    job.name = std::move(name);
+    job.pdf = attempt.document.bytes;
+    attempt.status = co_await printPdf(std::move(job));
+    co_return attempt;
+}
+
+} // namespace his::print

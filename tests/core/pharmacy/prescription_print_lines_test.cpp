@@ -1,0 +1,90 @@
+// The Latin lines of the printed prescription and the copies a prescription is cut into.
+#include <gtest/gtest.h>
+
+#include "core/base/json_parse.h"
+#include "core/pharmacy/prescription_print_lines.h"
+
+using namespace his;
+using namespace his::PrescriptionPrint;
+
+namespace {
+namespace HIS_LOCAL {
+
+PrescriptionDetails line(const std::string& type, int components, const std::string& rp, const char* quantity) {
+    Json drug = Json{{"name", "Амоксиклав"}, {"latin_name", "Amoxicillinum"}};
+    if (!type.empty()) drug["drug_type_id"] = Json::array({3, type});
+    drug["drug_active_components"] = Json::array();
+    for (int i = 0; i < components; ++i) drug["drug_active_components"].push_back(i);
+    if (!rp.empty()) drug["rp"] = rp;
+    Json l = Json{{"drug", drug}, {"dose", "250mg"}};
+    l["quantity"] = parseJsonOrThrow(quantity);
+    return PrescriptionDetails::fromJson(l);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TEST(PrescriptionPrintLines, RpDtdnAndSignaFollowTheDrugTypeAndComponents) {
+    const struct {
+        const char* name;
+        std::string type;
+        int components;
+        std::string rp;
+        const char* quantity;
+        std::string wantRp, wantDtdn, wantSigna;
+    } cases[] = {
+        {"tablet without components", "шахмал", 0, "", "20.0", "Amoxicillinum 250mg", "D.t.d.N 20 in tab ", "S :"},
+        {"tablet with one component", "Шахмал", 1, "", "20", "Amoxicillinum 250mg", "", "S :"},
+        {"tablet with two components", "шахмал", 2, "", "10.0", "Tab. <<Амоксиклав>> N10", "", "DS: "},
+        {"ampoule", "ампул", 0, "", "5", "Sol. Amoxicillinum 250mg", "D.t.d.N 5 in amp ", "S :"},
+        {"cream with two", "түрхлэг", 2, "", "1", "Crem. <<Амоксиклав>> N1", "", "DS: "},
+        {"cream with one", "түрхлэг", 1, "", "1", "Amoxicillinum 250mg", "", "S :"},
+        {"capsule", "капсул", 1, "", "2.5", "Amoxicillinum 250mg", "D.t.d.N 2.5 in cap", "S :"},
+        {"powder", "тарилгын нунтаг", 0, "", "10.05", "Amoxicillinum 250mg", "D.t.d.N 10.05", "S :"},
+        {"own rp with a form word", "", 0, "Susp. Amoxi", "3", "Susp. Amoxi 3", "", "DS: "},
+        {"own rp without one", "", 0, "Sol. Amoxi", "3", "Sol. Amoxi 3", "", "S :"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrescriptionDetails l = HIS_LOCAL::line(c.type, c.components, c.rp, c.quantity);
+        EXPECT_EQ(getPrescriptionRp(l), c.wantRp);
+        EXPECT_EQ(getPrescriptionDtdn(l), c.wantDtdn);
+        EXPECT_EQ(getSigna(l), c.wantSigna);
+    }
+}
+
+TEST(PrescriptionPrintLines, UseLineKeepsItsBlanksWhenPartsAreMissing) {
+    Json l = Json{{"frequency", "TID"}, {"duration", 5}, {"routeOfAdministration", "Oral"}};
+    const std::string text = toPrescriptionLine(PrescriptionDetails::fromJson(l));
+    EXPECT_EQ(text.back(), ' ');
+    EXPECT_NE(text.find("5 day"), std::string::npos) << text;
+    EXPECT_EQ(toPrescriptionLine(PrescriptionDetails::fromJson(Json::object())).substr(0, 2), "  ");
+}
+
+TEST(PrescriptionPrintLines, CopiesHoldNoMoreLinesThanTheirFormAllows) {
+    const struct {
+        const char* type;
+        int lines;
+        std::vector<std::size_t> copies;
+    } cases[] = {
+        {"PRESCRIPTION", 7, {3, 3, 1}}, {"PRESCRIPTION", 3, {3}},   {"PRESCRIPTION", 0, {}},
+        {"NARCOTICS", 2, {1, 1}},       {"PSYCHOTROPIC", 5, {2, 2, 1}}, {nullptr, 4, {3, 1}},
+    };
+    for (const auto& c : cases) {
+        Json p = Json{{"id", "rx"}, {"admissionId", "a1"}, {"creatorUser", Json{{"fullName", "x"}}}, {"visitId", "v1"}};
+        if (c.type) p["prescriptionType"] = c.type;
+        p["details"] = Json::array();
+        for (int i = 0; i < c.lines; ++i) p["details"].push_back(Json{{"id", std::to_string(i)}});
+        const auto copies = getSliced(Prescription::fromJson(p));
+        ASSERT_EQ(copies.size(), c.copies.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            ASSERT_EQ(copies[i].details->size(), c.copies[i]);
+            EXPECT_EQ((*copies[i].details)[0].id, std::to_string(next));
+            next += c.copies[i];
+            EXPECT_FALSE(copies[i].raw.contains("admissionId"));
+            EXPECT_FALSE(copies[i].raw.contains("creatorUser"));
+            EXPECT_EQ(visitId(copies[i]), "v1");
+        }
+    }
+}

@@ -1,0 +1,356 @@
+// The printed documents read back by real readers: pdfinfo for the pages, pdftotext for the
+// texts, pdftoppm and zbarimg for the barcodes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "core/base/json_parse.h"
+#include "core/lab/specimen.h"
+#include "core/lookup/visit_lookups.h"
+#include "core/pharmacy/prescription_print_lines.h"
+#include "support/recording_notifier.h"
+#include "support/server_fixture.h"
+#include "ui/common/print/label_prints.h"
+#include "ui/common/print/lab_result_print.h"
+#include "ui/common/print/prescription_print.h"
+#include "ui/common/print/print_service.h"
+
+using namespace his;
+using namespace his::print;
+using his::test::StubReply;
+
+namespace {
+namespace HIS_LOCAL {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PdfFile {
+public:
+    explicit PdfFile(const QByteArray& bytes) : path_(dir_.filePath(QStringLiteral("doc.pdf"))) {
+        QFile file(path_);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    int pages() const {
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run("pdfinfo", {path_}));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    QSizeF pageSize(int page) const {
+        const QString info = run("pdfinfo", {"-f", QString::number(page), "-l", QString::number(page), path_});
+        const auto m = QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    }
+    QString text(int page) const {
+        return run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", path_, "-"});
+    }
+    // The barcodes zbarimg reads on the page, rendered at 600 dpi with a white border.
+    QString barcodes(int page) const {
+        const QString prefix = dir_.filePath(QStringLiteral("page%1").arg(page));
+        run("pdftoppm", {"-r", "600", "-png", "-singlefile", "-f", QString::number(page), "-l", QString::number(page),
+                         path_, prefix});
+        const QString framed = prefix + QStringLiteral("-framed.png");
+        run("convert", {prefix + ".png", "-bordercolor", "white", "-border", "200", framed});
+        return run("zbarimg", {"--raw", "-q", framed}).trimmed();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// Whitespace in extracted text may collapse or widen. Manrope swaps a hyphen between digits for
+// a glyph of its own that carries no character, so such a hyphen may read as a blank.
+bool holds(const QString& text, const QString& words) {
+    QString pattern;
+    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!pattern.isEmpty()) pattern += QStringLiteral("\\s*");
+        pattern += QRegularExpression::escape(word).replace(QStringLiteral("\\-"), QStringLiteral("[-\\s]"));
+    }
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
+
+Json patientJson() {
+    return parseJsonOrThrow(R"({"id":"p1","name":[{"lastName":"Батсүх","firstName":"Дорж"}],"gender":"FEMALE",
+        "nationalityId":"УБ99010112","ageDuration":{"years":7,"months":2,"days":3},"contact":[{"phone":"99112233"}]})");
+}
+
+Json drugLine(const std::string& type, int components, double quantity) {
+    Json c = Json::array();
+    for (int i = 0; i < components; ++i) c.push_back(i);
+    Json line = Json::object();
+    line["drug"] = Json{{"name", "Парацетамол"}, {"latin_name", "Paracetamolum"}, {"dose", "500мг"},
+                        {"drug_type_id", Json::array({1, type})}, {"drug_active_components", c}};
+    line["dose"] = "500mg";
+    line["quantity"] = quantity;
+    line["frequency"] = "TID";
+    line["duration"] = "5";
+    line["routeOfAdministration"] = "Oral";
+    line["requestedDate"] = "2024-03-05T08:00:00";
+    line["creatorUser"] = Json{{"fullName", "Сараа Болд"}};
+    return line;
+}
+
+Prescription prescription(const std::string& type, int lines, const std::string& visitId) {
+    Json p = Json::object();
+    p["dateCreated"] = "2024-01-05T10:00:00";
+    p["patient"] = patientJson();
+    p["practitioner"] = parseJsonOrThrow(R"({"id":"d1","name":[{"lastName":"Ган","firstName":"Оюун"}]})");
+    p["prescriptionType"] = type;
+    p["visitId"] = visitId;
+    p["details"] = Json::array();
+    for (int i = 0; i < lines; ++i) p["details"].push_back(drugLine("шахмал", 0, 20.0 + i));
+    return Prescription::fromJson(p);
+}
+
+LabMainOrder order(const std::string& barcode, const std::string& tube) {
+    Json o = Json::object();
+    if (!barcode.empty()) o["barcode"] = barcode;
+    o["service"] = Json{{"type", Json{{"nameMn", "БИОХИМИ"}}}, {"sample", Json{{"nameMn", "Цус"}}}, {"tube", Json{{"name", tube}}}};
+    return LabMainOrder::fromJson(o);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+class PrintDocumentsTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        stub->on("POST", "/report/tm/archetype-result/search", test::StubServer::Handler([](const test::RecordedRequest& r) {
+            const std::string code = r.body.find("\"v2\"") != std::string::npos ? "J06" : "A00";
+            return StubReply::json(std::string(R"([{"archetypeId":")") + Helper::kDiagnosisArchetype +
+                                   R"(","results":[{"a5":{"value":{"value":")" + code + R"( - Name"}}}]}])");
+        }));
+        folder = std::make_shared<FolderPrintService>(jobs.path());
+        installPrintService(folder);
+    }
+    void TearDown() override {
+        installPrintService(nullptr);
+        ServerFixture::TearDown();
+    }
+
+    QTemporaryDir jobs;
+    std::shared_ptr<FolderPrintService> folder;
+    test::RecordingNotifier toasts;
+};
+
+TEST_F(PrintDocumentsTest, EachPrescriptionTypePrintsItsFormsWithTheirOwnRule) {
+    struct Case {
+        std::string type;
+        int lines;
+        int pages;  // front and back per form of at most the type's lines
+        const char* rule;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"PRESCRIPTION", 5, 4, "3-аас илүүгүй", "Prescription"},
+        {"NON_PRESCRIPTION", 3, 2, "3-аас илүүгүй", "Non-prescription"},
+        {"NARCOTICS", 2, 4, "1 эм бичих", "Narcotics"},
+        {"PSYCHOTROPIC", 3, 4, "2-оос илүүгүй", "Psychotropic"},
+        {"IN_CONTROL", 1, 2, "3-аас илүүгүй", "Controlled"},
+        {"UNKNOWN", 1, 2, "3-аас илүүгүй", "Non-prescription"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const PdfOutcome out = QCoro::waitFor(getPrescriptionPdf({HIS_LOCAL::prescription(c.type, c.lines, "v1")}));
+        ASSERT_TRUE(out.ok()) << out.errorKey.toStdString();
+        const HIS_LOCAL::PdfFile pdf(out.bytes);
+        ASSERT_EQ(pdf.pages(), c.pages);
+        const QSizeF size = pdf.pageSize(1);
+        EXPECT_NEAR(size.width(), 240.94, 0.6);
+        EXPECT_NEAR(size.height(), 609.45, 0.6);
+        const QString front = pdf.text(1);
+        EXPECT_TRUE(HIS_LOCAL::holds(front, c.title)) << front.toStdString();
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "2024 оны 1 сарын 5"));
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "Өвчтөний овог,нэр: Батсүх Дорж"));
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "Diagnosis: A00"));
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "Регистрийн №: УБ99010112"));
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "Rp: Paracetamolum 500mg"));
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "D.t.d.N 20 in tab"));
+        EXPECT_TRUE(HIS_LOCAL::holds(front, "Оюун Ган")) << front.toStdString();
+        const QString back = pdf.text(2);
+        EXPECT_TRUE(HIS_LOCAL::holds(back, c.rule)) << back.toStdString();
+        EXPECT_TRUE(HIS_LOCAL::holds(back, "Олгосон"));
+        // Drug lines per form: never more than the back page allows.
+        const int perForm = PrescriptionPrint::formLineLimit(c.type);
+        EXPECT_EQ(front.count(QStringLiteral("Rp:")), std::min(perForm, c.lines));
+    }
+}
+
+TEST_F(PrintDocumentsTest, EveryPrescriptionCarriesItsOwnVisitsDiagnosisAskedOncePerVisit) {
+    stub->clearRequests();
+    const PdfOutcome out = QCoro::waitFor(getPrescriptionPdf({HIS_LOCAL::prescription("PRESCRIPTION", 1, "v1"),
+                                                              HIS_LOCAL::prescription("PRESCRIPTION", 0, "v1"),
+                                                              HIS_LOCAL::prescription("PRESCRIPTION", 1, "v2"),
+                                                              HIS_LOCAL::prescription("PRESCRIPTION", 1, "")}));
+    ASSERT_TRUE(out.ok());
+    const HIS_LOCAL::PdfFile pdf(out.bytes);
+    ASSERT_EQ(pdf.pages(), 6);  // the prescription without lines adds none
+    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(1), "Diagnosis: A00"));
+    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(3), "Diagnosis: J06"));
+    EXPECT_FALSE(HIS_LOCAL::holds(pdf.text(5), "Diagnosis: A00"));
+    EXPECT_FALSE(HIS_LOCAL::holds(pdf.text(5), "Diagnosis: J06"));
+    EXPECT_EQ(stub->requestCount(), 2u);  // v1 and v2; no visit asks nothing
+
+    EXPECT_FALSE(QCoro::waitFor(getPrescriptionPdf({})).ok());
+}
+
+TEST_F(PrintDocumentsTest, DrugLabelPrintsOnAPageOfItsOwnSize) {
+    Person printer;
+    printer.name.push_back(PersonName());
+    printer.name.back().lastName = "Цэцэг";
+    printer.name.back().firstName = "Нараа";
+    Json withStop = HIS_LOCAL::drugLine("шахмал", 0, 10);
+    withStop["stopDate"] = "2024-03-12T08:00:00";
+    const auto patient = Patient::fromJson(HIS_LOCAL::patientJson());
+    const PrintAttempt attempt = QCoro::waitFor(printDrugLabels(
+        patient, {PrescriptionDetails::fromJson(withStop), PrescriptionDetails::fromJson(HIS_LOCAL::drugLine("шахмал", 0, 10))},
+        printer));
+    ASSERT_TRUE(attempt.printed());
+    ASSERT_EQ(folder->written().size(), 1u);
+    QFile file(folder->written().front());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const HIS_LOCAL::PdfFile pdf(file.readAll());
+    ASSERT_EQ(pdf.pages(), 2);
+    const QSizeF size = pdf.pageSize(1);
+    EXPECT_GT(size.width(), 60);
+    EXPECT_LT(size.width(), 240);
+    EXPECT_LT(size.height(), 120);
+    const QString first = pdf.text(1);
+    EXPECT_TRUE(HIS_LOCAL::holds(first, "Б. Дорж УБ99010112 Female")) << first.toStdString();
+    EXPECT_TRUE(HIS_LOCAL::holds(first, "Парацетамол 500мг"));
+    EXPECT_TRUE(HIS_LOCAL::holds(first, "03.05 өдрөөс 03.12 хүртэл"));
+    EXPECT_TRUE(HIS_LOCAL::holds(first, "Жор бичсэн Сараа Болд"));
+    EXPECT_TRUE(HIS_LOCAL::holds(first, "Хэвлэсэн"));
+    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(2), "03.05 өдрөөс хүртэл"));
+}
+
+TEST_F(PrintDocumentsTest, SpecimenSheetHasOneDecodableLabelPerSpecimen) {
+    const auto patient = Patient::fromJson(HIS_LOCAL::patientJson());
+    const std::vector<LabMainOrder> lines = {HIS_LOCAL::order("240305001", "Улаан"), HIS_LOCAL::order("240305001", "Улаан"),
+                                             HIS_LOCAL::order("240305001", "Ягаан"), HIS_LOCAL::order("", "Улаан"),
+                                             HIS_LOCAL::order("LAB-77", "Улаан")};
+    const PrintAttempt attempt = QCoro::waitFor(printSpecimenLabels(lines, patient));
+    ASSERT_TRUE(attempt.printed());
+    const HIS_LOCAL::PdfFile pdf(attempt.document.bytes);
+    ASSERT_EQ(pdf.pages(), 3);
+    const QStringList expected = {"240305001", "240305001", "LAB-77"};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(pdf.barcodes(page), expected[page - 1]);
+        const QString text = pdf.text(page);
+        EXPECT_TRUE(HIS_LOCAL::holds(text, "биохими"));
+        EXPECT_TRUE(HIS_LOCAL::holds(text, "УБ99010112 7/F Б. Дорж")) << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d{4}[-\\s]\\d\\d[-\\s]\\d\\d \\d\\d:\\d\\d:\\d\\d")).match(text).hasMatch());
+    }
+    EXPECT_GE(pdf.pageSize(1).width(), 100);
+}
+
+TEST_F(PrintDocumentsTest, ABarcodeZintCannotEncodeIsReportedNotPrinted) {
+    const PrintAttempt bad = QCoro::waitFor(printBarcodeLabel(QStringLiteral("Дээж-№1")));
+    EXPECT_FALSE(bad.status);
+    EXPECT_EQ(bad.document.errorKey, QStringLiteral("Print_barcode_invalid"));
+    EXPECT_EQ(folder->jobsSeen(), 0);
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, QStringLiteral("error"));
+
+    const PrintAttempt good = QCoro::waitFor(printBarcodeLabel(QStringLiteral("BD-2024-0042")));
+    ASSERT_TRUE(good.printed());
+    const HIS_LOCAL::PdfFile pdf(good.document.bytes);
+    EXPECT_EQ(pdf.barcodes(1), QStringLiteral("BD-2024-0042"));
+    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(1), "/"));
+}
+
+TEST_F(PrintDocumentsTest, APrinterThatFailsOrIsCancelledIsReportedAndTheDocumentKept) {
+    for (const PrintStatus answer : {PrintStatus::cancelled, PrintStatus::failed}) {
+        toasts.entries.clear();
+        folder->answer = answer;
+        const PrintAttempt attempt = QCoro::waitFor(printBarcodeLabel(QStringLiteral("X1")));
+        EXPECT_EQ(attempt.status, answer);
+        ASSERT_EQ(toasts.entries.size(), 1u);
+        EXPECT_EQ(toasts.entries[0].kind, answer == PrintStatus::failed ? QStringLiteral("error") : QStringLiteral("warning"));
+        ASSERT_FALSE(attempt.document.bytes.isEmpty());
+        folder->answer = PrintStatus::printed;
+        PrintJob again{QStringLiteral("again"), attempt.document.bytes};
+        EXPECT_EQ(QCoro::waitFor(printPdf(again)), PrintStatus::printed);
+    }
+    EXPECT_EQ(folder->written().size(), 2u);
+}
+
+namespace {
+namespace HIS_LOCAL {
+
+LabOrderResult labResult(int specimens, int linesEach) {
+    Json r = Json::object();
+    r["visit"] = Json{{"id", "v1"}, {"saleOrderName", "S00042"}, {"dateCreated", "2024-03-05T09:30:00"}};
+    r["specimens"] = Json::array();
+    for (int s = 0; s < specimens; ++s) {
+        Json sp = Json::object();
+        sp["id"] = "s" + std::to_string(s);
+        sp["type"] = Json{{"nameMn", "БИОХИМИ"}};
+        sp["equipment"] = Json{{"name", "Cobas c311"}};
+        sp["sample"] = Json{{"nameMn", "Ийлдэс"}};
+        sp["collectedUserId"] = "u1";
+        sp["collectedDate"] = "2024-03-05T10:00:00";
+        sp["detail"] = Json::array();
+        for (int l = 0; l < linesEach; ++l)
+            sp["detail"].push_back(Json{{"nameMn", "Глюкоз " + std::to_string(l)}, {"result", l % 2 ? "7.5" : "4.2"},
+                                        {"unit", "ммоль/л"}, {"reference", "3.9-6.1"}});
+        r["specimens"].push_back(sp);
+    }
+    r["specimens"].push_back(Json{{"id", "empty"}, {"type", Json{{"nameMn", "ШЭЭС"}}}});
+    auto ids = std::make_shared<IdsMapResponse>();
+    ids->practitioners["u1"] = Json{{"fullName", "Ариунаа"}};
+    return LabOrderResult::fromJson(r, ids);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TEST_F(PrintDocumentsTest, LabResultFlowsOverPagesAndRefusesMoreThanItsLimit) {
+    const auto patient = Patient::fromJson(HIS_LOCAL::patientJson());
+    const PrintAttempt attempt = QCoro::waitFor(printLabResult(HIS_LOCAL::labResult(2, 3), patient));
+    ASSERT_TRUE(attempt.printed());
+    const HIS_LOCAL::PdfFile pdf(attempt.document.bytes);
+    ASSERT_EQ(pdf.pages(), 1);
+    EXPECT_NEAR(pdf.pageSize(1).width(), 595.28, 0.6);
+    const QString text = pdf.text(1);
+    EXPECT_TRUE(HIS_LOCAL::holds(text, "S00042"));
+    EXPECT_TRUE(HIS_LOCAL::holds(text, "Глюкоз 1 7.5 ммоль/л 3.9-6.1 H")) << text.toStdString();
+    EXPECT_TRUE(HIS_LOCAL::holds(text, "Ариунаа"));
+    EXPECT_TRUE(HIS_LOCAL::holds(text, "2024-03-05 10:00:00"));
+    EXPECT_FALSE(HIS_LOCAL::holds(text, "ШЭЭС"));  // a specimen without result lines is left out
+
+    const PdfOutcome many = labResultPdf(HIS_LOCAL::labResult(3, 400), patient, {}, std::nullopt);
+    ASSERT_TRUE(many.ok());
+    EXPECT_GT(HIS_LOCAL::PdfFile(many.bytes).pages(), 10);
+
+    toasts.entries.clear();
+    const PrintAttempt over = QCoro::waitFor(printLabResult(HIS_LOCAL::labResult(40, 200), patient));
+    EXPECT_FALSE(over.status);
+    EXPECT_EQ(over.document.errorKey, QStringLiteral("Print_page_limit"));
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, QStringLiteral("error"));
+}
+
+TEST(LabResultFlag, ComesFromTheReferenceRange) {
+    const struct {
+        const char* line;
+        const char* flag;
+    } cases[] = {
+        {R"({"result":"7","reference":"3.9-6.1"})", "H"},  {R"({"result":"3","reference":"3.9-6.1"})", "L"},
+        {R"({"result":"6.1","reference":"3.9-6.1"})", ""}, {R"({"result":"","reference":"3.9-6.1","flag":"H"})", ""},
+        {R"({"result":"x","reference":"1-2"})", ""},       {R"({"result":"5","reference":"<5","flag":"N"})", "N"},
+        {R"({"result":"5","reference":"a-9"})", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(labResultFlag(parseJsonOrThrow(c.line)), QString::fromUtf8(c.flag)) << c.line;
+}
