@@ -1,12 +1,12 @@
 #include "core/app/chart/graph_card_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
+#include "core/base/json_text.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -218,19 +218,8 @@ DateAxisTicks GraphCardModel::dateTicks(int maxTicks) const {
 
 int GraphCardModel::weekOfYear(const DateTime& date) { return DateTimeFormatting::weekOfYear(date); }
 
-QString decimalText(double value) {
-    if (std::isnan(value)) return QStringLiteral("NaN");
-    if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (value == std::trunc(value) && std::fabs(value) < 1e21) {
-        return QString::number(value, 'f', 0) + QStringLiteral(".0");
-    }
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QString::fromLatin1(buffer, static_cast<int>(written.ptr - buffer));
-}
-
 QString sliceCategory(const ChartData& point) {
-    return point.stringValue.value_or(QString()) + QLatin1Char(' ') + decimalText(point.y);
+    return point.stringValue.value_or(QString()) + QLatin1Char(' ') + QString::fromStdString(decimalText(point.y));
 }
 
 namespace {

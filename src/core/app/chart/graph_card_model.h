@@ -160,11 +160,8 @@ private:
     Options options_;
 };
 
-// A number as the text form of a decimal: 12 is "12.0", 12.5 "12.5".
-QString decimalText(double value);
-
 // The category of a pie or doughnut slice, which the chart's legend lists: the point's text, a
-// blank and its value ("Male 12.0").
+// blank and its value in text form ("Male 12.0").
 QString sliceCategory(const ChartData& point);
 
 // Whether cards animate their series. Tests switch it off.

@@ -169,16 +169,9 @@ TEST(GraphCardModel, DateTicksWithoutPointsCoverTheWeekUpToTodayAndTheHighlight)
 }
 
 TEST(GraphCardModel, SliceCategoriesWriteTheValueAsADecimal) {
-    struct Case {
-        double value;
-        QString text;
-    };
-    for (const Case& c : {Case{12, "12.0"}, Case{12.5, "12.5"}, Case{0, "0.0"}, Case{-3, "-3.0"}, Case{0.1, "0.1"},
-                          Case{1.0 / 3, "0.3333333333333333"}}) {
-        EXPECT_EQ(decimalText(c.value), c.text);
-    }
     EXPECT_EQ(sliceCategory(ChartData(12, 0, QStringLiteral("Male"))), "Male 12.0");
     EXPECT_EQ(sliceCategory(ChartData(2.5)), " 2.5");
+    EXPECT_EQ(sliceCategory(ChartData(1.0 / 3, 0, QStringLiteral("A"))), "A 0.3333333333333333");
 }
 
 TEST(GraphCardModel, FilterOptionsBecomeDropdownItemsAndReportTheChoice) {
