@@ -555,8 +555,10 @@ void GraphCard::restyle() {
 
 QStringList GraphCard::kitLegendTexts() const {
     QStringList out;
-    for (QLegendMarker* marker : chart()->legend()->markers())
-        if (marker->isVisible()) out << marker->label();
+    for (QLegendMarker* marker : chart()->legend()->markers()) {
+        const bool helper = std::find(helpers_.begin(), helpers_.end(), marker->series()) != helpers_.end();
+        if (!helper && model_.type() != ChartType::column) out << marker->label();
+    }
     return out;
 }
 

@@ -82,7 +82,7 @@ public:
     // one bar series whose sets stand for them); helper lines (an area's top border, the
     // highlighted date) are not among them.
     const std::vector<QAbstractSeries*>& drawnSeries() const { return drawn_; }
-    // The texts of the chart's own legend, as shown (visible markers only), and whether it shows.
+    // The texts of the chart's own legend (its hidden items left out), and whether it shows.
     QStringList kitLegendTexts() const;
     bool kitLegendVisible() const;
     // The labels of the horizontal axis, as shown.
