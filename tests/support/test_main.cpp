@@ -10,6 +10,7 @@
 
 #include "support/sanitizer_defaults.h"
 
+#include "core/app/chart/graph_card_model.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
 
     QApplication app(argc, argv);
+    his::ChartMotion::setEnabled(false);  // charts draw their series at once
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshWorkstationPerTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShardOnlyThisProcess);

@@ -1,0 +1,113 @@
+#pragma once
+
+// The chart card of the dashboards and histories: a header row (the title and, at its right end,
+// a legend, an option filter, a dropdown filter or a period chooser) above a chart drawn from one
+// GraphCardModel. The card keeps no state; to change the chart its owner builds a new card.
+
+#include <vector>
+
+#include <QWidget>
+
+#include "core/app/chart/graph_card_model.h"
+
+class QAbstractAxis;
+class QAbstractSeries;
+class QChart;
+class QChartView;
+class QLabel;
+
+namespace his {
+
+class AppDropdown;
+class AppSimpleCalendar;
+class DelayTimer;
+
+// One item of the header legend: the series' colour swatch and name.
+class LegendLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LegendLabel(const GraphCardModel& model, QWidget* parent = nullptr);
+    // The names shown, in order.
+    QStringList texts() const;
+};
+
+// The segmented option filter: one segment per option, the chosen one filled.
+class ListFilter : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListFilter(const GraphCardModel& model, QWidget* parent = nullptr);
+    int count() const { return static_cast<int>(options_.size()); }
+    // The filled segment, or -1.
+    int selectedIndex() const;
+    QRect segmentRect(int index) const;
+    // The translated text of a segment.
+    QString segmentText(int index) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const GraphCardModel& model_;
+    std::vector<QString> options_;
+};
+
+// The header row: the title, a flexible space and, when the model switches it on, the legend or
+// filter of its kind.
+class GraphLegend : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraphLegend(const GraphCardModel& model, QWidget* parent = nullptr);
+    QLabel* title() const { return title_; }
+    // The legend or filter shown, or none.
+    QWidget* legendWidget() const { return legend_; }
+
+private:
+    QLabel* title_;
+    QWidget* legend_ = nullptr;
+};
+
+class GraphCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraphCard(GraphCardModel model, QWidget* parent = nullptr);
+    ~GraphCard() override;
+
+    const GraphCardModel& model() const { return model_; }
+    GraphLegend* header() const { return header_; }
+    QChartView* chartView() const { return view_; }
+    QChart* chart() const;
+    // The chart's series that stand for the model's series, in order (for columns and bars the
+    // one bar series whose sets stand for them); helper lines (an area's top border, the
+    // highlighted date) are not among them.
+    const std::vector<QAbstractSeries*>& drawnSeries() const { return drawn_; }
+    // The texts of the chart's own legend (its hidden items left out), and whether it shows.
+    QStringList kitLegendTexts() const;
+    bool kitLegendVisible() const;
+    // The labels of the horizontal axis, as shown.
+    QStringList xAxisLabels() const;
+
+private:
+    void buildChart();
+    void buildCartesian();
+    void buildCircular();
+    void addLineSeries(const GraphChartSeries& series, const std::vector<QString>& categories);
+    void addBarSeries(const std::vector<QString>& categories);
+    void addHighlight(double yMax);
+    void attach(QAbstractSeries* series, bool helper);
+    void attachNow(QAbstractSeries* series);
+    void restyle();
+
+    GraphCardModel model_;
+    GraphLegend* header_;
+    QChartView* view_;
+    std::vector<QAbstractSeries*> drawn_;
+    std::vector<QAbstractSeries*> helpers_;
+    std::vector<QAbstractSeries*> pending_;  // attached after the animation's delay
+    DelayTimer* delay_ = nullptr;
+    QAbstractAxis* xAxis_ = nullptr;
+    QAbstractAxis* yAxis_ = nullptr;
+};
+
+} // namespace his
