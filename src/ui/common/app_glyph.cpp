@@ -65,6 +65,7 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawText(r, Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
+    case swapTurn:
     case refresh: {  // three quarters of a ring ending in an arrow head
         p.setPen(pen);
         const QRectF ring = r.adjusted(s * .2, s * .2, -s * .2, -s * .2);
@@ -148,9 +149,11 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         break;
     }
     case checkBox:
+    case tickedSquare:
+    case emptySquare:
     case checkBoxBlank: {  // a rounded box, filled with a cut-out tick when checked
         const QRectF b = r.adjusted(s * .14, s * .14, -s * .14, -s * .14);
-        if (code == checkBoxBlank) {
+        if (code == checkBoxBlank || code == emptySquare) {
             p.setPen(pen);
             p.drawRoundedRect(b, s * .08, s * .08);
             break;

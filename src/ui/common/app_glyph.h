@@ -49,6 +49,9 @@ constexpr uint straightLine = 0xF108;  // a slanted line
 constexpr uint rectangle = 0xE3C6;     // a square outline
 constexpr uint circle = 0xEF4A;        // a ring
 constexpr uint eraser = 0xE6D0;        // a tilted eraser block
+constexpr uint tickedSquare = 0xE9A5;  // 59813: the ticked box of the described forms
+constexpr uint emptySquare = 0xE9A4;   // 59812: their empty box
+constexpr uint swapTurn = 0xEC23;      // 60451: a circular arrow that swaps two captions
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph
