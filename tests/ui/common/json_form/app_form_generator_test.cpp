@@ -2,6 +2,8 @@
 // time, what each kind reports and writes back, and the filters of the text kinds.
 #include <chrono>
 
+#include <QLabel>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -207,7 +209,9 @@ TEST_F(AppFormGeneratorTest, TextFiltersFollowTheFormatAndTheKind) {
 TEST_F(AppFormGeneratorTest, RadioTextsAreShownAsStoredAndCheckBoxesFollowTheirPosition) {
     FormBodyRadio radio({"gender_one", "gender_two"}, QStringLiteral("gender_two"), "R", {}, false);
     ASSERT_EQ(radio.group()->buttons().size(), 2u);
-    EXPECT_EQ(radio.group()->buttons()[0]->text(), "gender_one");
+    const auto labels = radio.group()->findChildren<QLabel*>(QStringLiteral("radioLabel"));
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), "gender_one");  // as stored, not translated
     EXPECT_TRUE(radio.group()->buttons()[1]->isChecked());
     struct Case {
         std::optional<QString> position;
