@@ -45,7 +45,7 @@ protected:
         a.visitId = "v2";
         a.type = type;
         a.studyId = "s1";
-        a.navigationPath = "/emr-home?visitId=v2&speciality=Heart care";
+        a.navigationPath = "/emr-home?visitId=v2&speciality=Heart%20care";
         return a;
     }
     // Waits for the run and everything it started.
@@ -113,7 +113,7 @@ TEST_F(EmrProviderTest, OneRunSendsTheFourLoadsAndTheEpisodeRead) {
     EXPECT_EQ(state.emdDescription(), "later text");
     // The running visit marks its tab, found by the address in the tab's normalised form.
     ASSERT_EQ(tabs.marked.size(), 1u);
-    EXPECT_EQ(tabs.marked[0].address, "/emr-home?visitId=v2&speciality=Heart%20care");
+    EXPECT_EQ(tabs.marked[0].address, "/emr-home?visitId=v2&speciality=Heart care");
     EXPECT_EQ(tabs.marked[0].color, 0xFFFAA219u);
     ASSERT_TRUE(tabs.marked[0].start);
     EXPECT_EQ(*tabs.marked[0].start, *DateTime::parseIsoToLocal("2024-05-01T09:30:00Z"));

@@ -133,7 +133,7 @@ TEST_F(EmrScreenTest, APickedPatientOpensTheOrderHistoryOnlyWhileTheRecordIsCurr
     EXPECT_EQ(dialogs.opened[0].name, "DialogOrderHistory");
     EXPECT_EQ(dialogs.opened[0].arguments["patientId"], "p9");
     ASSERT_EQ(popups.shown.size(), 1u);  // the dialog picked nothing
-    EXPECT_EQ(popups.shown[0].text, "No visit found for this patient");
+    EXPECT_EQ(popups.shown[0].text, "No visit was found for this patient.");
 
     go(QStringLiteral("/dashboard"));
     app().setPatients(onePatient());
