@@ -1,5 +1,6 @@
 #include "ui/screens.h"
 
+#include "ui/emr/emr_screens.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
 
@@ -10,6 +11,7 @@ void registerScreens() {
         ScreenRegistry& screens = ScreenRegistry::instance();
         // One line per area.
         registerFrameScreens(screens);
+        registerEmrScreens(screens);
         return true;
     }();
     (void)done;

@@ -107,6 +107,14 @@ void AppProvider::clearRefreshPath() {
     emit changed();
 }
 
+void AppProvider::removeRefreshPath(const QString& path) {
+    if (!refreshPaths_.contains(path)) return;
+    QSet<QString> next = refreshPaths_;
+    next.remove(path);
+    refreshPaths_ = std::move(next);
+    emit changed();
+}
+
 void AppProvider::clearLoggedPractitioner() {
     practitionerSlot_.cancel();
     loggedPractitioner_.reset();

@@ -55,6 +55,8 @@ public:
     void setThemeMode(EThemeMode mode);
     void setRefreshPath(const QString& path);
     void clearRefreshPath();
+    // Takes one path out of the set (notifies only when it was there); other marks stay.
+    void removeRefreshPath(const QString& path);
 
     // The practitioner of the session, fetched at the first need; null until then.
     const std::shared_ptr<const Practitioner>& loggedPractitioner() const { return loggedPractitioner_; }

@@ -9,6 +9,10 @@
 
 namespace his {
 
+std::string tabAddress(const std::string& address) {
+    return QUrl(QString::fromStdString(address)).toString().toStdString();
+}
+
 std::string TabModel::shortPath() const { return path.substr(0, path.find('?')); }
 
 Json TabModel::toJson() const {
@@ -145,8 +149,9 @@ void TabController::clearTabs() {
 void TabController::updateStartDate(const std::string& navigationPath, std::optional<DateTime> start,
                                     std::optional<std::uint32_t> color) {
     if (!start || tabs_.empty()) return;
+    const std::string wanted = tabAddress(navigationPath);
     for (auto& tab : tabs_) {
-        if (QUrl(QString::fromStdString(tab.path)).toString().toStdString() != navigationPath) continue;
+        if (tabAddress(tab.path) != wanted) continue;
         tab.startTime = start;
         tab.bgColor = color;
         notifyChanged();

@@ -30,6 +30,10 @@ struct TabModel {
     static TabModel fromJson(const Json& json);
 };
 
+// A tab's address in the form tabs are compared by (QUrl's normalised text), so an address
+// written with other escapes still finds its tab.
+std::string tabAddress(const std::string& address);
+
 // "HH:MM:SS" of an elapsed duration; hours are not wrapped at 24, negative counts as zero.
 std::string formatElapsed(std::int64_t seconds);
 

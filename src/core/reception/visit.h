@@ -13,6 +13,7 @@ namespace his {
 struct Visit : JsonRecordBase {
     HIS_RECORD(Visit, void)
     std::optional<std::string> id;
+    using JsonRecordBase::text;  // the text under a key, nothing when absent or not text
 };
 
 // A practitioner's named service package.

@@ -25,8 +25,15 @@ public:
     // Owned by `host`, which carries the value for everything below it.
     ContextScope(QWidget* host, T value) : ContextScopeBase(host), value_(std::move(value)) {}
     const T& value() const { return value_; }
+    // A type with its own change rule (`static bool changesDependants(const T& before, const
+    // T& after)`) always takes the new value and says changed() only when the rule holds.
     void set(T value) {
-        if constexpr (requires(const T& a) { bool(a == a); }) {
+        if constexpr (requires(const T& a) { bool(T::changesDependants(a, a)); }) {
+            const bool tell = T::changesDependants(value_, value);
+            value_ = std::move(value);
+            if (tell) emit changed();
+            return;
+        } else if constexpr (requires(const T& a) { bool(a == a); }) {
             if (value == value_) return;
         }
         value_ = std::move(value);

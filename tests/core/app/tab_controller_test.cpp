@@ -176,6 +176,13 @@ TEST(TabController, StartDateMarksTheMatchingTabOnly) {
     EXPECT_FALSE(h.tabs.tabs()[1].bgColor);
 }
 
+TEST(TabController, StartDateFindsATabWrittenWithOtherEscapes) {
+    TabHarness h;
+    h.open({"/a", "/emr-home?visitId=v1&speciality=Heart care"}, 0);
+    h.tabs.updateStartDate("/emr-home?visitId=v1&speciality=Heart%20care", DateTime::utc(2026, 1, 1), 0xFF112233u);
+    EXPECT_TRUE(h.tabs.tabs()[1].startTime);
+}
+
 TEST(TabController, ElapsedTextAndShortPath) {
     EXPECT_EQ(formatElapsed(90), "00:01:30");
     EXPECT_EQ(formatElapsed(26 * 3600 + 3 * 60 + 4), "26:03:04");

@@ -36,6 +36,26 @@ TEST_F(ContextScopeTest, TheNearestScopeAnswers) {
     EXPECT_EQ(changes, 1);
 }
 
+struct RowsContext {
+    QString visitId;
+    int rows = 0;
+    static bool changesDependants(const RowsContext& before, const RowsContext& after) {
+        return before.visitId != after.visitId;
+    }
+};
+
+TEST_F(ContextScopeTest, AChangeRuleDecidesWhenDependantsHearButTheValueAlwaysMoves) {
+    QWidget host;
+    auto* scope = new ContextScope<RowsContext>(&host, {QStringLiteral("v1"), 0});
+    int changes = 0;
+    QObject::connect(scope, &ContextScopeBase::changed, [&] { ++changes; });
+    scope->set({QStringLiteral("v1"), 5});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(findContext<RowsContext>(&host)->rows, 5);
+    scope->set({QStringLiteral("v2"), 5});
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(ContextScopeTest, RebuildHostRebuildsOnlyWhenItsRevisionRises) {
     int built = 0;
     RebuildHost host([&] { return new QLabel(QString::number(++built)); }, 3, window());

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the record screen follows of the application state while "/emr-home" is the current
+// location: a refresh mark of that path reloads the record once, and a patient picked in a
+// shared list opens that patient's order history.
+
+#include <QObject>
+#include <QPointer>
+
+namespace his {
+
+class AppProvider;
+class EmrProvider;
+
+class RecordScreenWatch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kRecordPath = "/emr-home";
+    static constexpr const char* kOrderHistoryDialog = "DialogOrderHistory";
+
+    // Ends with `parent` (the screen); the record state may belong to someone else.
+    RecordScreenWatch(AppProvider& app, EmrProvider& record, QObject* parent);
+
+private:
+    void onAppChanged();
+    // After the current frame: the order history of the first picked patient, then the list
+    // emptied. A list another screen already took leaves nothing to do.
+    void openPickedPatient();
+
+    QPointer<AppProvider> app_;
+    QPointer<EmrProvider> record_;
+    bool patientPosted_ = false;
+};
+
+} // namespace his

@@ -1,0 +1,130 @@
+#include "ui/emr/emr_screen.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/emr/emr_provider.h"
+#include "core/emr/record_screen_watch.h"
+#include "ui/common/app_loading.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+QWidget* slotWidget(const char* name, QWidget* parent) {
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return slot;
+}
+
+bool hasProcessId(const std::optional<EmdDiagnosis>& line) {
+    if (!line) return false;
+    const Json id = line->value("insuranceProcessId");
+    if (id.is_string()) return !id.get<std::string>().empty();
+    return !id.is_null();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<QWidget*> headerActions,
+                     QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("emrScreen"));
+    if (handedIn) {
+        record_ = handedIn;
+    } else {
+        record_ = new EmrProvider(inputs_.recordArgs(), this);
+    }
+    for (QWidget* action : headerActions) headerActions_.emplace_back(action);
+
+    recordScope_ = new ContextScope<RecordContext>(this, {});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("emrContent"));
+    outer->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme::current().space.sm);
+    headerSlot_ = HIS_LOCAL::slotWidget("emrHeaderSlot", content_);
+    stripSlot_ = HIS_LOCAL::slotWidget("emrStripSlot", content_);
+    column->addWidget(headerSlot_);
+    column->addWidget(stripSlot_);
+
+    scroll_ = new QScrollArea(content_);
+    scroll_->setObjectName(QStringLiteral("emrScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll_);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    explorerSlot_ = HIS_LOCAL::slotWidget("emrExplorerSlot", body);
+    bodyColumn->addWidget(explorerSlot_);
+    if (inputs_.showOrderTable) {
+        orderTableSlot_ = HIS_LOCAL::slotWidget("emrOrderTableSlot", body);
+        orderTableScope_ = new ContextScope<OrderTableContext>(orderTableSlot_, orderTableContext());
+        bodyColumn->addWidget(orderTableSlot_);
+    }
+    bodyColumn->addStretch(1);
+    scroll_->setWidget(body);
+    column->addWidget(scroll_, 1);
+
+    // Over this screen only: the other tabs stay usable while the record loads.
+    loading_ = new AppFullScreenLoader(this);
+    loading_->setObjectName(QStringLiteral("emrLoading"));
+
+    if (AppProviders* providers = AppProviders::current())
+        new RecordScreenWatch(providers->app(), *record_, this);
+    connect(record_, &EmrProvider::changed, this, &EmrScreen::render);
+    render();
+}
+
+// An own record state goes with the screen as its child; a handed-in one stays.
+EmrScreen::~EmrScreen() = default;
+
+void EmrScreen::selectExplorerTab(int index) {
+    if (explorerTabSelector_) explorerTabSelector_(index);
+}
+
+OrderTableContext EmrScreen::orderTableContext() const {
+    OrderTableContext c;
+    c.visitId = inputs_.visitId;
+    c.patientId = inputs_.patientId;
+    c.type = emrTypeCode(inputs_.emrType);
+    c.emd = inputs_.emd.value_or(false);
+    c.specialityId = inputs_.specialityId;
+    if (record_) {
+        c.isCompleted = record_->visitStatus() == "COMPLETE";
+        c.patient = record_->patient();
+        if (record_->visit()) c.parentId = record_->visit()->text("parentId");
+        c.episode = record_->episode();
+    }
+    return c;
+}
+
+void EmrScreen::render() {
+    if (!record_) return;
+    const bool loading = record_->isLoading();
+    loading_->setVisible(loading);
+    if (loading) loading_->raise();
+    content_->setVisible(!loading);
+
+    RecordContext rc;
+    rc.hideProfileCard = inputs_.hideProfileCard;
+    rc.visitId = inputs_.visitId;
+    rc.patientId = inputs_.patientId;
+    rc.emrType = inputs_.emrType;
+    rc.emd = inputs_.emd.value_or(false);
+    rc.emergencyCaseId = inputs_.emergencyCaseId;
+    recordScope_->set(std::move(rc));
+    if (orderTableScope_) orderTableScope_->set(orderTableContext());
+    stripSlot_->setVisible(HIS_LOCAL::hasProcessId(record_->emdDiagnosis()));
+}
+
+} // namespace his
