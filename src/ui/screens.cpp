@@ -2,6 +2,7 @@
 
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/patient/patient_screens.h"
 
 namespace his {
 
@@ -10,6 +11,7 @@ void registerScreens() {
         ScreenRegistry& screens = ScreenRegistry::instance();
         // One line per area.
         registerFrameScreens(screens);
+        registerPatientScreens(screens);
         return true;
     }();
     (void)done;
