@@ -37,6 +37,15 @@ AppFormField* textField(const char* key, TextController* controller, InputFormat
     return field;
 }
 
+// Hands the patient on and keeps it in `fetched`.
+CitizenDataController::Fetched keeping(std::shared_ptr<std::optional<Patient>> fetched,
+                                       CitizenDataController::Fetched onFetched) {
+    return [fetched = std::move(fetched), onFetched = std::move(onFetched)](const Patient& patient) {
+        *fetched = patient;
+        if (onFetched) onFetched(patient);
+    };
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -56,9 +65,11 @@ GetInfoFromHurDialog::GetInfoFromHurDialog(QWidget* parent, CitizenDataControlle
     pages_->addWidget(buildLoadingPage());
     panelLayout()->addWidget(pages_);
 
-    connect(nationalityId_, &TextController::changed, this, [this](const QString& v) { controller_.setNationalityId(v); });
-    connect(phone_, &TextController::changed, this, [this](const QString& v) { controller_.setPhone(v); });
-    connect(code_, &TextController::changed, this, [this](const QString& v) { controller_.setCode(v); });
+    // Each edit as the filters kept it.
+    connect(nationalityField_->editor(), &FieldEditor::userEdited, this,
+            [this](const QString& v) { controller_.setNationalityId(v); });
+    connect(phoneField_->editor(), &FieldEditor::userEdited, this, [this](const QString& v) { controller_.setPhone(v); });
+    connect(codeField_->editor(), &FieldEditor::userEdited, this, [this](const QString& v) { controller_.setCode(v); });
     connect(&controller_, &CitizenDataController::changed, this, &GetInfoFromHurDialog::render);
     // Closed in any way: the code goes and a running request is ignored.
     connect(this, &ModalSurface::settled, this, [this] {
@@ -78,11 +89,8 @@ QCoro::Task<std::optional<Patient>> GetInfoFromHurDialog::open(QWidget* parent, 
                                                                std::optional<QString> nationalityId,
                                                                std::optional<QString> civilId) {
     auto fetched = std::make_shared<std::optional<Patient>>();
-    auto handOn = [fetched, onFetched = std::move(onFetched)](const Patient& patient) {
-        *fetched = patient;
-        if (onFetched) onFetched(patient);
-    };
-    co_await showModal(new GetInfoFromHurDialog(parent, std::move(handOn), std::move(nationalityId), std::move(civilId)));
+    co_await showModal(new GetInfoFromHurDialog(parent, HIS_LOCAL::keeping(fetched, std::move(onFetched)),
+                                                std::move(nationalityId), std::move(civilId)));
     co_return *fetched;
 }
 

@@ -139,12 +139,14 @@ QWidget* QuickRegistrationDrawer::buildForm() {
     rows->addWidget(buildButtonRow());
     rows->addStretch(1);
 
-    const std::pair<TextController*, void (QuickRegistrationController::*)(const QString&)> inputs[] = {
-        {lastName_, &QuickRegistrationController::setLastName}, {firstName_, &QuickRegistrationController::setFirstName},
-        {nationalId_, &QuickRegistrationController::setNationalId}, {age_, &QuickRegistrationController::setAge},
-        {phone_, &QuickRegistrationController::setPhone},          {email_, &QuickRegistrationController::setEmail}};
-    for (const auto& [text, set] : inputs)
-        connect(text, &TextController::changed, this, [this, set = set](const QString& v) { (controller_.*set)(v); });
+    // Each edit as the filters kept it.
+    const std::pair<AppFormField*, void (QuickRegistrationController::*)(const QString&)> inputs[] = {
+        {lastName, &QuickRegistrationController::setLastName}, {firstName, &QuickRegistrationController::setFirstName},
+        {nationalId, &QuickRegistrationController::setNationalId}, {age, &QuickRegistrationController::setAge},
+        {phoneField_, &QuickRegistrationController::setPhone},      {email, &QuickRegistrationController::setEmail}};
+    for (const auto& [field, set] : inputs)
+        connect(field->editor(), &FieldEditor::userEdited, this,
+                [this, set = set](const QString& v) { (controller_.*set)(v); });
     return body;
 }
 

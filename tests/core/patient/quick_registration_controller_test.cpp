@@ -151,7 +151,9 @@ TEST_F(QuickRegistrationControllerTest, ALookupReplyFillsGenderAgeBirthDateAndTh
         EXPECT_EQ(holder->gender(), c.gender);
         EXPECT_EQ(holder->age(), c.age);
         EXPECT_EQ(holder->birthDate().has_value(), c.birthDate);
-        if (c.birthDate) EXPECT_TRUE(holder->birthDate()->sameFields(DateTime::local(1990, 5, 1)));
+        if (c.birthDate) {
+            EXPECT_TRUE(holder->birthDate()->sameFields(DateTime::local(1990, 5, 1)));
+        }
         EXPECT_EQ(holder->foreign(), QStringLiteral("No"));
     }
 }

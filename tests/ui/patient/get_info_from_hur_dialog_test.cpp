@@ -1,6 +1,7 @@
 // The citizen-data download dialog's widgets against the stub: the two steps, a wrong code, the
 // phone field that follows the channel and a close while a request runs.
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -155,7 +156,10 @@ TEST_F(GetInfoFromHurDialogTest, AnEmptyNumberShowsTheToastAndAClosedDialogIgnor
     StubReply slow = StubReply::json("true");
     slow.delay = std::chrono::milliseconds(300);
     stub->on("POST", kRequestPath, slow);
-    QTest::keyClicks(line("hurNationalId"), QStringLiteral("АБ12345678"));
+    // A paste: the test keyboard types only ASCII.
+    line("hurNationalId")->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("АБ12345678"));
+    QTest::keyClick(line("hurNationalId"), Qt::Key_V, Qt::ControlModifier);
     QTest::mouseClick(part("hurNext"), Qt::LeftButton);
     test::settle();
     EXPECT_TRUE(loadingShown());
