@@ -3,6 +3,7 @@
 #include "ui/emr/emr_screens.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/patient/patient_screens.h"
 
 namespace his {
 
@@ -12,6 +13,7 @@ void registerScreens() {
         // One line per area.
         registerFrameScreens(screens);
         registerEmrScreens(screens);
+        registerPatientScreens(screens);
         return true;
     }();
     (void)done;

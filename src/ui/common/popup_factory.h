@@ -98,7 +98,11 @@ QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practiti
                                                        std::optional<Location> location);
 // Drawer, 60 % of a window wider than 800, else 90 %; true after a booking.
 QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot);
+// The quick registration drawer, 800 wide, closed by a press outside; its result is not used.
 QCoro::Task<void> patientQuickRegister(QWidget* parent);
+// The same drawer, closed by a press outside only when dismissible: the created patient, or nothing.
+// It is the drawer the patient area registers as "QuickRegistrationDrawer", else a stand-in.
+QCoro::Task<std::optional<Patient>> quickRegisterPatient(QWidget* parent, bool dismissible);
 // `auditPath`: a server path such as "encounter/encounter-audit/entity/audit/" + the record's id.
 QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath);
 QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId);

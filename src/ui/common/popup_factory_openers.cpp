@@ -11,6 +11,8 @@
 #include "core/inpatient/inpatient_records.h"
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
+#include "core/base/log.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 
 namespace his::PopupFactory {
@@ -52,6 +54,21 @@ QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> sho
     co_return answer->toBool();
 }
 
+StandInSubject quickRegistrationSubject() { return {QStringLiteral("QuickRegistrationDrawer"), {}}; }
+
+Json dismissibleArgument(bool dismissible) { return Json{{"dismissible", dismissible}}; }
+
+// The patient of a dialog's answer; nothing for an answer that is not a patient's map.
+std::optional<Patient> patientOf(const std::optional<Json>& answer) {
+    if (!answer || !answer->is_object()) return std::nullopt;
+    try {
+        return Patient::fromJson(*answer);
+    } catch (const std::exception& e) {
+        diag::printError(std::string("Unreadable patient: ") + e.what());
+        return std::nullopt;
+    }
+}
+
 int equipmentDrawerWidth(int windowWidth) { return int(windowWidth * (windowWidth > 800 ? 0.6 : 0.9)); }
 
 } // namespace HIS_LOCAL
@@ -76,9 +93,18 @@ QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, Appointme
         HIS_LOCAL::equipmentDrawerWidth, true));
 }
 
-QCoro::Task<void> patientQuickRegister(QWidget* parent) {
-    return HIS_LOCAL::ignored(
-        HIS_LOCAL::drawer(parent, {QStringLiteral("QuickRegistrationDrawer"), {}}, DrawerSurface::fixed(800), true));
+QCoro::Task<void> patientQuickRegister(QWidget* parent) { co_await quickRegisterPatient(parent, true); }
+
+QCoro::Task<std::optional<Patient>> quickRegisterPatient(QWidget* parent, bool dismissible) {
+    const std::string name = "QuickRegistrationDrawer";
+    if (!DialogRegistry::instance().has(name)) {
+        co_await HIS_LOCAL::drawer(parent, HIS_LOCAL::quickRegistrationSubject(), DrawerSurface::fixed(800),
+                                   dismissible);
+        co_return std::nullopt;
+    }
+    const Json arguments = HIS_LOCAL::dismissibleArgument(dismissible);
+    const std::optional<Json> created = co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    co_return HIS_LOCAL::patientOf(created);
 }
 
 QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath) {

@@ -31,13 +31,17 @@ DialogRegistry& DialogRegistry::instance() {
 }
 
 QCoro::Task<std::optional<Json>> DialogRegistry::open(const std::string& name, const Json& arguments) {
+    return openOver(window_ ? window_.data() : QApplication::activeWindow(), name, arguments);
+}
+
+QCoro::Task<std::optional<Json>> DialogRegistry::openOver(QWidget* parent, const std::string& name,
+                                                          const Json& arguments) {
     const auto it = openers_.find(name);
     if (it == openers_.end()) {
         diag::printError("No dialog named " + name);
         co_return std::nullopt;
     }
     const Opener opener = it->second;  // the registry may change while the dialog is open
-    QWidget* parent = window_ ? window_.data() : QApplication::activeWindow();
     co_return co_await opener(parent, arguments);
 }
 

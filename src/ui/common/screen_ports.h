@@ -38,8 +38,11 @@ public:
     // Replaces an opener of the same name.
     void add(const std::string& name, Opener opener) { openers_[name] = std::move(opener); }
     bool has(const std::string& name) const { return openers_.count(name) != 0; }
+    void remove(const std::string& name) { openers_.erase(name); }
     // An unknown name is logged and answers nothing.
     QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) override;
+    // As open, over the given parent.
+    QCoro::Task<std::optional<Json>> openOver(QWidget* parent, const std::string& name, const Json& arguments);
 
 private:
     QPointer<QWidget> window_;

@@ -15,6 +15,7 @@
 #include "ui/common/note_input_dialog.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/popup_factory.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 #include "support/widget_fixture.h"
 
@@ -25,6 +26,8 @@ protected:
     void SetUp() override {
         WidgetFixture::SetUp();
         AppSolidButton::setPauseMs(0);
+        // The stand-ins are what opens while no area has registered its drawer.
+        DialogRegistry::instance().remove("QuickRegistrationDrawer");
     }
     void TearDown() override {
         AppSolidButton::setPauseMs(1000);

@@ -1,0 +1,57 @@
+#include "ui/patient/patient_screens.h"
+
+#include "core/patient/patient.h"
+#include "ui/common/screen_ports.h"
+#include "ui/frame/screen_registry.h"
+#include "ui/patient/get_info_from_hur_dialog.h"
+#include "ui/patient/quick_registration_drawer.h"
+
+namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+std::optional<QString> textArgument(const Json& arguments, const char* key) {
+    if (!arguments.is_object()) return std::nullopt;
+    const auto it = arguments.find(key);
+    if (it == arguments.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// Dismissible unless the arguments say false.
+bool dismissibleArgument(const Json& arguments) {
+    if (!arguments.is_object()) return true;
+    const auto it = arguments.find("dismissible");
+    return it == arguments.end() || !it->is_boolean() || it->get<bool>();
+}
+
+std::optional<Json> patientMap(const std::optional<Patient>& patient) {
+    if (!patient) return std::nullopt;
+    return patient->toJson();
+}
+
+QCoro::Task<std::optional<Json>> openQuickRegistration(QWidget* parent, Json arguments) {
+    const bool dismissible = dismissibleArgument(arguments);
+    const std::optional<Patient> created = co_await QuickRegistrationDrawer::open(parent, dismissible);
+    co_return patientMap(created);
+}
+
+QCoro::Task<std::optional<Json>> openCitizenData(QWidget* parent, Json arguments) {
+    const std::optional<Patient> fetched = co_await GetInfoFromHurDialog::open(
+        parent, CitizenDataController::Fetched(), textArgument(arguments, "nationalityId"), textArgument(arguments, "civilId"));
+    co_return patientMap(fetched);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void registerPatientScreens(ScreenRegistry&) { registerPatientDialogs(DialogRegistry::instance()); }
+
+void registerPatientDialogs(DialogRegistry& dialogs) {
+    dialogs.add("QuickRegistrationDrawer",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openQuickRegistration(parent, arguments); });
+    dialogs.add("GetInfoFromHurDialog",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openCitizenData(parent, arguments); });
+}
+
+} // namespace his

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace his {
+
+class ScreenRegistry;
+class DialogRegistry;
+
+// The patient registry's screens and the dialogs it offers to other areas by name:
+// "QuickRegistrationDrawer" ({"dismissible": bool}; answers the created patient's map) and
+// "GetInfoFromHurDialog" ({"nationalityId", "civilId"}; answers the downloaded patient's map).
+void registerPatientScreens(ScreenRegistry& screens);
+void registerPatientDialogs(DialogRegistry& dialogs);
+
+} // namespace his
