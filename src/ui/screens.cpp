@@ -7,13 +7,16 @@
 
 namespace his {
 
+void registerScreensInto(ScreenRegistry& screens) {
+    // One line per area.
+    registerFrameScreens(screens);
+    registerEmrScreens(screens);
+    registerPatientScreens(screens);
+}
+
 void registerScreens() {
     static const bool done = [] {
-        ScreenRegistry& screens = ScreenRegistry::instance();
-        // One line per area.
-        registerFrameScreens(screens);
-        registerEmrScreens(screens);
-        registerPatientScreens(screens);
+        registerScreensInto(ScreenRegistry::instance());
         return true;
     }();
     (void)done;

@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         window_.reset();
-        if (pendingShown_) registerFrameScreens(ScreenRegistry::instance());
+        if (pendingShown_) registerScreensInto(ScreenRegistry::instance());
         providers_.reset();
         Injector::instance().reset();
         SplashScreen::setFadeDuration(800);
