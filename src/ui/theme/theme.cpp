@@ -126,6 +126,7 @@ void themeSharedRoles(Tokens& t) {
     t.badge = themeArgb(argb::materialRed);
     t.ink = themeArgb(argb::black);
     t.swatchMark = themeArgb(argb::white);
+    t.paper = themeArgb(argb::white);
     t.online = themeArgb(argb::materialGreen);
     t.offline = themeArgb(argb::materialRed);
     t.onBadge = themeArgb(argb::white);

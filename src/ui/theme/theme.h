@@ -114,6 +114,7 @@ struct Tokens {
     QColor warning, success;
     QColor ink;             // text on a colour given as data (a tab's fill); drawing pens
     QColor swatchMark;      // the check mark over a chosen colour swatch
+    QColor paper;           // the white behind printed marks (barcodes), in both themes
     QColor online, offline; // the connectivity banner
     QColor badge;           // count badges
     QColor onBadge;

@@ -1,0 +1,376 @@
+#include "ui/common/table/app_table.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/popup_factory.h"
+#include "ui/common/table/app_table_delegate.h"
+#include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_cells.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kBasicWidth = 150;
+constexpr int kMinWidth = 41;
+
+bool hasChildren(const AppTableMeta& meta) {
+    for (const auto& [number, column] : meta.columns)
+        if (column.children) return true;
+    return false;
+}
+
+QWidget* legendOf(const AppTableMeta& meta, QWidget* parent) {
+    auto* legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("appTableLegend"));
+    legend->setFixedHeight(40);
+    auto* layout = new QHBoxLayout(legend);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::current().space.sm);
+    if (meta.conditions)
+        for (const auto& rule : *meta.conditions) {
+            auto* chip = new QLabel(translate(rule.label), legend);
+            chip->setObjectName(QStringLiteral("appTableLegendChip"));
+            chip->setContentsMargins(theme::margins(theme::current().space.sm, theme::current().space.xs));
+            if (rule.selectedColor) {
+                chip->setAutoFillBackground(true);
+                QPalette palette = chip->palette();
+                palette.setColor(QPalette::Window, toColor(*rule.selectedColor));
+                chip->setPalette(palette);
+            }
+            layout->addWidget(chip);
+        }
+    layout->addStretch(1);
+    return legend;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget* parent)
+    : QWidget(parent),
+      holder_(std::make_unique<AppTableProvider>(std::move(meta), options.rows, options.references)),
+      options_(std::move(options)) {
+    setObjectName(QStringLiteral("appTable"));
+    const AppTableMeta& description = holder_->meta();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Title line with the table's buttons.
+    if (!options_.title.isEmpty() || !description.actions.empty()) {
+        auto* titleLine = new QHBoxLayout();
+        auto* title = new QLabel(options_.title, this);
+        title->setObjectName(QStringLiteral("appTableTitle"));
+        titleLine->addWidget(title);
+        titleLine->addStretch(1);
+        for (const auto& action : description.actions) {
+            auto onTap = action.onTap;
+            auto* button = new AppTextButton(translate(action.label.value_or("")), [onTap] {
+                if (onTap) onTap(TableRow());
+            }, this);
+            titleLine->addWidget(button);
+        }
+        layout->addLayout(titleLine);
+    }
+
+    // Toolbar: inline-create buttons, the screen's control; settings and export join here.
+    toolbarLayout_ = new QHBoxLayout();
+    if (!description.hideToolbar) {
+        AppIconButton::Options positive;
+        positive.colorRole = &theme::Tokens::success;
+        AppIconButton::Options negative;
+        negative.colorRole = &theme::Tokens::danger;
+        addButton_ = new AppIconButton(Glyph::plus, [this] { holder_->addNewRow(options_.newRow); }, positive, this);
+        addButton_->setObjectName(QStringLiteral("appTableAdd"));
+        cancelButton_ = new AppIconButton(Glyph::clear, [this] { holder_->clearData(); }, negative, this);
+        cancelButton_->setObjectName(QStringLiteral("appTableCancelNew"));
+        saveButton_ = new AppIconButton(Glyph::checkBox, [this] { holder_->saveData(); }, positive, this);
+        saveButton_->setObjectName(QStringLiteral("appTableSaveNew"));
+        toolbarLayout_->addWidget(addButton_);
+        toolbarLayout_->addWidget(cancelButton_);
+        toolbarLayout_->addWidget(saveButton_);
+        if (options_.toolbar) toolbarLayout_->addWidget(options_.toolbar);
+    }
+    toolbarLayout_->addStretch(1);
+    layout->addLayout(toolbarLayout_);
+
+    // The grid.
+    model_ = new AppTableModel(holder_.get(), this);
+    delegate_ = new AppTableDelegate(model_, holder_.get(), this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("appTableView"));
+    view_->setModel(model_);
+    view_->setItemDelegate(delegate_);
+    view_->setSelectionMode(QAbstractItemView::NoSelection);
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    view_->setMouseTracking(true);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(int(description.rowHeight) + 1);
+    QHeaderView* header = view_->horizontalHeader();
+    header->setObjectName(QStringLiteral("appTableHeader"));
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(HIS_LOCAL::kMinWidth);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setFixedHeight(HIS_LOCAL::hasChildren(description) ? 57 : 35);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (options_.height) view_->setFixedHeight(*options_.height);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    layout->addWidget(view_, 1);
+
+    loader_ = new AppLoading(EnumLoading::shimmer, {}, nullptr, this);
+    loader_->setObjectName(QStringLiteral("appTableLoader"));
+    layout->addWidget(loader_);
+    notFound_ = new AppNotfound({}, this);
+    notFound_->setObjectName(QStringLiteral("appTableNotFound"));
+    layout->addWidget(notFound_, 0, Qt::AlignHCenter);
+    legend_ = HIS_LOCAL::legendOf(description, this);
+    layout->addWidget(legend_);
+
+    connect(header, &QHeaderView::sectionClicked, this, &AppTable::onHeaderClicked);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int width) {
+        if (applyingWidths_ || section >= model_->columnCount()) return;
+        for (auto& numbered : holder_->sharedMeta()->columns)
+            if (&numbered.column == &model_->column(section)) numbered.column.width = width;
+        applyingWidths_ = true;
+        holder_->updateMeta(holder_->sharedMeta());
+        applyingWidths_ = false;
+    });
+    connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const TableRow row = model_->rowAt(index.row());
+        if (row && holder_->meta().onDoubleTap) holder_->meta().onDoubleTap(row);
+    });
+    connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = view_->indexAt(pos);
+        if (index.isValid()) openRowMenu(index.row(), view_->viewport()->mapToGlobal(pos));
+    });
+    connect(holder_.get(), &AppTableProvider::changed, this, &AppTable::refreshParts);
+    connect(model_, &QAbstractItemModel::modelReset, this, &AppTable::refreshEditors);
+    refreshParts();
+    refreshEditors();
+}
+
+AppTable::~AppTable() = default;
+
+void AppTable::setRows(TableRows rows) {
+    options_.rows = rows;
+    model_->setRows(std::move(rows));
+    refreshParts();
+    refreshEditors();
+}
+
+void AppTable::setLoading(bool loading) {
+    options_.isLoading = loading;
+    refreshParts();
+}
+
+void AppTable::refreshParts() {
+    const AppTableMeta& meta = holder_->meta();
+    const bool loading = meta.fetch ? holder_->isLoading() : options_.isLoading;
+    loader_->setVisible(loading);
+    notFound_->setVisible(model_->bodyRows().empty() && !options_.isLoading && holder_->addingRows().empty());
+    legend_->setVisible(!options_.rows.empty() && meta.conditions && !meta.conditions->empty());
+    const bool adding = !holder_->addingRows().empty();
+    if (addButton_) addButton_->setVisible(!adding && options_.newRow && bool(meta.onCreate));
+    if (cancelButton_) cancelButton_->setVisible(adding);
+    if (saveButton_) saveButton_->setVisible(adding);
+    sortFlags_.resize(std::size_t(model_->columnCount()), true);
+    view_->setMaximumHeight(model_->rowCount() == 0 ? view_->horizontalHeader()->height() + 2 : QWIDGETSIZE_MAX);
+    for (int section = 0; section < model_->columnCount(); ++section)
+        view_->setColumnHidden(section, !model_->column(section).show);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const bool band = model_->entryKind(row) == AppTableModel::EntryKind::group;
+        if (band || view_->columnSpan(row, 0) > 1) view_->setSpan(row, 0, 1, band ? model_->columnCount() : 1);
+    }
+    applyWidths();
+}
+
+void AppTable::refreshEditors() {
+    for (int row = 0; row < model_->rowCount(); ++row)
+        for (int section = 0; section < model_->columnCount(); ++section) {
+            const QModelIndex index = model_->index(row, section);
+            const bool wanted = model_->showsEditor(row, section);
+            if (wanted && !view_->isPersistentEditorOpen(index)) view_->openPersistentEditor(index);
+            if (!wanted && view_->isPersistentEditorOpen(index)) view_->closePersistentEditor(index);
+        }
+}
+
+void AppTable::applyWidths() {
+    if (applyingWidths_) return;
+    applyingWidths_ = true;
+    const AppTableMeta& meta = holder_->meta();
+    const int available = view_->viewport()->width();
+    int fixed = 0;
+    int flexible = 0;
+    for (int section = 0; section < model_->columnCount(); ++section) {
+        const AppTableColumnMeta& column = model_->column(section);
+        if (!column.show) continue;
+        if (column.width) fixed += int(*column.width);
+        else ++flexible;
+    }
+    const int share = flexible ? std::max(HIS_LOCAL::kMinWidth, (available - fixed) / flexible) : 0;
+    for (int section = 0; section < model_->columnCount(); ++section) {
+        const AppTableColumnMeta& column = model_->column(section);
+        int width = column.width ? int(*column.width) : HIS_LOCAL::kBasicWidth;
+        if (meta.type == EnumTableType::full && !column.width) width = share;
+        view_->setColumnWidth(section, width);
+    }
+    applyingWidths_ = false;
+}
+
+void AppTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyWidths();
+}
+
+void AppTable::onHeaderClicked(int section) {
+    if (section < 0 || section >= model_->columnCount()) return;
+    const AppTableColumnMeta& column = model_->column(section);
+    if (column.type == EnumTableColumnType::checkbox) {
+        holder_->onChangeCheckAll();
+        return;
+    }
+    if (!column.sortable) return;
+    sortFlags_.resize(std::size_t(model_->columnCount()), true);
+    const bool ascending = sortFlags_[std::size_t(section)];
+    const std::string key = column.key;
+    sortFlags_[std::size_t(section)] = !ascending;
+    view_->horizontalHeader()->setSortIndicatorShown(true);
+    view_->horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    holder_->onChangeSort(key, ascending);
+}
+
+void AppTable::onCellClicked(const QModelIndex& index, const QPoint& pos) {
+    if (!index.isValid() || model_->entryKind(index.row()) == AppTableModel::EntryKind::group) return;
+    const TableRow row = model_->rowAt(index.row());
+    const AppTableColumnMeta& column = model_->column(index.column());
+    const bool editing = model_->isEditing(index.row()) || model_->entryKind(index.row()) == AppTableModel::EntryKind::create;
+    const QRect cell = view_->visualRect(index);
+    if (column.type == EnumTableColumnType::checkbox && !editing) {
+        holder_->onChangeCheckedRow(row);
+        return;
+    }
+    if (column.type == EnumTableColumnType::action && column.actions) {
+        const auto rects = AppTableDelegate::actionRects(cell, *column.actions);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(pos)) {
+                if ((*column.actions)[i].onTap) (*column.actions)[i].onTap(row);
+                return;
+            }
+    }
+    if (column.type == EnumTableColumnType::category) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QFont font = theme::fontFor(theme::current(), theme::current().bodySmall);
+        if (AppTableDelegate::chipRect(cell, text, font, 25, 10).contains(pos)) return;  // the chip keeps its tap
+    }
+    if (model_->entryKind(index.row()) == AppTableModel::EntryKind::create) return;
+    view_->setFocus(Qt::MouseFocusReason);
+    holder_->onChangeSelectedRow(row);
+    if (holder_->meta().onTap) holder_->meta().onTap(row);
+}
+
+bool AppTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            holder_->onPressArrow(key == Qt::Key_Down);
+            return true;
+        }
+    }
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QPoint pos = mouse->position().toPoint();
+            onCellClicked(view_->indexAt(pos), pos);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<DropdownItem> AppTable::rowMenuItems(int row) const {
+    std::vector<DropdownItem> items;
+    if (row < 0 || row >= model_->rowCount() || model_->entryKind(row) != AppTableModel::EntryKind::row) return items;
+    const AppTableMeta& meta = holder_->meta();
+    if (meta.auditPath) items.emplace_back(translate("History"), QStringLiteral("History"));
+    if (!meta.rowActions && items.empty()) return items;
+    if (meta.editable && meta.onUpdate) {
+        const QString word = model_->isEditing(row) ? QStringLiteral("Save") : QStringLiteral("Edit");
+        items.emplace_back(translate(word), word);
+    }
+    if (meta.rowActions)
+        for (const auto& action : meta.rowActions(model_->rowAt(row))) {
+            const QString label = QString::fromStdString(action.label.value_or(""));
+            items.emplace_back(translate(label), label, QString(), action.icon);
+        }
+    return items;
+}
+
+void AppTable::openRowMenu(int row, const QPoint& globalPos) {
+    const std::vector<DropdownItem> items = rowMenuItems(row);
+    if (items.empty()) return;
+    const TableRow record = model_->rowAt(row);
+    holder_->onChangeSelectedRow(record);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("appTableRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    convertToPopupMenuItem(items, menu);
+    auto chosen = std::make_shared<std::optional<QString>>();
+    connect(menu, &QMenu::triggered, this, [chosen](QAction* action) { *chosen = action->data().toString(); });
+    // The choice arrives after the menu hides; handle it once the menu's events are through.
+    connect(menu, &QMenu::aboutToHide, this, [this, record, chosen] {
+        QMetaObject::invokeMethod(this, [this, record, chosen] {
+            const int at = model_->indexOf(record);
+            if (at >= 0) handleRowMenuChoice(at, *chosen);
+        }, Qt::QueuedConnection);
+    });
+    menu->popup(globalPos);
+}
+
+void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice) {
+    const TableRow record = model_->rowAt(row);
+    const AppTableMeta& meta = holder_->meta();
+    if (choice == QStringLiteral("Edit")) {
+        model_->setEditing(row, true);
+        refreshEditors();
+    } else if (choice == QStringLiteral("Save")) {
+        const Json values = model_->valuesAt(row);
+        if (!requiredValuesPresent(meta.columns, values)) {
+            (void)PopupFactory::formFillWarning(this);
+            return;  // stays selected and in editing
+        }
+        if (meta.onUpdate) meta.onUpdate(record.idText(), values);
+        model_->setEditing(row, false);
+        refreshEditors();
+    } else if (choice == QStringLiteral("History")) {
+        if (meta.auditPath) (void)PopupFactory::showAuditHistoryDialog(this, *meta.auditPath + "/" + record.idText());
+    } else if (choice && meta.rowActions) {
+        for (const auto& action : meta.rowActions(record))
+            if (QString::fromStdString(action.label.value_or("")) == *choice) {
+                if (action.onTap) action.onTap(record);
+                break;
+            }
+    }
+    holder_->onChangeSelectedRow(record);
+}
+
+} // namespace his
