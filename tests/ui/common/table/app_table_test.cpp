@@ -102,8 +102,8 @@ TEST_F(AppTableTest, FetchedRowsShowAndTheHeaderSortsAscendingThenDescending) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kSearch).size() == 3; }, 5000));
     ASSERT_TRUE(waitForReplies());
     const auto requests = stub->requestsTo("POST", kSearch);
-    EXPECT_EQ(Json::parse(requests[1].body)["sort"], Json::parse(R"([{"field":"title","asc":true}])"));
-    EXPECT_EQ(Json::parse(requests[2].body)["sort"], Json::parse(R"([{"field":"title","asc":false}])"));
+    EXPECT_EQ(Json::parse(requests[1].body)["sort"], Json::parse(R"([{"ascending":true,"name":"title"}])"));
+    EXPECT_EQ(Json::parse(requests[2].body)["sort"], Json::parse(R"([{"ascending":false,"name":"title"}])"));
     // A column that is not sortable sends nothing.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 10));
     test::settle();
@@ -190,12 +190,12 @@ TEST_F(AppTableTest, TheRowMenuEditsAndSavesOnlyWithTheRequiredValues) {
     auto* editor = table->view()->findChild<AppFormField*>("appTableEditor:title");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "A");
-    editor->editor()->selectAll();
-    QTest::keyClick(editor->editor(), Qt::Key_Delete);
+    editor->editor()->lineEdit()->selectAll();
+    QTest::keyClick(editor->editor()->lineEdit(), Qt::Key_Delete);
     table->handleRowMenuChoice(0, QStringLiteral("Save"));  // required title is empty
     EXPECT_TRUE(updates.empty());
     EXPECT_TRUE(table->model().isEditing(0));
-    QTest::keyClicks(editor->editor(), "Renamed");
+    QTest::keyClicks(editor->editor()->lineEdit(), "Renamed");
     table->handleRowMenuChoice(0, QStringLiteral("Save"));
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].first, "a");
@@ -218,7 +218,7 @@ TEST_F(AppTableTest, ANewRowIsCreatedInline) {
     EXPECT_FALSE(add->isVisible());
     auto* editor = table->view()->findChild<AppFormField*>("appTableEditor:title");
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor->editor(), "Made here");
+    QTest::keyClicks(editor->editor()->lineEdit(), "Made here");
     QTest::mouseClick(table->findChild<QAbstractButton*>("appTableSaveNew"), Qt::LeftButton);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0]["title"], "Made here");

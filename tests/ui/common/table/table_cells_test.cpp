@@ -80,7 +80,7 @@ TEST(TableCells, RowNumbersAndLabelsAndColours) {
     EXPECT_EQ(cellLook(category, &exact, 1).color, toColor(0xFF0000FFu));
     EXPECT_FALSE(cellLook(category, &other, 1).color);
     auto labelled = columnOf(EnumTableColumnType::string);
-    labelled.labels = TextCodeTable({{"A", "Active"}});
+    labelled.labels = TextCodeTable(std::vector<std::pair<std::string, QString>>{{"A", QStringLiteral("Active")}});
     EXPECT_EQ(shown(labelled, R"("A")"), "Active");
     EXPECT_EQ(shown(labelled, R"("a")"), "a");
 }
