@@ -11,6 +11,7 @@
 #include "core/base/clock.h"
 #include "core/base/log.h"
 #include "core/net/crud.h"
+#include "core/net/picture_cache.h"
 #include "core/store/env.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
@@ -41,7 +42,7 @@ std::optional<QUrl> Helper::companyLogoUrl() {
     if (it == organization->end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
     const std::string path = it->get<std::string>();
     if (path.find("http") != std::string::npos) return QUrl(QString::fromStdString(path));
-    return QUrl(QString::fromStdString(Env::value("BASE_URL") + "/file/file/" + path));
+    return PictureCache::fileUrl(QString::fromStdString(path));
 }
 
 QCoro::Task<std::optional<QByteArray>> Helper::getCompanyLogo() {

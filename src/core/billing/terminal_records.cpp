@@ -102,22 +102,9 @@ void CreateBodyDatabankParam::describe(Schema<CreateBodyDatabankParam>& s) {
 }
 HIS_BODY_DEFAULTS(CreateBodyDatabankParam)
 
-namespace {
-// A real number's text with at least one decimal: 15000 as "15000.0", 12.5 as "12.5".
-std::string realText(Money amount) {
-    const std::int64_t minor = amount.minorUnits();
-    const std::int64_t whole = minor / 100, cents = (minor < 0 ? -minor : minor) % 100;
-    std::string text = (minor < 0 && whole == 0 ? "-" : "") + std::to_string(whole) + ".";
-    if (cents == 0) return text + "0";
-    text += char('0' + cents / 10);
-    if (cents % 10) text += char('0' + cents % 10);
-    return text;
-}
-} // namespace
-
 CreateBodyDatabank::CreateBodyDatabank(std::string refNo, Money amount) {
     service_params.db_ref_no = std::move(refNo);
-    service_params.amount = realText(amount);
+    service_params.amount = amount.decimalText();  // 15000 as "15000.0"
 }
 
 void CreateBodyDatabank::describe(Schema<CreateBodyDatabank>& s) {
