@@ -19,6 +19,7 @@
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "support/delayed_replies.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -339,6 +340,24 @@ TEST_F(HistoryDialogsTest, AFailedDiagnosisSearchShowsTheHeaderAlone) {
         dialog->leave();
         test::settle();
     }
+}
+
+TEST_F(HistoryDialogsTest, ADialogClosedBeforeItsReplyIsLeftAlone) {
+    const std::string rows = HIS_LOCAL::page(Json::array({HIS_LOCAL::row(Json{{"blackListReason", "R"}}, 1000, "MOD")}));
+    const auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("GET", "/main/patient-audit/entity/audit/pa1", test::slowFirstReply(rows, rows, calls));
+    auto* reasons = new PatientBlackListReasonsDialog(window_.get(), "pa1");
+    auto reasonsShown = showModal(reasons);
+    auto* audit = new DialogAuditHistory(window_.get(), "main/patient-audit/entity/audit/pa1");
+    auto auditShown = showModal(audit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 2; }, 5000));
+    audit->leave();
+    reasons->leave();
+    test::settle();
+    EXPECT_TRUE(reasonsShown.isReady());
+    EXPECT_TRUE(auditShown.isReady());
+    EXPECT_TRUE(waitForReplies());
+    test::settle();
 }
 
 } // namespace his
