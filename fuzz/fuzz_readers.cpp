@@ -122,7 +122,10 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadRow<AppointmentSlotAudit>(value);
     fuzzTry([&] {
         const BaseAudit audit = BaseAudit::fromArray(value);
-        walkJson(audit.timestamp);
+        walkJson(audit.toJson());
+    });
+    fuzzTry([&] {
+        for (const BaseAudit& audit : readAuditFeed(value)) walkJson(audit.toJson());
     });
     fuzzTry([&] {
         const auto page = ListResponse<Patient>::fromJson(value, readerOf<Patient>());

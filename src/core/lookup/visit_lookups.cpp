@@ -334,7 +334,7 @@ QCoro::Task<AuditHistory> getAudits(std::string auditPath) {
     AuditHistory history;
     const auto audits = co_await PmsApi::searchAudit(auditPath);
     if (!audits.isSuccess || !audits.result) co_return history;
-    history.entries = audits.result->data;
+    history.entries = *audits.result;
     const std::vector<std::string> ids = referencedIds(history.entries);
 
     const auto documents = co_await ElasticRepoImpl::instance().searchElasticGeneral(HIS_LOCAL::documentsWithIds(ids));

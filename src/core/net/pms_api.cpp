@@ -15,7 +15,19 @@ PmsApi::One<NoResult> PmsApi::getSolr(std::string urlTemplate) { return send(Req
 PmsApi::One<NoResult> PmsApi::uploadFiles(std::vector<PickedFile> files) {
     return send(RequestHelperFactory::uploadFiles(std::move(files)));
 }
-PmsApi::Page<BaseAudit> PmsApi::searchAudit(std::string path) { return send(RequestHelperFactory::searchAudit(path)); }
+PmsApi::One<std::vector<BaseAudit>> PmsApi::searchAudit(std::string path) {
+    const auto d = RequestHelperFactory::searchAudit(path);
+    // The page is read here, row by row, so that one unreadable row does not cost the others.
+    auto raw = co_await Crud::requestPage(d.method, d.url, d.body, d.hiveBoxName, false, false, true, d.timeLimit);
+    ResponseHelper<std::vector<BaseAudit>> out(raw.meta());
+    if (!raw.result) co_return out;
+    try {
+        out.result = readAuditFeed(*raw.result);
+    } catch (const std::exception& e) {
+        out.fail(e.what());
+    }
+    co_return out;
+}
 
 std::optional<DateTime> PmsApi::readSystemDate(const std::string& body) {
     if (body.size() < 2) return std::nullopt;

@@ -28,7 +28,8 @@ One<NoResult> createRequest(std::string urlTemplate, Json body);
 One<NoResult> updateRequest(std::string urlTemplate, Json body);
 One<NoResult> getSolr(std::string urlTemplate);
 One<NoResult> uploadFiles(std::vector<PickedFile> files);
-Page<BaseAudit> searchAudit(std::string path);
+// The entries of an audit history, in reply order; rows that do not read are left out (logged).
+One<std::vector<BaseAudit>> searchAudit(std::string path);
 // The server's clock as it wrote it; nothing on failure or an unreadable reply.
 QCoro::Task<std::optional<DateTime>> getSystemDate();
 // The server clock's reply text read as getSystemDate reads it.

@@ -45,7 +45,7 @@ void TemplateResultSearch::describe(Schema<TemplateResultSearch>& s) {
     using B = TemplateResultSearch;
     const auto null = [](const B&) { return Json(); };
     s.field("archetypeIds", &B::archetypeIds)
-        .derived("patientIds", null)
+        .field("patientIds", &B::patientIds)
         .derived("episodeIds", null)
         .field("visitIds", &B::visitIds)
         .derived("practitionerIds", null)

@@ -54,6 +54,7 @@ struct CreateBodyArchTypeResult : BaseBody {
 struct TemplateResultSearch : BaseBody {
     HIS_BODY(TemplateResultSearch, BaseBody)
     std::optional<std::vector<std::string>> archetypeIds;
+    std::optional<std::vector<std::string>> patientIds;
     std::optional<std::vector<std::string>> visitIds;
     std::optional<std::vector<std::string>> serviceIds;
     std::optional<Json> description, fhirResourceType;

@@ -12,6 +12,8 @@
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
 #include "core/base/log.h"
+#include "ui/common/history/audit_history_dialog.h"
+#include "ui/common/history/black_list_reasons_dialog.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 
@@ -108,9 +110,7 @@ QCoro::Task<std::optional<Patient>> quickRegisterPatient(QWidget* parent, bool d
 }
 
 QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath) {
-    return HIS_LOCAL::ignored(HIS_LOCAL::dialog(
-        parent, {QStringLiteral("DialogAuditHistory"), {HIS_LOCAL::textLine("path", auditPath)}}, false,
-        translate("History"), 0.7));
+    return HIS_LOCAL::ignored(showModal(new DialogAuditHistory(parent, std::move(auditPath))));
 }
 
 QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId) {
@@ -119,8 +119,7 @@ QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::str
 }
 
 QCoro::Task<std::optional<QVariant>> showBlackListDialog(QWidget* parent, std::string patientId) {
-    return HIS_LOCAL::dialog(
-        parent, {QStringLiteral("PatientBlackListReasonsDialog"), {HIS_LOCAL::textLine("patient", patientId)}}, true);
+    return showModal(new PatientBlackListReasonsDialog(parent, std::move(patientId)));
 }
 
 QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id) {

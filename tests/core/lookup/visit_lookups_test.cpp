@@ -136,8 +136,8 @@ TEST_F(VisitLookupsTest, PrimaryDiagnosisFromTheArchetypeResults) {
 TEST_F(VisitLookupsTest, AuditHistoryResolvesTheIdsItHolds) {
     const std::string ward = rid('1'), doctor = rid('2');
     const Json rows = Json::array({
-        Json::array({Json{{"locationId", ward}, {"note", rid('9')}, {"shortId", "s1"}}, Json{{"id", "a1"}, {"timestamp", 1}}, "ADD"}),
-        Json::array({Json{{"practitionerId", doctor}, {"locationId", ward}}, Json{{"id", "a2"}, {"timestamp", 2}}, "MOD"}),
+        Json::array({Json{{"locationId", ward}, {"note", rid('9')}, {"shortId", "s1"}}, Json{{"id", 1}, {"timestamp", 1}}, "ADD"}),
+        Json::array({Json{{"practitionerId", doctor}, {"locationId", ward}}, Json{{"id", 2}, {"timestamp", 2}}, "MOD"}),
     });
     stub->on("GET", "/main/patient-audit/entity/audit/p1", StubReply::json(Json{{"data", rows}, {"totalCount", 2}}.dump()));
     stub->on("POST", "/elastic/general/search",

@@ -1,5 +1,7 @@
 // The shared builders and calls against the loopback stub: what crosses the wire and how the
 // reply is read.
+#include <algorithm>
+
 #include <functional>
 
 #include <QFile>
@@ -129,8 +131,8 @@ TEST_F(RequestHelperFactoryTest, GenericAndPatientBuilders) {
         {"getSolr", "GET", "/solr/core/select", "q=*:*", std::nullopt, kSolrReply, false,
          [] { return sentOne(PmsApi::getSolr("BASE_URL/solr/core/select?q=*:*")); }},
         {"searchAudit", "GET", "/main/visit-audit/entity/audit/v1", "", std::nullopt,
-         R"({"data":[[{"a":1},{"t":1},"MOD"]],"totalCount":1})", true,
-         [] { return sentPage(PmsApi::searchAudit("main/visit-audit/entity/audit/v1")); }},
+         R"({"data":[[{"a":1},{"id":1,"timestamp":1},"MOD"]],"totalCount":1})", true,
+         [] { return sentOne(PmsApi::searchAudit("main/visit-audit/entity/audit/v1")); }},
         {"getEnums", "GET", "/main/app/enums", "name=null", std::nullopt, "{}", true,
          [] { return sentOne(PmsApi::getEnums()); }},
         {"getEnums named", "GET", "/main/app/enums", "name=a&b", std::nullopt, "{}", true,
@@ -381,9 +383,19 @@ TEST_F(RequestHelperFactoryTest, WrongShapedRepliesAreUnsuccessfulNotFatal) {
     EXPECT_FALSE(page.isSuccess && page.result && !page.result->data.empty());
     const auto solr = QCoro::waitFor(PmsApi::searchICD10ByIds({"A01"}));
     EXPECT_FALSE(solr.result);
-    stub->onAny([](const test::RecordedRequest&) { return StubReply::json(R"({"data":[1]})"); });
+    const auto notAPage = QCoro::waitFor(PmsApi::searchAudit("main/visit-audit/entity/audit/v1"));
+    EXPECT_FALSE(notAPage.isSuccess);
+    // An audit row of another shape is left out with a line in the log; the other rows stay.
+    stub->onAny([](const test::RecordedRequest&) {
+        return StubReply::json(R"({"data":[1,[{"a":1},{"id":1,"timestamp":1},"MOD"]]})");
+    });
     const auto audit = QCoro::waitFor(PmsApi::searchAudit("main/visit-audit/entity/audit/v1"));
-    EXPECT_FALSE(audit.isSuccess);
+    EXPECT_TRUE(audit.isSuccess);
+    ASSERT_TRUE(audit.result);
+    EXPECT_EQ(audit.result->size(), 1u);
+    EXPECT_TRUE(std::any_of(err.begin(), err.end(), [](const std::string& line) {
+        return line.rfind("Audit row 0 left out", 0) == 0;
+    }));
 }
 
 } // namespace

@@ -174,11 +174,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
         {"CreateEquipmentAppointmentDrawer", [&] { PopupFactory::equipmentAppointment(window(), slot); }, true, true,
          "slot: sl1"},
         {"QuickRegistrationDrawer", [&] { PopupFactory::patientQuickRegister(window()); }, true, true, ""},
-        {"DialogAuditHistory", [&] { PopupFactory::showAuditHistoryDialog(window(), "encounter/encounter-audit/entity/audit/e1"); },
-         false, false, "path: encounter/encounter-audit/entity/audit/e1"},
         {"EmrHealthSummaryDialog", [&] { PopupFactory::showHealthSummary(window(), "pa1"); }, false, true, "patient: pa1"},
-        {"PatientBlackListReasonsDialog", [&] { PopupFactory::showBlackListDialog(window(), "pa1"); }, false, true,
-         "patient: pa1"},
         {"DialogAppointmentHistory", [&] { PopupFactory::showAppointmentHistory(window(), "ap1"); }, false, false,
          "appointment: ap1"},
         {"DialogAppointmentDetails", [&] { PopupFactory::showAppointmentDetails(window(), Appointment()); }, false, false,
@@ -238,13 +234,6 @@ TEST_F(PopupFactoryTest, DrawerWidthsFollowTheWindowAndABookingAnswersTrue) {
     EXPECT_EQ(drawer->drawer()->width(), 800);
     click(drawer, "standInClose");
     EXPECT_TRUE(quick.isReady());
-
-    auto audit = PopupFactory::showAuditHistoryDialog(window(), "a/1");
-    auto* history = shown<StandInDialog>("standInDialog");
-    EXPECT_EQ(history->title(), "History");
-    EXPECT_EQ(history->bodyWidth(), int(window()->width() * 0.7));
-    click(history, "dialogClose");
-    EXPECT_TRUE(audit.isReady());
 }
 
 } // namespace his
