@@ -123,7 +123,7 @@ Els EmrPrint::blocks() const {
         pictures.push_back(HIS_LOCAL::picture(QImage::fromData(QByteArray::fromBase64(encoded.toLatin1()))));
     BoxStyle pictureBox;
     pictureBox.borders = Borders::all(1);
-    pictureBox.padding = QMarginsF(8, 8, 8, 8);
+    pictureBox.padding = QMarginsF(7, 7, 7, 7);  // with the rule, an inset of 8 pt
     pictureBox.fillWidth = true;
     out.push_back(box(wrap(std::move(pictures), 10, 10), pictureBox));
     out.push_back(vgap(4));

@@ -13,6 +13,7 @@
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/print/admission_band_print.h"
 #include "ui/common/print/appointment_list_print.h"
 #include "ui/common/print/form_print.h"
@@ -127,6 +128,35 @@ TEST_F(RecordPrintsTest, VisitRecordWithoutFilesOrDrugsKeepsTheBoxAndTheHeading)
     EXPECT_TRUE(holds(text, "Эмийн эмчилгээ"));
     EXPECT_FALSE(holds(text, "Advice:"));
     EXPECT_FALSE(QRegularExpression(QStringLiteral("(?m)^\\s*1\\.")).match(text).hasMatch());
+}
+
+namespace {
+namespace HIS_LOCAL {
+
+// Rows of pixels that are dark across most of the page: the horizontal rules of the rows.
+int ruleRows(const QImage& page) {
+    int rows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 160;
+        rows += dark > page.width() * 3 / 4;
+    }
+    return rows;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TEST_F(RecordPrintsTest, NoteAndAdviceRowsCloseWithARuleOnlyWithoutPictures) {
+    EmrPrint plain = HIS_LOCAL::visit(2);  // two notes and one advice
+    EmrPrint withPictures = plain;
+    withPictures.images = {QImage()};  // a picture that could not be loaded: the list is not empty
+    const QImage ruled = PdfFile(visitRecordPdf(plain, std::nullopt, QImage()).bytes).render(1, 144);
+    const QImage open = PdfFile(visitRecordPdf(withPictures, std::nullopt, QImage()).bytes).render(1, 144);
+    ASSERT_FALSE(ruled.isNull());
+    // Three rules of 1 pt more, 2 px each at 144 dpi.
+    EXPECT_NEAR(HIS_LOCAL::ruleRows(ruled) - HIS_LOCAL::ruleRows(open), 6, 1)
+        << HIS_LOCAL::ruleRows(ruled) << " " << HIS_LOCAL::ruleRows(open);
 }
 
 TEST_F(RecordPrintsTest, VisitRecordRunsOverPagesWithTheHeaderOnEachAndStopsAtTen) {
@@ -429,6 +459,22 @@ TEST_F(RecordPrintsTest, HearingAidTicksAreDrawnInTheTickedBoxesOnly) {
     EXPECT_TRUE(holds(text, "№10-ийн"));
 }
 
+TEST(PatientTypeDialogStandIn, IsRegisteredOnlyWhereTheDialogIsMissing) {
+    DialogRegistry empty;
+    registerPatientTypeDialogStandIn(empty);
+    EXPECT_TRUE(empty.has(kPatientTypeDialog));
+
+    DialogRegistry built;
+    bool ownOpened = false;
+    built.add(kPatientTypeDialog, [&ownOpened](QWidget*, const Json&) -> QCoro::Task<std::optional<Json>> {
+        ownOpened = true;
+        co_return Json::object();
+    });
+    registerPatientTypeDialogStandIn(built);
+    EXPECT_TRUE(QCoro::waitFor(built.openOver(nullptr, kPatientTypeDialog, Json::object())).has_value());
+    EXPECT_TRUE(ownOpened);
+}
+
 TEST(PatientTypeAnswer, ReadsTheDialogsAnswerAndKeepsDefaultsForTheRest) {
     const PatientTypeAnswer read = PatientTypeAnswer::fromJson(
         Json{{"photo", QByteArray("png").toBase64().toStdString()}, {"batteryType", 13}, {"accessories", Json::array({true, "yes"})}});
@@ -439,4 +485,25 @@ TEST(PatientTypeAnswer, ReadsTheDialogsAnswerAndKeepsDefaultsForTheRest) {
     EXPECT_TRUE(read.accessories[0]);
     EXPECT_FALSE(read.accessories[1]);
     EXPECT_FALSE(PatientTypeAnswer::fromJson(Json::array()).photo);
+}
+
+TEST(PrintWrap, PlacesChildrenInLinesOfTheWidthGiven) {
+    QImage device(10, 10, QImage::Format_RGB32);
+    const LayoutContext context{&device};
+    const struct {
+        qreal width;
+        QSizeF size;
+    } cases[] = {{464, QSizeF(464, 410)}, {463.9, QSizeF(227, 620)}, {kUnbounded, QSizeF(701, 200)}};
+    for (const auto& c : cases) {
+        const El pictures = wrap({sizedBox(227, 200), sizedBox(227, 200), sizedBox(227, 200)}, 10, 10);
+        EXPECT_EQ(pictures->layout(context, Limits{c.width, kUnbounded}), c.size) << c.width;
+    }
+    EXPECT_EQ(wrap({}, 10, 10)->layout(context, Limits{100, kUnbounded}), QSizeF(0, 0));
+
+    // The visit's picture box takes two pictures a line on A4.
+    EmrPrint record;
+    record.images = {HIS_LOCAL::picture(10, 10), HIS_LOCAL::picture(10, 10), HIS_LOCAL::picture(10, 10)};
+    const Els blocks = record.blocks();
+    const El& pictureBox = blocks[blocks.size() - 3];
+    EXPECT_NEAR(pictureBox->layout(context, Limits{595.28 - 2 * 56.69, kUnbounded}).height(), 2 * 200 + 10 + 16, 0.01);
 }
