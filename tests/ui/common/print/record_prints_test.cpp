@@ -507,3 +507,27 @@ TEST(PrintWrap, PlacesChildrenInLinesOfTheWidthGiven) {
     const El& pictureBox = blocks[blocks.size() - 3];
     EXPECT_NEAR(pictureBox->layout(context, Limits{595.28 - 2 * 56.69, kUnbounded}).height(), 2 * 200 + 10 + 16, 0.01);
 }
+
+TEST_F(RecordPrintsTest, HearingAidPhotoCoversItsBoxAndStaysInside) {
+    QImage tall(10, 40, QImage::Format_RGB32);
+    tall.fill(Qt::black);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    tall.save(&buffer, "PNG");
+    PatientTypeAnswer withPhoto;
+    withPhoto.photo = png;
+    const QImage shown =
+        PdfFile(hearingAidPdf(HIS_LOCAL::patient(), HIS_LOCAL::soldLine(), withPhoto, QImage()).bytes).render(1, 72);
+    const QImage empty =
+        PdfFile(hearingAidPdf(HIS_LOCAL::patient(), HIS_LOCAL::soldLine(), PatientTypeAnswer(), QImage()).bytes).render(1, 72);
+    ASSERT_FALSE(shown.isNull());
+    // The box: 60 × 70 pt at the page's top-left margin (56.69 pt).
+    const QPoint inside(57 + 10, 57 + 35);
+    const QPoint corner(57 + 3, 57 + 3);
+    const QPoint below(57 + 30, 57 + 75);
+    EXPECT_LT(qGray(shown.pixel(inside)), 60);
+    EXPECT_LT(qGray(shown.pixel(corner)), 60);  // covered to the edges, not fitted
+    EXPECT_GT(qGray(shown.pixel(below)), 200);  // the overflow is cut off
+    EXPECT_GT(qGray(empty.pixel(inside)), 200);
+}
