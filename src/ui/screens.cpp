@@ -4,6 +4,8 @@
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/patient_screens.h"
+#include "ui/common/print/hearing_aid_print.h"
+#include "ui/common/screen_ports.h"
 
 namespace his {
 
@@ -12,6 +14,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerFrameScreens(screens);
     registerEmrScreens(screens);
     registerPatientScreens(screens);
+    print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
 }
 
 void registerScreens() {

@@ -34,16 +34,6 @@ QString genderLabel(const std::optional<Patient>& patient) {
 
 QString monthDay(const std::optional<DateTime>& value) { return q(DateTimeFormatting::toStringFormatted(value, "MM.dd")); }
 
-QString ageAndGender(const std::optional<Patient>& patient) {
-    QString out;
-    if (patient && patient->ageDuration && patient->ageDuration->years)
-        out = QString::number(*patient->ageDuration->years);
-    out += QLatin1Char('/');
-    const QString gender = patient ? q(patient->gender.value_or("")) : QString();
-    if (gender.size() >= 2) out += gender.left(1);
-    return out;
-}
-
 TextStyle sized(TextStyle style, qreal size) {
     style.size = size;
     return style;
@@ -51,6 +41,16 @@ TextStyle sized(TextStyle style, qreal size) {
 
 } // namespace HIS_LOCAL
 } // namespace
+
+QString ageAndGenderText(const std::optional<Patient>& patient) {
+    QString out;
+    if (patient && patient->ageDuration && patient->ageDuration->years)
+        out = QString::number(*patient->ageDuration->years);
+    out += QLatin1Char('/');
+    const QString gender = patient ? HIS_LOCAL::q(patient->gender.value_or("")) : QString();
+    if (gender.size() >= 2) out += gender.left(1);
+    return out;
+}
 
 QString orderBarcode(const LabMainOrder& line) { return HIS_LOCAL::q(HIS_LOCAL::textAtPath(line.raw, {"barcode"})); }
 
@@ -81,7 +81,7 @@ El LabBarcodePrint::build() const {
     return column({
         text(type, s),
         row({text(HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : ""), s), hgap(3),
-             text(HIS_LOCAL::ageAndGender(patient), s), hgap(3),
+             text(ageAndGenderText(patient), s), hgap(3),
              text(HIS_LOCAL::q(patient ? patient->nameSm() : ""), s)},
             MainAlign::start, CrossAlign::center),
         bars(*code.pattern, 100, 30),

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 namespace his::print {
@@ -43,6 +44,8 @@ public:
     TextElement(std::vector<std::pair<QString, TextStyle>> runs, Qt::Alignment align, int maxLines)
         : runs_(std::move(runs)), align_(align), maxLines_(maxLines) {
         for (const auto& [value, style] : runs_) whole_ += value;
+        // The layout breaks lines only at its own separator.
+        whole_.replace(QLatin1Char('\n'), QChar::LineSeparator);
     }
 
     QSizeF layout(const LayoutContext& context, const Limits& limits) override {
@@ -434,22 +437,93 @@ private:
 
 class ImageElement final : public Element {
 public:
-    ImageElement(QImage picture, qreal width, qreal height) : picture_(std::move(picture)), box_(width, height) {}
+    ImageElement(QImage picture, qreal width, qreal height, bool cover = false)
+        : picture_(std::move(picture)), box_(width, height), cover_(cover) {}
     QSizeF layout(const LayoutContext&, const Limits&) override {
         size_ = box_;
         return size_;
     }
     void paint(QPainter& painter, const QRectF& area) const override {
         if (picture_.isNull()) return;
-        QSizeF fitted = QSizeF(picture_.size()).scaled(box_, Qt::KeepAspectRatio);
+        QSizeF fitted = QSizeF(picture_.size()).scaled(box_, cover_ ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         const QPointF origin = area.topLeft() + QPointF((box_.width() - fitted.width()) / 2,
                                                         (box_.height() - fitted.height()) / 2);
+        painter.save();
+        if (cover_) painter.setClipRect(QRectF(area.topLeft(), box_), Qt::IntersectClip);
         painter.drawImage(QRectF(origin, fitted), picture_);
+        painter.restore();
     }
 
 private:
     QImage picture_;
     QSizeF box_;
+    bool cover_;
+};
+
+class WrapElement final : public Element {
+public:
+    WrapElement(Els children, qreal spacing, qreal runSpacing)
+        : children_(std::move(children)), spacing_(spacing), runSpacing_(runSpacing) {
+        std::erase(children_, nullptr);
+    }
+
+    QSizeF layout(const LayoutContext& context, const Limits& limits) override {
+        const qreal room = HIS_LOCAL::bounded(limits.width) ? limits.width : kUnbounded;
+        places_.clear();
+        qreal x = 0, y = 0, lineHeight = 0, widest = 0;
+        for (const El& child : children_) {
+            const QSizeF s = child->layout(context, Limits{limits.width, kUnbounded});
+            if (x > 0 && x + s.width() > room) {
+                y += lineHeight + runSpacing_;
+                x = 0;
+                lineHeight = 0;
+            }
+            places_.push_back(QPointF(x, y));
+            widest = std::max(widest, x + s.width());
+            x += s.width() + spacing_;
+            lineHeight = std::max(lineHeight, s.height());
+        }
+        size_ = QSizeF(widest, children_.empty() ? 0 : y + lineHeight);
+        return size_;
+    }
+
+    void paint(QPainter& painter, const QRectF& area) const override {
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            children_[i]->paint(painter, QRectF(area.topLeft() + places_[i], children_[i]->size()));
+    }
+
+private:
+    Els children_;
+    qreal spacing_;
+    qreal runSpacing_;
+    std::vector<QPointF> places_;
+};
+
+class CheckMarkElement final : public Element {
+public:
+    CheckMarkElement(qreal size, QColor color) : extent_(size), color_(color) {}
+    QSizeF layout(const LayoutContext&, const Limits&) override {
+        size_ = QSizeF(extent_, extent_);
+        return size_;
+    }
+    void paint(QPainter& painter, const QRectF& area) const override {
+        const QPointF o = area.topLeft();
+        QPainterPath path(o + QPointF(0.1 * extent_, 0.55 * extent_));
+        path.lineTo(o + QPointF(0.4 * extent_, 0.85 * extent_));
+        path.lineTo(o + QPointF(0.9 * extent_, 0.15 * extent_));
+        QPen pen(color_, extent_ * 0.15);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.save();
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        painter.restore();
+    }
+
+private:
+    qreal extent_;
+    QColor color_;
 };
 
 class BarsElement final : public Element {
@@ -524,6 +598,16 @@ El image(const QImage& picture, qreal width, qreal height) {
 El bars(BarPattern pattern, qreal width, qreal height) {
     return std::make_shared<detail::BarsElement>(std::move(pattern), width, height);
 }
+
+El coverImage(const QImage& picture, qreal width, qreal height) {
+    return std::make_shared<detail::ImageElement>(picture, width, height, true);
+}
+
+El wrap(Els children, qreal spacing, qreal runSpacing) {
+    return std::make_shared<detail::WrapElement>(std::move(children), spacing, runSpacing);
+}
+
+El checkMark(qreal size, QColor color) { return std::make_shared<detail::CheckMarkElement>(size, color); }
 
 Els splitTableRows(const El& element) {
     if (const auto* t = dynamic_cast<const detail::TableElement*>(element.get())) return t->splitRows();

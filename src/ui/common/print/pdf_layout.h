@@ -125,6 +125,13 @@ struct BarPattern {
     qreal frameHeight = 0;
 };
 El bars(BarPattern pattern, qreal width, qreal height);
+// Scaled to cover the box, centred, the overflow cut off.
+El coverImage(const QImage& picture, qreal width, qreal height);
+// Children placed left to right, a new line when the next one does not fit; `spacing` between
+// children of a line, `runSpacing` between lines.
+El wrap(Els children, qreal spacing, qreal runSpacing);
+// A drawn check mark, size × size.
+El checkMark(qreal size, QColor color = theme::printInk());
 
 // A table's rows as one-row tables of the same columns, for a flow that breaks between rows.
 Els splitTableRows(const El& element);

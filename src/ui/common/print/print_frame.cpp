@@ -40,6 +40,24 @@ QColor printBrandColor() {
     return QColor::fromRgba(*argb);
 }
 
+QString printedText(const Json& map, std::initializer_list<const char*> path) {
+    const Json* at = &map;
+    for (const char* key : path) {
+        if (!at->is_object()) return {};
+        const auto it = at->find(key);
+        if (it == at->end()) return {};
+        at = &*it;
+    }
+    if (at->is_string()) return QString::fromStdString(at->get<std::string>());
+    if (at->is_number()) return QString::fromStdString(at->dump());
+    return {};
+}
+
+QString printedStamp(const Json& map, const char* key, const char* pattern) {
+    const auto at = DateTime::parseIsoToLocal(printedText(map, {key}).toStdString());
+    return QString::fromStdString(DateTimeFormatting::toStringFormatted(at, pattern));
+}
+
 QString printNow(const char* pattern) { return QString::fromStdString(DateTimeFormatting::formatPattern(Clock::now().toLocal(), pattern)); }
 
 El HospitalHeaderPrint::build() const {

@@ -12,6 +12,7 @@
 #include "core/lab/specimen.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/pharmacy/prescription_print_lines.h"
+#include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "ui/common/print/label_prints.h"
@@ -25,58 +26,6 @@ using his::test::StubReply;
 
 namespace {
 namespace HIS_LOCAL {
-
-QString run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-class PdfFile {
-public:
-    explicit PdfFile(const QByteArray& bytes) : path_(dir_.filePath(QStringLiteral("doc.pdf"))) {
-        QFile file(path_);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
-    int pages() const {
-        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run("pdfinfo", {path_}));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-    QSizeF pageSize(int page) const {
-        const QString info = run("pdfinfo", {"-f", QString::number(page), "-l", QString::number(page), path_});
-        const auto m = QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
-        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
-    }
-    QString text(int page) const {
-        return run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", path_, "-"});
-    }
-    // The barcodes zbarimg reads on the page, rendered at 600 dpi with a white border.
-    QString barcodes(int page) const {
-        const QString prefix = dir_.filePath(QStringLiteral("page%1").arg(page));
-        run("pdftoppm", {"-r", "600", "-png", "-singlefile", "-f", QString::number(page), "-l", QString::number(page),
-                         path_, prefix});
-        const QString framed = prefix + QStringLiteral("-framed.png");
-        run("convert", {prefix + ".png", "-bordercolor", "white", "-border", "200", framed});
-        return run("zbarimg", {"--raw", "-q", framed}).trimmed();
-    }
-
-private:
-    QTemporaryDir dir_;
-    QString path_;
-};
-
-// Whitespace in extracted text may collapse or widen. Manrope swaps a hyphen between digits for
-// a glyph of its own that carries no character, so such a hyphen may read as a blank.
-bool holds(const QString& text, const QString& words) {
-    QString pattern;
-    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!pattern.isEmpty()) pattern += QStringLiteral("\\s*");
-        pattern += QRegularExpression::escape(word).replace(QStringLiteral("\\-"), QStringLiteral("[-\\s]"));
-    }
-    return QRegularExpression(pattern).match(text).hasMatch();
-}
 
 Json patientJson() {
     return parseJsonOrThrow(R"({"id":"p1","name":[{"lastName":"Батсүх","firstName":"Дорж"}],"gender":"FEMALE",
@@ -163,23 +112,23 @@ TEST_F(PrintDocumentsTest, EachPrescriptionTypePrintsItsFormsWithTheirOwnRule) {
         SCOPED_TRACE(c.type);
         const PdfOutcome out = QCoro::waitFor(getPrescriptionPdf({HIS_LOCAL::prescription(c.type, c.lines, "v1")}));
         ASSERT_TRUE(out.ok()) << out.errorKey.toStdString();
-        const HIS_LOCAL::PdfFile pdf(out.bytes);
+        const test::PdfFile pdf(out.bytes);
         ASSERT_EQ(pdf.pages(), c.pages);
         const QSizeF size = pdf.pageSize(1);
         EXPECT_NEAR(size.width(), 240.94, 0.6);
         EXPECT_NEAR(size.height(), 609.45, 0.6);
         const QString front = pdf.text(1);
-        EXPECT_TRUE(HIS_LOCAL::holds(front, c.title)) << front.toStdString();
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "2024 оны 1 сарын 5"));
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "Өвчтөний овог,нэр: Батсүх Дорж"));
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "Diagnosis: A00"));
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "Регистрийн №: УБ99010112"));
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "Rp: Paracetamolum 500mg"));
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "D.t.d.N 20 in tab"));
-        EXPECT_TRUE(HIS_LOCAL::holds(front, "Оюун Ган")) << front.toStdString();
+        EXPECT_TRUE(test::holds(front, c.title)) << front.toStdString();
+        EXPECT_TRUE(test::holds(front, "2024 оны 1 сарын 5"));
+        EXPECT_TRUE(test::holds(front, "Өвчтөний овог,нэр: Батсүх Дорж"));
+        EXPECT_TRUE(test::holds(front, "Diagnosis: A00"));
+        EXPECT_TRUE(test::holds(front, "Регистрийн №: УБ99010112"));
+        EXPECT_TRUE(test::holds(front, "Rp: Paracetamolum 500mg"));
+        EXPECT_TRUE(test::holds(front, "D.t.d.N 20 in tab"));
+        EXPECT_TRUE(test::holds(front, "Оюун Ган")) << front.toStdString();
         const QString back = pdf.text(2);
-        EXPECT_TRUE(HIS_LOCAL::holds(back, c.rule)) << back.toStdString();
-        EXPECT_TRUE(HIS_LOCAL::holds(back, "Олгосон"));
+        EXPECT_TRUE(test::holds(back, c.rule)) << back.toStdString();
+        EXPECT_TRUE(test::holds(back, "Олгосон"));
         // Drug lines per form: never more than the back page allows.
         const int perForm = PrescriptionPrint::formLineLimit(c.type);
         EXPECT_EQ(front.count(QStringLiteral("Rp:")), std::min(perForm, c.lines));
@@ -193,12 +142,12 @@ TEST_F(PrintDocumentsTest, EveryPrescriptionCarriesItsOwnVisitsDiagnosisAskedOnc
                                                               HIS_LOCAL::prescription("PRESCRIPTION", 1, "v2"),
                                                               HIS_LOCAL::prescription("PRESCRIPTION", 1, "")}));
     ASSERT_TRUE(out.ok());
-    const HIS_LOCAL::PdfFile pdf(out.bytes);
+    const test::PdfFile pdf(out.bytes);
     ASSERT_EQ(pdf.pages(), 6);  // the prescription without lines adds none
-    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(1), "Diagnosis: A00"));
-    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(3), "Diagnosis: J06"));
-    EXPECT_FALSE(HIS_LOCAL::holds(pdf.text(5), "Diagnosis: A00"));
-    EXPECT_FALSE(HIS_LOCAL::holds(pdf.text(5), "Diagnosis: J06"));
+    EXPECT_TRUE(test::holds(pdf.text(1), "Diagnosis: A00"));
+    EXPECT_TRUE(test::holds(pdf.text(3), "Diagnosis: J06"));
+    EXPECT_FALSE(test::holds(pdf.text(5), "Diagnosis: A00"));
+    EXPECT_FALSE(test::holds(pdf.text(5), "Diagnosis: J06"));
     EXPECT_EQ(stub->requestCount(), 2u);  // v1 and v2; no visit asks nothing
 
     EXPECT_FALSE(QCoro::waitFor(getPrescriptionPdf({})).ok());
@@ -219,19 +168,19 @@ TEST_F(PrintDocumentsTest, DrugLabelPrintsOnAPageOfItsOwnSize) {
     ASSERT_EQ(folder->written().size(), 1u);
     QFile file(folder->written().front());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const HIS_LOCAL::PdfFile pdf(file.readAll());
+    const test::PdfFile pdf(file.readAll());
     ASSERT_EQ(pdf.pages(), 2);
     const QSizeF size = pdf.pageSize(1);
     EXPECT_GT(size.width(), 60);
     EXPECT_LT(size.width(), 240);
     EXPECT_LT(size.height(), 120);
     const QString first = pdf.text(1);
-    EXPECT_TRUE(HIS_LOCAL::holds(first, "Б. Дорж УБ99010112 Female")) << first.toStdString();
-    EXPECT_TRUE(HIS_LOCAL::holds(first, "Парацетамол 500мг"));
-    EXPECT_TRUE(HIS_LOCAL::holds(first, "03.05 өдрөөс 03.12 хүртэл"));
-    EXPECT_TRUE(HIS_LOCAL::holds(first, "Жор бичсэн Сараа Болд"));
-    EXPECT_TRUE(HIS_LOCAL::holds(first, "Хэвлэсэн"));
-    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(2), "03.05 өдрөөс хүртэл"));
+    EXPECT_TRUE(test::holds(first, "Б. Дорж УБ99010112 Female")) << first.toStdString();
+    EXPECT_TRUE(test::holds(first, "Парацетамол 500мг"));
+    EXPECT_TRUE(test::holds(first, "03.05 өдрөөс 03.12 хүртэл"));
+    EXPECT_TRUE(test::holds(first, "Жор бичсэн Сараа Болд"));
+    EXPECT_TRUE(test::holds(first, "Хэвлэсэн"));
+    EXPECT_TRUE(test::holds(pdf.text(2), "03.05 өдрөөс хүртэл"));
 }
 
 TEST_F(PrintDocumentsTest, SpecimenSheetHasOneDecodableLabelPerSpecimen) {
@@ -241,15 +190,15 @@ TEST_F(PrintDocumentsTest, SpecimenSheetHasOneDecodableLabelPerSpecimen) {
                                              HIS_LOCAL::order("LAB-77", "Улаан")};
     const PrintAttempt attempt = QCoro::waitFor(printSpecimenLabels(lines, patient));
     ASSERT_TRUE(attempt.printed());
-    const HIS_LOCAL::PdfFile pdf(attempt.document.bytes);
+    const test::PdfFile pdf(attempt.document.bytes);
     ASSERT_EQ(pdf.pages(), 3);
     const QStringList expected = {"240305001", "240305001", "LAB-77"};
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         EXPECT_EQ(pdf.barcodes(page), expected[page - 1]);
         const QString text = pdf.text(page);
-        EXPECT_TRUE(HIS_LOCAL::holds(text, "биохими"));
-        EXPECT_TRUE(HIS_LOCAL::holds(text, "УБ99010112 7/F Б. Дорж")) << text.toStdString();
+        EXPECT_TRUE(test::holds(text, "биохими"));
+        EXPECT_TRUE(test::holds(text, "УБ99010112 7/F Б. Дорж")) << text.toStdString();
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d{4}[-\\s]\\d\\d[-\\s]\\d\\d \\d\\d:\\d\\d:\\d\\d")).match(text).hasMatch());
     }
     EXPECT_GE(pdf.pageSize(1).width(), 100);
@@ -265,9 +214,9 @@ TEST_F(PrintDocumentsTest, ABarcodeZintCannotEncodeIsReportedNotPrinted) {
 
     const PrintAttempt good = QCoro::waitFor(printBarcodeLabel(QStringLiteral("BD-2024-0042")));
     ASSERT_TRUE(good.printed());
-    const HIS_LOCAL::PdfFile pdf(good.document.bytes);
+    const test::PdfFile pdf(good.document.bytes);
     EXPECT_EQ(pdf.barcodes(1), QStringLiteral("BD-2024-0042"));
-    EXPECT_TRUE(HIS_LOCAL::holds(pdf.text(1), "/"));
+    EXPECT_TRUE(test::holds(pdf.text(1), "/"));
 }
 
 TEST_F(PrintDocumentsTest, APrinterThatFailsOrIsCancelledIsReportedAndTheDocumentKept) {
@@ -320,19 +269,19 @@ TEST_F(PrintDocumentsTest, LabResultFlowsOverPagesAndRefusesMoreThanItsLimit) {
     const auto patient = Patient::fromJson(HIS_LOCAL::patientJson());
     const PrintAttempt attempt = QCoro::waitFor(printLabResult(HIS_LOCAL::labResult(2, 3), patient));
     ASSERT_TRUE(attempt.printed());
-    const HIS_LOCAL::PdfFile pdf(attempt.document.bytes);
+    const test::PdfFile pdf(attempt.document.bytes);
     ASSERT_EQ(pdf.pages(), 1);
     EXPECT_NEAR(pdf.pageSize(1).width(), 595.28, 0.6);
     const QString text = pdf.text(1);
-    EXPECT_TRUE(HIS_LOCAL::holds(text, "S00042"));
-    EXPECT_TRUE(HIS_LOCAL::holds(text, "Глюкоз 1 7.5 ммоль/л 3.9-6.1 H")) << text.toStdString();
-    EXPECT_TRUE(HIS_LOCAL::holds(text, "Ариунаа"));
-    EXPECT_TRUE(HIS_LOCAL::holds(text, "2024-03-05 10:00:00"));
-    EXPECT_FALSE(HIS_LOCAL::holds(text, "ШЭЭС"));  // a specimen without result lines is left out
+    EXPECT_TRUE(test::holds(text, "S00042"));
+    EXPECT_TRUE(test::holds(text, "Глюкоз 1 7.5 ммоль/л 3.9-6.1 H")) << text.toStdString();
+    EXPECT_TRUE(test::holds(text, "Ариунаа"));
+    EXPECT_TRUE(test::holds(text, "2024-03-05 10:00:00"));
+    EXPECT_FALSE(test::holds(text, "ШЭЭС"));  // a specimen without result lines is left out
 
     const PdfOutcome many = labResultPdf(HIS_LOCAL::labResult(3, 400), patient, {}, std::nullopt);
     ASSERT_TRUE(many.ok());
-    EXPECT_GT(HIS_LOCAL::PdfFile(many.bytes).pages(), 10);
+    EXPECT_GT(test::PdfFile(many.bytes).pages(), 10);
 
     toasts.entries.clear();
     const PrintAttempt over = QCoro::waitFor(printLabResult(HIS_LOCAL::labResult(40, 200), patient));
