@@ -17,6 +17,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/form/app_form.h"
+#include "ui/common/form_scope.h"
 #include "ui/common/modal_surface.h"
 #include "ui/patient/profile_form.h"
 #include "ui/theme/theme.h"
@@ -160,6 +161,15 @@ TEST_F(ProfileFormTest, OutsideEditModeEveryFieldIsReadOnlyButTheBloodType) {
     for (const auto& key : kDomesticKeys) EXPECT_EQ(editable(form, key), key == "bloodGroup") << key;
     ProfileForm* editing = show({.enabled = true});
     for (const auto& key : kDomesticKeys) EXPECT_EQ(editable(editing, key), key != "nationality") << key;
+}
+
+TEST_F(ProfileFormTest, TheHoldersFormKeyValidatesTheFiveRequiredFields) {
+    FormScope scope;
+    show({.formKey = &scope});
+    const QStringList messages = scope.validate();
+    ASSERT_EQ(messages.size(), 5);
+    const QStringList captions{"Insurance_type", "National_ID", "Last_name", "First_name", "Phone_number"};
+    for (int i = 0; i < captions.size(); ++i) EXPECT_TRUE(messages[i].contains(captions[i])) << messages[i].toStdString();
 }
 
 TEST_F(ProfileFormTest, ThePhoneKeepsEightLeadingDigitsAndTheRegisterNumberItsPattern) {

@@ -195,7 +195,11 @@ TEST_F(RegisterNumberLookupTest, ANumberThatIsNotOnePathSegmentIsNeverSentToTheI
     EXPECT_TRUE(insuranceChecks().empty());
     EXPECT_EQ(stub->requestCount(), 4u);
     ASSERT_EQ(popups.shown.size(), 4u);
-    EXPECT_EQ(popups.shown[0].kind, "error");
+    for (const auto& shown : popups.shown) {
+        EXPECT_EQ(shown.kind, "error");
+        EXPECT_EQ(shown.text, QStringLiteral("Insurance_check_failed"));
+    }
+    EXPECT_TRUE(row.insurance.empty());
 }
 
 TEST_F(RegisterNumberLookupTest, ARegisteredNumberLeadsToTheSearchThePopupAndTheProfileTab) {
