@@ -16,7 +16,7 @@ namespace his::test {
 class RecordingPopupPort final : public IPopupPort {
 public:
     struct Shown {
-        std::string kind;  // "info", "warning", "error", "success", "confirmation"
+        std::string kind;  // "info", "warning", "error", "success", "confirmation", "bigConfirmation"
         QString text;
         QStringList messages;
     };
@@ -39,6 +39,17 @@ public:
     // Answers from `answers` in order; nothing once they run out.
     QCoro::Task<std::optional<bool>> confirmation(const QString& title, const QString& message) override {
         shown.push_back({"confirmation", message, {title}});
+        std::optional<bool> answer;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        co_return answer;
+    }
+    // Recorded as "bigConfirmation" with the title and the two button texts; answered likewise.
+    QCoro::Task<std::optional<bool>> bigConfirmation(const QString& title, const QString& message,
+                                                     const QString& confirmText, const QString& cancelText) override {
+        shown.push_back({"bigConfirmation", message, {title, confirmText, cancelText}});
         std::optional<bool> answer;
         if (!answers.empty()) {
             answer = answers.front();

@@ -13,6 +13,10 @@ public:
     QCoro::Task<void> error(const QString&) override { co_return; }
     QCoro::Task<void> success(const QString&) override { co_return; }
     QCoro::Task<std::optional<bool>> confirmation(const QString&, const QString&) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<bool>> bigConfirmation(const QString&, const QString&, const QString&,
+                                                     const QString&) override {
+        co_return std::nullopt;
+    }
 };
 
 // The tabs of the frame on screen.

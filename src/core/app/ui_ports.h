@@ -26,6 +26,10 @@ public:
     virtual QCoro::Task<void> success(const QString& message) = 0;
     // Yes: true, No: false, closed without an answer: nothing.
     virtual QCoro::Task<std::optional<bool>> confirmation(const QString& title, const QString& message) = 0;
+    // The large confirmation with the warning picture and its two buttons (texts translated):
+    // confirm true, cancel false, closed without an answer nothing.
+    virtual QCoro::Task<std::optional<bool>> bigConfirmation(const QString& title, const QString& message,
+                                                             const QString& confirmText, const QString& cancelText) = 0;
 };
 
 class ITabPort {

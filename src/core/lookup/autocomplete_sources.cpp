@@ -109,16 +109,27 @@ QCoro::Task<std::vector<AutocompleteItem>> searchIndex(QCoro::Task<ResponseHelpe
     co_return items;
 }
 
-// The documents of a search-index reply; nothing when the text is not JSON or lacks
-// "response" → "docs" as a list.
-inline std::optional<std::vector<Json>> indexDocuments(const std::optional<std::string>& body) {
+// One page of a search-index reply: its documents and how many the core holds (the page's own
+// count when the reply does not say).
+struct IndexPage {
+    std::vector<Json> docs;
+    std::int64_t numFound = 0;
+};
+
+// Nothing when the text is not JSON or lacks "response" → "docs" as a list.
+inline std::optional<IndexPage> indexPage(const std::optional<std::string>& body) {
     const JsonParsed parsed = parseJsonLimited(body.value_or(""));
     if (!parsed.ok() || !parsed.value.is_object()) return std::nullopt;
     const auto response = parsed.value.find("response");
     if (response == parsed.value.end() || !response->is_object()) return std::nullopt;
     const auto docs = response->find("docs");
     if (docs == response->end() || !docs->is_array()) return std::nullopt;
-    return std::vector<Json>(docs->begin(), docs->end());
+    IndexPage page;
+    page.docs.assign(docs->begin(), docs->end());
+    const auto found = response->find("numFound");
+    page.numFound = found != response->end() && found->is_number_integer() ? found->get<std::int64_t>()
+                                                                           : std::int64_t(page.docs.size());
+    return page;
 }
 
 // The documents whose "his_value_mn" holds the text, without regard to case.
@@ -134,15 +145,29 @@ inline std::vector<AutocompleteItem> indexValueItems(const std::vector<Json>& do
     return items;
 }
 
-inline QCoro::Task<std::vector<AutocompleteItem>> searchIndexValues(std::string address, QString typed) {
-    const auto reply = co_await PmsApi::getSolr(address);
-    if (!reply.isSuccess) co_return std::vector<AutocompleteItem>();
-    const auto docs = indexDocuments(reply.body);
-    if (!docs) {
-        diag::printError("search index reply without response docs: " + address);
-        co_return std::vector<AutocompleteItem>();
+// The address of the page of an index query that starts at a document.
+using IndexAddress = std::function<std::string(std::int64_t start)>;
+
+// Reads the first page, or with wholeCore every page until the core's count is reached; any
+// failed or unreadable page gives no suggestions.
+inline QCoro::Task<std::vector<AutocompleteItem>> searchIndexValues(IndexAddress address, QString typed,
+                                                                    bool wholeCore) {
+    std::vector<Json> docs;
+    std::int64_t start = 0;
+    while (true) {
+        const std::string at = address(start);
+        const auto reply = co_await PmsApi::getSolr(at);
+        if (!reply.isSuccess) co_return std::vector<AutocompleteItem>();
+        auto page = indexPage(reply.body);
+        if (!page) {
+            diag::printError("search index reply without response docs: " + at);
+            co_return std::vector<AutocompleteItem>();
+        }
+        start += std::int64_t(page->docs.size());
+        docs.insert(docs.end(), std::make_move_iterator(page->docs.begin()), std::make_move_iterator(page->docs.end()));
+        if (!wholeCore || page->docs.empty() || start >= page->numFound) break;
     }
-    co_return indexValueItems(*docs, typed);
+    co_return indexValueItems(docs, typed);
 }
 
 } // namespace autocomplete_detail
@@ -264,9 +289,16 @@ std::vector<AutocompleteItem> sortedByLabel(std::vector<AutocompleteItem> items)
     return items;
 }
 
-std::string indexCoreAddress(const std::string& core, const std::string& query) {
-    return withQuery(endpoint("BASE_URL/solr/{}/select", {core}),
-                     {{"indent", "true"}, {"q.op", "OR"}, {"q", query}, {"useParams", ""}, {"start", 0}, {"rows", 100}});
+// Pages of 100 documents of an index core; the query goes as one encoded value.
+autocomplete_detail::IndexAddress indexCoreAddress(std::string core, std::string query) {
+    return [core = std::move(core), query = std::move(query)](std::int64_t start) {
+        return withQuery(endpoint("BASE_URL/solr/{}/select", {core}), {{"indent", "true"},
+                                                                       {"q.op", "OR"},
+                                                                       {"q", query},
+                                                                       {"useParams", ""},
+                                                                       {"start", std::to_string(start)},
+                                                                       {"rows", 100}});
+    };
 }
 
 std::vector<AutocompleteItem> listItems(const QStringList& keys, const QString& typed) {
@@ -494,12 +526,12 @@ Suggestions searchHsTypeSubTypeCode(QString text, std::optional<std::string> cod
 }
 
 Suggestions searchSnoMed(std::string core, QString text) {
-    return autocomplete_detail::searchIndexValues(HIS_LOCAL::indexCoreAddress(core, "*:*"), text);
+    return autocomplete_detail::searchIndexValues(HIS_LOCAL::indexCoreAddress(core, "*:*"), text, true);
 }
 
 Suggestions searchSolrWithField(std::string core, QString text) {
     const std::string query = "his_value_mn:*" + solrEscape(text.toStdString()) + "*";
-    return autocomplete_detail::searchIndexValues(HIS_LOCAL::indexCoreAddress(core, query), text);
+    return autocomplete_detail::searchIndexValues(HIS_LOCAL::indexCoreAddress(core, query), text, false);
 }
 
 Suggestions searchMaritalStatus(QString text) { co_return HIS_LOCAL::listItems(maritalStatus(), text); }

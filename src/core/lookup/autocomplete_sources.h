@@ -87,9 +87,11 @@ Suggestions searchDrgDiagnose(QString text, std::optional<std::string> hicsServi
 // Sub-types of a code, else of a type code, else whose name begins with the text; by first name.
 Suggestions searchHsTypeSubTypeCode(QString text, std::optional<std::string> code = {},
                                     std::optional<std::string> typeCode = {});
-// The first 100 documents of an index core, kept when their "his_value_mn" holds the text.
+// Every document of an index core (asked in pages of 100 until the core's count is read), kept
+// when its "his_value_mn" holds the text.
 Suggestions searchSnoMed(std::string core, QString text);
-// As searchSnoMed, with the index asked for "his_value_mn" holding the text first.
+// The first 100 documents whose "his_value_mn" the index matches with the text (escaped, one
+// query value), kept likewise.
 Suggestions searchSolrWithField(std::string core, QString text);
 // Local lists: keys whose lower-case form holds the text; label the translated key, value the key.
 Suggestions searchMaritalStatus(QString text);

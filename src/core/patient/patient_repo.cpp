@@ -20,8 +20,20 @@ PatientRepoImpl& PatientRepoImpl::instance() {
     return repo;
 }
 
+namespace {
+namespace HIS_LOCAL {
+// A register number that a proxy could read as more than one path segment is not sent.
+bool fitsOneSegment(const std::string& number) {
+    for (const unsigned char c : number)
+        if (c == '/' || c == '?' || c == '#' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
 PatientRepo::One<bool> PatientRepoImpl::checkPatientEMD(std::string nationalityId) {
-    auto d = PatientRequests::checkPatientEMD(nationalityId);
+    // An empty segment makes the address unusable: the call fails without being sent.
+    auto d = PatientRequests::checkPatientEMD(HIS_LOCAL::fitsOneSegment(nationalityId) ? nationalityId : std::string());
     return send(RequestHelper<bool>{d.method, d.url, d.body, {}, d.hiveBoxName, d.withAuth});
 }
 PatientRepo::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient& body) {

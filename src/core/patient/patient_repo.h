@@ -31,7 +31,8 @@ public:
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    // No result: callers read the reply body as "true"/"false".
+    // No result: callers read the reply body as "true"/"false". A number holding "/", "?", "#" or a
+    // control character is not sent; the call fails as one with an unusable address.
     virtual One<bool> checkPatientEMD(std::string nationalityId) = 0;
     virtual One<Patient> createPatient(const CreateBodyPatient& body) = 0;
     virtual One<Patient> inactivePatient(std::string id) = 0;

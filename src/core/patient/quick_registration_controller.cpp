@@ -7,6 +7,7 @@
 #include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
+#include "core/patient/registered_citizen.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -33,29 +34,11 @@ bool isGenderChoice(const std::string& value) {
     return false;
 }
 
-BaseFilter byNationalityId(const QString& number) {
-    BaseFilter filter;
-    filter.setFilterAnd("nationalityId", "EQ", Json(number.toLower().toStdString()));
-    return filter;
-}
-
-bool alreadyRegistered(const ResponseMeta& reply) {
-    return reply.statusCode == 400 && reply.message &&
-           QString::fromStdString(*reply.message) == QuickRegistrationController::alreadyRegisteredMessage();
-}
-
-std::string profileTabTitle(const Patient& patient) {
-    return (translate("Patient") + QStringLiteral(" (") + QString::fromStdString(patient.fullName()) +
-            QStringLiteral(")"))
-        .toStdString();
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
 const QString& QuickRegistrationController::alreadyRegisteredMessage() {
-    static const QString text = QStringLiteral("Аль хэдийн бүртгүүлсэн байна.");
-    return text;
+    return RegisteredCitizen::alreadyRegisteredMessage();
 }
 
 QuickRegistrationController::QuickRegistrationController(QuickRegistrationView& view, QObject* parent)
@@ -149,7 +132,7 @@ QCoro::Task<void> QuickRegistrationController::getInfoFromRegister() {
         emit changed();
         co_return;
     }
-    if (HIS_LOCAL::alreadyRegistered(reply)) {
+    if (RegisteredCitizen::isAlreadyRegistered(reply)) {
         co_await checkIsPatientExists(ticket);
         co_return;
     }
@@ -169,7 +152,7 @@ QCoro::Task<void> QuickRegistrationController::onSubmit() {
         if (ticket) view_.closeDrawer(created);
         co_return;
     }
-    if (HIS_LOCAL::alreadyRegistered(reply)) {
+    if (RegisteredCitizen::isAlreadyRegistered(reply)) {
         co_await checkIsPatientExists(ticket);
         co_return;
     }
@@ -181,15 +164,14 @@ QCoro::Task<void> QuickRegistrationController::checkIsPatientExists() {
 }
 
 QCoro::Task<void> QuickRegistrationController::checkIsPatientExists(LoadSlot::Ticket ticket) {
-    const BaseFilter filter = HIS_LOCAL::byNationalityId(nationalId_);
+    const BaseFilter filter = RegisteredCitizen::byNationalityId(nationalId_);
     const auto found = co_await PatientRepoImpl::instance().searchPatient(filter);
     if (!ticket || !found.isSuccess) co_return;
     const auto answer = co_await view_.confirm(translate("Info"), translate("User_already_registered_would_you_visit"));
     if (!ticket || answer != true || !found.result || found.result->data.empty()) co_return;
     const Patient first = found.result->data.front();
     view_.closeDrawer(std::nullopt);
-    view_.openTab(HIS_LOCAL::profileTabTitle(first), "/patient-profile/" + first.id.value_or(std::string()),
-                  first.toJson());
+    view_.openTab(RegisteredCitizen::profileTabTitle(first), RegisteredCitizen::profileTabPath(first), first.toJson());
 }
 
 QCoro::Task<void> QuickRegistrationController::onCloseDrawer() {

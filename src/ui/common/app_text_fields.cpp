@@ -60,6 +60,8 @@ FieldEditor::FieldEditor(std::optional<int> maxLines, QWidget* parent) : QWidget
         layout->addWidget(line_);
         connect(line_, &QLineEdit::textEdited, this, &FieldEditor::onEdited);
         connect(line_, &QLineEdit::textChanged, this, [this](const QString& t) {
+            // A keystroke the filters rewrote is reported after the rewritten text: skip it.
+            if (t != line_->text()) return;
             last_ = t;
             if (controller_ && !syncing_) {
                 syncing_ = true;

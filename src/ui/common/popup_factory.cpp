@@ -116,6 +116,19 @@ QCoro::Task<std::optional<bool>> showConfirmation(QWidget* parent, const QString
     co_return co_await showModalBool(new CustomSmallPopUp(parent, std::move(o)));
 }
 
+QCoro::Task<std::optional<bool>> showBigConfirmation(QWidget* parent, const QString& title, const QString& message,
+                                                     const QString& confirmText, const QString& cancelText) {
+    CustomBigPopUp::Options o;
+    o.title = title;
+    o.content = factoryText(message);
+    o.iconKind = 2;
+    o.confirmText = confirmText;
+    o.cancelText = cancelText;
+    o.onConfirm = [](ModalSurface& p) { p.leave(true); };
+    o.onCancel = [](ModalSurface& p) { p.leave(false); };
+    co_return co_await showModalBool(new CustomBigPopUp(parent, std::move(o)));
+}
+
 QCoro::Task<std::optional<std::pair<bool, QString>>> showConfirmDeleteWithInput(QWidget* parent) {
     AppInputField* reason = nullptr;
     CustomSmallPopUp::Options o;

@@ -44,6 +44,11 @@ QCoro::Task<void> formFillWarning(QWidget* parent);
 // "No" gives false, "Yes" true, the corner control or a press outside nothing.
 QCoro::Task<std::optional<bool>> showConfirmation(QWidget* parent, const QString& title = QStringLiteral("Confirmation"),
                                                   const QString& message = QStringLiteral("Confirmation"));
+// The large confirmation: warning picture, title, the message centred, a filled confirm button
+// and an outlined cancel button under it (texts as given, already translated). Confirm gives
+// true, cancel false, the corner control or a press outside nothing.
+QCoro::Task<std::optional<bool>> showBigConfirmation(QWidget* parent, const QString& title, const QString& message,
+                                                     const QString& confirmText, const QString& cancelText);
 // "You are going to delete" with a reason input: "Continue" gives (true, reason), "Cancel"
 // (false, reason), a press outside nothing. The reason may be empty.
 QCoro::Task<std::optional<std::pair<bool, QString>>> showConfirmDeleteWithInput(QWidget* parent);

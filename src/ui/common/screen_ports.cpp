@@ -25,6 +25,11 @@ QCoro::Task<std::optional<bool>> PopupScreenPort::confirmation(const QString& ti
     return PopupFactory::showConfirmation(parent(), title, message);
 }
 
+QCoro::Task<std::optional<bool>> PopupScreenPort::bigConfirmation(const QString& title, const QString& message,
+                                                                  const QString& confirmText, const QString& cancelText) {
+    return PopupFactory::showBigConfirmation(parent(), title, message, confirmText, cancelText);
+}
+
 DialogRegistry& DialogRegistry::instance() {
     static DialogRegistry registry;
     return registry;

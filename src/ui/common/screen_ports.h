@@ -23,6 +23,8 @@ public:
     QCoro::Task<void> error(const QString& message) override;
     QCoro::Task<void> success(const QString& message) override;
     QCoro::Task<std::optional<bool>> confirmation(const QString& title, const QString& message) override;
+    QCoro::Task<std::optional<bool>> bigConfirmation(const QString& title, const QString& message,
+                                                     const QString& confirmText, const QString& cancelText) override;
 
 private:
     QWidget* parent() const;

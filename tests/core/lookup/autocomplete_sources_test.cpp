@@ -271,5 +271,81 @@ TEST(AutocompleteLocalLists, MatchTheKeysNotTheirTranslations) {
     EXPECT_EQ(countries[0].value, QStringLiteral("Mongolia"));
 }
 
+
+
+// The documents from "start" on, up to "rows" of them, of a core holding `total` documents named
+// "d<n>"; the page at `failAt` (when given) answers 500.
+test::StubServer::Handler pagedCore(int total, int failAt = -1) {
+    return [total, failAt](const RecordedRequest& r) {
+        const int start = std::stoi(r.params.find("start")->second);
+        const int rows = std::stoi(r.params.find("rows")->second);
+        if (start == failAt) return StubReply::json(R"({"message":"down"})", 500);
+        Json docs = Json::array();
+        for (int n = start; n < std::min(total, start + rows); ++n)
+            docs.push_back(Json{{"id", "d" + std::to_string(n)}, {"his_value_mn", "Утга " + std::to_string(n)}});
+        return StubReply::json(Json{{"response", {{"numFound", total}, {"start", start}, {"docs", docs}}}}.dump());
+    };
+}
+
+TEST_F(AutocompleteSourcesTest, AWholeCoreIsReadPageByPageUntilItsCountIsReached) {
+    stub->onAny(pagedCore(250));
+    const auto items = run(searchSnoMed("tsergiin_anglilal", QStringLiteral("утга 2")));
+    const auto seen = stub->requests();
+    ASSERT_EQ(seen.size(), 3u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].path, "/solr/tsergiin_anglilal/select");
+        EXPECT_EQ(seen[i].params.find("start")->second, std::to_string(i * 100));
+        EXPECT_EQ(queryLine(seen[i]), "q=*:* rows=100");
+    }
+    // "Утга 2", "Утга 20".."29" and "Утга 200".."249": matches from every page, in order.
+    ASSERT_EQ(items.size(), 1u + 10u + 50u);
+    EXPECT_EQ(items.front().label, "Утга 2");
+    EXPECT_EQ(items.back().label, "Утга 249");
+    EXPECT_EQ(parseJsonOrThrow(items.back().value.toStdString())["id"], "d249");
+
+    stub->clearRequests();
+    stub->onAny(pagedCore(100));
+    EXPECT_EQ(run(searchSnoMed("hariyalal", QString())).size(), 100u);
+    EXPECT_EQ(stub->requestCount(), 1u);  // exactly one full page: nothing more to ask
+
+    stub->clearRequests();
+    stub->onAny(pagedCore(250, 100));
+    EXPECT_TRUE(run(searchSnoMed("hariyalal", QString())).empty());  // a failed page: no partial list
+    EXPECT_EQ(stub->requestCount(), 2u);
+
+    // A field search asks once, whatever the count.
+    stub->clearRequests();
+    stub->onAny(pagedCore(250));
+    EXPECT_EQ(run(searchSolrWithField("mergejil", QString())).size(), 100u);
+    EXPECT_EQ(stub->requestCount(), 1u);
+}
+
+TEST_F(AutocompleteSourcesTest, TypedIndexTextCannotChangeTheRequest) {
+    stub->onAny([](const RecordedRequest&) { return StubReply::json(index("")); });
+    struct Case {
+        QString typed;
+        std::string q;
+    };
+    const Case cases[] = {
+        {QStringLiteral("x&rows=1000"), "his_value_mn:*x\\&rows=1000*"},
+        {QStringLiteral("a#b"), "his_value_mn:*a#b*"},
+        {QStringLiteral("id:1"), "his_value_mn:*id\\:1*"},
+        {QStringLiteral("a OR *"), "his_value_mn:*a\\ OR\\ \\**"},
+        {QStringLiteral("{!join from=id to=id}x"), "his_value_mn:*\\{\\!join\\ from=id\\ to=id\\}x*"},
+        {QStringLiteral("%26start=5"), "his_value_mn:*%26start=5*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        stub->clearRequests();
+        run(searchSolrWithField("salbariin_angilal", c.typed));
+        const auto seen = stub->requests();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].path, "/solr/salbariin_angilal/select");
+        std::multimap<std::string, std::string> expected{{"indent", "true"}, {"q.op", "OR"}, {"q", c.q},
+                                                         {"useParams", ""}, {"start", "0"}, {"rows", "100"}};
+        EXPECT_EQ(seen[0].params, expected);
+    }
+}
+
 } // namespace HIS_LOCAL
 } // namespace

@@ -53,6 +53,22 @@ TEST_F(FieldsTest, BlankTextIsValidAndUserEditsRevalidate) {
     EXPECT_EQ(field.errorMessage(), QStringLiteral("⚠️ Name is required"));
 }
 
+TEST_F(FieldsTest, AKeystrokeTheFiltersRefuseIsNeverReported) {
+    TextController c;
+    QStringList reported;
+    AppFormField field({.label = "Phone", .controller = &c, .inputFormatters = {phoneFormatter(8)},
+                        .onChanged = [&reported](const QString& t) { reported << t; }});
+    field.show();
+    QLineEdit* edit = field.editor()->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "123456789012");
+    EXPECT_EQ(edit->text(), "12345678");
+    EXPECT_EQ(c.text(), "12345678");
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported.back(), "12345678");
+    for (const QString& t : reported) EXPECT_LE(t.size(), 8) << t.toStdString();
+}
+
 TEST_F(FieldsTest, DisabledFieldShowsInitialValueWithoutClearAndSuffixWins) {
     AppFormField off({.label = "L", .initialValue = QString("stored"), .enabled = false});
     EXPECT_EQ(off.text(), "stored");

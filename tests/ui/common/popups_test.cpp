@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,6 +35,25 @@ TEST_F(PopupsTest, ConfirmationTellsYesNoAndNoAnswerApart) {
         ModalSurface* popup = shown("customSmallPopUp");
         ASSERT_NE(popup, nullptr) << c.press;
         EXPECT_EQ(popup->geometry().size(), window()->size());
+        QTest::mouseClick(popup->findChild<QWidget*>(c.press), Qt::LeftButton);
+        EXPECT_EQ(finish(task), c.expected) << c.press;
+    }
+}
+
+TEST_F(PopupsTest, TheBigConfirmationShowsItsTextsCentredAndTellsTheAnswers) {
+    struct Case {
+        const char* press;
+        std::optional<bool> expected;
+    };
+    for (const Case& c : {Case{"popupConfirm", true}, Case{"popupCancel", false}, Case{"popupClose", std::nullopt}}) {
+        auto task = PopupFactory::showBigConfirmation(window(), "Info", "Open the profile?", "Continue", "Cancel");
+        ModalSurface* popup = shown("customBigPopUp");
+        ASSERT_NE(popup, nullptr) << c.press;
+        auto* text = popup->findChild<QLabel*>("popupText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), "Open the profile?");
+        EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(popup->findChild<AppSolidButton*>("popupConfirm")->text(), "Continue");
         QTest::mouseClick(popup->findChild<QWidget*>(c.press), Qt::LeftButton);
         EXPECT_EQ(finish(task), c.expected) << c.press;
     }

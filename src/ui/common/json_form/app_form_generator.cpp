@@ -19,6 +19,7 @@ namespace HIS_LOCAL {
 constexpr int kGenderId = 3;
 constexpr int kInsuranceId = 18;
 constexpr int kBirthDateId = 1;
+constexpr int kAgeId = 2;
 constexpr int kSwitchFlagId = 99;
 
 bool isKind(const FormModel& m, const char* kind) { return m.type == QLatin1String(kind); }
@@ -295,8 +296,27 @@ void AppFormBody::deliver(int slot, int id, const QString& text, bool tellAtOnce
     timer->start();
 }
 
-void AppFormBody::lookUpRegisterNumber(const QString&, bool) {
-    // The register-number lookup of a field with id 0 plugs in here.
+void AppFormBody::lookUpRegisterNumber(const QString& text, bool switchField) {
+    (void)lookup_.start(text, switchField ? RegisterNumberLookup::Field::textSwitch : RegisterNumberLookup::Field::text);
+}
+
+void AppFormBody::showRegisterReading(const RegisterReading& reading) {
+    constexpr int agePosition = 2;
+    if (reading.age && agePosition < int(fields_.size()) &&
+        HIS_LOCAL::isTextKind(FormModel::fromMap(*fields_[agePosition])))
+        if (TextController* age = controller(agePosition)) age->setText(*reading.age);
+    if (reading.birthDate) values_[HIS_LOCAL::kBirthDateId] = *reading.birthDate;
+    if (reading.age) values_[HIS_LOCAL::kAgeId] = *reading.age;
+    if (reading.gender) values_[HIS_LOCAL::kGenderId] = *reading.gender;
+    if (reading.genderSelection) genderSelection_ = reading.genderSelection;
+    if (reading.birthDay) birthDate_ = reading.birthDay;
+    build();
+    if (onChanged_) onChanged_(values_);
+}
+
+void AppFormBody::showInsurance(const InsuranceReading& reading) {
+    values_[HIS_LOCAL::kInsuranceId] = reading.label;
+    insuranceSelection_ = reading.selection;
 }
 
 AppFormGenerator::AppFormGenerator(FormDescriptions fields, Options options, QWidget* parent)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/app/form/register_number_lookup.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
 #include "ui/common/json_form/form_description.h"
@@ -28,8 +29,10 @@ using FormValueMap = std::map<int, QString>;
 using FormValuesChanged = std::function<void(const FormValueMap&)>;
 
 // One row. It keeps its controllers, value map and timers across rebuilds and new cuts; a
-// field's renderer is made again only when what the renderer is given has changed.
-class AppFormBody : public QWidget {
+// field's renderer is made again only when what the renderer is given has changed. A text or
+// text-switch field with id 0 is a register number: each delivery of it starts the lookup
+// (RegisterNumberLookup), which fills ids 1, 2, 3 and 18 of the row.
+class AppFormBody : public QWidget, private RegisterNumberLookupView {
     Q_OBJECT
 public:
     AppFormBody(FormDescriptions fields, FormValuesChanged onChanged, std::optional<bool> required,
@@ -67,6 +70,9 @@ private:
     void deliver(int slot, int id, const QString& text, bool tellAtOnce);
     void lookUpRegisterNumber(const QString& text, bool switchField);
     DelayTimer* timerFor(std::map<int, DelayTimer*>& timers, int slot, std::chrono::milliseconds interval);
+    // RegisterNumberLookupView
+    void showRegisterReading(const RegisterReading& reading) override;
+    void showInsurance(const InsuranceReading& reading) override;
 
     FormDescriptions fields_;
     FormValuesChanged onChanged_;
@@ -84,6 +90,8 @@ private:
     std::optional<QString> genderSelection_;
     std::optional<QString> insuranceSelection_;
     std::optional<DateTime> birthDate_;
+    // Last: it goes first, so no reply reaches a row being destroyed.
+    RegisterNumberLookup lookup_{*this};
 };
 
 class AppFormGenerator : public QWidget {
