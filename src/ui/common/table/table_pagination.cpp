@@ -163,6 +163,7 @@ void TablePagination::render() {
             bold.setWeight(QFont::Bold);
             ellipsis->setFont(bold);
             buttonsLayout_->addWidget(ellipsis);
+            ellipsis->show();
             continue;
         }
         const int number = entry.page;
@@ -179,6 +180,7 @@ void TablePagination::render() {
             else render();  // the current page's button stays current
         });
         buttonsLayout_->addWidget(button);
+        button->show();
     }
 }
 
