@@ -529,8 +529,8 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(themeCss(t.inputFill), themeCss(t.inputOutline))
                .arg(t.inputRadius)
                .arg(themeCss(t.primaryTone));
-    css += QStringLiteral("QPushButton#tablePageButton { border: none; border-radius: 5px; padding: 4px 6px; color: %1; }\n"
-                          "QPushButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
+    css += QStringLiteral("QToolButton#tablePageButton { border: none; border-radius: 5px; padding: 4px 6px; color: %1; }\n"
+                          "QToolButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
                           "QLabel#tablePageEllipsis { color: %1; }\n")
                .arg(themeCss(withAlpha(t.deepText, 163)), themeCss(t.deepText), themeCss(t.onPrimary));
     return css;

@@ -2,7 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 
 #include "core/app/table/app_table_provider.h"
 #include "core/app/table/table_paging.h"
@@ -87,6 +87,7 @@ TablePagination::TablePagination(AppTableProvider* holder, QWidget* parent) : QW
         AppDropdown::Options options;
         options.hideLabel = true;
         options.canClear = false;
+        options.hintText = QString::number(meta.itemCount);  // the size in use, not a choice
         options.width = 40 + 2 * t.space.lg;
         options.padding = QMargins(t.space.xs, t.space.xs, t.space.xs, t.space.xs);
         sizes_ = new AppDropdown(HIS_LOCAL::sizeItems(), [this](const std::optional<QString>& value) {
@@ -113,7 +114,7 @@ QStringList TablePagination::buttonTexts() const {
     QStringList texts;
     for (int i = 0; i < buttonsLayout_->count(); ++i)
         if (auto* widget = buttonsLayout_->itemAt(i)->widget()) {
-            if (auto* button = qobject_cast<QPushButton*>(widget)) texts << button->text();
+            if (auto* button = qobject_cast<QToolButton*>(widget)) texts << button->text();
             else if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
         }
     return texts;
@@ -167,15 +168,18 @@ void TablePagination::render() {
             continue;
         }
         const int number = entry.page;
-        auto* button = new QPushButton(QString::number(number), buttons_);
+        auto* button = new QToolButton(buttons_);
+        button->setText(QString::number(number));
         button->setObjectName(QStringLiteral("tablePageButton"));
-        button->setFlat(true);
+        button->setAutoRaise(true);
         button->setCheckable(true);
         button->setChecked(number == current + 1);
         button->setProperty("current", number == current + 1);
         button->setFixedHeight(25);
+        button->setMinimumWidth(25);
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         button->setFont(theme::fontFor(t, t.bodySmall));
-        connect(button, &QPushButton::clicked, this, [this, number] {
+        connect(button, &QToolButton::clicked, this, [this, number] {
             if (number != page() + 1) goToPage(number - 1);
             else render();  // the current page's button stays current
         });

@@ -17,6 +17,7 @@
 #include "core/app/notification_item.h"
 #include "core/app/session_repos.h"
 #include "core/app/table/app_table_provider.h"
+#include "core/base/clock.h"
 #include "core/base/delay_timer.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -283,8 +284,8 @@ TEST_F(TableSearchPagingTest, PagingAndPageSizesRefetchWithTheirRange) {
     EXPECT_TRUE(pagination->previousButton()->isEnabled());
 
     // The last page's button.
-    QPushButton* last = nullptr;
-    for (auto* button : pagination->findChildren<QPushButton*>("tablePageButton"))
+    QToolButton* last = nullptr;
+    for (auto* button : pagination->findChildren<QToolButton*>("tablePageButton"))
         if (button->isVisible() && button->text() == "5") last = button;
     ASSERT_NE(last, nullptr);
     QTest::mouseClick(last, Qt::LeftButton);
@@ -447,4 +448,38 @@ TEST_F(TableSearchPagingTest, AHiddenToolbarHasNoPaginationOrGroupMenuAndSwitche
     EXPECT_EQ(table->headerSearch(), nullptr);
     EXPECT_EQ(table->summaryRow(), nullptr);
     EXPECT_EQ(table->findChild<TableHeaderSearch*>(), nullptr);
+}
+
+TEST_F(TableSearchPagingTest, APickedDateIsSentAtOnceAsIsoTextAndADismissalRemovesIt) {
+    test::ScopedTimeZone zone("Asia/Ulaanbaatar");
+    ScopedClock clock(DateTime::local(2024, 5, 17, 10, 30));
+    meta->columns = {{1, searchColumn("title")}, {2, searchColumn("readAt", EnumTableColumnType::date)}};
+    fetchFromServer();
+    open();
+    ASSERT_TRUE(fetched(1));
+    auto* day = qobject_cast<AppDatePicker*>(searchCell(1)->picker());
+    ASSERT_NE(day, nullptr);
+    const auto surface = [] {
+        test::settle();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "datePickerSurface" && w->isVisible()) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTest::mouseClick(day->box(), Qt::LeftButton);
+    QWidget* grid = surface();
+    ASSERT_NE(grid, nullptr);
+    QAbstractButton* third = nullptr;
+    for (auto* button : grid->findChildren<QAbstractButton*>("datePickerDay"))
+        if (button->property("value").toInt() == 3) third = button;
+    ASSERT_NE(third, nullptr);
+    QTest::mouseClick(third, Qt::LeftButton);
+    ASSERT_TRUE(fetched(2));
+    EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"readAt","operation":"li","value":"%2024-05-03T00:00:00.000%"}])"));
+
+    QTest::mouseClick(day->box(), Qt::LeftButton);
+    grid = surface();
+    ASSERT_NE(grid, nullptr);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(3, 3));  // dismissed: the field clears
+    ASSERT_TRUE(fetched(3));
+    EXPECT_EQ(sentTerms(), Json::array());
 }
