@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -482,4 +483,33 @@ TEST_F(TableSearchPagingTest, APickedDateIsSentAtOnceAsIsoTextAndADismissalRemov
     QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(3, 3));  // dismissed: the field clears
     ASSERT_TRUE(fetched(3));
     EXPECT_EQ(sentTerms(), Json::array());
+}
+
+TEST_F(TableSearchPagingTest, SearchAndSummaryCellsScrollSidewaysWithTheHeader) {
+    meta->type = EnumTableType::basic;
+    meta->showSummary = true;
+    meta->columns.clear();
+    for (int i = 0; i < 8; ++i) {
+        AppTableColumnMeta wide = searchColumn("c" + std::to_string(i));
+        wide.width = 300;
+        wide.summary = TableSummaryFunction::sum;
+        meta->columns.push_back({i + 1, wide});
+    }
+    AppTable::Options options;
+    options.rows = {TableRow(Json::parse(R"({"id":"a","c0":1,"c5":2})"))};
+    open(options);
+    QHeaderView* header = table->view()->horizontalHeader();
+    const auto xIn = [&](QWidget* widget) { return widget->mapTo(window.get(), QPoint()).x(); };
+    const auto sectionX = [&](int section) {
+        return header->viewport()->mapTo(window.get(), QPoint(header->sectionViewportPosition(section), 0)).x();
+    };
+    table->view()->horizontalScrollBar()->setValue(table->view()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_LT(header->sectionViewportPosition(5), 1200);
+    ASSERT_LT(header->sectionViewportPosition(0), 0);
+    for (int section : {0, 5}) {
+        EXPECT_EQ(xIn(searchCell(section)), sectionX(section)) << section;
+        EXPECT_EQ(xIn(table->summaryRow()->cell(section)), sectionX(section)) << section;
+    }
+    EXPECT_EQ(table->summaryRow()->cell(5)->valueText(), "2");
 }
