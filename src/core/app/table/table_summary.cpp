@@ -64,6 +64,15 @@ std::string numericSummary(const std::vector<Json>& values, std::string_view fun
     return numberText(total);
 }
 
+// The mean of an amount over n rows in whole units, halves away from zero, without a float.
+std::int64_t roundedMean(const Money& total, std::size_t n) {
+    const __int128 scale = __int128(100) * __int128(n);
+    const __int128 minor = total.minorUnits();
+    const __int128 magnitude = (minor < 0 ? -minor : minor) * 2 + scale;
+    const __int128 whole = magnitude / (scale * 2);
+    return static_cast<std::int64_t>(minor < 0 ? -whole : whole);
+}
+
 // Money columns add and compare exactly; none when a value is a number but no amount (more
 // decimals than the currency has) or the total leaves the amounts' range.
 std::optional<std::string> moneySummary(const std::vector<Json>& values, std::string_view function) {
@@ -84,8 +93,7 @@ std::optional<std::string> moneySummary(const std::vector<Json>& values, std::st
     } catch (const MoneyError&) {
         return std::nullopt;
     }
-    if (function == "avg")
-        return toCurrency(double(total.minorUnits()) / 100.0 / double(values.size()), kCurrency);
+    if (function == "avg") return toCurrency(roundedMean(total, values.size()), kCurrency);
     if (function == "max") return toCurrency(largest, kCurrency);
     if (function == "min") return toCurrency(smallest, kCurrency);
     return toCurrency(total, kCurrency);

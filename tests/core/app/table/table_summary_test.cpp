@@ -62,6 +62,9 @@ TEST(TableSummaryTest, MoneyColumnsAddExactlyAndShowMoney) {
     EXPECT_EQ(summary("[1250000.4, 0.1, 0.2]", "sum", currency), "1,250,001₮");
     EXPECT_EQ(summary("[0.1, 0.2, 0.2]", "sum", currency), "1₮");  // 0.5 rounds away from zero
     EXPECT_EQ(summary("[1000, 2000, 2500]", "avg", currency), "1,833₮");
+    EXPECT_EQ(summary("[2.5, 2.5]", "avg", currency), "3₮");    // a half rounds away from zero
+    EXPECT_EQ(summary("[2.49, 2.5]", "avg", currency), "2₮");   // 2.495 is below the half
+    EXPECT_EQ(summary("[-2.5, -2.5]", "avg", currency), "-3₮");
     EXPECT_EQ(summary("[1000, 2000]", "count", currency), "2₮");
     EXPECT_EQ(summary("[1000, \"25000.5\", \"bad\"]", "max", currency), "25,001₮");
     EXPECT_EQ(summary("[-1000, 200]", "min", currency), "-1,000₮");
