@@ -192,12 +192,21 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         break;
     }
     case chevronLeft:
-    case chevronRight: {
+    case chevronRight:
+    case pagePrevious:
+    case pageNext: {
         p.setPen(pen);
-        const qreal dir = code == chevronLeft ? 1 : -1;
+        const qreal dir = code == chevronLeft || code == pagePrevious ? 1 : -1;
         const QPointF tip(r.center().x() - dir * s * .14, r.center().y());
         p.drawLine(tip, tip + QPointF(dir * s * .26, -s * .26));
         p.drawLine(tip, tip + QPointF(dir * s * .26, s * .26));
+        break;
+    }
+    case groupRows: {  // a heading line over two indented lines
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .18, r.top() + s * .28), QPointF(r.right() - s * .18, r.top() + s * .28));
+        for (const qreal y : {.52, .76})
+            p.drawLine(QPointF(r.left() + s * .36, r.top() + s * y), QPointF(r.right() - s * .18, r.top() + s * y));
         break;
     }
     case plus:

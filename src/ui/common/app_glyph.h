@@ -52,6 +52,9 @@ constexpr uint eraser = 0xE6D0;        // a tilted eraser block
 constexpr uint tickedSquare = 0xE9A5;  // 59813: the ticked box of the described forms
 constexpr uint emptySquare = 0xE9A4;   // 59812: their empty box
 constexpr uint swapTurn = 0xEC23;      // 60451: a circular arrow that swaps two captions
+constexpr uint pagePrevious = 0xE848;  // 59464: the previous page of a table
+constexpr uint pageNext = 0xE84E;      // 59470: the next page of a table
+constexpr uint groupRows = 0xEC80;     // 60544: rows gathered under a heading
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -522,6 +522,17 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(themeCss(t.drawer));
     css += themeFieldRules(t);
     css += themeFrameRules(t);
+    // The data table's header search, page buttons and summary.
+    css += QStringLiteral("QFrame#tableSearchField { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
+                          "QFrame#tableSearchField QLineEdit { border: none; background: transparent; padding: 2px 0px; }\n"
+                          "QToolButton#tableSearchOperator, QToolButton#tableSummaryFunction { color: %4; }\n")
+               .arg(themeCss(t.inputFill), themeCss(t.inputOutline))
+               .arg(t.inputRadius)
+               .arg(themeCss(t.primaryTone));
+    css += QStringLiteral("QToolButton#tablePageButton { border: none; border-radius: 5px; padding: 4px 6px; color: %1; }\n"
+                          "QToolButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
+                          "QLabel#tablePageEllipsis { color: %1; }\n")
+               .arg(themeCss(withAlpha(t.deepText, 163)), themeCss(t.deepText), themeCss(t.onPrimary));
     return css;
 }
 

@@ -19,6 +19,11 @@
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/table_cells.h"
+#include "ui/common/table/table_grid_view.h"
+#include "ui/common/table/table_group_menu.h"
+#include "ui/common/table/table_header_search.h"
+#include "ui/common/table/table_pagination.h"
+#include "ui/common/table/table_summary_row.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -104,15 +109,22 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
         toolbarLayout_->addWidget(addButton_);
         toolbarLayout_->addWidget(cancelButton_);
         toolbarLayout_->addWidget(saveButton_);
+        groupMenu_ = new TableGroupMenu(holder_.get(), this);
+        toolbarLayout_->addWidget(groupMenu_);
         if (options_.toolbar) toolbarLayout_->addWidget(options_.toolbar);
     }
     toolbarLayout_->addStretch(1);
+    if (!description.hideToolbar && description.showPagination) {
+        pagination_ = new TablePagination(holder_.get(), this);
+        toolbarLayout_->addWidget(pagination_);
+    }
     layout->addLayout(toolbarLayout_);
 
     // The grid.
     model_ = new AppTableModel(holder_.get(), this);
     delegate_ = new AppTableDelegate(model_, holder_.get(), this);
-    view_ = new QTableView(this);
+    grid_ = new TableGridView(this);
+    view_ = grid_;
     view_->setObjectName(QStringLiteral("appTableView"));
     view_->setModel(model_);
     view_->setItemDelegate(delegate_);
@@ -133,6 +145,10 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     header->setStretchLastSection(false);
     header->setFixedHeight(HIS_LOCAL::hasChildren(description) ? 57 : 35);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (description.showSearch) {
+        headerSearch_ = new TableHeaderSearch(holder_.get(), header);
+        grid_->setTopBand(headerSearch_, TableHeaderSearch::kHeight);
+    }
     if (options_.height) view_->setFixedHeight(*options_.height);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
@@ -144,6 +160,10 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     notFound_ = new AppNotfound({}, this);
     notFound_->setObjectName(QStringLiteral("appTableNotFound"));
     layout->addWidget(notFound_, 0, Qt::AlignHCenter);
+    if (description.showSummary) {
+        summaryRow_ = new TableSummaryRow(holder_.get(), header, this);
+        layout->addWidget(summaryRow_);
+    }
     legend_ = HIS_LOCAL::legendOf(description, this);
     layout->addWidget(legend_);
 
@@ -174,6 +194,7 @@ AppTable::~AppTable() = default;
 
 void AppTable::setRows(TableRows rows) {
     options_.rows = rows;
+    if (groupMenu_) groupMenu_->setRows(rows);
     model_->setRows(std::move(rows));
     refreshParts();
     refreshEditors();
@@ -195,7 +216,7 @@ void AppTable::refreshParts() {
     if (cancelButton_) cancelButton_->setVisible(adding);
     if (saveButton_) saveButton_->setVisible(adding);
     sortFlags_.resize(std::size_t(model_->columnCount()), true);
-    view_->setMaximumHeight(model_->rowCount() == 0 ? view_->horizontalHeader()->height() + 2 : QWIDGETSIZE_MAX);
+    view_->setMaximumHeight(model_->rowCount() == 0 ? view_->horizontalHeader()->height() + grid_->topBandHeight() + 2 : QWIDGETSIZE_MAX);
     for (int section = 0; section < model_->columnCount(); ++section)
         view_->setColumnHidden(section, !model_->column(section).show);
     for (int row = 0; row < model_->rowCount(); ++row) {

@@ -22,6 +22,11 @@ namespace his {
 
 class AppTableDelegate;
 class AppTableModel;
+class TableGridView;
+class TableGroupMenu;
+class TableHeaderSearch;
+class TablePagination;
+class TableSummaryRow;
 
 class AppTable : public QWidget {
     Q_OBJECT
@@ -55,6 +60,12 @@ public:
     // Hooks for the table's settings dialog and export (shown in the toolbar).
     QHBoxLayout* toolbarLayout() const { return toolbarLayout_; }
 
+    // The header search, summary row, pagination and group menu (null where not shown).
+    TableHeaderSearch* headerSearch() const { return headerSearch_; }
+    TableSummaryRow* summaryRow() const { return summaryRow_; }
+    TablePagination* pagination() const { return pagination_; }
+    TableGroupMenu* groupMenu() const { return groupMenu_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +91,11 @@ private:
     QHBoxLayout* toolbarLayout_ = nullptr;
     std::vector<bool> sortFlags_;
     bool applyingWidths_ = false;
+    TableGridView* grid_ = nullptr;
+    TableHeaderSearch* headerSearch_ = nullptr;
+    TableSummaryRow* summaryRow_ = nullptr;
+    TablePagination* pagination_ = nullptr;
+    TableGroupMenu* groupMenu_ = nullptr;
 };
 
 } // namespace his
