@@ -52,6 +52,8 @@ constexpr uint eraser = 0xE6D0;        // a tilted eraser block
 constexpr uint tickedSquare = 0xE9A5;  // 59813: the ticked box of the described forms
 constexpr uint emptySquare = 0xE9A4;   // 59812: their empty box
 constexpr uint swapTurn = 0xEC23;      // 60451: a circular arrow that swaps two captions
+constexpr uint print = 0xE8AD;         // a printer
+constexpr uint settings = 0xE8B8;      // a cog wheel
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

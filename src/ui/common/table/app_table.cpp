@@ -19,6 +19,8 @@
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/table_cells.h"
+#include "ui/common/table/table_export_menu.h"
+#include "ui/common/table/table_settings_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -111,6 +113,9 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
 
     // The grid.
     model_ = new AppTableModel(holder_.get(), this);
+    // The export menu and the settings button, after the inline-create buttons.
+    if (!description.hideToolbar)
+        toolbarLayout_->insertWidget(3, new AppTableTools(*this, [this] { return holder_->meta().fetch ? holder_->rows() : options_.rows; }, this));
     delegate_ = new AppTableDelegate(model_, holder_.get(), this);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("appTableView"));
@@ -361,6 +366,8 @@ void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice
         if (meta.onUpdate) meta.onUpdate(record.idText(), values);
         model_->setEditing(row, false);
         refreshEditors();
+    } else if (choice == QStringLiteral("Settings")) {
+        (void)openTableSettings(this, *holder_);
     } else if (choice == QStringLiteral("History")) {
         if (meta.auditPath) (void)PopupFactory::showAuditHistoryDialog(this, *meta.auditPath + "/" + record.idText());
     } else if (choice && meta.rowActions) {
