@@ -240,3 +240,15 @@ TEST_F(TableSettingsDialogTest, AStatusValueIsChosenAsItsLabelText) {
     test::settle();
     EXPECT_EQ(chosen, std::optional<QString>(QStringLiteral("Finished")));
 }
+
+TEST_F(TableSettingsDialogTest, TheRowMenusSettingsChoiceOpensTheDialogAndSaveStores) {
+    open(settingsTable());
+    table->handleRowMenuChoice(0, QStringLiteral("Settings"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 2000));
+    dialog()->columnList()->item(3)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton);
+    QTest::qWaitFor([&] { return !dialog() || !dialog()->isVisible(); }, 3000);
+    const auto stored = prefs().getTableConfig(kSettingsKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["columns"]["4"]["show"], false);
+}
