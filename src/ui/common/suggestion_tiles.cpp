@@ -98,10 +98,15 @@ AppColorfulText* SuggestionTile::addHighlighted(QVBoxLayout* column, const QStri
 }
 
 QWidget* SuggestionTile::addSmall(QVBoxLayout* column, const QString& text, double size, int maxLines) {
+    if (maxLines > 1) {
+        // Wrapped, cut with an ellipsis after its last line.
+        auto* wrapped = new AppColorfulText(text, QString(), QColor(), QColor(), size, maxLines, this);
+        wrapped->setObjectName(QStringLiteral("suggestionSmall"));
+        column->addWidget(wrapped);
+        return wrapped;
+    }
     auto* label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("suggestionSmall"));
-    label->setWordWrap(maxLines > 1);
-    if (maxLines > 1) label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * maxLines);
     theme::TextStyle style = theme::current().bodySmall;
     style.size = size;
     theme::follow(label, [label, style] { label->setFont(theme::fontFor(theme::current(), style)); });
@@ -200,9 +205,31 @@ AsyncDrgDiagnosisListTile::AsyncDrgDiagnosisListTile(const QString& value, const
     const Json map = HIS_LOCAL::decoded(value);
     left_->setSpacing(theme::current().space.sm);
     addHighlighted(left_, HIS_LOCAL::textAt(map, {"drgnamel"}));
-    addSmall(left_, QStringLiteral("ICD10: ") + HIS_LOCAL::textAt(map, {"icd10code"}), 11);
+    // The label at 11, the code bold at 12 in the brand colour.
+    const auto addCode = [this](const QString& label, const QString& code) {
+        auto* line = new QHBoxLayout();
+        line->setSpacing(0);
+        auto* caption = new QVBoxLayout();
+        addSmall(caption, label, 11);
+        line->addLayout(caption);
+        auto* value = new QLabel(code, this);
+        value->setObjectName(QStringLiteral("suggestionCode"));
+        theme::follow(value, [value] {
+            theme::TextStyle style = theme::current().bodySmall;
+            style.size = 12;
+            style.weight = 700;
+            value->setFont(theme::fontFor(theme::current(), style));
+            QPalette palette = value->palette();
+            palette.setColor(QPalette::WindowText, theme::current().primaryTone);
+            value->setPalette(palette);
+        });
+        line->addWidget(value);
+        line->addStretch(1);
+        left_->addLayout(line);
+    };
+    addCode(QStringLiteral("ICD10: "), HIS_LOCAL::textAt(map, {"icd10code"}));
     const QString icd9 = HIS_LOCAL::textAt(map, {"icd9code"});
-    if (!icd9.isEmpty()) addSmall(left_, QStringLiteral("ICD9: ") + icd9, 11);
+    if (!icd9.isEmpty()) addCode(QStringLiteral("ICD9: "), icd9);
     addSmall(right_, QStringLiteral("Даатгалаас: ") + HIS_LOCAL::money(map, "amounthi"), 12);
     addSmall(right_, QStringLiteral("Эмчлүүлэгчээс: ") + HIS_LOCAL::money(map, "amountcit"), 12);
 }

@@ -70,12 +70,14 @@ TEST_F(SuggestionTilesTest, DrgLinesAndAmounts) {
     AsyncDrgDiagnosisListTile tile(QStringLiteral(R"({"drgnamel":"Pneumonia","icd10code":"J18","icd9code":"","amounthi":"12000","amountcit":"3000"})"),
                                    QStringLiteral("pneu"));
     const QStringList shown = tileTexts(tile);
-    EXPECT_TRUE(shown.contains(QStringLiteral("ICD10: J18")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("ICD10: ")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("J18")));
     EXPECT_FALSE(shown.join(' ').contains(QStringLiteral("ICD9")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Даатгалаас: 12,000₮")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Эмчлүүлэгчээс: 3,000₮")));
     AsyncDrgDiagnosisListTile withIcd9(QStringLiteral(R"({"icd9code":"81.1","amounthi":"x"})"), QString());
-    EXPECT_TRUE(tileTexts(withIcd9).contains(QStringLiteral("ICD9: 81.1")));
+    EXPECT_TRUE(tileTexts(withIcd9).contains(QStringLiteral("ICD9: ")));
+    EXPECT_TRUE(tileTexts(withIcd9).contains(QStringLiteral("81.1")));
     EXPECT_TRUE(tileTexts(withIcd9).contains(QStringLiteral("Даатгалаас: 0₮")));
 }
 
