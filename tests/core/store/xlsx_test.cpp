@@ -1,5 +1,7 @@
 // Workbooks written by libxlsxwriter and read back by the project's reader, texts that look like
 // formulas, writes that cannot finish, and files that are not workbooks or lack cells.
+#include <dlfcn.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -185,4 +187,13 @@ TEST(XlsxTest, ColumnNames) {
     EXPECT_EQ(xlsxColumnIndex("XFE"), std::nullopt);
     EXPECT_EQ(xlsxColumnIndex("A1"), std::nullopt);
     EXPECT_EQ(xlsxColumnIndex(""), std::nullopt);
+}
+
+TEST(XlsxTest, OneMinizipServesTheWriterAndTheReader) {
+    // QuaZip carries minizip's names with other signatures; linked in, the writer would crash.
+    void* open = dlsym(RTLD_DEFAULT, "zipOpen3");
+    ASSERT_NE(open, nullptr);
+    Dl_info info{};
+    ASSERT_NE(dladdr(open, &info), 0);
+    EXPECT_NE(std::string(info.dli_fname).find("libminizip"), std::string::npos) << info.dli_fname;
 }
