@@ -20,6 +20,7 @@ constexpr FuzzTarget kFuzzTargets[] = {
     {"translator", "translation tables", fuzzTranslator},
     {"env", "the environment file", fuzzEnvironment},
     {"pipeline", "replies of the loopback stub through the request pipeline", fuzzPipeline},
+    {"spreadsheet", "XLSX workbook files", fuzzSpreadsheet},
 };
 } // namespace
 

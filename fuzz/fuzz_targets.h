@@ -35,6 +35,7 @@ int fuzzRecordStore(const std::uint8_t* data, std::size_t size);
 int fuzzTranslator(const std::uint8_t* data, std::size_t size);
 int fuzzEnvironment(const std::uint8_t* data, std::size_t size);
 int fuzzPipeline(const std::uint8_t* data, std::size_t size);
+int fuzzSpreadsheet(const std::uint8_t* data, std::size_t size);
 
 // Walks a value as the program does when it shows, copies and sends one.
 void walkJson(const Json& value);

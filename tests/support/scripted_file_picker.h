@@ -22,8 +22,20 @@ public:
         co_return pick;
     }
 
+    QCoro::Task<std::optional<QString>> pickSavePath(QWidget*, QString suggestedName) override {
+        suggestedNames.push_back(suggestedName);
+        std::optional<QString> path;
+        if (!savePaths.empty()) {
+            path = savePaths.front();
+            savePaths.pop_front();
+        }
+        co_return path;
+    }
+
     std::deque<FilePick> picks;
     std::vector<bool> asked;
+    std::deque<QString> savePaths;  // the answers of save-path picks; Cancel once they run out
+    std::vector<QString> suggestedNames;
 };
 
 // Installs a scripted picker for the life of the object and hands it out.

@@ -294,6 +294,26 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.restore();
         break;
     }
+    case print: {  // a printer: the body, the paper above and below
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(r.left() + s * .12, r.top() + s * .36, s * .76, s * .34), s * .05, s * .05);
+        p.drawRect(QRectF(r.left() + s * .28, r.top() + s * .14, s * .44, s * .22));
+        p.drawRect(QRectF(r.left() + s * .28, r.top() + s * .58, s * .44, s * .28));
+        break;
+    }
+    case settings: {  // a cog wheel: a ring with eight teeth
+        p.setPen(pen);
+        p.drawEllipse(r.center(), s * .14, s * .14);
+        p.drawEllipse(r.center(), s * .27, s * .27);
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            p.save();
+            p.translate(r.center());
+            p.rotate(45.0 * tooth);
+            p.drawLine(QPointF(0, -s * .27), QPointF(0, -s * .38));
+            p.restore();
+        }
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -55,6 +55,8 @@ constexpr uint swapTurn = 0xEC23;      // 60451: a circular arrow that swaps two
 constexpr uint pagePrevious = 0xE848;  // 59464: the previous page of a table
 constexpr uint pageNext = 0xE84E;      // 59470: the next page of a table
 constexpr uint groupRows = 0xEC80;     // 60544: rows gathered under a heading
+constexpr uint print = 0xE8AD;         // a printer
+constexpr uint settings = 0xE8B8;      // a cog wheel
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -156,6 +156,20 @@ QCoro::Task<FilePick> DialogFilePicker::pickFiles(QWidget* parent, bool allowMul
     co_return pick;
 }
 
+QCoro::Task<std::optional<QString>> DialogFilePicker::pickSavePath(QWidget* parent, QString suggestedName) {
+    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("platformSaveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(suggestedName);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const QStringList paths = co_await file_picker_detail::DialogAwaiter(dialog);
+    if (paths.isEmpty()) co_return std::nullopt;
+    co_return paths.front();
+}
+
 namespace {
 namespace HIS_LOCAL {
 std::unique_ptr<FilePicker>& pickerSlot() {

@@ -63,12 +63,15 @@ class FilePicker {
 public:
     virtual ~FilePicker() = default;
     virtual QCoro::Task<FilePick> pickFiles(QWidget* parent, bool allowMultiple) = 0;
+    // A path to write a new file to, starting at `suggestedName`; none after Cancel.
+    virtual QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName) = 0;
 };
 
 // The toolkit's file dialog, opened window-modal and awaited.
 class DialogFilePicker : public FilePicker {
 public:
     QCoro::Task<FilePick> pickFiles(QWidget* parent, bool allowMultiple) override;
+    QCoro::Task<std::optional<QString>> pickSavePath(QWidget* parent, QString suggestedName) override;
 };
 
 // The process-wide picker: the file dialog until another one is installed.

@@ -24,6 +24,8 @@
 #include "ui/common/table/table_header_search.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/common/table/table_summary_row.h"
+#include "ui/common/table/table_export_menu.h"
+#include "ui/common/table/table_settings_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -122,6 +124,9 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
 
     // The grid.
     model_ = new AppTableModel(holder_.get(), this);
+    // The export menu and the settings button, after the inline-create buttons.
+    if (!description.hideToolbar)
+        toolbarLayout_->insertWidget(3, new AppTableTools(*this, [this] { return holder_->meta().fetch ? holder_->rows() : options_.rows; }, this));
     delegate_ = new AppTableDelegate(model_, holder_.get(), this);
     grid_ = new TableGridView(this);
     view_ = grid_;
@@ -382,6 +387,8 @@ void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice
         if (meta.onUpdate) meta.onUpdate(record.idText(), values);
         model_->setEditing(row, false);
         refreshEditors();
+    } else if (choice == QStringLiteral("Settings")) {
+        (void)openTableSettings(this, *holder_);
     } else if (choice == QStringLiteral("History")) {
         if (meta.auditPath) (void)PopupFactory::showAuditHistoryDialog(this, *meta.auditPath + "/" + record.idText());
     } else if (choice && meta.rowActions) {

@@ -1,8 +1,10 @@
 // The table view over its holder against the loopback stub: rows shown with their cells and
 // colours, header sort clicks, grouping bands, the row menu's edit and save, inline creation,
 // the empty and busy views, the arrow keys and the shared one-second tick of timer cells.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTableView>

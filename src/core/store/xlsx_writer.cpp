@@ -1,0 +1,98 @@
+#include <cstdio>
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include "core/store/xlsx.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+// What a cell of the file can hold: longer texts are cut at a character boundary.
+constexpr std::size_t kTextLimit = 32767;
+// Whole numbers beyond this lose digits as a spreadsheet number; they are written as text.
+constexpr std::int64_t kExactIntegerLimit = std::int64_t(1) << 53;
+
+std::string cutText(const std::string& text) {
+    if (text.size() <= kTextLimit) return text;
+    std::size_t end = kTextLimit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const XlsxCell& cell) {
+    if (const auto* text = cell.text()) return worksheet_write_string(sheet, row, column, cutText(*text).c_str(), nullptr);
+    if (const auto* integer = cell.integer()) {
+        if (*integer > kExactIntegerLimit || *integer < -kExactIntegerLimit)
+            return worksheet_write_string(sheet, row, column, std::to_string(*integer).c_str(), nullptr);
+        return worksheet_write_number(sheet, row, column, double(*integer), nullptr);
+    }
+    if (const auto* decimal = cell.decimal()) return worksheet_write_number(sheet, row, column, *decimal, nullptr);
+    if (const auto* flag = cell.flag()) return worksheet_write_boolean(sheet, row, column, *flag ? 1 : 0, nullptr);
+    return LXW_NO_ERROR;
+}
+
+QString errorText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::string describe(const XlsxCell& cell) {
+    if (const auto* text = cell.text()) return "\"" + *text + "\"";
+    if (const auto* integer = cell.integer()) return std::to_string(*integer);
+    if (const auto* decimal = cell.decimal()) return std::to_string(*decimal);
+    if (const auto* flag = cell.flag()) return *flag ? "true" : "false";
+    return "(empty)";
+}
+
+const XlsxCell& XlsxSheet::cell(std::size_t row, std::size_t column) const {
+    static const XlsxCell empty;
+    if (row >= rows.size() || column >= rows[row].size()) return empty;
+    return rows[row][column];
+}
+
+std::optional<QString> writeXlsx(const QString& path, const XlsxSheet& sheet) {
+    if (sheet.rows.size() > LXW_ROW_MAX) return QStringLiteral("Too many rows for a sheet");
+    for (const auto& row : sheet.rows)
+        if (row.size() > LXW_COL_MAX) return QStringLiteral("Too many columns for a sheet");
+
+    const QFileInfo target(path);
+    // The workbook is written under a temporary name in the target folder, then renamed.
+    QTemporaryFile part(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    if (!part.open()) return part.errorString();
+    part.close();
+    const QByteArray partName = QFile::encodeName(part.fileName());
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    lxw_workbook* workbook = workbook_new_opt(partName.constData(), &options);
+    if (!workbook) return QStringLiteral("Could not create the workbook");
+    const std::string sheetName = sheet.name.substr(0, LXW_SHEETNAME_MAX);
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheetName.empty() ? nullptr : sheetName.c_str());
+    if (!worksheet) worksheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_error failure = worksheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    for (std::size_t r = 0; failure == LXW_NO_ERROR && r < sheet.rows.size(); ++r) {
+        const XlsxRow& row = sheet.rows[r];
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            failure = HIS_LOCAL::writeCell(worksheet, lxw_row_t(r), lxw_col_t(c), row[c]);
+            if (failure != LXW_NO_ERROR) break;
+        }
+    }
+    // Closing writes the file (and frees the workbook also after a failed cell).
+    const lxw_error closed = workbook_close(workbook);
+    if (failure == LXW_NO_ERROR) failure = closed;
+    if (failure != LXW_NO_ERROR) return HIS_LOCAL::errorText(failure);
+
+    if (std::rename(partName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return QStringLiteral("Could not move the workbook into place");
+    part.setAutoRemove(false);
+    return std::nullopt;
+}
+
+} // namespace his
