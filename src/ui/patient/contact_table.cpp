@@ -1,5 +1,6 @@
 #include "ui/patient/contact_table.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
@@ -77,16 +78,20 @@ std::vector<std::function<QWidget*(const int&)>> ContactTable::cellBuilders() {
         });
     builders.push_back([this](const int& i) -> QWidget* {
         const QString stored = QString::fromStdString(state_.row(i).use.value_or(std::string()));
-        if (!state_.edit(i).editing) return text(stored, QStringLiteral("contactType"));
-        return SubTableCells::choice(ContactTableState::typeOptions(), state_.edit(i).type,
-                                     QStringLiteral("contactTypeChoice"),
-                                     [this, i](const std::optional<QString>& v) { state_.chooseType(i, v); });
+        if (!state_.edit(i).editing) return SubTableCells::windowShare(text(stored, QStringLiteral("contactType")), this, 6);
+        return SubTableCells::windowShare(
+            SubTableCells::choice(ContactTableState::typeOptions(), state_.edit(i).type,
+                                  QStringLiteral("contactTypeChoice"),
+                                  [this, i](const std::optional<QString>& v) { state_.chooseType(i, v); }),
+            this, 6);
     });
     builders.push_back([this](const int& i) -> QWidget* {
         const QString phone = QString::fromStdString(state_.row(i).phone.value_or(std::string()));
-        if (!state_.edit(i).editing) return text(phone, QStringLiteral("contactPhone"));
-        return SubTableCells::input(state_.edit(i).numberInput, phone, QStringLiteral("contactPhoneInput"),
-                                    [this, i](const QString& t) { state_.setNumberInput(i, t); }, {phoneFormatter(8)});
+        if (!state_.edit(i).editing) return SubTableCells::windowShare(text(phone, QStringLiteral("contactPhone")), this, 6);
+        return SubTableCells::windowShare(
+            SubTableCells::input(state_.edit(i).numberInput, phone, QStringLiteral("contactPhoneInput"),
+                                 [this, i](const QString& t) { state_.setNumberInput(i, t); }, {phoneFormatter(8)}),
+            this, 6);
     });
     builders.push_back([this](const int& i) -> QWidget* {
         const std::uint64_t key = state_.rowKey(i);
@@ -98,6 +103,11 @@ std::vector<std::function<QWidget*(const int&)>> ContactTable::cellBuilders() {
             });
     });
     return builders;
+}
+
+void ContactTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) render();
 }
 
 void ContactTable::render() {

@@ -31,6 +31,10 @@ public:
     FixedTable* table() const { return table_; }
     QCoro::Task<void> onAdd();
 
+protected:
+    // Cell widths follow the window the table is shown in.
+    void showEvent(QShowEvent* event) override;
+
 signals:
     void rowsChanged(const std::vector<PersonContact>& rows);
 

@@ -1,6 +1,7 @@
 #include "ui/patient/insurance_table.h"
 
 #include <QPointer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
@@ -104,25 +105,31 @@ std::vector<std::function<QWidget*(const int&)>> InsuranceTable::cellBuilders() 
     using SubTableCells::positionText;
     using SubTableCells::text;
     auto editing = [this](int i) { return state_.edit(i).editing; };
+    // Company, type, valid date and info take a twentieth of the window's width each.
+    auto narrow = [this](std::function<QWidget*(int)> build) {
+        return [this, build = std::move(build)](const int& i) {
+            return SubTableCells::windowShare(build(i), this, 20);
+        };
+    };
     return {
         [this](const int& i) { return text(QString::number(state_.row(i).number), QStringLiteral("insuranceNumber")); },
-        [this, editing](const int& i) -> QWidget* {
+        narrow([this, editing](int i) -> QWidget* {
             if (!editing(i)) return text(state_.row(i).company, QStringLiteral("insuranceCompany"));
             return choice(HIS_LOCAL::numbered(state_.agencyNames()), positionText(state_.edit(i).company),
                           QStringLiteral("insuranceCompanyChoice"),
                           [this, i](const std::optional<QString>& v) { state_.chooseCompany(i, positionOf(v)); });
-        },
-        [this, editing](const int& i) -> QWidget* {
+        }),
+        narrow([this, editing](int i) -> QWidget* {
             if (!editing(i)) return text(state_.row(i).type, QStringLiteral("insuranceType"));
             return input(state_.edit(i).typeInput, state_.row(i).type, QStringLiteral("insuranceTypeInput"),
                          [this, i](const QString& t) { state_.setTypeInput(i, t); });
-        },
-        [this, editing](const int& i) -> QWidget* {
+        }),
+        narrow([this, editing](int i) -> QWidget* {
             if (!editing(i)) return text(state_.row(i).validDate, QStringLiteral("insuranceValidDate"));
             return input(state_.edit(i).validDateInput, state_.row(i).validDate,
                          QStringLiteral("insuranceValidDateInput"),
                          [this, i](const QString& t) { state_.setValidDateInput(i, t); });
-        },
+        }),
         [this, editing](const int& i) -> QWidget* {
             if (!editing(i)) return text(state_.row(i).percentage, QStringLiteral("insurancePercentage"));
             return choice(HIS_LOCAL::numbered(InsuranceTableState::percentageLabels()),
@@ -142,11 +149,11 @@ std::vector<std::function<QWidget*(const int&)>> InsuranceTable::cellBuilders() 
             status->setProperty("paid", paid);
             return status;
         },
-        [this, editing](const int& i) -> QWidget* {
+        narrow([this, editing](int i) -> QWidget* {
             if (!editing(i)) return text(state_.row(i).info, QStringLiteral("insuranceInfo"));
             return input(state_.edit(i).infoInput, state_.row(i).info, QStringLiteral("insuranceInfoInput"),
                          [this, i](const QString& t) { state_.setInfoInput(i, t); });
-        },
+        }),
         [this, editing](const int& i) -> QWidget* {
             const std::uint64_t key = state_.rowKey(i);
             return SubTableCells::actions(
@@ -157,6 +164,11 @@ std::vector<std::function<QWidget*(const int&)>> InsuranceTable::cellBuilders() 
                 });
         },
     };
+}
+
+void InsuranceTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) render();
 }
 
 void InsuranceTable::render() {

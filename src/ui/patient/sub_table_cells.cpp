@@ -1,5 +1,7 @@
 #include "ui/patient/sub_table_cells.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -61,6 +63,11 @@ QWidget* actions(bool editing, std::function<void()> onEdit, std::function<void(
     row->addWidget(edit);
     row->addWidget(remove);
     return box;
+}
+
+QWidget* windowShare(QWidget* cell, const QWidget* inWindowOf, int divisor) {
+    cell->setFixedWidth(std::max(1, inWindowOf->window()->width() / divisor));
+    return cell;
 }
 
 QWidget* section(const QString& title, QWidget* table, const QString& name) {

@@ -33,6 +33,8 @@ QWidget* choice(std::vector<DropdownItem> options, std::optional<QString> select
                 std::function<void(const std::optional<QString>&)> onChosen);
 // The edit button (a pen, a check while editing) and the delete button.
 QWidget* actions(bool editing, std::function<void()> onEdit, std::function<void()> onDelete);
+// The cell at a share of its window's width (one `divisor`th).
+QWidget* windowShare(QWidget* cell, const QWidget* inWindowOf, int divisor);
 // The translated title above the table, which takes the full width.
 QWidget* section(const QString& title, QWidget* table, const QString& name);
 

@@ -167,6 +167,9 @@ TEST_F(ContactTableTest, TheProfileVariantHasTwoTitledColumnsAndNoMark) {
     EXPECT_EQ(table->table()->headingAt(2)->objectName(), "fixedTableAdd");
     EXPECT_EQ(cellText(table, 0, 0), "Work");
     EXPECT_EQ(cellText(table, 0, 1), "88112233");
+    // Type and number take a sixth of the window's width each.
+    EXPECT_EQ(table->table()->cellAt(0, 0)->maximumWidth(), window_->width() / 6);
+    EXPECT_EQ(table->table()->cellAt(0, 1)->maximumWidth(), window_->width() / 6);
     EXPECT_EQ(table->findChild<QWidget*>("contactMark"), nullptr);
 
     ContactTable* drawer = makeTable({phoneContact("Work", "88112233")}, true);

@@ -142,6 +142,7 @@ TEST_F(InsuranceTableTest, ARowAddedWithoutTouchingTheDateKeepsItsDefaultAndTheP
     EXPECT_EQ(handedOn[0][0], (InsuranceModel{1, "Bodi Daatgal", "Country", "2024-01-01", "70/30", false, ""}));
     EXPECT_EQ(cellText(table, 0, 1), "Bodi Daatgal");
     EXPECT_EQ(table->table()->cellAt(0, 5)->property("paid"), false);
+    for (int column : {1, 2, 3, 6}) EXPECT_EQ(table->table()->cellAt(0, column)->maximumWidth(), window_->width() / 20);
 }
 
 TEST_F(InsuranceTableTest, AChoiceNeverMadeAddsNothingAndThePopUpSaysWhichOne) {
