@@ -1,5 +1,6 @@
 // The two-column pop-up form: the column split, the controllers of the text fields, and the view
 // writing input back into the descriptions, running its actions and never closing itself.
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,6 +128,26 @@ TEST_F(EMRPopUpTest, TheFieldsWriteIntoTheirDescriptionsAndSaveLeavesTheClosingT
     click(popup, "emrPopUpSave");
     ASSERT_TRUE(task_->isReady());
     EXPECT_EQ(QCoro::waitFor(std::move(*task_)), QVariant(true));
+}
+
+TEST_F(EMRPopUpTest, APickedDateIsWrittenInItsPlainTextForm) {
+    auto date = FormDescription::make({{"type", QStringLiteral("date")}, {"value", QStringLiteral("2024-01-01")}});
+    EMRPopUp* popup = open({date}, [](EMRPopUp&) {});
+    auto* picker = popup->bodies()[0]->renderer(0)->findChild<AppDatePicker*>();
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->box(), Qt::LeftButton);
+    test::settle();
+    auto* grid = topLevel<ModalSurface>(QStringLiteral("datePickerSurface"));
+    ASSERT_NE(grid, nullptr);
+    QAbstractButton* day = nullptr;
+    for (auto* b : grid->findChildren<QAbstractButton*>(QStringLiteral("datePickerDay")))
+        if (b->property("value").toInt() == 3) day = b;
+    ASSERT_NE(day, nullptr);
+    QTest::mouseClick(day, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(date->get<QString>("value"), "2024-01-03 00:00:00.000");
+    popup->leave();
+    test::settle();
 }
 
 TEST_F(EMRPopUpTest, WithoutAClearingActionClearDoesNothing) {
