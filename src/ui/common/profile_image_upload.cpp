@@ -11,7 +11,6 @@
 
 #include "core/app/profile_menu_provider.h"
 #include "core/base/log.h"
-#include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/camera/take_picture_dialog.h"

@@ -29,6 +29,7 @@
 #include "ui/common/dialogs/select_service_card.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_body_renderers.h"
+#include "ui/common/profile_image_upload.h"
 #include "ui/common/text_controller.h"
 
 namespace his {
@@ -446,6 +447,29 @@ TEST_F(CameraTest, TheFirstCameraShowsItsImageAndItsPictureIsHandedBackThenRelea
     EXPECT_EQ(QImage(picture->path).size(), QSize(64, 48));
     EXPECT_EQ(camera->openControllers(), 0);
     QFile::remove(picture->path);
+    setCameraService(nullptr);
+}
+
+TEST_F(CameraTest, TheProfilePicturesCameraTakesItsPhotoThroughTheCameraDialog) {
+    setCameraService(std::make_unique<StillPictureCamera>(fixturePicture()));
+    ProfileImageUpload::Options o;
+    o.editable = true;
+    o.camera = true;
+    auto* upload = new ProfileImageUpload(o, window());
+    upload->show();
+    auto chosen = upload->choose();
+    test::settle();
+    TakePictureDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<TakePictureDialog*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->showsPreview(); }, 2000));
+    click(dialog->takeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->picked().has_value(); }, 2000));
+    EXPECT_EQ(upload->picked()->name, "image.jpg");
+    EXPECT_EQ(QImage(upload->picked()->path).size(), QSize(64, 48));
+    ASSERT_TRUE(waitForReplies());
+    QFile::remove(upload->picked()->path);
     setCameraService(nullptr);
 }
 
