@@ -11,9 +11,9 @@
 
 #include "core/app/profile_menu_provider.h"
 #include "core/base/log.h"
-#include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/camera/take_picture_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/theme/theme.h"
 
@@ -48,11 +48,9 @@ public:
         if (!path) co_return std::nullopt;
         co_return pickedAs(*path, QFileInfo(*path).fileName());
     }
-    // The camera dialog's stand-in: an image file stands in for the photo.
+    // The camera dialog over the installed camera service.
     QCoro::Task<std::optional<PickedFile>> takePhoto(QWidget* parent) override {
-        const auto path = co_await askForImageFile(parent, translate("Take_picture"));
-        if (!path) co_return std::nullopt;
-        co_return pickedAs(*path, QStringLiteral("image.jpg"));
+        co_return co_await takePicture(parent);
     }
 };
 

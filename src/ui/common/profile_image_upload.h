@@ -13,8 +13,8 @@ namespace his {
 
 class AppCircleAvatar;
 
-// Where a new picture comes from: the system's file picker or the camera. The camera dialog is
-// not built yet; its stand-in picks an image file and hands it on as the photo "image.jpg".
+// Where a new picture comes from: the system's file picker or the camera dialog (over the
+// installed camera service), whose photo is "image.jpg".
 class PictureSource {
 public:
     virtual ~PictureSource() = default;

@@ -52,6 +52,8 @@ constexpr QRgb overlay = 0x1A000000;
 constexpr QRgb veil = 0x80808080;
 constexpr QRgb disabledFill = 0xFFE8ECF7;
 constexpr QRgb tile = 0xFFF5F5F5;
+constexpr QRgb hoverGrey = 0xFF616161;
+constexpr QRgb figureTitle = 0xA3071E73;
 constexpr QRgb shimmerBase = 0xFFEEEEEE;
 constexpr QRgb shimmerHigh = 0xFFE0E0E0;
 constexpr QRgb infoTint = 0xFFEBF1FF;
@@ -209,6 +211,9 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.sidebar = themeArgb(argb::brand);
     t.sidebarText = themeArgb(argb::sidebarText);
     t.sidebarBorder = t.border;
+    t.hoverCard = themeArgb(argb::hoverGrey);
+    t.onHoverCard = themeArgb(argb::white);
+    t.figureTitle = themeArgb(argb::figureTitle);
     for (TextStyle* s : {&t.headlineLarge, &t.titleLarge, &t.titleMedium, &t.titleSmall,
                          &t.bodyMedium, &t.bodySmall, &t.labelSmall})
         s->size += adjust.fontSizeOffset;
@@ -281,6 +286,7 @@ const Tokens& darkTokens() {
         t.sidebar = themeArgb(argb::darkSidebar);
         t.sidebarText = themeArgb(argb::darkSidebarText);
         t.sidebarBorder = t.border;
+        t.figureTitle = t.mutedText;
         return t;
     }();
     return tokens;

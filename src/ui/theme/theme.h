@@ -128,6 +128,8 @@ struct Tokens {
     QColor sidebarText, sidebarSelectedText, onSidebar;
     QColor sidebarHover, sidebarPressed, sidebarSelected, sidebarScrollHandle;
     QColor sidebarBorder;
+    QColor hoverCard, onHoverCard;  // the dark popup of hover cards and its text
+    QColor figureTitle;             // the title of a dashboard figure card
     Spacing space;
     Radius radius;
 };

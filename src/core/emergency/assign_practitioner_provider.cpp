@@ -1,0 +1,62 @@
+#include "core/emergency/assign_practitioner_provider.h"
+
+#include "core/app/ui_ports.h"
+#include "core/store/translator.h"
+
+namespace his {
+
+AssignPractitionerProvider::AssignPractitionerProvider(QObject* parent) : QObject(parent) { onAddMorePractitioner(); }
+
+std::optional<QString> AssignPractitionerProvider::roleOf(int row) const {
+    if (row < 0 || std::size_t(row) >= rows_.size()) return std::nullopt;
+    const auto& values = rows_[std::size_t(row)].values;
+    const auto at = values.find(roleField);
+    if (at == values.end() || at->second.isEmpty()) return std::nullopt;
+    return at->second;
+}
+
+void AssignPractitionerProvider::onAddMorePractitioner() {
+    Row row;
+    row.key = nextKey_++;
+    rows_.push_back(std::move(row));
+    emit changed();
+}
+
+void AssignPractitionerProvider::onUpdatePractitioner(int row, std::map<int, QString> values) {
+    if (row < 0 || std::size_t(row) >= rows_.size()) return;
+    Row& r = rows_[std::size_t(row)];
+    r.values = std::move(values);
+    if (roleOf(row)) r.practitionerEnabled = true;
+    emit changed();
+}
+
+void AssignPractitionerProvider::removePractitioner(int row) {
+    if (row < 0 || std::size_t(row) >= rows_.size()) return;
+    rows_.erase(rows_.begin() + row);
+    emit changed();
+}
+
+bool AssignPractitionerProvider::validate() {
+    if (rows_.empty() || !roleOf(0)) {
+        (void)Ports::popup().error(translate("Please_select_practitioner"));
+        return false;
+    }
+    return true;
+}
+
+std::vector<PractitionerAssignment> AssignPractitionerProvider::assignments() const {
+    std::vector<PractitionerAssignment> out;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const auto role = roleOf(int(i));
+        if (!role) continue;
+        PractitionerAssignment a;
+        a.role = role->toStdString();
+        const auto& values = rows_[i].values;
+        const auto at = values.find(practitionerField);
+        if (at != values.end() && !at->second.isEmpty()) a.practitionerId = at->second.toStdString();
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+} // namespace his

@@ -1,0 +1,175 @@
+#include "ui/common/dialogs/assign_practitioner_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/app/ui_ports.h"
+#include "core/base/log.h"
+#include "core/lookup/autocomplete_sources.h"
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/json_form/app_form_generator.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+FormDescriptionPtr roleDescription() {
+    return FormDescription::make({{"type", QStringLiteral("autoCompleteSync")},
+                                  {"label", translate("Role")},
+                                  {"fetchSuggestions", AutocompleteSearch([](QString text) {
+                                       return AutoCompleteFunctions::searchAssignableRole(std::move(text));
+                                   })},
+                                  {"id", AssignPractitionerProvider::roleField},
+                                  {"value", QString()}});
+}
+
+FormDescriptionPtr practitionerDescription(AutocompleteSearch search) {
+    return FormDescription::make({{"type", QStringLiteral("text")},
+                                  {"label", translate("Practitioner")},
+                                  {"fetchSuggestions", std::move(search)},
+                                  {"id", AssignPractitionerProvider::practitionerField},
+                                  {"isEnabled", false},
+                                  {"value", QString()}});
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+AssignPractitionerDialog::AssignPractitionerDialog(QWidget* parent, OnSave onSave)
+    : DivavEduvAlertDialog(parent, translate("Assign_practitioner")), onSave_(std::move(onSave)) {
+    setObjectName(QStringLiteral("assignPractitionerDialog"));
+    const auto& t = theme::current();
+    auto* lines = new QWidget;
+    lines->setObjectName(QStringLiteral("assignPractitionerRows"));
+    linesLayout_ = new QVBoxLayout(lines);
+    linesLayout_->setContentsMargins(0, 0, 0, 0);
+    linesLayout_->setSpacing(0);
+    addChild(lines);
+
+    auto* addLine = new QWidget;
+    auto* addLayout = new QHBoxLayout(addLine);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    auto* add = new AppIconButton(Glyph::plus, [this] { provider_.onAddMorePractitioner(); });
+    add->setObjectName(QStringLiteral("assignPractitionerAdd"));
+    addLayout->addWidget(add);
+    addLayout->addWidget(new QLabel(translate("Add_more")));
+    addLayout->addStretch(1);
+    addChild(addLine);
+    bodyLayout()->addSpacing(t.space.lg);
+
+    auto* buttons = new QWidget;
+    auto* buttonLayout = new QHBoxLayout(buttons);
+    buttonLayout->setContentsMargins(0, 0, 0, 0);
+    buttonLayout->setSpacing(t.space.lg);
+    buttonLayout->addStretch(1);
+    // "Clear" has no action of its own.
+    auto* clear = new AppOutlinedButton(translate("Clear"));
+    clear->setObjectName(QStringLiteral("assignPractitionerClear"));
+    buttonLayout->addWidget(clear);
+    auto* saveButton = new AppSolidButton(translate("Save"), [this] { return save(); });
+    saveButton->setObjectName(QStringLiteral("assignPractitionerSave"));
+    buttonLayout->addWidget(saveButton);
+    addChild(buttons);
+
+    connect(&provider_, &AssignPractitionerProvider::changed, this, &AssignPractitionerDialog::render);
+    render();
+}
+
+int AssignPractitionerDialog::rowIndexOf(int key) const {
+    const auto& rows = provider_.rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].key == key) return int(i);
+    return -1;
+}
+
+AssignPractitionerDialog::Line AssignPractitionerDialog::makeLine(int key) {
+    Line line;
+    // The practitioner search reads the role of its own row when it runs.
+    QPointer<AssignPractitionerDialog> self(this);
+    AutocompleteSearch practitioners = [self, key](QString text) {
+        std::string role;
+        if (self) {
+            if (const auto chosen = self->provider_.roleOf(self->rowIndexOf(key))) role = chosen->toStdString();
+        }
+        return AutoCompleteFunctions::searchPractitionerInRole(std::move(text), std::move(role));
+    };
+    line.fields = {HIS_LOCAL::roleDescription(), HIS_LOCAL::practitionerDescription(std::move(practitioners))};
+    line.widget = new QWidget;
+    line.widget->setObjectName(QStringLiteral("assignPractitionerRow"));
+    auto* layout = new QHBoxLayout(line.widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::current().space.m);
+    AppFormGenerator::Options o;
+    o.columnCount = 2;
+    o.onChanged = [this, key](const FormValueMap& values) {
+        if (values.empty()) return;
+        provider_.onUpdatePractitioner(rowIndexOf(key), values);
+    };
+    line.form = new AppFormGenerator(line.fields, std::move(o));
+    layout->addWidget(line.form, 1);
+    auto* remove = new AppIconButton(Glyph::clearDrawing, [this, key] { provider_.removePractitioner(rowIndexOf(key)); });
+    remove->setObjectName(QStringLiteral("assignPractitionerRemove"));
+    layout->addWidget(remove, 0, Qt::AlignBottom);
+    return line;
+}
+
+void AssignPractitionerDialog::render() {
+    const auto& rows = provider_.rows();
+    // Lines of removed rows go; each row keeps its line (and what was typed in it).
+    for (auto it = lines_.begin(); it != lines_.end();) {
+        if (rowIndexOf(it->first) < 0) {
+            it->second.widget->deleteLater();
+            it = lines_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        auto at = lines_.find(row.key);
+        if (at == lines_.end()) at = lines_.emplace(row.key, makeLine(row.key)).first;
+        Line& line = at->second;
+        linesLayout_->insertWidget(int(i), line.widget);
+        if (row.practitionerEnabled && !line.practitionerEnabled) {
+            line.practitionerEnabled = true;
+            line.fields[1]->set(QStringLiteral("isEnabled"), true);
+            line.fields[1]->set(QStringLiteral("type"), QStringLiteral("autoCompleteSync"));
+            line.form->rebuild();
+        }
+    }
+}
+
+AppFormGenerator* AssignPractitionerDialog::rowForm(int row) const {
+    const auto& rows = provider_.rows();
+    if (row < 0 || std::size_t(row) >= rows.size()) return nullptr;
+    const auto at = lines_.find(rows[std::size_t(row)].key);
+    return at == lines_.end() ? nullptr : at->second.form;
+}
+
+QCoro::Task<void> AssignPractitionerDialog::save() {
+    if (!provider_.validate()) co_return;
+    QPointer<AssignPractitionerDialog> self(this);
+    // Kept in this frame: the caller's save may outlive the dialog.
+    const OnSave onSave = onSave_;
+    std::vector<PractitionerAssignment> assignments = provider_.assignments();
+    bool saved = false;
+    try {
+        if (onSave) saved = co_await onSave(std::move(assignments));
+    } catch (const std::exception& e) {
+        diag::print(std::string("practitioner assignment: ") + e.what());
+    }
+    if (!self || !saved) co_return;
+    leave(QVariant(true));
+    (void)Ports::popup().success(translate("Practitioner_assigned_successfully"));
+}
+
+QCoro::Task<std::optional<bool>> showAssignPractitioner(QWidget* parent, AssignPractitionerDialog::OnSave onSave) {
+    return showModalBool(new AssignPractitionerDialog(parent, std::move(onSave)));
+}
+
+} // namespace his
