@@ -22,6 +22,9 @@
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/emr/emr_order_list_screen.h"
+#include "ui/frame/my_app.h"
+#include "ui/frame/router_view.h"
+#include "ui/screens.h"
 
 namespace his {
 namespace {
@@ -123,6 +126,26 @@ TEST_F(EmrOrderListScreenTest, ANewRangeReachesTheTabsThatTakeOne) {
     const auto admissions = stub->requestsTo("POST", "/ipd/admission/search");
     ASSERT_FALSE(admissions.empty());
     EXPECT_NE(admissions.back().body.find(range), std::string::npos);
+}
+
+TEST_F(EmrOrderListScreenTest, TheRouteOpensTheWorkList) {
+    prefs().setToken("token-1");
+    registerScreens();
+    AppProvider::setDefaultRoute(QStringLiteral("/dashboard"));
+    auto window = std::make_unique<MyApp>();
+    window->mount(*providers);
+    window->show();
+    test::settle();
+    providers->app().router().go(QStringLiteral("/outpatient"));
+    test::settle();
+    auto* page = qobject_cast<EmrOrderListScreen*>(window->routerView()->currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->outpatientTab()->holder().loading(); }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(page->outpatientTab()->table()->model().rowCount(), 2);
+    window.reset();
+    test::settle();
+    AppProvider::setDefaultRoute(QStringLiteral("/"));
 }
 
 // A fuller day, drawn whole; with HIS_SNAPSHOT_DIR set (scripts/snapshot) it is saved there.
