@@ -14,4 +14,16 @@ void AppointmentNote::describe(Schema<AppointmentNote>& s) {
 }
 HIS_RECORD_DEFAULTS(AppointmentNote)
 
+void QueueEntry::describe(Schema<QueueEntry>& s) {
+    using Q = QueueEntry;
+    s.keepWhole(&Q::raw)
+        .field("id", &Q::id)
+        .field("status", &Q::status)
+        .field("visitId", &Q::visitId)
+        .field("emd", &Q::emd)
+        .date("checkInAt", &Q::checkInAt)
+        .field("priority", &Q::priority);
+}
+HIS_RECORD_DEFAULTS(QueueEntry)
+
 } // namespace his

@@ -2,6 +2,7 @@
 
 // Records of the appointment screens that appointments and their repository read.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,16 @@ struct AppointmentNote : JsonRecordBase {
 };
 
 HIS_JSON_STAND_IN(SlotWithAppointment)
-HIS_JSON_STAND_IN(QueueEntry)
+// A patient's place in a practitioner's queue, kept whole with the keys the work list reads.
+struct QueueEntry : JsonRecordBase {
+    HIS_RECORD(QueueEntry, void)
+    std::optional<std::string> id;
+    std::optional<std::string> status;
+    std::optional<std::string> visitId;
+    std::optional<bool> emd;
+    std::optional<DateTime> checkInAt;  // local time
+    std::optional<std::int64_t> priority;
+};
 HIS_JSON_STAND_IN(QueueRoom)
 
 // One audit row of a slot.

@@ -1,13 +1,20 @@
 #include "ui/emr/emr_screens.h"
 
+#include "ui/emr/emr_order_list_screen.h"
 #include "ui/emr/emr_screen.h"
 #include "ui/frame/screen_registry.h"
+#include "core/app/app_providers.h"
 
 namespace his {
 
 void registerEmrScreens(ScreenRegistry& screens) {
     screens.add(QStringLiteral("EMR"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         return new EmrScreen(EmrScreenInputs::fromRouteArgs(spec.args));
+    });
+    screens.add(QStringLiteral("EmrOrderList"), [](const PageSpec&, const RouterState&) -> QWidget* {
+        AppProviders* providers = AppProviders::current();
+        if (!providers) return nullptr;
+        return new EmrOrderListScreen(providers->app());
     });
 }
 

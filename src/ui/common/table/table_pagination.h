@@ -41,6 +41,9 @@ public:
     void goToPage(int page);
     void choosePageSize(int size);
 
+    // Shows the description's paging values again (a screen that pages by itself changed them).
+    void refresh() { render(); }
+
 private:
     void render();
 

@@ -1,0 +1,76 @@
+#include "core/appointment/lc_appointment_queue.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/base/date_extensions.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+std::string dayTime(const std::optional<DateTime>& value, std::string_view pattern) {
+    return value ? DateTimeFormatting::formatPattern(*value, pattern) : std::string();
+}
+
+std::string dateOrPriority(const LcAppointmentQueue& row) {
+    if (row.appointment) {
+        const auto& slot = row.appointment->appointmentSlot;
+        return slot ? dayTime(slot->startDateTime, "yyyy-MM-dd HH:mm") : std::string();
+    }
+    if (row.queueEntry) {
+        const auto& entry = *row.queueEntry;
+        const std::string priority = entry.priority ? std::to_string(*entry.priority) : std::string();
+        return dayTime(entry.checkInAt, "yyyy-MM-dd") + " / " + priority;
+    }
+    return {};
+}
+
+Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+LcAppointmentQueue LcAppointmentQueue::of(Appointment appointment) {
+    LcAppointmentQueue row;
+    row.emd = appointment.emd.value_or(false);
+    row.visitId = appointment.visitId;
+    row.itemType = "Appointment";
+    row.id = appointment.id.value_or("");
+    row.status = appointment.status;
+    row.appointment = std::move(appointment);
+    return row;
+}
+
+LcAppointmentQueue LcAppointmentQueue::of(QueueEntry entry) {
+    LcAppointmentQueue row;
+    row.emd = entry.emd.value_or(false);
+    row.visitId = entry.visitId;
+    row.itemType = "Queue";
+    row.id = entry.id.value_or("");
+    row.status = entry.status;
+    row.queueEntry = std::move(entry);
+    return row;
+}
+
+Json LcAppointmentQueue::toJson() const {
+    Json map = appointment ? appointment->toJson() : queueEntry ? queueEntry->toJson() : Json::object();
+    if (!map.is_object()) map = Json::object();
+    map["dateOrPriority"] = HIS_LOCAL::dateOrPriority(*this);
+    map["id"] = id;
+    map["visitId"] = HIS_LOCAL::optionalText(visitId);
+    map["itemType"] = itemType;
+    map["emd"] = emd;
+    map["status"] = HIS_LOCAL::optionalText(status);
+    return map;
+}
+
+bool LcAppointmentQueue::canCall() const {
+    static constexpr std::array<std::string_view, 8> busy = {"CALLING",   "BOOKING",   "IN_SERVICE",       "FULFILLED",
+                                                             "CANCELLED", "POSTPONED", "ENTERED_IN_ERROR", "COMPLETED"};
+    if (!status) return true;
+    return std::find(busy.begin(), busy.end(), *status) == busy.end();
+}
+
+} // namespace his

@@ -1,0 +1,234 @@
+// The outpatient work list against the loopback stub: the two appointment groups and the queue
+// group on the wire, paging, the lookups of a run and their guards, and overtaken runs.
+#include <atomic>
+#include <memory>
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app/app_provider.h"
+#include "core/lookup/opd_work_list_controller.h"
+#include "core/store/shared_pref.h"
+#include "support/delayed_replies.h"
+#include "support/filter_line.h"
+#include "support/server_fixture.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+
+constexpr const char* kDay = "2025-05-02 00:00:00 - 2025-05-02 23:59:59";
+constexpr const char* kNextDay = "2025-05-03 00:00:00 - 2025-05-03 23:59:59";
+constexpr const char* kAppointments =
+    R"({"data":[{"id":"a1","visitId":"v1","status":"BOOKED"},{"id":"a2","visitId":"v2","emd":true}],"totalCount":60})";
+constexpr const char* kQueue = R"({"data":[{"id":"q1","visitId":"v1","status":"ARRIVED"},{"id":"q2"}],"totalCount":3})";
+constexpr const char* kNone = R"({"data":[],"totalCount":0})";
+constexpr const char* kAppointmentSearch = "/appointment/appointment/search";
+constexpr const char* kQueueSearch = "/queue/queue-entry/search";
+constexpr const char* kClaimSearch = "/emd/emdDiagnosis/search";
+constexpr const char* kFormResults = "/encounter/encounter/composition/results-many";
+
+class OpdWorkListTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        prefs().setLoggedInUser(Json{{"practitionerId", "p1"}, {"exp", 4102444800}});
+        stub->on("GET", "/main/practitioner/p1/full",
+                 StubReply::json(R"({"id":"p1","locationPractitioners":[{"locationId":"L0"}]})"));
+        stub->on("POST", "/main/location/search", StubReply::json(R"({"data":[{"id":"L1"},{"id":"L2"}],"totalCount":2})"));
+        stub->on("POST", kAppointmentSearch, StubReply::json(kAppointments));
+        stub->on("POST", kQueueSearch, StubReply::json(kQueue));
+        stub->on("POST", kClaimSearch, StubReply::json(kNone));
+        stub->on("POST", kFormResults, StubReply::json("{}"));
+        app = std::make_unique<AppProvider>();
+        list = std::make_unique<OpdWorkListController>(*app);
+    }
+    void TearDown() override {
+        list.reset();
+        app.reset();
+        ServerFixture::TearDown();
+    }
+    void startAndSettle(const char* range = kDay) {
+        QCoro::waitFor(list->start(range));
+        ASSERT_TRUE(waitForReplies());
+    }
+    void settleRun() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->loading(); }, 5000));
+        ASSERT_TRUE(waitForReplies());
+    }
+    std::vector<Json> bodies(const char* path) const {
+        std::vector<Json> out;
+        for (const auto& r : stub->requestsTo("POST", path)) out.push_back(Json::parse(r.body));
+        return out;
+    }
+    std::vector<std::string> rowIds() const {
+        std::vector<std::string> ids;
+        for (const auto& row : list->rows()) ids.push_back(row.id);
+        return ids;
+    }
+
+    std::unique_ptr<AppProvider> app;
+    std::unique_ptr<OpdWorkListController> list;
+};
+
+BaseFilter headerSearch() {
+    BaseFilter header;
+    header.filter.push_back({BaseFilterMapRequest("nationalityId", "li", Json("%УБ%"), "patient")});
+    header.filter.push_back({BaseFilterMapRequest("name", "li", Json("%Heart%"), "service")});
+    return header;
+}
+
+TEST_F(OpdWorkListTest, BothAppointmentGroupsAndTheQueueGroupCrossTheWire) {
+    startAndSettle();
+    EXPECT_EQ(list->locationIds(), (std::vector<std::string>{"L1", "L2"}));
+    list->setAppointmentSearchBody(headerSearch());
+    settleRun();
+
+    const auto appointments = bodies(kAppointmentSearch);
+    ASSERT_EQ(appointments.size(), 2u);
+    const std::string header = " AND nationalityId li %УБ% @patient AND name li %Heart% @service";
+    const std::string base = std::string("status NEQ PENDING AND dateTime BET ") + kDay;
+    EXPECT_EQ(test::filterLine(appointments[0]),
+              base + " AND practitionerId EQ p1 OR " + base + " AND locationId EQ [L1, L2] #50 sort dateTime asc");
+    EXPECT_EQ(test::filterLine(appointments[1]), base + header + " AND practitionerId EQ p1 OR " + base + header +
+                                                     " AND locationId EQ [L1, L2] #50 sort dateTime asc");
+    EXPECT_EQ(appointments[1]["range"]["page"], 0);
+    EXPECT_EQ(appointments[1]["filter"][1].back()["value"], Json::parse(R"(["L1","L2"])"));
+
+    const auto queue = bodies(kQueueSearch);
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(test::filterLine(queue[1]), "nationalityId li %УБ% @patient AND name li %Heart% @service AND checkInAt BET " +
+                                              std::string(kDay) + " AND practitionerId EQ p1 #50 sort checkInAt desc");
+
+    // Appointments first, each block in its reply's order; the totals added.
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"a1", "a2", "q1", "q2"}));
+    EXPECT_EQ(list->rows()[0].itemType, "Appointment");
+    EXPECT_EQ(list->rows()[2].itemType, "Queue");
+    EXPECT_TRUE(list->rows()[1].emd);
+    EXPECT_EQ(list->total(), 63);
+    EXPECT_EQ(list->pageCount(), 2);
+    EXPECT_FALSE(list->loading());
+    EXPECT_EQ(list->headerFilters().size(), 2u);
+}
+
+TEST_F(OpdWorkListTest, WithoutLocationsTheSecondGroupIsLeftOut) {
+    stub->on("POST", "/main/location/search", StubReply::json(kNone));
+    startAndSettle();
+    const auto appointments = bodies(kAppointmentSearch);
+    ASSERT_EQ(appointments.size(), 1u);
+    EXPECT_EQ(test::filterLine(appointments[0]),
+              std::string("status NEQ PENDING AND dateTime BET ") + kDay + " AND practitionerId EQ p1 #50 sort dateTime asc");
+}
+
+TEST_F(OpdWorkListTest, PageTwoAsksPageTwoOfBothSources) {
+    startAndSettle();
+    list->onChangePage(2);
+    settleRun();
+    ASSERT_EQ(bodies(kAppointmentSearch).size(), 2u);
+    EXPECT_EQ(bodies(kAppointmentSearch)[1]["range"], Json::parse(R"({"count":50,"page":2})"));
+    EXPECT_EQ(bodies(kQueueSearch)[1]["range"], Json::parse(R"({"count":50,"page":2})"));
+    list->onItemCountChange(20);
+    settleRun();
+    EXPECT_EQ(bodies(kQueueSearch)[2]["range"], Json::parse(R"({"count":20,"page":2})"));
+    EXPECT_EQ(list->pageCount(), 3);
+}
+
+TEST_F(OpdWorkListTest, AnEmptyDaySendsNoLookups) {
+    stub->on("POST", kAppointmentSearch, StubReply::json(kNone));
+    stub->on("POST", kQueueSearch, StubReply::json(kNone));
+    startAndSettle();
+    EXPECT_TRUE(list->rows().empty());
+    EXPECT_EQ(list->total(), 0);
+    EXPECT_TRUE(stub->requestsTo("POST", kClaimSearch).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", kFormResults).empty());
+    EXPECT_EQ(list->openEhrData(), Json::object());
+}
+
+TEST_F(OpdWorkListTest, ClaimLinesAskDistinctIdsAndKeepTheLaterLine) {
+    stub->on("POST", kClaimSearch, StubReply::json(R"({"data":[)"
+                                                   R"({"id":"d1","visitId":"v1","dateCreated":"2025-05-02T01:00:00Z"},)"
+                                                   R"({"id":"d3","visitId":"v2","dateCreated":"2025-05-02T01:10:00Z"},)"
+                                                   R"({"id":"d2","visitId":"v1","dateCreated":"2025-05-02T02:00:00Z"}],"totalCount":3})"));
+    startAndSettle();
+    const auto claims = bodies(kClaimSearch);
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(test::filterLine(claims[0]), "visitId eq [v1, v2, ] #100 sort dateCreated asc");
+    EXPECT_EQ(claims[0]["filter"][0][0]["value"], Json::parse(R"(["v1","v2",""])"));
+    EXPECT_EQ(claims[0]["range"]["page"], 0);
+    ASSERT_EQ(list->emdDiagnoses().size(), 2u);
+    EXPECT_EQ(list->emdDiagnoses().at("v1").text("id"), "d2");
+    EXPECT_EQ(list->emdDiagnoses().at("v2").text("id"), "d3");
+    // The form texts of the whole page in one request, repeated ids kept.
+    ASSERT_EQ(stub->requestsTo("POST", kFormResults).size(), 1u);
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kFormResults)[0].body)["encounterIds"],
+              Json::parse(R"(["v1","v2","v1",""])"));
+
+    // A failed claim search keeps the lines it had.
+    stub->on("POST", kClaimSearch, StubReply::json("{}", 500));
+    list->onChangePage(0);
+    settleRun();
+    EXPECT_EQ(list->emdDiagnoses().at("v1").text("id"), "d2");
+}
+
+TEST_F(OpdWorkListTest, FailedSearchesShowWhatTheOtherSourceGave) {
+    stub->on("POST", kAppointmentSearch, StubReply::json("{}", 500));
+    startAndSettle();
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"q1", "q2"}));
+    EXPECT_EQ(list->total(), 3);
+    EXPECT_FALSE(list->loading());
+
+    stub->on("POST", kAppointmentSearch, StubReply::json(kAppointments));
+    stub->on("POST", kQueueSearch, StubReply::json(R"({"message":"down"})", 500));
+    list->onChangePage(0);
+    settleRun();
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(list->total(), 60);
+    EXPECT_FALSE(list->loading());
+}
+
+TEST_F(OpdWorkListTest, ARangeChangedDuringARunShowsOnlyTheNewRange) {
+    // The old range's appointments answer last.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("POST", kAppointmentSearch,
+             test::slowFirstReply(R"({"data":[{"id":"old","visitId":"v9"}],"totalCount":1})",
+                                  R"({"data":[{"id":"new","visitId":"v1"}],"totalCount":1})", calls));
+    auto run = list->start(kDay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() == 1; }, 5000));
+    list->setDateRange(kNextDay);
+    QCoro::waitFor(std::move(run));
+    settleRun();
+    EXPECT_EQ(list->dateRange(), kNextDay);
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"new", "q1", "q2"}));
+    EXPECT_EQ(list->total(), 4);
+    // The old run sent no queue search and no lookups.
+    EXPECT_EQ(bodies(kQueueSearch).size(), 1u);
+    EXPECT_EQ(bodies(kClaimSearch).size(), 1u);
+    EXPECT_EQ(test::filterLine(bodies(kClaimSearch)[0]), "visitId eq [v1, ] #100 sort dateCreated asc");
+}
+
+TEST_F(OpdWorkListTest, AnOvertakenRunsLookupChangesNothing) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("POST", kClaimSearch,
+             test::slowFirstReply(R"({"data":[{"id":"old","visitId":"v1"}]})", R"({"data":[{"id":"new","visitId":"v1"}]})", calls));
+    auto run = list->start(kDay);
+    QCoro::waitFor(std::move(run));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() == 1; }, 5000));
+    list->setDateRange(kNextDay);
+    settleRun();
+    ASSERT_EQ(calls->load(), 2);
+    EXPECT_EQ(list->emdDiagnoses().at("v1").text("id"), "new");
+
+    // A holder closed while its run waits: the reply changes nothing.
+    const std::size_t sent = stub->requestsTo("POST", kAppointmentSearch).size();
+    auto closing = list->search();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kAppointmentSearch).size() > sent; }, 5000));
+    list.reset();
+    QCoro::waitFor(std::move(closing));
+    EXPECT_TRUE(waitForReplies());
+}
+
+} // namespace
+} // namespace his
