@@ -236,17 +236,20 @@ TEST_F(DiagnoseListProviderTest, HeaderSearchTermsBecomeTheQueryAndAnEmptyFilter
 TEST_F(DiagnoseListProviderTest, AnOvertakenOrLateReplyChangesNothing) {
     StubReply slow = StubReply::json(docsReply(0, 5, 5));
     slow.delay = std::chrono::milliseconds(300);
-    int calls = 0;
-    stub->on("GET", kDrgPath, [&](const RecordedRequest&) { return ++calls == 1 ? slow : StubReply::json(docsReply(0, 1, 1)); });
+    // The second page answers late.
+    stub->on("GET", kDrgPath, [slow](const RecordedRequest& request) {
+        return param(request, "start") == "50" ? slow : StubReply::json(docsReply(0, 1, 1));
+    });
     DiagnoseListProvider holder("drg1");
     BaseFilter first;
-    first.setRange(50, 0);
+    first.setRange(50, 1);
     auto older = holder.fetch(first);
     const TablePageReply newer = fetchPage(holder, 0);
     const TablePageReply late = QCoro::waitFor(std::move(older));
     EXPECT_FALSE(late.isSuccess);
     EXPECT_TRUE(newer.isSuccess);
     EXPECT_EQ(holder.docs().size(), 1u);
+    EXPECT_EQ(holder.page(), 0);
 
     auto* gone = new DiagnoseListProvider("drg1");
     stub->on("GET", kDrgPath, slow);
