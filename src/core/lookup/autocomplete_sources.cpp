@@ -118,17 +118,11 @@ struct IndexPage {
 
 // Nothing when the text is not JSON or lacks "response" → "docs" as a list.
 inline std::optional<IndexPage> indexPage(const std::optional<std::string>& body) {
-    const JsonParsed parsed = parseJsonLimited(body.value_or(""));
-    if (!parsed.ok() || !parsed.value.is_object()) return std::nullopt;
-    const auto response = parsed.value.find("response");
-    if (response == parsed.value.end() || !response->is_object()) return std::nullopt;
-    const auto docs = response->find("docs");
-    if (docs == response->end() || !docs->is_array()) return std::nullopt;
+    std::optional<SolrDocuments> read = readSolrDocuments(body);
+    if (!read) return std::nullopt;
     IndexPage page;
-    page.docs.assign(docs->begin(), docs->end());
-    const auto found = response->find("numFound");
-    page.numFound = found != response->end() && found->is_number_integer() ? found->get<std::int64_t>()
-                                                                           : std::int64_t(page.docs.size());
+    page.numFound = read->numFound.value_or(std::int64_t(read->docs.size()));
+    page.docs = std::move(read->docs);
     return page;
 }
 
@@ -341,6 +335,19 @@ Suggestions searchPatient(QString text) {
         HIS_LOCAL::terms({HIS_LOCAL::Term("fullName", "li", HIS_LOCAL::like(text)), HIS_LOCAL::Term("status", "EQ", "ACTIVE")}, 10),
         [](const BaseFilter& f) { return PatientRepoImpl::instance().searchPatient(f); }, HIS_LOCAL::byFullName<Patient>(),
         ValueOf::json);
+}
+
+Suggestions searchPatientByAnyField(QString text) {
+    const std::string typed = HIS_LOCAL::like(text.toLower());
+    const HIS_LOCAL::Term active("status", "EQ", "ACTIVE");
+    std::vector<HIS_LOCAL::Group> alternatives{
+        {HIS_LOCAL::Term("fullName", "li", typed), active},
+        {HIS_LOCAL::Term("code", "li", typed), active},
+        {HIS_LOCAL::Term("nationalityId", "li", typed), active},
+        {HIS_LOCAL::Term("phone", "li", typed, "contact"), active}};
+    return searchPage<Patient>(HIS_LOCAL::groups(std::move(alternatives), 20),
+                               [](const BaseFilter& f) { return PatientRepoImpl::instance().searchPatient(f); },
+                               HIS_LOCAL::byFullName<Patient>(), ValueOf::json);
 }
 
 Suggestions searchAdmissionPatient(QString) {

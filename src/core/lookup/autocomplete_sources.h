@@ -43,6 +43,9 @@ Suggestions searchPractitioner(QString text, PractitionerScope scope = {});
 Suggestions searchPractitionerNoRole(QString text);
 // Active patients whose full name is like the text.
 Suggestions searchPatient(QString text);
+// Active patients whose full name, code, register number or contact telephone holds the text
+// (lower-cased), 20 at most, in the server's order.
+Suggestions searchPatientByAnyField(QString text);
 // Admitted patients (up to 1000), labelled with the patient's full name; the text is not used.
 Suggestions searchAdmissionPatient(QString text);
 Suggestions searchSpeciality(QString text);

@@ -1,5 +1,6 @@
 #include "core/orders/solr_response.h"
 
+#include "core/base/json_parse.h"
 #include "core/base/schema.h"
 
 namespace his {
@@ -35,6 +36,20 @@ void DrgDiagnose::describe(Schema<DrgDiagnose>& s) {
         .field("specamounttotal", &D::specamounttotal);
 }
 HIS_RECORD_DEFAULTS(DrgDiagnose)
+
+std::optional<SolrDocuments> readSolrDocuments(const std::optional<std::string>& body) {
+    const JsonParsed parsed = parseJsonLimited(body.value_or(""));
+    if (!parsed.ok() || !parsed.value.is_object()) return std::nullopt;
+    const auto response = parsed.value.find("response");
+    if (response == parsed.value.end() || !response->is_object()) return std::nullopt;
+    const auto docs = response->find("docs");
+    if (docs == response->end() || !docs->is_array()) return std::nullopt;
+    SolrDocuments out;
+    out.docs.assign(docs->begin(), docs->end());
+    const auto found = response->find("numFound");
+    if (found != response->end() && found->is_number_integer()) out.numFound = found->get<std::int64_t>();
+    return out;
+}
 
 std::string DrgDiagnose::getLabel() const { return icd10code.value_or("") + " - " + drgnamel.value_or(""); }
 

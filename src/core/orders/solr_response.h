@@ -3,6 +3,7 @@
 // Answers of the search services the hospital server relays: the full-text index (coded
 // catalogues), the terminology service and the general search engine.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,15 @@ struct SolrDiagnose : BaseBody {
     static SolrDiagnose fromJson(const Json& json);
     Json toJson() const override { return raw; }
 };
+
+// The documents of an index reply read as maps, and the count of matches when the reply gives one
+// as a whole number.
+struct SolrDocuments {
+    std::vector<Json> docs;
+    std::optional<std::int64_t> numFound;
+};
+// Nothing when the text is not JSON or lacks "response" → "docs" as a list.
+std::optional<SolrDocuments> readSolrDocuments(const std::optional<std::string>& body);
 
 // The document kinds the index answers are read with, each with the index collection it comes
 // from; other kinds fail with "Unknown type".

@@ -57,6 +57,8 @@ constexpr uint pageNext = 0xE84E;      // 59470: the next page of a table
 constexpr uint groupRows = 0xEC80;     // 60544: rows gathered under a heading
 constexpr uint print = 0xE8AD;         // a printer
 constexpr uint settings = 0xE8B8;      // a cog wheel
+constexpr uint patientSearch = 0xEEAF; // the patient field's search mark
+constexpr uint patientList = 0xEFEE;   // the patient field's list of patients
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

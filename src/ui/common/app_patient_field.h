@@ -1,25 +1,57 @@
 #pragma once
 
+// The patient picker: a search-as-you-type field over the active patients (name, code, register
+// number, telephone) and a button that opens the patient list drawer. The chosen patient goes to
+// the caller, or, without a callback, becomes the application's current patient.
+
+#include <functional>
+
+#include <QCoroTask>
 #include <QWidget>
 
+#include "core/lookup/patient_field_provider.h"
+
+class QLabel;
 class QLineEdit;
 
 namespace his {
 
-class AppGlyph;
+class AppAutoCompleteAsync;
+class AppIconButton;
+class FormScope;
 
-// The patient search field at the left of the header: 240 pixels wide, a search icon in front
-// of the text and the "Search_patient" hint.
 class AppPatientField : public QWidget {
     Q_OBJECT
 public:
+    struct Options {
+        int width = 240;  // of the search input
+        bool showLabel = false;
+        std::function<void(const Patient&)> onChanged;
+        std::function<void()> onClear;
+        bool notifyRead = false;
+        bool clearOnFocusChange = false;
+    };
     explicit AppPatientField(QWidget* parent = nullptr);
-    QLineEdit* input() const { return input_; }
+    explicit AppPatientField(Options options, QWidget* parent = nullptr);
+
+    AppAutoCompleteAsync* search() const { return search_; }
+    QLineEdit* input() const;
+    QWidget* listButton() const { return listButton_; }
+    QLabel* label() const { return label_; }
+    PatientFieldProvider& holder() { return holder_; }
     void retranslate();
 
+    // The patient list drawer (a stand-in until the registry offers "PatientListDrawer"); the
+    // ticked patients it answers are handed on.
+    QCoro::Task<void> openPatientList();
+
 private:
-    QLineEdit* input_;
-    AppGlyph* icon_;
+    Options options_;
+    PatientFieldProvider holder_;
+    FormScope* form_;
+    QLabel* label_ = nullptr;
+    AppAutoCompleteAsync* search_;
+    AppIconButton* listButton_;
 };
 
 } // namespace his

@@ -56,9 +56,15 @@ QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> sho
     co_return answer->toBool();
 }
 
+StandInSubject patientListSubject(bool hasCallback) {
+    return {QStringLiteral("PatientListDrawer"),
+            {QStringLiteral("onPatientChosen: ") + (hasCallback ? QStringLiteral("given") : QStringLiteral("null"))}};
+}
+
 StandInSubject quickRegistrationSubject() { return {QStringLiteral("QuickRegistrationDrawer"), {}}; }
 
 Json dismissibleArgument(bool dismissible) { return Json{{"dismissible", dismissible}}; }
+Json callbackArgument(bool hasCallback) { return Json{{"hasCallback", hasCallback}}; }
 
 // The patient of a dialog's answer; nothing for an answer that is not a patient's map.
 std::optional<Patient> patientOf(const std::optional<Json>& answer) {
@@ -69,6 +75,15 @@ std::optional<Patient> patientOf(const std::optional<Json>& answer) {
         diag::printError(std::string("Unreadable patient: ") + e.what());
         return std::nullopt;
     }
+}
+
+// The patients of a list answer; maps that are not patients are left out.
+std::vector<Patient> patientsOf(const std::optional<Json>& answer) {
+    std::vector<Patient> patients;
+    if (!answer || !answer->is_array()) return patients;
+    for (const Json& entry : *answer)
+        if (std::optional<Patient> patient = patientOf(entry)) patients.push_back(std::move(*patient));
+    return patients;
 }
 
 int equipmentDrawerWidth(int windowWidth) { return int(windowWidth * (windowWidth > 800 ? 0.6 : 0.9)); }
@@ -173,6 +188,18 @@ QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::
 
 QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent) {
     return HIS_LOCAL::dialog(parent, {QStringLiteral("SetupTask"), {QStringLiteral("mode: create")}}, true);
+}
+
+QCoro::Task<std::vector<Patient>> showPatientList(QWidget* parent, bool hasCallback) {
+    const std::string name = "PatientListDrawer";
+    if (!DialogRegistry::instance().has(name)) {
+        co_await HIS_LOCAL::drawer(parent, HIS_LOCAL::patientListSubject(hasCallback), DrawerSurface::fraction(0.7),
+                                   true);
+        co_return std::vector<Patient>();
+    }
+    const Json arguments = HIS_LOCAL::callbackArgument(hasCallback);
+    const std::optional<Json> ticked = co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    co_return HIS_LOCAL::patientsOf(ticked);
 }
 
 } // namespace his::PopupFactory

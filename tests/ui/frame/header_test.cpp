@@ -22,6 +22,8 @@
 #include "core/store/translator.h"
 #include "core/store/shared_pref.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_autocomplete.h"
+#include "ui/common/floating_panel.h"
 #include "ui/common/app_patient_field.h"
 #include "ui/frame/header.h"
 #include "ui/frame/header_panel.h"
@@ -286,7 +288,11 @@ TEST_F(HeaderTest, MainLayoutStacksHeaderEmptySubHeaderShadowAndContent) {
     EXPECT_EQ(layout.subHeader()->height(), 0);
     EXPECT_FALSE(layout.subHeader()->isVisible());
     EXPECT_EQ(layout.content()->geometry(), QRect(0, 57, 1200, 800 - 57));
-    EXPECT_EQ(header().patientField()->geometry(), QRect(16, 13, 240, 30));
+    // The search input is 240 wide, 16 px from the left and 13 px from the top; the patient-list
+    // button follows it.
+    EXPECT_EQ(header().patientField()->pos(), QPoint(16, 13));
+    EXPECT_EQ(header().patientField()->search()->mapTo(&header(), QPoint(0, 0)), QPoint(16, 13));
+    EXPECT_EQ(header().patientField()->search()->width(), 240);
     // The profile menu's place is the rightmost, 16 px from the edge.
     EXPECT_EQ(child<QWidget>("profileMenuSlot")->geometry().right() + 1, 1200 - 16);
 
@@ -312,6 +318,30 @@ TEST_F(HeaderTest, ClosedHeaderIsLeftAloneByLateReplies) {
     ASSERT_TRUE(waitForReplies());  // both replies arrive after the header is gone
     test::settle();
     EXPECT_TRUE(toasts.entries.empty()) << (toasts.entries.empty() ? std::string() : toasts.entries[0].description.toStdString());
+}
+
+} // namespace his
+
+namespace his {
+
+TEST_F(HeaderTest, ThePatientFieldSearchesAndMakesTheChoiceTheCurrentPatient) {
+    stub->on("POST", "/main/patient/search",
+             test::StubReply::json(R"({"data":[{"id":"p-9","firstName":"Нараа","lastName":"Ган","code":"P9"}],"totalCount":1})"));
+    mount();
+    waitForSearches();
+    AppPatientField* field = header().patientField();
+    QApplication::setActiveWindow(layout_.get());
+    field->input()->setFocus(Qt::MouseFocusReason);
+    test::settle();
+    QTest::keyClicks(field->input(), "P9");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->search()->suggestions().size() == 1 && !field->search()->isLoading(); }, 5000));
+    const Json body = Json::parse(stub->requestsTo("POST", "/main/patient/search").back().body);
+    EXPECT_EQ(body["filter"][1][0]["value"], "%p9%");
+    field->search()->choose(field->search()->suggestions()[0]);  // what a tap on the suggestion does
+    test::settle();
+    ASSERT_EQ(providers_->app().patients().size(), 1u);
+    EXPECT_EQ(providers_->app().patients()[0].id, "p-9");
+    EXPECT_EQ(field->input()->text(), "");
 }
 
 } // namespace his
