@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/patient/emergency_contacts_holder.h"
+#include "core/app/registry/emergency_contacts_holder.h"
 #include "core/store/translator.h"
 #include "ui/common/form/app_form.h"
 #include "ui/patient/registry_table_parts.h"

@@ -9,7 +9,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
-#include "core/patient/emergency_contacts_holder.h"
+#include "core/app/registry/emergency_contacts_holder.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 namespace his {

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/patient/registry_rows.h"
+#include "core/app/registry/registry_rows.h"
 #include "core/store/translator.h"
 #include "ui/common/table/default_table.h"
 #include "ui/patient/add_address_dialog.h"

@@ -8,7 +8,7 @@
 
 #include <QCoroTask>
 
-#include "core/patient/emergency_contacts_holder.h"
+#include "core/app/registry/emergency_contacts_holder.h"
 #include "core/patient/patient.h"
 #include "ui/patient/registry_table_parts.h"
 

@@ -1,4 +1,4 @@
-#include "core/patient/emergency_contacts_holder.h"
+#include "core/app/registry/emergency_contacts_holder.h"
 
 #include "core/app/ui_ports.h"
 #include "core/base/notifier.h"
@@ -6,7 +6,7 @@
 #include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
-#include "core/patient/registry_rows.h"
+#include "core/app/registry/registry_rows.h"
 #include "core/store/translator.h"
 
 namespace his {

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 
 #include "core/base/json_parse.h"
-#include "core/patient/emergency_contacts_holder.h"
+#include "core/app/registry/emergency_contacts_holder.h"
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"

@@ -1,4 +1,4 @@
-#include "core/patient/registry_rows.h"
+#include "core/app/registry/registry_rows.h"
 
 #include "core/app/ui_ports.h"
 
