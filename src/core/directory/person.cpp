@@ -44,12 +44,12 @@ HIS_RECORD_DEFAULTS(PersonAddress)
 
 AddressModelBig PersonAddress::toModelBig() const {
     AddressModelBig out;
-    out.setType(use);
-    out.setCountry(state);
-    out.setAimagCity(city);
-    out.setSoumDistrict(district);
-    out.setBagKhoroo(khoroo);
-    out.setApartment(text);
+    out.type = use;
+    out.country = state;
+    out.aimagCity = city;
+    out.soumDistrict = district;
+    out.bagKhoroo = khoroo;
+    out.apartment = text;
     return out;
 }
 

@@ -31,6 +31,30 @@ void LocationService::describe(Schema<LocationService>& s) {
 }
 HIS_RECORD_DEFAULTS(LocationService)
 
+void AddressModelBig::describe(Schema<AddressModelBig>& s) {
+    using A = AddressModelBig;
+    s.field("type", &A::type)
+        .field("country", &A::country)
+        .field("aimagCity", &A::aimagCity)
+        .field("soumDistrict", &A::soumDistrict)
+        .field("bagKhoroo", &A::bagKhoroo)
+        .field("khoroolol", &A::khoroolol)
+        .field("street", &A::street)
+        .field("town", &A::town)
+        .field("apartment", &A::apartment)
+        .field("door", &A::door);
+}
+HIS_RECORD_DEFAULTS(AddressModelBig)
+
+std::string AddressModelBig::getFullAddress() const {
+    std::string out;
+    for (const auto* part : {&country, &aimagCity, &soumDistrict, &bagKhoroo, &apartment}) {
+        if (part != &country) out += ' ';
+        out += part->value_or("");
+    }
+    return out;
+}
+
 void FileExamItem::describe(Schema<FileExamItem>& s) {
     using F = FileExamItem;
     s.date("createdAt", &F::createdAt, DateRead::LocalLenient)

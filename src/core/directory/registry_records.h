@@ -33,21 +33,16 @@ struct LocationService : BaseTableVoid {
     std::optional<Service> service;
 };
 
-// The registry's address form.
-struct AddressModelBig : JsonRecordBase {
-    HIS_JSON_STAND_IN_READER(AddressModelBig)
-    std::optional<std::string> type() const { return text("type"); }
-    std::optional<std::string> country() const { return text("country"); }
-    std::optional<std::string> aimagCity() const { return text("aimagCity"); }
-    std::optional<std::string> soumDistrict() const { return text("soumDistrict"); }
-    std::optional<std::string> bagKhoroo() const { return text("bagKhoroo"); }
-    std::optional<std::string> apartment() const { return text("apartment"); }
-    void setType(const std::optional<std::string>& v) { setText("type", v); }
-    void setCountry(const std::optional<std::string>& v) { setText("country", v); }
-    void setAimagCity(const std::optional<std::string>& v) { setText("aimagCity", v); }
-    void setSoumDistrict(const std::optional<std::string>& v) { setText("soumDistrict", v); }
-    void setBagKhoroo(const std::optional<std::string>& v) { setText("bagKhoroo", v); }
-    void setApartment(const std::optional<std::string>& v) { setText("apartment", v); }
+// One address of a patient, as the registry's address table keeps it. For Mongolia the
+// province or city, the district and the khoroo are master-data codes, otherwise free text.
+struct AddressModelBig : BaseBody {
+    HIS_RECORD_ROOT(AddressModelBig)
+    std::optional<std::string> type, country, aimagCity, soumDistrict, bagKhoroo, khoroolol, street, town,
+        apartment, door;
+
+    // Country, province or city, district, khoroo and apartment, one blank between each; an
+    // absent part counts as empty text.
+    std::string getFullAddress() const;
 };
 
 // One file attached to a visit's examinations on the file service.

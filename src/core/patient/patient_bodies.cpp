@@ -18,12 +18,12 @@ namespace {
 // A registry address row as the patient's address entry.
 PersonAddress createPatientAddress(const AddressModelBig& big) {
     PersonAddress a;
-    a.use = big.type().value_or("");
-    a.text = big.apartment().value_or("");
-    a.city = big.aimagCity().value_or("");
-    a.district = big.soumDistrict().value_or("");
-    a.state = big.country().value_or("");
-    a.khoroo = big.bagKhoroo().value_or("");
+    a.use = big.type.value_or("");
+    a.text = big.apartment.value_or("");
+    a.city = big.aimagCity.value_or("");
+    a.district = big.soumDistrict.value_or("");
+    a.state = big.country.value_or("");
+    a.khoroo = big.bagKhoroo.value_or("");
     return a;
 }
 

@@ -140,12 +140,12 @@ TEST(PersonAddress, ToModelBig) {
     const auto a = PersonAddress::fromJson(Json::parse(
         R"({"use":"HOME","state":"Монгол","city":"Улаанбаатар","district":"Баянзүрх","khoroo":"3","text":"45-6","line":"x"})"));
     const auto big = a.toModelBig();
-    EXPECT_EQ(big.type(), "HOME");
-    EXPECT_EQ(big.country(), "Монгол");
-    EXPECT_EQ(big.aimagCity(), "Улаанбаатар");
-    EXPECT_EQ(big.soumDistrict(), "Баянзүрх");
-    EXPECT_EQ(big.bagKhoroo(), "3");
-    EXPECT_EQ(big.apartment(), "45-6");
+    EXPECT_EQ(big.type, "HOME");
+    EXPECT_EQ(big.country, "Монгол");
+    EXPECT_EQ(big.aimagCity, "Улаанбаатар");
+    EXPECT_EQ(big.soumDistrict, "Баянзүрх");
+    EXPECT_EQ(big.bagKhoroo, "3");
+    EXPECT_EQ(big.apartment, "45-6");
 }
 
 } // namespace

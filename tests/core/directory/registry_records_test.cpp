@@ -116,3 +116,32 @@ TEST(ValueLabelItems, TheChartPointWritesFiveKeys) {
 }
 
 } // namespace
+
+TEST(AddressModelBig, WritesItsTenKeysInOrderAndReadsOnlyTexts) {
+    const auto address = AddressModelBig::fromJson(Json::parse(
+        R"({"door":"7","country":"Mongolia","type":"Home_address","aimagCity":"11","street":"Peace"})"));
+    EXPECT_EQ(address.toJson().dump(),
+              R"({"type":"Home_address","country":"Mongolia","aimagCity":"11","soumDistrict":null,"bagKhoroo":null,)"
+              R"("khoroolol":null,"street":"Peace","town":null,"apartment":null,"door":"7"})");
+    for (const char* key : {"type", "country", "aimagCity", "soumDistrict", "bagKhoroo", "khoroolol", "street", "town",
+                            "apartment", "door"}) {
+        Json wrong = Json::object();
+        wrong[key] = 5;
+        try {
+            AddressModelBig::fromJson(wrong);
+            ADD_FAILURE() << key;
+        } catch (const RecordReadError& e) {
+            EXPECT_EQ(e.key(), key);
+        }
+    }
+}
+
+TEST(AddressModelBig, TheFullAddressJoinsFivePartsWithOneBlankEach) {
+    AddressModelBig countryOnly;
+    countryOnly.country = "Mongolia";
+    EXPECT_EQ(countryOnly.getFullAddress(), "Mongolia    ");
+    const auto whole = AddressModelBig::fromJson(Json::parse(R"({"country":"Mongolia","aimagCity":"11",
+        "soumDistrict":"02","bagKhoroo":"5","apartment":"45-6","street":"left out","door":"left out"})"));
+    EXPECT_EQ(whole.getFullAddress(), "Mongolia 11 02 5 45-6");
+    EXPECT_EQ(AddressModelBig().getFullAddress(), "    ");
+}

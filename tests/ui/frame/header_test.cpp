@@ -14,6 +14,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/tab_controller.h"
+#include "core/patient/patient.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
