@@ -26,23 +26,12 @@ QCoro::Task<TablePageReply> noPage() {
 namespace {
 namespace HIS_LOCAL {
 
-AppTableColumnMeta column(std::string key, std::string label, EnumTableColumnType type,
-                          std::optional<double> width = std::nullopt) {
-    AppTableColumnMeta c;
-    c.key = std::move(key);
-    c.label = std::move(label);
-    c.type = type;
-    c.width = width;
-    c.editable = false;
-    return c;
-}
-
 AppTableColumnMeta text(std::string key, std::string label, std::optional<double> width = std::nullopt) {
-    return column(std::move(key), std::move(label), EnumTableColumnType::string, width);
+    return readOnlyColumn(std::move(key), std::move(label), EnumTableColumnType::string, width);
 }
 
 AppTableColumnMeta money(std::string key, std::string label) {
-    return column(std::move(key), std::move(label), EnumTableColumnType::currency);
+    return readOnlyColumn(std::move(key), std::move(label), EnumTableColumnType::currency);
 }
 
 IndexQuery defaultQueryOf(const std::string& core) {
@@ -62,8 +51,8 @@ std::string prefixTerm(const std::string& key, const Json& value) {
 TableColumns diagnoseColumns(const std::string& core) {
     using HIS_LOCAL::money;
     using HIS_LOCAL::text;
-    TableColumns columns{{0, HIS_LOCAL::column("", "", EnumTableColumnType::checkbox, 42)},
-                         {8, HIS_LOCAL::column("", "№", EnumTableColumnType::rowIndex, 80)}};
+    TableColumns columns{{0, readOnlyColumn("", "", EnumTableColumnType::checkbox, 42)},
+                         {8, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 80)}};
     auto add = [&columns](int number, AppTableColumnMeta c) { columns.push_back({number, std::move(c)}); };
     if (core == "drg1") {
         add(2, text("hssubtypecode", "hssubtypecode"));

@@ -26,16 +26,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-AppTableColumnMeta column(std::string key, std::string label,
-                          EnumTableColumnType type = EnumTableColumnType::string) {
-    AppTableColumnMeta c;
-    c.key = std::move(key);
-    c.label = std::move(label);
-    c.type = type;
-    c.editable = false;
-    return c;
-}
-
 TableColumns numbered(std::vector<AppTableColumnMeta> columns) {
     TableColumns out;
     int number = 0;
@@ -44,7 +34,7 @@ TableColumns numbered(std::vector<AppTableColumnMeta> columns) {
 }
 
 AppTableColumnMeta rowNumber() {
-    AppTableColumnMeta c = column("", "№", EnumTableColumnType::rowIndex);
+    AppTableColumnMeta c = readOnlyColumn("", "№", EnumTableColumnType::rowIndex);
     c.width = 50;
     c.disableSearch = true;
     return c;
@@ -72,9 +62,9 @@ std::shared_ptr<AppTableMeta> inpatientMeta(const AppProvider& app, const std::s
     filter->setFilterAnd("practitionerId", "EQ", Json(loggedPractitionerId(app)));
     filter->setSort(false, "admissionDate");
     return listMeta(filter, pageSource([](BaseFilter f) { return IpdRepoImpl::instance().searchAdmission(f); }),
-                    {rowNumber(), column("admissionDate", "Admission_date", EnumTableColumnType::datetime),
-                     column("patient/fullName", "Patient"), column("location/name", "Department"),
-                     column("status", "Status")});
+                    {rowNumber(), readOnlyColumn("admissionDate", "Admission_date", EnumTableColumnType::datetime),
+                     readOnlyColumn("patient/fullName", "Patient"), readOnlyColumn("location/name", "Department"),
+                     readOnlyColumn("status", "Status")});
 }
 
 std::shared_ptr<AppTableMeta> episodesMeta(const AppProvider& app) {
@@ -82,8 +72,8 @@ std::shared_ptr<AppTableMeta> episodesMeta(const AppProvider& app) {
     filter->setFilterAnd("practitionerId", "EQ", Json(loggedPractitionerId(app)));
     filter->setSort(false, "dateCreated");
     return listMeta(filter, pageSource([](BaseFilter f) { return EncounterRepoImpl::instance().searchEpisode(f); }),
-                    {rowNumber(), column("dateCreated", "Created_date", EnumTableColumnType::datetime),
-                     column("title", "Title"), column("patient/fullName", "Patient"), column("status", "Status")});
+                    {rowNumber(), readOnlyColumn("dateCreated", "Created_date", EnumTableColumnType::datetime),
+                     readOnlyColumn("title", "Title"), readOnlyColumn("patient/fullName", "Patient"), readOnlyColumn("status", "Status")});
 }
 
 std::shared_ptr<AppTableMeta> requestsMeta(const std::string& range) {
@@ -92,10 +82,10 @@ std::shared_ptr<AppTableMeta> requestsMeta(const std::string& range) {
     filter->setFilterAnd("dateTime", "BET", Json(range));
     return listMeta(filter,
                     pageSource([](BaseFilter f) { return AppointmentRepoImpl::instance().searchAppointment(f); }),
-                    {rowNumber(), column("dateOrPriority", "Date"), column("patient/fullName", "Patient"),
-                     column("externalHospitalId", "From"), column("location/name", "To"),
-                     column("lastNote/note", "Request_note"), column("pracNameSm", "Practitioner"),
-                     column("status", "Status")});
+                    {rowNumber(), readOnlyColumn("dateOrPriority", "Date"), readOnlyColumn("patient/fullName", "Patient"),
+                     readOnlyColumn("externalHospitalId", "From"), readOnlyColumn("location/name", "To"),
+                     readOnlyColumn("lastNote/note", "Request_note"), readOnlyColumn("pracNameSm", "Practitioner"),
+                     readOnlyColumn("status", "Status")});
 }
 
 TableRows tableRows(const std::vector<LcAppointmentQueue>& rows) {
@@ -131,7 +121,6 @@ OpdAppointmentsTab::OpdAppointmentsTab(AppProvider& app, std::string dateRange, 
 }
 
 std::shared_ptr<AppTableMeta> OpdAppointmentsTab::tableMeta() {
-    using HIS_LOCAL::column;
     auto meta = std::make_shared<AppTableMeta>();
     meta->type = EnumTableType::basic;
     meta->rowHeight = 34;
@@ -149,19 +138,19 @@ std::shared_ptr<AppTableMeta> OpdAppointmentsTab::tableMeta() {
     open.iconSize = 18;
     open.icon = Glyph::visibility;
     open.onTap = [this](const TableRow& row) { openRecord(row); };
-    AppTableColumnMeta actions = column("", "", EnumTableColumnType::action);
+    AppTableColumnMeta actions = readOnlyColumn("", "", EnumTableColumnType::action);
     actions.width = 44;
     actions.disableSearch = true;
     actions.actions = std::vector<AppTableCellActionMeta>{open};
 
-    AppTableColumnMeta date = column("dateOrPriority", "Date");
+    AppTableColumnMeta date = readOnlyColumn("dateOrPriority", "Date");
     date.width = 170;
-    meta->columns = HIS_LOCAL::numbered({HIS_LOCAL::rowNumber(), actions, column("paymentStatus", "Payment_status"), date,
-                                         column("service/name", "Service"), column("speciality/name", "Specialty"), column("patient/fullName", "Patient"),
-                                         column("patient/age", "Age"), column("patient/gender", "Gender"),
-                                         column("status", "Status"), column("pracNameSm", "Practitioner"),
-                                         column("visit/status", "Encounter_status"),
-                                         column("organization/name", "Department"), column("lastNote/note", "Notes")});
+    meta->columns = HIS_LOCAL::numbered({HIS_LOCAL::rowNumber(), actions, readOnlyColumn("paymentStatus", "Payment_status"), date,
+                                         readOnlyColumn("service/name", "Service"), readOnlyColumn("speciality/name", "Specialty"), readOnlyColumn("patient/fullName", "Patient"),
+                                         readOnlyColumn("patient/age", "Age"), readOnlyColumn("patient/gender", "Gender"),
+                                         readOnlyColumn("status", "Status"), readOnlyColumn("pracNameSm", "Practitioner"),
+                                         readOnlyColumn("visit/status", "Encounter_status"),
+                                         readOnlyColumn("organization/name", "Department"), readOnlyColumn("lastNote/note", "Notes")});
     meta->groupBy = std::nullopt;
     return meta;
 }
@@ -282,8 +271,8 @@ void EmrOrderListScreen::buildTabs() {
     myOrders_ = new DayRangeTableTab(range, [](const std::string&) {
         auto meta = std::make_shared<AppTableMeta>();
         meta->type = EnumTableType::basic;
-        meta->columns = HIS_LOCAL::numbered({HIS_LOCAL::rowNumber(), HIS_LOCAL::column("dateCreated", "Created_date"),
-                                             HIS_LOCAL::column("status", "Status")});
+        meta->columns = HIS_LOCAL::numbered({HIS_LOCAL::rowNumber(), readOnlyColumn("dateCreated", "Created_date"),
+                                             readOnlyColumn("status", "Status")});
         return meta;
     }, tabs_);
     myOrders_->setObjectName(QStringLiteral("myOrdersTab"));

@@ -156,6 +156,17 @@ AppTableRowColorCondition AppTableRowColorCondition::fromJson(const Json& json) 
     return rule;
 }
 
+AppTableColumnMeta readOnlyColumn(std::string key, std::string label, EnumTableColumnType type,
+                                  std::optional<double> width) {
+    AppTableColumnMeta c;
+    c.key = std::move(key);
+    c.label = std::move(label);
+    c.type = type;
+    c.width = width;
+    c.editable = false;
+    return c;
+}
+
 std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorCondition>& conditions,
                                       const Json& rowValues) {
     for (const auto& rule : conditions)

@@ -132,6 +132,11 @@ struct AppTableColumnMeta {
     static AppTableColumnMeta fromJson(const Json& json);
 };
 
+// A column that shows its key's value and is never edited.
+AppTableColumnMeta readOnlyColumn(std::string key, std::string label,
+                                  EnumTableColumnType type = EnumTableColumnType::string,
+                                  std::optional<double> width = std::nullopt);
+
 // A column under its number, which names it in the stored settings.
 struct NumberedColumn {
     int number = 0;

@@ -17,16 +17,6 @@ namespace HIS_LOCAL {
 
 constexpr int kTableHeightMargin = 240;
 
-AppTableColumnMeta column(std::string key, std::string label, EnumTableColumnType type, std::optional<double> width) {
-    AppTableColumnMeta c;
-    c.key = std::move(key);
-    c.label = std::move(label);
-    c.type = type;
-    c.width = width;
-    c.editable = false;
-    return c;
-}
-
 TableRows rowsOf(const std::vector<LcBlackListReasons>& reasons) {
     TableRows rows;
     rows.reserve(reasons.size());
@@ -43,9 +33,9 @@ std::shared_ptr<AppTableMeta> PatientBlackListReasonsDialog::tableMeta() {
     meta->showPagination = false;
     meta->hideToolbar = true;
     meta->columns = {
-        {1, HIS_LOCAL::column("createdAt", "Date", EnumTableColumnType::datetime, 120)},
-        {2, HIS_LOCAL::column("reason", "Reason", EnumTableColumnType::string, std::nullopt)},
-        {3, HIS_LOCAL::column("createdBy/fullName", "Written_by", EnumTableColumnType::string, 140)},
+        {1, readOnlyColumn("createdAt", "Date", EnumTableColumnType::datetime, 120)},
+        {2, readOnlyColumn("reason", "Reason", EnumTableColumnType::string, std::nullopt)},
+        {3, readOnlyColumn("createdBy/fullName", "Written_by", EnumTableColumnType::string, 140)},
     };
     return meta;
 }
