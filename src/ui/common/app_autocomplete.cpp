@@ -144,6 +144,7 @@ AppAutoCompleteAsync::~AppAutoCompleteAsync() {
 QLineEdit* AppAutoCompleteAsync::input() const { return editor_->lineEdit(); }
 QString AppAutoCompleteAsync::text() const { return controller_->text(); }
 bool AppAutoCompleteAsync::isOpen() const { return panel_ && panel_->isOpen(); }
+FloatingPanel* AppAutoCompleteAsync::panel() const { return panel_; }
 QString AppAutoCompleteAsync::errorMessage() const { return error_->isHidden() ? QString() : error_->text(); }
 
 std::vector<QWidget*> AppAutoCompleteAsync::rows() const {

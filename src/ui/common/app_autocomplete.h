@@ -72,7 +72,7 @@ public:
     bool searchFailed() const { return failed_; }
     bool isOpen() const;
     // The floating list (made at the first opening), its rows and its height limit.
-    FloatingPanel* panel() const { return panel_; }
+    FloatingPanel* panel() const;
     std::vector<QWidget*> rows() const;
     int listHeightLimit() const { return heightLimit_; }
     // The list's card; hidden while there is nothing to show.

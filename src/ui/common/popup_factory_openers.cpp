@@ -34,11 +34,9 @@ QString textLine(const char* name, const std::string& value) {
     return QLatin1String(name) + QStringLiteral(": ") + QString::fromStdString(value);
 }
 
-QCoro::Task<std::optional<QVariant>> dialog(QWidget* parent, StandInSubject subject, bool dismissible,
-                                            QString title = {}, std::optional<double> widthFactor = std::nullopt) {
-    auto* stand = new StandInDialog(parent, std::move(subject), title);
+QCoro::Task<std::optional<QVariant>> dialog(QWidget* parent, StandInSubject subject, bool dismissible) {
+    auto* stand = new StandInDialog(parent, std::move(subject));
     stand->setBarrierDismissible(dismissible);
-    if (widthFactor) stand->setBodyWidthFactor(*widthFactor);
     co_return co_await showModal(stand);
 }
 

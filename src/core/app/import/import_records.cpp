@@ -1,12 +1,10 @@
 #include "core/app/import/import_records.h"
 
-#include <QFuture>
 #include <QLocale>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <QCoroFuture>
 
+#include "core/base/background.h"
 #include "core/base/log.h"
 
 namespace his {
@@ -18,17 +16,6 @@ std::optional<int> wholeNumber(const QString& text) {
     const int value = text.trimmed().toInt(&ok);
     if (!ok) return std::nullopt;
     return value;
-}
-
-QFuture<XlsxBook> readInBackground(const QString& path) {
-    auto promise = std::make_shared<QPromise<XlsxBook>>();
-    QFuture<XlsxBook> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        promise->addResult(readXlsx(path));
-        promise->finish();
-    });
-    return future;
 }
 
 } // namespace HIS_LOCAL
@@ -94,8 +81,10 @@ QCoro::Task<void> ImportRecordsState::read(QString path) {
     const std::optional<int> from = start_, to = end_;
     begin();
     XlsxBook book;
+    // Started in its own statement: g++ 12 corrupts the frame around a lambda temporary awaited in place.
+    QFuture<XlsxBook> reading = runInBackground([path] { return readXlsx(path); });
     try {
-        book = co_await HIS_LOCAL::readInBackground(path);
+        book = co_await reading;
     } catch (const std::exception& e) {
         book.error = QString::fromUtf8(e.what());
     }

@@ -1,5 +1,7 @@
 #include "core/app/table/table_export.h"
 
+#include "core/base/background.h"
+
 #include <algorithm>
 
 namespace his {
@@ -105,6 +107,10 @@ XlsxSheet AppTableExportConfigFieldProvider::buildSheet() const {
 
 std::optional<QString> AppTableExportConfigFieldProvider::exportTo(const QString& path) const {
     return writeXlsx(path, buildSheet());
+}
+
+QFuture<std::optional<QString>> AppTableExportConfigFieldProvider::exportInBackground(const QString& path) const {
+    return runInBackground([path, sheet = buildSheet()] { return writeXlsx(path, sheet); });
 }
 
 } // namespace his

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -50,6 +51,8 @@ public:
     XlsxSheet buildSheet() const;
     // Writes buildSheet() to `path`; the error, or none.
     std::optional<QString> exportTo(const QString& path) const;
+    // The same off the UI thread: the sheet is built now and written on the thread pool.
+    QFuture<std::optional<QString>> exportInBackground(const QString& path) const;
 
 signals:
     void changed();

@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <QCoroFuture>
+
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
@@ -168,8 +170,9 @@ QCoro::Task<void> ConfigFieldDialog::exportRows() {
     QPointer<ConfigFieldDialog> self(this);
     const std::optional<QString> picked = co_await filePicker().pickSavePath(this, QStringLiteral("export.xlsx"));
     if (!self || !picked || picked->isEmpty()) co_return;
-    const std::optional<QString> error = holder_.exportTo(HIS_LOCAL::withXlsxSuffix(*picked));
-    if (error) co_await PopupFactory::showError(this, *error);
+    QFuture<std::optional<QString>> writing = holder_.exportInBackground(HIS_LOCAL::withXlsxSuffix(*picked));
+    const std::optional<QString> error = co_await writing;
+    if (self && error) co_await PopupFactory::showError(this, *error);
 }
 
 AppTableExportMenu::AppTableExportMenu(TableRows rows, QWidget* parent) : QWidget(parent) {

@@ -193,9 +193,7 @@ AppTableSettingsDialog::AppTableSettingsDialog(QWidget* parent, std::shared_ptr<
     countOptions.hintText = translate("Count");
     countOptions.initialValue = holder_.itemCountText();
     countOptions.inputFormatters = {digitsOnlyFormatter()};
-    // The field's own text: after a formatter rewrote it, the change signal may still carry the
-    // text as typed.
-    countOptions.onChanged = [this](const QString&) { holder_.setItemCountText(itemCount_->text()); };
+    countOptions.onChanged = [this](const QString& text) { holder_.setItemCountText(text); };
     itemCount_ = new AppFormField(std::move(countOptions), nullptr, countLine);
     itemCount_->setObjectName(QStringLiteral("tableSettingsItemCount"));
     itemCount_->setFixedWidth(120);
