@@ -47,6 +47,12 @@ QCoro::Task<std::optional<QVariant>> drawer(QWidget* parent, StandInSubject subj
 
 QCoro::Task<void> ignored(QCoro::Task<std::optional<QVariant>> shown) { co_await std::move(shown); }
 
+// A dialog an area registered, which answers nothing.
+QCoro::Task<std::optional<QVariant>> registered(QWidget* parent, std::string name, Json arguments) {
+    co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    co_return std::nullopt;
+}
+
 // A drawer's answer: true after a booking; nothing for anything else.
 QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> shown) {
     const auto answer = co_await std::move(shown);
@@ -127,6 +133,9 @@ QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath)
 }
 
 QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId) {
+    const std::string name = "EmrHealthSummaryDialog";
+    if (DialogRegistry::instance().has(name))
+        return HIS_LOCAL::registered(parent, name, Json{{"patientId", patientId}});
     return HIS_LOCAL::dialog(parent, {QStringLiteral("EmrHealthSummaryDialog"), {HIS_LOCAL::textLine("patient", patientId)}},
                              true);
 }

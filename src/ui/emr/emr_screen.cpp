@@ -8,6 +8,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/emr/record_screen_watch.h"
 #include "ui/common/app_loading.h"
+#include "ui/emr/record_explorer.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -66,6 +67,7 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     explorerSlot_ = HIS_LOCAL::slotWidget("emrExplorerSlot", body);
     bodyColumn->addWidget(explorerSlot_);
+    buildExplorer();
     if (inputs_.showOrderTable) {
         orderTableSlot_ = HIS_LOCAL::slotWidget("emrOrderTableSlot", body);
         orderTableScope_ = new ContextScope<OrderTableContext>(orderTableSlot_, orderTableContext());
@@ -90,6 +92,24 @@ EmrScreen::~EmrScreen() = default;
 
 void EmrScreen::selectExplorerTab(int index) {
     if (explorerTabSelector_) explorerTabSelector_(index);
+}
+
+void EmrScreen::buildExplorer() {
+    RecordExplorerArgs args;
+    args.patientId = inputs_.patientId;
+    args.visitId = inputs_.visitId;
+    args.emrType = inputs_.emrType;
+    args.emd = inputs_.emd.value_or(false);
+    const QPointer<EmrProvider> record = record_;
+    args.onSummary = [record](const std::string& text) {
+        if (record) record->setEmdDescription(text);
+    };
+    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, explorerSlot_);
+    explorerSlot_->layout()->addWidget(explorer_);
+    const QPointer<RecordExplorer> explorer = explorer_;
+    setExplorerTabSelector([explorer](int index) {
+        if (explorer) explorer->onSelectExplorerTab(index);
+    });
 }
 
 OrderTableContext EmrScreen::orderTableContext() const {

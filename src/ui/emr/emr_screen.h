@@ -21,6 +21,7 @@ namespace his {
 
 class AppFullScreenLoader;
 class EmrProvider;
+class RecordExplorer;
 
 class EmrScreen : public QWidget {
     Q_OBJECT
@@ -45,9 +46,11 @@ public:
     QWidget* stripSlot() const { return stripSlot_; }
     QWidget* explorerSlot() const { return explorerSlot_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
+    RecordExplorer* explorer() const { return explorer_; }
 
 private:
     void render();
+    void buildExplorer();
     OrderTableContext orderTableContext() const;
 
     EmrScreenInputs inputs_;
@@ -62,6 +65,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* explorerSlot_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;
+    RecordExplorer* explorer_ = nullptr;
     AppFullScreenLoader* loading_ = nullptr;
 };
 

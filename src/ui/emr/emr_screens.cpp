@@ -2,12 +2,15 @@
 
 #include "ui/emr/emr_order_list_screen.h"
 #include "ui/emr/emr_screen.h"
+#include "ui/emr/record_dialogs.h"
+#include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "core/app/app_providers.h"
 
 namespace his {
 
 void registerEmrScreens(ScreenRegistry& screens) {
+    registerRecordDialogs(DialogRegistry::instance());
     screens.add(QStringLiteral("EMR"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         return new EmrScreen(EmrScreenInputs::fromRouteArgs(spec.args));
     });

@@ -28,6 +28,7 @@ protected:
         AppSolidButton::setPauseMs(0);
         // The stand-ins are what opens while no area has registered its drawer.
         DialogRegistry::instance().remove("QuickRegistrationDrawer");
+        DialogRegistry::instance().remove("EmrHealthSummaryDialog");
     }
     void TearDown() override {
         AppSolidButton::setPauseMs(1000);

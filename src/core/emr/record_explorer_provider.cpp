@@ -1,0 +1,98 @@
+#include "core/emr/record_explorer_provider.h"
+
+#include <exception>
+
+#include "core/base/json_text.h"
+#include "core/base/log.h"
+#include "core/templates/report_repo.h"
+#include "core/templates/template_records.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+std::string itemText(const Json& value) { return value.is_string() ? value.get<std::string>() : textForm(value); }
+
+std::string summaryValueText(const Json& value) {
+    if (value.is_array()) {
+        std::string joined;
+        for (const Json& item : value) joined += (joined.empty() ? "" : ", ") + itemText(item);
+        return joined;
+    }
+    if (value.is_object()) {
+        const auto it = value.find("value");
+        return it == value.end() ? std::string() : itemText(*it);
+    }
+    return itemText(value);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+const char* explorerTabLabel(ExplorerTab tab) {
+    switch (tab) {
+    case ExplorerTab::emr: return "Emr";
+    case ExplorerTab::pastVisitHistory: return "Past_visit_history";
+    case ExplorerTab::files: return "Files";
+    case ExplorerTab::fhir: return "FHIR";
+    case ExplorerTab::medication: return "Medication";
+    }
+    return "";
+}
+
+std::vector<ExplorerTab> explorerTabs(EMRType type, const std::optional<std::string>& admissionId) {
+    std::vector<ExplorerTab> tabs{ExplorerTab::emr, ExplorerTab::pastVisitHistory, ExplorerTab::files,
+                                  ExplorerTab::fhir};
+    if (type != EMRType::outpatient && admissionId && !admissionId->empty()) tabs.push_back(ExplorerTab::medication);
+    return tabs;
+}
+
+std::string summaryText(const std::vector<ArcheTypeSummary>& entries) {
+    std::string text;
+    for (const ArcheTypeSummary& entry : entries) {
+        const auto value = entry.raw.find("value");
+        if (value == entry.raw.end() || value->is_null()) continue;
+        const auto label = entry.raw.find("label");
+        text += label == entry.raw.end() || label->is_null() ? std::string() : HIS_LOCAL::itemText(*label);
+        text += ": " + HIS_LOCAL::summaryValueText(*value) + ", ";
+    }
+    return text;
+}
+
+std::string toString(HistoryItemType type) {
+    return type == HistoryItemType::table ? "HistoryItemType.table" : "HistoryItemType.widget";
+}
+
+std::vector<RecordExplorerHistory> RecordExplorerHistory::initialGroups() {
+    RecordExplorerHistory opd;
+    opd.title = "OPD";
+    opd.isExpanded = true;
+    RecordExplorerHistory ipd;
+    ipd.title = "IPD";
+    return {opd, ipd};
+}
+
+RecordExplorerProvider::RecordExplorerProvider(RecordExplorerArgs args, QObject* parent)
+    : QObject(parent), args_(std::move(args)) {
+    // Not awaited: the read guards itself against outliving the holder.
+    (void)getSummary();
+}
+
+QCoro::Task<void> RecordExplorerProvider::getSummary() {
+    const LoadSlot::Ticket ticket = summarySlot_.begin();
+    try {
+        const std::vector<ArcheTypeSummary> entries = co_await ReportRepoImpl::instance().getSummary(args_.visitId);
+        if (!ticket || entries.empty()) co_return;
+        summary_ = summaryText(entries);
+        if (args_.onSummary) args_.onSummary(summary_);
+        emit changed();
+    } catch (const std::exception& e) {
+        diag::print(std::string("Result summary not read: ") + e.what());
+    }
+}
+
+void RecordExplorerProvider::addTemplateInputs(const std::map<std::string, Json>& inputs) {
+    for (const auto& [abbreviation, input] : inputs) templateInputs_[abbreviation] = input;
+}
+
+} // namespace his

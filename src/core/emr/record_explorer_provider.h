@@ -1,0 +1,110 @@
+#pragma once
+
+// The working data of the record explorer: the visit's result summary, the template inputs met
+// so far, the filled and saved templates, and the panel's height and fold. Also the explorer's
+// tabs and the records the past history is grouped in.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+#include <QObject>
+
+#include "core/base/json.h"
+#include "core/emr/emr_type.h"
+#include "core/net/load_slot.h"
+
+namespace his {
+
+struct ArcheTypeSummary;
+
+// The explorer's tabs, decided once when it starts.
+enum class ExplorerTab { emr, pastVisitHistory, files, fhir, medication };
+
+// The tab label's translation key.
+const char* explorerTabLabel(ExplorerTab tab);
+// Emr, past visits, files and FHIR; medication too for a kind other than outpatient with an
+// admission id.
+std::vector<ExplorerTab> explorerTabs(EMRType type, const std::optional<std::string>& admissionId);
+
+// "label: value, " for every entry that has a value, in order. Texts as they are, numbers in
+// their decimal form, lists joined with ", ", maps by their "value" ("" without one).
+std::string summaryText(const std::vector<ArcheTypeSummary>& entries);
+
+// How a history item is drawn.
+enum class HistoryItemType { widget, table };
+// "HistoryItemType.widget", "HistoryItemType.table".
+std::string toString(HistoryItemType type);
+
+// One item of a past visit; `views` make the item's views (`widget` items) under a parent.
+template <class T> struct RecordExplorerHistoryItem {
+    std::string title;
+    std::optional<Json> encounterInfo;
+    HistoryItemType type = HistoryItemType::widget;
+    std::vector<T> tableRows;
+    std::vector<std::function<QObject*(QObject* parent)>> views;
+    std::optional<std::string> id;
+};
+
+// One group of the past history.
+struct RecordExplorerHistory {
+    std::string title;  // a translation key or a visit's title
+    bool isExpanded = false;
+    std::vector<RecordExplorerHistoryItem<Json>> items;
+    std::vector<RecordExplorerHistory> groups;
+    bool showAsTable = false;
+
+    // "OPD" unfolded and "IPD" folded, both empty.
+    static std::vector<RecordExplorerHistory> initialGroups();
+};
+
+struct RecordExplorerArgs {
+    std::string patientId;
+    std::string visitId;
+    EMRType emrType = EMRType::outpatient;
+    bool emd = false;
+    std::function<void(const std::string&)> onSummary;  // the record state's insurance text
+};
+
+class RecordExplorerProvider : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kInitialHeight = 445;
+
+    // Starts getSummary at once, without waiting for it.
+    explicit RecordExplorerProvider(RecordExplorerArgs args, QObject* parent = nullptr);
+
+    const std::string& patientId() const { return args_.patientId; }
+    const std::string& visitId() const { return args_.visitId; }
+    EMRType emrType() const { return args_.emrType; }
+    bool emd() const { return args_.emd; }
+    double explorerHeight() const { return explorerHeight_; }
+    bool isExpanded() const { return isExpanded_; }
+    const std::vector<Json>& filledTemplates() const { return filledTemplates_; }
+    const std::map<std::string, Json>& savedValues() const { return savedValues_; }
+    const std::map<std::string, Json>& templateInputs() const { return templateInputs_; }
+    const std::string& summary() const { return summary_; }
+
+    // Reads the visit's result summary; a failed or empty read changes nothing. Never throws.
+    QCoro::Task<void> getSummary();
+    // Adds the inputs by abbreviation, replacing those already present; does not notify.
+    void addTemplateInputs(const std::map<std::string, Json>& inputs);
+
+signals:
+    void changed();
+
+private:
+    RecordExplorerArgs args_;
+    double explorerHeight_ = kInitialHeight;
+    bool isExpanded_ = true;
+    std::vector<Json> filledTemplates_;
+    std::map<std::string, Json> savedValues_;
+    std::map<std::string, Json> templateInputs_;
+    std::string summary_;
+    LoadSlot summarySlot_{this};
+};
+
+} // namespace his

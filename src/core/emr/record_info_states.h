@@ -1,0 +1,65 @@
+#pragma once
+
+// Two small views of the record: the visit's files tab (its examination files and endoscopy
+// pictures, counted for the tab's badge) and the short card of an encounter.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+#include <QObject>
+
+#include "core/directory/registry_records.h"
+#include "core/emr/encounter.h"
+#include "core/net/load_slot.h"
+
+namespace his {
+
+class UploadedFilesState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSizeLimitMb = 200;
+
+    // Starts getFiles at once.
+    UploadedFilesState(std::string visitId, std::function<void(int)> onCount, QObject* parent = nullptr);
+
+    const std::string& visitId() const { return visitId_; }
+    const std::vector<FileExamItem>& files() const { return files_; }
+
+    // The examination files followed by the endoscopy pictures (the pictures are asked first);
+    // the count goes to the opener. Never throws.
+    QCoro::Task<void> getFiles();
+
+signals:
+    void changed();
+
+private:
+    std::string visitId_;
+    std::function<void(int)> onCount_;
+    std::vector<FileExamItem> files_;
+    LoadSlot filesSlot_{this};
+};
+
+class EncounterSmallInfoState : public QObject {
+    Q_OBJECT
+public:
+    // Starts getEncounter at once.
+    explicit EncounterSmallInfoState(std::string id, QObject* parent = nullptr);
+
+    const std::optional<Encounter>& encounter() const { return encounter_; }
+
+    // A failed read leaves the card empty. Never throws.
+    QCoro::Task<void> getEncounter();
+
+signals:
+    void changed();
+
+private:
+    std::string id_;
+    std::optional<Encounter> encounter_;
+    LoadSlot encounterSlot_{this};
+};
+
+} // namespace his

@@ -1,0 +1,381 @@
+#include "ui/emr/record_dialogs.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/app/table/table_row.h"
+#include "core/appointment/appointment.h"
+#include "core/base/clock.h"
+#include "core/base/json_text.h"
+#include "core/base/log.h"
+#include "core/emr/record_info_states.h"
+#include "core/lookup/autocomplete_sources.h"
+#include "core/lookup/emr_print_state.h"
+#include "core/lookup/patient_appointment_pages.h"
+#include "core/store/translator.h"
+#include "ui/common/app_autocomplete.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/form/app_form.h"
+#include "ui/common/screen_ports.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+QString pathText(const Json& map, std::string_view path) {
+    const Json* value = getTableCellValue(map, path);
+    if (!value || value->is_null()) return {};
+    return QString::fromStdString(value->is_string() ? value->get<std::string>() : textForm(*value));
+}
+
+// One line of an appointment: date, service, speciality, practitioner and status.
+QString appointmentLine(const Appointment& appointment) {
+    const Json map = appointment.toJson();
+    QStringList parts;
+    for (const char* path : {"appointmentSlot/slotFullDate", "service/name", "speciality/name", "practitioner/fullName",
+                             "location/parentLocation/name", "status"}) {
+        const QString text = pathText(map, path);
+        if (!text.isEmpty()) parts << text;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QVBoxLayout* slotLayout(QWidget* slot) {
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+std::optional<HsSubType> typeOf(const AutocompleteItem& item) {
+    try {
+        return HsSubType::fromJson(Json::parse(item.value.toStdString()));
+    } catch (const std::exception& e) {
+        diag::print(std::string("Health-service type not read: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::string textArgument(const Json& arguments, const char* key) {
+    if (!arguments.is_object()) return {};
+    const auto it = arguments.find(key);
+    return it != arguments.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Json zaaltJson(const ZaaltAnswer& answer) {
+    return Json{{"typeCode", answer.typeCode}, {"subTypeCode", answer.subTypeCode}, {"description", answer.description}};
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+// --- EmrZaaltDialog
+
+EmrZaaltDialog::EmrZaaltDialog(QWidget* parent, std::optional<std::string> descriptions)
+    : DivavEduvAlertDialog(parent, translate("Заалт үүсгэх")), state_(new ZaaltState(std::move(descriptions), this)) {
+    setObjectName(QStringLiteral("emrZaaltDialog"));
+    setLoading(false);
+    AppAutoCompleteAsync::Options type;
+    type.label = translate("Тусламж үйлчилээний төрөл");
+    type.search = [](QString text) { return AutoCompleteFunctions::searchHsTypeSubTypeCode(std::move(text)); };
+    const QPointer<ZaaltState> state = state_;
+    type.onSelected = [state](const AutocompleteItem& item) {
+        if (state) (void)state->choose(HIS_LOCAL::typeOf(item));
+    };
+    auto* typeField = new AppAutoCompleteAsync(std::move(type));
+    typeField->setObjectName(QStringLiteral("zaaltType"));
+    addChild(typeField);
+
+    subTypeSlot_ = new QWidget;
+    subTypeSlot_->setObjectName(QStringLiteral("zaaltSubTypeSlot"));
+    HIS_LOCAL::slotLayout(subTypeSlot_);
+    addChild(subTypeSlot_);
+
+    AppFormField::Options description;
+    description.label = translate("Тайлбар");
+    description.initialValue = QString::fromStdString(state_->description());
+    description.maxLines = 3;
+    description.onChanged = [state](const QString& text) {
+        if (state) state->setDescription(text.toStdString());
+    };
+    auto* descriptionField = new AppFormField(std::move(description));
+    descriptionField->setObjectName(QStringLiteral("zaaltDescription"));
+    addChild(descriptionField);
+
+    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
+    cancel->setObjectName(QStringLiteral("zaaltCancel"));
+    auto* saveButton = new AppSolidButton(translate("Save"), [this]() -> QCoro::Task<void> {
+        save();
+        co_return;
+    });
+    saveButton->setObjectName(QStringLiteral("zaaltSave"));
+    setActions({cancel, saveButton});
+
+    connect(state_, &ZaaltState::changed, this, &EmrZaaltDialog::renderSubTypes);
+    renderSubTypes();
+}
+
+QCoro::Task<std::optional<ZaaltAnswer>> EmrZaaltDialog::ask(QWidget* parent, std::optional<std::string> descriptions) {
+    auto* dialog = new EmrZaaltDialog(parent, std::move(descriptions));
+    const auto answer = dialog->answer_;
+    co_await showModal(dialog);
+    co_return *answer;
+}
+
+void EmrZaaltDialog::save() {
+    const std::optional<ZaaltAnswer> answer = state_->save();
+    if (!answer) return;
+    *answer_ = answer;
+    leave(true);
+}
+
+void EmrZaaltDialog::renderSubTypes() {
+    // The dropdown is made again only when its options or its choice changed.
+    bool same = shownSubTypes_.size() == state_->subTypes().size() && shownSubType_ == state_->subType() &&
+                !subTypeSlot_->layout()->isEmpty();
+    for (std::size_t i = 0; same && i < shownSubTypes_.size(); ++i)
+        same = shownSubTypes_[i].value == state_->subTypes()[i].value;
+    if (same) return;
+    shownSubTypes_ = state_->subTypes();
+    shownSubType_ = state_->subType();
+    while (QLayoutItem* item = subTypeSlot_->layout()->takeAt(0)) {
+        if (QWidget* old = item->widget()) old->deleteLater();
+        delete item;
+    }
+    AppDropdown::Options options;
+    options.label = translate("Заалт үйлчилгээ");
+    options.required = true;
+    if (shownSubType_) options.selectedValue = QString::fromStdString(*shownSubType_);
+    const QPointer<ZaaltState> state = state_;
+    auto* dropdown = new AppDropdown(
+        shownSubTypes_,
+        [state](const std::optional<QString>& value) {
+            if (state) state->chooseSubType(value ? std::optional<std::string>(value->toStdString()) : std::nullopt);
+        },
+        std::move(options));
+    dropdown->setObjectName(QStringLiteral("zaaltSubType"));
+    subTypeSlot_->layout()->addWidget(dropdown);
+}
+
+// --- EpisodeCreateDialog
+
+EpisodeCreateDialog::EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs inputs)
+    : DivavEduvAlertDialog(parent, translate("Create_episode")), inputs_(std::move(inputs)) {
+    setObjectName(QStringLiteral("episodeCreateDialog"));
+    setLoading(false);
+    values_.set("plannedStartDate", Clock::now());
+    const auto full = [](AppFormColumnType type, const char* label, const char* key) {
+        return AppFormColumn{.flex = 1, .type = type, .label = translate(label), .key = key};
+    };
+    AppFormModel model{.rows = {
+                           AppFormRow{{full(AppFormColumnType::text, "Title", "title")}},
+                           AppFormRow{{full(AppFormColumnType::date, "Planned_start_time", "plannedStartDate"),
+                                       full(AppFormColumnType::date, "Planned_end_time", "plannedEndDate")}},
+                           AppFormRow{{full(AppFormColumnType::text, "Outcome", "outcome")}},
+                           AppFormRow{{full(AppFormColumnType::text, "Comment", "comment")}},
+                       }};
+    AppForm::Options options;
+    options.initialValues = values_;
+    options.onChanged = [this](const FormValues& values) { values_ = values; };
+    form_ = new AppForm(std::move(model), std::move(options));
+    form_->setObjectName(QStringLiteral("episodeCreateForm"));
+    addChild(form_);
+    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
+    cancel->setObjectName(QStringLiteral("episodeCreateCancel"));
+    setActions({cancel});
+}
+
+QCoro::Task<std::optional<QVariant>> EpisodeCreateDialog::open(QWidget* parent, EpisodeCreateInputs inputs,
+                                                               std::function<void()> afterClose) {
+    const std::optional<QVariant> answer = co_await showModal(new EpisodeCreateDialog(parent, std::move(inputs)));
+    if (afterClose) afterClose();
+    co_return answer;
+}
+
+// --- DialogOrderHistory
+
+DialogOrderHistory::DialogOrderHistory(QWidget* parent, std::string patientId,
+                                       std::function<void(const Appointment&)> onContinue)
+    : DivavEduvAlertDialog(parent, translate("Order history")),
+      state_(new OrderHistoryState(std::move(patientId), std::move(onContinue), this)) {
+    setObjectName(QStringLiteral("dialogOrderHistory"));
+    setBodyWidthFactor(0.8);
+    patient_ = new QLabel;
+    patient_->setObjectName(QStringLiteral("orderHistoryPatient"));
+    addChild(patient_);
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("orderHistoryList"));
+    addChild(list_);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = list_->row(item);
+        if (row >= 0 && std::size_t(row) < state_->appointments().size())
+            state_->onSelectOrder(state_->appointments()[std::size_t(row)]);
+    });
+    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
+    cancel->setObjectName(QStringLiteral("orderHistoryCancel"));
+    continue_ = new AppSolidButton(translate("Continue"), [this]() -> QCoro::Task<void> {
+        state_->onContinue();
+        co_return;
+    });
+    continue_->setObjectName(QStringLiteral("orderHistoryContinue"));
+    setActions({cancel, continue_});
+    connect(state_, &OrderHistoryState::changed, this, &DialogOrderHistory::render);
+    render();
+}
+
+void DialogOrderHistory::render() {
+    setLoading(state_->isLoading());
+    const auto& patient = state_->patient();
+    patient_->setText(patient ? HIS_LOCAL::pathText(patient->toJson(), "fullName") : QString());
+    list_->clear();
+    for (const Appointment& appointment : state_->appointments()) {
+        auto* item = new QListWidgetItem(HIS_LOCAL::appointmentLine(appointment), list_);
+        item->setSelected(state_->selected() && state_->selected()->id == appointment.id);
+    }
+    continue_->setVisible(state_->selected().has_value());
+}
+
+// --- EmrHealthSummaryDialog
+
+EmrHealthSummaryDialog::EmrHealthSummaryDialog(QWidget* parent, std::string patientId)
+    : DivavEduvAlertDialog(parent, translate("Health_summary")),
+      state_(new EmrHealthSummaryState(std::move(patientId), this)) {
+    setObjectName(QStringLiteral("emrHealthSummaryDialog"));
+    setBarrierDismissible(true);
+    setBodyWidthFactor(0.8);
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("healthSummaryList"));
+    addChild(list_);
+    connect(state_, &EmrHealthSummaryState::changed, this, &EmrHealthSummaryDialog::render);
+    render();
+}
+
+void EmrHealthSummaryDialog::render() {
+    setLoading(state_->isLoading());
+    list_->clear();
+    for (const Appointment& appointment : state_->appointments()) {
+        QString line = HIS_LOCAL::appointmentLine(appointment);
+        const auto texts = state_->openEhrData().find(appointment.visitId.value_or(""));
+        if (texts != state_->openEhrData().end() && texts->is_object())
+            for (const char* key : {"primaryDiagnosis", "consultationType", "chiefComplaint", "note"}) {
+                const QString text = HIS_LOCAL::pathText(*texts, key);
+                if (!text.isEmpty()) line += QStringLiteral(" · ") + text;
+            }
+        list_->addItem(line);
+    }
+}
+
+// --- EmrPrintDialog
+
+EmrPrintDialog::EmrPrintDialog(QWidget* parent, std::string visitId, std::string patientId, EmrProvider* record)
+    : DivavEduvAlertDialog(parent, translate("Print")),
+      state_(new EmrPrintState(std::move(visitId), std::move(patientId), record, this)) {
+    setObjectName(QStringLiteral("emrPrintDialog"));
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("emrPrintFiles"));
+    addChild(list_);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = list_->row(item);
+        if (row >= 0 && std::size_t(row) < state_->files().size()) state_->toggle(state_->files()[std::size_t(row)]);
+    });
+    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
+    cancel->setObjectName(QStringLiteral("emrPrintCancel"));
+    auto* saveButton = new AppSolidButton(translate("Save"), [this]() -> QCoro::Task<void> {
+        *answer_ = state_->chosen();
+        leave(true);
+        co_return;
+    });
+    saveButton->setObjectName(QStringLiteral("emrPrintSave"));
+    setActions({cancel, saveButton});
+    connect(state_, &EmrPrintState::changed, this, &EmrPrintDialog::render);
+    render();
+}
+
+QCoro::Task<std::vector<FileExamItem>> EmrPrintDialog::ask(QWidget* parent, std::string visitId,
+                                                           std::string patientId, EmrProvider* record) {
+    auto* dialog = new EmrPrintDialog(parent, std::move(visitId), std::move(patientId), record);
+    const auto answer = dialog->answer_;
+    co_await showModal(dialog);
+    co_return *answer;
+}
+
+void EmrPrintDialog::render() {
+    setLoading(state_->isLoading());
+    list_->clear();
+    for (const FileExamItem& file : state_->files()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(file.name.value_or("")), list_);
+        item->setCheckState(state_->isChosen(file) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+// --- EncounterSmallInfo
+
+EncounterSmallInfo::EncounterSmallInfo(std::string id, QWidget* parent)
+    : QWidget(parent), state_(new EncounterSmallInfoState(std::move(id), this)) {
+    setObjectName(QStringLiteral("encounterSmallInfo"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("encounterSmallInfoText"));
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(text_);
+    connect(state_, &EncounterSmallInfoState::changed, this, &EncounterSmallInfo::render);
+    render();
+}
+
+void EncounterSmallInfo::render() {
+    const auto& encounter = state_->encounter();
+    if (!encounter) {
+        text_->clear();
+        return;
+    }
+    const Json map = encounter->toJson();
+    QStringList lines;
+    const std::pair<const char*, QString> rows[] = {
+        {"Status", HIS_LOCAL::pathText(map, "status")},
+        {"Practitioner", HIS_LOCAL::pathText(map, "practitioner/fullName")},
+        {"Location", HIS_LOCAL::pathText(map, "location/name")},
+        {"Episode", HIS_LOCAL::pathText(map, "episode/title")},
+        {"Duration", QString::fromStdString(encounter->getDuration())},
+        {"Outcome", HIS_LOCAL::pathText(map, "outcome")},
+        {"Purpose", HIS_LOCAL::pathText(map, "purpose")},
+    };
+    for (const auto& [label, value] : rows) lines << translate(label) + QStringLiteral(": ") + value;
+    text_->setText(lines.join(QLatin1Char('\n')));
+}
+
+// --- registration
+
+void registerRecordDialogs(DialogRegistry& dialogs) {
+    dialogs.add("DialogOrderHistory", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        auto chosen = std::make_shared<std::optional<Json>>();
+        auto view = std::make_shared<QPointer<DialogOrderHistory>>();
+        // Continue answers the chosen appointment and closes.
+        auto* dialog = new DialogOrderHistory(parent, HIS_LOCAL::textArgument(arguments, "patientId"),
+                                              [chosen, view](const Appointment& appointment) {
+                                                  *chosen = appointment.toJson();
+                                                  if (*view) (*view)->leave(true);
+                                              });
+        *view = dialog;
+        co_await showModal(dialog);
+        co_return *chosen;
+    });
+    dialogs.add("EmrHealthSummaryDialog",
+                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                    co_await showModal(new EmrHealthSummaryDialog(parent, HIS_LOCAL::textArgument(arguments, "patientId")));
+                    co_return std::nullopt;
+                });
+    dialogs.add("EmrZaaltDialog", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        std::optional<std::string> descriptions = HIS_LOCAL::textArgument(arguments, "descriptions");
+        if (descriptions->empty()) descriptions.reset();
+        const auto answer = co_await EmrZaaltDialog::ask(parent, std::move(descriptions));
+        if (!answer) co_return std::nullopt;
+        co_return HIS_LOCAL::zaaltJson(*answer);
+    });
+}
+
+} // namespace his

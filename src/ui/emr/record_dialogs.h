@@ -1,0 +1,165 @@
+#pragma once
+
+// The record's small dialogs over their holders: the indication dialog, the episode form, the
+// order history, the health summary, the examination print's file choice and the encounter
+// card. Their full layouts come with the record's views; these show the holders' data.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include "core/app/form/form_values.h"
+#include "core/base/date_time.h"
+#include "core/directory/registry_records.h"
+#include "core/lookup/zaalt_state.h"
+#include "ui/common/divav_eduv_alert_dialog.h"
+
+class QLabel;
+class QListWidget;
+class QVBoxLayout;
+
+namespace his {
+
+class AppForm;
+class AppSolidButton;
+class DialogRegistry;
+class EmrHealthSummaryState;
+class EmrPrintState;
+class EmrProvider;
+class EncounterSmallInfoState;
+class OrderHistoryState;
+struct Appointment;
+
+// "Заалт үүсгэх": a health-service type, its sub-type and a description. Save needs both choices
+// and stays open without them.
+class EmrZaaltDialog : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    EmrZaaltDialog(QWidget* parent, std::optional<std::string> descriptions);
+
+    // The answer on Save; nothing when closed otherwise.
+    static QCoro::Task<std::optional<ZaaltAnswer>> ask(QWidget* parent, std::optional<std::string> descriptions);
+
+    ZaaltState& state() const { return *state_; }
+    QWidget* subTypeSlot() const { return subTypeSlot_; }
+    void save();
+
+private:
+    void renderSubTypes();
+
+    ZaaltState* state_;
+    QWidget* subTypeSlot_;
+    std::vector<DropdownItem> shownSubTypes_;
+    std::optional<std::string> shownSubType_;
+    std::shared_ptr<std::optional<ZaaltAnswer>> answer_ = std::make_shared<std::optional<ZaaltAnswer>>();
+};
+
+// What the episode form is opened with, from the episode list.
+struct EpisodeCreateInputs {
+    std::string patientId;
+    std::string visitId;
+    std::optional<std::string> locationId;
+    bool emd = false;
+};
+
+// The new episode's form: title, planned start (now) and end, outcome and comment.
+class EpisodeCreateDialog : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs inputs);
+
+    // Opens the dialog and waits; `afterClose` runs once whatever the outcome (the list's refresh).
+    static QCoro::Task<std::optional<QVariant>> open(QWidget* parent, EpisodeCreateInputs inputs,
+                                                     std::function<void()> afterClose);
+
+    const EpisodeCreateInputs& inputs() const { return inputs_; }
+    const FormValues& values() const { return values_; }
+    AppForm* form() const { return form_; }
+
+private:
+    EpisodeCreateInputs inputs_;
+    FormValues values_;
+    AppForm* form_;
+};
+
+// "Order history": the patient and the appointments; a row chooses, the chosen row again clears,
+// "Continue" hands the chosen appointment on.
+class DialogOrderHistory : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    DialogOrderHistory(QWidget* parent, std::string patientId, std::function<void(const Appointment&)> onContinue);
+
+    OrderHistoryState& state() const { return *state_; }
+    QListWidget* list() const { return list_; }
+    AppSolidButton* continueButton() const { return continue_; }
+
+private:
+    void render();
+
+    OrderHistoryState* state_;
+    QLabel* patient_;
+    QListWidget* list_;
+    AppSolidButton* continue_;
+};
+
+// "Health_summary": the patient's appointments with each visit's texts, a page at a time.
+class EmrHealthSummaryDialog : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    EmrHealthSummaryDialog(QWidget* parent, std::string patientId);
+
+    EmrHealthSummaryState& state() const { return *state_; }
+    QListWidget* list() const { return list_; }
+
+private:
+    void render();
+
+    EmrHealthSummaryState* state_;
+    QListWidget* list_;
+};
+
+// The files and pictures that can go into an examination's print; Save answers the ticked ones.
+class EmrPrintDialog : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    EmrPrintDialog(QWidget* parent, std::string visitId, std::string patientId, EmrProvider* record);
+
+    static QCoro::Task<std::vector<FileExamItem>> ask(QWidget* parent, std::string visitId, std::string patientId,
+                                                      EmrProvider* record);
+
+    EmrPrintState& state() const { return *state_; }
+    QListWidget* list() const { return list_; }
+
+private:
+    void render();
+
+    EmrPrintState* state_;
+    QListWidget* list_;
+    std::shared_ptr<std::vector<FileExamItem>> answer_ = std::make_shared<std::vector<FileExamItem>>();
+};
+
+// The short card of an encounter: status, practitioner, location, episode, duration, outcome and
+// purpose; empty until it is read.
+class EncounterSmallInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit EncounterSmallInfo(std::string id, QWidget* parent = nullptr);
+
+    EncounterSmallInfoState& state() const { return *state_; }
+    QLabel* text() const { return text_; }
+
+private:
+    void render();
+
+    EncounterSmallInfoState* state_;
+    QLabel* text_;
+};
+
+// Offers the order history, the health summary and the indication dialog by name.
+void registerRecordDialogs(DialogRegistry& dialogs);
+
+} // namespace his

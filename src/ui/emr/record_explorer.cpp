@@ -1,0 +1,115 @@
+#include "ui/emr/record_explorer.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/store/translator.h"
+#include "ui/emr/uploaded_files_tab.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+const char* pageName(ExplorerTab tab) {
+    switch (tab) {
+    case ExplorerTab::emr: return "recordExplorerTemplates";
+    case ExplorerTab::pastVisitHistory: return "recordExplorerPastHistory";
+    case ExplorerTab::files: return "recordExplorerFiles";
+    case ExplorerTab::fhir: return "recordExplorerFhir";
+    case ExplorerTab::medication: return "recordExplorerMedication";
+    }
+    return "";
+}
+
+QWidget* emptyPage(ExplorerTab tab) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(pageName(tab)));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::string> admissionId, QWidget* parent)
+    : QWidget(parent),
+      provider_(nullptr),
+      kinds_(explorerTabs(args.emrType, admissionId)) {
+    setObjectName(QStringLiteral("recordExplorer"));
+    const std::string visitId = args.visitId;
+    provider_ = new RecordExplorerProvider(std::move(args), this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("recordExplorerTabs"));
+    column->addWidget(tabs_);
+
+    corner_ = new QWidget(tabs_);
+    corner_->setObjectName(QStringLiteral("recordExplorerCorner"));
+    auto* cornerRow = new QHBoxLayout(corner_);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    cornerRow->setSpacing(theme::current().space.md);
+    summaryLength_ = new QLabel(corner_);
+    summaryLength_->setObjectName(QStringLiteral("recordExplorerSummaryLength"));
+    cornerRow->addWidget(summaryLength_);
+    cornerActions_ = new QHBoxLayout;
+    cornerActions_->setSpacing(theme::current().space.sm);
+    cornerRow->addLayout(cornerActions_);
+    tabs_->setCornerWidget(corner_, Qt::TopRightCorner);
+
+    for (ExplorerTab tab : kinds_) {
+        if (tab == ExplorerTab::files) {
+            const QPointer<RecordExplorer> self(this);
+            filesTab_ = new UploadedFilesTab(visitId, [self](int count) {
+                if (self) self->setFilesCount(count);
+            });
+            filesTab_->setObjectName(QString::fromLatin1(HIS_LOCAL::pageName(tab)));
+            tabs_->addTab(filesTab_, translate(explorerTabLabel(tab)));
+            filesBadge_ = new QLabel(QStringLiteral("0"));
+            filesBadge_->setObjectName(QStringLiteral("recordExplorerFilesBadge"));
+            filesBadge_->setAlignment(Qt::AlignCenter);
+            filesBadge_->setFont(theme::fontFor(theme::current(), theme::current().labelSmall));
+            // Raised beside the label, as the badge sits 12 right and 7 up of the tab text.
+            filesBadge_->setContentsMargins(0, 0, 0, 7);
+            tabs_->tabBar()->setTabButton(tabs_->count() - 1, QTabBar::RightSide, filesBadge_);
+            continue;
+        }
+        addTab(tab);
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this, &RecordExplorer::renderCorner);
+    connect(provider_, &RecordExplorerProvider::changed, this, &RecordExplorer::renderCorner);
+    renderCorner();
+}
+
+void RecordExplorer::addTab(ExplorerTab tab) { tabs_->addTab(HIS_LOCAL::emptyPage(tab), translate(explorerTabLabel(tab))); }
+
+QWidget* RecordExplorer::page(ExplorerTab tab) const {
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        if (kinds_[i] == tab) return tabs_->widget(int(i));
+    return nullptr;
+}
+
+void RecordExplorer::onSelectExplorerTab(int index) {
+    if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(index);
+}
+
+void RecordExplorer::setFilesCount(int count) {
+    filesCount_ = count;
+    if (filesBadge_) filesBadge_->setText(QString::number(count));
+}
+
+void RecordExplorer::renderCorner() {
+    const bool first = tabs_->currentIndex() == 0;
+    corner_->setVisible(first);
+    const QString summary = QString::fromStdString(provider_->summary());
+    summaryLength_->setText(QString::number(summary.size()) + QStringLiteral("/") + QString::number(kSummaryLimit));
+    summaryLength_->setToolTip(summary);
+}
+
+} // namespace his

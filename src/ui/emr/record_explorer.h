@@ -1,0 +1,62 @@
+#pragma once
+
+// The record explorer under the record header: the tabs of the visit's templates, the patient's
+// past visits, the visit's files (with their count), the FHIR view and, for inpatient kinds
+// with an admission, the medication administration. The tabs are fixed when it starts; each
+// tab's page is a slot its view fills (the templates column, the past history, the FHIR and
+// medication views). While the first tab is shown the tab bar's corner shows the summary's
+// length of 300 and holds the templates column's buttons.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "core/emr/record_explorer_provider.h"
+
+class QHBoxLayout;
+class QLabel;
+class QTabWidget;
+
+namespace his {
+
+class UploadedFilesTab;
+
+class RecordExplorer : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSummaryLimit = 300;
+
+    RecordExplorer(RecordExplorerArgs args, std::optional<std::string> admissionId, QWidget* parent = nullptr);
+
+    RecordExplorerProvider& provider() const { return *provider_; }
+    QTabWidget* tabs() const { return tabs_; }
+    const std::vector<ExplorerTab>& tabKinds() const { return kinds_; }
+    // The page of a tab kind; none when the explorer has no such tab.
+    QWidget* page(ExplorerTab tab) const;
+    // Where the templates column's buttons go, in the tab bar's corner.
+    QHBoxLayout* cornerActions() const { return cornerActions_; }
+    QLabel* summaryLength() const { return summaryLength_; }
+    UploadedFilesTab* filesTab() const { return filesTab_; }
+    int filesCount() const { return filesCount_; }
+
+    void onSelectExplorerTab(int index);
+
+private:
+    void addTab(ExplorerTab tab);
+    void setFilesCount(int count);
+    void renderCorner();
+
+    RecordExplorerProvider* provider_;
+    std::vector<ExplorerTab> kinds_;
+    QTabWidget* tabs_;
+    QWidget* corner_;
+    QHBoxLayout* cornerActions_;
+    QLabel* summaryLength_;
+    QLabel* filesBadge_ = nullptr;
+    UploadedFilesTab* filesTab_ = nullptr;
+    int filesCount_ = 0;
+};
+
+} // namespace his

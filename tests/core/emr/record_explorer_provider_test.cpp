@@ -1,0 +1,134 @@
+// The record explorer's tabs, the result summary's text and its read against the stub, the
+// template inputs and the past history's records.
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/emr/record_explorer_provider.h"
+#include "core/templates/template_records.h"
+#include "support/server_fixture.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+
+std::vector<ArcheTypeSummary> entries(const char* json) {
+    std::vector<ArcheTypeSummary> out;
+    for (const Json& e : Json::parse(json)) out.push_back(ArcheTypeSummary::fromJson(e));
+    return out;
+}
+
+TEST(RecordExplorerSummary, EntriesGiveLabelValueText) {
+    struct Case {
+        const char* entries;
+        std::string text;
+    } cases[] = {
+        {R"([{"label":"A","value":5},{"label":"B","value":["x","y"]},{"label":"C"}])", "A: 5, B: x, y, "},
+        {R"([{"label":"M","value":{"unit":"kg"}},{"label":"N","value":{"value":"72"}}])", "M: , N: 72, "},
+        {R"([{"label":"R","value":36.6},{"label":"W","value":72.0},{"label":"F","value":true}])",
+         "R: 36.6, W: 72.0, F: true, "},
+        {R"([{"label":"Z","value":null},{"value":"t"}])", ": t, "},
+        {R"([])", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries);
+        EXPECT_EQ(summaryText(entries(c.entries)), c.text);
+    }
+}
+
+TEST(RecordExplorerTabs, TheKindAndAdmissionDecideTheMedicationTab) {
+    struct Case {
+        EMRType type;
+        std::optional<std::string> admissionId;
+        std::size_t count;
+    } cases[] = {
+        {EMRType::outpatient, std::string("a1"), 4},
+        {EMRType::ipd, std::string("a1"), 5},
+        {EMRType::ipd, std::nullopt, 4},
+        {EMRType::icu, std::string(""), 4},
+    };
+    for (const Case& c : cases) {
+        const auto tabs = explorerTabs(c.type, c.admissionId);
+        ASSERT_EQ(tabs.size(), c.count);
+        EXPECT_EQ(tabs[0], ExplorerTab::emr);
+        EXPECT_EQ(tabs[2], ExplorerTab::files);
+        if (c.count == 5) EXPECT_STREQ(explorerTabLabel(tabs[4]), "Medication");
+    }
+    EXPECT_STREQ(explorerTabLabel(ExplorerTab::pastVisitHistory), "Past_visit_history");
+}
+
+TEST(RecordExplorerHistoryRecords, StartGroupsAndTextForms) {
+    const auto groups = RecordExplorerHistory::initialGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].title, "OPD");
+    EXPECT_TRUE(groups[0].isExpanded);
+    EXPECT_EQ(groups[1].title, "IPD");
+    EXPECT_FALSE(groups[1].isExpanded);
+    EXPECT_TRUE(groups[0].items.empty() && groups[1].groups.empty());
+    EXPECT_EQ(toString(HistoryItemType::widget), "HistoryItemType.widget");
+    EXPECT_EQ(toString(HistoryItemType::table), "HistoryItemType.table");
+}
+
+class RecordExplorerProviderTest : public test::ServerFixture {
+protected:
+    RecordExplorerArgs args() {
+        RecordExplorerArgs a;
+        a.patientId = "p1";
+        a.visitId = "v1";
+        a.onSummary = [this](const std::string& text) { handed.push_back(text); };
+        return a;
+    }
+    std::vector<std::string> handed;
+};
+
+TEST_F(RecordExplorerProviderTest, ConstructionReadsTheSummaryAndHandsItOn) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1",
+             StubReply::json(R"([{"label":"A","value":5},{"label":"B","value":["x","y"]}])"));
+    RecordExplorerProvider explorer(args());
+    EXPECT_EQ(explorer.explorerHeight(), 445);
+    EXPECT_TRUE(explorer.isExpanded());
+    EXPECT_EQ(explorer.summary(), "");
+    int notified = 0;
+    QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handed.empty(); }, 5000));
+    EXPECT_EQ(explorer.summary(), "A: 5, B: x, y, ");
+    EXPECT_EQ(handed, std::vector<std::string>{"A: 5, B: x, y, "});
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(stub->requestsTo("GET", "/report/tm/archetype-result/summary/v1").size(), 1u);
+}
+
+TEST_F(RecordExplorerProviderTest, AFailedOrEmptySummaryChangesNothing) {
+    for (const StubReply& reply : {StubReply::json("[]"), StubReply::json(R"({"message":"no"})", 500)}) {
+        stub->on("GET", "/report/tm/archetype-result/summary/v1", reply);
+        RecordExplorerProvider explorer(args());
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(explorer.summary(), "");
+        EXPECT_TRUE(handed.empty());
+    }
+}
+
+TEST_F(RecordExplorerProviderTest, TemplateInputsAreAddedAndReplacedWithoutNotifying) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    RecordExplorerProvider explorer(args());
+    int notified = 0;
+    QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
+    explorer.addTemplateInputs({{"bp", Json{{"label", "BP"}}}, {"hr", Json{{"label", "HR"}}}});
+    explorer.addTemplateInputs({{"bp", Json{{"label", "Pressure"}}}});
+    ASSERT_EQ(explorer.templateInputs().size(), 2u);
+    EXPECT_EQ(explorer.templateInputs().at("bp").at("label"), "Pressure");
+    EXPECT_EQ(explorer.templateInputs().at("hr").at("label"), "HR");
+    EXPECT_EQ(notified, 0);
+    ASSERT_TRUE(waitForReplies());
+}
+
+TEST_F(RecordExplorerProviderTest, AReplyAfterTheExplorerClosedChangesNothing) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json(R"([{"label":"A","value":5}])"));
+    auto* explorer = new RecordExplorerProvider(args());
+    delete explorer;
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(handed.empty());
+}
+
+} // namespace
+} // namespace his

@@ -1,0 +1,218 @@
+// The record explorer and the record's small dialogs, driven through their widgets against the
+// loopback stub: the explorer's tabs, summary length and files badge; the indication dialog's
+// save rule; the episode form's start value and the list refresh after it closes.
+#include <memory>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/base/clock.h"
+#include "core/lookup/patient_appointment_pages.h"
+#include "core/store/translator.h"
+#include "ui/common/app_autocomplete.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_date_picker.h"
+#include "ui/common/form/app_form.h"
+#include "ui/common/popup_factory.h"
+#include "ui/common/screen_ports.h"
+#include "ui/emr/record_dialogs.h"
+#include "ui/emr/record_explorer.h"
+#include "ui/emr/uploaded_files_tab.h"
+#include "support/recording_ports.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+
+class RecordDialogsTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"Files", "Files"}, {"Emr", "Emr"}});
+        Translator::instance().setLanguage("en");
+        AppSolidButton::setPauseMs(0);
+        window_ = std::make_unique<QMainWindow>();
+        window_->resize(1200, 800);
+        window_->show();
+        test::settle();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
+        test::settle();
+        window_.reset();
+        test::settle();
+        AppSolidButton::setPauseMs(1000);
+        ServerFixture::TearDown();
+    }
+    template <class T> static T* shown(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                if (auto* t = qobject_cast<T*>(w)) return t;
+        return nullptr;
+    }
+    static void click(QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        test::settle();
+    }
+
+    std::unique_ptr<QMainWindow> window_;
+    test::RecordingPopupPort popups;
+};
+
+TEST_F(RecordDialogsTest, TheExplorerShowsItsTabsTheSummaryLengthAndTheFilesCount) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json(R"([{"label":"A","value":5}])"));
+    stub->on("GET", "/file/exam/list/v1", StubReply::json(R"([{"name":"a.pdf"},{"name":"b.pdf"}])"));
+    stub->on("GET", "/file/exam/list/base64/v1_endoscopy", StubReply::json(R"([{"name":"scope.png"}])"));
+    RecordExplorerArgs args;
+    args.patientId = "p1";
+    args.visitId = "v1";
+    args.emrType = EMRType::ipd;
+    std::vector<std::string> handed;
+    args.onSummary = [&](const std::string& text) { handed.push_back(text); };
+    auto* explorer = new RecordExplorer(std::move(args), std::string("ad1"), window_.get());
+    window_->setCentralWidget(explorer);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+
+    ASSERT_EQ(explorer->tabs()->count(), 5);
+    EXPECT_EQ(explorer->tabs()->tabText(2), "Files");
+    EXPECT_EQ(explorer->tabs()->currentIndex(), 0);
+    EXPECT_EQ(handed, std::vector<std::string>{"A: 5, "});
+    EXPECT_EQ(explorer->summaryLength()->text(), "6/300");
+    EXPECT_EQ(explorer->summaryLength()->toolTip(), "A: 5, ");
+    EXPECT_TRUE(explorer->summaryLength()->isVisible());
+    EXPECT_EQ(explorer->filesCount(), 3);
+    auto* badge = qobject_cast<QLabel*>(explorer->tabs()->tabBar()->tabButton(2, QTabBar::RightSide));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), "3");
+    EXPECT_EQ(explorer->filesTab()->list()->count(), 3);
+    EXPECT_EQ(explorer->filesTab()->list()->item(0)->text(), "a.pdf");
+
+    explorer->onSelectExplorerTab(2);
+    EXPECT_EQ(explorer->tabs()->currentIndex(), 2);
+    EXPECT_FALSE(explorer->summaryLength()->isVisible());
+    explorer->onSelectExplorerTab(9);
+    EXPECT_EQ(explorer->tabs()->currentIndex(), 2);
+    EXPECT_NE(explorer->page(ExplorerTab::medication), nullptr);
+    EXPECT_EQ(explorer->page(ExplorerTab::emr)->objectName(), "recordExplorerTemplates");
+}
+
+TEST_F(RecordDialogsTest, TheIndicationDialogWithATypeButNoSubTypeRefusesAndStaysOpen) {
+    stub->on("GET", "/solr/Constant_hsSubType/select",
+             StubReply::json(R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[{"HsTypeSubTypeCode":"11","hsSubTypeNameL":["Alpha"]}]}})"));
+    auto task = EmrZaaltDialog::ask(window_.get(), std::string("earlier text"));
+    test::settle();
+    auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<AppAutoCompleteAsync*>("zaaltType")
+        ->choose({QStringLiteral("Type 3"), QStringLiteral(R"({"HsTypeSubTypeCode":"3","_HsTypeCode":[3]})")});
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_TRUE(dialog->state().type().has_value());
+    ASSERT_EQ(dialog->state().subTypes().size(), 1u);
+
+    click(dialog->findChild<QWidget*>("zaaltSave"));
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "error");
+    EXPECT_EQ(popups.shown[0].text, "Please select both subtypes");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(task.isReady());
+
+    dialog->state().chooseSubType("11");
+    click(dialog->findChild<QWidget*>("zaaltSave"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+    const auto answer = QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->typeCode, 3);
+    EXPECT_EQ(answer->subTypeCode, 11);
+    EXPECT_EQ(answer->description, "earlier text");
+}
+
+TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshesOnce) {
+    const DateTime now = DateTime::local(2025, 3, 7, 14, 25);
+    ScopedClock clock(now);
+    for (const char* closedBy : {"cancel", "dismissed"}) {
+        SCOPED_TRACE(closedBy);
+        int refreshes = 0;
+        auto task = EpisodeCreateDialog::open(window_.get(), {"p1", "v1", std::string("l1"), true}, [&] { ++refreshes; });
+        test::settle();
+        auto* dialog = shown<EpisodeCreateDialog>("episodeCreateDialog");
+        ASSERT_NE(dialog, nullptr);
+        auto* start = dialog->form()->cell("plannedStartDate")->findChild<AppDatePicker*>();
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->selectedDate().has_value());
+        EXPECT_EQ(start->selectedDate()->year(), 2025);
+        EXPECT_EQ(start->selectedDate()->month(), 3);
+        EXPECT_EQ(start->selectedDate()->day(), 7);
+        EXPECT_FALSE(dialog->form()->cell("plannedEndDate")->findChild<AppDatePicker*>()->selectedDate().has_value());
+        for (const char* key : {"title", "outcome", "comment"}) EXPECT_NE(dialog->form()->cell(key), nullptr);
+        EXPECT_EQ(dialog->values().find("plannedStartDate")->dateTime(), now);
+        EXPECT_EQ(refreshes, 0);
+        if (std::string(closedBy) == "cancel")
+            click(dialog->findChild<QWidget*>("episodeCreateCancel"));
+        else
+            dialog->leave();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+        EXPECT_EQ(refreshes, 1);
+    }
+}
+
+TEST_F(RecordDialogsTest, TheOrderHistoryContinuesWithTheChosenRowOnly) {
+    stub->on("POST", "/appointment/appointment/search",
+             StubReply::json(R"({"data":[{"id":"a1","visitId":"v1"},{"id":"a2"}],"totalCount":2})"));
+    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1"})"));
+    std::vector<std::string> continued;
+    auto* dialog = new DialogOrderHistory(window_.get(), "pa1", [&](const Appointment& a) { continued.push_back(*a.id); });
+    auto shownTask = showModal(dialog);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_EQ(dialog->list()->count(), 2);
+    EXPECT_FALSE(dialog->continueButton()->isVisible());
+    auto clickRow = [&](int row) {
+        const QRect box = dialog->list()->visualItemRect(dialog->list()->item(row));
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, box.center());
+        test::settle();
+    };
+    clickRow(1);
+    EXPECT_EQ(dialog->state().selected()->id, "a2");
+    EXPECT_TRUE(dialog->continueButton()->isVisible());
+    clickRow(1);
+    EXPECT_FALSE(dialog->state().selected().has_value());
+    EXPECT_FALSE(dialog->continueButton()->isVisible());
+    clickRow(0);
+    click(dialog->continueButton());
+    EXPECT_EQ(continued, std::vector<std::string>{"a1"});
+    dialog->leave();
+    test::settle();
+}
+
+TEST_F(RecordDialogsTest, TheHealthSummaryPopupOpensTheRegisteredDialog) {
+    stub->on("POST", "/appointment/appointment/search", StubReply::json(R"({"data":[{"id":"a1"}],"totalCount":1})"));
+    registerRecordDialogs(DialogRegistry::instance());
+    auto task = PopupFactory::showHealthSummary(window_.get(), "pa1");
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    auto* dialog = shown<EmrHealthSummaryDialog>("emrHealthSummaryDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->state().patientId(), "pa1");
+    EXPECT_EQ(dialog->list()->count(), 1);
+    dialog->leave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+    DialogRegistry::instance().remove("EmrHealthSummaryDialog");
+}
+
+} // namespace
+} // namespace his
