@@ -1,5 +1,9 @@
 #include "core/app/router.h"
 
+#include <coroutine>
+#include <utility>
+
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace his {
@@ -71,6 +75,42 @@ constexpr int kRouterMaxRedirects = 8;
 
 } // namespace
 
+namespace router_detail {
+
+// One pushed page: where it was pushed from and the push waiting for its end.
+struct PendingPush {
+    QString fromUri;
+    QVariant fromExtra;
+    std::coroutine_handle<> waiting;
+    std::optional<QVariant> value;
+    bool ended = false;
+
+    // Resumes the push on the event loop (at once while the router is being destroyed: no loop
+    // may follow).
+    void end(std::optional<QVariant> answer, bool now) {
+        if (ended) return;
+        ended = true;
+        value = std::move(answer);
+        if (!waiting) return;
+        const std::coroutine_handle<> handle = std::exchange(waiting, {});
+        if (now || !QCoreApplication::instance()) handle.resume();
+        else QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+class PushAwaiter {
+public:
+    explicit PushAwaiter(std::shared_ptr<PendingPush> entry) : entry_(std::move(entry)) {}
+    bool await_ready() const noexcept { return entry_->ended; }
+    void await_suspend(std::coroutine_handle<> waiting) { entry_->waiting = waiting; }
+    std::optional<QVariant> await_resume() { return std::move(entry_->value); }
+
+private:
+    std::shared_ptr<PendingPush> entry_;
+};
+
+} // namespace router_detail
+
 RouteLocation RouteLocation::parse(const QString& uri) {
     QString text = uri.trimmed();
     if (const qsizetype hash = text.indexOf(u'#'); hash >= 0) text.truncate(hash);
@@ -112,7 +152,10 @@ Router::Router(RouteConfig config, QString initialLocation, QObject* parent)
     branchLast_.resize(config_.branches.size());
 }
 
-Router::~Router() = default;
+Router::~Router() {
+    auto pending = std::move(pushed_);
+    for (auto& entry : pending) entry->end(std::nullopt, true);
+}
 
 void Router::start() {
     if (started_) return;
@@ -122,7 +165,29 @@ void Router::start() {
 
 void Router::go(const QString& location, const QVariant& extra) {
     started_ = true;
+    auto left = std::move(pushed_);
+    pushed_.clear();
     navigate(location, extra);
+    for (auto& entry : left) entry->end(std::nullopt, false);
+}
+
+QCoro::Task<std::optional<QVariant>> Router::push(QString location, QVariant extra) {
+    auto entry = std::make_shared<router_detail::PendingPush>();
+    entry->fromUri = state_.uri;
+    entry->fromExtra = state_.extra;
+    pushed_.push_back(entry);
+    started_ = true;
+    navigate(std::move(location), std::move(extra));
+    co_return co_await router_detail::PushAwaiter(entry);
+}
+
+bool Router::pop(std::optional<QVariant> value) {
+    if (pushed_.empty()) return false;
+    auto entry = pushed_.back();
+    pushed_.pop_back();
+    navigate(entry->fromUri, entry->fromExtra);
+    entry->end(std::move(value), false);
+    return true;
 }
 
 void Router::goBranch(int index) {

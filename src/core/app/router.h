@@ -5,6 +5,7 @@
 // by the UI from the page descriptions the routes give (see routes/router_view.h).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,7 +14,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <QCoroTask>
+
 namespace his {
+
+namespace router_detail {
+struct PendingPush;
+}
 
 // A parsed location: the path (a trailing "/" dropped) and the query text without "?".
 struct RouteLocation {
@@ -100,6 +107,14 @@ public:
     void goBranch(int index);
     // Runs the redirect again for the current location (the refresh trigger).
     void refresh();
+    // Goes to `location` as a page over the current one and waits until it is popped: the value
+    // it was popped with, nothing when popped without one, when a go() leaves it or when the
+    // router goes away.
+    QCoro::Task<std::optional<QVariant>> push(QString location, QVariant extra = {});
+    // Leaves the newest pushed page for the location it was pushed from and hands its push the
+    // value; false when nothing is pushed.
+    bool pop(std::optional<QVariant> value = std::nullopt);
+    bool canPop() const { return !pushed_.empty(); }
 
     const RouterState& state() const { return state_; }
     const RouteMatch& match() const { return match_; }
@@ -125,6 +140,7 @@ private:
     RouterState state_;
     RouteMatch match_;
     std::vector<std::optional<std::pair<QString, QVariant>>> branchLast_;
+    std::vector<std::shared_ptr<router_detail::PendingPush>> pushed_;
 };
 
 } // namespace his

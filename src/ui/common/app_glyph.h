@@ -59,6 +59,8 @@ constexpr uint print = 0xE8AD;         // a printer
 constexpr uint settings = 0xE8B8;      // a cog wheel
 constexpr uint patientSearch = 0xEEAF; // the patient field's search mark
 constexpr uint patientList = 0xEFEE;   // the patient field's list of patients
+constexpr uint verified = 0xE99F;      // a ticked ring: a verified profile, a given consent
+constexpr uint notVerified = 0xEAF1;   // a ring with an exclamation mark: no consent yet
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -3,6 +3,7 @@
 #include "core/patient/patient.h"
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/patient/consent_form.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
 #include "ui/patient/quick_registration_drawer.h"
 
@@ -45,7 +46,12 @@ QCoro::Task<std::optional<Json>> openCitizenData(QWidget* parent, Json arguments
 } // namespace HIS_LOCAL
 } // namespace
 
-void registerPatientScreens(ScreenRegistry&) { registerPatientDialogs(DialogRegistry::instance()); }
+void registerPatientScreens(ScreenRegistry& screens) {
+    screens.add(QStringLiteral("ConsentForm"), [](const PageSpec&, const RouterState& state) -> QWidget* {
+        return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")});
+    });
+    registerPatientDialogs(DialogRegistry::instance());
+}
 
 void registerPatientDialogs(DialogRegistry& dialogs) {
     dialogs.add("QuickRegistrationDrawer",

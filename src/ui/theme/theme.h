@@ -130,6 +130,17 @@ struct Tokens {
     QColor sidebarBorder;
     QColor hoverCard, onHoverCard;  // the dark popup of hover cards and its text
     QColor figureTitle;             // the title of a dashboard figure card
+    // The patient profile header: its title, the completeness ring, the id block and the
+    // download button, the category badge, the consent state and the status buttons.
+    QColor profileTitle{QRgb(0xFF163194)};
+    QColor profileRing{QRgb(0xFF21C7F1)};
+    QColor profileBlock{QRgb(0xFF2B4399)};
+    QColor onProfileBlock{QRgb(0xFFF6F8FE)};
+    QColor categoryBadge{QRgb(0xFF6699FF)};
+    QColor categoryBadgeBorder{QRgb(0xFFDEE4F8)};
+    QColor consentGiven{QRgb(0xFF00A396)};
+    QColor consentMissing{QRgb(0xFFF45252)};  // also the red status button
+    QColor statusLight{QRgb(0xFFE5F6FB)};
     Spacing space;
     Radius radius;
 };
