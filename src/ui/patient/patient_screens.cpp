@@ -4,6 +4,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
+#include "ui/patient/patient_payment_info.h"
 #include "ui/patient/quick_registration_drawer.h"
 
 namespace his {
@@ -45,7 +46,12 @@ QCoro::Task<std::optional<Json>> openCitizenData(QWidget* parent, Json arguments
 } // namespace HIS_LOCAL
 } // namespace
 
-void registerPatientScreens(ScreenRegistry&) { registerPatientDialogs(DialogRegistry::instance()); }
+void registerPatientScreens(ScreenRegistry& screens) {
+    registerPatientDialogs(DialogRegistry::instance());
+    screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
+        return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString());
+    });
+}
 
 void registerPatientDialogs(DialogRegistry& dialogs) {
     dialogs.add("QuickRegistrationDrawer",
