@@ -8,6 +8,7 @@
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/lookup/visit_lookups.h"
+#include "core/net/endpoint.h"
 #include "core/net/ids_map.h"
 #include "core/net/pms_api.h"
 #include "core/store/injector.h"
@@ -165,6 +166,10 @@ QCoro::Task<void> AuditHistoryProvider::load() {
 
 // ---- Black-list reasons
 
+std::string patientAuditPath(const std::string& patientId) {
+    return endpoint(std::string(kPatientAuditPath) + "{}", {patientId});
+}
+
 Json LcBlackListReasons::toJson() const {
     Json out = Json::object();
     out["reason"] = reason ? Json(*reason) : Json();
@@ -206,7 +211,7 @@ QCoro::Task<void> BlackListReasonsProvider::getList() {
     const LoadSlot::Ticket ticket = slot_.begin();
     std::vector<LcBlackListReasons> found;
     try {
-        const Helper::AuditHistory history = co_await Helper::getAudits(kPatientAuditPath + patientId_);
+        const Helper::AuditHistory history = co_await Helper::getAudits(patientAuditPath(patientId_));
         found = blackListReasons(history.entries, history.records);
     } catch (const std::exception& e) {
         diag::printError(std::string("Black-list reasons not loaded: ") + e.what());

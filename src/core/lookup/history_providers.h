@@ -102,6 +102,10 @@ std::vector<LcBlackListReasons> blackListReasons(const std::vector<BaseAudit>& a
 
 inline constexpr const char* kPatientAuditPath = "main/patient-audit/entity/audit/";
 
+// The audit path of one patient record, the id as one percent-encoded segment (an empty id makes
+// the path unusable, so its request fails).
+std::string patientAuditPath(const std::string& patientId);
+
 class BlackListReasonsProvider : public QObject {
     Q_OBJECT
 public:

@@ -136,6 +136,8 @@ HIS_COLOR_TABLE(bloodStockStatusColor, {"in_stock", material::kBlue}, {"discarde
                 {"delivered", 0xFF15757Fu})
 HIS_COLOR_TABLE(triageColorNumber, {"I", 0xFF4262D5u}, {"II", material::kRed}, {"III", 0xFDF7EC01u},
                 {"IV", 0xFF99C455u}, {"V", material::kWhite}, {"VI", 0xEA191F33u})
+HIS_COLOR_TABLE(billingTabStatusColor, {"active", 0xFF00A396u}, {"expired", 0xFFF45252u},
+                {"inactive", 0xFFDEE4F8u}, {"", 0xFF6699FFu})
 
 #undef HIS_COLOR_TABLE
 

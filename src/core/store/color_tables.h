@@ -68,6 +68,8 @@ const ColorTable& nutritionPlanStatusColor();
 const ColorTable& dayServiceStatusColor();
 const ColorTable& erStatusColor();
 const ColorTable& fhirBatchStatusColor();
+// The status chips of the billing tab's insurance and discount rows; "" is a row without one.
+const ColorTable& billingTabStatusColor();
 const ColorTable& bloodDonorStatusColor();
 const ColorTable& bloodDonationStatusColor();
 const ColorTable& bloodAdverseStatusColor();

@@ -5,6 +5,7 @@
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/consent_form.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
+#include "ui/patient/patient_payment_info.h"
 #include "ui/patient/quick_registration_drawer.h"
 
 namespace his {
@@ -51,6 +52,9 @@ void registerPatientScreens(ScreenRegistry& screens) {
         return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")});
     });
     registerPatientDialogs(DialogRegistry::instance());
+    screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
+        return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString());
+    });
 }
 
 void registerPatientDialogs(DialogRegistry& dialogs) {

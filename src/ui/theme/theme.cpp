@@ -539,6 +539,16 @@ QString buildStyleSheet(const Tokens& t) {
                           "QToolButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
                           "QLabel#tablePageEllipsis { color: %1; }\n")
                .arg(themeCss(withAlpha(t.deepText, 163)), themeCss(t.deepText), themeCss(t.onPrimary));
+    // The tab strip of kept-alive pages (TabsWidget).
+    css += QStringLiteral("QWidget#tabsWidgetStrip { background: %1; }\n"
+                          "QTabBar#tabsWidgetBar { background: transparent; }\n"
+                          "QTabBar#tabsWidgetBar::tab { color: %2; background: transparent; padding: %4px %5px;"
+                          " border: none; border-bottom: 2px solid transparent; }\n"
+                          "QTabBar#tabsWidgetBar::tab:selected { color: %3; border-bottom: 2px solid %6; }\n")
+               .arg(themeCss(t.pageBackground), themeCss(t.inputHint), themeCss(t.tabSelected))
+               .arg(t.space.m)
+               .arg(t.space.lg)
+               .arg(themeCss(t.secondary));
     return css;
 }
 

@@ -176,6 +176,7 @@ EMRPopUp::EMRPopUp(QWidget* parent, const QString& title, FormDescriptions field
         co_return;
     }, panel());
     save->setObjectName(QStringLiteral("emrPopUpSave"));
+    saveButton_ = save;
     footer->addWidget(clearButton);
     footer->addWidget(save);
     column->addLayout(footer);

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace his {
 
+class AppSolidButton;
 class TextController;
 
 // One column. Text fields keep a controller each (by position in the column); the typed text
@@ -65,6 +66,7 @@ public:
     void rebuild();
     // Makes the columns anew (new, empty controllers).
     void rebuildBodies();
+    AppSolidButton* saveButton() const { return saveButton_; }
 
 private:
     std::vector<FormDescriptions> columns_;
@@ -72,6 +74,7 @@ private:
     QHBoxLayout* columnRow_;
     Action onSave_;
     Action onClear_;
+    AppSolidButton* saveButton_ = nullptr;
 };
 
 } // namespace his
