@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace his {
 
 class AppFullScreenLoader;
+class EmrEmdProcess;
 class EmrProvider;
 
 class EmrScreen : public QWidget {
@@ -43,6 +44,7 @@ public:
     // The slots; each holds its view in a vertical layout.
     QWidget* headerSlot() const { return headerSlot_; }
     QWidget* stripSlot() const { return stripSlot_; }
+    EmrEmdProcess* insuranceStrip() const { return strip_; }
     QWidget* explorerSlot() const { return explorerSlot_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
 
@@ -59,6 +61,7 @@ private:
     QWidget* content_ = nullptr;
     QWidget* headerSlot_ = nullptr;
     QWidget* stripSlot_ = nullptr;
+    EmrEmdProcess* strip_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* explorerSlot_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;
