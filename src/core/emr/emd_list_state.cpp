@@ -51,6 +51,13 @@ std::optional<std::string> admissionText(const std::optional<Admission>& admissi
 std::string lastNameOf(const Patient& p) { return filled(p.lastName) ? *p.lastName : p.firstLastName.value_or(""); }
 std::string firstNameOf(const Patient& p) { return filled(p.firstName) ? *p.firstName : p.firstFirstName.value_or(""); }
 
+// The reply's message, else the translation of the key.
+QString messageOr(const ResponseMeta& reply, const char* key) {
+    const std::string message = reply.message.value_or("");
+    if (message.empty()) return translate(key);
+    return QString::fromStdString(message);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -321,8 +328,8 @@ QCoro::Task<void> EmdListDialogState::closeWith(ResponseHelper<EmdList> reply) {
         emit finished(*reply.result);
         co_return;
     }
-    const std::string message = reply.message.value_or("");
-    co_await Ports::popup().error(message.empty() ? translate("Error") : QString::fromStdString(message));
+    const QString message = HIS_LOCAL::messageOr(reply, "Error");
+    co_await Ports::popup().error(message);
 }
 
 } // namespace his

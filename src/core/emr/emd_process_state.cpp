@@ -78,6 +78,12 @@ std::optional<EmdProcessStep> stepOf(const EmdLog& log, bool& direct) {
     return std::nullopt;
 }
 
+// The steps of the process's log, by the clock's now.
+std::vector<EmdProcessStep> stepsOf(const EmdProcess& process) {
+    if (!process.logs) return {};
+    return emdProcessSteps(*process.logs, Clock::now());
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -124,7 +130,7 @@ QCoro::Task<void> EmdProcessState::getProcess() {
     if (!ticket) co_return;
     if (!reply.isSuccess || !reply.result || reply.result->data.empty()) co_return;
     process_ = reply.result->data.front();
-    steps_ = emdProcessSteps(process_->logs ? *process_->logs : std::vector<EmdLog>(), Clock::now());
+    steps_ = HIS_LOCAL::stepsOf(*process_);
     emit changed();
 }
 

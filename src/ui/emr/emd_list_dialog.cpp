@@ -1,6 +1,10 @@
 #include "ui/emr/emd_list_dialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,6 +18,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/theme.h"
 
@@ -163,6 +168,7 @@ QWidget* EmdListDialog::buildOrganizations() {
     options.height = 34 * 10 + 120;
     table_ = new AppTable(meta_, std::move(options));
     table_->setObjectName(QStringLiteral("emdListOrganizationTable"));
+    table_->setMinimumHeight(34 * 10 + 120);
     layout->addWidget(table_);
     return organizations_;
 }
@@ -202,7 +208,11 @@ void EmdListDialog::render() {
     days_->editor()->setText(state_.dayCountText());
 
     const auto& organizations = state_.organizations();
-    organizations_->setVisible(!organizations.empty());
+    if (organizations_->isVisibleTo(this) != !organizations.empty()) {
+        organizations_->setVisible(!organizations.empty());
+        // Once the layout has taken the shown table in.
+        QTimer::singleShot(0, this, &EmdListDialog::fitBody);
+    }
     if (organizations.size() != shownOrganizations_) {
         shownOrganizations_ = organizations.size();
         table_->setRows(HIS_LOCAL::organizationRows(organizations));
@@ -213,7 +223,7 @@ void EmdListDialog::render() {
     for (const TableRow& row : checked)
         if (HIS_LOCAL::placeOf(row) != state_.selectedIndex()) table_->holder().onChangeCheckedRow(row);
     if (state_.selectedIndex())
-        for (const TableRow& row : table_->holder().rows())
+        for (const TableRow& row : table_->model().bodyRows())
             if (HIS_LOCAL::placeOf(row) == state_.selectedIndex() && !table_->holder().isChecked(row))
                 table_->holder().onChangeCheckedRow(row);
     syncingChecks_ = false;
@@ -221,6 +231,16 @@ void EmdListDialog::render() {
     busy_->setVisible(state_.loading());
     create_->setVisible(state_.canCreate());
     update_->setVisible(state_.canUpdate());
+}
+
+// The body grows with the employer table, as far as the window allows.
+void EmdListDialog::fitBody() {
+    QWidget* content = scrollArea()->widget();
+    if (!content) return;
+    content->layout()->activate();
+    const int wanted = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+    const int room = hostWindow() ? hostWindow()->height() * 3 / 4 : wanted;
+    scrollArea()->setMinimumHeight(std::min(wanted, room));
 }
 
 QCoro::Task<std::optional<EmdList>> EmdListDialog::ask(QWidget* parent, EmdListDialogInputs inputs) {

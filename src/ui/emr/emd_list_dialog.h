@@ -37,6 +37,7 @@ private:
     QWidget* buildOrganizations();
     void buildActions();
     void render();
+    void fitBody();
     void onChecked(const TableRows& checked);
 
     EmdListDialogState state_;

@@ -37,6 +37,11 @@ void EmrEmdListCreateBtn::render() {
     update();
 }
 
+Patient EmrEmdListCreateBtn::patientNow() const {
+    if (!patient_) return {};
+    return patient_().value_or(Patient());
+}
+
 QCoro::Task<void> EmrEmdListCreateBtn::showListDialog() {
     const QPointer<EmrEmdListCreateBtn> self(this);
     const std::string visitId = state_.visitId();
@@ -47,7 +52,7 @@ QCoro::Task<void> EmrEmdListCreateBtn::showListDialog() {
         co_return;
     }
     EmdListDialogInputs inputs;
-    inputs.patient = patient_ ? patient_().value_or(Patient()) : Patient();
+    inputs.patient = patientNow();
     inputs.icdCode = *code;
     inputs.admission = state_.admission();
     inputs.visitId = visitId;

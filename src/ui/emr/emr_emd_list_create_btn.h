@@ -34,6 +34,7 @@ public:
 
 private:
     void render();
+    Patient patientNow() const;
 
     EmdListButtonState state_;
     PatientSource patient_;
