@@ -1,5 +1,6 @@
 #include "ui/screens.h"
 
+#include "ui/emr/emr_emd_create_prescription.h"
 #include "ui/emr/emr_screens.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
@@ -15,6 +16,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerEmrScreens(screens);
     registerPatientScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
+    registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
 }
 
 void registerScreens() {

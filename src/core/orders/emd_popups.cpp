@@ -1,5 +1,24 @@
 #include "core/orders/emd_popups.h"
 
+#include "core/store/translator.h"
+
+namespace his {
+
+int EmdCancelReasonForm::length() const { return int(reason.toUcs4().size()); }
+
+QString EmdCancelReasonForm::counterText() const {
+    return QString::number(length()) + QStringLiteral(" / ") + QString::number(minLength);
+}
+
+std::optional<QString> EmdCancelReasonForm::check() const {
+    if (length() < minLength) return translate("Please enter a reason");
+    return std::nullopt;
+}
+
+EmdCancelReason EmdCancelReasonForm::answer() const { return {reason.toStdString(), budgetExceeded}; }
+
+} // namespace his
+
 namespace his::EmdPopups {
 
 namespace {

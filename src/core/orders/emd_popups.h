@@ -20,6 +20,22 @@ struct EmdCancelReason {
     bool budgetExceeded = false;
 };
 
+// What the cancel-reason dialog holds: the reason typed so far and the budget flag. A reason
+// is accepted from `minLength` characters on.
+struct EmdCancelReasonForm {
+    QString reason;
+    int minLength = 30;
+    bool budgetExceeded = false;
+
+    // The number of characters typed (code points).
+    int length() const;
+    // "12 / 30".
+    QString counterText() const;
+    // The field's message when the reason is too short (translated), else nothing.
+    std::optional<QString> check() const;
+    EmdCancelReason answer() const;
+};
+
 class IEmdPopups {
 public:
     virtual ~IEmdPopups() = default;

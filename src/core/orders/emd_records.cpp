@@ -19,6 +19,55 @@ Json EmdDiagnosis::value(const char* key) const {
     return it == raw.end() ? Json() : *it;
 }
 
+void EmdList::describe(Schema<EmdList>& s) {
+    using E = EmdList;
+    s.keepWhole(&E::raw)
+        .field("id", &E::id)
+        .field("icdCode", &E::icdCode)
+        .date("startDate", &E::startDate)
+        .date("endDate", &E::endDate)
+        .date("createdDate", &E::createdDate)
+        .field("treatedDays", &E::treatedDays)
+        .field("lastName", &E::lastName)
+        .field("firstName", &E::firstName)
+        .field("regId", &E::regId)
+        .field("phone", &E::phone)
+        .field("address", &E::address)
+        .field("aimagCode", &E::aimagCode)
+        .field("aimagId", &E::aimagId)
+        .field("reasonName", &E::reasonName)
+        .field("reasonId", &E::reasonId)
+        .field("generalDoctorName", &E::generalDoctorName)
+        .field("generalDoctorId", &E::generalDoctorId)
+        .field("confirmDoctorName", &E::confirmDoctorName)
+        .field("confirmDoctorId", &E::confirmDoctorId)
+        .field("visitId", &E::visitId)
+        .field("patientId", &E::patientId)
+        .field("admissionId", &E::admissionId)
+        .field("orgName", &E::orgName)
+        .field("sent", &E::sent);
+}
+HIS_RECORD_DEFAULTS(EmdList)
+
+void EmdLog::describe(Schema<EmdLog>& s) {
+    using E = EmdLog;
+    s.keepWhole(&E::raw)
+        .field("insuranceProcessId", &E::insuranceProcessId)
+        .field("step", &E::step)
+        .field("status", &E::status)
+        .field("processType", &E::processType)
+        .field("error", &E::error)
+        .field("request", &E::request)
+        .field("response", &E::response)
+        .date("dateCreated", &E::dateCreated);
+}
+HIS_RECORD_DEFAULTS(EmdLog)
+
+void EmdProcess::describe(Schema<EmdProcess>& s) {
+    s.keepWhole(&EmdProcess::raw).field("id", &EmdProcess::id).field("logs", &EmdProcess::logs);
+}
+HIS_RECORD_DEFAULTS(EmdProcess)
+
 void EmdHicsCost::describe(Schema<EmdHicsCost>& s) {
     using E = EmdHicsCost;
     body::number(s.keepWhole(&E::raw), "serviceId", &E::serviceId)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
@@ -58,10 +59,37 @@ struct EmdTabletCategory : JsonRecordBase {
     std::optional<std::string> categoryName;
 };
 
-// Replies of the insurance relay kept whole: a sick-leave or disability list entry, an insurance
-// process, an examination type, the citizen's insurance data and the save-service reply.
-HIS_JSON_STAND_IN(EmdList)
-HIS_JSON_STAND_IN(EmdProcess)
+// A sick-leave certificate of a visit. The writer gives the object back as it came.
+struct EmdList : JsonRecordBase {
+    HIS_RECORD(EmdList, void)
+    std::optional<std::string> id;
+    std::optional<std::string> icdCode;
+    std::optional<DateTime> startDate, endDate, createdDate;
+    std::optional<std::int64_t> treatedDays;
+    std::optional<std::string> lastName, firstName, regId, phone, address, aimagCode, aimagId;
+    std::optional<std::string> reasonName, reasonId;
+    std::optional<std::string> generalDoctorName, generalDoctorId, confirmDoctorName, confirmDoctorId;
+    std::optional<std::string> visitId, patientId, admissionId, orgName;
+    std::optional<bool> sent;
+};
+
+// One step of an insurance process: "START", "SAVE" or "SEND", "PENDING" or "COMPLETED", the
+// message sent to the insurance service and its JSON reply as text.
+struct EmdLog : JsonRecordBase {
+    HIS_RECORD(EmdLog, void)
+    std::optional<std::string> insuranceProcessId, step, status, processType, error, request, response;
+    std::optional<DateTime> dateCreated;
+};
+
+// The insurance process of a claim line, with its log.
+struct EmdProcess : JsonRecordBase {
+    HIS_RECORD(EmdProcess, void)
+    std::optional<std::string> id;
+    std::optional<std::vector<EmdLog>> logs;
+};
+
+// Replies of the insurance relay kept whole: an examination type, the citizen's insurance data
+// and the save-service reply.
 HIS_JSON_STAND_IN(EmdHicsExam)
 HIS_JSON_STAND_IN(EmdPatientDetails)
 HIS_JSON_STAND_IN(EmdSaveServiceResponse)

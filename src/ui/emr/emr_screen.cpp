@@ -8,6 +8,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/emr/record_screen_watch.h"
 #include "ui/common/app_loading.h"
+#include "ui/emr/emr_emd_process.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/theme/theme.h"
 
@@ -23,11 +24,14 @@ QWidget* slotWidget(const char* name, QWidget* parent) {
     return slot;
 }
 
-bool hasProcessId(const std::optional<EmdDiagnosis>& line) {
-    if (!line) return false;
+// The claim line's insurance process id; nothing when it has none.
+std::optional<std::string> processIdOf(const std::optional<EmdDiagnosis>& line) {
+    if (!line) return std::nullopt;
     const Json id = line->value("insuranceProcessId");
-    if (id.is_string()) return !id.get<std::string>().empty();
-    return !id.is_null();
+    if (id.is_null()) return std::nullopt;
+    std::string text = id.is_string() ? id.get<std::string>() : id.dump();
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 } // namespace HIS_LOCAL
@@ -57,6 +61,8 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     stripSlot_ = HIS_LOCAL::slotWidget("emrStripSlot", content_);
     column->addWidget(headerSlot_);
     column->addWidget(stripSlot_);
+    strip_ = new EmrEmdProcess(stripSlot_);
+    stripSlot_->layout()->addWidget(strip_);
 
     scroll_ = new QScrollArea(content_);
     scroll_->setObjectName(QStringLiteral("emrScroll"));
@@ -144,7 +150,9 @@ void EmrScreen::render() {
     rc.emergencyCaseId = inputs_.emergencyCaseId;
     recordScope_->set(std::move(rc));
     if (orderTableScope_) orderTableScope_->set(orderTableContext());
-    stripSlot_->setVisible(HIS_LOCAL::hasProcessId(record_->emdDiagnosis()));
+    const auto processId = HIS_LOCAL::processIdOf(record_->emdDiagnosis());
+    stripSlot_->setVisible(processId.has_value());
+    if (processId) strip_->setInsuranceProcessId(processId);
 }
 
 } // namespace his

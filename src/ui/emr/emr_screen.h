@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace his {
 
 class AppFullScreenLoader;
+class EmrEmdProcess;
 class EmrProvider;
 class RecordExplorer;
 
@@ -44,6 +45,7 @@ public:
     // The slots; each holds its view in a vertical layout.
     QWidget* headerSlot() const { return headerSlot_; }
     QWidget* stripSlot() const { return stripSlot_; }
+    EmrEmdProcess* insuranceStrip() const { return strip_; }
     QWidget* explorerSlot() const { return explorerSlot_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
     RecordExplorer* explorer() const { return explorer_; }
@@ -62,6 +64,7 @@ private:
     QWidget* content_ = nullptr;
     QWidget* headerSlot_ = nullptr;
     QWidget* stripSlot_ = nullptr;
+    EmrEmdProcess* strip_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* explorerSlot_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;

@@ -1,9 +1,9 @@
 // The health-insurance popups on a window: the cancel-reason dialog and the error and info popups.
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
 #include "ui/common/emd_popups_on_window.h"
 #include "ui/common/modal_surface.h"
 #include "support/widget_fixture.h"
@@ -49,23 +49,28 @@ TEST_F(EmdPopupsOnWindowTest, CancelDialogAnswersTheReasonOnlyWhenSaved) {
     QTest::mouseClick(save, Qt::LeftButton);  // no reason yet: stays open
     test::settle();
     EXPECT_FALSE(task.isReady());
-    QTest::keyClicks(dialog->findChild<QLineEdit*>("cancelReasonField"), "  Wrong patient ");
-    dialog->findChild<QCheckBox*>("budgetExceededBox")->setChecked(true);
+    auto* field = dialog->findChild<AppFormField*>("cancelReasonField");
+    QTest::keyClicks(field->editor()->lineEdit(), "  Wrong patient, registered twice ");
+    dialog->findChild<AppSwitch*>("budgetExceededBox")->setChecked(true);
     QTest::mouseClick(save, Qt::LeftButton);
     const auto answer = finish(task);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->reason, "Wrong patient");
+    EXPECT_EQ(answer->reason, "  Wrong patient, registered twice ");  // as typed
     EXPECT_TRUE(answer->budgetExceeded);
 }
 
 TEST_F(EmdPopupsOnWindowTest, CancelDialogClosedWithoutSavingAnswersNothing) {
-    auto task = EmdPopups::askCancelReason(nullptr);
-    ModalSurface* dialog = shown("cancelEmdServiceDialog");
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->hostWindow(), window());
-    QTest::keyClicks(dialog->findChild<QLineEdit*>("cancelReasonField"), "typed");
-    QTest::mouseClick(dialog->findChild<QWidget*>("dialogClose"), Qt::LeftButton);
-    EXPECT_EQ(finish(task), std::nullopt);
+    for (const char* closer : {"dialogClose", "cancelReasonCancel"}) {
+        SCOPED_TRACE(closer);
+        auto task = EmdPopups::askCancelReason(nullptr);
+        ModalSurface* dialog = shown("cancelEmdServiceDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->hostWindow(), window());
+        QTest::keyClicks(dialog->findChild<AppFormField*>("cancelReasonField")->editor()->lineEdit(),
+                         "typed long enough to be accepted as a reason");
+        QTest::mouseClick(dialog->findChild<QWidget*>(closer), Qt::LeftButton);
+        EXPECT_EQ(finish(task), std::nullopt);
+    }
 }
 
 TEST_F(EmdPopupsOnWindowTest, ErrorAndInfoOpenPopupFactoryNotices) {

@@ -1,0 +1,33 @@
+#pragma once
+
+// The "Create_emd_prescription" entry of the record's order table: gathers the visit's main
+// clinical texts and opens the health-insurance e-prescription dialog with them.
+
+#include <QCoroTask>
+#include <QWidget>
+
+namespace his {
+
+class DialogRegistry;
+
+// The name the e-prescription dialog is opened by, with {"visitId", "regNo", "data"}.
+inline constexpr const char* kEmdPrescriptionDialog = "EmdPrescriptionCreateDialog";
+
+class EmrEmdCreatePrescription : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmrEmdCreatePrescription(QWidget* parent = nullptr);
+
+    // Reads the order table's visit and patient, waits for the visit's texts, then opens the
+    // dialog while the entry is still shown.
+    QCoro::Task<void> dialog();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// Until the orders screens register the e-prescription dialog, a stand-in that names it and its
+// visit and register number, and answers nothing.
+void registerEmdPrescriptionDialogStandIn(DialogRegistry& dialogs);
+
+} // namespace his
