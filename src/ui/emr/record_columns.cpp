@@ -34,10 +34,9 @@ QColor pressureColor(const LcOpenEhrVitalSign& v) {
     return t.info.accent;
 }
 
+// Set on the label itself so that the application's stylesheet does not override it.
 void colorText(QLabel* label, const std::optional<QColor>& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.value_or(theme::current().text));
-    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color.value_or(theme::current().text))));
 }
 
 std::shared_ptr<AppTableMeta> historyTableMeta() {

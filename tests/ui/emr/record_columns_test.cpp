@@ -44,6 +44,7 @@ protected:
         Translator::instance().clear();
         Translator::instance().install("en", {{"BP", "BP"}, {"Diagnoses", "Diagnoses"}, {"Vital_sign_history", "Vital sign history"}});
         Translator::instance().setLanguage("en");
+        theme::apply(*qApp, EThemeMode::light);  // the application's stylesheet must not override the value colours
         window_ = std::make_unique<QMainWindow>();
         window_->resize(1400, 900);
         window_->show();
@@ -72,6 +73,7 @@ TEST_F(RecordColumnsTest, TheStripShowsTheReadingAndOpensTheHistory) {
     EXPECT_EQ(strip->valueText("BMI"), "22.5");
     EXPECT_EQ(strip->valueText("RR"), "18");
     auto* bp = strip->findChild<QLabel*>("vitalValue:BP");
+    bp->ensurePolished();
     EXPECT_EQ(bp->palette().color(QPalette::WindowText), theme::current().danger);
 
     for (const auto& profile : vitalSignProfiles())
@@ -106,7 +108,9 @@ TEST_F(RecordColumnsTest, AStripWithoutAReadingShowsEmptyValues) {
     EXPECT_EQ(strip.dateLabel(), "");
     EXPECT_EQ(strip.valueText("Date"), ".");
     EXPECT_EQ(strip.valueText("BP"), "");
-    EXPECT_EQ(strip.findChild<QLabel*>("vitalValue:BP")->palette().color(QPalette::WindowText), theme::current().text);
+    auto* bp = strip.findChild<QLabel*>("vitalValue:BP");
+    bp->ensurePolished();
+    EXPECT_EQ(bp->palette().color(QPalette::WindowText), theme::current().text);
 }
 
 TEST_F(RecordColumnsTest, TheDiagnosesColumnShowsTheVisitsTextAndOpensTheHistory) {
