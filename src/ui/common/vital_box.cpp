@@ -21,7 +21,7 @@ VitalBox::VitalBox(const QString& label, const QString& value, QWidget* parent)
     row->addStretch();
     theme::follow(this, [this] {
         const auto& t = theme::current();
-        QFont font = theme::fontFor(t, {14, 600, 0});
+        QFont font = theme::fontFor(t, {t.bodyMedium.size, 600, 0});
         label_->setFont(font);
         value_->setFont(font);
         const QString text = theme::css(t.primaryTone);
