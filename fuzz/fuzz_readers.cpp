@@ -24,6 +24,7 @@
 #include "core/directory/location.h"
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
+#include "core/emr/emr_records.h"
 #include "core/emr/encounter.h"
 #include "core/fhir/fhir_records.h"
 #include "core/inpatient/inpatient_records.h"
@@ -57,6 +58,22 @@ template <class R> void fuzzReadRow(const Json& value) {
         walkJson(row.record.toJson());
         (void)row.timestamp.toIsoString();
     });
+}
+
+VitalSignPaths fuzzVitalSignPaths() {
+    VitalSignPaths p;
+    p.weight = "w|magnitude";
+    p.weightUnit = "w|unit";
+    p.height = "h|magnitude";
+    p.heightUnit = "h|unit";
+    p.systolic = "sys|magnitude";
+    p.diastolic = "dia|magnitude";
+    p.bmi = "bmi";
+    p.pulse = "pulse";
+    p.temperature = "t";
+    p.temperatureUnit = "t|unit";
+    p.respiratoryRate = "rr";
+    return p;
 }
 
 void fuzzWalkDate(const DateTime& d) {
@@ -118,6 +135,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<FhirSlot>(value);
     fuzzReadObject<ArchTypeTemplate>(value);
     fuzzReadObject<EmdTabletCategory>(value);
+    fuzzTry([&] { walkJson(LcOpenEhrVitalSign::fromComposition(value, fuzzVitalSignPaths()).toJson()); });
+    fuzzTry([&] { walkJson(LcDiagnose::fromComposition(value, std::string("gb1:0/gb2:replaceIndex/gb7")).toJson()); });
     fuzzReadRow<AppointmentAudit>(value);
     fuzzReadRow<AppointmentSlotAudit>(value);
     fuzzTry([&] {
@@ -151,6 +170,7 @@ int fuzzTextAndDates(const std::uint8_t* data, std::size_t size) {
     (void)DateTimeFormatting::formatPattern(DateTime::utc(2024, 2, 29, 13, 5, 9, 123456), text);
 
     (void)StringExtensions::toInt(text);
+    (void)StringExtensions::toDecimal(text);
     (void)StringExtensions::splitOpenEhrKeyByNumber(text);
     (void)StringExtensions::hexToColor(text);
     (void)StringExtensions::nationalityIdToNumber(text);

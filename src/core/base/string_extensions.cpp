@@ -69,6 +69,16 @@ std::int64_t toInt(std::string_view text) {
     return static_cast<std::int64_t>(d);
 }
 
+std::optional<double> toDecimal(std::string_view text) {
+    std::string_view t = strTrim(text);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    double d = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
 std::vector<std::string> splitOpenEhrKeyByNumber(std::string_view key) {
     std::vector<std::string> pieces;
     std::size_t i = 0;

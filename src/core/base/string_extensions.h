@@ -25,6 +25,10 @@ namespace StringExtensions {
 // not a number.
 std::int64_t toInt(std::string_view text);
 
+// The text read as a finite decimal number (surrounding blanks and a leading "+" allowed);
+// nothing when it is not one.
+std::optional<double> toDecimal(std::string_view text);
+
 // The runs of characters other than ":" and every ":" followed by its digits, in order.
 std::vector<std::string> splitOpenEhrKeyByNumber(std::string_view key);
 

@@ -10,6 +10,7 @@
 #include "core/emr/emr_endpoints.h"
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_bodies.h"
+#include "core/store/env.h"
 #include "core/patient/patient.h"
 #include "core/templates/template_bodies.h"
 #include "core/templates/template_records.h"
@@ -28,7 +29,7 @@ CreateBodyTemplateIds patientTemplatesBody(std::string patientId, std::vector<st
     return body;
 }
 
-CreateBodyTemplateIds patientTemplateBody(std::string patientId, const char* templateId) {
+CreateBodyTemplateIds patientTemplateBody(std::string patientId, std::string templateId) {
     return patientTemplatesBody(std::move(patientId), std::vector<std::string>{templateId});
 }
 
@@ -148,10 +149,11 @@ Summary summaryOf(const ResponseHelper<TemplateResult>& reply) {
     }
 }
 
-std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResult>& reply) {
+std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResult>& reply,
+                                              const std::string& templateId) {
     if (!hasResults(reply)) return std::nullopt;
     try {
-        const Json* first = reply.result->firstResult(kVitalSignTemplateId);
+        const Json* first = reply.result->firstResult(templateId);
         if (!first) return std::nullopt;
         return LcOpenEhrVitalSign::fromJson(*first);
     } catch (const std::exception& e) {
@@ -181,6 +183,10 @@ std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
 } // namespace encounter_detail
 
 using namespace encounter_detail;
+
+std::string vitalSignTemplateId() {
+    return Env::isLoaded() ? Env::value("VITAL_SIGN_ID", kVitalSignTemplateId) : std::string(kVitalSignTemplateId);
+}
 
 EncounterRepoImpl& EncounterRepoImpl::instance() {
     static EncounterRepoImpl repo;
@@ -224,8 +230,9 @@ EncounterRepo::One<Encounter> EncounterRepoImpl::getEncounter(std::string id) {
     return send(EncounterEndpoints::getEncounter(id));
 }
 QCoro::Task<std::optional<LcOpenEhrVitalSign>> EncounterRepoImpl::getLastVitalSign(std::string patientId) {
-    const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), kVitalSignTemplateId));
-    co_return vitalSignOf(reply);
+    const std::string templateId = vitalSignTemplateId();
+    const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), templateId));
+    co_return vitalSignOf(reply, templateId);
 }
 EncounterRepo::Page<OpenEhrForm> EncounterRepoImpl::searchOpenEhrForm(const BaseFilter& filter) {
     return send(EncounterEndpoints::searchOpenEhrForm(filter));

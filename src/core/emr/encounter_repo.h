@@ -40,6 +40,9 @@ inline constexpr const char* kAllergyTemplateId = "01JK84ABGNVWTVE1NGHK49C9XP";
 inline constexpr const char* kDiagnosisTemplateId = "01J1SFQ2BVE7AT1DQK11QV7KEK";
 inline constexpr const char* kVitalSignTemplateId = "01JV4F3G97VT5MJQC8MNQDWFQ4";
 
+// The vital-sign template: the VITAL_SIGN_ID setting, kVitalSignTemplateId without one.
+std::string vitalSignTemplateId();
+
 class EncounterRepo : public BaseRepo {
 public:
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
@@ -67,7 +70,8 @@ public:
     virtual One<TemplateGrouped> getEncounterTemplateElements(const CreateBodyTemplateIds& body) = 0;
     virtual One<EncounterTemplateGrouped> getEncounterTemplates(const CreateBodyEncounterIds& body) = 0;
     virtual One<Encounter> getEncounter(std::string id) = 0;
-    // Nothing when the call fails or the reply holds no vital-sign result.
+    // The first result of the vital-sign template (vitalSignTemplateId); nothing when the call
+    // fails or the reply holds no such result.
     virtual QCoro::Task<std::optional<LcOpenEhrVitalSign>> getLastVitalSign(std::string patientId) = 0;
     virtual Page<OpenEhrForm> searchOpenEhrForm(const BaseFilter& filter) = 0;
     virtual Page<Template> searchTemplate(const BaseFilter& filter) = 0;

@@ -121,10 +121,7 @@ CreateBodyTemplateIds mainFormsBody(const ClinicalFormKeys& keys, std::string pa
     return body;
 }
 TemplateResultSearch diagnosisSearch(std::string visitId) {
-    TemplateResultSearch body;
-    body.archetypeIds = std::vector<std::string>{kDiagnosisArchetype, kOtherDiagnosisArchetype};
-    body.visitIds = std::vector<std::string>{std::move(visitId)};
-    return body;
+    return visitResultSearch(std::move(visitId), {kDiagnosisArchetype, kOtherDiagnosisArchetype});
 }
 BaseFilter documentsWithIds(const std::vector<std::string>& ids) {
     BaseFilter filter;
@@ -276,6 +273,27 @@ std::optional<std::string> readPrimaryDiagnosis(const std::vector<ArcheTypeResul
         if (dash != std::string::npos) diagnosis->resize(dash);
     }
     return diagnosis;
+}
+
+std::optional<std::string> readVisitDiagnosis(const std::vector<ArcheTypeResult>& results) {
+    std::optional<std::string> diagnosis;
+    for (const auto& result : results) {
+        const auto archetype = result.raw.find("archetypeId");
+        if (archetype == result.raw.end() || !archetype->is_string()) continue;
+        const std::string id = archetype->get<std::string>();
+        if (id != kDiagnosisArchetype && id != kOtherDiagnosisArchetype) continue;
+        const auto items = result.raw.find("results");
+        if (auto found = HIS_LOCAL::diagnosisOf(items == result.raw.end() ? Json() : *items)) diagnosis = std::move(found);
+        if (id == kDiagnosisArchetype) break;
+    }
+    return diagnosis;
+}
+
+TemplateResultSearch visitResultSearch(std::string visitId, std::vector<std::string> archetypeIds) {
+    TemplateResultSearch body;
+    body.archetypeIds = std::move(archetypeIds);
+    body.visitIds = std::vector<std::string>{std::move(visitId)};
+    return body;
 }
 
 std::vector<std::string> referencedIds(const std::vector<BaseAudit>& entries) {

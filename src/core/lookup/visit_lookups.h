@@ -25,6 +25,7 @@ namespace his {
 struct AccountMove;
 struct TemplateResult;
 struct ArcheTypeResult;
+struct TemplateResultSearch;
 
 namespace Helper {
 
@@ -87,6 +88,12 @@ QCoro::Task<EncounterTypeCounts> getAppointmentsEncounterTypes(std::vector<Appoi
 Json readVisitsFormValues(const TemplateResult& reply, const ClinicalFormKeys& keys);
 Json readMainFormValues(const TemplateResult& reply, const ClinicalFormKeys& keys);
 std::optional<std::string> readPrimaryDiagnosis(const std::vector<ArcheTypeResult>& results, bool onlyCode);
+// The diagnosis text of a visit's diagnoses column: walking the results in order, a result of
+// kOtherDiagnosisArchetype with an "a5" item replaces the text found before; a result of
+// kDiagnosisArchetype does the same and ends the walk. Other archetypes are passed over.
+std::optional<std::string> readVisitDiagnosis(const std::vector<ArcheTypeResult>& results);
+// The search of one visit's results of the archetypes, in the order given.
+TemplateResultSearch visitResultSearch(std::string visitId, std::vector<std::string> archetypeIds);
 // The values under keys ending in "Id" that are 26 characters long, once each, first seen first.
 std::vector<std::string> referencedIds(const std::vector<BaseAudit>& entries);
 

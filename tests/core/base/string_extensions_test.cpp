@@ -33,6 +33,13 @@ TEST(StringExtensions, ToInt) {
     for (const auto& [text, value] : cases) EXPECT_EQ(StringExtensions::toInt(text), value) << text;
 }
 
+TEST(StringExtensions, ToDecimal) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"72", 72},    {"72.6", 72.6}, {" 0.1 ", 0.1},       {"+5", 5},          {"-3.25", -3.25}, {"1e3", 1000},
+        {"", {}},      {"kg", {}},     {"72 kg", {}},        {"NaN", {}},        {"inf", {}},      {"1e999", {}}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(StringExtensions::toDecimal(text), value) << text;
+}
+
 TEST(StringExtensions, SplitOpenEhrKey) {
     using V = std::vector<std::string>;
     EXPECT_EQ(StringExtensions::splitOpenEhrKeyByNumber("content/items:0/value"), (V{"content/items", ":0", "/value"}));

@@ -8,6 +8,7 @@
 #include "core/emr/encounter_bodies.h"
 #include "core/emr/encounter_repo.h"
 #include "core/patient/patient.h"
+#include "core/store/env.h"
 #include "core/templates/template_bodies.h"
 #include "core/templates/template_records.h"
 #include "support/request_table.h"
@@ -60,7 +61,7 @@ TEST_F(EncounterRepoTest, EncounterRepositoryEndpoints) {
     library.templateId = "t1";
     const std::string flagsReply =
         templateReply(kRedFlagTemplateId, R"({"bg27:0/bg55/bg63/bg64":"Bleeding","bg27:0/bg55/bg68/bg71|value":"Active"})");
-    const std::string vitalReply = templateReply(kVitalSignTemplateId, R"({"id":"vs1"})");
+    const std::string vitalReply = templateReply(kVitalSignTemplateId, R"({"dateCreated":"2025-01-02T03:04:05Z"})");
     const auto patientTemplates = [](const char* id) {
         Json body = Json::object();
         body["templateIds"] = Json::array({id});
@@ -101,10 +102,11 @@ TEST_F(EncounterRepoTest, EncounterRepositoryEndpoints) {
          [&] { return sentCall(encounters.getEncounterTemplates(encounterIds)); }},
         {"getEncounter", "GET", "/encounter/encounter/enc1", std::nullopt, kClinicalRecord, "r1",
          [&] { return sentCall(encounters.getEncounter("enc1")); }},
-        {"getLastVitalSign", "POST", kResultsPath, patientTemplates(kVitalSignTemplateId), vitalReply, "vs1",
+        {"getLastVitalSign", "POST", kResultsPath, patientTemplates(kVitalSignTemplateId), vitalReply, "2025-01-02",
          [&] {
              const auto vital = QCoro::waitFor(encounters.getLastVitalSign("p1"));
-             return SentCall{true, vital.has_value(), vital ? test::idOfResult(*vital) : std::nullopt};
+             const bool dated = vital && vital->date;
+             return SentCall{true, vital.has_value(), dated ? std::optional(vital->date->toDateString()) : std::nullopt};
          }},
         {"searchOpenEhrForm", "POST", "/encounter/form/search", f, kClinicalPage, "r1",
          [&] { return sentCall(encounters.searchOpenEhrForm(filter)); }},
@@ -189,7 +191,7 @@ TEST_F(EncounterRepoTest, SummaryReadsEachFixedTemplateByItsOwnPaths) {
                               R"("bg27:0/bg55/bg63/bg64":"Other paths","bg27:0/bg55/bg68/bg71|value":"Active"})";
     const std::string reply = std::string("{") + R"(")" + kAllergyTemplateId + R"(":[)" + allergies + R"(],")" +
                               kRedFlagTemplateId + R"(":[)" + flags + R"(],")" + kDiagnosisTemplateId +
-                              R"(":[{"primary|value":"J06"}],"t9":[{"x":1,"y":"z"}],"t8":[]})";
+                              R"(":[{"gb1:0/gb565:0/gb590/gb636/gb639|value":"J06","creatorUserId":"u1"}],"t9":[{"x":1,"y":"z"}],"t8":[]})";
     stub->on("POST", kResultsPath, StubReply::json(reply));
     const auto data = QCoro::waitFor(
         encounters.getDataByParsed("p1", {kAllergyTemplateId, kRedFlagTemplateId, kDiagnosisTemplateId, "t9", "t8"}));
@@ -202,7 +204,9 @@ TEST_F(EncounterRepoTest, SummaryReadsEachFixedTemplateByItsOwnPaths) {
     EXPECT_EQ(found[1].toJson(), Json::parse(R"({"name":"Latex","reaction":null,"category":null,"criticality":null,)"
                                              R"("comment":null})"));
     EXPECT_EQ(std::get<std::vector<std::string>>(data.at(kRedFlagTemplateId)), std::vector<std::string>{"Bleeding"});
-    EXPECT_EQ(std::get<LcDiagnose>(data.at(kDiagnosisTemplateId)).toJson(), Json::parse(R"({"primary|value":"J06"})"));
+    EXPECT_EQ(std::get<LcDiagnose>(data.at(kDiagnosisTemplateId)).toJson(),
+              Json::parse(R"({"primaryDiagnoses":[],"secondaryDiagnoses":["J06"],"complication":[],)"
+                          R"("differentialDiagnosis":[],"creatorUserId":"u1","dateCreated":null})"));
     EXPECT_EQ(std::get<Json>(data.at("t9")), Json::parse(R"({"x":1,"y":"z"})"));
 }
 
@@ -220,13 +224,14 @@ TEST_F(EncounterRepoTest, SummaryIsEmptyOnFailureAndUnreadableReplies) {
 }
 
 TEST_F(EncounterRepoTest, LastVitalSignNeedsTheVitalSignTemplate) {
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nVITAL_SIGN_WEIGHT=weight:magnitude\n");
     struct Case {
         std::string reply;
         int status;
         bool found;
     };
     const Case cases[] = {
-        {templateReply(kVitalSignTemplateId, R"({"weight|magnitude":70})"), 200, true},
+        {templateReply(kVitalSignTemplateId, R"({"weight|magnitude":"70"})"), 200, true},
         {"{}", 200, false},
         {templateReply("other", R"({"weight|magnitude":70})"), 200, false},
         {std::string(R"({")") + kVitalSignTemplateId + R"(":[]})", 200, false},
@@ -238,9 +243,18 @@ TEST_F(EncounterRepoTest, LastVitalSignNeedsTheVitalSignTemplate) {
         const auto vital = QCoro::waitFor(encounters.getLastVitalSign("p1"));
         EXPECT_EQ(vital.has_value(), c.found) << c.reply;
         if (vital) {
-            EXPECT_EQ(vital->toJson(), Json::parse(R"({"weight|magnitude":70})"));
+            EXPECT_EQ(vital->weightFull, "70.0 ");
         }
     }
+}
+
+TEST_F(EncounterRepoTest, LastVitalSignAsksForTheTemplateOfTheSetting) {
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nVITAL_SIGN_ID=vsX\nVITAL_SIGN_PULSE=p|magnitude\n");
+    stub->on("POST", kResultsPath, StubReply::json(templateReply("vsX", R"({"p|magnitude":"61"})")));
+    const auto vital = QCoro::waitFor(encounters.getLastVitalSign("p1"));
+    ASSERT_TRUE(vital);
+    EXPECT_EQ(vital->pulse, "61");
+    EXPECT_EQ(lastBodyTo(kResultsPath), Json::parse(R"({"templateIds":["vsX"],"patientId":"p1"})"));
 }
 
 TEST_F(EncounterRepoTest, PatientsByEhrIdsComeInReplyOrder) {

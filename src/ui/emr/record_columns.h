@@ -1,0 +1,86 @@
+#pragma once
+
+// The record's side columns as plain views: the vital-signs strip (a tap opens the history), the
+// vital-sign history dialog (chart and table) and the diagnoses column (a tap opens the
+// diagnosis history). Each owns its holder.
+
+#include <optional>
+#include <string>
+
+#include <QFrame>
+
+#include "core/base/json.h"
+#include "ui/common/divav_eduv_alert_dialog.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace his {
+
+class AppTable;
+class PatientDiagnoseProvider;
+class PatientVitalSignHistoryProvider;
+class PatientVitalSignProvider;
+
+class PatientVitalSign : public QFrame {
+    Q_OBJECT
+public:
+    // A composition handed in is shown as it is; else the visit's or the patient's latest reading
+    // is loaded.
+    PatientVitalSign(std::string patientId, std::optional<Json> composition = std::nullopt,
+                     std::optional<std::string> encounterId = std::nullopt, QWidget* parent = nullptr);
+
+    PatientVitalSignProvider& holder() { return *holder_; }
+    // The value shown under an item: "Date", "BP", "Pulse", "Temp", "BMI" or "RR".
+    QString valueText(const QString& item) const;
+    QString dateLabel() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* addItem(const QString& key, const QString& label);
+    void render();
+
+    PatientVitalSignProvider* holder_;
+    QLabel* dateLabel_ = nullptr;
+};
+
+class PatientVitalSignHistory : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    PatientVitalSignHistory(QWidget* parent, std::string patientId);
+
+    PatientVitalSignHistoryProvider& holder() { return *holder_; }
+    AppTable* table() const { return table_; }
+    // The chart card, once the history has loaded with data.
+    QWidget* chart() const { return chart_; }
+
+private:
+    void render();
+
+    PatientVitalSignHistoryProvider* holder_;
+    QVBoxLayout* chartSlot_;
+    QWidget* chart_ = nullptr;
+    AppTable* table_;
+};
+
+class PatientDiagnose : public QFrame {
+    Q_OBJECT
+public:
+    PatientDiagnose(std::string patientId, std::string visitId, QWidget* parent = nullptr);
+
+    PatientDiagnoseProvider& holder() { return *holder_; }
+    QString valueText() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void render();
+
+    PatientDiagnoseProvider* holder_;
+    QLabel* value_;
+};
+
+} // namespace his

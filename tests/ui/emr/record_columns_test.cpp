@@ -1,0 +1,141 @@
+// The record's side columns against the loopback stub: what the vital-signs strip and the
+// diagnoses column show of their holders, and the history dialog with its chart and table.
+#include <memory>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/lookup/record_column_providers.h"
+#include "core/store/env.h"
+#include "core/store/translator.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "ui/common/history/diagnose_history_dialog.h"
+#include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
+#include "ui/common/vital_box.h"
+#include "ui/emr/record_columns.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+
+template <typename T>
+T* shownSurface(const char* name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
+class RecordColumnsTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        Env::loadFromText("BASE_URL=" + url("").toStdString() +
+                          "\nVITAL_SIGN_MAX=sys\nVITAL_SIGN_MIN=dia\nVITAL_SIGN_PULSE=pulse\nVITAL_SIGN_BMI=bmi\n"
+                          "VITAL_SIGN_TEMP=t\nVITAL_SIGN_TEMP_UNIT=tu\nVITAL_SIGN_RR=rr\n");
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"BP", "BP"}, {"Diagnoses", "Diagnoses"}, {"Vital_sign_history", "Vital sign history"}});
+        Translator::instance().setLanguage("en");
+        theme::apply(*qApp, EThemeMode::light);  // the application's stylesheet must not override the value colours
+        window_ = std::make_unique<QMainWindow>();
+        window_->resize(1400, 900);
+        window_->show();
+        test::settle();
+    }
+    void TearDown() override {
+        window_.reset();
+        test::settle();
+        ServerFixture::TearDown();
+    }
+    std::unique_ptr<QMainWindow> window_;
+};
+
+TEST_F(RecordColumnsTest, TheStripShowsTheReadingAndOpensTheHistory) {
+    auto* strip = new PatientVitalSign(
+        "pa1", Json::parse(R"({"sys":"141","dia":"80","pulse":"72.6","bmi":"22.5","t":"36.6","tu":"°C","rr":"18",
+                                "dateCreated":"2025-03-07T10:00:00"})"),
+        std::nullopt, window_.get());
+    window_->setCentralWidget(strip);
+    test::settle();
+    EXPECT_EQ(strip->dateLabel(), "2025");
+    EXPECT_EQ(strip->valueText("Date"), "03.07");
+    EXPECT_EQ(strip->valueText("BP"), "141.0/80.0");
+    EXPECT_EQ(strip->valueText("Pulse"), "72");
+    EXPECT_EQ(strip->valueText("Temp"), "36.6 °C");
+    EXPECT_EQ(strip->valueText("BMI"), "22.5");
+    EXPECT_EQ(strip->valueText("RR"), "18");
+    auto* bp = strip->findChild<QLabel*>("vitalValue:BP");
+    bp->ensurePolished();
+    EXPECT_EQ(bp->palette().color(QPalette::WindowText), theme::current().danger);
+
+    for (const auto& profile : vitalSignProfiles())
+        stub->on("GET", "/report/" + profile + "/patient/pa1", StubReply::json("[]"));
+    stub->on("GET", "/report/HeartRate/patient/pa1",
+             StubReply::json(R"([{"effectiveDateTime":"2025-03-07T10:00:00Z","valueQuantity":{"value":72,"unit":"bpm"}}])"));
+    QTest::mouseClick(strip, Qt::LeftButton);
+    auto* dialog = shownSurface<PatientVitalSignHistory>("patientVitalSignHistory");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), "Vital sign history");
+    EXPECT_EQ(dialog->bodyWidth(), int(window_->width() * 0.7));
+    EXPECT_EQ(dialog->chart(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->holder().isLoading(); }, 5000));
+    test::settle();
+    EXPECT_NE(dialog->chart(), nullptr);
+    AppTableModel& model = dialog->table()->model();
+    ASSERT_EQ(model.rowCount(), 1);
+    QStringList headers;
+    for (int c = 0; c < model.columnCount(); ++c) headers << QString::fromStdString(model.column(c).label);
+    EXPECT_EQ(headers, (QStringList{"№", "Date", "Bp", "Pulse", "Temp", "Height", "Weight", "BMI"}));
+    EXPECT_EQ(model.index(0, 3).data().toString(), "72 bpm");
+    EXPECT_EQ(dialog->findChild<QWidget*>("vitalSignHistoryCard")->height(), 400);
+    dialog->leave();
+    test::settle();
+}
+
+TEST_F(RecordColumnsTest, AStripWithoutAReadingShowsEmptyValues) {
+    stub->on("POST", "/encounter/encounter/composition/results-by-patient", StubReply::json("{}"));
+    PatientVitalSign strip("pa1");
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(strip.dateLabel(), "");
+    EXPECT_EQ(strip.valueText("Date"), ".");
+    EXPECT_EQ(strip.valueText("BP"), "");
+    auto* bp = strip.findChild<QLabel*>("vitalValue:BP");
+    bp->ensurePolished();
+    EXPECT_EQ(bp->palette().color(QPalette::WindowText), theme::current().text);
+}
+
+TEST_F(RecordColumnsTest, TheDiagnosesColumnShowsTheVisitsTextAndOpensTheHistory) {
+    stub->on("POST", "/report/tm/archetype-result/search",
+             StubReply::json(R"([{"archetypeId":"6858c988d590854ab8816f7b","patientId":"pa1","visitId":"v1",
+                                  "results":[{"a5":{"value":{"value":"A00 - Cholera"}}}]}])"));
+    auto* column = new PatientDiagnose("pa1", "v1", window_.get());
+    window_->setCentralWidget(column);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return column->valueText() == "A00 - Cholera"; }, 5000));
+    EXPECT_EQ(column->findChild<QLabel*>("patientDiagnoseTitle")->text(), "Diagnoses");
+    stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+    QTest::mouseClick(column, Qt::LeftButton);
+    auto* history = shownSurface<PatientDiagnoseHistoryDialog>("patientDiagnoseHistoryDialog");
+    ASSERT_NE(history, nullptr);
+    history->leave();
+    test::settle();
+}
+
+TEST(VitalBoxTest, ShowsItsLabelAndValue) {
+    VitalBox box("Kt/V", "1.2");
+    EXPECT_EQ(box.label(), "Kt/V");
+    EXPECT_EQ(box.value(), "1.2");
+    box.setValue("1.4");
+    EXPECT_EQ(box.findChild<QLabel*>("vitalBoxValue")->text(), "1.4");
+}
+
+} // namespace
+} // namespace his
