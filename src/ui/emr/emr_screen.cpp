@@ -8,6 +8,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/emr/record_screen_watch.h"
 #include "ui/common/app_loading.h"
+#include "ui/emr/emr_table.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -69,6 +70,7 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     if (inputs_.showOrderTable) {
         orderTableSlot_ = HIS_LOCAL::slotWidget("emrOrderTableSlot", body);
         orderTableScope_ = new ContextScope<OrderTableContext>(orderTableSlot_, orderTableContext());
+        orderTableSlot_->layout()->addWidget(new EmrTable(orderTableSlot_));
         bodyColumn->addWidget(orderTableSlot_);
     }
     bodyColumn->addStretch(1);
