@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/json.h"
 #include "core/emr/emr_provider.h"
 #include "core/lookup/emr_table_sections.h"
 #include "support/server_fixture.h"
@@ -119,6 +120,28 @@ TEST_F(EmrTableTest, ATitleClickFoldsTheSectionAndAReloadAsksAgain) {
     EXPECT_EQ(stub->requestsTo("POST", kPrescriptionSearch).size(), 2u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !table->sectionView("Laboratory")->section()->loading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
+}
+
+TEST_F(EmrTableTest, TheEpisodesVisitsOnceKnownBringTheConsultations) {
+    stub->on("GET", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"SCHEDULED","episodeId":"e1"})"));
+    stub->on("GET", "/main/episode/e1", StubReply::json(R"({"id":"e1","visits":[{"id":"v1"},{"id":"v2"}]})"));
+    stub->on("POST", "/appointment/appointment/search",
+             StubReply::json(R"({"data":[{"id":"a1"},{"id":"a2","basedOnId":"a1"}],"totalCount":2})"));
+    stub->on("POST", "/queue/queue-entry/search", StubReply::json(R"({"data":[],"totalCount":0})"));
+    EmrScreen screen(inputs);
+    screen.show();
+    auto* table = screen.orderTableSlot()->findChild<EmrTable*>();
+    auto* consultation = table->sectionView("Consultation");
+    ASSERT_NE(consultation, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(consultation) == 2; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    const auto searches = stub->requestsTo("POST", "/appointment/appointment/search");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(Json::parse(searches[0].body)["filter"][0][1]["value"], Json::parse(R"(["v1","v2"])"));
+    auto rows = consultation->rowsBox()->findChildren<QWidget*>(QStringLiteral("emrTableRow"), Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(rows[1]->property("rowId").toString(), QStringLiteral("basedOn"));
+    EXPECT_EQ(cellTexts(rows[1]), QStringList{QStringLiteral("Additional consultation")});
+    EXPECT_EQ(rows[1]->findChildren<QWidget*>(QStringLiteral("emrTableChildRow")).size(), 1);
 }
 
 } // namespace
