@@ -174,17 +174,7 @@ std::string Appointment::toStringLine() const {
 }
 
 std::vector<EmrTableRowItem> Appointment::toStringLineList(std::optional<std::string>) const {
-    std::vector<EmrTableRowItem> out;
-    const std::string line = toStringLine();
-    const std::string marker = "#SPACE#";
-    std::size_t from = 0;
-    while (true) {
-        const auto at = line.find(marker, from);
-        out.push_back({line.substr(from, at == std::string::npos ? std::string::npos : at - from), 1});
-        if (at == std::string::npos) break;
-        from = at + marker.size();
-    }
-    return out;
+    return splitEmrTableLine(toStringLine());
 }
 
 std::string Appointment::getNotes() const {

@@ -14,7 +14,7 @@
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
 #include "core/appointment/appointment_slot.h"
-#include "core/emr/emr_table_row_item.h"
+#include "core/app/order_table/emr_table_row.h"
 #include "core/directory/service.h"
 #include "core/reception/visit.h"
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/base_audit.h"
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
+#include "core/app/order_table/emr_table_row.h"
 
 namespace his {
 
@@ -35,6 +37,13 @@ struct QueueEntry : JsonRecordBase {
     std::optional<bool> emd;
     std::optional<DateTime> checkInAt;  // local time
     std::optional<std::int64_t> priority;
+    std::optional<std::string> basedOnId;  // the entry this one follows up
+
+    // Six parts joined by "#SPACE# ": service code, service name, translated status, check-in
+    // day ("MMM dd yyyy"), practitioner's full name, priority; a part without its source is "".
+    std::string toStringLine() const;
+    // toStringLine split at each "#SPACE#", one cell per piece. `dateFormat` is not used.
+    std::vector<EmrTableRowItem> toStringLineList(std::optional<std::string> dateFormat = std::nullopt) const;
 };
 HIS_JSON_STAND_IN(QueueRoom)
 

@@ -1,13 +1,5 @@
 #pragma once
 
-#include <string>
-
-namespace his {
-
-// One cell of a clinical-record table row: its text and flex weight.
-struct EmrTableRowItem {
-    std::string text;
-    int flex = 1;
-};
-
-} // namespace his
+// The order table's cells and rows live with the application-wide records of core/app, so that
+// every area's record can give its cells.
+#include "core/app/order_table/emr_table_row.h"

@@ -202,4 +202,36 @@ std::string creatorFullName(const PrescriptionDetails& line) {
     return user ? HIS_LOCAL::textAt(*user, "fullName") : std::string();
 }
 
+std::string toStringLine(const Prescription& prescription) {
+    const char* sep = "#SPACE# ";
+    const auto created = dateCreated(prescription);
+    const std::string day = created ? DateTimeFormatting::formatPattern(*created, "MMM dd yyyy") : std::string();
+    const auto prescriber = practitioner(prescription);
+    const auto type = prescriptionType(prescription);
+    const auto typeLabel = type ? prescriptionTypeMap().label(*type) : std::nullopt;
+    const std::size_t lines = prescription.details ? prescription.details->size() : 0;
+    return day + sep + (prescriber ? prescriber->fullName() : std::string()) + sep +
+           typeLabel.value_or(QString()).toStdString() + sep + "(" + std::to_string(lines) + " items)";
+}
+
+std::vector<EmrTableRowItem> toStringLineList(const Prescription& prescription) {
+    return splitEmrTableLine(toStringLine(prescription));
+}
+
+std::vector<EmrTableRowItem> toStringLineList(const PrescriptionDetails& line) {
+    const std::string duration = HIS_LOCAL::textAt(line.raw, "duration");
+    const std::string route = HIS_LOCAL::textAt(line.raw, "routeOfAdministration");
+    const auto frequency = frequencyMap().label(HIS_LOCAL::textAt(line.raw, "frequency"));
+    const QString durationText = duration.empty() ? QString() : translate(duration);
+    std::vector<EmrTableRowItem> cells;
+    cells.push_back({HIS_LOCAL::textAt(HIS_LOCAL::drugMap(line), "name_en"), 3, std::nullopt});
+    cells.push_back({HIS_LOCAL::textAt(line.raw, "dose") + " (" + translate("Dose").toLower().toStdString() + ")", 1,
+                     std::nullopt});
+    cells.push_back({frequency.value_or(QString()).toStdString(), 2, std::nullopt});
+    cells.push_back({(durationText + QLatin1Char(' ') + translate("Day").toLower()).toStdString(), 1, std::nullopt});
+    cells.push_back({translate("Drug_" + route).toStdString(), 2, std::nullopt});
+    cells.push_back({HIS_LOCAL::textAt(line.raw, "specialInstruction"), 1, std::nullopt});
+    return cells;
+}
+
 } // namespace his::PrescriptionPrint

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/order_table/emr_table_row.h"
 #include "core/base/date_time.h"
 #include "core/pharmacy/pharmacy_records.h"
 
@@ -46,6 +47,13 @@ std::string drugNameAndDose(const PrescriptionDetails& line);
 std::optional<DateTime> requestedDate(const PrescriptionDetails& line);
 std::optional<DateTime> stopDate(const PrescriptionDetails& line);
 std::string creatorFullName(const PrescriptionDetails& line);
+
+// The clinical record's order table: the prescription's line (creation day "MMM dd yyyy",
+// practitioner, type label, "(n items)", joined by "#SPACE# "), its four cells, and the six
+// cells of a drug line (drug, dose, frequency, duration, route, instruction).
+std::string toStringLine(const Prescription& prescription);
+std::vector<EmrTableRowItem> toStringLineList(const Prescription& prescription);
+std::vector<EmrTableRowItem> toStringLineList(const PrescriptionDetails& line);
 
 // A JSON number or text as the prescription prints it: a whole number without ".0".
 std::string printedNumber(const Json* value);

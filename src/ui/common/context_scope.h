@@ -18,6 +18,8 @@ public:
 signals:
     // The value changed (setting an equal value says nothing).
     void changed();
+    // A new value was taken, whether or not its change rule tells the dependants.
+    void updated();
 };
 
 template <class T> class ContextScope final : public ContextScopeBase {
@@ -31,12 +33,14 @@ public:
         if constexpr (requires(const T& a) { bool(T::changesDependants(a, a)); }) {
             const bool tell = T::changesDependants(value_, value);
             value_ = std::move(value);
+            emit updated();
             if (tell) emit changed();
             return;
         } else if constexpr (requires(const T& a) { bool(a == a); }) {
             if (value == value_) return;
         }
         value_ = std::move(value);
+        emit updated();
         emit changed();
     }
 

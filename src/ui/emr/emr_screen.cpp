@@ -10,6 +10,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/emr/emr_emd_process.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/emr/emr_table.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -77,6 +78,7 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     if (inputs_.showOrderTable) {
         orderTableSlot_ = HIS_LOCAL::slotWidget("emrOrderTableSlot", body);
         orderTableScope_ = new ContextScope<OrderTableContext>(orderTableSlot_, orderTableContext());
+        orderTableSlot_->layout()->addWidget(new EmrTable(orderTableSlot_));
         bodyColumn->addWidget(orderTableSlot_);
     }
     bodyColumn->addStretch(1);

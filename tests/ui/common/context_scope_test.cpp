@@ -30,10 +30,13 @@ TEST_F(ContextScopeTest, TheNearestScopeAnswers) {
     EXPECT_EQ(findContext<VisitContext>(&stranger), nullptr);
 
     int changes = 0;
+    int updates = 0;
     QObject::connect(outerScope, &ContextScopeBase::changed, [&] { ++changes; });
+    QObject::connect(outerScope, &ContextScopeBase::updated, [&] { ++updates; });
     outerScope->set({QStringLiteral("v-outer")});
     outerScope->set({QStringLiteral("v-2")});
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(updates, 1);  // an equal value is not taken
 }
 
 struct RowsContext {
@@ -48,12 +51,16 @@ TEST_F(ContextScopeTest, AChangeRuleDecidesWhenDependantsHearButTheValueAlwaysMo
     QWidget host;
     auto* scope = new ContextScope<RowsContext>(&host, {QStringLiteral("v1"), 0});
     int changes = 0;
+    int updates = 0;
     QObject::connect(scope, &ContextScopeBase::changed, [&] { ++changes; });
+    QObject::connect(scope, &ContextScopeBase::updated, [&] { ++updates; });
     scope->set({QStringLiteral("v1"), 5});
     EXPECT_EQ(changes, 0);
+    EXPECT_EQ(updates, 1);  // the value moved, though dependants do not hear of it
     EXPECT_EQ(findContext<RowsContext>(&host)->rows, 5);
     scope->set({QStringLiteral("v2"), 5});
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(updates, 2);
 }
 
 TEST_F(ContextScopeTest, RebuildHostRebuildsOnlyWhenItsRevisionRises) {

@@ -1,0 +1,17 @@
+#pragma once
+
+// How the clinical record's order table shows a laboratory order.
+
+#include <vector>
+
+#include "core/app/order_table/emr_table_row.h"
+#include "core/lab/lab_records.h"
+
+namespace his {
+
+// Seven cells: "Urgent" (red) or "Routine", service code, service name (weight 2), the
+// specimen's status in title case coloured by its status or "Draft", scheduled day
+// ("MMM dd yyyy"), the creator's name, scheduled time ("HH:mm").
+std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order);
+
+} // namespace his

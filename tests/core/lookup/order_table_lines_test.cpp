@@ -1,0 +1,73 @@
+// The cells of the records the order table lists: laboratory and radiology orders, order lines
+// and queue entries, with missing values giving empty texts.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/appointment/appointment_slot.h"
+#include "core/lab/lab_order_lines.h"
+#include "core/orders/order_detail_lines.h"
+#include "core/radiology/radiology_order_lines.h"
+
+namespace his {
+namespace {
+
+std::vector<std::string> texts(const std::vector<EmrTableRowItem>& cells) {
+    std::vector<std::string> out;
+    for (const auto& c : cells) out.push_back(c.text);
+    return out;
+}
+
+std::vector<int> weights(const std::vector<EmrTableRowItem>& cells) {
+    std::vector<int> out;
+    for (const auto& c : cells) out.push_back(c.flex);
+    return out;
+}
+
+TEST(OrderTableLines, ARadiologyOrderGivesSixCells) {
+    const auto order = RadiologyOrder::fromJson(Json::parse(R"({"priority":"S","status":"CANCELLED",
+        "service":{"code":"X1","name":"Chest X-ray"},"scheduledDate":"2025-03-04T09:05:00",
+        "creatorUser":{"fullName":"Bat Dorj"}})"));
+    const auto cells = toStringLineList(order);
+    EXPECT_EQ(texts(cells), (std::vector<std::string>{"STAT", "X1", "Chest X-ray", "Cancelled", "Mar 04 2025", "Bat Dorj"}));
+    EXPECT_EQ(weights(cells), (std::vector<int>{1, 1, 2, 1, 1, 1}));
+    EXPECT_EQ(texts(toStringLineList(RadiologyOrder::fromJson(Json::parse(R"({"priority":"Z","status":"NEW"})")))),
+              (std::vector<std::string>(6, "")));
+}
+
+TEST(OrderTableLines, ALaboratoryOrderWithoutSpecimenIsADraftAndWithoutDateHasNoDay) {
+    const auto cells = toStringLineList(LabMainOrder::fromJson(Json::parse(R"({"service":{"code":"L1"}})")));
+    EXPECT_EQ(texts(cells), (std::vector<std::string>{"Routine", "L1", "", "Draft", "", "", ""}));
+    EXPECT_EQ(weights(cells), (std::vector<int>{1, 1, 2, 1, 1, 1, 1}));
+    for (const auto& cell : cells) EXPECT_FALSE(cell.color.has_value());
+    const auto scheduled =
+        toStringLineList(LabMainOrder::fromJson(Json::parse(R"({"scheduledDate":"2025-03-04T16:40:00"})")));
+    EXPECT_EQ(scheduled[4].text, "Mar 04 2025");
+    EXPECT_EQ(scheduled[6].text, "16:40");
+}
+
+TEST(OrderTableLines, AnOrderLineIsOneCellWithItsSeparatorsKept) {
+    const auto full = OrderDetails::fromJson(Json::parse(R"({"dateCreated":"2025-03-04T09:05:00",
+        "service":{"code":"P7"},"serviceName":"Crutches","paymentStatus":"PAID"})"));
+    EXPECT_EQ(texts(toStringLineList(full)), std::vector<std::string>{"2025-03-04, P7, Crutches, PAID"});
+    EXPECT_EQ(texts(toStringLineList(OrderDetails::fromJson(Json::object()))), std::vector<std::string>{", , , "});
+}
+
+TEST(OrderTableLines, AQueueEntryGivesSixCellsOfWeightOne) {
+    const auto entry = QueueEntry::fromJson(Json::parse(R"({"id":"q1","status":"IN_SERVICE","priority":12,
+        "checkInAt":"2025-03-04T09:05:00","service":{"code":"S1","name":"Dental"},"basedOnId":"a1"})"));
+    EXPECT_EQ(entry.basedOnId, "a1");
+    const auto cells = entry.toStringLineList();
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[0].text, "S1");
+    EXPECT_EQ(cells[1].text, " Dental");
+    EXPECT_EQ(cells[3].text, " Mar 04 2025");
+    EXPECT_EQ(cells[4].text, " ");
+    EXPECT_EQ(cells[5].text, " 12");
+    EXPECT_EQ(weights(cells), std::vector<int>(6, 1));
+    EXPECT_EQ(QueueEntry::fromJson(Json::object()).toStringLine(), "#SPACE# #SPACE# #SPACE# #SPACE# #SPACE# ");
+}
+
+} // namespace
+} // namespace his
