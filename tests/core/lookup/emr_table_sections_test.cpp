@@ -20,10 +20,10 @@ namespace {
 
 using test::StubReply;
 
-constexpr const char* kAppointmentSearch = "/appointment/appointment/search";
-constexpr const char* kQueueSearch = "/queue/queue-entry/search";
-constexpr const char* kLabSearch = "/laboratory/main_order/search";
-constexpr const char* kNone = R"({"data":[],"totalCount":0})";
+constexpr const char* kSectionAppointmentSearch = "/appointment/appointment/search";
+constexpr const char* kSectionQueueSearch = "/queue/queue-entry/search";
+constexpr const char* kSectionLabSearch = "/laboratory/main_order/search";
+constexpr const char* kSectionNone = R"({"data":[],"totalCount":0})";
 
 OrderTableContext tableOf(std::string type = "OUTPATIENT") {
     OrderTableContext t;
@@ -56,8 +56,8 @@ class EmrTableSectionsTest : public test::ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        stub->on("POST", kAppointmentSearch, StubReply::json(kNone));
-        stub->on("POST", kQueueSearch, StubReply::json(kNone));
+        stub->on("POST", kSectionAppointmentSearch, StubReply::json(kSectionNone));
+        stub->on("POST", kSectionQueueSearch, StubReply::json(kSectionNone));
     }
     void run(EmrTableSectionState& section) {
         QCoro::waitFor(section.search());
@@ -93,7 +93,7 @@ TEST_F(EmrTableSectionsTest, EachSectionSendsItsTermsInOrder) {
     const std::string generic = "patientId EQ p1 AND visitId EQ [v2, v0, v9]";
     const std::vector<Case> cases = {
         {"Medication", "/pharmacy/prescription/search", "patientId EQ p1 AND visitId EQ v2 #100"},
-        {"Laboratory", kLabSearch, generic + " #100 sort dateCreated desc"},
+        {"Laboratory", kSectionLabSearch, generic + " #100 sort dateCreated desc"},
         {"Radiology", "/radiology/order/search", generic + " #100 sort dateCreated desc"},
         {"Nutrition", "/diet/nutrition_plans/search", generic + " #100 sort dateCreated desc"},
         {"Care_plan", "/main/careplan/search", generic + " #100 sort dateCreated desc"},
@@ -103,7 +103,7 @@ TEST_F(EmrTableSectionsTest, EachSectionSendsItsTermsInOrder) {
     EmrTableState state(tableOf("IPD"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        stub->on("POST", c.path, StubReply::json(kNone));
+        stub->on("POST", c.path, StubReply::json(kSectionNone));
         auto* section = state.section(c.title);
         ASSERT_NE(section, nullptr);
         EXPECT_TRUE(section->loads());
@@ -128,7 +128,7 @@ TEST_F(EmrTableSectionsTest, ImmunizationAndPhysiotherapyNeverSendARequest) {
 }
 
 TEST_F(EmrTableSectionsTest, LaboratoryOrdersOfTheVisitAndItsFurtherVisitsComeTogetherNewestFirst) {
-    stub->on("POST", kLabSearch, StubReply::json(R"({"data":[
+    stub->on("POST", kSectionLabSearch, StubReply::json(R"({"data":[
         {"id":"o3","visitId":"v9","urgent":true,"service":{"code":"L3","name":"Glucose"}},
         {"id":"o1","visitId":"v2","service":{"code":"L1","nameEn":"Blood count"},
          "specimen":{"status":{"nameMn":"хүлээн авсан"}}},
@@ -136,7 +136,7 @@ TEST_F(EmrTableSectionsTest, LaboratoryOrdersOfTheVisitAndItsFurtherVisitsComeTo
     EmrTableState state(tableOf());
     auto* lab = state.section("Laboratory");
     run(*lab);
-    ASSERT_EQ(lines(kLabSearch), std::vector<std::string>{"patientId EQ p1 AND visitId EQ [v2, v0, v9] #100 sort dateCreated desc"});
+    ASSERT_EQ(lines(kSectionLabSearch), std::vector<std::string>{"patientId EQ p1 AND visitId EQ [v2, v0, v9] #100 sort dateCreated desc"});
     ASSERT_EQ(lab->rows().size(), 3u);
     EXPECT_EQ(lab->rows()[0].id, "o3");
     EXPECT_EQ(lab->rows()[1].id, "o1");
@@ -180,13 +180,13 @@ TEST_F(EmrTableSectionsTest, APrescriptionWithThreeDrugLinesGivesOneRowWithThree
 }
 
 TEST_F(EmrTableSectionsTest, AFailedReplyKeepsTheRowsAndItemsAndEndsTheLoading) {
-    stub->on("POST", kLabSearch, StubReply::json(R"({"data":[{"id":"o1"}],"totalCount":1})"));
+    stub->on("POST", kSectionLabSearch, StubReply::json(R"({"data":[{"id":"o1"}],"totalCount":1})"));
     EmrTableState state(tableOf());
     auto* lab = state.section("Laboratory");
     run(*lab);
     ASSERT_EQ(lab->rows().size(), 1u);
     for (const auto& failure : {StubReply::json(R"({"message":"down"})", 500), StubReply::json("not json")}) {
-        stub->on("POST", kLabSearch, failure);
+        stub->on("POST", kSectionLabSearch, failure);
         run(*lab);
         EXPECT_FALSE(lab->loading());
         ASSERT_EQ(lab->rows().size(), 1u);
@@ -199,8 +199,8 @@ TEST_F(EmrTableSectionsTest, AVisitWithoutAnEpisodeSendsNoConsultationSearch) {
     EmrTableState state(tableOf());
     auto* consultation = state.consultation();
     run(*consultation);
-    EXPECT_TRUE(stub->requestsTo("POST", kAppointmentSearch).empty());
-    EXPECT_TRUE(stub->requestsTo("POST", kQueueSearch).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", kSectionAppointmentSearch).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", kSectionQueueSearch).empty());
     EXPECT_TRUE(consultation->rows().empty());
     EXPECT_FALSE(consultation->loading());
     // An episode without visits changes nothing.
@@ -216,21 +216,21 @@ TEST_F(EmrTableSectionsTest, AnEpisodeWithOtherVisitsSearchesBothSourcesForThem)
     EXPECT_FALSE(state.setTable(table));  // the same number of visits
     run(*state.consultation());
     const std::string line = "patientId EQ p1 AND visitId EQ [v1, v2] #100";
-    EXPECT_EQ(lines(kAppointmentSearch), std::vector<std::string>{line});
-    EXPECT_EQ(lines(kQueueSearch), std::vector<std::string>{line});
-    EXPECT_TRUE(Json::parse(stub->requestsTo("POST", kQueueSearch).front().body)["sort"].empty());
+    EXPECT_EQ(lines(kSectionAppointmentSearch), std::vector<std::string>{line});
+    EXPECT_EQ(lines(kSectionQueueSearch), std::vector<std::string>{line});
+    EXPECT_TRUE(Json::parse(stub->requestsTo("POST", kSectionQueueSearch).front().body)["sort"].empty());
 
     table.episode = episodeWith({"v1", "v2", "v3"});
     EXPECT_TRUE(state.setTable(table));
     run(*state.consultation());
-    EXPECT_EQ(lines(kQueueSearch).back(), "patientId EQ p1 AND visitId EQ [v1, v2, v3] #100");
+    EXPECT_EQ(lines(kSectionQueueSearch).back(), "patientId EQ p1 AND visitId EQ [v1, v2, v3] #100");
 }
 
 TEST_F(EmrTableSectionsTest, AFollowUpGoesUnderTheAdditionalConsultationRow) {
-    stub->on("POST", kAppointmentSearch, StubReply::json(R"({"data":[
+    stub->on("POST", kSectionAppointmentSearch, StubReply::json(R"({"data":[
         {"id":"a1","status":"BOOKED","service":{"code":"S1","name":"Cardiology"}},
         {"id":"a2","basedOnId":"a1","status":"BOOKED"}],"totalCount":2})"));
-    stub->on("POST", kQueueSearch, StubReply::json(R"({"data":[{"id":"q1","basedOnId":"","priority":4}],"totalCount":1})"));
+    stub->on("POST", kSectionQueueSearch, StubReply::json(R"({"data":[{"id":"q1","basedOnId":"","priority":4}],"totalCount":1})"));
     auto table = tableOf();
     table.episode = episodeWith({"v2"});
     EmrTableState state(table);
@@ -252,8 +252,8 @@ TEST_F(EmrTableSectionsTest, AFollowUpGoesUnderTheAdditionalConsultationRow) {
 }
 
 TEST_F(EmrTableSectionsTest, AFailedQueueSearchLeavesTheAppointments) {
-    stub->on("POST", kAppointmentSearch, StubReply::json(R"({"data":[{"id":"a1"}],"totalCount":1})"));
-    stub->on("POST", kQueueSearch, StubReply::json(R"({"data":[{"id":"q1"}],"totalCount":1})"));
+    stub->on("POST", kSectionAppointmentSearch, StubReply::json(R"({"data":[{"id":"a1"}],"totalCount":1})"));
+    stub->on("POST", kSectionQueueSearch, StubReply::json(R"({"data":[{"id":"q1"}],"totalCount":1})"));
     auto table = tableOf();
     table.episode = episodeWith({"v2"});
     EmrTableState state(table);
@@ -261,14 +261,14 @@ TEST_F(EmrTableSectionsTest, AFailedQueueSearchLeavesTheAppointments) {
     run(*consultation);
     ASSERT_EQ(rowTexts(consultation->rows()).size(), 2u);
 
-    stub->on("POST", kQueueSearch, StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", kSectionQueueSearch, StubReply::json(R"({"message":"down"})", 500));
     run(*consultation);
     ASSERT_EQ(consultation->rows().size(), 1u);
     EXPECT_EQ(consultation->rows()[0].id, "a1");
 
     // A failed appointment search keeps the appointments found before.
-    stub->on("POST", kAppointmentSearch, StubReply::json(R"({"message":"down"})", 500));
-    stub->on("POST", kQueueSearch, StubReply::json(R"({"data":[{"id":"q2"}],"totalCount":1})"));
+    stub->on("POST", kSectionAppointmentSearch, StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", kSectionQueueSearch, StubReply::json(R"({"data":[{"id":"q2"}],"totalCount":1})"));
     run(*consultation);
     ASSERT_EQ(consultation->rows().size(), 2u);
     EXPECT_EQ(consultation->rows()[0].id, "a1");
