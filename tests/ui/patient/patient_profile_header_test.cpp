@@ -25,6 +25,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
+#include "ui/frame/my_app.h"
 #include "ui/patient/consent_form.h"
 #include "ui/patient/patient_profile_header.h"
 #include "ui/theme/theme.h"
@@ -51,7 +52,7 @@ protected:
         PictureCache::setFolder(cache_.path());
         prefs().setToken("token-1");
         prefs().setLoggedInUser(Json{{"exp", 4102444800LL}, {"practitionerId", "p1"}});
-        AppProvider::setRouteFactory([](const AppProvider& app) { return routes::appRoutes(app); });
+        registerAppRoutes();  // the app's own routes, kept for the tests that follow
         providers_ = std::make_unique<AppProviders>();
         providers_->makeCurrent();
         providers_->app().router().go(QStringLiteral("/patient-profile/p1"));
@@ -61,7 +62,6 @@ protected:
     void TearDown() override {
         test::settle();
         providers_.reset();
-        AppProvider::setRouteFactory({});
         PictureCache::setFolder({});
         ServerFixture::TearDown();
     }
