@@ -11,6 +11,7 @@
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_bodies.h"
 #include "core/patient/patient.h"
+#include "core/store/env.h"
 #include "core/templates/template_bodies.h"
 #include "core/templates/template_records.h"
 
@@ -126,14 +127,15 @@ RedFlags redFlagsOf(const ResponseHelper<TemplateResult>& reply) {
 }
 
 EncounterRepo::SummaryValue summaryValueOf(const std::string& templateId, const Json& first) {
-    if (templateId == kAllergyTemplateId) return allergiesOf(first);
+    if (templateId == allergyTemplateId()) return allergiesOf(first);
     if (templateId == kRedFlagTemplateId) return activeFlags(first, kSummaryFlagPaths);
     if (templateId == kDiagnosisTemplateId) return LcDiagnose::fromJson(first);
     return first;
 }
 
-Summary summaryOf(const ResponseHelper<TemplateResult>& reply) {
-    if (!hasResults(reply)) return {};
+EncounterRepo::ReadSummary readSummary(const ResponseHelper<TemplateResult>& reply) {
+    if (!reply.isSuccess) return {};
+    if (!hasResults(reply)) return {true, {}};
     try {
         Summary out;
         const Json& map = reply.result->raw;
@@ -141,12 +143,14 @@ Summary summaryOf(const ResponseHelper<TemplateResult>& reply) {
             if (const Json* first = reply.result->firstResult(it.key()))
                 out.emplace(it.key(), summaryValueOf(it.key(), *first));
         }
-        return out;
+        return {true, std::move(out)};
     } catch (const std::exception& e) {
         reportUnreadable("patient summary", e);
         return {};
     }
 }
+
+Summary summaryOf(const ResponseHelper<TemplateResult>& reply) { return readSummary(reply).data; }
 
 std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResult>& reply) {
     if (!hasResults(reply)) return std::nullopt;
@@ -182,6 +186,11 @@ std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
 
 using namespace encounter_detail;
 
+std::string allergyTemplateId() {
+    const std::optional<std::string> configured = Env::isLoaded() ? Env::get("ALLERGY_ID") : std::nullopt;
+    return configured && !configured->empty() ? *configured : std::string(kAllergyTemplateId);
+}
+
 EncounterRepoImpl& EncounterRepoImpl::instance() {
     static EncounterRepoImpl repo;
     return repo;
@@ -207,6 +216,11 @@ QCoro::Task<EncounterRepo::SummaryData> EncounterRepoImpl::getDataByParsed(std::
                                                                            std::vector<std::string> templateIds) {
     const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
     co_return summaryOf(reply);
+}
+QCoro::Task<EncounterRepo::ReadSummary> EncounterRepoImpl::getPatientSummary(std::string patientId,
+                                                                             std::vector<std::string> templateIds) {
+    const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
+    co_return readSummary(reply);
 }
 EncounterRepo::One<Encounter> EncounterRepoImpl::updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) {
     return send(EncounterEndpoints::updateEncounterDuration(id, body));
