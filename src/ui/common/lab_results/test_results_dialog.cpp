@@ -96,7 +96,10 @@ void TestResultsDialog::render() {
     if (holder_.loading()) return;
     model_->reload();
     table_->resizeColumnsToContents();
-    for (QAbstractButton* chip : typeChips()) delete chip;
+    while (QLayoutItem* item = chipsLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     for (const auto& [id, name] : holder_.types()) {
         auto* chip = new QPushButton(name.empty() ? QString::fromStdString(id) : QString::fromStdString(name), chips_);
         chip->setObjectName(QStringLiteral("labTypeChip:") + QString::fromStdString(id));
@@ -115,6 +118,7 @@ void TestResultsDialog::render() {
         });
         chipsLayout_->addWidget(chip);
     }
+    chipsLayout_->addStretch();
 }
 
 void TestResultsDialog::openRow(int row) {

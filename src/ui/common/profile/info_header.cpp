@@ -16,20 +16,20 @@ InfoHeader::InfoHeader(const QString& label, const QString& value, bool bold, QW
     value_->setObjectName(QStringLiteral("infoHeaderValue"));
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(theme::current().space.xxs);
+    layout_->setSpacing(0);
     layout_->addWidget(label_);
     layout_->addWidget(value_);
     theme::follow(this, [this, bold] {
         const auto& t = theme::current();
         QFont labelFont = label_->font();
-        labelFont.setPointSizeF(t.bodySmall.size);
+        labelFont.setPixelSize(int(t.bodySmall.size));
         labelFont.setWeight(bold ? QFont::Bold : QFont::Medium);
         label_->setFont(labelFont);
         QPalette lp = label_->palette();
         lp.setColor(QPalette::WindowText, bold ? t.heading : t.mutedText);
         label_->setPalette(lp);
         QFont valueFont = value_->font();
-        valueFont.setPointSizeF(t.bodySmall.size);
+        valueFont.setPixelSize(int(t.bodySmall.size) + 1);
         valueFont.setWeight(QFont::DemiBold);
         value_->setFont(valueFont);
         QPalette vp = value_->palette();

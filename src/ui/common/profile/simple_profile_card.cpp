@@ -1,5 +1,7 @@
 #include "ui/common/profile/simple_profile_card.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -60,7 +62,7 @@ CardChip::CardChip(const QString& text, QColor color, const QString& tooltip, QW
     setCursor(Qt::PointingHandCursor);
     setToolTip(tooltip);
     QFont f = font();
-    f.setPointSizeF(theme::current().bodyMedium.size);
+    f.setPixelSize(int(theme::current().bodyMedium.size));
     f.setWeight(QFont::Medium);
     setFont(f);
     setFixedHeight(18);
@@ -183,7 +185,7 @@ QWidget* SimpleProfileCard::buildChipsBlock(const QString& title, const QString&
     block->setObjectName(QStringLiteral("profileCardBlock:") + name);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme::current().space.xxs);
+    column->setSpacing(0);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(theme::current().space.xs);
     auto* header = new InfoHeader(title, QString(), false, block);
@@ -197,7 +199,13 @@ QWidget* SimpleProfileCard::buildChipsBlock(const QString& title, const QString&
     chipBox->setMaximumWidth(HIS_LOCAL::kChipsWidth);
     auto* flow = new FlowLayout(chipBox, theme::current().space.s, theme::current().space.xxs);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* chip : chips) flow->addWidget(chip);
+    int oneLine = 0;
+    for (QWidget* chip : chips) {
+        flow->addWidget(chip);
+        oneLine += chip->sizeHint().width() + theme::current().space.s;
+    }
+    // One line while the chips fit in the cap, wrapping beyond it.
+    chipBox->setMinimumWidth(std::min(HIS_LOCAL::kChipsWidth, oneLine));
     column->addWidget(chipBox);
     return block;
 }
@@ -209,14 +217,14 @@ QWidget* SimpleProfileCard::buildRow() {
     row->setObjectName(QStringLiteral("profileCardRow"));
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, t.space.xs, 0, t.space.xs);
+    layout->setContentsMargins(0, t.space.xxs, 0, 0);
     layout->setSpacing(t.space.md);
     bool first = true;
     const auto place = [&](QWidget* block, const QString& name) {
         if (!first) layout->addWidget(new HIS_LOCAL::BlockRule(row));
         first = false;
         if (block->objectName().isEmpty()) block->setObjectName(QStringLiteral("profileCardBlock:") + name);
-        layout->addWidget(block, 0, Qt::AlignVCenter);
+        layout->addWidget(block, 0, Qt::AlignTop);
     };
 
     auto* photo = new AppCircleAvatar({.image = patient ? HIS_LOCAL::text(patient->imagePath) : QString(),
