@@ -10,8 +10,8 @@
 #include "core/emr/emr_endpoints.h"
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_bodies.h"
-#include "core/store/env.h"
 #include "core/patient/patient.h"
+#include "core/store/env.h"
 #include "core/templates/template_bodies.h"
 #include "core/templates/template_records.h"
 
@@ -127,14 +127,15 @@ RedFlags redFlagsOf(const ResponseHelper<TemplateResult>& reply) {
 }
 
 EncounterRepo::SummaryValue summaryValueOf(const std::string& templateId, const Json& first) {
-    if (templateId == kAllergyTemplateId) return allergiesOf(first);
+    if (templateId == allergyTemplateId()) return allergiesOf(first);
     if (templateId == kRedFlagTemplateId) return activeFlags(first, kSummaryFlagPaths);
     if (templateId == kDiagnosisTemplateId) return LcDiagnose::fromJson(first);
     return first;
 }
 
-Summary summaryOf(const ResponseHelper<TemplateResult>& reply) {
-    if (!hasResults(reply)) return {};
+EncounterRepo::ReadSummary readSummary(const ResponseHelper<TemplateResult>& reply) {
+    if (!reply.isSuccess) return {};
+    if (!hasResults(reply)) return {true, {}};
     try {
         Summary out;
         const Json& map = reply.result->raw;
@@ -142,12 +143,14 @@ Summary summaryOf(const ResponseHelper<TemplateResult>& reply) {
             if (const Json* first = reply.result->firstResult(it.key()))
                 out.emplace(it.key(), summaryValueOf(it.key(), *first));
         }
-        return out;
+        return {true, std::move(out)};
     } catch (const std::exception& e) {
         reportUnreadable("patient summary", e);
         return {};
     }
 }
+
+Summary summaryOf(const ResponseHelper<TemplateResult>& reply) { return readSummary(reply).data; }
 
 std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResult>& reply,
                                               const std::string& templateId) {
@@ -184,9 +187,17 @@ std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
 
 using namespace encounter_detail;
 
-std::string vitalSignTemplateId() {
-    return Env::isLoaded() ? Env::value("VITAL_SIGN_ID", kVitalSignTemplateId) : std::string(kVitalSignTemplateId);
+namespace {
+// A template id from the environment: the setting when set and not empty, else the fixed id.
+std::string configuredTemplateId(const char* key, const char* fallback) {
+    const std::optional<std::string> configured = Env::isLoaded() ? Env::get(key) : std::nullopt;
+    return configured && !configured->empty() ? *configured : std::string(fallback);
 }
+} // namespace
+
+std::string vitalSignTemplateId() { return configuredTemplateId("VITAL_SIGN_ID", kVitalSignTemplateId); }
+
+std::string allergyTemplateId() { return configuredTemplateId("ALLERGY_ID", kAllergyTemplateId); }
 
 EncounterRepoImpl& EncounterRepoImpl::instance() {
     static EncounterRepoImpl repo;
@@ -213,6 +224,11 @@ QCoro::Task<EncounterRepo::SummaryData> EncounterRepoImpl::getDataByParsed(std::
                                                                            std::vector<std::string> templateIds) {
     const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
     co_return summaryOf(reply);
+}
+QCoro::Task<EncounterRepo::ReadSummary> EncounterRepoImpl::getPatientSummary(std::string patientId,
+                                                                             std::vector<std::string> templateIds) {
+    const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
+    co_return readSummary(reply);
 }
 EncounterRepo::One<Encounter> EncounterRepoImpl::updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) {
     return send(EncounterEndpoints::updateEncounterDuration(id, body));

@@ -43,6 +43,10 @@ inline constexpr const char* kVitalSignTemplateId = "01JV4F3G97VT5MJQC8MNQDWFQ4"
 // The vital-sign template: the VITAL_SIGN_ID setting, kVitalSignTemplateId without one.
 std::string vitalSignTemplateId();
 
+// The allergy template: the environment's "ALLERGY_ID" when set and not empty, else
+// kAllergyTemplateId. Requests for allergies and the reader of their results both use it.
+std::string allergyTemplateId();
+
 class EncounterRepo : public BaseRepo {
 public:
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
@@ -54,6 +58,11 @@ public:
     // diagnoses, or (any other template) its first result map.
     using SummaryValue = std::variant<Json, std::vector<Allergy>, std::vector<std::string>, LcDiagnose>;
     using SummaryData = std::map<std::string, SummaryValue>;
+    // A summary and whether the reply was read (false: the call failed or the reply was unreadable).
+    struct ReadSummary {
+        bool read = false;
+        SummaryData data;
+    };
 
     // Empty list and map when the call fails or the reply cannot be read.
     virtual QCoro::Task<RedFlags> getPatientRedFlags(std::string patientId) = 0;
@@ -65,6 +74,8 @@ public:
     // One entry per template of the reply that has a result; empty when the call fails or the reply
     // cannot be read.
     virtual QCoro::Task<SummaryData> getDataByParsed(std::string patientId, std::vector<std::string> templateIds) = 0;
+    // The same request and reading, telling a failure apart from a patient without results.
+    virtual QCoro::Task<ReadSummary> getPatientSummary(std::string patientId, std::vector<std::string> templateIds) = 0;
     virtual One<Encounter> updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) = 0;
     virtual One<TemplateGrouped> getEncounterTemplateElementsInputsByAbv(const CreateBodyTemplateIds& body) = 0;
     virtual One<TemplateGrouped> getEncounterTemplateElements(const CreateBodyTemplateIds& body) = 0;
@@ -100,6 +111,7 @@ public:
     One<NoResult> createEncounterComposition(const CreateBodyEncounterComposition& body) override;
     One<TemplateResult> getResultsMany(const CreateBodyTemplateIds& body) override;
     QCoro::Task<SummaryData> getDataByParsed(std::string patientId, std::vector<std::string> templateIds) override;
+    QCoro::Task<ReadSummary> getPatientSummary(std::string patientId, std::vector<std::string> templateIds) override;
     One<Encounter> updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) override;
     One<TemplateGrouped> getEncounterTemplateElementsInputsByAbv(const CreateBodyTemplateIds& body) override;
     One<TemplateGrouped> getEncounterTemplateElements(const CreateBodyTemplateIds& body) override;
