@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include "core/app/table/table_row.h"
 #include "core/emr/emd_list_state.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
