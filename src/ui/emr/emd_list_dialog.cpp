@@ -241,6 +241,11 @@ void EmdListDialog::fitBody() {
     const int wanted = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
     const int room = hostWindow() ? hostWindow()->height() * 3 / 4 : wanted;
     scrollArea()->setMinimumHeight(std::min(wanted, room));
+    // The surface places the panel by its size hint: lay the chain out again now rather than one
+    // posted pass per level.
+    for (QWidget* w = scrollArea()->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        if (QLayout* l = w->layout()) l->invalidate();
+    if (QLayout* surface = layout()) surface->activate();
 }
 
 QCoro::Task<std::optional<EmdList>> EmdListDialog::ask(QWidget* parent, EmdListDialogInputs inputs) {
