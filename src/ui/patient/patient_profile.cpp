@@ -49,7 +49,6 @@ PatientProfile::PatientProfile(Options options, QWidget* parent)
     headerSlot_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(headerSlot_);
 
-    const QString id = options_.id;
     std::vector<TabPage> pages;
     pages.push_back({QStringLiteral("Profile_demographic"), [this] { return demographicPage(); }});
     pages.push_back({QStringLiteral("Relations"), [this] {
@@ -60,7 +59,7 @@ PatientProfile::PatientProfile(Options options, QWidget* parent)
                                                                 [](const EmergencyContactsHolder::Contacts&) {}, patient);
                          });
                      }});
-    pages.push_back({QStringLiteral("Encounter_history"), [id] { return new PatientClinical(id); }});
+    pages.push_back({QStringLiteral("Encounter_history"), [this] { return clinical_ = new PatientClinical(options_.id); }});
     pages.push_back({QStringLiteral("Appointments_history"), [this] {
                          return patientPage([this]() -> QWidget* {
                              return new EncounterTable(HIS_LOCAL::patientIdOf(controller_.patient()), provider_);
@@ -70,7 +69,7 @@ PatientProfile::PatientProfile(Options options, QWidget* parent)
                          return patientPage(
                              [this]() -> QWidget* { return new PatientPaymentInfo(HIS_LOCAL::patientIdOf(controller_.patient())); });
                      }});
-    pages.push_back({QStringLiteral("Patient_log"), [id] { return new PatientLog(id); }});
+    pages.push_back({QStringLiteral("Patient_log"), [this] { return log_ = new PatientLog(options_.id); }});
     tabs_ = new TabsWidget(std::move(pages), this);
     tabs_->setObjectName(QStringLiteral("patientProfileTabs"));
     layout->addWidget(tabs_, 1);
@@ -81,6 +80,18 @@ PatientProfile::PatientProfile(Options options, QWidget* parent)
     });
     renderHeader();
     (void)controller_.load(options_.id, options_.startEditing);
+}
+
+void PatientProfile::updateRoute(const PageSpec& spec, const RouterState&) {
+    setPatientId(spec.args.value(QStringLiteral("id")).toString());
+}
+
+void PatientProfile::setPatientId(const QString& id) {
+    if (id == options_.id) return;
+    options_.id = id;
+    if (clinical_) clinical_->setPatientId(id);
+    if (log_) log_->setPatientId(id);
+    (void)controller_.load(id, options_.startEditing);
 }
 
 void PatientProfile::finish(const Patient& patient) {

@@ -16,6 +16,7 @@
 #include "core/app/registry/patient_profile_controller.h"
 #include "core/lookup/patient_provider.h"
 #include "ui/common/modal_surface.h"
+#include "ui/frame/screen_registry.h"
 
 class QVBoxLayout;
 
@@ -25,11 +26,12 @@ class AppSolidButton;
 class AppOutlinedButton;
 class EncounterTable;
 class PatientProfileHeader;
+class PatientKeyedPage;
 class ProfileForm;
 class RebuildHost;
 class TabsWidget;
 
-class PatientProfile : public QWidget, private PatientProfileView {
+class PatientProfile : public QWidget, public RoutedScreen, private PatientProfileView {
     Q_OBJECT
 public:
     struct Options {
@@ -40,6 +42,10 @@ public:
         std::function<void()> closeDialog;  // in a dialog: closes it
     };
     explicit PatientProfile(Options options, QWidget* parent = nullptr);
+
+    // The route shown again with another id: that patient is loaded.
+    void updateRoute(const PageSpec& spec, const RouterState& state) override;
+    void setPatientId(const QString& id);
 
     PatientProfileController& controller() { return controller_; }
     PatientProvider& provider() { return provider_; }
@@ -69,6 +75,8 @@ private:
     QPointer<PatientProfileHeader> header_;
     QPointer<QWidget> loading_;
     TabsWidget* tabs_;
+    QPointer<PatientKeyedPage> clinical_;
+    QPointer<PatientKeyedPage> log_;
     int pageRevision_ = 0;
     int shownPatientRevision_ = 0;
     bool shownEditing_ = false;
