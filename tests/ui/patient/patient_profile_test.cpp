@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/store/asset_root.h"
 #include "core/store/translator.h"
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
@@ -154,6 +155,33 @@ TEST_F(PatientProfileTest, TheAppointmentHistoryShowsAndPrintsTheHoldersRows) {
     for (const char* words : {"Appointment list", "12 March 2024", "Дотрын кабинет", "05 March 2024", "Чих хамар хоолой"})
         EXPECT_TRUE(test::holds(text, QString::fromUtf8(words))) << words << "\n" << text.toStdString();
     print::installPrintService(nullptr);
+}
+
+// The loaded profile over the shipped English texts; with HIS_SNAPSHOT_DIR set (scripts/snapshot)
+// it is saved as a picture there.
+TEST_F(PatientProfileTest, APictureOfALoadedProfile) {
+    setAssetRoot({});
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    Translator::instance().setLanguage("en");
+    stub->on("GET", "/main/patient/p1", StubReply::json(
+        R"({"id":"p1","patientId":"PT-0042","code":"C-12","status":"ACTIVE","verified":false,"patientClass":"VIP",
+            "nationalityId":"УБ99010112","gender":"FEMALE","birthDate":"1999-01-01","nationality":"Монгол",
+            "ethnicity":"Халх","maritalStatus":"Гэрлэсэн","work":"Эмнэлэг","job":"Сувилагч","numberOfFamilies":4,
+            "dateChanged":"2025-06-07T08:09:00",
+            "name":[{"firstName":"Сараа","lastName":"Дорж","familyName":"Боржигин"}],
+            "email":[{"use":"Personal","email":"saraa@example.mn"}],
+            "contact":[{"use":"Гар утас","phone":"99112233"}],
+            "address":[{"use":"HOME","state":"Монгол","city":"Улаанбаатар","district":"Сүхбаатар","khoroo":"1-р хороо",
+                        "text":"12-р байр, 34 тоот"}]})"));
+    auto* profile = new PatientProfile({.id = QStringLiteral("p1")});
+    window.setCentralWidget(profile);
+    window.resize(1500, 1000);
+    waitLoaded(*profile);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_NE(profile->verifyButton(), nullptr);
+    const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) window.grab().save(dir + QStringLiteral("/patient-profile.png"));
 }
 
 } // namespace his
