@@ -6,6 +6,7 @@
 #include "ui/patient/consent_form.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
 #include "ui/patient/patient_payment_info.h"
+#include "ui/patient/patient_profile.h"
 #include "ui/patient/quick_registration_drawer.h"
 
 namespace his {
@@ -44,6 +45,20 @@ QCoro::Task<std::optional<Json>> openCitizenData(QWidget* parent, Json arguments
     co_return patientMap(fetched);
 }
 
+bool flagArgument(const Json& arguments, const char* key) {
+    if (!arguments.is_object()) return false;
+    const auto it = arguments.find(key);
+    return it != arguments.end() && it->is_boolean() && it->get<bool>();
+}
+
+QCoro::Task<std::optional<Json>> openPatientProfile(QWidget* parent, Json arguments) {
+    PatientProfile::Options options;
+    options.id = textArgument(arguments, "id").value_or(QString());
+    options.startEditing = flagArgument(arguments, "startEditing");
+    const std::optional<Patient> saved = co_await PatientProfileDialog::open(parent, std::move(options));
+    co_return patientMap(saved);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -55,6 +70,11 @@ void registerPatientScreens(ScreenRegistry& screens) {
     screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString());
     });
+    screens.add(QStringLiteral("PatientProfile"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
+        PatientProfile::Options options;
+        options.id = spec.args.value(QStringLiteral("id")).toString();
+        return new PatientProfile(std::move(options));
+    });
 }
 
 void registerPatientDialogs(DialogRegistry& dialogs) {
@@ -62,6 +82,8 @@ void registerPatientDialogs(DialogRegistry& dialogs) {
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openQuickRegistration(parent, arguments); });
     dialogs.add("GetInfoFromHurDialog",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openCitizenData(parent, arguments); });
+    dialogs.add("PatientProfile",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientProfile(parent, arguments); });
 }
 
 } // namespace his

@@ -153,6 +153,7 @@ TEST_F(RouterTest, BranchesAreCreatedOnFirstVisitAndKeptAlive) {
 
 TEST_F(RouterTest, PageIdentityDecidesWhetherAScreenIsKept) {
     showPendingFor(QStringLiteral("EMR"));  // the shared page names the arguments it was given
+    showPendingFor(QStringLiteral("PatientProfile"));
     storeSession(nowSeconds() + 3600);
     mount("/dashboard");
     go("/emr-home?visitId=v1&speciality=s1");

@@ -75,11 +75,10 @@ PdfOutcome appointmentListPdf(const Patient& patient, const std::vector<Appointm
 
 QCoro::Task<PrintAttempt> printAppointmentList(std::string patientId, std::vector<Appointment> appointments) {
     const auto reply = co_await PatientRepoImpl::instance().getPatient(patientId);
-    if (!reply.isSuccess || !reply.result) {
-        diag::print("The patient of the appointment list could not be fetched: " + patientId);
-        co_return PrintAttempt();
-    }
-    co_return co_await printDocument(QStringLiteral("appointment-list"), appointmentListPdf(*reply.result, appointments));
+    Patient patient;
+    if (reply.isSuccess && reply.result) patient = *reply.result;
+    else diag::print("The patient of the appointment list could not be fetched: " + patientId);
+    co_return co_await printDocument(QStringLiteral("appointment-list"), appointmentListPdf(patient, appointments));
 }
 
 } // namespace his::print

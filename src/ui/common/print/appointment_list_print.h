@@ -32,7 +32,7 @@ struct AppointmentsPrint {
 inline constexpr int kAppointmentListPageLimit = 10;
 
 PdfOutcome appointmentListPdf(const Patient& patient, const std::vector<Appointment>& appointments);
-// Fetches the patient first; when it cannot be fetched nothing is printed (no status).
+// Fetches the patient first; when it cannot be fetched the list is printed under an empty header.
 QCoro::Task<PrintAttempt> printAppointmentList(std::string patientId, std::vector<Appointment> appointments);
 
 } // namespace his::print

@@ -276,7 +276,7 @@ TEST_F(RecordPrintsTest, AppointmentListPrintsTheHeaderAndOneRowPerAppointment) 
     EXPECT_EQ(appointmentListPdf(HIS_LOCAL::patient(), many).errorKey, QStringLiteral("Print_page_limit"));
 }
 
-TEST_F(RecordPrintsTest, AppointmentListFetchesThePatientAndPrintsNothingWithoutIt) {
+TEST_F(RecordPrintsTest, AppointmentListFetchesThePatientAndPrintsTheRowsWithoutIt) {
     stub->on("GET", "/main/patient/p1", StubReply::json(HIS_LOCAL::patientJson().dump()));
     stub->on("GET", "/main/patient/gone", StubReply::json(R"({"message":"not found"})", 404));
     const PrintAttempt printed =
@@ -285,10 +285,14 @@ TEST_F(RecordPrintsTest, AppointmentListFetchesThePatientAndPrintsNothingWithout
     EXPECT_EQ(stub->requestsTo("GET", "/main/patient/p1").size(), 1u);
     EXPECT_TRUE(holds(PdfFile(printed.document.bytes).text(1), "Mrs. Дорж Батсүх"));
 
-    const PrintAttempt missing = QCoro::waitFor(printAppointmentList("gone", {}));
-    EXPECT_FALSE(missing.status);
-    EXPECT_TRUE(missing.document.bytes.isEmpty());
-    EXPECT_EQ(folder->jobsSeen(), 1);
+    const PrintAttempt missing = QCoro::waitFor(printAppointmentList("gone", {HIS_LOCAL::appointment(12, "Дотрын кабинет", {})}));
+    ASSERT_TRUE(missing.printed());
+    const QString text = PdfFile(missing.document.bytes).text(1);
+    EXPECT_TRUE(holds(text, "Appointment list")) << text.toStdString();
+    EXPECT_TRUE(holds(text, "12 March 2024")) << text.toStdString();
+    EXPECT_TRUE(holds(text, QString::fromUtf8("Дотрын кабинет"))) << text.toStdString();
+    EXPECT_FALSE(holds(text, QString::fromUtf8("Дорж")));
+    EXPECT_EQ(folder->jobsSeen(), 2);
 }
 
 namespace {
