@@ -1,5 +1,6 @@
 #include "ui/patient/create_profile_drawer.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QHBoxLayout>
@@ -217,7 +218,13 @@ QWidget* CreateProfileDrawer::buildValidity() {
     o.enabled = false;
     auto* field = new AppFormField(std::move(o));
     field->setObjectName(QStringLiteral("createProfileEmdValidity"));
-    return field;
+    // As wide as one field of the form above.
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(field, 1);
+    line->addStretch(std::max(options_.columnCount - 1, 0));
+    return row;
 }
 
 QWidget* CreateProfileDrawer::buildInsurance() {

@@ -188,7 +188,10 @@ protected:
 };
 
 TEST_F(CreateProfilePicturesTest, TheFilledPanel) {
-    stub->onAny([](const test::RecordedRequest&) { return StubReply::json(R"({"data":[],"count":0})"); });
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", "/main/patient/search", StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", "/main/patient/check-register-number",
+             StubReply::json(R"({"age":34,"birthDate":"1990-01-01","gender":"MALE"})"));
     const Json body = Json::parse(R"({"emdType":"Даатгуулагч","nationalityId":"УБ90010112","lastName":"Дорж",
         "firstName":"Батболд","familyName":"Боржигин","gender":"MALE","birthDate":"1990-01-01","age":34,
         "nationality":"Mongolia","phoneNumber":"99112233","firstEmail":"bat@example.mn","patientClass":"VIP",
@@ -197,6 +200,7 @@ TEST_F(CreateProfilePicturesTest, TheFilledPanel) {
         "familyMembers":[{"relation":"Spouse","firstName":"Saraa","lastName":"Dorj","phone":"88112233"}],
         "contact":[{"use":"Work phone","phone":"70110000"}]})");
     CreateProfileDrawer* panel = show({.registration = {.body = body}});
+    panel->controller().onChangedValues(FormValues{{"nationalityId", FormValue("УБ90010112")}});
     ASSERT_TRUE(waitForReplies());
     test::settle();
     QStringList texts;
