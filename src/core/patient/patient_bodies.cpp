@@ -61,7 +61,8 @@ void CreateBodyPatient::describe(Schema<CreateBodyPatient>& s) {
         .date("fetchDateXyp", &B::fetchDateXyp)
         // A date-time value and ISO-8601 text alike; anything else gives no value.
         .readAs<Json>("fetchDateXyp", [](B& b, Json v) { b.fetchDateXyp = DateTime::parseIso(textForm(v)); })
-        .field("consentPdf", &B::consentPdf);
+        .field("consentPdf", &B::consentPdf)
+        .field("isConsent", &B::isConsent);
     body::number(s, "estimatedAge", &B::estimatedAge)
         .readFrom("estimatedAge", {"estimatedAge", "age"})
         .field("bloodGroup", &B::bloodGroup)

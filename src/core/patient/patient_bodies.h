@@ -50,6 +50,7 @@ struct CreateBodyPatient : CreateBody {
     std::optional<std::string> imagePath;
     std::optional<DateTime> fetchDateXyp;  // set when the data came from the citizen-data exchange
     std::optional<std::string> consentPdf;
+    std::optional<bool> isConsent;
     std::optional<Json> estimatedAge;  // a JSON number as given
     std::optional<std::string> bloodGroup;
     std::optional<std::string> gender;

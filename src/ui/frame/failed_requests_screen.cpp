@@ -11,7 +11,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/popup_factory.h"
-#include "ui/common/drawer_surface.h"
+#include "ui/common/screen_ports.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -35,32 +35,8 @@ AppIconButton* rowButton(uint glyph, const char* name, std::function<void()> onT
     return button;
 }
 
-QString valueText(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
 } // namespace HIS_LOCAL
 } // namespace
-
-RegistrationDraftView::RegistrationDraftView(const Json& draft, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("registrationDraft"));
-    const theme::Spacing& space = theme::current().space;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(theme::margins(space.xl));
-    column->setSpacing(space.md);
-    column->addWidget(HIS_LOCAL::heading(translate("Register_patient"), QStringLiteral("registrationDraftTitle"), this));
-    if (draft.is_object()) {
-        for (const auto& [key, value] : draft.items()) {
-            auto* line = new QLabel(QString::fromStdString(key) + QStringLiteral(": ") + HIS_LOCAL::valueText(value), this);
-            line->setObjectName(QStringLiteral("registrationDraft_") + QString::fromStdString(key));
-            line->setTextFormat(Qt::PlainText);
-            line->setWordWrap(true);
-            column->addWidget(line);
-        }
-    }
-    column->addStretch(1);
-}
 
 FailedRequestsScreen::FailedRequestsScreen(QWidget* parent) : QWidget(parent), holder_(this) {
     setObjectName(QStringLiteral("failedRequestsScreen"));
@@ -140,7 +116,9 @@ void FailedRequestsScreen::render() {
 
 void FailedRequestsScreen::open(const FailedRequest& request) {
     if (request.requestType != RequestType::patientCreate) return;
-    (void)openSideDrawer(this, new RegistrationDraftView(FailedRequestProvider::registrationDraft(request)));
+    Json arguments = Json::object();
+    arguments["body"] = FailedRequestProvider::registrationDraft(request);
+    (void)DialogRegistry::instance().openOver(this, "CreateProfileDrawer", arguments);
 }
 
 } // namespace his

@@ -8,16 +8,10 @@ class QVBoxLayout;
 
 namespace his {
 
-// The patient registration drawer's stand-in until the registration form is built: the queued
-// registration's values, read-only.
-class RegistrationDraftView : public QWidget {
-    Q_OBJECT
-public:
-    explicit RegistrationDraftView(const Json& draft, QWidget* parent = nullptr);
-};
-
 // The writes waiting in the offline queue: one section per kind with a row per request (open,
-// delete, resend) and, apart, the stored entries that cannot be read, which can be deleted.
+// delete, resend) and, apart, the stored entries that cannot be read, which can be deleted. A
+// registration opens in the registration drawer the patient area registers as
+// "CreateProfileDrawer".
 class FailedRequestsScreen : public QWidget, public FailedRequestView {
     Q_OBJECT
 public:

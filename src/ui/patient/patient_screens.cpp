@@ -4,6 +4,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/consent_form.h"
+#include "ui/patient/create_profile_drawer.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
 #include "ui/patient/patient_payment_info.h"
 #include "ui/patient/patient_profile.h"
@@ -59,12 +60,26 @@ QCoro::Task<std::optional<Json>> openPatientProfile(QWidget* parent, Json argume
     co_return patientMap(saved);
 }
 
+// The registration panel in a side drawer over the arguments' "body" map.
+QCoro::Task<std::optional<Json>> openRegistration(QWidget* parent, Json arguments) {
+    CreateProfileDrawer::Options options;
+    if (arguments.is_object() && arguments.contains("body") && arguments["body"].is_object())
+        options.registration.body = arguments["body"];
+    const std::optional<Patient> created = co_await CreateProfileDrawer::openInDrawer(parent, std::move(options));
+    co_return patientMap(created);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
 void registerPatientScreens(ScreenRegistry& screens) {
     screens.add(QStringLiteral("ConsentForm"), [](const PageSpec&, const RouterState& state) -> QWidget* {
         return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")});
+    });
+    screens.add(QStringLiteral("CreateProfileDrawer"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
+        CreateProfileDrawer::Options options;
+        options.registration.setToAppProvider = spec.args.value(QStringLiteral("setToAppProvider")).toBool();
+        return new CreateProfileDrawer(std::move(options));
     });
     registerPatientDialogs(DialogRegistry::instance());
     screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
@@ -80,6 +95,8 @@ void registerPatientScreens(ScreenRegistry& screens) {
 void registerPatientDialogs(DialogRegistry& dialogs) {
     dialogs.add("QuickRegistrationDrawer",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openQuickRegistration(parent, arguments); });
+    dialogs.add("CreateProfileDrawer",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openRegistration(parent, arguments); });
     dialogs.add("GetInfoFromHurDialog",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openCitizenData(parent, arguments); });
     dialogs.add("PatientProfile",

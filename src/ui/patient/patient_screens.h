@@ -7,7 +7,8 @@ class DialogRegistry;
 
 // The patient registry's screens and the dialogs it offers to other areas by name:
 // "QuickRegistrationDrawer" ({"dismissible": bool}; answers the created patient's map) and
-// "GetInfoFromHurDialog" ({"nationalityId", "civilId"}; answers the downloaded patient's map).
+// "GetInfoFromHurDialog" ({"nationalityId", "civilId"}; answers the downloaded patient's map) and
+// "CreateProfileDrawer" ({"body": starting values}; answers the last created patient's map).
 void registerPatientScreens(ScreenRegistry& screens);
 void registerPatientDialogs(DialogRegistry& dialogs);
 

@@ -30,7 +30,7 @@ TEST(CreateBodyPatient, ReadsTheRegistrationForm) {
     const auto j = CreateBodyPatient::fromJson(form).toJson();
     EXPECT_EQ(his::test::keysOf(j).front(), "requestType");
     EXPECT_EQ(j["requestType"], "patientCreate");
-    EXPECT_EQ(j.size(), 43u);
+    EXPECT_EQ(j.size(), 44u);
     EXPECT_EQ(j["name"], Json::parse(R"([{"firstName":"Батболд","familyName":"Боржигин","lastName":"Дорж"}])"));
     ASSERT_EQ(j["contact"].size(), 3u);
     EXPECT_EQ(j["contact"][0], Json::parse(R"({"use":"Гар утас","phone":"99112233"})"));

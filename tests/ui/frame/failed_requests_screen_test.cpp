@@ -15,13 +15,20 @@
 #include "support/settle.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/modal_surface.h"
+#include "ui/common/screen_ports.h"
 #include "ui/frame/failed_requests_screen.h"
+#include "ui/patient/create_profile_drawer.h"
+#include "ui/patient/patient_screens.h"
 
 namespace his {
 namespace {
 
 class FailedRequestsScreenTest : public test::ServerFixture {
 protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        registerPatientDialogs(DialogRegistry::instance());
+    }
     void TearDown() override {
         screen_.reset();
         test::settle();
@@ -73,9 +80,15 @@ TEST_F(FailedRequestsScreenTest, ARegistrationQueuedOfflineIsListedOpenedResentA
     click(row->findChild<QWidget*>("failedRowOpen"));
     QWidget* drawer = shownTopLevel("drawerSurface");
     ASSERT_TRUE(drawer);
-    EXPECT_TRUE(drawer->findChild<QLabel*>("registrationDraft_registerNumber"));
-    EXPECT_FALSE(drawer->findChild<QLabel*>("registrationDraft_name"));
-    EXPECT_FALSE(drawer->findChild<QLabel*>("registrationDraft_contact"));
+    auto* panel = drawer->findChild<CreateProfileDrawer*>();
+    ASSERT_TRUE(panel);
+    const FormValues& values = panel->controller().values();
+    ASSERT_TRUE(values.find("registerNumber"));
+    EXPECT_EQ(values.find("registerNumber")->json(), "УБ99");
+    EXPECT_EQ(values.find("lastName")->json(), "Бат");
+    EXPECT_FALSE(values.find("name"));
+    EXPECT_FALSE(values.find("contact"));
+    EXPECT_TRUE(panel->registerButton());  // the stored body has no "id"
     static_cast<ModalSurface*>(drawer)->leave();
     test::settle();
     EXPECT_EQ(queued().size(), 1u);

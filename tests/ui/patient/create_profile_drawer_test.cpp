@@ -1,0 +1,219 @@
+// The full registration panel on screen against the stub: a patient typed in and registered end
+// to end, the sections in their order, the buttons of a panel with a record's id, Clear, and the
+// busy layer while a save runs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+
+#include "core/base/json_parse.h"
+#include "core/store/asset_root.h"
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/form/app_form.h"
+#include "ui/common/rebuild_host.h"
+#include "ui/patient/create_profile_drawer.h"
+#include "ui/patient/patient_profile_header.h"
+#include "ui/patient/profile_form.h"
+#include "support/recording_notifier.h"
+#include "support/recording_ports.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+
+class CreateProfileDrawerTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        Translator::instance().clear();
+        window.resize(1600, 900);
+        window.show();
+    }
+    void TearDown() override {
+        window.setCentralWidget(nullptr);
+        test::settle();
+        ServerFixture::TearDown();
+    }
+    CreateProfileDrawer* show(CreateProfileDrawer::Options options = {}) {
+        auto* panel = new CreateProfileDrawer(std::move(options));
+        window.setCentralWidget(panel);
+        test::settle();
+        return panel;
+    }
+    static QLineEdit* line(CreateProfileDrawer* panel, const std::string& key) {
+        QWidget* cell = panel->profileForm()->form()->cell(key);
+        return cell ? qobject_cast<QLineEdit*>(cell->findChild<AppFormField*>()->editor()->input()) : nullptr;
+    }
+    static void type(QLineEdit* input, const QString& text) {
+        ASSERT_TRUE(input);
+        input->setFocus();
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(input, &press);
+        }
+    }
+    static void choose(CreateProfileDrawer* panel, const std::string& key, int position) {
+        auto* dropdown = panel->profileForm()->form()->cell(key)->findChild<AppDropdown*>();
+        ASSERT_TRUE(dropdown);
+        dropdown->openMenu();
+        ASSERT_TRUE(dropdown->menu());
+        dropdown->menu()->actions()[position]->trigger();
+        test::settle();
+    }
+
+    QMainWindow window;
+    test::RecordingPopupPort popups;
+    test::RecordingTabPort tabs;
+    test::RecordingNotifier toasts;
+};
+
+TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", "/main/patient/search", StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", "/main/patient/check-register-number",
+             StubReply::json(R"({"age":34,"birthDate":"1990-01-01","gender":"MALE"})"));
+    stub->on("POST", "/main/patient/", StubReply::json(R"({"id":"p9","name":[{"lastName":"Дорж","firstName":"Бат"}]})"));
+    std::optional<std::string> created;
+    CreateProfileDrawer* panel = show({.registration = {.onSuccess = [&](const Patient& p) { created = p.id; }}});
+    ASSERT_TRUE(panel->header());
+    EXPECT_EQ(panel->header()->options().title, "Patient_registration");
+    ASSERT_TRUE(panel->registerButton());
+    for (const char* name : {"addressTable", "emergencyContactSection", "createProfileInsurance", "Insurance_rows_not_stored"})
+        EXPECT_TRUE(panel->findChild<QWidget*>(name)) << name;
+    EXPECT_FALSE(panel->findChild<QWidget*>("nationalityId|foreignChoice"));
+    EXPECT_FALSE(panel->profileForm()->form()->cell("isForeign"));  // the header's switch replaces it
+
+    choose(panel, "emdType", 0);
+    type(line(panel, "nationalityId"), QStringLiteral("УБ90010112"));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(panel->controller().emdValidity(), QStringLiteral("Valid"));
+    auto* validity = panel->findChild<AppFormField*>("createProfileEmdValidity");
+    ASSERT_TRUE(validity);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(validity->editor()->input())->placeholderText(), "Valid");
+    EXPECT_EQ(panel->controller().formRevision(), 1);
+    EXPECT_EQ(line(panel, "age")->text(), "34");  // the rebuilt form shows the lookup's values
+    type(line(panel, "lastName"), QStringLiteral("Дорж"));
+    type(line(panel, "firstName"), QStringLiteral("Бат"));
+    type(line(panel, "phoneNumber"), QStringLiteral("99112233"));
+
+    QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 5000));
+    test::settle();
+    const auto sent = stub->requestsTo("POST", "/main/patient/");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json body = Json::parse(sent[0].body);
+    EXPECT_EQ(body["nationalityId"], "УБ90010112");
+    EXPECT_EQ(body["estimatedAge"], 34);
+    EXPECT_EQ(body["gender"], "MALE");
+    EXPECT_EQ(body["contact"][0]["phone"], "99112233");
+    EXPECT_EQ(body["name"][0]["lastName"], "Дорж");
+    EXPECT_EQ(*created, "p9");
+    ASSERT_FALSE(popups.shown.empty());
+    EXPECT_EQ(popups.shown.back().text, "Profile_success");
+    EXPECT_FALSE(panel->loader()->isVisible());
+    EXPECT_EQ(line(panel, "nationality")->text(), "Mongolia");
+    EXPECT_TRUE(line(panel, "lastName")->text().isEmpty());
+}
+
+TEST_F(CreateProfileDrawerTest, ClearEmptiesEverySectionAndARecordShowsOnlyClear) {
+    int cleared = 0;
+    CreateProfileDrawer* panel = show({.registration = {.body = Json::parse(
+                                                            R"({"id":"p1","lastName":"Дорж","isForeign":true,
+                                                                "address":[{"type":"HOME","aimagCity":"Дархан"}]})"),
+                                                        .onClear = [&] { ++cleared; }},
+                                       .columnCount = 2});
+    EXPECT_FALSE(panel->registerButton());
+    ASSERT_TRUE(panel->clearButton());
+    EXPECT_TRUE(panel->header()->options().isForeign);
+    EXPECT_TRUE(panel->findChild<QLabel*>("Licence_type_not_stored"));
+    EXPECT_EQ(line(panel, "lastName")->text(), "Дорж");
+    EXPECT_EQ(panel->profileForm()->form()->cell("lastName")->parentWidget(),
+              panel->profileForm()->form()->cell("familyName")->parentWidget());  // two per row
+    QWidget* oldPage = panel->findChild<RebuildHost*>("createProfilePage")->child();
+
+    QTest::mouseClick(panel->clearButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(panel->controller().values().empty());
+    EXPECT_NE(panel->findChild<RebuildHost*>("createProfilePage")->child(), oldPage);
+    EXPECT_TRUE(line(panel, "lastName")->text().isEmpty());
+    EXPECT_TRUE(line(panel, "nationality")->text().isEmpty());
+    EXPECT_FALSE(panel->header()->options().isForeign);
+}
+
+TEST_F(CreateProfileDrawerTest, TheBusyLayerCoversThePanelWhileASaveRuns) {
+    StubReply late = StubReply::json(R"({"id":"p9"})");
+    late.delay = std::chrono::milliseconds(300);
+    stub->on("POST", "/main/patient/", late);
+    CreateProfileDrawer* panel = show();
+    choose(panel, "emdType", 0);
+    type(line(panel, "nationalityId"), QStringLiteral("УБ9001011"));
+    type(line(panel, "lastName"), QStringLiteral("Дорж"));
+    type(line(panel, "firstName"), QStringLiteral("Бат"));
+    type(line(panel, "phoneNumber"), QStringLiteral("99112233"));
+    QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().loading(); }, 2000));
+    EXPECT_TRUE(panel->loader()->isVisible());
+    EXPECT_EQ(panel->loader()->geometry(), panel->rect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->controller().loading(); }, 5000));
+    test::settle();
+    EXPECT_FALSE(panel->loader()->isVisible());
+    EXPECT_EQ(stub->requestsTo("POST", "/main/patient/").size(), 1u);
+}
+
+// A filled panel over the shipped English texts: every label has a translation; with
+// HIS_SNAPSHOT_DIR set (scripts/snapshot) the panel and its whole column are saved as pictures.
+class CreateProfilePicturesTest : public CreateProfileDrawerTest {
+protected:
+    void SetUp() override {
+        CreateProfileDrawerTest::SetUp();
+        setAssetRoot({});
+        ASSERT_TRUE(UtilsLocalization::initLanguages());
+        Translator::instance().setLanguage("en");
+    }
+};
+
+TEST_F(CreateProfilePicturesTest, TheFilledPanel) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", "/main/patient/search", StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", "/main/patient/check-register-number",
+             StubReply::json(R"({"age":34,"birthDate":"1990-01-01","gender":"MALE"})"));
+    const Json body = Json::parse(R"({"emdType":"Даатгуулагч","nationalityId":"УБ90010112","lastName":"Дорж",
+        "firstName":"Батболд","familyName":"Боржигин","gender":"MALE","birthDate":"1990-01-01","age":34,
+        "nationality":"Mongolia","phoneNumber":"99112233","firstEmail":"bat@example.mn","patientClass":"VIP",
+        "address":[{"type":"HOME","country":"Mongolia","aimagCity":"Ulaanbaatar","soumDistrict":"Sukhbaatar",
+                    "bagKhoroo":"1st khoroo","apartment":"12-34"}],
+        "familyMembers":[{"relation":"Spouse","firstName":"Saraa","lastName":"Dorj","phone":"88112233"}],
+        "contact":[{"use":"Work phone","phone":"70110000"}]})");
+    CreateProfileDrawer* panel = show({.registration = {.body = body}});
+    panel->controller().onChangedValues(FormValues{{"nationalityId", FormValue("УБ90010112")}});
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    QStringList texts;
+    for (auto* label : panel->findChildren<QLabel*>())
+        if (label->isVisibleTo(panel) && !label->text().isEmpty()) texts << label->text();
+    for (const char* text : {"Patient_registration", "Is_emd_valid", "Insurance_rows_not_stored", "Address_details"})
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(text))) << text;
+    const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QTest::qWait(300);
+    panel->grab().save(dir + QStringLiteral("/registration-panel.png"));
+    panel->findChild<RebuildHost*>("createProfilePage")->grab().save(dir + QStringLiteral("/registration-panel-column.png"));
+}
+
+} // namespace
+} // namespace his
