@@ -1,6 +1,7 @@
 #include "ui/emr/emr_screen.h"
 
 #include <QScrollArea>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
@@ -11,6 +12,7 @@
 #include "ui/emr/emr_emd_process.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/emr_table.h"
+#include "ui/emr/form_explorer.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -112,8 +114,16 @@ void EmrScreen::buildExplorer() {
     args.onSummary = [record](const std::string& text) {
         if (record) record->setEmdDescription(text);
     };
-    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, explorerSlot_);
-    explorerSlot_->layout()->addWidget(explorer_);
+    // The form explorer beside the explorer's tabs; the splitter drags the width.
+    auto* splitter = new QSplitter(Qt::Horizontal, explorerSlot_);
+    splitter->setObjectName(QStringLiteral("emrExplorerSplitter"));
+    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, splitter);
+    formExplorer_ = new FormExplorer(explorer_->provider(), splitter);
+    splitter->addWidget(explorer_);
+    splitter->addWidget(formExplorer_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    explorerSlot_->layout()->addWidget(splitter);
     const QPointer<RecordExplorer> explorer = explorer_;
     setExplorerTabSelector([explorer](int index) {
         if (explorer) explorer->onSelectExplorerTab(index);

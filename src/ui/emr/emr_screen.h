@@ -23,6 +23,7 @@ class AppFullScreenLoader;
 class EmrEmdProcess;
 class EmrProvider;
 class RecordExplorer;
+class FormExplorer;
 
 class EmrScreen : public QWidget {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     QWidget* explorerSlot() const { return explorerSlot_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
     RecordExplorer* explorer() const { return explorer_; }
+    FormExplorer* formExplorer() const { return formExplorer_; }
 
 private:
     void render();
@@ -69,6 +71,7 @@ private:
     QWidget* explorerSlot_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;
     RecordExplorer* explorer_ = nullptr;
+    FormExplorer* formExplorer_ = nullptr;
     AppFullScreenLoader* loading_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/emr/emr_order_list_screen.h"
 #include "ui/emr/emr_screen.h"
+#include "ui/emr/form_explorer.h"
 #include "ui/emr/record_dialogs.h"
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
@@ -11,6 +12,7 @@ namespace his {
 
 void registerEmrScreens(ScreenRegistry& screens) {
     registerRecordDialogs(DialogRegistry::instance());
+    registerFormExplorerDialogs(DialogRegistry::instance());
     screens.add(QStringLiteral("EMR"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         return new EmrScreen(EmrScreenInputs::fromRouteArgs(spec.args));
     });
