@@ -6,6 +6,7 @@
 #include "core/base/date_time.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
+#include "core/base/schema.h"
 #include "core/base/string_extensions.h"
 #include "core/emr/encounter_repo.h"
 #include "core/fhir/fhir_repo.h"

@@ -21,6 +21,7 @@ namespace his {
 
 class AppFullScreenLoader;
 class EmrEmdProcess;
+class EmrHeader;
 class EmrProvider;
 class RecordExplorer;
 
@@ -49,6 +50,7 @@ public:
     QWidget* explorerSlot() const { return explorerSlot_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
     RecordExplorer* explorer() const { return explorer_; }
+    EmrHeader* header() const { return header_; }
 
 private:
     void render();
@@ -69,6 +71,7 @@ private:
     QWidget* explorerSlot_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;
     RecordExplorer* explorer_ = nullptr;
+    EmrHeader* header_ = nullptr;
     AppFullScreenLoader* loading_ = nullptr;
 };
 
