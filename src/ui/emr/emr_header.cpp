@@ -215,6 +215,8 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
     case EmrHeaderControl::closeSeal: {
         auto* b = static_cast<AppSolidButton*>(button(c, "Битүүмж хаах", {}, false));
         b->setColorRole(&theme::Tokens::success);
+        const auto& t = theme::current();
+        b->setTextStyle(ButtonTextStyle{theme::fontFor(t, t.bodySmall), t.onPrimary});
         return b;
     }
     case EmrHeaderControl::hold:
