@@ -9,6 +9,8 @@
 #include "core/app/tab_controller.h"
 #include "core/app/ui_ports.h"
 #include "core/base/base_filter.h"
+#include "core/base/clock.h"
+#include "core/emr/encounter_bodies.h"
 #include "core/base/log.h"
 #include "core/emr/encounter_repo.h"
 #include "core/orders/emd_repo.h"
@@ -67,6 +69,46 @@ std::optional<int> insuredCategory(const Patient& patient) {
 EmrProvider::EmrProvider(EmrRecordArgs args, QObject* parent) : QObject(parent), args_(std::move(args)) {
     // Not awaited: the run guards itself against outliving the holder.
     (void)init();
+}
+
+std::int64_t EmrProvider::storedSeconds() const {
+    if (!visit_) return 0;
+    const auto it = visit_->raw.find("duration");
+    if (it == visit_->raw.end() || !it->is_number()) return 0;
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        return value > 0 && value < 9.0e15 ? static_cast<std::int64_t>(value) : 0;
+    }
+    return it->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX))
+                                    : std::max<std::int64_t>(it->get<std::int64_t>(), 0);
+}
+
+std::int64_t EmrProvider::getEncounterSeconds() const {
+    if (!visit_) return 0;
+    if (const auto start = HIS_LOCAL::dateOf(*visit_, "actualStartDateTime")) {
+        const auto now = Clock::now().checkedEpochMicros();
+        const auto from = start->checkedEpochMicros();
+        if (now && from) return std::max<std::int64_t>((*now - *from) / 1000000, 0);
+    }
+    return storedSeconds();
+}
+
+void EmrProvider::setVisit(Visit visit) {
+    visit_ = std::move(visit);
+    durationSeconds_ = storedSeconds();
+    notify();
+}
+
+void EmrProvider::saveDuration(std::string visitId, std::int64_t seconds) {
+    [](std::string id, std::int64_t counted) -> QCoro::Task<void> {
+        try {
+            auto reply = co_await EncounterRepoImpl::instance().updateEncounterDuration(
+                std::move(id), UpdateBodyEncounterStatus(counted));
+            if (!reply.isSuccess) diag::print("Record state: encounter duration not stored");
+        } catch (const std::exception& e) {
+            HIS_LOCAL::logFailure("encounter duration not stored", e);
+        }
+    }(std::move(visitId), seconds);
 }
 
 std::string EmrProvider::visitStatus() const {

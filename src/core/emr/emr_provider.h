@@ -60,6 +60,19 @@ public:
     const std::optional<RadiologyStudy>& study() const { return study_; }
     const std::optional<std::int64_t>& durationSeconds() const { return durationSeconds_; }
 
+    // Whole seconds since the visit's actual start; without one its stored duration; 0 without
+    // a visit or either value.
+    std::int64_t getEncounterSeconds() const;
+    // The visit's stored duration in whole seconds; 0 without one.
+    std::int64_t storedSeconds() const;
+    // The counted duration the hold and end actions send; set by the counter, not notified.
+    void setDuration(std::int64_t seconds) { durationSeconds_ = seconds; }
+    // Takes the visit a status change answered; the duration becomes its stored seconds.
+    void setVisit(Visit visit);
+    // Stores the encounter duration of the visit; not awaited, a failure is only logged. Static so
+    // a counter going away with its screen still reaches the repository.
+    static void saveDuration(std::string visitId, std::int64_t seconds);
+
     // One load run: visit, patient, claim line and study together, all awaited; a call while a
     // run is under way does nothing. Never throws.
     QCoro::Task<void> init();

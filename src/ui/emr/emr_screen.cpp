@@ -10,6 +10,7 @@
 #include "core/emr/record_screen_watch.h"
 #include "ui/common/app_loading.h"
 #include "ui/emr/emr_emd_process.h"
+#include "ui/emr/emr_header.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/emr_table.h"
 #include "ui/emr/form_explorer.h"
@@ -95,6 +96,12 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
         new RecordScreenWatch(providers->app(), *record_, this);
     connect(record_, &EmrProvider::changed, this, &EmrScreen::render);
     render();
+    // After the first render, so the header finds the record's context; it renders after the
+    // screen on every change.
+    const QPointer<EmrScreen> self(this);
+    header_ = new EmrHeader(
+        *record_, [self](int index) { if (self) self->selectExplorerTab(index); }, headerActions_, headerSlot_);
+    headerSlot_->layout()->addWidget(header_);
 }
 
 // An own record state goes with the screen as its child; a handed-in one stays.

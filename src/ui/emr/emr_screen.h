@@ -21,6 +21,7 @@ namespace his {
 
 class AppFullScreenLoader;
 class EmrEmdProcess;
+class EmrHeader;
 class EmrProvider;
 class RecordExplorer;
 class FormExplorer;
@@ -51,6 +52,7 @@ public:
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
     RecordExplorer* explorer() const { return explorer_; }
     FormExplorer* formExplorer() const { return formExplorer_; }
+    EmrHeader* header() const { return header_; }
 
 private:
     void render();
@@ -72,6 +74,7 @@ private:
     QWidget* orderTableSlot_ = nullptr;
     RecordExplorer* explorer_ = nullptr;
     FormExplorer* formExplorer_ = nullptr;
+    EmrHeader* header_ = nullptr;
     AppFullScreenLoader* loading_ = nullptr;
 };
 

@@ -1,0 +1,71 @@
+#pragma once
+
+// Which controls the record header shows, from the record's state: one list for the action area
+// and one for the controls after the status chip, each in the order they are laid out.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+#include "core/emr/emr_type.h"
+
+namespace his {
+
+class EmrProvider;
+struct EmdDiagnosis;
+
+enum class EmrHeaderControl {
+    nurse,
+    openEndoscope,
+    admitToIpd,
+    admitToIcu,
+    sealHistory,
+    results,
+    writeReport,
+    insuranceInfo,
+    healthSummary,
+    sickLeave,
+    healthSummaryForm,
+    start,
+    cancelSeal,
+    closeSeal,
+    hold,
+    resume,
+    counter,
+    episode,
+    endVisit,
+};
+
+// The control's objectName ("emrHeaderStart", ...).
+QString objectNameOf(EmrHeaderControl control);
+
+struct EmrHeaderFacts {
+    bool visitLoaded = false;
+    std::string status;
+    EMRType kind = EMRType::outpatient;
+    // The claim line's parent service number; nothing without a claim line or number.
+    std::optional<std::string> serviceNumber;
+    std::size_t episodeVisits = 0;
+    bool hasStudy = false;
+    bool openEndoscope = false;      // OPEN_ENDOSCOPE_EXE reads as true
+    bool healthSummaryForm = false;  // HEALTH_SUMMARY_ID is set
+
+    // From the record state and the environment.
+    static EmrHeaderFacts of(const EmrProvider& record, EMRType kind);
+};
+
+std::vector<EmrHeaderControl> actionControls(const EmrHeaderFacts& facts);
+std::vector<EmrHeaderControl> visitControls(const EmrHeaderFacts& facts);
+
+// The claim line's entry of the patient card: "<Emd_service_number>" plus " (Хаагдсан)" when the
+// line is complete, and its parent service number ("" without one).
+std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line);
+
+// The claim line's parent service number as text; nothing when absent or empty.
+std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line);
+
+} // namespace his

@@ -1,0 +1,219 @@
+// The record header over the loopback stub: the controls it shows by the visit's status, kind and
+// claim line, the status chip, the encounter counter on stepped timers, and the endoscopy program.
+#include <chrono>
+#include <memory>
+
+#include <QCoroTask>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app/programs/companion_programs.h"
+#include "core/base/clock.h"
+#include "core/base/delay_timer.h"
+#include "core/base/json_parse.h"
+#include "core/emr/emr_provider.h"
+#include "core/store/asset_root.h"
+#include "core/store/env.h"
+#include "core/store/translator.h"
+#include "support/recording_ports.h"
+#include "support/recording_program.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "ui/common/app_buttons.h"
+#include "ui/emr/emr_header.h"
+#include "ui/emr/emr_screen.h"
+#include "ui/emr/record_explorer.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+using namespace std::chrono_literals;
+
+class EmrHeaderTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        stub->on("GET", "/main/patient/p1", StubReply::json(R"({"id":"p1","firstName":"Anu"})"));
+        stub->on("GET", "/main/episode/e1", StubReply::json(R"({"id":"e1","visits":[{"id":"v1"},{"id":"v2"}]})"));
+        stub->on("PUT", "/encounter/encounter/v2/duration", StubReply::json(R"({"id":"enc"})"));
+        claimLines(R"({"data":[],"totalCount":0})");
+    }
+    void claimLines(const char* reply) { stub->on("POST", "/emd/emdDiagnosis/search", StubReply::json(reply)); }
+    // The record screen over `visit`, loaded.
+    std::unique_ptr<EmrScreen> open(const std::string& visit, EMRType kind = EMRType::outpatient) {
+        stub->on("GET", "/main/visit/v2", StubReply::json(visit));
+        EmrScreenInputs inputs;
+        inputs.visitId = "v2";
+        inputs.patientId = "p1";
+        inputs.emrType = kind;
+        inputs.showOrderTable = false;
+        auto screen = std::make_unique<EmrScreen>(inputs);
+        screen->resize(1400, 700);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->record().isLoading(); }, 5000));
+        EXPECT_TRUE(waitForReplies());
+        test::settle();
+        return screen;
+    }
+    std::size_t durationPuts() const { return stub->requestsTo("PUT", "/encounter/encounter/v2/duration").size(); }
+
+    test::RecordingPopupPort popups;
+    test::ScriptedDialogPort dialogs;
+};
+
+QStringList names(std::initializer_list<EmrHeaderControl> controls) {
+    QStringList out;
+    for (EmrHeaderControl c : controls) out << objectNameOf(c);
+    return out;
+}
+
+TEST_F(EmrHeaderTest, ShowsTheControlsOfTheVisitsStatusKindAndClaimLine) {
+    using C = EmrHeaderControl;
+    struct Case {
+        const char* name;
+        std::string visit;
+        EMRType kind;
+        const char* claimLines;
+        QStringList present, absent;
+    };
+    const std::string running = R"({"id":"v2","status":"IN_PROGRESS","episodeId":"e1"})";
+    const Case cases[] = {
+        {"scheduled", R"({"id":"v2","status":"SCHEDULED"})", EMRType::outpatient, R"({"data":[]})",
+         names({C::start, C::hold, C::admitToIpd, C::sickLeave, C::healthSummary}),
+         names({C::resume, C::admitToIcu, C::cancelSeal, C::healthSummaryForm, C::openEndoscope})},
+        {"held", R"({"id":"v2","status":"ON_HOLD"})", EMRType::outpatient, R"({"data":[]})", names({C::resume}),
+         names({C::start, C::hold})},
+        {"seal on a two-visit episode", running, EMRType::outpatient,
+         R"({"data":[{"id":"d1","parentServiceNumber":"SN-1"}]})", names({C::cancelSeal, C::closeSeal}), {}},
+        {"cancelled seal", running, EMRType::outpatient,
+         R"({"data":[{"id":"d1","parentServiceNumber":"SN-1_CANCEL"}]})", {}, names({C::cancelSeal, C::closeSeal})},
+        {"emergency", running, EMRType::emergency, R"({"data":[]})", names({C::admitToIpd, C::admitToIcu}),
+         names({C::sickLeave})},
+        {"intensive care", running, EMRType::icu, R"({"data":[]})", {}, names({C::admitToIpd, C::admitToIcu})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        claimLines(c.claimLines);
+        auto screen = open(c.visit, c.kind);
+        EmrHeader* header = screen->header();
+        ASSERT_NE(header, nullptr);
+        const QStringList shown = header->shownControls();
+        // The header lays out exactly the table's controls, the status chip between the two rows.
+        const EmrHeaderFacts facts = EmrHeaderFacts::of(screen->record(), c.kind);
+        QStringList expected;
+        for (EmrHeaderControl a : actionControls(facts)) expected << objectNameOf(a);
+        expected << QStringLiteral("emrHeaderStatus");
+        for (EmrHeaderControl v : visitControls(facts)) expected << objectNameOf(v);
+        EXPECT_EQ(shown, expected);
+        for (const QString& n : c.present) EXPECT_TRUE(shown.contains(n)) << n.toStdString();
+        for (const QString& n : c.absent) EXPECT_FALSE(shown.contains(n)) << n.toStdString();
+        for (const QString& n : shown) {
+            QWidget* w = header->findChild<QWidget*>(n);
+            ASSERT_NE(w, nullptr) << n.toStdString();
+            EXPECT_TRUE(w->isVisible()) << n.toStdString();
+            if (n != QLatin1String("emrHeaderStatus")) EXPECT_EQ(w->height(), 24) << n.toStdString();
+        }
+    }
+}
+
+TEST_F(EmrHeaderTest, TheHealthSummaryFormButtonNeedsItsSetting) {
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS"})");
+    EXPECT_FALSE(screen->header()->shownControls().contains(objectNameOf(EmrHeaderControl::healthSummaryForm)));
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nHEALTH_SUMMARY_ID=hs-1\n");
+    screen->header()->render();
+    EXPECT_TRUE(screen->header()->shownControls().contains(objectNameOf(EmrHeaderControl::healthSummaryForm)));
+}
+
+TEST_F(EmrHeaderTest, TheStatusChipShowsTheTranslatedStatus) {
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS"})");
+    auto* chip = screen->header()->findChild<QLabel*>(QStringLiteral("emrHeaderStatus"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), "In progress");
+}
+
+TEST_F(EmrHeaderTest, TheCounterShowsTheTimeSinceTheStartAndStoresItOnceWhenTheScreenCloses) {
+    ManualTimers timers;
+    ScopedClock clock(*DateTime::parseIso("2024-05-01T10:32:05Z"));
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","actualStartDateTime":"2024-05-01T09:30:00Z"})");
+    EmrCounter* counter = screen->header()->counter();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "01:02:05");
+    timers.advance(2s);
+    EXPECT_EQ(counter->text(), "01:02:07");
+    EXPECT_EQ(screen->record().durationSeconds(), 3727);
+    // A rebuild keeps the same counter.
+    screen->record().setEmdDescription("x");
+    EXPECT_EQ(screen->header()->counter(), counter);
+    EXPECT_EQ(durationPuts(), 0u);
+    screen.reset();
+    ASSERT_TRUE(waitForReplies());
+    const auto puts = stub->requestsTo("PUT", "/encounter/encounter/v2/duration");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(parseJsonLimited(puts[0].body).value["duration"], 3727);
+}
+
+TEST_F(EmrHeaderTest, AFinishedVisitStoresNothingAndAnInpatientRecordShowsNoCount) {
+    ManualTimers timers;
+    auto finished = open(R"({"id":"v2","status":"COMPLETE","duration":75})");
+    EXPECT_EQ(finished->header()->counter()->text(), "00:01:15");
+    finished.reset();
+    auto inpatient = open(R"({"id":"v2","status":"IN_PROGRESS","actualStartDateTime":"2024-05-01T09:30:00Z"})",
+                          EMRType::ipd);
+    EXPECT_EQ(inpatient->header()->counter()->text(), "");
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(durationPuts(), 0u);
+}
+
+TEST_F(EmrHeaderTest, AHeldVisitStartsAFreshCounter) {
+    ManualTimers timers;
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","actualStartDateTime":"2024-05-01T09:30:00Z"})");
+    const QPointer<EmrCounter> first = screen->header()->counter();
+    stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"ON_HOLD","duration":3725})"));
+    popups.answers = {true};
+    QCoro::waitFor(screen->header()->state().holdVisit());
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_TRUE(first.isNull());  // the old counter is released
+    ASSERT_NE(screen->header()->counter(), nullptr);
+    EXPECT_FALSE(screen->header()->counter()->state().isRunning());
+    EXPECT_TRUE(screen->header()->shownControls().contains(objectNameOf(EmrHeaderControl::resume)));
+}
+
+TEST_F(EmrHeaderTest, TheEndoscopyProgramsSuccessSelectsTheFilesTab) {
+    QTemporaryDir assets;
+    setAssetRoot(assets.path());
+    test::RecordingProgram program;
+    ASSERT_TRUE(test::RecordingProgram::installAt(Helper::endoscopyProgram()));
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nOPEN_ENDOSCOPE_EXE=true\n");
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS"})");
+    auto* button = screen->header()->findChild<AppOutlinedButton*>(objectNameOf(EmrHeaderControl::openEndoscope));
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(screen->explorer()->tabs()->currentIndex(), 0);
+    button->press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->explorer()->tabs()->currentIndex() == 2; }, 10000));
+    EXPECT_EQ(screen->explorer()->tabs()->tabText(2).left(5), "Files");
+    screen.reset();
+    setAssetRoot({});
+}
+
+TEST_F(EmrHeaderTest, APictureOfTheRecordScreen) {
+    UtilsLocalization::initLanguages();  // the shipped English texts
+    Translator::instance().setLanguage("en");
+    ManualTimers timers;
+    ScopedClock clock(*DateTime::parseIso("2024-05-01T10:32:05Z"));
+    stub->on("GET", "/main/patient/p1",
+             StubReply::json(R"({"id":"p1","firstName":"Anu","lastName":"Bat","gender":"FEMALE","age":"34"})"));
+    claimLines(R"({"data":[{"id":"d1","parentServiceNumber":"SN-2041","isComplete":false}],"totalCount":1})");
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","episodeId":"e1","actualStartDateTime":"2024-05-01T09:30:00Z"})");
+    screen->resize(1400, 800);
+    test::settle();
+    const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/record-header.png")));
+}
+
+} // namespace
+} // namespace his
