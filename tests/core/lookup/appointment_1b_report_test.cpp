@@ -22,6 +22,7 @@ namespace {
 
 using test::StubReply;
 
+namespace HIS_LOCAL {
 constexpr const char* kSearchPath = "/appointment/appointment/search";
 constexpr const char* kFormsPath = "/encounter/encounter/composition/results-many";
 constexpr const char* kDiagnosis = "01J1SFQ2BVE7AT1DQK11QV7KEK";
@@ -38,7 +39,7 @@ Json visitForms(std::vector<std::string> diagnoses, const std::string& code) {
         diagnosis["gb1:0/gb2:" + std::to_string(i) + "/gb7|value"] = diagnoses[i];
     Json complaint = Json::object();
     complaint[consultationTypeCodeKey()] = code;
-    return Json{{kDiagnosis, Json::array({diagnosis})}, {kComplaint, Json::array({complaint, Json{{"second", true}}})}};
+    return Json{{HIS_LOCAL::kDiagnosis, Json::array({diagnosis})}, {HIS_LOCAL::kComplaint, Json::array({complaint, Json{{"second", true}}})}};
 }
 
 std::vector<std::string> reportIds(const Appointment1bReportState& state) {
@@ -46,6 +47,7 @@ std::vector<std::string> reportIds(const Appointment1bReportState& state) {
     for (const auto& r : state.reports()) ids.push_back(r.id.value_or(""));
     return ids;
 }
+} // namespace HIS_LOCAL
 
 class Appointment1bReportTest : public test::ServerFixture {
 protected:
@@ -83,24 +85,24 @@ protected:
 };
 
 TEST_F(Appointment1bReportTest, TheSearchAndTheFormRequestCrossTheWire) {
-    stub->on("POST", kSearchPath, StubReply::json(kAppointments));
-    stub->on("POST", kFormsPath, StubReply::json(Json{{"v1", visitForms({"A00 - Cholera", "A01 - Typhoid"}, "at0010")}}.dump()));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(HIS_LOCAL::kAppointments));
+    stub->on("POST", HIS_LOCAL::kFormsPath, StubReply::json(Json{{"v1", HIS_LOCAL::visitForms({"A00 - Cholera", "A01 - Typhoid"}, "at0010")}}.dump()));
     open();
 
-    const auto searches = bodies(kSearchPath);
+    const auto searches = bodies(HIS_LOCAL::kSearchPath);
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(test::filterLine(searches[0]),
               "dateTime BET 2025-05-01 00:00:00 - 2025-05-31 23:59:59 AND practitionerId EQ p1 #10000 sort dateTime desc");
     EXPECT_EQ(searches[0]["range"]["page"], 0);
 
-    const auto forms = bodies(kFormsPath);
+    const auto forms = bodies(HIS_LOCAL::kFormsPath);
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(forms[0]["templateIds"], Json::parse(R"(["01J1SFQ2BVE7AT1DQK11QV7KEK","01JJK8B0NXDYAFZ5Z6X9RCXSZH"])"));
     EXPECT_EQ(forms[0]["encounterIds"], Json::parse(R"(["v1","v1","v2"])"));
 
     // One row per appointment in the reply's order; only the first appointment of v1 gets its
     // forms, the one without a visit none.
-    EXPECT_EQ(reportIds(*state), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
+    EXPECT_EQ(HIS_LOCAL::reportIds(*state), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
     const auto& rows = state->reports();
     ASSERT_TRUE(rows[0].diagnose);
     EXPECT_EQ(rows[0].consultationType(), "at0010");
@@ -124,17 +126,17 @@ TEST_F(Appointment1bReportTest, FailuresLeaveRowsWithoutFormsAndClearLoading) {
     const Json stopsAtNumber = Json::parse(R"({"v9":{},"v1":5})");
     const std::vector<Case> cases = {
         {"failed search", StubReply::json("{}", 500), StubReply::json("{}"), {}},
-        {"failed forms", StubReply::json(kAppointments), StubReply::json("{}", 500), {"a1", "a2", "a3", "a4"}},
-        {"not a map first", StubReply::json(kAppointments), StubReply::json(stopsAtNumber.dump()), {"a1", "a2", "a3", "a4"}},
-        {"unreadable diagnosis", StubReply::json(kAppointments),
-         StubReply::json(Json{{"v1", {{kDiagnosis, Json::array({Json::array()})}}}}.dump()), {"a1", "a2", "a3", "a4"}},
+        {"failed forms", StubReply::json(HIS_LOCAL::kAppointments), StubReply::json("{}", 500), {"a1", "a2", "a3", "a4"}},
+        {"not a map first", StubReply::json(HIS_LOCAL::kAppointments), StubReply::json(stopsAtNumber.dump()), {"a1", "a2", "a3", "a4"}},
+        {"unreadable diagnosis", StubReply::json(HIS_LOCAL::kAppointments),
+         StubReply::json(Json{{"v1", {{HIS_LOCAL::kDiagnosis, Json::array({Json::array()})}}}}.dump()), {"a1", "a2", "a3", "a4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stub->on("POST", kSearchPath, c.search);
-        stub->on("POST", kFormsPath, c.forms);
+        stub->on("POST", HIS_LOCAL::kSearchPath, c.search);
+        stub->on("POST", HIS_LOCAL::kFormsPath, c.forms);
         open();
-        EXPECT_EQ(reportIds(*state), c.ids);
+        EXPECT_EQ(HIS_LOCAL::reportIds(*state), c.ids);
         for (const auto& row : state->reports()) EXPECT_FALSE(row.diagnose || row.chiefComplaint);
         EXPECT_FALSE(state->loading());
     }
@@ -142,56 +144,58 @@ TEST_F(Appointment1bReportTest, FailuresLeaveRowsWithoutFormsAndClearLoading) {
 
 TEST_F(Appointment1bReportTest, ANonMapVisitEndsTheReadingKeepingTheRowsBefore) {
     Json reply = Json::object();
-    reply["v2"] = visitForms({"B00"}, "at0011");
+    reply["v2"] = HIS_LOCAL::visitForms({"B00"}, "at0011");
     reply["v1"] = 5;
-    stub->on("POST", kSearchPath, StubReply::json(kAppointments));
-    stub->on("POST", kFormsPath, StubReply::json(reply.dump()));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(HIS_LOCAL::kAppointments));
+    stub->on("POST", HIS_LOCAL::kFormsPath, StubReply::json(reply.dump()));
     open();
     ASSERT_EQ(state->reports().size(), 4u);
     EXPECT_EQ(state->reports()[3].consultationType(), "at0011");
     EXPECT_FALSE(state->reports()[0].chiefComplaint);
     // No search of forms without visits.
-    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[{"id":"a2"}],"totalCount":1})"));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(R"({"data":[{"id":"a2"}],"totalCount":1})"));
     ASSERT_TRUE(state->setEndDate(DateTime::local(2025, 5, 30)));
     settle();
-    EXPECT_EQ(reportIds(*state), std::vector<std::string>{"a2"});
-    EXPECT_EQ(bodies(kFormsPath).size(), 1u);
+    EXPECT_EQ(HIS_LOCAL::reportIds(*state), std::vector<std::string>{"a2"});
+    EXPECT_EQ(bodies(HIS_LOCAL::kFormsPath).size(), 1u);
 }
 
+namespace HIS_LOCAL {
 // The range's appointments and forms: "old" for the opening range, "new" after the date change.
 Json rangeAppointments(const std::string& tag) {
     return Json{{"data", Json::array({{{"id", tag + "-a"}, {"visitId", tag + "-v"}}})}, {"totalCount", 1}};
 }
+} // namespace HIS_LOCAL
 
 TEST_F(Appointment1bReportTest, ADateChangedWhileAReplyIsPendingShowsOnlyTheNewRows) {
     // Either the old appointment reply or the old form reply arrives after the new run's.
-    for (const char* slowPath : {kSearchPath, kFormsPath}) {
+    for (const char* slowPath : {HIS_LOCAL::kSearchPath, HIS_LOCAL::kFormsPath}) {
         SCOPED_TRACE(slowPath);
         auto calls = std::make_shared<std::atomic<int>>(0);
-        const bool slowSearch = std::string(slowPath) == kSearchPath;
-        const auto oldForms = Json{{"old-v", visitForms({"OLD"}, "at0010")}}.dump();
-        const auto newForms = Json{{"new-v", visitForms({"NEW"}, "at0011")}}.dump();
+        const bool slowSearch = std::string(slowPath) == HIS_LOCAL::kSearchPath;
+        const auto oldForms = Json{{"old-v", HIS_LOCAL::visitForms({"OLD"}, "at0010")}}.dump();
+        const auto newForms = Json{{"new-v", HIS_LOCAL::visitForms({"NEW"}, "at0011")}}.dump();
         if (slowSearch) {
-            stub->on("POST", kSearchPath,
-                     test::slowFirstReply(rangeAppointments("old").dump(), rangeAppointments("new").dump(), calls));
-            stub->on("POST", kFormsPath, [=](const test::RecordedRequest& r) {
+            stub->on("POST", HIS_LOCAL::kSearchPath,
+                     test::slowFirstReply(HIS_LOCAL::rangeAppointments("old").dump(), HIS_LOCAL::rangeAppointments("new").dump(), calls));
+            stub->on("POST", HIS_LOCAL::kFormsPath, [=](const test::RecordedRequest& r) {
                 return StubReply::json(r.body.find("old-v") != std::string::npos ? oldForms : newForms);
             });
         } else {
-            stub->on("POST", kSearchPath, [calls](const test::RecordedRequest&) {
-                return StubReply::json(rangeAppointments(++*calls == 1 ? "old" : "new").dump());
+            stub->on("POST", HIS_LOCAL::kSearchPath, [calls](const test::RecordedRequest&) {
+                return StubReply::json(HIS_LOCAL::rangeAppointments(++*calls == 1 ? "old" : "new").dump());
             });
-            stub->on("POST", kFormsPath, test::slowFirstReply(oldForms, newForms, std::make_shared<std::atomic<int>>(0)));
+            stub->on("POST", HIS_LOCAL::kFormsPath, test::slowFirstReply(oldForms, newForms, std::make_shared<std::atomic<int>>(0)));
         }
         Appointment1bReportOptions o;
         o.loggedPractitioner = [this] { return std::shared_ptr<const Practitioner>(doctor_); };
         state = std::make_unique<Appointment1bReportState>(std::move(o));
-        if (!slowSearch) ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kFormsPath).size() == 1; }, 5000));
+        if (!slowSearch) ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", HIS_LOCAL::kFormsPath).size() == 1; }, 5000));
         ASSERT_TRUE(state->setStartDate(DateTime::local(2025, 5, 20)));
         settle();
         // The overtaken reply has arrived too.
         ASSERT_TRUE(waitForReplies());
-        EXPECT_EQ(reportIds(*state), std::vector<std::string>{"new-a"});
+        EXPECT_EQ(HIS_LOCAL::reportIds(*state), std::vector<std::string>{"new-a"});
         EXPECT_EQ(state->reports()[0].toJson()["primaryDiagnose"], "NEW");
         EXPECT_FALSE(state->loading());
         stub->clearRequests();
@@ -200,7 +204,7 @@ TEST_F(Appointment1bReportTest, ADateChangedWhileAReplyIsPendingShowsOnlyTheNewR
 
 TEST_F(Appointment1bReportTest, DatesAreRefusedOutOfOrderAndAClearedDateIsNow) {
     test::RecordingNotifier toasts;
-    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[],"totalCount":0})"));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(R"({"data":[],"totalCount":0})"));
     open();
     EXPECT_EQ(state->startDate(), DateTime::local(2025, 5, 1, 10, 0));
     EXPECT_EQ(state->endDate(), DateTime::local(2025, 5, 31, 10, 0));
@@ -212,7 +216,7 @@ TEST_F(Appointment1bReportTest, DatesAreRefusedOutOfOrderAndAClearedDateIsNow) {
     EXPECT_EQ(toasts.entries[0].description, "Start_date_must_be_before_end_date");
     EXPECT_EQ(toasts.entries[1].description, "End_date_must_be_after_start_date");
     EXPECT_EQ(state->startDate(), DateTime::local(2025, 5, 1, 10, 0));
-    EXPECT_EQ(bodies(kSearchPath).size(), 1u);
+    EXPECT_EQ(bodies(HIS_LOCAL::kSearchPath).size(), 1u);
 
     // A cleared end is now; a cleared start (now) after it would still be refused only if later.
     ASSERT_TRUE(state->setEndDate(std::nullopt));
@@ -221,7 +225,7 @@ TEST_F(Appointment1bReportTest, DatesAreRefusedOutOfOrderAndAClearedDateIsNow) {
     ASSERT_TRUE(state->setStartDate(std::nullopt));
     settle();
     EXPECT_EQ(state->startDate(), DateTime::local(2025, 5, 31, 10, 0));
-    const auto searches = bodies(kSearchPath);
+    const auto searches = bodies(HIS_LOCAL::kSearchPath);
     ASSERT_EQ(searches.size(), 3u);
     EXPECT_EQ(test::filterLine(searches[2]),
               "dateTime BET 2025-05-31 00:00:00 - 2025-05-31 23:59:59 AND practitionerId EQ p1 #10000 sort dateTime desc");
@@ -229,31 +233,33 @@ TEST_F(Appointment1bReportTest, DatesAreRefusedOutOfOrderAndAClearedDateIsNow) {
 
 // ---- Consultation-type counts.
 
+namespace HIS_LOCAL {
 Appointment appointmentOf(const char* json) { return Appointment::fromJson(Json::parse(json)); }
 
 Json complaintForms(const Json& code) {
     Json complaint = Json::object();
     if (!code.is_null()) complaint[consultationTypeCodeKey()] = code;
-    return Json{{kComplaint, Json::array({complaint})}};
+    return Json{{HIS_LOCAL::kComplaint, Json::array({complaint})}};
 }
+} // namespace HIS_LOCAL
 
 TEST(EncounterTypeCounts, CountsPerGroupAndCodeWithATotal) {
     const std::vector<Appointment> appointments = {
-        appointmentOf(R"({"id":"a1","visitId":"v1","practitionerId":"p1","serviceId":"s1","specialityId":"k1"})"),
-        appointmentOf(R"({"id":"a2","visitId":"v2","practitionerId":"p2","serviceId":"s1"})"),
-        appointmentOf(R"({"id":"a3","visitId":"v3","practitionerId":"p1","serviceId":"s2","specialityId":"k1"})"),
-        appointmentOf(R"({"id":"a4","visitId":"v1","practitionerId":"p9","serviceId":"s9"})"),
-        appointmentOf(R"({"id":"a5","visitId":"v5"})"),
+        HIS_LOCAL::appointmentOf(R"({"id":"a1","visitId":"v1","practitionerId":"p1","serviceId":"s1","specialityId":"k1"})"),
+        HIS_LOCAL::appointmentOf(R"({"id":"a2","visitId":"v2","practitionerId":"p2","serviceId":"s1"})"),
+        HIS_LOCAL::appointmentOf(R"({"id":"a3","visitId":"v3","practitionerId":"p1","serviceId":"s2","specialityId":"k1"})"),
+        HIS_LOCAL::appointmentOf(R"({"id":"a4","visitId":"v1","practitionerId":"p9","serviceId":"s9"})"),
+        HIS_LOCAL::appointmentOf(R"({"id":"a5","visitId":"v5"})"),
     };
     Json reply = Json::object();
-    reply["v1"] = complaintForms("at0007");
-    reply["v2"] = complaintForms("at0010");
-    reply["v3"] = complaintForms("at0007");
-    reply["v4"] = complaintForms("at0010");   // no appointment of that visit
-    reply["v5"] = complaintForms("at0011");   // an appointment without practitioner, service or speciality
+    reply["v1"] = HIS_LOCAL::complaintForms("at0007");
+    reply["v2"] = HIS_LOCAL::complaintForms("at0010");
+    reply["v3"] = HIS_LOCAL::complaintForms("at0007");
+    reply["v4"] = HIS_LOCAL::complaintForms("at0010");   // no appointment of that visit
+    reply["v5"] = HIS_LOCAL::complaintForms("at0011");   // an appointment without practitioner, service or speciality
     reply["v6"] = Json::object();             // empty
-    reply["v7"] = complaintForms(Json());     // no code
-    reply["v8"] = Json{{kDiagnosis, Json::array({Json::object()})}};  // no chief complaint
+    reply["v7"] = HIS_LOCAL::complaintForms(Json());     // no code
+    reply["v8"] = Json{{HIS_LOCAL::kDiagnosis, Json::array({Json::object()})}};  // no chief complaint
 
     struct Case {
         EncounterTypeGrouping grouping;
@@ -282,31 +288,31 @@ TEST(EncounterTypeCounts, CountsPerGroupAndCodeWithATotal) {
 }
 
 TEST(EncounterTypeCounts, AValueThatIsNotAMapGivesTheEmptyMap) {
-    const std::vector<Appointment> appointments = {appointmentOf(R"({"id":"a1","visitId":"v1","practitionerId":"p1"})"),
-                                                   appointmentOf(R"({"id":"a2","visitId":"v2","practitionerId":"p1"})")};
+    const std::vector<Appointment> appointments = {HIS_LOCAL::appointmentOf(R"({"id":"a1","visitId":"v1","practitionerId":"p1"})"),
+                                                   HIS_LOCAL::appointmentOf(R"({"id":"a2","visitId":"v2","practitionerId":"p1"})")};
     Json reply = Json::object();
-    reply["v1"] = complaintForms("at0010");
+    reply["v1"] = HIS_LOCAL::complaintForms("at0010");
     reply["v2"] = Json::array();
     EXPECT_TRUE(countEncounterTypes(appointments, EncounterTypeGrouping::practitioner, reply).empty());
     EXPECT_TRUE(countEncounterTypes(appointments, EncounterTypeGrouping::practitioner, Json::array()).empty());
 }
 
 TEST_F(Appointment1bReportTest, CountsAskTheFormsOfTheVisitsAndAreEmptyOnAFailure) {
-    const std::vector<Appointment> appointments = {appointmentOf(R"({"id":"a1","visitId":"v1","serviceId":"s1"})"),
-                                                   appointmentOf(R"({"id":"a2"})"),
-                                                   appointmentOf(R"({"id":"a3","visitId":"v3","serviceId":"s1"})")};
+    const std::vector<Appointment> appointments = {HIS_LOCAL::appointmentOf(R"({"id":"a1","visitId":"v1","serviceId":"s1"})"),
+                                                   HIS_LOCAL::appointmentOf(R"({"id":"a2"})"),
+                                                   HIS_LOCAL::appointmentOf(R"({"id":"a3","visitId":"v3","serviceId":"s1"})")};
     Json reply = Json::object();
-    reply["v1"] = complaintForms("at0008");
-    reply["v3"] = complaintForms("at0008");
-    stub->on("POST", kFormsPath, StubReply::json(reply.dump()));
+    reply["v1"] = HIS_LOCAL::complaintForms("at0008");
+    reply["v3"] = HIS_LOCAL::complaintForms("at0008");
+    stub->on("POST", HIS_LOCAL::kFormsPath, StubReply::json(reply.dump()));
     const auto counts = QCoro::waitFor(getEncounterTypesCount(appointments, EncounterTypeGrouping::service));
     EXPECT_EQ(counts, (EncounterTypeCounts{{"s1", {{"at0008", 2}}}, {"total", {{"at0008", 2}}}}));
-    const auto forms = bodies(kFormsPath);
+    const auto forms = bodies(HIS_LOCAL::kFormsPath);
     ASSERT_EQ(forms.size(), 1u);
     EXPECT_EQ(forms[0]["encounterIds"], Json::parse(R"(["v1","v3"])"));
     EXPECT_EQ(forms[0]["templateIds"], Json::parse(R"(["01J1SFQ2BVE7AT1DQK11QV7KEK","01JJK8B0NXDYAFZ5Z6X9RCXSZH"])"));
 
-    stub->on("POST", kFormsPath, StubReply::json("{}", 500));
+    stub->on("POST", HIS_LOCAL::kFormsPath, StubReply::json("{}", 500));
     EXPECT_TRUE(QCoro::waitFor(getEncounterTypesCount(appointments, EncounterTypeGrouping::service)).empty());
 }
 

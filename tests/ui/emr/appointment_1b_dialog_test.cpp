@@ -26,7 +26,9 @@ namespace {
 
 using test::StubReply;
 
+namespace HIS_LOCAL {
 constexpr const char* kComplaint = "01JJK8B0NXDYAFZ5Z6X9RCXSZH";
+} // namespace HIS_LOCAL
 
 class Appointment1bDialogTest : public test::ServerFixture {
 protected:
@@ -120,7 +122,7 @@ TEST_F(Appointment1bDialogTest, ConsultationColumnsMarkEachRowsKind) {
     const auto complaint = [](const char* code) {
         Json form = Json::object();
         form[consultationTypeCodeKey()] = code;
-        return Json{{kComplaint, Json::array({form})}};
+        return Json{{HIS_LOCAL::kComplaint, Json::array({form})}};
     };
     reply["v1"] = complaint("at0011");
     reply["v1"]["01J1SFQ2BVE7AT1DQK11QV7KEK"] = Json::array({Json{{"gb1:0/gb2:0/gb7|value", "J06 - Cold"}}});
