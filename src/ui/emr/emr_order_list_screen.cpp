@@ -20,6 +20,7 @@
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
+#include "ui/emr/appointment_1b_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -152,6 +153,11 @@ std::shared_ptr<AppTableMeta> OpdAppointmentsTab::tableMeta() {
                                          readOnlyColumn("visit/status", "Encounter_status"),
                                          readOnlyColumn("organization/name", "Department"), readOnlyColumn("lastNote/note", "Notes")});
     meta->groupBy = std::nullopt;
+
+    AppTableCellActionMeta report;
+    report.label = "1Б";
+    report.onTap = [this](const TableRow&) { (void)Appointment1bDialog::open(this); };
+    meta->actions.push_back(std::move(report));
     return meta;
 }
 

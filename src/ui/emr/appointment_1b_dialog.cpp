@@ -1,0 +1,136 @@
+#include "ui/emr/appointment_1b_dialog.h"
+
+#include <QHBoxLayout>
+
+#include "core/app/table/table_meta.h"
+#include "core/store/translator.h"
+#include "ui/common/app_date_picker.h"
+#include "ui/common/table/app_table.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr const char* kCheckMark = "✓";
+
+// The consultation columns: label (a translation key) and code.
+const std::vector<std::pair<const char*, const char*>>& consultationColumns() {
+    static const std::vector<std::pair<const char*, const char*>> columns = {
+        {"Эмчийн үзлэг (Анхан)", "at0010"},
+        {"Эмчийн үзлэг (Давтан)", "at0011"},
+        {"Эмчийн үзлэг (Урьдчилан сэргийлэх)", "at0005"},
+        {"Эмчийн үзлэг (Идэвхитэй хяналтаар)", "at0006"},
+        {"Эмчийн үзлэг (Гэрийн эргэлтээр)", "at0008"},
+        {"Эмчийн үзлэг (Дуудлагаар гэрийн)", "at0009"},
+    };
+    return columns;
+}
+
+std::shared_ptr<AppTableMeta> reportMeta() {
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = EnumTableType::basic;
+    meta->showSearch = false;
+    std::vector<AppTableColumnMeta> columns = {
+        readOnlyColumn("appointment/patient/fullName", "Name"),
+        readOnlyColumn("appointment/patient/nationalityId", "National_ID"),
+        readOnlyColumn("appointment/patient/firstAddress", "Address"),
+        readOnlyColumn("appointment/patient/occupation", "Ажил, мэргэжил"),
+        readOnlyColumn("appointment/patient/degree", "Degree"),
+        readOnlyColumn("appointment/patient/work", "Work"),
+        readOnlyColumn("appointment/patient/age", "Age"),
+        readOnlyColumn("appointment/patient/gender", "Gender"),
+    };
+    for (const auto& [label, code] : consultationColumns())
+        columns.push_back(readOnlyColumn(std::string("consultationMarks/") + code, label));
+    columns.push_back(readOnlyColumn("primaryDiagnose", "Үндсэн онош /ӨОУА-10/"));
+    int number = 0;
+    for (auto& c : columns) {
+        c.disableSearch = true;
+        meta->columns.push_back({++number, std::move(c)});
+    }
+    return meta;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+const std::vector<std::string>& reportConsultationCodes() {
+    static const std::vector<std::string> codes = [] {
+        std::vector<std::string> out;
+        for (const auto& column : HIS_LOCAL::consultationColumns()) out.emplace_back(column.second);
+        return out;
+    }();
+    return codes;
+}
+
+TableRows appointment1bRows(const std::vector<LcAppointment1bReport>& reports) {
+    TableRows rows;
+    rows.reserve(reports.size());
+    for (const auto& report : reports) {
+        Json values = report.toJson();
+        values["id"] = report.id ? Json(*report.id) : Json();
+        Json marks = Json::object();
+        const std::string code = report.consultationType();
+        if (!code.empty()) marks[code] = HIS_LOCAL::kCheckMark;
+        values["consultationMarks"] = std::move(marks);
+        rows.emplace_back(std::move(values));
+    }
+    return rows;
+}
+
+Appointment1bDialog::Appointment1bDialog(QWidget* parent, Appointment1bReportOptions options)
+    : DivavEduvAlertDialog(parent), state_(std::move(options), this) {
+    setObjectName(QStringLiteral("appointment1bDialog"));
+    setBodyWidthFactor(0.9);
+    setTitle(translate("1Б"));
+    addChild(buildDates());
+    AppTable::Options table;
+    table.height = 34 * 10 + 120;
+    table_ = new AppTable(HIS_LOCAL::reportMeta(), std::move(table));
+    table_->setObjectName(QStringLiteral("appointment1bTable"));
+    table_->setMinimumHeight(34 * 10 + 120);
+    addChild(table_);
+    connect(&state_, &Appointment1bReportState::changed, this, &Appointment1bDialog::render);
+    render();
+}
+
+QWidget* Appointment1bDialog::buildDates() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::current().space.md);
+    AppDatePicker::Options start;
+    start.label = translate("Start_date");
+    start.selectedDate = state_.startDate();
+    start.onChange = [this](std::optional<DateTime> date) {
+        if (!state_.setStartDate(date)) start_->setSelectedDate(state_.startDate());
+    };
+    start_ = new AppDatePicker(std::move(start));
+    start_->setObjectName(QStringLiteral("appointment1bStartDate"));
+    AppDatePicker::Options end;
+    end.label = translate("End_date");
+    end.selectedDate = state_.endDate();
+    end.onChange = [this](std::optional<DateTime> date) {
+        if (!state_.setEndDate(date)) end_->setSelectedDate(state_.endDate());
+    };
+    end_ = new AppDatePicker(std::move(end));
+    end_->setObjectName(QStringLiteral("appointment1bEndDate"));
+    layout->addWidget(start_);
+    layout->addWidget(end_);
+    layout->addStretch(1);
+    return row;
+}
+
+void Appointment1bDialog::render() {
+    start_->setSelectedDate(state_.startDate());
+    end_->setSelectedDate(state_.endDate());
+    table_->setRows(appointment1bRows(state_.reports()));
+    table_->setLoading(state_.loading());
+}
+
+QCoro::Task<void> Appointment1bDialog::open(QWidget* parent) {
+    co_await showModal(new Appointment1bDialog(parent));
+}
+
+} // namespace his
