@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/emr/encounter.h"
+#include "core/lab/lab_records.h"
 #include "core/lookup/emr_table_sections.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
