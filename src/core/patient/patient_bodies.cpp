@@ -13,9 +13,6 @@ void Identifier::describe(Schema<Identifier>& s) {
 }
 HIS_RECORD_DEFAULTS(Identifier)
 
-namespace {
-
-// A registry address row as the patient's address entry.
 PersonAddress createPatientAddress(const AddressModelBig& big) {
     PersonAddress a;
     a.use = big.type.value_or("");
@@ -26,8 +23,6 @@ PersonAddress createPatientAddress(const AddressModelBig& big) {
     a.khoroo = big.bagKhoroo.value_or("");
     return a;
 }
-
-} // namespace
 
 // Read from the registration form's flat value map: date-times as ISO-8601 text, records as
 // their JSON objects, the choices with their "|LABEL" and "|CONTROLLER" companions.

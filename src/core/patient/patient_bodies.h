@@ -179,4 +179,9 @@ struct ConsentFormBody : BaseTableVoid {
     std::optional<std::string> type;
 };
 
+struct AddressModelBig;
+
+// A registry address row as the patient's address entry.
+PersonAddress createPatientAddress(const AddressModelBig& row);
+
 } // namespace his

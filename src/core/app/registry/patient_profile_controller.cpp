@@ -10,6 +10,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
+#include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
 #include "core/store/translator.h"
 
@@ -91,17 +92,6 @@ PersonName editedName(const FormValues& values, const Patient& patient) {
     name.lastName = firstGiven(values, "lastName", "firstLastName");
     if (!name.lastName) name.lastName = stored.lastName;
     return name;
-}
-
-PersonAddress addressOf(const AddressModelBig& row) {
-    PersonAddress address;
-    address.use = row.type.value_or("");
-    address.text = row.apartment.value_or("");
-    address.city = row.aimagCity.value_or("");
-    address.district = row.soumDistrict.value_or("");
-    address.state = row.country.value_or("");
-    address.khoroo = row.bagKhoroo.value_or("");
-    return address;
 }
 
 // The contacts with an edited phone in the mobile contact (added when there is none).
@@ -236,7 +226,7 @@ UpdateBodyPatient PatientProfileController::updateBody(const UpdateInput& in) {
     body.email = std::vector<PersonEmail>{email};
     body.patientId = in.patient.patientId;
     std::vector<PersonAddress> addresses;
-    for (const AddressModelBig& row : in.addresses) addresses.push_back(HIS_LOCAL::addressOf(row));
+    for (const AddressModelBig& row : in.addresses) addresses.push_back(createPatientAddress(row));
     body.address = std::move(addresses);
     body.contact = HIS_LOCAL::contactsWithPhone(in.contacts, HIS_LOCAL::given(v, "phoneNumber"));
     body.verified = in.verified;
