@@ -190,7 +190,10 @@ TEST_F(Appointment1bReportTest, ADateChangedWhileAReplyIsPendingShowsOnlyTheNewR
         Appointment1bReportOptions o;
         o.loggedPractitioner = [this] { return std::shared_ptr<const Practitioner>(doctor_); };
         state = std::make_unique<Appointment1bReportState>(std::move(o));
-        if (!slowSearch) ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", HIS_LOCAL::kFormsPath).size() == 1; }, 5000));
+        // The first run's slow request is at the stub before the date changes, so the replies
+        // go to the requests they were meant for.
+        const char* firstPath = slowSearch ? HIS_LOCAL::kSearchPath : HIS_LOCAL::kFormsPath;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", firstPath).size() == 1; }, 5000));
         ASSERT_TRUE(state->setStartDate(DateTime::local(2025, 5, 20)));
         settle();
         // The overtaken reply has arrived too.
