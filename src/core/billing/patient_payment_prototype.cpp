@@ -16,18 +16,6 @@ TableRow insurance(const char* id, const char* insurer, const char* type, const 
     return TableRow::of(InsuranceAgency(status, expires, type, id, insurer, plan));
 }
 
-std::shared_ptr<AppTableMeta> fixedRowsTable(TableColumns columns) {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->columns = std::move(columns);
-    meta->itemCount = 10;
-    meta->rowHeight = 34;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    return meta;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -62,7 +50,7 @@ AppTableColumnMeta billingStatusColumn(std::string key) {
 
 std::shared_ptr<AppTableMeta> patientInsuranceTable() {
     using K = EnumTableColumnType;
-    return HIS_LOCAL::fixedRowsTable({
+    return pagedTableMeta({
         {1, readOnlyColumn("email", "Insurance_type")},
         {2, readOnlyColumn("name", "Insurance_company", K::string, 170)},
         {3, readOnlyColumn("email", "Coverage_type")},
@@ -73,7 +61,7 @@ std::shared_ptr<AppTableMeta> patientInsuranceTable() {
 }
 
 std::shared_ptr<AppTableMeta> patientDiscountTable() {
-    auto meta = HIS_LOCAL::fixedRowsTable({
+    auto meta = pagedTableMeta({
         {1, readOnlyColumn("type", "Discount_type", EnumTableColumnType::string, 160)},
         {2, readOnlyColumn("discountPercent", "Discount(%)")},
         {3, readOnlyColumn("discountAmount", "Discount_amount")},

@@ -13,14 +13,7 @@ namespace HIS_LOCAL {
 
 // The settings both tables share: the patient's term, page 0, 10 rows of 34, search and paging.
 std::shared_ptr<AppTableMeta> patientTable(const std::string& patientId, TableColumns columns) {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->columns = std::move(columns);
-    meta->itemCount = 10;
-    meta->rowHeight = 34;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
+    auto meta = pagedTableMeta(std::move(columns));
     meta->filter = std::make_shared<BaseFilter>();
     meta->filter->setFilterAnd("patientId", "EQ", Json(patientId));
     meta->filter->setRange(meta->itemCount, 0);

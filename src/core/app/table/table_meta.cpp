@@ -167,6 +167,18 @@ AppTableColumnMeta readOnlyColumn(std::string key, std::string label, EnumTableC
     return c;
 }
 
+std::shared_ptr<AppTableMeta> pagedTableMeta(TableColumns columns) {
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = EnumTableType::full;
+    meta->columns = std::move(columns);
+    meta->itemCount = 10;
+    meta->rowHeight = 34;
+    meta->showSearch = true;
+    meta->showPagination = true;
+    meta->showSummary = false;
+    return meta;
+}
+
 std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorCondition>& conditions,
                                       const Json& rowValues) {
     for (const auto& rule : conditions)

@@ -192,4 +192,7 @@ struct AppTableMeta {
     static AppTableMeta fromJson(const Json& json);
 };
 
+// A full table of 10 rows of 34 with the search row and paging, and no summary.
+std::shared_ptr<AppTableMeta> pagedTableMeta(TableColumns columns);
+
 } // namespace his
