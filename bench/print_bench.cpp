@@ -1,5 +1,8 @@
 // Laying out and writing a ten-page laboratory-result document, against drawing the same text
 // runs straight onto a QPdfWriter at fixed places. Target: at most twice the straight drawing.
+#include <algorithm>
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -42,65 +45,112 @@ his::LabOrderResult benchResult() {
     return his::LabOrderResult::fromJson(r);
 }
 
+QByteArray labResultDocument(const his::LabOrderResult& result, int* pages = nullptr) {
+    auto out = his::print::labResultPdf(result, std::nullopt, {}, std::nullopt);
+    if (pages) *pages = out.pages;
+    return std::move(out.bytes);
+}
+
+// The same texts of every result row, drawn where a fixed grid puts them, with the same fonts.
+QByteArray straightTextRuns(const QFont& regular, const QFont& bold) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
+    QPainter painter(&writer);
+    qreal y = 0;
+    const auto line = [&](const QStringList& cells, const QFont& font) {
+        if (y > 700) {
+            writer.newPage();
+            y = 0;
+        }
+        painter.setFont(font);
+        qreal x = 0;
+        for (const QString& cell : cells) {
+            painter.drawText(QPointF(x, y + 12), cell);
+            x += 90;
+        }
+        y += 16;
+    };
+    for (int s = 0; s < kSpecimens; ++s) {
+        line({QStringLiteral("БИОХИМИ")}, bold);
+        line({QStringLiteral("Equipment:"), QStringLiteral("Cobas c311"), QStringLiteral("Sample:"), QStringLiteral("Ийлдэс")}, regular);
+        line({QStringLiteral("Test"), QStringLiteral("Result"), QStringLiteral("Lab unit"), QStringLiteral("Reference"),
+              QStringLiteral("Flag")},
+             bold);
+        for (int l = 0; l < kLines; ++l)
+            line({QStringLiteral("Глюкоз %1").arg(l), QStringLiteral("7.5"), QStringLiteral("ммоль/л"),
+                  QStringLiteral("3.9-6.1"), QStringLiteral("H")},
+                 regular);
+        for (int u = 0; u < 3; ++u) line({QStringLiteral("Collected by: "), QStringLiteral("Date: ")}, regular);
+    }
+    painter.end();
+    return bytes;
+}
+
+struct BenchFonts {
+    QFont regular;
+    QFont bold;
+};
+
+BenchFonts benchFonts() {
+    const auto fonts = his::print::PrintFonts::load();
+    return {fonts->regular(10).font(), fonts->bold(10).font()};
+}
+
 void BM_LabResultDocument(benchmark::State& state) {
     ensureGuiApplication();
     const his::LabOrderResult result = benchResult();
     int pages = 0;
+    qsizetype size = 0;
     for (auto _ : state) {
-        const auto out = his::print::labResultPdf(result, std::nullopt, {}, std::nullopt);
-        pages = out.pages;
-        benchmark::DoNotOptimize(out.bytes.data());
-    }
-    state.counters["pages"] = pages;
-}
-
-// The same texts of every result row, drawn where a fixed grid puts them, with the same fonts.
-void BM_StraightTextRuns(benchmark::State& state) {
-    ensureGuiApplication();
-    const auto fonts = his::print::PrintFonts::load();
-    const QFont regular = fonts->regular(10).font();
-    const QFont bold = fonts->bold(10).font();
-    for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(56.69, 56.69, 56.69, 56.69), QPageLayout::Point);
-        QPainter painter(&writer);
-        qreal y = 0;
-        const auto line = [&](const QStringList& cells, const QFont& font) {
-            if (y > 700) {
-                writer.newPage();
-                y = 0;
-            }
-            painter.setFont(font);
-            qreal x = 0;
-            for (const QString& cell : cells) {
-                painter.drawText(QPointF(x, y + 12), cell);
-                x += 90;
-            }
-            y += 16;
-        };
-        for (int s = 0; s < kSpecimens; ++s) {
-            line({QStringLiteral("БИОХИМИ")}, bold);
-            line({QStringLiteral("Equipment:"), QStringLiteral("Cobas c311"), QStringLiteral("Sample:"), QStringLiteral("Ийлдэс")}, regular);
-            line({QStringLiteral("Test"), QStringLiteral("Result"), QStringLiteral("Lab unit"), QStringLiteral("Reference"),
-                  QStringLiteral("Flag")},
-                 bold);
-            for (int l = 0; l < kLines; ++l)
-                line({QStringLiteral("Глюкоз %1").arg(l), QStringLiteral("7.5"), QStringLiteral("ммоль/л"),
-                      QStringLiteral("3.9-6.1"), QStringLiteral("H")},
-                     regular);
-            for (int u = 0; u < 3; ++u) line({QStringLiteral("Collected by: "), QStringLiteral("Date: ")}, regular);
-        }
-        painter.end();
+        const QByteArray bytes = labResultDocument(result, &pages);
+        size = bytes.size();
         benchmark::DoNotOptimize(bytes.data());
     }
+    state.counters["pages"] = pages;
+    state.counters["bytes"] = double(size);
+}
+
+void BM_StraightTextRuns(benchmark::State& state) {
+    ensureGuiApplication();
+    const BenchFonts fonts = benchFonts();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray bytes = straightTextRuns(fonts.regular, fonts.bold);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(size);
+}
+
+// Both in one run, alternating, best of each: "documentOverStraight" is the figure (target ≤ 2).
+void BM_LabResultRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    ensureGuiApplication();
+    const his::LabOrderResult result = benchResult();
+    const BenchFonts fonts = benchFonts();
+    double document = 1e300, straight = 1e300;
+    for (auto _ : state) {
+        for (int round = 0; round < 15; ++round) {
+            auto t0 = Clock::now();
+            benchmark::DoNotOptimize(labResultDocument(result).data());
+            document = std::min(document, std::chrono::duration<double>(Clock::now() - t0).count());
+            t0 = Clock::now();
+            benchmark::DoNotOptimize(straightTextRuns(fonts.regular, fonts.bold).data());
+            straight = std::min(straight, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+    }
+    state.counters["documentMs"] = document * 1000;
+    state.counters["straightMs"] = straight * 1000;
+    state.counters["documentOverStraight"] = document / straight;
 }
 
 } // namespace
 
 BENCHMARK(BM_StraightTextRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabResultDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabResultRatio)->Iterations(1)->Unit(benchmark::kMillisecond);

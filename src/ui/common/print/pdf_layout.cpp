@@ -98,15 +98,16 @@ public:
     void paint(QPainter& painter, const QRectF& area) const override {
         if (!layout_) return;
         const qreal factor = (align_ & Qt::AlignRight) ? 1.0 : (align_ & Qt::AlignHCenter) ? 0.5 : 0.0;
+        // Lines are drawn at their offset rather than under a saved, translated state: every save
+        // and restore is written into the page's stream.
+        const QPen pen = painter.pen();
+        if (runs_.size() == 1) painter.setPen(runs_.front().second.color);
         for (int i = 0; i < lineCount_; ++i) {
             const QTextLine line = layout_->lineAt(i);
             const qreal dx = std::max<qreal>(0, area.width() - line.naturalTextWidth()) * factor;
-            painter.save();
-            painter.translate(area.topLeft() + QPointF(dx, 0));
-            if (runs_.size() == 1) painter.setPen(runs_.front().second.color);
-            line.draw(&painter, QPointF());
-            painter.restore();
+            line.draw(&painter, area.topLeft() + QPointF(dx, 0));
         }
+        if (runs_.size() == 1) painter.setPen(pen);
     }
 
     bool fillsWidth() const override { return (align_ & (Qt::AlignRight | Qt::AlignHCenter)) != 0; }
