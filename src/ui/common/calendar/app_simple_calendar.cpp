@@ -1,6 +1,9 @@
 #include "ui/common/calendar/app_simple_calendar.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -22,6 +25,27 @@ QString optionText(CalendarOption option) {
     const QString text = translate(calendarOptionKey(option));
     if (text.isEmpty()) return text;
     return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+constexpr int kMenuRowHeight = 48;
+constexpr int kMenuCheckColumn = 22;
+
+// White, one 48-pixel row per option, the check mark in its own narrow column.
+void styleOptionMenu(QMenu* menu) {
+    const auto& t = theme::current();
+    menu->setFont(theme::fontFor(t, t.bodyMedium));
+    const int padding = std::max(0, (kMenuRowHeight - QFontMetrics(menu->font()).height()) / 2);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: none; padding: 0px; }"
+                                       "QMenu::item { color: %2; padding: %3px %4px %3px %5px; min-height: %6px; }"
+                                       "QMenu::item:selected { background: %7; }"
+                                       "QMenu::indicator { width: %8px; left: %4px; }")
+                            .arg(theme::css(t.surface), theme::css(t.text))
+                            .arg(padding)
+                            .arg(t.space.sm)
+                            .arg(kMenuCheckColumn + t.space.sm)
+                            .arg(kMenuRowHeight - 2 * padding)
+                            .arg(theme::css(t.pageBackground))
+                            .arg(kMenuCheckColumn));
 }
 
 } // namespace HIS_LOCAL
@@ -49,6 +73,7 @@ AppSimpleCalendar::AppSimpleCalendar(DateTime date, std::optional<std::vector<Ca
     face_->setFont(theme::fontFor(t, t.bodySmall));
     menu_ = new QMenu(face_);
     menu_->setObjectName(QStringLiteral("periodMenu"));
+    HIS_LOCAL::styleOptionMenu(menu_);
     face_->setMenu(menu_);
     row->addWidget(face_);
     next_ = new AppIconButton(Glyph::chevronRight, [this] { stepForward(); }, this);

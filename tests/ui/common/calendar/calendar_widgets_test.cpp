@@ -255,6 +255,8 @@ TEST_F(CalendarWidgetsTest, ThePeriodChooserStepsMonthsAndGoesBackToToday) {
                                                 [&](const DateTime& a, const DateTime& b) { reports.push_back({a, b}); }),
                           {500, 48});
     EXPECT_EQ(chooser->menuTexts(), (QStringList{"Month", "Year"}));
+    chooser->menu()->ensurePolished();
+    for (QAction* action : chooser->menu()->actions()) EXPECT_EQ(chooser->menu()->actionGeometry(action).height(), 48);
     EXPECT_EQ(chooser->findChild<QToolButton*>("periodLabel")->text(), QString::fromUtf8("2024 оны 3 сар"));
     QTest::mouseClick(chooser->findChild<QWidget*>("periodNext"), Qt::LeftButton);
     ASSERT_EQ(reports.size(), 1u);
