@@ -202,6 +202,14 @@ std::array<DateTime, 2> getDaysInWeek(int year, int week) {
 
 int weekOfYear(const DateTime& value) { return (dayOfYear(value) - value.weekday() + 10) / 7; }
 
+int ageInYears(const DateTime& birth, const DateTime& at) {
+    const DateTime from = birth.toLocal();
+    const DateTime to = at.toLocal();
+    int years = to.year() - from.year();
+    if (to.month() < from.month() || (to.month() == from.month() && to.day() < from.day())) --years;
+    return years > 0 ? years : 0;
+}
+
 } // namespace DateTimeFormatting
 
 namespace TimeAgoExtension {

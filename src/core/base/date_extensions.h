@@ -51,6 +51,10 @@ std::array<DateTime, 2> getDaysInWeek(int year, int week);
 int weekOfYear(const DateTime& value);
 // Day of the year, from 1.
 int dayOfYear(const DateTime& value);
+// Whole calendar years from `birth` to `at`, both as local dates: one less before the birthday
+// of `at`'s year (one born on 29 February turns a year older on 1 March in other years). A
+// birth after `at` counts 0.
+int ageInYears(const DateTime& birth, const DateTime& at);
 
 } // namespace DateTimeFormatting
 

@@ -40,9 +40,10 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 } // namespace
 
 QUrl PictureCache::fileUrl(const QString& fileName) {
-    if (fileName.isEmpty()) return {};
+    if (fileName.isEmpty() || fileName == u"." || fileName == u"..") return {};
     QUrl url = RequestHelperFactory::getUrl("BASE_URL/file/file/");
-    url.setPath(url.path() + fileName);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+    url.setPath(url.path(QUrl::FullyEncoded) + encoded, QUrl::StrictMode);
     return url;
 }
 

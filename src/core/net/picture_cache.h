@@ -16,8 +16,9 @@ namespace his {
 // Not the request pipeline's road: a picture is bytes, not a JSON reply, and is never queued.
 namespace PictureCache {
 
-// The address of a stored picture file: the server's "/file/file/" and the name; an empty
-// address for an empty name.
+// The address of a stored picture file: the server's "/file/file/" and the name as one
+// percent-encoded segment ("a/b c.png" → "a%2Fb%20c.png"); an empty address for an empty
+// name, "." or "..".
 QUrl fileUrl(const QString& fileName);
 // The picture's bytes, from the cache or the server; nothing when neither has it.
 QCoro::Task<std::optional<QByteArray>> load(QUrl url);

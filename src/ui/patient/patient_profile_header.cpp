@@ -143,13 +143,7 @@ ConsentDocumentDialog::ConsentDocumentDialog(QWidget* parent, QString fileName)
     load(documentUrl(fileName));
 }
 
-QUrl ConsentDocumentDialog::documentUrl(const QString& fileName) {
-    if (fileName.isEmpty() || fileName == u"." || fileName == u"..") return {};
-    QUrl url = RequestHelperFactory::getUrl("BASE_URL/file/file/");
-    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(fileName));
-    url.setPath(url.path(QUrl::FullyEncoded) + encoded, QUrl::StrictMode);
-    return url;
-}
+QUrl ConsentDocumentDialog::documentUrl(const QString& fileName) { return PictureCache::fileUrl(fileName); }
 
 QCoro::Task<void> ConsentDocumentDialog::load(QUrl url) {
     QPointer<ConsentDocumentDialog> self(this);

@@ -6,6 +6,7 @@
 #include "ui/patient/consent_form.h"
 #include "ui/patient/create_profile_drawer.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
+#include "ui/patient/patient_management.h"
 #include "ui/patient/patient_payment_info.h"
 #include "ui/patient/patient_profile.h"
 #include "ui/patient/quick_registration_drawer.h"
@@ -90,6 +91,7 @@ void registerPatientScreens(ScreenRegistry& screens) {
         options.id = spec.args.value(QStringLiteral("id")).toString();
         return new PatientProfile(std::move(options));
     });
+    screens.addPlain<PatientManagement>(QStringLiteral("PatientManagement"));
 }
 
 void registerPatientDialogs(DialogRegistry& dialogs) {

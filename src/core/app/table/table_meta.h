@@ -112,6 +112,7 @@ struct AppTableColumnMeta {
     bool editable = true;
     bool sortable = false;
     TableRowView cellBuilder;    // replaces the cell kind
+    std::function<QString(const TableRow& row)> cellText;  // the text shown, made from the row
     AutocompleteSearch search;   // the editor of an autoComplete column
     std::optional<std::vector<DropdownItem>> options;  // a dropdown column's choices
     std::optional<std::vector<AppTableCellActionMeta>> actions;  // an action column's buttons

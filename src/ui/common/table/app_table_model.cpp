@@ -222,6 +222,7 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const {
     if (role == KindRole) return int(c.type);
     if (role == Qt::DisplayRole || role == ColorRole || role == Qt::ToolTipRole) {
         if (HIS_LOCAL::isTimer(c.type)) return role == Qt::DisplayRole ? QVariant(timerText(index.row(), index.column())) : QVariant();
+        if (c.cellText) return role == Qt::DisplayRole ? QVariant(c.cellText(entry.row)) : QVariant();
         const CellLook look = cellLook(c, valueAt(index.row(), index.column()), rowNumber(entry));
         if (role == Qt::DisplayRole) return look.text;
         if (role == ColorRole) return look.color ? QVariant(*look.color) : QVariant();

@@ -1,0 +1,125 @@
+#include "core/app/registry/patient_management.h"
+
+#include "core/app/ui_ports.h"
+#include "core/base/base_bodies.h"
+#include "core/base/clock.h"
+#include "core/base/date_extensions.h"
+#include "core/patient/patient.h"
+#include "core/patient/patient_endpoints.h"
+#include "core/patient/patient_repo.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
+
+namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+std::shared_ptr<BaseFilter> newestFirst() {
+    auto filter = std::make_shared<BaseFilter>();
+    filter->setSort(false, "dateCreated");
+    filter->setRange(PatientListTableController::kRowsPerPage, 0);
+    return filter;
+}
+
+AppTableColumnMeta checkColumn() {
+    AppTableColumnMeta column = readOnlyColumn("", "", EnumTableColumnType::checkbox, 50);
+    column.disableSearch = true;
+    return column;
+}
+
+AppTableColumnMeta requestTypeColumn() {
+    AppTableColumnMeta column = readOnlyColumn("code", "Request_type");
+    column.cellText = [](const TableRow&) { return translate("Merge_request"); };
+    return column;
+}
+
+AppTableColumnMeta maskedColumn(std::string key, std::string label) {
+    AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label));
+    column.obscureText = true;
+    return column;
+}
+
+AppTableColumnMeta ageColumn() {
+    AppTableColumnMeta column = readOnlyColumn("primaryPatient/age", "Age");
+    column.cellText = mergeRequestAgeText;
+    return column;
+}
+
+AppTableColumnMeta genderColumn() {
+    AppTableColumnMeta column = readOnlyColumn("primaryPatient/gender", "Gender");
+    column.labels = genderMap();
+    return column;
+}
+
+TableColumns mergeRequestColumns() {
+    using K = EnumTableColumnType;
+    return {
+        {0, checkColumn()},
+        {1, requestTypeColumn()},
+        {2, readOnlyColumn("status", "Status", K::status)},
+        {3, readOnlyColumn("primaryPatient/code", "Patient_Id")},
+        {4, readOnlyColumn("primaryPatient/firstLastName", "Last_name")},
+        {5, readOnlyColumn("primaryPatient/firstFirstName", "First_name")},
+        {6, maskedColumn("primaryPatient/nationalityId", "National_id")},
+        {7, readOnlyColumn("primaryPatient/birthdate", "Date_of_birth", K::date)},
+        {8, ageColumn()},
+        {9, genderColumn()},
+    };
+}
+
+AppTableCellActionMeta deleteAction(const std::function<void(const MergeRequest&)>& onDelete) {
+    AppTableCellActionMeta action;
+    action.label = "Delete";
+    action.onTap = onRow<MergeRequest>(onDelete);
+    return action;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void PatientManageSearchState::tick(Mode mode, bool ticked) {
+    if (!ticked || mode == mode_) return;
+    mode_ = mode;
+    emit changed();
+}
+
+void PatientManageSearchState::setText(QString text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    emit changed();
+}
+
+QString mergeRequestAgeText(const TableRow& row) {
+    const Json* birth = getTableCellValue(row.values(), "primaryPatient/birthdate");
+    if (!birth || !birth->is_string()) return {};
+    const std::optional<DateTime> born = DateTime::parseIso(birth->get<std::string>());
+    if (!born) return {};
+    return QString::number(DateTimeFormatting::ageInYears(*born, Clock::now()));
+}
+
+PatientListTableController::PatientListTableController(std::function<void(const MergeRequest&)> onDelete,
+                                                       QObject* parent)
+    : QObject(parent), meta_(pagedTableMeta(HIS_LOCAL::mergeRequestColumns())) {
+    meta_->itemCount = kRowsPerPage;
+    meta_->showSummary = true;
+    meta_->tableKey = kTableKey;
+    meta_->auditPath = kAuditPath;
+    meta_->filter = HIS_LOCAL::newestFirst();
+    meta_->fetch = pageSource([](BaseFilter filter) { return PmsApi::searchMergeRequest(filter); });
+    meta_->onChangeChecked = [](const TableRows&) {};
+    meta_->rowActions = [action = HIS_LOCAL::deleteAction(onDelete)](const TableRow&) {
+        return std::vector<AppTableCellActionMeta>{action};
+    };
+}
+
+QCoro::Task<void> PatientListTableController::deleteRequest(std::string id) {
+    const LoadSlot::Ticket ticket = delete_.begin();
+    const DeleteBody body(reason_.toStdString());
+    const auto reply = co_await PatientRepoImpl::instance().deleteMergeRequest(id, body);
+    if (!ticket) co_return;
+    if (reply.isSuccess) co_await Ports::popup().success(translate("Successfully_deleted"));
+    else co_await Ports::popup().error(translate("Failed"));
+}
+
+} // namespace his
