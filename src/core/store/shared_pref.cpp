@@ -370,6 +370,13 @@ std::optional<Json> SharedPref::getUserLocalConfig() const {
     return value;
 }
 
+bool SharedPref::isUserLocalConfigTrue(std::string_view key) const {
+    const auto config = getUserLocalConfig();
+    if (!config) return false;
+    const auto it = config->find(std::string(key));
+    return it != config->end() && it->is_boolean() && it->get<bool>();
+}
+
 bool SharedPref::setUserLocalConfig(const Json& config) {
     const bool written = writeJson(pref::kUserLocalConfig, config);
     if (written) emit WorkstationSettingsNotifier::instance().changed();

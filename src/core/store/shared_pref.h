@@ -137,6 +137,8 @@ public:
     std::optional<Json> getUserLocalConfig() const;
     // Tells WorkstationSettingsNotifier once written (clearAll does too).
     bool setUserLocalConfig(const Json& config);
+    // True only when the workstation setting `key` is stored as the JSON value true.
+    bool isUserLocalConfigTrue(std::string_view key) const;
     std::optional<Json> getTableConfig(const std::string& tableKey) const;
     bool saveTableConfig(const std::string& tableKey, const Json& meta);
     // Visit id → JSON text of the start record; an empty object when absent or unreadable.

@@ -3,11 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
+#include "ui/common/context_scope.h"
+#include "ui/emr/record_templates.h"
 #include "ui/emr/uploaded_files_tab.h"
 #include "ui/theme/theme.h"
 
@@ -43,7 +46,9 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
       kinds_(explorerTabs(args.emrType, admissionId)) {
     setObjectName(QStringLiteral("recordExplorer"));
     const std::string visitId = args.visitId;
+    const EMRType emrType = args.emrType;
     provider_ = new RecordExplorerProvider(std::move(args), this);
+    new ContextScope<RecordExplorerProvider*>(this, provider_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     tabs_ = new QTabWidget(this);
@@ -81,10 +86,25 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
             continue;
         }
         addTab(tab);
+        if (tab == ExplorerTab::emr) buildTemplatesColumn(emrType, visitId);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, &RecordExplorer::renderCorner);
     connect(provider_, &RecordExplorerProvider::changed, this, &RecordExplorer::renderCorner);
     renderCorner();
+}
+
+void RecordExplorer::buildTemplatesColumn(EMRType type, const std::string& visitId) {
+    std::optional<std::string> visit;
+    if (!visitId.empty()) visit = visitId;
+    templates_ = new EmrArchTypeTemplates(type, visit, false, page(ExplorerTab::emr));
+    page(ExplorerTab::emr)->layout()->addWidget(templates_);
+    auto* save = new QPushButton(translate("Save"), corner_);
+    save->setObjectName(QStringLiteral("recordExplorerSaveTemplates"));
+    const QPointer<EmrArchTypeTemplates> column = templates_;
+    connect(save, &QPushButton::clicked, this, [column] {
+        if (column) column->saveAll();
+    });
+    cornerActions_->addWidget(save);
 }
 
 void RecordExplorer::addTab(ExplorerTab tab) { tabs_->addTab(HIS_LOCAL::emptyPage(tab), translate(explorerTabLabel(tab))); }

@@ -21,6 +21,7 @@ class QTabWidget;
 
 namespace his {
 
+class EmrArchTypeTemplates;
 class UploadedFilesTab;
 
 class RecordExplorer : public QWidget {
@@ -39,12 +40,15 @@ public:
     QHBoxLayout* cornerActions() const { return cornerActions_; }
     QLabel* summaryLength() const { return summaryLength_; }
     UploadedFilesTab* filesTab() const { return filesTab_; }
+    // The first tab's templates column.
+    EmrArchTypeTemplates* templatesColumn() const { return templates_; }
     int filesCount() const { return filesCount_; }
 
     void onSelectExplorerTab(int index);
 
 private:
     void addTab(ExplorerTab tab);
+    void buildTemplatesColumn(EMRType type, const std::string& visitId);
     void setFilesCount(int count);
     void renderCorner();
 
@@ -56,6 +60,7 @@ private:
     QLabel* summaryLength_;
     QLabel* filesBadge_ = nullptr;
     UploadedFilesTab* filesTab_ = nullptr;
+    EmrArchTypeTemplates* templates_ = nullptr;
     int filesCount_ = 0;
 };
 

@@ -7,20 +7,36 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
+QString nameOf(const Json& record) {
+    if (!record.is_object()) return {};
+    const auto name = record.find("name");
+    return name != record.end() && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString();
+}
+
 class StandInTemplateForm final : public TemplateFormView {
 public:
-    StandInTemplateForm(const TemplateFormArgs& args, QWidget* parent) : TemplateFormView(parent) {
+    StandInTemplateForm(const QString& name, std::function<void()> onSaved, QWidget* parent)
+        : TemplateFormView(parent), onSaved_(std::move(onSaved)) {
         setObjectName(QStringLiteral("templateFormStandIn"));
         auto* column = new QVBoxLayout(this);
-        const auto name = args.templateRecord.is_object() ? args.templateRecord.find("name") : Json::const_iterator();
-        const bool named = args.templateRecord.is_object() && name != args.templateRecord.end() && name->is_string();
-        column->addWidget(new QLabel(named ? QString::fromStdString(name->get<std::string>()) : QString(), this));
+        column->addWidget(new QLabel(name, this));
     }
-    QCoro::Task<bool> save() override { co_return true; }
+    QCoro::Task<bool> save() override {
+        if (onSaved_) onSaved_();
+        co_return true;
+    }
+
+private:
+    std::function<void()> onSaved_;
 };
 
 TemplateFormMaker& installedMaker() {
     static TemplateFormMaker maker;
+    return maker;
+}
+
+ArchTypeTemplateFormMaker& installedArchTypeMaker() {
+    static ArchTypeTemplateFormMaker maker;
     return maker;
 }
 
@@ -31,7 +47,16 @@ void installTemplateFormMaker(TemplateFormMaker maker) { HIS_LOCAL::installedMak
 
 TemplateFormView* makeTemplateForm(const TemplateFormArgs& args, QWidget* parent) {
     if (const auto& maker = HIS_LOCAL::installedMaker()) return maker(args, parent);
-    return new HIS_LOCAL::StandInTemplateForm(args, parent);
+    return new HIS_LOCAL::StandInTemplateForm(HIS_LOCAL::nameOf(args.templateRecord), {}, parent);
+}
+
+void installArchTypeTemplateFormMaker(ArchTypeTemplateFormMaker maker) {
+    HIS_LOCAL::installedArchTypeMaker() = std::move(maker);
+}
+
+TemplateFormView* makeArchTypeTemplateForm(const ArchTypeTemplateFormArgs& args, QWidget* parent) {
+    if (const auto& maker = HIS_LOCAL::installedArchTypeMaker()) return maker(args, parent);
+    return new HIS_LOCAL::StandInTemplateForm(HIS_LOCAL::nameOf(args.templateRecord), args.onSaved, parent);
 }
 
 } // namespace his

@@ -1,8 +1,9 @@
 #pragma once
 
-// The openEHR template form that a multi-template form holds one of per template. The forms
-// themselves come from the templates area; until it provides them a maker can be installed,
-// and without one a stand-in shows the template's name and saves at once.
+// The openEHR template form that a multi-template form holds one of per template, and the
+// archetype template form of the templates column. The forms themselves come from the templates
+// area; until it provides them a maker can be installed, and without one a stand-in shows the
+// template's name and saves at once.
 
 #include <functional>
 #include <string>
@@ -33,5 +34,23 @@ using TemplateFormMaker = std::function<TemplateFormView*(const TemplateFormArgs
 // An empty maker restores the stand-in.
 void installTemplateFormMaker(TemplateFormMaker maker);
 TemplateFormView* makeTemplateForm(const TemplateFormArgs& args, QWidget* parent);
+
+// The archetype template form of the templates column: the template whole, where the form saves
+// into, and what runs after each successful save.
+struct ArchTypeTemplateFormArgs {
+    std::string templateId;
+    Json templateRecord;
+    std::string patientId;
+    std::string visitId;
+    bool asDialog = false;
+    std::string emrType;  // the record kind in upper case
+    std::function<void()> onSaved;
+};
+
+using ArchTypeTemplateFormMaker = std::function<TemplateFormView*(const ArchTypeTemplateFormArgs& args, QWidget* parent)>;
+
+// An empty maker restores the stand-in, which shows the template's name and saves at once.
+void installArchTypeTemplateFormMaker(ArchTypeTemplateFormMaker maker);
+TemplateFormView* makeArchTypeTemplateForm(const ArchTypeTemplateFormArgs& args, QWidget* parent);
 
 } // namespace his

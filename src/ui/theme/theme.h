@@ -49,6 +49,7 @@ struct Radius {
     int lg = 8;
     int xl = 12;
     int xxl = 16;
+    int fold = 10;  // a folded expansion panel
 };
 
 // A state colour with its light tint (toasts, error boxes).
@@ -141,6 +142,12 @@ struct Tokens {
     QColor consentGiven{QRgb(0xFF00A396)};
     QColor consentMissing{QRgb(0xFFF45252)};  // also the red status button
     QColor statusLight{QRgb(0xFFE5F6FB)};
+    // The record's templates column: behind it, the index's texts and panel titles, and the
+    // index entry of a filled template with its text.
+    QColor templateColumn{QRgb(0xFFF6F8FE)};
+    QColor templateHeading{QRgb(0xFF2B4399)};
+    QColor templateFilled{QRgb(0xFF00A396)};
+    QColor onTemplateFilled{QRgb(0xFFFFFFFF)};
     Spacing space;
     Radius radius;
 };

@@ -1,0 +1,343 @@
+#include "ui/emr/record_templates.h"
+
+#include <exception>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/base/delay_timer.h"
+#include "core/base/log.h"
+#include "core/emr/record_explorer_provider.h"
+#include "core/store/translator.h"
+#include "ui/common/app_hover.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/context_scope.h"
+#include "ui/common/custom_expansion_panel.h"
+#include "ui/emr/template_form_view.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+QString textOf(const Json& data, const char* key) {
+    if (!data.is_object()) return {};
+    const auto it = data.find(key);
+    if (it == data.end() || it->is_null()) return {};
+    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+// The record's patient above `from`; "" outside a record.
+std::string patientIdAbove(const QWidget* from) {
+    const RecordContext* record = findContext<RecordContext>(from);
+    return record ? record->patientId : std::string();
+}
+
+RecordExplorerProvider* explorerAbove(const QWidget* from) {
+    const auto* explorer = findContext<RecordExplorerProvider*>(from);
+    return explorer ? *explorer : nullptr;
+}
+
+QScrollArea* scrollingColumn(QWidget* parent, QVBoxLayout*& column) {
+    const auto& t = theme::current();
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("templatesColumnBody"));
+    column = new QVBoxLayout(body);
+    // 8 before each form, 16 after the last.
+    column->setContentsMargins(0, t.space.sm, 0, t.space.lg);
+    column->setSpacing(t.space.sm);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+// Behind the column, following the theme.
+void paintColumnBackground(QWidget* widget, QColor theme::Tokens::* role) {
+    widget->setAutoFillBackground(true);
+    theme::follow(widget, [widget, role] {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, theme::current().*role);
+        widget->setPalette(palette);
+    });
+}
+
+// The template's first saved result, for its hover card; null when none.
+Json firstResult(const EmrArchTypeTemplatesState& state, const std::string& templateId) {
+    const auto it = state.resultsByTemplate().find(templateId);
+    if (it == state.resultsByTemplate().end() || it->second.empty()) return Json();
+    return it->second.begin()->second;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+FilledInfo::FilledInfo(const Json& data, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("filledInfo"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!data.is_object() || !data.contains("dateCreated")) return;
+    lines_ << translate("Filled_date") + QStringLiteral(" : ") + HIS_LOCAL::textOf(data, "dateCreated");
+    lines_ << translate("Practitioner") + QStringLiteral(" : ") + HIS_LOCAL::textOf(data, "creatorUserId");
+    for (const QString& line : lines_) {
+        auto* label = new QLabel(line, this);
+        theme::follow(label, [label] {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, theme::current().onHoverCard);
+            label->setPalette(palette);
+        });
+        column->addWidget(label);
+    }
+}
+
+TemplateIndexEntry::TemplateIndexEntry(QString name, bool filled, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), filled_(filled), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("templateIndexEntry"));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(name_);
+}
+
+QSize TemplateIndexEntry::sizeHint() const {
+    const auto& t = theme::current();
+    return {EmrArchTypeTemplates::kIndexWidth, fontMetrics().height() + 2 * t.space.sm};
+}
+
+void TemplateIndexEntry::paintEvent(QPaintEvent*) {
+    const auto& t = theme::current();
+    QPainter painter(this);
+    if (filled_) painter.fillRect(rect(), t.templateFilled);
+    painter.setPen(filled_ ? t.onTemplateFilled : t.templateHeading);
+    const QRect text = rect().adjusted(t.space.sm, 0, -t.space.sm, 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(name_, Qt::ElideRight, text.width()));
+}
+
+void TemplateIndexEntry::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+CollapsibleTemplate::CollapsibleTemplate(std::string templateId, QWidget* parent)
+    : QWidget(parent), templateId_(std::move(templateId)), foldTimer_(new DelayTimer(this)) {
+    foldTimer_->setSingleShot(true);
+    foldTimer_->setInterval(kFoldDelay);
+    connect(foldTimer_, &DelayTimer::timeout, this, [this] { isExpanded_ = pendingExpanded_; });
+}
+
+void CollapsibleTemplate::build(const QString& title, TemplateFormView* form) {
+    form_ = form;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    panel_ = new CustomExpansionPanel({title, form, isExpanded_}, nullptr, [this](bool expanded) {
+        pendingExpanded_ = expanded;
+        foldTimer_->start();
+    });
+    column->addWidget(panel_);
+}
+
+QCoro::Task<bool> CollapsibleTemplate::save() {
+    const QPointer<TemplateFormView> form = form_;
+    if (!form) co_return true;
+    try {
+        co_return co_await form->save();
+    } catch (const std::exception& e) {
+        diag::printError(std::string("Template save failed: ") + e.what());
+    }
+    co_return false;
+}
+
+void CollapsibleTemplate::expand() {
+    foldTimer_->stop();
+    isExpanded_ = pendingExpanded_ = true;
+    panel_->setExpanded(true);
+}
+
+SimpleCollapseAbleArcheTypeTemplate::SimpleCollapseAbleArcheTypeTemplate(Args args, QWidget* parent)
+    : CollapsibleTemplate(args.templateId, parent), args_(std::move(args)) {
+    setObjectName(QStringLiteral("simpleCollapseAbleArcheTypeTemplate"));
+    ArchTypeTemplateFormArgs form;
+    form.templateId = args_.templateId;
+    form.templateRecord = args_.record.toJson();
+    form.patientId = args_.patientId;
+    form.visitId = args_.visitId;
+    form.emrType = args_.emrType;
+    form.onSaved = args_.onSaved;
+    build(QString::fromStdString(args_.name), makeArchTypeTemplateForm(form, nullptr));
+}
+
+SimpleCollapseAbleTemplate::SimpleCollapseAbleTemplate(Args args, QWidget* parent)
+    : CollapsibleTemplate(args.templateId, parent), args_(std::move(args)) {
+    setObjectName(QStringLiteral("simpleCollapseAbleTemplate"));
+    Json record = Json::object();
+    record["id"] = args_.templateId;
+    record["name"] = args_.name;
+    build(QString::fromStdString(args_.name),
+          makeTemplateForm(TemplateFormArgs{std::move(record), args_.patientId, args_.visitId}, nullptr));
+}
+
+EmrArchTypeTemplates::EmrArchTypeTemplates(EMRType type, std::optional<std::string> visitId, bool flag, QWidget* parent)
+    : QWidget(parent), state_(new EmrArchTypeTemplatesState(type, std::move(visitId), this)), flag_(flag) {
+    setObjectName(QStringLiteral("emrArchTypeTemplates"));
+    const auto& t = theme::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    loading_ = new AppLoading(EnumLoading::svg, {}, nullptr, this);
+    outer->addWidget(loading_);
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("templatesColumn"));
+    HIS_LOCAL::paintColumnBackground(content_, &theme::Tokens::templateColumn);
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(t.space.sm);
+    index_ = new QWidget(content_);
+    index_->setObjectName(QStringLiteral("templateIndex"));
+    index_->setFixedWidth(kIndexWidth);
+    HIS_LOCAL::paintColumnBackground(index_, &theme::Tokens::card);
+    indexColumn_ = new QVBoxLayout(index_);
+    indexColumn_->setContentsMargins(0, 0, 0, 0);
+    indexColumn_->setSpacing(0);
+    indexColumn_->addStretch(1);
+    row->addWidget(index_);
+    forms_ = HIS_LOCAL::scrollingColumn(content_, formsColumn_);
+    forms_->setObjectName(QStringLiteral("templateForms"));
+    row->addWidget(forms_, 1);
+    outer->addWidget(content_, 1);
+
+    scroll_ = new QPropertyAnimation(forms_->verticalScrollBar(), "value", this);
+    scroll_->setDuration(int(kScrollDuration.count()));
+    scroll_->setEasingCurve(QEasingCurve::InOutCubic);
+
+    connect(state_, &EmrArchTypeTemplatesState::changed, this, &EmrArchTypeTemplates::render);
+    render();
+    (void)state_->start();
+}
+
+void EmrArchTypeTemplates::render() {
+    loading_->setVisible(state_->isLoading());
+    content_->setVisible(!state_->isLoading());
+    buildWrappers();
+    renderIndex();
+}
+
+void EmrArchTypeTemplates::renderIndex() {
+    for (QWidget* placed : indexItems_) delete placed;
+    indexItems_.clear();
+    entries_.clear();
+    const auto& templates = state_->templates();
+    for (std::size_t i = 0; i < templates.size(); ++i) {
+        const std::string id = EmrArchTypeTemplatesState::idOf(templates[i]);
+        const bool filled = state_->isFilled(id);
+        const QPointer<EmrArchTypeTemplates> self(this);
+        auto* entry = new TemplateIndexEntry(translate(templates[i].name.value_or(std::string())), filled, [self, i] {
+            if (self) self->onTap(int(i));
+        });
+        entries_.push_back(entry);
+        QWidget* placed = entry;
+        if (filled) placed = new AppHover(entry, new FilledInfo(HIS_LOCAL::firstResult(*state_, id)), index_);
+        placed->setParent(index_);
+        indexColumn_->insertWidget(int(i), placed);
+        indexItems_.push_back(placed);
+    }
+}
+
+void EmrArchTypeTemplates::buildWrappers() {
+    std::vector<std::string> ids;
+    for (const ArchTypeTemplate& record : state_->templates()) ids.push_back(EmrArchTypeTemplatesState::idOf(record));
+    if (ids == builtIds_) return;
+    builtIds_ = ids;
+    for (auto* wrapper : wrappers_) delete wrapper;
+    wrappers_.clear();
+    const std::string patientId = HIS_LOCAL::patientIdAbove(this);
+    const QPointer<EmrArchTypeTemplates> self(this);
+    for (const ArchTypeTemplate& record : state_->templates()) {
+        SimpleCollapseAbleArcheTypeTemplate::Args args;
+        args.templateId = EmrArchTypeTemplatesState::idOf(record);
+        args.name = record.name.value_or(std::string());
+        args.shown = true;
+        args.autoSave = state_->autoSave();
+        args.record = record;
+        args.emrType = emrTypeCode(state_->type());
+        args.patientId = patientId;
+        args.visitId = state_->visitId().value_or(std::string());
+        args.onSaved = [self] {
+            if (!self) return;
+            (void)self->state_->getResult();
+            if (RecordExplorerProvider* explorer = HIS_LOCAL::explorerAbove(self)) (void)explorer->getSummary();
+        };
+        auto* wrapper = new SimpleCollapseAbleArcheTypeTemplate(std::move(args), forms_->widget());
+        formsColumn_->insertWidget(int(wrappers_.size()), wrapper);
+        wrappers_.push_back(wrapper);
+    }
+}
+
+void EmrArchTypeTemplates::onTap(int index) {
+    if (state_->showAsDialog()) return;
+    if (index < 0 || std::size_t(index) >= wrappers_.size()) return;
+    wrappers_[index]->expand();
+    int offset = 0;
+    for (int i = 0; i < index; ++i) offset += wrappers_[i]->height();
+    scroll_->stop();
+    scroll_->setStartValue(forms_->verticalScrollBar()->value());
+    scroll_->setEndValue(offset);
+    scroll_->start();
+}
+
+void EmrArchTypeTemplates::saveAll() {
+    for (SimpleCollapseAbleArcheTypeTemplate* wrapper : wrappers_) (void)wrapper->save();
+}
+
+EmrTemplates::EmrTemplates(std::string visitId, bool flag, QWidget* parent)
+    : QWidget(parent), state_(nullptr), flag_(flag) {
+    setObjectName(QStringLiteral("emrTemplates"));
+    state_ = new EmrTemplatesState(std::move(visitId), HIS_LOCAL::explorerAbove(this), this);
+    maps_ = new ContextScope<TemplateMapsContext>(this, {});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    loading_ = new AppLoading(EnumLoading::svg, {}, nullptr, this);
+    outer->addWidget(loading_);
+    scroll_ = HIS_LOCAL::scrollingColumn(this, column_);
+    scroll_->setObjectName(QStringLiteral("emrTemplatesColumn"));
+    HIS_LOCAL::paintColumnBackground(scroll_->widget(), &theme::Tokens::templateColumn);
+    outer->addWidget(scroll_, 1);
+    connect(state_, &EmrTemplatesState::itemsRead, this, &EmrTemplates::buildWrappers);
+    connect(state_, &EmrTemplatesState::changed, this, &EmrTemplates::render);
+    render();
+    (void)state_->start();
+}
+
+void EmrTemplates::render() {
+    loading_->setVisible(state_->isLoading());
+    scroll_->setVisible(!state_->isLoading());
+    TemplateMapsContext maps;
+    maps.inputs = state_->inputs();
+    maps.elements = state_->elements();
+    maps_->set(std::move(maps));
+}
+
+void EmrTemplates::buildWrappers() {
+    for (auto* wrapper : wrappers_) delete wrapper;
+    wrappers_.clear();
+    const std::string patientId = HIS_LOCAL::patientIdAbove(this);
+    for (const FilledTemplateItem& item : state_->items()) {
+        SimpleCollapseAbleTemplate::Args args;
+        args.templateId = item.childId;
+        args.name = item.name.empty() ? translate("No name").toStdString() : item.name;
+        args.shown = true;
+        args.autoSave = state_->autoSave();
+        args.patientId = patientId;
+        args.visitId = state_->visitId();
+        auto* wrapper = new SimpleCollapseAbleTemplate(std::move(args), scroll_->widget());
+        column_->insertWidget(int(wrappers_.size()), wrapper);
+        wrappers_.push_back(wrapper);
+    }
+}
+
+} // namespace his

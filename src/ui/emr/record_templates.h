@@ -1,0 +1,199 @@
+#pragma once
+
+// The record explorer's templates column: a 130 px index of the mandatory archetype templates
+// (filled ones marked, a hover card with when and by whom) beside a scrolling column of their
+// collapsible forms; and the visit's filled openEHR templates, each as a collapsible form.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/base/json.h"
+#include "core/emr/record_contexts.h"
+#include "core/emr/record_templates_state.h"
+
+class QPropertyAnimation;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace his {
+
+class AppLoading;
+class CustomExpansionPanel;
+class DelayTimer;
+class TemplateFormView;
+template <class T> class ContextScope;
+
+// When and by whom a template was filled, from a saved result; nothing without "dateCreated".
+class FilledInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilledInfo(const Json& data, QWidget* parent = nullptr);
+    QStringList lines() const { return lines_; }
+
+private:
+    QStringList lines_;
+};
+
+// One name of the templates index, drawn on the filled colour when its template is filled.
+class TemplateIndexEntry : public QWidget {
+    Q_OBJECT
+public:
+    TemplateIndexEntry(QString name, bool filled, std::function<void()> onTap, QWidget* parent = nullptr);
+    const QString& name() const { return name_; }
+    bool filled() const { return filled_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString name_;
+    bool filled_;
+    std::function<void()> onTap_;
+};
+
+// A template form in a fold panel. The panel's fold reaches `isExpanded` 10 ms later.
+class CollapsibleTemplate : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kFoldDelay{10};
+
+    const std::string& templateId() const { return templateId_; }
+    bool isExpanded() const { return isExpanded_; }
+    CustomExpansionPanel* panel() const { return panel_; }
+    TemplateFormView* form() const { return form_; }
+
+    // Saves the inner form; true when there is none. Never throws.
+    QCoro::Task<bool> save();
+    // Unfolds a folded panel.
+    void expand();
+
+protected:
+    CollapsibleTemplate(std::string templateId, QWidget* parent);
+    // Puts the form in the panel under its title.
+    void build(const QString& title, TemplateFormView* form);
+
+private:
+    std::string templateId_;
+    bool isExpanded_ = true;
+    bool pendingExpanded_ = true;
+    CustomExpansionPanel* panel_ = nullptr;
+    QPointer<TemplateFormView> form_;
+    DelayTimer* foldTimer_;
+};
+
+class SimpleCollapseAbleArcheTypeTemplate : public CollapsibleTemplate {
+    Q_OBJECT
+public:
+    struct Args {
+        std::string templateId;
+        std::string name;
+        bool shown = true;  // passed on to the form as it came
+        bool autoSave = false;
+        ArchTypeTemplate record;
+        std::string emrType;  // upper case
+        std::function<void()> onSaved;
+        std::string patientId;
+        std::string visitId;
+    };
+    explicit SimpleCollapseAbleArcheTypeTemplate(Args args, QWidget* parent = nullptr);
+    const Args& args() const { return args_; }
+
+private:
+    Args args_;
+};
+
+class SimpleCollapseAbleTemplate : public CollapsibleTemplate {
+    Q_OBJECT
+public:
+    struct Args {
+        std::string templateId;
+        std::string name;
+        bool shown = true;
+        bool autoSave = false;
+        std::string patientId;
+        std::string visitId;
+    };
+    explicit SimpleCollapseAbleTemplate(Args args, QWidget* parent = nullptr);
+    const Args& args() const { return args_; }
+
+private:
+    Args args_;
+};
+
+// The first tab of the record explorer.
+class EmrArchTypeTemplates : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kIndexWidth = 130;
+    static constexpr std::chrono::milliseconds kScrollDuration{500};
+
+    // Starts loading at once. `flag` is passed on unchanged.
+    EmrArchTypeTemplates(EMRType type, std::optional<std::string> visitId, bool flag, QWidget* parent = nullptr);
+
+    EmrArchTypeTemplatesState& state() const { return *state_; }
+    bool flag() const { return flag_; }
+    QWidget* index() const { return index_; }
+    const std::vector<TemplateIndexEntry*>& entries() const { return entries_; }
+    const std::vector<SimpleCollapseAbleArcheTypeTemplate*>& wrappers() const { return wrappers_; }
+    QScrollArea* formsColumn() const { return forms_; }
+    QPropertyAnimation* scrollAnimation() const { return scroll_; }
+
+    // Unfolds the template's form and scrolls to it; nothing when forms open as dialogs.
+    void onTap(int index);
+    // Starts the save of every built form, in order, without waiting for any.
+    void saveAll();
+
+private:
+    void render();
+    void renderIndex();
+    void buildWrappers();
+
+    EmrArchTypeTemplatesState* state_;
+    bool flag_;
+    AppLoading* loading_;
+    QWidget* content_;
+    QWidget* index_;
+    QVBoxLayout* indexColumn_;
+    QScrollArea* forms_;
+    QVBoxLayout* formsColumn_;
+    QPropertyAnimation* scroll_;
+    std::vector<TemplateIndexEntry*> entries_;
+    std::vector<QWidget*> indexItems_;  // the entries, or their hover cards
+    std::vector<SimpleCollapseAbleArcheTypeTemplate*> wrappers_;
+    std::vector<std::string> builtIds_;
+};
+
+// The openEHR templates filled in a visit, under the maps of their inputs and elements.
+class EmrTemplates : public QWidget {
+    Q_OBJECT
+public:
+    // Starts loading at once; a record explorer above gains the inputs.
+    EmrTemplates(std::string visitId, bool flag, QWidget* parent = nullptr);
+
+    EmrTemplatesState& state() const { return *state_; }
+    bool flag() const { return flag_; }
+    const std::vector<SimpleCollapseAbleTemplate*>& wrappers() const { return wrappers_; }
+
+private:
+    void render();
+    void buildWrappers();
+
+    EmrTemplatesState* state_;
+    bool flag_;
+    ContextScope<TemplateMapsContext>* maps_;
+    AppLoading* loading_;
+    QScrollArea* scroll_;
+    QVBoxLayout* column_;
+    std::vector<SimpleCollapseAbleTemplate*> wrappers_;
+};
+
+} // namespace his
