@@ -329,6 +329,18 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawPoint(QPointF(r.center().x(), r.top() + s * .68));
         break;
     }
+    case openInNew: {  // an open box, an arrow from its middle out of the top right
+        p.setPen(pen);
+        const QPointF box[] = {QPointF(r.left() + s * .46, r.top() + s * .18), QPointF(r.left() + s * .18, r.top() + s * .18),
+                               QPointF(r.left() + s * .18, r.top() + s * .82), QPointF(r.left() + s * .82, r.top() + s * .82),
+                               QPointF(r.left() + s * .82, r.top() + s * .54)};
+        p.drawPolyline(box, 5);
+        p.drawLine(QPointF(r.left() + s * .46, r.top() + s * .54), QPointF(r.left() + s * .84, r.top() + s * .16));
+        const QPointF head[] = {QPointF(r.left() + s * .60, r.top() + s * .16), QPointF(r.left() + s * .84, r.top() + s * .16),
+                                QPointF(r.left() + s * .84, r.top() + s * .40)};
+        p.drawPolyline(head, 3);
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -61,6 +61,7 @@ constexpr uint patientSearch = 0xEEAF; // the patient field's search mark
 constexpr uint patientList = 0xEFEE;   // the patient field's list of patients
 constexpr uint verified = 0xE99F;      // a ticked ring: a verified profile, a given consent
 constexpr uint notVerified = 0xEAF1;   // a ring with an exclamation mark: no consent yet
+constexpr uint openInNew = 0xE89E;     // a box with an arrow leaving at its top right
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -1,5 +1,7 @@
 #include "ui/common/app_patient_field.h"
 
+#include <utility>
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -64,20 +66,31 @@ AppPatientField::AppPatientField(Options options, QWidget* parent)
     search.hintText = translate("search");
     search.search = [](QString text) { return PatientFieldProvider::search(std::move(text)); };
     search.onSelected = [this](const AutocompleteItem& item) {
-        if (holder_.choose(item)) search_->controller()->clear();
+        if (!holder_.choose(item)) return;
+        typed_ = false;
+        search_->controller()->clear();
     };
     search.maxHeight = 300;
     search.labelGap = t.space.sm;
     search.itemBuilder = [](const QString& value, const QString& typed) -> QWidget* {
         return new AsyncPatientListTile(value, typed);
     };
-    search.onClear = options_.onClear;
+    // A clear is the typed text taken away; the field's own emptying after a choice, or an empty
+    // field refreshed (focus, a new list), clears nothing.
+    if (options_.onClear)
+        search.onClear = [this] {
+            if (!std::exchange(typed_, false)) return;
+            options_.onClear();
+        };
     search.prefixIcon = HIS_LOCAL::searchMark();
     search.clearOnFocusChange = options_.clearOnFocusChange;
     search_ = new AppAutoCompleteAsync(std::move(search), form_, this);
     search_->setObjectName(QStringLiteral("patientSearchField"));
     search_->input()->setObjectName(QStringLiteral("patientSearchInput"));
     search_->setFixedWidth(options_.width);
+    connect(search_->controller(), &TextController::changed, this, [this](const QString& text) {
+        if (!text.isEmpty()) typed_ = true;
+    });
     row->addWidget(search_, 0, Qt::AlignVCenter);
 
     auto* box = new QFrame(this);

@@ -52,6 +52,7 @@ private:
     QLabel* label_ = nullptr;
     AppAutoCompleteAsync* search_;
     AppIconButton* listButton_;
+    bool typed_ = false;  // the input holds typed text not yet cleared
 };
 
 } // namespace his

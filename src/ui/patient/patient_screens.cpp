@@ -10,6 +10,10 @@
 #include "ui/patient/patient_payment_info.h"
 #include "ui/patient/patient_profile.h"
 #include "ui/patient/quick_registration_drawer.h"
+#include "ui/patient/patient_create_with_appointment_screen.h"
+#include "ui/patient/patient_search_order.h"
+#include "ui/patient/patient_summary_dialog.h"
+#include "ui/patient/patient_wallet_screen.h"
 
 namespace his {
 
@@ -70,6 +74,20 @@ QCoro::Task<std::optional<Json>> openRegistration(QWidget* parent, Json argument
     co_return patientMap(created);
 }
 
+// The summary dialog of the arguments' "patient" map, closed without an answer.
+QCoro::Task<std::optional<Json>> openPatientSummary(QWidget* parent, Json arguments) {
+    Patient patient;
+    if (arguments.is_object() && arguments.contains("patient") && arguments["patient"].is_object()) {
+        try {
+            patient = Patient::fromJson(arguments["patient"]);
+        } catch (const std::exception&) {
+            // the dialog does not read its patient
+        }
+    }
+    co_await PatientSummaryDialog::open(parent, std::move(patient));
+    co_return std::nullopt;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -92,6 +110,9 @@ void registerPatientScreens(ScreenRegistry& screens) {
         return new PatientProfile(std::move(options));
     });
     screens.addPlain<PatientManagement>(QStringLiteral("PatientManagement"));
+    screens.addPlain<PatientCreateWithAppointmentScreen>(QStringLiteral("PatientCreateWithAppointmentScreen"));
+    screens.addPlain<PatientSearchOrder>(QStringLiteral("PatientSearchOrder"));
+    screens.addPlain<WalletTabScreen>(QStringLiteral("WalletTabScreen"));
 }
 
 void registerPatientDialogs(DialogRegistry& dialogs) {
@@ -103,6 +124,8 @@ void registerPatientDialogs(DialogRegistry& dialogs) {
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openCitizenData(parent, arguments); });
     dialogs.add("PatientProfile",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientProfile(parent, arguments); });
+    dialogs.add("PatientSummaryDialog",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientSummary(parent, arguments); });
 }
 
 } // namespace his

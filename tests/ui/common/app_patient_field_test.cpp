@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,36 @@ TEST_F(PatientFieldTest, AChoiceIsHandedOnOnceAndEmptiesTheInput) {
     field->search()->choose({"Broken", "[1,2"});
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_EQ(field->input()->text(), "Broken");
+}
+
+// Only typed text taken away is a clear: not the field emptying itself after a choice, nor an
+// empty field refreshed by its focus.
+TEST_F(PatientFieldTest, OnlyTypedTextTakenAwayReportsAClear) {
+    int cleared = 0;
+    AppPatientField* field = makeField({.onClear = [&] { ++cleared; }});
+    const auto quiet = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (QTimer* timer : field->findChildren<QTimer*>())
+                if (timer->isActive()) return false;
+            return true;
+        }, 3000));
+        test::settle();
+    };
+    typeAndWait(field, "P00", searches().size() + 1);
+    QTest::mouseClick(field->search()->rows()[0], Qt::LeftButton);
+    quiet();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(cleared, 0);
+    field->clearFocus();
+    field->input()->setFocus(Qt::MouseFocusReason);
+    quiet();
+    EXPECT_EQ(cleared, 0);
+
+    QTest::keyClicks(field->input(), "x");
+    QTest::keyClick(field->input(), Qt::Key_Backspace);
+    quiet();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(chosen.size(), 1u);
 }
 
 TEST_F(PatientFieldTest, WithoutACallbackTheChoiceBecomesTheCurrentPatient) {

@@ -238,7 +238,21 @@ void AppTable::refreshEditors() {
             const bool wanted = model_->showsEditor(row, section);
             if (wanted && !view_->isPersistentEditorOpen(index)) view_->openPersistentEditor(index);
             if (!wanted && view_->isPersistentEditorOpen(index)) view_->closePersistentEditor(index);
+            if (!wanted) showOwnCell(row, section);
         }
+}
+
+// A column's own cell: the description's view for the row shown there, made once per reset.
+void AppTable::showOwnCell(int row, int section) {
+    const AppTableColumnMeta& column = model_->column(section);
+    if (!column.cellBuilder || model_->entryKind(row) != AppTableModel::EntryKind::row) return;
+    const QModelIndex index = model_->index(row, section);
+    if (view_->indexWidget(index)) return;
+    QObject* made = column.cellBuilder(model_->rowAt(row));
+    if (auto* cell = qobject_cast<QWidget*>(made))
+        view_->setIndexWidget(index, cell);
+    else
+        delete made;
 }
 
 void AppTable::applyWidths() {

@@ -76,6 +76,7 @@ private:
     void onHeaderClicked(int section);
     void onCellClicked(const QModelIndex& index, const QPoint& pos);
     void refreshEditors();
+    void showOwnCell(int row, int section);
 
     std::unique_ptr<AppTableProvider> holder_;
     Options options_;

@@ -1,0 +1,94 @@
+#include "ui/patient/patient_create_with_appointment_screen.h"
+
+#include <memory>
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/app/app_providers.h"
+#include "core/app/refresh_watch.h"
+#include "ui/common/app_patient_field.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/calendar/appointment_calendar_layout.h"
+#include "ui/common/rebuild_host.h"
+#include "ui/patient/create_profile_drawer.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+
+PatientCreateWithAppointmentScreen::PatientCreateWithAppointmentScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("patientCreateWithAppointmentScreen"));
+    const theme::Spacing& space = theme::current().space;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(space.lg, space.lg, space.lg, space.lg);
+    row->setSpacing(space.lg);
+    row->addWidget(buildPatientSide(), 2);
+    calendar_ = new AppointmentCalendarLayout(holder_.rangeStart(), holder_.rangeEnd(), this);
+    row->addWidget(calendar_, 3);
+
+    if (AppProviders* providers = AppProviders::current()) {
+        const QPointer<PatientCreateWithAppointmentScreen> self(this);
+        new RefreshWatch(providers->app(), QString::fromLatin1(kPath), [self] {
+            if (self) self->holder_.init();
+        }, this);
+    }
+    connect(&holder_, &ReceptionQuickAppointmentProvider::changed, this, &PatientCreateWithAppointmentScreen::render);
+}
+
+CreateProfileDrawer* PatientCreateWithAppointmentScreen::panel() const {
+    return panelHost_ ? qobject_cast<CreateProfileDrawer*>(panelHost_->child()) : nullptr;
+}
+
+QWidget* PatientCreateWithAppointmentScreen::buildPatientSide() {
+    auto* side = new QWidget;
+    auto* column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme::current().space.md);
+    const QPointer<PatientCreateWithAppointmentScreen> self(this);
+    AppPatientField::Options field;
+    field.width = 240;
+    field.onChanged = [self](const Patient& patient) {
+        if (self) self->holder_.setPatient(patient);
+    };
+    field.onClear = [self] {
+        if (self) self->holder_.setPatient(std::nullopt);
+    };
+    patientField_ = new AppPatientField(std::move(field));
+    patientField_->setObjectName(QStringLiteral("quickAppointmentPatientField"));
+    column->addWidget(patientField_, 0, Qt::AlignLeft);
+    panelHost_ = new RebuildHost([this] { return buildPanel(); }, panelKey_);
+    panelHost_->setObjectName(QStringLiteral("quickAppointmentPanelHost"));
+    column->addWidget(panelHost_, 1);
+    auto* card = new AppCard(side);
+    card->setObjectName(QStringLiteral("quickAppointmentPatientCard"));
+    return card;
+}
+
+CreateProfileDrawer* PatientCreateWithAppointmentScreen::buildPanel() {
+    const QPointer<PatientCreateWithAppointmentScreen> self(this);
+    auto panelRef = std::make_shared<QPointer<CreateProfileDrawer>>();
+    CreateProfileDrawer::Options options;
+    options.columnCount = 2;
+    options.registration.body = holder_.patientMap();
+    options.registration.onSuccess = [self](const Patient& created) {
+        if (self) self->holder_.onPatientCreated(created);
+    };
+    // A clear while the panel is saving is the one that precedes its success callback.
+    options.registration.onClear = [self, panelRef] {
+        const bool registering = *panelRef && (*panelRef)->controller().loading();
+        if (self) self->holder_.onPanelCleared(registering);
+    };
+    auto* panel = new CreateProfileDrawer(std::move(options));
+    *panelRef = panel;
+    return panel;
+}
+
+void PatientCreateWithAppointmentScreen::render() {
+    if (holder_.formRevision() != shownRevision_) {
+        shownRevision_ = holder_.formRevision();
+        panelHost_->setRevision(++panelKey_);
+    }
+    calendar_->setRange(holder_.rangeStart(), holder_.rangeEnd());
+}
+
+} // namespace his
