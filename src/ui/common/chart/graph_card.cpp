@@ -10,6 +10,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
@@ -25,6 +27,7 @@
 #include <QPieSlice>
 #include <QSplineSeries>
 #include <QValueAxis>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "core/base/clock.h"
@@ -33,6 +36,8 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/flow_layout.h"
+#include "ui/theme/chart_palette.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -48,8 +53,17 @@ constexpr int kCartesianDelayMs = 1000;
 constexpr int kCircularMotionMs = 1500;
 constexpr qreal kExplode = 0.1;
 constexpr int kMaxDateTicks = 8;
+constexpr int kFilterFillMs = 200;
+constexpr int kSideLegendWidth = 200;
+constexpr int kKitSwatch = 10;
 
 QColor colorOf(std::uint32_t argb) { return QColor::fromRgba(argb); }
+
+QColor blend(const QColor& from, const QColor& to, qreal progress) {
+    const auto mix = [progress](float a, float b) { return a + (b - a) * static_cast<float>(progress); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
 
 // A pen drawing `on` and `off` pixels, whatever its width (Qt counts dashes in pen widths).
 QPen dashedPen(const QColor& color, double width, double on, double off) {
@@ -75,7 +89,9 @@ QString shownLabel(QString text) {
 // The swatch of a header legend item.
 class LegendSwatch : public QWidget {
 public:
-    LegendSwatch(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(6, 6); }
+    LegendSwatch(QColor color, QWidget* parent, int size = 6) : QWidget(parent), color_(color) {
+        setFixedSize(size, size);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -90,8 +106,164 @@ private:
     QColor color_;
 };
 
+QString valueText(double value) { return QString::number(value, 'g', 12); }
+
+// "Male: 12", or the value alone for an unnamed series.
+QString valueEntry(const QString& name, double value) {
+    return name.isEmpty() ? valueText(value) : name + QStringLiteral(": ") + valueText(value);
+}
+
+// A rectangle with its own radius at each corner, each kept within half the width and height.
+QPainterPath cornered(const QRectF& r, const ColumnCorners& corners) {
+    const qreal limit = std::min(r.width(), r.height()) / 2;
+    const auto clamp = [limit](double radius) { return std::clamp<qreal>(radius, 0, limit); };
+    const qreal tl = clamp(corners.topLeft), tr = clamp(corners.topRight);
+    const qreal bl = clamp(corners.bottomLeft), br = clamp(corners.bottomRight);
+    QPainterPath path;
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
+
+namespace chart_detail {
+
+// The hover box above the series: the trackball's vertical line (when it has one) and a box of
+// texts beside its anchor, kept inside the plot.
+class ChartCallout : public QGraphicsItem {
+public:
+    explicit ChartCallout(QChart* chart) : QGraphicsItem(chart), chart_(chart) {
+        setZValue(20);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setVisible(false);
+    }
+
+    void showAt(QStringList lines, QPointF anchor, std::optional<qreal> lineX) {
+        prepareGeometryChange();
+        lines_ = std::move(lines);
+        anchor_ = anchor;
+        lineX_ = lineX;
+        setVisible(true);
+        update();
+    }
+    void clear() {
+        lines_.clear();
+        setVisible(false);
+    }
+    const QStringList& lines() const { return lines_; }
+    static QColor color() { return QColor::fromRgba(theme::chart::trackball); }
+
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), chart_->size()); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        if (lines_.isEmpty()) return;
+        const theme::Tokens& t = theme::current();
+        const QRectF plot = chart_->plotArea();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (lineX_) {
+            painter->setPen(QPen(color(), 1));
+            painter->drawLine(QPointF(*lineX_, plot.top()), QPointF(*lineX_, plot.bottom()));
+        }
+        const QFont font = theme::fontFor(t, t.bodySmall);
+        const QFontMetricsF metrics(font);
+        qreal width = 0;
+        for (const QString& line : lines_) width = std::max(width, metrics.horizontalAdvance(line));
+        const qreal pad = t.space.sm;
+        const QSizeF size(width + 2 * pad, metrics.height() * lines_.size() + 2 * pad);
+        QPointF at(anchor_.x() + t.space.md, anchor_.y() - size.height() / 2);
+        if (at.x() + size.width() > plot.right()) at.setX(anchor_.x() - t.space.md - size.width());
+        at.setY(std::clamp(at.y(), plot.top(), std::max(plot.top(), plot.bottom() - size.height())));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color());
+        painter->drawRoundedRect(QRectF(at, size), t.radius.sm, t.radius.sm);
+        painter->setPen(t.onPrimary);
+        for (int i = 0; i < lines_.size(); ++i) {
+            QFont lineFont = font;
+            lineFont.setBold(i == 0);
+            painter->setFont(lineFont);
+            painter->drawText(QPointF(at.x() + pad, at.y() + pad + metrics.ascent() + metrics.height() * i), lines_[i]);
+        }
+    }
+
+private:
+    QChart* chart_;
+    QStringList lines_;
+    QPointF anchor_;
+    std::optional<qreal> lineX_;
+};
+
+// Columns with rounded corners, drawn over the bar series, whose own bars are left unfilled.
+// While the card animates they grow in from the axis.
+class RoundedColumns : public QGraphicsItem {
+public:
+    RoundedColumns(QChart* chart, QAbstractBarSeries* bars, ColumnCorners corners)
+        : QGraphicsItem(chart), chart_(chart), bars_(bars), corners_(corners) {
+        setZValue(5);
+        setAcceptedMouseButtons(Qt::NoButton);
+        QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { update(); });
+    }
+
+    void setProgress(qreal progress) {
+        progress_ = progress;
+        update();
+    }
+
+    // The columns as drawn, in chart coordinates, set by set.
+    std::vector<QRectF> rects() const {
+        std::vector<QRectF> out;
+        forEachColumn([&out](QBarSet*, const QRectF& rect) { out.push_back(rect); });
+        return out;
+    }
+
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), chart_->size()); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setClipRect(chart_->plotArea());
+        painter->setPen(Qt::NoPen);
+        forEachColumn([this, painter](QBarSet* set, const QRectF& rect) {
+            painter->setBrush(set->color());
+            painter->drawPath(HIS_LOCAL::cornered(rect, corners_));
+        });
+    }
+
+private:
+    QChart* chart_;
+    QAbstractBarSeries* bars_;
+    ColumnCorners corners_;
+    qreal progress_ = 1;
+
+    // Where the bar series places each bar: a set's share of the bar width within its category.
+    template <typename Fn>
+    void forEachColumn(Fn&& fn) const {
+        const int sets = bars_->count();
+        if (bars_->chart() == nullptr || sets == 0) return;
+        const qreal width = bars_->barWidth();
+        for (int s = 0; s < sets; ++s) {
+            QBarSet* set = bars_->barSets()[s];
+            for (int c = 0; c < set->count(); ++c) {
+                const qreal value = set->at(c) * progress_;
+                if (!(value > 0)) continue;
+                const qreal left = c - width / 2 + s * width / sets;
+                const QPointF top = chart_->mapToPosition(QPointF(left, value), bars_);
+                const QPointF bottom = chart_->mapToPosition(QPointF(left + width / sets, 0), bars_);
+                fn(set, QRectF(top, bottom).normalized());
+            }
+        }
+    }
+};
+
+} // namespace chart_detail
 
 // ---- header
 
@@ -126,6 +298,20 @@ ListFilter::ListFilter(const GraphCardModel& model, QWidget* parent)
     setObjectName(QStringLiteral("graphListFilter"));
     setFixedSize(HIS_LOCAL::kListFilterWidth, HIS_LOCAL::kSlotHeight);
     setCursor(Qt::PointingHandCursor);
+    // The owner answers a tap with a new card; its chosen segment fills in.
+    if (ChartMotion::enabled() && selectedIndex() >= 0) {
+        fillProgress_ = 0;
+        fill_ = new QVariantAnimation(this);
+        fill_->setObjectName(QStringLiteral("graphListFilterFill"));
+        fill_->setStartValue(0.0);
+        fill_->setEndValue(1.0);
+        fill_->setDuration(HIS_LOCAL::kFilterFillMs);
+        connect(fill_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            fillProgress_ = value.toReal();
+            update();
+        });
+        fill_->start();
+    }
 }
 
 int ListFilter::selectedIndex() const {
@@ -155,7 +341,9 @@ void ListFilter::paintEvent(QPaintEvent*) {
     if (chosen >= 0) {
         p.save();
         p.setClipPath(outline);
-        p.fillRect(segmentRect(chosen), t.accent);
+        QColor fill = t.accent;
+        fill.setAlphaF(fill.alphaF() * static_cast<float>(fillProgress_));
+        p.fillRect(segmentRect(chosen), fill);
         p.restore();
     }
     p.setPen(QPen(t.accent, 1));
@@ -165,7 +353,7 @@ void ListFilter::paintEvent(QPaintEvent*) {
     for (int i = 0; i < count(); ++i) {
         const QRect segment = segmentRect(i);
         if (i > 0) p.fillRect(QRectF(segment.left() - 1, (height() - 20) / 2.0, 2, 20), t.accent);
-        p.setPen(i == chosen ? t.onSecondary : t.heading);
+        p.setPen(i == chosen ? HIS_LOCAL::blend(t.heading, t.onSecondary, fillProgress_) : t.heading);
         p.drawText(segment, Qt::AlignCenter, segmentText(i));
     }
 }
@@ -241,11 +429,34 @@ GraphCard::GraphCard(GraphCardModel model, QWidget* parent) : QWidget(parent), m
     view_->setFrameShape(QFrame::NoFrame);
     view_->setBackgroundBrush(Qt::NoBrush);
     view_->viewport()->setAutoFillBackground(false);
-    column->addWidget(view_, 1);
+    view_->setMouseTracking(true);
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+    // A chart legend whose items wrap is ours, beside the plot at its side.
+    const std::optional<KitLegend>& kitLegend = model_.defaultLegend();
+    if (kitLegend && kitLegend->overflow == KitLegendOverflow::wrap) {
+        const bool side = kitLegend->position == KitLegendPosition::left || kitLegend->position == KitLegendPosition::right;
+        const bool first = kitLegend->position == KitLegendPosition::left || kitLegend->position == KitLegendPosition::top;
+        auto* plot = new QBoxLayout(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        plot->setSpacing(t.space.sm);
+        wrapLegend_ = new QWidget(content);
+        wrapLegend_->setObjectName(QStringLiteral("graphWrapLegend"));
+        new FlowLayout(wrapLegend_, t.space.md, t.space.xs);
+        if (side) wrapLegend_->setMaximumWidth(HIS_LOCAL::kSideLegendWidth);
+        const Qt::Alignment align = side ? Qt::AlignVCenter : Qt::Alignment();
+        if (first) plot->addWidget(wrapLegend_, 0, align);
+        plot->addWidget(view_, 1);
+        if (!first) plot->addWidget(wrapLegend_, 0, align);
+        column->addLayout(plot, 1);
+    } else {
+        column->addWidget(view_, 1);
+    }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new AppCard(content, {}, nullptr, theme::cardPadding(), this));
     buildChart();
+    callout_ = new chart_detail::ChartCallout(chart);
+    fillWrappingLegend();
     theme::follow(this, [this] { restyle(); });
 }
 
@@ -256,7 +467,7 @@ QChart* GraphCard::chart() const { return view_->chart(); }
 void GraphCard::buildChart() {
     const std::optional<KitLegend>& legend = model_.defaultLegend();
     QLegend* kitLegend = chart()->legend();
-    kitLegend->setVisible(legend.has_value());
+    kitLegend->setVisible(legend.has_value() && wrapLegend_ == nullptr);
     if (legend) {
         switch (legend->position) {
         case KitLegendPosition::top: kitLegend->setAlignment(Qt::AlignTop); break;
@@ -292,7 +503,9 @@ void GraphCard::buildCircular() {
             slice->setExplodeDistanceFactor(HIS_LOCAL::kExplode);
             if (!doughnut && point.color) slice->setColor(HIS_LOCAL::colorOf(*point.color));
             connect(slice, &QPieSlice::clicked, slice, [slice] { slice->setExploded(!slice->isExploded()); });
+            slice->setProperty("graphCategory", point.stringValue.value_or(QString()));
         }
+        connect(pie, &QPieSeries::hovered, this, [this](QPieSlice* slice, bool state) { hoverSlice(slice, state); });
         chart()->addSeries(pie);
         drawn_.push_back(pie);
         // The legend lists "name 12.0" while the slice shows its name; markers exist once attached.
@@ -368,6 +581,7 @@ void GraphCard::buildCartesian() {
         connect(delay_, &DelayTimer::timeout, this, [this] {
             for (QAbstractSeries* series : pending_) attachNow(series);
             pending_.clear();
+            fillWrappingLegend();
         });
         delay_->start(std::chrono::milliseconds(HIS_LOCAL::kCartesianDelayMs));
     }
@@ -475,6 +689,16 @@ void GraphCard::addBarSeries(const std::vector<QString>& categories) {
         set->append(values);
         bars->append(set);
     }
+    const ColumnCorners corners = model_.columnCorners();
+    if (!horizontal && corners != ColumnCorners{}) {
+        // The bar series cannot round corners: its bars keep their colours but draw nothing, and
+        // ours are drawn over them.
+        for (QBarSet* set : bars->barSets()) {
+            set->setBrush(QBrush(set->color(), Qt::NoBrush));
+            set->setPen(QPen(set->borderColor(), 0, Qt::NoPen));
+        }
+        columns_ = new chart_detail::RoundedColumns(chart(), bars, corners);
+    }
     attach(bars, false);
     if (!horizontal) {
         for (QLegendMarker* marker : chart()->legend()->markers(bars)) marker->setVisible(false);
@@ -509,6 +733,18 @@ void GraphCard::attachNow(QAbstractSeries* series) {
         for (QLegendMarker* marker : chart()->legend()->markers(series)) marker->setVisible(false);
     }
     if (series->objectName() == QLatin1String("graphHighlight")) restyle();
+    if (columns_ && delay_ && qobject_cast<QAbstractBarSeries*>(series)) {
+        auto* grow = new QVariantAnimation(this);
+        grow->setObjectName(QStringLiteral("graphColumnGrowth"));
+        grow->setStartValue(0.0);
+        grow->setEndValue(1.0);
+        grow->setDuration(HIS_LOCAL::kCartesianMotionMs);
+        auto* columns = columns_;
+        connect(grow, &QVariantAnimation::valueChanged, this,
+                [columns](const QVariant& value) { columns->setProgress(value.toReal()); });
+        columns->setProgress(0);
+        grow->start(QAbstractAnimation::DeleteWhenStopped);
+    }
 }
 
 void GraphCard::restyle() {
@@ -553,16 +789,170 @@ void GraphCard::restyle() {
     }
 }
 
-QStringList GraphCard::kitLegendTexts() const {
-    QStringList out;
+QList<QLegendMarker*> GraphCard::seriesMarkers() const {
+    QList<QLegendMarker*> out;
+    if (model_.type() == ChartType::column) return out;
     for (QLegendMarker* marker : chart()->legend()->markers()) {
         const bool helper = std::find(helpers_.begin(), helpers_.end(), marker->series()) != helpers_.end();
-        if (!helper && model_.type() != ChartType::column) out << marker->label();
+        if (!helper) out << marker;
     }
     return out;
 }
 
-bool GraphCard::kitLegendVisible() const { return chart()->legend()->isVisible(); }
+QStringList GraphCard::kitLegendTexts() const {
+    QStringList out;
+    for (const QLegendMarker* marker : seriesMarkers()) out << marker->label();
+    return out;
+}
+
+bool GraphCard::kitLegendVisible() const {
+    return chart()->legend()->isVisible() || (wrapLegend_ != nullptr && !wrapLegend_->isHidden());
+}
+
+void GraphCard::fillWrappingLegend() {
+    if (wrapLegend_ == nullptr) return;
+    QLayout* flow = wrapLegend_->layout();
+    while (QLayoutItem* item = flow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const theme::Tokens& t = theme::current();
+    for (QLegendMarker* marker : seriesMarkers()) {
+        auto* item = new QWidget(wrapLegend_);
+        auto* line = new QHBoxLayout(item);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(t.space.xs);
+        line->addWidget(new HIS_LOCAL::LegendSwatch(marker->brush().color(), item, HIS_LOCAL::kKitSwatch));
+        auto* name = new QLabel(marker->label(), item);
+        name->setObjectName(QStringLiteral("graphWrapLegendName"));
+        name->setFont(theme::fontFor(t, t.bodySmall));
+        line->addWidget(name);
+        flow->addWidget(item);
+    }
+}
+
+std::vector<QRectF> GraphCard::roundedColumnRects() const {
+    return columns_ ? columns_->rects() : std::vector<QRectF>{};
+}
+
+QStringList GraphCard::hoverTexts() const { return callout_->isVisible() ? callout_->lines() : QStringList{}; }
+
+QColor GraphCard::hoverColor() const { return chart_detail::ChartCallout::color(); }
+
+bool GraphCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport()) {
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            pointer_ = chart()->mapFromScene(view_->mapToScene(at));
+            hover(pointer_);
+        } else if (event->type() == QEvent::Leave) {
+            callout_->clear();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GraphCard::hover(QPointF chartPos) {
+    if (model_.type() == ChartType::pie || model_.type() == ChartType::doughnut) return;  // slices report
+    QAbstractSeries* attached = nullptr;
+    for (QAbstractSeries* series : drawn_)
+        if (series->chart() != nullptr) attached = series;
+    if (attached == nullptr || !chart()->plotArea().contains(chartPos)) {
+        callout_->clear();
+        return;
+    }
+    const QPointF value = chart()->mapToValue(chartPos, attached);
+    if (model_.type() == ChartType::line) {
+        hoverLines(value);
+    } else {
+        hoverBars(value);
+    }
+}
+
+// The trackball of a line chart: the points nearest the pointer's horizontal position, one line
+// per series that has a point there.
+void GraphCard::hoverLines(QPointF value) {
+    const auto pointsOf = [](QAbstractSeries* series) -> const QXYSeries* {
+        if (series->chart() == nullptr) return nullptr;
+        if (auto* area = qobject_cast<QAreaSeries*>(series)) return area->upperSeries();
+        return qobject_cast<QXYSeries*>(series);
+    };
+    std::optional<qreal> nearest;
+    for (QAbstractSeries* series : drawn_) {
+        const QXYSeries* xy = pointsOf(series);
+        if (xy == nullptr) continue;
+        for (const QPointF& point : xy->points())
+            if (!nearest || std::abs(point.x() - value.x()) < std::abs(*nearest - value.x())) nearest = point.x();
+    }
+    if (!nearest) {
+        callout_->clear();
+        return;
+    }
+    QString heading;
+    const std::vector<QString> categories = model_.categories();
+    switch (model_.xAxisType()) {
+    case ChartXAxisType::date:
+        heading = model_.dateLabel(static_cast<std::int64_t>(*nearest)).replace(QStringLiteral(" \n"), QStringLiteral(" "));
+        break;
+    case ChartXAxisType::string: {
+        const auto index = static_cast<std::size_t>(std::llround(*nearest));
+        heading = index < categories.size() ? categories[index] : QString();
+        break;
+    }
+    case ChartXAxisType::numeric: heading = HIS_LOCAL::valueText(*nearest); break;
+    }
+    QStringList lines{heading};
+    for (std::size_t i = 0; i < drawn_.size() && i < model_.series().size(); ++i) {
+        const QXYSeries* xy = pointsOf(drawn_[i]);
+        if (xy == nullptr) continue;
+        for (const QPointF& point : xy->points()) {
+            if (point.x() == *nearest) {
+                lines << HIS_LOCAL::valueEntry(model_.series()[i].shownName(), point.y());
+                break;
+            }
+        }
+    }
+    const QPointF anchor = chart()->mapToPosition(QPointF(*nearest, value.y()), drawn_.front());
+    callout_->showAt(lines, anchor, anchor.x());
+}
+
+// The trackball of columns and bars: the category under the pointer and each series' value in it.
+void GraphCard::hoverBars(QPointF value) {
+    const bool horizontal = model_.type() == ChartType::bar;
+    const std::vector<QString> categories = model_.categories();
+    const qreal position = horizontal ? value.y() : value.x();
+    const long long index = std::llround(position);
+    if (index < 0 || index >= static_cast<long long>(categories.size())) {
+        callout_->clear();
+        return;
+    }
+    const QString& category = categories[static_cast<std::size_t>(index)];
+    QStringList lines{category};
+    for (const GraphChartSeries& series : model_.series()) {
+        for (const ChartData& point : series.data) {
+            if (point.stringValue.value_or(QString()) == category) {
+                lines << HIS_LOCAL::valueEntry(series.shownName(), point.y);
+                break;
+            }
+        }
+    }
+    if (horizontal) {
+        callout_->showAt(lines, pointer_, std::nullopt);
+        return;
+    }
+    const QPointF anchor = chart()->mapToPosition(QPointF(static_cast<qreal>(index), value.y()), drawn_.front());
+    callout_->showAt(lines, anchor, anchor.x());
+}
+
+// The tooltip of a slice: its category and value.
+void GraphCard::hoverSlice(QPieSlice* slice, bool entered) {
+    if (!entered) {
+        callout_->clear();
+        return;
+    }
+    callout_->showAt({slice->property("graphCategory").toString(), HIS_LOCAL::valueText(slice->value())}, pointer_,
+                     std::nullopt);
+}
 
 QStringList GraphCard::xAxisLabels() const {
     QStringList out;

@@ -15,12 +15,20 @@ class QAbstractSeries;
 class QChart;
 class QChartView;
 class QLabel;
+class QLegendMarker;
+class QPieSlice;
+class QVariantAnimation;
 
 namespace his {
 
 class AppDropdown;
 class AppSimpleCalendar;
 class DelayTimer;
+
+namespace chart_detail {
+class ChartCallout;
+class RoundedColumns;
+} // namespace chart_detail
 
 // One item of the header legend: the series' colour swatch and name.
 class LegendLabel : public QWidget {
@@ -43,6 +51,10 @@ public:
     // The translated text of a segment.
     QString segmentText(int index) const;
     QSize sizeHint() const override;
+    // How far the chosen segment's fill has come in (1 when shown without motion).
+    qreal fillProgress() const { return fillProgress_; }
+    // The fill's fade-in, while the card animates.
+    QVariantAnimation* fillAnimation() const { return fill_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -51,6 +63,8 @@ protected:
 private:
     const GraphCardModel& model_;
     std::vector<QString> options_;
+    QVariantAnimation* fill_ = nullptr;
+    qreal fillProgress_ = 1;
 };
 
 // The header row: the title, a flexible space and, when the model switches it on, the legend or
@@ -87,6 +101,18 @@ public:
     bool kitLegendVisible() const;
     // The labels of the horizontal axis, as shown.
     QStringList xAxisLabels() const;
+    // The hover box: the trackball's position and the series' values there, or a slice's
+    // category and value; empty when nothing is under the pointer.
+    QStringList hoverTexts() const;
+    QColor hoverColor() const;
+    // The columns drawn with rounded corners, in chart coordinates (none when the corners are
+    // square and the bar series draws them itself).
+    std::vector<QRectF> roundedColumnRects() const;
+    // The wrapping legend that stands for the chart's own when its items wrap, or none.
+    QWidget* wrappingLegend() const { return wrapLegend_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildChart();
@@ -98,6 +124,13 @@ private:
     void attach(QAbstractSeries* series, bool helper);
     void attachNow(QAbstractSeries* series);
     void restyle();
+    void hover(QPointF chartPos);
+    void hoverLines(QPointF value);
+    void hoverBars(QPointF value);
+    void hoverSlice(QPieSlice* slice, bool entered);
+    void fillWrappingLegend();
+    // The chart legend's items that stand for the model's series or slices.
+    QList<QLegendMarker*> seriesMarkers() const;
 
     GraphCardModel model_;
     GraphLegend* header_;
@@ -108,6 +141,10 @@ private:
     DelayTimer* delay_ = nullptr;
     QAbstractAxis* xAxis_ = nullptr;
     QAbstractAxis* yAxis_ = nullptr;
+    chart_detail::ChartCallout* callout_ = nullptr;
+    chart_detail::RoundedColumns* columns_ = nullptr;
+    QWidget* wrapLegend_ = nullptr;
+    QPointF pointer_;
 };
 
 } // namespace his

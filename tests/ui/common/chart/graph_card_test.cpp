@@ -2,6 +2,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QVariantAnimation>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/chart/graph_card.h"
+#include "ui/theme/chart_palette.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -41,6 +43,18 @@ protected:
         window_->setCentralWidget(card);
         QApplication::processEvents();
         return card;
+    }
+    // Where a chart position shows in the chart view's viewport.
+    static QPoint inView(GraphCard* card, QPointF chartPos) {
+        return card->chartView()->mapFromScene(card->chart()->mapToScene(chartPos));
+    }
+    static QPoint valueInView(GraphCard* card, QPointF value, QAbstractSeries* series) {
+        return inView(card, card->chart()->mapToPosition(value, series));
+    }
+    static void moveTo(GraphCard* card, QPoint at) {
+        QWidget* viewport = card->chartView()->viewport();
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
     }
 };
 
@@ -270,6 +284,183 @@ TEST_F(GraphCardTest, AnimatedCartesianSeriesArriveAfterTheirDelay) {
     EXPECT_TRUE(card->chart()->series().isEmpty());
     timers.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(card->chart()->series().size(), 1);
+}
+
+TEST_F(GraphCardTest, TheTrackballListsTheSeriesAtThePointNearestThePointer) {
+    GraphCard* card = shown(GraphCardModel(
+        {series("A", 0xFF000001, {on(d(2024, 3, 1), 1), on(d(2024, 3, 2), 4), on(d(2024, 3, 3), 2)}),
+         series("B", 0xFF000002, {on(d(2024, 3, 2), 3.5)}), series("", 0xFF000003, {on(d(2024, 3, 2), 7)}),
+         series("C", 0xFF000004, {on(d(2024, 3, 3), 9)})},
+        "", ChartXAxisType::date));
+    QAbstractSeries* first = card->drawnSeries()[0];
+    const double day2 = static_cast<double>(d(2024, 3, 2).toEpochMicros() / 1000);
+    const double hours = 3600.0 * 1000;
+    EXPECT_TRUE(card->hoverTexts().isEmpty());
+    // A little after the second day is still nearest to it; C has no point there.
+    moveTo(card, valueInView(card, QPointF(day2 + 5 * hours, 1), first));
+    EXPECT_EQ(card->hoverTexts(), (QStringList{"2024.03.02", "A: 4", "B: 3.5", "7"}));
+    EXPECT_EQ(card->hoverColor(), QColor::fromRgba(theme::chart::trackball));
+    moveTo(card, valueInView(card, QPointF(day2 + 20 * hours, 1), first));
+    EXPECT_EQ(card->hoverTexts(), (QStringList{"2024.03.03", "A: 2", "C: 9"}));
+    // Outside the plot, and when the pointer leaves, the box goes.
+    moveTo(card, QPoint(1, 1));
+    EXPECT_TRUE(card->hoverTexts().isEmpty());
+    moveTo(card, valueInView(card, QPointF(day2, 1), first));
+    EXPECT_FALSE(card->hoverTexts().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card->chartView()->viewport(), &leave);
+    EXPECT_TRUE(card->hoverTexts().isEmpty());
+}
+
+TEST_F(GraphCardTest, TheTrackballOverColumnsAndBarsListsTheCategoryUnderThePointer) {
+    const std::vector<GraphChartSeries> two{series("In", 0xFF000011, {cat("Eye", 3), cat("Ear", 5)}),
+                                            series("Out", 0xFF000022, {cat("Ear", 7), cat("Nose", 1)})};
+    for (const ChartType type : {ChartType::column, ChartType::bar}) {
+        GraphCard* card = shown(GraphCardModel(two, "", ChartXAxisType::string, {.type = type}));
+        QAbstractSeries* bars = card->drawnSeries()[0];
+        const QPointF at = type == ChartType::column ? QPointF(1.2, 0.5) : QPointF(0.5, 1.2);
+        moveTo(card, valueInView(card, at, bars));
+        EXPECT_EQ(card->hoverTexts(), (QStringList{"Ear", "In: 5", "Out: 7"})) << toString(type).toStdString();
+        const QPointF nose = type == ChartType::column ? QPointF(2, 0.5) : QPointF(0.5, 2);
+        moveTo(card, valueInView(card, nose, bars));
+        EXPECT_EQ(card->hoverTexts(), (QStringList{"Nose", "Out: 1"}));
+    }
+    // An empty chart has nothing to show.
+    GraphCard* empty = shown(GraphCardModel({}, "", ChartXAxisType::string, {.type = ChartType::column}));
+    moveTo(empty, inView(empty, empty->chart()->plotArea().center()));
+    EXPECT_TRUE(empty->hoverTexts().isEmpty());
+}
+
+TEST_F(GraphCardTest, ASliceUnderThePointerShowsItsCategoryAndValue) {
+    const GraphChartSeries points = series("", 0xFF000001, {cat("Low", 12, 0xFF00AA00), cat("High", 2.5, 0xFFAA0000)});
+    for (const ChartType type : {ChartType::pie, ChartType::doughnut}) {
+        GraphCard* card = shown(GraphCardModel({points}, "", ChartXAxisType::string, {.type = type}));
+        const QRectF plot = card->chart()->plotArea();
+        const qreal radius = 0.8 * std::min(plot.width(), plot.height()) / 2;
+        // Slices run clockwise from the top: the right of the centre is in the first slice, the
+        // upper left in the second.
+        moveTo(card, inView(card, plot.center() + QPointF(radius * 0.75, 0)));
+        EXPECT_EQ(card->hoverTexts(), (QStringList{"Low", "12"})) << toString(type).toStdString();
+        moveTo(card, inView(card, plot.center() + QPointF(-radius * 0.3, -radius * 0.65)));
+        EXPECT_EQ(card->hoverTexts(), (QStringList{"High", "2.5"}));
+        moveTo(card, QPoint(1, 1));
+        EXPECT_TRUE(card->hoverTexts().isEmpty());
+    }
+}
+
+TEST_F(GraphCardTest, ColumnsHaveRoundedTopsUnlessTheirCornersAreSquare) {
+    struct Case {
+        std::optional<ColumnCorners> corners;
+        bool rounded;
+    };
+    const std::uint32_t blue = 0xFF2264E5;
+    for (const Case& c : {Case{std::nullopt, true}, Case{ColumnCorners{}, false},
+                          Case{ColumnCorners{.topLeft = 15, .topRight = 15}, true}}) {
+        GraphCard* card = shown(GraphCardModel({series("", blue, {cat("A", 10)})}, "", ChartXAxisType::string,
+                                               {.type = ChartType::column, .columnWidth = 0.5,
+                                                .columnBorderRadius = c.corners}));
+        auto* bars = static_cast<QAbstractBarSeries*>(card->drawnSeries()[0]);
+        EXPECT_EQ(bars->barSets()[0]->color(), argb(blue));
+        const QRect column(inView(card, card->chart()->mapToPosition(QPointF(-0.25, 10), bars)),
+                           inView(card, card->chart()->mapToPosition(QPointF(0.25, 0), bars)));
+        ASSERT_GT(column.width(), 40);
+        const QImage image = card->chartView()->grab().toImage();
+        const auto pixel = [&](QPoint at) { return image.pixelColor(at * image.devicePixelRatio()); };
+        EXPECT_EQ(pixel(column.center()), argb(blue));
+        EXPECT_EQ(pixel(QPoint(column.center().x(), column.bottom() - 2)), argb(blue));
+        // The top corners are cut round; the bottom ones stay square.
+        EXPECT_EQ(pixel(column.topLeft() + QPoint(2, 2)) == argb(blue), !c.rounded);
+        EXPECT_EQ(pixel(column.topRight() + QPoint(-2, 2)) == argb(blue), !c.rounded);
+        EXPECT_EQ(pixel(column.bottomLeft() + QPoint(2, -2)), argb(blue));
+        EXPECT_EQ(card->roundedColumnRects().size(), c.rounded ? 1u : 0u);
+    }
+}
+
+TEST_F(GraphCardTest, AnimatedRoundedColumnsGrowInFromTheAxis) {
+    ManualTimers timers;
+    ChartMotion::setEnabled(true);
+    GraphCard* card = shown(GraphCardModel({series("", 0xFF000001, {cat("A", 10)})}, "", ChartXAxisType::string,
+                                           {.type = ChartType::column, .columnWidth = 0.5}));
+    ChartMotion::setEnabled(false);
+    EXPECT_TRUE(card->roundedColumnRects().empty());
+    timers.advance(std::chrono::milliseconds(1000));
+    auto* grow = card->findChild<QVariantAnimation*>(QStringLiteral("graphColumnGrowth"));
+    ASSERT_NE(grow, nullptr);
+    EXPECT_EQ(grow->duration(), 4500);
+    grow->setCurrentTime(2250);
+    auto* bars = card->drawnSeries()[0];
+    const double full = card->chart()->mapToPosition(QPointF(0, 0), bars).y() -
+                        card->chart()->mapToPosition(QPointF(0, 10), bars).y();
+    ASSERT_EQ(card->roundedColumnRects().size(), 1u);
+    EXPECT_NEAR(card->roundedColumnRects()[0].height(), full / 2, 1);
+    grow->setCurrentTime(4500);
+    EXPECT_NEAR(card->roundedColumnRects()[0].height(), full, 1);
+}
+
+TEST_F(GraphCardTest, TheChosenSegmentFillsInWhileTheCardAnimates) {
+    const auto filter = [&] {
+        GraphCard* card = shown(GraphCardModel({}, "", ChartXAxisType::date,
+                                               {.legend = GraphCardLegendModel{.showLegend = true},
+                                                .legendType = LegendType::listFilter,
+                                                .options = std::vector<QString>{"Week", "Month"},
+                                                .selectedOption = QStringLiteral("Month")}));
+        return qobject_cast<ListFilter*>(card->header()->legendWidget());
+    };
+    ListFilter* still = filter();
+    EXPECT_EQ(still->fillAnimation(), nullptr);
+    EXPECT_EQ(still->fillProgress(), 1);
+
+    ChartMotion::setEnabled(true);
+    ListFilter* moving = filter();
+    ChartMotion::setEnabled(false);
+    ASSERT_NE(moving->fillAnimation(), nullptr);
+    EXPECT_EQ(moving->fillAnimation()->duration(), 200);
+    moving->fillAnimation()->setCurrentTime(0);
+    EXPECT_EQ(moving->fillProgress(), 0);
+    moving->fillAnimation()->setCurrentTime(100);
+    EXPECT_NEAR(moving->fillProgress(), 0.5, 0.01);
+    moving->fillAnimation()->setCurrentTime(200);
+    EXPECT_EQ(moving->fillProgress(), 1);
+    // The filled segment is the chosen one throughout.
+    EXPECT_EQ(moving->selectedIndex(), 1);
+}
+
+TEST_F(GraphCardTest, AWrappingChartLegendSitsAtItsSideAndWrapsItsItems) {
+    const GraphChartSeries points = series("", 0xFF000001, {cat("Low", 12, 0xFF00AA00), cat("High", 2.5, 0xFFAA0000)});
+    GraphCard* ring = shown(GraphCardModel(
+        {points}, "", ChartXAxisType::string,
+        {.type = ChartType::doughnut,
+         .defaultLegend = KitLegend{.position = KitLegendPosition::right, .overflow = KitLegendOverflow::wrap}}));
+    ASSERT_NE(ring->wrappingLegend(), nullptr);
+    EXPECT_FALSE(ring->chart()->legend()->isVisible());
+    EXPECT_TRUE(ring->kitLegendVisible());
+    QStringList names;
+    for (const QLabel* name : ring->wrappingLegend()->findChildren<QLabel*>(QStringLiteral("graphWrapLegendName")))
+        names << name->text();
+    EXPECT_EQ(names, (QStringList{"Low 12.0", "High 2.5"}));
+    EXPECT_GE(ring->wrappingLegend()->x(), ring->chartView()->geometry().right());
+
+    std::vector<GraphChartSeries> many;
+    for (int i = 0; i < 24; ++i)
+        many.push_back(series(QStringLiteral("Department number %1").arg(i).toUtf8().constData(), 0xFF000001, {}));
+    GraphCard* lines = shown(GraphCardModel(
+        many, "", ChartXAxisType::date,
+        {.defaultLegend = KitLegend{.position = KitLegendPosition::top, .overflow = KitLegendOverflow::wrap}}));
+    QWidget* legend = lines->wrappingLegend();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_LT(legend->geometry().bottom(), lines->chartView()->y());
+    const auto items = legend->findChildren<QLabel*>(QStringLiteral("graphWrapLegendName"));
+    ASSERT_EQ(items.size(), 24);
+    QSet<int> rows;
+    for (const QLabel* name : items) {
+        const QRect inLegend(name->mapTo(legend, QPoint(0, 0)), name->size());
+        EXPECT_TRUE(legend->rect().contains(inLegend)) << name->text().toStdString();
+        rows.insert(inLegend.y());
+    }
+    EXPECT_GT(rows.size(), 1);
+    // A legend that scrolls is the chart's own.
+    EXPECT_EQ(shown(GraphCardModel(many, "", ChartXAxisType::date, {.defaultLegend = KitLegend{}}))->wrappingLegend(),
+              nullptr);
 }
 
 } // namespace graph_card_test

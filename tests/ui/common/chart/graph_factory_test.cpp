@@ -213,12 +213,14 @@ TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
         GraphFactory::bedPatientsByAgeGroup(categories({"0-18", "19-40", "41-65", "65+"})),
         GraphFactory::preventiveRiskLevel({fraction("Low", 42, 0xFF147F49), fraction("Medium", 21, 0xFFFFC107),
                                            fraction("High", 9, 0xFFF45252)}),
+        GraphFactory::exclusionReason(categories({"Moved", "Declined", "Deceased", "Other"})),
+        GraphFactory::dashboardPatientsByWeek(week(3), week(2)),
     };
     for (std::size_t i = 0; i < cards.size(); ++i) {
         grid->addWidget(cards[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
     window_->setCentralWidget(page);
-    window_->resize(1400, 1100);
+    window_->resize(1400, 1450);
     QApplication::processEvents();
     for (GraphCard* card : cards) EXPECT_GT(card->chartView()->height(), 200);
     const QImage picture = page->grab().toImage();
