@@ -61,6 +61,8 @@ constexpr uint patientSearch = 0xEEAF; // the patient field's search mark
 constexpr uint patientList = 0xEFEE;   // the patient field's list of patients
 constexpr uint verified = 0xE99F;      // a ticked ring: a verified profile, a given consent
 constexpr uint notVerified = 0xEAF1;   // a ring with an exclamation mark: no consent yet
+constexpr uint arrowDownward = 0xE5DB; // a long arrow pointing down: a column's sort
+constexpr uint arrowUpward = 0xE5D8;   // a long arrow pointing up
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -10,6 +10,7 @@
 
 #include "core/base/clock.h"
 #include "core/billing/patient_payment_prototype.h"
+#include "core/store/translator.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
