@@ -38,6 +38,17 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawPath(path);
         break;
     }
+    case arrowDownward:
+    case arrowUpward: {  // a shaft with its head at the bottom or the top
+        p.setPen(pen);
+        const qreal head = code == arrowDownward ? r.bottom() - s * .18 : r.top() + s * .18;
+        const qreal tail = code == arrowDownward ? r.top() + s * .18 : r.bottom() - s * .18;
+        const qreal barb = code == arrowDownward ? -s * .25 : s * .25;
+        p.drawLine(QPointF(r.center().x(), tail), QPointF(r.center().x(), head));
+        p.drawLine(QPointF(r.center().x(), head), QPointF(r.center().x() - s * .25, head + barb));
+        p.drawLine(QPointF(r.center().x(), head), QPointF(r.center().x() + s * .25, head + barb));
+        break;
+    }
     case back: {  // an arrow pointing to the start
         p.setPen(pen);
         p.drawLine(QPointF(r.left() + s * .2, r.center().y()), QPointF(r.right() - s * .2, r.center().y()));

@@ -62,6 +62,8 @@ constexpr uint patientList = 0xEFEE;   // the patient field's list of patients
 constexpr uint verified = 0xE99F;      // a ticked ring: a verified profile, a given consent
 constexpr uint notVerified = 0xEAF1;   // a ring with an exclamation mark: no consent yet
 constexpr uint openInNew = 0xE89E;     // a box with an arrow leaving at its top right
+constexpr uint arrowDownward = 0xE5DB; // a long arrow pointing down: a column's sort
+constexpr uint arrowUpward = 0xE5D8;   // a long arrow pointing up
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -141,13 +141,17 @@ int AppCircleAvatar::badgeGlyphSize() const {
 
 void AppCircleAvatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintCircle(p, QRectF(0, 0, options_.size, options_.size), pixmap_, options_);
+}
+
+void AppCircleAvatar::paintCircle(QPainter& p, const QRectF& outer, const QPixmap& pixmap, const Options& options) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(0, 0, options_.size, options_.size);
-    const qreal bw = options_.borderWidth;
+    const qreal bw = options.borderWidth;
     const auto& t = theme::current();
     if (bw > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(options_.borderColor.value_or(t.accent));
+        p.setBrush(options.borderColor.value_or(t.accent));
         p.drawEllipse(outer);
     }
     const QRectF inner = outer.adjusted(bw + 1, bw + 1, -bw - 1, -bw - 1);
@@ -155,8 +159,8 @@ void AppCircleAvatar::paintEvent(QPaintEvent*) {
     clip.addEllipse(inner);
     p.save();
     p.setClipPath(clip);
-    if (!pixmap_.isNull()) {
-        p.drawPixmap(inner.toRect(), pixmap_.scaled(inner.size().toSize(), Qt::KeepAspectRatioByExpanding,
+    if (!pixmap.isNull()) {
+        p.drawPixmap(inner.toRect(), pixmap.scaled(inner.size().toSize(), Qt::KeepAspectRatioByExpanding,
                                                     Qt::SmoothTransformation));
     } else {  // no picture: a neutral silhouette
         p.fillRect(inner, t.chipFill);
@@ -167,8 +171,8 @@ void AppCircleAvatar::paintEvent(QPaintEvent*) {
         p.drawEllipse(QPointF(inner.center().x(), inner.bottom() + s * .05), s * .36, s * .3);
     }
     p.restore();
-    if (options_.showBadge) {
-        const qreal b = options_.badgeSize;
+    if (options.showBadge) {
+        const qreal b = options.badgeSize;
         const QRectF badge(outer.right() - b, outer.bottom() - b, b, b);
         p.setPen(QPen(t.onBadge, 1));
         p.setBrush(t.inputFocus);
@@ -176,6 +180,7 @@ void AppCircleAvatar::paintEvent(QPaintEvent*) {
         const qreal g = b - 4;
         Glyph::paint(p, QRectF(badge.center().x() - g / 2, badge.center().y() - g / 2, g, g), Glyph::badge, t.onBadge);
     }
+    p.restore();
 }
 
 AppDrawer::AppDrawer(QWidget* child, std::optional<double> widthFactor, std::optional<int> width, QWidget* parent)

@@ -13,6 +13,7 @@
 
 #include "ui/theme/theme.h"
 
+class QPainter;
 class QSvgRenderer;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -88,6 +89,8 @@ public:
     const Options& options() const { return options_; }
     // The badge's glyph size (badgeSize − 4), 0 without a badge.
     int badgeGlyphSize() const;
+    // Paints an avatar into `outer` (the options' size is not read): the table's avatar cells.
+    static void paintCircle(QPainter& painter, const QRectF& outer, const QPixmap& pixmap, const Options& options);
 
 protected:
     void paintEvent(QPaintEvent*) override;

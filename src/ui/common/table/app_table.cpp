@@ -1,6 +1,10 @@
 #include "ui/common/table/app_table.h"
 
+#include <utility>
+
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,11 +14,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/base/delay_timer.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
+#include "ui/common/app_widgets.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
@@ -22,6 +28,8 @@
 #include "ui/common/table/table_grid_view.h"
 #include "ui/common/table/table_group_menu.h"
 #include "ui/common/table/table_header_search.h"
+#include "ui/common/table/table_header_view.h"
+#include "ui/common/table/table_pictures.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/common/table/table_summary_row.h"
 #include "ui/common/table/table_export_menu.h"
@@ -133,6 +141,10 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     view_->setObjectName(QStringLiteral("appTableView"));
     view_->setModel(model_);
     view_->setItemDelegate(delegate_);
+    view_->setHorizontalHeader(new TableHeaderView(model_, holder_.get(), [this](int section) {
+        return section < 0 || std::size_t(section) >= sortFlags_.size() || sortFlags_[std::size_t(section)];
+    }, view_));
+    connect(delegate_->pictures(), &TablePictures::loaded, view_->viewport(), qOverload<>(&QWidget::update));
     view_->setSelectionMode(QAbstractItemView::NoSelection);
     view_->setShowGrid(false);
     view_->setWordWrap(false);
@@ -148,7 +160,7 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     header->setMinimumSectionSize(HIS_LOCAL::kMinWidth);
     header->setSectionsClickable(true);
     header->setStretchLastSection(false);
-    header->setFixedHeight(HIS_LOCAL::hasChildren(description) ? 57 : 35);
+    header->setFixedHeight(HIS_LOCAL::hasChildren(description) ? TableHeaderView::kTwoLevelHeight : TableHeaderView::kHeight);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (description.showSearch) {
         headerSearch_ = new TableHeaderSearch(holder_.get(), header);
@@ -157,7 +169,15 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     if (options_.height) view_->setFixedHeight(*options_.height);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
+    if (options_.showDivider && description.type == EnumTableType::full) {
+        auto* divider = new AppDivider(1, this, &theme::Tokens::border);
+        divider->setObjectName(QStringLiteral("appTableDivider"));
+        layout->addWidget(divider);
+    }
     layout->addWidget(view_, 1);
+    longPress_ = new DelayTimer(this);
+    longPress_->setInterval(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval()));
+    connect(longPress_, &DelayTimer::timeout, this, &AppTable::onLongPress);
 
     loader_ = new AppLoading(EnumLoading::shimmer, {}, nullptr, this);
     loader_->setObjectName(QStringLiteral("appTableLoader"));
@@ -182,6 +202,7 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
         applyingWidths_ = false;
     });
     connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (model_->entryKind(index.row()) == AppTableModel::EntryKind::expanded) return;
         const TableRow row = model_->rowAt(index.row());
         if (row && holder_->meta().onDoubleTap) holder_->meta().onDoubleTap(row);
     });
@@ -225,7 +246,8 @@ void AppTable::refreshParts() {
     for (int section = 0; section < model_->columnCount(); ++section)
         view_->setColumnHidden(section, !model_->column(section).show);
     for (int row = 0; row < model_->rowCount(); ++row) {
-        const bool band = model_->entryKind(row) == AppTableModel::EntryKind::group;
+        const auto kind = model_->entryKind(row);
+        const bool band = kind == AppTableModel::EntryKind::group || kind == AppTableModel::EntryKind::expanded;
         if (band || view_->columnSpan(row, 0) > 1) view_->setSpan(row, 0, 1, band ? model_->columnCount() : 1);
     }
     applyWidths();
@@ -240,6 +262,24 @@ void AppTable::refreshEditors() {
             if (!wanted && view_->isPersistentEditorOpen(index)) view_->closePersistentEditor(index);
             if (!wanted) showOwnCell(row, section);
         }
+    refreshExpanded();
+}
+
+void AppTable::refreshExpanded() {
+    const auto& build = holder_->meta().expandedBuilder;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->entryKind(row) != AppTableModel::EntryKind::expanded) continue;
+        view_->setSpan(row, 0, 1, model_->columnCount());
+        const QModelIndex index = model_->index(row, 0);
+        QWidget* shown = view_->indexWidget(index);
+        if (!shown && build) {
+            shown = qobject_cast<QWidget*>(build(model_->rowAt(row)));
+            if (!shown) continue;
+            shown->setObjectName(shown->objectName().isEmpty() ? QStringLiteral("appTableExpanded") : shown->objectName());
+            view_->setIndexWidget(index, shown);
+        }
+        if (shown) view_->setRowHeight(row, std::max(shown->sizeHint().height(), int(holder_->meta().rowHeight) + 1));
+    }
 }
 
 // A column's own cell: the description's view for the row shown there, made once per reset.
@@ -265,7 +305,8 @@ void AppTable::applyWidths() {
     for (int section = 0; section < model_->columnCount(); ++section) {
         const AppTableColumnMeta& column = model_->column(section);
         if (!column.show) continue;
-        if (column.width) fixed += int(*column.width);
+        if (TableHeaderView::hasChildren(column)) fixed += TableHeaderView::childrenWidth(column);
+        else if (column.width) fixed += int(*column.width);
         else ++flexible;
     }
     const int share = flexible ? std::max(HIS_LOCAL::kMinWidth, (available - fixed) / flexible) : 0;
@@ -273,6 +314,7 @@ void AppTable::applyWidths() {
         const AppTableColumnMeta& column = model_->column(section);
         int width = column.width ? int(*column.width) : HIS_LOCAL::kBasicWidth;
         if (meta.type == EnumTableType::full && !column.width) width = share;
+        if (TableHeaderView::hasChildren(column)) width = TableHeaderView::childrenWidth(column);
         view_->setColumnWidth(section, width);
     }
     applyingWidths_ = false;
@@ -301,7 +343,9 @@ void AppTable::onHeaderClicked(int section) {
 }
 
 void AppTable::onCellClicked(const QModelIndex& index, const QPoint& pos) {
-    if (!index.isValid() || model_->entryKind(index.row()) == AppTableModel::EntryKind::group) return;
+    if (!index.isValid()) return;
+    const auto kind = model_->entryKind(index.row());
+    if (kind == AppTableModel::EntryKind::group || kind == AppTableModel::EntryKind::expanded) return;
     const TableRow row = model_->rowAt(index.row());
     const AppTableColumnMeta& column = model_->column(index.column());
     const bool editing = model_->isEditing(index.row()) || model_->entryKind(index.row()) == AppTableModel::EntryKind::create;
@@ -327,6 +371,20 @@ void AppTable::onCellClicked(const QModelIndex& index, const QPoint& pos) {
     view_->setFocus(Qt::MouseFocusReason);
     holder_->onChangeSelectedRow(row);
     if (holder_->meta().onTap) holder_->meta().onTap(row);
+    // A tap opens or closes the row's expanded view.
+    if (holder_->meta().expandedBuilder) {
+        const int at = model_->indexOf(row);
+        if (at >= 0) model_->setExpanded(at, !model_->isExpanded(at));
+        refreshParts();
+        refreshExpanded();
+    }
+}
+
+void AppTable::onLongPress() {
+    const int at = model_->indexOf(pressedRow_);
+    if (at < 0 || model_->entryKind(at) != AppTableModel::EntryKind::row || !holder_->meta().onLongPress) return;
+    longPressed_ = true;
+    holder_->meta().onLongPress(pressedRow_);
 }
 
 bool AppTable::eventFilter(QObject* watched, QEvent* event) {
@@ -337,8 +395,27 @@ bool AppTable::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // The shares of a full table follow the rows' width, which the layout sets after this resize.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) applyWidths();
+    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = view_->indexAt(mouse->position().toPoint());
+        longPressed_ = false;
+        if (mouse->button() == Qt::LeftButton && index.isValid() && holder_->meta().onLongPress &&
+            model_->entryKind(index.row()) == AppTableModel::EntryKind::row) {
+            pressedRow_ = model_->rowAt(index.row());
+            pressedAt_ = mouse->position().toPoint();
+            longPress_->start();
+        }
+    }
+    if (watched == view_->viewport() && event->type() == QEvent::MouseMove && longPress_->isActive()) {
+        const QPoint moved = static_cast<QMouseEvent*>(event)->position().toPoint() - pressedAt_;
+        if (moved.manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) longPress_->stop();
+    }
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        longPress_->stop();
+        if (mouse->button() == Qt::LeftButton && std::exchange(longPressed_, false)) return true;  // the hold was the gesture
         if (mouse->button() == Qt::LeftButton) {
             const QPoint pos = mouse->position().toPoint();
             onCellClicked(view_->indexAt(pos), pos);

@@ -21,6 +21,7 @@ class QHeaderView;
 namespace his {
 
 class AppTableDelegate;
+class DelayTimer;
 class AppTableModel;
 class TableGridView;
 class TableGroupMenu;
@@ -77,6 +78,8 @@ private:
     void onCellClicked(const QModelIndex& index, const QPoint& pos);
     void refreshEditors();
     void showOwnCell(int row, int section);
+    void refreshExpanded();
+    void onLongPress();
 
     std::unique_ptr<AppTableProvider> holder_;
     Options options_;
@@ -97,6 +100,11 @@ private:
     TableSummaryRow* summaryRow_ = nullptr;
     TablePagination* pagination_ = nullptr;
     TableGroupMenu* groupMenu_ = nullptr;
+    // A press held on a row (onLongPress): the row, where it started, and whether it fired.
+    DelayTimer* longPress_ = nullptr;
+    TableRow pressedRow_;
+    QPoint pressedAt_;
+    bool longPressed_ = false;
 };
 
 } // namespace his

@@ -11,14 +11,18 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/store/translator.h"
+#include "ui/common/app_autocomplete.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/app_widgets.h"
 #include "ui/common/app_date_picker.h"
 #include "ui/common/app_date_time_fields.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/text_controller.h"
 #include "ui/common/table/table_barcode.h"
 #include "ui/common/table/table_cells.h"
+#include "ui/common/table/table_pictures.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -50,7 +54,7 @@ std::optional<DateTime> startDate(const Json* value) {
 } // namespace
 
 AppTableDelegate::AppTableDelegate(AppTableModel* model, AppTableProvider* holder, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), holder_(holder) {}
+    : QStyledItemDelegate(parent), model_(model), holder_(holder), pictures_(new TablePictures(this)) {}
 
 std::vector<QRect> AppTableDelegate::actionRects(const QRect& cell, const std::vector<AppTableCellActionMeta>& actions) {
     std::vector<QRect> rects;
@@ -96,7 +100,7 @@ void AppTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         p.restore();
         return;
     }
-    if (model_->showsEditor(index.row(), index.column())) {
+    if (entry == AppTableModel::EntryKind::expanded || model_->showsEditor(index.row(), index.column())) {
         p.restore();
         return;
     }
@@ -170,10 +174,12 @@ void AppTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         break;
     }
     case EnumTableColumnType::avatar: {
-        const QRect ring(r.left() + HIS_LOCAL::kPad, r.center().y() - 15, 30, 30);
-        p.setPen(QPen(t.secondary, 2));
-        p.setBrush(t.chipFill);
-        p.drawEllipse(ring.adjusted(1, 1, -1, -1));
+        AppCircleAvatar::Options ring;
+        ring.borderColor = t.profileRing;
+        ring.borderWidth = 2;
+        const QPixmap* picture = pictures_->picture(text);
+        AppCircleAvatar::paintCircle(p, QRectF(r.left() + HIS_LOCAL::kPad, r.center().y() - 15, 30, 30),
+                                     picture ? *picture : QPixmap(), ring);
         break;
     }
     case EnumTableColumnType::action: {
@@ -254,6 +260,17 @@ QWidget* AppTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         };
         editor = new AppDropdown(column.options.value_or(std::vector<DropdownItem>{}), std::move(onChanged),
                                  std::move(options), nullptr, parent);
+        break;
+    }
+    case EnumTableColumnType::autoComplete: {
+        // The field starts with the value's text without searching for it.
+        auto* start = new TextController(QString::fromStdString(value ? cellText(*value) : std::string()));
+        AppAutoCompleteAsync::Options options;
+        options.controller = start;
+        options.search = column.search;
+        options.onSelected = [report](const AutocompleteItem& item) { report(item.value.toStdString(), true); };
+        editor = new AppAutoCompleteAsync(std::move(options), nullptr, parent);
+        start->setParent(editor);
         break;
     }
     default: return nullptr;

@@ -14,6 +14,7 @@ namespace his {
 
 class AppTableModel;
 class AppTableProvider;
+class TablePictures;
 
 class AppTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -30,10 +31,13 @@ public:
     static std::vector<QRect> actionRects(const QRect& cell, const std::vector<AppTableCellActionMeta>& actions);
     // The chip of a status or category cell.
     static QRect chipRect(const QRect& cell, const QString& text, const QFont& font, int maxHeight, int margin);
+    // The pictures of the avatar cells; `loaded` asks for a repaint.
+    TablePictures* pictures() const { return pictures_; }
 
 private:
     AppTableModel* model_;
     AppTableProvider* holder_;
+    TablePictures* pictures_;
 };
 
 } // namespace his

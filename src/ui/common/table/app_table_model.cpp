@@ -1,5 +1,7 @@
 #include "ui/common/table/app_table_model.h"
 
+#include <algorithm>
+
 #include <QColor>
 
 #include "core/app/table/app_table_provider.h"
@@ -84,12 +86,11 @@ void AppTableModel::rebuild() {
             band.band = capitalizeCode(QString::fromStdString(cellText(group.value)) +
                                        QStringLiteral(" (%1)").arg(group.rows.size()));
             entries_.push_back(std::move(band));
-            for (std::size_t i = 0; i < group.rows.size(); ++i)
-                entries_.push_back(Entry{EntryKind::row, group.rows[i], int(i), {}});
+            for (std::size_t i = 0; i < group.rows.size(); ++i) addRow(group.rows[i], int(i));
         }
     } else {
         const TableRows& rows = bodyRows();
-        for (std::size_t i = 0; i < rows.size(); ++i) entries_.push_back(Entry{EntryKind::row, rows[i], int(i), {}});
+        for (std::size_t i = 0; i < rows.size(); ++i) addRow(rows[i], int(i));
     }
     const TableRows& adding = holder_->addingRows();
     for (std::size_t i = 0; i < adding.size(); ++i) {
@@ -99,6 +100,35 @@ void AppTableModel::rebuild() {
     // Copies and timers of rows no longer shown go.
     std::erase_if(copies_, [this](const RowCopy& copy) { return indexOf(copy.row) < 0; });
     std::erase_if(timers_, [this](const auto& timer) { return indexOf(timer.second.row) < 0; });
+    std::erase_if(expanded_, [this](const TableRow& row) { return indexOf(row) < 0; });
+}
+
+void AppTableModel::addRow(const TableRow& row, int index) {
+    entries_.push_back(Entry{EntryKind::row, row, index, {}});
+    if (holder_->meta().expandedBuilder && std::find(expanded_.begin(), expanded_.end(), row) != expanded_.end())
+        entries_.push_back(Entry{EntryKind::expanded, row, index, {}});
+}
+
+bool AppTableModel::isExpanded(int row) const {
+    const int next = row + 1;
+    return entryKind(row) == EntryKind::row && next < rowCount() && entryKind(next) == EntryKind::expanded;
+}
+
+void AppTableModel::setExpanded(int row, bool expanded) {
+    if (row < 0 || row >= rowCount() || entryKind(row) != EntryKind::row || isExpanded(row) == expanded) return;
+    const TableRow found = rowAt(row);
+    if (expanded && !holder_->meta().expandedBuilder) return;
+    if (expanded) {
+        beginInsertRows({}, row + 1, row + 1);
+        expanded_.push_back(found);
+        entries_.insert(entries_.begin() + row + 1, Entry{EntryKind::expanded, found, entries_[std::size_t(row)].index, {}});
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row + 1, row + 1);
+        std::erase(expanded_, found);
+        entries_.erase(entries_.begin() + row + 1);
+        endRemoveRows();
+    }
 }
 
 int AppTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
@@ -160,7 +190,8 @@ void AppTableModel::applyChange(int row, const std::string& key, const std::stri
 }
 
 bool AppTableModel::showsEditor(int row, int section) const {
-    if (row < 0 || row >= rowCount() || entryKind(row) == EntryKind::group) return false;
+    if (row < 0 || row >= rowCount() || entryKind(row) == EntryKind::group || entryKind(row) == EntryKind::expanded)
+        return false;
     const AppTableColumnMeta& c = column(section);
     const bool editingRow = entryKind(row) == EntryKind::create || isEditing(row);
     return editingRow && c.editable && c.show && HIS_LOCAL::hasEditor(c.type);
@@ -204,7 +235,7 @@ QVariant AppTableModel::background(int row) const {
     const Entry& entry = entries_[std::size_t(row)];
     const theme::Tokens& t = theme::current();
     if (entry.kind == EntryKind::group) return t.tileFill;
-    if (entry.kind == EntryKind::create) return {};
+    if (entry.kind == EntryKind::create || entry.kind == EntryKind::expanded) return {};
     if (holder_->selectedRow() == entry.row) return theme::withAlpha(t.primary, 51);
     if (holder_->isChecked(entry.row)) return theme::withAlpha(t.primary, 26);
     if (const auto& conditions = holder_->meta().conditions)
@@ -217,6 +248,7 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const {
     const Entry& entry = entries_[std::size_t(index.row())];
     if (role == EntryRole) return int(entry.kind);
     if (role == Qt::BackgroundRole) return background(index.row());
+    if (entry.kind == EntryKind::expanded) return {};
     if (entry.kind == EntryKind::group) return role == Qt::DisplayRole && index.column() == 0 ? entry.band : QVariant();
     const AppTableColumnMeta& c = column(index.column());
     if (role == KindRole) return int(c.type);

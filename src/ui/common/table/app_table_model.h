@@ -29,7 +29,7 @@ public:
         KindRole,                      // the column's EnumTableColumnType as int
         EntryRole,                     // the entry's kind as int (EntryKind)
     };
-    enum class EntryKind { row, group, create };
+    enum class EntryKind { row, group, create, expanded };  // expanded: the view under a row
 
     explicit AppTableModel(AppTableProvider* holder, QObject* parent = nullptr);
     ~AppTableModel() override;
@@ -59,6 +59,9 @@ public:
     void setEditing(int row, bool editing);
     // An editor's report: stored into the row's values; a create row's values go to the holder.
     void applyChange(int row, const std::string& key, const std::string& text, bool isReference);
+    // A row's expanded view (a description with expandedBuilder): shown as an entry under it.
+    bool isExpanded(int row) const;
+    void setExpanded(int row, bool expanded);
     // Whether the section's cell of that row takes an editor now.
     bool showsEditor(int row, int section) const;
 
@@ -85,6 +88,7 @@ private:
     };
 
     void rebuild();
+    void addRow(const TableRow& row, int index);
     void refreshColumns();
     int rowNumber(const Entry& entry) const;
     QString timerText(int row, int section) const;
@@ -98,6 +102,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<const AppTableColumnMeta*> columns_;
     std::vector<RowCopy> copies_;
+    std::vector<TableRow> expanded_;
     mutable std::map<std::pair<const void*, int>, TimerStart> timers_;
     std::shared_ptr<TableTicker> ticker_;
 };

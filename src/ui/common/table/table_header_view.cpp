@@ -1,0 +1,128 @@
+#include "ui/common/table/table_header_view.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "core/app/table/app_table_provider.h"
+#include "core/store/translator.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/table/app_table_model.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kPad = 10;
+constexpr int kChildWidth = 150;
+constexpr int kSortButton = 40;
+constexpr int kSortArrow = 20;
+constexpr int kCheckBox = 20;
+
+QFont labelFont(const theme::Tokens& t) {
+    theme::TextStyle style = t.bodySmall;
+    style.weight = 800;
+    return theme::fontFor(t, style);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TableHeaderView::TableHeaderView(AppTableModel* model, AppTableProvider* holder,
+                                 std::function<bool(int)> sortsAscending, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), model_(model), holder_(holder), sortsAscending_(std::move(sortsAscending)) {
+    setObjectName(QStringLiteral("appTableHeader"));
+    connect(holder_, &AppTableProvider::changed, viewport(), qOverload<>(&QWidget::update));
+}
+
+int TableHeaderView::childrenWidth(const AppTableColumnMeta& column) {
+    int width = 0;
+    if (column.children)
+        for (const auto& child : *column.children) width += child.width ? int(*child.width) : HIS_LOCAL::kChildWidth;
+    return width;
+}
+
+QRect TableHeaderView::sectionRect(int section) const {
+    return QRect(sectionViewportPosition(section), 0, sectionSize(section), height());
+}
+
+QRect TableHeaderView::sortArrowRect(int section) const {
+    const QRect cell = sectionRect(section);
+    const QRect button(cell.right() - HIS_LOCAL::kSortButton + 1, cell.center().y() - HIS_LOCAL::kSortButton / 2,
+                       HIS_LOCAL::kSortButton, HIS_LOCAL::kSortButton);
+    return QRect(button.center() - QPoint(HIS_LOCAL::kSortArrow / 2, HIS_LOCAL::kSortArrow / 2),
+                 QSize(HIS_LOCAL::kSortArrow, HIS_LOCAL::kSortArrow));
+}
+
+QRect TableHeaderView::checkBoxRect(int section) const {
+    const QRect cell = sectionRect(section);
+    return QRect(cell.left() + HIS_LOCAL::kPad, cell.center().y() - HIS_LOCAL::kCheckBox / 2, HIS_LOCAL::kCheckBox,
+                 HIS_LOCAL::kCheckBox);
+}
+
+std::vector<QRect> TableHeaderView::childRects(int section) const {
+    std::vector<QRect> rects;
+    if (section < 0 || section >= model_->columnCount()) return rects;
+    const AppTableColumnMeta& column = model_->column(section);
+    if (!hasChildren(column)) return rects;
+    const QRect cell = sectionRect(section);
+    const int top = cell.bottom() + 1 - kHeight;
+    int x = cell.left();
+    for (const auto& child : *column.children) {
+        const int width = child.width ? int(*child.width) : HIS_LOCAL::kChildWidth;
+        rects.emplace_back(x, top, width, kHeight);
+        x += width;
+    }
+    return rects;
+}
+
+void TableHeaderView::paintLabel(QPainter& p, const QRect& cell, const QString& text, const QFont& font,
+                                 Qt::Alignment align) const {
+    const QRect inner = cell.adjusted(HIS_LOCAL::kPad, 0, -HIS_LOCAL::kPad, 0);
+    if (inner.width() <= 0) return;
+    p.setFont(font);
+    p.drawText(inner, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, inner.width()));
+}
+
+void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (logicalIndex < 0 || logicalIndex >= model_->columnCount()) return;
+    const theme::Tokens& t = theme::current();
+    QPainter& p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect, t.surface);
+    p.setPen(t.border);
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    const AppTableColumnMeta& column = model_->column(logicalIndex);
+    const QFont font = HIS_LOCAL::labelFont(t);
+    const QString label = translate(QString::fromStdString(column.label));
+    p.setPen(t.onSurfaceText);
+    if (column.type == EnumTableColumnType::checkbox) {
+        const bool all = holder_->isAllChecked();
+        Glyph::paint(p, checkBoxRect(logicalIndex), all ? Glyph::checkBox : Glyph::checkBoxBlank,
+                     all ? t.primary : t.mutedText);
+    } else if (hasChildren(column)) {
+        const int bandHeight = rect.height() - kHeight;
+        paintLabel(p, QRect(rect.left(), rect.top(), rect.width(), bandHeight), label, font, Qt::AlignCenter);
+        p.setPen(t.border);
+        p.drawLine(QPoint(rect.left(), rect.top() + bandHeight), QPoint(rect.right(), rect.top() + bandHeight));
+        const std::vector<QRect> cells = childRects(logicalIndex);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            p.setPen(t.onSurfaceText);
+            paintLabel(p, cells[i], translate(QString::fromStdString((*column.children)[i].label)), font,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    } else {
+        QRect text = rect;
+        if (column.sortable) text.setRight(rect.right() - HIS_LOCAL::kSortButton + HIS_LOCAL::kPad);
+        paintLabel(p, text, label, font, Qt::AlignLeft | Qt::AlignVCenter);
+        if (column.sortable) {
+            const bool down = !sortsAscending_ || sortsAscending_(logicalIndex);
+            Glyph::paint(p, sortArrowRect(logicalIndex),
+                         down ? Glyph::arrowDownward : Glyph::arrowUpward, t.primary);
+        }
+    }
+    p.restore();
+}
+
+} // namespace his
