@@ -61,6 +61,10 @@ constexpr uint patientSearch = 0xEEAF; // the patient field's search mark
 constexpr uint patientList = 0xEFEE;   // the patient field's list of patients
 constexpr uint verified = 0xE99F;      // a ticked ring: a verified profile, a given consent
 constexpr uint notVerified = 0xEAF1;   // a ring with an exclamation mark: no consent yet
+constexpr uint flag = 0xE153;          // a pennant on a pole: an emergency patient
+constexpr uint fastForward = 0xE01F;   // two triangles pointing on: a quickly registered patient
+constexpr uint radioChecked = 0xE837;  // a ring holding a dot: the marked one of a choice
+constexpr uint radioBlank = 0xE836;    // an empty ring
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

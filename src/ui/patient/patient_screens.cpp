@@ -6,8 +6,10 @@
 #include "ui/patient/consent_form.h"
 #include "ui/patient/create_profile_drawer.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
+#include "ui/patient/patient_list_drawer.h"
 #include "ui/patient/patient_payment_info.h"
 #include "ui/patient/patient_profile.h"
+#include "ui/patient/patient_search.h"
 #include "ui/patient/quick_registration_drawer.h"
 
 namespace his {
@@ -69,6 +71,16 @@ QCoro::Task<std::optional<Json>> openRegistration(QWidget* parent, Json argument
     co_return patientMap(created);
 }
 
+// The patients the drawer applied as a list of maps; nothing when it applied none of its roads.
+QCoro::Task<std::optional<Json>> openPatientList(QWidget* parent, Json arguments) {
+    const std::optional<std::vector<Patient>> applied =
+        co_await PatientListDrawer::open(parent, flagArgument(arguments, "hasCallback"));
+    if (!applied) co_return std::nullopt;
+    Json patients = Json::array();
+    for (const Patient& patient : *applied) patients.push_back(patient.toJson());
+    co_return patients;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -85,6 +97,7 @@ void registerPatientScreens(ScreenRegistry& screens) {
     screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString());
     });
+    screens.addPlain<PatientSearch>(QStringLiteral("PatientSearch"));
     screens.add(QStringLiteral("PatientProfile"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         PatientProfile::Options options;
         options.id = spec.args.value(QStringLiteral("id")).toString();
@@ -101,6 +114,8 @@ void registerPatientDialogs(DialogRegistry& dialogs) {
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openCitizenData(parent, arguments); });
     dialogs.add("PatientProfile",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientProfile(parent, arguments); });
+    dialogs.add("PatientListDrawer",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientList(parent, arguments); });
 }
 
 } // namespace his

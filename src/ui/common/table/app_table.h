@@ -14,6 +14,7 @@
 #include "core/app/table/app_table_provider.h"
 #include "core/app/table/table_meta.h"
 
+class QAction;
 class QHBoxLayout;
 class QTableView;
 class QHeaderView;
@@ -76,6 +77,8 @@ private:
     void onHeaderClicked(int section);
     void onCellClicked(const QModelIndex& index, const QPoint& pos);
     void refreshEditors();
+    // Row actions that are not enabled stay in the menu, greyed, with their tooltip.
+    void disableRowActions(const TableRow& record, const QList<QAction*>& entries);
 
     std::unique_ptr<AppTableProvider> holder_;
     Options options_;

@@ -41,7 +41,8 @@ public:
     }
     QCoro::Task<std::optional<std::string>> chooseMergePrimary(std::vector<Patient> patients) override {
         offered = patients;
-        co_return mark;
+        std::optional<std::string> answer = mark;  // a copy: the member stays for the next call
+        co_return answer;
     }
     struct Asked {
         QString message;
@@ -234,6 +235,7 @@ TEST_F(PatientListControllerTest, TheMergeBodyFollowsTheMarkInBothOrders) {
     // A refusal shows the server's message.
     popups.answers = {true};
     QCoro::waitFor(list.requestMerge());
+    EXPECT_EQ(stub->requestsTo("POST", "/main/patient-merge-request/").size(), 3u);
     EXPECT_EQ(popups.shown.back().kind, "error");
     EXPECT_EQ(popups.shown.back().text, QStringLiteral("Already requested"));
 }
