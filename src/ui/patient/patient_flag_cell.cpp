@@ -13,7 +13,7 @@ namespace his {
 QWidget* patientFlagCell(const TableRow& row, int height) {
     auto* cell = new QWidget;
     cell->setObjectName(QStringLiteral("patientFlagCell"));
-    cell->setFixedHeight(height);
+    cell->setMinimumHeight(height);  // fills its cell; the mark stays centred
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     const PatientFlag flag = patientFlag(row.values());

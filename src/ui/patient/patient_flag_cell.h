@@ -9,7 +9,7 @@ class QWidget;
 
 namespace his {
 
-// The cell of one row, `height` high; its "flag" property names the mark ("emergency", "quick", "").
+// The cell of one row, at least `height` high with the mark centred; its "flag" property names the mark ("emergency", "quick", "").
 QWidget* patientFlagCell(const TableRow& row, int height);
 // The column's cell builder.
 TableRowView patientFlagCells(int height);

@@ -240,8 +240,8 @@ TEST_F(PatientSearchTest, APictureOfTheList) {
                 R"(","isEmergency":)" + (i == 1 ? "true" : "false") + R"(,"verified":)" + (i == 3 ? "false" : "true") +
                 R"(,"status":")" + (i == 5 ? "INACTIVE" : "ACTIVE") + R"(","gender":")" + (i % 2 ? "MALE" : "FEMALE") +
                 R"(","age":)" + std::to_string(24 + 7 * i) + R"(,"phone":"9911223)" + n +
-                R"(","dateCreated":"2025-06-0)" + n + R"(T09:1)" + n + R"(:00","firstFirstName":")" + names[i][0] +
-                R"(","firstLastName":")" + names[i][1] + R"("})";
+                R"(","dateCreated":"2025-06-0)" + n + R"(T09:1)" + n + R"(:00","name":[{"firstName":")" + names[i][0] +
+                R"(","lastName":")" + names[i][1] + R"("}]})";
     }
     stub->on("POST", kSearch, StubReply::json(R"({"data":[)" + rows + R"(],"totalCount":7,"totalPage":1})"));
     window_->resize(1500, 900);
