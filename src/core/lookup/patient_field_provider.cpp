@@ -6,6 +6,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/registry/patient_list_controller.h"
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/directory/practitioner.h"
@@ -61,12 +62,7 @@ bool PatientFieldProvider::choose(const AutocompleteItem& item) {
 }
 
 void PatientFieldProvider::chooseFromList(const std::vector<Patient>& ticked) {
-    if (ticked.empty()) return;
-    if (options_.onChanged) {
-        options_.onChanged(ticked.front());
-        return;
-    }
-    if (AppProviders* providers = AppProviders::current()) providers->app().setPatients(ticked);
+    applyPatientChoice(ticked, options_.onChanged);
 }
 
 void PatientFieldProvider::handOn(const Patient& patient) {

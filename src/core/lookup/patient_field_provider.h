@@ -36,8 +36,9 @@ public:
     // A suggestion chosen from the list. False when it chooses nothing: the clear icon's empty
     // item, or a value that is not a patient's map (logged).
     bool choose(const AutocompleteItem& item);
-    // The patients ticked in the patient list: the first to the caller, or all of them as the
-    // application's current patients; no read notice, the input is left alone.
+    // The patients the patient list applied: with a callback and a ticked patient the first
+    // to the caller, else all of them (none included) as the application's current patients;
+    // no read notice, the input is left alone.
     void chooseFromList(const std::vector<Patient>& ticked);
 
     bool hasCallback() const { return bool(options_.onChanged); }

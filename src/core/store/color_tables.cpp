@@ -138,6 +138,8 @@ HIS_COLOR_TABLE(triageColorNumber, {"I", 0xFF4262D5u}, {"II", material::kRed}, {
                 {"IV", 0xFF99C455u}, {"V", material::kWhite}, {"VI", 0xEA191F33u})
 HIS_COLOR_TABLE(billingTabStatusColor, {"active", 0xFF00A396u}, {"expired", 0xFFF45252u},
                 {"inactive", 0xFFDEE4F8u}, {"", 0xFF6699FFu})
+HIS_COLOR_TABLE(patientStatusColor, {"active", 0xFF147F49u}, {"inactive", 0xFFFAA219u},
+                {"deceased", 0xFFF45252u}, {"deleted", 0xFFF45252u})
 
 #undef HIS_COLOR_TABLE
 

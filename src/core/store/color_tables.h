@@ -70,6 +70,8 @@ const ColorTable& erStatusColor();
 const ColorTable& fhirBatchStatusColor();
 // The status chips of the billing tab's insurance and discount rows; "" is a row without one.
 const ColorTable& billingTabStatusColor();
+// The status chips of the patient list, keyed by the status in lower case.
+const ColorTable& patientStatusColor();
 const ColorTable& bloodDonorStatusColor();
 const ColorTable& bloodDonationStatusColor();
 const ColorTable& bloodAdverseStatusColor();

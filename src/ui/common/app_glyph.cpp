@@ -352,6 +352,36 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawPolyline(head, 3);
         break;
     }
+    case flag: {  // a pole with a filled pennant
+        p.setPen(pen);
+        p.drawLine(QPointF(r.left() + s * .25, r.top() + s * .15), QPointF(r.left() + s * .25, r.bottom() - s * .1));
+        const QPointF pennant[] = {QPointF(r.left() + s * .25, r.top() + s * .15), QPointF(r.right() - s * .15, r.top() + s * .3),
+                                   QPointF(r.left() + s * .25, r.top() + s * .55)};
+        p.setBrush(color);
+        p.drawPolygon(pennant, 3);
+        break;
+    }
+    case fastForward: {  // two filled triangles side by side
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (const qreal start : {s * .1, s * .5}) {
+            const QPointF wedge[] = {QPointF(r.left() + start, r.top() + s * .25), QPointF(r.left() + start + s * .4, r.center().y()),
+                                     QPointF(r.left() + start, r.bottom() - s * .25)};
+            p.drawPolygon(wedge, 3);
+        }
+        break;
+    }
+    case radioChecked:
+    case radioBlank: {  // a ring, with a dot when checked
+        p.setPen(pen);
+        p.drawEllipse(r.adjusted(s * .12, s * .12, -s * .12, -s * .12));
+        if (code == radioChecked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(r.adjusted(s * .32, s * .32, -s * .32, -s * .32));
+        }
+        break;
+    }
     default:
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .25, s * .25, -s * .25, -s * .25));

@@ -64,6 +64,10 @@ constexpr uint notVerified = 0xEAF1;   // a ring with an exclamation mark: no co
 constexpr uint openInNew = 0xE89E;     // a box with an arrow leaving at its top right
 constexpr uint arrowDownward = 0xE5DB; // a long arrow pointing down: a column's sort
 constexpr uint arrowUpward = 0xE5D8;   // a long arrow pointing up
+constexpr uint flag = 0xE153;          // a pennant on a pole: an emergency patient
+constexpr uint fastForward = 0xE01F;   // two triangles pointing on: a quickly registered patient
+constexpr uint radioChecked = 0xE837;  // a ring holding a dot: the marked one of a choice
+constexpr uint radioBlank = 0xE836;    // an empty ring
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -122,9 +122,10 @@ void AppPatientField::retranslate() {
 
 QCoro::Task<void> AppPatientField::openPatientList() {
     QPointer<AppPatientField> self(this);
-    const std::vector<Patient> ticked = co_await PopupFactory::showPatientList(window(), holder_.hasCallback());
-    if (!self) co_return;
-    holder_.chooseFromList(ticked);
+    const std::optional<std::vector<Patient>> applied =
+        co_await PopupFactory::showPatientList(window(), holder_.hasCallback());
+    if (!self || !applied) co_return;
+    holder_.chooseFromList(*applied);
 }
 
 } // namespace his

@@ -41,8 +41,8 @@ public:
     PatientFieldProvider& holder() { return holder_; }
     void retranslate();
 
-    // The patient list drawer (a stand-in until the registry offers "PatientListDrawer"); the
-    // ticked patients it answers are handed on.
+    // The patient list drawer (the registry's "PatientListDrawer", else a stand-in); the
+    // patients it applied are handed on.
     QCoro::Task<void> openPatientList();
 
 private:

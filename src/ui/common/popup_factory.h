@@ -126,9 +126,9 @@ QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, 
                                                                QString dialogType);
 QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::optional<DateTime> date = std::nullopt);
 QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent);
-// The patient list drawer, 70 % of the window wide, closed by a press outside: the patients ticked
-// there (none when closed without a choice). It is the drawer the registry offers as
-// "PatientListDrawer" (its answer a list of patient maps), else a stand-in.
-QCoro::Task<std::vector<Patient>> showPatientList(QWidget* parent, bool hasCallback);
+// The patient list drawer, 70 % of the window wide, closed by a press outside: the patients it
+// applied (possibly none), nothing when it closed without applying. It is the drawer the registry
+// offers as "PatientListDrawer" (its answer a list of patient maps), else a stand-in.
+QCoro::Task<std::optional<std::vector<Patient>>> showPatientList(QWidget* parent, bool hasCallback);
 
 } // namespace his::PopupFactory

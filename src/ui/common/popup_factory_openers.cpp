@@ -197,16 +197,17 @@ QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent) {
     return HIS_LOCAL::dialog(parent, {QStringLiteral("SetupTask"), {QStringLiteral("mode: create")}}, true);
 }
 
-QCoro::Task<std::vector<Patient>> showPatientList(QWidget* parent, bool hasCallback) {
+QCoro::Task<std::optional<std::vector<Patient>>> showPatientList(QWidget* parent, bool hasCallback) {
     const std::string name = "PatientListDrawer";
     if (!DialogRegistry::instance().has(name)) {
         co_await HIS_LOCAL::drawer(parent, HIS_LOCAL::patientListSubject(hasCallback), DrawerSurface::fraction(0.7),
                                    true);
-        co_return std::vector<Patient>();
+        co_return std::nullopt;
     }
     const Json arguments = HIS_LOCAL::callbackArgument(hasCallback);
-    const std::optional<Json> ticked = co_await DialogRegistry::instance().openOver(parent, name, arguments);
-    co_return HIS_LOCAL::patientsOf(ticked);
+    const std::optional<Json> applied = co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    if (!applied || !applied->is_array()) co_return std::nullopt;
+    co_return HIS_LOCAL::patientsOf(applied);
 }
 
 } // namespace his::PopupFactory

@@ -7,8 +7,10 @@
 #include "ui/patient/create_profile_drawer.h"
 #include "ui/patient/get_info_from_hur_dialog.h"
 #include "ui/patient/patient_management.h"
+#include "ui/patient/patient_list_drawer.h"
 #include "ui/patient/patient_payment_info.h"
 #include "ui/patient/patient_profile.h"
+#include "ui/patient/patient_search.h"
 #include "ui/patient/quick_registration_drawer.h"
 #include "ui/patient/patient_create_with_appointment_screen.h"
 #include "ui/patient/patient_search_order.h"
@@ -88,6 +90,16 @@ QCoro::Task<std::optional<Json>> openPatientSummary(QWidget* parent, Json argume
     co_return std::nullopt;
 }
 
+// The patients the drawer applied as a list of maps; nothing when it applied none of its roads.
+QCoro::Task<std::optional<Json>> openPatientList(QWidget* parent, Json arguments) {
+    const std::optional<std::vector<Patient>> applied =
+        co_await PatientListDrawer::open(parent, flagArgument(arguments, "hasCallback"));
+    if (!applied) co_return std::nullopt;
+    Json patients = Json::array();
+    for (const Patient& patient : *applied) patients.push_back(patient.toJson());
+    co_return patients;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -104,6 +116,7 @@ void registerPatientScreens(ScreenRegistry& screens) {
     screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString());
     });
+    screens.addPlain<PatientSearch>(QStringLiteral("PatientSearch"));
     screens.add(QStringLiteral("PatientProfile"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
         PatientProfile::Options options;
         options.id = spec.args.value(QStringLiteral("id")).toString();
@@ -126,6 +139,8 @@ void registerPatientDialogs(DialogRegistry& dialogs) {
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientProfile(parent, arguments); });
     dialogs.add("PatientSummaryDialog",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientSummary(parent, arguments); });
+    dialogs.add("PatientListDrawer",
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientList(parent, arguments); });
 }
 
 } // namespace his

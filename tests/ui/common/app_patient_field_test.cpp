@@ -262,8 +262,9 @@ TEST_F(PatientFieldTest, LayoutLabelAndListButton) {
 }
 
 TEST_F(PatientFieldTest, ThePatientListButtonOpensTheDrawerAndHandsOnItsChoice) {
+    DialogRegistry::instance().remove("PatientListDrawer");  // left by an earlier screen registration
     AppPatientField* field = makeField();
-    // No list registered yet: the stand-in, 70 % of the window wide, closed by a press outside.
+    // No list registered: the stand-in, 70 % of the window wide, closed by a press outside.
     QTest::mouseClick(field->listButton(), Qt::LeftButton);
     auto* drawer = shownSurface<StandInDrawer>("standInDrawer");
     ASSERT_NE(drawer, nullptr);

@@ -78,6 +78,8 @@ struct AppTableCellActionMeta {
     std::optional<Argb> color;         // none: the theme's action colour
     std::optional<uint> icon;          // a code point of the icon font; none: the edit icon
     std::optional<std::string> label;  // a text button, also offered in the row menu
+    bool enabled = true;               // false: shown in the row menu, not chosen
+    std::optional<std::string> tooltip;  // a translation key shown on the row menu's entry
 };
 
 // One row colour rule over the row's JSON map.

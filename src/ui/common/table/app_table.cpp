@@ -450,7 +450,8 @@ void AppTable::openRowMenu(int row, const QPoint& globalPos) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("appTableRowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    convertToPopupMenuItem(items, menu);
+    const QList<QAction*> entries = convertToPopupMenuItem(items, menu);
+    disableRowActions(record, entries);
     auto chosen = std::make_shared<std::optional<QString>>();
     connect(menu, &QMenu::triggered, this, [chosen](QAction* action) { *chosen = action->data().toString(); });
     // The choice arrives after the menu hides; handle it once the menu's events are through.
@@ -461,6 +462,22 @@ void AppTable::openRowMenu(int row, const QPoint& globalPos) {
         }, Qt::QueuedConnection);
     });
     menu->popup(globalPos);
+}
+
+void AppTable::disableRowActions(const TableRow& record, const QList<QAction*>& entries) {
+    const AppTableMeta& meta = holder_->meta();
+    if (!meta.rowActions) return;
+    for (const auto& action : meta.rowActions(record)) {
+        if (action.enabled) continue;
+        const QString label = QString::fromStdString(action.label.value_or(""));
+        for (QAction* entry : entries)
+            if (entry->data().toString() == label) {
+                entry->setEnabled(false);
+                if (action.tooltip) entry->setToolTip(translate(QString::fromStdString(*action.tooltip)));
+            }
+    }
+    if (auto* menu = entries.isEmpty() ? nullptr : qobject_cast<QMenu*>(entries.front()->parent()))
+        menu->setToolTipsVisible(true);
 }
 
 void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice) {
@@ -485,7 +502,7 @@ void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice
     } else if (choice && meta.rowActions) {
         for (const auto& action : meta.rowActions(record))
             if (QString::fromStdString(action.label.value_or("")) == *choice) {
-                if (action.onTap) action.onTap(record);
+                if (action.enabled && action.onTap) action.onTap(record);
                 break;
             }
     }

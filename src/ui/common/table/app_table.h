@@ -14,6 +14,7 @@
 #include "core/app/table/app_table_provider.h"
 #include "core/app/table/table_meta.h"
 
+class QAction;
 class QHBoxLayout;
 class QTableView;
 class QHeaderView;
@@ -80,6 +81,8 @@ private:
     void showOwnCell(int row, int section);
     void refreshExpanded();
     void onLongPress();
+    // Row actions that are not enabled stay in the menu, greyed, with their tooltip.
+    void disableRowActions(const TableRow& record, const QList<QAction*>& entries);
 
     std::unique_ptr<AppTableProvider> holder_;
     Options options_;
