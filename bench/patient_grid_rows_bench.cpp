@@ -3,6 +3,8 @@
 // register number, against nlohmann's plain parse of the same text. Target: at most 3×.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "core/app/registry/patient_list_controller.h"
@@ -47,28 +49,52 @@ void BM_PatientReplyPlainParse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPatients);
 }
 
-void BM_PatientGridRows(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto page = his::ListResponse<his::Patient>::fromJson(his::parseJsonOrThrow(replyText()));
-        his::TableRows rows;
-        rows.reserve(page.data.size());
-        int flagged = 0;
-        int maskedChars = 0;
-        for (const auto& patient : page.data) {
-            rows.push_back(his::TableRow::of(patient));
-            const his::Json& values = rows.back().values();
-            flagged += his::patientFlag(values) != his::PatientFlag::none;
-            if (const his::Json* id = his::getTableCellValue(values, "nationalityId"); id && id->is_string())
-                maskedChars += int(his::maskText(QString::fromStdString(id->get<std::string>())).size());
-        }
-        benchmark::DoNotOptimize(rows);
-        benchmark::DoNotOptimize(flagged);
-        benchmark::DoNotOptimize(maskedChars);
+// One reply read into records and grid rows, with every row's flag and masked register number.
+void gridRows(const std::string& text) {
+    const auto page = his::ListResponse<his::Patient>::fromJson(his::parseJsonOrThrow(text));
+    his::TableRows rows;
+    rows.reserve(page.data.size());
+    int flagged = 0;
+    int maskedChars = 0;
+    for (const auto& patient : page.data) {
+        rows.push_back(his::TableRow::of(patient));
+        const his::Json& values = rows.back().values();
+        flagged += his::patientFlag(values) != his::PatientFlag::none;
+        if (const his::Json* id = his::getTableCellValue(values, "nationalityId"); id && id->is_string())
+            maskedChars += int(his::maskText(QString::fromStdString(id->get<std::string>())).size());
     }
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(flagged);
+    benchmark::DoNotOptimize(maskedChars);
+}
+
+void BM_PatientGridRows(benchmark::State& state) {
+    for (auto _ : state) gridRows(replyText());
     state.SetItemsProcessed(state.iterations() * kPatients);
+}
+
+// Both in one run, alternating, best of each: "rowsOverParse" is the figure (target ≤ 3).
+void BM_PatientGridRowsRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double rows = 1e300, parse = 1e300;
+    for (auto _ : state) {
+        for (int round = 0; round < 20; ++round) {
+            auto t0 = Clock::now();
+            gridRows(replyText());
+            rows = std::min(rows, std::chrono::duration<double>(Clock::now() - t0).count());
+            t0 = Clock::now();
+            his::Json parsed = his::Json::parse(replyText());
+            benchmark::DoNotOptimize(parsed);
+            parse = std::min(parse, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+    }
+    state.counters["rowsMs"] = rows * 1000;
+    state.counters["parseMs"] = parse * 1000;
+    state.counters["rowsOverParse"] = rows / parse;
 }
 
 } // namespace
 
 BENCHMARK(BM_PatientReplyPlainParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatientGridRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatientGridRowsRatio)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -266,7 +266,13 @@ std::optional<DateTime> DateTime::parseIso(std::string_view text) {
 
     if (!zoned) {
         const DateTime asLocal = local(year, month, day, hour, minute, second, micro);
-        if (!asLocal.checkedEpochMicros()) return std::nullopt;
+        // A zone moves the instant by at most a day, so read as UTC with two days to spare the
+        // local reading fits too; only near the ends is the zone asked (it costs a time-zone look-up).
+        const auto asUtc = utc(year, month, day, hour, minute, second, micro).checkedEpochMicros();
+        constexpr std::int64_t kSpare = 2 * kSecondsPerDay * kMicrosPerSecond;
+        const bool roomy = asUtc && *asUtc > std::numeric_limits<std::int64_t>::min() + kSpare &&
+                           *asUtc < std::numeric_limits<std::int64_t>::max() - kSpare;
+        if (!roomy && !asLocal.checkedEpochMicros()) return std::nullopt;
         return asLocal;
     }
     const auto asUtc = utc(year, month, day, hour, minute, second, micro).checkedEpochMicros();

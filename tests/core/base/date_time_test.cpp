@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"300000-01-01T00:00:00", nullptr}, ParseCase{"-300000-01-01", nullptr},
         ParseCase{"+294247-01-10T04:00:54.775808Z", nullptr},
         ParseCase{"-290308-12-21T19:59:05.224191Z", nullptr},
-        ParseCase{"-290308-12-21T19:59:05.224192+00:01", nullptr}),
+        ParseCase{"-290308-12-21T19:59:05.224192+00:01", nullptr},
+        // Unzoned text near the ends: eight hours east the last instants still fit, then none.
+        ParseCase{"+294247-01-10T12:00:54.775807", "+294247-01-10T12:00:54.775807"},
+        ParseCase{"+294247-01-10T12:00:54.775808", nullptr}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DateTime, ZonedTextKeepsUniversalTimeWhenAskedTo) {
