@@ -14,6 +14,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/patient/patient.h"
 #include "core/store/shared_pref.h"
+#include "support/mounted_window.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -40,29 +41,18 @@ protected:
         stub->on("GET", "/main/patient/p1", StubReply::json(R"({"id":"p1"})"));
         stub->on("POST", "/emd/emdDiagnosis/search",
                  StubReply::json(R"({"data":[{"id":"d1","insuranceProcessId":"ip1"}],"totalCount":1})"));
-        registerScreens();
-        AppProvider::setDefaultRoute(QStringLiteral("/dashboard"));
-        providers_ = std::make_unique<AppProviders>();
-        providers_->makeCurrent();
-        window_ = std::make_unique<MyApp>();
-        window_->mount(*providers_);
-        window_->resize(1400, 900);
-        window_->show();
-        test::settle();
+        mounted_ = std::make_unique<test::MountedWindow>();
     }
     void TearDown() override {
-        window_.reset();
-        test::settle();
-        providers_.reset();
-        AppProvider::setDefaultRoute(QStringLiteral("/"));
+        mounted_.reset();
         ServerFixture::TearDown();
     }
-    AppProvider& app() { return providers_->app(); }
+    AppProvider& app() { return mounted_->app(); }
     void go(const QString& location) {
         app().router().go(location);
         test::settle();
     }
-    EmrScreen* screen() { return qobject_cast<EmrScreen*>(window_->routerView()->currentPage()); }
+    EmrScreen* screen() { return qobject_cast<EmrScreen*>(mounted_->currentPage()); }
     // Opens the record with its visit answered after `delay`, and waits for the run to end.
     EmrScreen* openRecord(std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
         stub->on("GET", "/main/visit/v2", [delay](const test::RecordedRequest&) {
@@ -84,8 +74,7 @@ protected:
         return {p};
     }
 
-    std::unique_ptr<AppProviders> providers_;
-    std::unique_ptr<MyApp> window_;
+    std::unique_ptr<test::MountedWindow> mounted_;
 };
 
 TEST_F(EmrScreenTest, ShowsTheOverlayWhileLoadingThenTheSlots) {

@@ -18,6 +18,7 @@
 #include "core/store/asset_root.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
+#include "support/mounted_window.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -260,35 +261,23 @@ protected:
         prefs().setToken("token-1");
         prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
         stub->on("POST", kSearch, StubReply::json(kPatients));
-        registerScreens();
-        AppProvider::setDefaultRoute(QStringLiteral("/dashboard"));
-        providers_ = std::make_unique<AppProviders>();
-        providers_->makeCurrent();
-        window_ = std::make_unique<MyApp>();
-        window_->mount(*providers_);
-        window_->resize(1400, 900);
-        window_->show();
-        test::settle();
+        mounted_ = std::make_unique<test::MountedWindow>();
     }
     void TearDown() override {
-        window_.reset();
-        test::settle();
-        providers_.reset();
-        AppProvider::setDefaultRoute(QStringLiteral("/"));
+        mounted_.reset();
         ServerFixture::TearDown();
     }
-    AppProvider& app() { return providers_->app(); }
+    AppProvider& app() { return mounted_->app(); }
     std::size_t searches() const { return stub->requestsTo("POST", kSearch).size(); }
 
-    std::unique_ptr<AppProviders> providers_;
-    std::unique_ptr<MyApp> window_;
+    std::unique_ptr<test::MountedWindow> mounted_;
 };
 
 TEST_F(PatientSearchRouteTest, ARefreshOfItsOwnTabReloadsOnceAndOfAnotherTabNotAtAll) {
     ManualTimers timers;
     app().router().go(QStringLiteral("/search_profile"));
     test::settle();
-    auto* list = qobject_cast<PatientSearch*>(window_->routerView()->currentPage());
+    auto* list = qobject_cast<PatientSearch*>(mounted_->currentPage());
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return searches() == 1; }, 5000));
     ASSERT_TRUE(waitForReplies());

@@ -52,12 +52,6 @@ AppTableColumnMeta termColumn(std::string key, std::string label, std::string ob
     return column;
 }
 
-AppTableColumnMeta maskedColumn() {
-    AppTableColumnMeta column = readOnlyColumn("nationalityId", "National_ID");
-    column.obscureText = true;
-    return column;
-}
-
 AppTableColumnMeta statusColumn() {
     AppTableColumnMeta column = readOnlyColumn("status", "Status", EnumTableColumnType::status);
     column.labels = TextCodeTable({{"ACTIVE", translate("Active")},
@@ -134,7 +128,7 @@ std::shared_ptr<AppTableMeta> patientListTable(std::shared_ptr<BaseFilter> filte
         {4, readOnlyColumn("code", "Patient_ID", K::string, 100)},
         {5, HIS_LOCAL::termColumn("firstLastName", "Last_name", "name", "lastName")},
         {6, HIS_LOCAL::termColumn("firstFirstName", "First_name", "name", "firstName")},
-        {3, HIS_LOCAL::maskedColumn()},
+        {3, maskedColumn("nationalityId", "National_ID")},
         {16, HIS_LOCAL::termColumn("phone", "Contact", "contact", "phone", 110)},
         {7, std::move(age)},
         {8, std::move(gender)},
@@ -159,7 +153,7 @@ std::shared_ptr<AppTableMeta> patientDrawerTable(TableRowView flagCell) {
         {2, HIS_LOCAL::termColumn("firstLastName", "Last_name", "name", "lastName")},
         {3, HIS_LOCAL::termColumn("firstFirstName", "First_name", "name", "firstName")},
         {4, readOnlyColumn("birthdate", "Birthdate", K::date, 95)},
-        {5, HIS_LOCAL::maskedColumn()},
+        {5, maskedColumn("nationalityId", "National_ID")},
         {6, HIS_LOCAL::termColumn("phone", "Contact", "contact", "phone", 110)},
         {8, readOnlyColumn("dateCreated", "Created_at", K::date, 110)},
     });

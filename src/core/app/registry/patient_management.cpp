@@ -34,12 +34,6 @@ AppTableColumnMeta requestTypeColumn() {
     return column;
 }
 
-AppTableColumnMeta maskedColumn(std::string key, std::string label) {
-    AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label));
-    column.obscureText = true;
-    return column;
-}
-
 AppTableColumnMeta ageColumn() {
     AppTableColumnMeta column = readOnlyColumn("primaryPatient/age", "Age");
     column.cellText = mergeRequestAgeText;

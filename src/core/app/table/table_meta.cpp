@@ -167,6 +167,12 @@ AppTableColumnMeta readOnlyColumn(std::string key, std::string label, EnumTableC
     return c;
 }
 
+AppTableColumnMeta maskedColumn(std::string key, std::string label) {
+    AppTableColumnMeta c = readOnlyColumn(std::move(key), std::move(label));
+    c.obscureText = true;
+    return c;
+}
+
 std::shared_ptr<AppTableMeta> pagedTableMeta(TableColumns columns) {
     auto meta = std::make_shared<AppTableMeta>();
     meta->type = EnumTableType::full;

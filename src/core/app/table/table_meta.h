@@ -139,6 +139,8 @@ struct AppTableColumnMeta {
 AppTableColumnMeta readOnlyColumn(std::string key, std::string label,
                                   EnumTableColumnType type = EnumTableColumnType::string,
                                   std::optional<double> width = std::nullopt);
+// A read-only text column shown masked: first character, one "*" per character between, last.
+AppTableColumnMeta maskedColumn(std::string key, std::string label);
 
 // A column under its number, which names it in the stored settings.
 struct NumberedColumn {
