@@ -58,6 +58,8 @@ struct TemplateFormContext {
     TemplateValues onTemplateChanged;
     TemplateValues onTemplateSaved;
     std::function<void()> onFormChanged;
+    // A template's saved fill was loaded: {"template", "values", "templateElement", "inputs"}.
+    std::function<void(const Json& filledTemplate)> onResultLoaded;
 
     static bool changesDependants(const TemplateFormContext& before, const TemplateFormContext& after) {
         return before.visitId != after.visitId || before.readOnly != after.readOnly;

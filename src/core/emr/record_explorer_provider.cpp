@@ -26,6 +26,20 @@ std::string summaryValueText(const Json& value) {
     return itemText(value);
 }
 
+// The key's text after its last "/".
+std::string lastSegment(const std::string& key) {
+    const auto slash = key.rfind('/');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
+
+std::string filledTemplateId(const Json& filledTemplate) {
+    if (!filledTemplate.is_object()) return {};
+    const auto record = filledTemplate.find("template");
+    if (record == filledTemplate.end() || !record->is_object()) return {};
+    const auto id = record->find("id");
+    return id != record->end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -93,6 +107,26 @@ QCoro::Task<void> RecordExplorerProvider::getSummary() {
 
 void RecordExplorerProvider::addTemplateInputs(const std::map<std::string, Json>& inputs) {
     for (const auto& [abbreviation, input] : inputs) templateInputs_[abbreviation] = input;
+}
+
+void RecordExplorerProvider::saveFilledTemplateData(const std::vector<std::pair<std::string, Json>>& valuesByTemplate) {
+    for (const auto& [templateId, values] : valuesByTemplate) {
+        Json remembered = savedValues_.count(templateId) ? savedValues_[templateId] : Json::object();
+        if (!remembered.is_object()) remembered = Json::object();
+        if (values.is_object())
+            for (auto it = values.begin(); it != values.end(); ++it) remembered[HIS_LOCAL::lastSegment(it.key())] = it.value();
+        savedValues_[templateId] = std::move(remembered);
+    }
+}
+
+void RecordExplorerProvider::onResultLoaded(const Json& filledTemplate) {
+    const std::string id = HIS_LOCAL::filledTemplateId(filledTemplate);
+    if (id.empty()) return;
+    const auto values = filledTemplate.find("values");
+    saveFilledTemplateData({{id, values == filledTemplate.end() ? Json::object() : *values}});
+    std::erase_if(filledTemplates_, [&](const Json& kept) { return HIS_LOCAL::filledTemplateId(kept) == id; });
+    filledTemplates_.push_back(filledTemplate);
+    emit changed();
 }
 
 } // namespace his

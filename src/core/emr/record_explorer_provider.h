@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoroTask>
@@ -92,6 +93,14 @@ public:
     QCoro::Task<void> getSummary();
     // Adds the inputs by abbreviation, replacing those already present; does not notify.
     void addTemplateInputs(const std::map<std::string, Json>& inputs);
+    // Remembers each template's values under the last "/" segment of their keys, over what was
+    // remembered before; does not notify.
+    void saveFilledTemplateData(const std::vector<std::pair<std::string, Json>>& valuesByTemplate);
+    bool hasSavedValues(const std::string& templateId) const { return savedValues_.count(templateId) != 0; }
+    // A template whose saved fill was loaded ("template", "values", "templateElement", "inputs"): its
+    // values are remembered and it joins the filled templates the explorer prints, replacing an
+    // earlier one of the same template id. Notifies.
+    void onResultLoaded(const Json& filledTemplate);
 
 signals:
     void changed();

@@ -325,7 +325,8 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         }
         break;
     }
-    case verified: {  // a ring holding a tick
+    case verified:
+    case savedCheck: {  // a ring holding a tick
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .12, s * .12, -s * .12, -s * .12));
         const QPointF tick[] = {QPointF(r.left() + s * .32, r.top() + s * .52), QPointF(r.left() + s * .45, r.top() + s * .64),
@@ -333,7 +334,8 @@ void paint(QPainter& p, const QRectF& box, uint code, const QColor& color) {
         p.drawPolyline(tick, 3);
         break;
     }
-    case notVerified: {  // a ring holding an exclamation mark
+    case notVerified:
+    case unsavedChange: {  // a ring holding an exclamation mark
         p.setPen(pen);
         p.drawEllipse(r.adjusted(s * .12, s * .12, -s * .12, -s * .12));
         p.drawLine(QPointF(r.center().x(), r.top() + s * .3), QPointF(r.center().x(), r.top() + s * .56));

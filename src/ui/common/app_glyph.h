@@ -68,6 +68,8 @@ constexpr uint flag = 0xE153;          // a pennant on a pole: an emergency pati
 constexpr uint fastForward = 0xE01F;   // two triangles pointing on: a quickly registered patient
 constexpr uint radioChecked = 0xE837;  // a ring holding a dot: the marked one of a choice
 constexpr uint radioBlank = 0xE836;    // an empty ring
+constexpr uint savedCheck = 0xE9A0;    // 59808: a ticked ring, a template with saved values
+constexpr uint unsavedChange = 0xE9AC; // 59820: a ring holding an exclamation mark, unsaved input
 
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph

@@ -8,8 +8,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/app/ui_ports.h"
+#include "core/emr/record_contexts.h"
 #include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/print/form_print.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/uploaded_files_tab.h"
 #include "ui/theme/theme.h"
@@ -37,6 +41,53 @@ QWidget* emptyPage(ExplorerTab tab) {
     return page;
 }
 
+constexpr int kTemplateButtonHeight = 22;
+
+// Clear only asks; whatever the answer, nothing is cleared.
+QCoro::Task<void> askBeforeClearing() {
+    (void)co_await Ports::popup().confirmation(translate("Do_you_want_to_save_before_clearing?"),
+                                               translate("All_unsaved_datas_will_be_lost"));
+}
+
+// Each kept filled template: its element tree, inputs and values.
+std::vector<print::FormPrint> filledTemplatePrints(const std::vector<Json>& filledTemplates) {
+    std::vector<print::FormPrint> forms;
+    for (const Json& filled : filledTemplates) {
+        if (!filled.is_object()) continue;
+        print::FormPrint form;
+        const auto part = [&filled](const char* key) {
+            const auto it = filled.find(key);
+            return it != filled.end() && it->is_object() ? *it : Json::object();
+        };
+        form.templateRoot = part("templateElement");
+        form.values = part("values");
+        form.inputs = part("inputs");
+        forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+QCoro::Task<void> printFilledTemplates(std::vector<print::FormPrint> forms) {
+    if (forms.empty()) co_return;
+    (void)co_await print::printChosenForms(std::move(forms));
+}
+
+// Where the record's template forms save, and where their saved and loaded values are kept.
+TemplateFormContext templatesContext(RecordExplorerProvider* provider) {
+    const QPointer<RecordExplorerProvider> explorer(provider);
+    TemplateFormContext context;
+    context.mode = DialogType::create;
+    context.visitId = provider->visitId();
+    context.onTemplateSaved = [explorer](const std::string& templateId, const Json& values) {
+        if (explorer) explorer->saveFilledTemplateData({{templateId, values}});
+    };
+    context.onResultLoaded = [explorer](const Json& filledTemplate) {
+        if (explorer) explorer->onResultLoaded(filledTemplate);
+    };
+    context.onTemplateChanged = [](const std::string&, const Json&) {};
+    return context;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -49,6 +100,7 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
     const EMRType emrType = args.emrType;
     provider_ = new RecordExplorerProvider(std::move(args), this);
     new ContextScope<RecordExplorerProvider*>(this, provider_);
+    new ContextScope<TemplateFormContext>(this, HIS_LOCAL::templatesContext(provider_));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     tabs_ = new QTabWidget(this);
@@ -98,6 +150,10 @@ void RecordExplorer::buildTemplatesColumn(EMRType type, const std::string& visit
     if (!visitId.empty()) visit = visitId;
     templates_ = new EmrArchTypeTemplates(type, visit, false, page(ExplorerTab::emr));
     page(ExplorerTab::emr)->layout()->addWidget(templates_);
+    clear_ = new AppOutlinedButton(translate("Clear"), [] { (void)HIS_LOCAL::askBeforeClearing(); }, corner_);
+    clear_->setObjectName(QStringLiteral("recordExplorerClearTemplates"));
+    clear_->setFixedHeight(HIS_LOCAL::kTemplateButtonHeight);
+    cornerActions_->addWidget(clear_);
     auto* save = new QPushButton(translate("Save"), corner_);
     save->setObjectName(QStringLiteral("recordExplorerSaveTemplates"));
     const QPointer<EmrArchTypeTemplates> column = templates_;
@@ -105,6 +161,14 @@ void RecordExplorer::buildTemplatesColumn(EMRType type, const std::string& visit
         if (column) column->saveAll();
     });
     cornerActions_->addWidget(save);
+    const QPointer<RecordExplorerProvider> explorer = provider_;
+    print_ = new AppSolidButton(translate("Print"), [explorer]() -> QCoro::Task<void> {
+        if (!explorer) return HIS_LOCAL::printFilledTemplates({});
+        return HIS_LOCAL::printFilledTemplates(HIS_LOCAL::filledTemplatePrints(explorer->filledTemplates()));
+    }, corner_);
+    print_->setObjectName(QStringLiteral("recordExplorerPrintTemplates"));
+    print_->setBox(std::nullopt, HIS_LOCAL::kTemplateButtonHeight);
+    cornerActions_->addWidget(print_);
 }
 
 void RecordExplorer::addTab(ExplorerTab tab) { tabs_->addTab(HIS_LOCAL::emptyPage(tab), translate(explorerTabLabel(tab))); }
@@ -130,6 +194,7 @@ void RecordExplorer::renderCorner() {
     const QString summary = QString::fromStdString(provider_->summary());
     summaryLength_->setText(QString::number(summary.size()) + QStringLiteral("/") + QString::number(kSummaryLimit));
     summaryLength_->setToolTip(summary);
+    if (print_) print_->setVisible(!provider_->filledTemplates().empty());
 }
 
 } // namespace his

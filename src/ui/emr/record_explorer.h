@@ -21,6 +21,8 @@ class QTabWidget;
 
 namespace his {
 
+class AppOutlinedButton;
+class AppSolidButton;
 class EmrArchTypeTemplates;
 class UploadedFilesTab;
 
@@ -42,6 +44,10 @@ public:
     UploadedFilesTab* filesTab() const { return filesTab_; }
     // The first tab's templates column.
     EmrArchTypeTemplates* templatesColumn() const { return templates_; }
+    // The templates column's buttons: Clear only asks; Print, while filled templates are kept,
+    // prints them one after another.
+    AppOutlinedButton* clearButton() const { return clear_; }
+    AppSolidButton* printButton() const { return print_; }
     int filesCount() const { return filesCount_; }
 
     void onSelectExplorerTab(int index);
@@ -61,6 +67,8 @@ private:
     QLabel* filesBadge_ = nullptr;
     UploadedFilesTab* filesTab_ = nullptr;
     EmrArchTypeTemplates* templates_ = nullptr;
+    AppOutlinedButton* clear_ = nullptr;
+    AppSolidButton* print_ = nullptr;
     int filesCount_ = 0;
 };
 

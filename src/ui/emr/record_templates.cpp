@@ -9,16 +9,19 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/base/delay_timer.h"
 #include "core/base/log.h"
 #include "core/emr/record_explorer_provider.h"
 #include "core/store/translator.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/app_hover.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/custom_expansion_panel.h"
+#include "ui/common/visibility_watch.h"
 #include "ui/emr/template_form_view.h"
 #include "ui/theme/theme.h"
 
@@ -68,6 +71,20 @@ void paintColumnBackground(QWidget* widget, QColor theme::Tokens::* role) {
         palette.setColor(QPalette::Window, theme::current().*role);
         widget->setPalette(palette);
     });
+}
+
+// The first value of a map holds something: neither null nor empty text.
+bool firstValueEntered(const Json& values) {
+    if (!values.is_object() || values.empty()) return false;
+    const Json& first = values.begin().value();
+    return !first.is_null() && !(first.is_string() && first.get_ref<const std::string&>().empty());
+}
+
+QWidget* mark(uint codePoint, QColor theme::Tokens::* role, const char* name, QWidget* parent) {
+    constexpr int kMarkSize = 15;
+    auto* glyph = new AppGlyph(codePoint, kMarkSize, role, parent);
+    glyph->setObjectName(QString::fromLatin1(name));
+    return glyph;
 }
 
 // The template's first saved result, for its hover card; null when none.
@@ -131,15 +148,46 @@ CollapsibleTemplate::CollapsibleTemplate(std::string templateId, QWidget* parent
     connect(foldTimer_, &DelayTimer::timeout, this, [this] { isExpanded_ = pendingExpanded_; });
 }
 
-void CollapsibleTemplate::build(const QString& title, TemplateFormView* form) {
+void CollapsibleTemplate::build(const QString& title, TemplateFormView* form, bool autoSave) {
     form_ = form;
+    autoSave_ = autoSave;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    panel_ = new CustomExpansionPanel({title, form, isExpanded_}, nullptr, [this](bool expanded) {
+    auto* marks = new QWidget;
+    auto* marksRow = new QHBoxLayout(marks);
+    marksRow->setContentsMargins(0, 0, 0, 0);
+    marksRow->setSpacing(theme::current().space.xs);
+    savedMark_ = HIS_LOCAL::mark(Glyph::savedCheck, &theme::Tokens::success, "templateSavedMark", marks);
+    changedMark_ = HIS_LOCAL::mark(Glyph::unsavedChange, &theme::Tokens::danger, "templateChangedMark", marks);
+    marksRow->addWidget(savedMark_);
+    marksRow->addWidget(changedMark_);
+    panel_ = new CustomExpansionPanel({title, form, isExpanded_}, marks, [this](bool expanded) {
         pendingExpanded_ = expanded;
         foldTimer_->start();
     });
     column->addWidget(panel_);
+    if (form) connect(form, &TemplateFormView::saved, this, &CollapsibleTemplate::onFormSaved);
+    if (RecordExplorerProvider* explorer = HIS_LOCAL::explorerAbove(this))
+        connect(explorer, &RecordExplorerProvider::changed, this, &CollapsibleTemplate::renderMarks);
+    visibility_ = new VisibilityWatch(this);
+    // After the event that moved it out, and never once the panel is gone.
+    connect(visibility_, &VisibilityWatch::leftView, this, [this] {
+        if (autoSave_) QTimer::singleShot(0, this, [this] { (void)save(); });
+    });
+    renderMarks();
+}
+
+void CollapsibleTemplate::onFormSaved(const Json&) { renderMarks(); }
+
+void CollapsibleTemplate::setChanged(bool changed) {
+    changed_ = changed;
+    renderMarks();
+}
+
+void CollapsibleTemplate::renderMarks() {
+    const RecordExplorerProvider* explorer = HIS_LOCAL::explorerAbove(this);
+    savedMark_->setVisible(explorer && explorer->hasSavedValues(templateId_));
+    changedMark_->setVisible(changed_);
 }
 
 QCoro::Task<bool> CollapsibleTemplate::save() {
@@ -169,7 +217,7 @@ SimpleCollapseAbleArcheTypeTemplate::SimpleCollapseAbleArcheTypeTemplate(Args ar
     form.visitId = args_.visitId;
     form.emrType = args_.emrType;
     form.onSaved = args_.onSaved;
-    build(QString::fromStdString(args_.name), makeArchTypeTemplateForm(form, nullptr));
+    build(QString::fromStdString(args_.name), makeArchTypeTemplateForm(form, nullptr), args_.autoSave);
 }
 
 SimpleCollapseAbleTemplate::SimpleCollapseAbleTemplate(Args args, QWidget* parent)
@@ -179,7 +227,17 @@ SimpleCollapseAbleTemplate::SimpleCollapseAbleTemplate(Args args, QWidget* paren
     record["id"] = args_.templateId;
     record["name"] = args_.name;
     build(QString::fromStdString(args_.name),
-          makeTemplateForm(TemplateFormArgs{std::move(record), args_.patientId, args_.visitId}, nullptr));
+          makeTemplateForm(TemplateFormArgs{std::move(record), args_.patientId, args_.visitId}, nullptr), args_.autoSave);
+    if (TemplateFormView* view = form())
+        connect(view, &TemplateFormView::valuesChanged, this, [this](const Json& values) {
+            if (HIS_LOCAL::firstValueEntered(values)) setChanged(true);
+        });
+}
+
+void SimpleCollapseAbleTemplate::onFormSaved(const Json& values) {
+    if (const auto* context = findContext<TemplateFormContext>(this); context && context->onTemplateSaved)
+        context->onTemplateSaved(args_.templateId, values);
+    setChanged(false);
 }
 
 EmrArchTypeTemplates::EmrArchTypeTemplates(EMRType type, std::optional<std::string> visitId, bool flag, QWidget* parent)

@@ -28,6 +28,7 @@ class AppLoading;
 class CustomExpansionPanel;
 class DelayTimer;
 class TemplateFormView;
+class VisibilityWatch;
 template <class T> class ContextScope;
 
 // When and by whom a template was filled, from a saved result; nothing without "dateCreated".
@@ -60,7 +61,10 @@ private:
     std::function<void()> onTap_;
 };
 
-// A template form in a fold panel. The panel's fold reaches `isExpanded` 10 ms later.
+// A template form in a fold panel. The panel's fold reaches `isExpanded` 10 ms later. After the
+// title: a green check while the record explorer above holds saved values of the template, and
+// a red mark while what was entered is unsaved. With auto-save the form saves when the panel
+// leaves the view.
 class CollapsibleTemplate : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +74,10 @@ public:
     bool isExpanded() const { return isExpanded_; }
     CustomExpansionPanel* panel() const { return panel_; }
     TemplateFormView* form() const { return form_; }
+    QWidget* savedMark() const { return savedMark_; }
+    QWidget* changedMark() const { return changedMark_; }
+    bool changed() const { return changed_; }
+    VisibilityWatch* visibility() const { return visibility_; }
 
     // Saves the inner form; true when there is none. Never throws.
     QCoro::Task<bool> save();
@@ -79,10 +87,19 @@ public:
 protected:
     CollapsibleTemplate(std::string templateId, QWidget* parent);
     // Puts the form in the panel under its title.
-    void build(const QString& title, TemplateFormView* form);
+    void build(const QString& title, TemplateFormView* form, bool autoSave);
+    // After each successful save of the form.
+    virtual void onFormSaved(const Json& values);
+    void setChanged(bool changed);
+    void renderMarks();
 
 private:
     std::string templateId_;
+    bool autoSave_ = false;
+    bool changed_ = false;
+    QWidget* savedMark_ = nullptr;
+    QWidget* changedMark_ = nullptr;
+    VisibilityWatch* visibility_ = nullptr;
     bool isExpanded_ = true;
     bool pendingExpanded_ = true;
     CustomExpansionPanel* panel_ = nullptr;
@@ -124,6 +141,10 @@ public:
     };
     explicit SimpleCollapseAbleTemplate(Args args, QWidget* parent = nullptr);
     const Args& args() const { return args_; }
+
+protected:
+    // Hands the values to the templates context above, then clears the red mark.
+    void onFormSaved(const Json& values) override;
 
 private:
     Args args_;

@@ -22,6 +22,7 @@ public:
         column->addWidget(new QLabel(name, this));
     }
     QCoro::Task<bool> save() override {
+        emit saved(Json::object());
         if (onSaved_) onSaved_();
         co_return true;
     }

@@ -19,8 +19,14 @@ class TemplateFormView : public QFrame {
     Q_OBJECT
 public:
     explicit TemplateFormView(QWidget* parent = nullptr) : QFrame(parent) {}
-    // Saves what was entered; true when the save succeeded.
+    // Saves what was entered; true when the save succeeded. A successful save also tells
+    // `saved` with the values it sent.
     virtual QCoro::Task<bool> save() = 0;
+
+signals:
+    // The value map after each change of what was entered.
+    void valuesChanged(const Json& values);
+    void saved(const Json& values);
 };
 
 struct TemplateFormArgs {

@@ -132,3 +132,40 @@ TEST_F(RecordExplorerProviderTest, AReplyAfterTheExplorerClosedChangesNothing) {
 
 } // namespace
 } // namespace his
+
+namespace his {
+namespace {
+
+TEST_F(RecordExplorerProviderTest, SavedValuesAreKeptByLastSegmentOverWhatWasKept) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    RecordExplorerProvider explorer(args());
+    int notified = 0;
+    QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
+    EXPECT_FALSE(explorer.hasSavedValues("T1"));
+    explorer.saveFilledTemplateData({{"T1", Json::parse(R"({"a/b/weight":70,"x/weight":71})")}});
+    explorer.saveFilledTemplateData({{"T1", Json::parse(R"({"c/height":180})")}, {"T2", Json::object()}});
+    EXPECT_EQ(explorer.savedValues().at("T1"), Json::parse(R"({"weight":71,"height":180})"));
+    EXPECT_TRUE(explorer.hasSavedValues("T2"));
+    EXPECT_EQ(notified, 0);
+    ASSERT_TRUE(waitForReplies());
+}
+
+TEST_F(RecordExplorerProviderTest, ALoadedFillIsRememberedAndReplacesTheSameTemplatesFill) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    RecordExplorerProvider explorer(args());
+    int notified = 0;
+    QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
+    explorer.onResultLoaded(Json::parse(R"({"template":{"id":"T1"},"values":{"a/bp":"120/80"}})"));
+    explorer.onResultLoaded(Json::parse(R"({"template":{"id":"T2"},"values":{}})"));
+    explorer.onResultLoaded(Json::parse(R"({"template":{"id":"T1"},"values":{"a/hr":"72"}})"));
+    explorer.onResultLoaded(Json::parse(R"({"template":{},"values":{"a":"b"}})"));  // no id: ignored
+    ASSERT_EQ(explorer.filledTemplates().size(), 2u);
+    EXPECT_EQ(explorer.filledTemplates()[0]["template"]["id"], "T2");
+    EXPECT_EQ(explorer.filledTemplates()[1]["values"], Json::parse(R"({"a/hr":"72"})"));
+    EXPECT_EQ(explorer.savedValues().at("T1"), Json::parse(R"({"bp":"120/80","hr":"72"})"));
+    EXPECT_EQ(notified, 3);
+    ASSERT_TRUE(waitForReplies());
+}
+
+} // namespace
+} // namespace his
