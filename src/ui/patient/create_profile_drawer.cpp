@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/base/log.h"
@@ -62,6 +63,10 @@ QLabel* notStoredNote(const char* key, QWidget* parent) {
 
 } // namespace HIS_LOCAL
 } // namespace
+
+int CreateProfileDrawer::fullWidth() const {
+    return page_->minimumSizeHint().width() + scroll_->verticalScrollBar()->sizeHint().width() + 2 * scroll_->frameWidth();
+}
 
 CreateProfileDrawer::CreateProfileDrawer(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), controller_(*this, options_.registration),

@@ -47,6 +47,8 @@ public:
     PatientProfileHeader* header() const;
     ProfileForm* profileForm() const;
     QScrollArea* scrollArea() const { return scroll_; }
+    // The width the panel needs to show its page without scrolling sideways.
+    int fullWidth() const;
     AppOutlinedButton* clearButton() const { return clear_; }
     AppSolidButton* registerButton() const { return register_; }
     AppFullScreenLoader* loader() const { return loader_; }

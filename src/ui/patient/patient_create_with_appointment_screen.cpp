@@ -1,5 +1,7 @@
 #include "ui/patient/patient_create_with_appointment_screen.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include <QHBoxLayout>
@@ -33,6 +35,7 @@ PatientCreateWithAppointmentScreen::PatientCreateWithAppointmentScreen(QWidget* 
         }, this);
     }
     connect(&holder_, &ReceptionQuickAppointmentProvider::changed, this, &PatientCreateWithAppointmentScreen::render);
+    QMetaObject::invokeMethod(this, &PatientCreateWithAppointmentScreen::fitPatientSide, Qt::QueuedConnection);
 }
 
 CreateProfileDrawer* PatientCreateWithAppointmentScreen::panel() const {
@@ -61,6 +64,7 @@ QWidget* PatientCreateWithAppointmentScreen::buildPatientSide() {
     column->addWidget(panelHost_, 1);
     auto* card = new AppCard(side);
     card->setObjectName(QStringLiteral("quickAppointmentPatientCard"));
+    patientCard_ = card;
     return card;
 }
 
@@ -89,6 +93,19 @@ void PatientCreateWithAppointmentScreen::render() {
         panelHost_->setRevision(++panelKey_);
     }
     calendar_->setRange(holder_.rangeStart(), holder_.rangeEnd());
+    // Measured once the new panel is polished.
+    QMetaObject::invokeMethod(this, &PatientCreateWithAppointmentScreen::fitPatientSide, Qt::QueuedConnection);
+}
+
+// The two-to-three split gives way where the registration panel needs more room: the calendar
+// scrolls, the panel does not.
+void PatientCreateWithAppointmentScreen::fitPatientSide() {
+    CreateProfileDrawer* shown = panel();
+    if (!shown || !patientCard_) return;
+    shown->ensurePolished();
+    // What the card puts around the panel (its padding) stays as laid out.
+    const int around = std::max(0, patientCard_->width() - shown->width());
+    patientCard_->setMinimumWidth(shown->fullWidth() + around);
 }
 
 } // namespace his

@@ -31,12 +31,14 @@ public:
 
 private:
     QWidget* buildPatientSide();
+    void fitPatientSide();
     CreateProfileDrawer* buildPanel();
     void render();
 
     ReceptionQuickAppointmentProvider holder_;
     AppPatientField* patientField_ = nullptr;
     RebuildHost* panelHost_ = nullptr;
+    QWidget* patientCard_ = nullptr;
     AppointmentCalendarLayout* calendar_ = nullptr;
     // The holder's revision the panel was built from, and the host's own rising key.
     int shownRevision_ = 0;
