@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -23,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QSplineSeries>
@@ -30,6 +30,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "core/app/chart/axis_label_step.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
@@ -537,27 +538,21 @@ void GraphCard::buildCartesian() {
 
     switch (axis.kind) {
     case XAxisKind::category: {
-        auto* categoryAxis = new QBarCategoryAxis;
-        QStringList texts;
-        for (const QString& text : categories) texts << HIS_LOCAL::uniqueLabel(text, texts);
-        categoryAxis->append(texts);
-        categoryAxis->setGridLineVisible(false);
-        xAxis_ = categoryAxis;
+        // Categories sit at 0, 1, 2, … with half a category of room at either end.
+        for (const QString& text : categories) {
+            axisTexts_ << HIS_LOCAL::uniqueLabel(text, axisTexts_);
+            axisValues_.push_back(static_cast<double>(axisValues_.size()));
+        }
+        axisRange_ = {-0.5, std::max<double>(0.5, static_cast<double>(categories.size()) - 0.5)};
         break;
     }
     case XAxisKind::dateTime: {
-        auto* dateAxis = new QCategoryAxis;
-        dateAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         const DateAxisTicks ticks = model_.dateTicks(HIS_LOCAL::kMaxDateTicks);
-        dateAxis->setRange(static_cast<double>(ticks.min), static_cast<double>(ticks.max));
-        dateAxis->setStartValue(static_cast<double>(ticks.min));
-        QStringList taken;
+        axisRange_ = {static_cast<double>(ticks.min), static_cast<double>(ticks.max)};
         for (const std::int64_t tick : ticks.ticks) {
-            const QString label = HIS_LOCAL::uniqueLabel(model_.dateLabel(tick), taken);
-            taken << label;
-            dateAxis->append(label, static_cast<double>(tick));
+            axisTexts_ << HIS_LOCAL::uniqueLabel(model_.dateLabel(tick), axisTexts_);
+            axisValues_.push_back(static_cast<double>(tick));
         }
-        xAxis_ = dateAxis;
         break;
     }
     case XAxisKind::numeric: {
@@ -567,6 +562,18 @@ void GraphCard::buildCartesian() {
         xAxis_ = numericAxis;
         break;
     }
+    }
+    if (xAxis_ == nullptr) {
+        // Category and date labels are our own texts on our own ticks, so that crowded ones can
+        // be left out rather than shortened.
+        auto* labelAxis = new QCategoryAxis;
+        labelAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        labelAxis->setTruncateLabels(false);
+        labelAxis->setGridLineVisible(axis.kind != XAxisKind::category);
+        for (int i = 0; i < axisTexts_.size(); ++i) shownLabels_.push_back(i);
+        xAxis_ = labelAxis;
+        placeAxisLabels();
+        connect(chart(), &QChart::plotAreaChanged, this, [this] { thinAxisLabels(); });
     }
     xAxis_->setObjectName(QStringLiteral("graphXAxis"));
     xAxis_->setLineVisible(axis.axisLineWidth > 0);
@@ -787,6 +794,7 @@ void GraphCard::restyle() {
             area->setBrush(gradient);
         }
     }
+    thinAxisLabels();
 }
 
 QList<QLegendMarker*> GraphCard::seriesMarkers() const {
@@ -956,12 +964,50 @@ void GraphCard::hoverSlice(QPieSlice* slice, bool entered) {
 
 QStringList GraphCard::xAxisLabels() const {
     QStringList out;
-    if (auto* dateAxis = qobject_cast<QCategoryAxis*>(xAxis_)) {
-        for (const QString& label : dateAxis->categoriesLabels()) out << HIS_LOCAL::shownLabel(label);
-    } else if (auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(xAxis_)) {
-        for (const QString& label : categoryAxis->categories()) out << HIS_LOCAL::shownLabel(label);
-    }
+    for (const QString& label : axisTexts_) out << HIS_LOCAL::shownLabel(label);
     return out;
+}
+
+QStringList GraphCard::shownXAxisLabels() const {
+    QStringList out;
+    for (const int index : shownLabels_) out << HIS_LOCAL::shownLabel(axisTexts_[index]);
+    return out;
+}
+
+void GraphCard::thinAxisLabels() {
+    if (axisTexts_.isEmpty()) return;
+    const bool vertical = xAxis_->orientation() == Qt::Vertical;
+    const QRectF plot = chart()->plotArea();
+    const qreal length = vertical ? plot.height() : plot.width();
+    const auto [min, max] = axisRange_;
+    if (!(length > 0)) return;
+
+    // Measured as the chart's label items are: rich text in a document with a 1-pixel margin.
+    QTextDocument measure;
+    measure.setDocumentMargin(1);
+    measure.setDefaultFont(xAxis_->labelsFont());
+    std::vector<AxisLabelSpan> spans;
+    spans.reserve(static_cast<std::size_t>(axisTexts_.size()));
+    for (int i = 0; i < axisTexts_.size(); ++i) {
+        measure.setHtml(axisTexts_[i]);
+        const QSizeF size = measure.size();
+        const double value = axisValues_[static_cast<std::size_t>(i)];
+        spans.push_back({.centre = (value - min) / (max - min) * length, .extent = vertical ? size.height() : size.width()});
+    }
+    // The items' own margins already part neighbours a little.
+    std::vector<int> shown = shownAxisLabels(spans, length, theme::current().space.xs);
+    if (shown == shownLabels_) return;
+    shownLabels_ = std::move(shown);
+    placeAxisLabels();
+}
+
+void GraphCard::placeAxisLabels() {
+    auto* labelAxis = static_cast<QCategoryAxis*>(xAxis_);
+    for (const QString& label : labelAxis->categoriesLabels()) labelAxis->remove(label);
+    labelAxis->setStartValue(axisRange_.first);
+    for (const int index : shownLabels_)
+        labelAxis->append(axisTexts_[index], axisValues_[static_cast<std::size_t>(index)]);
+    labelAxis->setRange(axisRange_.first, axisRange_.second);
 }
 
 } // namespace his

@@ -4,6 +4,7 @@
 // a legend, an option filter, a dropdown filter or a period chooser) above a chart drawn from one
 // GraphCardModel. The card keeps no state; to change the chart its owner builds a new card.
 
+#include <utility>
 #include <vector>
 
 #include <QWidget>
@@ -99,8 +100,10 @@ public:
     // The texts of the chart's own legend (its hidden items left out), and whether it shows.
     QStringList kitLegendTexts() const;
     bool kitLegendVisible() const;
-    // The labels of the horizontal axis, as shown.
+    // The labels of the horizontal axis, one per category or date tick.
     QStringList xAxisLabels() const;
+    // The labels the axis shows at its current size: every label whose neighbours leave it room.
+    QStringList shownXAxisLabels() const;
     // The hover box: the trackball's position and the series' values there, or a slice's
     // category and value; empty when nothing is under the pointer.
     QStringList hoverTexts() const;
@@ -129,6 +132,9 @@ private:
     void hoverBars(QPointF value);
     void hoverSlice(QPieSlice* slice, bool entered);
     void fillWrappingLegend();
+    // Hides the category or date labels that would overlap another at the plot's current size.
+    void thinAxisLabels();
+    void placeAxisLabels();
     // The chart legend's items that stand for the model's series or slices.
     QList<QLegendMarker*> seriesMarkers() const;
 
@@ -141,6 +147,10 @@ private:
     DelayTimer* delay_ = nullptr;
     QAbstractAxis* xAxis_ = nullptr;
     QAbstractAxis* yAxis_ = nullptr;
+    QStringList axisTexts_;                 // every label of a category or date axis, in order
+    std::vector<double> axisValues_;         // where each label sits on the axis
+    std::pair<double, double> axisRange_;    // the axis's first and last value
+    std::vector<int> shownLabels_;           // the labels shown at the plot's current size
     chart_detail::ChartCallout* callout_ = nullptr;
     chart_detail::RoundedColumns* columns_ = nullptr;
     QWidget* wrapLegend_ = nullptr;

@@ -2,6 +2,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QVariantAnimation>
 #include <QHorizontalBarSeries>
 #include <QHorizontalStackedBarSeries>
@@ -461,6 +463,87 @@ TEST_F(GraphCardTest, AWrappingChartLegendSitsAtItsSideAndWrapsItsItems) {
     // A legend that scrolls is the chart's own.
     EXPECT_EQ(shown(GraphCardModel(many, "", ChartXAxisType::date, {.defaultLegend = KitLegend{}}))->wrappingLegend(),
               nullptr);
+}
+
+// The horizontal axis's labels as the chart draws them: the visible text items that carry one.
+struct DrawnLabel {
+    QString text;
+    QRectF rect;
+};
+std::vector<DrawnLabel> drawnAxisLabels(GraphCard* card) {
+    const QStringList labels = card->xAxisLabels();
+    std::vector<DrawnLabel> out;
+    for (QGraphicsItem* item : card->chart()->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text == nullptr || !text->isVisible()) continue;
+        QString plain = text->toPlainText();
+        plain.remove(QChar(0x200B));
+        plain.remove(QChar(0x200C));
+        if (plain.isEmpty()) continue;
+        const bool cut = plain.contains(QStringLiteral("...")) || plain.contains(QChar(0x2026));
+        if (labels.contains(plain) || cut) out.push_back({plain, text->sceneBoundingRect()});
+    }
+    return out;
+}
+
+TEST_F(GraphCardTest, CrowdedAxesHideLabelsInsteadOfCuttingThem) {
+    std::vector<ChartData> wards;
+    for (int i = 1; i <= 24; ++i) wards.push_back(ChartData(i, 0, QStringLiteral("Ward %1").arg(i)));
+    std::vector<ChartData> weeks;
+    for (int i = 0; i < 12; ++i) weeks.push_back(on(d(2024, 1, 1).addDays(7 * i), i));
+    std::vector<ChartData> rooms(wards.begin(), wards.begin() + 20);
+    struct Case {
+        const char* name;
+        GraphCardModel model;
+        QSize crowded;
+        QSize roomy;
+        QStringList hiddenWhenRoomy;  // labels the axis's ends cut whatever the room
+    };
+    const std::vector<Case> cases{
+        {"columns", GraphCardModel({series("", 0xFF000001, wards)}, "", ChartXAxisType::string, {.type = ChartType::column}),
+         {420, 600}, {1600, 600}, {}},
+        {"week dates", GraphCardModel({series("", 0xFF000001, weeks)}, "", ChartXAxisType::date,
+                                      {.dateType = ChartDateType::week}),
+         {360, 600}, {1600, 600}, {"Week 1 2024"}},
+        {"bars", GraphCardModel({series("", 0xFF000001, rooms)}, "", ChartXAxisType::string, {.type = ChartType::bar}),
+         {800, 320}, {800, 1000}, {}},
+    };
+    const auto drawnTexts = [](GraphCard* card) {
+        QStringList texts;
+        for (const DrawnLabel& label : drawnAxisLabels(card)) texts << label.text;
+        texts.sort();
+        return texts;
+    };
+    const auto sorted = [](QStringList texts) {
+        texts.sort();
+        return texts;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->resize(c.crowded);
+        GraphCard* card = shown(c.model);
+        test::settle();
+        const QStringList all = card->xAxisLabels();
+        const QStringList shown = card->shownXAxisLabels();
+        ASSERT_GT(all.size(), 4);
+        EXPECT_LT(shown.size(), all.size() - c.hiddenWhenRoomy.size());
+        EXPECT_GT(shown.size(), 1);
+        // Whole texts, none cut short, none over another.
+        EXPECT_EQ(drawnTexts(card), sorted(shown)) << shown.join('|').toStdString();
+        const std::vector<DrawnLabel> drawn = drawnAxisLabels(card);
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (std::size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(drawn[i].rect.intersects(drawn[j].rect))
+                    << drawn[i].text.toStdString() << " / " << drawn[j].text.toStdString();
+
+        // Given room, the same card shows every label again.
+        window_->resize(c.roomy);
+        test::settle();
+        QStringList expected = all;
+        for (const QString& cut : c.hiddenWhenRoomy) expected.removeAll(cut);
+        EXPECT_EQ(card->shownXAxisLabels(), expected) << card->shownXAxisLabels().join('|').toStdString();
+        EXPECT_EQ(drawnTexts(card), sorted(expected));
+    }
 }
 
 } // namespace graph_card_test
