@@ -26,6 +26,7 @@
 #include "ui/patient/profile_form.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
+#include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 
@@ -52,18 +53,6 @@ protected:
         window.setCentralWidget(panel);
         test::settle();
         return panel;
-    }
-    static QLineEdit* line(CreateProfileDrawer* panel, const std::string& key) {
-        QWidget* cell = panel->profileForm()->form()->cell(key);
-        return cell ? qobject_cast<QLineEdit*>(cell->findChild<AppFormField*>()->editor()->input()) : nullptr;
-    }
-    static void type(QLineEdit* input, const QString& text) {
-        ASSERT_TRUE(input);
-        input->setFocus();
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(input, &press);
-        }
     }
     static void choose(CreateProfileDrawer* panel, const std::string& key, int position) {
         auto* dropdown = panel->profileForm()->form()->cell(key)->findChild<AppDropdown*>();
@@ -97,7 +86,7 @@ TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
     EXPECT_FALSE(panel->profileForm()->form()->cell("isForeign"));  // the header's switch replaces it
 
     choose(panel, "emdType", 0);
-    type(line(panel, "nationalityId"), QStringLiteral("УБ90010112"));
+    test::typeKeys(test::panelLine(panel, "nationalityId"), QStringLiteral("УБ90010112"));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_EQ(panel->controller().emdValidity(), QStringLiteral("Valid"));
@@ -105,10 +94,10 @@ TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
     ASSERT_TRUE(validity);
     EXPECT_EQ(qobject_cast<QLineEdit*>(validity->editor()->input())->placeholderText(), "Valid");
     EXPECT_EQ(panel->controller().formRevision(), 1);
-    EXPECT_EQ(line(panel, "age")->text(), "34");  // the rebuilt form shows the lookup's values
-    type(line(panel, "lastName"), QStringLiteral("Дорж"));
-    type(line(panel, "firstName"), QStringLiteral("Бат"));
-    type(line(panel, "phoneNumber"), QStringLiteral("99112233"));
+    EXPECT_EQ(test::panelLine(panel, "age")->text(), "34");  // the rebuilt form shows the lookup's values
+    test::typeKeys(test::panelLine(panel, "lastName"), QStringLiteral("Дорж"));
+    test::typeKeys(test::panelLine(panel, "firstName"), QStringLiteral("Бат"));
+    test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
 
     QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 5000));
@@ -125,8 +114,8 @@ TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
     ASSERT_FALSE(popups.shown.empty());
     EXPECT_EQ(popups.shown.back().text, "Profile_success");
     EXPECT_FALSE(panel->loader()->isVisible());
-    EXPECT_EQ(line(panel, "nationality")->text(), "Mongolia");
-    EXPECT_TRUE(line(panel, "lastName")->text().isEmpty());
+    EXPECT_EQ(test::panelLine(panel, "nationality")->text(), "Mongolia");
+    EXPECT_TRUE(test::panelLine(panel, "lastName")->text().isEmpty());
 }
 
 TEST_F(CreateProfileDrawerTest, ClearEmptiesEverySectionAndARecordShowsOnlyClear) {
@@ -140,7 +129,7 @@ TEST_F(CreateProfileDrawerTest, ClearEmptiesEverySectionAndARecordShowsOnlyClear
     ASSERT_TRUE(panel->clearButton());
     EXPECT_TRUE(panel->header()->options().isForeign);
     EXPECT_TRUE(panel->findChild<QLabel*>("Licence_type_not_stored"));
-    EXPECT_EQ(line(panel, "lastName")->text(), "Дорж");
+    EXPECT_EQ(test::panelLine(panel, "lastName")->text(), "Дорж");
     EXPECT_EQ(panel->profileForm()->form()->cell("lastName")->parentWidget(),
               panel->profileForm()->form()->cell("familyName")->parentWidget());  // two per row
     QWidget* oldPage = panel->findChild<RebuildHost*>("createProfilePage")->child();
@@ -150,8 +139,8 @@ TEST_F(CreateProfileDrawerTest, ClearEmptiesEverySectionAndARecordShowsOnlyClear
     EXPECT_EQ(cleared, 1);
     EXPECT_TRUE(panel->controller().values().empty());
     EXPECT_NE(panel->findChild<RebuildHost*>("createProfilePage")->child(), oldPage);
-    EXPECT_TRUE(line(panel, "lastName")->text().isEmpty());
-    EXPECT_TRUE(line(panel, "nationality")->text().isEmpty());
+    EXPECT_TRUE(test::panelLine(panel, "lastName")->text().isEmpty());
+    EXPECT_TRUE(test::panelLine(panel, "nationality")->text().isEmpty());
     EXPECT_FALSE(panel->header()->options().isForeign);
 }
 
@@ -161,10 +150,10 @@ TEST_F(CreateProfileDrawerTest, TheBusyLayerCoversThePanelWhileASaveRuns) {
     stub->on("POST", "/main/patient/", late);
     CreateProfileDrawer* panel = show();
     choose(panel, "emdType", 0);
-    type(line(panel, "nationalityId"), QStringLiteral("УБ9001011"));
-    type(line(panel, "lastName"), QStringLiteral("Дорж"));
-    type(line(panel, "firstName"), QStringLiteral("Бат"));
-    type(line(panel, "phoneNumber"), QStringLiteral("99112233"));
+    test::typeKeys(test::panelLine(panel, "nationalityId"), QStringLiteral("УБ9001011"));
+    test::typeKeys(test::panelLine(panel, "lastName"), QStringLiteral("Дорж"));
+    test::typeKeys(test::panelLine(panel, "firstName"), QStringLiteral("Бат"));
+    test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
     QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().loading(); }, 2000));
     EXPECT_TRUE(panel->loader()->isVisible());

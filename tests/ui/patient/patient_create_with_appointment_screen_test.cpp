@@ -21,6 +21,7 @@
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
+#include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "ui/common/app_autocomplete.h"
@@ -81,18 +82,6 @@ protected:
         }, 3000));
         test::settle();
     }
-    static QLineEdit* line(CreateProfileDrawer* panel, const std::string& key) {
-        QWidget* cell = panel->profileForm()->form()->cell(key);
-        return cell ? qobject_cast<QLineEdit*>(cell->findChild<AppFormField*>()->editor()->input()) : nullptr;
-    }
-    static void type(QLineEdit* input, const QString& text) {
-        ASSERT_TRUE(input);
-        input->setFocus();
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(input, &press);
-        }
-    }
     void mountFrame(const QString& start) {
         prefs().setToken("token-1");
         prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
@@ -127,7 +116,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, TheFirstPatientPickedOnAFreshScre
     EXPECT_EQ(screen->holder().formRevision(), 1);
     CreateProfileDrawer* panel = screen->panel();
     ASSERT_TRUE(panel);
-    EXPECT_EQ(line(panel, "lastName")->text(), "Дорж");
+    EXPECT_EQ(test::panelLine(panel, "lastName")->text(), "Дорж");
     EXPECT_FALSE(panel->registerButton());
     EXPECT_TRUE(panel->clearButton()->isVisible());
 }
@@ -140,10 +129,10 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ARegistrationLeavesTheNewPatientW
     dropdown->openMenu();
     dropdown->menu()->actions()[0]->trigger();
     test::settle();
-    type(line(panel, "nationalityId"), QStringLiteral("УБ9001011"));
-    type(line(panel, "lastName"), QStringLiteral("Дорж"));
-    type(line(panel, "firstName"), QStringLiteral("Бат"));
-    type(line(panel, "phoneNumber"), QStringLiteral("99112233"));
+    test::typeKeys(test::panelLine(panel, "nationalityId"), QStringLiteral("УБ9001011"));
+    test::typeKeys(test::panelLine(panel, "lastName"), QStringLiteral("Дорж"));
+    test::typeKeys(test::panelLine(panel, "firstName"), QStringLiteral("Бат"));
+    test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
     QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->holder().patient().has_value(); }, 5000));
     ASSERT_TRUE(waitForReplies());
@@ -158,7 +147,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ARegistrationLeavesTheNewPatientW
     EXPECT_NE(screen->panel(), panel);
     EXPECT_FALSE(screen->panel()->registerButton());
     EXPECT_TRUE(screen->panel()->clearButton());
-    EXPECT_EQ(line(screen->panel(), "lastName")->text(), "Дорж");
+    EXPECT_EQ(test::panelLine(screen->panel(), "lastName")->text(), "Дорж");
 }
 
 TEST_F(PatientCreateWithAppointmentScreenTest, ClearOrAClearedFieldGivesAnEmptyForm) {
@@ -170,16 +159,16 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ClearOrAClearedFieldGivesAnEmptyF
     EXPECT_EQ(screen->holder().patientMap(), Json::object());
     ASSERT_TRUE(screen->panel());
     EXPECT_TRUE(screen->panel()->registerButton());
-    EXPECT_TRUE(line(screen->panel(), "lastName")->text().isEmpty());
+    EXPECT_TRUE(test::panelLine(screen->panel(), "lastName")->text().isEmpty());
 
     pick(screen, kPicked);
-    EXPECT_EQ(line(screen->panel(), "lastName")->text(), "Дорж");
+    EXPECT_EQ(test::panelLine(screen->panel(), "lastName")->text(), "Дорж");
     QTest::keyClicks(screen->patientField()->input(), QStringLiteral("Do"));  // typed, then taken away
     screen->patientField()->search()->clear();
     settleTimers(screen->patientField());
     EXPECT_FALSE(screen->holder().patient());
     EXPECT_TRUE(screen->panel()->registerButton());
-    EXPECT_TRUE(line(screen->panel(), "lastName")->text().isEmpty());
+    EXPECT_TRUE(test::panelLine(screen->panel(), "lastName")->text().isEmpty());
 }
 
 TEST_F(PatientCreateWithAppointmentScreenTest, ARefreshMarkActsOnlyWhileTheTabIsCurrent) {

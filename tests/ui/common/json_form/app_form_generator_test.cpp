@@ -18,6 +18,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_body_renderers.h"
+#include "support/key_typing.h"
 #include "support/widget_fixture.h"
 
 namespace his {
@@ -38,13 +39,6 @@ protected:
     }
     static FormDescriptionPtr textField(int id) {
         return FormDescription::make({{"id", id}, {"type", QStringLiteral("text")}, {"label", QStringLiteral("L")}});
-    }
-    static void type(QLineEdit* line, const QString& text) {
-        line->setFocus();
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(line, &press);
-        }
     }
     static QLineEdit* lineOf(QWidget* renderer) {
         return renderer->findChild<AppFormField*>()->editor()->lineEdit();
@@ -67,9 +61,9 @@ TEST_F(AppFormGeneratorTest, FiveDescriptionsInTwoColumnsGiveRowsOfTwoTwoAndOne)
 
 TEST_F(AppFormGeneratorTest, EachTextIsDeliveredAboutOnePointFourSecondsAfterItsOwnLastKey) {
     AppFormGenerator* form = makeForm({textField(4), textField(5)}, 2);
-    type(lineOf(form->row(0)->renderer(0)), QStringLiteral("12"));
+    test::typeKeys(lineOf(form->row(0)->renderer(0)), QStringLiteral("12"));
     time.advance(500ms);
-    type(lineOf(form->row(0)->renderer(1)), QStringLiteral("a"));
+    test::typeKeys(lineOf(form->row(0)->renderer(1)), QStringLiteral("a"));
     time.advance(899ms);  // 1.399 s after the first field's last key
     EXPECT_TRUE(reports.empty());
     time.advance(1ms);
@@ -86,9 +80,9 @@ TEST_F(AppFormGeneratorTest, EachTextIsDeliveredAboutOnePointFourSecondsAfterIts
 TEST_F(AppFormGeneratorTest, ANewerValueOfTheSameFieldReplacesThePendingOne) {
     AppFormGenerator* form = makeForm({textField(4)}, 1);
     QLineEdit* line = lineOf(form->row(0)->renderer(0));
-    type(line, QStringLiteral("1"));
+    test::typeKeys(line, QStringLiteral("1"));
     time.advance(900ms);
-    type(line, QStringLiteral("2"));
+    test::typeKeys(line, QStringLiteral("2"));
     time.advance(1400ms);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].at(4), "12");
@@ -151,7 +145,7 @@ TEST_F(AppFormGeneratorTest, TheCallersRebuildTakesTextValuesAsThePartSays) {
     auto text = textField(1);
     AppFormGenerator* form = makeForm({text}, 1);
     QLineEdit* line = lineOf(form->row(0)->renderer(0));
-    type(line, QStringLiteral("typed"));
+    test::typeKeys(line, QStringLiteral("typed"));
     text->set("value", QString());
     form->rebuild();
     EXPECT_EQ(line->text(), "typed");  // the empty text leaves what is typed
@@ -201,7 +195,7 @@ TEST_F(AppFormGeneratorTest, TextFiltersFollowTheFormatAndTheKind) {
         if (c.limit) d->set("limit", *c.limit);
         AppFormGenerator* form = makeForm({d}, 1);
         QLineEdit* line = lineOf(form->row(0)->renderer(0));
-        type(line, c.typed);
+        test::typeKeys(line, c.typed);
         EXPECT_EQ(line->text(), c.expected);
     }
 }
