@@ -613,6 +613,7 @@ public:
         // Keys are unique within a table: append without the map's linear key search.
         auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(object);
         const bool fresh = object.empty();
+        if (fresh) entries.reserve(fields_.size());
         for (const auto& f : fields_) {
             if (!f.write) continue;
             Json value;
