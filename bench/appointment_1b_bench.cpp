@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include "core/base/json.h"
 #include "core/lookup/appointment_1b_report.h"
 
@@ -53,17 +55,6 @@ void readReply(ReportInput& in, const his::Json& parsed) {
     benchmark::DoNotOptimize(his::countEncounterTypes(in.appointments, his::EncounterTypeGrouping::service, parsed));
 }
 
-template <class Work> double reportSeconds(Work work, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
 void BM_Appointment1bRead(benchmark::State& state) {
     ReportInput in = reportInput(int(state.range(0)));
     const his::Json parsed = his::Json::parse(in.reply);
@@ -80,9 +71,9 @@ void BM_Appointment1bRatios(benchmark::State& state) {
     const his::Json fiveParsed = his::Json::parse(five.reply);
     double parse = 0, readTen = 0, readFive = 0;
     for (auto _ : state) {
-        parse = reportSeconds([&] { benchmark::DoNotOptimize(his::Json::parse(ten.reply)); }, 5);
-        readTen = reportSeconds([&] { readReply(ten, tenParsed); }, 7);
-        readFive = reportSeconds([&] { readReply(five, fiveParsed); }, 7);
+        parse = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(his::Json::parse(ten.reply)); }, 5);
+        readTen = his::bench::bestSeconds([&] { readReply(ten, tenParsed); }, 15);
+        readFive = his::bench::bestSeconds([&] { readReply(five, fiveParsed); }, 15);
     }
     state.counters["parseMs"] = parse * 1000;
     state.counters["readTenMs"] = readTen * 1000;

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include "core/base/json.h"
 #include "core/base/list_response.h"
 #include "core/lab/lab_records.h"
@@ -42,17 +44,6 @@ std::vector<his::LabResultSimple> labMatrixRead(const std::string& text) {
     return his::ListResponse<his::LabResultSimple>::fromJson(his::Json::parse(text)).data;
 }
 
-template <class Work> double labMatrixSeconds(Work work, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    double best = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
 void BM_LabMatrixParse(benchmark::State& state) {
     const std::string text = labMatrixReply(int(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(labMatrixRead(text));
@@ -73,9 +64,9 @@ void BM_LabMatrixRatios(benchmark::State& state) {
     const auto fiveResults = labMatrixRead(labMatrixReply(5000));
     double parse = 0, groupTen = 0, groupFive = 0;
     for (auto _ : state) {
-        parse = labMatrixSeconds([&] { benchmark::DoNotOptimize(labMatrixRead(ten)); }, 5);
-        groupTen = labMatrixSeconds([&] { benchmark::DoNotOptimize(his::LabResultMatrix::group(tenResults, std::nullopt)); }, 11);
-        groupFive = labMatrixSeconds([&] { benchmark::DoNotOptimize(his::LabResultMatrix::group(fiveResults, std::nullopt)); }, 11);
+        parse = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(labMatrixRead(ten)); }, 5);
+        groupTen = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(his::LabResultMatrix::group(tenResults, std::nullopt)); }, 11);
+        groupFive = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(his::LabResultMatrix::group(fiveResults, std::nullopt)); }, 11);
     }
     state.counters["parseMs"] = parse * 1000;
     state.counters["groupTenMs"] = groupTen * 1000;

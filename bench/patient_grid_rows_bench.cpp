@@ -3,8 +3,11 @@
 // register number, against nlohmann's plain parse of the same text. Target: at most 3×.
 #include <benchmark/benchmark.h>
 
+#include "bench_timing.h"
+
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 #include <string>
 
 #include "core/app/registry/patient_list_controller.h"
@@ -75,18 +78,14 @@ void BM_PatientGridRows(benchmark::State& state) {
 
 // Both in one run, alternating, best of each: "rowsOverParse" is the figure (target ≤ 3).
 void BM_PatientGridRowsRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    double rows = 1e300, parse = 1e300;
+    double rows = 0, parse = 0;
     for (auto _ : state) {
-        for (int round = 0; round < 20; ++round) {
-            auto t0 = Clock::now();
-            gridRows(replyText());
-            rows = std::min(rows, std::chrono::duration<double>(Clock::now() - t0).count());
-            t0 = Clock::now();
-            his::Json parsed = his::Json::parse(replyText());
-            benchmark::DoNotOptimize(parsed);
-            parse = std::min(parse, std::chrono::duration<double>(Clock::now() - t0).count());
-        }
+        std::tie(rows, parse) = his::bench::bestAlternating([] { gridRows(replyText()); },
+                                                            [] {
+                                                                his::Json parsed = his::Json::parse(replyText());
+                                                                benchmark::DoNotOptimize(parsed);
+                                                            },
+                                                            20);
     }
     state.counters["rowsMs"] = rows * 1000;
     state.counters["parseMs"] = parse * 1000;

@@ -2,8 +2,11 @@
 // runs straight onto a QPdfWriter at fixed places. Target: at most twice the straight drawing.
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 #include <benchmark/benchmark.h>
+
+#include "bench_timing.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -129,20 +132,14 @@ void BM_StraightTextRuns(benchmark::State& state) {
 
 // Both in one run, alternating, best of each: "documentOverStraight" is the figure (target ≤ 2).
 void BM_LabResultRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     ensureGuiApplication();
     const his::LabOrderResult result = benchResult();
     const BenchFonts fonts = benchFonts();
-    double document = 1e300, straight = 1e300;
+    double document = 0, straight = 0;
     for (auto _ : state) {
-        for (int round = 0; round < 15; ++round) {
-            auto t0 = Clock::now();
-            benchmark::DoNotOptimize(labResultDocument(result).data());
-            document = std::min(document, std::chrono::duration<double>(Clock::now() - t0).count());
-            t0 = Clock::now();
-            benchmark::DoNotOptimize(straightTextRuns(fonts.regular, fonts.bold).data());
-            straight = std::min(straight, std::chrono::duration<double>(Clock::now() - t0).count());
-        }
+        std::tie(document, straight) = his::bench::bestAlternating(
+            [&] { benchmark::DoNotOptimize(labResultDocument(result).data()); },
+            [&] { benchmark::DoNotOptimize(straightTextRuns(fonts.regular, fonts.bold).data()); }, 15);
     }
     state.counters["documentMs"] = document * 1000;
     state.counters["straightMs"] = straight * 1000;
