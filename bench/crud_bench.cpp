@@ -16,6 +16,8 @@
 #include "core/store/hive_qor_impl.h"
 #include "core/base/log.h"
 
+#include "bench_timing.h"
+
 namespace {
 
 QCoreApplication& crudBenchApp() {
@@ -91,16 +93,21 @@ void BM_ParseReply(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(his::Json::parse(text));
 }
 
-void BM_JoinCachedReply(benchmark::State& state) {
-    crudBenchApp();
-    QTemporaryDir dir;
-    his::HiveQorImpl::init(dir.path());
+// The five boxes the join reads, 50 records each.
+void fillJoinBoxes() {
     for (const auto& [box, prefix] : {std::pair{"patients", "p"}, {"practitioners", "d"}, {"locations", "l"},
                                       {"organizations", "o"}, {"equipments", "e"}}) {
         his::Json list = his::Json::array();
         for (int i = 0; i < 50; ++i) list.push_back({{"id", prefix + std::to_string(i)}, {"name", "n"}});
         his::HiveQorImpl::setData(box, his::Json{{"data", list}});
     }
+}
+
+void BM_JoinCachedReply(benchmark::State& state) {
+    crudBenchApp();
+    QTemporaryDir dir;
+    his::HiveQorImpl::init(dir.path());
+    fillJoinBoxes();
     const his::Json reply = his::Json::parse(crudBenchReply());
     for (auto _ : state) {
         state.PauseTiming();
@@ -111,9 +118,39 @@ void BM_JoinCachedReply(benchmark::State& state) {
     his::HiveQorImpl::close();
 }
 
+// The join of the cached reply against that reply's parse, in turn in one run (target: the join
+// at most the parse, joinOverParse <= 1).
+void BM_JoinRatio(benchmark::State& state) {
+    crudBenchApp();
+    QTemporaryDir dir;
+    his::HiveQorImpl::init(dir.path());
+    fillJoinBoxes();
+    const std::string text = crudBenchReply();
+    const his::Json reply = his::Json::parse(text);
+    double join = 1e300, parse = 1e300;
+    for (auto _ : state) {
+        for (int round = 0; round < 40; ++round) {
+            // Each result is let go outside the timing: both trees are freed alike afterwards.
+            his::Json copy = reply;  // the pipeline hands its parsed reply over
+            his::Json joined, parsed;
+            join = std::min(join, his::bench::secondsOf([&] {
+                joined = QCoro::waitFor(his::CrudHelper::getEntityMap(std::move(copy)));
+            }));
+            parse = std::min(parse, his::bench::secondsOf([&] { parsed = his::Json::parse(text); }));
+            benchmark::DoNotOptimize(joined);
+            benchmark::DoNotOptimize(parsed);
+        }
+    }
+    his::HiveQorImpl::close();
+    state.counters["joinMs"] = join * 1000;
+    state.counters["parseMs"] = parse * 1000;
+    state.counters["joinOverParse"] = join / parse;
+}
+
 } // namespace
 
 BENCHMARK(BM_BareClientGets)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PipelineGets)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ParseReply)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinCachedReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinRatio)->Iterations(1)->Unit(benchmark::kMillisecond);

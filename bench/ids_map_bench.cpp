@@ -1,6 +1,7 @@
-// Decoding an entity-map reply with 5,000 and 10,000 ids per kind (target: 10k/5k ≤ 2.3), and a
-// 10,000-row list page against the plain parse of the same text (target: at least half its
-// throughput).
+// Decoding an entity-map reply with 5,000 and 10,000 ids per kind (target: 10k/5k ≤ 2.3), and,
+// against the plain parse of the same text in the same run, the entity-map decode and a
+// 10,000-row list page read from its text (target for both: at least twice the parse's
+// throughput, parseOverRead >= 2).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,9 @@
 #include "core/base/base_table.h"
 #include "core/net/ids_map.h"
 #include "core/base/list_response.h"
+#include "core/base/schema.h"
+
+#include "bench_timing.h"
 
 namespace {
 
@@ -68,8 +72,49 @@ void BM_ListResponseRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+void BM_ListPageTextRead(benchmark::State& state) {
+    for (auto _ : state) {
+        auto page = his::readListPageText<his::BaseTableId>(listText());
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// A reader and the plain parse of its text, in turn in one run.
+template <class Read> void readOverParse(benchmark::State& state, const std::string& text, Read read) {
+    double reading = 0, parse = 0;
+    for (auto _ : state) {
+        std::tie(reading, parse) = his::bench::bestAlternating([&] { read(text); },
+                                                               [&] {
+                                                                   auto parsed = his::Json::parse(text);
+                                                                   benchmark::DoNotOptimize(parsed);
+                                                               },
+                                                               15);
+    }
+    state.counters["readMs"] = reading * 1000;
+    state.counters["parseMs"] = parse * 1000;
+    state.counters["parseOverRead"] = parse / reading;
+}
+
+void BM_ListPageRatio(benchmark::State& state) {
+    readOverParse(state, listText(), [](const std::string& text) {
+        auto page = his::readListPageText<his::BaseTableId>(text);
+        benchmark::DoNotOptimize(page);
+    });
+}
+
+void BM_IdsMapRatio(benchmark::State& state) {
+    readOverParse(state, idsMapText(5000), [](const std::string& text) {
+        auto reply = his::IdsMapResponse::fromText(text);
+        benchmark::DoNotOptimize(reply);
+    });
+}
+
 } // namespace
 
+BENCHMARK(BM_ListPageRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdsMapRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPageTextRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdsMapDecode)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListPlainParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListResponseRead)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,14 @@
 // Reading 10,000 base rows from one JSON text and writing them back, against the plain parse
-// of the same text. Target: end to end at least half the parse throughput.
+// of the same text. Target: the road through the parsed reply at least twice the parse's
+// throughput (BM_RecordsRoadRatio's parseOverRoad >= 2).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/base/base_table.h"
 #include "core/base/schema.h"
+
+#include "bench_timing.h"
 
 namespace {
 
@@ -49,19 +52,38 @@ void BM_ReadAndWriteRecords(benchmark::State& state) {
 }
 
 // The same road through the parsed reply: no tree of the reply is built.
+void readViewAndWrite(const std::string& text) {
+    const auto rows = his::readRecordList<his::BaseTableVoid>(text);
+    his::Json written = his::JsonCodec<std::vector<his::BaseTableVoid>>::write(rows);
+    benchmark::DoNotOptimize(written);
+}
+
 void BM_ReadViewAndWriteRecords(benchmark::State& state) {
     const auto& text = rowsText();
-    for (auto _ : state) {
-        const auto rows = his::readRecordList<his::BaseTableVoid>(text);
-        his::Json written = his::Json::array();
-        for (const auto& row : rows) written.push_back(row.toJson());
-        benchmark::DoNotOptimize(written);
-    }
+    for (auto _ : state) readViewAndWrite(text);
     state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// Both in turn in one run, so heap and machine state are alike for the two.
+void BM_RecordsRoadRatio(benchmark::State& state) {
+    const auto& text = rowsText();
+    double road = 0, parse = 0;
+    for (auto _ : state) {
+        std::tie(road, parse) = his::bench::bestAlternating([&] { readViewAndWrite(text); },
+                                                            [&] {
+                                                                auto parsed = his::Json::parse(text);
+                                                                benchmark::DoNotOptimize(parsed);
+                                                            },
+                                                            15);
+    }
+    state.counters["roadMs"] = road * 1000;
+    state.counters["parseMs"] = parse * 1000;
+    state.counters["parseOverRoad"] = parse / road;
 }
 
 } // namespace
 
+BENCHMARK(BM_RecordsRoadRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadViewAndWriteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWriteRecords)->Unit(benchmark::kMillisecond);

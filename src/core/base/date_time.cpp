@@ -1,7 +1,11 @@
 #include "core/base/date_time.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <QDate>
 #include <QDateTime>
@@ -23,8 +27,60 @@ int daysInMonth(int y, int m) {
     return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
 }
 
+// The process zone's offset from universal time at an instant, asked of the zone: its wall clock
+// less the instant (Qt's own offsetFromUtc is off for old offsets with seconds).
+int zoneOffsetSeconds(std::int64_t utcSecs) {
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(utcSecs, Qt::LocalTime);
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (!date.isValid() || !time.isValid()) return 0;
+    const int year = date.year() < 0 ? date.year() + 1 : date.year();  // Qt has no year 0
+    const std::int64_t wall =
+        daysFromCivil(year, static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())) *
+            kSecondsPerDay +
+        time.hour() * 3600 + time.minute() * 60 + time.second();
+    return static_cast<int>(wall - utcSecs);
+}
+
+// The same, remembered per quarter hour: asking the zone checks its file every time. A quarter
+// hour is kept only when its two ends agree (a zone changes at most once within one), per
+// thread and for the TZ value it was asked under.
+int localOffsetSeconds(std::int64_t utcSecs) {
+    struct Slot {
+        std::int64_t quarter = std::numeric_limits<std::int64_t>::min();
+        int offset = 0;
+    };
+    constexpr std::int64_t kQuarter = 900;
+    thread_local std::array<Slot, 1024> remembered;
+    thread_local std::optional<std::string> zone;
+    thread_local bool filled = false;
+    const char* tz = std::getenv("TZ");
+    if (!filled || zone.has_value() != (tz != nullptr) || (tz && *zone != tz)) {
+        remembered.fill(Slot{});
+        zone = tz ? std::optional<std::string>(tz) : std::nullopt;
+        filled = true;
+    }
+    const std::int64_t quarter = floorDiv(utcSecs, kQuarter);
+    Slot& slot = remembered[static_cast<std::size_t>(quarter) % remembered.size()];
+    if (slot.quarter == quarter) return slot.offset;
+    const std::int64_t start = quarter * kQuarter;
+    const int atStart = zoneOffsetSeconds(start);
+    if (zoneOffsetSeconds(start + kQuarter - 1) != atStart) return zoneOffsetSeconds(utcSecs);
+    slot = Slot{quarter, atStart};
+    return atStart;
+}
+
 // Universal seconds of local wall-clock fields, through the process time zone.
 std::int64_t localFieldsToUtcSeconds(int y, int mo, int d, int h, int mi, int s) {
+    // Away from any change of the zone's offset the reading is unique: wall clock minus offset.
+    const std::int64_t wall =
+        daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * kSecondsPerDay + h * 3600 +
+        mi * 60 + s;
+    const int offset = localOffsetSeconds(wall);
+    const std::int64_t guess = wall - offset;
+    if (localOffsetSeconds(guess) == offset && localOffsetSeconds(guess - kSecondsPerDay) == offset &&
+        localOffsetSeconds(guess + kSecondsPerDay) == offset)
+        return guess;
     const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
     if (local.isValid()) return local.toSecsSinceEpoch();
     // A wall-clock time skipped by a daylight-saving change: step an hour forward.
@@ -70,13 +126,33 @@ private:
     std::size_t pos_ = 0;
 };
 
-void appendYear(std::string& out, int year) {
+// `value` at p in `width` digits, zeros in front (a value out of that range as printf writes
+// it); gives the end.
+char* putDigits(char* p, int value, int width) {
+    if (value < 0 || value >= (width == 2 ? 100 : width == 3 ? 1000 : 10000))
+        return p + std::snprintf(p, 16, "%0*d", width, value);
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + width;
+}
+
+void appendDigits(std::string& out, int value, int width) {
     char buf[16];
-    if (year >= 0 && year <= 9999)
-        std::snprintf(buf, sizeof buf, "%04d", year);
-    else
-        std::snprintf(buf, sizeof buf, "%c%06d", year < 0 ? '-' : '+', year < 0 ? -year : year);
-    out += buf;
+    out.append(buf, static_cast<std::size_t>(putDigits(buf, value, width) - buf));
+}
+
+void appendYear(std::string& out, int year) {
+    if (year >= 0 && year <= 9999) {
+        appendDigits(out, year, 4);
+        return;
+    }
+    out += year < 0 ? '-' : '+';
+    const std::int64_t magnitude = year < 0 ? -std::int64_t(year) : year;
+    const std::string digits = std::to_string(magnitude);
+    if (digits.size() < 6) out.append(6 - digits.size(), '0');
+    out += digits;
 }
 
 } // namespace
@@ -110,22 +186,14 @@ DateTime DateTime::fromEpochMicros(std::int64_t micros, bool asUtc) {
     DateTime d;
     d.utc_ = asUtc;
     d.microsecond_ = micro;
-    if (asUtc) {
-        const std::int64_t days = floorDiv(secs, kSecondsPerDay);
-        const std::int64_t rest = secs - days * kSecondsPerDay;
-        civilFromDays(days, d.year_, d.month_, d.day_);
-        d.hour_ = static_cast<int>(rest / 3600);
-        d.minute_ = static_cast<int>(rest / 60 % 60);
-        d.second_ = static_cast<int>(rest % 60);
-    } else {
-        const QDateTime l = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
-        d.year_ = l.date().year();
-        d.month_ = l.date().month();
-        d.day_ = l.date().day();
-        d.hour_ = l.time().hour();
-        d.minute_ = l.time().minute();
-        d.second_ = l.time().second();
-    }
+    // Seconds of an int64 of microseconds leave room for any offset.
+    const std::int64_t wall = asUtc ? secs : secs + localOffsetSeconds(secs);
+    const std::int64_t days = floorDiv(wall, kSecondsPerDay);
+    const std::int64_t rest = wall - days * kSecondsPerDay;
+    civilFromDays(days, d.year_, d.month_, d.day_);
+    d.hour_ = static_cast<int>(rest / 3600);
+    d.minute_ = static_cast<int>(rest / 60 % 60);
+    d.second_ = static_cast<int>(rest % 60);
     return d;
 }
 
@@ -288,34 +356,42 @@ std::optional<DateTime> DateTime::parseIsoToLocal(std::string_view text) {
     return parsed->toLocal();
 }
 
-std::string DateTime::toPlainString() const {
-    std::string out;
-    out.reserve(30);
-    appendYear(out, year_);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "-%02d-%02d %02d:%02d:%02d.%03d", month_, day_, hour_, minute_,
-                  second_, microsecond_ / 1000);
-    out += buf;
-    if (microsecond_ % 1000 != 0) {
-        std::snprintf(buf, sizeof buf, "%03d", microsecond_ % 1000);
-        out += buf;
-    }
-    return out;
-}
+std::string DateTime::toPlainString() const { return text(' ', false); }
 
-std::string DateTime::toIsoString() const {
-    std::string out = toPlainString();
-    out[out.find(' ')] = 'T';
-    if (utc_) out += 'Z';
+std::string DateTime::toIsoString() const { return text('T', utc_); }
+
+std::string DateTime::text(char between, bool zoned) const {
+    std::string out;
+    out.reserve(32);
+    appendYear(out, year_);
+    char buf[128];
+    char* p = buf;
+    *p++ = '-';
+    p = putDigits(p, month_, 2);
+    *p++ = '-';
+    p = putDigits(p, day_, 2);
+    *p++ = between;
+    p = putDigits(p, hour_, 2);
+    *p++ = ':';
+    p = putDigits(p, minute_, 2);
+    *p++ = ':';
+    p = putDigits(p, second_, 2);
+    *p++ = '.';
+    p = putDigits(p, microsecond_ / 1000, 3);
+    if (microsecond_ % 1000 != 0) p = putDigits(p, microsecond_ % 1000, 3);
+    if (zoned) *p++ = 'Z';
+    out.append(buf, static_cast<std::size_t>(p - buf));
     return out;
 }
 
 std::string DateTime::toDateString() const {
     std::string out;
     appendYear(out, year_);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "-%02d-%02d", month_, day_);
-    return out + buf;
+    out += '-';
+    appendDigits(out, month_, 2);
+    out += '-';
+    appendDigits(out, day_, 2);
+    return out;
 }
 
 } // namespace his

@@ -72,6 +72,9 @@ public:
     bool sameFields(const DateTime& other) const;
 
 private:
+    // Date, `between`, time to the millisecond (microseconds when there are any), 'Z' when zoned.
+    std::string text(char between, bool zoned) const;
+
     int year_ = 1970, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0, microsecond_ = 0;
     bool utc_ = false;
 };

@@ -71,6 +71,17 @@ std::optional<JsonView> JsonView::find(std::string_view key) const {
     return found;
 }
 
+std::size_t JsonView::members(Member* out, std::size_t capacity) const {
+    const dom::element e = HIS_LOCAL::elementOf(*this);
+    if (!e.is_object()) return 0;
+    std::size_t n = 0;
+    for (const dom::key_value_pair kv : dom::object(e)) {
+        if (n < capacity) out[n] = Member{kv.key, HIS_LOCAL::viewOf(kv.value)};
+        ++n;
+    }
+    return n;
+}
+
 Json JsonView::toJson() const { return HIS_LOCAL::treeOf(HIS_LOCAL::elementOf(*this)); }
 
 std::vector<JsonView> JsonView::items() const {
@@ -111,16 +122,41 @@ struct ParsedReply::Parser {
     dom::parser parser;
 };
 
-ParsedReply::ParsedReply(std::string_view text) : parser_(std::make_unique<Parser>()) {
+namespace {
+namespace HIS_LOCAL {
+// Parsers no reply holds, kept per thread so their buffers are reused; one that grew for a very
+// large reply is let go.
+constexpr std::size_t kKeptParserCapacity = std::size_t(32) << 20;
+std::vector<std::unique_ptr<ParsedReply::Parser>>& idleParsers() {
+    thread_local std::vector<std::unique_ptr<ParsedReply::Parser>> idle;
+    return idle;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+ParsedReply::ParsedReply(std::string_view text) {
+    auto& idle = HIS_LOCAL::idleParsers();
+    if (idle.empty()) {
+        parser_ = std::make_unique<Parser>();
+    } else {
+        parser_ = std::move(idle.back());
+        idle.pop_back();
+    }
     // No deeper than the tree parser takes: what it refuses, this refuses too.
-    if (parser_->parser.allocate(text.size(), kJsonNestingLimit) != simdjson::SUCCESS) return;
+    auto& parser = parser_->parser;
+    if ((parser.capacity() < text.size() || parser.max_depth() != kJsonNestingLimit) &&
+        parser.allocate(text.size(), kJsonNestingLimit) != simdjson::SUCCESS)
+        return;
     dom::element root;
-    if (parser_->parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return;
+    if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return;
     root_ = HIS_LOCAL::viewOf(root);
     ok_ = true;
 }
 
-ParsedReply::~ParsedReply() = default;
+ParsedReply::~ParsedReply() {
+    if (parser_ && parser_->parser.capacity() <= HIS_LOCAL::kKeptParserCapacity)
+        HIS_LOCAL::idleParsers().push_back(std::move(parser_));
+}
 
 namespace schema_detail {
 

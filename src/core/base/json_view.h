@@ -26,6 +26,12 @@ public:
     bool isArray() const;
     // The object's value under the key (the first one), nothing when absent or not an object.
     std::optional<JsonView> find(std::string_view key) const;
+    // One member of an object.
+    struct Member;
+    // The object's members in order, the first `capacity` of them put in `out`; gives how many it
+    // has (0 when not an object).
+    std::size_t members(Member* out, std::size_t capacity) const;
+
     // The value as an ordered tree, keys in their order: for readers that take a tree.
     Json toJson() const;
 
@@ -42,6 +48,11 @@ public:
     std::array<std::byte, 16> element{};
 };
 
+struct JsonView::Member {
+    std::string_view key;
+    JsonView value;
+};
+
 // One reply text, parsed once.
 class ParsedReply {
 public:
@@ -54,8 +65,10 @@ public:
     bool ok() const { return ok_; }
     JsonView root() const { return root_; }
 
-private:
+    // The fast parser's state; idle ones are reused by the next reply of the thread.
     struct Parser;
+
+private:
     std::unique_ptr<Parser> parser_;
     bool ok_ = false;
     JsonView root_;

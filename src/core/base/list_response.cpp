@@ -15,7 +15,42 @@ int listReadCounter(const Json& json, const char* key, int fallback) {
     }
 }
 
+// A counter of a parsed reply; false when the tree reader would refuse it.
+bool viewCounter(const JsonView& json, const char* key, int fallback, int& out) {
+    const auto v = json.find(key);
+    if (!v || v->isNull()) {
+        out = fallback;
+        return true;
+    }
+    try {
+        const std::int64_t i = v->integer();
+        if (!std::in_range<int>(i)) return false;
+        out = static_cast<int>(i);
+        return true;
+    } catch (const JsonTypeMismatch&) {
+        return false;
+    }
+}
+
 } // namespace
+
+bool readListPageView(const JsonView& json, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
+                      const std::function<void(const JsonView&)>& item) {
+    if (!json.isObject()) return false;
+    if (!viewCounter(json, "page", 1, info.page) || !viewCounter(json, "count", 0, info.count) ||
+        !viewCounter(json, "totalPage", 0, info.totalPage) || !viewCounter(json, "totalCount", 0, info.totalCount))
+        return false;
+    auto list = json.find("data");
+    if (!list || list->isNull()) list = json.find("result");
+    if (!list || list->isNull()) return true;
+    if (!list->isArray()) return false;
+    const auto items = list->items();
+    for (const auto& e : items)
+        if (!e.isObject()) return false;
+    reserve(items.size());
+    for (const auto& e : items) item(e);
+    return true;
+}
 
 void readListPage(const Json& json, bool rows, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
                   const std::function<void(const Json&)>& item) {

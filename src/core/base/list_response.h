@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/base/base_table.h"
+#include "core/base/json_view.h"
 #include "core/base/record.h"
 
 namespace his {
@@ -22,6 +23,10 @@ namespace list_detail {
 // with `rows`, from "data" only and must be arrays. A wrong kind throws RecordReadError.
 void readListPage(const Json& json, bool rows, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
                   const std::function<void(const Json&)>& item);
+// The same for item objects of a parsed reply; false when the reply is not one readListPage takes
+// without complaint (read it as a tree then, for its error).
+bool readListPageView(const JsonView& json, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
+                      const std::function<void(const JsonView&)>& item);
 } // namespace list_detail
 
 // One page of results. Only read, never written.

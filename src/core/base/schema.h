@@ -21,6 +21,7 @@
 #include "core/base/json_view.h"
 #include "core/base/date_time.h"
 #include "core/base/money.h"
+#include "core/base/list_response.h"
 
 namespace his {
 
@@ -113,6 +114,7 @@ template <class T> struct JsonCodec<std::vector<T>> {
     }
     static Json write(const std::vector<T>& v) {
         Json out = Json::array();
+        out.get_ref<Json::array_t&>().reserve(v.size());
         for (const auto& e : v) out.push_back(JsonCodec<T>::write(e));
         return out;
     }
@@ -583,10 +585,40 @@ public:
             read(json.toJson(), r);
             return;
         }
-        for (const auto& f : fields_) {
+        // The row's members are walked once and matched to the table's keys, which they mostly
+        // follow in order; a row or table too large for the stack is searched key by key.
+        constexpr std::size_t kOnStack = 64;
+        union Members {
+            Members() {}  // left unset: filled by json.members
+            JsonView::Member at[kOnStack];
+        } buffer;
+        JsonView::Member* members = buffer.at;
+        int memberOf[kOnStack];
+        const std::size_t count = json.members(members, kOnStack);
+        const bool matched = count <= kOnStack && fields_.size() <= kOnStack;
+        if (matched) {
+            std::fill_n(memberOf, fields_.size(), -1);
+            std::size_t next = 0;
+            for (std::size_t m = 0; m < count; ++m) {
+                const std::string_view key = members[m].key;
+                std::size_t f = next;
+                if (f >= fields_.size() || fields_[f].key != key) {
+                    f = 0;
+                    while (f < fields_.size() && fields_[f].key != key) ++f;
+                    if (f == fields_.size()) continue;  // a key the table does not read
+                }
+                // A repeated key: the tree keeps its last value in the first one's place.
+                if (memberOf[f] >= 0) throw JsonTypeMismatch{"one value per key"};
+                memberOf[f] = static_cast<int>(m);
+                next = f + 1;
+            }
+        }
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const Field& f = fields_[i];
             std::optional<JsonView> value;
             if (f.readKeys.empty()) {
-                value = json.find(f.key);
+                if (!matched) value = json.find(f.key);
+                else if (memberOf[i] >= 0) value = members[memberOf[i]].value;
             } else {
                 for (const auto& k : f.readKeys) {
                     value = json.find(k);
@@ -703,6 +735,27 @@ template <class R> std::vector<R> readRecordList(std::string_view text) {
     out.reserve(rows.size());
     for (const auto& row : rows) out.push_back(readRecordView<R>(row));
     return out;
+}
+
+// A page of records from its reply text, for a record whose reader is its table's: the page, and
+// the error, that ListResponse<R>::fromJson gives for the parsed text. Text the fast parser
+// refuses, and any page it would complain about, is read as a tree.
+template <class R> ListResponse<R> readListPageText(std::string_view text) {
+    {
+        const ParsedReply reply(text);
+        if (reply.ok()) {
+            try {
+                ListResponse<R> out;
+                const bool clean = list_detail::readListPageView(
+                    reply.root(), out, [&](std::size_t n) { out.data.reserve(n); },
+                    [&](const JsonView& e) { out.data.push_back(readRecordView<R>(e)); });
+                if (clean) return out;
+            } catch (const RecordReadError&) {
+                // read again below: the tree reader names the error
+            }
+        }
+    }
+    return ListResponse<R>::fromJson(parseJsonOrThrow(text));
 }
 
 template <class R> Json writeFields(const R& r) {

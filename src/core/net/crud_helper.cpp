@@ -111,45 +111,64 @@ const std::unordered_map<std::string_view, std::size_t>& entityJoinIndex() {
     return index;
 }
 
-// Joins one item in place.
+// Joins one item in place. Keys are found in one walk of the item; joined objects are set where
+// the item has the key, else appended.
 void joinEntityItem(EntityJoinState& state, Json& item) {
     if (!item.is_object()) throw std::runtime_error("entity join: a reply item is not an object");
-    std::array<bool, kEntityJoinTable.size()> present{};
-    bool any = false;
+    auto& entries =
+        static_cast<std::vector<std::pair<const std::string, Json>>&>(item.get_ref<Json::object_t&>());
+    // Positions of the ids, found before room is made for the appended objects.
+    std::array<int, kEntityJoinTable.size()> idAt;
+    idAt.fill(-1);
+    std::size_t present = 0;
     const auto& index = entityJoinIndex();
-    for (auto it = item.begin(); it != item.end(); ++it) {
-        if (const auto row = index.find(it.key()); row != index.end() && !it->is_null()) {
-            present[row->second] = true;
-            any = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Every id key is six letters or more and ends in "Id" or "By": most keys need no hashing.
+        const std::string& key = entries[i].first;
+        if (key.size() < 6 || (key.back() != 'd' && key.back() != 'y')) continue;
+        if (const auto row = index.find(key); row != index.end() && !entries[i].second.is_null()) {
+            idAt[row->second] = static_cast<int>(i);
+            ++present;
         }
     }
-    if (!any) return;
+    if (!present) return;
+    // At most one append per id: with the room made, the id texts stay in place while objects are
+    // appended.
+    entries.reserve(entries.size() + present);
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
-        if (!present[r]) continue;
+        if (idAt[r] < 0) continue;
         const auto& row = kEntityJoinTable[r];
-        const Json& idValue = item[row.idKey];
-        std::string id;
-        if (idValue.is_string()) id = idValue.get<std::string>();
-        else if (row.rule == JoinRule::merged) continue;  // only text service ids are joined
-        else if (idValue.is_number()) id = textForm(idValue);
-        else throw std::runtime_error(std::string("entity join: \"") + row.idKey + "\" is not an id");
+        const Json& idValue = entries[static_cast<std::size_t>(idAt[r])].second;
+        std::string numberId;
+        if (idValue.is_string()) {
+        } else if (row.rule == JoinRule::merged) {
+            continue;  // only text service ids are joined
+        } else if (idValue.is_number()) {
+            numberId = textForm(idValue);
+        } else {
+            throw std::runtime_error(std::string("entity join: \"") + row.idKey + "\" is not an id");
+        }
+        const std::string& id = idValue.is_string() ? idValue.get_ref<const std::string&>() : numberId;
 
         const auto own = item.find(row.objectKey);
         const bool hasOwn = own != item.end() && !own->is_null();
+        const auto slot = [&, own](const char* key) -> Json& {
+            return own != item.end() ? *own : entries.emplace_back(key, Json()).second;
+        };
         switch (row.rule) {
         case JoinRule::kept:
             if (hasOwn) break;
-            if (const Json* record = lookupEntity(state, row.kind, id)) item[row.objectKey] = *record;
+            if (const Json* record = lookupEntity(state, row.kind, id)) slot(row.objectKey) = *record;
             break;
         case JoinRule::replaced:
-            if (const Json* record = lookupEntity(state, row.kind, id)) item[row.objectKey] = *record;
-            else if (!hasOwn) item[row.objectKey] = nullptr;  // the server's own object stays
+            if (const Json* record = lookupEntity(state, row.kind, id)) slot(row.objectKey) = *record;
+            else if (!hasOwn) slot(row.objectKey) = nullptr;  // the server's own object stays
             break;
         case JoinRule::merged: {
             Json merged = hasOwn && own->is_object() ? *own : Json::object();
             if (const Json* record = lookupEntity(state, row.kind, id); record && record->is_object())
                 for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
-            item[row.objectKey] = std::move(merged);
+            slot(row.objectKey) = std::move(merged);
             break;
         }
         }

@@ -5,6 +5,9 @@
 #include "core/base/date_time.h"
 
 #include <limits>
+#include <vector>
+
+#include <QDateTime>
 
 using his::DateTime;
 using his::test::ScopedTimeZone;
@@ -79,6 +82,8 @@ TEST(DateTime, WriterFormatsYearsAndFractions) {
     EXPECT_EQ(DateTime::utc(-5, 1, 2).toIsoString(), "-000005-01-02T00:00:00.000Z");
     EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5, 7001).toPlainString(), "2024-01-02 03:04:05.007001");
     EXPECT_EQ(DateTime::local(2024, 1, 2, 3, 4, 5).toDateString(), "2024-01-02");
+    // Fields made in code out of their range are written as they are.
+    EXPECT_EQ(DateTime::local(2024, 13, -1, 100, 4, 5, -7001).toPlainString(), "2024-13--1 100:04:05.-07-01");
 }
 
 TEST(DateTime, ConvertsAcrossZonesAndKeepsMicroseconds) {
@@ -114,6 +119,49 @@ TEST(DateTime, LocalTimeFollowsTheProcessZone) {
     const auto local = DateTime::parseIsoToLocal("2024-03-05T10:20:30+08:00");
     ASSERT_TRUE(local);
     EXPECT_EQ(local->toIsoString(), "2024-03-05T02:20:30.000");
+}
+
+// Local readings are remembered per quarter hour: around each zone's changes, and across a
+// century and a half, they must be what the zone itself answers, and follow a change of zone.
+TEST(DateTime, LocalReadingsAreTheZonesOwnAroundItsChanges) {
+    struct ZoneCase {
+        const char* zone;
+        std::int64_t change;  // a change of the zone's offset, seconds since 1970
+    };
+    const ZoneCase zones[] = {
+        {"Europe/Berlin", 1711846800},        // 2024-03-31 01:00Z, clocks forward
+        {"Europe/Berlin", 1729990800},        // 2024-10-27 01:00Z, clocks back
+        {"Australia/Lord_Howe", 1712415600},  // 2024-04-06 15:00Z, back half an hour
+        {"Asia/Kathmandu", 504901800},        // 1985-12-31 18:30Z, +05:30 to +05:45
+        {"Asia/Ulaanbaatar", -2032931252},    // 1905-07-31 16:52:28Z, +07:07:32 to +07:00
+        {"America/New_York", 1710054000},     // 2024-03-10 07:00Z
+    };
+    for (const auto& c : zones) {
+        ScopedTimeZone tz(c.zone);
+        std::vector<std::int64_t> instants;
+        for (std::int64_t d = -4 * 3600; d <= 4 * 3600; d += 113) instants.push_back(c.change + d);
+        std::uint64_t seed = 88172645463325252ull;
+        for (int i = 0; i < 400; ++i) {
+            seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+            instants.push_back(-2500000000 + static_cast<std::int64_t>(seed % 4700000000ull));  // 1890..2118
+        }
+        for (const std::int64_t secs : instants) {
+            const QDateTime zone = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
+            const DateTime ours = DateTime::fromEpochMicros(secs * 1000000, false);
+            const DateTime expected = DateTime::local(zone.date().year(), zone.date().month(), zone.date().day(),
+                                                      zone.time().hour(), zone.time().minute(), zone.time().second());
+            ASSERT_TRUE(ours.sameFields(expected)) << c.zone << " " << secs << ": " << ours.toIsoString();
+            const QDateTime wall(zone.date(), zone.time(), Qt::LocalTime);
+            ASSERT_EQ(ours.toEpochMicros() / 1000000, wall.toSecsSinceEpoch()) << c.zone << " " << ours.toIsoString();
+        }
+    }
+    const std::int64_t noon = 1718884800 * std::int64_t(1000000);  // 2024-06-20 12:00Z
+    {
+        ScopedTimeZone tz("Asia/Ulaanbaatar");
+        EXPECT_EQ(DateTime::fromEpochMicros(noon).toIsoString(), "2024-06-20T20:00:00.000");
+    }
+    ScopedTimeZone tz("Europe/Berlin");
+    EXPECT_EQ(DateTime::fromEpochMicros(noon).toIsoString(), "2024-06-20T14:00:00.000");
 }
 
 TEST(Clock, CanBeFixedForAScope) {

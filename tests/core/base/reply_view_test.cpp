@@ -9,6 +9,7 @@
 #include "core/appointment/appointment.h"
 #include "core/base/base_table.h"
 #include "core/base/json_parse.h"
+#include "core/base/list_response.h"
 #include "core/base/schema.h"
 #include "core/directory/location.h"
 #include "core/directory/practitioner.h"
@@ -22,17 +23,26 @@ using namespace his;
 namespace {
 namespace HIS_LOCAL {
 
-// What a read gives: each record written back, or the error it ended with.
+// What a read gives: its records written back, or the error it ended with.
 template <class Read> std::string outcome(Read read) {
     try {
-        std::string out;
-        for (const auto& r : read()) out += r.toJson().dump() + "\n";
-        return out;
+        return read();
     } catch (const RecordReadError& e) {
         return "RecordReadError " + e.record() + "|" + e.key() + "|" + e.expected() + "|" + e.actual();
     } catch (const std::exception& e) {
         return std::string("error ") + e.what();
     }
+}
+
+template <class R> std::string written(const std::vector<R>& rows) {
+    std::string out;
+    for (const auto& r : rows) out += r.toJson().dump() + "\n";
+    return out;
+}
+
+template <class R> std::string written(const ListResponse<R>& page) {
+    return std::to_string(page.page) + "/" + std::to_string(page.count) + "/" + std::to_string(page.totalPage) +
+           "/" + std::to_string(page.totalCount) + "\n" + written(page.data);
 }
 
 template <class R> void expectSamePaths(const std::string& list, const std::string& name) {
@@ -41,9 +51,9 @@ template <class R> void expectSamePaths(const std::string& list, const std::stri
         if (!rows.is_array()) throw RecordReadError(R::kRecordName, "", "list", jsonKindName(rows));
         std::vector<R> out;
         for (const auto& row : rows) out.push_back(R::fromJson(row));
-        return out;
+        return written(out);
     });
-    const std::string view = outcome([&] { return readRecordList<R>(list); });
+    const std::string view = outcome([&] { return written(readRecordList<R>(list)); });
     EXPECT_EQ(view, tree) << R::kRecordName << " from " << name;
 }
 
@@ -58,7 +68,44 @@ void expectSamePathsForAll(const std::string& list, const std::string& name) {
     expectSamePaths<LabResult>(list, name);
 }
 
+// A page read from its text and from the parsed tree: the same counters, records and error.
+template <class R> void expectSamePage(const std::string& reply, const std::string& name) {
+    const std::string tree = outcome([&] { return written(ListResponse<R>::fromJson(parseJsonOrThrow(reply))); });
+    const std::string text = outcome([&] { return written(readListPageText<R>(reply)); });
+    EXPECT_EQ(text, tree) << R::kRecordName << " page from " << name;
+}
+
 } // namespace HIS_LOCAL
+
+TEST(ReplyView, PagesReadFromTheirTextAsFromTheTree) {
+    const std::string row = R"({"id":"1","dateCreated":"2024-05-01T02:00:00.000Z","voided":false})";
+    const std::string pages[] = {
+        R"({"page":2,"count":1,"totalPage":3,"totalCount":21,"data":[)" + row + "]}",
+        R"({"result":[)" + row + "," + row + "]}",
+        R"({"data":null,"result":[)" + row + "]}",
+        R"({"data":[)" + row + R"(],"result":[{"id":7}]})",
+        R"({"count":2})",
+        R"({"page":"2","data":[]})",
+        R"({"page":1.5,"data":[]})",
+        R"({"totalCount":99999999999,"data":[]})",
+        R"({"page":null,"data":[]})",
+        R"({"data":{}})",
+        R"({"data":[5]})",
+        R"({"data":[[1,2]]})",
+        R"({"data":[{"id":5}]})",
+        R"({"data":[{"voided":"no"},{"id":5}]})",
+        R"({"data":[{"id":"a","id":"b"}]})",
+        "[]",
+        "{",
+        "{\"data\":[{\"id\":\"\xff\"}]}",
+        std::string(300, '[') + std::string(300, ']'),
+    };
+    for (const auto& reply : pages) {
+        HIS_LOCAL::expectSamePage<BaseTableVoid>(reply, reply.substr(0, 40));
+        HIS_LOCAL::expectSamePage<Patient>(reply, reply.substr(0, 40));
+        HIS_LOCAL::expectSamePage<Visit>(reply, reply.substr(0, 40));
+    }
+}
 
 TEST(ReplyView, TheFixturesReadTheSameAsFromTheTree) {
     const auto dir = std::filesystem::path(HIS_ASSETS_DIR) / ".." / "tests" / "fuzz" / "readers";
