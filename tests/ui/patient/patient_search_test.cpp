@@ -89,9 +89,19 @@ protected:
         return list;
     }
     void loaded(AppTable* table, std::size_t searches) {
+        loaded([table] { return table; }, searches);
+    }
+    // The list's grid as it is at each look: a reload replaces it.
+    void loaded(PatientSearch* list, std::size_t searches) {
+        loaded([list] { return list->dataTable()->table(); }, searches);
+    }
+    template <class CurrentTable> void loaded(CurrentTable currentTable, std::size_t searches) {
         ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kSearch).size() >= searches; }, 5000));
         ASSERT_TRUE(waitForReplies());
-        ASSERT_TRUE(his::test::waitFor([&] { return table && !table->holder().isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] {
+            AppTable* table = currentTable();
+            return table && !table->holder().isLoading();
+        }, 5000));
         test::settle();
     }
     Json lastSearch() const { return parseJsonOrThrow(stub->requestsTo("POST", kSearch).back().body); }
@@ -208,7 +218,7 @@ TEST_F(PatientSearchTest, TheDeletePopupSendsTheTypedReason) {
     QTest::mouseClick(popup->findChild<AppSolidButton*>(QStringLiteral("popupConfirm")), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("DELETE", "/main/patient/p2").empty(); }, 5000));
     EXPECT_EQ(parseJsonOrThrow(stub->requestsTo("DELETE", "/main/patient/p2")[0].body), Json::parse(R"({"reason":"twice"})"));
-    loaded(list->dataTable()->table(), 2);  // reloaded after the success
+    loaded(list, 2);  // reloaded after the success
     EXPECT_EQ(list->dataTable()->reasonText()->text(), QStringLiteral("twice"));
 }
 
