@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/wait_for.h"
+
 namespace his::test {
 
 class RecordingProgram {
@@ -39,7 +41,7 @@ public:
 
     bool ran() const { return QFile::exists(recordFile()); }
     // Waits for a run of a program started detached.
-    bool waitForRun(int timeoutMs = 5000) const { return QTest::qWaitFor([this] { return ran(); }, timeoutMs); }
+    bool waitForRun(int timeoutMs = 5000) const { return his::test::waitFor([this] { return ran(); }, timeoutMs); }
     // The arguments of the last run.
     QStringList arguments() const {
         QFile f(recordFile());

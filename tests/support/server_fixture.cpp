@@ -1,4 +1,5 @@
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -49,7 +50,7 @@ void ServerFixture::TearDown() {
 
 bool ServerFixture::waitForReplies(int timeoutMs) {
     // A handled reply is deleted later; the deletion shows that its awaiting code has resumed.
-    return QTest::qWaitFor([] {
+    return his::test::waitFor([] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return Crud::network().findChildren<QNetworkReply*>().isEmpty();
     }, timeoutMs);

@@ -9,6 +9,7 @@
 #include "core/app/app_provider.h"
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 #include "core/store/shared_pref.h"
 
 namespace his {
@@ -101,7 +102,7 @@ TEST_F(AppProviderSession, AFetchOvertakenByANewSessionKeepsNothingAndTheNewOneW
     stub->on("GET", "/main/practitioner/p-2/full", test::StubReply::json(R"({"id":"p-2","code":"NEW"})"));
     AppProvider app;
     auto earlier = app.getLoggedUser();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
 
     // Another user signs in while the first fetch is still out.
     app.clearLoggedPractitioner();
@@ -127,7 +128,7 @@ TEST_F(AppProviderSession, AFetchAnsweredAfterTheHolderWentStoresNothing) {
              test::slowFirstReply(R"({"id":"p-1","code":"DR7"})", "{}", calls, std::chrono::milliseconds(150)));
     auto app = std::make_unique<AppProvider>();
     auto fetch = app->getLoggedUser();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     app.reset();
     (void)QCoro::waitFor(std::move(fetch));
     EXPECT_FALSE(prefs().getString(pref::kLoggedPractitioner));

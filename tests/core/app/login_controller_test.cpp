@@ -22,6 +22,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/time_zone.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -145,8 +146,8 @@ TEST_F(LoginControllerTest, ALoginStoresTheSessionPreparesTheFrameAndOpensTheSta
     EXPECT_EQ(view.switcherLabel, "Qorvane HIS | acme-doctor1");
     EXPECT_EQ(view.switcherColour, 0xFFAAAAAAu);
     // The frame of the new session, asked with the new token.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers->sideBar().menu().size() == 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers->app().loggedPractitioner() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers->sideBar().menu().size() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers->app().loggedPractitioner() != nullptr; }, 5000));
     EXPECT_EQ(providers->app().loggedPractitioner()->code, "DR-7");
     EXPECT_EQ(stub->requestsTo("POST", "/main/practitioner-user-role-menu/get").back().header("authorization"),
               "Bearer " + token());
@@ -295,7 +296,7 @@ TEST_F(LoginControllerTest, AHolderClosedDuringTheAttemptIsLeftAloneAndStoresNoU
                                   std::chrono::milliseconds(150)));
     stub->on("GET", "/main/user/info", test::StubReply::json(R"({"userId":"u1"})"));
     auto attempt = typed("doctor1", "pw").tryLogin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     controller.reset();
     QCoro::waitFor(std::move(attempt));
     expectNoSession();
@@ -311,7 +312,7 @@ TEST_F(LoginControllerTest, ANewLoginDropsThePractitionerOfTheEarlierSession) {
     stub->on("GET", "/main/practitioner/p-old/full", test::StubReply::json(R"({"id":"p-old","code":"OLD"})"));
     ASSERT_TRUE(QCoro::waitFor(providers->app().getLoggedUser()));
     QCoro::waitFor(typed("doctor1", "pw").tryLogin());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(his::test::waitFor(
         [&] { return providers->app().loggedPractitioner() && providers->app().loggedPractitioner()->code == "DR-7"; },
         5000));
 }

@@ -14,6 +14,7 @@
 #include "core/store/shared_pref.h"
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -75,7 +76,7 @@ TEST_F(NotificationListProviderTest, AnOlderReplyOvertakenByANewerOneChangesNoth
              test::slowFirstReply(R"({"data":[{"title":"Old"}]})", R"({"data":[{"title":"New"}]})", calls));
     NotificationListProvider holder(app.get());
     auto older = holder.search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     QCoro::waitFor(holder.search());
     ASSERT_EQ(titles(holder), (std::vector<std::string>{"New"}));
     QSignalSpy changed(&holder, &NotificationListProvider::changed);
@@ -92,7 +93,7 @@ TEST_F(NotificationListProviderTest, ALateReplyToAClosedHolderChangesNothing) {
     auto holder = std::make_unique<NotificationListProvider>(app.get());
     QSignalSpy changed(holder.get(), &NotificationListProvider::changed);
     auto search = holder->search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     const int before = changed.count();
     holder.reset();
     QCoro::waitFor(std::move(search));  // the reply arrived and was dropped

@@ -14,6 +14,7 @@
 #include "core/store/shared_pref.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(QuickActionProviderTest, AtSearchesOnce500MsAfterTheLastChangeAndGroupsTh
         QTest::qWait(50);
     }
     EXPECT_TRUE(searches().empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !palette->hits().empty(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !palette->hits().empty(); }, 3000));
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 1u);
     const Json body = Json::parse(sent[0].body);
@@ -120,11 +121,11 @@ TEST_F(QuickActionProviderTest, AtSearchesOnce500MsAfterTheLastChangeAndGroupsTh
     stub->on("POST", "/elastic/general/search-general",
              test::StubReply::json(R"({"data":[{"id":"l1","name":"Ward","modelType":"LOCATION"}],"totalCount":1})"));
     palette->setSearchText(QStringLiteral("@Wa"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->hits().size() == 1u; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return palette->hits().size() == 1u; }, 3000));
     EXPECT_EQ(palette->hits()[0].modelType, "LOCATION");
     stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"message":"down"})", 500));
     palette->setSearchText(QStringLiteral("@Wb"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->searchFailed(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return palette->searchFailed(); }, 3000));
     EXPECT_EQ(palette->hits()[0].modelType, "LOCATION");
 }
 
@@ -142,7 +143,7 @@ TEST_F(QuickActionProviderTest, LeavingTheAtTextCancelsTheWaitingSearchAndDropsT
         return reply;
     });
     palette->setSearchText(QStringLiteral("@Бат"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return searches().size() == 1u; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return searches().size() == 1u; }, 3000));
     palette->setSearchText(QStringLiteral("re"));
     ASSERT_TRUE(waitForReplies());
     test::settle();

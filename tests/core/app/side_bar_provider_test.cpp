@@ -10,6 +10,7 @@
 #include "core/app/side_bar_provider.h"
 #include "core/app/tab_controller.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 #include "core/store/env.h"
 #include "core/app/url_opener.h"
 #include "core/store/shared_pref.h"
@@ -112,7 +113,7 @@ TEST_F(SideBarProviderTest, OnlyTheNewestMenuRequestFillsTheMenu) {
         return reply;
     });
     auto older = holder->getMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return calls == 1; }, 5000));
     QCoro::waitFor(holder->getMenu());
     QCoro::waitFor(std::move(older));
     EXPECT_EQ(sideBarTitles(*holder), (std::vector<std::string>{"New", "Queue", "Ot_queue"}));
@@ -123,7 +124,7 @@ TEST_F(SideBarProviderTest, AHolderGoneBeforeTheAnswerIsLeftAlone) {
     slow.delay = std::chrono::milliseconds(150);
     stub->on("POST", kSideBarMenuPath, slow);
     auto holder = std::make_unique<SideBarProvider>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stub->requestsTo("POST", kSideBarMenuPath).empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("POST", kSideBarMenuPath).empty(); }, 5000));
     holder.reset();
     ASSERT_TRUE(waitForReplies());  // the answer arrives after the holder went
     EXPECT_TRUE(err.empty());

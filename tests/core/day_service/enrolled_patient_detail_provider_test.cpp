@@ -9,6 +9,7 @@
 
 #include "core/day_service/enrolled_patient_detail_provider.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -23,7 +24,7 @@ class EnrolledPatientDetailTest : public test::ServerFixture {
 protected:
     // Waits until the holder's requests are answered.
     void settle(std::size_t requests) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() >= requests; }, 3000));
+        ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() >= requests; }, 3000));
         QTest::qWait(50);
     }
 };
@@ -110,7 +111,7 @@ TEST_F(EnrolledPatientDetailTest, OnlyTheNewestLoadFillsTheHolder) {
     EnrolledPatientDetailProvider holder(QStringLiteral("ep1"));
     QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
     // The second load starts while the server still holds the first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() == 1; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return calls->load() == 1; }, 3000));
     (void)holder.getEpisode();
     QTest::qWait(600);
     EXPECT_EQ(changed.count(), 1);

@@ -11,6 +11,7 @@
 #include "core/diet/diet_provider.h"
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -53,7 +54,7 @@ protected:
 
     void open() { holder = std::make_unique<DietProvider>(); }
     bool loaded() {
-        return QTest::qWaitFor([this] { return stub->requestsTo("POST", kCategorySearch).size() == 1 && !holder->loading(); },
+        return his::test::waitFor([this] { return stub->requestsTo("POST", kCategorySearch).size() == 1 && !holder->loading(); },
                                5000);
     }
 };
@@ -140,7 +141,7 @@ TEST_F(DietProviderTest, LateRepliesChangeNothing) {
     stub->on("POST", kCategorySearch, StubReply::json(kCategories));
     open();
     // The first load's search is the one held back: it reaches the server before the reload.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() >= 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return calls->load() >= 1; }, 5000));
     QCoro::waitFor(holder->getFoodCalendar());
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(dietIdsOf(holder->calendarItems()), (std::vector<std::string>{"new"}));

@@ -14,6 +14,7 @@
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -78,7 +79,7 @@ protected:
         return o;
     }
     static void loaded(EmdListDialogState& state) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.loading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !state.loading(); }, 5000));
     }
     std::vector<test::RecordedRequest> sent(const char* method, const char* path) const {
         return stub->requestsTo(method, path);

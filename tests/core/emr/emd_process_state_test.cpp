@@ -8,6 +8,7 @@
 #include "core/emr/emd_process_state.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -129,7 +130,7 @@ TEST_F(EmdProcessStateTest, TheProcessSearchGivesTheSteps) {
     EmdProcessState state;
     EXPECT_FALSE(state.hasSteps());
     state.setInsuranceProcessId("ip9");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.hasSteps(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return state.hasSteps(); }, 5000));
     const auto search = stub->requestsTo("POST", "/emd/insurance/search");
     ASSERT_EQ(search.size(), 1u);
     EXPECT_EQ(test::filterLine(Json::parse(search[0].body)).rfind("id EQ ip9", 0), 0u);

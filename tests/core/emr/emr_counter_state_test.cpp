@@ -14,6 +14,7 @@
 #include "core/emr/emr_provider.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -37,7 +38,7 @@ protected:
         args.visitId = "v2";
         args.type = EMRType::outpatient;
         auto state = std::make_unique<EmrProvider>(args);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return !state->isLoading(); }, 5000));
         EXPECT_TRUE(waitForReplies());
         stub->clearRequests();
         return state;

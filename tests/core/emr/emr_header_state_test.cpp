@@ -14,6 +14,7 @@
 #include "core/store/shared_pref.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -34,7 +35,7 @@ protected:
         args.patientId = "p1";
         args.visitId = "v2";
         record_ = std::make_unique<EmrProvider>(args);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !record_->isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !record_->isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
         header_ = std::make_unique<EmrHeaderState>(*record_);
         stub->clearRequests();

@@ -12,6 +12,7 @@
 #include "support/filter_line.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -50,7 +51,7 @@ protected:
     }
     // Waits for the run and everything it started.
     static void finish(EmrProvider& state) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !state.isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
     }
     std::size_t sent(const char* method, const std::string& path) const { return stub->requestsTo(method, path).size(); }
@@ -194,7 +195,7 @@ TEST_F(EmrProviderTest, ALateReplyTouchesNoClosedState) {
         return reply;
     });
     auto state = std::make_unique<EmrProvider>(args());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() >= 4; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() >= 4; }, 3000));
     state.reset();
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(tabs.marked.empty());

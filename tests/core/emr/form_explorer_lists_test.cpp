@@ -11,6 +11,7 @@
 #include "support/gate.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -65,7 +66,7 @@ TEST_F(FormExplorerListsTest, TypingFastSendsOneSearchHalfASecondAfterTheLastLet
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(sent(HIS_LOCAL::kTemplateSearch), 0u);
     timers.advance(std::chrono::milliseconds(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.rows().empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !list.rows().empty(); }, 5000));
     ASSERT_EQ(sent(HIS_LOCAL::kTemplateSearch), 1u);
     const Json body = lastBody(HIS_LOCAL::kTemplateSearch);
     EXPECT_EQ(test::filterLine(body), "name LI %abc% #7 sort name desc");
@@ -164,7 +165,7 @@ TEST_F(FormExplorerListsTest, AnOlderReplyNeverReplacesTheRowsOfANewerSearch) {
     FormExplorerList list(FormListKind::templates, "v1");
     list.setText("o");
     (void)list.search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     list.setText("n");
     (void)list.search();
     ASSERT_TRUE(waitForReplies());
@@ -235,6 +236,6 @@ TEST(SaveTogetherTest, AllSavesRunAtOnceAndTheFailuresAreNamed) {
     EXPECT_EQ(started, 3);
     EXPECT_FALSE(done);
     slow.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return done; }, 5000));
     EXPECT_EQ(failed, (std::vector<std::size_t>{1, 2}));
 }

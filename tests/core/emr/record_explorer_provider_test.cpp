@@ -7,6 +7,7 @@
 #include "core/emr/record_explorer_provider.h"
 #include "core/templates/template_records.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(RecordExplorerProviderTest, ConstructionReadsTheSummaryAndHandsItOn) {
     EXPECT_EQ(explorer.summary(), "");
     int notified = 0;
     QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handed.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !handed.empty(); }, 5000));
     EXPECT_EQ(explorer.summary(), "A: 5, B: x, y, ");
     EXPECT_EQ(handed, std::vector<std::string>{"A: 5, B: x, y, "});
     EXPECT_EQ(notified, 1);

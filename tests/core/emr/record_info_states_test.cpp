@@ -5,6 +5,7 @@
 
 #include "core/emr/record_info_states.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -18,7 +19,7 @@ TEST_F(RecordInfoStatesTest, TwoFilesAndOnePictureCountThreeWithTheFilesFirst) {
     stub->on("GET", "/file/exam/list/base64/v1_endoscopy", StubReply::json(R"([{"name":"scope.png","base64":"AA=="}])"));
     std::vector<int> counts;
     UploadedFilesState files("v1", [&](int n) { counts.push_back(n); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !counts.empty(); }, 5000));
     EXPECT_EQ(counts, std::vector<int>{3});
     ASSERT_EQ(files.files().size(), 3u);
     EXPECT_EQ(files.files()[0].name, "a.pdf");
@@ -36,7 +37,7 @@ TEST_F(RecordInfoStatesTest, FailedFileRequestsGiveFewerFilesWithoutAMessage) {
     stub->on("GET", "/file/exam/list/base64/v1_endoscopy", StubReply::json(R"([{"name":"scope.png"}])"));
     std::vector<int> counts;
     UploadedFilesState files("v1", [&](int n) { counts.push_back(n); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !counts.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !counts.empty(); }, 5000));
     EXPECT_EQ(counts, std::vector<int>{1});
     EXPECT_EQ(files.files()[0].name, "scope.png");
 }
@@ -46,7 +47,7 @@ TEST_F(RecordInfoStatesTest, TheEncounterCardIsFilledOrLeftEmpty) {
     stub->on("GET", "/encounter/encounter/e2", StubReply::json(R"({"message":"gone"})", 404));
     EncounterSmallInfoState filled("e1");
     EncounterSmallInfoState empty("e2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filled.encounter().has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return filled.encounter().has_value(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(filled.encounter()->purpose, "check");
     EXPECT_FALSE(empty.encounter().has_value());

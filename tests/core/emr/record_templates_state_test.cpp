@@ -10,6 +10,7 @@
 #include "core/store/shared_pref.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -37,7 +38,7 @@ protected:
     }
     void started(EmrArchTypeTemplatesState& state) {
         (void)state.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !state.isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
         test::settle();
     }
@@ -145,7 +146,7 @@ TEST_F(RecordTemplatesStateTest, TheVisitsFilledTemplatesLoadTheirElementsAndHan
     RecordExplorerProvider explorer(args);
     EmrTemplatesState state("v1", &explorer);
     (void)state.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.inputs().has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return state.inputs().has_value(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_TRUE(state.autoSave());

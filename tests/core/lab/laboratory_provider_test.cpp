@@ -8,6 +8,7 @@
 #include "core/base/clock.h"
 #include "core/lab/laboratory_provider.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::RecordedRequest;
@@ -28,7 +29,7 @@ protected:
         holder = std::make_unique<LaboratoryProvider>();
         QObject::connect(holder.get(), &LaboratoryProvider::changed, [this] { ++notifications; });
     }
-    bool loaded() { return QTest::qWaitFor([this] { return !holder->isLoading(); }, 5000); }
+    bool loaded() { return his::test::waitFor([this] { return !holder->isLoading(); }, 5000); }
     std::vector<Json> entityMapBodies() const {
         std::vector<Json> bodies;
         for (const auto& r : stub->requestsTo("POST", kEntityMap)) bodies.push_back(Json::parse(r.body));
@@ -95,7 +96,7 @@ TEST_F(LaboratoryProviderTest, FailuresKeepTheListQuiet) {
              StubReply::json(R"({"data":[{"id":"s1","processes":[{"type":"$collected","userId":"u1"}]}],"totalCount":1})"));
     stub->on("POST", kEntityMap, StubReply::json(R"({"message":"down"})", 503));
     holder->fetch();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return notifications == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([this] { return notifications == 3; }, 5000));
     EXPECT_FALSE(holder->isLoading());
     EXPECT_EQ(holder->specimens().size(), 1u);
     EXPECT_EQ(entityMapBodies().size(), 1u);
@@ -107,7 +108,7 @@ TEST_F(LaboratoryProviderTest, AHolderClosedBeforeItsReplyIsLeftAlone) {
     slow.delay = std::chrono::milliseconds(200);
     stub->on("POST", kSpecimenSearch, slow);
     open();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return stub->requestCount() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([this] { return stub->requestCount() == 1; }, 5000));
     holder.reset();
     QTest::qWait(400);
     EXPECT_EQ(notifications, 0);

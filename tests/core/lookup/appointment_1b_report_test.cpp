@@ -16,6 +16,7 @@
 #include "support/filter_line.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -70,7 +71,7 @@ protected:
         settle();
     }
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->loading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !state->loading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
     }
     std::vector<Json> bodies(const char* path) const {
@@ -193,7 +194,7 @@ TEST_F(Appointment1bReportTest, ADateChangedWhileAReplyIsPendingShowsOnlyTheNewR
         // The first run's slow request is at the stub before the date changes, so the replies
         // go to the requests they were meant for.
         const char* firstPath = slowSearch ? HIS_LOCAL::kSearchPath : HIS_LOCAL::kFormsPath;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", firstPath).size() == 1; }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", firstPath).size() == 1; }, 5000));
         ASSERT_TRUE(state->setStartDate(DateTime::local(2025, 5, 20)));
         settle();
         // The overtaken reply has arrived too.

@@ -12,6 +12,7 @@
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -43,13 +44,13 @@ protected:
         args.visitId = "v1";
         if (study) args.studyId = "s1";
         auto state = std::make_unique<EmrProvider>(args);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return !state->isLoading(); }, 5000));
         EXPECT_TRUE(waitForReplies());
         stub->clearRequests();
         return state;
     }
     static void finish(EmrPrintState& print) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !print.isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !print.isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
     }
     std::vector<std::string> sentPaths() const {

@@ -14,6 +14,7 @@
 #include "support/delayed_replies.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -56,7 +57,7 @@ protected:
         ASSERT_TRUE(waitForReplies());
     }
     void settleRun() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list->loading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !list->loading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
     }
     std::vector<Json> bodies(const char* path) const {
@@ -196,7 +197,7 @@ TEST_F(OpdWorkListTest, ARangeChangedDuringARunShowsOnlyTheNewRange) {
              test::slowFirstReply(R"({"data":[{"id":"old","visitId":"v9"}],"totalCount":1})",
                                   R"({"data":[{"id":"new","visitId":"v1"}],"totalCount":1})", calls));
     auto run = list->start(kDay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return calls->load() == 1; }, 5000));
     list->setDateRange(kNextDay);
     QCoro::waitFor(std::move(run));
     settleRun();
@@ -215,7 +216,7 @@ TEST_F(OpdWorkListTest, AnOvertakenRunsLookupChangesNothing) {
              test::slowFirstReply(R"({"data":[{"id":"old","visitId":"v1"}]})", R"({"data":[{"id":"new","visitId":"v1"}]})", calls));
     auto run = list->start(kDay);
     QCoro::waitFor(std::move(run));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->load() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return calls->load() == 1; }, 5000));
     list->setDateRange(kNextDay);
     settleRun();
     ASSERT_EQ(calls->load(), 2);
@@ -224,7 +225,7 @@ TEST_F(OpdWorkListTest, AnOvertakenRunsLookupChangesNothing) {
     // A holder closed while its run waits: the reply changes nothing.
     const std::size_t sent = stub->requestsTo("POST", kAppointmentSearch).size();
     auto closing = list->search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kAppointmentSearch).size() > sent; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kAppointmentSearch).size() > sent; }, 5000));
     list.reset();
     QCoro::waitFor(std::move(closing));
     EXPECT_TRUE(waitForReplies());

@@ -7,6 +7,7 @@
 #include "support/filter_line.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -20,7 +21,7 @@ constexpr const char* kPage =
 class PatientAppointmentPagesTest : public test::ServerFixture {
 protected:
     static void finish(const PatientAppointmentPages& pages) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pages.isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !pages.isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
     }
     Json sentBody(std::size_t i) const { return Json::parse(stub->requestsTo("POST", kSearch).at(i).body); }
@@ -52,7 +53,7 @@ TEST_F(PatientAppointmentPagesTest, AFailedHealthSummarySearchEndsBusyWithAnEmpt
     finish(summary);
     EXPECT_TRUE(summary.appointments().empty());
     EXPECT_FALSE(summary.isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popups.shown.empty(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !popups.shown.empty(); }, 2000));
     EXPECT_EQ(popups.shown[0].kind, "error");
     EXPECT_EQ(popups.shown[0].text, "search is down");
     EXPECT_TRUE(stub->requestsTo("POST", "/encounter/encounter/composition/results-many").empty());

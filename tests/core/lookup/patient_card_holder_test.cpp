@@ -11,6 +11,7 @@
 #include "core/store/env.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(PatientCardHolderTest, APatientLoadsItsAllergiesAndRedFlagsWithBothTempla
     stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(HIS_LOCAL::summaryReply({{"Penicillin", "High"}, {"Dust", "Low"}}, {"Fall risk"})));
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !holder.isLoading(); }));
 
     Json want = Json::object();
     want["templateIds"] = Json::array({kAllergyTemplateId, kRedFlagTemplateId});
@@ -87,7 +88,7 @@ TEST_F(PatientCardHolderTest, TheConfiguredAllergyTemplateIsAskedForAndReadBack)
     stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(HIS_LOCAL::summaryReply({{"Latex", "High"}}, {}, "ALG-7")));
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !holder.isLoading(); }));
     EXPECT_EQ(sentSummaryBody()["templateIds"][0], "ALG-7");
     EXPECT_EQ(HIS_LOCAL::allergyNames(holder), std::vector<std::string>{"Latex"});
 }
@@ -116,7 +117,7 @@ TEST_F(PatientCardHolderTest, ANewPatientEmptiesTheListsAndTheEarlierPatientsLat
     holder.setPatient(HIS_LOCAL::patient("p1"));
     holder.setPatient(HIS_LOCAL::patient("p2"));
     EXPECT_TRUE(holder.allergies().empty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 2; }));
     EXPECT_TRUE(waitForReplies()) << "the late reply for the first patient has been handled";
     EXPECT_FALSE(holder.isLoading());
     EXPECT_EQ(HIS_LOCAL::allergyNames(holder), std::vector<std::string>{"New allergy"});
@@ -130,9 +131,9 @@ TEST_F(PatientCardHolderTest, AFailedLoadMarksTheFailureAndShowsNoEarlierPatient
     });
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.allergies().empty(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !holder.allergies().empty(); }));
     holder.setPatient(HIS_LOCAL::patient("p2"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.loadFailed(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return holder.loadFailed(); }));
     EXPECT_TRUE(holder.allergies().empty());
     EXPECT_TRUE(holder.redFlags().empty());
 
@@ -144,7 +145,7 @@ TEST_F(PatientCardHolderTest, TheTemplateDialogNeedsAVisitAndASaveLoadsTheListsA
     stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(HIS_LOCAL::summaryReply({}, {})));
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !holder.isLoading(); }));
     QCoro::waitFor(holder.showTemplateDialog(true));
     EXPECT_TRUE(dialogs.opened.empty()) << "no visit: nothing opens";
 

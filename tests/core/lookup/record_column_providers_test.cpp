@@ -14,6 +14,7 @@
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -52,7 +53,7 @@ Json diagnosisResult(const char* archetype, const char* text) {
 template <class Holder> bool waitChanged(Holder& holder) {
     bool changed = false;
     QObject::connect(&holder, &Holder::changed, [&] { changed = true; });
-    return QTest::qWaitFor([&] { return changed; }, 5000);
+    return his::test::waitFor([&] { return changed; }, 5000);
 }
 
 class RecordColumnProvidersTest : public test::ServerFixture {
@@ -138,7 +139,7 @@ TEST_F(RecordColumnProvidersTest, AReplyForAColumnNoLongerShownIsDropped) {
     auto holder = std::make_unique<PatientVitalSignProvider>("pa1", std::nullopt, std::nullopt);
     auto diagnose = std::make_unique<PatientDiagnoseProvider>("pa1", "v1");
     auto history = std::make_unique<PatientVitalSignHistoryProvider>("pa1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     holder.reset();
     diagnose.reset();
     history.reset();
@@ -169,7 +170,7 @@ TEST_F(RecordColumnProvidersTest, TheHistorySearchesSevenProfilesAndGroupsByTheD
     });
     PatientVitalSignHistoryProvider history("pa1");
     EXPECT_TRUE(history.isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !history.isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !history.isLoading(); }, 5000));
 
     for (const auto& profile : vitalSignProfiles())
         EXPECT_EQ(stub->requestsTo("GET", "/report/" + profile + "/patient/pa1").size(), 1u) << profile;
@@ -239,7 +240,7 @@ TEST_F(RecordColumnProvidersTest, TheHistoryRowsFollowTheOrderTheDatesWereFirstM
 TEST_F(RecordColumnProvidersTest, ProfileAndPatientGoIntoTheAddressEncoded) {
     answerProfiles({}, "p 1/x");
     PatientVitalSignHistoryProvider history("p 1/x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !history.isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !history.isLoading(); }, 5000));
     for (const auto& profile : vitalSignProfiles())
         EXPECT_EQ(stub->requestsTo("GET", "/report/" + profile + "/patient/p 1/x").size(), 1u) << profile;
     EXPECT_TRUE(history.rows().empty());

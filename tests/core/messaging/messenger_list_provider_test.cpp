@@ -13,6 +13,7 @@
 #include "support/delayed_replies.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(MessengerListProviderTest, AnOlderReplyOvertakenByANewerOneChangesNothing
                                   R"({"records":[{"name":"New"}],"length":1})", calls));
     MessengerListProvider holder;
     auto older = holder.search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     QCoro::waitFor(holder.search());
     ASSERT_EQ(names(holder), (std::vector<std::string>{"New"}));
     QSignalSpy changed(&holder, &MessengerListProvider::changed);
@@ -71,7 +72,7 @@ TEST_F(MessengerListProviderTest, ALateReplyToAClosedHolderChangesNothing) {
     auto holder = std::make_unique<MessengerListProvider>();
     QSignalSpy changed(holder.get(), &MessengerListProvider::changed);
     auto search = holder->search();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }, 5000));
     const int before = changed.count();
     holder.reset();
     QCoro::waitFor(std::move(search));

@@ -17,6 +17,7 @@
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/floating_panel.h"
 #include "ui/common/app_buttons.h"
@@ -91,9 +92,9 @@ protected:
         for (QChar c : text) ascii = ascii && c.unicode() < 128;
         if (ascii) QTest::keyClicks(field->input(), text);
         else field->input()->insert(text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return searches().size() == searchesAfter; }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return searches().size() == searchesAfter; }, 5000));
         ASSERT_TRUE(waitForReplies());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->search()->isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !field->search()->isLoading(); }, 5000));
     }
     void signIn() {
         prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "dr-1"}});
@@ -112,7 +113,7 @@ protected:
 TEST_F(PatientFieldTest, TypingSearchesFourFieldsOfActivePatientsOnceAfterThePause) {
     AppPatientField* field = makeField();
     const std::size_t before = searches().size();  // the focus may list the first patients
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->search()->isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->search()->isLoading(); }, 5000));
     const std::size_t opened = searches().size();
     EXPECT_LE(opened - before, 1u);
     typeAndWait(field, "AB12", opened + 1);
@@ -176,7 +177,7 @@ TEST_F(PatientFieldTest, OnlyTypedTextTakenAwayReportsAClear) {
     int cleared = 0;
     AppPatientField* field = makeField({.onClear = [&] { ++cleared; }});
     const auto quiet = [&] {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(his::test::waitFor([&] {
             for (QTimer* timer : field->findChildren<QTimer*>())
                 if (timer->isActive()) return false;
             return true;

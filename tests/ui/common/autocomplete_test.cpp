@@ -5,6 +5,7 @@
 #include "ui/common/floating_panel.h"
 #include "ui/common/text_controller.h"
 #include "support/widget_fixture.h"
+#include "support/wait_for.h"
 #include "scripted_search.h"
 
 namespace his {
@@ -37,9 +38,9 @@ protected:
     void typeAndAnswer(AppAutoCompleteAsync* field, const QString& text, std::vector<AutocompleteItem> items) {
         const std::size_t before = search.calls.size();
         QTest::keyClicks(field->input(), text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() > before; }));
+        ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() > before; }));
         search.answer(search.calls.size() - 1, std::move(items));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+        ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     }
 
     test::ScriptedSearch<AutocompleteItem> search;
@@ -65,9 +66,9 @@ TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) 
     EXPECT_TRUE(search.calls.empty());  // debounced
     EXPECT_TRUE(field->isLoading());
     EXPECT_NE(field->card()->findChild<QWidget*>("suggestionLoading"), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.calls.empty(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !search.calls.empty(); }));
     search.answer(0, autocompleteTwo());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     test::settle();
     EXPECT_EQ(search.texts(), QStringList{"ab"});  // one search, with the whole text
     EXPECT_EQ(searched, QStringList{"ab"});
@@ -88,11 +89,11 @@ TEST_F(AutocompleteTest, AnOvertakenOrLateAnswerChangesNothing) {
     focus(field);
     // An answer that comes after newer typing started a newer search.
     QTest::keyClicks(field->input(), "a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }));
     QTest::keyClicks(field->input(), "b");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     search.answer(1, {{"Abay", "new"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     search.answer(0, {{"Old", "old"}});
     test::settle();
     ASSERT_EQ(field->suggestions().size(), 1u);
@@ -100,15 +101,15 @@ TEST_F(AutocompleteTest, AnOvertakenOrLateAnswerChangesNothing) {
     EXPECT_EQ(searched, QStringList{"ab"});
     // An answer that comes while newer typing waits for its pause: still loading, nothing shown.
     QTest::keyClicks(field->input(), "c");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 3; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 3; }));
     QTest::keyClicks(field->input(), "d");
     search.answer(2, {{"Stale", "stale"}});
     test::settle();
     EXPECT_TRUE(field->isLoading());
     EXPECT_EQ(field->suggestions()[0].value, "new");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 4; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 4; }));
     search.answer(3, {{"Abcd", "abcd"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     EXPECT_EQ(field->suggestions()[0].value, "abcd");
     EXPECT_EQ(searched, (QStringList{"ab", "abcd"}));
 }
@@ -117,7 +118,7 @@ TEST_F(AutocompleteTest, AnAnswerAfterTheFieldIsGoneChangesNothing) {
     auto* field = makeField({.debounce = std::chrono::milliseconds(20)});
     focus(field);
     QTest::keyClicks(field->input(), "a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }));
     QPointer<FloatingPanel> panel = field->panel();
     delete field;
     EXPECT_TRUE(panel.isNull());  // the floating list goes with its field
@@ -130,9 +131,9 @@ TEST_F(AutocompleteTest, AFailedSearchEndsTheLoadingViewAndSaysSo) {
     auto* field = makeField({.debounce = std::chrono::milliseconds(20)});
     focus(field);
     QTest::keyClicks(field->input(), "a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }));
     search.fail(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     EXPECT_TRUE(field->searchFailed());
     EXPECT_TRUE(field->suggestions().empty());
     EXPECT_NE(field->card()->findChild<QWidget*>("suggestionFailed"), nullptr);
@@ -156,10 +157,10 @@ TEST_F(AutocompleteTest, ChoosingWritesTheLabelClosesTheListAndReportsOnce) {
     EXPECT_EQ(selected[0].value, "2");
     EXPECT_TRUE(field->input()->hasFocus());
     // A search for the label follows; its answer is only stored, the list stays closed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     EXPECT_EQ(search.calls[1]->text, "Zaban");
     search.answer(1, {{"Zaban", "2"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     EXPECT_FALSE(field->isOpen());
     EXPECT_EQ(selected.size(), 1u);
 }
@@ -188,11 +189,11 @@ TEST_F(AutocompleteTest, KeyboardChoosesAndMovesThroughTheList) {
     EXPECT_TRUE(field->input()->hasFocus());
     test::settle();
     // With the list open again, Return chooses the first suggestion.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     field->input()->clearFocus();
     focus(field);
     search.answer(1, autocompleteTwo());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     QTest::keyClick(field->input(), Qt::Key_Return);
     ASSERT_EQ(selected.size(), 2u);
     EXPECT_EQ(selected[1].label, "Abay");
@@ -202,21 +203,21 @@ TEST_F(AutocompleteTest, TheClearIconAndDeletingByKeyboardReportTheEmptyText) {
     auto* field = makeField({.debounce = std::chrono::milliseconds(20)});
     focus(field);
     typeAndAnswer(field, "ab", autocompleteTwo());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.calls.empty(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !search.calls.empty(); }));
     QTest::mouseClick(field->clearButton(), Qt::LeftButton);
     EXPECT_EQ(field->text(), "");
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_TRUE(selected[0].label.isEmpty() && selected[0].value.isEmpty());
     EXPECT_EQ(cleared, 1);  // at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cleared == 2; }));  // and after the quiet time
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return cleared == 2; }));  // and after the quiet time
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     EXPECT_EQ(search.calls[1]->text, "");  // an empty text is searched like any other
 
     cleared = 0;
     QTest::keyClicks(field->input(), "x");
     QTest::keyClick(field->input(), Qt::Key_Backspace);
     EXPECT_EQ(cleared, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cleared == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return cleared == 1; }));
     test::settle();
     EXPECT_EQ(cleared, 1);
 }
@@ -259,7 +260,7 @@ TEST_F(AutocompleteTest, ClearOnFocusChangeAndANewControllersText) {
     EXPECT_EQ(field->text(), "start");
     focus(field);
     EXPECT_EQ(own.text(), "");  // entering empties it
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }));
     EXPECT_EQ(search.calls[0]->text, "");
     QTest::keyClicks(field->input(), "q");
     field->input()->clearFocus();

@@ -7,6 +7,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/app_buttons.h"
 #include "support/widget_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 
@@ -35,15 +36,15 @@ TEST_F(ButtonsTest, SolidButtonRefusesPressesWhileBusyAndDuringThePause) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     gate.start(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !button->isLoading(); }, 5000));
     EXPECT_TRUE(button->isButtonDisabled());
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isButtonDisabled(); }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return !button->isButtonDisabled(); }, 5000));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
     gate.start(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isLoading(); }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return !button->isLoading(); }, 5000));
 }
 
 TEST_F(ButtonsTest, SolidButtonSettlesWhenItsActionFails) {
@@ -89,7 +90,7 @@ TEST_F(ButtonsTest, OutlinedButtonRunsOncePerPause) {
     QTest::mouseClick(&b, Qt::LeftButton);
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(runs, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.isButtonDisabled(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !b.isButtonDisabled(); }, 5000));
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
 }
@@ -110,14 +111,14 @@ TEST_F(ButtonsTest, CounterFormatAndTicks) {
     AppCounter stopped(5, true);
     AppCounter running(5, false);
     AppCounter reference(0, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return running.elapsedSeconds() >= 8; }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return running.elapsedSeconds() >= 8; }, 5000));
     EXPECT_EQ(stopped.text(), "00:00:05");
     EXPECT_FALSE(stopped.running());
     running.setStopped(true);
     const auto shown = running.elapsedSeconds();
     // Three more ticks of a running counter: the stopped one has not moved.
     const auto from = reference.elapsedSeconds();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reference.elapsedSeconds() >= from + 3; }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return reference.elapsedSeconds() >= from + 3; }, 5000));
     AppCounter::setTickMs(1000);
     EXPECT_EQ(running.elapsedSeconds(), shown);
 }

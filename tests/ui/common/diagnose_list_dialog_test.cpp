@@ -12,6 +12,7 @@
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/diagnose_list_dialog.h"
@@ -74,8 +75,8 @@ protected:
     }
     std::vector<RecordedRequest> sent(const char* path = kDrgPath) const { return stub->requestsTo("GET", path); }
     bool answered(DiagnoseListDialog* dialog, std::size_t requests, const char* path = kDrgPath) {
-        return QTest::qWaitFor([&] { return sent(path).size() == requests; }, 5000) && waitForReplies() &&
-               QTest::qWaitFor([&] { return !dialog->table()->holder().isLoading(); }, 5000);
+        return his::test::waitFor([&] { return sent(path).size() == requests; }, 5000) && waitForReplies() &&
+               his::test::waitFor([&] { return !dialog->table()->holder().isLoading(); }, 5000);
     }
     QPoint cellCentre(DiagnoseListDialog* dialog, int row, int section) const {
         AppTable* table = dialog->table();
@@ -151,7 +152,7 @@ TEST_F(DiagnoseListDialogTest, HeaderSearchAndPagingReachTheIndexQuery) {
 
     icd->editor()->lineEdit()->clear();
     name->editor()->lineEdit()->clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return param(sent().back(), "q") == "icd10code:*"; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return param(sent().back(), "q") == "icd10code:*"; }, 5000));
     EXPECT_EQ(param(sent().back(), "q.op"), "OR");
     dialog->leave();
 }

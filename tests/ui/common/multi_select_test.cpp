@@ -5,6 +5,7 @@
 #include "ui/common/app_multi_select.h"
 #include "ui/common/floating_panel.h"
 #include "support/widget_fixture.h"
+#include "support/wait_for.h"
 #include "scripted_search.h"
 
 namespace his {
@@ -116,7 +117,7 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
     EXPECT_TRUE(f->searchBox()->hasFocus());
     EXPECT_EQ(f->searchBox()->placeholderText(), "Search");
     EXPECT_TRUE(f->isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }));
     EXPECT_EQ(search.calls[0]->text, "");
 
     // A newer text overtakes the answer still outstanding.
@@ -124,10 +125,10 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
     search.answer(0, {"Stale"});
     test::settle();
     EXPECT_TRUE(f->isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     EXPECT_EQ(search.calls[1]->text, "gl");
     search.answer(1, {"Glucose", "Globulin"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !f->isLoading(); }));
     ASSERT_EQ(f->rows().size(), 2u);
     EXPECT_TRUE(f->rows()[0]->property("checked").toBool());
 
@@ -147,20 +148,20 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
 
     // No result, and a failed search, each say so.
     QTest::keyClicks(f->searchBox(), "z");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 3; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 3; }));
     search.answer(2, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !f->isLoading(); }));
     ASSERT_NE(f->notice(), nullptr);
     EXPECT_EQ(f->notice()->text(), "No results found");
     QTest::keyClicks(f->searchBox(), "z");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 4; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 4; }));
     search.fail(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !f->isLoading(); }));
     EXPECT_EQ(f->notice()->text(), "Search_failed");
 
     // An answer after the field is gone changes nothing.
     QTest::keyClicks(f->searchBox(), "y");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 5; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 5; }));
     delete f;
     search.answer(4, {"Late"});
     test::settle();

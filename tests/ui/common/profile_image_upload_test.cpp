@@ -14,6 +14,7 @@
 #include "core/net/picture_cache.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/practitioner_profile_card.h"
 #include "ui/common/profile_image_upload.h"
@@ -82,7 +83,7 @@ TEST_F(ProfileImageUploadTest, APickedPictureShowsAtOnceAndItsStoredNameGoesToTh
         hover(&upload);
         ASSERT_TRUE(upload.overlay()->isVisible());
         QTest::mouseClick(upload.overlay(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !uploaded.empty(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !uploaded.empty(); }, 5000));
         EXPECT_EQ(uploaded, std::vector<std::string>{"a.png"});
         EXPECT_TRUE(upload.avatar()->hasPicture());
         const auto sent = stub->requestsTo("POST", "/file/file/upload");
@@ -103,7 +104,7 @@ TEST_F(ProfileImageUploadTest, AFailedUploadShowsTheRepliesMessageAndKeepsThePic
     auto* upload = new ProfileImageUpload({QString(), [&](const std::string&) { called = true; }, 60, true, false}, &window);
     QCoro::waitFor(upload->choose());
     QWidget* popup = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = shown("customSmallPopUp")) != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return (popup = shown("customSmallPopUp")) != nullptr; }, 5000));
     QStringList texts;
     for (auto* label : popup->findChildren<QLabel*>("popupText")) texts << label->text();
     EXPECT_TRUE(texts.contains("Too big"));
@@ -122,7 +123,7 @@ TEST_F(ProfileImageUploadTest, WithoutTheEditableFlagNoOverlayShowsAndATapPicksN
     QCoro::waitFor(upload.choose());
     EXPECT_EQ(pictures_.picks, 0);
     // The stored picture that the server does not have leaves the placeholder.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("GET", "/file/file/stored.png").size() == 1u; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("GET", "/file/file/stored.png").size() == 1u; }, 5000));
     test::settle();
     EXPECT_FALSE(upload.avatar()->hasPicture());
 }

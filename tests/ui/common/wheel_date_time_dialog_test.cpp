@@ -6,6 +6,7 @@
 #include "ui/common/app_date_time_fields.h"
 #include "ui/common/wheel_date_time_dialog.h"
 #include "date_field_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 
@@ -210,7 +211,7 @@ TEST_F(WheelDialogTest, TheListsOpenOnTheValueAndScrollWithTheWheel) {
     QListWidget* years = d->column(Provider::YearColumn)->list();
     QListWidget* minutes = d->column(Provider::MinuteColumn)->list();
     // The opening scroll comes 100 ms after the dialog is made.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(his::test::waitFor([&] {
         return years->viewport()->rect().intersects(years->visualItemRect(years->item(2024 - 1900)));
     }));
     EXPECT_TRUE(minutes->viewport()->rect().intersects(minutes->visualItemRect(minutes->item(45))));

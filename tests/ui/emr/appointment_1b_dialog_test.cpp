@@ -15,6 +15,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_date_picker.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
@@ -52,7 +53,7 @@ protected:
         o.loggedPractitioner = [doctor] { return std::shared_ptr<const Practitioner>(doctor); };
         auto* dialog = new Appointment1bDialog(window_.get(), std::move(o));
         answer_ = std::make_unique<QCoro::Task<std::optional<QVariant>>>(showModal(dialog));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->state().loading(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
         EXPECT_TRUE(waitForReplies());
         test::settle();
         return dialog;
@@ -101,7 +102,7 @@ TEST_F(Appointment1bDialogTest, DatePickersRefuseARangeOutOfOrder) {
 
     // The start grid shows May too; the 31st is accepted and searches again.
     pickDay(dialog->startPicker(), 31);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->state().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
     EXPECT_EQ(toasts.entries.size(), 1u);
     EXPECT_EQ(dialog->startPicker()->selectedDate(), DateTime::local(2025, 5, 31));
     EXPECT_EQ(stub->requestsTo("POST", "/appointment/appointment/search").size(), 2u);

@@ -19,6 +19,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/cancel_emd_service_dialog.h"
@@ -143,7 +144,7 @@ TEST_F(EmdInsuranceWidgetsTest, TheCancelDialogGatesTheRepositorysCancel) {
         if (c.budget) QTest::mouseClick(dialog->budgetSwitch(), Qt::LeftButton);
         EXPECT_EQ(dialog->form().budgetExceeded, c.budget);
         QTest::mouseClick(dialog->findChild<QWidget*>("cancelReasonSave"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 5000));
         EXPECT_EQ(QCoro::waitFor(std::move(task)), c.done);
         const auto sent = stub->requestsTo("POST", kCancelPath);
         ASSERT_EQ(sent.size(), 1u);
@@ -163,7 +164,7 @@ TEST_F(EmdInsuranceWidgetsTest, ADismissedCancelDialogSendsNothing) {
     EXPECT_EQ(dialog->title(), "Cancel reason");
     QTest::keyClicks(dialog->reasonField()->editor()->lineEdit(), QString(40, QLatin1Char('r')));
     QTest::mouseClick(dialog->findChild<QWidget*>("cancelReasonCancel"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 5000));
     EXPECT_FALSE(QCoro::waitFor(std::move(task)));
     EXPECT_EQ(stub->requestCount(), 0u);
 }
@@ -185,14 +186,14 @@ TEST_F(EmdInsuranceWidgetsTest, TheCertificateDialogOffersCreateOrUpdateByTheCer
         auto list = c.json ? std::optional<EmdList>(EmdList::fromJson(Json::parse(c.json))) : std::nullopt;
         auto* dialog = new EmdListDialog(window_.get(), certificateFor(list), withDoctor());
         auto answer = showModal(dialog);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->state().loading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
         test::settle();
         EXPECT_EQ(dialog->findChild<QWidget*>("emdListCreate")->isVisible(), c.create);
         EXPECT_EQ(dialog->findChild<QWidget*>("emdListUpdate")->isVisible(), c.update);
         EXPECT_TRUE(dialog->findChild<QWidget*>("emdListCancel")->isVisible());
         EXPECT_FALSE(dialog->findChild<QWidget*>("emdListBusy")->isVisible());
         QTest::mouseClick(dialog->findChild<QWidget*>("emdListCancel"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isReady(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return answer.isReady(); }, 5000));
         EXPECT_EQ(QCoro::waitFor(std::move(answer)), std::nullopt);
     }
 }
@@ -203,7 +204,7 @@ TEST_F(EmdInsuranceWidgetsTest, TheCertificateDialogShowsItsState) {
     stub->on("POST", "/emd/emdList/getOrgList", StubReply::json(kOrgs));
     auto* dialog = new EmdListDialog(window_.get(), certificateFor(), withDoctor());
     auto answer = showModal(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->state().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
     test::settle();
     EXPECT_FALSE(dialog->findChild<QWidget*>("emdListDisabilityType")->isVisible());
     dialog->state().setListType(QStringLiteral("DISABILITY"));
@@ -227,7 +228,7 @@ TEST_F(EmdInsuranceWidgetsTest, TheCertificateDialogShowsItsState) {
     EXPECT_TRUE(table->holder().checkedRows().empty());
 
     dialog->leave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isReady(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return answer.isReady(); }, 5000));
 }
 
 TEST_F(EmdInsuranceWidgetsTest, TheButtonShowsTheStatusAndNeedsAPrimaryDiagnosis) {
@@ -235,7 +236,7 @@ TEST_F(EmdInsuranceWidgetsTest, TheButtonShowsTheStatusAndNeedsAPrimaryDiagnosis
     test::RecordingNotifier toasts;
     auto* button = new EmrEmdListCreateBtn("v1", [] { return std::optional<Patient>(); }, std::nullopt, window_.get());
     button->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->state().status() == "SENT"; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return button->state().status() == "SENT"; }, 5000));
     EXPECT_EQ(button->text(), QString::fromUtf8("Лист илгээгдсэн"));
     EXPECT_EQ(button->color(), EmrEmdListCreateBtn::statusColor("SENT"));
     EXPECT_NE(EmrEmdListCreateBtn::statusColor("SENT"), EmrEmdListCreateBtn::statusColor(""));
@@ -255,7 +256,7 @@ TEST_F(EmdInsuranceWidgetsTest, TheStripPaintsTheProcessSteps) {
     strip->resize(900, strip->sizeHint().height());
     EXPECT_FALSE(strip->isVisibleTo(window_.get()));
     strip->setInsuranceProcessId("ip9");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->state().hasSteps(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return strip->state().hasSteps(); }, 5000));
     EXPECT_TRUE(strip->isVisibleTo(window_.get()));
     ASSERT_EQ(strip->state().steps().size(), 3u);
     EXPECT_EQ(strip->tooltipAt(strip->captionRect(2).center()), "Finished");
@@ -282,7 +283,7 @@ TEST_F(EmdInsuranceWidgetsTest, ThePrescriptionEntryOpensTheDialogWithTheVisitsT
     holder->show();
     test::settle();
     QTest::mouseClick(entry, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.opened.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialogs.opened.empty(); }, 5000));
     EXPECT_EQ(dialogs.opened[0].name, kEmdPrescriptionDialog);
     EXPECT_EQ(dialogs.opened[0].arguments["visitId"], "v1");
     EXPECT_EQ(dialogs.opened[0].arguments["regNo"], "УБ99010203");
@@ -298,11 +299,11 @@ TEST_F(EmdInsuranceWidgetsTest, APictureOfTheDialogAndTheStrip) {
     stub->on("POST", "/emd/insurance/search", StubReply::json(kProcess));
     auto* strip = new EmrEmdProcess(window_.get());
     strip->setInsuranceProcessId("ip9");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->state().hasSteps(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return strip->state().hasSteps(); }, 5000));
     strip->resize(900, strip->sizeHint().height());
     auto* dialog = new EmdListDialog(window_.get(), certificateFor(), withDoctor());
     auto answer = showModal(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->state().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
     dialog->state().setListType(QStringLiteral("DISABILITY"));
     dialog->state().setDisabilityType(QStringLiteral("1"));
     dialog->state().setEndDate(DateTime::local(2026, 3, 10));
@@ -313,7 +314,7 @@ TEST_F(EmdInsuranceWidgetsTest, APictureOfTheDialogAndTheStrip) {
         EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/sick-leave-dialog.png")));
     }
     dialog->leave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isReady(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return answer.isReady(); }, 5000));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "support/recording_program.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/emr/emr_header.h"
 #include "ui/emr/emr_screen.h"
@@ -54,7 +55,7 @@ protected:
         auto screen = std::make_unique<EmrScreen>(inputs);
         screen->resize(1400, 700);
         screen->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->record().isLoading(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return !screen->record().isLoading(); }, 5000));
         EXPECT_TRUE(waitForReplies());
         test::settle();
         return screen;
@@ -194,7 +195,7 @@ TEST_F(EmrHeaderTest, TheEndoscopyProgramsSuccessSelectsTheFilesTab) {
     ASSERT_NE(button, nullptr);
     ASSERT_EQ(screen->explorer()->tabs()->currentIndex(), 0);
     button->press();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->explorer()->tabs()->currentIndex() == 2; }, 10000));
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->explorer()->tabs()->currentIndex() == 2; }, 10000));
     EXPECT_EQ(screen->explorer()->tabs()->tabText(2).left(5), "Files");
     screen.reset();
     setAssetRoot({});

@@ -18,6 +18,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
+#include "support/wait_for.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
@@ -61,7 +62,7 @@ protected:
         screen = std::make_unique<EmrOrderListScreen>(providers->app());
         screen->resize(1500, 800);
         screen->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->outpatientTab()->holder().loading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !screen->outpatientTab()->holder().loading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
         test::settle();
     }
@@ -112,7 +113,7 @@ TEST_F(EmrOrderListScreenTest, ANewRangeReachesTheTabsThatTakeOne) {
     const std::size_t searches = stub->requestsTo("POST", "/queue/queue-entry/search").size();
     screen->dates().onChangeDate(DateTime::local(2025, 5, 3), DateTime::local(2025, 5, 4));
     const std::string range = "2025-05-03 00:00:00 - 2025-05-04 23:59:59";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->outpatientTab()->holder().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !screen->outpatientTab()->holder().loading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(screen->outpatientTab()->holder().dateRange(), range);
     EXPECT_EQ(stub->requestsTo("POST", "/queue/queue-entry/search").size(), searches + 1);
@@ -140,7 +141,7 @@ TEST_F(EmrOrderListScreenTest, TheRouteOpensTheWorkList) {
     test::settle();
     auto* page = qobject_cast<EmrOrderListScreen*>(window->routerView()->currentPage());
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->outpatientTab()->holder().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !page->outpatientTab()->holder().loading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(page->outpatientTab()->table()->model().rowCount(), 2);
     window.reset();

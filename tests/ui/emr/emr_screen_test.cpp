@@ -18,6 +18,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
 #include "ui/emr/emr_screen.h"
@@ -64,7 +65,7 @@ protected:
         return screen();
     }
     static void finish(EmrScreen* s) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s->record().isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !s->record().isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
         test::settle();
     }
@@ -116,7 +117,7 @@ TEST_F(EmrScreenTest, APickedPatientOpensTheOrderHistoryOnlyWhileTheRecordIsCurr
     test::RecordingPopupPort popups;
     finish(openRecord());
     app().setPatients(onePatient());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app().patients().empty(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return app().patients().empty(); }, 3000));
     test::settle();
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].name, "DialogOrderHistory");
@@ -163,7 +164,7 @@ TEST_F(EmrScreenTest, AHandedInRecordStateIsUsedAndOutlivesTheScreen) {
         EXPECT_EQ(&s.record(), &state);
         EXPECT_EQ(s.orderTableSlot(), nullptr);
         EXPECT_EQ(findContext<RecordContext>(s.explorerSlot())->emergencyCaseId, "case-1");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !state.isLoading(); }, 5000));
     }
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(state.visitStatus(), "COMPLETE");

@@ -14,6 +14,7 @@
 #include "core/lookup/emr_table_sections.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/emr/emr_screen.h"
 #include "ui/emr/emr_table.h"
 
@@ -72,7 +73,7 @@ TEST_F(EmrTableTest, SectionsShowTheirBusyMarkThenTheirRows) {
     EXPECT_EQ(rowCount(lab), 0);
     EXPECT_FALSE(table->sectionView("Immunization")->loadingMark()->isVisibleTo(lab));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(lab) == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return rowCount(lab) == 1; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_FALSE(lab->loadingMark()->isVisibleTo(lab));
@@ -91,7 +92,7 @@ TEST_F(EmrTableTest, SectionsShowTheirBusyMarkThenTheirRows) {
     // The table read the visit for its print.
     ASSERT_TRUE(table->state()->visit().has_value());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.record().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !screen.record().isLoading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     // "Medication" alone on the left.
@@ -104,7 +105,7 @@ TEST_F(EmrTableTest, ATitleClickFoldsTheSectionAndAReloadAsksAgain) {
     screen.show();
     auto* table = screen.orderTableSlot()->findChild<EmrTable*>();
     auto* medication = table->sectionView("Medication");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(medication) == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return rowCount(medication) == 1; }, 5000));
     auto* title = medication->findChild<QToolButton*>(QStringLiteral("emrTableSectionTitle"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Medication"));
@@ -118,7 +119,7 @@ TEST_F(EmrTableTest, ATitleClickFoldsTheSectionAndAReloadAsksAgain) {
     table->reload("Medication");
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(stub->requestsTo("POST", kPrescriptionSearch).size(), 2u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->sectionView("Laboratory")->section()->loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !table->sectionView("Laboratory")->section()->loading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
 }
 
@@ -133,7 +134,7 @@ TEST_F(EmrTableTest, TheEpisodesVisitsOnceKnownBringTheConsultations) {
     auto* table = screen.orderTableSlot()->findChild<EmrTable*>();
     auto* consultation = table->sectionView("Consultation");
     ASSERT_NE(consultation, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowCount(consultation) == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return rowCount(consultation) == 2; }, 5000));
     ASSERT_TRUE(waitForReplies());
     const auto searches = stub->requestsTo("POST", "/appointment/appointment/search");
     ASSERT_EQ(searches.size(), 1u);

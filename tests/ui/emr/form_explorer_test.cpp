@@ -23,6 +23,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -113,7 +114,7 @@ TEST_F(FormExplorerTest, AFormOfThreeTemplatesSavesAllAndClosesOnceAfterTheSlowe
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(settled, 0);
     forms[1]->gate.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled > 0; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return settled > 0; }, 5000));
     test::settle();
     EXPECT_EQ(settled, 1);
     EXPECT_TRUE(lastAnswered);
@@ -125,7 +126,7 @@ TEST_F(FormExplorerTest, AFailedTemplateKeepsTheFormOpenAndIsNamed) {
     test::settle();
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("openEhrFormSave")), Qt::LeftButton);
     for (auto* form : forms) form->gate.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->saving(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->saving(); }, 5000));
     test::settle();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(settled, 0);
@@ -148,10 +149,10 @@ TEST_F(FormExplorerTest, TheExplorerListsItsFiveTabsAndOpensAnArchetypeWholeOuts
     EXPECT_EQ(view->tabs()->tabText(4), QStringLiteral("Filled"));
     EXPECT_EQ(view->listView(FormListKind::filledTemplates)->field(), nullptr);
     QListWidget* entries = view->listView(FormListKind::archTypes)->entries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entries->count() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return entries->count() == 1; }, 5000));
     EXPECT_EQ(entries->item(0)->text(), QStringLiteral("Pulse"));
     QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.opened.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialogs.opened.empty(); }, 5000));
     EXPECT_EQ(dialogs.opened[0].name, kArchTypeFormDialog);
     EXPECT_EQ(dialogs.opened[0].arguments["archType"], parseJsonOrThrow(R"({"id":"a1","label":"Pulse"})"));
     ASSERT_TRUE(waitForReplies());

@@ -14,6 +14,7 @@
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/history/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
@@ -86,7 +87,7 @@ TEST_F(RecordColumnsTest, TheStripShowsTheReadingAndOpensTheHistory) {
     EXPECT_EQ(dialog->title(), "Vital sign history");
     EXPECT_EQ(dialog->bodyWidth(), int(window_->width() * 0.7));
     EXPECT_EQ(dialog->chart(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->holder().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->holder().isLoading(); }, 5000));
     test::settle();
     EXPECT_NE(dialog->chart(), nullptr);
     AppTableModel& model = dialog->table()->model();
@@ -119,7 +120,7 @@ TEST_F(RecordColumnsTest, TheDiagnosesColumnShowsTheVisitsTextAndOpensTheHistory
                                   "results":[{"a5":{"value":{"value":"A00 - Cholera"}}}]}])"));
     auto* column = new PatientDiagnose("pa1", "v1", window_.get());
     window_->setCentralWidget(column);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return column->valueText() == "A00 - Cholera"; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return column->valueText() == "A00 - Cholera"; }, 5000));
     EXPECT_EQ(column->findChild<QLabel*>("patientDiagnoseTitle")->text(), "Diagnoses");
     stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
     QTest::mouseClick(column, Qt::LeftButton);

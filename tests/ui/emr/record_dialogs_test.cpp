@@ -27,6 +27,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(RecordDialogsTest, TheIndicationDialogWithATypeButNoSubTypeRefusesAndStay
 
     dialog->state().chooseSubType("11");
     click(dialog->findChild<QWidget*>("zaaltSave"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
     const auto answer = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->typeCode, 3);
@@ -164,7 +165,7 @@ TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshe
             click(dialog->findChild<QWidget*>("episodeCreateCancel"));
         else
             dialog->leave();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+        ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
         EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
         EXPECT_EQ(refreshes, 1);
     }
@@ -210,7 +211,7 @@ TEST_F(RecordDialogsTest, TheHealthSummaryPopupOpensTheRegisteredDialog) {
     EXPECT_EQ(dialog->state().patientId(), "pa1");
     EXPECT_EQ(dialog->list()->count(), 1);
     dialog->leave();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
     DialogRegistry::instance().remove("EmrHealthSummaryDialog");
 }
 

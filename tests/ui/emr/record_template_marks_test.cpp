@@ -27,6 +27,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -98,7 +99,7 @@ protected:
         args.visitId = "v1";
         auto* view = new RecordExplorer(args, std::nullopt, window_.get());
         window_->setCentralWidget(view);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->templatesColumn()->wrappers().size() == 2; }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return view->templatesColumn()->wrappers().size() == 2; }, 5000));
         EXPECT_TRUE(waitForReplies());
         test::settle();
         return view;
@@ -111,7 +112,7 @@ protected:
         QWidget* page = view->page(ExplorerTab::pastVisitHistory);
         auto* templates = new EmrTemplates("v1", false, page);
         page->layout()->addWidget(templates);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return templates->state().inputs().has_value(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return templates->state().inputs().has_value(); }, 5000));
         EXPECT_TRUE(waitForReplies());
         test::settle();
         return templates;
@@ -220,7 +221,7 @@ TEST_F(RecordTemplateMarksTest, ClearOnlyAsksWhateverTheAnswer) {
     AppSolidButton::setPauseMs(0);
     QTest::mouseClick(view->clearButton(), Qt::LeftButton);
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->clearButton()->isButtonDisabled(); }, 2000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !view->clearButton()->isButtonDisabled(); }, 2000));
         view->clearButton()->press();
     }
     test::settle();
@@ -259,7 +260,7 @@ TEST_F(RecordTemplateMarksTest, PrintShowsWhileFilledTemplatesAreKeptAndPrintsTh
     test::settle();
 
     QTest::mouseClick(print, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return folder->written().size() == 1; }, 10000));
+    ASSERT_TRUE(his::test::waitFor([&] { return folder->written().size() == 1; }, 10000));
     QFile file(folder->written()[0]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const test::PdfFile pdf(file.readAll());

@@ -27,6 +27,7 @@
 #include "ui/emr/template_form_view.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -87,7 +88,7 @@ protected:
         stub->on("POST", kResultSearch, StubReply::json(results));
         auto* view = new EmrArchTypeTemplates(EMRType::outpatient, "v1", false, window_.get());
         window_->setCentralWidget(view);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->state().isLoading(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return !view->state().isLoading(); }, 5000));
         EXPECT_TRUE(waitForReplies());
         test::settle();
         return view;
@@ -135,7 +136,7 @@ TEST_F(RecordTemplatesTest, TheIndexIsSortedAndMarksFilledTemplatesAlsoAfterASec
     // Saving Vitals reloads the results: Vitals' own archetype now has one, Anamnesis keeps its mark.
     stub->on("POST", HIS_LOCAL::kResultSearch, StubReply::json(R"([{"archetypeId":"a3","results":[]}])"));
     (void)view->wrappers()[2]->save();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().isFilled("t2"); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return view->state().isFilled("t2"); }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_EQ(marks(*view), (std::vector<bool>{true, false, true}));
@@ -202,7 +203,7 @@ TEST_F(RecordTemplatesTest, NoTemplatesGiveAnEmptyIndexAndNoForms) {
     stub->on("POST", HIS_LOCAL::kTemplateSearch, StubReply::json("[]"));
     auto* view = new EmrArchTypeTemplates(EMRType::outpatient, "v1", false, window_.get());
     window_->setCentralWidget(view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->state().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !view->state().isLoading(); }, 5000));
     test::settle();
     EXPECT_TRUE(view->entries().empty());
     EXPECT_TRUE(view->wrappers().empty());
@@ -219,7 +220,7 @@ TEST_F(RecordTemplatesTest, TheExplorersSaveSavesEveryTemplate) {
     window_->setCentralWidget(explorer);
     EmrArchTypeTemplates* view = explorer->templatesColumn();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->wrappers().size() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return view->wrappers().size() == 3; }, 5000));
     auto* save = explorer->findChild<QPushButton*>(QStringLiteral("recordExplorerSaveTemplates"));
     ASSERT_NE(save, nullptr);
     QTest::mouseClick(save, Qt::LeftButton);
@@ -237,7 +238,7 @@ TEST_F(RecordTemplatesTest, AFilledTemplateWithoutANameIsListedAsNoName) {
     stub->on("POST", "/encounter/template/elements/inputs-by-abv", StubReply::json("{}"));
     auto* view = new EmrTemplates("v1", false, window_.get());
     window_->setCentralWidget(view);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->state().inputs().has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return view->state().inputs().has_value(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     ASSERT_EQ(view->wrappers().size(), 2u);

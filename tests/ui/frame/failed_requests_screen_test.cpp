@@ -13,6 +13,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/screen_ports.h"
@@ -96,7 +97,7 @@ TEST_F(FailedRequestsScreenTest, ARegistrationQueuedOfflineIsListedOpenedResentA
     setNetwork(true);
     stub->on("POST", "/main/patient", test::StubReply::json(R"({"id":"p1"})"));
     click(row->findChild<QWidget*>("failedRowResend"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !child("failedRow_" + id); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !child("failedRow_" + id); }, 5000));
     const auto sent = stub->requestsTo("POST", "/main/patient");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(Json::parse(sent[1].body), registration);
@@ -127,7 +128,7 @@ TEST_F(FailedRequestsScreenTest, AnUnreadableEntryDoesNotHideTheRestAndCanBeDele
     QWidget* question = shownTopLevel("customSmallPopUp");
     ASSERT_TRUE(question);
     click(question->findChild<QWidget*>("popupConfirm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !child("failedRow_7"); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !child("failedRow_7"); }, 3000));
     ASSERT_EQ(queued().size(), 1u);
     EXPECT_EQ(queued()[0]["id"], bed.id);
     EXPECT_TRUE(child("failedRow_" + QString::fromStdString(bed.id)));

@@ -18,6 +18,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "core/base/clock.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/translator.h"
@@ -80,7 +81,7 @@ protected:
     // Waits until both searches of the header are answered.
     void waitForSearches() {
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !notifications().isLoading() && !messenger().isSearching(); }, 5000));
+            his::test::waitFor([&] { return !notifications().isLoading() && !messenger().isSearching(); }, 5000));
         test::settle();
     }
     template <class T> T* child(const char* name) { return layout_->findChild<T*>(QString::fromLatin1(name)); }
@@ -196,9 +197,9 @@ TEST_F(HeaderTest, UnreadTileSendsMarkAsReadOnEveryTapAndTheReadOneNothing) {
         return stub->requestsTo("PUT", std::string("/notification/notification/") + id + "/read").size();
     };
     click(child<QWidget>("notificationTile_0"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reads("n-1") == 1u; }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return reads("n-1") == 1u; }, 5000));
     click(child<QWidget>("notificationTile_0"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reads("n-1") == 2u; }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return reads("n-1") == 2u; }, 5000));
     click(child<QWidget>("notificationTile_1"));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(reads("n-2"), 0u);
@@ -266,7 +267,7 @@ TEST_F(HeaderTest, FailedSearchOrNoPractitionerShowsTheEmptyText) {
     mount();
     waitForSearches();
     // The notification list and the profile menu each ask for the practitioner.
-    QTest::qWaitFor([&] { return stub->requestsTo("GET", "/main/practitioner/p-17/full").size() >= 2u; }, 5000);
+    his::test::waitFor([&] { return stub->requestsTo("GET", "/main/practitioner/p-17/full").size() >= 2u; }, 5000);
     EXPECT_EQ(stub->requestsTo("GET", "/main/practitioner/p-17/full").size(), 2u);
     EXPECT_EQ(stub->requestsTo("POST", "/notification/notification/search").size(), 0u);
     EXPECT_TRUE(notifications().notifications().empty());
@@ -313,8 +314,8 @@ TEST_F(HeaderTest, ClosedHeaderIsLeftAloneByLateReplies) {
     stub->on("POST", "/notification/notification/search", slow(R"({"data":[{"id":"n-9"}],"totalCount":1})"));
     stub->on("POST", "/odoo/jsonrpc", slow(R"({"records":[{"name":"x"}],"length":1})"));
     mount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", "/odoo/jsonrpc").size() == 1u; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", "/odoo/jsonrpc").size() == 1u; }, 5000));
+    EXPECT_TRUE(his::test::waitFor(
         [&] { return stub->requestsTo("POST", "/notification/notification/search").size() == 1u; }, 5000));
     layout_.reset();
     ASSERT_TRUE(waitForReplies());  // both replies arrive after the header is gone
@@ -336,7 +337,7 @@ TEST_F(HeaderTest, ThePatientFieldSearchesAndMakesTheChoiceTheCurrentPatient) {
     field->input()->setFocus(Qt::MouseFocusReason);
     test::settle();
     QTest::keyClicks(field->input(), "P9");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->search()->suggestions().size() == 1 && !field->search()->isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return field->search()->suggestions().size() == 1 && !field->search()->isLoading(); }, 5000));
     const Json body = Json::parse(stub->requestsTo("POST", "/main/patient/search").back().body);
     EXPECT_EQ(body["filter"][1][0]["value"], "%p9%");
     field->search()->choose(field->search()->suggestions()[0]);  // what a tap on the suggestion does

@@ -18,6 +18,7 @@
 #include "ui/common/app_glyph.h"
 #include "support/server_fixture.h"
 #include "support/time_zone.h"
+#include "support/wait_for.h"
 #include "core/base/clock.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
@@ -223,7 +224,7 @@ TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
     auto* editor = screen->findChild<AppFormField*>("passwordField")->editor();
     emit editor->submitted(QStringLiteral("pw"));
     emit editor->submitted(QStringLiteral("pw"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->controller().isLoading(); }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return !screen->controller().isLoading(); }, 5000));
     EXPECT_TRUE(prefs().isLoggedIn());
     EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }

@@ -19,6 +19,7 @@
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_widgets.h"
 #include "ui/frame/header.h"
 #include "ui/frame/header_panel.h"
@@ -72,7 +73,7 @@ protected:
     }
     void openPanel() {
         click(window_->findChild<QWidget*>("profileMenuButton"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu().panel()->isOpen(); }, 2000));
+        ASSERT_TRUE(his::test::waitFor([&] { return menu().panel()->isOpen(); }, 2000));
     }
     static QWidget* shown(const char* name) {
         QApplication::processEvents();
@@ -88,7 +89,7 @@ protected:
 };
 
 TEST_F(ProfileMenuTest, ShowsThePractitionerAndPictureAndOpensItsPanelAfterTheTap) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu().avatar()->hasPicture(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return menu().avatar()->hasPicture(); }, 5000));
     EXPECT_TRUE(menu().holder().headline().endsWith(" (DR7)"));
     openPanel();
     QWidget* card = menu().panel()->panel();
@@ -148,7 +149,7 @@ TEST_F(ProfileMenuTest, LogoutDeletesTheDeviceTokenBeforeTheSessionEndsThenShows
     });
     openPanel();
     click(row("profileLogout"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prefs().getToken(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !prefs().getToken(); }, 5000));
     EXPECT_EQ(authorization, "Bearer tok-1");
     EXPECT_FALSE(prefs().getLoggedInUser());
     EXPECT_FALSE(providers_->app().loginState());

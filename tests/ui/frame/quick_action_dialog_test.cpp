@@ -12,6 +12,7 @@
 #include "core/app/app_providers.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_glyph.h"
 #include "ui/frame/quick_action_dialog.h"
 
@@ -50,7 +51,7 @@ TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
     // Typed letter by letter (QTest types Latin keys only).
     for (const QString& text : {QStringLiteral("@"), QStringLiteral("@Б"), QStringLiteral("@Ба"), QStringLiteral("@Бат")})
         palette->searchField()->setText(text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->findChild<QAbstractButton*>("paletteHit_p1") != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return palette->findChild<QAbstractButton*>("paletteHit_p1") != nullptr; }, 5000));
     const auto sent = stub->requestsTo("POST", "/elastic/general/search-general");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Json::parse(sent[0].body)["filter"][0][0]["value"], "Бат");
@@ -63,7 +64,7 @@ TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
 
     stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"message":"down"})", 500));
     palette->searchField()->setText(QStringLiteral("@Бо"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return palette->findChild<QLabel*>("paletteSearchFailed")->isVisible(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return palette->findChild<QLabel*>("paletteSearchFailed")->isVisible(); }, 5000));
     EXPECT_EQ(palette->findChild<QLabel*>("paletteSearchFailed")->text(), "The search failed");
     palette->leave();
     test::settle();

@@ -6,6 +6,7 @@
 #include "ui/frame/login_screen.h"
 #include "ui/frame/welcome_screen.h"
 #include "support/app_fixture.h"
+#include "support/wait_for.h"
 
 using his::test::AppFixture;
 
@@ -37,7 +38,7 @@ TEST_F(RouterTest, WithoutSessionTheSplashLeadsToTheWelcomeRoute) {
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->target(), "/auth/welcome_screen");
     finishSplash(splash);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/auth/welcome_screen"; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return router().state().path == u"/auth/welcome_screen"; }, 5000));
     QApplication::processEvents();
     EXPECT_NE(qobject_cast<his::LoginWelcomeScreen*>(page()), nullptr);
 }
@@ -50,7 +51,7 @@ TEST_F(RouterTest, StoredValidSessionLandsOnTheDashboard) {
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->target(), "/dashboard");
     finishSplash(splash);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return router().state().path == u"/dashboard"; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return router().state().path == u"/dashboard"; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(screenOf(page()), "MainDashboardScreen");
     EXPECT_EQ(view().shell()->currentBranch(), 0);

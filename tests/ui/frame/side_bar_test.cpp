@@ -13,6 +13,7 @@
 #include "core/app/tab_controller.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "core/store/translator.h"
 #include "core/app/url_opener.h"
 #include "ui/frame/menu_tiles.h"
@@ -147,7 +148,7 @@ TEST_F(SideBarViewTest, TilesFollowTheMenuAndATapSelectsAndOpensTheTab) {
     EXPECT_TRUE(lab->isExpanded());
     EXPECT_TRUE(holder_->menu()[1].expanded);
     EXPECT_TRUE(lab->arrow()->isOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lab->arrow()->angle() == 90.0; }, 2000));
+    EXPECT_TRUE(his::test::waitFor([&] { return lab->arrow()->angle() == 90.0; }, 2000));
     ASSERT_TRUE(tile("/lab/exam")->isVisible());
     tap(tile("/lab/exam"));
     EXPECT_EQ(holder_->selectedPath(), "/lab/exam");
@@ -160,19 +161,19 @@ TEST_F(SideBarViewTest, CollapsedShowsIconsWithTooltipsAndKeepsGroupFlags) {
     tap(bar_->toggleButton());
     EXPECT_FALSE(holder_->isOpen());
     EXPECT_EQ(bar_->targetWidth(), Sidebar::kClosedWidth);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar_->width() == Sidebar::kClosedWidth; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar_->logoSwitcher()->isVisible(); }, 2000));
+    EXPECT_TRUE(his::test::waitFor([&] { return bar_->width() == Sidebar::kClosedWidth; }, 2000));
+    EXPECT_TRUE(his::test::waitFor([&] { return !bar_->logoSwitcher()->isVisible(); }, 2000));
     const QList<MenuListItemTile*> tiles = bar_->tiles();
     ASSERT_EQ(tiles.size(), 7);
     for (MenuListItemTile* t : tiles) {
         EXPECT_FALSE(t->titleSwitcher()->isOn());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return t->titleSwitcher()->isHidden(); }, 2000)) << t->entry().path;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return t->icon()->leftInset() == 8.0; }, 2000)) << t->entry().path;
+        EXPECT_TRUE(his::test::waitFor([&] { return t->titleSwitcher()->isHidden(); }, 2000)) << t->entry().path;
+        EXPECT_TRUE(his::test::waitFor([&] { return t->icon()->leftInset() == 8.0; }, 2000)) << t->entry().path;
         EXPECT_FALSE(t->icon()->toolTip().isEmpty());
     }
     EXPECT_EQ(tile("/dashboard")->icon()->toolTip(), "Dashboard");
     SubMenuWidget* lab = group();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lab->arrowSwitcher()->isHidden(); }, 2000));
+    EXPECT_TRUE(his::test::waitFor([&] { return lab->arrowSwitcher()->isHidden(); }, 2000));
 
     // Opening the group while collapsed shows its entries but records nothing.
     tap(lab->header());
@@ -182,7 +183,7 @@ TEST_F(SideBarViewTest, CollapsedShowsIconsWithTooltipsAndKeepsGroupFlags) {
 
     tap(bar_->toggleButton());
     EXPECT_TRUE(holder_->isOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar_->width() == Sidebar::kOpenWidth; }, 2000));
+    EXPECT_TRUE(his::test::waitFor([&] { return bar_->width() == Sidebar::kOpenWidth; }, 2000));
     EXPECT_TRUE(bar_->logoSwitcher()->isVisible());
     EXPECT_TRUE(tile("/dashboard")->title()->isVisible());
     EXPECT_TRUE(lab->arrowSwitcher()->isVisible());

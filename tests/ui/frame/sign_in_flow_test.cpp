@@ -20,6 +20,7 @@
 #include "ui/frame/login_screen.h"
 #include "ui/frame/tab_navigation.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
 #include "core/store/key_value_store.h"
@@ -136,14 +137,14 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     snapshot("sign-in-light");
     QTest::mouseClick(screen->findChild<AppSolidButton*>("loginButton"), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return nav() != nullptr; }, 5000));
     const auto logins = stub->requestsTo("POST", "/oauth/login");
     ASSERT_EQ(logins.size(), 1u);
     EXPECT_EQ(Json::parse(logins[0].body), (Json{{"username", "doctor1"}, {"password", "s3cret"}}));
 
     // The frame of the new session: the menu and the practitioner, asked with the new token.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->app().loggedPractitioner() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers_->app().loggedPractitioner() != nullptr; }, 5000));
     const auto menus = stub->requestsTo("POST", "/main/practitioner-user-role-menu/get");
     ASSERT_FALSE(menus.empty());
     EXPECT_EQ(menus.back().headers.find("authorization")->second, "Bearer " + signin_flow::token(now_.toEpochMicros() / 1000000 + 3600));
@@ -156,7 +157,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     // The sidebar shows the stub's menu; a tile opens its screen as a tab; it collapses and opens.
     auto* home = window_->findChild<HomeScreen*>();
     ASSERT_TRUE(home && home->sideBar());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->findChild<QWidget*>("menuTile:/outpatient"); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return home->sideBar()->findChild<QWidget*>("menuTile:/outpatient"); }, 5000));
     QTest::mouseClick(home->sideBar()->findChild<QWidget*>("menuTile:/outpatient"), Qt::LeftButton);
     ASSERT_EQ(nav()->tabs().tabs().size(), 2u);
     EXPECT_EQ(nav()->tabs().currentTab()->path, "/outpatient");
@@ -164,15 +165,15 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     EXPECT_EQ(providers_->sideBar().selectedPath(), "/outpatient");
     QTest::mouseClick(home->sideBar()->findChild<QAbstractButton*>("sideBarToggle"), Qt::LeftButton);
     EXPECT_FALSE(providers_->sideBar().isOpen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == Sidebar::kClosedWidth; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return home->sideBar()->width() == Sidebar::kClosedWidth; }, 5000));
     QTest::mouseClick(home->sideBar()->findChild<QAbstractButton*>("sideBarToggle"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->sideBar()->width() == Sidebar::kOpenWidth; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return home->sideBar()->width() == Sidebar::kOpenWidth; }, 5000));
     nav()->tabs().removeTab(1);
 
     // The header's lists follow the stub.
     Header* header = nav()->mainLayout()->header();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return header->notifications()->notifications().size() == 2; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return header->messenger()->channels().size() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return header->notifications()->notifications().size() == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return header->messenger()->channels().size() == 1; }, 5000));
     const auto searches = stub->requestsTo("POST", "/notification/notification/search");
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_NE(searches[0].body.find("u1"), std::string::npos);
@@ -202,12 +203,12 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
         EXPECT_FALSE(all.contains(QString::fromStdString(signin_flow::token(now_.toEpochMicros() / 1000000 + 3600))));
     }
     // The tokens went to the secret store instead, as one entry.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secrets_->entries().count("session") == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return secrets_->entries().count("session") == 1; }, 5000));
     EXPECT_NE(secrets_->entries().at("session").find("R1"), std::string::npos);
 
     restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() && nav()->tabs().tabs().size() == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return nav() && nav()->tabs().tabs().size() == 2; }, 5000));
     EXPECT_EQ(nav()->tabs().currentIndex(), 1);
     EXPECT_EQ(nav()->tabs().tabs()[1].path, "/outpatient");
     EXPECT_TRUE(sharedPref().isLoggedIn());
@@ -239,8 +240,8 @@ TEST_F(SignInFlowTest, ThemeSwitchRestylesEveryOpenWindowAtOnce) {
     screen->findChild<AppFormField*>("loginNameField")->editor()->setText("doctor1");
     screen->findChild<AppFormField*>("passwordField")->editor()->setText("s3cret");
     QTest::mouseClick(login, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nav() != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
     auto* home = window_->findChild<HomeScreen*>();
     ASSERT_TRUE(home && home->sideBar());
     Sidebar* bar = home->sideBar();

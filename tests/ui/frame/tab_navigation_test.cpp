@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 #include "support/app_fixture.h"
+#include "support/wait_for.h"
 #include "ui/frame/tab_navigation.h"
 #include "ui/frame/quick_action_dialog.h"
 
@@ -102,7 +103,7 @@ TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
     TabChip chip(tab, 0, true, false);
     EXPECT_EQ(chip.elapsedText(), "00:01:30");
     // The chip counts a second per tick of its one-second timer.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chip.elapsedText() == "00:01:31"; }, 5000)) << chip.elapsedText().toStdString();
+    EXPECT_TRUE(his::test::waitFor([&] { return chip.elapsedText() == "00:01:31"; }, 5000)) << chip.elapsedText().toStdString();
     EXPECT_FALSE(chip.findChild<QAbstractButton*>("tabChipClose"));
 }
 

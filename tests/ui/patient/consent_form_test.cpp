@@ -19,6 +19,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/default_card.h"
@@ -63,7 +64,7 @@ protected:
         auto* form = new ConsentForm({.onClose = std::move(onClose)}, &window_);
         form->resize(1200, 800);
         form->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->controller().loading() && form->controller().hasContent(); }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return !form->controller().loading() && form->controller().hasContent(); }, 5000));
         return form;
     }
     static void drag(QWidget* pad) {
@@ -154,16 +155,16 @@ TEST_F(ConsentFormTest, TheDialogAnswersTheStoredNameOrNothing) {
         auto run = [&]() -> QCoro::Task<void> { answer = co_await ConsentFormDialog::ask(&window_, false); };
         run();
         ConsentFormDialog* dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window_.findChild<ConsentFormDialog*>()) && dialog->isVisible(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return (dialog = window_.findChild<ConsentFormDialog*>()) && dialog->isVisible(); }, 5000));
         ConsentForm* form = dialog->form();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->controller().hasContent(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return form->controller().hasContent(); }, 5000));
         if (save) {
             form->controller().setAccepted(true);
             QCoro::waitFor(form->controller().save());
         } else {
             QTest::mouseClick(form->findChild<QWidget*>("consentClose"), Qt::LeftButton);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000)) << save;
+        ASSERT_TRUE(his::test::waitFor([&] { return answer.has_value(); }, 5000)) << save;
         EXPECT_EQ(*answer, save ? std::optional<std::string>("d.png") : std::nullopt);
         test::settle();
     }
@@ -173,7 +174,7 @@ TEST_F(ConsentFormTest, TheEmbeddedViewShowsThePadOnlyWhileTickedAndDatesWithLea
     stub->on("GET", "/main/consent-form/c9", StubReply::json(R"({"id":"c9","content":"<p>Embedded terms</p>"})"));
     PatientConsent view(std::string("c9"), {}, &window_);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.controller().consent().has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return view.controller().consent().has_value(); }, 5000));
     EXPECT_TRUE(view.content()->toPlainText().contains("Embedded terms"));
     EXPECT_EQ(view.dateLabel()->text(), QStringLiteral("2025 оны 03-р сарын 07"));
     EXPECT_FALSE(view.padBox()->isVisible());
@@ -226,7 +227,7 @@ protected:
     QByteArray printed(ConsentForm* form) {
         const std::size_t before = folder->written().size();
         QTest::mouseClick(form->findChild<QWidget*>("consentPrint"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return folder->written().size() > before; }, 10000));
+        EXPECT_TRUE(his::test::waitFor([&] { return folder->written().size() > before; }, 10000));
         if (folder->written().size() <= before) return {};
         QFile file(folder->written().back());
         file.open(QIODevice::ReadOnly);
@@ -295,7 +296,7 @@ TEST_F(ConsentPrintTest, WithoutAConsentPrintDoesNothing) {
     stub->on("POST", "/main/consent-form/search", StubReply::json("{}", 500));
     ConsentForm form({}, &window_);
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.controller().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !form.controller().loading(); }, 5000));
     EXPECT_FALSE(form.content()->isVisible());
     QCoro::waitFor(form.print());
     test::settle();

@@ -29,6 +29,7 @@
 #include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -100,7 +101,7 @@ TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
     test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
 
     QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return created.has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return created.has_value(); }, 5000));
     test::settle();
     const auto sent = stub->requestsTo("POST", "/main/patient/");
     ASSERT_EQ(sent.size(), 1u);
@@ -155,10 +156,10 @@ TEST_F(CreateProfileDrawerTest, TheBusyLayerCoversThePanelWhileASaveRuns) {
     test::typeKeys(test::panelLine(panel, "firstName"), QStringLiteral("Бат"));
     test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
     QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->controller().loading(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return panel->controller().loading(); }, 2000));
     EXPECT_TRUE(panel->loader()->isVisible());
     EXPECT_EQ(panel->loader()->geometry(), panel->rect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->controller().loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !panel->controller().loading(); }, 5000));
     test::settle();
     EXPECT_FALSE(panel->loader()->isVisible());
     EXPECT_EQ(stub->requestsTo("POST", "/main/patient/").size(), 1u);

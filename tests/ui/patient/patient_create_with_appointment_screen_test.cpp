@@ -24,6 +24,7 @@
 #include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
@@ -75,7 +76,7 @@ protected:
         settleTimers(field);
     }
     static void settleTimers(QWidget* widget) {
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(his::test::waitFor([&] {
             for (QTimer* timer : widget->findChildren<QTimer*>())
                 if (timer->isActive()) return false;
             return true;
@@ -134,7 +135,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ARegistrationLeavesTheNewPatientW
     test::typeKeys(test::panelLine(panel, "firstName"), QStringLiteral("Бат"));
     test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
     QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->holder().patient().has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->holder().patient().has_value(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
 

@@ -10,6 +10,7 @@
 #include "core/store/color_tables.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/history/audit_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
@@ -69,7 +70,7 @@ protected:
     }
     std::size_t sent(const char* path) const { return stub->requestsTo("POST", path).size(); }
     bool loaded(PatientClinical* page, std::size_t visits, std::size_t orders) {
-        return QTest::qWaitFor([&] {
+        return his::test::waitFor([&] {
             return sent(HIS_LOCAL::kVisits) == visits && sent(HIS_LOCAL::kLabOrders) == orders &&
                    page->encounterTable() && !page->encounterTable()->holder().isLoading() && page->labTable() &&
                    !page->labTable()->holder().isLoading();
@@ -147,7 +148,7 @@ TEST_F(PatientHistoryTabsTest, AnotherPatientRebuildsBothPagesWithTheNewId) {
     window_->setCentralWidget(clinical);
     ASSERT_TRUE(loaded(clinical, 1, 1));
     auto* log = new PatientLog(QStringLiteral("pa1"), window_.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
 
     const QPointer<AppTable> oldVisits = clinical->encounterTable();
     const QPointer<AuditHistoryFeed> oldFeed = log->feed();
@@ -161,13 +162,13 @@ TEST_F(PatientHistoryTabsTest, AnotherPatientRebuildsBothPagesWithTheNewId) {
     clinical->setPatientId(QStringLiteral("pa2"));
     log->setPatientId(QStringLiteral("pa2"));
     ASSERT_TRUE(loaded(clinical, 2, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return oldVisits.isNull() && oldFeed.isNull(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return oldVisits.isNull() && oldFeed.isNull(); }, 5000));
     EXPECT_EQ(clinical->patientId(), "pa2");
     EXPECT_EQ(HIS_LOCAL::plain(HIS_LOCAL::searchOf(stub->requestsTo("POST", HIS_LOCAL::kVisits).back())),
               HIS_LOCAL::plain(HIS_LOCAL::patientSearch("pa2")));
     EXPECT_EQ(HIS_LOCAL::plain(HIS_LOCAL::searchOf(stub->requestsTo("POST", HIS_LOCAL::kLabOrders).back())),
               HIS_LOCAL::plain(HIS_LOCAL::patientSearch("pa2")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
     EXPECT_EQ(stub->requestsTo("GET", "/main/patient-audit/entity/audit/pa2").size(), 1u);
 }
 
@@ -178,7 +179,7 @@ TEST_F(PatientHistoryTabsTest, TheLogAsksForThePatientsAuditTrailWithTheIdEncode
     stub->on("GET", sentPath, StubReply::json(R"({"data":[],"totalCount":0})"));
     auto* log = new PatientLog(QStringLiteral("p%2F1 x?y"));
     window_->setCentralWidget(log);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     const auto requests = stub->requests();
     ASSERT_FALSE(requests.empty());
@@ -193,7 +194,7 @@ TEST_F(PatientHistoryTabsTest, AnEmptyPatientIdSendsNoAuditRequest) {
     EXPECT_NE(patientAuditPath("").rfind(kPatientAuditPath, 0), 0u);
     auto* log = new PatientLog(QString());
     window_->setCentralWidget(log);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !log->feed()->holder().isLoading(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(stub->requests().empty());
 }

@@ -19,6 +19,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_glyph.h"
@@ -91,7 +92,7 @@ protected:
     PatientMergeDetails* openDetails(PatientMergeDetailsController::Request request) {
         (void)PatientMergeDetails::open(&window, std::move(request), [this] { ++updates; });
         PatientMergeDetails* details = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (details = window.findChild<PatientMergeDetails*>()) != nullptr; }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return (details = window.findChild<PatientMergeDetails*>()) != nullptr; }, 5000));
         return details;
     }
     static bool cardLoaded(PatientMergeDetailInfo* card) { return card && !card->state().loading(); }
@@ -148,12 +149,12 @@ TEST_F(PatientManagementTest, TheDetailsButtonsFollowTheStatusAndARejectedReques
 
 TEST_F(PatientManagementTest, TheCardsStandSecondaryLeftAndShowTheirPatients) {
     PatientMergeDetails* details = openDetails({"m1", "PENDING", "p1", "p2"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardLoaded(details->leftCard()) && cardLoaded(details->rightCard()); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return cardLoaded(details->leftCard()) && cardLoaded(details->rightCard()); }, 5000));
     EXPECT_EQ(details->leftCard()->value("Code"), "C-2");
     EXPECT_EQ(details->rightCard()->value("Code"), "C-1");
     EXPECT_EQ(details->rightCard()->value("National_id"), QString::fromUtf8("УБ99010112"));  // in full
     EXPECT_EQ(details->rightCard()->value("Gender"), translate("FEMALE"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return details->rightCard()->picture()->showsPicture(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return details->rightCard()->picture()->showsPicture(); }, 5000));
     EXPECT_FALSE(details->leftCard()->picture()->showsPicture());  // no picture: the default figure
     EXPECT_EQ(stub->requestsTo("GET", "/file/file/saraa photo.png").size(), 1u);
 }
@@ -161,7 +162,7 @@ TEST_F(PatientManagementTest, TheCardsStandSecondaryLeftAndShowTheirPatients) {
 TEST_F(PatientManagementTest, AFailedCardReadShowsEmptyValuesAndTheDefaultPicture) {
     stub->on("GET", "/main/patient/p1", StubReply::json("{}", 500));
     PatientMergeDetails* details = openDetails({"m1", "REJECTED", "p1", "p2"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardLoaded(details->rightCard()); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return cardLoaded(details->rightCard()); }, 5000));
     for (const char* label : {"Code", "Last_name", "First_name", "National_id", "Gender", "Status"})
         EXPECT_EQ(details->rightCard()->value(QString::fromLatin1(label)), "") << label;
     EXPECT_FALSE(details->rightCard()->picture()->showsPicture());
@@ -171,7 +172,7 @@ TEST_F(PatientManagementTest, TheListShowsBothNamesAndAnApproveReadsTheListAgain
     stub->on("PUT", "/main/patient-merge-request/m1/approved", StubReply::json(R"({"id":"m1","status":"APPROVED"})"));
     (void)PatientMergeDialog::open(&window);
     PatientMergeDialog* list = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = window.findChild<PatientMergeDialog*>()) && list->tiles().size() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return (list = window.findChild<PatientMergeDialog*>()) && list->tiles().size() == 3; }, 5000));
     EXPECT_EQ(searches(), 1u);
     auto* primary = list->tiles()[0]->findChild<QLabel*>("mergePrimaryName");
     auto* secondary = list->tiles()[0]->findChild<QLabel*>("mergeSecondaryName");
@@ -182,13 +183,13 @@ TEST_F(PatientManagementTest, TheListShowsBothNamesAndAnApproveReadsTheListAgain
 
     QTest::mouseClick(list->tiles()[0], Qt::LeftButton);
     PatientMergeDetails* details = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (details = window.findChild<PatientMergeDetails*>()) != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return (details = window.findChild<PatientMergeDetails*>()) != nullptr; }, 5000));
     popups.answers = {true};
     QTest::mouseClick(details->button("mergeConfirmButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() == 2u && list->tiles().size() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return searches() == 2u && list->tiles().size() == 3; }, 5000));
     EXPECT_EQ(stub->requestsTo("PUT", "/main/patient-merge-request/m1/approved").size(), 1u);
     EXPECT_EQ(popups.shown.front().kind, "confirmation");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return details->button("mergeSplitButton") != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return details->button("mergeSplitButton") != nullptr; }, 5000));
     EXPECT_EQ(details->button("mergeConfirmButton"), nullptr);
     EXPECT_EQ(details->statusIcon()->codePoint(), Glyph::badge);
 }
@@ -198,7 +199,7 @@ TEST_F(PatientManagementTest, TheTableShowsItsCellsNewestFirst) {
     auto* screen = new PatientManagement;
     window.setCentralWidget(screen);
     AppTable* table = screen->listTable()->table();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model().rowCount() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return table->model().rowCount() == 3; }, 5000));
     const Json sent = parseJsonOrThrow(stub->requestsTo("POST", "/main/patient-merge-request/search").at(0).body);
     EXPECT_EQ(sent["sort"], Json::parse(R"([{"ascending":false,"name":"dateCreated"}])"));
     EXPECT_EQ(sent["range"]["count"], 15);
@@ -218,19 +219,19 @@ TEST_F(PatientManagementTest, TheTablesDeleteSendsTheReasonTypedInItsPopup) {
     auto* screen = new PatientManagement;
     window.setCentralWidget(screen);
     AppTable* table = screen->listTable()->table();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model().rowCount() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return table->model().rowCount() == 3; }, 5000));
     EXPECT_EQ(table->rowMenuItems(0).back().value, QStringLiteral("Delete"));
 
     for (const QString& reason : {QStringLiteral("Same person"), QString()}) {
         table->handleRowMenuChoice(0, QStringLiteral("Delete"));
         CustomSmallPopUp* popup = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = window.findChild<CustomSmallPopUp*>()) && popup->isVisible(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return (popup = window.findChild<CustomSmallPopUp*>()) && popup->isVisible(); }, 5000));
         EXPECT_TRUE(popup->findChild<QLabel*>("mergeDeleteQuestion")->text().contains(QStringLiteral("#m1")));
         auto* field = popup->findChild<AppInputField*>("mergeDeleteReason");
         QTest::keyClicks(field->editor()->lineEdit(), reason);
         QTest::mouseClick(popup->findChild<QWidget*>("popupConfirm"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !popups.shown.empty(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<CustomSmallPopUp*>(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !popups.shown.empty(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !window.findChild<CustomSmallPopUp*>(); }, 5000));
         const auto sent = stub->requestsTo("DELETE", "/main/patient-merge-request/m1");
         Json expected = Json::object();
         expected["reason"] = reason.toStdString();
@@ -245,7 +246,7 @@ TEST_F(PatientManagementTest, TheModeBoxesKeepOneTickedAndTypingSendsNothing) {
     using Mode = PatientManageSearch::Mode;
     auto* screen = new PatientManagement;
     window.setCentralWidget(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->listTable()->table()->model().rowCount() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->listTable()->table()->model().rowCount() == 3; }, 5000));
     PatientManageSearch* search = screen->search();
     auto ticks = [&] {
         return std::vector<bool>{search->modeBox(Mode::name)->value(), search->modeBox(Mode::birthDate)->value(),
@@ -276,8 +277,8 @@ TEST_F(PatientManagementTest, APictureOfTheMergeDetails) {
     auto* screen = new PatientManagement;
     window.setCentralWidget(screen);
     PatientMergeDetails* details = openDetails({"m1", "PENDING", "p1", "p2"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardLoaded(details->leftCard()) && cardLoaded(details->rightCard()); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return details->rightCard()->picture()->showsPicture(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return cardLoaded(details->leftCard()) && cardLoaded(details->rightCard()); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return details->rightCard()->picture()->showsPicture(); }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");

@@ -14,6 +14,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/billing/billing_prototype_cards.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/json_form/emr_pop_up.h"
@@ -49,7 +50,7 @@ protected:
     // Clicks the card's add button and waits for its pop-up.
     EMRPopUp* openPopup(PrototypeTableCard* card, const char* button) {
         QTest::mouseClick(card->findChild<AppSolidButton*>(button), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return card->popup() && card->popup()->isVisible(); }, 3000)) return nullptr;
+        if (!his::test::waitFor([&] { return card->popup() && card->popup()->isVisible(); }, 3000)) return nullptr;
         return card->popup();
     }
     int rows(PrototypeTableCard* card) const { return card->table()->model().rowCount(); }
@@ -94,7 +95,7 @@ TEST_F(PatientPaymentInfoTest, TheAddPopUpsKeepNothingClaimNothingAndLeaveTheRow
         EXPECT_EQ(rows(c.card), c.rows);
 
         popup->leave();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !c.card->popup(); }, 3000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !c.card->popup(); }, 3000));
         EXPECT_EQ(rows(c.card), c.rows);
     }
     EXPECT_TRUE(popups_.shown.empty());  // no "Insurance_added" or other success
@@ -133,7 +134,7 @@ TEST_F(PatientPaymentInfoTest, TheInsuranceCheckMarksItselfOnceAndSendsNothing) 
     EXPECT_EQ(insurances->checkButton()->color(), theme::current().rowHighlight);
 
     QTest::mouseClick(insurances->checkButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return insurances->isChecked(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return insurances->isChecked(); }, 3000));
     test::settle();
     const auto shown = [&] {
         return std::make_tuple(insurances->isChecked(), insurances->checkedDate()->isVisible(),

@@ -22,6 +22,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
@@ -145,7 +146,7 @@ TEST_F(PatientProfileHeaderTest, WithoutAPatientTheConsentButtonPushesTheFormPag
     EXPECT_FALSE(window_.findChild<ConsentFormDialog*>());
     ASSERT_TRUE(router().pop(QVariant(QStringLiteral("consent-7.png"))));
     EXPECT_EQ(router().state().path, "/patient-profile/p1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !consented.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !consented.empty(); }, 5000));
     EXPECT_EQ(consented, std::vector<std::string>{"consent-7.png"});
 }
 
@@ -171,12 +172,12 @@ TEST_F(PatientProfileHeaderTest, InAProfileShownInADialogTheFormOpensAsADialog) 
     const QString before = router().state().uri;
     QTest::mouseClick(h->consentButton(), Qt::LeftButton);
     ConsentFormDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window_.findChild<ConsentFormDialog*>()) && dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = window_.findChild<ConsentFormDialog*>()) && dialog->isVisible(); }, 5000));
     EXPECT_EQ(router().state().uri, before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->form()->controller().hasContent(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->form()->controller().hasContent(); }, 5000));
     dialog->form()->controller().setAccepted(true);
     QCoro::waitFor(dialog->form()->controller().save());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !consented.empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !consented.empty(); }, 5000));
     EXPECT_EQ(consented, std::vector<std::string>{"from-dialog.png"});
 
     // A provider that is not in a dialog keeps the page.
@@ -201,8 +202,8 @@ TEST_F(PatientProfileHeaderTest, AConsentedPatientsDocumentShowsAsAPictureOrAnEr
                       .patient = patient(true, std::string("signed form.png"))});
     QTest::mouseClick(h->consentButton(), Qt::LeftButton);
     ConsentDocumentDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window_.findChild<ConsentDocumentDialog*>()) != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->picture()->isVisible(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = window_.findChild<ConsentDocumentDialog*>()) != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->picture()->isVisible(); }, 5000));
     EXPECT_EQ(dialog->picture()->pixmap().size(), QSize(30, 20));
     EXPECT_EQ(router().state().path, "/patient-profile/p1");
     EXPECT_EQ(stub->requestsTo("GET", "/file/file/signed form.png").size(), 1u);
@@ -211,7 +212,7 @@ TEST_F(PatientProfileHeaderTest, AConsentedPatientsDocumentShowsAsAPictureOrAnEr
 
     auto* missing = header({.title = "T", .consentLabel = "C", .isConsent = true, .patient = patient(true, std::string("gone.png"))});
     QTest::mouseClick(missing->consentButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(his::test::waitFor([&] {
         auto* d = window_.findChild<ConsentDocumentDialog*>();
         return d && d->errorMark()->isVisible();
     }, 5000));
@@ -257,7 +258,7 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     auto* form = new ConsentForm({}, &window_);
     form->setGeometry(0, 0, 1200, 760);
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->controller().hasContent(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return form->controller().hasContent(); }, 5000));
     test::settle();
     const QStringList formTexts = labels(form);
     for (const char* text : {"Consent form", "Last updated : 2025-03-01", "I agree to the terms and the privacy policy",

@@ -13,6 +13,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
@@ -60,7 +61,7 @@ protected:
         ServerFixture::TearDown();
     }
     void waitLoaded(PatientProfile& profile) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return profile.controller().patient().has_value() && !profile.controller().loading(); }));
+        ASSERT_TRUE(his::test::waitFor([&] { return profile.controller().patient().has_value() && !profile.controller().loading(); }));
         test::settle();
     }
 
@@ -98,7 +99,7 @@ TEST_F(PatientProfileTest, OnTheRouteASaveClosesTheTab) {
     EXPECT_EQ(profile->header()->options().statusLabel, translate("Inactive_patient_profile"));
     EXPECT_NEAR(profile->header()->options().percentage, 100.0 / 23, 1e-9);
     QTest::mouseClick(profile->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs.removed == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return tabs.removed == 1; }));
     const auto sent = stub->requestsTo("PUT", "/main/patient/p1");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].body.find("\"numberOfFamilies\":2"), std::string::npos) << sent[0].body;
@@ -112,13 +113,13 @@ TEST_F(PatientProfileTest, InADialogASaveClosesTheDialogAndNoTab) {
     options.onProfileSaved = [&](const Patient& patient) { saved.push_back(patient); };
     auto task = PatientProfileDialog::open(&window, options);
     PatientProfileDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<PatientProfileDialog*>()) != nullptr; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = window.findChild<PatientProfileDialog*>()) != nullptr; }));
     PatientProfile* profile = dialog->profile();
     waitLoaded(*profile);
     EXPECT_TRUE(profile->provider().inDialog());
     EXPECT_TRUE(profile->header()->opensFormInDialog());
     EXPECT_TRUE(profile->controller().editing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return profile->saveButton() != nullptr; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return profile->saveButton() != nullptr; }));
     QTest::mouseClick(profile->saveButton(), Qt::LeftButton);
     const std::optional<Patient> answer = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(answer);
@@ -137,7 +138,7 @@ TEST_F(PatientProfileTest, TheAppointmentHistoryShowsAndPrintsTheHoldersRows) {
     profile->tabs()->setCurrentIndex(3);
     auto* history = profile->findChild<EncounterTable*>();
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history->table()->model().rowCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return history->table()->model().rowCount() == 2; }));
     EXPECT_EQ(history->patientId(), QStringLiteral("p1"));
     EXPECT_EQ(EncounterTable::tableMeta()->tableKey, std::string("patient_encounter_table"));
     EXPECT_EQ(stub->requestsTo("POST", "/appointment/appointment/search").size(), 1u);
@@ -148,7 +149,7 @@ TEST_F(PatientProfileTest, TheAppointmentHistoryShowsAndPrintsTheHoldersRows) {
 
     stub->on("GET", "/main/patient/p1", StubReply::json(R"({"message":"gone"})", 404));
     QTest::mouseClick(history->printButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return folder->written().size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return folder->written().size() == 1; }));
     QFile file(folder->written().front());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = test::PdfFile(file.readAll()).text(1);

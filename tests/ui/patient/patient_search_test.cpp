@@ -22,6 +22,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_patient_field.h"
@@ -88,9 +89,19 @@ protected:
         return list;
     }
     void loaded(AppTable* table, std::size_t searches) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kSearch).size() >= searches; }, 5000));
+        loaded([table] { return table; }, searches);
+    }
+    // The list's grid as it is at each look: a reload replaces it.
+    void loaded(PatientSearch* list, std::size_t searches) {
+        loaded([list] { return list->dataTable()->table(); }, searches);
+    }
+    template <class CurrentTable> void loaded(CurrentTable currentTable, std::size_t searches) {
+        ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kSearch).size() >= searches; }, 5000));
         ASSERT_TRUE(waitForReplies());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return table && !table->holder().isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] {
+            AppTable* table = currentTable();
+            return table && !table->holder().isLoading();
+        }, 5000));
         test::settle();
     }
     Json lastSearch() const { return parseJsonOrThrow(stub->requestsTo("POST", kSearch).back().body); }
@@ -173,7 +184,7 @@ TEST_F(PatientSearchTest, AMergeNeedsTwoCheckedAndOneMarkedAndChecksEndWithARelo
     EXPECT_EQ(marks[0]->codePoint(), Glyph::radioBlank);
     EXPECT_FALSE(okay->isButtonDisabled());
     QTest::mouseClick(okay, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stub->requestsTo("POST", "/main/patient-merge-request/").empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("POST", "/main/patient-merge-request/").empty(); }, 5000));
     EXPECT_EQ(parseJsonOrThrow(stub->requestsTo("POST", "/main/patient-merge-request/")[0].body),
               Json::parse(R"({"primaryPatientId":"p1","secondaryPatientId":"p3"})"));
     ASSERT_TRUE(waitForReplies());
@@ -205,9 +216,9 @@ TEST_F(PatientSearchTest, TheDeletePopupSendsTheTypedReason) {
     ASSERT_NE(input, nullptr);
     QTest::keyClicks(input, "twice");
     QTest::mouseClick(popup->findChild<AppSolidButton*>(QStringLiteral("popupConfirm")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stub->requestsTo("DELETE", "/main/patient/p2").empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("DELETE", "/main/patient/p2").empty(); }, 5000));
     EXPECT_EQ(parseJsonOrThrow(stub->requestsTo("DELETE", "/main/patient/p2")[0].body), Json::parse(R"({"reason":"twice"})"));
-    loaded(list->dataTable()->table(), 2);  // reloaded after the success
+    loaded(list, 2);  // reloaded after the success
     EXPECT_EQ(list->dataTable()->reasonText()->text(), QStringLiteral("twice"));
 }
 
@@ -220,7 +231,7 @@ TEST_F(PatientSearchTest, TheRegistrationButtonsOpenTheQuickDrawerAndTheRegistra
     EXPECT_EQ(tabs.opened[0].path, "/register-patient");
     EXPECT_EQ(tabs.opened[0].title, translate("Register_patient").toStdString());
     QTest::mouseClick(list->quickButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownSurface<QWidget>("quickRegistrationDrawer") != nullptr; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([] { return shownSurface<QWidget>("quickRegistrationDrawer") != nullptr; }, 3000));
     auto* drawer = shownSurface<ModalSurface>("quickRegistrationDrawer");
     EXPECT_TRUE(drawer->barrierDismissible());
     drawer->leave();
@@ -279,7 +290,7 @@ TEST_F(PatientSearchRouteTest, ARefreshOfItsOwnTabReloadsOnceAndOfAnotherTabNotA
     test::settle();
     auto* list = qobject_cast<PatientSearch*>(mounted_->currentPage());
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return searches() == 1; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
 
@@ -301,7 +312,7 @@ TEST_F(PatientSearchRouteTest, ARefreshOfItsOwnTabReloadsOnceAndOfAnotherTabNotA
     timers.advance(std::chrono::milliseconds(1));
     test::settle();
     EXPECT_EQ(list->dataTable()->controller().refreshKey(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return searches() == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return searches() == 2; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     timers.advance(std::chrono::milliseconds(500));
@@ -394,7 +405,7 @@ TEST_F(PatientListDrawerTest, TheRegistrationRoadsCloseTheDrawerFirst) {
     AppPatientField* called = makeField(true);
     PatientListDrawer* drawer = openDrawer(called);
     press(drawer->fullButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tabs.opened.empty(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !tabs.opened.empty(); }, 3000));
     EXPECT_EQ(tabs.opened[0].path, "/register-patient?setToAppProvider=true");
     EXPECT_TRUE(tabs.opened[0].extra == std::optional<Json>(Json::parse(R"({"setToAppProvider":true})")));
     EXPECT_EQ(shownSurface<PatientListDrawer>("patientListDrawer"), nullptr);
@@ -402,7 +413,7 @@ TEST_F(PatientListDrawerTest, TheRegistrationRoadsCloseTheDrawerFirst) {
     // A quick registration closed without a patient hands on nothing.
     drawer = openDrawer(called);
     press(drawer->quickButton());
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownSurface<ModalSurface>("quickRegistrationDrawer") != nullptr; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([] { return shownSurface<ModalSurface>("quickRegistrationDrawer") != nullptr; }, 3000));
     EXPECT_EQ(shownSurface<PatientListDrawer>("patientListDrawer"), nullptr);
     auto* quick = shownSurface<ModalSurface>("quickRegistrationDrawer");
     EXPECT_FALSE(quick->barrierDismissible());

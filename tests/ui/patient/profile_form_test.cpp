@@ -23,6 +23,7 @@
 #include "ui/theme/theme.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(ProfileFormTest, ChoicesAndSearchesKeepValuesAsTheDataFormDoes) {
     QApplication::setActiveWindow(&window);
     occupation->input()->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(occupation->input(), QStringLiteral("x&rows=1000"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !occupation->isLoading() && !occupation->rows().empty(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !occupation->isLoading() && !occupation->rows().empty(); }));
     const auto sent = stub->requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].path, "/solr/mergejil/select");

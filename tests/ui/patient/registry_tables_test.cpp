@@ -29,6 +29,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -63,7 +64,7 @@ protected:
     }
     template <class T> static T* openDialog(const char* name) {
         T* found = nullptr;
-        QTest::qWaitFor([&] {
+        his::test::waitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == name && w->isVisible()) found = qobject_cast<T*>(w);
             return found != nullptr;
@@ -108,9 +109,9 @@ protected:
         field->input()->setFocus(Qt::MouseFocusReason);
         const std::size_t before = stub->requestCount();
         keys(field->input(), text);
-        QTest::qWaitFor([&] { return stub->requestCount() > before; });
+        his::test::waitFor([&] { return stub->requestCount() > before; });
         waitForReplies();
-        QTest::qWaitFor([&] { return !field->isLoading(); });
+        his::test::waitFor([&] { return !field->isLoading(); });
         test::settle();
         return field->rows().size();
     }

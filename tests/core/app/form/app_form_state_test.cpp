@@ -11,6 +11,7 @@
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(AppFormStateTest, ConditionsHoldAtStartAndAgainOnlyAfterTheDelay) {
     EXPECT_TRUE(state->visibilityCheckPending());
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isShown("weeks"); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !state->isShown("weeks"); }));
     EXPECT_GE(clock.elapsed(), 350);
     EXPECT_FALSE(state->isShown("lastPeriod"));
     EXPECT_TRUE(state->isShown("name"));

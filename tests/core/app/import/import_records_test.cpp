@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/import/import_records.h"
+#include "support/wait_for.h"
 
 using namespace his;
 
@@ -35,7 +36,7 @@ std::vector<XlsxRow> importSampleRows() {
 }
 
 void importWaitForRead(ImportRecordsState& state) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !state.isLoading(); }, 5000));
 }
 
 } // namespace
@@ -163,12 +164,12 @@ TEST(ImportRecordsTest, AReadOvertakenByANewerOneOrAClosedHolderChangesNothing) 
     ImportRecordsState state(importLabFields());
     auto older = state.read(first);
     auto newer = state.read(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return older.isReady() && newer.isReady(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return older.isReady() && newer.isReady(); }, 5000));
     EXPECT_EQ(state.headers(), std::vector<QString>{"Second"});
     EXPECT_EQ(state.rows().size(), 2u);
 
     auto closed = std::make_unique<ImportRecordsState>(importLabFields());
     auto late = closed->read(first);
     closed.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return late.isReady(); }, 5000));
+    EXPECT_TRUE(his::test::waitFor([&] { return late.isReady(); }, 5000));
 }

@@ -16,6 +16,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(PatientListControllerTest, TheFirstFetchAsksActivePatientsNewestFirstFift
     EXPECT_TRUE(findColumn(meta->columns, 15)->labels.label("DECEASED") == translate("Deceased"));
 
     AppTableProvider table(meta);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !table.isLoading(); }, 5000));
     const Json body = lastSearch();
     EXPECT_EQ(body["filter"], Json::parse(R"([[{"key":"status","operation":"EQ","value":"ACTIVE","obj":null}]])"));
     EXPECT_EQ(body["sort"], Json::parse(R"([{"ascending":false,"name":"dateCreated"}])"));
@@ -135,13 +136,13 @@ TEST_F(PatientListControllerTest, TheFirstFetchAsksActivePatientsNewestFirstFift
 
 TEST_F(PatientListControllerTest, HeaderTermsSearchInsideTheNameAndContactEntries) {
     AppTableProvider table(list.tableMeta({}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table.isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !table.isLoading(); }, 5000));
     for (const int number : {5, 16}) {
         const AppTableColumnMeta* column = findColumn(table.meta().columns, number);
         table.onChangeFilter(column->key, number == 5 ? QString::fromUtf8("Бат") : QStringLiteral("9911"), "li",
                              column->searchObj, column->searchKey);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kSearch).size() == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kSearch).size() == 2; }, 5000));
     ASSERT_TRUE(waitForReplies());
     const Json group = lastSearch()["filter"][0];
     ASSERT_EQ(group.size(), 3u) << group.dump();
@@ -306,7 +307,7 @@ TEST_F(PatientListControllerTest, AReplyAfterTheListClosedShowsNothing) {
     auto closing = std::make_unique<PatientListController>(view, nullptr);
     view.reasons = {QStringLiteral("r")};
     auto task = closing->deletePatient(patient("p1", "C-1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !stub->requestsTo("DELETE", "/main/patient/p1").empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("DELETE", "/main/patient/p1").empty(); }, 5000));
     closing.reset();
     QCoro::waitFor(std::move(task));
     ASSERT_TRUE(waitForReplies());

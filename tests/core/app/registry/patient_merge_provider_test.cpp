@@ -17,6 +17,7 @@
 #include "core/store/translator.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -54,7 +55,7 @@ protected:
 TEST_F(PatientMergeTest, TheListSearchesTheFirstHundredWithoutTermsOrSortAtCreation) {
     stub->on("POST", "/main/patient-merge-request/search", StubReply::json(listReply()));
     PatientMergeProvider provider;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !provider.loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !provider.loading(); }, 5000));
     const Json body = sentBody("POST", "/main/patient-merge-request/search");
     EXPECT_EQ(body["range"]["count"], 100);
     EXPECT_EQ(body["range"]["page"], 0);
@@ -71,7 +72,7 @@ TEST_F(PatientMergeTest, TheListSearchesTheFirstHundredWithoutTermsOrSortAtCreat
 TEST_F(PatientMergeTest, AFailedListLoadLeavesTheListEmptyAndSaysNothing) {
     stub->on("POST", "/main/patient-merge-request/search", StubReply::json(R"({"message":"down"})", 500));
     PatientMergeProvider provider;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !provider.loading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !provider.loading(); }, 5000));
     EXPECT_TRUE(provider.requests().empty());
     EXPECT_TRUE(popups.shown.empty());
 }

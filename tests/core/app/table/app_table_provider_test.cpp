@@ -16,6 +16,7 @@
 #include "core/store/shared_pref.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -84,13 +85,13 @@ protected:
         return bodies;
     }
     bool fetched(std::size_t requests) {
-        return QTest::qWaitFor(
+        return his::test::waitFor(
             [&] { return stub->requestsTo("POST", kTableSearch).size() == requests && !holder->isLoading(); }, 5000) &&
                waitForReplies();
     }
     bool searched() {
-        return QTest::qWaitFor([&] { return !holder->isSearchPending(); }, 5000) && waitForReplies() &&
-               QTest::qWaitFor([&] { return !holder->isLoading(); }, 5000);
+        return his::test::waitFor([&] { return !holder->isSearchPending(); }, 5000) && waitForReplies() &&
+               his::test::waitFor([&] { return !holder->isLoading(); }, 5000);
     }
     // The terms of the filter's first group.
     Json firstGroup() const {
@@ -170,7 +171,7 @@ TEST_F(AppTableProviderTest, TheLatestFetchWinsAndLoadingLastsUntilItsReply) {
     fetchFromServer();
     open();
     holder->onChangePage(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder->isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !holder->isLoading(); }, 5000));
     EXPECT_EQ(idsOf(holder->rows()), (std::vector<std::string>{"n3"}));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(stub->requestsTo("POST", kTableSearch).size(), 2u);
@@ -209,7 +210,7 @@ TEST_F(AppTableProviderTest, AReplyToAClosedTableChangesNothing) {
     });
     fetchFromServer();
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 1; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 1; }, 5000));
     holder.reset();
     const int before = notified;
     EXPECT_TRUE(waitForReplies());
@@ -343,7 +344,7 @@ TEST_F(AppTableProviderTest, AReferenceSearchThatFindsNobodyShowsNoRows) {
     EXPECT_TRUE(holder->rows().empty());
     EXPECT_EQ(holder->totalCount(), 0);
     holder->onChangeSort("title", true);  // still nobody to show
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder->isLoading(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !holder->isLoading(); }, 5000));
     EXPECT_EQ(stub->requestsTo("POST", kTableSearch).size(), 1u);
     EXPECT_TRUE(holder->rows().empty());
     holder->onChangeFilter("patient/fullName", "", "li");

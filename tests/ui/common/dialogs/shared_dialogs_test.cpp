@@ -16,6 +16,7 @@
 #include "support/scripted_file_picker.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/floating_panel.h"
 #include "ui/common/app_buttons.h"
@@ -105,7 +106,7 @@ protected:
         picker->picks.push_back(chosen);
     }
     static bool read(ImportRecordsDialog* dialog) {
-        return QTest::qWaitFor([&] { return !dialog->state().isLoading(); }, 5000);
+        return his::test::waitFor([&] { return !dialog->state().isLoading(); }, 5000);
     }
 
     std::unique_ptr<QMainWindow> window_;
@@ -232,7 +233,7 @@ protected:
         QTest::keyClicks(field->field()->input(), text);
         timers_.advance(std::chrono::milliseconds(400));
         ASSERT_TRUE(waitForReplies());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->field()->suggestions().empty(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !field->field()->suggestions().empty(); }, 5000));
         field->field()->choose(field->field()->suggestions().front());
         timers_.advance(std::chrono::milliseconds(1000));
         test::settle();
@@ -436,10 +437,10 @@ TEST_F(CameraTest, TheFirstCameraShowsItsImageAndItsPictureIsHandedBackThenRelea
         }());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), "Take Picture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->showsPreview(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->showsPreview(); }, 2000));
     EXPECT_EQ(camera->openControllers(), 1);
     click(dialog->takeButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
     const auto picture = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->name, "image.jpg");
@@ -463,9 +464,9 @@ TEST_F(CameraTest, TheProfilePicturesCameraTakesItsPhotoThroughTheCameraDialog) 
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<TakePictureDialog*>(w); d && d->isVisible()) dialog = d;
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->showsPreview(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->showsPreview(); }, 2000));
     click(dialog->takeButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->picked().has_value(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return upload->picked().has_value(); }, 2000));
     EXPECT_EQ(upload->picked()->name, "image.jpg");
     EXPECT_EQ(QImage(upload->picked()->path).size(), QSize(64, 48));
     ASSERT_TRUE(waitForReplies());

@@ -7,6 +7,7 @@
 #include "ui/common/drawing/annotation_board.h"
 #include "support/stub_server.h"
 #include "support/widget_fixture.h"
+#include "support/wait_for.h"
 
 namespace his {
 
@@ -191,7 +192,7 @@ TEST_F(AnnotationBoardTest, TheBackgroundComesFromItsAddressAndABadPictureLeaves
               test::StubReply{200, pngOf(QSize(80, 40), QColor(0, 200, 0)).toStdString(), "image/png"});
     server.on("GET", "/files/bad.png", test::StubReply{200, "not a picture", "image/png"});
     const auto loaded = [&](AppImagePainter* b) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count(b) == 1; }, 5000));
+        EXPECT_TRUE(his::test::waitFor([&] { return finished.count(b) == 1; }, 5000));
         return finished.count(b) == 1 && finished[b];
     };
     AppImagePainter* good = board(server.baseUrl() + "/files/body.png", false);

@@ -24,6 +24,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "../scripted_search.h"
 
 namespace his {
@@ -113,15 +114,15 @@ protected:
         field->input()->setFocus(Qt::MouseFocusReason);
         const std::size_t before = search.calls.size();
         QTest::keyClicks(field->input(), typed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() > before; }));
+        ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() > before; }));
         search.answer(search.calls.size() - 1, {std::move(item)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading() && !field->rows().empty(); }));
+        ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading() && !field->rows().empty(); }));
         QTest::mouseClick(field->rows()[0], Qt::LeftButton);
         test::settle();
     }
     void pressSave(AppForm* form) {
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->saveButton()->isLoading(); }));
+        ASSERT_TRUE(his::test::waitFor([&] { return !form->saveButton()->isLoading(); }));
         ASSERT_TRUE(waitForReplies());
         test::settle();
     }
@@ -167,10 +168,10 @@ TEST_F(AppFormTest, AConditionShowsItsCellOnlyAfterTheDelayAndAHiddenCellKeepsIt
     test::settle();
     EXPECT_EQ(form->values().find("isForeign")->json(), Json(true));
     EXPECT_FALSE(country->isVisible());  // not at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return country->isVisible(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return country->isVisible(); }, 2000));
     EXPECT_EQ(form->cell("birthDate")->width(), birthWidth);
     QTest::mouseClick(input<AppCheckbox>(form, "isForeign"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !country->isVisible(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !country->isVisible(); }, 2000));
     EXPECT_EQ(form->cell("birthDate")->width(), birthWidth);
     EXPECT_TRUE(form->cell("lastName")->isVisible());
 }
@@ -227,7 +228,7 @@ TEST_F(AppFormTest, AnUpdateShowsTheTypedDottedEntryPutsToTheRecordAndAFailureKe
     EXPECT_EQ(body["birthDate"], Json("1990-04-02T00:00:00.000"));
     // The server's message in the error popup; the form stays filled.
     ModalSurface* popup = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(his::test::waitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* s = qobject_cast<ModalSurface*>(w); s && s->isVisible()) popup = s;
         return popup != nullptr;

@@ -24,6 +24,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
+#include "support/wait_for.h"
 #include <QApplication>
 #include <QTest>
 
@@ -86,7 +87,7 @@ protected:
     }
     // Waits until the holder's load has ended.
     template <class Holder> static bool loaded(Holder& holder) {
-        return QTest::qWaitFor([&] { return !holder.isLoading(); }, 5000) && waitForReplies();
+        return his::test::waitFor([&] { return !holder.isLoading(); }, 5000) && waitForReplies();
     }
 
     std::unique_ptr<QMainWindow> window_;
@@ -222,7 +223,7 @@ TEST_F(HistoryDialogsTest, BlackListGridListsEveryStateWithAReasonAndAddsOne) {
     note->field()->editor()->input()->setFocus();
     QTest::keyClicks(note->field()->editor()->input(), "Again");
     QTest::mouseClick(note->findChild<QWidget*>("noteDialogSave"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return model.rowCount() == 3; }, 5000));
     ASSERT_TRUE(waitForReplies());
     const auto put = stub->requestsTo("PUT", "/main/patient/pa1");
     ASSERT_EQ(put.size(), 1u);
@@ -271,7 +272,7 @@ TEST_F(HistoryDialogsTest, AFailedSaveKeepsTheRows) {
     QTest::mouseClick(note->findChild<QWidget*>("noteDialogSave"), Qt::LeftButton);
     ASSERT_TRUE(waitForReplies());
     ModalSurface* popup = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (popup = HIS_LOCAL::shownSurface<ModalSurface>("customSmallPopUp")); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return (popup = HIS_LOCAL::shownSurface<ModalSurface>("customSmallPopUp")); }, 5000));
     EXPECT_EQ(popup->findChild<QLabel*>("popupText")->text(), "Patient merged");
     popup->leave();
     test::settle();
@@ -350,7 +351,7 @@ TEST_F(HistoryDialogsTest, ADialogClosedBeforeItsReplyIsLeftAlone) {
     auto reasonsShown = showModal(reasons);
     auto* audit = new DialogAuditHistory(window_.get(), "main/patient-audit/entity/audit/pa1");
     auto auditShown = showModal(audit);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 2; }, 5000));
     audit->leave();
     reasons->leave();
     test::settle();

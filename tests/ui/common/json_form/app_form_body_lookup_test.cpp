@@ -23,6 +23,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(AppFormBodyLookupTest, TheTenthCharacterStartsTheLookupAndTheReplyFillsTh
 
     type(form->row(0)->renderer(0), QStringLiteral("8"));
     timers->advance(1s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 2; }));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const auto sent = stub->requestsTo("POST", kRegisterPath);
@@ -134,7 +135,7 @@ TEST_F(AppFormBodyLookupTest, ATextSwitchNumberIsSentAtEveryDeliveryAsTypedWitho
     AppFormGenerator* form = makeForm("textSwitch");
     type(form->row(0)->renderer(0), QStringLiteral("Аб1"));
     timers->advance(1s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 1; }));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const auto sent = stub->requestsTo("POST", kRegisterPath);
@@ -154,7 +155,7 @@ TEST_F(AppFormBodyLookupTest, AReplyForARowThatHasGoneTouchesNothing) {
     AppFormGenerator* form = makeForm();
     type(form->row(0)->renderer(0), QStringLiteral("УБ12345678"));
     timers->advance(1s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 1; }));
     QPointer<AppFormGenerator> gone(form);
     window.setCentralWidget(nullptr);  // deletes the form and its rows
     test::settle();

@@ -18,6 +18,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 
@@ -73,7 +74,7 @@ protected:
     TestResultsDialog* open(std::optional<std::string> type = std::nullopt) {
         shown_.emplace(showTestResults(window_.get(), "p1", std::move(type)));
         auto* dialog = HIS_LOCAL::shown<TestResultsDialog>("testResultsDialog");
-        if (dialog) (void)QTest::qWaitFor([&] { return !dialog->holder().loading(); });
+        if (dialog) (void)his::test::waitFor([&] { return !dialog->holder().loading(); });
         test::settle();
         return dialog;
     }
@@ -122,11 +123,11 @@ TEST_F(TestResultsDialogTest, ATypeChipRegroupsWithoutARequestAndKeepsEveryType)
     EXPECT_TRUE(dialog->typeChips()[0]->isChecked());
 
     QTest::mouseClick(dialog->typeChips()[0], Qt::LeftButton);  // the chosen type again: every type
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->table()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 2; }));
     test::settle();
     ASSERT_EQ(dialog->typeChips().size(), 2);
     QTest::mouseClick(dialog->findChild<QPushButton*>("labTypeChip:bio"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->table()->model()->rowCount() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 1; }));
     test::settle();
     EXPECT_EQ(dialog->typeChips().size(), 2);
     EXPECT_TRUE(dialog->findChild<QPushButton*>("labTypeChip:bio")->isChecked());
@@ -149,7 +150,7 @@ TEST_F(TestResultsDialogTest, AnAnalysisOpensItsTrendOfTheNumericResults) {
     ASSERT_NE(dialog, nullptr);
     dialog->openRow(0);
     TestResultGraphDialog* graph = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (graph = HIS_LOCAL::shown<TestResultGraphDialog>("testResultGraphDialog")); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return (graph = HIS_LOCAL::shown<TestResultGraphDialog>("testResultGraphDialog")); }));
     EXPECT_EQ(graph->title(), "График үзүүлэлт");
     ASSERT_EQ(graph->chartData().size(), 2u) << "5.2, a word and 6 give two points";
     EXPECT_DOUBLE_EQ(graph->chartData()[0].y, 5.2);

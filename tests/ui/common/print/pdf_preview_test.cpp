@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "support/widget_fixture.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/print/label_prints.h"
 #include "ui/common/print/pdf_preview_dialog.h"
@@ -27,7 +28,7 @@ TEST_F(PdfPreviewTest, ShowsThePagesPrintsAndSavesTheDocument) {
     auto* print = preview->findChild<AppSolidButton*>(QStringLiteral("pdfPreviewPrint"));
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->lastPrint().has_value(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return preview->lastPrint().has_value(); }, 5000));
     EXPECT_EQ(*preview->lastPrint(), PrintStatus::printed);
     ASSERT_EQ(folder->written().size(), 1u);
     QFile written(folder->written().front());

@@ -13,6 +13,7 @@
 #include "ui/common/profile/simple_profile_card.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 
@@ -109,7 +110,7 @@ TEST_F(PatientCardPicturesTest, TheCardAndTheMatrix) {
     layout->addWidget(card);
     layout->addStretch();
     window_->setCentralWidget(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->holder().isLoading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !card->holder().isLoading(); }));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_EQ(card->holder().allergies().size(), 3u);
@@ -120,7 +121,7 @@ TEST_F(PatientCardPicturesTest, TheCardAndTheMatrix) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<TestResultsDialog*>(w)) dialog = d;
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->holder().loading(); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->holder().loading(); }));
     test::settle();
     EXPECT_EQ(dialog->table()->model()->rowCount(), 4);
     picture(dialog, "lab-result-matrix");

@@ -18,6 +18,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 
@@ -104,7 +105,7 @@ protected:
         return c;
     }
     static bool loaded(SimpleProfileCard* c) {
-        return QTest::qWaitFor([&] { return !c->holder().isLoading(); }) && waitForReplies();
+        return his::test::waitFor([&] { return !c->holder().isLoading(); }) && waitForReplies();
     }
 
     std::unique_ptr<QMainWindow> window_;
@@ -182,10 +183,10 @@ TEST_F(SimpleProfileCardTest, APatientSwitchedWhileTheOldReplyIsPendingShowsNone
         return reply;
     });
     auto* c = card(HIS_LOCAL::patient("p1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 1; }));
     c->setPatient(HIS_LOCAL::patient("p2"));
     EXPECT_TRUE(HIS_LOCAL::chips(c, "Allergies").isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() == 2; }));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const auto allergies = HIS_LOCAL::chips(c, "Allergies");
@@ -223,7 +224,7 @@ TEST_F(SimpleProfileCardTest, TheBloodGroupDialogSavesOnlyAChosenGroup) {
     ASSERT_NE(plus, nullptr);
     QTest::mouseClick(plus, Qt::LeftButton);
     BloodGroupDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = HIS_LOCAL::shown<BloodGroupDialog>("bloodGroupDialog")); }));
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = HIS_LOCAL::shown<BloodGroupDialog>("bloodGroupDialog")); }));
     EXPECT_FALSE(dialog->barrierDismissible());
     EXPECT_EQ(dialog->title(), "Choose_blood_group");
     EXPECT_TRUE(dialog->saveButton()->isButtonDisabled()) << "Save waits for a choice";
@@ -236,7 +237,7 @@ TEST_F(SimpleProfileCardTest, TheBloodGroupDialogSavesOnlyAChosenGroup) {
     entries[1]->trigger();
     EXPECT_FALSE(dialog->saveButton()->isButtonDisabled());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HIS_LOCAL::value(c, "Blood_group") == "AB-"; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return HIS_LOCAL::value(c, "Blood_group") == "AB-"; }));
     const auto puts = stub->requestsTo("PUT", "/main/patient/p1");
     ASSERT_EQ(puts.size(), 1u);
     Json want = Json::object();
@@ -257,7 +258,7 @@ TEST_F(SimpleProfileCardTest, WithoutAVisitTheTemplateButtonsOpenNothing) {
     c->holder().setVisitId(std::string("v1"));
     test::settle();
     QTest::mouseClick(c->findChild<CardAddButton*>("profileCardAdd:Allergies"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.opened.size() == 1; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialogs.opened.size() == 1; }));
     EXPECT_EQ(dialogs.opened[0].name, PatientCardHolder::kTemplateDialog);
     EXPECT_EQ(dialogs.opened[0].arguments["templateId"], kAllergyTemplateId);
 }

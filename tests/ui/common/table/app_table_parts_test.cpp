@@ -21,6 +21,7 @@
 #include "core/net/picture_cache.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/scripted_search.h"
 #include "ui/common/table/app_table.h"
@@ -116,10 +117,10 @@ TEST_F(AppTablePartsTest, TheAutocompleteEditorStoresTheChosenRecordUnderTheKeys
     EXPECT_TRUE(search.calls.empty());
     field->input()->selectAll();
     QTest::keyClicks(field->input(), "Sa");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.calls.size() == 1; }, 3000));  // once, after the typing stops
+    ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }, 3000));  // once, after the typing stops
     EXPECT_EQ(search.calls[0]->text, "Sa");
     search.answer(0, {AutocompleteItem{QStringLiteral("Saraa"), QStringLiteral(R"({"id":"p7","name":"Saraa"})")}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->suggestions().size() == 1; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return field->suggestions().size() == 1; }, 3000));
     field->choose(field->suggestions()[0]);
     table->handleRowMenuChoice(0, QStringLiteral("Save"));
     ASSERT_EQ(updates.size(), 1u);
@@ -136,7 +137,7 @@ TEST_F(AppTablePartsTest, AvatarCellsPaintThePictureTheServerSends) {
     open(options);
     TablePictures* pictures = table->findChild<TablePictures*>();
     ASSERT_NE(pictures, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pictures->picture(QStringLiteral("me.png")) != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return pictures->picture(QStringLiteral("me.png")) != nullptr; }, 5000));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(pictures->picture(QStringLiteral("gone.png")), nullptr);  // a 404 keeps the silhouette
     EXPECT_EQ(stub->requestsTo("GET", "/file/file/me.png").size(), 1u);  // loaded once
@@ -381,7 +382,7 @@ TEST_F(AppTablePartsTest, APictureOfEveryCellKind) {
     table->holder().onChangeSelectedRow(table->model().rowAt(2));
     TablePictures* pictures = table->findChild<TablePictures*>();
     (void)table->view()->viewport()->grab();  // paints once, which asks for the pictures
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pictures->picture(QStringLiteral("p1.png")) != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return pictures->picture(QStringLiteral("p1.png")) != nullptr; }, 5000));
     timers.advance(std::chrono::seconds(1));
     test::settle();
     EXPECT_EQ(table->model().index(0, 14).data().toString(), "3:05:00");

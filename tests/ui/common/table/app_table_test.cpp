@@ -19,6 +19,7 @@
 #include "core/base/delay_timer.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/table/app_table.h"
@@ -72,7 +73,7 @@ protected:
         QApplication::processEvents();
     }
     bool loaded() {
-        return QTest::qWaitFor([&] { return !table->holder().isLoading() && table->model().rowCount() > 0; }, 5000) &&
+        return his::test::waitFor([&] { return !table->holder().isLoading() && table->model().rowCount() > 0; }, 5000) &&
                waitForReplies();
     }
     QString text(int row, int section) const { return table->model().index(row, section).data().toString(); }
@@ -99,9 +100,9 @@ TEST_F(AppTableTest, FetchedRowsShowAndTheHeaderSortsAscendingThenDescending) {
     QHeaderView* header = table->view()->horizontalHeader();
     const QPoint titleHeader(header->sectionViewportPosition(0) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleHeader);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kSearch).size() == 2; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kSearch).size() == 2; }, 5000));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleHeader);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stub->requestsTo("POST", kSearch).size() == 3; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kSearch).size() == 3; }, 5000));
     ASSERT_TRUE(waitForReplies());
     const auto requests = stub->requestsTo("POST", kSearch);
     EXPECT_EQ(Json::parse(requests[1].body)["sort"], Json::parse(R"([{"ascending":true,"name":"title"}])"));

@@ -23,6 +23,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
+#include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_date_picker.h"
 #include "ui/common/app_date_time_fields.h"
@@ -108,8 +109,8 @@ protected:
     Json lastBody() const { return Json::parse(stub->requestsTo("POST", kPagedSearch).back().body); }
     // Waits for the n-th page request and its reply.
     bool fetched(std::size_t n) {
-        return QTest::qWaitFor([&] { return requests() == n && !table->holder().isLoading(); }, 5000) &&
-               waitForReplies() && QTest::qWaitFor([&] { return !table->holder().isLoading(); }, 5000);
+        return his::test::waitFor([&] { return requests() == n && !table->holder().isLoading(); }, 5000) &&
+               waitForReplies() && his::test::waitFor([&] { return !table->holder().isLoading(); }, 5000);
     }
     TableSearchCell* searchCell(int section) const { return table->headerSearch()->cell(section); }
     Json sentTerms() const {
@@ -428,7 +429,7 @@ TEST_F(TableSearchPagingTest, TheInitialGroupingComesBackWithEveryPage) {
     meta->groupBy = DropdownItem("status", QStringLiteral("status"));
     open();
     ASSERT_TRUE(fetched(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->holder().groupedRows().empty(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !table->holder().groupedRows().empty(); }, 2000));
     EXPECT_EQ(table->holder().groupedRows().size(), 2u);
 
     // The user ends it from the menu; the next page is grouped again.
@@ -436,7 +437,7 @@ TEST_F(TableSearchPagingTest, TheInitialGroupingComesBackWithEveryPage) {
     EXPECT_TRUE(table->holder().groupedRows().empty());
     QTest::mouseClick(table->pagination()->nextButton(), Qt::LeftButton);
     ASSERT_TRUE(fetched(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !table->holder().groupedRows().empty(); }, 2000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !table->holder().groupedRows().empty(); }, 2000));
     EXPECT_EQ(table->holder().groupBy(), QString("status"));
 }
 
