@@ -11,7 +11,7 @@
 #include "core/base/list_response.h"
 #include "core/base/schema.h"
 
-#include "bench_timing.h"
+#include "parse_ratio.h"
 
 namespace {
 
@@ -80,31 +80,15 @@ void BM_ListPageTextRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-// A reader and the plain parse of its text, in turn in one run.
-template <class Read> void readOverParse(benchmark::State& state, const std::string& text, Read read) {
-    double reading = 0, parse = 0;
-    for (auto _ : state) {
-        std::tie(reading, parse) = his::bench::bestAlternating([&] { read(text); },
-                                                               [&] {
-                                                                   auto parsed = his::Json::parse(text);
-                                                                   benchmark::DoNotOptimize(parsed);
-                                                               },
-                                                               15);
-    }
-    state.counters["readMs"] = reading * 1000;
-    state.counters["parseMs"] = parse * 1000;
-    state.counters["parseOverRead"] = parse / reading;
-}
-
 void BM_ListPageRatio(benchmark::State& state) {
-    readOverParse(state, listText(), [](const std::string& text) {
+    his::bench::readOverParse(state, listText(), [](const std::string& text) {
         auto page = his::readListPageText<his::BaseTableId>(text);
         benchmark::DoNotOptimize(page);
     });
 }
 
 void BM_IdsMapRatio(benchmark::State& state) {
-    readOverParse(state, idsMapText(5000), [](const std::string& text) {
+    his::bench::readOverParse(state, idsMapText(5000), [](const std::string& text) {
         auto reply = his::IdsMapResponse::fromText(text);
         benchmark::DoNotOptimize(reply);
     });

@@ -1,6 +1,6 @@
 // Reading 10,000 base rows from one JSON text and writing them back, against the plain parse
 // of the same text. Target: the road through the parsed reply at least twice the parse's
-// throughput (BM_RecordsRoadRatio's parseOverRoad >= 2).
+// throughput (BM_RecordsRoadRatio's parseOverRead >= 2).
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -8,7 +8,7 @@
 #include "core/base/base_table.h"
 #include "core/base/schema.h"
 
-#include "bench_timing.h"
+#include "parse_ratio.h"
 
 namespace {
 
@@ -65,21 +65,7 @@ void BM_ReadViewAndWriteRecords(benchmark::State& state) {
 }
 
 // Both in turn in one run, so heap and machine state are alike for the two.
-void BM_RecordsRoadRatio(benchmark::State& state) {
-    const auto& text = rowsText();
-    double road = 0, parse = 0;
-    for (auto _ : state) {
-        std::tie(road, parse) = his::bench::bestAlternating([&] { readViewAndWrite(text); },
-                                                            [&] {
-                                                                auto parsed = his::Json::parse(text);
-                                                                benchmark::DoNotOptimize(parsed);
-                                                            },
-                                                            15);
-    }
-    state.counters["roadMs"] = road * 1000;
-    state.counters["parseMs"] = parse * 1000;
-    state.counters["parseOverRoad"] = parse / road;
-}
+void BM_RecordsRoadRatio(benchmark::State& state) { his::bench::readOverParse(state, rowsText(), readViewAndWrite); }
 
 } // namespace
 
