@@ -23,9 +23,7 @@ bool viewCounter(const JsonView& json, const char* key, int fallback, int& out) 
         return true;
     }
     try {
-        const std::int64_t i = v->integer();
-        if (!std::in_range<int>(i)) return false;
-        out = static_cast<int>(i);
+        schema_detail::readViewMember<int>(&out, *v);
         return true;
     } catch (const JsonTypeMismatch&) {
         return false;
