@@ -1,8 +1,12 @@
 #include "core/store/translator.h"
 
+#include <vector>
+
 #include <QFile>
 
 #include "core/base/json_parse.h"
+#include "core/base/json_view.h"
+#include "core/base/schema.h"
 #include "core/store/asset_root.h"
 
 namespace his {
@@ -37,21 +41,41 @@ bool Translator::installFile(const QString& language, const QString& path, std::
 }
 
 std::optional<QHash<QString, QString>> readTranslationTable(std::string_view text, std::string* error) {
-    // A flat key → text table; a later duplicate key wins.
-    const JsonParsed parsed = parseJsonLimited(text);
-    if (!parsed.ok() || !parsed.value.is_object()) {
-        if (error) *error = parsed.ok() ? std::string("not a JSON object") : parsed.error;
+    // A flat key → text table; a later duplicate key wins. Read from the parsed text in one pass:
+    // a tree of this size would check every key against all before it.
+    const ParsedReply parsed(text);
+    if (parsed.ok() && parsed.root().isObject()) {
+        const JsonView root = parsed.root();
+        std::vector<JsonView::Member> members(root.members(nullptr, 0));
+        root.members(members.data(), members.size());
+        QHash<QString, QString> table;
+        table.reserve(qsizetype(members.size()));
+        for (const JsonView::Member& m : members) {
+            const QString key = QString::fromUtf8(m.key.data(), qsizetype(m.key.size()));
+            std::string_view value;
+            try {
+                value = m.value.text();
+            } catch (const JsonTypeMismatch&) {
+                if (error) *error = "the value of \"" + std::string(m.key) + "\" is not a text";
+                return std::nullopt;
+            }
+            table.insert(key, QString::fromUtf8(value.data(), qsizetype(value.size())));
+        }
+        return table;
+    }
+    // Text the fast parser refuses, or not an object: the tree parser reads it or names the fault.
+    const JsonParsed tree = parseJsonLimited(text);
+    if (!tree.ok() || !tree.value.is_object()) {
+        if (error) *error = tree.ok() ? std::string("not a JSON object") : tree.error;
         return std::nullopt;
     }
     QHash<QString, QString> table;
-    table.reserve(qsizetype(parsed.value.size()));
-    for (auto it = parsed.value.begin(); it != parsed.value.end(); ++it) {
+    for (auto it = tree.value.begin(); it != tree.value.end(); ++it) {
         if (!it->is_string()) {
             if (error) *error = "the value of \"" + it.key() + "\" is not a text";
             return std::nullopt;
         }
-        table.insert(QString::fromStdString(it.key()),
-                     QString::fromStdString(it->get_ref<const std::string&>()));
+        table.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get_ref<const std::string&>()));
     }
     return table;
 }

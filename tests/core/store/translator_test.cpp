@@ -55,6 +55,28 @@ TEST_F(TranslatorFixture, BrokenTablesAreClearErrors) {
     }
 }
 
+// Both readers of a table (the one-pass one and the tree one it falls back to) give the same
+// table: escapes decoded, a repeated key's last text kept; a value that is not a text names its key.
+TEST(TranslationTable, ReadsTextsAndNamesTheFirstValueThatIsNotText) {
+    const auto table = his::readTranslationTable(
+        R"({"a":"A","tab":"x\ty","mn":"\u041d\u044d","a":"later","empty":""})");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->size(), 4);
+    EXPECT_EQ(table->value("a"), "later");
+    EXPECT_EQ(table->value("tab"), "x\ty");
+    EXPECT_EQ(table->value("mn"), QString::fromUtf8("Нэ"));
+    EXPECT_EQ(table->value("empty"), "");
+
+    for (const char* bad : {R"({"ok":"x","count":3})", R"({"ok":"x","list":["a"]})"}) {
+        std::string error;
+        EXPECT_FALSE(his::readTranslationTable(bad, &error)) << bad;
+        EXPECT_NE(error.find("is not a text"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(his::readTranslationTable("{\"a\":\"\xff\"}", &error));
+    EXPECT_FALSE(error.empty());
+}
+
 // The shipped tables agree on their keys.
 TEST(TranslationAssets, BothTablesHoldTheSameKeys) {
     his::setAssetRoot({});
