@@ -14,8 +14,9 @@ namespace his::test {
 namespace {
 namespace HIS_LOCAL {
 
-// Barcodes are read at the resolution zbarimg was given, framed by a third of an inch.
-constexpr int barcodeDpi = 600;
+// A label's bars are 100 pt wide with their quiet zones: at 300 dpi a module of a twelve-letter
+// code still spans two pixels. The frame is a third of an inch.
+constexpr int barcodeDpi = 300;
 constexpr int barcodeBorder = barcodeDpi / 3;
 
 QString fromPoppler(const poppler::ustring& text) {

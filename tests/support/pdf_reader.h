@@ -30,7 +30,7 @@ public:
     QString text(int page) const;
     // The page rendered at the resolution, anti-aliased on white; null when it could not be made.
     QImage render(int page, int dpi) const;
-    // The barcodes zbar reads on the page, rendered at 600 dpi in a white border, one a line.
+    // The barcodes zbar reads on the page, rendered at 300 dpi in a white border, one a line.
     QString barcodes(int page) const;
 
 private:
