@@ -1,66 +1,41 @@
 #pragma once
 
-// A PDF read back by the real readers: pdfinfo for the pages and their sizes, pdftotext for the
-// texts, pdftoppm for pictures of a page and zbarimg for its barcodes.
+// A PDF read back in this process by the libraries of the usual readers: poppler for the pages,
+// their sizes, texts and pictures, zbar for the barcodes. The document is parsed once; what is
+// asked again comes from a cache.
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+
+#include <memory>
 
 namespace his::test {
 
-inline QString runReader(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 class PdfFile {
 public:
-    explicit PdfFile(const QByteArray& bytes) : path_(dir_.filePath(QStringLiteral("doc.pdf"))) {
-        QFile file(path_);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
-    int pages() const {
-        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(runReader("pdfinfo", {path_}));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-    QSizeF pageSize(int page) const {
-        const QString info = runReader("pdfinfo", {"-f", QString::number(page), "-l", QString::number(page), path_});
-        const auto m = QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
-        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
-    }
-    QString text(int page) const {
-        return runReader("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", path_, "-"});
-    }
-    // The page rendered by pdftoppm at the resolution, in pixels; null when it could not be made.
-    QImage render(int page, int dpi) const {
-        const QString prefix = dir_.filePath(QStringLiteral("render%1-%2").arg(page).arg(dpi));
-        runReader("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", "-f", QString::number(page), "-l",
-                               QString::number(page), path_, prefix});
-        return QImage(prefix + QStringLiteral(".png"));
-    }
-    // The barcodes zbarimg reads on the page, rendered at 600 dpi with a white border.
-    QString barcodes(int page) const {
-        const QString prefix = dir_.filePath(QStringLiteral("page%1").arg(page));
-        runReader("pdftoppm", {"-r", "600", "-png", "-singlefile", "-f", QString::number(page), "-l", QString::number(page),
-                               path_, prefix});
-        const QString framed = prefix + QStringLiteral("-framed.png");
-        runReader("convert", {prefix + ".png", "-bordercolor", "white", "-border", "200", framed});
-        return runReader("zbarimg", {"--raw", "-q", framed}).trimmed();
-    }
+    explicit PdfFile(const QByteArray& bytes);
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    // The number of pages; -1 when the bytes are no PDF.
+    int pages() const;
+    // Page `page` (from 1) in points; empty when there is no such page.
+    QSizeF pageSize(int page) const;
+    // The page's text laid out physically, as `pdftotext -layout` gives it.
+    QString text(int page) const;
+    // The page rendered at the resolution, anti-aliased on white; null when it could not be made.
+    QImage render(int page, int dpi) const;
+    // The barcodes zbar reads on the page, rendered at 300 dpi in a white border, one a line.
+    QString barcodes(int page) const;
 
 private:
-    QTemporaryDir dir_;
-    QString path_;
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
 };
 
 // Whitespace in extracted text may collapse or widen. Manrope swaps a hyphen between digits for

@@ -1,5 +1,5 @@
 // The consent form and the embedded consent view, driven through their widgets against the stub;
-// the printed consent read back with pdftotext.
+// the printed consent read back with poppler.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>

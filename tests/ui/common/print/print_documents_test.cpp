@@ -1,5 +1,5 @@
-// The printed documents read back by real readers: pdfinfo for the pages, pdftotext for the
-// texts, pdftoppm and zbarimg for the barcodes.
+// The printed documents read back by real readers: poppler for the pages and the texts, poppler
+// and zbar for the barcodes.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,13 +1,11 @@
 // The hospital header and the footers of the record prints, read back from a rendered page.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include "core/base/json_parse.h"
 #include "core/store/env.h"
+#include "support/pdf_reader.h"
 #include "ui/common/print/pdf_document.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"
@@ -18,21 +16,11 @@ using namespace his::print;
 namespace {
 namespace HIS_LOCAL {
 
-// The page's text as pdftotext reads it, laid out.
+// The page's text, laid out as `pdftotext -layout` gives it.
 QString pageText(El content) {
     PdfDocument doc;
     doc.addPage(PageFormat::a4(), std::move(content));
-    const PdfOutcome out = doc.save();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("page.pdf"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(out.bytes);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return test::PdfFile(doc.save().bytes).text(1);
 }
 
 } // namespace HIS_LOCAL

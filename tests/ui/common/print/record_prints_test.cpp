@@ -1,5 +1,5 @@
 // The visit record, radiology label, admission band, appointment list, filled form and
-// hearing-aid prints, read back with pdfinfo, pdftotext and pdftoppm.
+// hearing-aid prints, read back with poppler: pages, sizes, texts and pictures.
 #include <gtest/gtest.h>
 
 #include <QBuffer>

@@ -1,14 +1,13 @@
 // What the cell kinds show for odd and ordinary values, the editors' reports into a row's values,
-// required values, and a barcode cell's symbol read back by zbarimg.
+// required values, and a barcode cell's symbol read back by zbar.
 #include <QDir>
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
 #include "core/store/status_tables.h"
+#include "support/barcode_reader.h"
 #include "ui/common/table/table_barcode.h"
 #include "ui/common/table/table_cells.h"
 
@@ -125,12 +124,6 @@ TEST(TableCells, ABarcodeReadsBack) {
     const QImage bars = code128Image(QStringLiteral("LAB-2024-0042"), QColor::fromRgba(0xFF000000u),
                                      QColor::fromRgba(0xFFFFFFFFu), 60, 2);
     ASSERT_FALSE(bars.isNull());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bars.png"));
-    ASSERT_TRUE(bars.convertToFormat(QImage::Format_RGB32).save(file));
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
-    ASSERT_TRUE(zbar.waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), "LAB-2024-0042");
+    EXPECT_EQ(test::readBarcodes(bars.convertToFormat(QImage::Format_RGB32)), "LAB-2024-0042");
     EXPECT_TRUE(code128Image({}, QColor(), QColor(), 20).isNull());
 }
