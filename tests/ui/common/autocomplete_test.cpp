@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/base/delay_timer.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/floating_panel.h"
 #include "ui/common/text_controller.h"
@@ -55,6 +56,7 @@ std::vector<AutocompleteItem> autocompleteTwo() { return {{"Abay", "1"}, {"Zaban
 
 TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) {
     EXPECT_EQ(AppAutoCompleteAsync::Options{}.debounce, std::chrono::milliseconds(400));
+    ManualTimers timers;  // the pause runs on stepped time
     auto* field = makeField({.debounce = std::chrono::milliseconds(400)});
     focus(field);
     ASSERT_TRUE(field->isOpen());  // an empty field opens an empty list
@@ -66,6 +68,10 @@ TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) 
     EXPECT_TRUE(search.calls.empty());  // debounced
     EXPECT_TRUE(field->isLoading());
     EXPECT_NE(field->card()->findChild<QWidget*>("suggestionLoading"), nullptr);
+    timers.advance(std::chrono::milliseconds(399));
+    test::settle();
+    EXPECT_TRUE(search.calls.empty());  // not before the pause
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return !search.calls.empty(); }));
     search.answer(0, autocompleteTwo());
     ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
