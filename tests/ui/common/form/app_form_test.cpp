@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include "core/app/form/app_form_state.h"
 #include "core/base/clock.h"
+#include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -160,6 +162,7 @@ TEST_F(AppFormTest, AFilledFormSendsItsValuesWithDatesAsIsoTextAndClears) {
 }
 
 TEST_F(AppFormTest, AConditionShowsItsCellOnlyAfterTheDelayAndAHiddenCellKeepsItsShare) {
+    ManualTimers timers;  // the visibility delay runs on stepped time
     auto* form = open(registration());
     QWidget* country = form->cell("country");
     EXPECT_FALSE(country->isVisible());
@@ -168,9 +171,18 @@ TEST_F(AppFormTest, AConditionShowsItsCellOnlyAfterTheDelayAndAHiddenCellKeepsIt
     test::settle();
     EXPECT_EQ(form->values().find("isForeign")->json(), Json(true));
     EXPECT_FALSE(country->isVisible());  // not at once
+    timers.advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));
+    test::settle();
+    EXPECT_FALSE(country->isVisible());  // nor before the delay
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return country->isVisible(); }, 2000));
     EXPECT_EQ(form->cell("birthDate")->width(), birthWidth);
     QTest::mouseClick(input<AppCheckbox>(form, "isForeign"), Qt::LeftButton);
+    test::settle();
+    timers.advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));
+    test::settle();
+    EXPECT_TRUE(country->isVisible());  // not before the delay
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return !country->isVisible(); }, 2000));
     EXPECT_EQ(form->cell("birthDate")->width(), birthWidth);
     EXPECT_TRUE(form->cell("lastName")->isVisible());
