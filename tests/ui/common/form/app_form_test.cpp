@@ -109,13 +109,20 @@ protected:
         QTest::mouseClick(cell, Qt::LeftButton);  // closes the grid
         test::settle();
     }
-    void chooseCategory(AppForm* form, const QString& typed, AutocompleteItem item) {
+    // With `timers`, the field's pause is stepped instead of waited for.
+    void chooseCategory(AppForm* form, const QString& typed, AutocompleteItem item, ManualTimers* timers = nullptr) {
         auto* field = input<AppAutoCompleteAsync>(form, "militaryCategory");
         QApplication::setActiveWindow(&window);  // back from the date grid
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         field->input()->setFocus(Qt::MouseFocusReason);
         const std::size_t before = search.calls.size();
         QTest::keyClicks(field->input(), typed);
+        if (timers) {
+            timers->advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));
+            test::settle();
+            EXPECT_EQ(search.calls.size(), before);  // not before the pause
+            timers->advance(std::chrono::milliseconds(1));
+        }
         ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() > before; }));
         search.answer(search.calls.size() - 1, {std::move(item)});
         ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading() && !field->rows().empty(); }));
@@ -137,13 +144,14 @@ protected:
 
 TEST_F(AppFormTest, AFilledFormSendsItsValuesWithDatesAsIsoTextAndClears) {
     stub->on("POST", "/main/patient", test::StubReply::json(R"({"id": "p1"})"));
+    ManualTimers timers;
     auto* form = open(registration());
     type(form, "lastName", "Bat");
     type(form, "firstName", "Dorj");
     type(form, "nationalityId", "UA90041512");
     chooseGender(form, 1);
     pickBirthDay(form, 15);
-    chooseCategory(form, "re", {"Reserve", R"({"id": "m2", "name": "Reserve"})"});
+    chooseCategory(form, "re", {"Reserve", R"({"id": "m2", "name": "Reserve"})"}, &timers);
     pressSave(form);
 
     const auto sent = stub->requestsTo("POST", "/main/patient");
