@@ -172,9 +172,9 @@ TEST_F(TerminalPosRepoTest, TheProbesAnswerAsTheServicesDo) {
 // A decline is the service's answer and reaches the caller as it came; every other outcome is an
 // unsuccessful answer without a result. Nothing is retried.
 TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
-    // Shortened: a silent terminal is given up after 0.8 s, other calls after 0.15 s; the five
+    // Shortened: a silent terminal is given up after 0.5 s, other calls after 0.1 s; the five
     // calls of a case are in flight together.
-    Crud::setTimeLimits({std::chrono::milliseconds(150), std::chrono::milliseconds(150), std::chrono::milliseconds(800)});
+    Crud::setTimeLimits({std::chrono::milliseconds(100), std::chrono::milliseconds(100), std::chrono::milliseconds(500)});
     struct Case {
         TerminalBehaviour behaviour;
         bool success;
@@ -190,7 +190,7 @@ TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
         {TerminalBehaviour::malformed, false, 200, false},
     };
     for (const auto& c : cases) {
-        services.script(c.behaviour, std::chrono::milliseconds(350));
+        services.script(c.behaviour, std::chrono::milliseconds(250));
         for (auto* service : {services.tdb.get(), services.golomt.get(), services.databank.get()}) service->clearRequests();
         const auto all = sentCalls();
         std::vector<Pending> inFlight;
