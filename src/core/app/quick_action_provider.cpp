@@ -3,11 +3,11 @@
 #include <map>
 
 #include <QPointer>
-#include <QTimer>
 
 #include "core/app/app_provider.h"
 #include "core/app/context_extensions.h"
 #include "core/app/session_exit.h"
+#include "core/base/delay_timer.h"
 #include "core/base/log.h"
 #include "core/store/translator.h"
 
@@ -55,10 +55,10 @@ std::vector<HitGroup> byKind(std::vector<GeneralHit> hits) {
 QuickActionDialogProvider::QuickActionDialogProvider(AppProvider* app, QuickActionView* view, GeneralSearch search,
                                                      bool systemDark, QObject* parent)
     : QObject(parent), app_(app), view_(view), search_(std::move(search)), groups_(initQuickActions(systemDark)),
-      shown_(groups_), timer_(new QTimer(this)) {
+      shown_(groups_), timer_(new DelayTimer(this)) {
     timer_->setSingleShot(true);
-    timer_->setInterval(kSearchDelayMs);
-    connect(timer_, &QTimer::timeout, this, [this] { (void)searchElastic(); });
+    timer_->setInterval(std::chrono::milliseconds(kSearchDelayMs));
+    connect(timer_, &DelayTimer::timeout, this, [this] { (void)searchElastic(); });
 }
 
 QuickActionDialogProvider::~QuickActionDialogProvider() = default;

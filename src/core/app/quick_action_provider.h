@@ -13,10 +13,9 @@
 #include "core/net/load_slot.h"
 #include "core/store/app_enums.h"
 
-class QTimer;
-
 namespace his {
 
+class DelayTimer;
 class AppProvider;
 
 enum class QuickActionId {
@@ -105,7 +104,7 @@ private:
     std::vector<ActionGroup> shown_;
     std::vector<HitGroup> hits_;
     bool searchFailed_ = false;
-    QTimer* timer_;
+    DelayTimer* timer_;
     LoadSlot searchSlot_{this};
     bool searching_ = false;
 };

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
+#include "core/base/delay_timer.h"
 #include "core/store/app_enums.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -68,8 +68,8 @@ AppAutoCompleteAsync::AppAutoCompleteAsync(Options o, FormScope* form, QWidget* 
     : QWidget(parent),
       options_(std::move(o)),
       controller_(options_.controller ? options_.controller : new TextController({}, this)),
-      searchTimer_(new QTimer(this)),
-      clearTimer_(new QTimer(this)) {
+      searchTimer_(new DelayTimer(this)),
+      clearTimer_(new DelayTimer(this)) {
     setObjectName(QStringLiteral("appAutoCompleteAsync"));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
@@ -118,10 +118,10 @@ AppAutoCompleteAsync::AppAutoCompleteAsync(Options o, FormScope* form, QWidget* 
 
     searchTimer_->setSingleShot(true);
     searchTimer_->setInterval(options_.debounce);
-    connect(searchTimer_, &QTimer::timeout, this, [this] { (void)runSearch(pendingSearch_); });
+    connect(searchTimer_, &DelayTimer::timeout, this, [this] { (void)runSearch(pendingSearch_); });
     clearTimer_->setSingleShot(true);
     clearTimer_->setInterval(clearDelay);
-    connect(clearTimer_, &QTimer::timeout, this, [this] {
+    connect(clearTimer_, &DelayTimer::timeout, this, [this] {
         if (!pendingClear_.isEmpty() || !options_.onClear) return;
         qCDebug(fieldSearchLog) << "onClear " << pendingClear_;
         options_.onClear();

@@ -23,7 +23,6 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 
 // What the search fields write about typed texts: debug lines, off unless the category is enabled.
@@ -31,6 +30,7 @@ Q_DECLARE_LOGGING_CATEGORY(fieldSearchLog)
 
 namespace his {
 
+class DelayTimer;
 class FieldEditor;
 class FloatingPanel;
 class TextController;
@@ -120,8 +120,8 @@ private:
     bool choosing_ = false;
     bool interacted_ = false;
     int heightLimit_ = 0;
-    QTimer* searchTimer_;
-    QTimer* clearTimer_;
+    DelayTimer* searchTimer_;
+    DelayTimer* clearTimer_;
     QString pendingSearch_, pendingClear_;
     LoadSlot searches_{this};
 };

@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
+#include "core/base/delay_timer.h"
 #include "core/store/app_enums.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -265,7 +265,7 @@ void AppMultiDropdown::pressed(const QString& value) {
 // ---- MultiChooseAsyncField
 
 MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWidget* parent)
-    : QWidget(parent), erased_(std::move(erased)), searchTimer_(new QTimer(this)) {
+    : QWidget(parent), erased_(std::move(erased)), searchTimer_(new DelayTimer(this)) {
     setObjectName(QStringLiteral("appMultiChooseWithAsync"));
     const auto& t = theme::current();
     chosen_ = erased_.initial;
@@ -280,8 +280,8 @@ MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWi
     new FlowLayout(chipsHost_, 8, 2);
     column->addWidget(chipsHost_);
     searchTimer_->setSingleShot(true);
-    searchTimer_->setInterval(searchDelayMs);
-    connect(searchTimer_, &QTimer::timeout, this, [this] { (void)runSearch(searchBox_ ? searchBox_->text() : QString()); });
+    searchTimer_->setInterval(std::chrono::milliseconds(searchDelayMs));
+    connect(searchTimer_, &DelayTimer::timeout, this, [this] { (void)runSearch(searchBox_ ? searchBox_->text() : QString()); });
     buildChips();
     if (form) form->add(this);
 }

@@ -20,10 +20,9 @@
 
 class QLabel;
 class QLineEdit;
-class QTimer;
-
 namespace his {
 
+class DelayTimer;
 class FloatingPanel;
 
 // Chosen option values as blue chips with a remove icon; a tap on the field opens or closes the
@@ -141,7 +140,7 @@ private:
     QLineEdit* searchBox_ = nullptr;
     QWidget* list_ = nullptr;
     QLabel* notice_ = nullptr;
-    QTimer* searchTimer_;
+    DelayTimer* searchTimer_;
     LoadSlot searches_{this};
 };
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/base/delay_timer.h"
 #include "core/store/injector.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
@@ -154,9 +155,10 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
         elapsedLabel_->setObjectName(QStringLiteral("tabChipElapsed"));
         elapsedLabel_->setProperty("chipState", QString::fromLatin1(textState));
         row->addWidget(elapsedLabel_);
-        timer_ = new QTimer(this);
-        timer_->setInterval(1000);
-        connect(timer_, &QTimer::timeout, this, [this] {
+        timer_ = new DelayTimer(this);
+        timer_->setSingleShot(false);
+        timer_->setInterval(std::chrono::seconds(1));
+        connect(timer_, &DelayTimer::timeout, this, [this] {
             ++elapsed_;
             elapsedLabel_->setText(elapsedText());
         });

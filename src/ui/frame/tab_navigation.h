@@ -9,9 +9,10 @@
 
 class QHBoxLayout;
 class QLabel;
-class QTimer;
 
 namespace his {
+
+class DelayTimer;
 
 class MainLayout;
 class ShellView;
@@ -40,7 +41,7 @@ private:
     std::int64_t elapsed_ = 0;
     bool timed_ = false;
     QLabel* elapsedLabel_ = nullptr;
-    QTimer* timer_ = nullptr;
+    DelayTimer* timer_ = nullptr;
 };
 
 // The open tabs, the shortcuts, the online/offline banner and the shell's content area.

@@ -8,6 +8,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/quick_action_provider.h"
+#include "core/base/delay_timer.h"
 #include "core/orders/elastic_repo.h"
 #include "core/orders/solr_response.h"
 #include "core/store/hive_qor_impl.h"
@@ -52,6 +53,8 @@ protected:
 
     AppProvider app;
     PaletteView view;
+    ManualTimers timers;  // the palette's search delay runs on stepped time
+    static constexpr std::chrono::milliseconds kDelay{QuickActionDialogProvider::kSearchDelayMs};
 };
 
 TEST_F(QuickActionProviderTest, PlainTextKeepsTheActionsWhoseKeyHoldsIt) {
@@ -93,9 +96,13 @@ TEST_F(QuickActionProviderTest, AtSearchesOnce500MsAfterTheLastChangeAndGroupsTh
     auto palette = make();
     for (const char* text : {"@", "@Б", "@Ба", "@Бат"}) {
         palette->setSearchText(QString::fromUtf8(text));
-        QTest::qWait(50);
+        timers.advance(std::chrono::milliseconds(50));
     }
+    timers.advance(kDelay - std::chrono::milliseconds(51));
+    test::settle();
     EXPECT_TRUE(searches().empty());
+    EXPECT_TRUE(palette->searchPending());
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return !palette->hits().empty(); }, 3000));
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 1u);
@@ -121,10 +128,12 @@ TEST_F(QuickActionProviderTest, AtSearchesOnce500MsAfterTheLastChangeAndGroupsTh
     stub->on("POST", "/elastic/general/search-general",
              test::StubReply::json(R"({"data":[{"id":"l1","name":"Ward","modelType":"LOCATION"}],"totalCount":1})"));
     palette->setSearchText(QStringLiteral("@Wa"));
+    timers.advance(kDelay);
     ASSERT_TRUE(his::test::waitFor([&] { return palette->hits().size() == 1u; }, 3000));
     EXPECT_EQ(palette->hits()[0].modelType, "LOCATION");
     stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"message":"down"})", 500));
     palette->setSearchText(QStringLiteral("@Wb"));
+    timers.advance(kDelay);
     ASSERT_TRUE(his::test::waitFor([&] { return palette->searchFailed(); }, 3000));
     EXPECT_EQ(palette->hits()[0].modelType, "LOCATION");
 }
@@ -134,7 +143,8 @@ TEST_F(QuickActionProviderTest, LeavingTheAtTextCancelsTheWaitingSearchAndDropsT
     palette->setSearchText(QStringLiteral("@Бат"));
     palette->setSearchText(QStringLiteral("Бат"));
     EXPECT_FALSE(palette->searchPending());
-    QTest::qWait(QuickActionDialogProvider::kSearchDelayMs + 200);
+    timers.advance(kDelay + std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(searches().empty());
 
     stub->on("POST", "/elastic/general/search-general", [](const test::RecordedRequest&) {
@@ -143,6 +153,7 @@ TEST_F(QuickActionProviderTest, LeavingTheAtTextCancelsTheWaitingSearchAndDropsT
         return reply;
     });
     palette->setSearchText(QStringLiteral("@Бат"));
+    timers.advance(kDelay);
     ASSERT_TRUE(his::test::waitFor([&] { return searches().size() == 1u; }, 3000));
     palette->setSearchText(QStringLiteral("re"));
     ASSERT_TRUE(waitForReplies());

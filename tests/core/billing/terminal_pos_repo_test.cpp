@@ -1,7 +1,9 @@
 // The card-terminal repository against loopback stand-ins of the three terminal services: every
 // call, every outcome, the headers that never leave the hospital server, the terminal's own time
 // limit, and nothing kept or retried.
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 
@@ -88,19 +90,33 @@ protected:
 
     // Every call of the repository, by name, with the service it reaches.
     std::vector<std::tuple<const char*, test::StubServer*, std::function<TerminalOutcome()>>> calls() {
+        std::vector<std::tuple<const char*, test::StubServer*, std::function<TerminalOutcome()>>> out;
+        for (const auto& [name, service, path, send] : sentCalls()) {
+            out.emplace_back(name, service, [send] { return send()(); });
+        }
+        return out;
+    }
+
+    // The same calls, each by the path it reaches and sent at once; the returned function waits
+    // for the outcome, so several calls can be in flight together.
+    using Pending = std::function<TerminalOutcome()>;
+    std::vector<std::tuple<const char*, test::StubServer*, std::string, std::function<Pending()>>> sentCalls() {
+        const std::string terminal = std::string("/terminal/") + test::TerminalServices::kSerial;
         return {
-            {"getTdbPos", services.tdb.get(),
-             [&] { return terminalOutcome(terminals.getTdbPos(services.tdbAddress(), test::TerminalServices::kSerial)); }},
-            {"requestTdbPos", services.tdb.get(),
-             [&] {
-                 return terminalOutcome(
-                     terminals.requestTdbPos(services.tdbAddress(), test::TerminalServices::kSerial, tdbPurchase()));
-             }},
-            {"getTdbPoses", services.tdb.get(), [&] { return terminalOutcome(terminals.getTdbPoses(services.tdbAddress())); }},
-            {"requestGolomtPos", services.golomt.get(), [&] { return terminalOutcome(terminals.requestGolomtPos(golomtAddress("1"))); }},
-            {"requestDatabank", services.databank.get(),
-             [&] { return terminalOutcome(terminals.requestDatabank(services.databankAddress(), databankSale())); }},
+            {"getTdbPos", services.tdb.get(), terminal + "/info",
+             [&] { return sent(terminals.getTdbPos(services.tdbAddress(), test::TerminalServices::kSerial)); }},
+            {"requestTdbPos", services.tdb.get(), terminal + "/purchase",
+             [&] { return sent(terminals.requestTdbPos(services.tdbAddress(), test::TerminalServices::kSerial, tdbPurchase())); }},
+            {"getTdbPoses", services.tdb.get(), "/", [&] { return sent(terminals.getTdbPoses(services.tdbAddress())); }},
+            {"requestGolomtPos", services.golomt.get(), "/requestToPos/message",
+             [&] { return sent(terminals.requestGolomtPos(golomtAddress("1"))); }},
+            {"requestDatabank", services.databank.get(), "/sale",
+             [&] { return sent(terminals.requestDatabank(services.databankAddress(), databankSale())); }},
         };
+    }
+    template <class T> static Pending sent(QCoro::Task<ResponseHelper<T>> task) {
+        auto held = std::make_shared<QCoro::Task<ResponseHelper<T>>>(std::move(task));
+        return [held] { return terminalOutcome(std::move(*held)); };
     }
 };
 
@@ -156,8 +172,9 @@ TEST_F(TerminalPosRepoTest, TheProbesAnswerAsTheServicesDo) {
 // A decline is the service's answer and reaches the caller as it came; every other outcome is an
 // unsuccessful answer without a result. Nothing is retried.
 TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
-    // Shortened: a silent terminal is given up after 1.5 s, other calls after 0.3 s.
-    Crud::setTimeLimits({std::chrono::milliseconds(300), std::chrono::milliseconds(300), std::chrono::milliseconds(1500)});
+    // Shortened: a silent terminal is given up after 0.5 s, other calls after 0.1 s; the five
+    // calls of a case are in flight together.
+    Crud::setTimeLimits({std::chrono::milliseconds(100), std::chrono::milliseconds(100), std::chrono::milliseconds(500)});
     struct Case {
         TerminalBehaviour behaviour;
         bool success;
@@ -173,16 +190,25 @@ TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
         {TerminalBehaviour::malformed, false, 200, false},
     };
     for (const auto& c : cases) {
-        services.script(c.behaviour, std::chrono::milliseconds(700));
-        for (const auto& [name, service, call] : calls()) {
+        services.script(c.behaviour, std::chrono::milliseconds(250));
+        for (auto* service : {services.tdb.get(), services.golomt.get(), services.databank.get()}) service->clearRequests();
+        const auto all = sentCalls();
+        std::vector<Pending> inFlight;
+        for (const auto& [name, service, path, send] : all) inFlight.push_back(send());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto& [name, service, path, send] = all[i];
             SCOPED_TRACE(std::string(name) + " " + std::to_string(int(c.behaviour)));
-            service->clearRequests();
-            const TerminalOutcome got = call();
+            const TerminalOutcome got = inFlight[i]();
             EXPECT_EQ(got.success, c.success);
             EXPECT_EQ(got.status, c.status);
             EXPECT_EQ(got.hasResult, c.hasResult);
-            EXPECT_EQ(service->requestCount(), 1u);
+            const auto seen = service->requests();
+            EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](const RecordedRequest& r) { return r.path == path; }), 1);
         }
+        // Nothing else reached the services: one request per call, none retried.
+        EXPECT_EQ(services.tdb->requestCount(), 3u);
+        EXPECT_EQ(services.golomt->requestCount(), 1u);
+        EXPECT_EQ(services.databank->requestCount(), 1u);
     }
     services.script(TerminalBehaviour::decline);
     const auto databank = QCoro::waitFor(terminals.requestDatabank(services.databankAddress(), databankSale()));
@@ -273,14 +299,18 @@ TEST_F(TerminalPosRepoTest, ATerminalRequestWaitsLongerThanTheOtherCalls) {
               Crud::timeLimits().terminal);
     EXPECT_EQ(TerminalPosRepoImpl::tdbTerminalsRequest("http://127.0.0.1:1").timeLimit, Crud::timeLimits().terminal);
 
-    Crud::setTimeLimits({std::chrono::milliseconds(300), std::chrono::milliseconds(300), std::chrono::milliseconds(5000)});
-    services.script(TerminalBehaviour::slow, std::chrono::milliseconds(800));
-    EXPECT_TRUE(terminalOutcome(terminals.requestDatabank(services.databankAddress(), databankSale())).success);
+    EXPECT_GT(Crud::timeLimits().terminal, Crud::timeLimits().request);
 
+    // Scaled down: both replies come 0.3 s late, between the two limits; both are in flight together.
+    Crud::setTimeLimits({std::chrono::milliseconds(100), std::chrono::milliseconds(100), std::chrono::milliseconds(3000)});
+    services.script(TerminalBehaviour::slow, std::chrono::milliseconds(300));
     StubReply slow = StubReply::json("{}");
-    slow.delay = std::chrono::milliseconds(800);
+    slow.delay = std::chrono::milliseconds(300);
     stub->on("GET", "/main/ping", slow);
-    const auto hospital = QCoro::waitFor(Crud::baseRequest("GET", url("/main/ping"), std::monostate{}, std::nullopt));
+    auto terminal = terminals.requestDatabank(services.databankAddress(), databankSale());
+    auto ping = Crud::baseRequest("GET", url("/main/ping"), std::monostate{}, std::nullopt);
+    EXPECT_TRUE(terminalOutcome(std::move(terminal)).success);
+    const auto hospital = QCoro::waitFor(std::move(ping));
     EXPECT_FALSE(hospital.isSuccess);
     EXPECT_EQ(hospital.statusCode, 999);
 }

@@ -25,7 +25,8 @@ protected:
     // Waits until the holder's requests are answered.
     void settle(std::size_t requests) {
         ASSERT_TRUE(his::test::waitFor([&] { return stub->requestCount() >= requests; }, 3000));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitForReplies());  // and what their answers started
+        QCoreApplication::processEvents();
     }
 };
 
@@ -96,7 +97,8 @@ TEST_F(EnrolledPatientDetailTest, AClosedHolderIsLeftAlone) {
     stub->on("POST", "/main/visit/search", StubReply::json(R"({"data":[]})"));
     auto holder = std::make_unique<EnrolledPatientDetailProvider>(QStringLiteral("ep1"));
     holder.reset();
-    QTest::qWait(400);
+    ASSERT_TRUE(waitForReplies());  // the episode's request and anything its answer could start
+    QCoreApplication::processEvents();
     EXPECT_TRUE(stub->requestsTo("POST", "/main/visit/search").empty());
 }
 
@@ -113,7 +115,8 @@ TEST_F(EnrolledPatientDetailTest, OnlyTheNewestLoadFillsTheHolder) {
     // The second load starts while the server still holds the first.
     ASSERT_TRUE(his::test::waitFor([&] { return calls->load() == 1; }, 3000));
     (void)holder.getEpisode();
-    QTest::qWait(600);
+    ASSERT_TRUE(waitForReplies());  // both loads and their visit searches
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
     ASSERT_TRUE(holder.episode());
     EXPECT_EQ(holder.episode()->title, "new");

@@ -82,7 +82,7 @@ TEST_F(CrudHostileTest, EveryCallHasATransferLimitByDefault) {
 
 TEST_F(CrudHostileTest, AServerThatNeverAnswersEndsAsGeneralTimeoutWithinTheLimit) {
     stub->on("GET", "/main/service/s1", StubReply::hangs());
-    ScopedTimeLimits limits({300ms, 300ms});
+    ScopedTimeLimits limits({100ms, 100ms});
     QElapsedTimer waited;
     waited.start();
     const auto r = send("GET", "/main/service/s1");
@@ -93,7 +93,7 @@ TEST_F(CrudHostileTest, AServerThatNeverAnswersEndsAsGeneralTimeoutWithinTheLimi
     EXPECT_FALSE(r.body);
     EXPECT_TRUE(printed("error type: CrudErrorType.generalTimeout"));
     // Qt's timer may fire a few per cent early.
-    EXPECT_GE(elapsed, 250);
+    EXPECT_GE(elapsed, 85);
     EXPECT_LT(elapsed, 10000);
     EXPECT_EQ(stub->requestsTo("GET", "/main/service/s1").size(), 1u);
 }
@@ -103,7 +103,7 @@ TEST_F(CrudHostileTest, ATimedOutCallIsAnsweredFromTheBoxAndQueuedAsWithNoReply)
     ASSERT_TRUE(send("GET", "/main/service/s9", {}, "services").isSuccess);
     stub->on("GET", "/main/service/s9", StubReply::hangs());
     stub->on("POST", "/main/patient/create", StubReply::hangs());
-    ScopedTimeLimits limits({300ms, 300ms});
+    ScopedTimeLimits limits({100ms, 100ms});
 
     const auto read = send("GET", "/main/service/s9", {}, "services");
     EXPECT_TRUE(read.isSuccess);
@@ -126,13 +126,14 @@ TEST_F(CrudHostileTest, AnUploadThatIsNeverAnsweredEndsWithinTheUploadLimit) {
     f.write("%PDF-1.4 body");
     f.close();
     stub->on("POST", "/main/file/upload", StubReply::hangs());
-    ScopedTimeLimits limits({100ms, 400ms});
+    ScopedTimeLimits limits({50ms, 200ms});
     QElapsedTimer waited;
     waited.start();
     const auto r = QCoro::waitFor(Crud::requestMultiPart({QUrl(url("/main/file/upload")), {{f.fileName(), "scan.pdf"}}}));
     EXPECT_FALSE(r.isSuccess);
     EXPECT_EQ(r.error, "Error: Operation timed out.");
-    EXPECT_GE(waited.elapsed(), 350);
+    EXPECT_GE(waited.elapsed(), 175);  // the upload's limit, not the other calls'
+
     EXPECT_LT(waited.elapsed(), 10000);
 }
 

@@ -11,12 +11,14 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/base/delay_timer.h"
 #include "core/directory/practitioner.h"
 #include "core/patient/patient.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/timers_run_out.h"
 #include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/floating_panel.h"
@@ -92,6 +94,10 @@ protected:
         for (QChar c : text) ascii = ascii && c.unicode() < 128;
         if (ascii) QTest::keyClicks(field->input(), text);
         else field->input()->insert(text);
+        timers.advance(kDebounce - std::chrono::milliseconds(1));
+        test::settle();
+        ASSERT_EQ(searches().size(), searchesAfter - 1);  // not before the pause
+        timers.advance(std::chrono::milliseconds(1));
         ASSERT_TRUE(his::test::waitFor([&] { return searches().size() == searchesAfter; }, 5000));
         ASSERT_TRUE(waitForReplies());
         ASSERT_TRUE(his::test::waitFor([&] { return !field->search()->isLoading(); }, 5000));
@@ -102,6 +108,9 @@ protected:
         ASSERT_TRUE(QCoro::waitFor(providers_->app().getLoggedUser()));
     }
 
+    // The field's pauses run on stepped time.
+    ManualTimers timers;
+    const std::chrono::milliseconds kDebounce = AppAutoCompleteAsync::Options{}.debounce;
     std::unique_ptr<AppProviders> providers_;
     std::unique_ptr<QMainWindow> window_;
     std::vector<Patient> chosen;
@@ -113,6 +122,7 @@ protected:
 TEST_F(PatientFieldTest, TypingSearchesFourFieldsOfActivePatientsOnceAfterThePause) {
     AppPatientField* field = makeField();
     const std::size_t before = searches().size();  // the focus may list the first patients
+    timers.advance(kDebounce);
     ASSERT_TRUE(his::test::waitFor([&] { return !field->search()->isLoading(); }, 5000));
     const std::size_t opened = searches().size();
     EXPECT_LE(opened - before, 1u);
@@ -177,12 +187,7 @@ TEST_F(PatientFieldTest, OnlyTypedTextTakenAwayReportsAClear) {
     int cleared = 0;
     AppPatientField* field = makeField({.onClear = [&] { ++cleared; }});
     const auto quiet = [&] {
-        ASSERT_TRUE(his::test::waitFor([&] {
-            for (QTimer* timer : field->findChildren<QTimer*>())
-                if (timer->isActive()) return false;
-            return true;
-        }, 3000));
-        test::settle();
+        ASSERT_TRUE(test::timersRunOut(timers, field));
     };
     typeAndWait(field, "P00", searches().size() + 1);
     QTest::mouseClick(field->search()->rows()[0], Qt::LeftButton);

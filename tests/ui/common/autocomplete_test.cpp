@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/base/delay_timer.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/floating_panel.h"
 #include "ui/common/text_controller.h"
@@ -55,6 +56,7 @@ std::vector<AutocompleteItem> autocompleteTwo() { return {{"Abay", "1"}, {"Zaban
 
 TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) {
     EXPECT_EQ(AppAutoCompleteAsync::Options{}.debounce, std::chrono::milliseconds(400));
+    ManualTimers timers;  // the pause runs on stepped time
     auto* field = makeField({.debounce = std::chrono::milliseconds(400)});
     focus(field);
     ASSERT_TRUE(field->isOpen());  // an empty field opens an empty list
@@ -66,6 +68,10 @@ TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) 
     EXPECT_TRUE(search.calls.empty());  // debounced
     EXPECT_TRUE(field->isLoading());
     EXPECT_NE(field->card()->findChild<QWidget*>("suggestionLoading"), nullptr);
+    timers.advance(std::chrono::milliseconds(399));
+    test::settle();
+    EXPECT_TRUE(search.calls.empty());  // not before the pause
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return !search.calls.empty(); }));
     search.answer(0, autocompleteTwo());
     ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
@@ -200,15 +206,27 @@ TEST_F(AutocompleteTest, KeyboardChoosesAndMovesThroughTheList) {
 }
 
 TEST_F(AutocompleteTest, TheClearIconAndDeletingByKeyboardReportTheEmptyText) {
-    auto* field = makeField({.debounce = std::chrono::milliseconds(20)});
+    ManualTimers timers;  // the pause and the quiet time run on stepped time
+    const std::chrono::milliseconds pause(20);
+    const auto quietTimeOver = [&](int clearsBefore) {
+        timers.advance(AppAutoCompleteAsync::clearDelay - std::chrono::milliseconds(1));
+        test::settle();
+        EXPECT_EQ(cleared, clearsBefore);  // not before the quiet time
+        timers.advance(std::chrono::milliseconds(1));
+    };
+    auto* field = makeField({.debounce = pause});
     focus(field);
-    typeAndAnswer(field, "ab", autocompleteTwo());
+    QTest::keyClicks(field->input(), "ab");
+    timers.advance(pause);
     ASSERT_TRUE(his::test::waitFor([&] { return !search.calls.empty(); }));
+    search.answer(search.calls.size() - 1, autocompleteTwo());
+    ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
     QTest::mouseClick(field->clearButton(), Qt::LeftButton);
     EXPECT_EQ(field->text(), "");
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_TRUE(selected[0].label.isEmpty() && selected[0].value.isEmpty());
     EXPECT_EQ(cleared, 1);  // at once
+    quietTimeOver(1);
     ASSERT_TRUE(his::test::waitFor([&] { return cleared == 2; }));  // and after the quiet time
     ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     EXPECT_EQ(search.calls[1]->text, "");  // an empty text is searched like any other
@@ -217,7 +235,9 @@ TEST_F(AutocompleteTest, TheClearIconAndDeletingByKeyboardReportTheEmptyText) {
     QTest::keyClicks(field->input(), "x");
     QTest::keyClick(field->input(), Qt::Key_Backspace);
     EXPECT_EQ(cleared, 0);
+    quietTimeOver(0);
     ASSERT_TRUE(his::test::waitFor([&] { return cleared == 1; }));
+    timers.advance(AppAutoCompleteAsync::clearDelay);
     test::settle();
     EXPECT_EQ(cleared, 1);
 }

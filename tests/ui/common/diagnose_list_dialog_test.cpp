@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/table/app_table_provider.h"
+#include "core/base/delay_timer.h"
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -78,6 +80,15 @@ protected:
         return his::test::waitFor([&] { return sent(path).size() == requests; }, 5000) && waitForReplies() &&
                his::test::waitFor([&] { return !dialog->table()->holder().isLoading(); }, 5000);
     }
+    // A header cell hands its text on after its pause, the table searches after its own and not
+    // before: `before` requests until then.
+    void pauseAfterTyping(ManualTimers& timers, std::size_t before) {
+        timers.advance(std::chrono::milliseconds(TableSearchCell::kTextDelayMs));
+        timers.advance(AppTableProvider::kSearchDelay - std::chrono::milliseconds(1));
+        test::settle();
+        EXPECT_EQ(sent().size(), before);
+        timers.advance(std::chrono::milliseconds(1));
+    }
     QPoint cellCentre(DiagnoseListDialog* dialog, int row, int section) const {
         AppTable* table = dialog->table();
         return table->view()->visualRect(table->model().index(row, section)).center();
@@ -128,6 +139,7 @@ TEST_F(DiagnoseListDialogTest, OpensOnTheCoresDefaultQueryInTheFullWidthFrame) {
 }
 
 TEST_F(DiagnoseListDialogTest, HeaderSearchAndPagingReachTheIndexQuery) {
+    ManualTimers timers;
     DiagnoseListDialog* dialog = open();
     ASSERT_TRUE(answered(dialog, 1));
     dialog->table()->pagination()->goToPage(2);
@@ -138,6 +150,7 @@ TEST_F(DiagnoseListDialogTest, HeaderSearchAndPagingReachTheIndexQuery) {
     TableSearchCell* icd = dialog->table()->headerSearch()->cell(4);
     ASSERT_NE(icd, nullptr);
     QTest::keyClicks(icd->editor()->lineEdit(), "k5");
+    pauseAfterTyping(timers, 2);
     ASSERT_TRUE(answered(dialog, 3));
     test::settle();
     EXPECT_EQ(sent().size(), 3u);  // one search after the pause in typing
@@ -147,11 +160,13 @@ TEST_F(DiagnoseListDialogTest, HeaderSearchAndPagingReachTheIndexQuery) {
 
     TableSearchCell* name = dialog->table()->headerSearch()->cell(7);
     QTest::keyClicks(name->editor()->lineEdit(), "a b");
+    pauseAfterTyping(timers, 3);
     ASSERT_TRUE(answered(dialog, 4));
     EXPECT_EQ(param(sent()[3], "q"), "icd10code:K5* AND drgnamel:A\\ B*");
 
     icd->editor()->lineEdit()->clear();
     name->editor()->lineEdit()->clear();
+    pauseAfterTyping(timers, 4);
     ASSERT_TRUE(his::test::waitFor([&] { return param(sent().back(), "q") == "icd10code:*"; }, 5000));
     EXPECT_EQ(param(sent().back(), "q.op"), "OR");
     dialog->leave();

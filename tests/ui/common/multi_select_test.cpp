@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/base/delay_timer.h"
+#include "support/settle.h"
 #include "ui/common/app_multi_select.h"
 #include "ui/common/floating_panel.h"
 #include "support/widget_fixture.h"
@@ -102,7 +104,14 @@ TEST_F(MultiSelectTest, RemovingAChipWhileTheListIsOpenReportsItAndTheRowsFollow
 }
 
 TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList) {
+    ManualTimers timers;  // the search box's pause runs on stepped time
     test::ScriptedSearch<QString> search;
+    const auto pause = [&](std::size_t before) {
+        timers.advance(std::chrono::milliseconds(MultiChooseAsyncField::searchDelayMs - 1));
+        test::settle();
+        EXPECT_EQ(search.calls.size(), before);  // not before the pause
+        timers.advance(std::chrono::milliseconds(1));
+    };
     std::vector<std::vector<QString>> changes;
     auto* f = new AppMultiChooseWithAsync<QString>(
         {.hintText = "Search_type", .search = search.function(), .initialItems = {"Glucose"},
@@ -117,6 +126,7 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
     EXPECT_TRUE(f->searchBox()->hasFocus());
     EXPECT_EQ(f->searchBox()->placeholderText(), "Search");
     EXPECT_TRUE(f->isLoading());
+    pause(0);
     ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 1; }));
     EXPECT_EQ(search.calls[0]->text, "");
 
@@ -125,6 +135,7 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
     search.answer(0, {"Stale"});
     test::settle();
     EXPECT_TRUE(f->isLoading());
+    pause(1);
     ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 2; }));
     EXPECT_EQ(search.calls[1]->text, "gl");
     search.answer(1, {"Glucose", "Globulin"});
@@ -148,12 +159,14 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
 
     // No result, and a failed search, each say so.
     QTest::keyClicks(f->searchBox(), "z");
+    pause(2);
     ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 3; }));
     search.answer(2, {});
     ASSERT_TRUE(his::test::waitFor([&] { return !f->isLoading(); }));
     ASSERT_NE(f->notice(), nullptr);
     EXPECT_EQ(f->notice()->text(), "No results found");
     QTest::keyClicks(f->searchBox(), "z");
+    pause(3);
     ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 4; }));
     search.fail(3);
     ASSERT_TRUE(his::test::waitFor([&] { return !f->isLoading(); }));
@@ -161,6 +174,7 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
 
     // An answer after the field is gone changes nothing.
     QTest::keyClicks(f->searchBox(), "y");
+    pause(4);
     ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() == 5; }));
     delete f;
     search.answer(4, {"Late"});

@@ -257,7 +257,7 @@ TEST_F(PopupFactoryActionsTest, AReplyAfterTheViewWentChangesAndShowsNothing) {
     for (const HIS_LOCAL::NoteAction& action : HIS_LOCAL::noteActions()) {
         for (const int status : {200, 400}) {
             StubReply late = StubReply::json(status == 200 ? R"({"id":"x"})" : R"({"message":"late"})", status);
-            late.delay = std::chrono::milliseconds(200);
+            late.delay = std::chrono::milliseconds(50);  // still answers after the view is deleted
             stub->on(action.method, action.path, late);
             auto* view = new QWidget(view_);
             view->show();

@@ -32,13 +32,17 @@ protected:
         ServerFixture::SetUp();
         stub->on("GET", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"SCHEDULED"})"));
         stub->on("GET", "/main/patient/p1", StubReply::json(R"({"id":"p1"})"));
-        StubReply lab = StubReply::json(R"({"data":[{"id":"o1","service":{"code":"L1","name":"Glucose"}}],"totalCount":1})");
-        lab.delay = std::chrono::milliseconds(400);
-        stub->on("POST", kLabSearch, lab);
+        stub->on("POST", kLabSearch, labReply());
         stub->on("POST", kPrescriptionSearch, StubReply::json(R"({"data":[{"id":"rx1","details":[{"id":"d1"},{"id":"d2"}]}],
             "totalCount":1})"));
         inputs.visitId = "v2";
         inputs.patientId = "p1";
+    }
+    // The laboratory orders; `delay` keeps the section busy for a while.
+    static StubReply labReply(std::chrono::milliseconds delay = {}) {
+        StubReply lab = StubReply::json(R"({"data":[{"id":"o1","service":{"code":"L1","name":"Glucose"}}],"totalCount":1})");
+        lab.delay = delay;
+        return lab;
     }
     static int rowCount(EmrTableSectionView* view) {
         return static_cast<int>(
@@ -55,6 +59,7 @@ protected:
 };
 
 TEST_F(EmrTableTest, SectionsShowTheirBusyMarkThenTheirRows) {
+    stub->on("POST", kLabSearch, labReply(std::chrono::milliseconds(400)));
     EmrScreen screen(inputs);
     screen.resize(1200, 800);
     screen.show();

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "core/app/app_providers.h"
+#include "core/app/quick_action_provider.h"
+#include "core/base/delay_timer.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -43,6 +45,8 @@ protected:
 TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
     stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"data":[
         {"id":"p1","name":"БАТ","modelType":"PATIENT"},{"id":"r1","name":"robot","modelType":"ROBOT"}],"totalCount":2})"));
+    ManualTimers timers;  // the palette's search delay runs on stepped time
+    const std::chrono::milliseconds delay(QuickActionDialogProvider::kSearchDelayMs);
     auto* palette = new QuickActionDialog(window_.get());
     auto shown = showModal(palette);
     test::settle();
@@ -51,6 +55,10 @@ TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
     // Typed letter by letter (QTest types Latin keys only).
     for (const QString& text : {QStringLiteral("@"), QStringLiteral("@Б"), QStringLiteral("@Ба"), QStringLiteral("@Бат")})
         palette->searchField()->setText(text);
+    timers.advance(delay - std::chrono::milliseconds(1));
+    test::settle();
+    EXPECT_TRUE(stub->requestsTo("POST", "/elastic/general/search-general").empty());  // not before the delay
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return palette->findChild<QAbstractButton*>("paletteHit_p1") != nullptr; }, 5000));
     const auto sent = stub->requestsTo("POST", "/elastic/general/search-general");
     ASSERT_EQ(sent.size(), 1u);
@@ -64,6 +72,7 @@ TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
 
     stub->on("POST", "/elastic/general/search-general", test::StubReply::json(R"({"message":"down"})", 500));
     palette->searchField()->setText(QStringLiteral("@Бо"));
+    timers.advance(delay);
     ASSERT_TRUE(his::test::waitFor([&] { return palette->findChild<QLabel*>("paletteSearchFailed")->isVisible(); }, 5000));
     EXPECT_EQ(palette->findChild<QLabel*>("paletteSearchFailed")->text(), "The search failed");
     palette->leave();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QAbstractButton>
 
+#include "core/base/delay_timer.h"
 #include "support/app_fixture.h"
 #include "support/wait_for.h"
 #include "ui/frame/tab_navigation.h"
@@ -100,10 +101,16 @@ TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
     tab.path = "/emr";
     tab.startTime = DateTime::local(2024, 5, 1, 9, 58, 30);
     ScopedClock clock(test::appFixtureNow());
+    ManualTimers timers;  // the one-second timer runs on stepped time
     TabChip chip(tab, 0, true, false);
     EXPECT_EQ(chip.elapsedText(), "00:01:30");
     // The chip counts a second per tick of its one-second timer.
-    EXPECT_TRUE(his::test::waitFor([&] { return chip.elapsedText() == "00:01:31"; }, 5000)) << chip.elapsedText().toStdString();
+    timers.advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(chip.elapsedText(), "00:01:30");
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(chip.elapsedText(), "00:01:31");
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(chip.elapsedText(), "00:01:32");
     EXPECT_FALSE(chip.findChild<QAbstractButton*>("tabChipClose"));
 }
 

@@ -24,6 +24,7 @@
 #include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/timers_run_out.h"
 #include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
@@ -70,19 +71,12 @@ protected:
         return screen;
     }
     // A suggestion of the search field chosen, and the field's own timers run out.
-    static void pick(PatientCreateWithAppointmentScreen* screen, const char* patient) {
+    void pick(PatientCreateWithAppointmentScreen* screen, const char* patient) {
         AppPatientField* field = screen->patientField();
         field->search()->choose(AutocompleteItem{QStringLiteral("Дорж Бат"), QString::fromUtf8(patient)});
         settleTimers(field);
     }
-    static void settleTimers(QWidget* widget) {
-        ASSERT_TRUE(his::test::waitFor([&] {
-            for (QTimer* timer : widget->findChildren<QTimer*>())
-                if (timer->isActive()) return false;
-            return true;
-        }, 3000));
-        test::settle();
-    }
+    void settleTimers(QWidget* widget) { ASSERT_TRUE(test::timersRunOut(timers, widget)); }
     void mountFrame(const QString& start) {
         prefs().setToken("token-1");
         prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
@@ -97,6 +91,7 @@ protected:
         test::settle();
     }
 
+    ManualTimers timers;  // the search field's pauses run on stepped time
     std::unique_ptr<AppProviders> providers_;
     std::unique_ptr<MyApp> frame_;
     std::unique_ptr<QMainWindow> window_;

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include "core/app/form/app_form_state.h"
+#include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
@@ -109,6 +111,10 @@ protected:
         field->input()->setFocus(Qt::MouseFocusReason);
         const std::size_t before = stub->requestCount();
         keys(field->input(), text);
+        timers.advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));  // a form field's pause
+        test::settle();
+        EXPECT_EQ(stub->requestCount(), before);  // not before the pause
+        timers.advance(std::chrono::milliseconds(1));
         his::test::waitFor([&] { return stub->requestCount() > before; });
         waitForReplies();
         his::test::waitFor([&] { return !field->isLoading(); });
@@ -125,6 +131,7 @@ protected:
         return label ? label->text() : QStringLiteral("<no text>");
     }
 
+    ManualTimers timers;  // the fields' pauses run on stepped time
     QMainWindow window;
     test::RecordingPopupPort popups;
     test::RecordingNotifier toasts;

@@ -1,8 +1,8 @@
 #include "core/app/form/app_form_state.h"
 
 #include <QPointer>
-#include <QTimer>
 
+#include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 #include "core/base/notifier.h"
@@ -52,10 +52,10 @@ AppFormState::AppFormState(AppFormView& view, AppFormSetup setup, std::vector<Fo
       setup_(std::move(setup)),
       conditions_(std::move(conditions)),
       values_(setup_.initialValues),
-      visibilityTimer_(new QTimer(this)) {
+      visibilityTimer_(new DelayTimer(this)) {
     visibilityTimer_->setSingleShot(true);
     visibilityTimer_->setInterval(kVisibilityDelay);
-    connect(visibilityTimer_, &QTimer::timeout, this, [this] { visibleCheckAllItems(); });
+    connect(visibilityTimer_, &DelayTimer::timeout, this, [this] { visibleCheckAllItems(); });
     visibleCheckAllItems();
 }
 

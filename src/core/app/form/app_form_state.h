@@ -21,9 +21,9 @@
 #include "core/base/value_label_items.h"
 #include "core/net/load_slot.h"
 
-class QTimer;
-
 namespace his {
+
+class DelayTimer;
 
 // What the form needs of its widgets.
 class AppFormView {
@@ -118,7 +118,7 @@ private:
     std::vector<FormCellCondition> conditions_;
     FormValues values_;
     std::map<std::string, bool> visible_;
-    QTimer* visibilityTimer_;
+    DelayTimer* visibilityTimer_;
     LoadSlot saving_{this};
 };
 

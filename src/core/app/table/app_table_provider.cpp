@@ -4,8 +4,7 @@
 #include <exception>
 #include <unordered_map>
 
-#include <QTimer>
-
+#include "core/base/delay_timer.h"
 #include "core/base/notifier.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
@@ -96,10 +95,10 @@ AppTableProvider::AppTableProvider(std::shared_ptr<AppTableMeta> meta, TableRows
       meta_(meta ? std::move(meta) : std::make_shared<AppTableMeta>()),
       references_(std::move(references)),
       rows_(std::move(rows)),
-      searchTimer_(new QTimer(this)) {
+      searchTimer_(new DelayTimer(this)) {
     searchTimer_->setSingleShot(true);
     searchTimer_->setInterval(kSearchDelay);
-    connect(searchTimer_, &QTimer::timeout, this, [this] { (void)applySearches(); });
+    connect(searchTimer_, &DelayTimer::timeout, this, [this] { (void)applySearches(); });
     if (meta_->filter) {
         filter_ = meta_->filter;
         page_ = filter_->range.page;

@@ -22,9 +22,9 @@
 #include "core/base/value_label_items.h"
 #include "core/net/load_slot.h"
 
-class QTimer;
-
 namespace his {
+
+class DelayTimer;
 
 // The search that turns a header search on a referenced record into ids: for an object name
 // ("patient", "practitioner", "location", "speciality", "organization", "service") the page
@@ -152,7 +152,7 @@ private:
     Json addingData_ = Json::object();
     bool isLoading_ = false;
     std::vector<SearchChange> pendingSearches_;
-    QTimer* searchTimer_ = nullptr;
+    DelayTimer* searchTimer_ = nullptr;
     bool applyingSearches_ = false;
     // Objects whose last reference search found nobody: the table shows no rows meanwhile.
     std::vector<std::string> unmatchedReferences_;

@@ -12,6 +12,7 @@
 #include "core/app/notification_item.h"
 #include "core/app/session_repos.h"
 #include "core/app/table/app_table_provider.h"
+#include "core/base/delay_timer.h"
 #include "core/orders/table_reference_sources.h"
 #include "core/store/shared_pref.h"
 #include "support/recording_notifier.h"
@@ -64,6 +65,7 @@ std::vector<std::string> idsOf(const TableRows& rows) {
 class AppTableProviderTest : public test::ServerFixture {
 protected:
     std::shared_ptr<AppTableMeta> meta = std::make_shared<AppTableMeta>();
+    ManualTimers timers;  // the header-search delay runs on stepped time
     std::unique_ptr<AppTableProvider> holder;
     int notified = 0;
 
@@ -89,7 +91,14 @@ protected:
             [&] { return stub->requestsTo("POST", kTableSearch).size() == requests && !holder->isLoading(); }, 5000) &&
                waitForReplies();
     }
+    // Header searches apply kSearchDelay after the last change and not before.
     bool searched() {
+        const std::size_t before = stub->requestCount();
+        timers.advance(AppTableProvider::kSearchDelay - std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(holder->isSearchPending());
+        EXPECT_EQ(stub->requestCount(), before);
+        timers.advance(std::chrono::milliseconds(1));
         return his::test::waitFor([&] { return !holder->isSearchPending(); }, 5000) && waitForReplies() &&
                his::test::waitFor([&] { return !holder->isLoading(); }, 5000);
     }

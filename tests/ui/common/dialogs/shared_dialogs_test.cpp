@@ -236,6 +236,7 @@ protected:
         ASSERT_TRUE(his::test::waitFor([&] { return !field->field()->suggestions().empty(); }, 5000));
         field->field()->choose(field->field()->suggestions().front());
         timers_.advance(std::chrono::milliseconds(1000));
+        ASSERT_TRUE(waitForReplies());  // the chosen label is searched again after the pause
         test::settle();
     }
     ManualTimers timers_;
@@ -257,16 +258,18 @@ TEST_F(AssignPractitionerTest, ARoleEnablesThePractitionerAndSaveHandsThePairsTo
     // The practitioner is a disabled text until the row has a role.
     EXPECT_EQ(qobject_cast<FormBodyAutoCompleteAsync*>(dialog->rowForm(0)->row(0)->renderer(1)), nullptr);
     pickFirst(dialog->rowForm(0), 0, "nur");
+    // One search for the typed text, then one for the chosen label.
     const auto roleSearch = stub->requestsTo("POST", "/main/practitioner-role/search");
-    ASSERT_EQ(roleSearch.size(), 1u);
+    ASSERT_EQ(roleSearch.size(), 2u);
     const Json roleBody = parseJsonLimited(roleSearch[0].body).value;
     EXPECT_EQ(roleBody["filter"][0][0]["key"], "role");
     EXPECT_EQ(roleBody["filter"][0][0]["value"], "%nur%");
+    EXPECT_EQ(parseJsonLimited(roleSearch[1].body).value["filter"][0][0]["value"], "%Nurse%");
     EXPECT_EQ(dialog->provider().roleOf(0), QString("Nurse"));
     EXPECT_TRUE(dialog->provider().rows()[0].practitionerEnabled);
     pickFirst(dialog->rowForm(0), 1, "ba");
     const auto practitionerSearch = stub->requestsTo("POST", "/main/practitioner/search");
-    ASSERT_EQ(practitionerSearch.size(), 1u);
+    ASSERT_EQ(practitionerSearch.size(), 2u);  // the typed text, then the chosen label
     const Json terms = parseJsonLimited(practitionerSearch[0].body).value["filter"][0];
     EXPECT_EQ(terms[0]["value"], "%Nurse%");
     EXPECT_EQ(terms[0]["obj"], "practitionerRole");

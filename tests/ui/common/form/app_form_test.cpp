@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include "core/app/form/app_form_state.h"
 #include "core/base/clock.h"
+#include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -107,13 +109,20 @@ protected:
         QTest::mouseClick(cell, Qt::LeftButton);  // closes the grid
         test::settle();
     }
-    void chooseCategory(AppForm* form, const QString& typed, AutocompleteItem item) {
+    // With `timers`, the field's pause is stepped instead of waited for.
+    void chooseCategory(AppForm* form, const QString& typed, AutocompleteItem item, ManualTimers* timers = nullptr) {
         auto* field = input<AppAutoCompleteAsync>(form, "militaryCategory");
         QApplication::setActiveWindow(&window);  // back from the date grid
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         field->input()->setFocus(Qt::MouseFocusReason);
         const std::size_t before = search.calls.size();
         QTest::keyClicks(field->input(), typed);
+        if (timers) {
+            timers->advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));
+            test::settle();
+            EXPECT_EQ(search.calls.size(), before);  // not before the pause
+            timers->advance(std::chrono::milliseconds(1));
+        }
         ASSERT_TRUE(his::test::waitFor([&] { return search.calls.size() > before; }));
         search.answer(search.calls.size() - 1, {std::move(item)});
         ASSERT_TRUE(his::test::waitFor([&] { return !field->isLoading() && !field->rows().empty(); }));
@@ -135,13 +144,14 @@ protected:
 
 TEST_F(AppFormTest, AFilledFormSendsItsValuesWithDatesAsIsoTextAndClears) {
     stub->on("POST", "/main/patient", test::StubReply::json(R"({"id": "p1"})"));
+    ManualTimers timers;
     auto* form = open(registration());
     type(form, "lastName", "Bat");
     type(form, "firstName", "Dorj");
     type(form, "nationalityId", "UA90041512");
     chooseGender(form, 1);
     pickBirthDay(form, 15);
-    chooseCategory(form, "re", {"Reserve", R"({"id": "m2", "name": "Reserve"})"});
+    chooseCategory(form, "re", {"Reserve", R"({"id": "m2", "name": "Reserve"})"}, &timers);
     pressSave(form);
 
     const auto sent = stub->requestsTo("POST", "/main/patient");
@@ -160,6 +170,7 @@ TEST_F(AppFormTest, AFilledFormSendsItsValuesWithDatesAsIsoTextAndClears) {
 }
 
 TEST_F(AppFormTest, AConditionShowsItsCellOnlyAfterTheDelayAndAHiddenCellKeepsItsShare) {
+    ManualTimers timers;  // the visibility delay runs on stepped time
     auto* form = open(registration());
     QWidget* country = form->cell("country");
     EXPECT_FALSE(country->isVisible());
@@ -168,9 +179,18 @@ TEST_F(AppFormTest, AConditionShowsItsCellOnlyAfterTheDelayAndAHiddenCellKeepsIt
     test::settle();
     EXPECT_EQ(form->values().find("isForeign")->json(), Json(true));
     EXPECT_FALSE(country->isVisible());  // not at once
+    timers.advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));
+    test::settle();
+    EXPECT_FALSE(country->isVisible());  // nor before the delay
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return country->isVisible(); }, 2000));
     EXPECT_EQ(form->cell("birthDate")->width(), birthWidth);
     QTest::mouseClick(input<AppCheckbox>(form, "isForeign"), Qt::LeftButton);
+    test::settle();
+    timers.advance(AppFormState::kVisibilityDelay - std::chrono::milliseconds(1));
+    test::settle();
+    EXPECT_TRUE(country->isVisible());  // not before the delay
+    timers.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(his::test::waitFor([&] { return !country->isVisible(); }, 2000));
     EXPECT_EQ(form->cell("birthDate")->width(), birthWidth);
     EXPECT_TRUE(form->cell("lastName")->isVisible());

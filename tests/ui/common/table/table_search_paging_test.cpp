@@ -112,6 +112,17 @@ protected:
         return his::test::waitFor([&] { return requests() == n && !table->holder().isLoading(); }, 5000) &&
                waitForReplies() && his::test::waitFor([&] { return !table->holder().isLoading(); }, 5000);
     }
+    // The holder applies a header change kSearchDelay after it and not before; then the n-th page
+    // request goes out.
+    bool searchFetched(ManualTimers& timers, std::size_t n) {
+        test::settle();  // the change and what it queued
+        timers.advance(AppTableProvider::kSearchDelay - std::chrono::milliseconds(1));
+        test::settle();
+        EXPECT_TRUE(table->holder().isSearchPending());
+        EXPECT_EQ(requests(), n - 1);
+        timers.advance(std::chrono::milliseconds(1));
+        return fetched(n);
+    }
     TableSearchCell* searchCell(int section) const { return table->headerSearch()->cell(section); }
     Json sentTerms() const {
         const Json body = lastBody();
@@ -134,7 +145,7 @@ TEST_F(TableSearchPagingTest, TypingInAHeaderCellSendsTheTermOnceAfterTheDelays)
     EXPECT_FALSE(table->holder().isSearchPending());
     timers.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(table->holder().isSearchPending());
-    ASSERT_TRUE(fetched(2));
+    ASSERT_TRUE(searchFetched(timers, 2));
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"title","operation":"li","value":"%abc%"}])"));
     EXPECT_EQ(lastBody()["range"], Json::parse(R"({"count":10,"page":0})"));
     EXPECT_EQ(title->value(), "abc");
@@ -142,7 +153,7 @@ TEST_F(TableSearchPagingTest, TypingInAHeaderCellSendsTheTermOnceAfterTheDelays)
     // Moving the cursor alone hands the same text on again.
     QTest::keyClick(title->editor()->lineEdit(), Qt::Key_Left);
     timers.advance(std::chrono::milliseconds(400));
-    ASSERT_TRUE(fetched(3));
+    ASSERT_TRUE(searchFetched(timers, 3));
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"title","operation":"li","value":"%abc%"}])"));
 
     // A new operator from the menu goes at once with the stored text.
@@ -153,7 +164,7 @@ TEST_F(TableSearchPagingTest, TypingInAHeaderCellSendsTheTermOnceAfterTheDelays)
     EXPECT_EQ(menu->actions()[2]->text(), "(!=) Not Equals");
     menuActionWithData(menu, "eq")->trigger();
     EXPECT_EQ(title->operatorButton()->text(), "(==)");
-    ASSERT_TRUE(fetched(4));
+    ASSERT_TRUE(searchFetched(timers, 4));
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"title","operation":"eq","value":"abc"}])"));
 }
 
@@ -174,7 +185,7 @@ TEST_F(TableSearchPagingTest, ACellFilledFromTheInitialFilterKeepsItsTermWhenIts
 
     title->openOperatorMenu();
     menuActionWithData(title->operatorMenu(), "eq")->trigger();
-    ASSERT_TRUE(fetched(2));
+    ASSERT_TRUE(searchFetched(timers, 2));
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"type","operation":"EQ","value":"OPD"},
                                            {"key":"title","operation":"eq","value":"Bat"}])"));
 }
@@ -186,7 +197,7 @@ TEST_F(TableSearchPagingTest, ADropdownSendsItsChoiceAtOnceAndClearingItRemovesO
     ASSERT_TRUE(fetched(1));
     QTest::keyClicks(searchCell(0)->editor()->lineEdit(), "Bo");
     timers.advance(std::chrono::milliseconds(400));
-    ASSERT_TRUE(fetched(2));
+    ASSERT_TRUE(searchFetched(timers, 2));
 
     auto* status = qobject_cast<AppDropdown*>(searchCell(1)->picker());
     ASSERT_NE(status, nullptr);
@@ -195,18 +206,18 @@ TEST_F(TableSearchPagingTest, ADropdownSendsItsChoiceAtOnceAndClearingItRemovesO
     EXPECT_EQ(status->items()[1].label, "Finished");
     status->openMenu();
     menuActionWithText(status->menu(), "Finished")->trigger();
-    ASSERT_TRUE(fetched(3));  // no text delay for a choice
+    ASSERT_TRUE(searchFetched(timers, 3));  // no text delay for a choice
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"title","operation":"li","value":"%Bo%"},
                                            {"key":"status","operation":"li","value":"%DONE%"}])"));
 
     QTest::mouseClick(status->clearButton(), Qt::LeftButton);
-    ASSERT_TRUE(fetched(4));
+    ASSERT_TRUE(searchFetched(timers, 4));
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"title","operation":"li","value":"%Bo%"}])"));
 
     // Clearing the text removes the text's term alone.
     searchCell(0)->editor()->lineEdit()->clear();
     timers.advance(std::chrono::milliseconds(400));
-    ASSERT_TRUE(fetched(5));
+    ASSERT_TRUE(searchFetched(timers, 5));
     EXPECT_EQ(sentTerms(), Json::array());
 }
 
@@ -457,6 +468,7 @@ TEST_F(TableSearchPagingTest, APickedDateIsSentAtOnceAsIsoTextAndADismissalRemov
     ScopedClock clock(DateTime::local(2024, 5, 17, 10, 30));
     meta->columns = {{1, searchColumn("title")}, {2, searchColumn("readAt", EnumTableColumnType::date)}};
     fetchFromServer();
+    ManualTimers timers;
     open();
     ASSERT_TRUE(fetched(1));
     auto* day = qobject_cast<AppDatePicker*>(searchCell(1)->picker());
@@ -475,14 +487,14 @@ TEST_F(TableSearchPagingTest, APickedDateIsSentAtOnceAsIsoTextAndADismissalRemov
         if (button->property("value").toInt() == 3) third = button;
     ASSERT_NE(third, nullptr);
     QTest::mouseClick(third, Qt::LeftButton);
-    ASSERT_TRUE(fetched(2));
+    ASSERT_TRUE(searchFetched(timers, 2));
     EXPECT_EQ(sentTerms(), Json::parse(R"([{"key":"readAt","operation":"li","value":"%2024-05-03T00:00:00.000%"}])"));
 
     QTest::mouseClick(day->box(), Qt::LeftButton);
     grid = surface();
     ASSERT_NE(grid, nullptr);
     QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(3, 3));  // dismissed: the field clears
-    ASSERT_TRUE(fetched(3));
+    ASSERT_TRUE(searchFetched(timers, 3));
     EXPECT_EQ(sentTerms(), Json::array());
 }
 
