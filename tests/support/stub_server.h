@@ -34,7 +34,9 @@ struct RecordedRequest {
 struct StubReply {
     int status = 200;
     std::string body;
-    std::string contentType = "application/json";
+    // With a charset the stub's own HTTP library sends the body as it stands instead of compressing
+    // it, which cost more than the test around it.
+    std::string contentType = "application/json; charset=utf-8";
     std::multimap<std::string, std::string> headers;
     std::chrono::milliseconds delay{0};
     bool dropConnection = false;  // close the connection without answering

@@ -21,7 +21,16 @@ namespace {
 class FreshWorkstationPerTest : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
-        his::UtilsLocalization::initLanguages();
+        // The shipped tables are read once; each test gets them back as they were shipped.
+        static const bool shipped = his::UtilsLocalization::initLanguages();
+        static const auto en = his::Translator::instance().table("en");
+        static const auto mn = his::Translator::instance().table("mn");
+        auto& translator = his::Translator::instance();
+        translator.clear();
+        if (shipped) {
+            translator.install("en", en);
+            translator.install("mn", mn);
+        }
         his::Translator::instance().setLanguage("en");
         his::resetStatusTables();
     }

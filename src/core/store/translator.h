@@ -20,6 +20,8 @@ public:
     // Reads a JSON object of texts; false with a message when the file is missing or malformed.
     bool installFile(const QString& language, const QString& path, std::string* error = nullptr);
     bool hasLanguage(const QString& language) const;
+    // The installed table of a language; empty when there is none.
+    QHash<QString, QString> table(const QString& language) const { return tables_.value(language); }
 
     QString language() const { return language_; }
     // An unknown language is kept as the current one; lookups then show the keys.
