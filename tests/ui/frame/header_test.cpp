@@ -267,7 +267,7 @@ TEST_F(HeaderTest, FailedSearchOrNoPractitionerShowsTheEmptyText) {
     mount();
     waitForSearches();
     // The notification list and the profile menu each ask for the practitioner.
-    his::test::waitFor([&] { return stub->requestsTo("GET", "/main/practitioner/p-17/full").size() >= 2u; }, 5000);
+    EXPECT_TRUE(his::test::waitFor([&] { return stub->requestsTo("GET", "/main/practitioner/p-17/full").size() >= 2u; }, 5000));
     EXPECT_EQ(stub->requestsTo("GET", "/main/practitioner/p-17/full").size(), 2u);
     EXPECT_EQ(stub->requestsTo("POST", "/notification/notification/search").size(), 0u);
     EXPECT_TRUE(notifications().notifications().empty());

@@ -66,11 +66,11 @@ protected:
     }
     template <class T> static T* openDialog(const char* name) {
         T* found = nullptr;
-        his::test::waitFor([&] {
+        EXPECT_TRUE(his::test::waitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == name && w->isVisible()) found = qobject_cast<T*>(w);
             return found != nullptr;
-        });
+        })) << name;
         return found;
     }
     static void click(QWidget* within, const char* name) {
@@ -115,9 +115,9 @@ protected:
         test::settle();
         EXPECT_EQ(stub->requestCount(), before);  // not before the pause
         timers.advance(std::chrono::milliseconds(1));
-        his::test::waitFor([&] { return stub->requestCount() > before; });
+        EXPECT_TRUE(his::test::waitFor([&] { return stub->requestCount() > before; }));
         waitForReplies();
-        his::test::waitFor([&] { return !field->isLoading(); });
+        EXPECT_TRUE(his::test::waitFor([&] { return !field->isLoading(); }));
         test::settle();
         return field->rows().size();
     }

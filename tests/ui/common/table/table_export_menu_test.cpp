@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(button && button->isVisible());
         if (!button) return nullptr;
         QTest::mouseClick(button, Qt::LeftButton);
-        his::test::waitFor([&] { return dialog() && dialog()->isVisible(); }, 2000);
+        EXPECT_TRUE(his::test::waitFor([&] { return dialog() && dialog()->isVisible(); }, 2000));
         return dialog();
     }
 };
@@ -83,7 +83,7 @@ TEST_F(TableExportMenuTest, WithoutRowsTheMenuTakesNoRoomAndTellsThereIsNothing)
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->isVisible());
     (void)menu->activate();
-    his::test::waitFor([&] { return shows(QStringLiteral("No data to export")); }, 2000);
+    EXPECT_TRUE(his::test::waitFor([&] { return shows(QStringLiteral("No data to export")); }, 2000));
     EXPECT_TRUE(shows(QStringLiteral("No data to export")));
     EXPECT_EQ(dialog(), nullptr);
     // Rows handed to the table show the menu.
@@ -105,16 +105,16 @@ TEST_F(TableExportMenuTest, ChosenFieldsExportInTheirOrderAndReadBack) {
     QListWidget* chosen = fields->chosenList();
     ASSERT_EQ(chosen->count(), 3);
     click(fields->findChild<QWidget*>(QStringLiteral("exportChosen:id")), QStringLiteral("exportRemove"));
-    his::test::waitFor([&] { return chosen->count() == 2; }, 2000);
+    EXPECT_TRUE(his::test::waitFor([&] { return chosen->count() == 2; }, 2000));
     EXPECT_NE(line("id")->findChild<QWidget*>(QStringLiteral("exportAdd")), nullptr);
     // Drag "total" below "fullName".
     ASSERT_TRUE(chosen->model()->moveRow(QModelIndex(), 0, QModelIndex(), 2));
-    his::test::waitFor([&] { return fields->holder().addedFields().front().key == "patient/fullName"; }, 2000);
+    EXPECT_TRUE(his::test::waitFor([&] { return fields->holder().addedFields().front().key == "patient/fullName"; }, 2000));
 
     const QString path = dir.filePath(QStringLiteral("exportMenuRows"));
     picker->savePaths.push_back(path);
     QTest::mouseClick(fields->exportButton(), Qt::LeftButton);
-    his::test::waitFor([&] { return QFile::exists(path + QStringLiteral(".xlsx")); }, 3000);
+    EXPECT_TRUE(his::test::waitFor([&] { return QFile::exists(path + QStringLiteral(".xlsx")); }, 3000));
     const XlsxBook book = readXlsx(path + QStringLiteral(".xlsx"));
     ASSERT_TRUE(book.ok()) << book.error.toStdString();
     EXPECT_EQ(book.sheets.at(0).rows,
@@ -130,7 +130,7 @@ TEST_F(TableExportMenuTest, AFolderThatCannotBeWrittenShowsTheErrorAndLeavesNoFi
     picker->savePaths.push_back(path);
     const int popupsBefore = int(window_->findChildren<CustomSmallPopUp*>().size());
     QTest::mouseClick(fields->exportButton(), Qt::LeftButton);
-    his::test::waitFor([&] { return int(window_->findChildren<CustomSmallPopUp*>().size()) > popupsBefore; }, 3000);
+    EXPECT_TRUE(his::test::waitFor([&] { return int(window_->findChildren<CustomSmallPopUp*>().size()) > popupsBefore; }, 3000));
     EXPECT_GT(int(window_->findChildren<CustomSmallPopUp*>().size()), popupsBefore);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -81,7 +81,7 @@ protected:
         if (!button) return nullptr;
         EXPECT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
-        his::test::waitFor([&] { return dialog() && dialog()->isVisible(); }, 2000);
+        EXPECT_TRUE(his::test::waitFor([&] { return dialog() && dialog()->isVisible(); }, 2000));
         return dialog();
     }
     std::vector<std::string> shownKeys() const {
@@ -107,7 +107,7 @@ TEST_F(TableSettingsDialogTest, SettingsAreStoredAndAppliedAfterARestart) {
     EXPECT_FALSE(table->holder().meta().columns[1].column.show);
     // Drag "code" below "status" (the drop lands before line 3).
     ASSERT_TRUE(list->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
-    his::test::waitFor([&] { return list->item(0)->text() == QStringLiteral("name"); }, 2000);
+    EXPECT_TRUE(his::test::waitFor([&] { return list->item(0)->text() == QStringLiteral("name"); }, 2000));
     EXPECT_EQ(list->item(2)->text(), QStringLiteral("code"));
 
     // Page size.
@@ -136,7 +136,7 @@ TEST_F(TableSettingsDialogTest, SettingsAreStoredAndAppliedAfterARestart) {
 
     // Save stores, redraws and closes.
     QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
-    his::test::waitFor([&] { return !dialog() || !dialog()->isVisible(); }, 3000);
+    EXPECT_TRUE(his::test::waitFor([&] { return !dialog() || !dialog()->isVisible(); }, 3000));
     EXPECT_EQ(table->holder().meta().itemCount, 105);
     EXPECT_EQ(shownKeys(), (std::vector<std::string>{"status", "code", "total"}));
     const auto stored = prefs().getTableConfig(kSettingsKey);
@@ -167,7 +167,7 @@ TEST_F(TableSettingsDialogTest, ClosingWithoutSaveKeepsInPlaceChangesAndStoresNo
     ASSERT_NE(settings, nullptr);
     settings->columnList()->item(0)->setCheckState(Qt::Unchecked);
     settings->leave();
-    his::test::waitFor([&] { return !dialog(); }, 3000);
+    EXPECT_TRUE(his::test::waitFor([&] { return !dialog(); }, 3000));
     EXPECT_FALSE(table->holder().meta().columns[0].column.show);
     EXPECT_FALSE(prefs().getTableConfig(kSettingsKey));
 }
@@ -182,7 +182,7 @@ TEST_F(TableSettingsDialogTest, TheAddButtonShowsWhileFewerRulesThanColumns) {
     EXPECT_EQ(settings->tiles().size(), 3u);
     EXPECT_FALSE(settings->addButton()->isVisible());
     QTest::mouseClick(settings->tiles()[1]->removeButton(), Qt::LeftButton);
-    his::test::waitFor([&] { return settings->tiles().size() == 2u; }, 2000);
+    EXPECT_TRUE(his::test::waitFor([&] { return settings->tiles().size() == 2u; }, 2000));
     EXPECT_TRUE(settings->addButton()->isVisible());
 }
 
@@ -248,7 +248,7 @@ TEST_F(TableSettingsDialogTest, TheRowMenusSettingsChoiceOpensTheDialogAndSaveSt
     ASSERT_TRUE(his::test::waitFor([&] { return dialog() && dialog()->isVisible(); }, 2000));
     dialog()->columnList()->item(3)->setCheckState(Qt::Unchecked);
     QTest::mouseClick(dialog()->saveButton(), Qt::LeftButton);
-    his::test::waitFor([&] { return !dialog() || !dialog()->isVisible(); }, 3000);
+    EXPECT_TRUE(his::test::waitFor([&] { return !dialog() || !dialog()->isVisible(); }, 3000));
     const auto stored = prefs().getTableConfig(kSettingsKey);
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["columns"]["4"]["show"], false);
