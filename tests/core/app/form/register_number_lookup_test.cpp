@@ -21,8 +21,10 @@ namespace {
 using test::StubReply;
 using Field = RegisterNumberLookup::Field;
 
+namespace HIS_LOCAL {
 const char* const kRegisterPath = "/main/patient/check-register-number";
 const char* const kSearchPath = "/main/patient/search";
+} // namespace HIS_LOCAL
 const char* const kRegistered = R"({"message":"Аль хэдийн бүртгүүлсэн байна."})";
 const char* const kFemale = R"({"age":34,"birthDate":"1990-05-01","gender":"FEMALE","birthdayAgo":{"years":34}})";
 
@@ -47,7 +49,7 @@ protected:
     void run(const QString& typed, Field field = Field::text) { QCoro::waitFor(lookup->start(typed, field)); }
     std::vector<Json> registerBodies() const {
         std::vector<Json> bodies;
-        for (const auto& r : stub->requestsTo("POST", kRegisterPath)) bodies.push_back(parseJsonOrThrow(r.body));
+        for (const auto& r : stub->requestsTo("POST", HIS_LOCAL::kRegisterPath)) bodies.push_back(parseJsonOrThrow(r.body));
         return bodies;
     }
     std::vector<test::RecordedRequest> insuranceChecks() const {
@@ -64,7 +66,7 @@ protected:
 };
 
 TEST_F(RegisterNumberLookupTest, ATextFieldSendsOnlyFromTheTenthCharacterAndInLowerCase) {
-    stub->on("POST", kRegisterPath, StubReply::json(R"({"message":"no"})", 404));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(R"({"message":"no"})", 404));
     struct Case {
         const char* name;
         QString typed;
@@ -94,7 +96,7 @@ TEST_F(RegisterNumberLookupTest, ATextFieldSendsOnlyFromTheTenthCharacterAndInLo
 }
 
 TEST_F(RegisterNumberLookupTest, TheReplyIsHandedToTheRowAtOnceAndTheInsuranceIsCheckedForTheNumber) {
-    stub->on("POST", kRegisterPath, StubReply::json(kFemale));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kFemale));
     stub->on("GET", "/main/patient/check-emd/уб12345678", StubReply::json("true"));
     run(QStringLiteral("УБ12345678"));
     ASSERT_EQ(row.readings.size(), 1u);
@@ -133,7 +135,7 @@ TEST_F(RegisterNumberLookupTest, GenderSelectionAndInsuranceFollowTheReplies) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.gender) + " / " + c.insuranceBody);
         row = {};
-        stub->on("POST", kRegisterPath, StubReply::json(R"({"age":3,"birthDate":"2021-01-02","gender":")" + std::string(c.gender) + "\"}"));
+        stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(R"({"age":3,"birthDate":"2021-01-02","gender":")" + std::string(c.gender) + "\"}"));
         stub->on("GET", "/main/patient/check-emd/уб12345678", StubReply::json(c.insuranceBody));
         run(QStringLiteral("УБ12345678"));
         ASSERT_EQ(row.readings.size(), 1u);
@@ -145,7 +147,7 @@ TEST_F(RegisterNumberLookupTest, GenderSelectionAndInsuranceFollowTheReplies) {
 }
 
 TEST_F(RegisterNumberLookupTest, AReplyLackingKeysHandsOnlyWhatItCarries) {
-    stub->on("POST", kRegisterPath, StubReply::json(R"({"age":7})"));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(R"({"age":7})"));
     stub->on("GET", "/main/patient/check-emd/уб12345678", StubReply::json("true"));
     run(QStringLiteral("УБ12345678"));
     ASSERT_EQ(row.readings.size(), 1u);
@@ -158,20 +160,20 @@ TEST_F(RegisterNumberLookupTest, AReplyLackingKeysHandsOnlyWhatItCarries) {
 }
 
 TEST_F(RegisterNumberLookupTest, ATextSwitchFieldNeitherChecksInsuranceNorOffersTheProfile) {
-    stub->on("POST", kRegisterPath, StubReply::json(kFemale));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kFemale));
     run(QStringLiteral("УБ12345678"), Field::textSwitch);
     EXPECT_EQ(row.readings.size(), 1u);
     EXPECT_TRUE(insuranceChecks().empty());
     EXPECT_FALSE(lookup->lastChecked());
 
-    stub->on("POST", kRegisterPath, StubReply::json(kRegistered, 400));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kRegistered, 400));
     run(QStringLiteral("УБ12345678"), Field::textSwitch);
-    EXPECT_TRUE(stub->requestsTo("POST", kSearchPath).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kSearchPath).empty());
     EXPECT_TRUE(popups.shown.empty());
 }
 
 TEST_F(RegisterNumberLookupTest, AFailedInsuranceCheckShowsTheServersMessageOrTheFixedOne) {
-    stub->on("POST", kRegisterPath, StubReply::json(kFemale));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kFemale));
     stub->on("GET", "/main/patient/check-emd/уб12345678", StubReply::json(R"({"message":"Service down"})", 500));
     run(QStringLiteral("УБ12345678"));
     stub->on("GET", "/main/patient/check-emd/уб12345678", StubReply::json(R"({"message":""})", 500));
@@ -185,7 +187,7 @@ TEST_F(RegisterNumberLookupTest, AFailedInsuranceCheckShowsTheServersMessageOrTh
 }
 
 TEST_F(RegisterNumberLookupTest, ANumberThatIsNotOnePathSegmentIsNeverSentToTheInsuranceCheck) {
-    stub->on("POST", kRegisterPath, StubReply::json(kFemale));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kFemale));
     for (const QString& typed : {QStringLiteral("уб1234/../5"), QStringLiteral("уб12345?x=1"), QStringLiteral("уб123456#78"),
                                  QStringLiteral("уб1234567\n8")}) {
         SCOPED_TRACE(typed.toStdString());
@@ -203,13 +205,13 @@ TEST_F(RegisterNumberLookupTest, ANumberThatIsNotOnePathSegmentIsNeverSentToTheI
 }
 
 TEST_F(RegisterNumberLookupTest, ARegisteredNumberLeadsToTheSearchThePopupAndTheProfileTab) {
-    stub->on("POST", kRegisterPath, StubReply::json(kRegistered, 400));
-    stub->on("POST", kSearchPath, StubReply::json(
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kRegistered, 400));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(
                                       R"({"data":[{"id":"p1","lastName":"Бат","firstName":"Болд"},{"id":"p2"}],"totalCount":2})"));
     popups.answers = {true};
     run(QStringLiteral("УБ12345678"));
 
-    const auto searched = stub->requestsTo("POST", kSearchPath);
+    const auto searched = stub->requestsTo("POST", HIS_LOCAL::kSearchPath);
     ASSERT_EQ(searched.size(), 1u);
     const Json filter = parseJsonOrThrow(searched.front().body);
     EXPECT_EQ(filter["filter"][0][0]["key"], "nationalityId");
@@ -231,31 +233,31 @@ TEST_F(RegisterNumberLookupTest, ARegisteredNumberLeadsToTheSearchThePopupAndThe
 }
 
 TEST_F(RegisterNumberLookupTest, CancelANobodyFoundAFailedSearchOrAnotherMessageOpenNothing) {
-    stub->on("POST", kRegisterPath, StubReply::json(kRegistered, 400));
-    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[{"id":"p1"}],"totalCount":1})"));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(kRegistered, 400));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(R"({"data":[{"id":"p1"}],"totalCount":1})"));
     popups.answers = {false};
     run(QStringLiteral("УБ12345678"));
-    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[],"totalCount":0})"));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(R"({"data":[],"totalCount":0})"));
     popups.answers = {true};
     run(QStringLiteral("УБ12345678"));
     EXPECT_EQ(popups.shown.size(), 2u);
     EXPECT_TRUE(tabs.opened.empty());
 
-    stub->on("POST", kSearchPath, StubReply::json(R"({"message":"down"})", 500));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(R"({"message":"down"})", 500));
     run(QStringLiteral("УБ12345678"));
     EXPECT_EQ(popups.shown.size(), 2u);  // a failed search shows nothing
 
     stub->clearRequests();
-    stub->on("POST", kRegisterPath, StubReply::json(R"({"message":"Буруу дугаар"})", 400));
+    stub->on("POST", HIS_LOCAL::kRegisterPath, StubReply::json(R"({"message":"Буруу дугаар"})", 400));
     run(QStringLiteral("УБ12345678"));
-    EXPECT_TRUE(stub->requestsTo("POST", kSearchPath).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kSearchPath).empty());
     EXPECT_EQ(popups.shown.size(), 2u);
     EXPECT_TRUE(tabs.opened.empty());
 }
 
 TEST_F(RegisterNumberLookupTest, AnOvertakenReplyAndAReplyToARowThatHasGoneChangeNothing) {
     // The older number is answered late, the newer one at once.
-    stub->on("POST", kRegisterPath, [](const test::RecordedRequest& r) {
+    stub->on("POST", HIS_LOCAL::kRegisterPath, [](const test::RecordedRequest& r) {
         const bool older = parseJsonOrThrow(r.body)["registerNumber"] == "УБ12345678";
         StubReply reply = StubReply::json(older ? R"({"age":80,"gender":"MALE"})" : R"({"age":20,"gender":"FEMALE"})");
         if (older) reply.delay = std::chrono::milliseconds(300);
