@@ -31,7 +31,7 @@ public:
             translator.install("en", en);
             translator.install("mn", mn);
         }
-        his::Translator::instance().setLanguage("en");
+        translator.setLanguage("en");
         his::resetStatusTables();
     }
 };

@@ -7,8 +7,7 @@ namespace his::MapExtensions {
 Json clearEmptyKeys(const Json& map) {
     if (!map.is_object()) return map;
     Json out = Json::object();
-    auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(
-        out.get_ref<Json::object_t&>());
+    auto& entries = objectEntries(out);
     entries.reserve(map.size());
     // Only null and "" have no text form; every other value (false, 0, [], {}) has one.
     for (auto it = map.begin(); it != map.end(); ++it) {

@@ -641,10 +641,9 @@ public:
             return;
         }
         if (!out.is_object()) out = Json::object();
-        auto& object = out.template get_ref<Json::object_t&>();
         // Keys are unique within a table: append without the map's linear key search.
-        auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(object);
-        const bool fresh = object.empty();
+        auto& entries = objectEntries(out);
+        const bool fresh = entries.empty();
         if (fresh) entries.reserve(fields_.size());
         for (const auto& f : fields_) {
             if (!f.write) continue;

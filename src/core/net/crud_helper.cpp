@@ -115,8 +115,7 @@ const std::unordered_map<std::string_view, std::size_t>& entityJoinIndex() {
 // the item has the key, else appended.
 void joinEntityItem(EntityJoinState& state, Json& item) {
     if (!item.is_object()) throw std::runtime_error("entity join: a reply item is not an object");
-    auto& entries =
-        static_cast<std::vector<std::pair<const std::string, Json>>&>(item.get_ref<Json::object_t&>());
+    auto& entries = objectEntries(item);
     // Positions of the ids, found before room is made for the appended objects.
     std::array<int, kEntityJoinTable.size()> idAt;
     idAt.fill(-1);

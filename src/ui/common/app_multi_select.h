@@ -20,6 +20,7 @@
 
 class QLabel;
 class QLineEdit;
+
 namespace his {
 
 class DelayTimer;
