@@ -15,6 +15,8 @@
 
 #include "core/base/json_record.h"
 #include "core/base/list_response.h"
+#include "core/base/map_extensions.h"
+#include "core/base/record.h"
 #include "core/net/response_helper.h"
 #include "support/server_fixture.h"
 
@@ -35,6 +37,10 @@ struct SentCall {
 template <class T> std::optional<std::string> idOfResult(const T& result) {
     if constexpr (std::is_same_v<T, std::string>) {
         return result;
+    } else if constexpr (std::is_same_v<T, Json>) {
+        const auto it = result.find("id");
+        if (it == result.end() || !it->is_string()) return std::nullopt;
+        return it->template get<std::string>();
     } else if constexpr (requires { result.data.front(); }) {
         if (result.data.empty()) return std::nullopt;
         return idOfResult(result.data.front());
@@ -56,6 +62,16 @@ template <class T> SentCall sentCall(QCoro::Task<ResponseHelper<T>> task) {
     out.hasResult = r.result.has_value();
     if (r.result) out.readId = idOfResult(*r.result);
     return out;
+}
+
+// A body as the repositories send it: its empty keys left out.
+inline Json cleanedBody(const BaseBody& body) { return MapExtensions::clearEmptyKeys(body.toJson()); }
+
+// A call that gives a plain list: success means a non-empty list, read from its first item.
+template <class T> SentCall listedCall(QCoro::Task<std::vector<T>> task) {
+    const auto list = QCoro::waitFor(std::move(task));
+    if (list.empty()) return {};
+    return {true, true, idOfResult(list.front())};
 }
 
 struct RequestRow {

@@ -16,6 +16,14 @@
 
 namespace his::test {
 
+// The shown top-level window of that object name and type (a popup, a dialog); none when not shown.
+template <typename T> T* shownTopLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
 class WidgetFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,13 +44,7 @@ protected:
         window_.reset();
         settle();
     }
-    template <typename T>
-    static T* topLevel(const QString& name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
+    template <typename T> static T* topLevel(const QString& name) { return shownTopLevel<T>(name); }
     QWidget* window() { return window_.get(); }
 
     std::unique_ptr<QMainWindow> window_;

@@ -26,20 +26,6 @@ constexpr const char* kSlots = R"({"page":0,"count":10,"totalRecords":2,"totalPa
    "start":"2026-03-04T09:00:00+08:00","end":"2026-03-04T09:20:00+08:00","overbooked":false,"comment":"room 2"},
   {"resourceType":"Slot","id":"slot-2","start":"2026-03-04T09:20:00+08:00","end":"2026-03-04T09:40:00+08:00"}]})";
 
-template <class T> std::optional<std::string> firstId(const std::vector<T>& list) {
-    if (list.empty()) return std::nullopt;
-    if constexpr (std::is_same_v<T, Json>) {
-        return list.front().value("id", std::string());
-    } else {
-        return test::idOfResult(list.front());
-    }
-}
-
-template <class T> SentCall listed(QCoro::Task<std::vector<T>> task) {
-    const auto list = QCoro::waitFor(std::move(task));
-    return {!list.empty(), !list.empty(), firstId(list)};
-}
-
 SentCall queried(QCoro::Task<ResponseHelper<FhirQueryResponse>> task) {
     const auto r = QCoro::waitFor(std::move(task));
     SentCall out{r.isSuccess, r.result.has_value(), std::nullopt};
@@ -85,12 +71,12 @@ TEST_F(FhirRepoTest, RecordStoreEndpoints) {
          R"({"page":0,"count":1,"totalRecords":1,"totalPages":1,"data":[{"id":"j1"}]})", "j1",
          [&] { return queried(fhir.query(kFhirLocalStore, "batch-job", batchJobsOf("УБ99010203"), 10000)); }},
         {"search of a patient", "GET", "/report/Observation/patient/p 1", std::nullopt, R"([{"id":"o1"},{"id":"o2"}])", "o1",
-         [&] { return listed(fhir.search("Observation", std::string("p 1"))); }},
+         [&] { return test::listedCall(fhir.search("Observation", std::string("p 1"))); }},
         {"search of all", "GET", "/report/Condition/all", std::nullopt, R"([{"id":"c1"}])", "c1",
-         [&] { return listed(fhir.search("Condition")); }},
+         [&] { return test::listedCall(fhir.search("Condition")); }},
         {"getHospitals", "GET", "/report/hospital", std::nullopt,
          R"([{"id":"h2","name":"Second","fhirLink":"http://h2/fhir","active":true}])", "h2",
-         [&] { return listed(fhir.getHospitals()); }},
+         [&] { return test::listedCall(fhir.getHospitals()); }},
         {"createBatchJob", "POST", "/report/batch-job", Json::parse(R"({"patientId":"pat-9","hospitalId":"h2","patientRd":"УБ99010203"})"),
          "{}", std::nullopt, [&] { return test::sentCall(fhir.createBatchJob(job)); }},
     });

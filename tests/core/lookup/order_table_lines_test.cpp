@@ -1,5 +1,5 @@
 // The cells of the records the order table lists: laboratory and radiology orders, order lines
-// and queue entries, with missing values giving empty texts.
+// and queue entries, with missing values giving empty HIS_LOCAL::texts.
 #include <string>
 #include <vector>
 
@@ -13,11 +13,13 @@
 namespace his {
 namespace {
 
+namespace HIS_LOCAL {
 std::vector<std::string> texts(const std::vector<EmrTableRowItem>& cells) {
     std::vector<std::string> out;
     for (const auto& c : cells) out.push_back(c.text);
     return out;
 }
+} // namespace HIS_LOCAL
 
 std::vector<int> weights(const std::vector<EmrTableRowItem>& cells) {
     std::vector<int> out;
@@ -30,15 +32,15 @@ TEST(OrderTableLines, ARadiologyOrderGivesSixCells) {
         "service":{"code":"X1","name":"Chest X-ray"},"scheduledDate":"2025-03-04T09:05:00",
         "creatorUser":{"fullName":"Bat Dorj"}})"));
     const auto cells = toStringLineList(order);
-    EXPECT_EQ(texts(cells), (std::vector<std::string>{"STAT", "X1", "Chest X-ray", "Cancelled", "Mar 04 2025", "Bat Dorj"}));
+    EXPECT_EQ(HIS_LOCAL::texts(cells), (std::vector<std::string>{"STAT", "X1", "Chest X-ray", "Cancelled", "Mar 04 2025", "Bat Dorj"}));
     EXPECT_EQ(weights(cells), (std::vector<int>{1, 1, 2, 1, 1, 1}));
-    EXPECT_EQ(texts(toStringLineList(RadiologyOrder::fromJson(Json::parse(R"({"priority":"Z","status":"NEW"})")))),
+    EXPECT_EQ(HIS_LOCAL::texts(toStringLineList(RadiologyOrder::fromJson(Json::parse(R"({"priority":"Z","status":"NEW"})")))),
               (std::vector<std::string>(6, "")));
 }
 
 TEST(OrderTableLines, ALaboratoryOrderWithoutSpecimenIsADraftAndWithoutDateHasNoDay) {
     const auto cells = toStringLineList(LabMainOrder::fromJson(Json::parse(R"({"service":{"code":"L1"}})")));
-    EXPECT_EQ(texts(cells), (std::vector<std::string>{"Routine", "L1", "", "Draft", "", "", ""}));
+    EXPECT_EQ(HIS_LOCAL::texts(cells), (std::vector<std::string>{"Routine", "L1", "", "Draft", "", "", ""}));
     EXPECT_EQ(weights(cells), (std::vector<int>{1, 1, 2, 1, 1, 1, 1}));
     for (const auto& cell : cells) EXPECT_FALSE(cell.color.has_value());
     const auto scheduled =
@@ -50,8 +52,8 @@ TEST(OrderTableLines, ALaboratoryOrderWithoutSpecimenIsADraftAndWithoutDateHasNo
 TEST(OrderTableLines, AnOrderLineIsOneCellWithItsSeparatorsKept) {
     const auto full = OrderDetails::fromJson(Json::parse(R"({"dateCreated":"2025-03-04T09:05:00",
         "service":{"code":"P7"},"serviceName":"Crutches","paymentStatus":"PAID"})"));
-    EXPECT_EQ(texts(toStringLineList(full)), std::vector<std::string>{"2025-03-04, P7, Crutches, PAID"});
-    EXPECT_EQ(texts(toStringLineList(OrderDetails::fromJson(Json::object()))), std::vector<std::string>{", , , "});
+    EXPECT_EQ(HIS_LOCAL::texts(toStringLineList(full)), std::vector<std::string>{"2025-03-04, P7, Crutches, PAID"});
+    EXPECT_EQ(HIS_LOCAL::texts(toStringLineList(OrderDetails::fromJson(Json::object()))), std::vector<std::string>{", , , "});
 }
 
 TEST(OrderTableLines, AQueueEntryGivesSixCellsOfWeightOne) {

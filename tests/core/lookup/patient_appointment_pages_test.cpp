@@ -14,7 +14,9 @@ namespace {
 
 using test::StubReply;
 
+namespace HIS_LOCAL {
 constexpr const char* kSearch = "/appointment/appointment/search";
+} // namespace HIS_LOCAL
 constexpr const char* kPage =
     R"({"data":[{"id":"a1","visitId":"v1"},{"id":"a2"}],"totalPage":3,"totalCount":40})";
 
@@ -24,12 +26,12 @@ protected:
         ASSERT_TRUE(his::test::waitFor([&] { return !pages.isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
     }
-    Json sentBody(std::size_t i) const { return Json::parse(stub->requestsTo("POST", kSearch).at(i).body); }
+    Json sentBody(std::size_t i) const { return Json::parse(stub->requestsTo("POST", HIS_LOCAL::kSearch).at(i).body); }
     test::RecordingPopupPort popups;
 };
 
 TEST_F(PatientAppointmentPagesTest, AHealthSummaryPageChangeKeepsTheFilterAndReplacesTheRange) {
-    stub->on("POST", kSearch, StubReply::json(kPage));
+    stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(kPage));
     stub->on("POST", "/encounter/encounter/composition/results-many", StubReply::json("{}"));
     EmrHealthSummaryState summary("pa1");
     finish(summary);
@@ -48,7 +50,7 @@ TEST_F(PatientAppointmentPagesTest, AHealthSummaryPageChangeKeepsTheFilterAndRep
 }
 
 TEST_F(PatientAppointmentPagesTest, AFailedHealthSummarySearchEndsBusyWithAnEmptyTableAndAMessage) {
-    stub->on("POST", kSearch, StubReply::json(R"({"message":"search is down"})", 500));
+    stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(R"({"message":"search is down"})", 500));
     EmrHealthSummaryState summary("pa1");
     finish(summary);
     EXPECT_TRUE(summary.appointments().empty());
@@ -60,7 +62,7 @@ TEST_F(PatientAppointmentPagesTest, AFailedHealthSummarySearchEndsBusyWithAnEmpt
 }
 
 TEST_F(PatientAppointmentPagesTest, TheOrderHistoryLoadsThePatientAndSelectsAndClears) {
-    stub->on("POST", kSearch, StubReply::json(kPage));
+    stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(kPage));
     stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1","firstName":"Bold"})"));
     std::vector<std::string> continued;
     OrderHistoryState history("pa1", [&](const Appointment& a) { continued.push_back(*a.id); });
@@ -84,7 +86,7 @@ TEST_F(PatientAppointmentPagesTest, TheOrderHistoryLoadsThePatientAndSelectsAndC
 }
 
 TEST_F(PatientAppointmentPagesTest, AFailedOrderHistoryLeavesItEmptyAndNotBusy) {
-    stub->on("POST", kSearch, StubReply::json(R"({"message":"no"})", 500));
+    stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(R"({"message":"no"})", 500));
     OrderHistoryState history("pa1", {});
     finish(history);
     EXPECT_TRUE(history.appointments().empty());
@@ -93,7 +95,7 @@ TEST_F(PatientAppointmentPagesTest, AFailedOrderHistoryLeavesItEmptyAndNotBusy) 
 }
 
 TEST_F(PatientAppointmentPagesTest, AReplyAfterTheDialogClosedChangesNothing) {
-    stub->on("POST", kSearch, StubReply::json(R"({"message":"no"})", 500));
+    stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(R"({"message":"no"})", 500));
     auto* summary = new EmrHealthSummaryState("pa1");
     delete summary;
     ASSERT_TRUE(waitForReplies());

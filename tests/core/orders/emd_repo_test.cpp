@@ -28,13 +28,6 @@ namespace {
 constexpr const char* kCancelPath = "/emd/emd/cancelService";
 constexpr const char* kForcePath = "/emd/emd/cancelServiceForce";
 
-Json cleaned(const BaseBody& body) { return MapExtensions::clearEmptyKeys(body.toJson()); }
-
-template <class T> SentCall listed(QCoro::Task<std::vector<T>> task) {
-    const auto list = QCoro::waitFor(std::move(task));
-    return {!list.empty(), !list.empty(), list.empty() ? std::nullopt : test::idOfResult(list.front())};
-}
-
 DrgDiagnose drgOf(const char* json) { return DrgDiagnose::fromJson(Json::parse(json)); }
 
 class EmdRepoTest : public test::RequestTableTest {
@@ -87,23 +80,23 @@ TEST_F(EmdRepoTest, InsuranceEndpoints) {
          [&] { return test::sentCall(emd.getEmdPatientDetails("УБ99010203")); }},
         {"searchInsurance", "POST", "/emd/insurance/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchInsurance(filter)); }},
         {"searchEmdDiagnosis", "POST", "/emd/emdDiagnosis/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchEmdDiagnosis(filter)); }},
-        {"createEmdList", "POST", "/emd/list/", cleaned(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdList(list)); }},
+        {"createEmdList", "POST", "/emd/list/", test::cleanedBody(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdList(list)); }},
         {"searchEmdList", "POST", "/emd/list/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchEmdList(filter)); }},
         {"getEmdApprovalList", "GET", "/emd/emd/getApprovalList/УБ1", std::nullopt, test::kOnePageReply, "r1",
          [&] { return test::sentCall(emd.getEmdApprovalList("УБ1")); }},
         {"getEmdDiagnosis", "GET", "/emd/emdDiagnosis/c1", std::nullopt, test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.getEmdDiagnosis("c1")); }},
-        {"updateEmdList", "PUT", "/emd/list/l1", cleaned(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.updateEmdList("l1", list)); }},
-        {"sendEpisode", "POST", "/emd/insurance/send-episode", cleaned(episode), "{}", std::nullopt,
+        {"updateEmdList", "PUT", "/emd/list/l1", test::cleanedBody(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.updateEmdList("l1", list)); }},
+        {"sendEpisode", "POST", "/emd/insurance/send-episode", test::cleanedBody(episode), "{}", std::nullopt,
          [&] { return test::sentCall(emd.sendEpisode(episode)); }},
-        {"saveComplete", "POST", "/emd/insurance/", cleaned(complete), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveComplete(complete)); }},
-        {"addVisit", "POST", "/emd/insurance/add-visit", cleaned(complete), "{}", std::nullopt, [&] { return test::sentCall(emd.addVisit(complete)); }},
-        {"saveService", "POST", "/emd/emd/saveService", cleaned(service), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveService(service)); }},
-        {"setApproval", "POST", "/emd/emd/setApproval", cleaned(approval), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.setApproval(approval)); }},
-        {"createEmdDiagnosis", "POST", "/emd/emdDiagnosis/", cleaned(claim), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdDiagnosis(claim)); }},
+        {"saveComplete", "POST", "/emd/insurance/", test::cleanedBody(complete), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveComplete(complete)); }},
+        {"addVisit", "POST", "/emd/insurance/add-visit", test::cleanedBody(complete), "{}", std::nullopt, [&] { return test::sentCall(emd.addVisit(complete)); }},
+        {"saveService", "POST", "/emd/emd/saveService", test::cleanedBody(service), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveService(service)); }},
+        {"setApproval", "POST", "/emd/emd/setApproval", test::cleanedBody(approval), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.setApproval(approval)); }},
+        {"createEmdDiagnosis", "POST", "/emd/emdDiagnosis/", test::cleanedBody(claim), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdDiagnosis(claim)); }},
         {"getHicsExam", "GET", "/emd/emd/getHicsExam", std::nullopt, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.getHicsExam()); }},
         {"sendEmdListDisability", "POST", "/emd/emdList/sendDisablitityInfo", Json::parse(R"({"visitId":"v1"})"), "{}", std::nullopt,
          [&] { return test::sentCall(emd.sendEmdListDisability("v1")); }},
-        {"sendService", "POST", "/emd/emd/sendService", cleaned(sent), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.sendService(sent)); }},
+        {"sendService", "POST", "/emd/emd/sendService", test::cleanedBody(sent), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.sendService(sent)); }},
         {"getHicsCost", "POST", "/emd/emd/getHicsCostList", Json::parse(R"({"serviceId":"101","drgCode":"D1","icdCode":"J06"})"),
          R"({"data":[{"id":"r1","serviceId":101,"amountHi":9000,"amountCit":1000,"amountTotal":10000}]})", "r1",
          [&] { return test::sentCall(emd.getHicsCost(drgOf(R"({"hssubtypecode":"101","drgcode":"D1","icd10code":"J06"})"))); }},
@@ -125,12 +118,12 @@ TEST_F(EmdRepoTest, CallsThatReadTheReplyThemselves) {
          }},
         {"getTabletByDiagnosis", "POST", "/emd/receiptEmd/getTabletByDiagnosis",
          Json::parse(R"({"diagCode":"J06","regNo":"УБ1","receiptType":"1"})"), R"({"listTabletModel":[{"id":"d1","tbltId":5}]})", "d1",
-         [&] { return listed(emd.getTabletByDiagnosis("J06", "УБ1")); }},
+         [&] { return test::listedCall(emd.getTabletByDiagnosis("J06", "УБ1")); }},
         {"tabletCategories", "GET", "/emd/receiptEmd/tabletCategories", std::nullopt,
-         R"({"code":200,"result":[{"id":"k1","categoryId":3,"categoryName":"Heart"}]})", "k1", [&] { return listed(emd.tabletCategories()); }},
+         R"({"code":200,"result":[{"id":"k1","categoryId":3,"categoryName":"Heart"}]})", "k1", [&] { return test::listedCall(emd.tabletCategories()); }},
         // "search" goes out as an empty text.
         {"tabletsByCategory", "POST", "/emd/receiptEmd/tabletsByCategory", Json::parse(R"({"category":"3","search":""})"),
-         R"({"code":"200","result":{"content":[{"id":"d2","tbltId":6}]}})", "d2", [&] { return listed(emd.tabletsByCategory("3")); }},
+         R"({"code":"200","result":{"content":[{"id":"d2","tbltId":6}]}})", "d2", [&] { return test::listedCall(emd.tabletsByCategory("3")); }},
     });
     EXPECT_TRUE(toasts.entries.empty());
     EXPECT_TRUE(popups.shown.empty());

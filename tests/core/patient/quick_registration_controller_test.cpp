@@ -22,8 +22,10 @@ using namespace std::chrono_literals;
 using test::StubReply;
 
 const char* const kLookupPath = "/main/patient/check-register-number";
+namespace HIS_LOCAL {
 const char* const kCreatePath = "/main/patient/quick-create";
 const char* const kSearchPath = "/main/patient/search";
+} // namespace HIS_LOCAL
 
 struct RecordingQuickView : QuickRegistrationView {
     bool formValid = true;
@@ -88,7 +90,7 @@ protected:
         return out;
     }
     Json createdBody() const {
-        const auto sent = stub->requestsTo("POST", kCreatePath);
+        const auto sent = stub->requestsTo("POST", HIS_LOCAL::kCreatePath);
         return sent.size() == 1 ? Json::parse(sent.front().body) : Json();
     }
 
@@ -172,13 +174,13 @@ TEST_F(QuickRegistrationControllerTest, AFailedLookupSpeaksOnlyForACompleteNumbe
 TEST_F(QuickRegistrationControllerTest, ARegisteredNumberOffersTheFoundPatientsProfile) {
     stub->on("POST", kLookupPath,
              StubReply::json(R"({"message":"Аль хэдийн бүртгүүлсэн байна."})", 400));
-    stub->on("POST", kSearchPath,
+    stub->on("POST", HIS_LOCAL::kSearchPath,
              StubReply::json(R"({"data":[{"id":"p1","lastName":"Бат","firstName":"Болд"}],"totalCount":1})"));
     view.answers = {true};
     holder->setNationalId(QStringLiteral("АБ12345678"));
     QCoro::waitFor(holder->getInfoFromRegister());
 
-    const auto searched = stub->requestsTo("POST", kSearchPath);
+    const auto searched = stub->requestsTo("POST", HIS_LOCAL::kSearchPath);
     ASSERT_EQ(searched.size(), 1u);
     const Json filter = Json::parse(searched.front().body);
     EXPECT_EQ(filter["filter"][0][0]["key"], "nationalityId");
@@ -195,8 +197,8 @@ TEST_F(QuickRegistrationControllerTest, ARegisteredNumberOffersTheFoundPatientsP
 }
 
 TEST_F(QuickRegistrationControllerTest, AnsweringNoOrFindingNobodyOpensNoProfile) {
-    stub->on("POST", kCreatePath, StubReply::json(R"({"message":"Аль хэдийн бүртгүүлсэн байна."})", 400));
-    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[],"totalCount":0})"));
+    stub->on("POST", HIS_LOCAL::kCreatePath, StubReply::json(R"({"message":"Аль хэдийн бүртгүүлсэн байна."})", 400));
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(R"({"data":[],"totalCount":0})"));
     view.answers = {false, true};
     QCoro::waitFor(holder->onSubmit());
     QCoro::waitFor(holder->onSubmit());
@@ -207,7 +209,7 @@ TEST_F(QuickRegistrationControllerTest, AnsweringNoOrFindingNobodyOpensNoProfile
 }
 
 TEST_F(QuickRegistrationControllerTest, TheSubmitBodyCarriesTheTypedValuesWithTheirTypes) {
-    stub->on("POST", kCreatePath, StubReply::json(R"({"id":"p9"})"));
+    stub->on("POST", HIS_LOCAL::kCreatePath, StubReply::json(R"({"id":"p9"})"));
     holder->setLastName(QStringLiteral("Бат"));
     holder->setFirstName(QStringLiteral("Болд"));
     holder->setNationalId(QStringLiteral("АБ12345678"));
@@ -229,7 +231,7 @@ TEST_F(QuickRegistrationControllerTest, TheSubmitBodyCarriesTheTypedValuesWithTh
 }
 
 TEST_F(QuickRegistrationControllerTest, AnEmptyAgeAndNoBirthDateAreLeftOut) {
-    stub->on("POST", kCreatePath, StubReply::json(R"({"id":"p9"})"));
+    stub->on("POST", HIS_LOCAL::kCreatePath, StubReply::json(R"({"id":"p9"})"));
     holder->setFirstName(QStringLiteral("Болд"));
     holder->setAge(QString());
     QCoro::waitFor(holder->onSubmit());
@@ -246,7 +248,7 @@ TEST_F(QuickRegistrationControllerTest, AnInvalidFormSendsNothingAndARefusalKeep
     EXPECT_EQ(stub->requestCount(), 0u);
 
     view.formValid = true;
-    stub->on("POST", kCreatePath, StubReply::json(R"({"message":"Bad"})", 422));
+    stub->on("POST", HIS_LOCAL::kCreatePath, StubReply::json(R"({"message":"Bad"})", 422));
     holder->setFirstName(QStringLiteral("Болд"));
     QCoro::waitFor(holder->onSubmit());
     EXPECT_EQ(view.errors, QStringList{QStringLiteral("Quick_fail")});
@@ -268,7 +270,7 @@ TEST_F(QuickRegistrationControllerTest, AReplyAfterTheDrawerClosedChangesNothing
     StubReply slow = StubReply::json(R"({"age":30,"gender":"MALE"})");
     slow.delay = 200ms;
     stub->on("POST", kLookupPath, slow);
-    stub->on("POST", kCreatePath, StubReply::json(R"({"id":"p9"})"));
+    stub->on("POST", HIS_LOCAL::kCreatePath, StubReply::json(R"({"id":"p9"})"));
     holder->setNationalId(QStringLiteral("АБ12345678"));
     auto lookup = holder->getInfoFromRegister();
     holder->leave();

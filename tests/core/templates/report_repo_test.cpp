@@ -18,11 +18,6 @@ namespace {
 constexpr const char* kTwoObjects = R"([{"id":"t1","code":"C1","name":"Vitals","mandatory":true,"archetypes":[{"key":"bp"}],
   "documentMap":{"C1":{"doc":"x"}},"extra":"dropped"},{"id":"t2"}])";
 
-template <class T> SentCall listed(QCoro::Task<std::vector<T>> task) {
-    const auto list = QCoro::waitFor(std::move(task));
-    return {!list.empty(), !list.empty(), list.empty() ? std::nullopt : test::idOfResult(list.front())};
-}
-
 class ReportRepoTest : public test::RequestTableTest {
 protected:
     ReportRepoImpl& reports = ReportRepoImpl::instance();
@@ -44,15 +39,15 @@ TEST_F(ReportRepoTest, TemplateManagementEndpoints) {
     const Json render = Json::parse(R"({"templateId":"C1","dataId":"d1","convertTo":"pdf"})");
     checkRows({
         {"createArchTypeResult", "POST", "/report/tm/archetype-result/create", resultsSent, kTwoObjects, "t1",
-         [&] { return listed(reports.createArchTypeResult(results)); }},
+         [&] { return test::listedCall(reports.createArchTypeResult(results)); }},
         {"archeTypeGetMany", "POST", "/report/tm/archetype/get-many", Json::parse(R"(["a1","a2"])"), R"([{"id":"a1"}])", "a1",
-         [&] { return listed(reports.archeTypeGetMany({"a1", "a2"})); }},
+         [&] { return test::listedCall(reports.archeTypeGetMany({"a1", "a2"})); }},
         {"searchResult", "POST", "/report/tm/archetype-result/search", MapExtensions::clearEmptyKeys(found.toJson()),
-         R"([{"id":"r1"}])", "r1", [&] { return listed(reports.searchResult(found)); }},
+         R"([{"id":"r1"}])", "r1", [&] { return test::listedCall(reports.searchResult(found)); }},
         {"searchArchType", "POST", "/report/tm/archetype/search", searchSent, R"([{"id":"a1"}])", "a1",
-         [&] { return listed(reports.searchArchType(search)); }},
+         [&] { return test::listedCall(reports.searchArchType(search)); }},
         {"searchTemplate", "POST", "/report/tm/template/search", searchSent, kTwoObjects, "t1",
-         [&] { return listed(reports.searchTemplate(search)); }},
+         [&] { return test::listedCall(reports.searchTemplate(search)); }},
         {"getTemplate", "GET", "/report/tm/template/t 1", std::nullopt, R"({"id":"t1"})", "t1",
          [&] { return test::sentCall(reports.getTemplate("t 1")); }},
         {"templateRender", "POST", "/documentserverapi/render/", render, R"({"data":{"renderId":"rd1"}})", std::nullopt,
@@ -60,7 +55,7 @@ TEST_F(ReportRepoTest, TemplateManagementEndpoints) {
         {"getArchType", "GET", "/report/tm/archetype/a1", std::nullopt, R"({"id":"a1"})", "a1",
          [&] { return test::sentCall(reports.getArchType("a1")); }},
         {"getSummary", "GET", "/report/tm/archetype-result/summary/x1", std::nullopt, R"([{"id":"s1"}])", "s1",
-         [&] { return listed(reports.getSummary("x1")); }},
+         [&] { return test::listedCall(reports.getSummary("x1")); }},
     });
 }
 

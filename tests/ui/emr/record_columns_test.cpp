@@ -15,6 +15,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/widget_fixture.h"
 #include "ui/common/history/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
@@ -26,14 +27,6 @@ namespace his {
 namespace {
 
 using test::StubReply;
-
-template <typename T>
-T* shownSurface(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
 
 class RecordColumnsTest : public test::ServerFixture {
 protected:
@@ -82,7 +75,7 @@ TEST_F(RecordColumnsTest, TheStripShowsTheReadingAndOpensTheHistory) {
     stub->on("GET", "/report/HeartRate/patient/pa1",
              StubReply::json(R"([{"effectiveDateTime":"2025-03-07T10:00:00Z","valueQuantity":{"value":72,"unit":"bpm"}}])"));
     QTest::mouseClick(strip, Qt::LeftButton);
-    auto* dialog = shownSurface<PatientVitalSignHistory>("patientVitalSignHistory");
+    auto* dialog = test::shownTopLevel<PatientVitalSignHistory>("patientVitalSignHistory");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), "Vital sign history");
     EXPECT_EQ(dialog->bodyWidth(), int(window_->width() * 0.7));
@@ -124,7 +117,7 @@ TEST_F(RecordColumnsTest, TheDiagnosesColumnShowsTheVisitsTextAndOpensTheHistory
     EXPECT_EQ(column->findChild<QLabel*>("patientDiagnoseTitle")->text(), "Diagnoses");
     stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
     QTest::mouseClick(column, Qt::LeftButton);
-    auto* history = shownSurface<PatientDiagnoseHistoryDialog>("patientDiagnoseHistoryDialog");
+    auto* history = test::shownTopLevel<PatientDiagnoseHistoryDialog>("patientDiagnoseHistoryDialog");
     ASSERT_NE(history, nullptr);
     history->leave();
     test::settle();

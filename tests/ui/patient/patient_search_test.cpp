@@ -23,6 +23,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/widget_fixture.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_patient_field.h"
@@ -49,13 +50,6 @@ constexpr const char* kPatients = R"({"data":[
     {"id":"p2","code":"C-2","nationalityId":"","isEmergency":false,"verified":false,"status":"INACTIVE"},
     {"id":"p3","code":"C-3","nationalityId":"A","isEmergency":false,"verified":true,"status":"DECEASED"}],
     "totalCount":3,"totalPage":1})";
-
-template <typename T> T* shownSurface(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w)) return t;
-    return nullptr;
-}
 
 int sectionOf(AppTableModel& model, const std::string& key) {
     for (int s = 0; s < model.columnCount(); ++s)
@@ -168,7 +162,7 @@ TEST_F(PatientSearchTest, AMergeNeedsTwoCheckedAndOneMarkedAndChecksEndWithARelo
     EXPECT_EQ(holder.checkedCodes(), (std::vector<std::string>{"C-3", "C-1"}));
     table->handleRowMenuChoice(1, QStringLiteral("Merge_request"));
     test::settle();
-    auto* choice = shownSurface<CustomSmallPopUp>("patientMergeChoice");
+    auto* choice = test::shownTopLevel<CustomSmallPopUp>("patientMergeChoice");
     ASSERT_NE(choice, nullptr);
     auto* okay = choice->findChild<AppSolidButton*>(QStringLiteral("popupConfirm"));
     ASSERT_NE(okay, nullptr);
@@ -208,7 +202,7 @@ TEST_F(PatientSearchTest, TheDeletePopupSendsTheTypedReason) {
     PatientSearch* list = openList();
     list->dataTable()->table()->handleRowMenuChoice(1, QStringLiteral("Delete"));
     test::settle();
-    auto* popup = shownSurface<CustomBigPopUp>("patientReasonPopUp");
+    auto* popup = test::shownTopLevel<CustomBigPopUp>("patientReasonPopUp");
     ASSERT_NE(popup, nullptr);
     auto* field = popup->findChild<QWidget*>(QStringLiteral("patientReasonField"));
     ASSERT_NE(field, nullptr);
@@ -231,8 +225,8 @@ TEST_F(PatientSearchTest, TheRegistrationButtonsOpenTheQuickDrawerAndTheRegistra
     EXPECT_EQ(tabs.opened[0].path, "/register-patient");
     EXPECT_EQ(tabs.opened[0].title, translate("Register_patient").toStdString());
     QTest::mouseClick(list->quickButton(), Qt::LeftButton);
-    ASSERT_TRUE(his::test::waitFor([] { return shownSurface<QWidget>("quickRegistrationDrawer") != nullptr; }, 3000));
-    auto* drawer = shownSurface<ModalSurface>("quickRegistrationDrawer");
+    ASSERT_TRUE(his::test::waitFor([] { return test::shownTopLevel<QWidget>("quickRegistrationDrawer") != nullptr; }, 3000));
+    auto* drawer = test::shownTopLevel<ModalSurface>("quickRegistrationDrawer");
     EXPECT_TRUE(drawer->barrierDismissible());
     drawer->leave();
     test::settle();
@@ -337,7 +331,7 @@ protected:
     PatientListDrawer* openDrawer(AppPatientField* field) {
         QTest::mouseClick(field->listButton(), Qt::LeftButton);
         test::settle();
-        auto* drawer = shownSurface<PatientListDrawer>("patientListDrawer");
+        auto* drawer = test::shownTopLevel<PatientListDrawer>("patientListDrawer");
         if (drawer) loaded(drawer->table(), ++opened);
         return drawer;
     }
@@ -408,14 +402,14 @@ TEST_F(PatientListDrawerTest, TheRegistrationRoadsCloseTheDrawerFirst) {
     ASSERT_TRUE(his::test::waitFor([&] { return !tabs.opened.empty(); }, 3000));
     EXPECT_EQ(tabs.opened[0].path, "/register-patient?setToAppProvider=true");
     EXPECT_TRUE(tabs.opened[0].extra == std::optional<Json>(Json::parse(R"({"setToAppProvider":true})")));
-    EXPECT_EQ(shownSurface<PatientListDrawer>("patientListDrawer"), nullptr);
+    EXPECT_EQ(test::shownTopLevel<PatientListDrawer>("patientListDrawer"), nullptr);
 
     // A quick registration closed without a patient hands on nothing.
     drawer = openDrawer(called);
     press(drawer->quickButton());
-    ASSERT_TRUE(his::test::waitFor([] { return shownSurface<ModalSurface>("quickRegistrationDrawer") != nullptr; }, 3000));
-    EXPECT_EQ(shownSurface<PatientListDrawer>("patientListDrawer"), nullptr);
-    auto* quick = shownSurface<ModalSurface>("quickRegistrationDrawer");
+    ASSERT_TRUE(his::test::waitFor([] { return test::shownTopLevel<ModalSurface>("quickRegistrationDrawer") != nullptr; }, 3000));
+    EXPECT_EQ(test::shownTopLevel<PatientListDrawer>("patientListDrawer"), nullptr);
+    auto* quick = test::shownTopLevel<ModalSurface>("quickRegistrationDrawer");
     EXPECT_FALSE(quick->barrierDismissible());
     quick->leave();
     test::settle();

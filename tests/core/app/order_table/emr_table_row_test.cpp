@@ -10,11 +10,13 @@
 namespace his {
 namespace {
 
+namespace HIS_LOCAL {
 std::vector<std::string> texts(const std::vector<EmrTableRowItem>& cells) {
     std::vector<std::string> out;
     for (const auto& c : cells) out.push_back(c.text);
     return out;
 }
+} // namespace HIS_LOCAL
 
 TEST(EmrTableRow, TheLineIsCutAtEveryMarkerIntoCellsOfWeightOne) {
     struct Case {
@@ -33,7 +35,7 @@ TEST(EmrTableRow, TheLineIsCutAtEveryMarkerIntoCellsOfWeightOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const auto cells = splitEmrTableLine(c.line);
-        EXPECT_EQ(texts(cells), c.cells);
+        EXPECT_EQ(HIS_LOCAL::texts(cells), c.cells);
         for (const auto& cell : cells) {
             EXPECT_EQ(cell.flex, 1);
             EXPECT_FALSE(cell.color.has_value());
