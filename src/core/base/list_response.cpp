@@ -32,8 +32,8 @@ bool viewCounter(const JsonView& json, const char* key, int fallback, int& out) 
 
 } // namespace
 
-bool readListPageView(const JsonView& json, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
-                      const std::function<void(const JsonView&)>& item) {
+bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
+                      FunctionRef<void(const JsonView&)> item) {
     if (!json.isObject()) return false;
     if (!viewCounter(json, "page", 1, info.page) || !viewCounter(json, "count", 0, info.count) ||
         !viewCounter(json, "totalPage", 0, info.totalPage) || !viewCounter(json, "totalCount", 0, info.totalCount))
@@ -50,8 +50,8 @@ bool readListPageView(const JsonView& json, ListPageInfo& info, const std::funct
     return true;
 }
 
-void readListPage(const Json& json, bool rows, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
-                  const std::function<void(const Json&)>& item) {
+void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
+                  FunctionRef<void(const Json&)> item) {
     if (!json.is_object()) throw RecordReadError("ListResponse", "", "object", jsonKindName(json));
     info.page = listReadCounter(json, "page", 1);
     info.count = listReadCounter(json, "count", 0);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "core/base/base_table.h"
+#include "core/base/function_ref.h"
 #include "core/base/json_view.h"
 #include "core/base/record.h"
 
@@ -21,23 +21,23 @@ namespace list_detail {
 // Reads the counters and hands each item to `item`, in reply order; `reserve` gets the item count
 // first. Items come from "data" (or "result" when "data" is absent or null) and must be objects;
 // with `rows`, from "data" only and must be arrays. A wrong kind throws RecordReadError.
-void readListPage(const Json& json, bool rows, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
-                  const std::function<void(const Json&)>& item);
+void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
+                  FunctionRef<void(const Json&)> item);
 // The same for item objects of a parsed reply; false when the reply is not one readListPage takes
 // without complaint (read it as a tree then, for its error).
-bool readListPageView(const JsonView& json, ListPageInfo& info, const std::function<void(std::size_t)>& reserve,
-                      const std::function<void(const JsonView&)>& item);
+bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
+                      FunctionRef<void(const JsonView&)> item);
 } // namespace list_detail
 
 // One page of results. Only read, never written.
 template <class T = BaseTableId> struct ListResponse : ListPageInfo {
-    using Reader = std::function<T(const Json&)>;
+    using Reader = T (*)(const Json&);
     std::vector<T> data;
 
     // Items read by `reader` (by T::fromJson when none is given).
-    static ListResponse fromJson(const Json& json, const Reader& reader = {}) {
+    static ListResponse fromJson(const Json& json, Reader reader = nullptr) {
         ListResponse out;
-        const auto read = reader ? reader : defaultReader();
+        const Reader read = reader ? reader : defaultReader();
         list_detail::readListPage(
             json, false, out, [&](std::size_t n) { out.data.reserve(n); },
             [&](const Json& e) { out.data.push_back(read(e)); });
@@ -45,7 +45,7 @@ template <class T = BaseTableId> struct ListResponse : ListPageInfo {
     }
 
     // Items are rows (JSON arrays) of "data", each read by `rowReader`.
-    static ListResponse fromArray(const Json& json, const Reader& rowReader) {
+    static ListResponse fromArray(const Json& json, Reader rowReader) {
         ListResponse out;
         list_detail::readListPage(
             json, true, out, [&](std::size_t n) { out.data.reserve(n); },
@@ -56,7 +56,7 @@ template <class T = BaseTableId> struct ListResponse : ListPageInfo {
 private:
     static Reader defaultReader() {
         if constexpr (requires(const Json& j) { T::fromJson(j); }) return [](const Json& j) { return T::fromJson(j); };
-        else return {};
+        else return nullptr;
     }
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +14,10 @@
 
 namespace his {
 
-template <class T> using JsonReader = std::function<T(const Json&)>;
+// Reads a reply value into T, throwing when it cannot. A plain function: a reader carries no
+// state, and a function pointer costs nothing per record type where std::function costs several
+// functions in every file that names one.
+template <class T> using JsonReader = T (*)(const Json&);
 
 // The reader of a record type: its fromJson.
 template <class T> JsonReader<T> readerOf() {
@@ -27,7 +29,7 @@ template <class T = NoResult> struct RequestHelper {
     std::string method;
     QUrl url;
     std::optional<Json> body;                // a JSON object or array
-    JsonReader<T> mapper;                     // empty: the caller wants no result
+    JsonReader<T> mapper = nullptr;           // none: the caller wants no result
     std::optional<std::string> hiveBoxName;  // cache box for write-through and offline answers
     bool withAuth = true;
     // How long the call may go without any transfer; none: the pipeline's limit.
@@ -39,8 +41,8 @@ template <class T = BaseTableId> struct RequestHelperSearch {
     std::string method;
     QUrl url;
     std::optional<Json> body;                // the filter's JSON or another JSON object
-    JsonReader<T> mapper;                     // reads each item object
-    JsonReader<T> arrayMapper;                // reads each item array, when mapper is empty
+    JsonReader<T> mapper = nullptr;           // reads each item object
+    JsonReader<T> arrayMapper = nullptr;      // reads each item array, when there is no mapper
     std::optional<std::string> hiveBoxName;
     bool getEntity = true;
     // How long the call may go without any transfer; none: the pipeline's limit.

@@ -88,7 +88,7 @@ SolrDiagnose SolrDiagnose::fromJson(const Json& json) {
 
 namespace solr_detail {
 
-void readSolr(const Json& json, bool knownKind, const std::function<void(const Json&)>& doc,
+void readSolr(const Json& json, bool knownKind, FunctionRef<void(const Json&)> doc,
               SolrCounts& counts) {
     static const char* kName = "SolrResponse";
     if (!json.is_object()) throw RecordReadError(kName, "", "object", jsonKindName(json));

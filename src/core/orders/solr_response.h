@@ -4,13 +4,13 @@
 // catalogues), the terminology service and the general search engine.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "core/base/base_table.h"
+#include "core/base/function_ref.h"
 #include "core/base/record.h"
 #include "core/orders/code_entries.h"
 
@@ -83,7 +83,7 @@ struct SolrCounts {
 };
 // Reads "response": hands each element of "docs" to `doc` in order (after checking `knownKind`,
 // which fails with "Unknown type"), then the counts. Throws RecordReadError.
-void readSolr(const Json& json, bool knownKind, const std::function<void(const Json&)>& doc,
+void readSolr(const Json& json, bool knownKind, FunctionRef<void(const Json&)> doc,
               SolrCounts& counts);
 Json writeSolr(const SolrCounts& counts, Json docs);
 } // namespace solr_detail
