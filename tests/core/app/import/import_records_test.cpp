@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/import/import_records.h"
+#include "support/held_thread_pool.h"
 #include "support/wait_for.h"
 
 using namespace his;
@@ -115,12 +116,14 @@ TEST(ImportRecordsTest, AFileWrittenByTheWriterIsReadOffTheUiThread) {
     state.mapColumn("Name", std::string("nameEn"));
     int changes = 0;
     QObject::connect(&state, &ImportRecordsState::changed, [&] { ++changes; });
+    his::test::HeldThreadPool pool;
     auto task = state.read(path);
     EXPECT_TRUE(state.isLoading());
     EXPECT_TRUE(state.mapping().empty());  // a new file drops the mapping
     // The range typed after the choice does not apply to this reading.
     state.setStartIndexText("5");
     state.setEndIndexText("9");
+    pool.release();
     importWaitForRead(state);
     EXPECT_EQ(state.headers(), (std::vector<QString>{"Name", "Code"}));
     ASSERT_EQ(state.rows().size(), 1u);
@@ -162,14 +165,18 @@ TEST(ImportRecordsTest, AReadOvertakenByANewerOneOrAClosedHolderChangesNothing) 
     ASSERT_EQ(writeXlsx(first, a), std::nullopt);
     ASSERT_EQ(writeXlsx(second, b), std::nullopt);
     ImportRecordsState state(importLabFields());
+    his::test::HeldThreadPool pool;  // both reads are in flight at once
     auto older = state.read(first);
     auto newer = state.read(second);
+    pool.release();
     ASSERT_TRUE(his::test::waitFor([&] { return older.isReady() && newer.isReady(); }, 5000));
     EXPECT_EQ(state.headers(), std::vector<QString>{"Second"});
     EXPECT_EQ(state.rows().size(), 2u);
 
     auto closed = std::make_unique<ImportRecordsState>(importLabFields());
+    his::test::HeldThreadPool held;
     auto late = closed->read(first);
     closed.reset();
+    held.release();
     EXPECT_TRUE(his::test::waitFor([&] { return late.isReady(); }, 5000));
 }
