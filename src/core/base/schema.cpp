@@ -125,4 +125,193 @@ const MemberCodec dateValueCodec{&readNothing, &writeDateValue};
 
 } // namespace schema_detail
 
+
+namespace schema_detail {
+
+void ErasedRead::operator()(void* record, const Json& value) const {
+    if (codec) codec->read(at(record, offset), value);
+    else function(at(record, offset), value);
+}
+
+void ErasedRead::view(void* record, const JsonView& value) const {
+    if (codec && codec->readView) codec->readView(at(record, offset), value);
+    else (*this)(record, value.toJson());
+}
+
+bool ErasedWrite::operator()(const void* record, Json& out) const {
+    if (codec) {
+        codec->write(at(record, offset), out);
+        return true;
+    }
+    return function(at(record, offset), out);
+}
+
+} // namespace schema_detail
+
+void SchemaCore::extendFrom(const SchemaCore& base, std::ptrdiff_t baseAt) {
+    fields_.reserve(fields_.size() + base.fields_.size());
+    for (const Field& f : base.fields_) {
+        Field g = f;
+        g.read.offset += baseAt;
+        g.write.offset += baseAt;
+        g.onMissing.offset += baseAt;
+        g.assemble.offset += baseAt;
+        fields_.push_back(std::move(g));
+    }
+    if (base.keepWholeAt_) keepWholeAt_ = *base.keepWholeAt_ + baseAt;
+}
+
+void SchemaCore::addMember(const char* key, const schema_detail::MemberCodec* codec, std::ptrdiff_t offset) {
+    Field f;
+    f.key = key;
+    f.read = {codec, nullptr, offset};
+    f.write = {codec, nullptr, offset};
+    add(std::move(f));
+}
+
+void SchemaCore::add(Field f) {
+    if (Field* existing = find(f.key)) *existing = std::move(f);
+    else fields_.push_back(std::move(f));
+}
+
+SchemaCore::Field* SchemaCore::find(std::string_view key) {
+    for (auto& f : fields_)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
+SchemaCore::Field& SchemaCore::entry(const char* key) {
+    if (Field* f = find(key)) return *f;
+    Field g;
+    g.key = key;
+    fields_.push_back(std::move(g));
+    return fields_.back();
+}
+
+void SchemaCore::removeKey(const char* key) {
+    std::erase_if(fields_, [&](const Field& f) { return f.key == key; });
+}
+
+void SchemaCore::moveKeysToEnd(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+        auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.key == k; });
+        if (it == fields_.end()) continue;
+        Field f = std::move(*it);
+        fields_.erase(it);
+        fields_.push_back(std::move(f));
+    }
+}
+
+void SchemaCore::readInto(const Json& json, void* r) const {
+    using schema_detail::at;
+    if (!json.is_object()) throw RecordReadError(name_, "", "object", jsonKindName(json));
+    for (const auto& f : fields_) {
+        if (f.assemble) {
+            f.assemble.function(at(r, f.assemble.offset), FormMap(json, name_));
+            continue;
+        }
+        const std::string* from = &f.key;
+        auto it = json.end();
+        if (f.readKeys.empty()) {
+            it = json.find(f.key);
+        } else {
+            for (const auto& k : f.readKeys) {
+                const auto candidate = json.find(k);
+                if (candidate == json.end() || candidate->is_null()) continue;
+                it = candidate;
+                from = &k;
+                break;
+            }
+        }
+        if (it == json.end() || it->is_null()) {
+            if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
+            if (f.onMissing) f.onMissing.function(at(r, f.onMissing.offset));
+            continue;
+        }
+        if (!f.read) continue;
+        try {
+            f.read(r, *it);
+        } catch (const JsonTypeMismatch& m) {
+            throw RecordReadError(name_, *from, m.expected, m.actual.empty() ? jsonKindName(*it) : m.actual);
+        }
+    }
+    if (keepWholeAt_) *static_cast<Json*>(at(r, *keepWholeAt_)) = json;
+}
+
+void SchemaCore::readViewInto(const JsonView& json, void* r) const {
+    using schema_detail::at;
+    bool asTree = keepWholeAt_ || !json.isObject();
+    for (const auto& f : fields_) asTree = asTree || f.assemble;
+    if (asTree) {
+        readInto(json.toJson(), r);
+        return;
+    }
+    // The row's members are walked once and matched to the table's keys, which they mostly
+    // follow in order; a row or table too large for the stack is searched key by key.
+    constexpr std::size_t kOnStack = 64;
+    union Members {
+        Members() {}  // left unset: filled by json.members
+        JsonView::Member at[kOnStack];
+    } buffer;
+    JsonView::Member* members = buffer.at;
+    int memberOf[kOnStack];
+    const std::size_t count = json.members(members, kOnStack);
+    const bool matched = count <= kOnStack && fields_.size() <= kOnStack;
+    if (matched) {
+        std::fill_n(memberOf, fields_.size(), -1);
+        std::size_t next = 0;
+        for (std::size_t m = 0; m < count; ++m) {
+            const std::string_view key = members[m].key;
+            std::size_t f = next;
+            if (f >= fields_.size() || fields_[f].key != key) {
+                f = 0;
+                while (f < fields_.size() && fields_[f].key != key) ++f;
+                if (f == fields_.size()) continue;  // a key the table does not read
+            }
+            // A repeated key: the tree keeps its last value in the first one's place.
+            if (memberOf[f] >= 0) throw JsonTypeMismatch{"one value per key"};
+            memberOf[f] = static_cast<int>(m);
+            next = f + 1;
+        }
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& f = fields_[i];
+        std::optional<JsonView> value;
+        if (f.readKeys.empty()) {
+            if (!matched) value = json.find(f.key);
+            else if (memberOf[i] >= 0) value = members[memberOf[i]].value;
+        } else {
+            for (const auto& k : f.readKeys) {
+                value = json.find(k);
+                if (value && !value->isNull()) break;
+            }
+        }
+        if (!value || value->isNull()) {
+            if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
+            if (f.onMissing) f.onMissing.function(at(r, f.onMissing.offset));
+            continue;
+        }
+        if (f.read) f.read.view(r, *value);
+    }
+}
+
+void SchemaCore::writeFrom(const void* r, Json& out) const {
+    if (keepWholeAt_) {
+        out = *static_cast<const Json*>(schema_detail::at(r, *keepWholeAt_));
+        return;
+    }
+    if (!out.is_object()) out = Json::object();
+    // Keys are unique within a table: append without the map's linear key search.
+    auto& entries = objectEntries(out);
+    const bool fresh = entries.empty();
+    if (fresh) entries.reserve(fields_.size());
+    for (const auto& f : fields_) {
+        if (!f.write) continue;
+        Json value;
+        if (!f.write(r, value)) continue;
+        if (fresh) entries.emplace_back(f.key, std::move(value));
+        else out[f.key] = std::move(value);
+    }
+}
+
 } // namespace his

@@ -242,156 +242,197 @@ inline const void* at(const void* record, std::ptrdiff_t offset) {
 
 } // namespace schema_detail
 
-// How a table entry reads a present, non-null value into the record: a member codec, or a
-// function for what the typed entries cannot say. Assignable from a function or nullptr.
+namespace schema_detail {
+
+// How one table entry reads a present, non-null value: through a member codec, or through a
+// function. `offset` is where what it works on starts in the record: the member for a codec,
+// the record (or, for an inherited entry, its base part) for a function.
+struct ErasedRead {
+    const MemberCodec* codec = nullptr;
+    std::function<void(void*, const Json&)> function;
+    std::ptrdiff_t offset = 0;
+
+    explicit operator bool() const { return codec || function; }
+    void operator()(void* record, const Json& value) const;
+    // From a parsed reply: the codec's own view reader, else the value as a tree.
+    void view(void* record, const JsonView& value) const;
+};
+
+// How one table entry writes its key's value; false leaves the key out. Offsets as ErasedRead.
+struct ErasedWrite {
+    const MemberCodec* codec = nullptr;
+    std::function<bool(const void*, Json&)> function;
+    std::ptrdiff_t offset = 0;
+
+    explicit operator bool() const { return codec || function; }
+    bool operator()(const void* record, Json& out) const;
+};
+
+// A function of the record, given where its record (or base part) starts.
+template <class Signature> struct ErasedCall {
+    std::function<Signature> function;
+    std::ptrdiff_t offset = 0;
+
+    explicit operator bool() const { return static_cast<bool>(function); }
+};
+
+struct FieldCore {
+    std::string key;
+    ErasedRead read;    // empty: the key is written but not read
+    ErasedWrite write;  // empty: the key is read but not written
+    bool required = false;
+    ErasedCall<void(void*)> onMissing;  // absent or null
+    // Read from the first of these keys that holds a value; empty: from the key itself.
+    std::vector<std::string> readKeys;
+    // Read from the whole map instead, whether the key is there or not.
+    ErasedCall<void(void*, const FormMap&)> assemble;
+};
+
+template <class R> R& record(void* r) { return *static_cast<R*>(r); }
+template <class R> const R& record(const void* r) { return *static_cast<const R*>(r); }
+
+} // namespace schema_detail
+
+// The part of a field table that does not depend on the record's type: the entries, and the
+// reading and writing that walk them. Schema<R> is its typed face.
+class SchemaCore {
+public:
+    using Field = schema_detail::FieldCore;
+
+    const char* name() const { return name_; }
+    const std::vector<Field>& fields() const { return fields_; }
+    bool keepsWhole() const { return keepWholeAt_.has_value(); }
+
+protected:
+    explicit SchemaCore(const char* name) : name_(name) {}
+
+    // The base's keys, in its order, ahead of this record's; the base part starts at baseAt.
+    void extendFrom(const SchemaCore& base, std::ptrdiff_t baseAt);
+    void addMember(const char* key, const schema_detail::MemberCodec* codec, std::ptrdiff_t offset);
+    // A key that is already in the table (a base's) is replaced where it stands.
+    void add(Field f);
+    Field* find(std::string_view key);
+    // The entry of the key, added without reader or writer when it is not in the table yet.
+    Field& entry(const char* key);
+    void removeKey(const char* key);
+    void moveKeysToEnd(std::initializer_list<const char*> keys);
+
+    void readInto(const Json& json, void* r) const;
+    void readViewInto(const JsonView& json, void* r) const;
+    void writeFrom(const void* r, Json& out) const;
+
+    const char* name_;
+    std::vector<Field> fields_;
+    // Where the kept whole object (a Json member) is, for a table that keeps it.
+    std::optional<std::ptrdiff_t> keepWholeAt_;
+};
+
+// How a table entry reads a present, non-null value into the record: a function, or nothing.
 template <class R> class FieldReader {
 public:
     FieldReader() = default;
     FieldReader(std::nullptr_t) {}
     template <class F>
         requires(!std::is_same_v<std::decay_t<F>, FieldReader> && std::is_invocable_v<F&, R&, const Json&>)
-    FieldReader(F f) : function_(std::move(f)) {}
-    FieldReader(const schema_detail::MemberCodec* codec, std::ptrdiff_t offset) : codec_(codec), offset_(offset) {}
-
-    explicit operator bool() const { return codec_ || function_; }
-    void operator()(R& r, const Json& v) const {
-        if (codec_) codec_->read(schema_detail::at(std::addressof(r), offset_), v);
-        else function_(r, v);
+    FieldReader(F f) {
+        erased_.function = [f = std::move(f)](void* r, const Json& v) mutable { f(schema_detail::record<R>(r), v); };
     }
 
-    // From a parsed reply: the codec's own view reader, else the value as a tree.
-    void readView(R& r, const JsonView& v) const {
-        if (codec_ && codec_->readView) codec_->readView(schema_detail::at(std::addressof(r), offset_), v);
-        else (*this)(r, v.toJson());
-    }
-
-    // The base's reader, working on the base part of an R.
-    template <class Base> static FieldReader fromBase(const FieldReader<Base>& b, std::ptrdiff_t baseAt) {
-        if (b.codec_) return FieldReader(b.codec_, baseAt + b.offset_);
-        if (!b.function_) return {};
-        return [f = b.function_](R& rec, const Json& v) { f(static_cast<Base&>(rec), v); };
-    }
+    explicit operator bool() const { return static_cast<bool>(erased_); }
 
 private:
-    const schema_detail::MemberCodec* codec_ = nullptr;
-    std::ptrdiff_t offset_ = 0;
-    std::function<void(R&, const Json&)> function_;
+    schema_detail::ErasedRead erased_;
 
-    template <class> friend class FieldReader;
+    template <class> friend class Schema;
+    template <class> friend class FieldEdit;
 };
 
-// How a table entry writes its key's value; returning false leaves the key out. A member codec,
-// a value computed from the record, or a function. Assignable from a function or nullptr.
+// How a table entry writes its key's value; returning false leaves the key out. A function, a
+// value computed from the record, or nothing.
 template <class R> class FieldWriter {
 public:
-    using Compute = std::function<Json(const R&)>;
-
     FieldWriter() = default;
     FieldWriter(std::nullptr_t) {}
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, FieldWriter> && !std::is_same_v<std::decay_t<F>, Compute> &&
-                 std::is_invocable_r_v<bool, F&, const R&, Json&>)
-    FieldWriter(F f) : function_(std::move(f)) {}
-    FieldWriter(const schema_detail::MemberCodec* codec, std::ptrdiff_t offset) : codec_(codec), offset_(offset) {}
-    static FieldWriter computed(Compute compute) {
+        requires(!std::is_same_v<std::decay_t<F>, FieldWriter> && std::is_invocable_r_v<bool, F&, const R&, Json&>)
+    FieldWriter(F f) {
+        erased_.function = [f = std::move(f)](const void* r, Json& out) mutable {
+            return f(schema_detail::record<R>(r), out);
+        };
+    }
+    template <class F> static FieldWriter computed(F compute) {
         FieldWriter w;
-        w.compute_ = std::move(compute);
+        w.erased_.function = [compute = std::move(compute)](const void* r, Json& out) mutable {
+            out = compute(schema_detail::record<R>(r));
+            return true;
+        };
         return w;
     }
 
-    explicit operator bool() const { return codec_ || compute_ || function_; }
-    bool operator()(const R& r, Json& out) const {
-        if (codec_) {
-            codec_->write(schema_detail::at(std::addressof(r), offset_), out);
-            return true;
-        }
-        if (compute_) {
-            out = compute_(r);
-            return true;
-        }
-        return function_(r, out);
-    }
-
-    template <class Base> static FieldWriter fromBase(const FieldWriter<Base>& b, std::ptrdiff_t baseAt) {
-        FieldWriter w;
-        if (b.codec_) {
-            w.codec_ = b.codec_;
-            w.offset_ = baseAt + b.offset_;
-        } else if (b.compute_) {
-            w.compute_ = [c = b.compute_](const R& rec) { return c(static_cast<const Base&>(rec)); };
-        } else if (b.function_) {
-            w.function_ = [f = b.function_](const R& rec, Json& v) { return f(static_cast<const Base&>(rec), v); };
-        }
-        return w;
-    }
+    explicit operator bool() const { return static_cast<bool>(erased_); }
 
 private:
-    const schema_detail::MemberCodec* codec_ = nullptr;
-    std::ptrdiff_t offset_ = 0;
-    Compute compute_;
-    std::function<bool(const R&, Json&)> function_;
+    schema_detail::ErasedWrite erased_;
 
-    template <class> friend class FieldWriter;
+    template <class> friend class Schema;
+    template <class> friend class FieldEdit;
 };
 
-template <class R> class Schema {
+// An entry of a Schema<R> opened for change: `s.fieldFor(key)->write = ...`.
+template <class R> class FieldEdit {
+    struct ReadSlot {
+        SchemaCore::Field* field;
+        void operator=(FieldReader<R> r) { field->read = std::move(r.erased_); }
+    };
+    struct WriteSlot {
+        SchemaCore::Field* field;
+        void operator=(FieldWriter<R> w) { field->write = std::move(w.erased_); }
+    };
+    struct MissingSlot {
+        SchemaCore::Field* field;
+        template <class F> void operator=(F fill) {
+            field->onMissing = {[fill = std::move(fill)](void* r) mutable { fill(schema_detail::record<R>(r)); }, 0};
+        }
+    };
+
+public:
+    explicit FieldEdit(SchemaCore::Field* field) : read{field}, write{field}, onMissing{field}, field_(field) {}
+    explicit operator bool() const { return field_ != nullptr; }
+    FieldEdit* operator->() { return this; }
+
+    ReadSlot read;
+    WriteSlot write;
+    MissingSlot onMissing;
+
+private:
+    SchemaCore::Field* field_;
+};
+
+template <class R> class Schema : public SchemaCore {
 public:
     // Reads a present, non-null value into the record.
     using Reader = FieldReader<R>;
     // Writes the value of the key; returns false to leave the key out.
     using Writer = FieldWriter<R>;
 
-    struct Field {
-        std::string key;
-        Reader read;        // empty: the key is written but not read
-        Writer write;       // empty: the key is read but not written
-        bool required = false;
-        std::function<void(R&)> onMissing;  // absent or null
-        // Read from the first of these keys that holds a value; empty: from the key itself.
-        std::vector<std::string> readKeys;
-        // Read from the whole map instead, whether the key is there or not.
-        std::function<void(R&, const FormMap&)> assemble;
-    };
-
-    explicit Schema(const char* name) : name_(name) {}
-
-    const char* name() const { return name_; }
-    const std::vector<Field>& fields() const { return fields_; }
+    explicit Schema(const char* name) : SchemaCore(name) {}
 
     // The base record's keys, in its order, ahead of this record's.
     template <class Base> void extend(const Schema<Base>& base) {
         static_assert(std::is_base_of_v<Base, R>);
-        const std::ptrdiff_t baseAt = schema_detail::baseOffset<R, Base>();
-        fields_.reserve(fields_.size() + base.fields().size());
-        for (const auto& f : base.fields()) {
-            Field g;
-            g.key = f.key;
-            g.required = f.required;
-            g.read = Reader::fromBase(f.read, baseAt);
-            g.write = Writer::fromBase(f.write, baseAt);
-            if (f.onMissing) g.onMissing = [m = f.onMissing](R& rec) { m(static_cast<Base&>(rec)); };
-            g.readKeys = f.readKeys;
-            if (f.assemble)
-                g.assemble = [a = f.assemble](R& rec, const FormMap& map) { a(static_cast<Base&>(rec), map); };
-            fields_.push_back(std::move(g));
-        }
-        if (base.keepsWhole()) {
-            keepIn_ = [k = base.keepIn_](R& rec, const Json& v) { k(static_cast<Base&>(rec), v); };
-            keepOut_ = [k = base.keepOut_](const R& rec) { return k(static_cast<const Base&>(rec)); };
-        }
+        extendFrom(base, schema_detail::baseOffset<R, Base>());
     }
 
     // A field whose reading and writing follow from the member's type. std::optional members are
     // empty when absent or null; other members keep their default then.
     template <class M, class Owner> Schema& field(const char* key, M Owner::*member) {
-        static_assert(std::is_base_of_v<Owner, R> || std::is_same_v<Owner, R>);
         return member_(key, &schema_detail::memberCodec<M>, member);
     }
 
     // A field that must be present and not null.
     template <class M, class Owner> Schema& required(const char* key, M Owner::*member) {
         field(key, member);
-        fieldFor(key)->required = true;
+        entry(key).required = true;
         return *this;
     }
 
@@ -409,36 +450,33 @@ public:
     template <class E, class Owner>
     Schema& enumeration(const char* key, std::optional<E> Owner::*member,
                         std::string_view (*toName)(E), std::optional<E> (*fromName)(std::string_view)) {
-        Field f;
-        f.key = key;
-        f.read = [member, fromName](R& r, const Json& v) {
-            if (!v.is_string()) throw JsonTypeMismatch{"text"};
-            auto e = fromName(v.get_ref<const std::string&>());
-            if (!e) throw JsonTypeMismatch{"known name"};
-            r.*member = e;
-        };
-        f.write = [member, toName](const R& r, Json& out) {
-            out = r.*member ? Json(std::string(toName(*(r.*member)))) : Json();
-            return true;
-        };
-        return add(std::move(f));
+        return custom(
+            key,
+            [member, fromName](R& r, const Json& v) {
+                if (!v.is_string()) throw JsonTypeMismatch{"text"};
+                auto e = fromName(v.get_ref<const std::string&>());
+                if (!e) throw JsonTypeMismatch{"known name"};
+                r.*member = e;
+            },
+            [member, toName](const R& r, Json& out) {
+                out = r.*member ? Json(std::string(toName(*(r.*member)))) : Json();
+                return true;
+            });
     }
 
     // A key computed from the record: written, never read.
-    Schema& derived(const char* key, std::function<Json(const R&)> compute) {
-        Field f;
-        f.key = key;
-        f.write = Writer::computed(std::move(compute));
-        return add(std::move(f));
+    template <class F> Schema& derived(const char* key, F compute) {
+        return custom(key, nullptr, Writer::computed(std::move(compute)));
     }
 
     // Free-form reader and writer for what the typed entries cannot say.
     Schema& custom(const char* key, Reader read, Writer write) {
         Field f;
         f.key = key;
-        f.read = std::move(read);
-        f.write = std::move(write);
-        return add(std::move(f));
+        f.read = std::move(read.erased_);
+        f.write = std::move(write.erased_);
+        add(std::move(f));
+        return *this;
     }
 
     // An amount written as numeric text; read from such text only.
@@ -449,25 +487,22 @@ public:
     // An entry read and written by the given codec; written only when `reads` is false.
     template <class M, class Owner>
     Schema& codec(const char* key, const schema_detail::MemberCodec* codec, M Owner::*member, bool reads = true) {
-        static_assert(std::is_base_of_v<Owner, R> || std::is_same_v<Owner, R>);
         member_(key, codec, member);
-        if (!reads) fieldFor(key)->read = nullptr;
+        if (!reads) entry(key).read = {};
         return *this;
     }
 
     // The record's whole JSON object, kept as it came: the typed keys of the table are read and
     // checked, and the writer gives the kept object back instead of writing them.
     template <class Owner> Schema& keepWhole(Json Owner::*member) {
-        keepIn_ = [member](R& r, const Json& v) { r.*member = v; };
-        keepOut_ = [member](const R& r) { return r.*member; };
+        keepWholeAt_ = schema_detail::memberOffset<R, Json>(member);
         return *this;
     }
-    bool keepsWhole() const { return static_cast<bool>(keepIn_); }
 
     // The key's value is read from the first of `keys` that holds one (a form's "estimatedAge",
     // else its "age"); a type error names the key it came from.
     Schema& readFrom(const char* key, std::vector<std::string> keys) {
-        fieldFor(key)->readKeys = std::move(keys);
+        entry(key).readKeys = std::move(keys);
         return *this;
     }
 
@@ -481,204 +516,65 @@ public:
 
     // The key's value is made from several keys of the map; its writer stays as it is (none for a
     // key that is not in the table yet).
-    Schema& assemble(const char* key, std::function<void(R&, const FormMap&)> read) {
-        Field* f = fieldFor(key);
-        if (!f) {
-            Field g;
-            g.key = key;
-            fields_.push_back(std::move(g));
-            f = &fields_.back();
-        }
-        f->read = nullptr;
-        f->assemble = std::move(read);
+    template <class F> Schema& assemble(const char* key, F read) {
+        Field& f = entry(key);
+        f.read = {};
+        f.assemble = {[read = std::move(read)](void* r, const FormMap& map) mutable {
+                          read(schema_detail::record<R>(r), map);
+                      },
+                      0};
         return *this;
     }
 
     // The key is read as V (type-checked) and handed to `apply`; its writer stays as it is (none
     // for a key that is not in the table yet).
     template <class V> Schema& readAs(const char* key, std::function<void(R&, V)> apply) {
-        Field* f = fieldFor(key);
-        if (!f) {
-            Field g;
-            g.key = key;
-            fields_.push_back(std::move(g));
-            f = &fields_.back();
-        }
-        f->read = [apply = std::move(apply)](R& r, const Json& v) { apply(r, JsonCodec<V>::read(v)); };
+        entry(key).read =
+            Reader([apply = std::move(apply)](R& r, const Json& v) { apply(r, JsonCodec<V>::read(v)); }).erased_;
         return *this;
     }
 
     // Read (and type-checked) but never written.
     template <class M, class Owner> Schema& readOnly(const char* key, M Owner::*member) {
         field(key, member);
-        fieldFor(key)->write = nullptr;
+        entry(key).write = {};
         return *this;
     }
 
     // Leaves a base key out of both reading and writing.
     Schema& remove(const char* key) {
-        std::erase_if(fields_, [&](const Field& f) { return f.key == key; });
+        removeKey(key);
         return *this;
     }
 
     // Moves the named keys, in the given order, to the end of the table.
     Schema& moveToEnd(std::initializer_list<const char*> keys) {
-        for (const char* k : keys) {
-            auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.key == k; });
-            if (it == fields_.end()) continue;
-            Field f = std::move(*it);
-            fields_.erase(it);
-            fields_.push_back(std::move(f));
-        }
+        moveKeysToEnd(keys);
         return *this;
     }
 
-    Field* fieldFor(std::string_view key) {
-        for (auto& f : fields_)
-            if (f.key == key) return &f;
-        return nullptr;
-    }
+    // The key's entry, to change its reader, writer or what an absent value leaves; false when
+    // the key is not in the table.
+    FieldEdit<R> fieldFor(std::string_view key) { return FieldEdit<R>(find(key)); }
 
     // Reads every key of the table from a JSON object.
-    void read(const Json& json, R& r) const {
-        if (!json.is_object()) throw RecordReadError(name_, "", "object", jsonKindName(json));
-        for (const auto& f : fields_) {
-            if (f.assemble) {
-                f.assemble(r, FormMap(json, name_));
-                continue;
-            }
-            const std::string* from = &f.key;
-            auto it = json.end();
-            if (f.readKeys.empty()) {
-                it = json.find(f.key);
-            } else {
-                for (const auto& k : f.readKeys) {
-                    const auto candidate = json.find(k);
-                    if (candidate == json.end() || candidate->is_null()) continue;
-                    it = candidate;
-                    from = &k;
-                    break;
-                }
-            }
-            if (it == json.end() || it->is_null()) {
-                if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
-                if (f.onMissing) f.onMissing(r);
-                continue;
-            }
-            if (!f.read) continue;
-            try {
-                f.read(r, *it);
-            } catch (const JsonTypeMismatch& m) {
-                throw RecordReadError(name_, *from, m.expected,
-                                      m.actual.empty() ? jsonKindName(*it) : m.actual);
-            }
-        }
-        if (keepIn_) keepIn_(r, json);
-    }
+    void read(const Json& json, R& r) const { readInto(json, std::addressof(r)); }
 
     // Reads every key of the table from a parsed reply, as `read` does from a tree. A type error
     // surfaces as JsonTypeMismatch: readRecordView reads the record again as a tree for the error.
-    void readView(const JsonView& json, R& r) const {
-        bool asTree = keepIn_ || !json.isObject();
-        for (const auto& f : fields_) asTree = asTree || f.assemble;
-        if (asTree) {
-            read(json.toJson(), r);
-            return;
-        }
-        // The row's members are walked once and matched to the table's keys, which they mostly
-        // follow in order; a row or table too large for the stack is searched key by key.
-        constexpr std::size_t kOnStack = 64;
-        union Members {
-            Members() {}  // left unset: filled by json.members
-            JsonView::Member at[kOnStack];
-        } buffer;
-        JsonView::Member* members = buffer.at;
-        int memberOf[kOnStack];
-        const std::size_t count = json.members(members, kOnStack);
-        const bool matched = count <= kOnStack && fields_.size() <= kOnStack;
-        if (matched) {
-            std::fill_n(memberOf, fields_.size(), -1);
-            std::size_t next = 0;
-            for (std::size_t m = 0; m < count; ++m) {
-                const std::string_view key = members[m].key;
-                std::size_t f = next;
-                if (f >= fields_.size() || fields_[f].key != key) {
-                    f = 0;
-                    while (f < fields_.size() && fields_[f].key != key) ++f;
-                    if (f == fields_.size()) continue;  // a key the table does not read
-                }
-                // A repeated key: the tree keeps its last value in the first one's place.
-                if (memberOf[f] >= 0) throw JsonTypeMismatch{"one value per key"};
-                memberOf[f] = static_cast<int>(m);
-                next = f + 1;
-            }
-        }
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
-            const Field& f = fields_[i];
-            std::optional<JsonView> value;
-            if (f.readKeys.empty()) {
-                if (!matched) value = json.find(f.key);
-                else if (memberOf[i] >= 0) value = members[memberOf[i]].value;
-            } else {
-                for (const auto& k : f.readKeys) {
-                    value = json.find(k);
-                    if (value && !value->isNull()) break;
-                }
-            }
-            if (!value || value->isNull()) {
-                if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
-                if (f.onMissing) f.onMissing(r);
-                continue;
-            }
-            if (f.read) f.read.readView(r, *value);
-        }
-    }
+    void readView(const JsonView& json, R& r) const { readViewInto(json, std::addressof(r)); }
 
     // Writes every key of the table, in table order, empty fields as null.
-    void write(const R& r, Json& out) const {
-        if (keepOut_) {
-            out = keepOut_(r);
-            return;
-        }
-        if (!out.is_object()) out = Json::object();
-        // Keys are unique within a table: append without the map's linear key search.
-        auto& entries = objectEntries(out);
-        const bool fresh = entries.empty();
-        if (fresh) entries.reserve(fields_.size());
-        for (const auto& f : fields_) {
-            if (!f.write) continue;
-            Json value;
-            if (!f.write(r, value)) continue;
-            if (fresh) entries.emplace_back(f.key, std::move(value));
-            else out[f.key] = std::move(value);
-        }
-    }
+    void write(const R& r, Json& out) const { writeFrom(std::addressof(r), out); }
 
 private:
     // An entry read and written through a member codec.
     template <class M, class Owner>
     Schema& member_(const char* key, const schema_detail::MemberCodec* codec, M Owner::*member) {
-        const std::ptrdiff_t offset = schema_detail::memberOffset<R, M>(member);
-        Field f;
-        f.key = key;
-        f.read = Reader(codec, offset);
-        f.write = Writer(codec, offset);
-        return add(std::move(f));
-    }
-
-    // A key that is already in the table (a base's) is replaced where it stands.
-    Schema& add(Field f) {
-        if (Field* existing = fieldFor(f.key)) *existing = std::move(f);
-        else fields_.push_back(std::move(f));
+        static_assert(std::is_base_of_v<Owner, R> || std::is_same_v<Owner, R>);
+        addMember(key, codec, schema_detail::memberOffset<R, M>(member));
         return *this;
     }
-
-    const char* name_;
-    std::vector<Field> fields_;
-    std::function<void(R&, const Json&)> keepIn_;
-    std::function<Json(const R&)> keepOut_;
-
-    template <class> friend class Schema;
 };
 
 // The field table of a record, built once: the base's keys, then the record's own.
