@@ -138,7 +138,7 @@ PatientDataTable::PatientDataTable(QWidget* parent)
     setObjectName(QStringLiteral("patientDataTable"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    host_ = new RebuildHost([this] { return buildGrid(); }, controller_.refreshKey(), this);
+    host_ = new RebuildHost([this](QWidget* parent) { return buildGrid(parent); }, controller_.refreshKey(), this);
     column->addWidget(host_);
     connect(&controller_, &PatientListController::reloadRequested, this,
             [this] { host_->setRevision(controller_.refreshKey()); });
@@ -151,8 +151,8 @@ PatientDataTable::~PatientDataTable() {
 
 AppTable* PatientDataTable::table() const { return qobject_cast<AppTable*>(host_->child()); }
 
-QWidget* PatientDataTable::buildGrid() {
-    auto* grid = new AppTable(controller_.tableMeta(patientFlagCells(HIS_LOCAL::kFlagHeight)), {});
+QWidget* PatientDataTable::buildGrid(QWidget* parent) {
+    auto* grid = new AppTable(controller_.tableMeta(patientFlagCells(HIS_LOCAL::kFlagHeight)), {}, parent);
     grid->setObjectName(QStringLiteral("patientListGrid"));
     return grid;
 }

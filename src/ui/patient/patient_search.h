@@ -37,7 +37,7 @@ public:
     QCoro::Task<std::optional<std::string>> chooseMergePrimary(std::vector<Patient> patients) override;
 
 private:
-    QWidget* buildGrid();
+    QWidget* buildGrid(QWidget* parent);
 
     PatientListController controller_;
     TextController* reason_;
