@@ -214,21 +214,21 @@ PatientSearch::PatientSearch(QWidget* parent) : QWidget(parent) {
     scroll->setObjectName(QStringLiteral("patientSearchScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
+    auto* body = new QWidget(scroll->viewport());
     body->setObjectName(QStringLiteral("patientSearchBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(HIS_LOCAL::kSideMargin, t.space.lg, HIS_LOCAL::kSideMargin, t.space.lg);
     column->setSpacing(t.space.lg);
-    column->addWidget(buildTitleRow());
+    column->addWidget(buildTitleRow(body));
     table_ = new PatientDataTable(body);
     column->addWidget(table_, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 }
 
-QWidget* PatientSearch::buildTitleRow() {
+QWidget* PatientSearch::buildTitleRow(QWidget* parent) {
     const auto& t = theme::current();
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("patientSearchTitleRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -54,7 +54,7 @@ public:
     AppSolidButton* fullButton() const { return full_; }
 
 private:
-    QWidget* buildTitleRow();
+    QWidget* buildTitleRow(QWidget* parent);
 
     AppSolidButton* quick_ = nullptr;
     AppSolidButton* full_ = nullptr;
