@@ -170,7 +170,7 @@ ColorPickerDialog::ColorPickerDialog(QWidget* parent, std::optional<QColor> valu
     setObjectName(QStringLiteral("colorPickerDialog"));
     setBodyWidth(640);
     const auto& t = theme::current();
-    auto* modes = new QWidget;
+    auto* modes = new QWidget(body());
     auto* row = new QHBoxLayout(modes);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(t.space.sm);
@@ -190,15 +190,15 @@ ColorPickerDialog::ColorPickerDialog(QWidget* parent, std::optional<QColor> valu
     addChild(modes);
     bodyLayout()->addSpacing(t.space.s);
 
-    stack_ = new QStackedWidget;
+    stack_ = new QStackedWidget(body());
     swatches_ = new MaterialSwatchGrid(selected_, [this](QColor color) {
         QPointer<ColorPickerDialog> self(this);
         selected_ = color;
         tell(color);
         if (self) leave();
-    });
+    }, stack_);
     stack_->addWidget(swatches_);
-    colorPicker_ = new QColorDialog(selected_);
+    colorPicker_ = new QColorDialog(selected_, stack_);
     colorPicker_->setObjectName(QStringLiteral("colorPickerHsv"));
     colorPicker_->setWindowFlags(Qt::Widget);
     colorPicker_->setOptions(QColorDialog::NoButtons | QColorDialog::ShowAlphaChannel |

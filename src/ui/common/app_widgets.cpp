@@ -56,10 +56,15 @@ AppCard::AppCard(QWidget* child, const QString& title, QWidget* action, QMargins
         line->setObjectName(QStringLiteral("cardDivider"));
         column->addWidget(line);
     }
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(padding);
-    if (child) body->addWidget(child);
-    column->addLayout(body);
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(padding);
+    column->addLayout(body_);
+    if (child) body_->addWidget(child);
+}
+
+void AppCard::setChild(QWidget* child) {
+    child_ = child;
+    if (child) body_->addWidget(child);
 }
 
 void AppCard::paintEvent(QPaintEvent*) {

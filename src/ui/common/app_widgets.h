@@ -29,6 +29,9 @@ public:
     explicit AppCard(QWidget* child = nullptr, const QString& title = {}, QWidget* action = nullptr,
                      QMargins padding = theme::cardPadding(), QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
+    // Places the child of a card made without one; a child made with the card as its parent is
+    // styled once, in place.
+    void setChild(QWidget* child);
     bool hasTitleRow() const { return titleRow_ != nullptr; }
 
 protected:
@@ -37,6 +40,7 @@ protected:
 private:
     QWidget* child_ = nullptr;
     QWidget* titleRow_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
 };
 
 // An SVG asset drawn at a fixed size, optionally tinted (source-in) with one colour.

@@ -22,7 +22,7 @@ DiagnoseListDialog::DiagnoseListDialog(QWidget* parent, std::string core, OnAppl
 
     AppTable::Options options;
     options.height = int(DiagnoseListProvider::kRows * holder_->meta()->rowHeight) + 160;
-    table_ = new AppTable(holder_->meta(), std::move(options));
+    table_ = new AppTable(holder_->meta(), std::move(options), body());
     table_->setObjectName(QStringLiteral("diagnoseListTable"));
     addChild(table_);
     failedNote_ = new QLabel(translate("Search_failed"));

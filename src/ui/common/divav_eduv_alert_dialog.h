@@ -31,6 +31,8 @@ public:
     // The body, in order.
     void addChild(QWidget* child);
     QVBoxLayout* bodyLayout() const { return bodyLayout_; }
+    // What the body's views live in; made with it as their parent, they are styled once.
+    QWidget* body() const { return bodyLayout_->parentWidget(); }
     // A fixed body width; without one the body is half the window's width, following it.
     void setBodyWidth(std::optional<int> width);
     void setBodyWidthFactor(double factor);

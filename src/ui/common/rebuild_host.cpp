@@ -26,11 +26,12 @@ void RebuildHost::build() {
         child_->hide();
         child_->deleteLater();
     }
-    child_ = factory_ ? factory_() : nullptr;
+    child_ = factory_ ? factory_(this) : nullptr;
     if (child_) {
-        child_->setParent(this);
+        if (child_->parentWidget() != this) child_->setParent(this);
         layout()->addWidget(child_);
-        child_->show();
+        // Under a hidden host the child shows with it; showing it now would style it early.
+        if (child_->isHidden()) child_->show();
     }
     emit rebuilt(child_);
 }

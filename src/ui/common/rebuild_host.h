@@ -13,7 +13,8 @@ namespace his {
 class RebuildHost : public QWidget {
     Q_OBJECT
 public:
-    using Factory = std::function<QWidget*()>;
+    // Makes the child with the given parent (the host), so that it is styled once, in place.
+    using Factory = std::function<QWidget*(QWidget* parent)>;
     // Builds the first child at once.
     explicit RebuildHost(Factory factory, int revision = 0, QWidget* parent = nullptr);
 

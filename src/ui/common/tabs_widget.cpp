@@ -19,7 +19,7 @@ void TabListItem::ensurePage() {
     if (made_) return;
     made_ = true;
     if (!make_) return;
-    page_ = make_();
+    page_ = make_(this);
     make_ = nullptr;  // what it captured is not needed again
     if (page_) layout()->addWidget(page_);
 }

@@ -15,7 +15,8 @@ class QTabBar;
 
 namespace his {
 
-using TabPageFactory = std::function<QWidget*()>;
+// Makes a page with the parent it lives in (the tab's holder).
+using TabPageFactory = std::function<QWidget*(QWidget* parent)>;
 
 // One tab: its title (a translation key, or a text shown as written) and the maker of its page.
 struct TabPage {

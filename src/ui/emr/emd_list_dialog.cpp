@@ -79,7 +79,7 @@ EmdListDialog::EmdListDialog(QWidget* parent, EmdListDialogInputs inputs, EmdLis
 }
 
 QWidget* EmdListDialog::buildFieldRow() {
-    auto* row = new QWidget;
+    auto* row = new QWidget(body());
     row->setObjectName(QStringLiteral("emdListFields"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +88,7 @@ QWidget* EmdListDialog::buildFieldRow() {
     AppFormField::Options doctor;
     doctor.label = translate("General_doctor");
     doctor.readOnly = true;
-    doctor_ = new AppFormField(std::move(doctor));
+    doctor_ = new AppFormField(std::move(doctor), nullptr, row);
     doctor_->setObjectName(QStringLiteral("emdListDoctor"));
     layout->addWidget(HIS_LOCAL::column(doctor_));
 
@@ -96,7 +96,7 @@ QWidget* EmdListDialog::buildFieldRow() {
     kind.label = translate("Листийн төрөл");
     kind.width = HIS_LOCAL::kFieldWidth;
     kind_ = new AppDropdown(emdListKinds(), [this](const std::optional<QString>& v) { state_.setListType(v); },
-                            std::move(kind));
+                            std::move(kind), nullptr, row);
     kind_->setObjectName(QStringLiteral("emdListKind"));
     layout->addWidget(kind_);
 
@@ -104,11 +104,11 @@ QWidget* EmdListDialog::buildFieldRow() {
     cause.label = translate("Type");
     cause.width = HIS_LOCAL::kFieldWidth;
     disability_ = new AppDropdown(
-        disabilityTypes(), [this](const std::optional<QString>& v) { state_.setDisabilityType(v); }, cause);
+        disabilityTypes(), [this](const std::optional<QString>& v) { state_.setDisabilityType(v); }, cause, nullptr, row);
     disability_->setObjectName(QStringLiteral("emdListDisabilityType"));
     layout->addWidget(disability_);
     pregnancy_ = new AppDropdown(
-        pregnancyTypes(), [this](const std::optional<QString>& v) { state_.setPregnancyType(v); }, cause);
+        pregnancyTypes(), [this](const std::optional<QString>& v) { state_.setPregnancyType(v); }, cause, nullptr, row);
     pregnancy_->setObjectName(QStringLiteral("emdListPregnancyType"));
     layout->addWidget(pregnancy_);
 
@@ -117,7 +117,7 @@ QWidget* EmdListDialog::buildFieldRow() {
     start.onChange = [this](std::optional<DateTime> date) {
         if (!state_.setStartDate(date)) start_->setSelectedDate(state_.values().startDate);
     };
-    start_ = new AppDatePicker(std::move(start));
+    start_ = new AppDatePicker(std::move(start), nullptr, row);
     start_->setObjectName(QStringLiteral("emdListStartDate"));
     layout->addWidget(HIS_LOCAL::column(start_));
 
@@ -126,7 +126,7 @@ QWidget* EmdListDialog::buildFieldRow() {
     end.onChange = [this](std::optional<DateTime> date) {
         if (!state_.setEndDate(date)) end_->setSelectedDate(state_.values().endDate);
     };
-    end_ = new AppDatePicker(std::move(end));
+    end_ = new AppDatePicker(std::move(end), nullptr, row);
     end_->setObjectName(QStringLiteral("emdListEndDate"));
     layout->addWidget(HIS_LOCAL::column(end_));
 
@@ -134,7 +134,7 @@ QWidget* EmdListDialog::buildFieldRow() {
     days.label = translate("Day");
     days.inputFormatters = {digitsOnlyFormatter()};
     days.readOnly = true;
-    days_ = new AppFormField(std::move(days));
+    days_ = new AppFormField(std::move(days), nullptr, row);
     days_->setObjectName(QStringLiteral("emdListDays"));
     days_->setMinimumWidth(80);
     layout->addWidget(days_);
@@ -143,12 +143,12 @@ QWidget* EmdListDialog::buildFieldRow() {
 }
 
 QWidget* EmdListDialog::buildOrganizations() {
-    organizations_ = new QWidget;
+    organizations_ = new QWidget(body());
     organizations_->setObjectName(QStringLiteral("emdListOrganizations"));
     auto* layout = new QVBoxLayout(organizations_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::current().space.sm);
-    auto* title = new QLabel(translate("Organization"));
+    auto* title = new QLabel(translate("Organization"), organizations_);
     title->setFont(theme::fontFor(theme::current(), theme::current().titleSmall));
     layout->addWidget(title);
 
@@ -166,7 +166,7 @@ QWidget* EmdListDialog::buildOrganizations() {
     meta_->onChangeChecked = [this](const TableRows& checked) { onChecked(checked); };
     AppTable::Options options;
     options.height = 34 * 10 + 120;
-    table_ = new AppTable(meta_, std::move(options));
+    table_ = new AppTable(meta_, std::move(options), organizations_);
     table_->setObjectName(QStringLiteral("emdListOrganizationTable"));
     table_->setMinimumHeight(34 * 10 + 120);
     layout->addWidget(table_);

@@ -72,7 +72,7 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     scroll_->setObjectName(QStringLiteral("emrScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll_);
+    auto* body = new QWidget(scroll_->viewport());
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     explorerSlot_ = HIS_LOCAL::slotWidget("emrExplorerSlot", body);

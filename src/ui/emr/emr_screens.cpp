@@ -13,13 +13,13 @@ namespace his {
 void registerEmrScreens(ScreenRegistry& screens) {
     registerRecordDialogs(DialogRegistry::instance());
     registerFormExplorerDialogs(DialogRegistry::instance());
-    screens.add(QStringLiteral("EMR"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
-        return new EmrScreen(EmrScreenInputs::fromRouteArgs(spec.args));
+    screens.add(QStringLiteral("EMR"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
+        return new EmrScreen(EmrScreenInputs::fromRouteArgs(spec.args), nullptr, {}, parent);
     });
-    screens.add(QStringLiteral("EmrOrderList"), [](const PageSpec&, const RouterState&) -> QWidget* {
+    screens.add(QStringLiteral("EmrOrderList"), [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
         AppProviders* providers = AppProviders::current();
         if (!providers) return nullptr;
-        return new EmrOrderListScreen(providers->app());
+        return new EmrOrderListScreen(providers->app(), parent);
     });
 }
 

@@ -31,20 +31,21 @@ std::optional<QString> framePasswordCode(const PageSpec& spec) {
 } // namespace
 
 void registerFrameScreens(ScreenRegistry& screens) {
-    screens.add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&) {
-        return new SplashScreen(spec.args.value(QStringLiteral("target")).toString());
+    screens.add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&, QWidget* parent) {
+        return new SplashScreen(spec.args.value(QStringLiteral("target")).toString(), parent);
     });
-    screens.add(QStringLiteral("LoginScreen"),
-                [](const PageSpec& spec, const RouterState&) { return new LoginScreen(frameLoginLabel(spec)); });
+    screens.add(QStringLiteral("LoginScreen"), [](const PageSpec& spec, const RouterState&, QWidget* parent) {
+        return new LoginScreen(frameLoginLabel(spec), parent);
+    });
     screens.addPlain<LoginWelcomeScreen>(QStringLiteral("LoginWelcomeScreen"));
     screens.addPlain<RecoverScreen>(QStringLiteral("RecoverScreen"));
     screens.addPlain<OtpCodeScreen>(QStringLiteral("OtpCodeScreen"));
-    screens.add(QStringLiteral("CreateNewPassword"), [](const PageSpec& spec, const RouterState&) {
-        return new CreateNewPassword(framePasswordCode(spec));
+    screens.add(QStringLiteral("CreateNewPassword"), [](const PageSpec& spec, const RouterState&, QWidget* parent) {
+        return new CreateNewPassword(framePasswordCode(spec), parent);
     });
     screens.addPlain<TextSamplesScreen>(QStringLiteral("TextSamplesScreen"));
     screens.addPlain<FailedRequestsScreen>(QStringLiteral("FailedRequestsScreen"));
-    RouterView::setShellHost([](ShellView* shell) { return new HomeScreen(shell); });
+    RouterView::setShellHost([](ShellView* shell, QWidget* parent) { return new HomeScreen(shell, parent); });
 }
 
 } // namespace his

@@ -21,8 +21,8 @@ RouterView::ShellHost& routerShellHost() {
     return host;
 }
 
-QWidget* routerDefaultShellHost(ShellView* shell) {
-    auto* home = new QWidget;
+QWidget* routerDefaultShellHost(ShellView* shell, QWidget* parent) {
+    auto* home = new QWidget(parent);
     home->setObjectName(QStringLiteral("homeScreen"));
     auto* layout = new QVBoxLayout(home);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +79,7 @@ void NavigatorStack::showPages(const std::vector<Page>& pages, const RouterState
     }
     QWidget* pushed = nullptr;
     for (size_t i = keep; i < pages.size(); ++i) {
-        QWidget* w = create(pages[i].spec, state);
+        QWidget* w = create(pages[i].spec, state, this);
         w->setProperty("routePath", pages[i].route);
         if (pages[i].spec.key) w->setProperty("routeKey", *pages[i].spec.key);
         addWidget(w);
@@ -135,14 +135,14 @@ void RouterView::rebuild() {
     if (!st.error.isEmpty() || m.chain.empty()) {
         root_->showPages({{kRouterErrorRoute, PageSpec{QStringLiteral("RouterErrorPage"), {}, PageKind::standard,
                                                        st.uri, false}}},
-                         st, [](const PageSpec&, const RouterState& s) { return new RouterErrorPage(s); });
+                         st, [](const PageSpec&, const RouterState& s, QWidget* parent) { return new RouterErrorPage(s, parent); });
         return;
     }
     const std::vector<PageSpec> specs = router_.pages();
     std::vector<NavigatorStack::Page> pages;
     for (size_t i = 0; i < specs.size(); ++i) pages.push_back({m.chain[i].fullPath, specs[i]});
-    const ScreenCreator screens = [](const PageSpec& spec, const RouterState& s) {
-        return ScreenRegistry::instance().create(spec, s);
+    const ScreenCreator screens = [](const PageSpec& spec, const RouterState& s, QWidget* parent) {
+        return ScreenRegistry::instance().create(spec, s, parent);
     };
     if (m.branch < 0) {
         root_->showPages(pages, st, screens);
@@ -150,10 +150,10 @@ void RouterView::rebuild() {
     }
     root_->showPages({{kRouterShellRoute, PageSpec{QStringLiteral("HomeScreen"), {}, PageKind::standard,
                                                    std::nullopt, false}}},
-                     st, [this](const PageSpec&, const RouterState&) {
+                     st, [this](const PageSpec&, const RouterState&, QWidget* parent) {
                          auto* shell = new ShellView;
                          shell_ = shell;
-                         return routerShellHost() ? routerShellHost()(shell) : routerDefaultShellHost(shell);
+                         return routerShellHost() ? routerShellHost()(shell, parent) : routerDefaultShellHost(shell, parent);
                      });
     if (!shell_) return;
     shell_->showBranch(m.branch);

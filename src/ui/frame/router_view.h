@@ -61,8 +61,9 @@ private:
 class RouterView : public QWidget {
     Q_OBJECT
 public:
-    // The home screen that hosts the shell (the tab shell replaces the default frame).
-    using ShellHost = std::function<QWidget*(ShellView* shell)>;
+    // The home screen that hosts the shell (the tab shell replaces the default frame), made with
+    // the parent it lives under.
+    using ShellHost = std::function<QWidget*(ShellView* shell, QWidget* parent)>;
     static void setShellHost(ShellHost host);
 
     explicit RouterView(Router& router, QWidget* parent = nullptr);

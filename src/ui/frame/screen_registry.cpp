@@ -21,10 +21,10 @@ void ScreenRegistry::add(const QString& screen, ScreenCreator creator) {
 
 void ScreenRegistry::remove(const QString& screen) { creators_.remove(screen); }
 
-QWidget* ScreenRegistry::create(const PageSpec& spec, const RouterState& state) const {
+QWidget* ScreenRegistry::create(const PageSpec& spec, const RouterState& state, QWidget* parent) const {
     if (const auto it = creators_.constFind(spec.screen); it != creators_.cend() && *it)
-        if (QWidget* w = (*it)(spec, state)) return w;
-    return new PendingScreen(spec, state);
+        if (QWidget* w = (*it)(spec, state, parent)) return w;
+    return new PendingScreen(spec, state, parent);
 }
 
 QString PendingScreen::describeArgs(const QVariantMap& args) {

@@ -19,7 +19,8 @@ public:
     virtual void updateRoute(const PageSpec& spec, const RouterState& state) = 0;
 };
 
-using ScreenCreator = std::function<QWidget*(const PageSpec&, const RouterState&)>;
+// Builds a screen with the parent it will live under, so that it is styled once, in place.
+using ScreenCreator = std::function<QWidget*(const PageSpec&, const RouterState&, QWidget* parent)>;
 
 // Screen class name -> the function that builds it. A screen nobody registered yet opens as a
 // PendingScreen naming the route and its arguments.
@@ -30,11 +31,11 @@ public:
     // A screen that takes no arguments from its route.
     template <class Screen>
     void addPlain(const QString& screen) {
-        add(screen, [](const PageSpec&, const RouterState&) -> QWidget* { return new Screen; });
+        add(screen, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* { return new Screen(parent); });
     }
     void remove(const QString& screen);
     bool has(const QString& screen) const { return creators_.contains(screen); }
-    QWidget* create(const PageSpec& spec, const RouterState& state) const;
+    QWidget* create(const PageSpec& spec, const RouterState& state, QWidget* parent = nullptr) const;
 
 private:
     QHash<QString, ScreenCreator> creators_;

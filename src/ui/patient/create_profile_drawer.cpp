@@ -79,7 +79,8 @@ CreateProfileDrawer::CreateProfileDrawer(Options options, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    page_ = new RebuildHost([this] { return buildPage(); }, controller_.pageRevision());
+    page_ = new RebuildHost([this](QWidget* parent) { return buildPage(parent); }, controller_.pageRevision(),
+                            scroll_->viewport());
     page_->setObjectName(QStringLiteral("createProfilePage"));
     scroll_->setWidget(page_);
     outer->addWidget(scroll_);
@@ -129,27 +130,28 @@ ProfileForm* CreateProfileDrawer::profileForm() const {
     return form_ ? form_->findChild<ProfileForm*>() : nullptr;
 }
 
-QWidget* CreateProfileDrawer::buildPage() {
-    auto* page = new QWidget;
+QWidget* CreateProfileDrawer::buildPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
     const theme::Spacing& space = theme::current().space;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(space.lg, space.lg, space.lg, space.xxl * 3);
     column->setSpacing(space.lg);
 
-    header_ = new RebuildHost([this] { return buildHeader(); }, headerRevision_, page);
+    header_ = new RebuildHost([this](QWidget* parent) { return buildHeader(parent); }, headerRevision_, page);
     column->addWidget(header_);
-    form_ = new RebuildHost([this] { return buildForm(); }, controller_.formRevision(), page);
+    form_ = new RebuildHost([this](QWidget* parent) { return buildForm(parent); }, controller_.formRevision(), page);
     form_->setObjectName(QStringLiteral("createProfileFormHost"));
     column->addWidget(form_);
-    validity_ = new RebuildHost([this] { return buildValidity(); }, validityRevision_, page);
+    validity_ = new RebuildHost([this](QWidget* parent) { return buildValidity(parent); }, validityRevision_, page);
     column->addWidget(validity_);
 
     QPointer<CreateProfileDrawer> self(this);
     column->addWidget(new AddressTable(HIS_LOCAL::rowsOf<AddressModelBig>(controller_.listOf("address"), "address"),
                                        [self](const std::vector<AddressModelBig>& rows) {
                                            if (self) self->controller_.onChangeAddress(rows);
-                                       }));
-    auto* contacts = new ContactTable(controller_.contacts(), true);
+                                       },
+                                       page));
+    auto* contacts = new ContactTable(controller_.contacts(), true, page);
     connect(contacts, &ContactTable::rowsChanged, this,
             [this](const std::vector<PersonContact>& rows) { controller_.onChangedContactValues(rows); });
     column->addWidget(contacts);
@@ -157,16 +159,19 @@ QWidget* CreateProfileDrawer::buildPage() {
         HIS_LOCAL::rowsOf<PersonFamilyMember>(controller_.listOf("familyMembers"), "familyMembers"),
         [self](const std::vector<PersonFamilyMember>& rows) {
             if (self) self->controller_.onChangedFamilyMembers(rows);
-        }));
-    column->addWidget(new EmergencyContactSection({}, [self](const EmergencyContactsHolder::Contacts& rows) {
-        if (self) self->controller_.onChangedEmergencyContacts(rows);
-    }));
-    column->addWidget(buildInsurance());
+        },
+        page));
+    column->addWidget(new EmergencyContactSection(
+        {}, [self](const EmergencyContactsHolder::Contacts& rows) {
+            if (self) self->controller_.onChangedEmergencyContacts(rows);
+        },
+        std::nullopt, page));
+    column->addWidget(buildInsurance(page));
     column->addStretch(1);
     return page;
 }
 
-QWidget* CreateProfileDrawer::buildHeader() {
+QWidget* CreateProfileDrawer::buildHeader(QWidget* parent) {
     headerInputs_ = {controller_.categoryReturn(), controller_.isForeign(), controller_.isConsent()};
     QPointer<CreateProfileDrawer> self(this);
     PatientProfileHeader::Options o;
@@ -190,13 +195,13 @@ QWidget* CreateProfileDrawer::buildHeader() {
     };
     o.isForeign = headerInputs_.isForeign;
     o.isConsent = headerInputs_.isConsent;
-    auto* header = new PatientProfileHeader(std::move(o));
+    auto* header = new PatientProfileHeader(std::move(o), parent);
     header->setObjectName(QStringLiteral("createProfileHeader"));
     return header;
 }
 
-QWidget* CreateProfileDrawer::buildForm() {
-    auto* box = new QWidget;
+QWidget* CreateProfileDrawer::buildForm(QWidget* parent) {
+    auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::current().space.sm);
@@ -210,21 +215,21 @@ QWidget* CreateProfileDrawer::buildForm() {
     o.foreign = controller_.isForeign();
     o.formKey = formScope_;
     o.fieldsPerRow = options_.columnCount;
-    column->addWidget(new ProfileForm(std::move(o)));
+    column->addWidget(new ProfileForm(std::move(o), box));
     if (controller_.isForeign()) column->addWidget(HIS_LOCAL::notStoredNote("Licence_type_not_stored", box));
     return box;
 }
 
-QWidget* CreateProfileDrawer::buildValidity() {
+QWidget* CreateProfileDrawer::buildValidity(QWidget* parent) {
     validityShown_ = controller_.emdValidity();
     AppFormField::Options o;
     o.label = translate("Is_emd_valid");
     o.hintText = validityShown_.value_or(QString());
     o.enabled = false;
-    auto* field = new AppFormField(std::move(o));
-    field->setObjectName(QStringLiteral("createProfileEmdValidity"));
     // As wide as one field of the form above.
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
+    auto* field = new AppFormField(std::move(o), nullptr, row);
+    field->setObjectName(QStringLiteral("createProfileEmdValidity"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(field, 1);
@@ -232,8 +237,8 @@ QWidget* CreateProfileDrawer::buildValidity() {
     return row;
 }
 
-QWidget* CreateProfileDrawer::buildInsurance() {
-    auto* box = new QWidget;
+QWidget* CreateProfileDrawer::buildInsurance(QWidget* parent) {
+    auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("createProfileInsurance"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);

@@ -63,11 +63,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildPage();
-    QWidget* buildHeader();
-    QWidget* buildForm();
-    QWidget* buildValidity();
-    QWidget* buildInsurance();
+    QWidget* buildPage(QWidget* parent);
+    QWidget* buildHeader(QWidget* parent);
+    QWidget* buildForm(QWidget* parent);
+    QWidget* buildValidity(QWidget* parent);
+    QWidget* buildInsurance(QWidget* parent);
     void render();
     void placeButtons();
 

@@ -43,7 +43,9 @@ CreateProfileDrawer* PatientCreateWithAppointmentScreen::panel() const {
 }
 
 QWidget* PatientCreateWithAppointmentScreen::buildPatientSide() {
-    auto* side = new QWidget;
+    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
+    card->setObjectName(QStringLiteral("quickAppointmentPatientCard"));
+    auto* side = new QWidget(card);
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::current().space.md);
@@ -56,19 +58,18 @@ QWidget* PatientCreateWithAppointmentScreen::buildPatientSide() {
     field.onClear = [self] {
         if (self) self->holder_.setPatient(std::nullopt);
     };
-    patientField_ = new AppPatientField(std::move(field));
+    patientField_ = new AppPatientField(std::move(field), side);
     patientField_->setObjectName(QStringLiteral("quickAppointmentPatientField"));
     column->addWidget(patientField_, 0, Qt::AlignLeft);
-    panelHost_ = new RebuildHost([this] { return buildPanel(); }, panelKey_);
+    panelHost_ = new RebuildHost([this](QWidget* parent) { return buildPanel(parent); }, panelKey_, side);
     panelHost_->setObjectName(QStringLiteral("quickAppointmentPanelHost"));
     column->addWidget(panelHost_, 1);
-    auto* card = new AppCard(side);
-    card->setObjectName(QStringLiteral("quickAppointmentPatientCard"));
+    card->setChild(side);
     patientCard_ = card;
     return card;
 }
 
-CreateProfileDrawer* PatientCreateWithAppointmentScreen::buildPanel() {
+CreateProfileDrawer* PatientCreateWithAppointmentScreen::buildPanel(QWidget* parent) {
     const QPointer<PatientCreateWithAppointmentScreen> self(this);
     auto panelRef = std::make_shared<QPointer<CreateProfileDrawer>>();
     CreateProfileDrawer::Options options;
@@ -82,7 +83,7 @@ CreateProfileDrawer* PatientCreateWithAppointmentScreen::buildPanel() {
         const bool registering = *panelRef && (*panelRef)->controller().loading();
         if (self) self->holder_.onPanelCleared(registering);
     };
-    auto* panel = new CreateProfileDrawer(std::move(options));
+    auto* panel = new CreateProfileDrawer(std::move(options), parent);
     *panelRef = panel;
     return panel;
 }

@@ -32,7 +32,7 @@ public:
 private:
     QWidget* buildPatientSide();
     void fitPatientSide();
-    CreateProfileDrawer* buildPanel();
+    CreateProfileDrawer* buildPanel(QWidget* parent);
     void render();
 
     ReceptionQuickAppointmentProvider holder_;

@@ -18,13 +18,12 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// A frameless scrolling column holding `content`.
-QScrollArea* scrolling(QWidget* content, const char* name) {
-    auto* scroll = new QScrollArea;
+// A frameless scrolling area; its column is made in its viewport and set once filled.
+QScrollArea* scrolling(QWidget* parent, const char* name) {
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QString::fromLatin1(name));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
     return scroll;
 }
 
@@ -38,7 +37,7 @@ PatientKeyedPage::PatientKeyedPage(QString patientId, QWidget* parent)
 }
 
 void PatientKeyedPage::buildContent() {
-    host_ = new RebuildHost([this] { return contentFor(patientId_.toStdString()); }, 0, this);
+    host_ = new RebuildHost([this](QWidget* parent) { return contentFor(parent, patientId_.toStdString()); }, 0, this);
     layout()->addWidget(host_);
 }
 
@@ -55,29 +54,33 @@ PatientClinical::PatientClinical(QString patientId, QWidget* parent) : PatientKe
     buildContent();
 }
 
-QWidget* PatientClinical::contentFor(const std::string& patientId) {
-    auto* column = new QWidget;
+QWidget* PatientClinical::contentFor(QWidget* parent, const std::string& patientId) {
+    QScrollArea* scroll = HIS_LOCAL::scrolling(parent, "patientClinicalScroll");
+    auto* column = new QWidget(scroll->viewport());
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::current().space.lg);
 
-    encounters_ = new AppTable(encounterHistoryTable(patientId), {.references = repositoryReferenceSources()});
-    encounters_->setObjectName(QStringLiteral("encounterHistoryTable"));
-    auto* visits = new AppCard(encounters_, translate("Encounter_history"));
+    auto* visits = new AppCard(nullptr, translate("Encounter_history"), nullptr, theme::cardPadding(), column);
     visits->setObjectName(QStringLiteral("encounterHistoryCard"));
+    encounters_ = new AppTable(encounterHistoryTable(patientId), {.references = repositoryReferenceSources()}, visits);
+    encounters_->setObjectName(QStringLiteral("encounterHistoryTable"));
+    visits->setChild(encounters_);
     layout->addWidget(visits);
     visitsCard_ = visits;
 
-    labOrders_ = new AppTable(labOrderHistoryTable(patientId),
-                              {.showDivider = true, .references = repositoryReferenceSources()});
-    labOrders_->setObjectName(QStringLiteral("labOrderHistoryTable"));
-    auto* results = new AppCard(labOrders_, translate("Test_results"));
+    auto* results = new AppCard(nullptr, translate("Test_results"), nullptr, theme::cardPadding(), column);
     results->setObjectName(QStringLiteral("labOrderHistoryCard"));
+    labOrders_ = new AppTable(labOrderHistoryTable(patientId),
+                              {.showDivider = true, .references = repositoryReferenceSources()}, results);
+    labOrders_->setObjectName(QStringLiteral("labOrderHistoryTable"));
+    results->setChild(labOrders_);
     layout->addWidget(results);
     resultsCard_ = results;
     layout->addStretch(1);
     fitCards();
-    return HIS_LOCAL::scrolling(column, "patientClinicalScroll");
+    scroll->setWidget(column);
+    return scroll;
 }
 
 AppTable* PatientClinical::encounterTable() const { return encounters_.data(); }
@@ -106,16 +109,19 @@ PatientLog::PatientLog(QString patientId, QWidget* parent) : PatientKeyedPage(st
 
 AuditHistoryFeed* PatientLog::feed() const { return feed_.data(); }
 
-QWidget* PatientLog::contentFor(const std::string& patientId) {
-    feed_ = new AuditHistoryFeed(patientAuditPath(patientId));
-    auto* card = new AppCard(feed_);
-    card->setObjectName(QStringLiteral("patientLogCard"));
-    auto* column = new QWidget;
+QWidget* PatientLog::contentFor(QWidget* parent, const std::string& patientId) {
+    QScrollArea* scroll = HIS_LOCAL::scrolling(parent, "patientLogScroll");
+    auto* column = new QWidget(scroll->viewport());
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), column);
+    card->setObjectName(QStringLiteral("patientLogCard"));
+    feed_ = new AuditHistoryFeed(patientAuditPath(patientId), card);
+    card->setChild(feed_);
     layout->addWidget(card);
     layout->addStretch(1);
-    return HIS_LOCAL::scrolling(column, "patientLogScroll");
+    scroll->setWidget(column);
+    return scroll;
 }
 
 } // namespace his

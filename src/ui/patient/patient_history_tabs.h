@@ -29,7 +29,7 @@ protected:
     PatientKeyedPage(QString patientId, QWidget* parent);
     // Builds the first content; called by the page's own constructor.
     void buildContent();
-    virtual QWidget* contentFor(const std::string& patientId) = 0;
+    virtual QWidget* contentFor(QWidget* parent, const std::string& patientId) = 0;
 
 private:
     QString patientId_;
@@ -49,7 +49,7 @@ public:
     QWidget* resultsCard() const { return resultsCard_; }
 
 protected:
-    QWidget* contentFor(const std::string& patientId) override;
+    QWidget* contentFor(QWidget* parent, const std::string& patientId) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -70,7 +70,7 @@ public:
     AuditHistoryFeed* feed() const;
 
 protected:
-    QWidget* contentFor(const std::string& patientId) override;
+    QWidget* contentFor(QWidget* parent, const std::string& patientId) override;
 
 private:
     QPointer<AuditHistoryFeed> feed_;

@@ -50,16 +50,16 @@ PatientListDrawer::PatientListDrawer(QWidget* parent, bool)
     const auto& t = theme::current();
     auto* outer = new QVBoxLayout(drawer()->child());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(drawer()->child());
     scroll->setObjectName(QStringLiteral("patientListDrawerScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
+    auto* body = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(theme::margins(t.space.lg));
     column->setSpacing(t.space.md);
-    column->addWidget(new TitleDrawer(translate("Patient_list"), [this] { finish(Road::none); }));
-    column->addWidget(buildButtons());
+    column->addWidget(new TitleDrawer(translate("Patient_list"), [this] { finish(Road::none); }, body));
+    column->addWidget(buildButtons(body));
 
     auto meta = patientDrawerTable(patientFlagCells(HIS_LOCAL::kFlagHeight));
     meta->onChangeChecked = [this](const TableRows& rows) {
@@ -78,14 +78,14 @@ PatientListDrawer::PatientListDrawer(QWidget* parent, bool)
     table_->setObjectName(QStringLiteral("patientDrawerGrid"));
     column->addWidget(table_);
     column->addWidget(new AppDivider(1, body));
-    column->addWidget(buildFooter());
+    column->addWidget(buildFooter(body));
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 }
 
-QWidget* PatientListDrawer::buildButtons() {
-    auto* row = new QWidget;
+QWidget* PatientListDrawer::buildButtons(QWidget* parent) {
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("patientListDrawerRoads"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,8 +107,8 @@ QWidget* PatientListDrawer::buildButtons() {
     return row;
 }
 
-QWidget* PatientListDrawer::buildFooter() {
-    auto* row = new QWidget;
+QWidget* PatientListDrawer::buildFooter(QWidget* parent) {
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("patientListDrawerFooter"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -50,8 +50,8 @@ protected:
     void hostResized(const QSize& size) override;
 
 private:
-    QWidget* buildButtons();
-    QWidget* buildFooter();
+    QWidget* buildButtons(QWidget* parent);
+    QWidget* buildFooter(QWidget* parent);
     void finish(Road road);
 
     AppTable* table_ = nullptr;

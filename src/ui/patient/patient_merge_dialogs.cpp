@@ -249,7 +249,7 @@ PatientMergeDetails::PatientMergeDetails(QWidget* parent, PatientMergeDetailsCon
     setObjectName(QStringLiteral("patientMergeDetails"));
     setBodyWidthFactor(0.8);
     scrollArea()->setMinimumHeight(HIS_LOCAL::kDetailsBodyHeight);
-    cards_ = new RebuildHost([this] { return buildCards(); }, controller_.revision(), this);
+    cards_ = new RebuildHost([this](QWidget* parent) { return buildCards(parent); }, controller_.revision(), body());
     addChild(cards_);
     renderActions();
     connect(&controller_, &PatientMergeDetailsController::changed, this, [this] {
@@ -260,8 +260,8 @@ PatientMergeDetails::PatientMergeDetails(QWidget* parent, PatientMergeDetailsCon
     });
 }
 
-QWidget* PatientMergeDetails::buildCards() {
-    auto* row = new QWidget;
+QWidget* PatientMergeDetails::buildCards(QWidget* parent) {
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("mergeDetailsRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -355,17 +355,17 @@ PatientMergeDialog::PatientMergeDialog(QWidget* parent) : DivavEduvAlertDialog(p
     setObjectName(QStringLiteral("patientMergeDialog"));
     setBodyWidthFactor(0.3);
     scrollArea()->setMinimumHeight(HIS_LOCAL::kListHeight + theme::current().space.xl);
-    list_ = new RebuildHost([this] { return buildList(); }, listKey_, this);
+    list_ = new RebuildHost([this](QWidget* parent) { return buildList(parent); }, listKey_, body());
     addChild(list_);
 }
 
-QWidget* PatientMergeDialog::buildList() {
-    auto* scroll = new QScrollArea;
+QWidget* PatientMergeDialog::buildList(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("mergeRequestList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(HIS_LOCAL::kListHeight);
-    auto* content = new QWidget;
+    auto* content = new QWidget(scroll->viewport());
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -374,7 +374,7 @@ QWidget* PatientMergeDialog::buildList() {
     // The holder goes with the list it fills.
     auto* provider = new PatientMergeProvider(PatientMergeProvider::Start::loadList, scroll);
     provider_ = provider;
-    connect(provider, &PatientMergeProvider::changed, content, [this, provider, column] {
+    connect(provider, &PatientMergeProvider::changed, content, [this, provider, column, content] {
         if (provider->loading()) return;
         while (column->count() > 1) {
             QLayoutItem* item = column->takeAt(0);
@@ -387,8 +387,9 @@ QWidget* PatientMergeDialog::buildList() {
         }
         const auto& requests = provider->requests();
         for (int i = 0; i < int(requests.size()); ++i) {
-            column->insertWidget(2 * i, new HIS_LOCAL::RequestTile(requests[std::size_t(i)], [this, i] { showPatientsRecord(i); }));
-            column->insertWidget(2 * i + 1, new AppDivider(1));
+            column->insertWidget(2 * i, new HIS_LOCAL::RequestTile(requests[std::size_t(i)], [this, i] { showPatientsRecord(i); },
+                                                                   content));
+            column->insertWidget(2 * i + 1, new AppDivider(1, content));
         }
     });
     return scroll;

@@ -99,7 +99,7 @@ public:
                                   std::function<void()> onUpdate);
 
 private:
-    QWidget* buildCards();
+    QWidget* buildCards(QWidget* parent);
     void refreshStatusIcon();
     void renderActions();
 
@@ -128,7 +128,7 @@ public:
     static QCoro::Task<void> open(QWidget* parent);
 
 private:
-    QWidget* buildList();
+    QWidget* buildList(QWidget* parent);
 
     RebuildHost* list_ = nullptr;
     QPointer<PatientMergeProvider> provider_;

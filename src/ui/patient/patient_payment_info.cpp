@@ -60,8 +60,8 @@ FormDescriptions discountFields() {
             text("Discount_name"), text("Expiration_date"), dropdown("Status", statusOptions())};
 }
 
-QLabel* heading(const QString& text) {
-    auto* label = new QLabel(text);
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("prototypeCardTitle"));
     label->setProperty("role", QStringLiteral("popupHeading"));
     theme::follow(label, [label] {
@@ -71,8 +71,8 @@ QLabel* heading(const QString& text) {
     return label;
 }
 
-QFrame* verticalDivider() {
-    auto* line = new QFrame;
+QFrame* verticalDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("paymentInfoDivider"));
     line->setFrameShape(QFrame::VLine);
     return line;
@@ -89,24 +89,27 @@ PrototypeTableCard::PrototypeTableCard(const QString& titleKey, QString popupTit
     : QWidget(parent), popupTitleKey_(std::move(popupTitleKey)), meta_(std::move(meta)), rows_(std::move(rows)),
       descriptions_(std::move(descriptions)), titleLine_(new QHBoxLayout) {
     const auto& t = theme::current();
-    auto* column = new QWidget;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
+    outer->addWidget(card);
+    auto* column = new QWidget(card);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(t.space.md);
     titleLine_->setSpacing(t.space.sm);
-    titleLine_->addWidget(HIS_LOCAL::heading(translate(titleKey)));
+    titleLine_->addWidget(HIS_LOCAL::heading(translate(titleKey), column));
     titleLine_->addStretch(1);
     layout->addLayout(titleLine_);
-    tableHost_ = new RebuildHost([this] {
-        auto* table = new AppTable(meta_, {.rows = rows_, .showDivider = true});
-        table->setObjectName(QStringLiteral("prototypeTable"));
-        return table;
-    });
+    tableHost_ = new RebuildHost(
+        [this](QWidget* parent) {
+            auto* table = new AppTable(meta_, {.rows = rows_, .showDivider = true}, parent);
+            table->setObjectName(QStringLiteral("prototypeTable"));
+            return table;
+        },
+        0, column);
     layout->addWidget(tableHost_, 1);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new AppCard(column));
+    card->setChild(column);
 }
 
 EMRPopUp* PrototypeTableCard::popup() const { return popup_.data(); }
@@ -114,7 +117,8 @@ EMRPopUp* PrototypeTableCard::popup() const { return popup_.data(); }
 AppTable* PrototypeTableCard::table() const { return qobject_cast<AppTable*>(tableHost_->child()); }
 
 AppSolidButton* PrototypeTableCard::addButton(const QString& textKey) {
-    auto* button = new AppSolidButton(translate(textKey), [this]() -> QCoro::Task<void> { co_await openAddPopup(); });
+    auto* button = new AppSolidButton(translate(textKey), [this]() -> QCoro::Task<void> { co_await openAddPopup(); },
+                                      titleLine_->parentWidget());
     button->setObjectName(QStringLiteral("prototypeAdd"));
     titleLine_->addWidget(button);
     return button;
@@ -143,7 +147,8 @@ QCoro::Task<void> PrototypeTableCard::openAddPopup() {
 PatientInsuranceTable::PatientInsuranceTable(QWidget* parent)
     : PrototypeTableCard("Insurance_details", "Insurance", patientInsuranceTable(), patientInsuranceRows(),
                          HIS_LOCAL::insuranceFields(), parent),
-      checkButton_(new AppSolidButton(translate("EMD_check"))), checkedDate_(new QLabel) {
+      checkButton_(new AppSolidButton(translate("EMD_check"), {}, titleLine()->parentWidget())),
+      checkedDate_(new QLabel(titleLine()->parentWidget())) {
     setObjectName(QStringLiteral("patientInsuranceTable"));
     checkedDate_->setObjectName(QStringLiteral("emdCheckedDate"));
     checkButton_->setObjectName(QStringLiteral("emdCheck"));
@@ -181,48 +186,48 @@ PatientDiscountTable::PatientDiscountTable(QWidget* parent)
 // ---- PatientPaymentInfo
 
 PatientPaymentInfo::PatientPaymentInfo(QString patientId, QWidget* parent)
-    : QWidget(parent), patientId_(std::move(patientId)), insurances_(new PatientInsuranceTable),
-      discounts_(new PatientDiscountTable) {
+    : QWidget(parent), patientId_(std::move(patientId)) {
     setObjectName(QStringLiteral("patientPaymentInfo"));
     const auto& t = theme::current();
-    auto* column = new QWidget;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("paymentInfoScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* column = new QWidget(scroll->viewport());
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
     layout->setSpacing(t.space.lg);
 
     auto* tables = new QHBoxLayout;
     tables->setSpacing(t.space.lg);
-    tables->addWidget(insurances_, 1);
-    tables->addWidget(HIS_LOCAL::verticalDivider());
-    tables->addWidget(discounts_, 1);
     layout->addLayout(tables);
+    insurances_ = new PatientInsuranceTable(column);
+    tables->addWidget(insurances_, 1);
+    tables->addWidget(HIS_LOCAL::verticalDivider(column));
+    discounts_ = new PatientDiscountTable(column);
+    tables->addWidget(discounts_, 1);
 
     auto* balances = new QHBoxLayout;
     balances->setSpacing(t.space.lg);
-    balances->addWidget(new AppDeposit, 1);
-    balances->addWidget(new OutstandingBalance, 1);
     layout->addLayout(balances);
+    balances->addWidget(new AppDeposit(column), 1);
+    balances->addWidget(new OutstandingBalance(column), 1);
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(t.space.sm);
+    layout->addLayout(actions);
     actions->addStretch(1);
-    auto* back = new AppOutlinedButton(QStringLiteral("Go back"), [] { Ports::tabs().removeTab(); });
+    auto* back = new AppOutlinedButton(QStringLiteral("Go back"), [] { Ports::tabs().removeTab(); }, column);
     back->setObjectName(QStringLiteral("paymentInfoBack"));
     actions->addWidget(back);
-    auto* pay = new AppSolidButton(translate("Pay"));
+    auto* pay = new AppSolidButton(translate("Pay"), {}, column);
     pay->setObjectName(QStringLiteral("paymentInfoPay"));
     actions->addWidget(pay);
-    layout->addLayout(actions);
     layout->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("paymentInfoScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setWidget(column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
 }
 
 } // namespace his

@@ -50,26 +50,30 @@ PatientProfile::PatientProfile(Options options, QWidget* parent)
     layout->addLayout(headerSlot_);
 
     std::vector<TabPage> pages;
-    pages.push_back({QStringLiteral("Profile_demographic"), [this] { return demographicPage(); }});
-    pages.push_back({QStringLiteral("Relations"), [this] {
-                         return patientPage([this]() -> QWidget* {
+    pages.push_back({QStringLiteral("Profile_demographic"), [this](QWidget* parent) { return demographicPage(parent); }});
+    pages.push_back({QStringLiteral("Relations"), [this](QWidget* parent) {
+                         return patientPage(parent, [this](QWidget* host) -> QWidget* {
                              const std::optional<Patient>& patient = controller_.patient();
                              return new EmergencyContactSection(patient ? patient->emergencyContact
                                                                         : EmergencyContactsHolder::Contacts(),
-                                                                [](const EmergencyContactsHolder::Contacts&) {}, patient);
+                                                                [](const EmergencyContactsHolder::Contacts&) {}, patient,
+                                                                host);
                          });
                      }});
-    pages.push_back({QStringLiteral("Encounter_history"), [this] { return clinical_ = new PatientClinical(options_.id); }});
-    pages.push_back({QStringLiteral("Appointments_history"), [this] {
-                         return patientPage([this]() -> QWidget* {
-                             return new EncounterTable(HIS_LOCAL::patientIdOf(controller_.patient()), provider_);
+    pages.push_back({QStringLiteral("Encounter_history"),
+                     [this](QWidget* parent) { return clinical_ = new PatientClinical(options_.id, parent); }});
+    pages.push_back({QStringLiteral("Appointments_history"), [this](QWidget* parent) {
+                         return patientPage(parent, [this](QWidget* host) -> QWidget* {
+                             return new EncounterTable(HIS_LOCAL::patientIdOf(controller_.patient()), provider_, host);
                          });
                      }});
-    pages.push_back({QStringLiteral("Billing_information"), [this] {
-                         return patientPage(
-                             [this]() -> QWidget* { return new PatientPaymentInfo(HIS_LOCAL::patientIdOf(controller_.patient())); });
+    pages.push_back({QStringLiteral("Billing_information"), [this](QWidget* parent) {
+                         return patientPage(parent, [this](QWidget* host) -> QWidget* {
+                             return new PatientPaymentInfo(HIS_LOCAL::patientIdOf(controller_.patient()), host);
+                         });
                      }});
-    pages.push_back({QStringLiteral("Patient_log"), [this] { return log_ = new PatientLog(options_.id); }});
+    pages.push_back({QStringLiteral("Patient_log"),
+                     [this](QWidget* parent) { return log_ = new PatientLog(options_.id, parent); }});
     tabs_ = new TabsWidget(std::move(pages), this);
     tabs_->setObjectName(QStringLiteral("patientProfileTabs"));
     layout->addWidget(tabs_, 1);
@@ -137,8 +141,8 @@ void PatientProfile::renderHeader() {
     headerSlot_->addWidget(header_);
 }
 
-QWidget* PatientProfile::patientPage(std::function<QWidget*()> make) {
-    auto* host = new RebuildHost(std::move(make), pageRevision_);
+QWidget* PatientProfile::patientPage(QWidget* parent, std::function<QWidget*(QWidget*)> make) {
+    auto* host = new RebuildHost(std::move(make), pageRevision_, parent);
     patientPages_.push_back(host);
     return host;
 }
@@ -158,24 +162,24 @@ void PatientProfile::rebuildPatientPages() {
     }
 }
 
-QWidget* PatientProfile::demographicPage() {
-    QWidget* host = patientPage([this] { return demographicContent(); });
+QWidget* PatientProfile::demographicPage(QWidget* parent) {
+    QWidget* host = patientPage(parent, [this](QWidget* page) { return demographicContent(page); });
     host->setObjectName(QStringLiteral("profileDemographicHost"));
     return host;
 }
 
-QWidget* PatientProfile::demographicContent() {
+QWidget* PatientProfile::demographicContent(QWidget* parent) {
     form_ = nullptr;
     save_ = nullptr;
     edit_ = nullptr;
     verify_ = nullptr;
     const std::optional<Patient>& patient = controller_.patient();
-    if (!patient) return new QWidget;
-    auto* scroll = new QScrollArea;
+    if (!patient) return new QWidget(parent);
+    auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("profileDemographic"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
+    auto* column = new QWidget(scroll->viewport());
     auto* layout = new QVBoxLayout(column);
     const int gap = theme::current().space.lg;
     layout->setContentsMargins(0, gap, 0, gap);

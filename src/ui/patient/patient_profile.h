@@ -63,10 +63,10 @@ private:
     void finish(const Patient& patient) override;
     void renderHeader();
     void rebuildPatientPages();
-    QWidget* demographicPage();
-    QWidget* demographicContent();
+    QWidget* demographicPage(QWidget* parent);
+    QWidget* demographicContent(QWidget* parent);
     QWidget* buttonRow(QWidget* parent);
-    QWidget* patientPage(std::function<QWidget*()> make);
+    QWidget* patientPage(QWidget* parent, std::function<QWidget*(QWidget*)> make);
 
     Options options_;
     PatientProvider provider_;

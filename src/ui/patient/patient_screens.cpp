@@ -104,23 +104,24 @@ QCoro::Task<std::optional<Json>> openPatientList(QWidget* parent, Json arguments
 } // namespace
 
 void registerPatientScreens(ScreenRegistry& screens) {
-    screens.add(QStringLiteral("ConsentForm"), [](const PageSpec&, const RouterState& state) -> QWidget* {
-        return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")});
+    screens.add(QStringLiteral("ConsentForm"), [](const PageSpec&, const RouterState& state, QWidget* parent) -> QWidget* {
+        return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")},
+                               parent);
     });
-    screens.add(QStringLiteral("CreateProfileDrawer"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
+    screens.add(QStringLiteral("CreateProfileDrawer"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
         CreateProfileDrawer::Options options;
         options.registration.setToAppProvider = spec.args.value(QStringLiteral("setToAppProvider")).toBool();
-        return new CreateProfileDrawer(std::move(options));
+        return new CreateProfileDrawer(std::move(options), parent);
     });
     registerPatientDialogs(DialogRegistry::instance());
-    screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
-        return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString());
+    screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
+        return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString(), parent);
     });
     screens.addPlain<PatientSearch>(QStringLiteral("PatientSearch"));
-    screens.add(QStringLiteral("PatientProfile"), [](const PageSpec& spec, const RouterState&) -> QWidget* {
+    screens.add(QStringLiteral("PatientProfile"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
         PatientProfile::Options options;
         options.id = spec.args.value(QStringLiteral("id")).toString();
-        return new PatientProfile(std::move(options));
+        return new PatientProfile(std::move(options), parent);
     });
     screens.addPlain<PatientManagement>(QStringLiteral("PatientManagement"));
     screens.addPlain<PatientCreateWithAppointmentScreen>(QStringLiteral("PatientCreateWithAppointmentScreen"));

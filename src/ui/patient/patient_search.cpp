@@ -138,7 +138,7 @@ PatientDataTable::PatientDataTable(QWidget* parent)
     setObjectName(QStringLiteral("patientDataTable"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    host_ = new RebuildHost([this] { return buildGrid(); }, controller_.refreshKey(), this);
+    host_ = new RebuildHost([this](QWidget* parent) { return buildGrid(parent); }, controller_.refreshKey(), this);
     column->addWidget(host_);
     connect(&controller_, &PatientListController::reloadRequested, this,
             [this] { host_->setRevision(controller_.refreshKey()); });
@@ -151,8 +151,8 @@ PatientDataTable::~PatientDataTable() {
 
 AppTable* PatientDataTable::table() const { return qobject_cast<AppTable*>(host_->child()); }
 
-QWidget* PatientDataTable::buildGrid() {
-    auto* grid = new AppTable(controller_.tableMeta(patientFlagCells(HIS_LOCAL::kFlagHeight)), {});
+QWidget* PatientDataTable::buildGrid(QWidget* parent) {
+    auto* grid = new AppTable(controller_.tableMeta(patientFlagCells(HIS_LOCAL::kFlagHeight)), {}, parent);
     grid->setObjectName(QStringLiteral("patientListGrid"));
     return grid;
 }
@@ -214,21 +214,21 @@ PatientSearch::PatientSearch(QWidget* parent) : QWidget(parent) {
     scroll->setObjectName(QStringLiteral("patientSearchScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget;
+    auto* body = new QWidget(scroll->viewport());
     body->setObjectName(QStringLiteral("patientSearchBody"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(HIS_LOCAL::kSideMargin, t.space.lg, HIS_LOCAL::kSideMargin, t.space.lg);
     column->setSpacing(t.space.lg);
-    column->addWidget(buildTitleRow());
+    column->addWidget(buildTitleRow(body));
     table_ = new PatientDataTable(body);
     column->addWidget(table_, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll);
 }
 
-QWidget* PatientSearch::buildTitleRow() {
+QWidget* PatientSearch::buildTitleRow(QWidget* parent) {
     const auto& t = theme::current();
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("patientSearchTitleRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

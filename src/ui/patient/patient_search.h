@@ -37,7 +37,7 @@ public:
     QCoro::Task<std::optional<std::string>> chooseMergePrimary(std::vector<Patient> patients) override;
 
 private:
-    QWidget* buildGrid();
+    QWidget* buildGrid(QWidget* parent);
 
     PatientListController controller_;
     TextController* reason_;
@@ -54,7 +54,7 @@ public:
     AppSolidButton* fullButton() const { return full_; }
 
 private:
-    QWidget* buildTitleRow();
+    QWidget* buildTitleRow(QWidget* parent);
 
     AppSolidButton* quick_ = nullptr;
     AppSolidButton* full_ = nullptr;

@@ -199,12 +199,13 @@ WalletTabScreen::WalletTabScreen(QWidget* parent) : QWidget(parent) {
     for (const QString& title : PatientWalletState::tabTitles()) {
         const bool first = pages.empty();
         pages.push_back({title, first ? TabPageFactory(&WalletTabScreen::makePatientList)
-                                      : TabPageFactory([] { return new PatientWalletScreen; })});
+                                      : TabPageFactory([](QWidget* parent) { return new PatientWalletScreen(parent); })});
     }
-    tabs_ = new TabsWidget(std::move(pages));
-    tabs_->setObjectName(QStringLiteral("walletTabs"));
-    auto* card = new AppCard(tabs_);
+    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
     card->setObjectName(QStringLiteral("walletTabCard"));
+    tabs_ = new TabsWidget(std::move(pages), card);
+    tabs_->setObjectName(QStringLiteral("walletTabs"));
+    card->setChild(tabs_);
     auto* body = new QVBoxLayout;
     const int gap = theme::current().space.lg;
     body->setContentsMargins(gap, gap, gap, gap);
@@ -213,12 +214,12 @@ WalletTabScreen::WalletTabScreen(QWidget* parent) : QWidget(parent) {
 }
 
 // The patient list of the registry; its placeholder page while no screen of that name exists.
-QWidget* WalletTabScreen::makePatientList() {
+QWidget* WalletTabScreen::makePatientList(QWidget* parent) {
     PageSpec spec;
     spec.screen = QString::fromLatin1(kPatientListScreen);
     RouterState state;
     state.uri = state.path = state.matchedPath = QString::fromLatin1(kPatientListPath);
-    return ScreenRegistry::instance().create(spec, state);
+    return ScreenRegistry::instance().create(spec, state, parent);
 }
 
 } // namespace his

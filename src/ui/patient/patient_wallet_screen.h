@@ -82,7 +82,7 @@ public:
     TabsWidget* tabs() const { return tabs_; }
 
 private:
-    static QWidget* makePatientList();
+    static QWidget* makePatientList(QWidget* parent);
 
     TabsWidget* tabs_;
 };

@@ -40,13 +40,9 @@ AppFormField::Options textOptions(const char* key, TextController* controller, b
 
 InputFormatters phoneFormatters(int digits) { return {digitsOnlyFormatter(), lengthLimitFormatter(digits)}; }
 
-QWidget* rowOf(std::initializer_list<std::pair<QWidget*, int>> cells) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+void placeCells(QHBoxLayout* line, std::initializer_list<std::pair<QWidget*, int>> cells) {
     line->setSpacing(theme::current().space.lg);
     for (const auto& [cell, share] : cells) line->addWidget(cell, share, Qt::AlignTop);
-    return row;
 }
 
 } // namespace HIS_LOCAL
@@ -62,12 +58,13 @@ QuickRegistrationDrawer::QuickRegistrationDrawer(QWidget* parent, bool dismissib
     auto* column = new QVBoxLayout(drawer()->child());
     column->setContentsMargins(theme::margins(t.space.lg));
     column->setSpacing(t.space.md);
-    column->addWidget(new TitleDrawer(translate("Quick_registration"), [this] { (void)controller_.onCloseDrawer(); }));
-    auto* scroll = new QScrollArea;
+    column->addWidget(new TitleDrawer(
+        translate("Quick_registration"), [this] { (void)controller_.onCloseDrawer(); }, drawer()->child()));
+    auto* scroll = new QScrollArea(drawer()->child());
     scroll->setObjectName(QStringLiteral("quickRegistrationScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildForm());
+    scroll->setWidget(buildForm(scroll->viewport()));
     column->addWidget(scroll, 1);
     connect(&controller_, &QuickRegistrationController::changed, this, &QuickRegistrationDrawer::render);
     render();
@@ -83,8 +80,8 @@ QCoro::Task<std::optional<Patient>> QuickRegistrationDrawer::open(QWidget* paren
     co_return *created;
 }
 
-QWidget* QuickRegistrationDrawer::buildForm() {
-    auto* body = new QWidget;
+QWidget* QuickRegistrationDrawer::buildForm(QWidget* parent) {
+    auto* body = new QWidget(parent);
     body->setObjectName(QStringLiteral("quickRegistrationForm"));
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -96,47 +93,53 @@ QWidget* QuickRegistrationDrawer::buildForm() {
     foreign.items = QuickRegistrationController::foreignOptions();
     foreign.value = controller_.foreign();
     foreign.onChanged = [this](const std::optional<QString>& v) { controller_.chooseForeign(v); };
-    foreign_ = new AppFormDropdown(std::move(foreign), form_);
+    QHBoxLayout* line = renderFormItem(body);
+    foreign_ = new AppFormDropdown(std::move(foreign), form_, line->parentWidget());
     foreign_->setObjectName(QStringLiteral("quickForeign"));
-    auto* lastName = new AppFormField(HIS_LOCAL::textOptions("Last_name", lastName_, true, {nameFormatter()}), form_);
+    auto* lastName = new AppFormField(HIS_LOCAL::textOptions("Last_name", lastName_, true, {nameFormatter()}), form_,
+                                      line->parentWidget());
     lastName->setObjectName(QStringLiteral("quickLastName"));
-    auto* firstName = new AppFormField(HIS_LOCAL::textOptions("First_name", firstName_, true, {nameFormatter()}), form_);
+    auto* firstName = new AppFormField(HIS_LOCAL::textOptions("First_name", firstName_, true, {nameFormatter()}), form_,
+                                       line->parentWidget());
     firstName->setObjectName(QStringLiteral("quickFirstName"));
-    rows->addWidget(renderFormItem(HIS_LOCAL::rowOf({{foreign_, 1}, {lastName, 1}, {firstName, 1}})));
+    HIS_LOCAL::placeCells(line, {{foreign_, 1}, {lastName, 1}, {firstName, 1}});
 
-    auto* nationalId =
-        new AppFormField(HIS_LOCAL::textOptions("National_ID", nationalId_, false, {registerNumberFormatter()}), form_);
+    line = renderFormItem(body);
+    auto* nationalId = new AppFormField(
+        HIS_LOCAL::textOptions("National_ID", nationalId_, false, {registerNumberFormatter()}), form_, line->parentWidget());
     nationalId->setObjectName(QStringLiteral("quickNationalId"));
-    rows->addWidget(renderFormItem(HIS_LOCAL::rowOf({{nationalId, 1}})));
+    HIS_LOCAL::placeCells(line, {{nationalId, 1}});
 
     AppFormDropdown::Options gender;
     gender.label = translate("Gender");
     gender.hintText = translate("Choose_an_option");
     gender.items = QuickRegistrationController::genderOptions();
     gender.onChanged = [this](const std::optional<QString>& v) { controller_.chooseGender(v); };
-    gender_ = new AppFormDropdown(std::move(gender), form_);
+    line = renderFormItem(body);
+    gender_ = new AppFormDropdown(std::move(gender), form_, line->parentWidget());
     gender_->setObjectName(QStringLiteral("quickGender"));
     auto* age = new AppFormField(
         HIS_LOCAL::textOptions("Age", age_, false, {digitsOnlyFormatter(), lengthLimitFormatter(HIS_LOCAL::kAgeDigits)}),
-        form_);
+        form_, line->parentWidget());
     age->setObjectName(QStringLiteral("quickAge"));
     AppDatePicker::Options birth;
     birth.label = translate("Birthdate");
     birth.hintText = translate("Birthdate");
     birth.onChange = [this](std::optional<DateTime> date) { controller_.chooseBirthDate(date); };
-    birthDate_ = new AppDatePicker(std::move(birth), form_);
+    birthDate_ = new AppDatePicker(std::move(birth), form_, line->parentWidget());
     birthDate_->setObjectName(QStringLiteral("quickBirthDate"));
-    rows->addWidget(renderFormItem(HIS_LOCAL::rowOf({{gender_, 1}, {age, 1}, {birthDate_, 1}})));
+    HIS_LOCAL::placeCells(line, {{gender_, 1}, {age, 1}, {birthDate_, 1}});
 
+    line = renderFormItem(body);
     phoneField_ = new AppFormField(
         HIS_LOCAL::textOptions("Phone_number", phone_, true, HIS_LOCAL::phoneFormatters(controller_.phoneDigits())),
-        form_);
+        form_, line->parentWidget());
     phoneField_->setObjectName(QStringLiteral("quickPhone"));
-    auto* email = new AppFormField(HIS_LOCAL::textOptions("Email", email_, false, {}), form_);
+    auto* email = new AppFormField(HIS_LOCAL::textOptions("Email", email_, false, {}), form_, line->parentWidget());
     email->setObjectName(QStringLiteral("quickEmail"));
-    rows->addWidget(renderFormItem(HIS_LOCAL::rowOf({{phoneField_, 1}, {email, 2}})));
+    HIS_LOCAL::placeCells(line, {{phoneField_, 1}, {email, 2}});
 
-    rows->addWidget(buildButtonRow());
+    buildButtonRow(body);
     rows->addStretch(1);
 
     // Each edit as the filters kept it.
@@ -150,26 +153,27 @@ QWidget* QuickRegistrationDrawer::buildForm() {
     return body;
 }
 
-QWidget* QuickRegistrationDrawer::buildButtonRow() {
+void QuickRegistrationDrawer::buildButtonRow(QWidget* body) {
+    QHBoxLayout* line = renderFormItem(body);
     auto* submit = new AppSolidButton(translate("Quick_registration"), [this]() -> QCoro::Task<void> {
         return controller_.onSubmit();
-    });
+    }, line->parentWidget());
     submit->setObjectName(QStringLiteral("quickSubmit"));
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
     line->addStretch(1);
     line->addWidget(submit);
-    return renderFormItem(row);
 }
 
-QWidget* QuickRegistrationDrawer::renderFormItem(QWidget* row) {
+QHBoxLayout* QuickRegistrationDrawer::renderFormItem(QWidget* body) {
     const auto& t = theme::current();
-    auto* item = new QWidget;
+    auto* item = new QWidget(body);
     auto* box = new QVBoxLayout(item);
     box->setContentsMargins(t.space.sm, 0, t.space.sm, t.space.lg);
+    auto* row = new QWidget(item);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
     box->addWidget(row);
-    return item;
+    body->layout()->addWidget(item);
+    return line;
 }
 
 void QuickRegistrationDrawer::render() {

@@ -12,6 +12,7 @@
 #include "core/patient/quick_registration_controller.h"
 #include "ui/common/drawer_surface.h"
 
+class QHBoxLayout;
 class QScrollArea;
 
 namespace his {
@@ -47,10 +48,11 @@ public:
     void openTab(const std::string& title, const std::string& path, const Json& extra) override;
 
 private:
-    QWidget* buildForm();
-    QWidget* buildButtonRow();
-    // One row with 8 pixels at the sides and 16 beneath.
-    QWidget* renderFormItem(QWidget* row);
+    QWidget* buildForm(QWidget* parent);
+    void buildButtonRow(QWidget* body);
+    // One row of the body with 8 pixels at the sides and 16 beneath; its cells are made in the
+    // line's widget.
+    QHBoxLayout* renderFormItem(QWidget* body);
     TextController* bindText(AppFormField* field, void (QuickRegistrationController::*set)(const QString&));
     void render();
 

@@ -65,7 +65,7 @@ TEST_F(ContextScopeTest, AChangeRuleDecidesWhenDependantsHearButTheValueAlwaysMo
 
 TEST_F(ContextScopeTest, RebuildHostRebuildsOnlyWhenItsRevisionRises) {
     int built = 0;
-    RebuildHost host([&] { return new QLabel(QString::number(++built)); }, 3, window());
+    RebuildHost host([&](QWidget* parent) { return new QLabel(QString::number(++built), parent); }, 3, window());
     QPointer<QWidget> first = host.child();
     EXPECT_EQ(built, 1);
     host.setRevision(3);

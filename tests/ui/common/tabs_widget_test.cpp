@@ -16,9 +16,9 @@ namespace HIS_LOCAL {
 
 // A page holding one line edit named after the tab; counts how often it was made.
 TabPage editPage(const char* title, int& made) {
-    return {QString::fromLatin1(title), [&made, title] {
+    return {QString::fromLatin1(title), [&made, title](QWidget* parent) {
                 ++made;
-                auto* page = new QWidget;
+                auto* page = new QWidget(parent);
                 auto* edit = new QLineEdit(page);
                 edit->setObjectName(QString::fromLatin1(title));
                 return page;

@@ -50,7 +50,7 @@ protected:
         ServerFixture::TearDown();
     }
     CreateProfileDrawer* show(CreateProfileDrawer::Options options = {}) {
-        auto* panel = new CreateProfileDrawer(std::move(options));
+        auto* panel = new CreateProfileDrawer(std::move(options), &window);
         window.setCentralWidget(panel);
         test::settle();
         return panel;

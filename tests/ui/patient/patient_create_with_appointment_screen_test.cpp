@@ -64,7 +64,7 @@ protected:
     PatientCreateWithAppointmentScreen* showScreen() {
         window_ = std::make_unique<QMainWindow>();
         window_->resize(1600, 900);
-        auto* screen = new PatientCreateWithAppointmentScreen;
+        auto* screen = new PatientCreateWithAppointmentScreen(window_.get());
         window_->setCentralWidget(screen);
         window_->show();
         test::settle();

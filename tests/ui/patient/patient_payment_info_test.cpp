@@ -37,7 +37,7 @@ protected:
         window_ = std::make_unique<QMainWindow>();
         window_->resize(1600, 1000);
         window_->show();
-        page_ = new PatientPaymentInfo(QStringLiteral("pa1"));
+        page_ = new PatientPaymentInfo(QStringLiteral("pa1"), window_.get());
         window_->setCentralWidget(page_);
         test::settle();
     }

@@ -77,7 +77,7 @@ protected:
         ServerFixture::TearDown();
     }
     PatientSearch* openList() {
-        auto* list = new PatientSearch;
+        auto* list = new PatientSearch(window_.get());
         window_->setCentralWidget(list);
         loaded(list->dataTable()->table(), 1);
         return list;

@@ -48,7 +48,7 @@ protected:
         ServerFixture::TearDown();
     }
     ProfileForm* show(ProfileFormOptions options) {
-        auto* form = new ProfileForm(std::move(options));
+        auto* form = new ProfileForm(std::move(options), &window);
         window.setCentralWidget(form);
         test::settle();
         return form;

@@ -259,7 +259,7 @@ void CalendarLayout::build() {
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setWidgetResizable(false);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    surface_ = new CalendarGridSurface(provider_->config(), grid_);
+    surface_ = new CalendarGridSurface(provider_->config(), grid_->viewport());
     // The item views are laid in drawing order: later ones on top.
     for (const CalendarSlot& slot : data_.items) {
         if (slot.duration < 1) continue;  // refused by the holder
@@ -292,7 +292,7 @@ QWidget* CalendarLayout::buildHeaderRow() {
     corner->setFont(HIS_LOCAL::textFont(theme::current().bodyMedium, 600));
     line->addWidget(corner);
     headerArea_ = HIS_LOCAL::bareScrollArea(QStringLiteral("calendarHeaderArea"), row);
-    auto* cells = new QWidget(headerArea_);
+    auto* cells = new QWidget(headerArea_->viewport());
     auto* cellRow = new QHBoxLayout(cells);
     cellRow->setContentsMargins(0, 0, 0, 0);
     cellRow->setSpacing(0);
@@ -314,7 +314,7 @@ QWidget* CalendarLayout::buildTimeColumn() {
     const CalendarConfig& config = provider_->config();
     timeArea_ = HIS_LOCAL::bareScrollArea(QStringLiteral("calendarTimeArea"), content_);
     timeArea_->setFixedWidth(HIS_LOCAL::kTimeColumnWidth);
-    auto* cells = new QWidget(timeArea_);
+    auto* cells = new QWidget(timeArea_->viewport());
     auto* column = new QVBoxLayout(cells);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

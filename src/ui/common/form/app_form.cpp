@@ -338,7 +338,10 @@ void AppForm::render() {
     pushing_ = true;
     for (const Cell& cell : cells_) {
         cell.push(force);
-        if (cell.conditional) cell.box->setHidden(!state_.isShown(cell.key));
+        if (!cell.conditional) continue;
+        // A box that is not hidden shows with the form; showing it again would style it early.
+        if (!state_.isShown(cell.key)) cell.box->hide();
+        else if (cell.box->isHidden()) cell.box->show();
     }
     pushing_ = false;
 }

@@ -51,7 +51,7 @@ PatientBlackListReasonsDialog::PatientBlackListReasonsDialog(QWidget* parent, st
     AppTable::Options options;
     options.isLoading = true;
     if (QWidget* host = hostWindow()) options.height = host->height() - HIS_LOCAL::kTableHeightMargin;
-    table_ = new AppTable(tableMeta(), std::move(options));
+    table_ = new AppTable(tableMeta(), std::move(options), body());
     table_->setObjectName(QStringLiteral("blackListTable"));
     addChild(table_);
 

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/store/status_tables.h"
@@ -110,6 +109,12 @@ SimpleProfileCard::SimpleProfileCard(std::optional<Patient> patient, Options opt
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll_);
+    content_ = new QWidget(scroll_->viewport());
+    content_->setObjectName(QStringLiteral("profileCardContent"));
+    auto* contentLayout = new QHBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    scroll_->setWidget(content_);
     holder_.setVisitId(options_.visitId);
     connect(&holder_, &PatientCardHolder::changed, this, &SimpleProfileCard::render);
     holder_.setPatient(std::move(patient));
@@ -147,16 +152,17 @@ void SimpleProfileCard::paintEvent(QPaintEvent*) {
 }
 
 void SimpleProfileCard::render() {
-    const int scrollX = scroll_->horizontalScrollBar()->value();
-    QWidget* old = scroll_->takeWidget();
-    row_ = buildRow();
-    scroll_->setWidget(row_);
-    scroll_->horizontalScrollBar()->setValue(scrollX);
-    if (old) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+    // The old row may be running the press that led here: it goes later, and it stays where it is
+    // until then, since moving a styled tree styles it again.
+    if (row_) {
+        content_->layout()->removeWidget(row_);
+        row_->hide();
+        row_->deleteLater();
     }
+    row_ = buildRow(content_);
+    // First among its siblings, so that a search by name finds it before the old one.
+    row_->lower();
+    content_->layout()->addWidget(row_);
     update();
 }
 
@@ -168,8 +174,9 @@ QWidget* SimpleProfileCard::addButton(const QString& name, std::function<void()>
     return button;
 }
 
-QWidget* SimpleProfileCard::buildBlock(const QString& label, const QString& value, QWidget* add, bool bold) {
-    auto* block = new QWidget();
+QWidget* SimpleProfileCard::buildBlock(QWidget* parent, const QString& label, const QString& value, QWidget* add,
+                                       bool bold) {
+    auto* block = new QWidget(parent);
     auto* layout = new QHBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::current().space.xs);
@@ -179,9 +186,9 @@ QWidget* SimpleProfileCard::buildBlock(const QString& label, const QString& valu
     return block;
 }
 
-QWidget* SimpleProfileCard::buildChipsBlock(const QString& title, const QString& name, QWidget* add,
+QWidget* SimpleProfileCard::buildChipsBlock(QWidget* parent, const QString& title, const QString& name, QWidget* add,
                                             QList<QWidget*> chips) {
-    auto* block = new QWidget();
+    auto* block = new QWidget(parent);
     block->setObjectName(QStringLiteral("profileCardBlock:") + name);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -210,10 +217,10 @@ QWidget* SimpleProfileCard::buildChipsBlock(const QString& title, const QString&
     return block;
 }
 
-QWidget* SimpleProfileCard::buildRow() {
+QWidget* SimpleProfileCard::buildRow(QWidget* parent) {
     const auto& t = theme::current();
     const std::optional<Patient>& patient = holder_.patient();
-    auto* row = new QWidget();
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("profileCardRow"));
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
@@ -230,21 +237,22 @@ QWidget* SimpleProfileCard::buildRow() {
     auto* photo = new AppCircleAvatar({.image = patient ? HIS_LOCAL::text(patient->imagePath) : QString(),
                                        .borderColor = QColor::fromRgba(theme::patientCard::photoBorder),
                                        .borderWidth = 1,
-                                       .size = 36});
+                                       .size = 36},
+                                      row);
     photo->setObjectName(QStringLiteral("profileCardPhoto"));
     place(photo, QStringLiteral("photo"));
-    place(buildBlock(patient ? QString::fromStdString(patient->fullName()) : QString(),
+    place(buildBlock(row, patient ? QString::fromStdString(patient->fullName()) : QString(),
                      patient ? HIS_LOCAL::ageText(*patient) : QString(), nullptr, true),
           QStringLiteral("name"));
-    place(buildBlock(QStringLiteral("Gender"), HIS_LOCAL::genderText(patient)), QStringLiteral("Gender"));
-    place(buildBlock(QStringLiteral("Patient_Id"), patient ? HIS_LOCAL::text(patient->code) : QString()),
+    place(buildBlock(row, QStringLiteral("Gender"), HIS_LOCAL::genderText(patient)), QStringLiteral("Gender"));
+    place(buildBlock(row, QStringLiteral("Patient_Id"), patient ? HIS_LOCAL::text(patient->code) : QString()),
           QStringLiteral("Patient_Id"));
-    place(buildBlock(QStringLiteral("National_id"), patient ? HIS_LOCAL::text(patient->nationalityId) : QString()),
+    place(buildBlock(row, QStringLiteral("National_id"), patient ? HIS_LOCAL::text(patient->nationalityId) : QString()),
           QStringLiteral("National_id"));
-    place(buildBlock(QStringLiteral("Contact"), patient ? QString::fromStdString(patient->getPhoneNumber()) : QString()),
+    place(buildBlock(row, QStringLiteral("Contact"), patient ? QString::fromStdString(patient->getPhoneNumber()) : QString()),
           QStringLiteral("Contact"));
-    place(buildBlock(QStringLiteral("Membership"), QString()), QStringLiteral("Membership"));
-    place(buildBlock(QStringLiteral("Blood_group"), holder_.bloodGroupText(),
+    place(buildBlock(row, QStringLiteral("Membership"), QString()), QStringLiteral("Membership"));
+    place(buildBlock(row, QStringLiteral("Blood_group"), holder_.bloodGroupText(),
                      addButton(QStringLiteral("Blood_group"), [this] { (void)showBloodGroupInput(); })),
           QStringLiteral("Blood_group"));
 
@@ -260,13 +268,13 @@ QWidget* SimpleProfileCard::buildRow() {
         mark->setPalette(pal);
         allergyChips.append(mark);
     }
-    place(buildChipsBlock(QStringLiteral("Allergies"), QStringLiteral("Allergies"),
+    place(buildChipsBlock(row, QStringLiteral("Allergies"), QStringLiteral("Allergies"),
                           addButton(QStringLiteral("Allergies"), [this] { showTemplateDialog(true); }), allergyChips),
           QStringLiteral("Allergies"));
     QList<QWidget*> flagChips;
     for (const std::string& flag : holder_.redFlags())
         flagChips.append(new CardChip(QString::fromStdString(flag), QColor::fromRgba(theme::patientCard::criticalHigh), QString()));
-    place(buildChipsBlock(QStringLiteral("Red_flags"), QStringLiteral("Red_flags"),
+    place(buildChipsBlock(row, QStringLiteral("Red_flags"), QStringLiteral("Red_flags"),
                           addButton(QStringLiteral("Red_flags"), [this] { showTemplateDialog(false); }), flagChips),
           QStringLiteral("Red_flags"));
 
@@ -276,12 +284,12 @@ QWidget* SimpleProfileCard::buildRow() {
         view->setPadding(QMargins(t.space.sm, 0, t.space.sm, 0));
         view->setFixedHeight(20);
         QList<QWidget*> body{view};
-        place(buildChipsBlock(QStringLiteral("BL"), QStringLiteral("BL"),
+        place(buildChipsBlock(row, QStringLiteral("BL"), QStringLiteral("BL"),
                               addButton(QStringLiteral("BL"), [this] { showBlackListReasonInput(); }), body),
               QStringLiteral("BL"));
     }
     for (const auto& [key, value] : options_.extraInfo)
-        place(buildBlock(key, value.value_or(QString())), QStringLiteral("extra:") + key);
+        place(buildBlock(row, key, value.value_or(QString())), QStringLiteral("extra:") + key);
     layout->addStretch();
     return row;
 }

@@ -92,14 +92,18 @@ protected:
 
 private:
     void render();
-    QWidget* buildRow();
-    QWidget* buildBlock(const QString& label, const QString& value, QWidget* addButton = nullptr, bool bold = false);
-    QWidget* buildChipsBlock(const QString& title, const QString& name, QWidget* addButton, QList<QWidget*> chips);
+    QWidget* buildRow(QWidget* parent);
+    QWidget* buildBlock(QWidget* parent, const QString& label, const QString& value, QWidget* addButton = nullptr,
+                        bool bold = false);
+    QWidget* buildChipsBlock(QWidget* parent, const QString& title, const QString& name, QWidget* addButton,
+                             QList<QWidget*> chips);
     QWidget* addButton(const QString& name, std::function<void()> onPressed);
 
     PatientCardHolder holder_;
     Options options_;
     QScrollArea* scroll_;
+    // The scrolled widget, kept for the card's life; each render replaces the row inside it.
+    QWidget* content_;
     QWidget* row_ = nullptr;
 };
 

@@ -163,7 +163,7 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     header->setFixedHeight(HIS_LOCAL::hasChildren(description) ? TableHeaderView::kTwoLevelHeight : TableHeaderView::kHeight);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     if (description.showSearch) {
-        headerSearch_ = new TableHeaderSearch(holder_.get(), header);
+        headerSearch_ = new TableHeaderSearch(holder_.get(), header, grid_);
         grid_->setTopBand(headerSearch_, TableHeaderSearch::kHeight);
     }
     if (options_.height) view_->setFixedHeight(*options_.height);

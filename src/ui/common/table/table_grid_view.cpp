@@ -10,7 +10,7 @@ void TableGridView::setTopBand(QWidget* band, int height) {
     band_ = band;
     bandHeight_ = height;
     if (band_) {
-        band_->setParent(this);
+        if (band_->parentWidget() != this) band_->setParent(this);
         band_->show();
     }
     updateGeometries();
