@@ -61,8 +61,8 @@ TEST(RouterPush, APushEndsWithNothingWhenPoppedEmptyLeftByGoOrWhenTheRouterGoes)
         test::settle();
         ASSERT_TRUE(out->done) << int(end);
         EXPECT_FALSE(out->value) << int(end);
-        if (router) EXPECT_FALSE(router->canPop());
-        if (end == End::go) EXPECT_EQ(router->state().path, "/outpatient");
+        if (router) { EXPECT_FALSE(router->canPop()); }
+        if (end == End::go) { EXPECT_EQ(router->state().path, "/outpatient"); }
     }
 }
 

@@ -146,7 +146,7 @@ TEST(ReplyView, RowsAndErrorsAreTheSameAsFromTheTree) {
     };
     for (const char* row : cases) HIS_LOCAL::expectSamePathsForAll(std::string("[") + row + "]", row);
     // The reply itself not a list, too deep, or not JSON.
-    for (const std::string reply : {std::string("{}"), std::string("7"), std::string(257, '[') + std::string(257, ']'),
+    for (const std::string& reply : {std::string("{}"), std::string("7"), std::string(257, '[') + std::string(257, ']'),
                                     std::string(255, '[') + std::string(255, ']'), std::string("[1,")})
         HIS_LOCAL::expectSamePaths<BaseTableVoid>(reply, reply.substr(0, 20));
 }

@@ -233,7 +233,7 @@ TEST_F(EmdListStateTest, CreateSendsTheCertificateAndClosesWithTheReply) {
         if (std::string(c.kind) == "DISABILITY") state.setDisabilityType(QString::fromLatin1(c.cause));
         else state.setPregnancyType(QString::fromLatin1(c.cause));
         ASSERT_TRUE(state.setStartDate(DateTime::local(2026, 3, 1)));
-        if (c.withEnd) ASSERT_TRUE(state.setEndDate(DateTime::local(2026, 3, 10)));
+        if (c.withEnd) { ASSERT_TRUE(state.setEndDate(DateTime::local(2026, 3, 10))); }
         state.selectOrganization(1);
         QCoro::waitFor(state.save());
 

@@ -54,7 +54,7 @@ TEST(RecordExplorerTabs, TheKindAndAdmissionDecideTheMedicationTab) {
         ASSERT_EQ(tabs.size(), c.count);
         EXPECT_EQ(tabs[0], ExplorerTab::emr);
         EXPECT_EQ(tabs[2], ExplorerTab::files);
-        if (c.count == 5) EXPECT_STREQ(explorerTabLabel(tabs[4]), "Medication");
+        if (c.count == 5) { EXPECT_STREQ(explorerTabLabel(tabs[4]), "Medication"); }
     }
     EXPECT_STREQ(explorerTabLabel(ExplorerTab::pastVisitHistory), "Past_visit_history");
 }

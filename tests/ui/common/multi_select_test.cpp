@@ -66,7 +66,7 @@ TEST_F(MultiSelectTest, TheClosedFieldShowsChipsInOptionOrderAndCountsTheExcess)
         EXPECT_EQ(d->counterText(), c.counter) << c.chosen.join(',').toStdString();
         auto* hint = d->findChild<QLabel*>("multiHint");
         EXPECT_EQ(hint != nullptr, c.chosen.isEmpty());
-        if (hint) EXPECT_EQ(hint->text(), "Select an option");
+        if (hint) { EXPECT_EQ(hint->text(), "Select an option"); }
         delete d;
     }
 }

@@ -116,7 +116,7 @@ TEST_F(EmrHeaderTest, ShowsTheControlsOfTheVisitsStatusKindAndClaimLine) {
             QWidget* w = header->findChild<QWidget*>(n);
             ASSERT_NE(w, nullptr) << n.toStdString();
             EXPECT_TRUE(w->isVisible()) << n.toStdString();
-            if (n != QLatin1String("emrHeaderStatus")) EXPECT_EQ(w->height(), 24) << n.toStdString();
+            if (n != QLatin1String("emrHeaderStatus")) { EXPECT_EQ(w->height(), 24) << n.toStdString(); }
         }
     }
 }
@@ -213,7 +213,7 @@ TEST_F(EmrHeaderTest, APictureOfTheRecordScreen) {
     screen->resize(1400, 800);
     test::settle();
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/record-header.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/record-header.png"))); }
 }
 
 } // namespace

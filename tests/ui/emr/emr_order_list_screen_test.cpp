@@ -169,7 +169,7 @@ TEST_F(EmrOrderListScreenTest, APictureOfTheDay) {
     AppTable* table = screen->outpatientTab()->table();
     ASSERT_EQ(table->model().rowCount(), 4);
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/outpatient-work-list.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/outpatient-work-list.png"))); }
 }
 
 } // namespace

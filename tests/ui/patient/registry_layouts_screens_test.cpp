@@ -165,7 +165,7 @@ TEST_F(RegistryLayoutsScreensTest, TheWalletTabsShowThePatientListFirstAndSwitch
     TabsWidget* tabs = screen->tabs();
     ASSERT_EQ(tabs->count(), 5);
     EXPECT_TRUE(tabs->page(0));
-    if (!listRegistered) EXPECT_TRUE(qobject_cast<PendingScreen*>(tabs->page(0)));
+    if (!listRegistered) { EXPECT_TRUE(qobject_cast<PendingScreen*>(tabs->page(0))); }
     ASSERT_TRUE(waitForReplies());  // what the application header loads for itself
     stub->clearRequests();
     for (int index = 1; index < 5; ++index) {

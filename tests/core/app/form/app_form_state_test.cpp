@@ -30,7 +30,7 @@ TEST_P(FormValuesRead, TheWholeKeyFirstThenThePath) {
                          R"("ward": {"name": "from the record"}, "plain": 3})"));
     const auto read = values.read(GetParam().key);
     ASSERT_EQ(read.has_value(), GetParam().expected.has_value());
-    if (read) EXPECT_EQ(read->json(), *GetParam().expected);
+    if (read) { EXPECT_EQ(read->json(), *GetParam().expected); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -170,7 +170,7 @@ TEST_F(ConsentControllerTest, AFailedOrUnreadableUploadShowsTheErrorAndKeepsTheV
         QCoro::waitFor(form.save());
         ASSERT_EQ(popups.shown.size(), 1u) << c.name;
         EXPECT_EQ(popups.shown[0].kind, "error") << c.name;
-        if (!c.message.isEmpty()) EXPECT_EQ(popups.shown[0].text, c.message) << c.name;
+        if (!c.message.isEmpty()) { EXPECT_EQ(popups.shown[0].text, c.message) << c.name; }
         EXPECT_TRUE(view.closed.empty()) << c.name;
         EXPECT_TRUE(form.accepted()) << c.name;
         EXPECT_FALSE(form.saving()) << c.name;

@@ -257,7 +257,7 @@ TEST_F(PatientListControllerTest, AMergeNeedsTwoCheckedAndAMark) {
     // Two checked, but the choice ends without a mark: nothing is asked or sent.
     list.onChangeChecked(checkedRows({patient("p1", "C-1"), patient("p2", "C-2")}));
     const std::size_t shown = popups.shown.size();
-    for (const std::optional<std::string> mark : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    for (const std::optional<std::string>& mark : {std::optional<std::string>(), std::optional<std::string>("")}) {
         view.mark = mark;
         QCoro::waitFor(list.requestMerge());
     }

@@ -266,8 +266,8 @@ TEST_F(PatientRegistrationControllerTest, RefusedBeforeSending) {
         QCoro::waitFor(h.save());
         ASSERT_EQ(toasts.entries.size(), 1u) << c.what;
         EXPECT_EQ(toasts.entries[0].kind, "error") << c.what;
-        if (!c.toast.isEmpty()) EXPECT_EQ(toasts.entries[0].description, c.toast) << c.what;
-        if (!c.invalid.isEmpty()) EXPECT_EQ(toasts.entries[0].messages, c.invalid);
+        if (!c.toast.isEmpty()) { EXPECT_EQ(toasts.entries[0].description, c.toast) << c.what; }
+        if (!c.invalid.isEmpty()) { EXPECT_EQ(toasts.entries[0].messages, c.invalid); }
         EXPECT_FALSE(h.loading()) << c.what;
         EXPECT_TRUE(bodiesTo(kCreatePath).empty()) << c.what;
     }

@@ -381,7 +381,7 @@ TEST_F(CalendarWidgetsTest, TheDayStripStepsAndJumpsToAMonth) {
     QAbstractButton* march = nullptr;
     for (auto* b : strip->monthGrid()->findChildren<QAbstractButton*>("stripMonth")) {
         if (b->property("value").toInt() == 3) march = b;
-        if (b->property("value").toInt() == 1) EXPECT_TRUE(b->property("chosen").toBool());
+        if (b->property("value").toInt() == 1) { EXPECT_TRUE(b->property("chosen").toBool()); }
     }
     ASSERT_NE(march, nullptr);
     EXPECT_EQ(march->text(), months()[2]);

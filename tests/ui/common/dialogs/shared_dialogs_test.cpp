@@ -200,7 +200,7 @@ TEST_F(SharedDialogsTest, ImportOfFilesThatGiveNoRowsLeavesNoSaveAndTheDialogUsa
         EXPECT_FALSE(find(dialog, "importSave")->isVisible());
         EXPECT_FALSE(find(dialog, "importLoading")->isVisible());
         EXPECT_EQ(dialog->mappingDropdown(c.mappingRows), nullptr);
-        if (c.mappingRows > 0) EXPECT_NE(dialog->mappingDropdown(c.mappingRows - 1), nullptr);
+        if (c.mappingRows > 0) { EXPECT_NE(dialog->mappingDropdown(c.mappingRows - 1), nullptr); }
         // Still usable: another file (with the fields emptied) reads.
         erase(find<AppFormField>(dialog, "importStartIndex"));
         erase(find<AppFormField>(dialog, "importEndIndex"));

@@ -219,9 +219,9 @@ TEST_F(AppFormGeneratorTest, RadioTextsAreShownAsStoredAndCheckBoxesFollowTheirP
         box.show();
         QApplication::processEvents();
         const QRect content = box.box()->parentWidget()->geometry();
-        if (c.expected == Qt::AlignLeft) EXPECT_EQ(content.left(), 0);
-        if (c.expected == Qt::AlignRight) EXPECT_EQ(content.right(), 399);
-        if (c.expected == Qt::AlignHCenter) EXPECT_NEAR(content.center().x(), 200, 2);
+        if (c.expected == Qt::AlignLeft) { EXPECT_EQ(content.left(), 0); }
+        if (c.expected == Qt::AlignRight) { EXPECT_EQ(content.right(), 399); }
+        if (c.expected == Qt::AlignHCenter) { EXPECT_NEAR(content.center().x(), 200, 2); }
     }
 }
 

@@ -79,7 +79,9 @@ protected:
     }
     static void picture(QWidget* surface, const char* name) {
         const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-        if (!dir.isEmpty()) EXPECT_TRUE(surface->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png")));
+        if (!dir.isEmpty()) {
+            EXPECT_TRUE(surface->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png")));
+        }
     }
     std::unique_ptr<QMainWindow> window_;
 };

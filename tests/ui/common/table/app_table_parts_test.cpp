@@ -388,5 +388,5 @@ TEST_F(AppTablePartsTest, APictureOfEveryCellKind) {
     EXPECT_EQ(table->model().index(0, 14).data().toString(), "3:05:00");
     EXPECT_EQ(table->model().index(0, 4).data().toString(), "У********2");
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/data-table.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/data-table.png"))); }
 }
