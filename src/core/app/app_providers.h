@@ -42,6 +42,7 @@ private:
     // with Q_OBJECT; its meta-object keys the slot.
     template <class T, class Make>
     T& holder(Make make) {
+        static_assert(QtPrivate::HasQ_OBJECT_Macro<T>::Value, "a holder's own meta-object keys its slot");
         QObject* found = findHolder(&T::staticMetaObject);
         if (!found) found = keepHolder(&T::staticMetaObject, make(this));
         return *static_cast<T*>(found);
