@@ -1,12 +1,9 @@
 #pragma once
 
-// The base of the repositories: request descriptions for addresses made at run time, and the ERP
-// calls relayed through "BASE_URL/odoo/jsonrpc". Endpoints with a fixed address are declared in
-// their area's endpoint table (core/net/call.h) and a repository method sends one:
-//
-//   PatientRepo::One<Patient> PatientRepoImpl::getPatient(std::string id) {
-//       return send(RequestHelperFactory::getPatient(id));
-//   }
+// The base of the repositories: the endpoint members, request descriptions for addresses made at
+// run time, and the ERP calls relayed through "BASE_URL/odoo/jsonrpc". An endpoint with a fixed
+// address is one line, a member of its repository (`Sends` below); a method is written by hand
+// only where a call does more than send (joins, fallbacks, several calls).
 
 #include <optional>
 #include <string>
@@ -45,9 +42,30 @@ HIS_JSON_STAND_IN(JournalGroup)
 // Whose rights the ERP relay runs a call with. Always a constant of the calling code.
 enum class OdooAccess { user, admin };
 
+// An endpoint of a repository, declared once as a member with the arguments it takes; calling it
+// sends the request and answers its task:
+//
+//   class LabRepoImpl : public BaseRepo {
+//   public:
+//       static constexpr Sends<Call<LabTestTube>(const CreateBodyLabTube&)> addLabTestTube{
+//           "POST", "BASE_URL/laboratory/tube/"};
+//   };
+//   co_await LabRepoImpl::instance().addLabTestTube(body);   // or LabRepoImpl::addLabTestTube(body)
+//
+// The kind (`Call<T>`, `PageCall<T>`, `RowsCall<T>`) and its fields are those of core/net/call.h;
+// the argument list fixes what callers may pass (braced filters included). `describe(args...)`
+// gives the request description without sending it.
+template <class Signature> struct Sends;
+template <class Kind, class... A> struct Sends<Kind(A...)> : Kind {
+    auto describe(A... args) const { return Kind::operator()(args...); }
+    auto operator()(A... args) const { return send(describe(args...)); }
+};
+
 class BaseRepo {
 public:
-    virtual ~BaseRepo() = default;
+    template <class T> using One = QCoro::Task<ResponseHelper<T>>;
+    template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
+
 
     static QUrl getUrl(std::string_view endpointTemplate);
 
