@@ -17,47 +17,24 @@ AuthRepoImpl& AuthRepoImpl::instance() {
     return repo;
 }
 
-QCoro::Task<ResponseHelper<LoggedUserInfo>> AuthRepoImpl::getInfo() {
-    return send(SessionEndpoints::getInfo());
-}
 
 void AuthRepoImpl::registerUser() { throw std::logic_error("register is not implemented"); }
 
-QCoro::Task<ResponseHelper<LoginResponse>> AuthRepoImpl::login(const CreateLoginBody& body) {
-    return send(SessionEndpoints::login(body));
-}
 
 MainRepoImpl& MainRepoImpl::instance() {
     static MainRepoImpl repo;
     return repo;
 }
 
-QCoro::Task<ResponseHelper<Equipment>> MainRepoImpl::getEquipment(const std::string& id) {
-    return send(SessionEndpoints::getEquipment(id));
-}
 
-QCoro::Task<ResponseHelper<ListResponse<LocationPractitioner>>> MainRepoImpl::searchLocationPractitioner(
-    const BaseFilter& filter) {
-    return send(SessionEndpoints::searchLocationPractitioner(filter));
-}
 
 NotificationRepoImpl& NotificationRepoImpl::instance() {
     static NotificationRepoImpl repo;
     return repo;
 }
 
-QCoro::Task<ResponseHelper<ListResponse<NotificationItem>>> NotificationRepoImpl::searchNotifications(
-    const BaseFilter& filter) {
-    return send(SessionEndpoints::searchNotifications(filter));
-}
 
-QCoro::Task<ResponseHelper<>> NotificationRepoImpl::deleteToken(const std::string& token) {
-    return send(SessionEndpoints::deleteToken(token));
-}
 
-QCoro::Task<ResponseHelper<>> NotificationRepoImpl::read(const std::string& id) {
-    return send(SessionEndpoints::readNotification(id));
-}
 
 FileRepoImpl& FileRepoImpl::instance() {
     static FileRepoImpl repo;

@@ -22,81 +22,44 @@ struct NotificationItem;
 struct FileExamItem;
 struct LocationPractitioner;
 
-class AuthRepo {
-public:
-    virtual ~AuthRepo() = default;
-    virtual QCoro::Task<ResponseHelper<LoggedUserInfo>> getInfo() = 0;
-    // Not implemented: throws std::logic_error ("register" is a keyword).
-    virtual void registerUser() = 0;
-    virtual QCoro::Task<ResponseHelper<LoginResponse>> login(const CreateLoginBody& body) = 0;
-};
-
-class AuthRepoImpl : public AuthRepo, public BaseRepo {
+class AuthRepoImpl : public BaseRepo {
 public:
     static AuthRepoImpl& instance();
-    QCoro::Task<ResponseHelper<LoggedUserInfo>> getInfo() override;
-    void registerUser() override;
-    QCoro::Task<ResponseHelper<LoginResponse>> login(const CreateLoginBody& body) override;
+    static constexpr Sends<Call<LoggedUserInfo>()> getInfo{"GET", "BASE_URL/main/user/info"};
+    // Not implemented: throws std::logic_error ("register" is a keyword).
+    void registerUser();
+    static constexpr Sends<Call<LoginResponse>(const CreateLoginBody&)> login{"POST", "BASE_URL/oauth/login"};
 };
 
-class MainRepo {
-public:
-    virtual ~MainRepo() = default;
-    virtual QCoro::Task<ResponseHelper<Equipment>> getEquipment(const std::string& id) = 0;
-    virtual QCoro::Task<ResponseHelper<ListResponse<LocationPractitioner>>> searchLocationPractitioner(
-        const BaseFilter& filter) = 0;
-};
-
-class MainRepoImpl : public MainRepo, public BaseRepo {
+class MainRepoImpl : public BaseRepo {
 public:
     static MainRepoImpl& instance();
-    QCoro::Task<ResponseHelper<Equipment>> getEquipment(const std::string& id) override;
-    QCoro::Task<ResponseHelper<ListResponse<LocationPractitioner>>> searchLocationPractitioner(
-        const BaseFilter& filter) override;
+    static constexpr Sends<Call<Equipment>(const std::string&)> getEquipment{"GET", "BASE_URL/main/equipment/{}"};
+    static constexpr Sends<PageCall<LocationPractitioner>(const BaseFilter&)> searchLocationPractitioner{
+        "POST", "BASE_URL/main/location-practitioner/search"};
 };
 
-class NotificationRepo {
-public:
-    virtual ~NotificationRepo() = default;
-    virtual QCoro::Task<ResponseHelper<ListResponse<NotificationItem>>> searchNotifications(
-        const BaseFilter& filter) = 0;
-    virtual QCoro::Task<ResponseHelper<>> deleteToken(const std::string& token) = 0;
-    virtual QCoro::Task<ResponseHelper<>> read(const std::string& id) = 0;
-};
-
-class NotificationRepoImpl : public NotificationRepo, public BaseRepo {
+class NotificationRepoImpl : public BaseRepo {
 public:
     static NotificationRepoImpl& instance();
-    QCoro::Task<ResponseHelper<ListResponse<NotificationItem>>> searchNotifications(
-        const BaseFilter& filter) override;
-    QCoro::Task<ResponseHelper<>> deleteToken(const std::string& token) override;
-    QCoro::Task<ResponseHelper<>> read(const std::string& id) override;
+    static constexpr Sends<PageCall<NotificationItem>(const BaseFilter&)> searchNotifications{
+        "POST", "BASE_URL/notification/notification/search"};
+    static constexpr Sends<Call<>(const std::string&)> deleteToken{"DELETE", "BASE_URL/notification/device-token/{}"};
+    static constexpr Sends<Call<>(const std::string&)> read{"PUT", "BASE_URL/notification/notification/{}/read"};
 };
 
 // The list calls answer an empty list when the server refuses; a successful reply that is not an
 // array of objects gives an unsuccessful answer with the format error (also with an empty list).
-class FileRepo {
-public:
-    virtual ~FileRepo() = default;
-    virtual QCoro::Task<ResponseHelper<std::vector<std::string>>> studyImages(const std::string& studyId) = 0;
-    virtual QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getBase64Items(const std::string& key) = 0;
-    virtual QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getExamItems(const std::string& key) = 0;
-    virtual QCoro::Task<ResponseHelper<>> uploadExamFile(const std::string& key, const std::string& description,
-                                                         const std::string& creatorUserId, PickedFile file) = 0;
-    virtual QCoro::Task<ResponseHelper<>> updateExamFileDescription(const std::string& key, const std::string& name,
-                                                                    const std::string& description) = 0;
-};
-
-class FileRepoImpl : public FileRepo, public BaseRepo {
+class FileRepoImpl : public BaseRepo {
 public:
     static FileRepoImpl& instance();
-    QCoro::Task<ResponseHelper<std::vector<std::string>>> studyImages(const std::string& studyId) override;
-    QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getBase64Items(const std::string& key) override;
-    QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getExamItems(const std::string& key) override;
+    QCoro::Task<ResponseHelper<std::vector<std::string>>> studyImages(const std::string& studyId);
+    QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getBase64Items(const std::string& key);
+    QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getExamItems(const std::string& key);
     QCoro::Task<ResponseHelper<>> uploadExamFile(const std::string& key, const std::string& description,
-                                                 const std::string& creatorUserId, PickedFile file) override;
+                                                         const std::string& creatorUserId, PickedFile file);
     QCoro::Task<ResponseHelper<>> updateExamFileDescription(const std::string& key, const std::string& name,
-                                                            const std::string& description) override;
+                                                                    const std::string& description);
 
 private:
     static QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> examList(std::string url);

@@ -25,58 +25,48 @@ struct CreateBodyAppointmentTransfer;
 struct CreateBodyCancelAppointment;
 struct UpdateBodyAppointment;
 
-class AppointmentRepo : public BaseRepo {
+class AppointmentRepoImpl : public BaseRepo {
 public:
+    static AppointmentRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<Appointment> searchAppointment(const BaseFilter& filter) = 0;
-    virtual Page<AppointmentSlot> searchAppointmentSlot(const BaseFilter& filter) = 0;
-    virtual Page<SlotWithAppointment> searchAppointmentSlotWithAppointment(const BaseFilter& filter) = 0;
+    static constexpr Sends<PageCall<Appointment>(const BaseFilter&)> searchAppointment{
+        "POST", "BASE_URL/appointment/appointment/search"};
+    static constexpr Sends<PageCall<AppointmentSlot>(const BaseFilter&)> searchAppointmentSlot{
+        "POST", "BASE_URL/appointment/appointment-slot/search"};
+    static constexpr Sends<PageCall<SlotWithAppointment>(const BaseFilter&)> searchAppointmentSlotWithAppointment{
+        "POST", "BASE_URL/appointment/appointment-slot/get-appointment-slot-list"};
     // No result: the reply text is the new invoice's id.
-    virtual One<NoResult> createInvoice(std::string visitId) = 0;
-    virtual Page<AppointmentAudit> searchAppointmentAudit(std::string appointmentId) = 0;
-    virtual Page<AppointmentSlotAudit> getAppointmentSlotAudit(std::string id) = 0;
-    virtual Page<AppointmentNote> searchAppointmentNote(const BaseFilter& filter) = 0;
-    virtual One<AppointmentNote> createAppointmentNote(const CreateBodyAppointmentNote& body) = 0;
+    static constexpr Sends<Call<NoResult>(std::string)> createInvoice{
+        "POST", "BASE_URL/odoo/account/create-invoice/{}"};
+    static constexpr Sends<RowsCall<AppointmentAudit>(std::string)> searchAppointmentAudit{
+        "BASE_URL/appointment/appointment-audit/entity/audit/{}"};
+    static constexpr Sends<RowsCall<AppointmentSlotAudit>(std::string)> getAppointmentSlotAudit{
+        "BASE_URL/appointment/appointment-slot-audit/entity/audit/{}"};
+    static constexpr Sends<PageCall<AppointmentNote>(const BaseFilter&)> searchAppointmentNote{
+        "POST", "BASE_URL/appointment/appointment-note/search"};
+    static constexpr Sends<Call<AppointmentNote>(const CreateBodyAppointmentNote&)> createAppointmentNote{
+        "POST", "BASE_URL/appointment/appointment-note/"};
     // Registers a visit whose primary order is the appointment (visit_registration.h); the result is
     // the visit's id.
-    virtual One<std::string> createAppointment(const CreateBodyAppointment& body) = 0;
-    virtual One<Appointment> book(std::string id) = 0;
-    virtual One<Appointment> updateAppointment(std::string id, const UpdateBodyAppointment& body) = 0;
+    One<std::string> createAppointment(const CreateBodyAppointment& body);
+    static constexpr Sends<Call<Appointment>(std::string)> book{"PUT", "BASE_URL/appointment/appointment/{}/book"};
+    static constexpr Sends<Call<Appointment>(std::string, const UpdateBodyAppointment&)> updateAppointment{
+        "PUT", "BASE_URL/appointment/appointment/{}"};
     // `url`: the other hospital's address (its FHIR address without "/fhir"); sent without the
     // "Authorization" header.
-    virtual One<Appointment> createPublicAppointment(std::string url, const CreateBodyAppointment& body) = 0;
-    virtual One<Appointment> cancelAppointment(const CreateBodyCancelAppointment& body) = 0;
-    virtual One<AppointmentSlot> enableAppointmentSlot(std::string id) = 0;
-    virtual One<AppointmentSlot> disableAppointmentSlot(std::string id, std::optional<std::string> reason) = 0;
-    virtual One<Appointment> transferAppointment(const CreateBodyAppointmentTransfer& body) = 0;
-    virtual One<Appointment> calling(std::string id) = 0;
-    virtual One<Appointment> getAppointment(std::string id) = 0;
-};
-
-class AppointmentRepoImpl : public AppointmentRepo {
-public:
-    static AppointmentRepoImpl& instance();
-
-    Page<Appointment> searchAppointment(const BaseFilter& filter) override;
-    Page<AppointmentSlot> searchAppointmentSlot(const BaseFilter& filter) override;
-    Page<SlotWithAppointment> searchAppointmentSlotWithAppointment(const BaseFilter& filter) override;
-    One<NoResult> createInvoice(std::string visitId) override;
-    Page<AppointmentAudit> searchAppointmentAudit(std::string appointmentId) override;
-    Page<AppointmentSlotAudit> getAppointmentSlotAudit(std::string id) override;
-    Page<AppointmentNote> searchAppointmentNote(const BaseFilter& filter) override;
-    One<AppointmentNote> createAppointmentNote(const CreateBodyAppointmentNote& body) override;
-    One<std::string> createAppointment(const CreateBodyAppointment& body) override;
-    One<Appointment> book(std::string id) override;
-    One<Appointment> updateAppointment(std::string id, const UpdateBodyAppointment& body) override;
-    One<Appointment> createPublicAppointment(std::string url, const CreateBodyAppointment& body) override;
-    One<Appointment> cancelAppointment(const CreateBodyCancelAppointment& body) override;
-    One<AppointmentSlot> enableAppointmentSlot(std::string id) override;
-    One<AppointmentSlot> disableAppointmentSlot(std::string id, std::optional<std::string> reason) override;
-    One<Appointment> transferAppointment(const CreateBodyAppointmentTransfer& body) override;
-    One<Appointment> calling(std::string id) override;
-    One<Appointment> getAppointment(std::string id) override;
+    One<Appointment> createPublicAppointment(std::string url, const CreateBodyAppointment& body);
+    static constexpr Sends<Call<Appointment>(const CreateBodyCancelAppointment&)> cancelAppointment{
+        "POST", "BASE_URL/appointment/appointment/cancel-appointment"};
+    static constexpr Sends<Call<AppointmentSlot>(std::string)> enableAppointmentSlot{
+        "PUT", "BASE_URL/appointment/appointment-slot/{}/enable"};
+    One<AppointmentSlot> disableAppointmentSlot(std::string id, std::optional<std::string> reason);
+    static constexpr Sends<Call<Appointment>(const CreateBodyAppointmentTransfer&)> transferAppointment{
+        "POST", "BASE_URL/appointment/appointment/transfer-appointment"};
+    static constexpr Sends<Call<Appointment>(std::string)> calling{
+        "PUT", "BASE_URL/appointment/appointment/{}/status/calling"};
+    static constexpr Sends<Call<Appointment>(std::string)> getAppointment{"GET", "BASE_URL/appointment/appointment/{}"};
 };
 
 } // namespace his

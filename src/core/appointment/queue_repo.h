@@ -15,31 +15,24 @@ struct QueueRoom;
 struct CreateBodyAppointmentQueue;
 struct UpdateBodyQueueEntry;
 
-class QueueRepo : public BaseRepo {
+class QueueRepoImpl : public BaseRepo {
 public:
+    static QueueRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<QueueEntry> searchQueueEntry(const BaseFilter& filter) = 0;
-    virtual Page<QueueRoom> searchQueueRoom(const BaseFilter& filter) = 0;
+    static constexpr Sends<PageCall<QueueEntry>(const BaseFilter&)> searchQueueEntry{
+        "POST", "BASE_URL/queue/queue-entry/search"};
+    static constexpr Sends<PageCall<QueueRoom>(const BaseFilter&)> searchQueueRoom{
+        "POST", "BASE_URL/queue/queue/search"};
     // Registers a visit whose primary order is the queue entry (visit_registration.h); the result
     // is the visit's id.
-    virtual One<std::string> createQueueEntry(const CreateBodyAppointmentQueue& body) = 0;
-    virtual One<QueueEntry> getQueueEntry(std::string id) = 0;
-    virtual One<QueueEntry> calling(std::string id) = 0;
-    virtual One<QueueEntry> updateQueueEntry(std::string id, const UpdateBodyQueueEntry& body) = 0;
-};
-
-class QueueRepoImpl : public QueueRepo {
-public:
-    static QueueRepoImpl& instance();
-
-    Page<QueueEntry> searchQueueEntry(const BaseFilter& filter) override;
-    Page<QueueRoom> searchQueueRoom(const BaseFilter& filter) override;
-    One<std::string> createQueueEntry(const CreateBodyAppointmentQueue& body) override;
-    One<QueueEntry> getQueueEntry(std::string id) override;
-    One<QueueEntry> calling(std::string id) override;
-    One<QueueEntry> updateQueueEntry(std::string id, const UpdateBodyQueueEntry& body) override;
+    One<std::string> createQueueEntry(const CreateBodyAppointmentQueue& body);
+    static constexpr Sends<Call<QueueEntry>(std::string)> getQueueEntry{"GET", "BASE_URL/queue/queue-entry/{}"};
+    static constexpr Sends<Call<QueueEntry>(std::string)> calling{
+        "PUT", "BASE_URL/queue/queue-entry/{}/status/calling"};
+    static constexpr Sends<Call<QueueEntry>(std::string, const UpdateBodyQueueEntry&)> updateQueueEntry{
+        "PUT", "BASE_URL/queue/queue-entry/{}"};
 };
 
 } // namespace his

@@ -10,9 +10,7 @@ struct Payment;
 struct Invoice;
 struct PaymentOrder;
 struct Refund;
-struct PaymentAccountCreateResponse;
 struct EBarimt;
-struct EBarimtMerchantInfo;
 
 namespace RequestHelperFactory {
 
@@ -24,29 +22,6 @@ inline constexpr PageCall<PaymentOrder> searchPaymentOrder{"POST", "BASE_URL/bil
 inline constexpr PageCall<Refund> searchRefund{"POST", "BASE_URL/billing/refund/search"};
 
 } // namespace RequestHelperFactory
-
-// The payment-order repository's own endpoints.
-namespace PaymentOrderEndpoints {
-inline constexpr Call<NoResult> orderDetailMany{"POST", "BASE_URL/main/order-detail/many"};
-inline constexpr Call<PaymentAccountCreateResponse> createAccountPayment{"POST", "BASE_URL/billing/payment/account-create"};
-inline constexpr Call<NoResult> cancelOrderDetail{"POST", "BASE_URL/main/order-detail/cancel"};
-inline constexpr Call<NoResult> deleteOrderDetailMany{"DELETE", "BASE_URL/main/order-detail/many"};
-inline constexpr Call<NoResult> deleteOrderDetail{"DELETE", "BASE_URL/main/order-detail/{}"};
-} // namespace PaymentOrderEndpoints
-
-// The electronic tax receipts.
-namespace EBarimtEndpoints {
-inline constexpr Call<EBarimt> findByIdEbarimt{"GET", "BASE_URL/billing/ebarimt/{}/invoice"};
-inline constexpr Call<EBarimt> remove{"DELETE", "BASE_URL/billing/ebarimt/{}"};
-inline constexpr Call<EBarimt> createEBarimt{"POST", "BASE_URL/billing/ebarimt/create"};
-inline constexpr Call<EBarimtMerchantInfo> getMerchantInfo{"GET", "BASE_URL/billing/ebarimt/info/{}"};
-inline constexpr Call<EBarimt> update{"PUT", "BASE_URL/billing/ebarimt/{}"};
-inline constexpr PageCall<EBarimt> findAll{"POST", "BASE_URL/billing/ebarimt/search"};
-} // namespace EBarimtEndpoints
-
-namespace RefundEndpoints {
-inline constexpr Call<Refund> findById{"GET", "BASE_URL/billing/refund/{}"};
-} // namespace RefundEndpoints
 
 namespace PmsApi {
 

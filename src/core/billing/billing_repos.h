@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include "core/net/base_repo.h"
+#include "core/billing/billing_endpoints.h"
 
 namespace his {
 
@@ -34,33 +35,41 @@ public:
 class PaymentOrderRepo : public BillingRepoBase {
 public:
     // Adds ordered services to a visit.
-    One<NoResult> orderDetailMany(const CreateBodyMultipleOrder& body);
-    One<PaymentAccountCreateResponse> createAccountPayment(const PatientPaymentDetailCreateBody& body);
-    One<NoResult> cancelOrderDetail(const CreateBodyCancelOrderDetail& body);
-    One<NoResult> deleteOrderDetailMany(const CreateBodyDeleteOrderDetails& body);
-    One<PaymentOrder> findById(std::string id);
-    Page<PaymentOrder> searchPaymentOrder(const BaseFilter& filter);
-    One<NoResult> deleteOrderDetail(std::string id, const DeleteBody& body);
+    static constexpr Sends<Call<NoResult>(const CreateBodyMultipleOrder&)> orderDetailMany{
+        "POST", "BASE_URL/main/order-detail/many"};
+    static constexpr Sends<Call<PaymentAccountCreateResponse>(const PatientPaymentDetailCreateBody&)> createAccountPayment{
+        "POST", "BASE_URL/billing/payment/account-create"};
+    static constexpr Sends<Call<NoResult>(const CreateBodyCancelOrderDetail&)> cancelOrderDetail{
+        "POST", "BASE_URL/main/order-detail/cancel"};
+    static constexpr Sends<Call<NoResult>(const CreateBodyDeleteOrderDetails&)> deleteOrderDetailMany{
+        "DELETE", "BASE_URL/main/order-detail/many"};
+    static constexpr Sends<Call<PaymentOrder>(std::string)> findById{RequestHelperFactory::findByPaymentOrderId};
+    static constexpr Sends<PageCall<PaymentOrder>(const BaseFilter&)> searchPaymentOrder{
+        RequestHelperFactory::searchPaymentOrder};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteOrderDetail{
+        "DELETE", "BASE_URL/main/order-detail/{}"};
 };
 
 class EBarimtRepo : public BillingRepoBase {
 public:
     // The receipt of an ERP invoice.
-    One<EBarimt> findByIdEbarimt(std::int64_t invoiceId);
+    static constexpr Sends<Call<EBarimt>(std::int64_t)> findByIdEbarimt{"GET", "BASE_URL/billing/ebarimt/{}/invoice"};
     // Full return: cancels the receipt.
-    One<EBarimt> remove(std::string id);
-    One<EBarimt> createEBarimt(const CreateBodyEbarimt& body);
+    static constexpr Sends<Call<EBarimt>(std::string)> remove{"DELETE", "BASE_URL/billing/ebarimt/{}"};
+    static constexpr Sends<Call<EBarimt>(const CreateBodyEbarimt&)> createEBarimt{
+        "POST", "BASE_URL/billing/ebarimt/create"};
     // The buyer organisation of a register number.
-    One<EBarimtMerchantInfo> getMerchantInfo(std::string registerNo);
+    static constexpr Sends<Call<EBarimtMerchantInfo>(std::string)> getMerchantInfo{
+        "GET", "BASE_URL/billing/ebarimt/info/{}"};
     // Partial return of an ERP invoice.
-    One<EBarimt> update(std::int64_t invoiceId);
-    Page<EBarimt> findAll(const BaseFilter& filter);
+    static constexpr Sends<Call<EBarimt>(std::int64_t)> update{"PUT", "BASE_URL/billing/ebarimt/{}"};
+    static constexpr Sends<PageCall<EBarimt>(const BaseFilter&)> findAll{"POST", "BASE_URL/billing/ebarimt/search"};
 };
 
 class RefundRepo : public BillingRepoBase {
 public:
-    One<Refund> findById(std::string id);
-    Page<Refund> findAll(const BaseFilter& filter);
+    static constexpr Sends<Call<Refund>(std::string)> findById{"GET", "BASE_URL/billing/refund/{}"};
+    static constexpr Sends<PageCall<Refund>(const BaseFilter&)> findAll{RequestHelperFactory::searchRefund};
 };
 
 } // namespace his

@@ -65,20 +65,20 @@ RequestHelperSearch<TdbPosTerminal> TerminalPosRepoImpl::tdbTerminalsRequest(con
     return d;
 }
 
-TerminalPosRepo::One<TdbTerminalInfo> TerminalPosRepoImpl::getTdbPos(std::string tdbAddress, std::string serial) {
+TerminalPosRepoImpl::One<TdbTerminalInfo> TerminalPosRepoImpl::getTdbPos(std::string tdbAddress, std::string serial) {
     return terminal_detail::answerOf(tdbInfoRequest(tdbAddress, serial));
 }
 
-TerminalPosRepo::One<GolomtPosResponse> TerminalPosRepoImpl::requestGolomtPos(std::string address) {
+TerminalPosRepoImpl::One<GolomtPosResponse> TerminalPosRepoImpl::requestGolomtPos(std::string address) {
     return terminal_detail::answerOf(golomtRequest(address));
 }
 
-TerminalPosRepo::One<TdbPosResponse> TerminalPosRepoImpl::requestTdbPos(std::string tdbAddress, std::string serial,
+TerminalPosRepoImpl::One<TdbPosResponse> TerminalPosRepoImpl::requestTdbPos(std::string tdbAddress, std::string serial,
                                                                         const CreateBodyTdbPosRequest& body) {
     return terminal_detail::answerOf(tdbPurchaseRequest(tdbAddress, serial, body));
 }
 
-TerminalPosRepo::One<DatabankBaseResponse> TerminalPosRepoImpl::requestDatabank(std::string address,
+TerminalPosRepoImpl::One<DatabankBaseResponse> TerminalPosRepoImpl::requestDatabank(std::string address,
                                                                                 const CreateBodyDatabank& body) {
     return terminal_detail::answerOf(databankRequest(address, body));
 }

@@ -22,24 +22,20 @@ struct GolomtPosResponse;
 struct DatabankBaseResponse;
 struct CreateBodyDatabank;
 
-class TerminalPosRepo : public BaseRepo {
+class TerminalPosRepoImpl : public BaseRepo {
 public:
+    static TerminalPosRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
 
     // The connection check of the TDB terminal with the serial number.
-    virtual One<TdbTerminalInfo> getTdbPos(std::string tdbAddress, std::string serial) = 0;
+    One<TdbTerminalInfo> getTdbPos(std::string tdbAddress, std::string serial);
     // The caller builds the whole address (the Golomt request in its query).
-    virtual One<GolomtPosResponse> requestGolomtPos(std::string address) = 0;
-    virtual One<TdbPosResponse> requestTdbPos(std::string tdbAddress, std::string serial,
-                                              const CreateBodyTdbPosRequest& body) = 0;
-    virtual One<DatabankBaseResponse> requestDatabank(std::string address, const CreateBodyDatabank& body) = 0;
+    One<GolomtPosResponse> requestGolomtPos(std::string address);
+    One<TdbPosResponse> requestTdbPos(std::string tdbAddress, std::string serial,
+                                              const CreateBodyTdbPosRequest& body);
+    One<DatabankBaseResponse> requestDatabank(std::string address, const CreateBodyDatabank& body);
     // The terminals the TDB service knows; a bare array answer is the page's items.
-    virtual QCoro::Task<ResponseHelper<ListResponse<TdbPosTerminal>>> getTdbPoses(std::string tdbAddress) = 0;
-};
-
-class TerminalPosRepoImpl : public TerminalPosRepo {
-public:
-    static TerminalPosRepoImpl& instance();
+    QCoro::Task<ResponseHelper<ListResponse<TdbPosTerminal>>> getTdbPoses(std::string tdbAddress);
 
     // The descriptions of the requests.
     static RequestHelper<TdbTerminalInfo> tdbInfoRequest(const std::string& tdbAddress, const std::string& serial);
@@ -48,13 +44,6 @@ public:
                                                             const CreateBodyTdbPosRequest& body);
     static RequestHelper<DatabankBaseResponse> databankRequest(const std::string& address, const CreateBodyDatabank& body);
     static RequestHelperSearch<TdbPosTerminal> tdbTerminalsRequest(const std::string& tdbAddress);
-
-    One<TdbTerminalInfo> getTdbPos(std::string tdbAddress, std::string serial) override;
-    One<GolomtPosResponse> requestGolomtPos(std::string address) override;
-    One<TdbPosResponse> requestTdbPos(std::string tdbAddress, std::string serial,
-                                      const CreateBodyTdbPosRequest& body) override;
-    One<DatabankBaseResponse> requestDatabank(std::string address, const CreateBodyDatabank& body) override;
-    QCoro::Task<ResponseHelper<ListResponse<TdbPosTerminal>>> getTdbPoses(std::string tdbAddress) override;
 };
 
 } // namespace his

@@ -10,7 +10,9 @@
 
 #include "core/base/base_filter.h"
 #include "core/base/list_response.h"
+#include "core/net/base_repo.h"
 #include "core/net/response_helper.h"
+#include "core/blood_bank/blood_bank_endpoints.h"
 
 namespace his {
 
@@ -31,79 +33,69 @@ struct CreateBodyBloodDonation;
 struct CreateBodyBloodRequest;
 struct CreateBodyDonor;
 
-class DivavEduvRepo {
+class DivavEduvRepoImpl {
 public:
+    static DivavEduvRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual ~DivavEduvRepo() = default;
-
-    virtual Page<BloodAdverse> searchBloodAdverse(const BaseFilter& filter) = 0;
-    virtual One<BloodAdverse> updateBloodAdverse(std::string id, const BloodAdverse& record) = 0;
-    virtual One<BloodAdverse> createBloodAdverse(const BloodAdverse& record) = 0;
-    virtual One<NoResult> deleteBloodAdverse(std::string id, const DeleteBody& body) = 0;
-    virtual One<BloodStockCount> searchBloodComponentCount(const BloodComponentSearchBody& body) = 0;
-    virtual One<BloodOrderDash> searchBloodOrderDash(const StartEndDateBody& body) = 0;
-    virtual One<BloodStockCount> searchBloodComponentStat(const StartEndDateBody& body) = 0;
-    virtual Page<BloodOrder> searchBloodOrder(const BaseFilter& filter) = 0;
-    virtual One<BloodOrder> updateBloodOrder(std::string id, const BloodOrder& record) = 0;
-    virtual One<BloodOrder> createBloodOrder(const BloodOrder& record) = 0;
-    virtual Page<BloodDonation> searchBloodDonation(const BaseFilter& filter) = 0;
-    virtual One<NoResult> deleteBloodDonation(std::string id, const DeleteBody& body) = 0;
-    virtual One<BloodDonation> updateBloodDonation(std::string id, const CreateBodyBloodDonation& body) = 0;
-    virtual Page<BloodDonor> searchDonor(const BaseFilter& filter) = 0;
-    virtual One<BloodDonor> createDonor(const CreateBodyDonor& body) = 0;
-    virtual One<NoResult> deleteDonor(std::string id, const DeleteBody& body) = 0;
-    virtual One<BloodDonor> updateDonor(std::string id, const CreateBodyDonor& body) = 0;
-    virtual One<BloodDonorExamination> createBloodDonorExamination(const BloodDonorExamination& record) = 0;
-    virtual Page<BloodRequest> searchBloodRequest(const BaseFilter& filter) = 0;
-    virtual One<NoResult> deleteBloodRequest(std::string id, const DeleteBody& body) = 0;
-    virtual One<BloodRequest> updateBloodRequest(std::string id, const CreateBodyBloodRequest& body) = 0;
-    virtual One<BloodStock> createBloodStock(const BloodStock& record) = 0;
-    virtual Page<BloodStock> searchBloodStock(const BaseFilter& filter) = 0;
-    virtual One<BloodStock> updateBloodStock(std::string id, const BloodStock& record) = 0;
-    virtual Page<BloodDonorExamination> searchBloodDonorExamination(const BaseFilter& filter) = 0;
-    virtual One<NoResult> deleteBloodDonorExamination(std::string id, const DeleteBody& body) = 0;
-    virtual One<BloodDonorExamination> updateBloodDonorExamination(std::string id, const BloodDonorExamination& record) = 0;
-    virtual One<BloodDonation> createBloodDonation(const CreateBodyBloodDonation& body) = 0;
-    virtual Page<BloodBag> searchBloodBag(const BaseFilter& filter) = 0;
-    virtual One<BloodRequest> createBloodRequest(const CreateBodyBloodRequest& body) = 0;
-};
-
-class DivavEduvRepoImpl : public DivavEduvRepo {
-public:
-    static DivavEduvRepoImpl& instance();
-
-    Page<BloodAdverse> searchBloodAdverse(const BaseFilter& filter) override;
-    One<BloodAdverse> updateBloodAdverse(std::string id, const BloodAdverse& record) override;
-    One<BloodAdverse> createBloodAdverse(const BloodAdverse& record) override;
-    One<NoResult> deleteBloodAdverse(std::string id, const DeleteBody& body) override;
-    One<BloodStockCount> searchBloodComponentCount(const BloodComponentSearchBody& body) override;
-    One<BloodOrderDash> searchBloodOrderDash(const StartEndDateBody& body) override;
-    One<BloodStockCount> searchBloodComponentStat(const StartEndDateBody& body) override;
-    Page<BloodOrder> searchBloodOrder(const BaseFilter& filter) override;
-    One<BloodOrder> updateBloodOrder(std::string id, const BloodOrder& record) override;
-    One<BloodOrder> createBloodOrder(const BloodOrder& record) override;
-    Page<BloodDonation> searchBloodDonation(const BaseFilter& filter) override;
-    One<NoResult> deleteBloodDonation(std::string id, const DeleteBody& body) override;
-    One<BloodDonation> updateBloodDonation(std::string id, const CreateBodyBloodDonation& body) override;
-    Page<BloodDonor> searchDonor(const BaseFilter& filter) override;
-    One<BloodDonor> createDonor(const CreateBodyDonor& body) override;
-    One<NoResult> deleteDonor(std::string id, const DeleteBody& body) override;
-    One<BloodDonor> updateDonor(std::string id, const CreateBodyDonor& body) override;
-    One<BloodDonorExamination> createBloodDonorExamination(const BloodDonorExamination& record) override;
-    Page<BloodRequest> searchBloodRequest(const BaseFilter& filter) override;
-    One<NoResult> deleteBloodRequest(std::string id, const DeleteBody& body) override;
-    One<BloodRequest> updateBloodRequest(std::string id, const CreateBodyBloodRequest& body) override;
-    One<BloodStock> createBloodStock(const BloodStock& record) override;
-    Page<BloodStock> searchBloodStock(const BaseFilter& filter) override;
-    One<BloodStock> updateBloodStock(std::string id, const BloodStock& record) override;
-    Page<BloodDonorExamination> searchBloodDonorExamination(const BaseFilter& filter) override;
-    One<NoResult> deleteBloodDonorExamination(std::string id, const DeleteBody& body) override;
-    One<BloodDonorExamination> updateBloodDonorExamination(std::string id, const BloodDonorExamination& record) override;
-    One<BloodDonation> createBloodDonation(const CreateBodyBloodDonation& body) override;
-    Page<BloodBag> searchBloodBag(const BaseFilter& filter) override;
-    One<BloodRequest> createBloodRequest(const CreateBodyBloodRequest& body) override;
+    static constexpr Sends<PageCall<BloodAdverse>(const BaseFilter&)> searchBloodAdverse{
+        RequestHelperFactory::searchBloodAdverse};
+    static constexpr Sends<Call<BloodAdverse>(std::string, const BloodAdverse&)> updateBloodAdverse{
+        RequestHelperFactory::updateBloodAdverse};
+    static constexpr Sends<Call<BloodAdverse>(const BloodAdverse&)> createBloodAdverse{
+        RequestHelperFactory::createBloodAdverse};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteBloodAdverse{
+        RequestHelperFactory::deleteBloodAdverse};
+    static constexpr Sends<Call<BloodStockCount>(const BloodComponentSearchBody&)> searchBloodComponentCount{
+        RequestHelperFactory::searchBloodComponentCount};
+    static constexpr Sends<Call<BloodOrderDash>(const StartEndDateBody&)> searchBloodOrderDash{
+        RequestHelperFactory::searchBloodOrderDash};
+    static constexpr Sends<Call<BloodStockCount>(const StartEndDateBody&)> searchBloodComponentStat{
+        RequestHelperFactory::searchBloodComponentStat};
+    static constexpr Sends<PageCall<BloodOrder>(const BaseFilter&)> searchBloodOrder{
+        RequestHelperFactory::searchBloodOrder};
+    static constexpr Sends<Call<BloodOrder>(std::string, const BloodOrder&)> updateBloodOrder{
+        RequestHelperFactory::updateBloodOrder};
+    static constexpr Sends<Call<BloodOrder>(const BloodOrder&)> createBloodOrder{
+        RequestHelperFactory::createBloodOrder};
+    static constexpr Sends<PageCall<BloodDonation>(const BaseFilter&)> searchBloodDonation{
+        RequestHelperFactory::searchBloodDonation};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteBloodDonation{
+        RequestHelperFactory::deleteBloodDonation};
+    static constexpr Sends<Call<BloodDonation>(std::string, const CreateBodyBloodDonation&)> updateBloodDonation{
+        RequestHelperFactory::updateBloodDonation};
+    static constexpr Sends<PageCall<BloodDonor>(const BaseFilter&)> searchDonor{RequestHelperFactory::searchDonor};
+    static constexpr Sends<Call<BloodDonor>(const CreateBodyDonor&)> createDonor{RequestHelperFactory::createDonor};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteDonor{
+        RequestHelperFactory::deleteDonor};
+    static constexpr Sends<Call<BloodDonor>(std::string, const CreateBodyDonor&)> updateDonor{
+        RequestHelperFactory::updateDonor};
+    static constexpr Sends<Call<BloodDonorExamination>(const BloodDonorExamination&)> createBloodDonorExamination{
+        RequestHelperFactory::createBloodDonorExamination};
+    static constexpr Sends<PageCall<BloodRequest>(const BaseFilter&)> searchBloodRequest{
+        RequestHelperFactory::searchBloodRequest};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteBloodRequest{
+        RequestHelperFactory::deleteBloodRequest};
+    static constexpr Sends<Call<BloodRequest>(std::string, const CreateBodyBloodRequest&)> updateBloodRequest{
+        RequestHelperFactory::updateBloodRequest};
+    static constexpr Sends<Call<BloodStock>(const BloodStock&)> createBloodStock{
+        RequestHelperFactory::createBloodStock};
+    static constexpr Sends<PageCall<BloodStock>(const BaseFilter&)> searchBloodStock{
+        RequestHelperFactory::searchBloodStock};
+    static constexpr Sends<Call<BloodStock>(std::string, const BloodStock&)> updateBloodStock{
+        RequestHelperFactory::updateBloodStock};
+    static constexpr Sends<PageCall<BloodDonorExamination>(const BaseFilter&)> searchBloodDonorExamination{
+        RequestHelperFactory::searchBloodDonorExamination};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteBloodDonorExamination{
+        RequestHelperFactory::deleteBloodDonorExamination};
+    static constexpr Sends<Call<BloodDonorExamination>(std::string, const BloodDonorExamination&)> updateBloodDonorExamination{
+        RequestHelperFactory::updateBloodDonorExamination};
+    static constexpr Sends<Call<BloodDonation>(const CreateBodyBloodDonation&)> createBloodDonation{
+        RequestHelperFactory::createBloodDonation};
+    static constexpr Sends<PageCall<BloodBag>(const BaseFilter&)> searchBloodBag{RequestHelperFactory::searchBloodBag};
+    static constexpr Sends<Call<BloodRequest>(const CreateBodyBloodRequest&)> createBloodRequest{
+        RequestHelperFactory::createBloodRequest};
 };
 
 } // namespace his

@@ -44,9 +44,4 @@ inline constexpr PageCall<DietMealsTableModel> searchNutritionPlanCategoryWard{"
 
 } // namespace RequestHelperFactory
 
-namespace PmsApi {
-
-
-} // namespace PmsApi
-
 } // namespace his

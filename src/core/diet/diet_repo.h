@@ -11,7 +11,9 @@
 #include "core/base/base_filter.h"
 #include "core/base/json.h"
 #include "core/base/list_response.h"
+#include "core/net/base_repo.h"
 #include "core/net/response_helper.h"
+#include "core/diet/diet_endpoints.h"
 
 namespace his {
 
@@ -31,72 +33,61 @@ struct CreateBodyDietFood;
 struct CreateBodyDietFoodType;
 struct CreateDietaryLogBody;
 
-class DietRepo {
+class DietRepoImpl {
 public:
+    static DietRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual ~DietRepo() = default;
-
     // Adds a food item to the meal calendar.
-    virtual One<FoodCalendarItem> updateFoodItems(const CreateFoodBody& body) = 0;
-    virtual Page<FoodCategory> searchFoodCategory(const BaseFilter& filter) = 0;
-    virtual Page<FoodItem> searchFoodItems(const BaseFilter& filter) = 0;
-    virtual Page<FoodCalendarItem> searchFoodCalendar(const BaseFilter& filter) = 0;
+    static constexpr Sends<Call<FoodCalendarItem>(const CreateFoodBody&)> updateFoodItems{
+        RequestHelperFactory::updateFoodItems};
+    static constexpr Sends<PageCall<FoodCategory>(const BaseFilter&)> searchFoodCategory{
+        RequestHelperFactory::searchFoodCategory};
+    static constexpr Sends<PageCall<FoodItem>(const BaseFilter&)> searchFoodItems{
+        RequestHelperFactory::searchFoodItems};
+    static constexpr Sends<PageCall<FoodCalendarItem>(const BaseFilter&)> searchFoodCalendar{
+        RequestHelperFactory::searchFoodCalendar};
     // Meal counts per food category (the screens send {"date"}); the map goes out as given.
-    virtual Page<DietMealsTableModel> searchNutritionPlanCategory(const Json& body) = 0;
+    static constexpr Sends<PageCall<DietMealsTableModel>(const Json&)> searchNutritionPlanCategory{
+        RequestHelperFactory::searchNutritionPlanCategory};
     // Meal counts per food category and ward; the same map.
-    virtual Page<DietMealsTableModel> searchNutritionPlanCategoryWard(const Json& body) = 0;
-    virtual Page<DietaryLogModel> searchDietaryLog(const BaseFilter& filter) = 0;
-    virtual One<NutritionPlan> getNutritionPlan(std::string id) = 0;
-    virtual One<NutritionPlan> createNutritionPlan(const CreateBodyNutritionPlan& body) = 0;
-    virtual Page<AllergyModel> searchFeedingType(const BaseFilter& filter) = 0;
-    virtual Page<DietBed> searchDietRoom(const BaseFilter& filter) = 0;
-    virtual Page<DietBed> searchDietWard(const BaseFilter& filter) = 0;
-    virtual One<NoResult> deleteDietFeedingType(std::string id, const DeleteBody& body) = 0;
-    virtual One<AllergyModel> changeDietFeedingType(std::string id, const CreateBodyDietFeedingType& body) = 0;
-    virtual One<AllergyModel> addDietFeedingType(const CreateBodyDietFeedingType& body) = 0;
-    virtual One<NoResult> deleteDietFood(std::string id, const DeleteBody& body) = 0;
-    virtual One<FoodItem> changeDietFood(std::string id, const CreateBodyDietFood& body) = 0;
-    virtual One<FoodItem> addDietFood(const CreateBodyDietFood& body) = 0;
+    static constexpr Sends<PageCall<DietMealsTableModel>(const Json&)> searchNutritionPlanCategoryWard{
+        RequestHelperFactory::searchNutritionPlanCategoryWard};
+    static constexpr Sends<PageCall<DietaryLogModel>(const BaseFilter&)> searchDietaryLog{
+        RequestHelperFactory::searchDietaryLog};
+    static constexpr Sends<Call<NutritionPlan>(std::string)> getNutritionPlan{RequestHelperFactory::getNutritionPlan};
+    static constexpr Sends<Call<NutritionPlan>(const CreateBodyNutritionPlan&)> createNutritionPlan{
+        RequestHelperFactory::createNutritionPlan};
+    static constexpr Sends<PageCall<AllergyModel>(const BaseFilter&)> searchFeedingType{
+        RequestHelperFactory::searchFeedingType};
+    static constexpr Sends<PageCall<DietBed>(const BaseFilter&)> searchDietRoom{RequestHelperFactory::searchDietRoom};
+    static constexpr Sends<PageCall<DietBed>(const BaseFilter&)> searchDietWard{RequestHelperFactory::searchDietWard};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteDietFeedingType{
+        RequestHelperFactory::deleteDietFeedingType};
+    static constexpr Sends<Call<AllergyModel>(std::string, const CreateBodyDietFeedingType&)> changeDietFeedingType{
+        RequestHelperFactory::changeDietFeedingType};
+    static constexpr Sends<Call<AllergyModel>(const CreateBodyDietFeedingType&)> addDietFeedingType{
+        RequestHelperFactory::addDietFeedingType};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteDietFood{
+        RequestHelperFactory::deleteDietFood};
+    static constexpr Sends<Call<FoodItem>(std::string, const CreateBodyDietFood&)> changeDietFood{
+        RequestHelperFactory::changeDietFood};
+    static constexpr Sends<Call<FoodItem>(const CreateBodyDietFood&)> addDietFood{RequestHelperFactory::addDietFood};
     // Food categories.
-    virtual One<NoResult> deleteDietFoodType(std::string id, const DeleteBody& body) = 0;
-    virtual One<FoodCategory> changeDietFoodType(std::string id, const CreateBodyDietFoodType& body) = 0;
-    virtual One<FoodCategory> addDietFoodType(const CreateBodyDietFoodType& body) = 0;
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteDietFoodType{
+        RequestHelperFactory::deleteDietFoodType};
+    static constexpr Sends<Call<FoodCategory>(std::string, const CreateBodyDietFoodType&)> changeDietFoodType{
+        RequestHelperFactory::changeDietFoodType};
+    static constexpr Sends<Call<FoodCategory>(const CreateBodyDietFoodType&)> addDietFoodType{
+        RequestHelperFactory::addDietFoodType};
     // Stops a plan (status "DISCONTINUED").
-    virtual One<NutritionPlan> updateNutritionPlan(std::string id, const CreateBodyNutritionPlan& body) = 0;
-    virtual Page<NutritionPlan> searchNutritionPlan(const BaseFilter& filter) = 0;
-    virtual One<DietaryLogModel> addDietaryLog(const CreateDietaryLogBody& body) = 0;
-};
-
-class DietRepoImpl : public DietRepo {
-public:
-    static DietRepoImpl& instance();
-
-    One<FoodCalendarItem> updateFoodItems(const CreateFoodBody& body) override;
-    Page<FoodCategory> searchFoodCategory(const BaseFilter& filter) override;
-    Page<FoodItem> searchFoodItems(const BaseFilter& filter) override;
-    Page<FoodCalendarItem> searchFoodCalendar(const BaseFilter& filter) override;
-    Page<DietMealsTableModel> searchNutritionPlanCategory(const Json& body) override;
-    Page<DietMealsTableModel> searchNutritionPlanCategoryWard(const Json& body) override;
-    Page<DietaryLogModel> searchDietaryLog(const BaseFilter& filter) override;
-    One<NutritionPlan> getNutritionPlan(std::string id) override;
-    One<NutritionPlan> createNutritionPlan(const CreateBodyNutritionPlan& body) override;
-    Page<AllergyModel> searchFeedingType(const BaseFilter& filter) override;
-    Page<DietBed> searchDietRoom(const BaseFilter& filter) override;
-    Page<DietBed> searchDietWard(const BaseFilter& filter) override;
-    One<NoResult> deleteDietFeedingType(std::string id, const DeleteBody& body) override;
-    One<AllergyModel> changeDietFeedingType(std::string id, const CreateBodyDietFeedingType& body) override;
-    One<AllergyModel> addDietFeedingType(const CreateBodyDietFeedingType& body) override;
-    One<NoResult> deleteDietFood(std::string id, const DeleteBody& body) override;
-    One<FoodItem> changeDietFood(std::string id, const CreateBodyDietFood& body) override;
-    One<FoodItem> addDietFood(const CreateBodyDietFood& body) override;
-    One<NoResult> deleteDietFoodType(std::string id, const DeleteBody& body) override;
-    One<FoodCategory> changeDietFoodType(std::string id, const CreateBodyDietFoodType& body) override;
-    One<FoodCategory> addDietFoodType(const CreateBodyDietFoodType& body) override;
-    One<NutritionPlan> updateNutritionPlan(std::string id, const CreateBodyNutritionPlan& body) override;
-    Page<NutritionPlan> searchNutritionPlan(const BaseFilter& filter) override;
-    One<DietaryLogModel> addDietaryLog(const CreateDietaryLogBody& body) override;
+    static constexpr Sends<Call<NutritionPlan>(std::string, const CreateBodyNutritionPlan&)> updateNutritionPlan{
+        RequestHelperFactory::updateNutritionPlan};
+    static constexpr Sends<PageCall<NutritionPlan>(const BaseFilter&)> searchNutritionPlan{
+        RequestHelperFactory::searchNutritionPlan};
+    static constexpr Sends<Call<DietaryLogModel>(const CreateDietaryLogBody&)> addDietaryLog{
+        RequestHelperFactory::addDietaryLog};
 };
 
 } // namespace his

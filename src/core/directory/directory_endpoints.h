@@ -13,11 +13,6 @@ struct Equipment;
 struct Organization;
 struct PractitionerPackageService;
 struct PractitionerRole;
-struct Practitioner;
-struct LocationService;
-struct Service;
-struct ServicePackage;
-struct ServicePackageType;
 
 namespace RequestHelperFactory {
 
@@ -46,28 +41,5 @@ inline constexpr Sending<RequestHelperFactory::searchOrganization> searchOrganiz
 inline constexpr Sending<RequestHelperFactory::getSpecialtyById> getSpecialtyById{};
 
 } // namespace PmsApi
-
-// The practitioner repository's own endpoints.
-namespace PractitionerEndpoints {
-
-inline constexpr Call<Practitioner> getPractitioner{"GET", "BASE_URL/main/practitioner/{}/full"};
-inline constexpr PageCall<Practitioner> searchPractitioner{"POST", "BASE_URL/main/practitioner/search", "practitioners"};
-inline constexpr Call<PractitionerPackageService> updatePractitionerPackageService{"PUT", "BASE_URL/main/practitioner-package-service/{}"};
-inline constexpr Call<PractitionerPackageService> createPractitionerPackageService{"POST", "BASE_URL/main/practitioner-package-service/"};
-inline constexpr Call<Practitioner> updatePractitioner{"PUT", "BASE_URL/main/practitioner/{}"};
-inline constexpr Call<> deletePractitionerPackageService{"DELETE", "BASE_URL/main/practitioner-package-service/{}"};
-
-} // namespace PractitionerEndpoints
-
-// The service repository's own endpoints.
-namespace ServiceEndpoints {
-
-inline constexpr PageCall<LocationService> searchLocationService{"POST", "BASE_URL/main/location-service/search"};
-inline constexpr PageCall<Service> searchService{"POST", "BASE_URL/main/service/search", "services"};
-inline constexpr Call<Service> getService{"GET", "BASE_URL/main/service/{}", "services"};
-inline constexpr PageCall<ServicePackage> searchServicePackage{"POST", "BASE_URL/main/service-package/search"};
-inline constexpr PageCall<ServicePackageType> searchPackagesTypes{"POST", "BASE_URL/main/service-package-type/search"};
-
-} // namespace ServiceEndpoints
 
 } // namespace his

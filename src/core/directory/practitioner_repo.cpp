@@ -31,28 +31,14 @@ PractitionerRepoImpl& PractitionerRepoImpl::instance() {
     return repo;
 }
 
-PractitionerRepo::One<Practitioner> PractitionerRepoImpl::getPractitioner(std::string id) {
-    return send(PractitionerEndpoints::getPractitioner(id));
-}
-PractitionerRepo::Page<Practitioner> PractitionerRepoImpl::searchPractitioner(const BaseFilter& filter) {
-    return send(PractitionerEndpoints::searchPractitioner(filter));
-}
 QCoro::Task<std::vector<PractitionerPackageService>>
 PractitionerRepoImpl::searchPractitionerPackageService(const BaseFilter& filter) {
     auto reply = co_await send(RequestHelperFactory::searchPractitionerPackageService(filter));
     if (!reply.isSuccess || !reply.result) co_return std::vector<PractitionerPackageService>{};
     co_return std::move(reply.result->data);
 }
-PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::updatePractitionerPackageService(
-    std::string id, const CreateBodyPractitionerPackageService& body) {
-    return send(PractitionerEndpoints::updatePractitionerPackageService(id, body));
-}
-PractitionerRepo::One<PractitionerPackageService> PractitionerRepoImpl::createPractitionerPackageService(
-    const CreateBodyPractitionerPackageService& body) {
-    return send(PractitionerEndpoints::createPractitionerPackageService(body));
-}
 
-std::vector<SideBarMenuModel> PractitionerRepo::readMenu(const std::string& body) {
+std::vector<SideBarMenuModel> PractitionerRepoImpl::readMenu(const std::string& body) {
     std::vector<SideBarMenuModel> out;
     const Json reply = parseJsonOrDiscarded(body);
     if (!reply.is_object() || !reply.contains("item") || !reply["item"].is_array()) return out;
@@ -70,14 +56,5 @@ QCoro::Task<std::vector<SideBarMenuModel>> PractitionerRepoImpl::getMenu() {
     co_return readMenu(*reply.body);
 }
 
-PractitionerRepo::One<Practitioner> PractitionerRepoImpl::updatePractitioner(std::string id, const UpdateBodyPractitioner& body) {
-    return send(PractitionerEndpoints::updatePractitioner(id, body));
-}
-PractitionerRepo::One<NoResult> PractitionerRepoImpl::deletePractitionerPackageService(std::string id, const DeleteBody& body) {
-    return send(PractitionerEndpoints::deletePractitionerPackageService(id, body));
-}
-PractitionerRepo::Page<PractitionerRole> PractitionerRepoImpl::searchPractitionerRole(const BaseFilter& filter) {
-    return send(RequestHelperFactory::searchPractitionerRole(filter));
-}
 
 } // namespace his

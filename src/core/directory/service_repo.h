@@ -15,27 +15,21 @@ struct Service;
 struct ServicePackage;
 struct ServicePackageType;
 
-class ServiceRepo : public BaseRepo {
+class ServiceRepoImpl : public BaseRepo {
 public:
+    static ServiceRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<LocationService> searchLocationService(const BaseFilter& filter) = 0;
-    virtual Page<Service> searchService(const BaseFilter& filter) = 0;
-    virtual One<Service> getService(std::string id) = 0;
-    virtual Page<ServicePackage> searchServicePackage(const BaseFilter& filter) = 0;
-    virtual Page<ServicePackageType> searchPackagesTypes(const BaseFilter& filter) = 0;
-};
-
-class ServiceRepoImpl : public ServiceRepo {
-public:
-    static ServiceRepoImpl& instance();
-
-    Page<LocationService> searchLocationService(const BaseFilter& filter) override;
-    Page<Service> searchService(const BaseFilter& filter) override;
-    One<Service> getService(std::string id) override;
-    Page<ServicePackage> searchServicePackage(const BaseFilter& filter) override;
-    Page<ServicePackageType> searchPackagesTypes(const BaseFilter& filter) override;
+    static constexpr Sends<PageCall<LocationService>(const BaseFilter&)> searchLocationService{
+        "POST", "BASE_URL/main/location-service/search"};
+    static constexpr Sends<PageCall<Service>(const BaseFilter&)> searchService{
+        "POST", "BASE_URL/main/service/search", "services"};
+    static constexpr Sends<Call<Service>(std::string)> getService{"GET", "BASE_URL/main/service/{}", "services"};
+    static constexpr Sends<PageCall<ServicePackage>(const BaseFilter&)> searchServicePackage{
+        "POST", "BASE_URL/main/service-package/search"};
+    static constexpr Sends<PageCall<ServicePackageType>(const BaseFilter&)> searchPackagesTypes{
+        "POST", "BASE_URL/main/service-package-type/search"};
 };
 
 } // namespace his

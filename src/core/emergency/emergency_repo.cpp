@@ -11,17 +11,5 @@ EmergencyRepoImpl& EmergencyRepoImpl::instance() {
     return repo;
 }
 
-EmergencyRepo::Page<EmergencyCase> EmergencyRepoImpl::searchEmergencyCase(const BaseFilter& filter) {
-    return send(EmergencyEndpoints::searchEmergencyCase(filter));
-}
-EmergencyRepo::One<EmergencyTriageQueue> EmergencyRepoImpl::createTriageQueue(const CreateBodyEmergencyQueue& body) {
-    return send(EmergencyEndpoints::createTriageQueue(body));
-}
-EmergencyRepo::Page<EmergencyTriageQueue> EmergencyRepoImpl::searchEmergencyTriageQueue(const BaseFilter& filter) {
-    return send(EmergencyEndpoints::searchEmergencyTriageQueue(filter));
-}
-EmergencyRepo::One<EmergencyCase> EmergencyRepoImpl::closeCase(std::string caseId) {
-    return send(EmergencyEndpoints::closeCase(caseId));
-}
 
 } // namespace his

@@ -14,27 +14,22 @@ struct EmergencyCase;
 struct EmergencyTriageQueue;
 struct CreateBodyEmergencyQueue;
 
-class EmergencyRepo : public BaseRepo {
+class EmergencyRepoImpl : public BaseRepo {
 public:
+    static EmergencyRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<EmergencyCase> searchEmergencyCase(const BaseFilter& filter) = 0;
+    static constexpr Sends<PageCall<EmergencyCase>(const BaseFilter&)> searchEmergencyCase{
+        "POST", "BASE_URL/emergency/emergency-case/search"};
     // Stores one assessment of a case; not kept for a resend when it fails offline.
-    virtual One<EmergencyTriageQueue> createTriageQueue(const CreateBodyEmergencyQueue& body) = 0;
+    static constexpr Sends<Call<EmergencyTriageQueue>(const CreateBodyEmergencyQueue&)> createTriageQueue{
+        "POST", "BASE_URL/emergency/emergency-triage-queue/"};
     // A case's triage history.
-    virtual Page<EmergencyTriageQueue> searchEmergencyTriageQueue(const BaseFilter& filter) = 0;
-    virtual One<EmergencyCase> closeCase(std::string caseId) = 0;
-};
-
-class EmergencyRepoImpl : public EmergencyRepo {
-public:
-    static EmergencyRepoImpl& instance();
-
-    Page<EmergencyCase> searchEmergencyCase(const BaseFilter& filter) override;
-    One<EmergencyTriageQueue> createTriageQueue(const CreateBodyEmergencyQueue& body) override;
-    Page<EmergencyTriageQueue> searchEmergencyTriageQueue(const BaseFilter& filter) override;
-    One<EmergencyCase> closeCase(std::string caseId) override;
+    static constexpr Sends<PageCall<EmergencyTriageQueue>(const BaseFilter&)> searchEmergencyTriageQueue{
+        "POST", "BASE_URL/emergency/emergency-triage-queue/search"};
+    static constexpr Sends<Call<EmergencyCase>(std::string)> closeCase{
+        "GET", "BASE_URL/emergency/emergency-case/close/{}", {}, BodyRule::asGiven};
 };
 
 } // namespace his

@@ -19,8 +19,8 @@ namespace his {
 // Named rather than anonymous: unity batches share one anonymous namespace per batch.
 namespace encounter_detail {
 
-using Summary = EncounterRepo::SummaryData;
-using RedFlags = EncounterRepo::RedFlags;
+using Summary = EncounterRepoImpl::SummaryData;
+using RedFlags = EncounterRepoImpl::RedFlags;
 
 CreateBodyTemplateIds patientTemplatesBody(std::string patientId, std::vector<std::string> templateIds) {
     CreateBodyTemplateIds body;
@@ -126,14 +126,14 @@ RedFlags redFlagsOf(const ResponseHelper<TemplateResult>& reply) {
     }
 }
 
-EncounterRepo::SummaryValue summaryValueOf(const std::string& templateId, const Json& first) {
+EncounterRepoImpl::SummaryValue summaryValueOf(const std::string& templateId, const Json& first) {
     if (templateId == allergyTemplateId()) return allergiesOf(first);
     if (templateId == kRedFlagTemplateId) return activeFlags(first, kSummaryFlagPaths);
     if (templateId == kDiagnosisTemplateId) return LcDiagnose::fromJson(first);
     return first;
 }
 
-EncounterRepo::ReadSummary readSummary(const ResponseHelper<TemplateResult>& reply) {
+EncounterRepoImpl::ReadSummary readSummary(const ResponseHelper<TemplateResult>& reply) {
     if (!reply.isSuccess) return {};
     if (!hasResults(reply)) return {true, {}};
     try {
@@ -204,88 +204,31 @@ EncounterRepoImpl& EncounterRepoImpl::instance() {
     return repo;
 }
 
-QCoro::Task<EncounterRepo::RedFlags> EncounterRepoImpl::getPatientRedFlags(std::string patientId) {
+QCoro::Task<EncounterRepoImpl::RedFlags> EncounterRepoImpl::getPatientRedFlags(std::string patientId) {
     const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), kRedFlagTemplateId));
     co_return redFlagsOf(reply);
 }
-EncounterRepo::One<TemplateResult> EncounterRepoImpl::getTemplateResults(const CreateBodyTemplateIds& body) {
-    return send(EncounterEndpoints::getTemplateResults(body));
-}
-EncounterRepo::One<TemplateResult> EncounterRepoImpl::getCompositionResults(const CreateBodyTemplateIds& body) {
-    return send(EncounterEndpoints::getCompositionResults(body));
-}
-EncounterRepo::One<NoResult> EncounterRepoImpl::createEncounterComposition(const CreateBodyEncounterComposition& body) {
-    return send(EncounterEndpoints::createEncounterComposition(body));
-}
-EncounterRepo::One<TemplateResult> EncounterRepoImpl::getResultsMany(const CreateBodyTemplateIds& body) {
-    return send(EncounterEndpoints::getResultsMany(body));
-}
-QCoro::Task<EncounterRepo::SummaryData> EncounterRepoImpl::getDataByParsed(std::string patientId,
+QCoro::Task<EncounterRepoImpl::SummaryData> EncounterRepoImpl::getDataByParsed(std::string patientId,
                                                                            std::vector<std::string> templateIds) {
     const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
     co_return summaryOf(reply);
 }
-QCoro::Task<EncounterRepo::ReadSummary> EncounterRepoImpl::getPatientSummary(std::string patientId,
+QCoro::Task<EncounterRepoImpl::ReadSummary> EncounterRepoImpl::getPatientSummary(std::string patientId,
                                                                              std::vector<std::string> templateIds) {
     const auto reply = co_await getTemplateResults(patientTemplatesBody(std::move(patientId), std::move(templateIds)));
     co_return readSummary(reply);
-}
-EncounterRepo::One<Encounter> EncounterRepoImpl::updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) {
-    return send(EncounterEndpoints::updateEncounterDuration(id, body));
-}
-EncounterRepo::One<TemplateGrouped> EncounterRepoImpl::getEncounterTemplateElementsInputsByAbv(const CreateBodyTemplateIds& body) {
-    return send(EncounterEndpoints::getEncounterTemplateElementsInputsByAbv(body));
-}
-EncounterRepo::One<TemplateGrouped> EncounterRepoImpl::getEncounterTemplateElements(const CreateBodyTemplateIds& body) {
-    return send(EncounterEndpoints::getEncounterTemplateElements(body));
-}
-EncounterRepo::One<EncounterTemplateGrouped> EncounterRepoImpl::getEncounterTemplates(const CreateBodyEncounterIds& body) {
-    return send(EncounterEndpoints::getEncounterTemplates(body));
-}
-EncounterRepo::One<Encounter> EncounterRepoImpl::getEncounter(std::string id) {
-    return send(EncounterEndpoints::getEncounter(id));
 }
 QCoro::Task<std::optional<LcOpenEhrVitalSign>> EncounterRepoImpl::getLastVitalSign(std::string patientId) {
     const std::string templateId = vitalSignTemplateId();
     const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), templateId));
     co_return vitalSignOf(reply, templateId);
 }
-EncounterRepo::Page<OpenEhrForm> EncounterRepoImpl::searchOpenEhrForm(const BaseFilter& filter) {
-    return send(EncounterEndpoints::searchOpenEhrForm(filter));
-}
-EncounterRepo::Page<Template> EncounterRepoImpl::searchTemplate(const BaseFilter& filter) {
-    return send(EncounterEndpoints::searchTemplate(filter));
-}
-EncounterRepo::One<Episode> EncounterRepoImpl::getEpisode(std::string id) {
-    return send(EncounterEndpoints::getEpisode(id));
-}
-EncounterRepo::One<Episode> EncounterRepoImpl::createEpisode(const CreateBodyEpisode& body) {
-    return send(EncounterEndpoints::createEpisode(body));
-}
-EncounterRepo::One<Episode> EncounterRepoImpl::updateEpisode(std::string id, const CreateBodyEpisode& body) {
-    return send(EncounterEndpoints::updateEpisode(id, body));
-}
-EncounterRepo::Page<Episode> EncounterRepoImpl::searchEpisode(const BaseFilter& filter) {
-    return send(EncounterEndpoints::searchEpisode(filter));
-}
-EncounterRepo::One<Template> EncounterRepoImpl::getTemplate(std::string id) {
-    return send(EncounterEndpoints::getTemplate(id));
-}
-EncounterRepo::Page<TemplateLibrary> EncounterRepoImpl::searchTemplateLibrary(const BaseFilter& filter) {
-    return send(EncounterEndpoints::searchTemplateLibrary(filter));
-}
-EncounterRepo::One<TemplateLibrary> EncounterRepoImpl::createTemplateLibrary(const CreateBodyTemplateLibrary& body) {
-    return send(EncounterEndpoints::createTemplateLibrary(body));
-}
 QCoro::Task<std::vector<Patient>> EncounterRepoImpl::getPatientByIhrIds(std::vector<std::string> ehrIds) {
     const auto reply = co_await send(EncounterEndpoints::getPatientByIhrIds(Json(std::move(ehrIds))));
     co_return patientsOf(reply);
 }
-EncounterRepo::One<OpenEhrAqlResponse> EncounterRepoImpl::aqlQuery(std::string query, int limit) {
+EncounterRepoImpl::One<OpenEhrAqlResponse> EncounterRepoImpl::aqlQuery(std::string query, int limit) {
     return send(EncounterEndpoints::aqlQuery(aqlBody(std::move(query), limit)));
-}
-EncounterRepo::Page<Encounter> EncounterRepoImpl::searchEncounter(const BaseFilter& filter) {
-    return send(EncounterEndpoints::searchEncounter(filter));
 }
 
 } // namespace his

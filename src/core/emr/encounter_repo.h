@@ -47,8 +47,9 @@ std::string vitalSignTemplateId();
 // kAllergyTemplateId. Requests for allergies and the reader of their results both use it.
 std::string allergyTemplateId();
 
-class EncounterRepo : public BaseRepo {
+class EncounterRepoImpl : public BaseRepo {
 public:
+    static EncounterRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
@@ -65,71 +66,54 @@ public:
     };
 
     // Empty list and map when the call fails or the reply cannot be read.
-    virtual QCoro::Task<RedFlags> getPatientRedFlags(std::string patientId) = 0;
-    virtual One<TemplateResult> getTemplateResults(const CreateBodyTemplateIds& body) = 0;
-    virtual One<TemplateResult> getCompositionResults(const CreateBodyTemplateIds& body) = 0;
+    QCoro::Task<RedFlags> getPatientRedFlags(std::string patientId);
+    static constexpr Sends<Call<TemplateResult>(const CreateBodyTemplateIds&)> getTemplateResults{
+        "POST", "BASE_URL/encounter/encounter/composition/results-by-patient"};
+    static constexpr Sends<Call<TemplateResult>(const CreateBodyTemplateIds&)> getCompositionResults{
+        "POST", "BASE_URL/encounter/encounter/composition/results"};
     // No result: the reply text is a list whose first element is the saved composition.
-    virtual One<NoResult> createEncounterComposition(const CreateBodyEncounterComposition& body) = 0;
-    virtual One<TemplateResult> getResultsMany(const CreateBodyTemplateIds& body) = 0;
+    static constexpr Sends<Call<NoResult>(const CreateBodyEncounterComposition&)> createEncounterComposition{
+        "POST", "BASE_URL/encounter/encounter/composition"};
+    static constexpr Sends<Call<TemplateResult>(const CreateBodyTemplateIds&)> getResultsMany{
+        "POST", "BASE_URL/encounter/encounter/composition/results-many"};
     // One entry per template of the reply that has a result; empty when the call fails or the reply
     // cannot be read.
-    virtual QCoro::Task<SummaryData> getDataByParsed(std::string patientId, std::vector<std::string> templateIds) = 0;
+    QCoro::Task<SummaryData> getDataByParsed(std::string patientId, std::vector<std::string> templateIds);
     // The same request and reading, telling a failure apart from a patient without results.
-    virtual QCoro::Task<ReadSummary> getPatientSummary(std::string patientId, std::vector<std::string> templateIds) = 0;
-    virtual One<Encounter> updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) = 0;
-    virtual One<TemplateGrouped> getEncounterTemplateElementsInputsByAbv(const CreateBodyTemplateIds& body) = 0;
-    virtual One<TemplateGrouped> getEncounterTemplateElements(const CreateBodyTemplateIds& body) = 0;
-    virtual One<EncounterTemplateGrouped> getEncounterTemplates(const CreateBodyEncounterIds& body) = 0;
-    virtual One<Encounter> getEncounter(std::string id) = 0;
+    QCoro::Task<ReadSummary> getPatientSummary(std::string patientId, std::vector<std::string> templateIds);
+    static constexpr Sends<Call<Encounter>(std::string, const UpdateBodyEncounterStatus&)> updateEncounterDuration{
+        "PUT", "BASE_URL/encounter/encounter/{}/duration"};
+    static constexpr Sends<Call<TemplateGrouped>(const CreateBodyTemplateIds&)> getEncounterTemplateElementsInputsByAbv{
+        "POST", "BASE_URL/encounter/template/elements/inputs-by-abv"};
+    static constexpr Sends<Call<TemplateGrouped>(const CreateBodyTemplateIds&)> getEncounterTemplateElements{
+        "POST", "BASE_URL/encounter/template/elements"};
+    static constexpr Sends<Call<EncounterTemplateGrouped>(const CreateBodyEncounterIds&)> getEncounterTemplates{
+        "POST", "BASE_URL/encounter/encounter/templates"};
+    static constexpr Sends<Call<Encounter>(std::string)> getEncounter{"GET", "BASE_URL/encounter/encounter/{}"};
     // The first result of the vital-sign template (vitalSignTemplateId); nothing when the call
     // fails or the reply holds no such result.
-    virtual QCoro::Task<std::optional<LcOpenEhrVitalSign>> getLastVitalSign(std::string patientId) = 0;
-    virtual Page<OpenEhrForm> searchOpenEhrForm(const BaseFilter& filter) = 0;
-    virtual Page<Template> searchTemplate(const BaseFilter& filter) = 0;
-    virtual One<Episode> getEpisode(std::string id) = 0;
-    virtual One<Episode> createEpisode(const CreateBodyEpisode& body) = 0;
-    virtual One<Episode> updateEpisode(std::string id, const CreateBodyEpisode& body) = 0;
-    virtual Page<Episode> searchEpisode(const BaseFilter& filter) = 0;
-    virtual One<Template> getTemplate(std::string id) = 0;
-    virtual Page<TemplateLibrary> searchTemplateLibrary(const BaseFilter& filter) = 0;
-    virtual One<TemplateLibrary> createTemplateLibrary(const CreateBodyTemplateLibrary& body) = 0;
+    QCoro::Task<std::optional<LcOpenEhrVitalSign>> getLastVitalSign(std::string patientId);
+    static constexpr Sends<PageCall<OpenEhrForm>(const BaseFilter&)> searchOpenEhrForm{
+        "POST", "BASE_URL/encounter/form/search"};
+    static constexpr Sends<PageCall<Template>(const BaseFilter&)> searchTemplate{
+        "POST", "BASE_URL/encounter/template/search"};
+    static constexpr Sends<Call<Episode>(std::string)> getEpisode{"GET", "BASE_URL/main/episode/{}"};
+    static constexpr Sends<Call<Episode>(const CreateBodyEpisode&)> createEpisode{"POST", "BASE_URL/main/episode/"};
+    static constexpr Sends<Call<Episode>(std::string, const CreateBodyEpisode&)> updateEpisode{
+        "PUT", "BASE_URL/main/episode/{}"};
+    static constexpr Sends<PageCall<Episode>(const BaseFilter&)> searchEpisode{"POST", "BASE_URL/main/episode/search"};
+    static constexpr Sends<Call<Template>(std::string)> getTemplate{"GET", "BASE_URL/encounter/template/{}"};
+    static constexpr Sends<PageCall<TemplateLibrary>(const BaseFilter&)> searchTemplateLibrary{
+        "POST", "BASE_URL/encounter/template-library/search"};
+    static constexpr Sends<Call<TemplateLibrary>(const CreateBodyTemplateLibrary&)> createTemplateLibrary{
+        "POST", "BASE_URL/encounter/template-library/"};
     // The patients of the given EHR ids, in reply order; empty when the call fails or the reply is
     // not a list of patients.
-    virtual QCoro::Task<std::vector<Patient>> getPatientByIhrIds(std::vector<std::string> ehrIds) = 0;
+    QCoro::Task<std::vector<Patient>> getPatientByIhrIds(std::vector<std::string> ehrIds);
     // Runs the query text as it is given; values from data go into it through aqlLiteral (aql.h).
-    virtual One<OpenEhrAqlResponse> aqlQuery(std::string query, int limit) = 0;
-    virtual Page<Encounter> searchEncounter(const BaseFilter& filter) = 0;
-};
-
-class EncounterRepoImpl : public EncounterRepo {
-public:
-    static EncounterRepoImpl& instance();
-
-    QCoro::Task<RedFlags> getPatientRedFlags(std::string patientId) override;
-    One<TemplateResult> getTemplateResults(const CreateBodyTemplateIds& body) override;
-    One<TemplateResult> getCompositionResults(const CreateBodyTemplateIds& body) override;
-    One<NoResult> createEncounterComposition(const CreateBodyEncounterComposition& body) override;
-    One<TemplateResult> getResultsMany(const CreateBodyTemplateIds& body) override;
-    QCoro::Task<SummaryData> getDataByParsed(std::string patientId, std::vector<std::string> templateIds) override;
-    QCoro::Task<ReadSummary> getPatientSummary(std::string patientId, std::vector<std::string> templateIds) override;
-    One<Encounter> updateEncounterDuration(std::string id, const UpdateBodyEncounterStatus& body) override;
-    One<TemplateGrouped> getEncounterTemplateElementsInputsByAbv(const CreateBodyTemplateIds& body) override;
-    One<TemplateGrouped> getEncounterTemplateElements(const CreateBodyTemplateIds& body) override;
-    One<EncounterTemplateGrouped> getEncounterTemplates(const CreateBodyEncounterIds& body) override;
-    One<Encounter> getEncounter(std::string id) override;
-    QCoro::Task<std::optional<LcOpenEhrVitalSign>> getLastVitalSign(std::string patientId) override;
-    Page<OpenEhrForm> searchOpenEhrForm(const BaseFilter& filter) override;
-    Page<Template> searchTemplate(const BaseFilter& filter) override;
-    One<Episode> getEpisode(std::string id) override;
-    One<Episode> createEpisode(const CreateBodyEpisode& body) override;
-    One<Episode> updateEpisode(std::string id, const CreateBodyEpisode& body) override;
-    Page<Episode> searchEpisode(const BaseFilter& filter) override;
-    One<Template> getTemplate(std::string id) override;
-    Page<TemplateLibrary> searchTemplateLibrary(const BaseFilter& filter) override;
-    One<TemplateLibrary> createTemplateLibrary(const CreateBodyTemplateLibrary& body) override;
-    QCoro::Task<std::vector<Patient>> getPatientByIhrIds(std::vector<std::string> ehrIds) override;
-    One<OpenEhrAqlResponse> aqlQuery(std::string query, int limit) override;
-    Page<Encounter> searchEncounter(const BaseFilter& filter) override;
+    One<OpenEhrAqlResponse> aqlQuery(std::string query, int limit);
+    static constexpr Sends<PageCall<Encounter>(const BaseFilter&)> searchEncounter{
+        "POST", "BASE_URL/encounter/encounter/search"};
 };
 
 } // namespace his

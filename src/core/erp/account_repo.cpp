@@ -74,37 +74,37 @@ AccountRepoImpl& AccountRepoImpl::instance() {
     return repo;
 }
 
-AccountRepo::Page<AccountJournal> AccountRepoImpl::searchJournal(BaseOdooFilter filter) {
+AccountRepoImpl::Page<AccountJournal> AccountRepoImpl::searchJournal(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<AccountJournal>("account.journal", filter);
 }
 
-AccountRepo::One<std::int64_t> AccountRepoImpl::refundActionReverse(std::int64_t invoiceId) {
+AccountRepoImpl::One<std::int64_t> AccountRepoImpl::refundActionReverse(std::int64_t invoiceId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("account.move", "action_reverse", ErpCall::listOf(invoiceId)));
     co_return ErpReply::read<std::int64_t>(raw, [](const Json& r) { return ErpReply::idUnder(r, "id"); });
 }
 
-AccountRepo::One<std::vector<AccountMoveLine>> AccountRepoImpl::getInvoiceLines(Ids lineIds, Fields fields) {
+AccountRepoImpl::One<std::vector<AccountMoveLine>> AccountRepoImpl::getInvoiceLines(Ids lineIds, Fields fields) {
     return getOdooJsonRpcDocs<AccountMoveLine>("account.move.line", std::move(lineIds), readerOf<AccountMoveLine>(),
                                                std::move(fields));
 }
 
-AccountRepo::Page<AccountMove> AccountRepoImpl::searchInvoice(BaseOdooFilter filter) {
+AccountRepoImpl::Page<AccountMove> AccountRepoImpl::searchInvoice(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<AccountMove>("account.move", filter);
 }
 
-AccountRepo::One<AccountMove> AccountRepoImpl::getInvoice(std::int64_t invoiceId, Fields fields) {
+AccountRepoImpl::One<AccountMove> AccountRepoImpl::getInvoice(std::int64_t invoiceId, Fields fields) {
     // The id alone in the first place, not in a list.
     auto raw = co_await sendJsonRcpRequest(ErpCall::readOne("account.move", invoiceId, fields));
     co_return ErpReply::read<AccountMove>(raw, ErpReply::firstOf<AccountMove>);
 }
 
-AccountRepo::One<bool> AccountRepoImpl::actionCreatePayment(std::int64_t wizardId) {
+AccountRepoImpl::One<bool> AccountRepoImpl::actionCreatePayment(std::int64_t wizardId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("account.payment.register", "action_create_payments",
                                                            ErpCall::listOf(ErpCall::listOf(wizardId))));
     co_return ErpReply::read<bool>(raw, ErpReply::successIsTrue);
 }
 
-AccountRepo::One<std::int64_t> AccountRepoImpl::createPaymentRegister(Json& values) {
+AccountRepoImpl::One<std::int64_t> AccountRepoImpl::createPaymentRegister(Json& values) {
     std::optional<std::int64_t> invoiceId;
     if (values.is_object()) {
         if (const auto it = values.find("invoice_id"); it != values.end() && it->is_number_integer()) {
@@ -115,7 +115,7 @@ AccountRepo::One<std::int64_t> AccountRepoImpl::createPaymentRegister(Json& valu
     return registerPayment(invoiceId, values);
 }
 
-AccountRepo::One<std::int64_t> AccountRepoImpl::registerPayment(std::optional<std::int64_t> invoiceId, Json values) {
+AccountRepoImpl::One<std::int64_t> AccountRepoImpl::registerPayment(std::optional<std::int64_t> invoiceId, Json values) {
     if (!invoiceId) {
         ResponseHelper<std::int64_t> refused;
         refused.fail("The payment register needs an integer invoice_id");
@@ -125,12 +125,12 @@ AccountRepo::One<std::int64_t> AccountRepoImpl::registerPayment(std::optional<st
     co_return ErpReply::read<std::int64_t>(raw, HIS_LOCAL::firstNewId);
 }
 
-AccountRepo::One<bool> AccountRepoImpl::confirmInvoice(std::int64_t invoiceId) {
+AccountRepoImpl::One<bool> AccountRepoImpl::confirmInvoice(std::int64_t invoiceId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("account.move", "action_post", ErpCall::listOf(invoiceId)));
     co_return ErpReply::read<bool>(raw, ErpReply::successIsTrue);
 }
 
-AccountRepo::Steps<AccountRepo::Rewards> AccountRepoImpl::getAvailableRewards(std::int64_t saleOrderId, Ids rewardIds) {
+AccountRepoImpl::Steps<AccountRepoImpl::Rewards> AccountRepoImpl::getAvailableRewards(std::int64_t saleOrderId, Ids rewardIds) {
     auto created = co_await sendJsonRcpRequest(HIS_LOCAL::rewardWizardBody(saleOrderId, rewardIds));
     const auto wizard = ErpReply::read<std::int64_t>(created, ErpReply::id);
     if (!wizard.isSuccess) co_return ErpReply::stoppedAt<Rewards>(wizard, kRewardWizardCreate, Rewards());
@@ -141,7 +141,7 @@ AccountRepo::Steps<AccountRepo::Rewards> AccountRepoImpl::getAvailableRewards(st
     co_return ErpReply::finished<Rewards>(found, std::move(rewards));
 }
 
-AccountRepo::Steps<AccountRepo::Ids> AccountRepoImpl::checkCoupon(std::int64_t saleOrderId, std::string couponCode) {
+AccountRepoImpl::Steps<AccountRepoImpl::Ids> AccountRepoImpl::checkCoupon(std::int64_t saleOrderId, std::string couponCode) {
     auto created = co_await sendJsonRcpRequest(HIS_LOCAL::couponWizardBody(saleOrderId, couponCode));
     const auto wizard = ErpReply::read<std::int64_t>(created, ErpReply::id);
     if (!wizard.isSuccess) co_return ErpReply::stoppedAt<Ids>(wizard, kCouponWizardCreate);
@@ -152,7 +152,7 @@ AccountRepo::Steps<AccountRepo::Ids> AccountRepoImpl::checkCoupon(std::int64_t s
     co_return ErpSteps<Ids>(offered);
 }
 
-AccountRepo::Steps<bool> AccountRepoImpl::applyCoupon(std::int64_t wizardId, std::int64_t rewardId) {
+AccountRepoImpl::Steps<bool> AccountRepoImpl::applyCoupon(std::int64_t wizardId, std::int64_t rewardId) {
     auto written = co_await sendJsonRcpRequest(HIS_LOCAL::chooseRewardBody(wizardId, rewardId));
     const auto chosen = ErpReply::read<bool>(written, ErpReply::boolean, false);
     // Only a write that answers true goes on to the action.
@@ -164,28 +164,28 @@ AccountRepo::Steps<bool> AccountRepoImpl::applyCoupon(std::int64_t wizardId, std
     co_return ErpSteps<bool>(done);
 }
 
-AccountRepo::One<bool> AccountRepoImpl::updateAccountMove(Json params) {
+AccountRepoImpl::One<bool> AccountRepoImpl::updateAccountMove(Json params) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("account.move", "write", std::move(params)));
     co_return ErpReply::read<bool>(raw, ErpReply::boolean);
 }
 
-AccountRepo::One<std::int64_t> AccountRepoImpl::reverseMoves(std::int64_t wizardId) {
+AccountRepoImpl::One<std::int64_t> AccountRepoImpl::reverseMoves(std::int64_t wizardId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("account.move.reversal", "reverse_moves",
                                                            ErpCall::listOf(ErpCall::listOf(wizardId))));
     co_return ErpReply::read<std::int64_t>(raw, [](const Json& r) { return ErpReply::idUnder(r, "res_id"); });
 }
 
-AccountRepo::One<Json> AccountRepoImpl::createMoveReversal(Json values) {
+AccountRepoImpl::One<Json> AccountRepoImpl::createMoveReversal(Json values) {
     auto raw = co_await sendJsonRcpRequest(
         ErpCall::call("account.move.reversal", "create", ErpCall::listOf(std::move(values))));
     co_return ErpReply::read<Json>(raw, ErpReply::any);
 }
 
-AccountRepo::Page<JournalGroup> AccountRepoImpl::searchJournalGroup(BaseOdooFilter filter) {
+AccountRepoImpl::Page<JournalGroup> AccountRepoImpl::searchJournalGroup(BaseOdooFilter filter) {
     return searchOdooReadGroup(filter);
 }
 
-AccountRepo::One<std::vector<AccountMove>> AccountRepoImpl::getInvoices(Ids invoiceIds) {
+AccountRepoImpl::One<std::vector<AccountMove>> AccountRepoImpl::getInvoices(Ids invoiceIds) {
     return getOdooJsonRpcDocs<AccountMove>("account.move", std::move(invoiceIds));
 }
 

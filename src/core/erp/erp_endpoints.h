@@ -7,17 +7,15 @@
 
 namespace his {
 
-struct HisIdsMapResponse;
-
 namespace StockEndpoints {
 inline constexpr Call<NoResult> createStockPicking{"POST", "BASE_URL/odoo/odoo/stock-picking/"};
-inline constexpr Call<NoResult> deleteStockPicking{"DELETE", "BASE_URL/odoo/odoo/stock-picking/{}"};
+
 } // namespace StockEndpoints
 
 namespace OdooEndpoints {
-inline constexpr Call<HisIdsMapResponse> getHisIds{"POST", "BASE_URL/odoo/idmap/get-his-ids"};
 // Answers the count as plain text.
 inline constexpr PageCall<BaseTableId> getTotalCount{"POST", "BASE_URL/odoo/total", {}, true, Reply::ignored};
+
 } // namespace OdooEndpoints
 
 } // namespace his

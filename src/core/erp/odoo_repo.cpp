@@ -45,7 +45,7 @@ OdooRepoImpl& OdooRepoImpl::instance() {
     return repo;
 }
 
-OdooRepo::One<std::int64_t> OdooRepoImpl::getPartnerIdByUserId(std::int64_t userId) {
+OdooRepoImpl::One<std::int64_t> OdooRepoImpl::getPartnerIdByUserId(std::int64_t userId) {
     std::vector<std::int64_t> ids(1, userId);
     auto users = co_await getOdooJsonRpcDocs<Json>("res.users", std::move(ids), ErpReply::recordMap,
                                                    HIS_LOCAL::partnerField());
@@ -60,15 +60,12 @@ OdooRepo::One<std::int64_t> OdooRepoImpl::getPartnerIdByUserId(std::int64_t user
     co_return out;
 }
 
-OdooRepo::One<HisIdsMapResponse> OdooRepoImpl::getHisIds(const CreateBodyHisIds& body) {
-    return send(OdooEndpoints::getHisIds(body));
-}
 
-OdooRepo::Page<IrAttachment> OdooRepoImpl::searchIrAttachment(BaseOdooFilter filter) {
+OdooRepoImpl::Page<IrAttachment> OdooRepoImpl::searchIrAttachment(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<IrAttachment>("ir.attachment", filter);
 }
 
-OdooRepo::One<std::int64_t> OdooRepoImpl::getTotalCount(std::string model) {
+OdooRepoImpl::One<std::int64_t> OdooRepoImpl::getTotalCount(std::string model) {
     const Json body = HIS_LOCAL::modelBody(model);
     diag::print(body.dump());
     auto answer = co_await send(OdooEndpoints::getTotalCount(body));
@@ -83,7 +80,7 @@ OdooRepo::One<std::int64_t> OdooRepoImpl::getTotalCount(std::string model) {
     co_return out;
 }
 
-OdooRepo::One<ProductTemplate> OdooRepoImpl::getProductTemplate(std::int64_t templateId) {
+OdooRepoImpl::One<ProductTemplate> OdooRepoImpl::getProductTemplate(std::int64_t templateId) {
     std::vector<std::int64_t> ids(1, templateId);
     auto templates = co_await getOdooJsonRpcDocs<ProductTemplate>("product.template", std::move(ids));
     ResponseHelper<ProductTemplate> out(templates.meta());
@@ -91,7 +88,7 @@ OdooRepo::One<ProductTemplate> OdooRepoImpl::getProductTemplate(std::int64_t tem
     co_return out;
 }
 
-OdooRepo::Page<ProductTemplate> OdooRepoImpl::searchProductTemplate(BaseOdooFilter filter) {
+OdooRepoImpl::Page<ProductTemplate> OdooRepoImpl::searchProductTemplate(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<ProductTemplate>("product.template", filter);
 }
 

@@ -27,25 +27,25 @@ SaleRepoImpl& SaleRepoImpl::instance() {
     return repo;
 }
 
-SaleRepo::Page<SaleOrder> SaleRepoImpl::searchSaleOrder(BaseOdooFilter filter) {
+SaleRepoImpl::Page<SaleOrder> SaleRepoImpl::searchSaleOrder(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<SaleOrder>("sale.order", filter);
 }
 
-SaleRepo::One<SaleOrder> SaleRepoImpl::getSaleOrder(std::int64_t saleOrderId) {
+SaleRepoImpl::One<SaleOrder> SaleRepoImpl::getSaleOrder(std::int64_t saleOrderId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("sale.order", "read", ErpCall::listOf(saleOrderId)));
     co_return ErpReply::read<SaleOrder>(raw, ErpReply::firstOf<SaleOrder>);
 }
 
-SaleRepo::One<std::vector<SaleOrderLine>> SaleRepoImpl::getSaleOrderLines(std::vector<std::int64_t> lineIds) {
+SaleRepoImpl::One<std::vector<SaleOrderLine>> SaleRepoImpl::getSaleOrderLines(std::vector<std::int64_t> lineIds) {
     return getOdooJsonRpcDocs<SaleOrderLine>("sale.order.line", std::move(lineIds));
 }
 
-SaleRepo::One<bool> SaleRepoImpl::confirmOrder(std::int64_t saleOrderId) {
+SaleRepoImpl::One<bool> SaleRepoImpl::confirmOrder(std::int64_t saleOrderId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("sale.order", "action_confirm", ErpCall::listOf(saleOrderId)));
     co_return ErpReply::read<bool>(raw, ErpReply::boolean);
 }
 
-SaleRepo::One<std::string> SaleRepoImpl::actionPromotions(std::int64_t saleOrderId) {
+SaleRepoImpl::One<std::string> SaleRepoImpl::actionPromotions(std::int64_t saleOrderId) {
     auto raw = co_await sendJsonRcpRequest(
         ErpCall::call("sale.order", "action_open_reward_wizard", ErpCall::listOf(saleOrderId)));
     co_return ErpReply::read<std::string>(raw, HIS_LOCAL::promotionsOutcome);

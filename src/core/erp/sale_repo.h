@@ -15,39 +15,28 @@
 
 namespace his {
 
-class SaleRepo : public BaseRepo {
+class SaleRepoImpl : public BaseRepo {
 public:
+    static SaleRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<SaleOrder> searchSaleOrder(BaseOdooFilter filter) = 0;
+    Page<SaleOrder> searchSaleOrder(BaseOdooFilter filter);
     // None when the ERP knows no such order.
-    virtual One<SaleOrder> getSaleOrder(std::int64_t saleOrderId) = 0;
-    virtual One<std::vector<SaleOrderLine>> getSaleOrderLines(std::vector<std::int64_t> lineIds) = 0;
-    virtual One<bool> confirmOrder(std::int64_t saleOrderId) = 0;
+    One<SaleOrder> getSaleOrder(std::int64_t saleOrderId);
+    One<std::vector<SaleOrderLine>> getSaleOrderLines(std::vector<std::int64_t> lineIds);
+    One<bool> confirmOrder(std::int64_t saleOrderId);
     // "APPLIED" when the promotions were applied at once, "HAS_MANY_PROMOTIONS" when the ERP opens
     // the choice of rewards, or the ERP's text.
-    virtual One<std::string> actionPromotions(std::int64_t saleOrderId) = 0;
+    One<std::string> actionPromotions(std::int64_t saleOrderId);
     // Creates the invoicing wizard with the values, then its invoices; the result is the ERP's
     // answer to the second step.
-    virtual QCoro::Task<ErpSteps<Json>> createInvoice(Json values) = 0;
-};
-
-class SaleRepoImpl : public SaleRepo {
-public:
-    static SaleRepoImpl& instance();
+    QCoro::Task<ErpSteps<Json>> createInvoice(Json values);
 
     static constexpr const char* kInvoiceWizardCreate = "sale.advance.payment.inv create";
     static constexpr const char* kCreateInvoices = "sale.advance.payment.inv create_invoices";
     static constexpr const char* kApplied = "APPLIED";
     static constexpr const char* kHasManyPromotions = "HAS_MANY_PROMOTIONS";
-
-    Page<SaleOrder> searchSaleOrder(BaseOdooFilter filter) override;
-    One<SaleOrder> getSaleOrder(std::int64_t saleOrderId) override;
-    One<std::vector<SaleOrderLine>> getSaleOrderLines(std::vector<std::int64_t> lineIds) override;
-    One<bool> confirmOrder(std::int64_t saleOrderId) override;
-    One<std::string> actionPromotions(std::int64_t saleOrderId) override;
-    QCoro::Task<ErpSteps<Json>> createInvoice(Json values) override;
 };
 
 } // namespace his

@@ -37,29 +37,26 @@ StockPickingIds StockRepoImpl::stockPickingIds() {
     return ids;
 }
 
-StockRepo::Page<StockPicking> StockRepoImpl::searchStockPicking(BaseOdooFilter filter) {
+StockRepoImpl::Page<StockPicking> StockRepoImpl::searchStockPicking(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<StockPicking>("stock.picking", filter);
 }
 
-StockRepo::One<NoResult> StockRepoImpl::createStockPicking(const CreateBodyStockPicking& body) {
+StockRepoImpl::One<NoResult> StockRepoImpl::createStockPicking(const CreateBodyStockPicking& body) {
     CreateBodyStockPicking picking = body;
     picking.setIds(stockPickingIds());
     return send(StockEndpoints::createStockPicking(picking));
 }
 
-StockRepo::Page<StockMoveLine> StockRepoImpl::searchStockMoveLine(BaseOdooFilter filter) {
+StockRepoImpl::Page<StockMoveLine> StockRepoImpl::searchStockMoveLine(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<StockMoveLine>("stock.move.line", filter);
 }
 
-StockRepo::Page<StockQuant> StockRepoImpl::searchStockQuant(BaseOdooFilter filter) {
+StockRepoImpl::Page<StockQuant> StockRepoImpl::searchStockQuant(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<StockQuant>("stock.quant", filter);
 }
 
-StockRepo::One<NoResult> StockRepoImpl::deleteStockPicking(std::string pickingId, const DeleteBody& body) {
-    return send(StockEndpoints::deleteStockPicking(pickingId, body));
-}
 
-StockRepo::Page<StockWarehouseOrderPoint> StockRepoImpl::searchStockWarehouseOrderPoint(BaseOdooFilter filter) {
+StockRepoImpl::Page<StockWarehouseOrderPoint> StockRepoImpl::searchStockWarehouseOrderPoint(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<StockWarehouseOrderPoint>("stock.warehouse.orderpoint", filter);
 }
 

@@ -15,36 +15,26 @@ namespace his {
 
 struct DeleteBody;
 
-class StockRepo : public BaseRepo {
+class StockRepoImpl : public BaseRepo {
 public:
+    static StockRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<StockPicking> searchStockPicking(BaseOdooFilter filter) = 0;
+    Page<StockPicking> searchStockPicking(BaseOdooFilter filter);
     // The picking goes out with the deployment's partner, picking type, locations and user
     // (stockPickingIds).
-    virtual One<NoResult> createStockPicking(const CreateBodyStockPicking& body) = 0;
-    virtual Page<StockMoveLine> searchStockMoveLine(BaseOdooFilter filter) = 0;
-    virtual Page<StockQuant> searchStockQuant(BaseOdooFilter filter) = 0;
-    virtual One<NoResult> deleteStockPicking(std::string pickingId, const DeleteBody& body) = 0;
-    virtual Page<StockWarehouseOrderPoint> searchStockWarehouseOrderPoint(BaseOdooFilter filter) = 0;
-};
-
-class StockRepoImpl : public StockRepo {
-public:
-    static StockRepoImpl& instance();
+    One<NoResult> createStockPicking(const CreateBodyStockPicking& body);
+    Page<StockMoveLine> searchStockMoveLine(BaseOdooFilter filter);
+    Page<StockQuant> searchStockQuant(BaseOdooFilter filter);
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteStockPicking{
+        "DELETE", "BASE_URL/odoo/odoo/stock-picking/{}"};
+    Page<StockWarehouseOrderPoint> searchStockWarehouseOrderPoint(BaseOdooFilter filter);
 
     // The ids of StockPickingIds, each replaced by its environment setting when that is a whole
     // number: ERP_STOCK_PARTNER_ID, ERP_STOCK_PICKING_TYPE_ID, ERP_STOCK_LOCATION_ID,
     // ERP_STOCK_LOCATION_DEST_ID, ERP_STOCK_USER_ID.
     static StockPickingIds stockPickingIds();
-
-    Page<StockPicking> searchStockPicking(BaseOdooFilter filter) override;
-    One<NoResult> createStockPicking(const CreateBodyStockPicking& body) override;
-    Page<StockMoveLine> searchStockMoveLine(BaseOdooFilter filter) override;
-    Page<StockQuant> searchStockQuant(BaseOdooFilter filter) override;
-    One<NoResult> deleteStockPicking(std::string pickingId, const DeleteBody& body) override;
-    Page<StockWarehouseOrderPoint> searchStockWarehouseOrderPoint(BaseOdooFilter filter) override;
 };
 
 } // namespace his

@@ -9,16 +9,14 @@
 
 namespace his {
 
-struct FhirHospital;
 struct FhirQueryResponse;
 
-// The FHIR repository's own endpoints.
+// What the FHIR repository's hand-written methods send (its plain endpoints are its members).
 namespace FhirEndpoints {
 
 inline constexpr Call<NoResult> searchPatientResources{"GET", "BASE_URL/report/{}/patient/{}"};
 inline constexpr Call<NoResult> searchAllResources{"GET", "BASE_URL/report/{}/all"};
 inline constexpr Call<NoResult> getHospitals{"GET", "BASE_URL/report/hospital"};
-inline constexpr Call<NoResult> createBatchJob{"POST", "BASE_URL/report/batch-job"};
 
 // POST base + "/report/api/query/execute/" + collection + "?page=0&count=" + count.
 RequestHelper<FhirQueryResponse> query(const std::string& base, const std::string& collection, Json query,

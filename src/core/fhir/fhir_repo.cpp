@@ -54,7 +54,7 @@ FhirRepoImpl& FhirRepoImpl::instance() {
     return repo;
 }
 
-FhirRepo::One<FhirQueryResponse> FhirRepoImpl::query(std::string base, std::string collection, Json query, int count,
+FhirRepoImpl::One<FhirQueryResponse> FhirRepoImpl::query(std::string base, std::string collection, Json query, int count,
                                                      bool withAuth) {
     return send(FhirEndpoints::query(base, collection, std::move(query), count, withAuth));
 }
@@ -74,7 +74,7 @@ QCoro::Task<std::vector<Json>> FhirRepoImpl::search(std::string resourceType, st
     co_return replyObjects(reply.body);
 }
 
-FhirRepo::One<NoResult> FhirRepoImpl::getPatientByNationalityId(std::string fhirBase, std::string nationalId) {
+FhirRepoImpl::One<NoResult> FhirRepoImpl::getPatientByNationalityId(std::string fhirBase, std::string nationalId) {
     const std::string system = Env::isLoaded() ? Env::value(kFhirNationalIdSystemKey) : std::string();
     return send(FhirEndpoints::patientByNationalityId(fhirBase, nationalId, system));
 }
@@ -85,8 +85,5 @@ QCoro::Task<std::vector<FhirHospital>> FhirRepoImpl::getHospitals() {
     co_return replyList<FhirHospital>(reply.body);
 }
 
-FhirRepo::One<NoResult> FhirRepoImpl::createBatchJob(const CreateBodyBatchJob& body) {
-    return send(FhirEndpoints::createBatchJob(body));
-}
 
 } // namespace his

@@ -24,42 +24,30 @@ inline constexpr const char* kFhirLocalStore = "BASE_URL";
 // The environment key that names the identifier system of national register numbers.
 inline constexpr const char* kFhirNationalIdSystemKey = "FHIR_NATIONAL_ID_SYSTEM";
 
-class FhirRepo : public BaseRepo {
+class FhirRepoImpl : public BaseRepo {
 public:
+    static FhirRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
 
     // Page 0 of a collection of the record store at `base` (kFhirLocalStore, or another
     // hospital's address); withAuth off leaves out the "Authorization" header.
-    virtual One<FhirQueryResponse> query(std::string base, std::string collection, Json query, int count = 10,
-                                         bool withAuth = true) = 0;
+    One<FhirQueryResponse> query(std::string base, std::string collection, Json query, int count = 10,
+                                         bool withAuth = true);
     // The active slots of a schedule at another hospital (its address without "/fhir"); empty
     // when the call failed.
-    virtual QCoro::Task<std::vector<FhirSlot>> findSlotsSchedules(std::string hospitalBase,
-                                                                  std::string scheduleReference) = 0;
+    QCoro::Task<std::vector<FhirSlot>> findSlotsSchedules(std::string hospitalBase,
+                                                                  std::string scheduleReference);
     // The stored resources of one type, of one patient or (without a patient id) all; empty on
     // failure.
-    virtual QCoro::Task<std::vector<Json>> search(std::string resourceType,
-                                                  std::optional<std::string> patientId = std::nullopt) = 0;
+    QCoro::Task<std::vector<Json>> search(std::string resourceType,
+                                                  std::optional<std::string> patientId = std::nullopt);
     // The patient search Bundle at a hospital's FHIR address, not read (fhirFirstResourceId).
-    virtual One<NoResult> getPatientByNationalityId(std::string fhirBase, std::string nationalId) = 0;
+    One<NoResult> getPatientByNationalityId(std::string fhirBase, std::string nationalId);
     // The hospitals of the exchange network; empty on failure.
-    virtual QCoro::Task<std::vector<FhirHospital>> getHospitals() = 0;
+    QCoro::Task<std::vector<FhirHospital>> getHospitals();
     // Starts the copy of a patient's records from another hospital.
-    virtual One<NoResult> createBatchJob(const CreateBodyBatchJob& body) = 0;
-};
-
-class FhirRepoImpl : public FhirRepo {
-public:
-    static FhirRepoImpl& instance();
-
-    One<FhirQueryResponse> query(std::string base, std::string collection, Json query, int count,
-                                 bool withAuth) override;
-    QCoro::Task<std::vector<FhirSlot>> findSlotsSchedules(std::string hospitalBase,
-                                                          std::string scheduleReference) override;
-    QCoro::Task<std::vector<Json>> search(std::string resourceType, std::optional<std::string> patientId) override;
-    One<NoResult> getPatientByNationalityId(std::string fhirBase, std::string nationalId) override;
-    QCoro::Task<std::vector<FhirHospital>> getHospitals() override;
-    One<NoResult> createBatchJob(const CreateBodyBatchJob& body) override;
+    static constexpr Sends<Call<NoResult>(const CreateBodyBatchJob&)> createBatchJob{
+        "POST", "BASE_URL/report/batch-job"};
 };
 
 } // namespace his

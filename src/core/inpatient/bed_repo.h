@@ -21,50 +21,43 @@ struct CreateBodyBedDashboard;
 struct CreateBodyBedPatientAssignmentMap;
 struct UpdateBodyBed;
 
-class BedRepo : public BaseRepo {
+class BedRepoImpl : public BaseRepo {
 public:
+    static BedRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<Bed> searchBed(const BaseFilter& filter) = 0;
+    static constexpr Sends<PageCall<Bed>(const BaseFilter&)> searchBed{"POST", "BASE_URL/ipd/bed/search"};
     // The map goes out as given, less its top-level null and empty entries.
-    virtual Page<BedCount> searchBedSlotCount(const Json& body) = 0;
+    static constexpr Sends<PageCall<BedCount>(const Json&)> searchBedSlotCount{
+        "POST", "BASE_URL/ipd/bed/bedSlotCountById"};
     // The four figures: the caller reads the reply text.
-    virtual One<NoResult> bedDashboardBedOccupancyRate(const CreateBodyBedDashboard& body) = 0;
-    virtual One<NoResult> bedDashboardAvgLOS(const CreateBodyBedDashboard& body) = 0;
-    virtual One<NoResult> bedDashboardTurnOverInterval(const CreateBodyBedDashboard& body) = 0;
-    virtual One<NoResult> bedDashboardTurnOverRate(const CreateBodyBedDashboard& body) = 0;
-    virtual Page<BedTag> searchBedTag(const BaseFilter& filter) = 0;
-    virtual Page<BedPatient> searchBedPatient(const BaseFilter& filter) = 0;
+    static constexpr Sends<Call<NoResult>(const CreateBodyBedDashboard&)> bedDashboardBedOccupancyRate{
+        "POST", "BASE_URL/ipd/dashboard/bed-occupancy-rate"};
+    static constexpr Sends<Call<NoResult>(const CreateBodyBedDashboard&)> bedDashboardAvgLOS{
+        "POST", "BASE_URL/ipd/dashboard/average-length-of-stay"};
+    static constexpr Sends<Call<NoResult>(const CreateBodyBedDashboard&)> bedDashboardTurnOverInterval{
+        "POST", "BASE_URL/ipd/dashboard/bed-turnover-interval"};
+    static constexpr Sends<Call<NoResult>(const CreateBodyBedDashboard&)> bedDashboardTurnOverRate{
+        "POST", "BASE_URL/ipd/dashboard/bed-turnover-rate"};
+    static constexpr Sends<PageCall<BedTag>(const BaseFilter&)> searchBedTag{"POST", "BASE_URL/ipd/bed-tag/search"};
+    static constexpr Sends<PageCall<BedPatient>(const BaseFilter&)> searchBedPatient{
+        "POST", "BASE_URL/ipd/bed-patient/search"};
     // A status or tag change; kept for a resend when it fails offline.
-    virtual One<Bed> updateBed(std::string id, const UpdateBodyBed& body) = 0;
-    virtual Page<BedPatientAssignmentMap> searchBedPatientAssignmentMap(const BaseFilter& filter) = 0;
-    virtual One<BedPatientAssignmentMap> createBedPatientAssignmentMap(const CreateBodyBedPatientAssignmentMap& body) = 0;
-    virtual Page<BedLocationMapModel> searchBedLocationMap(const BaseFilter& filter) = 0;
-};
-
-// There is one: instance() is the only way to one.
-class BedRepoImpl : public BedRepo {
-public:
-    static BedRepoImpl& instance();
-
-    Page<Bed> searchBed(const BaseFilter& filter) override;
-    Page<BedCount> searchBedSlotCount(const Json& body) override;
-    One<NoResult> bedDashboardBedOccupancyRate(const CreateBodyBedDashboard& body) override;
-    One<NoResult> bedDashboardAvgLOS(const CreateBodyBedDashboard& body) override;
-    One<NoResult> bedDashboardTurnOverInterval(const CreateBodyBedDashboard& body) override;
-    One<NoResult> bedDashboardTurnOverRate(const CreateBodyBedDashboard& body) override;
-    Page<BedTag> searchBedTag(const BaseFilter& filter) override;
-    Page<BedPatient> searchBedPatient(const BaseFilter& filter) override;
-    One<Bed> updateBed(std::string id, const UpdateBodyBed& body) override;
-    Page<BedPatientAssignmentMap> searchBedPatientAssignmentMap(const BaseFilter& filter) override;
-    One<BedPatientAssignmentMap> createBedPatientAssignmentMap(const CreateBodyBedPatientAssignmentMap& body) override;
-    Page<BedLocationMapModel> searchBedLocationMap(const BaseFilter& filter) override;
+    static constexpr Sends<Call<Bed>(std::string, const UpdateBodyBed&)> updateBed{"PUT", "BASE_URL/ipd/bed/{}"};
+    static constexpr Sends<PageCall<BedPatientAssignmentMap>(const BaseFilter&)> searchBedPatientAssignmentMap{
+        "POST", "BASE_URL/ipd/bed-patient-assignment-map/search"};
+    static constexpr Sends<Call<BedPatientAssignmentMap>(const CreateBodyBedPatientAssignmentMap&)> createBedPatientAssignmentMap{
+        "POST", "BASE_URL/ipd/bed-patient-assignment-map/"};
+    static constexpr Sends<PageCall<BedLocationMapModel>(const BaseFilter&)> searchBedLocationMap{
+        "POST", "BASE_URL/main/bed-location-map/search"};
 
 private:
     BedRepoImpl() = default;
     BedRepoImpl(const BedRepoImpl&) = delete;
     BedRepoImpl& operator=(const BedRepoImpl&) = delete;
 };
+
+// There is one: instance() is the only way to one.
 
 } // namespace his

@@ -89,12 +89,6 @@ IpdRepoImpl& IpdRepoImpl::instance() {
     return repo;
 }
 
-IpdRepo::One<IpdTransfer> IpdRepoImpl::transferLocationComplete(const CreateBodyTransferLocationApprove& body) {
-    return send(IpdEndpoints::transferLocationComplete(body));
-}
-IpdRepo::One<IpdTransfer> IpdRepoImpl::transferPractitionerApprove(const CreateBodyTransferPractitionerApprove& body) {
-    return send(IpdEndpoints::transferPractitionerApprove(body));
-}
 
 QCoro::Task<ListResponse<ProductUsage>> IpdRepoImpl::searchProductUsage(BaseFilter filter) {
     auto found = co_await send(IpdEndpoints::searchProductUsage(filter));
@@ -106,7 +100,7 @@ QCoro::Task<ListResponse<ProductUsage>> IpdRepoImpl::searchProductUsage(BaseFilt
     co_return page;
 }
 
-IpdRepo::Page<AdmissionQueue> IpdRepoImpl::searchAdmissionQueue(BaseFilter filter) {
+IpdRepoImpl::Page<AdmissionQueue> IpdRepoImpl::searchAdmissionQueue(BaseFilter filter) {
     auto found = co_await send(IpdEndpoints::searchAdmissionQueue(filter));
     if (!found.isSuccess || !found.result) co_return found;
     const auto diagnoses = co_await IdLookup::lookUp<ICD10>(IdLookup::distinctIds(ipd_repo_detail::diagnosisCodesOf(found.result->data)),
@@ -115,49 +109,5 @@ IpdRepo::Page<AdmissionQueue> IpdRepoImpl::searchAdmissionQueue(BaseFilter filte
     co_return found;
 }
 
-IpdRepo::Page<ProductDispense> IpdRepoImpl::searchProductDispense(const BaseFilter& filter) {
-    return send(IpdEndpoints::searchProductDispense(filter));
-}
-IpdRepo::One<IpdTransfer> IpdRepoImpl::transferLocationApprove(const CreateBodyTransferPractitionerApprove& body) {
-    return send(IpdEndpoints::transferLocationApprove(body));
-}
-IpdRepo::Page<Admission> IpdRepoImpl::searchAdmission(const BaseFilter& filter) {
-    return send(IpdEndpoints::searchAdmission(filter));
-}
-IpdRepo::One<AdmissionQueue> IpdRepoImpl::updateAdmissionQueue(std::string id, const CreateBodyAdmissionQueue& body) {
-    return send(IpdEndpoints::updateAdmissionQueue(id, body));
-}
-IpdRepo::Page<TransferRequest> IpdRepoImpl::searchIpdTransferRequest(const BaseFilter& filter) {
-    return send(IpdEndpoints::searchIpdTransferRequest(filter));
-}
-IpdRepo::One<ProductUsage> IpdRepoImpl::updateProductUsage(std::string id, const CreateBodyProductUsage& body) {
-    return send(IpdEndpoints::updateProductUsage(id, body));
-}
-IpdRepo::One<Admission> IpdRepoImpl::getAdmission(std::string id) { return send(IpdEndpoints::getAdmission(id)); }
-IpdRepo::One<Admission> IpdRepoImpl::cancelDischarge(const CreateBodyCancelDischarge& body) {
-    return send(IpdEndpoints::cancelDischarge(body));
-}
-IpdRepo::One<Admission> IpdRepoImpl::dischargePatient(const CreateBodyPatientDischarge& body) {
-    return send(IpdEndpoints::dischargePatient(body));
-}
-IpdRepo::One<Admission> IpdRepoImpl::updateAdmission(std::string id, const CreateBodyAdmission& body) {
-    return send(IpdEndpoints::updateAdmission(id, body));
-}
-IpdRepo::One<IpdTransfer> IpdRepoImpl::bedTransfer(const CreateBodyBedTransfer& body) {
-    return send(IpdEndpoints::bedTransfer(body));
-}
-IpdRepo::One<IpdTransfer> IpdRepoImpl::transferLocation(const CreateBodyTransferLocation& body) {
-    return send(IpdEndpoints::transferLocation(body));
-}
-IpdRepo::One<ProductDispense> IpdRepoImpl::createProductDispense(const CreateBodyProductDispense& body) {
-    return send(IpdEndpoints::createProductDispense(body));
-}
-IpdRepo::One<AdmissionQueue> IpdRepoImpl::createAdmissionQueue(const CreateBodyAdmissionQueue& body) {
-    return send(IpdEndpoints::createAdmissionQueue(body));
-}
-IpdRepo::One<IpdDashboardCounts> IpdRepoImpl::ipdDashboardCounts() { return send(IpdEndpoints::ipdDashboardCounts()); }
-IpdRepo::One<IpdTransfer> IpdRepoImpl::ipdTransferPractitionerRequest(const CreateBodyTransferPractitionerRequest& body) {
-    return send(IpdEndpoints::ipdTransferPractitionerRequest(body));
-}
 
 } // namespace his

@@ -30,63 +30,56 @@ struct CreateBodyTransferLocationApprove;
 struct CreateBodyTransferPractitionerApprove;
 struct CreateBodyTransferPractitionerRequest;
 
-class IpdRepo : public BaseRepo {
+class IpdRepoImpl : public BaseRepo {
 public:
+    static IpdRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual One<IpdTransfer> transferLocationComplete(const CreateBodyTransferLocationApprove& body) = 0;
-    virtual One<IpdTransfer> transferPractitionerApprove(const CreateBodyTransferPractitionerApprove& body) = 0;
+    static constexpr Sends<Call<IpdTransfer>(const CreateBodyTransferLocationApprove&)> transferLocationComplete{
+        "POST", "BASE_URL/ipd/transfer/transfer-location-complete"};
+    static constexpr Sends<Call<IpdTransfer>(const CreateBodyTransferPractitionerApprove&)> transferPractitionerApprove{
+        "POST", "BASE_URL/ipd/transfer/transfer-practitioner-approve"};
     // The usages in reply order, each with the prescription line it names (when the pharmacy
     // knows it); the server's page counts. An empty page when the search failed.
-    virtual QCoro::Task<ListResponse<ProductUsage>> searchProductUsage(BaseFilter filter) = 0;
+    QCoro::Task<ListResponse<ProductUsage>> searchProductUsage(BaseFilter filter);
     // The requests, each with the ICD-10 record of its primary diagnosis code when the index
     // knows it.
-    virtual Page<AdmissionQueue> searchAdmissionQueue(BaseFilter filter) = 0;
-    virtual Page<ProductDispense> searchProductDispense(const BaseFilter& filter) = 0;
-    virtual One<IpdTransfer> transferLocationApprove(const CreateBodyTransferPractitionerApprove& body) = 0;
-    virtual Page<Admission> searchAdmission(const BaseFilter& filter) = 0;
+    Page<AdmissionQueue> searchAdmissionQueue(BaseFilter filter);
+    static constexpr Sends<PageCall<ProductDispense>(const BaseFilter&)> searchProductDispense{
+        "POST", "BASE_URL/ipd/product-dispense/search"};
+    static constexpr Sends<Call<IpdTransfer>(const CreateBodyTransferPractitionerApprove&)> transferLocationApprove{
+        "POST", "BASE_URL/ipd/transfer/transfer-location-approve"};
+    static constexpr Sends<PageCall<Admission>(const BaseFilter&)> searchAdmission{
+        "POST", "BASE_URL/ipd/admission/search"};
     // An edit or a cancellation; kept for a resend when it fails offline.
-    virtual One<AdmissionQueue> updateAdmissionQueue(std::string id, const CreateBodyAdmissionQueue& body) = 0;
-    virtual Page<TransferRequest> searchIpdTransferRequest(const BaseFilter& filter) = 0;
-    virtual One<ProductUsage> updateProductUsage(std::string id, const CreateBodyProductUsage& body) = 0;
-    virtual One<Admission> getAdmission(std::string id) = 0;
-    virtual One<Admission> cancelDischarge(const CreateBodyCancelDischarge& body) = 0;
-    virtual One<Admission> dischargePatient(const CreateBodyPatientDischarge& body) = 0;
-    virtual One<Admission> updateAdmission(std::string id, const CreateBodyAdmission& body) = 0;
-    virtual One<IpdTransfer> bedTransfer(const CreateBodyBedTransfer& body) = 0;
-    virtual One<IpdTransfer> transferLocation(const CreateBodyTransferLocation& body) = 0;
-    virtual One<ProductDispense> createProductDispense(const CreateBodyProductDispense& body) = 0;
+    static constexpr Sends<Call<AdmissionQueue>(std::string, const CreateBodyAdmissionQueue&)> updateAdmissionQueue{
+        "PUT", "BASE_URL/ipd/admission-queue/{}"};
+    static constexpr Sends<PageCall<TransferRequest>(const BaseFilter&)> searchIpdTransferRequest{
+        "POST", "BASE_URL/ipd/transfer-request/search"};
+    static constexpr Sends<Call<ProductUsage>(std::string, const CreateBodyProductUsage&)> updateProductUsage{
+        "PUT", "BASE_URL/ipd/product-usage/{}"};
+    static constexpr Sends<Call<Admission>(std::string)> getAdmission{
+        "GET", "BASE_URL/ipd/admission/{}", {}, BodyRule::asGiven};
+    static constexpr Sends<Call<Admission>(const CreateBodyCancelDischarge&)> cancelDischarge{
+        "POST", "BASE_URL/ipd/admission/cancel-discharge"};
+    static constexpr Sends<Call<Admission>(const CreateBodyPatientDischarge&)> dischargePatient{
+        "POST", "BASE_URL/ipd/admission/discharge-patient"};
+    static constexpr Sends<Call<Admission>(std::string, const CreateBodyAdmission&)> updateAdmission{
+        "PUT", "BASE_URL/ipd/admission/{}"};
+    static constexpr Sends<Call<IpdTransfer>(const CreateBodyBedTransfer&)> bedTransfer{
+        "POST", "BASE_URL/ipd/transfer/transfer-bed"};
+    static constexpr Sends<Call<IpdTransfer>(const CreateBodyTransferLocation&)> transferLocation{
+        "POST", "BASE_URL/ipd/transfer/transfer-location-request"};
+    static constexpr Sends<Call<ProductDispense>(const CreateBodyProductDispense&)> createProductDispense{
+        "POST", "BASE_URL/ipd/product-dispense/"};
     // A new request; kept for a resend when it fails offline.
-    virtual One<AdmissionQueue> createAdmissionQueue(const CreateBodyAdmissionQueue& body) = 0;
-    virtual One<IpdDashboardCounts> ipdDashboardCounts() = 0;
-    virtual One<IpdTransfer> ipdTransferPractitionerRequest(const CreateBodyTransferPractitionerRequest& body) = 0;
-};
-
-class IpdRepoImpl : public IpdRepo {
-public:
-    static IpdRepoImpl& instance();
-
-    One<IpdTransfer> transferLocationComplete(const CreateBodyTransferLocationApprove& body) override;
-    One<IpdTransfer> transferPractitionerApprove(const CreateBodyTransferPractitionerApprove& body) override;
-    QCoro::Task<ListResponse<ProductUsage>> searchProductUsage(BaseFilter filter) override;
-    Page<AdmissionQueue> searchAdmissionQueue(BaseFilter filter) override;
-    Page<ProductDispense> searchProductDispense(const BaseFilter& filter) override;
-    One<IpdTransfer> transferLocationApprove(const CreateBodyTransferPractitionerApprove& body) override;
-    Page<Admission> searchAdmission(const BaseFilter& filter) override;
-    One<AdmissionQueue> updateAdmissionQueue(std::string id, const CreateBodyAdmissionQueue& body) override;
-    Page<TransferRequest> searchIpdTransferRequest(const BaseFilter& filter) override;
-    One<ProductUsage> updateProductUsage(std::string id, const CreateBodyProductUsage& body) override;
-    One<Admission> getAdmission(std::string id) override;
-    One<Admission> cancelDischarge(const CreateBodyCancelDischarge& body) override;
-    One<Admission> dischargePatient(const CreateBodyPatientDischarge& body) override;
-    One<Admission> updateAdmission(std::string id, const CreateBodyAdmission& body) override;
-    One<IpdTransfer> bedTransfer(const CreateBodyBedTransfer& body) override;
-    One<IpdTransfer> transferLocation(const CreateBodyTransferLocation& body) override;
-    One<ProductDispense> createProductDispense(const CreateBodyProductDispense& body) override;
-    One<AdmissionQueue> createAdmissionQueue(const CreateBodyAdmissionQueue& body) override;
-    One<IpdDashboardCounts> ipdDashboardCounts() override;
-    One<IpdTransfer> ipdTransferPractitionerRequest(const CreateBodyTransferPractitionerRequest& body) override;
+    static constexpr Sends<Call<AdmissionQueue>(const CreateBodyAdmissionQueue&)> createAdmissionQueue{
+        "POST", "BASE_URL/ipd/admission-queue/"};
+    static constexpr Sends<Call<IpdDashboardCounts>()> ipdDashboardCounts{
+        "GET", "BASE_URL/ipd/dashboard/get-counts", {}, BodyRule::asGiven};
+    static constexpr Sends<Call<IpdTransfer>(const CreateBodyTransferPractitionerRequest&)> ipdTransferPractitionerRequest{
+        "POST", "BASE_URL/ipd/transfer/transfer-practitioner-request"};
 };
 
 } // namespace his

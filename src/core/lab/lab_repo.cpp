@@ -129,16 +129,6 @@ LabRepoImpl& LabRepoImpl::instance() {
 }
 
 // Test catalogue.
-LabRepo::Page<LabAnalyze> LabRepoImpl::searchLabTestAnalyze(const BaseFilter& filter) {
-    return send(LabEndpoints::searchLabTestAnalyze(filter));
-}
-LabRepo::One<LabAnalyze> LabRepoImpl::getLabTestAnalyze(std::string id) { return send(LabEndpoints::getLabTestAnalyze(id)); }
-LabRepo::One<LabAnalyze> LabRepoImpl::changeLabTestAnalyze(std::string id, const CreateBodyLabAnalyze& body) {
-    return send(LabEndpoints::changeLabTestAnalyze(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestAnalyze(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestAnalyze(id, body));
-}
 QCoro::Task<std::vector<LabAnalyze>> LabRepoImpl::paramsBulkUpdate(Json map) {
     diag::print("paramsBulkUpdate: " + textForm(map));
     const auto reply = co_await send(LabEndpoints::paramsBulkUpdate(map));
@@ -153,141 +143,18 @@ QCoro::Task<std::vector<LabAnalyzeReference>> LabRepoImpl::referenceBulkUpdate(J
     if (!reply.isSuccess) co_return std::vector<LabAnalyzeReference>();
     co_return bareList<LabAnalyzeReference>(reply.body);
 }
-LabRepo::Page<LabAnalyzeReference> LabRepoImpl::searchLabTestAnalyzePanic(const BaseFilter& filter) {
-    return send(LabEndpoints::searchLabTestAnalyzePanic(filter));
-}
-LabRepo::One<LabAnalyzeReference> LabRepoImpl::createLabTestAnalyzePanic(const CreateBodyLabAnalyzePanic& body) {
-    return send(LabEndpoints::createLabTestAnalyzePanic(body));
-}
-LabRepo::Page<LabTestType> LabRepoImpl::searchLabTestType(const BaseFilter& filter) { return send(LabEndpoints::searchLabTestType(filter)); }
-LabRepo::One<LabTestType> LabRepoImpl::addLabTestType(const CreateBodyLabType& body) { return send(LabEndpoints::addLabTestType(body)); }
-LabRepo::One<LabTestType> LabRepoImpl::changeLabTestType(std::string id, const CreateBodyLabType& body) {
-    return send(LabEndpoints::changeLabTestType(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestType(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestType(id, body));
-}
-LabRepo::Page<LabTestType> LabRepoImpl::searchLabTestSample(const BaseFilter& filter) {
-    return send(LabEndpoints::searchLabTestSample(filter));
-}
-LabRepo::One<LabTestType> LabRepoImpl::addLabTestSample(const CreateBodyLabType& body) { return send(LabEndpoints::addLabTestSample(body)); }
-LabRepo::One<LabTestType> LabRepoImpl::changeLabTestSample(std::string id, const CreateBodyLabType& body) {
-    return send(LabEndpoints::changeLabTestSample(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestSample(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestSample(id, body));
-}
-LabRepo::Page<LabTestTube> LabRepoImpl::searchLabTestTube(const BaseFilter& filter) { return send(LabEndpoints::searchLabTestTube(filter)); }
-LabRepo::One<LabTestTube> LabRepoImpl::addLabTestTube(const CreateBodyLabTube& body) { return send(LabEndpoints::addLabTestTube(body)); }
-LabRepo::One<LabTestTube> LabRepoImpl::changeLabTestTube(std::string id, const CreateBodyLabTube& body) {
-    return send(LabEndpoints::changeLabTestTube(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestTube(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestTube(id, body));
-}
-LabRepo::Page<LabTestTube> LabRepoImpl::searchLabTestUnit(const BaseFilter& filter) { return send(LabEndpoints::searchLabTestUnit(filter)); }
-LabRepo::One<LabTestTube> LabRepoImpl::addLabTestUnit(const CreateBodyLabTube& body) { return send(LabEndpoints::addLabTestUnit(body)); }
-LabRepo::One<LabTestTube> LabRepoImpl::changeLabTestUnit(std::string id, const CreateBodyLabTube& body) {
-    return send(LabEndpoints::changeLabTestUnit(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestUnit(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestUnit(id, body));
-}
-LabRepo::Page<LabTestEquipment> LabRepoImpl::searchLabTestEquipment(const BaseFilter& filter) {
-    return send(LabEndpoints::searchLabTestEquipment(filter));
-}
-LabRepo::One<LabTestEquipment> LabRepoImpl::addLabTestEquipment(const CreateBodyLabEquipment& body) {
-    return send(LabEndpoints::addLabTestEquipment(body));
-}
-LabRepo::One<LabTestEquipment> LabRepoImpl::changeLabTestEquipment(std::string id, const CreateBodyLabEquipment& body) {
-    return send(LabEndpoints::changeLabTestEquipment(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestEquipment(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestEquipment(id, body));
-}
-LabRepo::Page<LabTestMaker> LabRepoImpl::searchLabTestMaker(const BaseFilter& filter) { return send(LabEndpoints::searchLabTestMaker(filter)); }
-LabRepo::One<LabTestTube> LabRepoImpl::addLabTestMaker(const CreateBodyLabTube& body) { return send(LabEndpoints::addLabTestMaker(body)); }
-LabRepo::One<LabTestTube> LabRepoImpl::changeLabTestMaker(std::string id, const CreateBodyLabTube& body) {
-    return send(LabEndpoints::changeLabTestMaker(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabTestMaker(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabTestMaker(id, body));
-}
-LabRepo::Page<LabResultValue> LabRepoImpl::searchResultValue(const BaseFilter& filter) { return send(LabEndpoints::searchResultValue(filter)); }
-LabRepo::One<LabResultValue> LabRepoImpl::createResultValue(const LabResultValue& value) {
-    return send(LabEndpoints::createResultValue(value));
-}
-
-// Microbiology catalogue.
-LabRepo::Page<LabBacteriaList> LabRepoImpl::getBacteriaList(const BaseFilter& filter) { return send(LabEndpoints::getBacteriaList(filter)); }
-LabRepo::One<LabBacteriaList> LabRepoImpl::createLabBacteriaClass(const CreateBodyLabBacteriaClass& body) {
-    return send(LabEndpoints::createLabBacteriaClass(body));
-}
-LabRepo::One<LabBacteriaList> LabRepoImpl::changeLabBacteriaClass(std::string id, const CreateBodyLabBacteriaClass& body) {
-    return send(LabEndpoints::changeLabBacteriaClass(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabBacteriaClass(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabBacteriaClass(id, body));
-}
-LabRepo::Page<LabBacteriaList> LabRepoImpl::searchBacteria(const BaseFilter& filter) { return send(LabEndpoints::searchBacteria(filter)); }
-LabRepo::One<LabBacteriaList> LabRepoImpl::createLabBacteria(const CreateBodyLabBacteriaClass& body) {
-    return send(LabEndpoints::createLabBacteria(body));
-}
-LabRepo::One<LabBacteriaList> LabRepoImpl::changeLabBacteria(std::string id, const CreateBodyLabBacteriaClass& body) {
-    return send(LabEndpoints::changeLabBacteria(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabBacterias(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabBacterias(id, body));
-}
-LabRepo::Page<LabAntibiotics> LabRepoImpl::searchLabAntibiotics(const BaseFilter& filter) {
-    return send(LabEndpoints::searchLabAntibiotics(filter));
-}
-LabRepo::One<LabAntibiotics> LabRepoImpl::createLabAntibiotics(const CreateBodyLabAntibiotics& body) {
-    return send(LabEndpoints::createLabAntibiotics(body));
-}
-LabRepo::One<LabAntibiotics> LabRepoImpl::changeLabAntibiotics(std::string id, const CreateBodyLabAntibiotics& body) {
-    return send(LabEndpoints::changeLabAntibiotics(id, body));
-}
-LabRepo::One<NoResult> LabRepoImpl::deleteLabAntibiotics(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabAntibiotics(id, body));
-}
 
 // Orders.
-LabRepo::Page<LabMainOrder> LabRepoImpl::searchLabMainOrder(const BaseFilter& filter, bool getEntity) {
+LabRepoImpl::Page<LabMainOrder> LabRepoImpl::searchLabMainOrder(const BaseFilter& filter, bool getEntity) {
     return send(getEntity ? LabEndpoints::searchLabMainOrder(filter) : LabEndpoints::searchLabMainOrderAsSent(filter));
-}
-LabRepo::One<NoResult> LabRepoImpl::createLabOrder(const CreateBodyLabOrder& body) { return send(LabEndpoints::createLabOrder(body)); }
-LabRepo::One<NoResult> LabRepoImpl::deleteLabOrder(std::string id, const DeleteBody& body) {
-    return send(LabEndpoints::deleteLabOrder(id, body));
-}
-
-// Specimens.
-LabRepo::Page<Specimen> LabRepoImpl::searchSpecimen(const BaseFilter& filter) { return send(LabEndpoints::searchSpecimen(filter)); }
-LabRepo::One<ResponseBody> LabRepoImpl::sendSms(std::string visitId) { return send(LabEndpoints::sendSms(visitId)); }
-LabRepo::Page<LabBacteria> LabRepoImpl::labBacteriaDetail(std::string specimenId) {
-    return send(LabEndpoints::labBacteriaDetail(specimenId));
-}
-LabRepo::One<ResponseBody> LabRepoImpl::addLabBacteria(const LabBacteriaBody& body) { return send(LabEndpoints::addLabBacteria(body)); }
-LabRepo::One<ResponseBody> LabRepoImpl::deleteLabBacteria(const LabBacteriaBody& body) {
-    return send(LabEndpoints::deleteLabBacteria(body));
-}
-LabRepo::Page<LabBacteria> LabRepoImpl::getLabBacteria(const LabBacteriaBody& body) { return send(LabEndpoints::getLabBacteria(body)); }
-LabRepo::One<ResponseBody> LabRepoImpl::emptyAstBacteria(const LabBacteriaBody& body) {
-    return send(LabEndpoints::emptyAstBacteria(body));
-}
-LabRepo::One<ResponseBody> LabRepoImpl::inputLabBacteriaResult(const CreateBodyInputBacResult& body) {
-    return send(LabEndpoints::inputLabBacteriaResult(body));
 }
 
 // Results by visit.
-LabRepo::Page<LabResultSimple> LabRepoImpl::getLabPatientMatrix(std::string patientId) {
-    return send(LabEndpoints::getLabPatientMatrix(patientId));
-}
-LabRepo::One<LabOrderResult> LabRepoImpl::getLaboratoryVisitResult(std::string visitId) {
+LabRepoImpl::One<LabOrderResult> LabRepoImpl::getLaboratoryVisitResult(std::string visitId) {
     auto found = co_await send(LabEndpoints::getLaboratoryVisitResult(visitId));
     co_return co_await withResultPeople(std::move(found));
 }
-LabRepo::One<LabOrderResult> LabRepoImpl::getResultWithIds(CreateBodyResultWithIds body) {
+LabRepoImpl::One<LabOrderResult> LabRepoImpl::getResultWithIds(CreateBodyResultWithIds body) {
     auto found = co_await send(LabEndpoints::getResultWithIds(body));
     co_return co_await withResultPeople(std::move(found));
 }
@@ -319,14 +186,5 @@ QCoro::Task<std::shared_ptr<const IdsMapResponse>> LabRepoImpl::getObjects(Json 
     if (!people.body) co_return std::shared_ptr<const IdsMapResponse>();
     co_return co_await entityMapOf(*people.body);
 }
-
-// Dashboard counts.
-LabRepo::Page<LabDashboardService> LabRepoImpl::labDashboardService(Json map) {
-    return send(LabEndpoints::labDashboardService(map));
-}
-LabRepo::Page<LabDashboardPriority> LabRepoImpl::labDashboardPriority(Json map) {
-    return send(LabEndpoints::labDashboardPriority(map));
-}
-LabRepo::Page<LabDashboardType> LabRepoImpl::labDashboardType(Json map) { return send(LabEndpoints::labDashboardType(map)); }
 
 } // namespace his

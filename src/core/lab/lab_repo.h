@@ -49,178 +49,158 @@ struct CreateBodyResultByDate;
 struct CreateBodyLabTypes;
 struct LabBacteriaBody;
 
-class LabRepo : public BaseRepo {
+class LabRepoImpl : public BaseRepo {
 public:
+    static LabRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
     // Test catalogue.
-    virtual Page<LabAnalyze> searchLabTestAnalyze(const BaseFilter& filter) = 0;
-    virtual One<LabAnalyze> getLabTestAnalyze(std::string id) = 0;
-    virtual One<LabAnalyze> changeLabTestAnalyze(std::string id, const CreateBodyLabAnalyze& body) = 0;
-    virtual One<NoResult> deleteLabTestAnalyze(std::string id, const DeleteBody& body) = 0;
+    static constexpr Sends<PageCall<LabAnalyze>(const BaseFilter&)> searchLabTestAnalyze{
+        "POST", "BASE_URL/laboratory/analyze/search"};
+    static constexpr Sends<Call<LabAnalyze>(std::string)> getLabTestAnalyze{"GET", "BASE_URL/laboratory/analyze/{}"};
+    static constexpr Sends<Call<LabAnalyze>(std::string, const CreateBodyLabAnalyze&)> changeLabTestAnalyze{
+        "PUT", "BASE_URL/laboratory/analyze/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestAnalyze{
+        "DELETE", "BASE_URL/laboratory/analyze/{}"};
     // {"analyzeId", "params": {line key: line map}}: the analysis's updated parameter lines; an
     // empty list on failure, which is shown as an error toast.
-    virtual QCoro::Task<std::vector<LabAnalyze>> paramsBulkUpdate(Json map) = 0;
+    QCoro::Task<std::vector<LabAnalyze>> paramsBulkUpdate(Json map);
     // {"analyzeId", "references": {line key: line map}}: the updated reference lines; an empty
     // list on failure.
-    virtual QCoro::Task<std::vector<LabAnalyzeReference>> referenceBulkUpdate(Json map) = 0;
-    virtual Page<LabAnalyzeReference> searchLabTestAnalyzePanic(const BaseFilter& filter) = 0;
-    virtual One<LabAnalyzeReference> createLabTestAnalyzePanic(const CreateBodyLabAnalyzePanic& body) = 0;
-    virtual Page<LabTestType> searchLabTestType(const BaseFilter& filter) = 0;
-    virtual One<LabTestType> addLabTestType(const CreateBodyLabType& body) = 0;
-    virtual One<LabTestType> changeLabTestType(std::string id, const CreateBodyLabType& body) = 0;
-    virtual One<NoResult> deleteLabTestType(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabTestType> searchLabTestSample(const BaseFilter& filter) = 0;
-    virtual One<LabTestType> addLabTestSample(const CreateBodyLabType& body) = 0;
-    virtual One<LabTestType> changeLabTestSample(std::string id, const CreateBodyLabType& body) = 0;
-    virtual One<NoResult> deleteLabTestSample(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabTestTube> searchLabTestTube(const BaseFilter& filter) = 0;
-    virtual One<LabTestTube> addLabTestTube(const CreateBodyLabTube& body) = 0;
-    virtual One<LabTestTube> changeLabTestTube(std::string id, const CreateBodyLabTube& body) = 0;
-    virtual One<NoResult> deleteLabTestTube(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabTestTube> searchLabTestUnit(const BaseFilter& filter) = 0;
-    virtual One<LabTestTube> addLabTestUnit(const CreateBodyLabTube& body) = 0;
-    virtual One<LabTestTube> changeLabTestUnit(std::string id, const CreateBodyLabTube& body) = 0;
-    virtual One<NoResult> deleteLabTestUnit(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabTestEquipment> searchLabTestEquipment(const BaseFilter& filter) = 0;
-    virtual One<LabTestEquipment> addLabTestEquipment(const CreateBodyLabEquipment& body) = 0;
-    virtual One<LabTestEquipment> changeLabTestEquipment(std::string id, const CreateBodyLabEquipment& body) = 0;
-    virtual One<NoResult> deleteLabTestEquipment(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabTestMaker> searchLabTestMaker(const BaseFilter& filter) = 0;
-    virtual One<LabTestTube> addLabTestMaker(const CreateBodyLabTube& body) = 0;
-    virtual One<LabTestTube> changeLabTestMaker(std::string id, const CreateBodyLabTube& body) = 0;
-    virtual One<NoResult> deleteLabTestMaker(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabResultValue> searchResultValue(const BaseFilter& filter) = 0;
-    virtual One<LabResultValue> createResultValue(const LabResultValue& value) = 0;
+    QCoro::Task<std::vector<LabAnalyzeReference>> referenceBulkUpdate(Json map);
+    static constexpr Sends<PageCall<LabAnalyzeReference>(const BaseFilter&)> searchLabTestAnalyzePanic{
+        "POST", "BASE_URL/laboratory/analyze_panic/search"};
+    static constexpr Sends<Call<LabAnalyzeReference>(const CreateBodyLabAnalyzePanic&)> createLabTestAnalyzePanic{
+        "POST", "BASE_URL/laboratory/analyze_panic/"};
+    static constexpr Sends<PageCall<LabTestType>(const BaseFilter&)> searchLabTestType{
+        "POST", "BASE_URL/laboratory/type/search"};
+    static constexpr Sends<Call<LabTestType>(const CreateBodyLabType&)> addLabTestType{
+        "POST", "BASE_URL/laboratory/type/"};
+    static constexpr Sends<Call<LabTestType>(std::string, const CreateBodyLabType&)> changeLabTestType{
+        "PUT", "BASE_URL/laboratory/type/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestType{
+        "DELETE", "BASE_URL/laboratory/type/{}"};
+    static constexpr Sends<PageCall<LabTestType>(const BaseFilter&)> searchLabTestSample{
+        "POST", "BASE_URL/laboratory/sample/search"};
+    static constexpr Sends<Call<LabTestType>(const CreateBodyLabType&)> addLabTestSample{
+        "POST", "BASE_URL/laboratory/sample/"};
+    static constexpr Sends<Call<LabTestType>(std::string, const CreateBodyLabType&)> changeLabTestSample{
+        "PUT", "BASE_URL/laboratory/sample/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestSample{
+        "DELETE", "BASE_URL/laboratory/sample/{}"};
+    static constexpr Sends<PageCall<LabTestTube>(const BaseFilter&)> searchLabTestTube{
+        "POST", "BASE_URL/laboratory/tube/search"};
+    static constexpr Sends<Call<LabTestTube>(const CreateBodyLabTube&)> addLabTestTube{
+        "POST", "BASE_URL/laboratory/tube/"};
+    static constexpr Sends<Call<LabTestTube>(std::string, const CreateBodyLabTube&)> changeLabTestTube{
+        "PUT", "BASE_URL/laboratory/tube/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestTube{
+        "DELETE", "BASE_URL/laboratory/tube/{}"};
+    static constexpr Sends<PageCall<LabTestTube>(const BaseFilter&)> searchLabTestUnit{
+        "POST", "BASE_URL/laboratory/unit/search"};
+    static constexpr Sends<Call<LabTestTube>(const CreateBodyLabTube&)> addLabTestUnit{
+        "POST", "BASE_URL/laboratory/unit/"};
+    static constexpr Sends<Call<LabTestTube>(std::string, const CreateBodyLabTube&)> changeLabTestUnit{
+        "PUT", "BASE_URL/laboratory/unit/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestUnit{
+        "DELETE", "BASE_URL/laboratory/unit/{}"};
+    static constexpr Sends<PageCall<LabTestEquipment>(const BaseFilter&)> searchLabTestEquipment{
+        "POST", "BASE_URL/laboratory/equipment/search"};
+    static constexpr Sends<Call<LabTestEquipment>(const CreateBodyLabEquipment&)> addLabTestEquipment{
+        "POST", "BASE_URL/laboratory/equipment/"};
+    static constexpr Sends<Call<LabTestEquipment>(std::string, const CreateBodyLabEquipment&)> changeLabTestEquipment{
+        "PUT", "BASE_URL/laboratory/equipment/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestEquipment{
+        "DELETE", "BASE_URL/laboratory/equipment/{}"};
+    static constexpr Sends<PageCall<LabTestMaker>(const BaseFilter&)> searchLabTestMaker{
+        "POST", "BASE_URL/laboratory/make/search"};
+    static constexpr Sends<Call<LabTestTube>(const CreateBodyLabTube&)> addLabTestMaker{
+        "POST", "BASE_URL/laboratory/make/"};
+    static constexpr Sends<Call<LabTestTube>(std::string, const CreateBodyLabTube&)> changeLabTestMaker{
+        "PUT", "BASE_URL/laboratory/make/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabTestMaker{
+        "DELETE", "BASE_URL/laboratory/make/{}"};
+    static constexpr Sends<PageCall<LabResultValue>(const BaseFilter&)> searchResultValue{
+        "POST", "BASE_URL/laboratory/result_value/search"};
+    static constexpr Sends<Call<LabResultValue>(const LabResultValue&)> createResultValue{
+        "POST", "BASE_URL/laboratory/result_value/"};
 
     // Microbiology catalogue: bacteria classes, bacteria, antibiotics.
-    virtual Page<LabBacteriaList> getBacteriaList(const BaseFilter& filter) = 0;
-    virtual One<LabBacteriaList> createLabBacteriaClass(const CreateBodyLabBacteriaClass& body) = 0;
-    virtual One<LabBacteriaList> changeLabBacteriaClass(std::string id, const CreateBodyLabBacteriaClass& body) = 0;
-    virtual One<NoResult> deleteLabBacteriaClass(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabBacteriaList> searchBacteria(const BaseFilter& filter) = 0;
-    virtual One<LabBacteriaList> createLabBacteria(const CreateBodyLabBacteriaClass& body) = 0;
-    virtual One<LabBacteriaList> changeLabBacteria(std::string id, const CreateBodyLabBacteriaClass& body) = 0;
-    virtual One<NoResult> deleteLabBacterias(std::string id, const DeleteBody& body) = 0;
-    virtual Page<LabAntibiotics> searchLabAntibiotics(const BaseFilter& filter) = 0;
-    virtual One<LabAntibiotics> createLabAntibiotics(const CreateBodyLabAntibiotics& body) = 0;
-    virtual One<LabAntibiotics> changeLabAntibiotics(std::string id, const CreateBodyLabAntibiotics& body) = 0;
-    virtual One<NoResult> deleteLabAntibiotics(std::string id, const DeleteBody& body) = 0;
+    static constexpr Sends<PageCall<LabBacteriaList>(const BaseFilter&)> getBacteriaList{
+        "POST", "BASE_URL/laboratory/bacteria_class/search"};
+    static constexpr Sends<Call<LabBacteriaList>(const CreateBodyLabBacteriaClass&)> createLabBacteriaClass{
+        "POST", "BASE_URL/laboratory/bacteria_class/"};
+    static constexpr Sends<Call<LabBacteriaList>(std::string, const CreateBodyLabBacteriaClass&)> changeLabBacteriaClass{
+        "PUT", "BASE_URL/laboratory/bacteria_class/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabBacteriaClass{
+        "DELETE", "BASE_URL/laboratory/bacteria_class/{}"};
+    static constexpr Sends<PageCall<LabBacteriaList>(const BaseFilter&)> searchBacteria{
+        "POST", "BASE_URL/laboratory/bacteria/search"};
+    static constexpr Sends<Call<LabBacteriaList>(const CreateBodyLabBacteriaClass&)> createLabBacteria{
+        "POST", "BASE_URL/laboratory/bacteria/"};
+    static constexpr Sends<Call<LabBacteriaList>(std::string, const CreateBodyLabBacteriaClass&)> changeLabBacteria{
+        "PUT", "BASE_URL/laboratory/bacteria/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabBacterias{
+        "DELETE", "BASE_URL/laboratory/bacteria/{}"};
+    static constexpr Sends<PageCall<LabAntibiotics>(const BaseFilter&)> searchLabAntibiotics{
+        "POST", "BASE_URL/laboratory/antibiotics/search"};
+    static constexpr Sends<Call<LabAntibiotics>(const CreateBodyLabAntibiotics&)> createLabAntibiotics{
+        "POST", "BASE_URL/laboratory/antibiotics/"};
+    static constexpr Sends<Call<LabAntibiotics>(std::string, const CreateBodyLabAntibiotics&)> changeLabAntibiotics{
+        "PUT", "BASE_URL/laboratory/antibiotics/{}"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabAntibiotics{
+        "DELETE", "BASE_URL/laboratory/antibiotics/{}"};
 
     // Orders. `getEntity` false gives the records exactly as the reply holds them.
-    virtual Page<LabMainOrder> searchLabMainOrder(const BaseFilter& filter, bool getEntity = true) = 0;
+    Page<LabMainOrder> searchLabMainOrder(const BaseFilter& filter, bool getEntity = true);
     // Only the success flag is read; the result stays empty.
-    virtual One<NoResult> createLabOrder(const CreateBodyLabOrder& body) = 0;
-    virtual One<NoResult> deleteLabOrder(std::string id, const DeleteBody& body) = 0;
+    static constexpr Sends<Call<NoResult>(const CreateBodyLabOrder&)> createLabOrder{
+        "POST", "BASE_URL/laboratory/main_order/many-input"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteLabOrder{
+        "DELETE", "BASE_URL/laboratory/main_order/{}"};
 
     // Specimens.
-    virtual Page<Specimen> searchSpecimen(const BaseFilter& filter) = 0;
+    static constexpr Sends<PageCall<Specimen>(const BaseFilter&)> searchSpecimen{
+        "POST", "BASE_URL/laboratory/specimen/search"};
     // The server sends the visit's results to the patient by SMS.
-    virtual One<ResponseBody> sendSms(std::string visitId) = 0;
-    virtual Page<LabBacteria> labBacteriaDetail(std::string specimenId) = 0;
-    virtual One<ResponseBody> addLabBacteria(const LabBacteriaBody& body) = 0;
-    virtual One<ResponseBody> deleteLabBacteria(const LabBacteriaBody& body) = 0;
+    static constexpr Sends<Call<ResponseBody>(std::string)> sendSms{"GET", "BASE_URL/laboratory/specimen/tosms/{}"};
+    static constexpr Sends<PageCall<LabBacteria>(std::string)> labBacteriaDetail{
+        "GET", "BASE_URL/laboratory/specimen/ast-detail/{}"};
+    static constexpr Sends<Call<ResponseBody>(const LabBacteriaBody&)> addLabBacteria{
+        "POST", "BASE_URL/laboratory/specimen/add-bacteria-num"};
+    static constexpr Sends<Call<ResponseBody>(const LabBacteriaBody&)> deleteLabBacteria{
+        "POST", "BASE_URL/laboratory/specimen/delete-bacteria-num"};
     // Sets the specimen's bacterium and gives its susceptibility rows.
-    virtual Page<LabBacteria> getLabBacteria(const LabBacteriaBody& body) = 0;
-    virtual One<ResponseBody> emptyAstBacteria(const LabBacteriaBody& body) = 0;
-    virtual One<ResponseBody> inputLabBacteriaResult(const CreateBodyInputBacResult& body) = 0;
+    static constexpr Sends<PageCall<LabBacteria>(const LabBacteriaBody&)> getLabBacteria{
+        "POST", "BASE_URL/laboratory/specimen/set-ast-bacteria"};
+    static constexpr Sends<Call<ResponseBody>(const LabBacteriaBody&)> emptyAstBacteria{
+        "POST", "BASE_URL/laboratory/specimen/empty-ast-bacteria"};
+    static constexpr Sends<Call<ResponseBody>(const CreateBodyInputBacResult&)> inputLabBacteriaResult{
+        "POST", "BASE_URL/laboratory/specimen/input-ast-result"};
 
     // Results by visit. The result calls carry the entity map of the practitioners and
     // specialities they name (null when that request failed).
-    virtual Page<LabResultSimple> getLabPatientMatrix(std::string patientId) = 0;
-    virtual One<LabOrderResult> getLaboratoryVisitResult(std::string visitId) = 0;
-    virtual One<LabOrderResult> getResultWithIds(CreateBodyResultWithIds body) = 0;
+    static constexpr Sends<PageCall<LabResultSimple>(std::string)> getLabPatientMatrix{
+        "GET", "BASE_URL/laboratory/visits/get-matrix/{}"};
+    One<LabOrderResult> getLaboratoryVisitResult(std::string visitId);
+    One<LabOrderResult> getResultWithIds(CreateBodyResultWithIds body);
     // A patient's results of a period, sharing one entity map; empty on any failure.
-    virtual QCoro::Task<std::vector<LabOrderResult>> resultByDate(CreateBodyResultByDate body) = 0;
+    QCoro::Task<std::vector<LabOrderResult>> resultByDate(CreateBodyResultByDate body);
     // The specimens of whole days for confirmation; empty on any failure.
-    virtual QCoro::Task<std::vector<SpecimenDetails>> getDetails(CreateBodyLabTypes body) = 0;
+    QCoro::Task<std::vector<SpecimenDetails>> getDetails(CreateBodyLabTypes body);
     // The practitioners (collecting, analysing, confirming users) and the visit specialities of
     // result replies (a JSON list of {"visit", "specimens"} maps), in one entity-map request;
     // nothing when it failed or a reply is of the wrong shape.
-    virtual QCoro::Task<std::shared_ptr<const IdsMapResponse>> getObjects(Json replies) = 0;
+    QCoro::Task<std::shared_ptr<const IdsMapResponse>> getObjects(Json replies);
 
     // Dashboard counts of one day, asked with {"date": "yyyy-MM-dd"}.
-    virtual Page<LabDashboardService> labDashboardService(Json map) = 0;
-    virtual Page<LabDashboardPriority> labDashboardPriority(Json map) = 0;
-    virtual Page<LabDashboardType> labDashboardType(Json map) = 0;
-};
-
-class LabRepoImpl : public LabRepo {
-public:
-    static LabRepoImpl& instance();
-
-    Page<LabAnalyze> searchLabTestAnalyze(const BaseFilter& filter) override;
-    One<LabAnalyze> getLabTestAnalyze(std::string id) override;
-    One<LabAnalyze> changeLabTestAnalyze(std::string id, const CreateBodyLabAnalyze& body) override;
-    One<NoResult> deleteLabTestAnalyze(std::string id, const DeleteBody& body) override;
-    QCoro::Task<std::vector<LabAnalyze>> paramsBulkUpdate(Json map) override;
-    QCoro::Task<std::vector<LabAnalyzeReference>> referenceBulkUpdate(Json map) override;
-    Page<LabAnalyzeReference> searchLabTestAnalyzePanic(const BaseFilter& filter) override;
-    One<LabAnalyzeReference> createLabTestAnalyzePanic(const CreateBodyLabAnalyzePanic& body) override;
-    Page<LabTestType> searchLabTestType(const BaseFilter& filter) override;
-    One<LabTestType> addLabTestType(const CreateBodyLabType& body) override;
-    One<LabTestType> changeLabTestType(std::string id, const CreateBodyLabType& body) override;
-    One<NoResult> deleteLabTestType(std::string id, const DeleteBody& body) override;
-    Page<LabTestType> searchLabTestSample(const BaseFilter& filter) override;
-    One<LabTestType> addLabTestSample(const CreateBodyLabType& body) override;
-    One<LabTestType> changeLabTestSample(std::string id, const CreateBodyLabType& body) override;
-    One<NoResult> deleteLabTestSample(std::string id, const DeleteBody& body) override;
-    Page<LabTestTube> searchLabTestTube(const BaseFilter& filter) override;
-    One<LabTestTube> addLabTestTube(const CreateBodyLabTube& body) override;
-    One<LabTestTube> changeLabTestTube(std::string id, const CreateBodyLabTube& body) override;
-    One<NoResult> deleteLabTestTube(std::string id, const DeleteBody& body) override;
-    Page<LabTestTube> searchLabTestUnit(const BaseFilter& filter) override;
-    One<LabTestTube> addLabTestUnit(const CreateBodyLabTube& body) override;
-    One<LabTestTube> changeLabTestUnit(std::string id, const CreateBodyLabTube& body) override;
-    One<NoResult> deleteLabTestUnit(std::string id, const DeleteBody& body) override;
-    Page<LabTestEquipment> searchLabTestEquipment(const BaseFilter& filter) override;
-    One<LabTestEquipment> addLabTestEquipment(const CreateBodyLabEquipment& body) override;
-    One<LabTestEquipment> changeLabTestEquipment(std::string id, const CreateBodyLabEquipment& body) override;
-    One<NoResult> deleteLabTestEquipment(std::string id, const DeleteBody& body) override;
-    Page<LabTestMaker> searchLabTestMaker(const BaseFilter& filter) override;
-    One<LabTestTube> addLabTestMaker(const CreateBodyLabTube& body) override;
-    One<LabTestTube> changeLabTestMaker(std::string id, const CreateBodyLabTube& body) override;
-    One<NoResult> deleteLabTestMaker(std::string id, const DeleteBody& body) override;
-    Page<LabResultValue> searchResultValue(const BaseFilter& filter) override;
-    One<LabResultValue> createResultValue(const LabResultValue& value) override;
-
-    Page<LabBacteriaList> getBacteriaList(const BaseFilter& filter) override;
-    One<LabBacteriaList> createLabBacteriaClass(const CreateBodyLabBacteriaClass& body) override;
-    One<LabBacteriaList> changeLabBacteriaClass(std::string id, const CreateBodyLabBacteriaClass& body) override;
-    One<NoResult> deleteLabBacteriaClass(std::string id, const DeleteBody& body) override;
-    Page<LabBacteriaList> searchBacteria(const BaseFilter& filter) override;
-    One<LabBacteriaList> createLabBacteria(const CreateBodyLabBacteriaClass& body) override;
-    One<LabBacteriaList> changeLabBacteria(std::string id, const CreateBodyLabBacteriaClass& body) override;
-    One<NoResult> deleteLabBacterias(std::string id, const DeleteBody& body) override;
-    Page<LabAntibiotics> searchLabAntibiotics(const BaseFilter& filter) override;
-    One<LabAntibiotics> createLabAntibiotics(const CreateBodyLabAntibiotics& body) override;
-    One<LabAntibiotics> changeLabAntibiotics(std::string id, const CreateBodyLabAntibiotics& body) override;
-    One<NoResult> deleteLabAntibiotics(std::string id, const DeleteBody& body) override;
-
-    Page<LabMainOrder> searchLabMainOrder(const BaseFilter& filter, bool getEntity = true) override;
-    One<NoResult> createLabOrder(const CreateBodyLabOrder& body) override;
-    One<NoResult> deleteLabOrder(std::string id, const DeleteBody& body) override;
-
-    Page<Specimen> searchSpecimen(const BaseFilter& filter) override;
-    One<ResponseBody> sendSms(std::string visitId) override;
-    Page<LabBacteria> labBacteriaDetail(std::string specimenId) override;
-    One<ResponseBody> addLabBacteria(const LabBacteriaBody& body) override;
-    One<ResponseBody> deleteLabBacteria(const LabBacteriaBody& body) override;
-    Page<LabBacteria> getLabBacteria(const LabBacteriaBody& body) override;
-    One<ResponseBody> emptyAstBacteria(const LabBacteriaBody& body) override;
-    One<ResponseBody> inputLabBacteriaResult(const CreateBodyInputBacResult& body) override;
-
-    Page<LabResultSimple> getLabPatientMatrix(std::string patientId) override;
-    One<LabOrderResult> getLaboratoryVisitResult(std::string visitId) override;
-    One<LabOrderResult> getResultWithIds(CreateBodyResultWithIds body) override;
-    QCoro::Task<std::vector<LabOrderResult>> resultByDate(CreateBodyResultByDate body) override;
-    QCoro::Task<std::vector<SpecimenDetails>> getDetails(CreateBodyLabTypes body) override;
-    QCoro::Task<std::shared_ptr<const IdsMapResponse>> getObjects(Json replies) override;
-
-    Page<LabDashboardService> labDashboardService(Json map) override;
-    Page<LabDashboardPriority> labDashboardPriority(Json map) override;
-    Page<LabDashboardType> labDashboardType(Json map) override;
+    static constexpr Sends<PageCall<LabDashboardService>(Json)> labDashboardService{
+        "POST", "BASE_URL/laboratory/dashboard/countOrderCountByService"};
+    static constexpr Sends<PageCall<LabDashboardPriority>(Json)> labDashboardPriority{
+        "POST", "BASE_URL/laboratory/dashboard/specimenCountByPriority"};
+    static constexpr Sends<PageCall<LabDashboardType>(Json)> labDashboardType{
+        "POST", "BASE_URL/laboratory/dashboard/specimenCountByType"};
 };
 
 } // namespace his

@@ -33,34 +33,34 @@ MailRepoImpl& MailRepoImpl::instance() {
     return repo;
 }
 
-MailRepo::Page<MailChannel> MailRepoImpl::searchChannel(const BaseOdooFilter& filter) {
+MailRepoImpl::Page<MailChannel> MailRepoImpl::searchChannel(const BaseOdooFilter& filter) {
     return searchOdooJsonRpcModel<MailChannel>("mail.channel", filter);
 }
 
-MailRepo::Page<MailFollower> MailRepoImpl::searchMailFollowers(BaseOdooFilter filter) {
+MailRepoImpl::Page<MailFollower> MailRepoImpl::searchMailFollowers(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<MailFollower>("mail.followers", filter);
 }
 
-MailRepo::Page<MailTracking> MailRepoImpl::searchMailTracking(BaseOdooFilter filter) {
+MailRepoImpl::Page<MailTracking> MailRepoImpl::searchMailTracking(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<MailTracking>("mail.tracking.value", filter, readerOf<MailTracking>(),
                                                 OdooAccess::admin);
 }
 
-MailRepo::Page<MailMessage> MailRepoImpl::searchMessage(BaseOdooFilter filter, OdooAccess access) {
+MailRepoImpl::Page<MailMessage> MailRepoImpl::searchMessage(BaseOdooFilter filter, OdooAccess access) {
     return searchOdooJsonRpcModel<MailMessage>("mail.message", filter, readerOf<MailMessage>(), access);
 }
 
-MailRepo::One<NoResult> MailRepoImpl::createMessage(const CreateBodyMessage& body) {
+MailRepoImpl::One<NoResult> MailRepoImpl::createMessage(const CreateBodyMessage& body) {
     return send(MailEndpoints::createMessage(body));
 }
 
-MailRepo::One<Json> MailRepoImpl::follow(std::string model, std::int64_t recordId, std::int64_t partnerId) {
+MailRepoImpl::One<Json> MailRepoImpl::follow(std::string model, std::int64_t recordId, std::int64_t partnerId) {
     auto answer = co_await sendJsonRcpRequest(HIS_LOCAL::followBody(std::move(model), recordId, partnerId));
     if (answer.isSuccess) diag::print("Followed");
     co_return answer;
 }
 
-MailRepo::One<Json> MailRepoImpl::unFollow(std::string model, std::int64_t recordId, std::int64_t partnerId) {
+MailRepoImpl::One<Json> MailRepoImpl::unFollow(std::string model, std::int64_t recordId, std::int64_t partnerId) {
     return sendJsonRcpRequest(HIS_LOCAL::unFollowBody(std::move(model), recordId, partnerId));
 }
 

@@ -66,7 +66,6 @@ public:
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-
     static QUrl getUrl(std::string_view endpointTemplate);
 
     // Request descriptions, built as the endpoint tables build theirs (core/net/call.h). Endpoints

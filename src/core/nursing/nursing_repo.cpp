@@ -43,53 +43,9 @@ NursingRepoImpl& NursingRepoImpl::instance() {
     return repo;
 }
 
-NursingRepo::One<CarePlan> NursingRepoImpl::getCarePlan(std::string id) { return send(NursingEndpoints::getCarePlan(id)); }
-NursingRepo::One<CarePlan> NursingRepoImpl::createNursingCarePlan(const CreateBodyCarePlan& body) {
-    return send(NursingEndpoints::createNursingCarePlan(body));
-}
-NursingRepo::Page<NursingPlan> NursingRepoImpl::searchPlan(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchPlan(filter));
-}
-NursingRepo::Page<NursingCarePlan> NursingRepoImpl::searchNursingCarePlan(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchNursingCarePlan(filter));
-}
-NursingRepo::Page<DutyRoster> NursingRepoImpl::searchDutyRoster(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchDutyRoster(filter));
-}
-NursingRepo::One<std::vector<CarePlan>> NursingRepoImpl::createCarePlanMany(CreateBodyCarePlan body) {
+NursingRepoImpl::One<std::vector<CarePlan>> NursingRepoImpl::createCarePlanMany(CreateBodyCarePlan body) {
     const auto reply = co_await send(NursingEndpoints::createCarePlanMany(body));
     co_return nursing_repo_detail::carePlansAnswer(reply);
-}
-NursingRepo::One<NursingPlan> NursingRepoImpl::createPlan(const CreateBodyNursingPlan& body) {
-    return send(NursingEndpoints::createPlan(body));
-}
-NursingRepo::One<DutyRoster> NursingRepoImpl::createDutyRoster(const CreateBodyDutyRoster& body) {
-    return send(NursingEndpoints::createDutyRoster(body));
-}
-NursingRepo::Page<DutyType> NursingRepoImpl::searchDutyType(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchDutyType(filter));
-}
-NursingRepo::One<NoResult> NursingRepoImpl::deleteDutyRoster(std::string id, const DeleteBody& body) {
-    return send(NursingEndpoints::deleteDutyRoster(id, body));
-}
-NursingRepo::One<NoResult> NursingRepoImpl::deleteEvaluation(std::string id) {
-    return send(NursingEndpoints::deleteEvaluation(id));
-}
-NursingRepo::One<NoResult> NursingRepoImpl::deletePlan(std::string id) { return send(NursingEndpoints::deletePlan(id)); }
-NursingRepo::Page<CarePlanTask> NursingRepoImpl::searchCarePlanTask(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchCarePlanTask(filter));
-}
-NursingRepo::One<NursingOvertime> NursingRepoImpl::createNursingOvertime(const CreateBodyNursingOvertime& body) {
-    return send(NursingEndpoints::createNursingOvertime(body));
-}
-NursingRepo::One<NursingTask> NursingRepoImpl::createNursingTask(const NursingTask& task) {
-    return send(NursingEndpoints::createNursingTask(task));
-}
-NursingRepo::Page<CarePlan> NursingRepoImpl::searchCarePlan(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchCarePlan(filter));
-}
-NursingRepo::Page<NursingOvertime> NursingRepoImpl::searchNursingOvertime(const BaseFilter& filter) {
-    return send(NursingEndpoints::searchNursingOvertime(filter));
 }
 
 CarePlanRepoImpl& CarePlanRepoImpl::instance() {
@@ -97,20 +53,8 @@ CarePlanRepoImpl& CarePlanRepoImpl::instance() {
     return repo;
 }
 
-CareplanRepo::One<NoResult> CarePlanRepoImpl::taskBatchStatus(const Json& changes) {
-    return send(CarePlanEndpoints::taskBatchStatus(changes));
-}
-CareplanRepo::One<CarePlan> CarePlanRepoImpl::onHold(std::string planId) { return send(CarePlanEndpoints::onHold(planId)); }
-CareplanRepo::One<CarePlan> CarePlanRepoImpl::active(std::string planId) { return send(CarePlanEndpoints::active(planId)); }
-CareplanRepo::One<CarePlan> CarePlanRepoImpl::complete(std::string planId) {
-    return send(CarePlanEndpoints::complete(planId));
-}
-CareplanRepo::One<CarePlan> CarePlanRepoImpl::revoke(std::string planId) { return send(CarePlanEndpoints::revoke(planId)); }
-CareplanRepo::One<NoResult> CarePlanRepoImpl::changeActivityStatus(std::string status, std::string activityId) {
+CarePlanRepoImpl::One<NoResult> CarePlanRepoImpl::changeActivityStatus(std::string status, std::string activityId) {
     return send(CarePlanEndpoints::changeActivityStatus(activityId, status));
-}
-CareplanRepo::One<NoResult> CarePlanRepoImpl::taskAssignPractitioner(const Json& assignments) {
-    return send(CarePlanEndpoints::taskAssignPractitioner(assignments));
 }
 
 } // namespace his

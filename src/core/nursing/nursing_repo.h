@@ -27,88 +27,76 @@ struct CreateBodyDutyRoster;
 struct CreateBodyNursingOvertime;
 struct CreateBodyNursingPlan;
 
-class NursingRepo : public BaseRepo {
+class NursingRepoImpl : public BaseRepo {
 public:
+    static NursingRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual One<CarePlan> getCarePlan(std::string id) = 0;
+    static constexpr Sends<Call<CarePlan>(std::string)> getCarePlan{
+        "GET", "BASE_URL/main/careplan/{}", {}, BodyRule::asGiven};
     // A plan for one patient.
-    virtual One<CarePlan> createNursingCarePlan(const CreateBodyCarePlan& body) = 0;
-    virtual Page<NursingPlan> searchPlan(const BaseFilter& filter) = 0;
-    virtual Page<NursingCarePlan> searchNursingCarePlan(const BaseFilter& filter) = 0;
-    virtual Page<DutyRoster> searchDutyRoster(const BaseFilter& filter) = 0;
+    static constexpr Sends<Call<CarePlan>(const CreateBodyCarePlan&)> createNursingCarePlan{
+        "POST", "BASE_URL/main/careplan/"};
+    static constexpr Sends<PageCall<NursingPlan>(const BaseFilter&)> searchPlan{
+        "POST", "BASE_URL/nursing/nursing-problem/search"};
+    static constexpr Sends<PageCall<NursingCarePlan>(const BaseFilter&)> searchNursingCarePlan{
+        "POST", "BASE_URL/nursing/nursing-care-plan/search"};
+    static constexpr Sends<PageCall<DutyRoster>(const BaseFilter&)> searchDutyRoster{
+        "POST", "BASE_URL/main/duty-roster/search"};
     // The same plan for every patient of the body's patient ids. Status 200 whatever the server
     // answered; on success the plans of the reply's list, in order; otherwise an empty list. The
     // server's message and validation texts pass through; a reply that is no list of plans is a
     // failure with its reason as the error.
-    virtual One<std::vector<CarePlan>> createCarePlanMany(CreateBodyCarePlan body) = 0;
-    virtual One<NursingPlan> createPlan(const CreateBodyNursingPlan& body) = 0;
+    One<std::vector<CarePlan>> createCarePlanMany(CreateBodyCarePlan body);
+    static constexpr Sends<Call<NursingPlan>(const CreateBodyNursingPlan&)> createPlan{
+        "POST", "BASE_URL/nursing/nursing-problem/"};
     // One shift; a repeated shift is one call per copy.
-    virtual One<DutyRoster> createDutyRoster(const CreateBodyDutyRoster& body) = 0;
-    virtual Page<DutyType> searchDutyType(const BaseFilter& filter) = 0;
-    virtual One<NoResult> deleteDutyRoster(std::string id, const DeleteBody& body) = 0;
-    virtual One<NoResult> deleteEvaluation(std::string id) = 0;
-    virtual One<NoResult> deletePlan(std::string id) = 0;
-    virtual Page<CarePlanTask> searchCarePlanTask(const BaseFilter& filter) = 0;
-    virtual One<NursingOvertime> createNursingOvertime(const CreateBodyNursingOvertime& body) = 0;
-    virtual One<NursingTask> createNursingTask(const NursingTask& task) = 0;
-    virtual Page<CarePlan> searchCarePlan(const BaseFilter& filter) = 0;
-    virtual Page<NursingOvertime> searchNursingOvertime(const BaseFilter& filter) = 0;
+    static constexpr Sends<Call<DutyRoster>(const CreateBodyDutyRoster&)> createDutyRoster{
+        "POST", "BASE_URL/main/duty-roster/"};
+    static constexpr Sends<PageCall<DutyType>(const BaseFilter&)> searchDutyType{
+        "POST", "BASE_URL/main/duty-Type/search"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deleteDutyRoster{
+        "DELETE", "BASE_URL/main/duty-roster/{}"};
+    static constexpr Sends<Call<NoResult>(std::string)> deleteEvaluation{
+        "DELETE", "BASE_URL/nursing/nursing-problem-evaluation/{}", {}, BodyRule::asGiven};
+    static constexpr Sends<Call<NoResult>(std::string)> deletePlan{
+        "DELETE", "BASE_URL/nursing/nursing-problem-plan/{}", {}, BodyRule::asGiven};
+    static constexpr Sends<PageCall<CarePlanTask>(const BaseFilter&)> searchCarePlanTask{
+        "POST", "BASE_URL/main/careplan-task/search"};
+    static constexpr Sends<Call<NursingOvertime>(const CreateBodyNursingOvertime&)> createNursingOvertime{
+        "POST", "BASE_URL/nursing/nursing-overtime/"};
+    static constexpr Sends<Call<NursingTask>(const NursingTask&)> createNursingTask{
+        "POST", "BASE_URL/nursing/nursing-task/"};
+    static constexpr Sends<PageCall<CarePlan>(const BaseFilter&)> searchCarePlan{
+        "POST", "BASE_URL/main/careplan/search"};
+    static constexpr Sends<PageCall<NursingOvertime>(const BaseFilter&)> searchNursingOvertime{
+        "POST", "BASE_URL/nursing/nursing-overtime/search"};
 };
 
-class NursingRepoImpl : public NursingRepo {
+class CarePlanRepoImpl : public BaseRepo {
 public:
-    static NursingRepoImpl& instance();
-
-    One<CarePlan> getCarePlan(std::string id) override;
-    One<CarePlan> createNursingCarePlan(const CreateBodyCarePlan& body) override;
-    Page<NursingPlan> searchPlan(const BaseFilter& filter) override;
-    Page<NursingCarePlan> searchNursingCarePlan(const BaseFilter& filter) override;
-    Page<DutyRoster> searchDutyRoster(const BaseFilter& filter) override;
-    One<std::vector<CarePlan>> createCarePlanMany(CreateBodyCarePlan body) override;
-    One<NursingPlan> createPlan(const CreateBodyNursingPlan& body) override;
-    One<DutyRoster> createDutyRoster(const CreateBodyDutyRoster& body) override;
-    Page<DutyType> searchDutyType(const BaseFilter& filter) override;
-    One<NoResult> deleteDutyRoster(std::string id, const DeleteBody& body) override;
-    One<NoResult> deleteEvaluation(std::string id) override;
-    One<NoResult> deletePlan(std::string id) override;
-    Page<CarePlanTask> searchCarePlanTask(const BaseFilter& filter) override;
-    One<NursingOvertime> createNursingOvertime(const CreateBodyNursingOvertime& body) override;
-    One<NursingTask> createNursingTask(const NursingTask& task) override;
-    Page<CarePlan> searchCarePlan(const BaseFilter& filter) override;
-    Page<NursingOvertime> searchNursingOvertime(const BaseFilter& filter) override;
-};
-
-class CareplanRepo : public BaseRepo {
-public:
+    static CarePlanRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
 
     // A map from task id to the change ({"status", "note"}), sent as given.
-    virtual One<NoResult> taskBatchStatus(const Json& changes) = 0;
-    virtual One<CarePlan> onHold(std::string planId) = 0;
+    static constexpr Sends<Call<NoResult>(const Json&)> taskBatchStatus{
+        "POST", "BASE_URL/main/careplan/activity/task/batch-status", {}, BodyRule::asGiven};
+    static constexpr Sends<Call<CarePlan>(std::string)> onHold{
+        "POST", "BASE_URL/main/careplan/{}/status/on-hold", {}, BodyRule::asGiven};
     // Starts a draft plan or resumes a held one.
-    virtual One<CarePlan> active(std::string planId) = 0;
-    virtual One<CarePlan> complete(std::string planId) = 0;
-    virtual One<CarePlan> revoke(std::string planId) = 0;
+    static constexpr Sends<Call<CarePlan>(std::string)> active{
+        "POST", "BASE_URL/main/careplan/{}/status/active", {}, BodyRule::asGiven};
+    static constexpr Sends<Call<CarePlan>(std::string)> complete{
+        "POST", "BASE_URL/main/careplan/{}/status/complete", {}, BodyRule::asGiven};
+    static constexpr Sends<Call<CarePlan>(std::string)> revoke{
+        "POST", "BASE_URL/main/careplan/{}/status/revoke", {}, BodyRule::asGiven};
     // The status first ("active", "complete", "on-hold", "entered-in-error", "revoke"), then
     // the activity.
-    virtual One<NoResult> changeActivityStatus(std::string status, std::string activityId) = 0;
+    One<NoResult> changeActivityStatus(std::string status, std::string activityId);
     // A map from task id to the practitioner id to assign, sent as given.
-    virtual One<NoResult> taskAssignPractitioner(const Json& assignments) = 0;
-};
-
-class CarePlanRepoImpl : public CareplanRepo {
-public:
-    static CarePlanRepoImpl& instance();
-
-    One<NoResult> taskBatchStatus(const Json& changes) override;
-    One<CarePlan> onHold(std::string planId) override;
-    One<CarePlan> active(std::string planId) override;
-    One<CarePlan> complete(std::string planId) override;
-    One<CarePlan> revoke(std::string planId) override;
-    One<NoResult> changeActivityStatus(std::string status, std::string activityId) override;
-    One<NoResult> taskAssignPractitioner(const Json& assignments) override;
+    static constexpr Sends<Call<NoResult>(const Json&)> taskAssignPractitioner{
+        "POST", "BASE_URL/main/careplan/activity/task/assign", {}, BodyRule::asGiven};
 };
 
 } // namespace his

@@ -15,20 +15,5 @@ ElasticRepoImpl& ElasticRepoImpl::instance() {
     return repo;
 }
 
-ElasticRepo::Page<Patient> ElasticRepoImpl::searchPatient(const BaseFilter& filter) {
-    return send(RequestHelperFactory::searchElasticPatient(filter));
-}
-ElasticRepo::Page<ElasticGeneral> ElasticRepoImpl::searchElasticGeneral(const BaseFilter& filter) {
-    return send(RequestHelperFactory::searchElasticGeneral(filter));
-}
-ElasticRepo::Page<ElasticSearchGeneral> ElasticRepoImpl::searchGeneral(const BaseFilter& filter) {
-    return send(RequestHelperFactory::searchGeneral(filter));
-}
-ElasticRepo::Page<Organization> ElasticRepoImpl::searchOrganization(const BaseFilter& filter) {
-    return send(RequestHelperFactory::searchElasticOrganization(filter));
-}
-ElasticRepo::Page<Specialty> ElasticRepoImpl::searchSpeciality(const BaseFilter& filter) {
-    return send(RequestHelperFactory::searchElasticSpecialty(filter));
-}
 
 } // namespace his

@@ -7,7 +7,11 @@
 
 #include "core/base/base_filter.h"
 #include "core/base/list_response.h"
+#include "core/net/base_repo.h"
 #include "core/net/response_helper.h"
+#include "core/directory/directory_endpoints.h"
+#include "core/orders/orders_endpoints.h"
+#include "core/patient/patient_endpoints.h"
 
 namespace his {
 
@@ -17,30 +21,24 @@ struct Specialty;
 struct ElasticGeneral;
 struct ElasticSearchGeneral;
 
-class ElasticRepo {
-public:
-    template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
-
-    virtual ~ElasticRepo() = default;
-    virtual Page<Patient> searchPatient(const BaseFilter& filter) = 0;
-    // The referenced records (the audit lookup asks by "id" "EQ" a list of ids).
-    virtual Page<ElasticGeneral> searchElasticGeneral(const BaseFilter& filter) = 0;
-    // The quick-action search.
-    virtual Page<ElasticSearchGeneral> searchGeneral(const BaseFilter& filter) = 0;
-    virtual Page<Organization> searchOrganization(const BaseFilter& filter) = 0;
-    // The organization search with its items read as specialities.
-    virtual Page<Specialty> searchSpeciality(const BaseFilter& filter) = 0;
-};
-
-class ElasticRepoImpl : public ElasticRepo {
+class ElasticRepoImpl {
 public:
     static ElasticRepoImpl& instance();
+    template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    Page<Patient> searchPatient(const BaseFilter& filter) override;
-    Page<ElasticGeneral> searchElasticGeneral(const BaseFilter& filter) override;
-    Page<ElasticSearchGeneral> searchGeneral(const BaseFilter& filter) override;
-    Page<Organization> searchOrganization(const BaseFilter& filter) override;
-    Page<Specialty> searchSpeciality(const BaseFilter& filter) override;
+    static constexpr Sends<PageCall<Patient>(const BaseFilter&)> searchPatient{
+        RequestHelperFactory::searchElasticPatient};
+    // The referenced records (the audit lookup asks by "id" "EQ" a list of ids).
+    static constexpr Sends<PageCall<ElasticGeneral>(const BaseFilter&)> searchElasticGeneral{
+        RequestHelperFactory::searchElasticGeneral};
+    // The quick-action search.
+    static constexpr Sends<PageCall<ElasticSearchGeneral>(const BaseFilter&)> searchGeneral{
+        RequestHelperFactory::searchGeneral};
+    static constexpr Sends<PageCall<Organization>(const BaseFilter&)> searchOrganization{
+        RequestHelperFactory::searchElasticOrganization};
+    // The organization search with its items read as specialities.
+    static constexpr Sends<PageCall<Specialty>(const BaseFilter&)> searchSpeciality{
+        RequestHelperFactory::searchElasticSpecialty};
 };
 
 } // namespace his

@@ -44,6 +44,7 @@ struct CreateBodyEmdZaalt;
 
 class EmdRepo : public BaseRepo {
 public:
+    virtual ~EmdRepo() = default;
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
     template <class T> using List = QCoro::Task<std::vector<T>>;

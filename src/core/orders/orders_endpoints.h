@@ -49,7 +49,7 @@ One<SolrResponse<DrgDiagnose>> getDrgDiagnose(std::string query);
 
 } // namespace PmsApi
 
-// The health-insurance repository's own endpoints. The calls without a reader are read from the
+// What the health-insurance repository's hand-written methods send (its plain endpoints are its members). The calls without a reader are read from the
 // reply text by the repository.
 namespace EmdEndpoints {
 

@@ -10,7 +10,6 @@ struct Patient;
 struct ConsentFormBody;
 struct RegisterResponse;
 struct MergeRequest;
-struct AuthCreatePasswordCreateBody;
 struct City;
 
 namespace RequestHelperFactory {
@@ -40,20 +39,11 @@ inline constexpr Sending<RequestHelperFactory::searchMergeRequest> searchMergeRe
 
 } // namespace PmsApi
 
-// The patient repository's own endpoints.
+// What the patient repository's hand-written methods send (its plain endpoints are its members).
 namespace PatientEndpoints {
 
-inline constexpr Call<Patient> updatePatient{"PUT", "BASE_URL/main/patient/{}", "patients"};
-inline constexpr Call<ConsentFormBody> getConsent{"GET", "BASE_URL/main/consent-form/{}"};
-inline constexpr Call<Patient> createPatientQuickCreate{"POST", "BASE_URL/main/patient/quick-create"};
 inline constexpr Call<> generateNationalityId{"GET", "BASE_URL/main/patient/generate-nationality-id"};
-inline constexpr PageCall<City> fetchKhoroo{"POST", "BASE_URL/main/master-location/khoroo"};
-inline constexpr PageCall<City> fetchDistrict{"POST", "BASE_URL/main/master-location/district"};
 inline constexpr PageCall<City> fetchCity{"POST", "BASE_URL/main/master-location/city"};
-inline constexpr Call<bool> xypRequest{"POST", "BASE_URL/main/patient/xyp-confirm-request"};
-inline constexpr Call<Patient> xypConfirm{"POST", "BASE_URL/main/patient/xyp-confirm"};
-// Only the success flag and message are read.
-inline constexpr Call<Patient> mergePatient{"POST", "BASE_URL/main/patient-merge-request/", {}, BodyRule::cleaned, Reply::ignored};
 
 // The quick registration at another hospital: its address, no "Authorization" header.
 RequestHelper<Patient> publicPatientQuickRegister(const std::string& url, const BaseBody& body);

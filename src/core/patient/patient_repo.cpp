@@ -31,19 +31,16 @@ bool fitsOneSegment(const std::string& number) {
 } // namespace HIS_LOCAL
 } // namespace
 
-PatientRepo::One<bool> PatientRepoImpl::checkPatientEMD(std::string nationalityId) {
+PatientRepoImpl::One<bool> PatientRepoImpl::checkPatientEMD(std::string nationalityId) {
     // An empty segment makes the address unusable: the call fails without being sent.
     auto d = PatientRequests::checkPatientEMD(HIS_LOCAL::fitsOneSegment(nationalityId) ? nationalityId : std::string());
     return send(RequestHelper<bool>{d.method, d.url, d.body, {}, d.hiveBoxName, d.withAuth});
 }
-PatientRepo::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient& body) {
+PatientRepoImpl::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient& body) {
     return send(PatientRequests::createPatient(body));
 }
-PatientRepo::One<Patient> PatientRepoImpl::inactivePatient(std::string id) { return send(PatientRequests::inactivePatient(id)); }
-PatientRepo::One<Patient> PatientRepoImpl::activePatient(std::string id) { return send(PatientRequests::activePatient(id)); }
-PatientRepo::One<Patient> PatientRepoImpl::updatePatient(std::string id, const UpdateBodyPatient& body) {
-    return send(PatientEndpoints::updatePatient(id, body));
-}
+PatientRepoImpl::One<Patient> PatientRepoImpl::inactivePatient(std::string id) { return send(PatientRequests::inactivePatient(id)); }
+PatientRepoImpl::One<Patient> PatientRepoImpl::activePatient(std::string id) { return send(PatientRequests::activePatient(id)); }
 
 namespace {
 namespace HIS_LOCAL {
@@ -64,23 +61,17 @@ QCoro::Task<bool> PatientRepoImpl::readNotify(const Practitioner& practitioner, 
     co_return co_await sendCitizenNotice(std::move(notice));
 }
 
-PatientRepo::One<Patient> PatientRepoImpl::getPatient(std::string id) { return send(PatientRequests::getPatient(id)); }
-PatientRepo::Page<ConsentFormBody> PatientRepoImpl::searchConsentForm(const BaseFilter& filter) {
+PatientRepoImpl::One<Patient> PatientRepoImpl::getPatient(std::string id) { return send(PatientRequests::getPatient(id)); }
+PatientRepoImpl::Page<ConsentFormBody> PatientRepoImpl::searchConsentForm(const BaseFilter& filter) {
     return send(PatientRequests::searchConsentForm(filter));
 }
-PatientRepo::One<ConsentFormBody> PatientRepoImpl::getConsent(std::string id) {
-    return send(PatientEndpoints::getConsent(id));
-}
-PatientRepo::One<Patient> PatientRepoImpl::publicPatientQuickRegister(std::string url, const CreateBodyQuickCreate& body) {
+PatientRepoImpl::One<Patient> PatientRepoImpl::publicPatientQuickRegister(std::string url, const CreateBodyQuickCreate& body) {
     return send(PatientEndpoints::publicPatientQuickRegister(url, body));
 }
-PatientRepo::Page<Patient> PatientRepoImpl::searchPatient(const BaseFilter& filter) {
+PatientRepoImpl::Page<Patient> PatientRepoImpl::searchPatient(const BaseFilter& filter) {
     return send(PatientRequests::searchPatient(filter));
 }
-PatientRepo::One<Patient> PatientRepoImpl::createPatientQuickCreate(const CreateBodyQuickCreate& body) {
-    return send(PatientEndpoints::createPatientQuickCreate(body));
-}
-PatientRepo::One<RegisterResponse> PatientRepoImpl::postRegister(const CreateBodyRegister& body) {
+PatientRepoImpl::One<RegisterResponse> PatientRepoImpl::postRegister(const CreateBodyRegister& body) {
     return send(PatientRequests::postRegister(body));
 }
 QCoro::Task<std::optional<std::string>> PatientRepoImpl::generateNationalityId() {
@@ -88,35 +79,20 @@ QCoro::Task<std::optional<std::string>> PatientRepoImpl::generateNationalityId()
     if (!reply.isSuccess) co_return std::nullopt;
     co_return reply.body;
 }
-PatientRepo::One<NoResult> PatientRepoImpl::deletePatient(std::string id, const DeleteBody& body) {
+PatientRepoImpl::One<NoResult> PatientRepoImpl::deletePatient(std::string id, const DeleteBody& body) {
     return send(PatientRequests::deletePatient(id, body));
 }
-PatientRepo::One<MergeRequest> PatientRepoImpl::approveMergeRequest(std::string id) {
+PatientRepoImpl::One<MergeRequest> PatientRepoImpl::approveMergeRequest(std::string id) {
     return send(PatientRequests::approveMergeRequest(id));
 }
-PatientRepo::One<MergeRequest> PatientRepoImpl::changeMergeRequest(std::string id, const UpdateMergeRequest& body) {
+PatientRepoImpl::One<MergeRequest> PatientRepoImpl::changeMergeRequest(std::string id, const UpdateMergeRequest& body) {
     return send(PatientRequests::changeMergeRequest(id, body));
 }
-PatientRepo::One<NoResult> PatientRepoImpl::deleteMergeRequest(std::string id, const DeleteBody& body) {
+PatientRepoImpl::One<NoResult> PatientRepoImpl::deleteMergeRequest(std::string id, const DeleteBody& body) {
     return send(PatientRequests::deleteMergeRequest(id, body));
 }
-PatientRepo::Page<City> PatientRepoImpl::fetchKhoroo(Json body) {
-    return send(PatientEndpoints::fetchKhoroo(body));
-}
-PatientRepo::Page<City> PatientRepoImpl::fetchDistrict(Json body) {
-    return send(PatientEndpoints::fetchDistrict(body));
-}
-PatientRepo::Page<City> PatientRepoImpl::fetchCity() {
+PatientRepoImpl::Page<City> PatientRepoImpl::fetchCity() {
     return send(PatientEndpoints::fetchCity(Json::object()));
-}
-PatientRepo::One<bool> PatientRepoImpl::xypRequest(const CreateBodyXyp& body) {
-    return send(PatientEndpoints::xypRequest(body));
-}
-PatientRepo::One<Patient> PatientRepoImpl::xypConfirm(const CreateBodyXyp& body) {
-    return send(PatientEndpoints::xypConfirm(body));
-}
-PatientRepo::One<Patient> PatientRepoImpl::mergePatient(const MergeBody& body) {
-    return send(PatientEndpoints::mergePatient(body));
 }
 
 } // namespace his

@@ -92,12 +92,6 @@ PharmacyRepoImpl& PharmacyRepoImpl::instance() {
     return repo;
 }
 
-PharmacyRepo::One<PharmacyOrderCollectionResponse> PharmacyRepoImpl::searchOrderCollect(const CreateBodyOrderCollect& body) {
-    return send(PharmacyEndpoints::searchOrderCollect(body));
-}
-PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::createOrderCollection(const CreateBodyOrderCollect& body) {
-    return send(PharmacyEndpoints::createOrderCollection(body));
-}
 
 QCoro::Task<std::vector<PharmacyDashboardMostPrescribedDrug>> PharmacyRepoImpl::getMostPrescribedDrugs() {
     auto rows = co_await send(PharmacyEndpoints::getMostPrescribedDrugs());
@@ -118,59 +112,32 @@ QCoro::Task<ListResponse<PrescriptionDetails>> PharmacyRepoImpl::getDetailsWithD
     co_return page;
 }
 
-PharmacyRepo::Page<Prescription> PharmacyRepoImpl::searchPrescription(BaseFilter filter) {
+PharmacyRepoImpl::Page<Prescription> PharmacyRepoImpl::searchPrescription(BaseFilter filter) {
     auto found = co_await send(PharmacyEndpoints::searchPrescription(filter));
     if (found.isSuccess && found.result)
         co_await DrugJoin::joinDrugs(DrugJoin::linesOf(found.result->data), Drug::getFields());
     co_return found;
 }
 
-PharmacyRepo::Page<Drug> PharmacyRepoImpl::searchDrug(BaseOdooFilter filter) {
+PharmacyRepoImpl::Page<Drug> PharmacyRepoImpl::searchDrug(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<Drug>("product.template", pharmacyDrugCatalogue(filter));
 }
 
-PharmacyRepo::Page<PrescriptionPackage> PharmacyRepoImpl::searchPrescriptionPackage(BaseFilter filter) {
+PharmacyRepoImpl::Page<PrescriptionPackage> PharmacyRepoImpl::searchPrescriptionPackage(BaseFilter filter) {
     auto found = co_await send(PharmacyEndpoints::searchPrescriptionPackage(filter));
     if (found.isSuccess && found.result)
         co_await DrugJoin::joinDrugs(DrugJoin::linesOf(found.result->data), pharmacyNameField());
     co_return found;
 }
 
-PharmacyRepo::One<NoResult> PharmacyRepoImpl::deletePrescription(std::string id, const DeleteBody& body) {
-    return send(PharmacyEndpoints::deletePrescription(id, body));
-}
-PharmacyRepo::One<NoResult> PharmacyRepoImpl::updateServiceSupply(const CreateBodyServiceSupply& body) {
-    return send(PharmacyEndpoints::updateServiceSupply(body));
-}
-PharmacyRepo::One<NoResult> PharmacyRepoImpl::deletePrescriptionPackage(std::string id, const DeleteBody& body) {
-    return send(PharmacyEndpoints::deletePrescriptionPackage(id, body));
-}
-PharmacyRepo::One<Prescription> PharmacyRepoImpl::createPrescription(const CreateBodyPrescription& body) {
-    return send(PharmacyEndpoints::createPrescription(body));
-}
-PharmacyRepo::One<Prescription> PharmacyRepoImpl::updatePrescription(std::string id, const CreateBodyPrescription& body) {
-    return send(PharmacyEndpoints::updatePrescription(id, body));
-}
-PharmacyRepo::One<PrescriptionPackage> PharmacyRepoImpl::createPrescriptionPackage(const CreateBodyPrescriptionPackage& body) {
-    return send(PharmacyEndpoints::createPrescriptionPackage(body));
-}
-PharmacyRepo::Page<ServiceSupply> PharmacyRepoImpl::searchServiceSupply(const BaseFilter& filter) {
-    return send(PharmacyEndpoints::searchServiceSupply(filter));
-}
-PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::getOrderCollection(std::string id) {
-    return send(PharmacyEndpoints::getOrderCollection(id));
-}
-PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::deliverOrder(std::string orderCollectionId) {
+PharmacyRepoImpl::One<PharmacyOrderCollection> PharmacyRepoImpl::deliverOrder(std::string orderCollectionId) {
     return send(PharmacyEndpoints::deliverOrder(PharmacyEndpoints::orderCollectionStep(orderCollectionId)));
 }
-PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::prepareOrder(std::string orderCollectionId) {
+PharmacyRepoImpl::One<PharmacyOrderCollection> PharmacyRepoImpl::prepareOrder(std::string orderCollectionId) {
     return send(PharmacyEndpoints::prepareOrder(PharmacyEndpoints::orderCollectionStep(orderCollectionId)));
 }
-PharmacyRepo::One<PharmacyOrderCollection> PharmacyRepoImpl::confirmOrder(std::string orderCollectionId) {
+PharmacyRepoImpl::One<PharmacyOrderCollection> PharmacyRepoImpl::confirmOrder(std::string orderCollectionId) {
     return send(PharmacyEndpoints::confirmOrder(PharmacyEndpoints::orderCollectionStep(orderCollectionId)));
-}
-PharmacyRepo::One<SideEffect> PharmacyRepoImpl::createSideEffect(const CreateBodySideEffect& body) {
-    return send(PharmacyEndpoints::createSideEffect(body));
 }
 
 } // namespace his

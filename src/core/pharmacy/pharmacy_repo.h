@@ -29,64 +29,51 @@ struct CreateBodyPrescriptionPackage;
 struct CreateBodyServiceSupply;
 struct CreateBodySideEffect;
 
-class PharmacyRepo : public BaseRepo {
+class PharmacyRepoImpl : public BaseRepo {
 public:
+    static PharmacyRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual One<PharmacyOrderCollectionResponse> searchOrderCollect(const CreateBodyOrderCollect& body) = 0;
-    virtual One<PharmacyOrderCollection> createOrderCollection(const CreateBodyOrderCollect& body) = 0;
+    static constexpr Sends<Call<PharmacyOrderCollectionResponse>(const CreateBodyOrderCollect&)> searchOrderCollect{
+        "POST", "BASE_URL/ipd/order-collect/"};
+    static constexpr Sends<Call<PharmacyOrderCollection>(const CreateBodyOrderCollect&)> createOrderCollection{
+        "POST", "BASE_URL/pharmacy/order-collection/"};
     // The ERP's products among the most prescribed, in the ERP's order, each with its count;
     // empty when the search failed.
-    virtual QCoro::Task<std::vector<PharmacyDashboardMostPrescribedDrug>> getMostPrescribedDrugs() = 0;
+    QCoro::Task<std::vector<PharmacyDashboardMostPrescribedDrug>> getMostPrescribedDrugs();
     // Prescription lines with their drugs ("name" and "drug_type_id"); an empty page when the
     // search failed.
-    virtual QCoro::Task<ListResponse<PrescriptionDetails>> getDetailsWithDrug(BaseFilter filter) = 0;
+    QCoro::Task<ListResponse<PrescriptionDetails>> getDetailsWithDrug(BaseFilter filter);
     // Prescriptions whose lines carry their drugs (every field of Drug::getFields).
-    virtual Page<Prescription> searchPrescription(BaseFilter filter) = 0;
+    Page<Prescription> searchPrescription(BaseFilter filter);
     // The drug catalogue: the caller's conditions after "e_general_type" = "drug", with the
     // caller's page; the caller's fields are not used. The result is always a page, empty on
     // failure.
-    virtual Page<Drug> searchDrug(BaseOdooFilter filter) = 0;
+    Page<Drug> searchDrug(BaseOdooFilter filter);
     // Templates whose lines carry their drugs' names.
-    virtual Page<PrescriptionPackage> searchPrescriptionPackage(BaseFilter filter) = 0;
-    virtual One<NoResult> deletePrescription(std::string id, const DeleteBody& body) = 0;
-    virtual One<NoResult> updateServiceSupply(const CreateBodyServiceSupply& body) = 0;
-    virtual One<NoResult> deletePrescriptionPackage(std::string id, const DeleteBody& body) = 0;
-    virtual One<Prescription> createPrescription(const CreateBodyPrescription& body) = 0;
-    virtual One<Prescription> updatePrescription(std::string id, const CreateBodyPrescription& body) = 0;
-    virtual One<PrescriptionPackage> createPrescriptionPackage(const CreateBodyPrescriptionPackage& body) = 0;
-    virtual Page<ServiceSupply> searchServiceSupply(const BaseFilter& filter) = 0;
-    virtual One<PharmacyOrderCollection> getOrderCollection(std::string id) = 0;
-    virtual One<PharmacyOrderCollection> deliverOrder(std::string orderCollectionId) = 0;
-    virtual One<PharmacyOrderCollection> prepareOrder(std::string orderCollectionId) = 0;
-    virtual One<PharmacyOrderCollection> confirmOrder(std::string orderCollectionId) = 0;
-    virtual One<SideEffect> createSideEffect(const CreateBodySideEffect& body) = 0;
-};
-
-class PharmacyRepoImpl : public PharmacyRepo {
-public:
-    static PharmacyRepoImpl& instance();
-
-    One<PharmacyOrderCollectionResponse> searchOrderCollect(const CreateBodyOrderCollect& body) override;
-    One<PharmacyOrderCollection> createOrderCollection(const CreateBodyOrderCollect& body) override;
-    QCoro::Task<std::vector<PharmacyDashboardMostPrescribedDrug>> getMostPrescribedDrugs() override;
-    QCoro::Task<ListResponse<PrescriptionDetails>> getDetailsWithDrug(BaseFilter filter) override;
-    Page<Prescription> searchPrescription(BaseFilter filter) override;
-    Page<Drug> searchDrug(BaseOdooFilter filter) override;
-    Page<PrescriptionPackage> searchPrescriptionPackage(BaseFilter filter) override;
-    One<NoResult> deletePrescription(std::string id, const DeleteBody& body) override;
-    One<NoResult> updateServiceSupply(const CreateBodyServiceSupply& body) override;
-    One<NoResult> deletePrescriptionPackage(std::string id, const DeleteBody& body) override;
-    One<Prescription> createPrescription(const CreateBodyPrescription& body) override;
-    One<Prescription> updatePrescription(std::string id, const CreateBodyPrescription& body) override;
-    One<PrescriptionPackage> createPrescriptionPackage(const CreateBodyPrescriptionPackage& body) override;
-    Page<ServiceSupply> searchServiceSupply(const BaseFilter& filter) override;
-    One<PharmacyOrderCollection> getOrderCollection(std::string id) override;
-    One<PharmacyOrderCollection> deliverOrder(std::string orderCollectionId) override;
-    One<PharmacyOrderCollection> prepareOrder(std::string orderCollectionId) override;
-    One<PharmacyOrderCollection> confirmOrder(std::string orderCollectionId) override;
-    One<SideEffect> createSideEffect(const CreateBodySideEffect& body) override;
+    Page<PrescriptionPackage> searchPrescriptionPackage(BaseFilter filter);
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deletePrescription{
+        "DELETE", "BASE_URL/pharmacy/prescription/{}"};
+    static constexpr Sends<Call<NoResult>(const CreateBodyServiceSupply&)> updateServiceSupply{
+        "POST", "BASE_URL/main/service-supply/update"};
+    static constexpr Sends<Call<NoResult>(std::string, const DeleteBody&)> deletePrescriptionPackage{
+        "DELETE", "BASE_URL/pharmacy/prescription-package/{}"};
+    static constexpr Sends<Call<Prescription>(const CreateBodyPrescription&)> createPrescription{
+        "POST", "BASE_URL/pharmacy/prescription/"};
+    static constexpr Sends<Call<Prescription>(std::string, const CreateBodyPrescription&)> updatePrescription{
+        "PUT", "BASE_URL/pharmacy/prescription/{}"};
+    static constexpr Sends<Call<PrescriptionPackage>(const CreateBodyPrescriptionPackage&)> createPrescriptionPackage{
+        "POST", "BASE_URL/pharmacy/prescription-package/"};
+    static constexpr Sends<PageCall<ServiceSupply>(const BaseFilter&)> searchServiceSupply{
+        "POST", "BASE_URL/main/service-supply/search"};
+    static constexpr Sends<Call<PharmacyOrderCollection>(std::string)> getOrderCollection{
+        "GET", "BASE_URL/pharmacy/order-collection/{}"};
+    One<PharmacyOrderCollection> deliverOrder(std::string orderCollectionId);
+    One<PharmacyOrderCollection> prepareOrder(std::string orderCollectionId);
+    One<PharmacyOrderCollection> confirmOrder(std::string orderCollectionId);
+    static constexpr Sends<Call<SideEffect>(const CreateBodySideEffect&)> createSideEffect{
+        "POST", "BASE_URL/pharmacy/side-effect/"};
 };
 
 } // namespace his

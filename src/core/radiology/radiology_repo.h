@@ -19,33 +19,27 @@ struct CreateBodyRadiologyOrder;
 struct CreateBodyRadiologyStudyReport;
 struct CreateBodyRadiologyStudyStatus;
 
-class RadiologyRepo : public BaseRepo {
+class RadiologyRepoImpl : public BaseRepo {
 public:
+    static RadiologyRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
-    virtual Page<RadiologyOrder> searchRadiologyOrder(const BaseFilter& filter) = 0;
-    virtual Page<RadiologyStudyReport> searchStudyReport(const BaseFilter& filter) = 0;
-    virtual One<RadiologyStudyReport> createRadiologyStudyReport(const CreateBodyRadiologyStudyReport& body) = 0;
-    virtual One<RadiologyStudy> getStudy(std::string id) = 0;
-    virtual Page<RadiologyStudy> searchRadiologyStudy(const BaseFilter& filter) = 0;
-    virtual One<RadiologyOrder> createRadiologyOrder(const CreateBodyRadiologyOrder& body) = 0;
-    virtual One<RadiologyStudy> radiologyStudyChangeStatus(const CreateBodyRadiologyStudyStatus& body) = 0;
-    virtual Page<RadiologyService> searchRadiologyService(const BaseFilter& filter) = 0;
-};
-
-class RadiologyRepoImpl : public RadiologyRepo {
-public:
-    static RadiologyRepoImpl& instance();
-
-    Page<RadiologyOrder> searchRadiologyOrder(const BaseFilter& filter) override;
-    Page<RadiologyStudyReport> searchStudyReport(const BaseFilter& filter) override;
-    One<RadiologyStudyReport> createRadiologyStudyReport(const CreateBodyRadiologyStudyReport& body) override;
-    One<RadiologyStudy> getStudy(std::string id) override;
-    Page<RadiologyStudy> searchRadiologyStudy(const BaseFilter& filter) override;
-    One<RadiologyOrder> createRadiologyOrder(const CreateBodyRadiologyOrder& body) override;
-    One<RadiologyStudy> radiologyStudyChangeStatus(const CreateBodyRadiologyStudyStatus& body) override;
-    Page<RadiologyService> searchRadiologyService(const BaseFilter& filter) override;
+    static constexpr Sends<PageCall<RadiologyOrder>(const BaseFilter&)> searchRadiologyOrder{
+        "POST", "BASE_URL/radiology/order/search"};
+    static constexpr Sends<PageCall<RadiologyStudyReport>(const BaseFilter&)> searchStudyReport{
+        "POST", "BASE_URL/radiology/report/search"};
+    static constexpr Sends<Call<RadiologyStudyReport>(const CreateBodyRadiologyStudyReport&)> createRadiologyStudyReport{
+        "POST", "BASE_URL/radiology/report/"};
+    static constexpr Sends<Call<RadiologyStudy>(std::string)> getStudy{"GET", "BASE_URL/radiology/study/{}"};
+    static constexpr Sends<PageCall<RadiologyStudy>(const BaseFilter&)> searchRadiologyStudy{
+        "POST", "BASE_URL/radiology/study/search"};
+    static constexpr Sends<Call<RadiologyOrder>(const CreateBodyRadiologyOrder&)> createRadiologyOrder{
+        "POST", "BASE_URL/radiology/order/"};
+    static constexpr Sends<Call<RadiologyStudy>(const CreateBodyRadiologyStudyStatus&)> radiologyStudyChangeStatus{
+        "POST", "BASE_URL/radiology/study/change-status"};
+    static constexpr Sends<PageCall<RadiologyService>(const BaseFilter&)> searchRadiologyService{
+        "POST", "BASE_URL/radiology/rad_service/search"};
 };
 
 } // namespace his

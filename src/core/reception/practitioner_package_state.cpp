@@ -33,7 +33,7 @@ std::optional<std::string> textOf(const Json& map, const char* key) {
 } // namespace
 
 PractitionerPackageState::PractitionerPackageState(DialogType type, std::optional<PractitionerPackageService> package,
-                                                   PractitionerId practitionerId, PractitionerRepo& repo, QObject* parent)
+                                                   PractitionerId practitionerId, PractitionerRepoImpl& repo, QObject* parent)
     : QObject(parent), type_(type), package_(std::move(package)), practitionerId_(std::move(practitionerId)), repo_(repo) {
     if (type_ == DialogType::edit && package_) {
         name_ = QString::fromStdString(HIS_LOCAL::textOf(package_->raw, "name").value_or(""));
@@ -63,7 +63,7 @@ CreateBodyPractitionerPackageService PractitionerPackageState::body() const {
 
 QCoro::Task<ResponseHelper<PractitionerPackageService>> PractitionerPackageState::save() {
     const CreateBodyPractitionerPackageService request = body();
-    PractitionerRepo& repo = repo_;
+    PractitionerRepoImpl& repo = repo_;
     ResponseHelper<PractitionerPackageService> reply;
     if (type_ == DialogType::create || !package_) {
         reply = co_await repo.createPractitionerPackageService(request);

@@ -20,7 +20,7 @@
 
 namespace his {
 
-class PractitionerRepo;
+class PractitionerRepoImpl;
 
 class PractitionerPackageState : public QObject {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     using PractitionerId = std::function<std::optional<std::string>()>;
     // For edit: the package's name and one line of quantity 1 per service of the package.
     PractitionerPackageState(DialogType type, std::optional<PractitionerPackageService> package,
-                             PractitionerId practitionerId, PractitionerRepo& repo, QObject* parent = nullptr);
+                             PractitionerId practitionerId, PractitionerRepoImpl& repo, QObject* parent = nullptr);
 
     DialogType dialogType() const { return type_; }
     const QString& name() const { return name_; }
@@ -51,7 +51,7 @@ private:
     DialogType type_;
     std::optional<PractitionerPackageService> package_;
     PractitionerId practitionerId_;
-    PractitionerRepo& repo_;
+    PractitionerRepoImpl& repo_;
     QString name_;
     std::vector<LcAddedService> services_;
 };

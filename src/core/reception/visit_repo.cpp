@@ -25,16 +25,4 @@ QCoro::Task<std::optional<bool>> VisitRepoImpl::checkAllBooked(std::string visit
     const auto reply = co_await send(VisitEndpoints::checkAllBooked(visitId));
     co_return visit_detail::bookedOf(reply);
 }
-// The body holds patient data, so it is not written to the log.
-VisitRepo::One<NoResult> VisitRepoImpl::complete(const CreateBodyMultipleOrder& body) {
-    return send(VisitEndpoints::complete(body));
-}
-VisitRepo::Page<Visit> VisitRepoImpl::searchVisit(const BaseFilter& filter) {
-    return send(VisitEndpoints::searchVisit(filter));
-}
-VisitRepo::One<Visit> VisitRepoImpl::getVisit(std::string id) { return send(VisitEndpoints::getVisit(id)); }
-VisitRepo::One<Visit> VisitRepoImpl::updateVisit(std::string id, const Visit& visit) {
-    return send(VisitEndpoints::updateVisit(id, visit));
-}
-
 } // namespace his

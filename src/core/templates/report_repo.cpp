@@ -44,40 +44,35 @@ std::vector<ArchType> ReportRepoImpl::parseToArchType(const std::optional<std::s
     return replyList<ArchType>(body);
 }
 
-ReportRepo::List<ArchTypeTemplate> ReportRepoImpl::createArchTypeResult(std::vector<CreateBodyArchTypeResult> bodies) {
+ReportRepoImpl::List<ArchTypeTemplate> ReportRepoImpl::createArchTypeResult(std::vector<CreateBodyArchTypeResult> bodies) {
     const auto reply = co_await send(ReportEndpoints::createArchTypeResult(HIS_LOCAL::listOf(bodies)));
     co_return HIS_LOCAL::recordsOf<ArchTypeTemplate>(reply);
 }
 
-ReportRepo::List<ArchType> ReportRepoImpl::archeTypeGetMany(std::vector<std::string> ids) {
+ReportRepoImpl::List<ArchType> ReportRepoImpl::archeTypeGetMany(std::vector<std::string> ids) {
     const auto reply = co_await send(ReportEndpoints::archeTypeGetMany(HIS_LOCAL::listOf(ids)));
     co_return HIS_LOCAL::recordsOf<ArchType>(reply);
 }
 
-ReportRepo::List<ArcheTypeResult> ReportRepoImpl::searchResult(const TemplateResultSearch& body) {
+ReportRepoImpl::List<ArcheTypeResult> ReportRepoImpl::searchResult(const TemplateResultSearch& body) {
     const auto reply = co_await send(ReportEndpoints::searchResult(body));
     co_return HIS_LOCAL::recordsOf<ArcheTypeResult>(reply);
 }
 
-ReportRepo::List<ArchType> ReportRepoImpl::searchArchType(const TemplateSearchBody& body) {
+ReportRepoImpl::List<ArchType> ReportRepoImpl::searchArchType(const TemplateSearchBody& body) {
     const auto reply = co_await send(ReportEndpoints::searchArchType(body));
     co_return HIS_LOCAL::recordsOf<ArchType>(reply);
 }
 
-ReportRepo::List<ArchTypeTemplate> ReportRepoImpl::searchTemplate(const TemplateSearchBody& body) {
+ReportRepoImpl::List<ArchTypeTemplate> ReportRepoImpl::searchTemplate(const TemplateSearchBody& body) {
     const auto reply = co_await send(ReportEndpoints::searchTemplate(body));
     co_return HIS_LOCAL::recordsOf<ArchTypeTemplate>(reply);
 }
 
-ReportRepo::One<ArchTypeTemplate> ReportRepoImpl::getTemplate(std::string id) {
-    return send(ReportEndpoints::getTemplate(id));
-}
 
-ReportRepo::One<NoResult> ReportRepoImpl::templateRender(Json body) { return send(ReportEndpoints::templateRender(body)); }
 
-ReportRepo::One<ArchType> ReportRepoImpl::getArchType(std::string id) { return send(ReportEndpoints::getArchType(id)); }
 
-ReportRepo::List<ArcheTypeSummary> ReportRepoImpl::getSummary(std::string id) {
+ReportRepoImpl::List<ArcheTypeSummary> ReportRepoImpl::getSummary(std::string id) {
     const auto reply = co_await send(ReportEndpoints::getSummary(id));
     co_return HIS_LOCAL::recordsOf<ArcheTypeSummary>(reply);
 }

@@ -58,12 +58,12 @@ OtRepoImpl& OtRepoImpl::instance() {
     return repo;
 }
 
-OtRepo::One<SolrResponse<Icd9>> OtRepoImpl::searchICD9(std::string parent) {
+OtRepoImpl::One<SolrResponse<Icd9>> OtRepoImpl::searchICD9(std::string parent) {
     return send(HIS_LOCAL::indexQuery<Icd9>(withQuery(
         "BASE_URL/solr/ICD9/select", {{"q", "ICD9PARENT:" + solrEscape(parent) + "*"}, {"start", 0}, {"rows", 40}})));
 }
 
-OtRepo::One<SolrResponse<ICD10>> OtRepoImpl::searchICD10(std::string text) {
+OtRepoImpl::One<SolrResponse<ICD10>> OtRepoImpl::searchICD10(std::string text) {
     const std::string term = solrEscape(text);
     const std::string code = term.empty() ? "*" : term + "*";
     return send(HIS_LOCAL::indexQuery<ICD10>(withQuery("BASE_URL/solr/ICDALL/select",
@@ -74,49 +74,19 @@ OtRepo::One<SolrResponse<ICD10>> OtRepoImpl::searchICD10(std::string text) {
                                                         {"useParams", ""}})));
 }
 
-OtRepo::Page<OperationTheatre> OtRepoImpl::searchOt(const BaseFilter& filter) { return send(OtEndpoints::searchOt(filter)); }
-OtRepo::One<Surgery> OtRepoImpl::updateSurgery(std::string id, const CreateSurgeryRequestModel& body) {
-    return send(OtEndpoints::updateSurgery(id, body));
-}
-OtRepo::One<Surgery> OtRepoImpl::createSurgeryRequest(const CreateSurgeryRequestModel& body) {
-    return send(OtEndpoints::createSurgeryRequest(body));
-}
-OtRepo::Page<Surgery> OtRepoImpl::searchSurgeries(const BaseFilter& filter) {
-    return send(OtEndpoints::searchSurgeries(filter));
-}
-OtRepo::One<OtEnums> OtRepoImpl::getOtEnums() { return send(OtEndpoints::getOtEnums()); }
-OtRepo::One<NoResult> OtRepoImpl::surgeryCancel(std::string surgeryId, const DeleteBody& reason) {
+OtRepoImpl::One<NoResult> OtRepoImpl::surgeryCancel(std::string surgeryId, const DeleteBody& reason) {
     return send(OtEndpoints::surgeryCancel(HIS_LOCAL::cancelBody(surgeryId, reason)));
 }
-OtRepo::One<NoResult> OtRepoImpl::surgeryConfirm(std::vector<std::string> surgeryIds) {
+OtRepoImpl::One<NoResult> OtRepoImpl::surgeryConfirm(std::vector<std::string> surgeryIds) {
     return send(OtEndpoints::surgeryConfirm(HIS_LOCAL::confirmBody(std::move(surgeryIds))));
 }
-OtRepo::One<Surgery> OtRepoImpl::updateOtRoomStatus(std::string theatreId, const OtStatusBody& body) {
-    return send(OtEndpoints::updateOtRoomStatus(theatreId, body));
+OtRepoImpl::Page<Surgery> OtRepoImpl::searchSurgeryByOtId(std::string theatreId) {
+    return searchSurgeries(HIS_LOCAL::theatreSurgeries(theatreId));
 }
-OtRepo::One<OtDashboardPractitionerList> OtRepoImpl::searchDashboardNurseSchedule(const StartEndDateBody& body) {
-    return send(OtEndpoints::searchDashboardNurseSchedule(body));
-}
-OtRepo::One<OtDashboardPractitionerList> OtRepoImpl::searchDashboardDoctorSchedule(const StartEndDateBody& body) {
-    return send(OtEndpoints::searchDashboardDoctorSchedule(body));
-}
-OtRepo::Page<Surgery> OtRepoImpl::searchSurgeryByOtId(std::string theatreId) {
-    return send(OtEndpoints::searchSurgeries(HIS_LOCAL::theatreSurgeries(theatreId)));
-}
-OtRepo::One<OtDashboardPeriodList> OtRepoImpl::searchDashboardPeriod(const OtDashboardPeriodBody& body) {
-    return send(OtEndpoints::searchDashboardPeriod(body));
-}
-OtRepo::One<OtDashboardProcedureList> OtRepoImpl::searchDashboardProcedure(const StartEndDateBody& body) {
-    return send(OtEndpoints::searchDashboardProcedure(body));
-}
-OtRepo::One<OtDashboardTotal> OtRepoImpl::searchDashboardTotal(const StartEndDateBody& body) {
-    return send(OtEndpoints::searchDashboardTotal(body));
-}
-OtRepo::One<Surgery> OtRepoImpl::getSurgery(std::string id) { return send(OtEndpoints::getSurgery(id)); }
-OtRepo::One<NoResult> OtRepoImpl::surgeryComplete(std::string surgeryId, DateTime end) {
+OtRepoImpl::One<NoResult> OtRepoImpl::surgeryComplete(std::string surgeryId, DateTime end) {
     return send(OtEndpoints::surgeryComplete(HIS_LOCAL::timeBody(surgeryId, std::nullopt, end)));
 }
-OtRepo::One<NoResult> OtRepoImpl::surgeryStart(std::string surgeryId, DateTime start) {
+OtRepoImpl::One<NoResult> OtRepoImpl::surgeryStart(std::string surgeryId, DateTime start) {
     return send(OtEndpoints::surgeryStart(HIS_LOCAL::timeBody(surgeryId, start, std::nullopt)));
 }
 

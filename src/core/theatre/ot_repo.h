@@ -31,65 +31,48 @@ struct SurgeryStepAnswer {
     bool isSuccess() const { return surgery.isSuccess && room && room->isSuccess; }
 };
 
-class OtRepo : public BaseRepo {
+class OtRepoImpl : public BaseRepo {
 public:
+    static OtRepoImpl& instance();
     template <class T> using One = QCoro::Task<ResponseHelper<T>>;
     template <class T> using Page = QCoro::Task<ResponseHelper<ListResponse<T>>>;
 
     // Procedures whose parent code begins with the text, at most 40.
-    virtual One<SolrResponse<Icd9>> searchICD9(std::string parent) = 0;
+    One<SolrResponse<Icd9>> searchICD9(std::string parent);
     // Diagnoses whose code begins with the text or whose name holds it, at most 40.
-    virtual One<SolrResponse<ICD10>> searchICD10(std::string text) = 0;
-    virtual Page<OperationTheatre> searchOt(const BaseFilter& filter) = 0;
-    virtual One<Surgery> updateSurgery(std::string id, const CreateSurgeryRequestModel& body) = 0;
-    virtual One<Surgery> createSurgeryRequest(const CreateSurgeryRequestModel& body) = 0;
-    virtual Page<Surgery> searchSurgeries(const BaseFilter& filter) = 0;
-    virtual One<OtEnums> getOtEnums() = 0;
-    virtual One<NoResult> surgeryCancel(std::string surgeryId, const DeleteBody& reason) = 0;
-    virtual One<NoResult> surgeryConfirm(std::vector<std::string> surgeryIds) = 0;
-    virtual One<Surgery> updateOtRoomStatus(std::string theatreId, const OtStatusBody& body) = 0;
-    virtual One<OtDashboardPractitionerList> searchDashboardNurseSchedule(const StartEndDateBody& body) = 0;
-    virtual One<OtDashboardPractitionerList> searchDashboardDoctorSchedule(const StartEndDateBody& body) = 0;
+    One<SolrResponse<ICD10>> searchICD10(std::string text);
+    static constexpr Sends<PageCall<OperationTheatre>(const BaseFilter&)> searchOt{
+        "POST", "BASE_URL/ot/operation-theatre/search"};
+    static constexpr Sends<Call<Surgery>(std::string, const CreateSurgeryRequestModel&)> updateSurgery{
+        "PUT", "BASE_URL/ot/surgery/{}"};
+    static constexpr Sends<Call<Surgery>(const CreateSurgeryRequestModel&)> createSurgeryRequest{
+        "POST", "BASE_URL/ot/surgery/"};
+    static constexpr Sends<PageCall<Surgery>(const BaseFilter&)> searchSurgeries{"POST", "BASE_URL/ot/surgery/search"};
+    static constexpr Sends<Call<OtEnums>()> getOtEnums{"GET", "BASE_URL/ot/enums/all"};
+    One<NoResult> surgeryCancel(std::string surgeryId, const DeleteBody& reason);
+    One<NoResult> surgeryConfirm(std::vector<std::string> surgeryIds);
+    static constexpr Sends<Call<Surgery>(std::string, const OtStatusBody&)> updateOtRoomStatus{
+        "PUT", "BASE_URL/ot/operation-theatre/{}/status"};
+    static constexpr Sends<Call<OtDashboardPractitionerList>(const StartEndDateBody&)> searchDashboardNurseSchedule{
+        "POST", "BASE_URL/ot/dashboard/schedule/nurses"};
+    static constexpr Sends<Call<OtDashboardPractitionerList>(const StartEndDateBody&)> searchDashboardDoctorSchedule{
+        "POST", "BASE_URL/ot/dashboard/schedule/doctors"};
     // The one surgery the server lists first for the theatre.
-    virtual Page<Surgery> searchSurgeryByOtId(std::string theatreId) = 0;
-    virtual One<OtDashboardPeriodList> searchDashboardPeriod(const OtDashboardPeriodBody& body) = 0;
-    virtual One<OtDashboardProcedureList> searchDashboardProcedure(const StartEndDateBody& body) = 0;
-    virtual One<OtDashboardTotal> searchDashboardTotal(const StartEndDateBody& body) = 0;
-    virtual One<Surgery> getSurgery(std::string id) = 0;
-    virtual One<NoResult> surgeryComplete(std::string surgeryId, DateTime end) = 0;
-    virtual One<NoResult> surgeryStart(std::string surgeryId, DateTime start) = 0;
+    Page<Surgery> searchSurgeryByOtId(std::string theatreId);
+    static constexpr Sends<Call<OtDashboardPeriodList>(const OtDashboardPeriodBody&)> searchDashboardPeriod{
+        "POST", "BASE_URL/ot/dashboard/periods"};
+    static constexpr Sends<Call<OtDashboardProcedureList>(const StartEndDateBody&)> searchDashboardProcedure{
+        "POST", "BASE_URL/ot/dashboard/procedures"};
+    static constexpr Sends<Call<OtDashboardTotal>(const StartEndDateBody&)> searchDashboardTotal{
+        "POST", "BASE_URL/ot/dashboard/totals"};
+    static constexpr Sends<Call<Surgery>(std::string)> getSurgery{"GET", "BASE_URL/ot/surgery/{}"};
+    One<NoResult> surgeryComplete(std::string surgeryId, DateTime end);
+    One<NoResult> surgeryStart(std::string surgeryId, DateTime start);
 
     // The surgery starts, then its theatre is "OCCUPIED".
-    virtual QCoro::Task<SurgeryStepAnswer> startSurgery(std::string surgeryId, std::string theatreId, DateTime start) = 0;
+    QCoro::Task<SurgeryStepAnswer> startSurgery(std::string surgeryId, std::string theatreId, DateTime start);
     // The surgery is complete, then its theatre is "TURNOVER_CLEANING".
-    virtual QCoro::Task<SurgeryStepAnswer> completeSurgery(std::string surgeryId, std::string theatreId, DateTime end) = 0;
-};
-
-class OtRepoImpl : public OtRepo {
-public:
-    static OtRepoImpl& instance();
-
-    One<SolrResponse<Icd9>> searchICD9(std::string parent) override;
-    One<SolrResponse<ICD10>> searchICD10(std::string text) override;
-    Page<OperationTheatre> searchOt(const BaseFilter& filter) override;
-    One<Surgery> updateSurgery(std::string id, const CreateSurgeryRequestModel& body) override;
-    One<Surgery> createSurgeryRequest(const CreateSurgeryRequestModel& body) override;
-    Page<Surgery> searchSurgeries(const BaseFilter& filter) override;
-    One<OtEnums> getOtEnums() override;
-    One<NoResult> surgeryCancel(std::string surgeryId, const DeleteBody& reason) override;
-    One<NoResult> surgeryConfirm(std::vector<std::string> surgeryIds) override;
-    One<Surgery> updateOtRoomStatus(std::string theatreId, const OtStatusBody& body) override;
-    One<OtDashboardPractitionerList> searchDashboardNurseSchedule(const StartEndDateBody& body) override;
-    One<OtDashboardPractitionerList> searchDashboardDoctorSchedule(const StartEndDateBody& body) override;
-    Page<Surgery> searchSurgeryByOtId(std::string theatreId) override;
-    One<OtDashboardPeriodList> searchDashboardPeriod(const OtDashboardPeriodBody& body) override;
-    One<OtDashboardProcedureList> searchDashboardProcedure(const StartEndDateBody& body) override;
-    One<OtDashboardTotal> searchDashboardTotal(const StartEndDateBody& body) override;
-    One<Surgery> getSurgery(std::string id) override;
-    One<NoResult> surgeryComplete(std::string surgeryId, DateTime end) override;
-    One<NoResult> surgeryStart(std::string surgeryId, DateTime start) override;
-    QCoro::Task<SurgeryStepAnswer> startSurgery(std::string surgeryId, std::string theatreId, DateTime start) override;
-    QCoro::Task<SurgeryStepAnswer> completeSurgery(std::string surgeryId, std::string theatreId, DateTime end) override;
+    QCoro::Task<SurgeryStepAnswer> completeSurgery(std::string surgeryId, std::string theatreId, DateTime end);
 
 private:
     QCoro::Task<SurgeryStepAnswer> surgeryStep(One<NoResult> step, std::string theatreId, std::string roomStatus);

@@ -84,8 +84,8 @@ TEST_F(BillingReposTest, RefundRepositoryEndpoints) {
 // The refund's GET is described with an empty JSON object, the payment order's (a flat builder)
 // with no body at all.
 TEST_F(BillingReposTest, GetBodiesFollowTheirBuilders) {
-    EXPECT_EQ(RefundEndpoints::findById("rf1").body, Json::object());
-    EXPECT_EQ(EBarimtEndpoints::update(77).body, Json::object());
+    EXPECT_EQ(RefundRepo::findById.describe("rf1").body, Json::object());
+    EXPECT_EQ(EBarimtRepo::update.describe(77).body, Json::object());
     EXPECT_FALSE(RequestHelperFactory::findByPaymentOrderId("po1").body);
 }
 

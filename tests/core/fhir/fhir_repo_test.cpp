@@ -42,7 +42,7 @@ Json batchJobsOf(const std::string& nationalId) {
 
 class FhirRepoTest : public test::RequestTableTest {
 protected:
-    FhirRepo& fhir = FhirRepoImpl::instance();
+    FhirRepoImpl& fhir = FhirRepoImpl::instance();
     std::unique_ptr<test::StubServer> otherHospital = std::make_unique<test::StubServer>();
 
     void SetUp() override {
