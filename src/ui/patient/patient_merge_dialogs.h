@@ -17,15 +17,14 @@
 #include <QWidget>
 
 #include "core/app/registry/patient_merge_provider.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 class QLabel;
 
 namespace his {
 
-class AppGlyph;
-class AppOutlinedButton;
-class AppSolidButton;
 class RebuildHost;
 
 // The chip of a request's status: its translated text and icon in the status's colours, 150 wide.

@@ -1,0 +1,78 @@
+# One static library per folder of src/core and src/ui.
+#
+#   his_library(his_core_lab core/lab USES his_core_app his_core_reception)
+#
+# builds the folder's sources (with its subfolders) as a library that may include its own headers
+# and those of the libraries it USES, directly or through them; nothing else. Each library sees
+# only its own folder under its include root (a link in the build folder), so an include of a
+# folder it does not use fails to find its header. The uses are also written to
+# layer-uses.txt for scripts/check-layers, which names the include and the missing line before
+# anything compiles. PCH names the library whose precompiled header it reuses (none: its own).
+
+set(HIS_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
+set_property(GLOBAL PROPERTY HIS_LAYER_USES "")
+set_property(GLOBAL PROPERTY HIS_LIBRARIES "")
+
+# The folder of a library under src/ as the layer check names it: core/lab, ui/screens.h.
+function(his_library name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "PCH" "USES;FILES")
+  if(arg_FILES)
+    set(sources "")
+    foreach(file IN LISTS arg_FILES)
+      list(APPEND sources ${PROJECT_SOURCE_DIR}/src/${file})
+    endforeach()
+  else()
+    his_collect_sources(sources src/${folder})
+  endif()
+  add_library(${name} STATIC ${sources})
+
+  # The include root: <root>/<folder> links to src/<folder> (or to each listed file).
+  set(root ${HIS_INCLUDE_ROOTS}/${name})
+  if(arg_FILES)
+    foreach(file IN LISTS arg_FILES)
+      if(file MATCHES "\\.h$")
+        get_filename_component(dir ${root}/${file} DIRECTORY)
+        file(MAKE_DIRECTORY ${dir})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${file} ${root}/${file} SYMBOLIC)
+      endif()
+    endforeach()
+  else()
+    get_filename_component(dir ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${root}>)
+  target_link_libraries(${name} PUBLIC ${arg_USES})
+
+  if(arg_PCH)
+    target_precompile_headers(${name} REUSE_FROM ${arg_PCH})
+  endif()
+  add_dependencies(${name} his_layer_check)
+
+  set(used_folders "")
+  foreach(used IN LISTS arg_USES)
+    get_target_property(used_folder ${used} HIS_FOLDER)
+    if(used_folder)
+      list(APPEND used_folders ${used_folder})
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES HIS_FOLDER ${folder})
+  list(JOIN used_folders " " used_text)
+  if(arg_FILES)
+    # The files of one library include each other.
+    list(JOIN arg_FILES " " own_files)
+    foreach(file IN LISTS arg_FILES)
+      set_property(GLOBAL APPEND PROPERTY HIS_LAYER_USES "${file}: ${own_files} ${used_text}")
+    endforeach()
+  else()
+    set_property(GLOBAL APPEND PROPERTY HIS_LAYER_USES "${folder}: ${used_text}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HIS_LIBRARIES ${name})
+endfunction()
+
+# The declared uses of every library, one line each, for scripts/check-layers.
+function(his_write_layer_uses)
+  get_property(lines GLOBAL PROPERTY HIS_LAYER_USES)
+  list(JOIN lines "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer-uses.txt CONTENT "${text}\n")
+endfunction()
