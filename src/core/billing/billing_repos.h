@@ -18,13 +18,10 @@ struct CreateBodyMultipleOrder;
 struct CreateBodyCancelOrderDetail;
 struct CreateBodyDeleteOrderDetails;
 struct DeleteBody;
-struct PaymentOrder;
 struct PaymentAccountCreateResponse;
 struct PatientPaymentDetailCreateBody;
-struct EBarimt;
 struct EBarimtMerchantInfo;
 struct CreateBodyEbarimt;
-struct Refund;
 
 class BillingRepoBase : public BaseRepo {
 public:

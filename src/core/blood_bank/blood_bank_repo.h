@@ -16,16 +16,6 @@
 
 namespace his {
 
-struct BloodAdverse;
-struct BloodStockCount;
-struct BloodOrderDash;
-struct BloodOrder;
-struct BloodDonation;
-struct BloodDonor;
-struct BloodDonorExamination;
-struct BloodRequest;
-struct BloodStock;
-struct BloodBag;
 struct DeleteBody;
 struct StartEndDateBody;
 struct BloodComponentSearchBody;

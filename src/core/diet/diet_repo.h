@@ -17,14 +17,6 @@
 
 namespace his {
 
-struct FoodCalendarItem;
-struct FoodCategory;
-struct FoodItem;
-struct DietaryLogModel;
-struct NutritionPlan;
-struct AllergyModel;
-struct DietBed;
-struct DietMealsTableModel;
 struct DeleteBody;
 struct CreateFoodBody;
 struct CreateBodyNutritionPlan;

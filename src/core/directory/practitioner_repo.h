@@ -13,8 +13,6 @@
 namespace his {
 
 struct Practitioner;
-struct PractitionerRole;
-struct PractitionerPackageService;
 struct CreateBodyPractitionerPackageService;
 struct UpdateBodyPractitioner;
 struct DeleteBody;

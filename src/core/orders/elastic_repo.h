@@ -15,12 +15,6 @@
 
 namespace his {
 
-struct Patient;
-struct Organization;
-struct Specialty;
-struct ElasticGeneral;
-struct ElasticSearchGeneral;
-
 class ElasticRepoImpl {
 public:
     static ElasticRepoImpl& instance();
