@@ -18,7 +18,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/flow_layout.h"
-#include "ui/common/lab_results/test_results_dialog.h"
+#include "ui/lab/test_results_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/emr_emd_list_create_btn.h"

@@ -18,7 +18,7 @@
 #include "ui/common/print/appointment_list_print.h"
 #include "ui/common/print/form_print.h"
 #include "ui/common/print/hearing_aid_print.h"
-#include "ui/common/print/radiology_label_print.h"
+#include "ui/radiology/radiology_label_print.h"
 #include "ui/common/print/visit_record_print.h"
 
 using namespace his;
