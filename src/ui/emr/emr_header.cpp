@@ -20,6 +20,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/lab/test_results_dialog.h"
 #include "ui/common/popup_factory.h"
+#include "ui/inpatient/inpatient_popups.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/emr_emd_list_create_btn.h"
 #include "ui/theme/theme.h"
