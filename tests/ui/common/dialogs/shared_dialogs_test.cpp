@@ -24,7 +24,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/camera/camera_service.h"
 #include "ui/common/camera/take_picture_dialog.h"
-#include "ui/common/dialogs/assign_practitioner_dialog.h"
+#include "ui/emergency/assign_practitioner_dialog.h"
 #include "ui/common/dialogs/import_records_dialog.h"
 #include "ui/reception/practitioner_package_dialog.h"
 #include "ui/reception/select_service_card.h"
