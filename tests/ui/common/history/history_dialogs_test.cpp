@@ -14,7 +14,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/history/audit_history_dialog.h"
 #include "ui/common/history/black_list_reasons_dialog.h"
-#include "ui/common/history/diagnose_history_dialog.h"
+#include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/note_input_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"

@@ -16,10 +16,10 @@
 #include "ui/common/screen_ports.h"
 #include "ui/inpatient/admission_band_print.h"
 #include "ui/appointment/appointment_list_print.h"
-#include "ui/common/print/form_print.h"
+#include "ui/emr/form_print.h"
 #include "ui/common/print/hearing_aid_print.h"
 #include "ui/radiology/radiology_label_print.h"
-#include "ui/common/print/visit_record_print.h"
+#include "ui/emr/visit_record_print.h"
 
 using namespace his;
 using namespace his::print;
