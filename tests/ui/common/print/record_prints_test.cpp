@@ -17,7 +17,7 @@
 #include "ui/inpatient/admission_band_print.h"
 #include "ui/appointment/appointment_list_print.h"
 #include "ui/emr/form_print.h"
-#include "ui/common/print/hearing_aid_print.h"
+#include "ui/billing/hearing_aid_print.h"
 #include "ui/radiology/radiology_label_print.h"
 #include "ui/emr/visit_record_print.h"
 
