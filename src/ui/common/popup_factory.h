@@ -69,11 +69,6 @@ struct NoteOutcome {
 // What a failed note action shows: the server's message, else the operation's fixed key.
 QString failureText(const ResponseMeta& reply, const char* fallbackKey);
 
-// Stores the black-list reason of the "Notes" dialog on the patient; success runs onSaved with
-// the text and shows the "Success" toast.
-QCoro::Task<NoteOutcome> showInputBlackListReason(QWidget* parent, std::string patientId,
-                                                  std::function<void(const QString&)> onSaved);
-
 // Opens the clinical record of the visit behind an outpatient work-list row (its map form): a
 // notice without a visit, the video-meeting site for an online visit, else the record's tab.
 void showAppointmentOrderHistory(QWidget* parent, std::string patientId, std::optional<Json> row = std::nullopt);
@@ -89,7 +84,6 @@ QCoro::Task<std::optional<Patient>> quickRegisterPatient(QWidget* parent, bool d
 // `auditPath`: a server path such as "encounter/encounter-audit/entity/audit/" + the record's id.
 QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath);
 QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId);
-QCoro::Task<std::optional<QVariant>> showBlackListDialog(QWidget* parent, std::string patientId);
 // onDone is handed on to the surgery dialog.
 QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient,
                                        std::optional<std::string> formLocationId = std::nullopt,

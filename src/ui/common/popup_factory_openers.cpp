@@ -7,7 +7,6 @@
 #include "core/store/translator.h"
 #include "core/base/log.h"
 #include "ui/common/history/audit_history_dialog.h"
-#include "ui/common/history/black_list_reasons_dialog.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 
@@ -81,10 +80,6 @@ QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::str
         return HIS_LOCAL::registered(parent, name, Json{{"patientId", patientId}});
     return showStandInDialog(parent, {QStringLiteral("EmrHealthSummaryDialog"), {standInLine("patient", patientId)}},
                              true);
-}
-
-QCoro::Task<std::optional<QVariant>> showBlackListDialog(QWidget* parent, std::string patientId) {
-    return showModal(new PatientBlackListReasonsDialog(parent, std::move(patientId)));
 }
 
 QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient, std::optional<std::string> formLocationId,

@@ -11,6 +11,7 @@
 #include "ui/appointment/appointment_popups.h"
 #include "ui/common/popup_factory.h"
 #include "ui/inpatient/inpatient_popups.h"
+#include "ui/patient/patient_popups.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
