@@ -5,7 +5,7 @@
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/patient_screens.h"
-#include "ui/common/print/hearing_aid_print.h"
+#include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
 
 namespace his {

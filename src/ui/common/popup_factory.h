@@ -20,14 +20,8 @@
 class QWidget;
 
 namespace his {
-struct Admission;
-struct AdmissionQueue;
-struct Appointment;
-struct AppointmentNote;
-struct AppointmentSlot;
-struct Location;
 struct Patient;
-struct Practitioner;
+struct ResponseMeta;
 } // namespace his
 
 namespace his::PopupFactory {
@@ -72,25 +66,9 @@ struct NoteOutcome {
     bool succeeded = false;
 };
 
-// Posts the note on the appointment; success runs onCreated with the new note and shows the
-// "Success" toast, failure always shows "Error".
-QCoro::Task<NoteOutcome> createAppointmentNote(QWidget* parent, std::string appointmentId, std::string practitionerId,
-                                               std::function<void(const AppointmentNote&)> onCreated);
-// Disables the slot with the reason typed in the "Disable" dialog: the updated slot, or nothing
-// when the dialog closed without an answer, the call failed or the view has gone.
-QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* parent, AppointmentSlot slot);
-// Discharges the admission with the notes of the "Discharge" dialog; success runs onDone and
-// then shows the "Success" popup.
-QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admission, std::function<void()> onDone);
-// Stores the black-list reason of the "Notes" dialog on the patient; success runs onSaved with
-// the text and shows the "Success" toast.
-QCoro::Task<NoteOutcome> showInputBlackListReason(QWidget* parent, std::string patientId,
-                                                  std::function<void(const QString&)> onSaved);
+// What a failed note action shows: the server's message, else the operation's fixed key.
+QString failureText(const ResponseMeta& reply, const char* fallbackKey);
 
-// The booking-cancel dialog; when it answers true, onCancelled runs and a notice names the
-// cancelled start time. Ends when the cancel dialog has closed.
-QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
-                                        std::function<void()> onCancelled);
 // Opens the clinical record of the visit behind an outpatient work-list row (its map form): a
 // notice without a visit, the video-meeting site for an online visit, else the record's tab.
 void showAppointmentOrderHistory(QWidget* parent, std::string patientId, std::optional<Json> row = std::nullopt);
@@ -98,12 +76,6 @@ void showAppointmentOrderHistory(QWidget* parent, std::string patientId, std::op
 // ---- Openers of other areas' dialogs and drawers. The answer is the dialog's result; nothing
 // when it closed without one.
 
-// Drawer, half the window wide; the patient is none until the reception booking holder exists.
-QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot);
-QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot,
-                                                       std::optional<Location> location);
-// Drawer, 60 % of a window wider than 800, else 90 %; true after a booking.
-QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot);
 // The quick registration drawer, 800 wide, closed by a press outside; its result is not used.
 QCoro::Task<void> patientQuickRegister(QWidget* parent);
 // The same drawer, closed by a press outside only when dismissible: the created patient, or nothing.
@@ -112,18 +84,10 @@ QCoro::Task<std::optional<Patient>> quickRegisterPatient(QWidget* parent, bool d
 // `auditPath`: a server path such as "encounter/encounter-audit/entity/audit/" + the record's id.
 QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath);
 QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId);
-QCoro::Task<std::optional<QVariant>> showBlackListDialog(QWidget* parent, std::string patientId);
-QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id);
-QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment);
-QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()> onDone);
 // onDone is handed on to the surgery dialog.
 QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient,
                                        std::optional<std::string> formLocationId = std::nullopt,
                                        std::function<void()> onDone = {});
-QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission);
-QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
-                                                               Practitioner practitioner, AdmissionQueue entry,
-                                                               QString dialogType);
 QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::optional<DateTime> date = std::nullopt);
 QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent);
 // The patient list drawer, 70 % of the window wide, closed by a press outside: the patients it

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include "core/base/json_text.h"
 #include "core/store/translator.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_buttons.h"
@@ -53,6 +54,28 @@ StandInDrawer::StandInDrawer(QWidget* parent, StandInSubject subject, WidthRule 
     column->addLayout(row);
     column->addWidget(HIS_LOCAL::subjectText(subject_));
     column->addStretch(1);
+}
+
+QString standInIdLine(const char* name, const BaseBody& record) {
+    const Json map = record.toJson();
+    const auto it = map.is_object() ? map.find("id") : map.end();
+    return QLatin1String(name) + QStringLiteral(": ") +
+           QString::fromStdString(map.is_object() && it != map.end() ? textForm(*it) : std::string("null"));
+}
+
+QString standInLine(const char* name, const std::string& value) {
+    return QLatin1String(name) + QStringLiteral(": ") + QString::fromStdString(value);
+}
+
+QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInSubject subject, bool dismissible) {
+    auto* stand = new StandInDialog(parent, std::move(subject));
+    stand->setBarrierDismissible(dismissible);
+    co_return co_await showModal(stand);
+}
+
+QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInSubject subject,
+                                                       DrawerSurface::WidthRule width, bool dismissible) {
+    co_return co_await showModal(new StandInDrawer(parent, std::move(subject), std::move(width), dismissible));
 }
 
 } // namespace his

@@ -3,8 +3,14 @@
 // Stand-ins for the dialogs and drawers that are not built yet: they name the dialog and the
 // arguments it was opened with, and close without an answer unless told otherwise (leave()).
 
-#include <QStringList>
+#include <optional>
+#include <string>
 
+#include <QCoroTask>
+#include <QStringList>
+#include <QVariant>
+
+#include "core/base/record.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/drawer_surface.h"
 
@@ -36,5 +42,16 @@ public:
 private:
     StandInSubject subject_;
 };
+
+// The argument lines of a subject: "name: id" of a record ("null" when it has no id) and
+// "name: value".
+QString standInIdLine(const char* name, const BaseBody& record);
+QString standInLine(const char* name, const std::string& value);
+
+// Shows a stand-in over parent and answers its result; a press outside closes it only when
+// dismissible.
+QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInSubject subject, bool dismissible);
+QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInSubject subject,
+                                                       DrawerSurface::WidthRule width, bool dismissible);
 
 } // namespace his

@@ -11,7 +11,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
-#include "ui/common/history/diagnose_history_dialog.h"
+#include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/theme.h"
 

@@ -13,7 +13,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/context_scope.h"
-#include "ui/common/print/form_print.h"
+#include "ui/emr/form_print.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/uploaded_files_tab.h"
 #include "ui/theme/theme.h"

@@ -8,7 +8,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/print/appointment_list_print.h"
+#include "ui/appointment/appointment_list_print.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/theme.h"
 

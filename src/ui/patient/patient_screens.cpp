@@ -1,6 +1,7 @@
 #include "ui/patient/patient_screens.h"
 
 #include "core/patient/patient.h"
+#include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/consent_form.h"
@@ -9,6 +10,7 @@
 #include "ui/patient/patient_management.h"
 #include "ui/patient/patient_list_drawer.h"
 #include "ui/patient/patient_payment_info.h"
+#include "ui/patient/patient_popups.h"
 #include "ui/patient/patient_profile.h"
 #include "ui/patient/patient_search.h"
 #include "ui/patient/quick_registration_drawer.h"
@@ -100,6 +102,25 @@ QCoro::Task<std::optional<Json>> openPatientList(QWidget* parent, Json arguments
     co_return patients;
 }
 
+// The patient's black-list dialog; it answers nothing.
+QCoro::Task<std::optional<Json>> openBlackList(QWidget* parent, Json arguments) {
+    const std::optional<QString> patientId = textArgument(arguments, "patientId");
+    if (!patientId) co_return std::nullopt;
+    co_await PopupFactory::showBlackListDialog(parent, patientId->toStdString());
+    co_return std::nullopt;
+}
+
+// The black-list reason note: the saved text, nothing when the dialog closed without one.
+QCoro::Task<std::optional<Json>> openBlackListReason(QWidget* parent, Json arguments) {
+    const std::optional<QString> patientId = textArgument(arguments, "patientId");
+    if (!patientId) co_return std::nullopt;
+    std::function<void(const QString&)> onSaved;  // the card keeps nothing of the text
+    const PopupFactory::NoteOutcome out =
+        co_await PopupFactory::showInputBlackListReason(parent, patientId->toStdString(), std::move(onSaved));
+    if (!out.text) co_return std::nullopt;
+    co_return Json(out.text->toStdString());
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -142,6 +163,10 @@ void registerPatientDialogs(DialogRegistry& dialogs) {
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientSummary(parent, arguments); });
     dialogs.add("PatientListDrawer",
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientList(parent, arguments); });
+    dialogs.add(SimpleProfileCard::kBlackListDialog,
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openBlackList(parent, arguments); });
+    dialogs.add(SimpleProfileCard::kBlackListReasonInput,
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openBlackListReason(parent, arguments); });
 }
 
 } // namespace his

@@ -16,7 +16,7 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
-#include "ui/common/history/diagnose_history_dialog.h"
+#include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/vital_box.h"

@@ -25,7 +25,7 @@
 #include "ui/common/default_card.h"
 #include "ui/common/drawing/app_painter.h"
 #include "ui/common/drawing/capture_files.h"
-#include "ui/common/print/consent_print.h"
+#include "ui/patient/consent_print.h"
 #include "ui/common/safe_html_view.h"
 #include "ui/patient/consent_form.h"
 

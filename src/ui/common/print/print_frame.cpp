@@ -58,6 +58,16 @@ QString printedStamp(const Json& map, const char* key, const char* pattern) {
     return QString::fromStdString(DateTimeFormatting::toStringFormatted(at, pattern));
 }
 
+QString ageAndGenderText(const std::optional<Patient>& patient) {
+    QString out;
+    if (patient && patient->ageDuration && patient->ageDuration->years)
+        out = QString::number(*patient->ageDuration->years);
+    out += QLatin1Char('/');
+    const QString gender = patient ? QString::fromStdString(patient->gender.value_or("")) : QString();
+    if (gender.size() >= 2) out += gender.left(1);
+    return out;
+}
+
 QString printNow(const char* pattern) { return QString::fromStdString(DateTimeFormatting::formatPattern(Clock::now().toLocal(), pattern)); }
 
 El HospitalHeaderPrint::build() const {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The hospital header and the two footers that frame the multi-page record prints.
+// The hospital header and the two footers that frame the multi-page record prints, and the
+// small texts the prints share.
 
 #include <initializer_list>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "core/base/json.h"
 #include "core/base/record.h"
 #include "core/directory/organization.h"
+#include "core/patient/patient.h"
 #include "ui/common/print/pdf_layout.h"
 
 namespace his::print {
@@ -34,6 +36,9 @@ template <class R> std::optional<R> printedRecord(const Json& map, const char* k
     }
 }
 
+// The age in whole years, "/" and the gender's first letter ("7/F"); nothing after "/" when the
+// gender text is shorter than two letters.
+QString ageAndGenderText(const std::optional<Patient>& patient);
 // The ISO-8601 text under `key`, in local time, with the pattern; "" when it is no date-time.
 QString printedStamp(const Json& map, const char* key, const char* pattern);
 

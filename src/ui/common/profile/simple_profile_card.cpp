@@ -16,9 +16,9 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/modal_surface.h"
-#include "ui/common/popup_factory.h"
 #include "ui/common/profile/blood_group_dialog.h"
 #include "ui/common/profile/info_header.h"
+#include "ui/common/screen_ports.h"
 #include "ui/theme/patient_card_palette.h"
 #include "ui/theme/theme.h"
 
@@ -51,6 +51,8 @@ QString genderText(const std::optional<Patient>& patient) {
 QString ageText(const Patient& patient) {
     return patient.ageDuration ? QString::fromStdString(patient.ageDuration->getFullAge()) : QString();
 }
+
+Json patientArgument(const std::string& patientId) { return Json{{"patientId", patientId}}; }
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -308,13 +310,13 @@ void SimpleProfileCard::showTemplateDialog(bool allergy) { (void)holder_.showTem
 void SimpleProfileCard::showBlackListReasonInput() {
     const auto& patient = holder_.patient();
     if (!patient || !patient->id) return;
-    (void)PopupFactory::showInputBlackListReason(this, *patient->id, [](const QString&) {});
+    (void)DialogRegistry::instance().openOver(this, kBlackListReasonInput, HIS_LOCAL::patientArgument(*patient->id));
 }
 
 void SimpleProfileCard::showBlackList() {
     const auto& patient = holder_.patient();
     if (!patient || !patient->id) return;
-    (void)PopupFactory::showBlackListDialog(this, *patient->id);
+    (void)DialogRegistry::instance().openOver(this, kBlackListDialog, HIS_LOCAL::patientArgument(*patient->id));
 }
 
 } // namespace his

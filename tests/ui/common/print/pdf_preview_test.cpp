@@ -7,7 +7,7 @@
 #include "support/widget_fixture.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
-#include "ui/common/print/label_prints.h"
+#include "ui/pharmacy/label_prints.h"
 #include "ui/common/print/pdf_preview_dialog.h"
 
 using namespace his;

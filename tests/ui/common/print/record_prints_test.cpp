@@ -14,12 +14,12 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "ui/common/screen_ports.h"
-#include "ui/common/print/admission_band_print.h"
-#include "ui/common/print/appointment_list_print.h"
-#include "ui/common/print/form_print.h"
-#include "ui/common/print/hearing_aid_print.h"
-#include "ui/common/print/radiology_label_print.h"
-#include "ui/common/print/visit_record_print.h"
+#include "ui/inpatient/admission_band_print.h"
+#include "ui/appointment/appointment_list_print.h"
+#include "ui/emr/form_print.h"
+#include "ui/billing/hearing_aid_print.h"
+#include "ui/radiology/radiology_label_print.h"
+#include "ui/emr/visit_record_print.h"
 
 using namespace his;
 using namespace his::print;

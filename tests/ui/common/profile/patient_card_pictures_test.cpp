@@ -9,7 +9,7 @@
 #include "core/emr/encounter_repo.h"
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
-#include "ui/common/lab_results/test_results_dialog.h"
+#include "ui/lab/test_results_dialog.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"

@@ -1,4 +1,4 @@
-#include "ui/common/print/appointment_list_print.h"
+#include "ui/appointment/appointment_list_print.h"
 
 #include "core/base/date_extensions.h"
 #include "core/base/log.h"

@@ -1,4 +1,4 @@
-#include "ui/common/dialogs/assign_practitioner_dialog.h"
+#include "ui/emergency/assign_practitioner_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

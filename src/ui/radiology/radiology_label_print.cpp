@@ -1,6 +1,5 @@
-#include "ui/common/print/radiology_label_print.h"
+#include "ui/radiology/radiology_label_print.h"
 
-#include "ui/common/print/label_prints.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"
 

@@ -1,4 +1,4 @@
-#include "ui/common/print/form_print.h"
+#include "ui/emr/form_print.h"
 
 #include "core/base/json_text.h"
 #include "ui/common/print/print_fonts.h"

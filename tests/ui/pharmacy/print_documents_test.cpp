@@ -15,9 +15,9 @@
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
-#include "ui/common/print/label_prints.h"
-#include "ui/common/print/lab_result_print.h"
-#include "ui/common/print/prescription_print.h"
+#include "ui/pharmacy/label_prints.h"
+#include "ui/lab/lab_result_print.h"
+#include "ui/pharmacy/prescription_print.h"
 #include "ui/common/print/print_service.h"
 
 using namespace his;

@@ -1,4 +1,4 @@
-#include "ui/common/print/consent_print.h"
+#include "ui/patient/consent_print.h"
 
 #include "ui/common/print/print_fonts.h"
 

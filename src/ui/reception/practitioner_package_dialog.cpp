@@ -1,4 +1,4 @@
-#include "ui/common/dialogs/practitioner_package_dialog.h"
+#include "ui/reception/practitioner_package_dialog.h"
 
 #include <QPointer>
 
@@ -11,7 +11,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/dialogs/select_service_card.h"
+#include "ui/reception/select_service_card.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/theme.h"
 

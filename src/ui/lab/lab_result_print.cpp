@@ -1,4 +1,4 @@
-#include "ui/common/print/lab_result_print.h"
+#include "ui/lab/lab_result_print.h"
 
 #include <cmath>
 

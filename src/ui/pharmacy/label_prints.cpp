@@ -1,4 +1,4 @@
-#include "ui/common/print/label_prints.h"
+#include "ui/pharmacy/label_prints.h"
 
 #include <map>
 
@@ -41,16 +41,6 @@ TextStyle sized(TextStyle style, qreal size) {
 
 } // namespace HIS_LOCAL
 } // namespace
-
-QString ageAndGenderText(const std::optional<Patient>& patient) {
-    QString out;
-    if (patient && patient->ageDuration && patient->ageDuration->years)
-        out = QString::number(*patient->ageDuration->years);
-    out += QLatin1Char('/');
-    const QString gender = patient ? HIS_LOCAL::q(patient->gender.value_or("")) : QString();
-    if (gender.size() >= 2) out += gender.left(1);
-    return out;
-}
 
 QString orderBarcode(const LabMainOrder& line) { return HIS_LOCAL::q(HIS_LOCAL::textAtPath(line.raw, {"barcode"})); }
 

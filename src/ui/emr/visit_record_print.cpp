@@ -1,4 +1,4 @@
-#include "ui/common/print/visit_record_print.h"
+#include "ui/emr/visit_record_print.h"
 
 #include "core/base/date_extensions.h"
 #include "core/pharmacy/prescription_print_lines.h"

@@ -1,4 +1,4 @@
-#include "ui/common/print/hearing_aid_print.h"
+#include "ui/billing/hearing_aid_print.h"
 
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"

@@ -1,4 +1,4 @@
-#include "ui/common/lab_results/test_results_dialog.h"
+#include "ui/lab/test_results_dialog.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 #include "core/app/chart/graph_card_model.h"
 #include "core/store/translator.h"
 #include "ui/common/chart/graph_card.h"
-#include "ui/common/lab_results/lab_result_matrix_model.h"
+#include "ui/lab/lab_result_matrix_model.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/patient_card_palette.h"
 #include "ui/theme/theme.h"

@@ -1,4 +1,4 @@
-#include "ui/common/print/admission_band_print.h"
+#include "ui/inpatient/admission_band_print.h"
 
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"

@@ -12,8 +12,8 @@
 
 #include "core/store/translator.h"
 #include "ui/common/chart/graph_card.h"
-#include "ui/common/lab_results/lab_result_matrix_model.h"
-#include "ui/common/lab_results/test_results_dialog.h"
+#include "ui/lab/lab_result_matrix_model.h"
+#include "ui/lab/test_results_dialog.h"
 #include "ui/theme/patient_card_palette.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"

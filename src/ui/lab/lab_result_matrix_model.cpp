@@ -1,4 +1,4 @@
-#include "ui/common/lab_results/lab_result_matrix_model.h"
+#include "ui/lab/lab_result_matrix_model.h"
 
 #include <QColor>
 

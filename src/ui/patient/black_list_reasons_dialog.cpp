@@ -1,4 +1,4 @@
-#include "ui/common/history/black_list_reasons_dialog.h"
+#include "ui/patient/black_list_reasons_dialog.h"
 
 #include <QPointer>
 
@@ -6,7 +6,7 @@
 #include "core/lookup/history_providers.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
-#include "ui/common/popup_factory.h"
+#include "ui/patient/patient_popups.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/theme.h"
 

@@ -35,10 +35,6 @@ struct LabBarcodePrint {
     El build() const;
 };
 
-// The age in whole years, "/" and the gender's first letter ("7/F"); nothing after "/" when the
-// gender text is shorter than two letters.
-QString ageAndGenderText(const std::optional<Patient>& patient);
-
 // The order lines a specimen label is printed for: one per barcode, sample, test type and tube
 // (the last line of a key wins, the key keeps its first place); lines without a barcode go.
 std::vector<LabMainOrder> specimenLabelOrders(const std::vector<LabMainOrder>& lines);

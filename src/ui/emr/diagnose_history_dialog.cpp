@@ -1,4 +1,4 @@
-#include "ui/common/history/diagnose_history_dialog.h"
+#include "ui/emr/diagnose_history_dialog.h"
 
 #include <QGridLayout>
 #include <QLabel>

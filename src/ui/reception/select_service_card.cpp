@@ -1,4 +1,4 @@
-#include "ui/common/dialogs/select_service_card.h"
+#include "ui/reception/select_service_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,138 @@
+// The booking's note actions, its cancel notice and the stand-in openers of its dialogs and
+// drawers.
+#include "ui/appointment/appointment_popups.h"
+
+#include <QPointer>
+
+#include "core/appointment/appointment.h"
+#include "core/appointment/appointment_bodies.h"
+#include "core/appointment/appointment_repo.h"
+#include "core/appointment/appointment_slot.h"
+#include "core/base/date_extensions.h"
+#include "core/base/notifier.h"
+#include "core/directory/location.h"
+#include "core/directory/practitioner.h"
+#include "core/store/translator.h"
+#include "ui/common/pop_ups.h"
+#include "ui/common/stand_in_dialog.h"
+
+namespace his::PopupFactory {
+
+namespace {
+namespace HIS_LOCAL {
+
+// The text under the key of a kept record map; nothing when absent or not a text.
+std::optional<std::string> keptText(const Json& map, const char* key) {
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+CreateBodyAppointmentNote appointmentNote(const std::string& appointmentId, const QString& note,
+                                          const std::string& practitionerId) {
+    return CreateBodyAppointmentNote(appointmentId, note.toStdString(), practitionerId);
+}
+
+StandInSubject bookingCancel(const Appointment& appointment, const DateTime& startTime) {
+    return {QStringLiteral("DialogBookingCancel"),
+            {QStringLiteral("appointment: ") + QString::fromStdString(appointment.id.value_or("null")),
+             QStringLiteral("start: ") + QString::fromStdString(startTime.toIsoString())}};
+}
+
+QString cancelledNotice(const DateTime& startTime) {
+    return QString::fromStdString(
+        DateTimeFormatting::formatPattern(startTime, "yyyy-MM-dd өдрийн HH:mm захиалга цуцлагдлаа."));
+}
+
+QCoro::Task<void> ignored(QCoro::Task<std::optional<QVariant>> shown) { co_await std::move(shown); }
+
+// A drawer's answer: true after a booking; nothing for anything else.
+QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> shown) {
+    const auto answer = co_await std::move(shown);
+    if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
+    co_return answer->toBool();
+}
+
+int equipmentDrawerWidth(int windowWidth) { return int(windowWidth * (windowWidth > 800 ? 0.6 : 0.9)); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<NoteOutcome> createAppointmentNote(QWidget* parent, std::string appointmentId, std::string practitionerId,
+                                               std::function<void(const AppointmentNote&)> onCreated) {
+    const QPointer<QWidget> view = parent;
+    NoteOutcome out;
+    out.text = co_await showCreateNotes(parent, nullptr);
+    if (!out.text) co_return out;
+    const auto reply = co_await AppointmentRepoImpl::instance().createAppointmentNote(
+        HIS_LOCAL::appointmentNote(appointmentId, *out.text, practitionerId));
+    out.succeeded = reply.isSuccess;
+    if (!view) co_return out;
+    if (!reply.isSuccess) {
+        showError(view, translate("Error"));
+        co_return out;
+    }
+    if (onCreated && reply.result) onCreated(*reply.result);
+    Notifier::success(translate("Success"));
+    co_return out;
+}
+
+QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* parent, AppointmentSlot slot) {
+    const QPointer<QWidget> view = parent;
+    const auto reason = co_await showCreateNotes(parent, nullptr, std::nullopt, std::nullopt, QStringLiteral("Disable"));
+    if (!reason) co_return std::nullopt;
+    const std::string slotId = HIS_LOCAL::keptText(slot.raw, "id").value_or(std::string());
+    auto reply = co_await AppointmentRepoImpl::instance().disableAppointmentSlot(slotId, reason->toStdString());
+    if (!view) co_return std::nullopt;
+    if (!reply.isSuccess) {
+        showError(view, failureText(reply, "Failed"));
+        co_return std::nullopt;
+    }
+    co_return std::move(reply.result);
+}
+
+QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
+                                        std::function<void()> onCancelled) {
+    const QPointer<QWidget> view = parent;
+    const auto answer = co_await showModal(new StandInDialog(parent, HIS_LOCAL::bookingCancel(appointment, startTime)));
+    if (!answer || answer->typeId() != QMetaType::Bool || !answer->toBool()) co_return;
+    if (onCancelled) onCancelled();
+    if (view) showDialogInfo(view, HIS_LOCAL::cancelledNotice(startTime));
+}
+
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot) {
+    return showCreateAppointment(parent, std::move(practitioner), std::move(slot), std::nullopt);
+}
+
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot,
+                                                       std::optional<Location> location) {
+    QStringList args{standInIdLine("practitioner", practitioner), standInIdLine("slot", slot),
+                     QStringLiteral("patient: null")};
+    args << (location ? standInIdLine("location", *location) : QStringLiteral("location: null"));
+    return HIS_LOCAL::booked(showStandInDrawer(parent, {QStringLiteral("CreateAppointmentPatientDrawer"), args},
+                                               DrawerSurface::fraction(0.5), false));
+}
+
+QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot) {
+    return HIS_LOCAL::booked(showStandInDrawer(
+        parent, {QStringLiteral("CreateEquipmentAppointmentDrawer"), {standInIdLine("slot", slot)}},
+        HIS_LOCAL::equipmentDrawerWidth, true));
+}
+
+QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id) {
+    return HIS_LOCAL::ignored(showStandInDialog(
+        parent, {QStringLiteral("DialogAppointmentHistory"), {standInLine("appointment", id)}}, false));
+}
+
+QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment) {
+    return HIS_LOCAL::ignored(showStandInDialog(
+        parent, {QStringLiteral("DialogAppointmentDetails"), {standInIdLine("appointment", appointment)}}, false));
+}
+
+QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()>) {
+    // The booking update dialog takes the callback once it is built.
+    return HIS_LOCAL::ignored(showStandInDialog(
+        parent, {QStringLiteral("DialogBookingUpdate"), {standInIdLine("appointment", appointment)}}, false));
+}
+
+} // namespace his::PopupFactory

@@ -1,0 +1,70 @@
+// The discharge note and the stand-in openers of the ward's dialogs.
+#include "ui/inpatient/inpatient_popups.h"
+
+#include <QPointer>
+
+#include "core/directory/practitioner.h"
+#include "core/inpatient/inpatient_bodies.h"
+#include "core/inpatient/inpatient_records.h"
+#include "core/inpatient/ipd_repo.h"
+#include "core/patient/patient.h"
+#include "core/store/translator.h"
+#include "ui/common/stand_in_dialog.h"
+
+namespace his::PopupFactory {
+
+namespace {
+namespace HIS_LOCAL {
+
+// The text under the key of a kept record map; nothing when absent or not a text.
+std::optional<std::string> keptText(const Json& map, const char* key) {
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+CreateBodyPatientDischarge discharge(const Admission& admission, const QString& notes) {
+    CreateBodyPatientDischarge body;
+    body.admissionId = keptText(admission.raw, "id");
+    body.practitionerId = keptText(admission.raw, "admittingPractitionerId");
+    body.notes = notes.toStdString();
+    return body;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admission, std::function<void()> onDone) {
+    const QPointer<QWidget> view = parent;
+    NoteOutcome out;
+    out.text = co_await showCreateNotes(parent, nullptr, std::nullopt, std::nullopt, QStringLiteral("Discharge"));
+    if (!out.text) co_return out;
+    const auto reply = co_await IpdRepoImpl::instance().dischargePatient(HIS_LOCAL::discharge(admission, *out.text));
+    out.succeeded = reply.isSuccess;
+    if (!view) co_return out;
+    if (!reply.isSuccess) {
+        showError(view, failureText(reply, "Error"));
+        co_return out;
+    }
+    if (onDone) onDone();
+    if (view) showSuccess(view, translate("Success"));
+    co_return out;
+}
+
+QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission) {
+    return showStandInDialog(parent, {QStringLiteral("IPDChangeDoctorDialog"), {standInIdLine("admission", admission)}},
+                             true);
+}
+
+QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
+                                                               Practitioner practitioner, AdmissionQueue entry,
+                                                               QString dialogType) {
+    return showStandInDialog(parent,
+                             {QStringLiteral("IPDQueueDetailsDialog"),
+                              {QStringLiteral("type: ") + dialogType, standInIdLine("entry", entry),
+                               standInIdLine("patient", patient), standInIdLine("practitioner", practitioner),
+                               QStringLiteral("text: IPD")}},
+                             true);
+}
+
+} // namespace his::PopupFactory
