@@ -10,6 +10,9 @@
 
 namespace his {
 
+// The text under the key of a kept record map; nothing when absent or not a text.
+std::optional<std::string> keptText(const Json& map, const char* key);
+
 struct JsonRecordBase : BaseBody {
     Json raw = Json::object();
     Json toJson() const override { return raw; }

@@ -12,6 +12,7 @@
 #include "core/base/notifier.h"
 #include "core/directory/location.h"
 #include "core/directory/practitioner.h"
+#include "core/base/json_record.h"
 #include "core/store/translator.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/stand_in_dialog.h"
@@ -20,13 +21,6 @@ namespace his::PopupFactory {
 
 namespace {
 namespace HIS_LOCAL {
-
-// The text under the key of a kept record map; nothing when absent or not a text.
-std::optional<std::string> keptText(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
 
 CreateBodyAppointmentNote appointmentNote(const std::string& appointmentId, const QString& note,
                                           const std::string& practitionerId) {
@@ -81,7 +75,7 @@ QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* pare
     const QPointer<QWidget> view = parent;
     const auto reason = co_await showCreateNotes(parent, nullptr, std::nullopt, std::nullopt, QStringLiteral("Disable"));
     if (!reason) co_return std::nullopt;
-    const std::string slotId = HIS_LOCAL::keptText(slot.raw, "id").value_or(std::string());
+    const std::string slotId = keptText(slot.raw, "id").value_or(std::string());
     auto reply = co_await AppointmentRepoImpl::instance().disableAppointmentSlot(slotId, reason->toStdString());
     if (!view) co_return std::nullopt;
     if (!reply.isSuccess) {

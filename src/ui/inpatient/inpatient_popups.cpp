@@ -8,6 +8,7 @@
 #include "core/inpatient/inpatient_records.h"
 #include "core/inpatient/ipd_repo.h"
 #include "core/patient/patient.h"
+#include "core/base/json_record.h"
 #include "core/store/translator.h"
 #include "ui/common/stand_in_dialog.h"
 
@@ -15,13 +16,6 @@ namespace his::PopupFactory {
 
 namespace {
 namespace HIS_LOCAL {
-
-// The text under the key of a kept record map; nothing when absent or not a text.
-std::optional<std::string> keptText(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    if (it == map.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
 
 CreateBodyPatientDischarge discharge(const Admission& admission, const QString& notes) {
     CreateBodyPatientDischarge body;
