@@ -47,6 +47,10 @@ function(his_library name folder)
   if(arg_PCH)
     target_precompile_headers(${name} REUSE_FROM ${arg_PCH})
   endif()
+  # A .cpp includes the moc output of its own header (CONTRIBUTING, "Unity builds"), so moc's
+  # collected file is mostly empty: it needs no precompiled header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                              TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_dependencies(${name} his_layer_check)
 
   set(used_folders "")

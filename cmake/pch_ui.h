@@ -1,5 +1,5 @@
 #pragma once
-// Precompiled for his_ui and reused by the widget tests. Class headers only, never module umbrellas.
+// Precompiled by his_ui_theme and reused by the other ui libraries, the program and the widget tests. Class headers only, never module umbrellas.
 #include "pch_core.h"
 
 #include <QBoxLayout>

@@ -195,3 +195,5 @@ Router& AppProvider::router() {
 }
 
 } // namespace his
+
+#include "moc_app_provider.cpp"

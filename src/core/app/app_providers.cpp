@@ -48,3 +48,5 @@ int AppProviders::createdCount() const {
 }
 
 } // namespace his
+
+#include "moc_app_providers.cpp"

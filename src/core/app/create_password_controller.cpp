@@ -82,3 +82,5 @@ QCoro::Task<void> CreatePasswordController::create() {
 }
 
 } // namespace his
+
+#include "moc_create_password_controller.cpp"

@@ -132,3 +132,5 @@ Json FailedRequestProvider::registrationDraft(const FailedRequest& request) {
 }
 
 } // namespace his
+
+#include "moc_failed_request_provider.cpp"

@@ -20,3 +20,5 @@ void HeaderProvider::loadFailedRequests() {
 }
 
 } // namespace his
+
+#include "moc_header_provider.cpp"

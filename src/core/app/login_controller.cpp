@@ -296,3 +296,5 @@ QCoro::Task<std::optional<LoggedUserInfo>> LoginController::getInfo(LoadSlot::Ti
 }
 
 } // namespace his
+
+#include "moc_login_controller.cpp"

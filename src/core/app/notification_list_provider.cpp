@@ -56,3 +56,5 @@ void NotificationListProvider::markRead(const NotificationItem& item) {
 }
 
 } // namespace his
+
+#include "moc_notification_list_provider.cpp"

@@ -117,3 +117,5 @@ QCoro::Task<ResponseHelper<std::string>> uploadPicture(PickedFile file) {
 }
 
 } // namespace his
+
+#include "moc_profile_menu_provider.cpp"

@@ -181,3 +181,5 @@ QString QuickActionDialogProvider::capitalized(const QString& text) {
 }
 
 } // namespace his
+
+#include "moc_quick_action_provider.cpp"

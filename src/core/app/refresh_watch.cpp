@@ -25,3 +25,5 @@ void RefreshWatch::runRefresh() {
 }
 
 } // namespace his
+
+#include "moc_refresh_watch.cpp"

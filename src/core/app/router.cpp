@@ -253,3 +253,5 @@ void Router::navigate(QString location, QVariant extra) {
 }
 
 } // namespace his
+
+#include "moc_router.cpp"

@@ -143,3 +143,5 @@ void SideBarProvider::chooseGroupEntry(const SideBarMenuModel& entry) {
 }
 
 } // namespace his
+
+#include "moc_side_bar_provider.cpp"

@@ -77,3 +77,5 @@ int ManualTimers::active() const {
 }
 
 } // namespace his
+
+#include "moc_delay_timer.cpp"

@@ -9,3 +9,5 @@ PaymentProvider::PaymentProvider(QObject* parent) : QObject(parent) {}
 PaymentProvider& AppProviders::payment() { return holder<PaymentProvider>(); }
 
 } // namespace his
+
+#include "moc_payment_provider.cpp"

@@ -71,3 +71,5 @@ EnrolledPatientDetailProvider& AppProviders::enrolledPatientDetail() {
 }
 
 } // namespace his
+
+#include "moc_enrolled_patient_detail_provider.cpp"

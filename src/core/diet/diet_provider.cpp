@@ -96,3 +96,5 @@ void DietProvider::splitCategories() {
 }
 
 } // namespace his
+
+#include "moc_diet_provider.cpp"

@@ -60,3 +60,5 @@ std::vector<PractitionerAssignment> AssignPractitionerProvider::assignments() co
 }
 
 } // namespace his
+
+#include "moc_assign_practitioner_provider.cpp"

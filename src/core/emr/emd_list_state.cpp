@@ -333,3 +333,5 @@ QCoro::Task<void> EmdListDialogState::closeWith(ResponseHelper<EmdList> reply) {
 }
 
 } // namespace his
+
+#include "moc_emd_list_state.cpp"

@@ -135,3 +135,5 @@ QCoro::Task<void> EmdProcessState::getProcess() {
 }
 
 } // namespace his
+
+#include "moc_emd_process_state.cpp"

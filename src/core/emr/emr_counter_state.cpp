@@ -42,3 +42,5 @@ QString EmrCounterState::format(std::int64_t seconds) {
 }
 
 } // namespace his
+
+#include "moc_emr_counter_state.cpp"

@@ -107,3 +107,5 @@ QCoro::Task<void> EmrHeaderState::showTemplateHealthSummary() {
 }
 
 } // namespace his
+
+#include "moc_emr_header_state.cpp"

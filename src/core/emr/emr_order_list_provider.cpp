@@ -16,3 +16,5 @@ void EmrOrderListProvider::onChangeDate(const DateTime& from, const DateTime& to
 }
 
 } // namespace his
+
+#include "moc_emr_order_list_provider.cpp"

@@ -221,3 +221,5 @@ void EmrProvider::setEmdDescription(std::string text) {
 }
 
 } // namespace his
+
+#include "moc_emr_provider.cpp"

@@ -215,3 +215,5 @@ QCoro::Task<std::vector<std::size_t>> saveTogether(std::vector<std::function<QCo
 }
 
 } // namespace his
+
+#include "moc_form_explorer_lists.cpp"

@@ -130,3 +130,5 @@ void RecordExplorerProvider::onResultLoaded(const Json& filledTemplate) {
 }
 
 } // namespace his
+
+#include "moc_record_explorer_provider.cpp"

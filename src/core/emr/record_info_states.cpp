@@ -40,3 +40,5 @@ QCoro::Task<void> EncounterSmallInfoState::getEncounter() {
 }
 
 } // namespace his
+
+#include "moc_record_info_states.cpp"

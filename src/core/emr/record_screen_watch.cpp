@@ -67,3 +67,5 @@ void RecordScreenWatch::openPickedPatient() {
 }
 
 } // namespace his
+
+#include "moc_record_screen_watch.cpp"

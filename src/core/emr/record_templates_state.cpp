@@ -187,3 +187,5 @@ QCoro::Task<void> EmrTemplatesState::loadElementsAndInputs(LoadSlot::Ticket tick
 }
 
 } // namespace his
+
+#include "moc_record_templates_state.cpp"

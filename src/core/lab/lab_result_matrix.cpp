@@ -174,3 +174,5 @@ std::vector<LabResultSimple> TestResultsHolder::rowResults(std::size_t row) cons
 }
 
 } // namespace his
+
+#include "moc_lab_result_matrix.cpp"

@@ -127,3 +127,5 @@ QCoro::Task<void> LaboratoryProvider::processSpecimen() {
 }
 
 } // namespace his
+
+#include "moc_laboratory_provider.cpp"

@@ -242,3 +242,5 @@ QCoro::Task<void> Appointment1bReportState::readForms(LoadSlot::Ticket ticket) {
 }
 
 } // namespace his
+
+#include "moc_appointment_1b_report.cpp"

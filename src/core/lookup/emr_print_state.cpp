@@ -137,3 +137,5 @@ bool EmrPrintState::isChosen(const FileExamItem& file) const {
 }
 
 } // namespace his
+
+#include "moc_emr_print_state.cpp"

@@ -330,3 +330,5 @@ QCoro::Task<void> EmrTableState::getVisit() {
 }
 
 } // namespace his
+
+#include "moc_emr_table_sections.cpp"

@@ -306,3 +306,5 @@ QCoro::Task<void> DiagnoseHistoryProvider::load() {
 }
 
 } // namespace his
+
+#include "moc_history_providers.cpp"

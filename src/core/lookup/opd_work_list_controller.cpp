@@ -255,3 +255,5 @@ QCoro::Task<void> OpdWorkListController::searchEmdDiagnoses(std::optional<LoadSl
 }
 
 } // namespace his
+
+#include "moc_opd_work_list_controller.cpp"

@@ -114,3 +114,5 @@ bool OrderHistoryState::onContinue() {
 }
 
 } // namespace his
+
+#include "moc_patient_appointment_pages.cpp"

@@ -143,3 +143,5 @@ AllergyMark PatientCardHolder::markOf(const Allergy& allergy) {
 }
 
 } // namespace his
+
+#include "moc_patient_card_holder.cpp"

@@ -74,3 +74,5 @@ void PatientFieldProvider::handOn(const Patient& patient) {
 }
 
 } // namespace his
+
+#include "moc_patient_field_provider.cpp"

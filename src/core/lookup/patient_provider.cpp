@@ -48,3 +48,5 @@ QCoro::Task<void> PatientProvider::getAppointment(std::string patientId) {
 }
 
 } // namespace his
+
+#include "moc_patient_provider.cpp"

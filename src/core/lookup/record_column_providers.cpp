@@ -234,3 +234,5 @@ QCoro::Task<void> PatientDiagnoseProvider::getVisitResult() {
 }
 
 } // namespace his
+
+#include "moc_record_column_providers.cpp"

@@ -82,3 +82,5 @@ std::optional<ZaaltAnswer> ZaaltState::save() {
 }
 
 } // namespace his
+
+#include "moc_zaalt_state.cpp"

@@ -39,3 +39,5 @@ QCoro::Task<void> MessengerListProvider::search() {
 }
 
 } // namespace his
+
+#include "moc_messenger_list_provider.cpp"

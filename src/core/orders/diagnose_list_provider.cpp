@@ -203,3 +203,5 @@ std::optional<SolrDiagnose> DiagnoseListProvider::apply() const {
 }
 
 } // namespace his
+
+#include "moc_diagnose_list_provider.cpp"

@@ -132,3 +132,5 @@ void CitizenDataController::leave() {
 }
 
 } // namespace his
+
+#include "moc_citizen_data_controller.cpp"

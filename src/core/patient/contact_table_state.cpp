@@ -85,3 +85,5 @@ void ContactTableState::handOn() {
 }
 
 } // namespace his
+
+#include "moc_contact_table_state.cpp"

@@ -152,3 +152,5 @@ void InsuranceTableState::handOn() {
 }
 
 } // namespace his
+
+#include "moc_insurance_table_state.cpp"

@@ -189,3 +189,5 @@ void QuickRegistrationController::leave() {
 }
 
 } // namespace his
+
+#include "moc_quick_registration_controller.cpp"

@@ -75,3 +75,5 @@ QCoro::Task<ResponseHelper<PractitionerPackageService>> PractitionerPackageState
 }
 
 } // namespace his
+
+#include "moc_practitioner_package_state.cpp"

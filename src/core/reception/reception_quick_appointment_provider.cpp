@@ -54,3 +54,5 @@ void ReceptionQuickAppointmentProvider::init() {
 }
 
 } // namespace his
+
+#include "moc_reception_quick_appointment_provider.cpp"

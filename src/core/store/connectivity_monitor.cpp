@@ -69,3 +69,5 @@ void SystemConnectivityMonitor::refresh() {
 }
 
 } // namespace his
+
+#include "moc_connectivity_monitor.cpp"

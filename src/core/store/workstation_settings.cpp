@@ -128,3 +128,5 @@ WorkstationSettingsNotifier& WorkstationSettingsNotifier::instance() {
 }
 
 } // namespace his
+
+#include "moc_workstation_settings.cpp"

@@ -64,3 +64,5 @@ OutstandingBalance::OutstandingBalance(QWidget* parent)
 }
 
 } // namespace his
+
+#include "moc_billing_prototype_cards.cpp"

@@ -379,3 +379,5 @@ void AppAutoCompleteAsync::reset() {
 void AppAutoCompleteAsync::focusInput() { input()->setFocus(Qt::OtherFocusReason); }
 
 } // namespace his
+
+#include "moc_app_autocomplete.cpp"

@@ -400,3 +400,5 @@ LanguageToggler::LanguageToggler(QWidget* parent)
 }
 
 } // namespace his
+
+#include "moc_app_buttons.cpp"

@@ -128,3 +128,5 @@ void AppCheckbox::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_app_choice_fields.cpp"

@@ -241,3 +241,5 @@ QCoro::Task<void> showColorPicker(QWidget* parent, std::optional<QColor> value, 
 }
 
 } // namespace his
+
+#include "moc_app_color_picker.cpp"

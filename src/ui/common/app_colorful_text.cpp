@@ -128,3 +128,5 @@ void AppColorfulText::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_app_colorful_text.cpp"

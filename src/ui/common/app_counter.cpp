@@ -64,3 +64,5 @@ void AppCounter::setStopped(bool stopped) {
 }
 
 } // namespace his
+
+#include "moc_app_counter.cpp"

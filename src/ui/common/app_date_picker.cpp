@@ -322,3 +322,5 @@ QCoro::Task<void> AppDatePicker::open() {
 }
 
 } // namespace his
+
+#include "moc_app_date_picker.cpp"

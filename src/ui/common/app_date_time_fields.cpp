@@ -298,3 +298,5 @@ void AppChooseMultipleTime::paintEvent(QPaintEvent*) {
 void AppChooseMultipleTime::focusInput() { setFocus(Qt::OtherFocusReason); }
 
 } // namespace his
+
+#include "moc_app_date_time_fields.cpp"

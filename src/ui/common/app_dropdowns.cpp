@@ -195,3 +195,5 @@ void AppFormDropdown::setValue(const std::optional<QString>& value) {
 void AppFormDropdown::focusInput() { combo_->setFocus(Qt::OtherFocusReason); }
 
 } // namespace his
+
+#include "moc_app_dropdowns.cpp"

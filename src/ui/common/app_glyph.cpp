@@ -419,3 +419,5 @@ void AppGlyph::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_app_glyph.cpp"

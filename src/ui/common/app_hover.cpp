@@ -196,3 +196,5 @@ PractitionerHover::PractitionerHover(const Practitioner& practitioner, QWidget* 
 QStringList PractitionerHover::lines() const { return HIS_LOCAL::labelTexts(this); }
 
 } // namespace his
+
+#include "moc_app_hover.cpp"

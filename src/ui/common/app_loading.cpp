@@ -161,3 +161,5 @@ AppNotfound::AppNotfound(const QString& title, QWidget* parent) : QWidget(parent
 QString AppNotfound::title() const { return label_->text(); }
 
 } // namespace his
+
+#include "moc_app_loading.cpp"

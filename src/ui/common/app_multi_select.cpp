@@ -436,3 +436,5 @@ void MultiChooseAsyncField::buildList() {
 }
 
 } // namespace his
+
+#include "moc_app_multi_select.cpp"

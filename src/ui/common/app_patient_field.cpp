@@ -129,3 +129,5 @@ QCoro::Task<void> AppPatientField::openPatientList() {
 }
 
 } // namespace his
+
+#include "moc_app_patient_field.cpp"

@@ -478,3 +478,5 @@ void AppRegNumFormField::valueChangeListener() {
 }
 
 } // namespace his
+
+#include "moc_app_text_fields.cpp"

@@ -267,3 +267,5 @@ ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroun
 }
 
 } // namespace his
+
+#include "moc_app_widgets.cpp"

@@ -85,3 +85,5 @@ std::optional<EmdCancelReason> CancelEmdServiceDialog::reasonOf(const std::optio
 }
 
 } // namespace his
+
+#include "moc_cancel_emd_service_dialog.cpp"

@@ -100,3 +100,5 @@ void ChoiceField::refresh() {
 }
 
 } // namespace his
+
+#include "moc_choice_field.cpp"

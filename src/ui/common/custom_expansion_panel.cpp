@@ -123,3 +123,5 @@ void CustomExpansionPanel::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_custom_expansion_panel.cpp"

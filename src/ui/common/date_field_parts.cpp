@@ -143,3 +143,5 @@ void DateValueField::showValue(const std::optional<DateTime>& value, std::string
 }
 
 } // namespace his
+
+#include "moc_date_field_parts.cpp"

@@ -116,3 +116,5 @@ DashboardCard* dashboardCardWidget(const QString& title, const QString& value, c
 }
 
 } // namespace his
+
+#include "moc_default_card.cpp"

@@ -70,3 +70,5 @@ void DiagnoseListDialog::apply() {
 void DiagnoseListDialog::render() { failedNote_->setVisible(holder_->searchFailed()); }
 
 } // namespace his
+
+#include "moc_diagnose_list_dialog.cpp"

@@ -161,3 +161,5 @@ void DivavEduvAlertDialog::applyWidth() {
 }
 
 } // namespace his
+
+#include "moc_divav_eduv_alert_dialog.cpp"

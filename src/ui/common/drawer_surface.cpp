@@ -43,3 +43,5 @@ QCoro::Task<void> openSideDrawer(QWidget* parent, QWidget* content) {
 }
 
 } // namespace his
+
+#include "moc_drawer_surface.cpp"

@@ -33,3 +33,5 @@ void EmdPopupsOnWindow::showInfo(QObject* screen, const QString& message) {
 }
 
 } // namespace his
+
+#include "moc_emd_popups_on_window.cpp"

@@ -83,3 +83,5 @@ void FieldLabel::relayout() {
 }
 
 } // namespace his
+
+#include "moc_field_label.cpp"

@@ -214,3 +214,5 @@ void MultipleFileInputCard::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_file_input_card.cpp"

@@ -94,3 +94,5 @@ bool FloatingPanel::eventFilter(QObject*, QEvent* event) {
 }
 
 } // namespace his
+
+#include "moc_floating_panel.cpp"

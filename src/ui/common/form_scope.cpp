@@ -43,3 +43,5 @@ void FormScope::reset() {
 }
 
 } // namespace his
+
+#include "moc_form_scope.cpp"

@@ -133,3 +133,5 @@ QCoro::Task<std::optional<bool>> showModalBool(ModalSurface* surface) {
 }
 
 } // namespace his
+
+#include "moc_modal_surface.cpp"

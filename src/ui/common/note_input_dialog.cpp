@@ -151,3 +151,5 @@ TitleDescInputDialog::TitleDescInputDialog(QWidget* parent,
 }
 
 } // namespace his
+
+#include "moc_note_input_dialog.cpp"

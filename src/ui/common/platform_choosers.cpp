@@ -188,3 +188,5 @@ FilePicker& filePicker() {
 void setFilePicker(std::unique_ptr<FilePicker> picker) { HIS_LOCAL::pickerSlot() = std::move(picker); }
 
 } // namespace his
+
+#include "moc_platform_choosers.cpp"

@@ -334,3 +334,5 @@ QCoro::Task<std::optional<bool>> showDialogInfo(QWidget* parent, const QString& 
 }
 
 } // namespace his
+
+#include "moc_pop_ups.cpp"

@@ -65,3 +65,5 @@ void PractitionerProfileCard::elide() {
 }
 
 } // namespace his
+
+#include "moc_practitioner_profile_card.cpp"

@@ -157,3 +157,5 @@ QCoro::Task<void> ProfileImageUpload::upload(PickedFile file) {
 }
 
 } // namespace his
+
+#include "moc_profile_image_upload.cpp"

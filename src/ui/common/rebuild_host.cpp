@@ -37,3 +37,5 @@ void RebuildHost::build() {
 }
 
 } // namespace his
+
+#include "moc_rebuild_host.cpp"

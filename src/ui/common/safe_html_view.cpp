@@ -63,3 +63,5 @@ void SafeHtmlView::fitHeight() {
 }
 
 } // namespace his
+
+#include "moc_safe_html_view.cpp"

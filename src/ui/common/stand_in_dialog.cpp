@@ -79,3 +79,5 @@ QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInS
 }
 
 } // namespace his
+
+#include "moc_stand_in_dialog.cpp"

@@ -235,3 +235,5 @@ AsyncDrgDiagnosisListTile::AsyncDrgDiagnosisListTile(const QString& value, const
 }
 
 } // namespace his
+
+#include "moc_suggestion_tiles.cpp"

@@ -88,3 +88,5 @@ void TabsWidget::showTab(int index) {
 }
 
 } // namespace his
+
+#include "moc_tabs_widget.cpp"

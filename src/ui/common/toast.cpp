@@ -244,3 +244,5 @@ void warning(const QString& d) { Notifier::warning(d); }
 } // namespace Toast
 
 } // namespace his
+
+#include "moc_toast.cpp"

@@ -72,3 +72,5 @@ bool VisibilityWatch::eventFilter(QObject* object, QEvent* event) {
 }
 
 } // namespace his
+
+#include "moc_visibility_watch.cpp"

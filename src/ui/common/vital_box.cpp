@@ -41,3 +41,5 @@ QString VitalBox::value() const { return value_->text(); }
 void VitalBox::setValue(const QString& value) { value_->setText(value); }
 
 } // namespace his
+
+#include "moc_vital_box.cpp"

@@ -389,3 +389,5 @@ QCoro::Task<std::optional<DateTime>> showHisAppDatePicker(QWidget* parent, std::
 }
 
 } // namespace his
+
+#include "moc_wheel_date_time_dialog.cpp"

@@ -173,3 +173,5 @@ QCoro::Task<std::optional<bool>> showAssignPractitioner(QWidget* parent, AssignP
 }
 
 } // namespace his
+
+#include "moc_assign_practitioner_dialog.cpp"

@@ -134,3 +134,5 @@ QCoro::Task<void> Appointment1bDialog::open(QWidget* parent) {
 }
 
 } // namespace his
+
+#include "moc_appointment_1b_dialog.cpp"

@@ -97,3 +97,5 @@ void PatientDiagnoseHistoryDialog::render() {
 }
 
 } // namespace his
+
+#include "moc_diagnose_history_dialog.cpp"

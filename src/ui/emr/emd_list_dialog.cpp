@@ -257,3 +257,5 @@ QCoro::Task<std::optional<EmdList>> EmdListDialog::ask(QWidget* parent, EmdListD
 }
 
 } // namespace his
+
+#include "moc_emd_list_dialog.cpp"

@@ -81,3 +81,5 @@ void registerEmdPrescriptionDialogStandIn(DialogRegistry& dialogs) {
 }
 
 } // namespace his
+
+#include "moc_emr_emd_create_prescription.cpp"

@@ -62,3 +62,5 @@ QCoro::Task<void> EmrEmdListCreateBtn::showListDialog() {
 }
 
 } // namespace his
+
+#include "moc_emr_emd_list_create_btn.cpp"

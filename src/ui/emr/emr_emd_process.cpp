@@ -199,3 +199,5 @@ void EmrEmdProcess::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_emr_emd_process.cpp"

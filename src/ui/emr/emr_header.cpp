@@ -321,3 +321,5 @@ void EmrHeader::render() {
 }
 
 } // namespace his
+
+#include "moc_emr_header.cpp"

@@ -301,3 +301,5 @@ void EmrOrderListScreen::render() {
 }
 
 } // namespace his
+
+#include "moc_emr_order_list_screen.cpp"

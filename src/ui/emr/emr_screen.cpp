@@ -175,3 +175,5 @@ void EmrScreen::render() {
 }
 
 } // namespace his
+
+#include "moc_emr_screen.cpp"

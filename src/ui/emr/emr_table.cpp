@@ -169,3 +169,5 @@ void EmrTable::reload(std::string_view title) {
 }
 
 } // namespace his
+
+#include "moc_emr_table.cpp"

@@ -222,3 +222,5 @@ void registerFormExplorerDialogs(DialogRegistry& dialogs) {
 }
 
 } // namespace his
+
+#include "moc_form_explorer.cpp"

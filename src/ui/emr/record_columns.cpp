@@ -240,3 +240,5 @@ void PatientDiagnose::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 } // namespace his
+
+#include "moc_record_columns.cpp"

@@ -379,3 +379,5 @@ void registerRecordDialogs(DialogRegistry& dialogs) {
 }
 
 } // namespace his
+
+#include "moc_record_dialogs.cpp"

@@ -198,3 +198,5 @@ void RecordExplorer::renderCorner() {
 }
 
 } // namespace his
+
+#include "moc_record_explorer.cpp"

@@ -399,3 +399,5 @@ void EmrTemplates::buildWrappers() {
 }
 
 } // namespace his
+
+#include "moc_record_templates.cpp"

@@ -61,3 +61,5 @@ TemplateFormView* makeArchTypeTemplateForm(const ArchTypeTemplateFormArgs& args,
 }
 
 } // namespace his
+
+#include "moc_template_form_view.cpp"

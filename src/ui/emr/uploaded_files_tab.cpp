@@ -35,3 +35,5 @@ void UploadedFilesTab::render() {
 }
 
 } // namespace his
+
+#include "moc_uploaded_files_tab.cpp"

@@ -122,3 +122,5 @@ void FailedRequestsScreen::open(const FailedRequest& request) {
 }
 
 } // namespace his
+
+#include "moc_failed_requests_screen.cpp"

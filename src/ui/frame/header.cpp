@@ -97,3 +97,5 @@ void Header::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_header.cpp"

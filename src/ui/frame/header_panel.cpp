@@ -143,3 +143,5 @@ void clearTiles(QVBoxLayout* tiles) {
 } // namespace header_panel
 
 } // namespace his
+
+#include "moc_header_panel.cpp"

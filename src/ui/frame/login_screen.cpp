@@ -236,3 +236,5 @@ void LoginScreen::setSwitcherLabel(const QString& label, std::uint32_t) {
 }
 
 } // namespace his
+
+#include "moc_login_screen.cpp"

@@ -89,3 +89,5 @@ void MainLayout::setContent(QWidget* content) {
 void MainLayout::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().pageBackground); }
 
 } // namespace his
+
+#include "moc_main_layout.cpp"

@@ -338,3 +338,5 @@ void SubMenuWidget::toggle() {
 }
 
 } // namespace his
+
+#include "moc_menu_tiles.cpp"

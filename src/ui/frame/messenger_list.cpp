@@ -113,3 +113,5 @@ void MessengerListWidget::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_messenger_list.cpp"

@@ -65,3 +65,5 @@ void MyApp::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_my_app.cpp"

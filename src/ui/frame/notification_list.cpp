@@ -122,3 +122,5 @@ void NotificationListWidget::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_notification_list.cpp"

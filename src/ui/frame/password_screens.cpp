@@ -325,3 +325,5 @@ void CreateNewPassword::showCreateResult(const QString& message) {
 void CreateNewPassword::showRefusal(const QString& message) { PopupFactory::showError(this, message); }
 
 } // namespace his
+
+#include "moc_password_screens.cpp"

@@ -217,3 +217,5 @@ QCoro::Task<std::optional<bool>> ProfileMenuWidget::confirm(QString messageKey) 
 void ProfileMenuWidget::showSuccess(QString message) { (void)PopupFactory::showSuccess(this, message); }
 
 } // namespace his
+
+#include "moc_profile_menu.cpp"

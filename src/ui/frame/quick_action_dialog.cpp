@@ -189,3 +189,5 @@ QCoro::Task<std::optional<bool>> QuickActionDialog::confirmClearAll() {
 QCoro::Task<void> openQuickActions(QWidget* parent) { co_await showModal(new QuickActionDialog(parent)); }
 
 } // namespace his
+
+#include "moc_quick_action_dialog.cpp"

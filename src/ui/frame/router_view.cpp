@@ -179,3 +179,5 @@ RouterErrorPage::RouterErrorPage(const RouterState& state, QWidget* parent)
 void RouterErrorPage::retranslate() { title_->setText(translate("Page_not_found")); }
 
 } // namespace his
+
+#include "moc_router_view.cpp"

@@ -75,3 +75,5 @@ void PendingScreen::updateRoute(const PageSpec& spec, const RouterState& state) 
 void PendingScreen::retranslate() { note_->setText(translate("Screen_not_built_yet")); }
 
 } // namespace his
+
+#include "moc_screen_registry.cpp"

@@ -352,3 +352,5 @@ void Sidebar::changeEvent(QEvent* event) {
 }
 
 } // namespace his
+
+#include "moc_side_bar.cpp"

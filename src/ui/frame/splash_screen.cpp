@@ -140,3 +140,5 @@ void SplashScreen::onFadeDone() {
 }
 
 } // namespace his
+
+#include "moc_splash_screen.cpp"

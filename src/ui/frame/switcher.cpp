@@ -53,3 +53,5 @@ void Switcher::place() {
 }
 
 } // namespace his
+
+#include "moc_switcher.cpp"

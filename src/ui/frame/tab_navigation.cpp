@@ -378,3 +378,5 @@ void HomeScreen::showEvent(QShowEvent* event) {
 }
 
 } // namespace his
+
+#include "moc_tab_navigation.cpp"

@@ -41,3 +41,5 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
 void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().grey); }
 
 } // namespace his
+
+#include "moc_text_samples_screen.cpp"

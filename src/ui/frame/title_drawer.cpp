@@ -51,3 +51,5 @@ void TitleDrawer::closeDrawer() {
 }
 
 } // namespace his
+
+#include "moc_title_drawer.cpp"

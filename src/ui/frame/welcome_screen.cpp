@@ -226,3 +226,5 @@ void LoginWelcomeScreen::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_welcome_screen.cpp"

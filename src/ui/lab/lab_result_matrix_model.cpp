@@ -96,3 +96,5 @@ QVariant LabResultMatrixModel::headerData(int section, Qt::Orientation orientati
 }
 
 } // namespace his
+
+#include "moc_lab_result_matrix_model.cpp"

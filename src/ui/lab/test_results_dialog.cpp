@@ -144,3 +144,5 @@ QCoro::Task<void> showTestResults(QWidget* parent, std::string patientId, std::o
 }
 
 } // namespace his
+
+#include "moc_test_results_dialog.cpp"

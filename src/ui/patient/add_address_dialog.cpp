@@ -143,3 +143,5 @@ void AddAddressDialog::save() {
 }
 
 } // namespace his
+
+#include "moc_add_address_dialog.cpp"

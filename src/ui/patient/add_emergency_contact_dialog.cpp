@@ -81,3 +81,5 @@ QCoro::Task<void> AddEmergencyContactDialog::save() {
 }
 
 } // namespace his
+
+#include "moc_add_emergency_contact_dialog.cpp"

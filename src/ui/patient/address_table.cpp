@@ -88,3 +88,5 @@ QCoro::Task<void> AddressTable::onDelete(std::size_t index) {
 }
 
 } // namespace his
+
+#include "moc_address_table.cpp"

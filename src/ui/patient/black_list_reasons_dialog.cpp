@@ -85,3 +85,5 @@ void PatientBlackListReasonsDialog::render() {
 }
 
 } // namespace his
+
+#include "moc_black_list_reasons_dialog.cpp"

@@ -286,3 +286,5 @@ void PatientConsent::render() {
 }
 
 } // namespace his
+
+#include "moc_consent_form.cpp"

@@ -125,3 +125,5 @@ void ContactTable::render() {
 }
 
 } // namespace his
+
+#include "moc_contact_table.cpp"

@@ -291,3 +291,5 @@ void CreateProfileDrawer::placeButtons() {
 }
 
 } // namespace his
+
+#include "moc_create_profile_drawer.cpp"

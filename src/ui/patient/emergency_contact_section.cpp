@@ -92,3 +92,5 @@ QCoro::Task<void> EmergencyContactSection::showContactDialog(std::optional<std::
 }
 
 } // namespace his
+
+#include "moc_emergency_contact_section.cpp"

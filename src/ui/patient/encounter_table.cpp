@@ -93,3 +93,5 @@ QCoro::Task<void> EncounterTable::print() {
 }
 
 } // namespace his
+
+#include "moc_encounter_table.cpp"

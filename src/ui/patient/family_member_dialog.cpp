@@ -66,3 +66,5 @@ void FamilyMemberDialog::save() {
 }
 
 } // namespace his
+
+#include "moc_family_member_dialog.cpp"

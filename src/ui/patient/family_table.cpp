@@ -70,3 +70,5 @@ QCoro::Task<void> FamilyTable::onDelete(std::size_t index) {
 }
 
 } // namespace his
+
+#include "moc_family_table.cpp"

@@ -171,3 +171,5 @@ QCoro::Task<void> GetInfoFromHurDialog::showError(const QString& text) { return 
 void GetInfoFromHurDialog::closeDialog() { leave(true); }
 
 } // namespace his
+
+#include "moc_get_info_from_hur_dialog.cpp"

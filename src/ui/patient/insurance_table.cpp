@@ -193,3 +193,5 @@ void InsuranceTable::render() {
 }
 
 } // namespace his
+
+#include "moc_insurance_table.cpp"

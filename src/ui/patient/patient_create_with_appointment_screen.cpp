@@ -110,3 +110,5 @@ void PatientCreateWithAppointmentScreen::fitPatientSide() {
 }
 
 } // namespace his
+
+#include "moc_patient_create_with_appointment_screen.cpp"

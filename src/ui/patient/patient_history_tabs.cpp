@@ -125,3 +125,5 @@ QWidget* PatientLog::contentFor(QWidget* parent, const std::string& patientId) {
 }
 
 } // namespace his
+
+#include "moc_patient_history_tabs.cpp"

@@ -176,3 +176,5 @@ QCoro::Task<std::optional<std::vector<Patient>>> PatientListDrawer::open(QWidget
 }
 
 } // namespace his
+
+#include "moc_patient_list_drawer.cpp"

@@ -172,3 +172,5 @@ PatientManagement::PatientManagement(QWidget* parent) : QScrollArea(parent) {
 }
 
 } // namespace his
+
+#include "moc_patient_management.cpp"

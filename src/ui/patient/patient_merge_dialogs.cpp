@@ -424,3 +424,5 @@ QCoro::Task<void> PatientMergeDialog::open(QWidget* parent) {
 }
 
 } // namespace his
+
+#include "moc_patient_merge_dialogs.cpp"

@@ -231,3 +231,5 @@ PatientPaymentInfo::PatientPaymentInfo(QString patientId, QWidget* parent)
 }
 
 } // namespace his
+
+#include "moc_patient_payment_info.cpp"

@@ -253,3 +253,5 @@ QCoro::Task<std::optional<Patient>> PatientProfileDialog::open(QWidget* parent, 
 }
 
 } // namespace his
+
+#include "moc_patient_profile.cpp"

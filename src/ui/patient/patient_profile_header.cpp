@@ -314,3 +314,5 @@ QCoro::Task<void> PatientProfileHeader::onPressConsent() {
 }
 
 } // namespace his
+
+#include "moc_patient_profile_header.cpp"

@@ -252,3 +252,5 @@ QWidget* PatientSearch::buildTitleRow(QWidget* parent) {
 }
 
 } // namespace his
+
+#include "moc_patient_search.cpp"

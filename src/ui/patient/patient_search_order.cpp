@@ -126,3 +126,5 @@ void PatientSearchOrder::render() {
 }
 
 } // namespace his
+
+#include "moc_patient_search_order.cpp"

@@ -48,3 +48,5 @@ QCoro::Task<void> PatientSummaryDialog::open(QWidget* parent, Patient patient) {
 }
 
 } // namespace his
+
+#include "moc_patient_summary_dialog.cpp"

@@ -223,3 +223,5 @@ QWidget* WalletTabScreen::makePatientList(QWidget* parent) {
 }
 
 } // namespace his
+
+#include "moc_patient_wallet_screen.cpp"

@@ -162,3 +162,5 @@ ProfileForm::ProfileForm(ProfileFormOptions options, QWidget* parent) : QWidget(
 }
 
 } // namespace his
+
+#include "moc_profile_form.cpp"

@@ -214,3 +214,5 @@ void QuickRegistrationDrawer::openTab(const std::string& title, const std::strin
 }
 
 } // namespace his
+
+#include "moc_quick_registration_drawer.cpp"

@@ -101,3 +101,5 @@ void RegistrySection::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_registry_table_parts.cpp"

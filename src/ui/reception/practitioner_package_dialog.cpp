@@ -83,3 +83,5 @@ QCoro::Task<std::optional<bool>> showPractitionerPackage(QWidget* parent, Dialog
 }
 
 } // namespace his
+
+#include "moc_practitioner_package_dialog.cpp"

@@ -117,3 +117,5 @@ void SelectServiceCard::tell() {
 }
 
 } // namespace his
+
+#include "moc_select_service_card.cpp"

@@ -599,3 +599,5 @@ void apply(QApplication& app, EThemeMode mode) {
 const Tokens& current() { return themeCurrent(); }
 
 } // namespace his::theme
+
+#include "moc_theme.cpp"

@@ -125,3 +125,5 @@ void CalendarSlotProvider::dragEnded(const CalendarLayoutProvider& layout) {
 }
 
 } // namespace his
+
+#include "moc_calendar_layout_model.cpp"

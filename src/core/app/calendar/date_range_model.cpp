@@ -114,3 +114,5 @@ long long AppDateRangePickerProvider::days() const {
 }
 
 } // namespace his
+
+#include "moc_date_range_model.cpp"

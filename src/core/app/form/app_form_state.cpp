@@ -175,3 +175,5 @@ void AppFormState::clear() {
 }
 
 } // namespace his
+
+#include "moc_app_form_state.cpp"

@@ -110,3 +110,5 @@ QCoro::Task<void> RegisterNumberLookup::offerProfile(LoadSlot::Ticket ticket, QS
 }
 
 } // namespace his
+
+#include "moc_register_number_lookup.cpp"

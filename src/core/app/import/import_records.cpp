@@ -151,3 +151,5 @@ std::vector<Json> ImportRecordsState::records() const {
 }
 
 } // namespace his
+
+#include "moc_import_records.cpp"

@@ -153,3 +153,5 @@ QCoro::Task<void> PatientConsentController::getConsent() {
 }
 
 } // namespace his
+
+#include "moc_consent_controller.cpp"

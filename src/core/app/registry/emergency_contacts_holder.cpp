@@ -125,3 +125,5 @@ QCoro::Task<bool> EmergencyContactsHolder::saveList(Contacts list) {
 }
 
 } // namespace his
+
+#include "moc_emergency_contacts_holder.cpp"

@@ -362,3 +362,5 @@ void applyPatientChoice(const std::vector<Patient>& ticked, const std::function<
 }
 
 } // namespace his
+
+#include "moc_patient_list_controller.cpp"

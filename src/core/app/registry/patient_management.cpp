@@ -117,3 +117,5 @@ QCoro::Task<void> PatientListTableController::deleteRequest(std::string id) {
 }
 
 } // namespace his
+
+#include "moc_patient_management.cpp"

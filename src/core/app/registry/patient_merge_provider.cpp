@@ -211,3 +211,5 @@ QString PatientMergeCardState::imagePath() const {
 }
 
 } // namespace his
+
+#include "moc_patient_merge_provider.cpp"

@@ -361,3 +361,5 @@ void PatientProfileController::setPhoto(const std::string& fileName) {
 }
 
 } // namespace his
+
+#include "moc_patient_profile_controller.cpp"

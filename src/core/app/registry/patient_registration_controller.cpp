@@ -385,3 +385,5 @@ void PatientRegistrationController::leave() {
 }
 
 } // namespace his
+
+#include "moc_patient_registration_controller.cpp"

@@ -158,3 +158,5 @@ QString PatientWalletState::amountLabel(const TableWallet& entry) {
 }
 
 } // namespace his
+
+#include "moc_registry_layouts.cpp"

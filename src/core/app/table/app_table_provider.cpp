@@ -444,3 +444,5 @@ void AppTableProvider::saveTableConfig() {
 }
 
 } // namespace his
+
+#include "moc_app_table_provider.cpp"

@@ -114,3 +114,5 @@ QFuture<std::optional<QString>> AppTableExportConfigFieldProvider::exportInBackg
 }
 
 } // namespace his
+
+#include "moc_table_export.cpp"

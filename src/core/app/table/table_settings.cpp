@@ -135,3 +135,5 @@ void AppTableConditionTileProvider::onChangeColor(Argb color) {
 }
 
 } // namespace his
+
+#include "moc_table_settings.cpp"

@@ -203,3 +203,5 @@ void AppLinearCalendar::render() {
 }
 
 } // namespace his
+
+#include "moc_app_linear_calendar.cpp"

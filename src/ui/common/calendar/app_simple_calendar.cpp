@@ -147,3 +147,5 @@ void AppSimpleCalendar::render() {
 }
 
 } // namespace his
+
+#include "moc_app_simple_calendar.cpp"

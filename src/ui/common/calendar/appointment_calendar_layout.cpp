@@ -72,3 +72,5 @@ void AppointmentCalendarLayout::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_appointment_calendar_layout.cpp"

@@ -377,3 +377,5 @@ void CalendarLayout::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_calendar_layout.cpp"

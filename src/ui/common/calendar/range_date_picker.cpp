@@ -335,3 +335,5 @@ QCoro::Task<std::optional<CalendarPeriod>> showRangeDatePicker(QWidget* parent) 
 }
 
 } // namespace his
+
+#include "moc_range_date_picker.cpp"

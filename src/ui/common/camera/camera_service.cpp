@@ -173,3 +173,5 @@ CameraService& cameraService() {
 void setCameraService(std::unique_ptr<CameraService> service) { HIS_LOCAL::installedCameras() = std::move(service); }
 
 } // namespace his
+
+#include "moc_camera_service.cpp"

@@ -130,3 +130,5 @@ QCoro::Task<std::optional<PickedFile>> takePicture(QWidget* parent) {
 }
 
 } // namespace his
+
+#include "moc_take_picture_dialog.cpp"

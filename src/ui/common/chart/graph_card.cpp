@@ -1011,3 +1011,5 @@ void GraphCard::placeAxisLabels() {
 }
 
 } // namespace his
+
+#include "moc_graph_card.cpp"

@@ -181,3 +181,5 @@ QCoro::Task<void> showImportRecords(QWidget* parent, ImportFields fields, Import
 }
 
 } // namespace his
+
+#include "moc_import_records_dialog.cpp"

@@ -386,3 +386,5 @@ void AppImagePainter::report() {
 }
 
 } // namespace his
+
+#include "moc_annotation_board.cpp"

@@ -76,3 +76,5 @@ void AppPainter::resizeEvent(QResizeEvent*) {
 }
 
 } // namespace his
+
+#include "moc_app_painter.cpp"

@@ -105,3 +105,5 @@ void SignatureInput::rebuild() {
 }
 
 } // namespace his
+
+#include "moc_signature_input.cpp"

@@ -380,3 +380,5 @@ void AppForm::closeDialog(std::optional<bool> result) {
 }
 
 } // namespace his
+
+#include "moc_app_form.cpp"

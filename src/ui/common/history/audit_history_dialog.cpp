@@ -148,3 +148,5 @@ void DialogAuditHistory::render() {
 }
 
 } // namespace his
+
+#include "moc_audit_history_dialog.cpp"

@@ -370,3 +370,5 @@ void AppFormGenerator::rowChanged(const FormValueMap& rowValues) {
 }
 
 } // namespace his
+
+#include "moc_app_form_generator.cpp"

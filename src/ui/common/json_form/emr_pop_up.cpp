@@ -204,3 +204,5 @@ void EMRPopUp::rebuildBodies() {
 }
 
 } // namespace his
+
+#include "moc_emr_pop_up.cpp"

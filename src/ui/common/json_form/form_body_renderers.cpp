@@ -351,3 +351,5 @@ FormBodyMultiTimeChoose::FormBodyMultiTimeChoose(bool required, const FormModel&
 }
 
 } // namespace his
+
+#include "moc_form_body_renderers.cpp"

@@ -62,3 +62,5 @@ void PdfPreviewDialog::share() {
 }
 
 } // namespace his::print
+
+#include "moc_pdf_preview_dialog.cpp"

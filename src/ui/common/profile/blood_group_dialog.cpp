@@ -37,3 +37,5 @@ void BloodGroupDialog::hostResized(const QSize& size) {
 }
 
 } // namespace his
+
+#include "moc_blood_group_dialog.cpp"

@@ -43,3 +43,5 @@ QString InfoHeader::valueText() const { return value_->text(); }
 void InfoHeader::setValue(const QString& value) { value_->setText(value); }
 
 } // namespace his
+
+#include "moc_info_header.cpp"

@@ -320,3 +320,5 @@ void SimpleProfileCard::showBlackList() {
 }
 
 } // namespace his
+
+#include "moc_simple_profile_card.cpp"

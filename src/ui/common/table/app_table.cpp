@@ -510,3 +510,5 @@ void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice
 }
 
 } // namespace his
+
+#include "moc_app_table.cpp"

@@ -280,3 +280,5 @@ QWidget* AppTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 }
 
 } // namespace his
+
+#include "moc_app_table_delegate.cpp"

@@ -278,3 +278,5 @@ Qt::ItemFlags AppTableModel::flags(const QModelIndex& index) const {
 }
 
 } // namespace his
+
+#include "moc_app_table_model.cpp"

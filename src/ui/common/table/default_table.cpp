@@ -161,3 +161,5 @@ EmergencyContactTable::EmergencyContactTable(std::vector<std::vector<QWidget*>> 
 }
 
 } // namespace his
+
+#include "moc_default_table.cpp"

@@ -51,3 +51,5 @@ void StatusCard::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_status_card.cpp"

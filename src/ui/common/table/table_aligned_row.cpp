@@ -80,3 +80,5 @@ void TableAlignedRow::paintEvent(QPaintEvent*) {
 }
 
 } // namespace his
+
+#include "moc_table_aligned_row.cpp"

@@ -225,3 +225,5 @@ AppTableTools::AppTableTools(AppTable& table, std::function<TableRows()> rows, Q
 QCoro::Task<bool> AppTableTools::openSettings() { return openTableSettings(this, table_.holder()); }
 
 } // namespace his
+
+#include "moc_table_export_menu.cpp"

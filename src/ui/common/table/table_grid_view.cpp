@@ -40,3 +40,5 @@ void TableGridView::updateGeometries() {
 }
 
 } // namespace his
+
+#include "moc_table_grid_view.cpp"

@@ -90,3 +90,5 @@ void TableGroupMenu::paintEvent(QPaintEvent* event) {
 }
 
 } // namespace his
+
+#include "moc_table_group_menu.cpp"

@@ -188,3 +188,5 @@ void TableHeaderSearch::sync() {
 }
 
 } // namespace his
+
+#include "moc_table_header_search.cpp"

@@ -126,3 +126,5 @@ void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
 }
 
 } // namespace his
+
+#include "moc_table_header_view.cpp"

@@ -189,3 +189,5 @@ void TablePagination::render() {
 }
 
 } // namespace his
+
+#include "moc_table_pagination.cpp"

@@ -28,3 +28,5 @@ void TablePictures::arrived(const QString& image, const QPixmap& picture) {
 }
 
 } // namespace his
+
+#include "moc_table_pictures.cpp"

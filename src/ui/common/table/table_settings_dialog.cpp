@@ -312,3 +312,5 @@ QCoro::Task<bool> openTableSettings(QWidget* parent, AppTableProvider& holder) {
 }
 
 } // namespace his
+
+#include "moc_table_settings_dialog.cpp"

@@ -97,3 +97,5 @@ void TableSummaryRow::sync() {
 }
 
 } // namespace his
+
+#include "moc_table_summary_row.cpp"

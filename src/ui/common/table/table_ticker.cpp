@@ -27,3 +27,5 @@ TableTicker::TableTicker() : timer_(new DelayTimer(this)) {
 TableTicker::~TableTicker() = default;
 
 } // namespace his
+
+#include "moc_table_ticker.cpp"
