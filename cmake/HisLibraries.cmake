@@ -7,40 +7,35 @@
 # only its own folder under its include root (a link in the build folder), so an include of a
 # folder it does not use fails to find its header. The uses are also written to
 # layer-uses.txt for scripts/check-layers, which names the include and the missing line before
-# anything compiles. PCH names the library whose precompiled header it reuses (none: its own).
+# anything compiles. PCH names the library whose precompiled header it reuses; a library without
+# it builds its own (target_precompile_headers) or none.
 
 set(HIS_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
 set_property(GLOBAL PROPERTY HIS_LAYER_USES "")
 set_property(GLOBAL PROPERTY HIS_LIBRARIES "")
 
-# The folder of a library under src/ as the layer check names it: core/lab, ui/screens.h.
+# `folder` is the library's folder under src/ as the layer check names it (core/lab); a library of
+# single files lists them in FILES instead, and its folder is the first of them (ui/screens.h).
 function(his_library name folder)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "PCH" "USES;FILES")
   if(arg_FILES)
-    set(sources "")
-    foreach(file IN LISTS arg_FILES)
-      list(APPEND sources ${PROJECT_SOURCE_DIR}/src/${file})
-    endforeach()
+    set(entries ${arg_FILES})
+    list(TRANSFORM arg_FILES PREPEND ${PROJECT_SOURCE_DIR}/src/ OUTPUT_VARIABLE sources)
   else()
+    set(entries ${folder})
     his_collect_sources(sources src/${folder})
   endif()
   add_library(${name} STATIC ${sources})
 
-  # The include root: <root>/<folder> links to src/<folder> (or to each listed file).
+  # The include root: <root>/<entry> links to src/<entry>, the folder or each listed header.
   set(root ${HIS_INCLUDE_ROOTS}/${name})
-  if(arg_FILES)
-    foreach(file IN LISTS arg_FILES)
-      if(file MATCHES "\\.h$")
-        get_filename_component(dir ${root}/${file} DIRECTORY)
-        file(MAKE_DIRECTORY ${dir})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${file} ${root}/${file} SYMBOLIC)
-      endif()
-    endforeach()
-  else()
-    get_filename_component(dir ${root}/${folder} DIRECTORY)
+  set(linked ${entries})
+  list(FILTER linked EXCLUDE REGEX "\\.cpp$")
+  foreach(entry IN LISTS linked)
+    get_filename_component(dir ${root}/${entry} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
-  endif()
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${entry} ${root}/${entry} SYMBOLIC)
+  endforeach()
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${root}>)
   target_link_libraries(${name} PUBLIC ${arg_USES})
 
@@ -61,16 +56,14 @@ function(his_library name folder)
     endif()
   endforeach()
   set_target_properties(${name} PROPERTIES HIS_FOLDER ${folder})
-  list(JOIN used_folders " " used_text)
-  if(arg_FILES)
-    # The files of one library include each other.
-    list(JOIN arg_FILES " " own_files)
-    foreach(file IN LISTS arg_FILES)
-      set_property(GLOBAL APPEND PROPERTY HIS_LAYER_USES "${file}: ${own_files} ${used_text}")
-    endforeach()
-  else()
-    set_property(GLOBAL APPEND PROPERTY HIS_LAYER_USES "${folder}: ${used_text}")
-  endif()
+  # One line per entry; the entries of one library include each other.
+  foreach(entry IN LISTS entries)
+    set(uses ${entries})
+    list(REMOVE_ITEM uses ${entry})
+    list(APPEND uses ${used_folders})
+    list(JOIN uses " " uses_text)
+    set_property(GLOBAL APPEND PROPERTY HIS_LAYER_USES "${entry}: ${uses_text}")
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY HIS_LIBRARIES ${name})
 endfunction()
 
