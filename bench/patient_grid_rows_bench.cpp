@@ -1,6 +1,6 @@
 // The patient list's page of 1,000 patients turned into grid rows: the reply read into records
-// (as the request pipeline reads it), each row's map made once, and every row's flag and masked
-// register number, against nlohmann's plain parse of the same text. Target: at most 3×.
+// (as the request pipeline reads it), each row holding its record, and every row's flag and
+// masked register number read through the record, against nlohmann's plain parse of the same text. Target: at most 3×.
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
@@ -61,10 +61,9 @@ void gridRows(const std::string& text) {
     int maskedChars = 0;
     for (const auto& patient : page.data) {
         rows.push_back(his::TableRow::of(patient));
-        const his::Json& values = rows.back().values();
-        flagged += his::patientFlag(values) != his::PatientFlag::none;
-        if (const his::Json* id = his::getTableCellValue(values, "nationalityId"); id && id->is_string())
-            maskedChars += int(his::maskText(QString::fromStdString(id->get<std::string>())).size());
+        const his::Patient& held = *rows.back().as<his::Patient>();
+        flagged += his::patientFlag(held) != his::PatientFlag::none;
+        if (held.nationalityId) maskedChars += int(his::maskText(QString::fromStdString(*held.nationalityId)).size());
     }
     benchmark::DoNotOptimize(rows);
     benchmark::DoNotOptimize(flagged);

@@ -37,6 +37,16 @@ TableRows patientDiscountRows() {
     };
 }
 
+namespace {
+namespace HIS_LOCAL {
+template <class R> AppTableColumnMeta billingStatusColumn(std::string key, std::optional<std::string> R::*status) {
+    AppTableColumnMeta column = his::billingStatusColumn(std::move(key));
+    column.read = cellReader<R>(status);
+    return column;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
 AppTableColumnMeta billingStatusColumn(std::string key) {
     AppTableColumnMeta column = readOnlyColumn(std::move(key), "Status", EnumTableColumnType::status);
     // The chip's label is looked up by the value in upper case, its colour in lower case.
@@ -50,24 +60,26 @@ AppTableColumnMeta billingStatusColumn(std::string key) {
 
 std::shared_ptr<AppTableMeta> patientInsuranceTable() {
     using K = EnumTableColumnType;
+    using I = InsuranceAgency;
     return pagedTableMeta({
-        {1, readOnlyColumn("email", "Insurance_type")},
-        {2, readOnlyColumn("name", "Insurance_company", K::string, 170)},
-        {3, readOnlyColumn("email", "Coverage_type")},
-        {4, readOnlyColumn("phoneNumber", "Coverage_plan")},
-        {5, readOnlyColumn("dateCreated", "Expiration_date", K::date)},
-        {6, billingStatusColumn("address")},
+        {1, recordColumn<I>("email", "Insurance_type", &I::email)},
+        {2, recordColumn<I>("name", "Insurance_company", &I::name, K::string, 170)},
+        {3, recordColumn<I>("email", "Coverage_type", &I::email)},
+        {4, recordColumn<I>("phoneNumber", "Coverage_plan", &I::phoneNumber)},
+        {5, recordColumn<I>("dateCreated", "Expiration_date", &I::dateCreated, K::date)},
+        {6, HIS_LOCAL::billingStatusColumn("address", &I::address)},
     });
 }
 
 std::shared_ptr<AppTableMeta> patientDiscountTable() {
+    using D = DiscountModel;
     auto meta = pagedTableMeta({
-        {1, readOnlyColumn("type", "Discount_type", EnumTableColumnType::string, 160)},
-        {2, readOnlyColumn("discountPercent", "Discount(%)")},
-        {3, readOnlyColumn("discountAmount", "Discount_amount")},
-        {4, readOnlyColumn("name", "Discount_name")},
-        {5, readOnlyColumn("expirationDate", "Expiration_date")},
-        {6, billingStatusColumn("status")},
+        {1, recordColumn<D>("type", "Discount_type", &D::type, EnumTableColumnType::string, 160)},
+        {2, recordColumn<D>("discountPercent", "Discount(%)", &D::discountPercent)},
+        {3, recordColumn<D>("discountAmount", "Discount_amount", &D::discountAmount)},
+        {4, recordColumn<D>("name", "Discount_name", &D::name)},
+        {5, recordColumn<D>("expirationDate", "Expiration_date", &D::expirationDate)},
+        {6, HIS_LOCAL::billingStatusColumn("status", &D::status)},
     });
     meta->tableKey = "patient_discount_table";
     return meta;

@@ -67,17 +67,19 @@ Json LcAppointment1bReport::toJson() const {
     out["appointment"] = appointment.toJson();
     out["diagnose"] = diagnose ? diagnose->toJson() : Json();
     out["chiefComplaint"] = chiefComplaint ? *chiefComplaint : Json();
-    if (diagnose) {
-        std::string joined;
-        for (const auto& text : diagnose->primaryDiagnoses) {
-            if (!joined.empty()) joined += ',';
-            joined += text;
-        }
-        out["primaryDiagnose"] = joined;
-    } else {
-        out["primaryDiagnose"] = Json();
-    }
+    const auto primary = primaryDiagnose();
+    out["primaryDiagnose"] = primary ? Json(*primary) : Json();
     return out;
+}
+
+std::optional<std::string> LcAppointment1bReport::primaryDiagnose() const {
+    if (!diagnose) return std::nullopt;
+    std::string joined;
+    for (const auto& text : diagnose->primaryDiagnoses) {
+        if (!joined.empty()) joined += ',';
+        joined += text;
+    }
+    return joined;
 }
 
 std::string LcAppointment1bReport::consultationType() const {

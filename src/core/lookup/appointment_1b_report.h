@@ -42,6 +42,8 @@ struct LcAppointment1bReport {
     Json toJson() const;
     // The chief-complaint form's consultation-type code; "" when there is none or it is not a text.
     std::string consultationType() const;
+    // The primary diagnoses joined with ","; none without a diagnosis.
+    std::optional<std::string> primaryDiagnose() const;
 };
 
 // The visit ids of the appointments that have one, in order.

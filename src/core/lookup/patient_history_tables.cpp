@@ -20,6 +20,7 @@ std::shared_ptr<AppTableMeta> patientTable(const std::string& patientId, TableCo
     return meta;
 }
 
+// Shows the row's number; nothing reads its key.
 NumberedColumn rowNumberColumn() { return {1, readOnlyColumn("id", "№", EnumTableColumnType::rowIndex, 40)}; }
 
 } // namespace HIS_LOCAL
@@ -27,13 +28,16 @@ NumberedColumn rowNumberColumn() { return {1, readOnlyColumn("id", "№", EnumTa
 
 std::shared_ptr<AppTableMeta> encounterHistoryTable(const std::string& patientId) {
     using K = EnumTableColumnType;
+    using E = Encounter;
+    auto doctor = [](auto member) { return [member](const E& e) { return nested(e.practitioner, member); }; };
     auto meta = HIS_LOCAL::patientTable(patientId, {
         HIS_LOCAL::rowNumberColumn(),
-        {2, readOnlyColumn("id", "Visit_id")},
-        {3, readOnlyColumn("actualStartDateTime", "Date_time_visit", K::datetime)},
-        {4, readOnlyColumn("practitioner/code", "Doctor_id")},
-        {5, readOnlyColumn("practitioner/fullName", "Doctor")},
-        {6, readOnlyColumn("service/name", "Service")},
+        {2, recordColumn<E>("id", "Visit_id", &E::id)},
+        {3, recordColumn<E>("actualStartDateTime", "Date_time_visit", &E::actualStartDateTime, K::datetime)},
+        {4, recordColumn<E>("practitioner/code", "Doctor_id", doctor(&Practitioner::code))},
+        {5, recordColumn<E>("practitioner/fullName", "Doctor", doctor(&Practitioner::fullName))},
+        // A visit carries no service of its own: the column stays empty, as its map has no "service".
+        {6, recordColumn<E>("service/name", "Service", [](const E&) { return std::string(); })},
     });
     meta->tableKey = "patient_encounter_history_table";
     meta->fetch = pageSource([](BaseFilter filter) { return EncounterRepoImpl::instance().searchEncounter(filter); });

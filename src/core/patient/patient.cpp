@@ -110,21 +110,32 @@ void Patient::describe(Schema<Patient>& s) {
 
     // Person keys written again in their place with the patient's values.
     s.fieldFor("firstFirstName")->write = [](const P& p, Json& out) {
-        out = p.firstName ? *p.firstName : p.firstFirstName.value_or("");
+        out = p.shownFirstName();
         return true;
     };
     s.fieldFor("firstLastName")->write = [](const P& p, Json& out) {
-        out = p.lastName ? *p.lastName : p.firstLastName.value_or("");
+        out = p.shownLastName();
         return true;
     };
     s.fieldFor("age")->write = [](const P& p, Json& out) {
-        if (p.age) out = *p.age;
-        else if (p.ageDuration && p.ageDuration->years) out = *p.ageDuration->years;
-        else out = "";
+        out = p.ageValue();
         return true;
     };
 }
 HIS_RECORD_DEFAULTS(Patient)
+
+std::string Patient::shownFirstName() const { return firstName ? *firstName : firstFirstName.value_or(""); }
+std::string Patient::shownLastName() const { return lastName ? *lastName : firstLastName.value_or(""); }
+Json Patient::ageValue() const {
+    const auto years = shownAge();
+    return years ? Json(*years) : Json("");
+}
+
+std::optional<std::int64_t> Patient::shownAge() const {
+    if (age) return age;
+    if (ageDuration && ageDuration->years) return ageDuration->years;
+    return std::nullopt;
+}
 
 std::string Patient::getFullAge() const {
     if (!birthdate) return {};

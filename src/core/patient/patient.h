@@ -89,6 +89,14 @@ struct Patient : Person {
 
     // The age from `birthdate` up to now (or the death date), translated; "" without a birth date.
     std::string getFullAge() const;
+    // The names and the age as the record writes them under "firstFirstName", "firstLastName"
+    // and "age": the patient's own first and last name, else the first name entry's; the age the
+    // server gave, else the years of `ageDuration`, else none.
+    std::string shownFirstName() const;
+    std::string shownLastName() const;
+    std::optional<std::int64_t> shownAge() const;
+    // The age as the map holds it: shownAge, or "" when unknown.
+    Json ageValue() const;
     // "Mrs. " or "Mr. " and the full name.
     std::string getNameWithTitle() const;
 };

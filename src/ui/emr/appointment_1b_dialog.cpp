@@ -31,19 +31,27 @@ std::shared_ptr<AppTableMeta> reportMeta() {
     auto meta = std::make_shared<AppTableMeta>();
     meta->type = EnumTableType::basic;
     meta->showSearch = false;
-    std::vector<AppTableColumnMeta> columns = {
-        readOnlyColumn("appointment/patient/fullName", "Name"),
-        readOnlyColumn("appointment/patient/nationalityId", "National_ID"),
-        readOnlyColumn("appointment/patient/firstAddress", "Address"),
-        readOnlyColumn("appointment/patient/occupation", "Ажил, мэргэжил"),
-        readOnlyColumn("appointment/patient/degree", "Degree"),
-        readOnlyColumn("appointment/patient/work", "Work"),
-        readOnlyColumn("appointment/patient/age", "Age"),
-        readOnlyColumn("appointment/patient/gender", "Gender"),
+    using R = LcAppointment1bReport;
+    auto patient = [](std::string key, std::string label, auto member) {
+        return recordColumn<R>("appointment/patient/" + key, std::move(label),
+                               [member](const R& r) { return nested(r.appointment.patient, member); });
     };
+    std::vector<AppTableColumnMeta> columns = {
+        patient("fullName", "Name", &Patient::fullName),
+        patient("nationalityId", "National_ID", &Patient::nationalityId),
+        patient("firstAddress", "Address", &Patient::getAddress),
+        patient("occupation", "Ажил, мэргэжил", &Patient::occupation),
+        patient("degree", "Degree", &Patient::degree),
+        patient("work", "Work", &Patient::work),
+        patient("age", "Age", &Patient::ageValue),
+        patient("gender", "Gender", &Patient::gender),
+    };
+    // A mark under the column of the visit's consultation kind.
     for (const auto& [label, code] : consultationColumns())
-        columns.push_back(readOnlyColumn(std::string("consultationMarks/") + code, label));
-    columns.push_back(readOnlyColumn("primaryDiagnose", "Үндсэн онош /ӨОУА-10/"));
+        columns.push_back(recordColumn<R>(std::string("consultationMarks/") + code, label, [code = std::string(code)](const R& r) {
+            return r.consultationType() == code ? Json(kCheckMark) : Json();
+        }));
+    columns.push_back(recordColumn<R>("primaryDiagnose", "Үндсэн онош /ӨОУА-10/", &R::primaryDiagnose));
     int number = 0;
     for (auto& c : columns) {
         c.disableSearch = true;
@@ -67,15 +75,7 @@ const std::vector<std::string>& reportConsultationCodes() {
 TableRows appointment1bRows(const std::vector<LcAppointment1bReport>& reports) {
     TableRows rows;
     rows.reserve(reports.size());
-    for (const auto& report : reports) {
-        Json values = report.toJson();
-        values["id"] = report.id ? Json(*report.id) : Json();
-        Json marks = Json::object();
-        const std::string code = report.consultationType();
-        if (!code.empty()) marks[code] = HIS_LOCAL::kCheckMark;
-        values["consultationMarks"] = std::move(marks);
-        rows.emplace_back(std::move(values));
-    }
+    for (const auto& report : reports) rows.push_back(TableRow::of(report));
     return rows;
 }
 

@@ -33,16 +33,23 @@ std::optional<QString> qText(const std::optional<std::string>& text) {
     return QString::fromStdString(*text);
 }
 
-// The employers as table rows, each under its place in the list as "id".
+// An employer's row, named by its place in the list.
+struct OrganizationRow {
+    std::string id;
+    EmdOrgItem organization;
+};
+
 TableRows organizationRows(const std::vector<EmdOrgItem>& organizations) {
     TableRows rows;
     rows.reserve(organizations.size());
-    for (std::size_t i = 0; i < organizations.size(); ++i) {
-        Json values = organizations[i].toJson();
-        values["id"] = std::to_string(i);
-        rows.emplace_back(std::move(values));
-    }
+    for (std::size_t i = 0; i < organizations.size(); ++i)
+        rows.push_back(TableRow::of(OrganizationRow{std::to_string(i), organizations[i]}));
     return rows;
+}
+
+template <class M> AppTableColumnMeta organizationColumn(std::string key, std::string label, M member) {
+    return recordColumn<OrganizationRow>(std::move(key), std::move(label),
+                                         [member](const OrganizationRow& row) { return row.organization.*member; });
 }
 
 std::optional<std::size_t> placeOf(const TableRow& row) {
@@ -159,10 +166,10 @@ QWidget* EmdListDialog::buildOrganizations() {
     meta_->showSearch = false;
     meta_->hideToolbar = true;
     meta_->columns = {{0, readOnlyColumn("", "", EnumTableColumnType::checkbox, 42)},
-                      {1, readOnlyColumn("orgId", "Id")},
-                      {2, readOnlyColumn("orgName", "Name")},
-                      {3, readOnlyColumn("province", "Province")},
-                      {4, readOnlyColumn("regnum", "regnum")}};
+                      {1, HIS_LOCAL::organizationColumn("orgId", "Id", &EmdOrgItem::orgId)},
+                      {2, HIS_LOCAL::organizationColumn("orgName", "Name", &EmdOrgItem::orgName)},
+                      {3, HIS_LOCAL::organizationColumn("province", "Province", &EmdOrgItem::province)},
+                      {4, HIS_LOCAL::organizationColumn("regnum", "regnum", &EmdOrgItem::regnum)}};
     meta_->onChangeChecked = [this](const TableRows& checked) { onChecked(checked); };
     AppTable::Options options;
     options.height = 34 * 10 + 120;

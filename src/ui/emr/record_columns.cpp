@@ -46,15 +46,16 @@ std::shared_ptr<AppTableMeta> historyTableMeta() {
     meta->showSearch = false;
     meta->showSummary = false;
     meta->hideToolbar = true;
+    using V = LcOpenEhrVitalSign;
     meta->columns = {
         {0, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)},
-        {7, readOnlyColumn("date", "Date", EnumTableColumnType::datetime, 150)},
-        {1, readOnlyColumn("bpFull", "Bp")},
-        {2, readOnlyColumn("pulse", "Pulse")},
-        {3, readOnlyColumn("temp", "Temp")},
-        {4, readOnlyColumn("heightFull", "Height")},
-        {5, readOnlyColumn("weightFull", "Weight")},
-        {6, readOnlyColumn("bmi", "BMI")},
+        {7, recordColumn<V>("date", "Date", &V::date, EnumTableColumnType::datetime, 150)},
+        {1, recordColumn<V>("bpFull", "Bp", &V::bpFull)},
+        {2, recordColumn<V>("pulse", "Pulse", &V::pulse)},
+        {3, recordColumn<V>("temp", "Temp", &V::temp)},
+        {4, recordColumn<V>("heightFull", "Height", &V::heightFull)},
+        {5, recordColumn<V>("weightFull", "Weight", &V::weightFull)},
+        {6, recordColumn<V>("bmi", "BMI", &V::bmi)},
     };
     return meta;
 }

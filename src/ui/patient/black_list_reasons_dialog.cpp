@@ -20,7 +20,7 @@ constexpr int kTableHeightMargin = 240;
 TableRows rowsOf(const std::vector<LcBlackListReasons>& reasons) {
     TableRows rows;
     rows.reserve(reasons.size());
-    for (const auto& reason : reasons) rows.emplace_back(reason.toJson());
+    for (const auto& reason : reasons) rows.push_back(TableRow::of(reason));
     return rows;
 }
 
@@ -32,10 +32,13 @@ std::shared_ptr<AppTableMeta> PatientBlackListReasonsDialog::tableMeta() {
     meta->type = EnumTableType::full;
     meta->showPagination = false;
     meta->hideToolbar = true;
+    using R = LcBlackListReasons;
+    using K = EnumTableColumnType;
     meta->columns = {
-        {1, readOnlyColumn("createdAt", "Date", EnumTableColumnType::datetime, 120)},
-        {2, readOnlyColumn("reason", "Reason", EnumTableColumnType::string, std::nullopt)},
-        {3, readOnlyColumn("createdBy/fullName", "Written_by", EnumTableColumnType::string, 140)},
+        {1, recordColumn<R>("createdAt", "Date", &R::createdAt, K::datetime, 120)},
+        {2, recordColumn<R>("reason", "Reason", &R::reason)},
+        {3, recordColumn<R>("createdBy/fullName", "Written_by",
+                            [](const R& r) { return nested(r.createdBy, &Practitioner::fullName); }, K::string, 140)},
     };
     return meta;
 }

@@ -39,15 +39,18 @@ std::shared_ptr<AppTableMeta> EncounterTable::tableMeta() {
     meta->tableKey = "patient_encounter_table";
     meta->rowHeight = 34;
     meta->itemCount = 10;
-    AppTableColumnMeta status = readOnlyColumn("status", "Status", K::status);
+    using A = Appointment;
+    AppTableColumnMeta status = recordColumn<A>("status", "Status", &A::status, K::status);
     status.colors = appointmentStatusColor();
     meta->columns = {
         {1, readOnlyColumn("", "№", K::rowIndex, 40)},
-        {2, readOnlyColumn("dateOrPriority", "Date")},
-        {3, readOnlyColumn("organization/name", "Department")},
-        {4, readOnlyColumn("pracNameSm", "Doctor")},
-        {5, readOnlyColumn("service/name", "Service")},
-        {6, readOnlyColumn("service/price", "Total_amount")},
+        {2, recordColumn<A>("dateOrPriority", "Date", &A::dateOrPriority)},
+        {3, recordColumn<A>("organization/name", "Department",
+                            [](const A& a) { return nested(a.organization, &Organization::name); })},
+        {4, recordColumn<A>("pracNameSm", "Doctor", &A::pracNameSm)},
+        {5, recordColumn<A>("service/name", "Service", [](const A& a) { return nested(a.service, &Service::name); })},
+        {6, recordColumn<A>("service/price", "Total_amount",
+                            [](const A& a) { return nested(a.service, &Service::price); })},
         {7, std::move(status)},
         {8, HIS_LOCAL::actionColumn()},
     };

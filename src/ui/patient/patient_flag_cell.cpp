@@ -16,7 +16,8 @@ QWidget* patientFlagCell(const TableRow& row, int height) {
     cell->setMinimumHeight(height);  // fills its cell; the mark stays centred
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
-    const PatientFlag flag = patientFlag(row.values());
+    const Patient* patient = row.as<Patient>();
+    const PatientFlag flag = patient ? patientFlag(*patient) : PatientFlag::none;
     if (flag == PatientFlag::none) {
         cell->setProperty("flag", QString());
         return cell;

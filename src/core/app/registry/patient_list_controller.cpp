@@ -21,16 +21,6 @@ namespace HIS_LOCAL {
 
 constexpr std::chrono::milliseconds kRefreshDelay{100};
 
-bool isTrue(const Json& values, const char* key) {
-    const auto it = values.find(key);
-    return it != values.end() && it->is_boolean() && it->get<bool>();
-}
-
-bool isFalse(const Json& values, const char* key) {
-    const auto it = values.find(key);
-    return it != values.end() && it->is_boolean() && !it->get<bool>();
-}
-
 AppTableColumnMeta checkColumn(double width) {
     AppTableColumnMeta column = readOnlyColumn("", "", EnumTableColumnType::checkbox, width);
     column.disableSearch = true;
@@ -38,22 +28,25 @@ AppTableColumnMeta checkColumn(double width) {
 }
 
 AppTableColumnMeta flagColumn(TableRowView flagCell) {
-    AppTableColumnMeta column = readOnlyColumn("isEmergency", "Patient_flag", EnumTableColumnType::string, 50);
+    AppTableColumnMeta column = recordColumn<Patient>("isEmergency", "Patient_flag", &Patient::isEmergency,
+                                                      EnumTableColumnType::string, 50);
     column.cellBuilder = std::move(flagCell);
     return column;
 }
 
 // A text column whose header search goes into the patient's name or contact entries.
-AppTableColumnMeta termColumn(std::string key, std::string label, std::string object, std::string termKey,
+template <class F>
+AppTableColumnMeta termColumn(std::string key, std::string label, F read, std::string object, std::string termKey,
                               std::optional<double> width = std::nullopt) {
-    AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label), EnumTableColumnType::string, width);
+    AppTableColumnMeta column =
+        recordColumn<Patient>(std::move(key), std::move(label), std::move(read), EnumTableColumnType::string, width);
     column.searchObj = std::move(object);
     column.searchKey = std::move(termKey);
     return column;
 }
 
 AppTableColumnMeta statusColumn() {
-    AppTableColumnMeta column = readOnlyColumn("status", "Status", EnumTableColumnType::status);
+    AppTableColumnMeta column = recordColumn<Patient>("status", "Status", &Patient::status, EnumTableColumnType::status);
     column.labels = TextCodeTable({{"ACTIVE", translate("Active")},
                                    {"INACTIVE", translate("Inactive")},
                                    {"DECEASED", translate("Deceased")},
@@ -102,10 +95,9 @@ QString mergeMessage(const Patient& primary, const Patient& secondary) {
 } // namespace HIS_LOCAL
 } // namespace
 
-PatientFlag patientFlag(const Json& rowValues) {
-    if (!rowValues.is_object()) return PatientFlag::none;
-    if (HIS_LOCAL::isTrue(rowValues, "isEmergency")) return PatientFlag::emergency;
-    if (HIS_LOCAL::isFalse(rowValues, "verified")) return PatientFlag::quick;
+PatientFlag patientFlag(const Patient& patient) {
+    if (patient.isEmergency == true) return PatientFlag::emergency;
+    if (patient.verified == false) return PatientFlag::quick;
     return PatientFlag::none;
 }
 
@@ -118,21 +110,22 @@ std::shared_ptr<BaseFilter> patientListFilter() {
 
 std::shared_ptr<AppTableMeta> patientListTable(std::shared_ptr<BaseFilter> filter, TableRowView flagCell) {
     using K = EnumTableColumnType;
-    AppTableColumnMeta age = readOnlyColumn("age", "Age", K::string, 70);
+    using P = Patient;
+    AppTableColumnMeta age = recordColumn<P>("age", "Age", &P::ageValue, K::string, 70);
     age.summary = TableSummaryFunction::avg;
-    AppTableColumnMeta gender = readOnlyColumn("gender", "Gender", K::string, 100);
+    AppTableColumnMeta gender = recordColumn<P>("gender", "Gender", &P::gender, K::string, 100);
     gender.labels = genderMap();
     auto meta = pagedTableMeta({
         {0, HIS_LOCAL::checkColumn(50)},
         {1, HIS_LOCAL::flagColumn(std::move(flagCell))},
-        {4, readOnlyColumn("code", "Patient_ID", K::string, 100)},
-        {5, HIS_LOCAL::termColumn("firstLastName", "Last_name", "name", "lastName")},
-        {6, HIS_LOCAL::termColumn("firstFirstName", "First_name", "name", "firstName")},
-        {3, maskedColumn("nationalityId", "National_ID")},
-        {16, HIS_LOCAL::termColumn("phone", "Contact", "contact", "phone", 110)},
+        {4, recordColumn<P>("code", "Patient_ID", &P::code, K::string, 100)},
+        {5, HIS_LOCAL::termColumn("firstLastName", "Last_name", &P::shownLastName, "name", "lastName")},
+        {6, HIS_LOCAL::termColumn("firstFirstName", "First_name", &P::shownFirstName, "name", "firstName")},
+        {3, maskedRecordColumn<P>("nationalityId", "National_ID", &P::nationalityId)},
+        {16, HIS_LOCAL::termColumn("phone", "Contact", &P::phone, "contact", "phone", 110)},
         {7, std::move(age)},
         {8, std::move(gender)},
-        {2, readOnlyColumn("dateCreated", "Registration_date", K::datetime)},
+        {2, recordColumn<P>("dateCreated", "Registration_date", &P::dateCreated, K::datetime)},
         {15, HIS_LOCAL::statusColumn()},
     });
     meta->tableKey = "main_patient_table";
@@ -146,16 +139,17 @@ std::shared_ptr<AppTableMeta> patientListTable(std::shared_ptr<BaseFilter> filte
 
 std::shared_ptr<AppTableMeta> patientDrawerTable(TableRowView flagCell) {
     using K = EnumTableColumnType;
+    using P = Patient;
     auto meta = pagedTableMeta({
         {0, HIS_LOCAL::checkColumn(42)},
         {9, HIS_LOCAL::flagColumn(std::move(flagCell))},
-        {1, readOnlyColumn("code", "Code", K::string, 100)},
-        {2, HIS_LOCAL::termColumn("firstLastName", "Last_name", "name", "lastName")},
-        {3, HIS_LOCAL::termColumn("firstFirstName", "First_name", "name", "firstName")},
-        {4, readOnlyColumn("birthdate", "Birthdate", K::date, 95)},
-        {5, maskedColumn("nationalityId", "National_ID")},
-        {6, HIS_LOCAL::termColumn("phone", "Contact", "contact", "phone", 110)},
-        {8, readOnlyColumn("dateCreated", "Created_at", K::date, 110)},
+        {1, recordColumn<P>("code", "Code", &P::code, K::string, 100)},
+        {2, HIS_LOCAL::termColumn("firstLastName", "Last_name", &P::shownLastName, "name", "lastName")},
+        {3, HIS_LOCAL::termColumn("firstFirstName", "First_name", &P::shownFirstName, "name", "firstName")},
+        {4, recordColumn<P>("birthdate", "Birthdate", &P::birthdate, K::date, 95)},
+        {5, maskedRecordColumn<P>("nationalityId", "National_ID", &P::nationalityId)},
+        {6, HIS_LOCAL::termColumn("phone", "Contact", &P::phone, "contact", "phone", 110)},
+        {8, recordColumn<P>("dateCreated", "Created_at", &P::dateCreated, K::date, 110)},
     });
     meta->itemCount = 20;
     meta->filter = std::make_shared<BaseFilter>();

@@ -28,7 +28,7 @@ class DelayTimer;
 // The mark of a row's "Patient_flag" cell: an emergency patient, else one registered quickly
 // ("verified" false), else none. Read from the row's map.
 enum class PatientFlag { none, emergency, quick };
-PatientFlag patientFlag(const Json& rowValues);
+PatientFlag patientFlag(const Patient& patient);
 
 // The list's filter: "status" EQ "ACTIVE", newest registration first.
 std::shared_ptr<BaseFilter> patientListFilter();

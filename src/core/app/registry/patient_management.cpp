@@ -28,20 +28,25 @@ AppTableColumnMeta checkColumn() {
     return column;
 }
 
+using MR = MergeRequest;
+
+// A member of the request's primary patient.
+template <class M> auto primary(M member) {
+    return [member](const MR& request) { return nested(request.primaryPatient, member); };
+}
+
 AppTableColumnMeta requestTypeColumn() {
-    AppTableColumnMeta column = readOnlyColumn("code", "Request_type");
-    column.cellText = [](const TableRow&) { return translate("Merge_request"); };
-    return column;
+    return recordColumn<MR>("code", "Request_type", [](const MR&) { return translate("Merge_request"); });
 }
 
 AppTableColumnMeta ageColumn() {
-    AppTableColumnMeta column = readOnlyColumn("primaryPatient/age", "Age");
+    AppTableColumnMeta column = recordColumn<MR>("primaryPatient/age", "Age", primary(&Patient::ageValue));
     column.cellText = mergeRequestAgeText;
     return column;
 }
 
 AppTableColumnMeta genderColumn() {
-    AppTableColumnMeta column = readOnlyColumn("primaryPatient/gender", "Gender");
+    AppTableColumnMeta column = recordColumn<MR>("primaryPatient/gender", "Gender", primary(&Patient::gender));
     column.labels = genderMap();
     return column;
 }
@@ -51,12 +56,12 @@ TableColumns mergeRequestColumns() {
     return {
         {0, checkColumn()},
         {1, requestTypeColumn()},
-        {2, readOnlyColumn("status", "Status", K::status)},
-        {3, readOnlyColumn("primaryPatient/code", "Patient_Id")},
-        {4, readOnlyColumn("primaryPatient/firstLastName", "Last_name")},
-        {5, readOnlyColumn("primaryPatient/firstFirstName", "First_name")},
-        {6, maskedColumn("primaryPatient/nationalityId", "National_id")},
-        {7, readOnlyColumn("primaryPatient/birthdate", "Date_of_birth", K::date)},
+        {2, recordColumn<MR>("status", "Status", &MR::status, K::status)},
+        {3, recordColumn<MR>("primaryPatient/code", "Patient_Id", primary(&Patient::code))},
+        {4, recordColumn<MR>("primaryPatient/firstLastName", "Last_name", primary(&Patient::shownLastName))},
+        {5, recordColumn<MR>("primaryPatient/firstFirstName", "First_name", primary(&Patient::shownFirstName))},
+        {6, maskedRecordColumn<MR>("primaryPatient/nationalityId", "National_id", primary(&Patient::nationalityId))},
+        {7, recordColumn<MR>("primaryPatient/birthdate", "Date_of_birth", primary(&Patient::birthdate), K::date)},
         {8, ageColumn()},
         {9, genderColumn()},
     };
@@ -85,11 +90,9 @@ void PatientManageSearchState::setText(QString text) {
 }
 
 QString mergeRequestAgeText(const TableRow& row) {
-    const Json* birth = getTableCellValue(row.values(), "primaryPatient/birthdate");
-    if (!birth || !birth->is_string()) return {};
-    const std::optional<DateTime> born = DateTime::parseIso(birth->get<std::string>());
-    if (!born) return {};
-    return QString::number(DateTimeFormatting::ageInYears(*born, Clock::now()));
+    const MergeRequest* request = row.as<MergeRequest>();
+    if (!request || !request->primaryPatient || !request->primaryPatient->birthdate) return {};
+    return QString::number(DateTimeFormatting::ageInYears(*request->primaryPatient->birthdate, Clock::now()));
 }
 
 PatientListTableController::PatientListTableController(std::function<void(const MergeRequest&)> onDelete,

@@ -48,8 +48,8 @@ Json referenceIds(const TableRows& found) {
     Json ids = Json::array();
     for (const auto& row : found) {
         if (ids.size() == std::size_t(AppTableProvider::kReferenceIdLimit)) break;
-        const Json* id = getTableCellValue(row.values(), "id");
-        if (id) ids.push_back(*id);
+        Json id = row.id();
+        if (!id.is_null()) ids.push_back(std::move(id));
     }
     return ids;
 }
@@ -67,13 +67,13 @@ struct GroupValueHash {
     }
 };
 
-std::vector<TableGroup> groupRows(const TableRows& rows, const std::string& key) {
+std::vector<TableGroup> groupRows(const TableRows& rows, const TableColumns& columns, const std::string& key) {
     std::vector<TableGroup> groups;
     std::unordered_map<Json, std::size_t, GroupValueHash> index;
     const Json none = translate("Null").toStdString();
     for (const auto& row : rows) {
-        const Json* found = getTableCellValue(row.values(), key);
-        const Json& value = found ? *found : none;
+        Json found = tableCellValue(row, columns, key);
+        const Json& value = found.is_null() ? none : found;
         auto [at, isNew] = index.try_emplace(value, groups.size());
         if (isNew) groups.push_back(TableGroup{value, {}});
         groups[at->second].rows.push_back(row);
@@ -131,8 +131,8 @@ std::vector<Json> AppTableProvider::getColumnDataByKey(const std::string& key) c
     std::vector<Json> values;
     values.reserve(rows_.size());
     for (const auto& row : rows_) {
-        const Json* value = getTableCellValue(row.values(), key);
-        values.push_back(value ? *value : Json(0));
+        Json value = tableCellValue(row, meta_->columns, key);
+        values.push_back(value.is_null() ? Json(0) : std::move(value));
     }
     return values;
 }
@@ -317,7 +317,7 @@ void AppTableProvider::onChangeGroupBy(const DropdownItem& item, const TableRows
         groupedRows_.clear();
     } else {
         groupBy_ = item.label;
-        groupedRows_ = HIS_LOCAL::groupRows(rows, item.value.value_or(QString()).toStdString());
+        groupedRows_ = HIS_LOCAL::groupRows(rows, meta_->columns, item.value.value_or(QString()).toStdString());
     }
     notifyListeners();
 }

@@ -114,12 +114,17 @@ std::string enumText(TableSummaryFunction value) {
 bool AppTableRowColorCondition::isTrue(const Json& rowValues) const {
     if (!key) return false;
     const Json* cell = getTableCellValue(rowValues, *key);
+    return holdsFor(cell ? *cell : Json());
+}
+
+bool AppTableRowColorCondition::holdsFor(const Json& cell) const {
+    if (!key) return false;
     const std::string op = HIS_LOCAL::lowered(operation.value_or(""));
-    if (op == "inn") return cell != nullptr;
-    if (!cell) return false;
+    if (op == "inn") return !cell.is_null();
+    if (cell.is_null()) return false;
     // Kind and value: the text "5" is not the number 5, and true is only true.
-    if (op == "eq") return *cell == value;
-    const auto order = HIS_LOCAL::compareNumbers(*cell, value);
+    if (op == "eq") return cell == value;
+    const auto order = HIS_LOCAL::compareNumbers(cell, value);
     if (!order) return false;
     if (op == "gr") return *order > 0;
     // "after" tests the same as "le": the cell value is below the rule's value.
@@ -192,6 +197,20 @@ std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorConditio
     return std::nullopt;
 }
 
+std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorCondition>& conditions,
+                                      const TableRow& row, const TableColumns& columns) {
+    for (const auto& rule : conditions)
+        if (rule.selectedColor && rule.key && rule.holdsFor(tableCellValue(row, columns, *rule.key)))
+            return rule.selectedColor;
+    return std::nullopt;
+}
+
+Json AppTableColumnMeta::valueOf(const TableRow& row) const {
+    if (read) return read(row);
+    const Json* value = getTableCellValue(row.values(), key);
+    return value ? *value : Json();
+}
+
 Json AppTableColumnMeta::toJson() const {
     Json out = Json::object();
     out["key"] = key;
@@ -220,6 +239,34 @@ const AppTableColumnMeta* findColumn(const TableColumns& columns, int number) {
     for (const auto& entry : columns)
         if (entry.number == number) return &entry.column;
     return nullptr;
+}
+
+namespace {
+namespace HIS_LOCAL {
+// The first column (or sub-column) with that key, a reading one first when `reading`.
+const AppTableColumnMeta* findByKey(const AppTableColumnMeta& column, std::string_view key, bool reading) {
+    if (!column.key.empty() && column.key == key && (!reading || column.read)) return &column;
+    if (column.children)
+        for (const auto& child : *column.children)
+            if (const AppTableColumnMeta* found = findByKey(child, key, reading)) return found;
+    return nullptr;
+}
+const AppTableColumnMeta* findByKey(const TableColumns& columns, std::string_view key, bool reading) {
+    for (const auto& entry : columns)
+        if (const AppTableColumnMeta* found = findByKey(entry.column, key, reading)) return found;
+    return nullptr;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+const AppTableColumnMeta* findColumnByKey(const TableColumns& columns, std::string_view key) {
+    return HIS_LOCAL::findByKey(columns, key, false);
+}
+
+Json tableCellValue(const TableRow& row, const TableColumns& columns, std::string_view key) {
+    if (const AppTableColumnMeta* column = HIS_LOCAL::findByKey(columns, key, true)) return column->read(row);
+    const Json* value = getTableCellValue(row.values(), key);
+    return value ? *value : Json();
 }
 
 Json AppTableMeta::toJson() const {

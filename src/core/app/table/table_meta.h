@@ -6,7 +6,9 @@
 // and change that same object.
 //
 // Descriptions are not generic over the row record: callbacks receive a TableRow (its record
-// through row.as<R>(), its JSON map through row.values()); onRow<R> adapts a typed callback.
+// through row.as<R>()); onRow<R> adapts a typed callback. A column reads its cells through its
+// typed accessor (recordColumn<R>); a column without one (as the server or the stored settings
+// give them) reads its key as a slash path into the row's JSON map.
 //
 // Part of it (page size, row height, colour rules, column order, widths and visibility) is
 // stored per table: toJson writes that settings object, fromJson reads it back.
@@ -54,6 +56,8 @@ std::string enumText(TableSummaryFunction value);
 // A view a description builds for the table: a widget, which the table takes over.
 using TableRowView = std::function<QObject*(const TableRow& row)>;
 using TableRowCallback = std::function<void(const TableRow& row)>;
+// A column's typed accessor: the cell's value (toCellValue), null for none.
+using TableCellReader = std::function<Json(const TableRow& row)>;
 
 // A typed row callback: called with the row's record when the row holds an R.
 template <class R, class F> TableRowCallback onRow(F f) {
@@ -93,6 +97,8 @@ struct AppTableRowColorCondition {
     // Whether the rule holds for a row's map. Only numbers compare as greater or less; a rule
     // without a key never holds.
     bool isTrue(const Json& rowValues) const;
+    // Whether the rule holds for the value of its key's cell (null: none).
+    bool holdsFor(const Json& cell) const;
 
     // {"key", "value", "selectedColor" (ARGB integer or null), "operation", "label"}.
     Json toJson() const;
@@ -100,12 +106,13 @@ struct AppTableRowColorCondition {
     static AppTableRowColorCondition fromJson(const Json& json);
 };
 
-// The colour of the first rule that holds for the row and has a colour.
-std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorCondition>& conditions,
-                                      const Json& rowValues);
 
 struct AppTableColumnMeta {
-    std::string key;    // slash path into the row's map; "" for action and check-box columns
+    // The column's identity in the stored settings, the header search, the sort and the server's
+    // filter terms; without `read`, also the slash path its cells read in the row's map. "" for
+    // action and check-box columns.
+    std::string key;
+    TableCellReader read;  // the typed accessor (recordColumn)
     std::string label;  // a translation key
     EnumTableColumnType type = EnumTableColumnType::string;
     TextCodeTable labels{{}};  // value → label
@@ -133,7 +140,19 @@ struct AppTableColumnMeta {
     Json toJson() const;
     // Also accepts "obscureText" (true, false or null). Throws RecordReadError on a wrong type.
     static AppTableColumnMeta fromJson(const Json& json);
+
+    // The cell's value for a row: through `read`, else the key's path in the row's map; null for none.
+    Json valueOf(const TableRow& row) const;
 };
+
+// A typed accessor: `read` (a function or a member pointer) of the row's record as R; null for
+// rows of another kind.
+template <class R, class F> TableCellReader cellReader(F read) {
+    return [read = std::move(read)](const TableRow& row) -> Json {
+        const R* record = row.as<R>();
+        return record ? toCellValue(std::invoke(read, *record)) : Json();
+    };
+}
 
 // A column that shows its key's value and is never edited.
 AppTableColumnMeta readOnlyColumn(std::string key, std::string label,
@@ -141,6 +160,25 @@ AppTableColumnMeta readOnlyColumn(std::string key, std::string label,
                                   std::optional<double> width = std::nullopt);
 // A read-only text column shown masked: first character, one "*" per character between, last.
 AppTableColumnMeta maskedColumn(std::string key, std::string label);
+
+// A read-only column of records R whose cells read the record through `read`:
+//     recordColumn<Patient>("code", "Patient_ID", &Patient::code)
+//     recordColumn<MergeRequest>("primaryPatient/age", "Age", [](const MergeRequest& r) { return ...; })
+// The key stays the column's name in the stored settings and the filter terms.
+template <class R, class F>
+AppTableColumnMeta recordColumn(std::string key, std::string label, F read,
+                                EnumTableColumnType type = EnumTableColumnType::string,
+                                std::optional<double> width = std::nullopt) {
+    AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label), type, width);
+    column.read = cellReader<R>(std::move(read));
+    return column;
+}
+// The same, masked as maskedColumn.
+template <class R, class F> AppTableColumnMeta maskedRecordColumn(std::string key, std::string label, F read) {
+    AppTableColumnMeta column = maskedColumn(std::move(key), std::move(label));
+    column.read = cellReader<R>(std::move(read));
+    return column;
+}
 
 // A column under its number, which names it in the stored settings.
 struct NumberedColumn {
@@ -151,6 +189,19 @@ using TableColumns = std::vector<NumberedColumn>;
 
 // The column with that number, or null.
 const AppTableColumnMeta* findColumn(const TableColumns& columns, int number);
+// The column (or sub-column) with that key, or null.
+const AppTableColumnMeta* findColumnByKey(const TableColumns& columns, std::string_view key);
+
+// The value under `key` of a row: read by the table's first column of that key that has a typed
+// accessor, else the key's path in the row's map (a rule or a grouping over a key no column
+// reads); null for none.
+Json tableCellValue(const TableRow& row, const TableColumns& columns, std::string_view key);
+
+// The colour of the first rule that holds for the row and has a colour.
+std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorCondition>& conditions,
+                                      const Json& rowValues);
+std::optional<Argb> rowConditionColor(const std::vector<AppTableRowColorCondition>& conditions,
+                                      const TableRow& row, const TableColumns& columns);
 
 struct AppTableMeta {
     EnumTableType type = EnumTableType::full;

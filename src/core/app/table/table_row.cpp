@@ -18,21 +18,27 @@ const Json& emptyText() {
 } // namespace
 
 TableRow::TableRow(std::shared_ptr<const BaseBody> record) {
-    if (!record) return;
-    Json values = record->toJson();
-    entry_ = std::make_shared<const Entry>(Entry{std::move(record), std::move(values)});
+    if (record) entry_ = std::make_shared<const SharedEntry>(std::move(record));
 }
 
-TableRow::TableRow(Json values) : entry_(std::make_shared<const Entry>(Entry{nullptr, std::move(values)})) {}
+TableRow::TableRow(Json values) : entry_(std::make_shared<const ValuesEntry>(std::move(values))) {}
 
-const Json& TableRow::values() const { return entry_ ? entry_->values : HIS_LOCAL::emptyObject(); }
+const Json& TableRow::values() const {
+    if (!entry_) return HIS_LOCAL::emptyObject();
+    if (!entry_->values) entry_->values = entry_->makeValues();
+    return *entry_->values;
+}
 
-std::string TableRow::idText() const {
+Json TableRow::id() const {
+    if (!entry_) return Json();
+    if (entry_->id) return *entry_->id;
     const Json& map = values();
-    if (!map.is_object()) return {};
-    const auto id = map.find("id");
-    return id == map.end() ? std::string() : cellText(*id);
+    if (!map.is_object()) return Json();
+    const auto found = map.find("id");
+    return found == map.end() ? Json() : *found;
 }
+
+std::string TableRow::idText() const { return cellText(id()); }
 
 std::vector<std::string> splitAtFirstSlash(std::string_view text) {
     const auto slash = text.find('/');

@@ -1,54 +1,146 @@
 #pragma once
 
-// The rows of a data table. A row holds its record once, with the record's JSON map computed
-// once when the row is made: cells, colour rules, grouping, summaries and export all read that
-// map by slash paths ("patient/fullName"), never the record again.
+// The rows of a data table. A typed row holds its record once; its columns read the record through
+// typed accessors (recordColumn in table_meta.h). The record's JSON map is made only when something
+// reads the row by slash paths ("patient/fullName"): the export, an edited row's copy, or a
+// column that arrives as text from the server or the stored settings and has no accessor.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <QCoroTask>
+#include <QString>
 
 #include "core/base/base_filter.h"
 #include "core/base/json.h"
 #include "core/base/list_response.h"
+#include "core/base/money.h"
 #include "core/base/record.h"
+#include "core/base/schema.h"
 #include "core/net/response_helper.h"
 
 namespace his {
+
+// A cell's value as a typed accessor gives it, in the form cells, rules, grouping and summaries
+// read: texts as texts, numbers and flags as themselves, amounts as their numbers, date-times as
+// their ISO-8601 text, records as their map, nothing as null.
+template <class T> Json toCellValue(const T& value);
+
+namespace table_detail {
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> concept HasId = requires(const T& record) { record.id; };
+template <class T> concept WritesJson = requires(const T& record) {
+    { record.toJson() } -> std::convertible_to<Json>;
+};
+template <class> inline constexpr bool kNoCellValue = false;
+} // namespace table_detail
+
+template <class T> Json toCellValue(const T& value) {
+    if constexpr (table_detail::IsOptional<T>::value) {
+        return value ? toCellValue(*value) : Json();
+    } else if constexpr (std::is_same_v<T, Json>) {
+        return value;
+    } else if constexpr (std::is_same_v<T, DateTime>) {
+        return writeDateTime(value);
+    } else if constexpr (std::is_same_v<T, Money>) {
+        return value.toJson();
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return value.toStdString();
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return std::string(std::string_view(value));
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return value;
+    } else if constexpr (table_detail::WritesJson<T>) {
+        return value.toJson();
+    } else {
+        static_assert(table_detail::kNoCellValue<T>, "a table cell cannot show this type");
+    }
+}
+
+// A member of an optional nested record, or nothing when the record is absent:
+// nested(r.patient, &Patient::code). An optional member is not wrapped twice.
+template <class T, class M> auto nested(const std::optional<T>& outer, M member) {
+    using Value = std::decay_t<std::invoke_result_t<M, const T&>>;
+    if constexpr (table_detail::IsOptional<Value>::value) {
+        return outer ? Value(std::invoke(member, *outer)) : Value();
+    } else {
+        return outer ? std::optional<Value>(std::invoke(member, *outer)) : std::optional<Value>();
+    }
+}
 
 class TableRow {
 public:
     // No row.
     TableRow() = default;
+    // A row of a record of unknown kind: read through its JSON map.
     explicit TableRow(std::shared_ptr<const BaseBody> record);
     // A row of values alone (no record behind it).
     explicit TableRow(Json values);
     template <class R> static TableRow of(R record) {
-        return TableRow(std::shared_ptr<const BaseBody>(std::make_shared<const R>(std::move(record))));
+        TableRow row;
+        row.entry_ = std::make_shared<const RecordEntry<R>>(std::move(record));
+        return row;
     }
 
     explicit operator bool() const { return entry_ != nullptr; }
     // The record, or null for a row of values alone (and for no row).
-    const BaseBody* record() const { return entry_ ? entry_->record.get() : nullptr; }
+    const BaseBody* record() const { return entry_ ? entry_->record : nullptr; }
     // The record as R, or null when it is another kind.
-    template <class R> const R* as() const { return dynamic_cast<const R*>(record()); }
-    // The record's JSON map (an empty object for no row).
+    template <class R> const R* as() const {
+        if (!entry_) return nullptr;
+        if (entry_->type && *entry_->type == typeid(R)) return static_cast<const R*>(entry_->typed);
+        if constexpr (std::is_base_of_v<BaseBody, R>) return dynamic_cast<const R*>(entry_->record);
+        return nullptr;
+    }
+    // The record's JSON map, made on first use (an empty object for no row).
     const Json& values() const;
-    // The "id" entry as text: a text as it stands, another value as its JSON text, "" when absent.
+    // The "id" entry: the record's id member when it has one, else the map's "id"; null for none.
+    Json id() const;
+    // The id as text: a text as it stands, another value as its JSON text, "" when absent.
     std::string idText() const;
+    // Stays the same for the row and its copies; tells rows apart where they are keyed.
+    const void* identity() const { return entry_.get(); }
 
     // The same row object (a fetched page holds new rows, even for the same records).
     bool operator==(const TableRow& other) const { return entry_ == other.entry_; }
 
 private:
     struct Entry {
-        std::shared_ptr<const BaseBody> record;
-        Json values;
+        virtual ~Entry() = default;
+        virtual Json makeValues() const { return record ? record->toJson() : Json::object(); }
+        const BaseBody* record = nullptr;      // null for a row of values and for records of their own kind
+        const void* typed = nullptr;           // the record, as its own kind
+        const std::type_info* type = nullptr;  // that kind; null when not known
+        std::optional<Json> id;                // read from a typed record's id member
+        mutable std::optional<Json> values;    // the map, once something reads it
+    };
+    struct ValuesEntry : Entry {
+        explicit ValuesEntry(Json map) { values = std::move(map); }
+    };
+    struct SharedEntry : Entry {
+        explicit SharedEntry(std::shared_ptr<const BaseBody> kept) : held(std::move(kept)) { record = held.get(); }
+        std::shared_ptr<const BaseBody> held;
+    };
+    template <class R> struct RecordEntry : Entry {
+        explicit RecordEntry(R kept) : held(std::move(kept)) {
+            typed = &held;
+            type = &typeid(R);
+            if constexpr (std::is_base_of_v<BaseBody, R>) record = &held;
+            if constexpr (table_detail::HasId<R>) id = toCellValue(held.id);
+        }
+        Json makeValues() const override {
+            if constexpr (table_detail::WritesJson<R>) return held.toJson();
+            else return Json::object();
+        }
+        R held;
     };
     std::shared_ptr<const Entry> entry_;
 };

@@ -211,7 +211,8 @@ QSize AppTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 QWidget* AppTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     if (!model_->showsEditor(index.row(), index.column())) return nullptr;
     const AppTableColumnMeta& column = model_->column(index.column());
-    const Json* value = model_->valueAt(index.row(), index.column());
+    const Json held = model_->valueAt(index.row(), index.column());
+    const Json* value = held.is_null() ? nullptr : &held;
     const int row = index.row();
     const std::string key = column.key;
     AppTableModel* model = model_;

@@ -164,8 +164,14 @@ const Json& AppTableModel::valuesAt(int row) const {
     return entries_[std::size_t(row)].row.values();
 }
 
-const Json* AppTableModel::valueAt(int row, int section) const {
-    return getTableCellValue(valuesAt(row), column(section).key);
+Json AppTableModel::valueAt(int row, int section) const {
+    const TableRow found = rowAt(row);
+    if (!found) return Json();
+    if (const RowCopy* copy = copyOf(found)) {
+        const Json* value = getTableCellValue(copy->values, column(section).key);
+        return value ? *value : Json();
+    }
+    return column(section).valueOf(found);
 }
 
 bool AppTableModel::isEditing(int row) const {
@@ -206,10 +212,11 @@ int AppTableModel::rowNumber(const Entry& entry) const {
 
 QString AppTableModel::timerText(int row, int section) const {
     const Entry& entry = entries_[std::size_t(row)];
-    const auto key = std::make_pair(static_cast<const void*>(&entry.row.values()), section);
+    const auto key = std::make_pair(entry.row.identity(), section);
     auto found = timers_.find(key);
     if (found == timers_.end()) {
-        const Json* value = valueAt(row, section);
+        const Json held = valueAt(row, section);
+        const Json* value = held.is_null() ? nullptr : &held;
         TimerStart start{entry.row, stopWatchStart(value), countDownSeconds(value), ticker_ ? ticker_->ticks() : 0};
         found = timers_.emplace(key, std::move(start)).first;
     }
@@ -239,7 +246,7 @@ QVariant AppTableModel::background(int row) const {
     if (holder_->selectedRow() == entry.row) return theme::withAlpha(t.primary, 51);
     if (holder_->isChecked(entry.row)) return theme::withAlpha(t.primary, 26);
     if (const auto& conditions = holder_->meta().conditions)
-        if (auto color = rowConditionColor(*conditions, entry.row.values())) return toColor(*color);
+        if (auto color = rowConditionColor(*conditions, entry.row, holder_->meta().columns)) return toColor(*color);
     return {};
 }
 
@@ -256,7 +263,8 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == ColorRole || role == Qt::ToolTipRole) {
         if (HIS_LOCAL::isTimer(c.type)) return role == Qt::DisplayRole ? QVariant(timerText(index.row(), index.column())) : QVariant();
         if (c.cellText) return role == Qt::DisplayRole ? QVariant(c.cellText(entry.row)) : QVariant();
-        const CellLook look = cellLook(c, valueAt(index.row(), index.column()), rowNumber(entry));
+        const Json value = valueAt(index.row(), index.column());
+        const CellLook look = cellLook(c, value.is_null() ? nullptr : &value, rowNumber(entry));
         if (role == Qt::DisplayRole) return look.text;
         if (role == ColorRole) return look.color ? QVariant(*look.color) : QVariant();
         return c.type == EnumTableColumnType::barcode ? QVariant(look.text) : QVariant();

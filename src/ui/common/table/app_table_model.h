@@ -50,9 +50,11 @@ public:
     TableRow rowAt(int row) const;
     // The model row showing `row`, -1 when it is not shown.
     int indexOf(const TableRow& row) const;
-    // The values cells read: the row's own copy while it is edited or added, else its map.
+    // The row's own copy while it is edited or added, else its map (the record's JSON map).
     const Json& valuesAt(int row) const;
-    const Json* valueAt(int row, int section) const;
+    // The cell's value: from the row's copy while it is edited or added, else through the
+    // column (its typed accessor, or its key's path in the row's map); null for none.
+    Json valueAt(int row, int section) const;
 
     bool isEditing(int row) const;
     // Edit turns editing on with a copy of the row's values; off drops the copy.

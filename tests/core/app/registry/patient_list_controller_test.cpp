@@ -103,10 +103,11 @@ TEST(PatientFlagTest, EmergencyComesFirstThenAQuickRegistration) {
         {R"({"verified":false})", PatientFlag::quick},
         {R"({"isEmergency":false,"verified":true})", PatientFlag::none},
         {R"({"isEmergency":null})", PatientFlag::none},  // no verified flag: not a quick one
-        {R"({"isEmergency":"true","verified":"false"})", PatientFlag::none},
-        {R"([])", PatientFlag::none},
     };
-    for (const Case& c : cases) EXPECT_EQ(patientFlag(Json::parse(c.row)), c.flag) << c.row;
+    for (const Case& c : cases) EXPECT_EQ(patientFlag(Patient::fromJson(Json::parse(c.row))), c.flag) << c.row;
+    // Flags of the wrong kind never reach a row: the patient does not read.
+    for (const char* row : {R"({"isEmergency":"true","verified":"false"})", R"([])"})
+        EXPECT_THROW(Patient::fromJson(Json::parse(row)), RecordReadError) << row;
 }
 
 TEST_F(PatientListControllerTest, TheFirstFetchAsksActivePatientsNewestFirstFifteenAPage) {

@@ -280,12 +280,15 @@ TEST_F(PatientMergeTest, TheAgeCountsCalendarYears) {
         {R"({"primaryPatient":{"birthdate":"1990-06-16T00:00:00"}})", "34"}, // the day before the birthday
         {R"({"primaryPatient":{"birthdate":"1990-06-15T00:00:00"}})", "35"}, // the birthday
         {R"({"primaryPatient":{"birthdate":"2026-01-01T00:00:00"}})", "0"},  // not yet born
-        {R"({"primaryPatient":{"birthdate":"not a date"}})", ""},
     };
     for (const auto& c : cases) {
-        const TableRow row(Json::parse(c.row));
+        const TableRow row = TableRow::of(MergeRequest::fromJson(Json::parse(c.row)));
         EXPECT_EQ(mergeRequestAgeText(row), QString::fromLatin1(c.age)) << c.row;
     }
+    // A birth date that is not a date never reaches a row: the request does not read.
+    EXPECT_THROW(MergeRequest::fromJson(Json::parse(R"({"primaryPatient":{"birthdate":"not a date"}})")),
+                 RecordReadError);
+    EXPECT_EQ(mergeRequestAgeText(TableRow(Json::parse(R"({"primaryPatient":{"birthdate":"1990-06-15"}})"))), "");
 }
 
 TEST_F(PatientMergeTest, ALeapDayBirthdayComesOnTheFirstOfMarch) {
