@@ -11,7 +11,7 @@ namespace his {
 namespace {
 
 // The map a struct writes and whether reading it back gives the same struct.
-struct RoundTrip {
+struct RouteArgsTrip {
     const char* name;
     QVariantMap expected;
     std::function<QVariantMap()> write;
@@ -19,7 +19,7 @@ struct RoundTrip {
 };
 
 template <class Args>
-RoundTrip trip(const char* name, Args value, QVariantMap expected) {
+RouteArgsTrip routeArgsTrip(const char* name, Args value, QVariantMap expected) {
     return {name, std::move(expected), [value] { return writeRouteArgs(value); },
             [value](const QVariantMap& map) {
                 const std::optional<Args> read = tryReadRouteArgs<Args>(map);
@@ -41,12 +41,12 @@ TEST(RouteArgs, EachStructWritesTheRouteTableMapAndReadsItBack) {
     EmrRouteArgs emrBare;
     emrBare.emrType = "outpatient";
     emrBare.navigationPath = "/emr-home?";
-    const RoundTrip cases[] = {
-        trip("record id", RecordIdArgs{"42"}, {{"id", "42"}}),
-        trip("empty record id", RecordIdArgs{""}, {{"id", ""}}),
-        trip("optional id", OptionalRecordIdArgs{"7"}, {{"id", "7"}}),
-        trip("no optional id", OptionalRecordIdArgs{}, {}),
-        trip("record",
+    const RouteArgsTrip cases[] = {
+        routeArgsTrip("record id", RecordIdArgs{"42"}, {{"id", "42"}}),
+        routeArgsTrip("empty record id", RecordIdArgs{""}, {{"id", ""}}),
+        routeArgsTrip("optional id", OptionalRecordIdArgs{"7"}, {{"id", "7"}}),
+        routeArgsTrip("no optional id", OptionalRecordIdArgs{}, {}),
+        routeArgsTrip("record",
              emr,
              {{"visitId", "v1"},
               {"patientId", ""},
@@ -57,7 +57,7 @@ TEST(RouteArgs, EachStructWritesTheRouteTableMapAndReadsItBack) {
               {"navigationPath", "/emr-home?visitId=v1&emrType=radiology"},
               {"handedDown", false},
               {"recordTable", true}}),
-        trip("bare record",
+        routeArgsTrip("bare record",
              emrBare,
              {{"visitId", ""},
               {"patientId", ""},
@@ -65,28 +65,28 @@ TEST(RouteArgs, EachStructWritesTheRouteTableMapAndReadsItBack) {
               {"navigationPath", "/emr-home?"},
               {"handedDown", false},
               {"recordTable", true}}),
-        trip("nursing", NursingRouteArgs{"v1", "ipd", false}, {{"visitId", "v1"}, {"type", "ipd"}, {"header", false}}),
-        trip("invoice list", InvoiceListArgs{0, std::nullopt, "v"}, {{"id", qint64(0)}, {"visitId", "v"}}),
-        trip("invoice list without id", InvoiceListArgs{std::nullopt, "p", std::nullopt}, {{"patientId", "p"}}),
-        trip("billing details", BillingDetailsArgs{12, "p", "v", "CASH"},
+        routeArgsTrip("nursing", NursingRouteArgs{"v1", "ipd", false}, {{"visitId", "v1"}, {"type", "ipd"}, {"header", false}}),
+        routeArgsTrip("invoice list", InvoiceListArgs{0, std::nullopt, "v"}, {{"id", qint64(0)}, {"visitId", "v"}}),
+        routeArgsTrip("invoice list without id", InvoiceListArgs{std::nullopt, "p", std::nullopt}, {{"patientId", "p"}}),
+        routeArgsTrip("billing details", BillingDetailsArgs{12, "p", "v", "CASH"},
              {{"id", qint64(12)}, {"patientId", "p"}, {"visitId", "v"}, {"paymentType", "CASH"}}),
-        trip("billing details, bare", BillingDetailsArgs{}, {{"id", qint64(0)}}),
-        trip("register patient", RegisterPatientArgs{true}, {{"setToAppProvider", true}}),
-        trip("surgery plan", SurgeryPlanArgs{"s1"}, {{"surgeryId", "s1"}}),
-        trip("no surgery plan", SurgeryPlanArgs{}, {}),
-        trip("day service queue", DayServiceDetailArgs{QVariant(queue)}, {{"queue", queue}}),
-        trip("physio record", PhysioAppointmentArgs{QVariant(5)}, {{"record", 5}}),
-        trip("admission list", AdmissionListArgs{"ADMITTED"}, {{"status", "ADMITTED"}}),
-        trip("transfer requests", TransferRequestArgs{"ICU"}, {{"wardKind", "ICU"}}),
-        trip("not found page", NotFoundPageArgs{"assets/svg/common/not_found.svg", 200, 200},
+        routeArgsTrip("billing details, bare", BillingDetailsArgs{}, {{"id", qint64(0)}}),
+        routeArgsTrip("register patient", RegisterPatientArgs{true}, {{"setToAppProvider", true}}),
+        routeArgsTrip("surgery plan", SurgeryPlanArgs{"s1"}, {{"surgeryId", "s1"}}),
+        routeArgsTrip("no surgery plan", SurgeryPlanArgs{}, {}),
+        routeArgsTrip("day service queue", DayServiceDetailArgs{QVariant(queue)}, {{"queue", queue}}),
+        routeArgsTrip("physio record", PhysioAppointmentArgs{QVariant(5)}, {{"record", 5}}),
+        routeArgsTrip("admission list", AdmissionListArgs{"ADMITTED"}, {{"status", "ADMITTED"}}),
+        routeArgsTrip("transfer requests", TransferRequestArgs{"ICU"}, {{"wardKind", "ICU"}}),
+        routeArgsTrip("not found page", NotFoundPageArgs{"assets/svg/common/not_found.svg", 200, 200},
              {{"picture", "assets/svg/common/not_found.svg"}, {"width", 200}, {"height", 200}}),
-        trip("visit detail", VisitDetailArgs{"v3"}, {{"visitId", "v3"}}),
-        trip("new password", NewPasswordArgs{""}, {{"code", ""}}),
-        trip("sign in", SignInArgs{"radiology"}, {{"labelText", "radiology"}}),
-        trip("sign in, no label", SignInArgs{}, {}),
-        trip("splash", SplashArgs{"/dashboard"}, {{"target", "/dashboard"}}),
+        routeArgsTrip("visit detail", VisitDetailArgs{"v3"}, {{"visitId", "v3"}}),
+        routeArgsTrip("new password", NewPasswordArgs{""}, {{"code", ""}}),
+        routeArgsTrip("sign in", SignInArgs{"radiology"}, {{"labelText", "radiology"}}),
+        routeArgsTrip("sign in, no label", SignInArgs{}, {}),
+        routeArgsTrip("splash", SplashArgs{"/dashboard"}, {{"target", "/dashboard"}}),
     };
-    for (const RoundTrip& c : cases) {
+    for (const RouteArgsTrip& c : cases) {
         SCOPED_TRACE(c.name);
         const QVariantMap written = c.write();
         ASSERT_EQ(written.keys(), c.expected.keys());

@@ -16,7 +16,7 @@
 namespace his {
 namespace {
 
-const QString kProbe = QStringLiteral("RouteArgsProbe");
+const QString kRouteArgsProbe = QStringLiteral("RouteArgsProbe");
 
 // A routed screen that keeps the id its route gives it.
 class RouteArgsProbe : public QWidget, public RoutedWith<RecordIdArgs> {
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         diag::setSink({});
-        ScreenRegistry::instance().remove(kProbe);
+        ScreenRegistry::instance().remove(kRouteArgsProbe);
         WidgetFixture::TearDown();
     }
     static void expectEmptyState(QWidget* page, const QString& screen) {
@@ -96,10 +96,10 @@ TEST_F(RouteArgsScreensTest, ARegisteredScreenWithArgumentsThatDoNotReadShowsThe
 // and becomes the screen again once they read.
 TEST_F(RouteArgsScreensTest, AKeptScreenGivenArgumentsThatDoNotReadIsBuiltAgain) {
     ScreenRegistry::instance().addRouted<RecordIdArgs>(
-        kProbe, [](const RecordIdArgs& args, QWidget* parent) { return new RouteArgsProbe(args.id, parent); });
+        kRouteArgsProbe, [](const RecordIdArgs& args, QWidget* parent) { return new RouteArgsProbe(args.id, parent); });
     RouteConfig config;
     config.routes.push_back(RouteNode{"/probe", [](const RouterState& st) {
-                                          PageSpec spec{kProbe, {}, PageKind::standard, std::nullopt, false};
+                                          PageSpec spec{kRouteArgsProbe, {}, PageKind::standard, std::nullopt, false};
                                           if (st.queryValue("bad")) spec.args.insert("id", 7);
                                           else if (auto id = st.queryValue("id")) spec.args.insert("id", *id);
                                           return spec;
@@ -120,7 +120,7 @@ TEST_F(RouteArgsScreensTest, AKeptScreenGivenArgumentsThatDoNotReadIsBuiltAgain)
 
     router.go("/probe?bad=1");
     test::settle();
-    expectEmptyState(view->currentPage(), kProbe);
+    expectEmptyState(view->currentPage(), kRouteArgsProbe);
     EXPECT_EQ(view->rootStack()->depth(), 1);
     EXPECT_EQ(lines, std::vector<std::string>{"Route arguments of RouteArgsProbe: \"id\" should be text, not int"});
 
