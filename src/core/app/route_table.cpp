@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/app/app_provider.h"
+#include "core/app/route_args.h"
 
 namespace his::routes {
 
@@ -28,10 +29,6 @@ QString rtTextOrEmpty(const RouterState& st, const QString& name) {
     return st.queryValue(name).value_or(QStringLiteral(""));
 }
 
-void rtPutQuery(QVariantMap& args, const RouterState& st, const QString& name) {
-    if (auto v = st.queryValue(name)) args.insert(name, *v);
-}
-
 std::optional<qint64> rtWholeNumber(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
     bool ok = false;
@@ -53,64 +50,71 @@ QString rtEmrTypeOrOutpatient(const std::optional<QString>& text) {
     return QStringLiteral("outpatient");
 }
 
-PageSpec rtSpec(const QString& screen, QVariantMap args, PageKind kind = PageKind::standard,
+// A page without arguments.
+PageSpec rtPage(const QString& screen, PageKind kind = PageKind::standard, std::optional<QString> key = std::nullopt,
+                bool fresh = false) {
+    return PageSpec{screen, {}, kind, std::move(key), fresh};
+}
+
+// A page whose arguments are the route's struct, written by its field list.
+template <class Args>
+PageSpec rtSpec(const QString& screen, const Args& args, PageKind kind = PageKind::standard,
                 std::optional<QString> key = std::nullopt, bool fresh = false) {
-    return PageSpec{screen, std::move(args), kind, std::move(key), fresh};
+    PageSpec spec = rtPage(screen, kind, std::move(key), fresh);
+    spec.args = writeRouteArgs(args);
+    return spec;
 }
 
 PageSpec rtEmrHome(const RouterState& st) {
-    QVariantMap a;
-    a.insert(QStringLiteral("visitId"), rtTextOrEmpty(st, QStringLiteral("visitId")));
-    a.insert(QStringLiteral("patientId"), rtTextOrEmpty(st, QStringLiteral("patientId")));
-    a.insert(QStringLiteral("emrType"),
-             rtEmrTypeOrOutpatient(st.queryValue(QStringLiteral("emrType")).value_or(QStringLiteral("opd"))));
-    for (const char* name : {"speciality", "specialityId", "admissionId", "studyId"})
-        rtPutQuery(a, st, QString::fromLatin1(name));
+    EmrRouteArgs a;
+    a.visitId = rtTextOrEmpty(st, QStringLiteral("visitId"));
+    a.patientId = rtTextOrEmpty(st, QStringLiteral("patientId"));
+    a.emrType = rtEmrTypeOrOutpatient(st.queryValue(QStringLiteral("emrType")).value_or(QStringLiteral("opd")));
+    a.speciality = st.queryValue(QStringLiteral("speciality"));
+    a.specialityId = st.queryValue(QStringLiteral("specialityId"));
+    a.admissionId = st.queryValue(QStringLiteral("admissionId"));
+    a.studyId = st.queryValue(QStringLiteral("studyId"));
     const QString emd = st.queryValue(QStringLiteral("emd")).value_or(QStringLiteral("false"));
-    if (emd == u"true" || emd == u"false") a.insert(QStringLiteral("emd"), emd == u"true");
-    a.insert(QStringLiteral("navigationPath"), st.path + u'?' + st.query);
-    a.insert(QStringLiteral("handedDown"), false);
-    a.insert(QStringLiteral("recordTable"), true);
-    return rtSpec(QStringLiteral("EMR"), a, PageKind::standard,
-                  rtTextOrEmpty(st, QStringLiteral("visitId")) + rtTextOrEmpty(st, QStringLiteral("speciality")));
+    if (emd == u"true" || emd == u"false") a.emd = emd == u"true";
+    a.navigationPath = st.path + u'?' + st.query;
+    a.handedDown = false;
+    a.recordTable = true;
+    return rtSpec(QStringLiteral("EMR"), a, PageKind::standard, a.visitId + a.speciality.value_or(QString()));
 }
 
 PageSpec rtNursingMain(const RouterState& st) {
-    QVariantMap a;
-    const QString visitId = rtTextOrEmpty(st, QStringLiteral("visitId"));
-    a.insert(QStringLiteral("visitId"), visitId);
-    a.insert(QStringLiteral("type"), rtEmrTypeOrOutpatient(st.queryValue(QStringLiteral("type"))));
-    a.insert(QStringLiteral("header"), false);
-    return rtSpec(QStringLiteral("NursingScreen"), a, PageKind::standard, visitId);
+    NursingRouteArgs a;
+    a.visitId = rtTextOrEmpty(st, QStringLiteral("visitId"));
+    a.type = rtEmrTypeOrOutpatient(st.queryValue(QStringLiteral("type")));
+    a.header = false;
+    return rtSpec(QStringLiteral("NursingScreen"), a, PageKind::standard, a.visitId);
 }
 
 PageSpec rtInvoiceList(const RouterState& st) {
-    QVariantMap a;
-    const auto id = rtWholeNumber(st.queryValue(QStringLiteral("id")).value_or(QStringLiteral("0")));
-    if (id) a.insert(QStringLiteral("id"), *id);
-    rtPutQuery(a, st, QStringLiteral("patientId"));
-    rtPutQuery(a, st, QStringLiteral("visitId"));
+    InvoiceListArgs a;
+    a.id = rtWholeNumber(st.queryValue(QStringLiteral("id")).value_or(QStringLiteral("0")));
+    a.patientId = st.queryValue(QStringLiteral("patientId"));
+    a.visitId = st.queryValue(QStringLiteral("visitId"));
     return rtSpec(QStringLiteral("InvoiceListScreen"), a, PageKind::standard,
-                  id ? QString::number(*id) : QString());
+                  a.id ? QString::number(*a.id) : QString());
 }
 
 PageSpec rtBillingDetails(const RouterState& st) {
-    QVariantMap a;
-    const qint64 id = rtWholeNumber(st.queryValue(QStringLiteral("id"))).value_or(0);
-    a.insert(QStringLiteral("id"), id);
-    rtPutQuery(a, st, QStringLiteral("patientId"));
-    rtPutQuery(a, st, QStringLiteral("visitId"));
-    rtPutQuery(a, st, QStringLiteral("paymentType"));
-    return rtSpec(QStringLiteral("PaymentMain"), a, PageKind::slide, QString::number(id));
+    BillingDetailsArgs a;
+    a.id = rtWholeNumber(st.queryValue(QStringLiteral("id"))).value_or(0);
+    a.patientId = st.queryValue(QStringLiteral("patientId"));
+    a.visitId = st.queryValue(QStringLiteral("visitId"));
+    a.paymentType = st.queryValue(QStringLiteral("paymentType"));
+    return rtSpec(QStringLiteral("PaymentMain"), a, PageKind::slide, QString::number(a.id));
 }
 
 PageSpec rtRegisterPatient(const RouterState& st) {
-    bool set = false;
+    RegisterPatientArgs a;
     if (st.extra.typeId() == QMetaType::QVariantMap) {
         const QVariant v = st.extra.toMap().value(QStringLiteral("setToAppProvider"));
-        set = v.typeId() == QMetaType::Bool && v.toBool();
+        a.setToAppProvider = v.typeId() == QMetaType::Bool && v.toBool();
     }
-    return rtSpec(QStringLiteral("CreateProfileDrawer"), {{QStringLiteral("setToAppProvider"), set}});
+    return rtSpec(QStringLiteral("CreateProfileDrawer"), a);
 }
 
 QString rtExtraText(const QVariant& extra) {
@@ -118,16 +122,12 @@ QString rtExtraText(const QVariant& extra) {
 }
 
 PageSpec rtIdFromPath(const QString& screen, const RouterState& st) {
-    return rtSpec(screen, {{QStringLiteral("id"), st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""))}});
+    return rtSpec(screen, RecordIdArgs{st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""))});
 }
 
 PageSpec rtIdFromQuery(const QString& screen, const RouterState& st, PageKind kind, bool keyed) {
-    const QString id = rtTextOrEmpty(st, QStringLiteral("id"));
-    return rtSpec(screen, {{QStringLiteral("id"), id}}, kind, keyed ? std::optional<QString>(id) : std::nullopt);
-}
-
-PageSpec rtFixed(const QString& screen, const QString& name, const QVariant& value) {
-    return rtSpec(screen, {{name, value}});
+    const RecordIdArgs a{rtTextOrEmpty(st, QStringLiteral("id"))};
+    return rtSpec(screen, a, kind, keyed ? std::optional<QString>(a.id) : std::nullopt);
 }
 
 std::vector<ShellBranch> rtBuildBranches() {
@@ -146,9 +146,8 @@ std::vector<ShellBranch> rtBuildBranches() {
                 {rtSlide("paymentDashboard", "PaymentDashboard"), rtSlide("payment", "PaymentScreen"),
                  rtSlide("billingPaymentDetailUserScreen", "BillingPaymentDetailUserScreen")}));
     one(rtArgs("/patientPaymentInfo", [](const RouterState& st) {
-        QVariantMap a;
-        rtPutQuery(a, st, QStringLiteral("id"));
-        return rtSpec(QStringLiteral("PatientPaymentInfo"), a, K::slide);
+        return rtSpec(QStringLiteral("PatientPaymentInfo"), OptionalRecordIdArgs{st.queryValue(QStringLiteral("id"))},
+                      K::slide);
     }));
     add(rtSlide("/patientInvoiceList", "PaymentInvoiceList"));
     one(rtSlide("/billing-list", "OrderDetailListScreen"));
@@ -156,14 +155,14 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtSlide("/emd-patient-list", "EMdPatientList"));
     one(rtSlide("/paid-payment-order-list", "PaymentOrderPaidList"));                    // 10
     add(rtArgs("/payment-order-detail/:id", [](const RouterState& st) {
-        const QString id = rtExtraText(st.extra);
-        return rtSpec(QStringLiteral("PaymentOrderDetailScreen"), {{QStringLiteral("id"), id}}, K::standard, id);
+        const RecordIdArgs a{rtExtraText(st.extra)};
+        return rtSpec(QStringLiteral("PaymentOrderDetailScreen"), a, K::standard, a.id);
     }));
     one(rtSlide("/ebarimtList", "EBarimtListScreen"));
     one(rtSlide("/refund-requests", "RefundRequestsScreen"));
     add(rtArgs("/refund-request/:id", [](const RouterState& st) {
-        const QString id = st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""));
-        return rtSpec(QStringLiteral("RefundRequestDetailScreen"), {{QStringLiteral("id"), id}}, K::standard, id);
+        const RecordIdArgs a{st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""))};
+        return rtSpec(QStringLiteral("RefundRequestDetailScreen"), a, K::standard, a.id);
     }));
     one(rtStd("/outpatient", "EmrOrderList"));
     add(rtStd("/patient-answer", "PatientAnswer"));
@@ -187,13 +186,9 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtStd("/bed-icu", "ICUBedScreen"));
     one(rtStd("/ot-dashboard", "OTDashboardScreen"));
     one(rtArgs("/ot-plan-calendar", [](const RouterState& st) {
-        QVariantMap a;
-        std::optional<QString> key;
-        if (st.extra.typeId() == QMetaType::QString) {
-            a.insert(QStringLiteral("surgeryId"), st.extra.toString());
-            key = st.extra.toString();
-        }
-        return rtSpec(QStringLiteral("OTPlanCalendarScreen"), a, K::standard, key);
+        SurgeryPlanArgs a;
+        if (st.extra.typeId() == QMetaType::QString) a.surgeryId = st.extra.toString();
+        return rtSpec(QStringLiteral("OTPlanCalendarScreen"), a, K::standard, a.surgeryId);
     }));
     one(rtStd("/ot-plan-list", "OTPSurgeryListScreen"));
     one(rtStd("/ot-surgery-queue", "OTSurgeryQueueScreen"));                              // 35
@@ -223,8 +218,8 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtSlide("/blood-donation", "BloodDonationListScreen"));
     one(rtStd("/dayService", "DayServiceScreen"));
     add(rtArgs("/day-service-patient-detail", [](const RouterState& st) {
-        QVariantMap a;
-        if (st.extra.isValid()) a.insert(QStringLiteral("queue"), st.extra);
+        DayServiceDetailArgs a;
+        if (st.extra.isValid()) a.queue = st.extra;
         return rtSpec(QString(), a, K::none);
     }));
     one(rtStd("/day-service-patient-queue", "DayServiceQueueScreen"));                   // 55
@@ -232,26 +227,25 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtStd("/day-service-consent-form", "DayServiceFormTemplateScreen"));
     one(rtStd("/idp-dashboard", "IPDDashboardScreen"));
     add(rtArgs("/idp-details", [](const RouterState& st) {
-        const QString id = rtTextOrEmpty(st, QStringLiteral("id"));
-        return rtSpec(QStringLiteral("IPDPatientDetailsScreen"), {{QStringLiteral("id"), id}}, K::standard,
-                      std::nullopt, true);
+        return rtSpec(QStringLiteral("IPDPatientDetailsScreen"), RecordIdArgs{rtTextOrEmpty(st, QStringLiteral("id"))},
+                      K::standard, std::nullopt, true);
     }));
     one(rtArgs("/idp-admitted-list", [](const RouterState&) {
-        return rtFixed(QStringLiteral("IPDAdmissionListScreen"), QStringLiteral("status"), QStringLiteral("ADMITTED"));
+        return rtSpec(QStringLiteral("IPDAdmissionListScreen"), AdmissionListArgs{QStringLiteral("ADMITTED")});
     }));
     one(rtArgs("/idp-admitted-discharged", [](const RouterState&) {                       // 60
-        return rtFixed(QStringLiteral("IPDAdmissionListScreen"), QStringLiteral("status"), QStringLiteral("DISCHARGED"));
+        return rtSpec(QStringLiteral("IPDAdmissionListScreen"), AdmissionListArgs{QStringLiteral("DISCHARGED")});
     }));
     one(rtArgs("/idp-requests", [](const RouterState&) {
-        return rtFixed(QStringLiteral("AdmissionTransferRequestScreen"), QStringLiteral("wardKind"), QStringLiteral("IPD"));
+        return rtSpec(QStringLiteral("AdmissionTransferRequestScreen"), TransferRequestArgs{QStringLiteral("IPD")});
     }));
     one(rtStd("/idp-queue-list", "IPDQueueListScreen"));
     one(rtStd("/physio-therapy-dashboard", "PhysioTherapyDashboardScreen"));
     add(rtStd("/physio-therapy-patient-details", "PhysioTherapyPatientDetailsScreen"));
     one(rtStd("/physio-therapy-finished-patient-list", "PhysioTherapyFinishedPatientScreen"));
     one(rtArgs("/physio-therapy-appointment", [](const RouterState& st) {                 // 65
-        QVariantMap a;
-        if (st.extra.isValid()) a.insert(QStringLiteral("record"), st.extra);
+        PhysioAppointmentArgs a;
+        if (st.extra.isValid()) a.record = st.extra;
         return rtSpec(QStringLiteral("PhysioTherapyAppointmentScreen"), a);
     }));
     one(rtStd("/physio-therapy-patient-list", "PhysioTherapyPatientListScreen"));
@@ -262,7 +256,7 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtStd("/icu-surgical-trauma-intensive-list", "SurgicalTraumaIntensiveList"));
     one(rtStd("/icu-cardiac-intensive-list", "CardiacIntensiveCUList"));
     one(rtArgs("/icu-request", [](const RouterState&) {
-        return rtFixed(QStringLiteral("AdmissionTransferRequestScreen"), QStringLiteral("wardKind"), QStringLiteral("ICU"));
+        return rtSpec(QStringLiteral("AdmissionTransferRequestScreen"), TransferRequestArgs{QStringLiteral("ICU")});
     }));
     one(rtStd("/icu-admission-list", "ICUAdmissionList"));
     one(rtStd("/dialysis", "DialysisDashboardScreen"));                                    // 75
@@ -278,9 +272,7 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtArgs("/register-patient", rtRegisterPatient));
     one(rtArgs("/dummy", [](const RouterState&) {                                          // 85
         return rtSpec(QStringLiteral("AppNotfound"),
-                      {{QStringLiteral("picture"), QStringLiteral("assets/svg/common/not_found.svg")},
-                       {QStringLiteral("width"), 200},
-                       {QStringLiteral("height"), 200}});
+                      NotFoundPageArgs{QStringLiteral("assets/svg/common/not_found.svg"), 200, 200});
     }));
     add(rtArgs("/patient-profile/:id",
                [](const RouterState& st) { return rtIdFromPath(QStringLiteral("PatientProfile"), st); }));
@@ -311,12 +303,11 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtArgs("/invoice-list", rtInvoiceList));
     one(rtStd("/credit-notes", "CreditNotesScreen"));
     one(rtArgs("/visitDetail", [](const RouterState& st) {
-        const QString visitId = rtTextOrEmpty(st, QStringLiteral("visitId"));
-        return rtSpec(QStringLiteral("ReceptionDetailScreen"), {{QStringLiteral("visitId"), visitId}},
-                      K::standard, visitId);
+        const VisitDetailArgs a{rtTextOrEmpty(st, QStringLiteral("visitId"))};
+        return rtSpec(QStringLiteral("ReceptionDetailScreen"), a, K::standard, a.visitId);
     }));
     one(rtArgs("/reception-queue-list", [](const RouterState&) {
-        return rtSpec(QStringLiteral("ReceptionQueueListScreen"), {}, K::standard, std::nullopt, true);
+        return rtPage(QStringLiteral("ReceptionQueueListScreen"), K::standard, std::nullopt, true);
     }));
     one(rtStd("/visit-create", "ReceptionVisitCreteScreen"));                             // 110
     one(rtArgs("/billing/billing_details", rtBillingDetails));
@@ -331,9 +322,8 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtSlide("/report-ipd", "ReportIpdListScreen"));                                   // 120
     one(rtSlide("/report-emd-list", "ReportEmdListScreen"));
     one(rtArgs("/care-plan-details", [](const RouterState& st) {
-        QVariantMap a;
-        rtPutQuery(a, st, QStringLiteral("id"));
-        return rtSpec(QStringLiteral("CarePlanDetailsScreen"), a, K::standard,
+        return rtSpec(QStringLiteral("CarePlanDetailsScreen"), OptionalRecordIdArgs{st.queryValue(QStringLiteral("id"))},
+                      K::standard,
                       rtTextOrEmpty(st, QStringLiteral("id")) + rtTextOrEmpty(st, QStringLiteral("speciality")));
     }));
 
@@ -375,29 +365,26 @@ RouteConfig appRoutes(const AppProvider& app) {
     r.push_back(RouteNode{"/auth", rtConst("LoginWelcomeScreen", K::slide),
                           {RouteNode{"create_new_password", [](const RouterState&) {
                                          return rtSpec(QStringLiteral("CreateNewPassword"),
-                                                       {{QStringLiteral("code"), QStringLiteral("")}}, K::slide);
+                                                       NewPasswordArgs{QStringLiteral("")}, K::slide);
                                      }, {}}}});
     r.push_back(rtArgs("/auth/sign_in", [](const RouterState& st) {
-        QVariantMap a;
-        rtPutQuery(a, st, QStringLiteral("labelText"));
-        return rtSpec(QStringLiteral("LoginScreen"), a, K::slide);
+        return rtSpec(QStringLiteral("LoginScreen"), SignInArgs{st.queryValue(QStringLiteral("labelText"))}, K::slide);
     }));
     r.push_back(rtSlide("/auth/otp_screen", "OtpCodeScreen"));
     r.push_back(rtSlide("/auth/recovery_pass", "RecoverScreen"));
     r.push_back(rtSlide("/auth/welcome_screen", "LoginWelcomeScreen"));
     r.push_back(rtSlide("/textsamples", "TextSamplesScreen"));
     r.push_back(rtArgs("/reception_list", [](const RouterState&) {
-        return rtSpec(QStringLiteral("ReceptionQueueListScreen"), {}, K::standard, std::nullopt, true);
+        return rtPage(QStringLiteral("ReceptionQueueListScreen"), K::standard, std::nullopt, true);
     }));
     r.push_back(rtArgs("/ot-queue", [](const RouterState&) {
-        return rtSpec(QStringLiteral("OTReceptionScreen"), {}, K::standard, std::nullopt, true);
+        return rtPage(QStringLiteral("OTReceptionScreen"), K::standard, std::nullopt, true);
     }));
     r.push_back(rtSlide("/wallet", "WalletTabScreen"));
     const AppProvider* appPtr = &app;
     r.push_back(rtArgs("/splash", [appPtr](const RouterState&) {
-        const QString target = appPtr->loginState() ? QStringLiteral("/dashboard")
-                                                    : QStringLiteral("/auth/welcome_screen");
-        return rtSpec(QStringLiteral("SplashScreen"), {{QStringLiteral("target"), target}});
+        const SplashArgs a{appPtr->loginState() ? QStringLiteral("/dashboard") : QStringLiteral("/auth/welcome_screen")};
+        return rtSpec(QStringLiteral("SplashScreen"), a);
     }));
     return config;
 }

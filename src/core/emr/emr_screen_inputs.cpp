@@ -4,29 +4,27 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-std::optional<std::string> textArg(const QVariantMap& args, const char* name) {
-    const auto it = args.find(QString::fromLatin1(name));
-    if (it == args.end() || it->isNull()) return std::nullopt;
-    return it->toString().toStdString();
+std::optional<std::string> text(const std::optional<QString>& v) {
+    if (!v) return std::nullopt;
+    return v->toStdString();
 }
 
 } // namespace HIS_LOCAL
 } // namespace
 
-EmrScreenInputs EmrScreenInputs::fromRouteArgs(const QVariantMap& args) {
+EmrScreenInputs EmrScreenInputs::fromRouteArgs(const EmrRouteArgs& args) {
     EmrScreenInputs in;
-    in.visitId = HIS_LOCAL::textArg(args, "visitId").value_or(std::string());
-    in.patientId = HIS_LOCAL::textArg(args, "patientId").value_or(std::string());
-    in.emrType = emrTypeFromString(HIS_LOCAL::textArg(args, "emrType").value_or(std::string()))
-                     .value_or(EMRType::outpatient);
-    in.speciality = HIS_LOCAL::textArg(args, "speciality");
-    if (args.contains(QStringLiteral("emd"))) in.emd = args.value(QStringLiteral("emd")).toBool();
-    in.specialityId = HIS_LOCAL::textArg(args, "specialityId");
-    in.admissionId = HIS_LOCAL::textArg(args, "admissionId");
-    in.studyId = HIS_LOCAL::textArg(args, "studyId");
-    in.navigationPath = HIS_LOCAL::textArg(args, "navigationPath").value_or(std::string());
-    in.hideProfileCard = args.value(QStringLiteral("handedDown"), false).toBool();
-    in.showOrderTable = args.value(QStringLiteral("recordTable"), true).toBool();
+    in.visitId = args.visitId.toStdString();
+    in.patientId = args.patientId.toStdString();
+    in.emrType = emrTypeFromString(args.emrType.toStdString()).value_or(EMRType::outpatient);
+    in.speciality = HIS_LOCAL::text(args.speciality);
+    in.emd = args.emd;
+    in.specialityId = HIS_LOCAL::text(args.specialityId);
+    in.admissionId = HIS_LOCAL::text(args.admissionId);
+    in.studyId = HIS_LOCAL::text(args.studyId);
+    in.navigationPath = args.navigationPath.toStdString();
+    in.hideProfileCard = args.handedDown;
+    in.showOrderTable = args.recordTable;
     return in;
 }
 

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string>
 
-#include <QVariantMap>
-
+#include "core/app/route_args.h"
 #include "core/emr/emr_provider.h"
 #include "core/emr/emr_type.h"
 
@@ -28,7 +27,7 @@ struct EmrScreenInputs {
     std::optional<std::string> emergencyCaseId;
 
     // From the "/emr-home" route's arguments; a kind no value is named by reads as outpatient.
-    static EmrScreenInputs fromRouteArgs(const QVariantMap& args);
+    static EmrScreenInputs fromRouteArgs(const EmrRouteArgs& args);
     // What a record state made for these inputs starts with.
     EmrRecordArgs recordArgs() const;
 };

@@ -13,8 +13,8 @@ namespace his {
 void registerEmrScreens(ScreenRegistry& screens) {
     registerRecordDialogs(DialogRegistry::instance());
     registerFormExplorerDialogs(DialogRegistry::instance());
-    screens.add(QStringLiteral("EMR"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
-        return new EmrScreen(EmrScreenInputs::fromRouteArgs(spec.args), nullptr, {}, parent);
+    screens.addRouted<EmrRouteArgs>(QStringLiteral("EMR"), [](const EmrRouteArgs& args, QWidget* parent) {
+        return new EmrScreen(EmrScreenInputs::fromRouteArgs(args), nullptr, {}, parent);
     });
     screens.add(QStringLiteral("EmrOrderList"), [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
         AppProviders* providers = AppProviders::current();

@@ -12,37 +12,20 @@
 
 namespace his {
 
-namespace {
-
-// The sign-in label: the query parameter "labelText", none when absent.
-std::optional<QString> frameLoginLabel(const PageSpec& spec) {
-    const QVariant label = spec.args.value(QStringLiteral("labelText"));
-    if (!label.isValid() || label.isNull()) return std::nullopt;
-    return label.toString();
-}
-
-// The new password's code from the route ("" there); none when the route gives no code.
-std::optional<QString> framePasswordCode(const PageSpec& spec) {
-    const QVariant code = spec.args.value(QStringLiteral("code"));
-    if (!code.isValid() || code.isNull()) return std::nullopt;
-    return code.toString();
-}
-
-} // namespace
-
 void registerFrameScreens(ScreenRegistry& screens) {
-    screens.add(QStringLiteral("SplashScreen"), [](const PageSpec& spec, const RouterState&, QWidget* parent) {
-        return new SplashScreen(spec.args.value(QStringLiteral("target")).toString(), parent);
+    screens.addRouted<SplashArgs>(QStringLiteral("SplashScreen"), [](const SplashArgs& args, QWidget* parent) {
+        return new SplashScreen(args.target, parent);
     });
-    screens.add(QStringLiteral("LoginScreen"), [](const PageSpec& spec, const RouterState&, QWidget* parent) {
-        return new LoginScreen(frameLoginLabel(spec), parent);
+    screens.addRouted<SignInArgs>(QStringLiteral("LoginScreen"), [](const SignInArgs& args, QWidget* parent) {
+        return new LoginScreen(args.labelText, parent);
     });
     screens.addPlain<LoginWelcomeScreen>(QStringLiteral("LoginWelcomeScreen"));
     screens.addPlain<RecoverScreen>(QStringLiteral("RecoverScreen"));
     screens.addPlain<OtpCodeScreen>(QStringLiteral("OtpCodeScreen"));
-    screens.add(QStringLiteral("CreateNewPassword"), [](const PageSpec& spec, const RouterState&, QWidget* parent) {
-        return new CreateNewPassword(framePasswordCode(spec), parent);
-    });
+    screens.addRouted<NewPasswordArgs>(QStringLiteral("CreateNewPassword"),
+                                       [](const NewPasswordArgs& args, QWidget* parent) {
+                                           return new CreateNewPassword(args.code, parent);
+                                       });
     screens.addPlain<TextSamplesScreen>(QStringLiteral("TextSamplesScreen"));
     screens.addPlain<FailedRequestsScreen>(QStringLiteral("FailedRequestsScreen"));
     RouterView::setShellHost([](ShellView* shell, QWidget* parent) { return new HomeScreen(shell, parent); });

@@ -65,17 +65,21 @@ void NavigatorStack::showPages(const std::vector<Page>& pages, const RouterState
     while (keep < pages.size() && keep < entries_.size() && entries_[keep].widget &&
            entries_[keep].route == pages[keep].route && routerSameIdentity(entries_[keep].spec, pages[keep].spec))
         ++keep;
+    // A kept screen the new arguments do not fit is built again, with the pages above it.
+    for (size_t i = 0; i < keep; ++i) {
+        auto* routed = dynamic_cast<RoutedScreen*>(entries_[i].widget.data());
+        if (routed && !routed->updateRoute(pages[i].spec, state)) {
+            keep = i;
+            break;
+        }
+        entries_[i].spec = pages[i].spec;
+    }
     for (size_t i = entries_.size(); i-- > keep;) {
         if (QWidget* w = entries_[i].widget) {
             removeWidget(w);
             w->deleteLater();
         }
         entries_.pop_back();
-    }
-    for (size_t i = 0; i < keep; ++i) {
-        entries_[i].spec = pages[i].spec;
-        if (auto* routed = dynamic_cast<RoutedScreen*>(entries_[i].widget.data()))
-            routed->updateRoute(pages[i].spec, state);
     }
     QWidget* pushed = nullptr;
     for (size_t i = keep; i < pages.size(); ++i) {

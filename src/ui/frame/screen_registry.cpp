@@ -6,6 +6,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/store/translator.h"
+#include "ui/common/app_loading.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -62,7 +63,7 @@ PendingScreen::PendingScreen(const PageSpec& spec, const RouterState& state, QWi
     updateRoute(spec, state);
 }
 
-void PendingScreen::updateRoute(const PageSpec& spec, const RouterState& state) {
+bool PendingScreen::updateRoute(const PageSpec& spec, const RouterState& state) {
     spec_ = spec;
     location_ = state.uri;
     matchedPath_ = state.matchedPath;
@@ -70,6 +71,14 @@ void PendingScreen::updateRoute(const PageSpec& spec, const RouterState& state) 
     route_->setText(state.matchedPath + QStringLiteral("  (") + state.uri + u')');
     args_->setText(describeArgs(spec.args));
     retranslate();
+    return true;
+}
+
+RouteArgsErrorPage::RouteArgsErrorPage(QString screen, QWidget* parent) : QWidget(parent), screen_(std::move(screen)) {
+    setObjectName(QStringLiteral("routeArgsError"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(theme::margins(theme::current().space.xl));
+    layout->addWidget(new AppNotfound(translate("Page_could_not_be_opened"), this));
 }
 
 void PendingScreen::retranslate() { note_->setText(translate("Screen_not_built_yet")); }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QHash>
 #include <QString>
 #include <QWidget>
 
+#include "core/app/route_args.h"
 #include "core/app/router.h"
 
 class QLabel;
@@ -16,7 +18,39 @@ namespace his {
 class RoutedScreen {
 public:
     virtual ~RoutedScreen() = default;
-    virtual void updateRoute(const PageSpec& spec, const RouterState& state) = 0;
+    // False: the arguments do not fit this screen, and the view builds the page again.
+    virtual bool updateRoute(const PageSpec& spec, const RouterState& state) = 0;
+};
+
+// A routed screen whose route gives it `Args` (core/app/route_args.h): arguments that read go to
+// updateArgs; arguments that do not have the page built again, which shows RouteArgsErrorPage.
+template <class Args>
+class RoutedWith : public RoutedScreen {
+public:
+    bool updateRoute(const PageSpec& spec, const RouterState&) final {
+        // Quiet: the page built next reads them again and logs what is wrong.
+        std::optional<Args> args = tryReadRouteArgs<Args>(spec.args);
+        if (!args) return false;
+        updateArgs(*args);
+        return true;
+    }
+
+protected:
+    virtual void updateArgs(const Args& args) = 0;
+};
+
+// The empty state of a screen whose route's arguments do not read: a plain page saying the page
+// could not be opened. Shown again with the same identity, it has the page built again.
+class RouteArgsErrorPage : public QWidget, public RoutedScreen {
+    Q_OBJECT
+public:
+    explicit RouteArgsErrorPage(QString screen, QWidget* parent = nullptr);
+    bool updateRoute(const PageSpec&, const RouterState&) override { return false; }
+    // The screen that could not be opened.
+    QString screen() const { return screen_; }
+
+private:
+    QString screen_;
 };
 
 // Builds a screen with the parent it will live under, so that it is styled once, in place.
@@ -33,6 +67,16 @@ public:
     void addPlain(const QString& screen) {
         add(screen, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* { return new Screen(parent); });
     }
+    // A screen built from its route's `Args`: make(const Args&, QWidget* parent). Arguments that
+    // do not read are logged and show RouteArgsErrorPage instead.
+    template <class Args, class Make>
+    void addRouted(const QString& screen, Make make) {
+        add(screen, [screen, make = std::move(make)](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
+            std::optional<Args> args = readRouteArgs<Args>(spec.args, screen);
+            if (!args) return new RouteArgsErrorPage(screen, parent);
+            return make(*args, parent);
+        });
+    }
     void remove(const QString& screen);
     bool has(const QString& screen) const { return creators_.contains(screen); }
     QWidget* create(const PageSpec& spec, const RouterState& state, QWidget* parent = nullptr) const;
@@ -46,7 +90,7 @@ class PendingScreen : public QWidget, public RoutedScreen {
     Q_OBJECT
 public:
     PendingScreen(const PageSpec& spec, const RouterState& state, QWidget* parent = nullptr);
-    void updateRoute(const PageSpec& spec, const RouterState& state) override;
+    bool updateRoute(const PageSpec& spec, const RouterState& state) override;
 
     const PageSpec& spec() const { return spec_; }
     QString location() const { return location_; }

@@ -86,9 +86,7 @@ PatientProfile::PatientProfile(Options options, QWidget* parent)
     (void)controller_.load(options_.id, options_.startEditing);
 }
 
-void PatientProfile::updateRoute(const PageSpec& spec, const RouterState&) {
-    setPatientId(spec.args.value(QStringLiteral("id")).toString());
-}
+void PatientProfile::updateArgs(const RecordIdArgs& args) { setPatientId(args.id); }
 
 void PatientProfile::setPatientId(const QString& id) {
     if (id == options_.id) return;

@@ -31,7 +31,7 @@ class ProfileForm;
 class RebuildHost;
 class TabsWidget;
 
-class PatientProfile : public QWidget, public RoutedScreen, private PatientProfileView {
+class PatientProfile : public QWidget, public RoutedWith<RecordIdArgs>, private PatientProfileView {
     Q_OBJECT
 public:
     struct Options {
@@ -43,8 +43,6 @@ public:
     };
     explicit PatientProfile(Options options, QWidget* parent = nullptr);
 
-    // The route shown again with another id: that patient is loaded.
-    void updateRoute(const PageSpec& spec, const RouterState& state) override;
     void setPatientId(const QString& id);
 
     PatientProfileController& controller() { return controller_; }
@@ -60,6 +58,8 @@ public:
     AppOutlinedButton* verifyButton() const { return verify_; }
 
 private:
+    // The route shown again with another id: that patient is loaded.
+    void updateArgs(const RecordIdArgs& args) override;
     void finish(const Patient& patient) override;
     void renderHeader();
     void rebuildPatientPages();

@@ -129,19 +129,21 @@ void registerPatientScreens(ScreenRegistry& screens) {
         return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")},
                                parent);
     });
-    screens.add(QStringLiteral("CreateProfileDrawer"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
-        CreateProfileDrawer::Options options;
-        options.registration.setToAppProvider = spec.args.value(QStringLiteral("setToAppProvider")).toBool();
-        return new CreateProfileDrawer(std::move(options), parent);
-    });
+    screens.addRouted<RegisterPatientArgs>(QStringLiteral("CreateProfileDrawer"),
+                                           [](const RegisterPatientArgs& args, QWidget* parent) {
+                                               CreateProfileDrawer::Options options;
+                                               options.registration.setToAppProvider = args.setToAppProvider;
+                                               return new CreateProfileDrawer(std::move(options), parent);
+                                           });
     registerPatientDialogs(DialogRegistry::instance());
-    screens.add(QStringLiteral("PatientPaymentInfo"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
-        return new PatientPaymentInfo(spec.args.value(QStringLiteral("id")).toString(), parent);
-    });
+    screens.addRouted<OptionalRecordIdArgs>(QStringLiteral("PatientPaymentInfo"),
+                                            [](const OptionalRecordIdArgs& args, QWidget* parent) {
+                                                return new PatientPaymentInfo(args.id.value_or(QString()), parent);
+                                            });
     screens.addPlain<PatientSearch>(QStringLiteral("PatientSearch"));
-    screens.add(QStringLiteral("PatientProfile"), [](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
+    screens.addRouted<RecordIdArgs>(QStringLiteral("PatientProfile"), [](const RecordIdArgs& args, QWidget* parent) {
         PatientProfile::Options options;
-        options.id = spec.args.value(QStringLiteral("id")).toString();
+        options.id = args.id;
         return new PatientProfile(std::move(options), parent);
     });
     screens.addPlain<PatientManagement>(QStringLiteral("PatientManagement"));

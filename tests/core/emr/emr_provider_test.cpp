@@ -76,7 +76,9 @@ TEST_F(EmrProviderTest, RouteCasesGiveTheStateFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         router.go("/emr-home?" + c.query);
-        const auto inputs = EmrScreenInputs::fromRouteArgs(router.pages().back().args);
+        const auto args = readRouteArgs<EmrRouteArgs>(router.pages().back().args, QStringLiteral("EMR"));
+        ASSERT_TRUE(args);
+        const auto inputs = EmrScreenInputs::fromRouteArgs(*args);
         EmrProvider state(inputs.recordArgs());
         EXPECT_EQ(state.type(), c.type);
         EXPECT_EQ(state.emd(), c.emd);
