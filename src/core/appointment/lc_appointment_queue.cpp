@@ -1,9 +1,8 @@
 #include "core/appointment/lc_appointment_queue.h"
 
-#include <algorithm>
-#include <array>
 #include <string_view>
 
+#include "core/appointment/appointment_statuses.h"
 #include "core/base/date_extensions.h"
 
 namespace his {
@@ -67,10 +66,18 @@ Json LcAppointmentQueue::toJson() const {
 }
 
 bool LcAppointmentQueue::canCall() const {
-    static constexpr std::array<std::string_view, 8> busy = {"CALLING",   "BOOKING",   "IN_SERVICE",       "FULFILLED",
-                                                             "CANCELLED", "POSTPONED", "ENTERED_IN_ERROR", "COMPLETED"};
-    if (!status) return true;
-    return std::find(busy.begin(), busy.end(), *status) == busy.end();
+    using S = AppointmentStatus;
+    switch (fromWire<S>(status)) {
+    case S::Calling:
+    case S::Booking:
+    case S::InService:
+    case S::Fulfilled:
+    case S::Cancelled:
+    case S::Postponed:
+    case S::EnteredInError:
+    case S::Completed: return false;
+    default: return true;
+    }
 }
 
 } // namespace his

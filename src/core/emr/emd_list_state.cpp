@@ -61,17 +61,20 @@ QString messageOr(const ResponseMeta& reply, const char* key) {
 } // namespace HIS_LOCAL
 } // namespace
 
-std::string emdListStatus(const std::optional<EmdList>& list) {
-    if (!list) return {};
-    if (list->sent.value_or(false)) return "SENT";
-    if (HIS_LOCAL::filled(list->confirmDoctorId)) return "CONFIRMED";
-    return "DRAFT";
+EmdListStatus emdListStatus(const std::optional<EmdList>& list) {
+    if (!list) return EmdListStatus::Unknown;
+    if (list->sent.value_or(false)) return EmdListStatus::Sent;
+    if (HIS_LOCAL::filled(list->confirmDoctorId)) return EmdListStatus::Confirmed;
+    return EmdListStatus::Draft;
 }
 
-QString emdListStatusLabel(const std::string& status) {
-    if (status == "DRAFT") return translate("Лист үүссэн");
-    if (status == "CONFIRMED") return translate("Лист баталгаажсан");
-    if (status == "SENT") return translate("Лист илгээгдсэн");
+QString emdListStatusLabel(EmdListStatus status) {
+    switch (status) {
+    case EmdListStatus::Draft: return translate("Лист үүссэн");
+    case EmdListStatus::Confirmed: return translate("Лист баталгаажсан");
+    case EmdListStatus::Sent: return translate("Лист илгээгдсэн");
+    case EmdListStatus::Unknown: break;
+    }
     return translate("Лист үүсгэх");
 }
 

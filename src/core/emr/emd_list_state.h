@@ -29,11 +29,11 @@ struct CreateBodyEmdList;
 struct Practitioner;
 class EmdRepo;
 
-// "" without a certificate, else "DRAFT", "CONFIRMED" (a confirming doctor is set) or "SENT"
-// (the sent flag; wins over "CONFIRMED").
-std::string emdListStatus(const std::optional<EmdList>& list);
+// Unknown without a certificate, else Draft, Confirmed (a confirming doctor is set) or Sent (the
+// sent flag; wins over Confirmed).
+EmdListStatus emdListStatus(const std::optional<EmdList>& list);
 // The button's caption of a status, through the translation lookup.
-QString emdListStatusLabel(const std::string& status);
+QString emdListStatusLabel(EmdListStatus status);
 
 // The days of a period, both ends counted: the whole days from start to end plus one. Nothing
 // unless both are set.
@@ -53,7 +53,7 @@ public:
     const std::string& visitId() const { return visitId_; }
     const std::optional<Admission>& admission() const { return admission_; }
     const std::optional<EmdList>& emdList() const { return emdList_; }
-    const std::string& status() const { return status_; }
+    EmdListStatus status() const { return status_; }
 
     // Looks for the visit's certificate; the first found is taken. A failure changes nothing.
     QCoro::Task<void> getEmdList();
@@ -66,7 +66,7 @@ private:
     std::string visitId_;
     std::optional<Admission> admission_;
     std::optional<EmdList> emdList_;
-    std::string status_;
+    EmdListStatus status_ = EmdListStatus::Unknown;
     LoadSlot search_{this};
 };
 

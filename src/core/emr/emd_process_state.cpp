@@ -48,33 +48,33 @@ EmdProcessStep captioned(Icon icon, QString caption, const char* lineLabel) {
 // the repeat check.
 std::optional<EmdProcessStep> stepOf(const EmdLog& log, bool& direct) {
     direct = false;
-    const std::string step = log.step.value_or("");
-    const std::string status = log.status.value_or("");
-    const bool pending = status == "PENDING";
+    const EmdLogStep step = fromWire<EmdLogStep>(log.step);
+    const EmdLogStatus status = fromWire<EmdLogStatus>(log.status);
+    const bool pending = status == EmdLogStatus::Pending;
     const Json reply = parseReplyText(log.response ? log.response : std::optional<std::string>("{}"));
     const Json& result = entry(reply, "result");
     constexpr const char* kClose = "Битүүмж хаах";
-    if (step == "START" && pending && !log.request) {
+    if (step == EmdLogStep::Start && pending && !log.request) {
         direct = true;
         EmdProcessStep s;
         s.icon = Icon::pending;
         s.caption = translate("Pending");
         return s;
     }
-    if (step == "START" && pending && codeIs(reply, "200") && has(result, "code"))
+    if (step == EmdLogStep::Start && pending && codeIs(reply, "200") && has(result, "code"))
         return captioned(Icon::pendingActions, translate("Started"), "Битүүмж үүсгэх");
-    if ((step == "SAVE" || step == "SEND") && pending && has(result, "serviceNumber"))
+    if ((step == EmdLogStep::Save || step == EmdLogStep::Send) && pending && has(result, "serviceNumber"))
         return captioned(Icon::checkMark, translate("Битүүмж үүссэн"), kClose);
-    if (step == "SAVE" && pending && codeIs(reply, "400")) {
+    if (step == EmdLogStep::Save && pending && codeIs(reply, "400")) {
         EmdProcessStep s;
         s.icon = Icon::error;
         s.title = descriptionOf(reply);
         s.lineLabel = translate(kClose);
         return s;
     }
-    if (step == "SEND" && pending && (codeIs(reply, "400") || codeIs(reply, "200")))
+    if (step == EmdLogStep::Send && pending && (codeIs(reply, "400") || codeIs(reply, "200")))
         return captioned(Icon::error, descriptionOf(reply), kClose);
-    if (step == "SEND" && status == "COMPLETED") return captioned(Icon::checkCircle, translate("Finished"), kClose);
+    if (step == EmdLogStep::Send && status == EmdLogStatus::Completed) return captioned(Icon::checkCircle, translate("Finished"), kClose);
     return std::nullopt;
 }
 

@@ -10,7 +10,7 @@ EmrCounterState::EmrCounterState(EmrProvider& record, QObject* parent)
     : QObject(parent), record_(&record), visitId_(record.visitId()), tick_(this) {
     // A visit that is not under way counts from its stored duration: the time since its start
     // would also count the time it was held or after it ended.
-    seconds_ = record.visitStatus() == "IN_PROGRESS" ? record.getEncounterSeconds() : record.storedSeconds();
+    seconds_ = record.visitStatus() == VisitStatus::InProgress ? record.getEncounterSeconds() : record.storedSeconds();
     tick_.setSingleShot(false);
     tick_.setInterval(std::chrono::seconds(1));
     connect(&tick_, &DelayTimer::timeout, this, &EmrCounterState::onTick);
@@ -24,7 +24,7 @@ EmrCounterState::~EmrCounterState() {
 }
 
 void EmrCounterState::restart() {
-    if (!record_ || record_->visitStatus() != "IN_PROGRESS") return;
+    if (!record_ || record_->visitStatus() != VisitStatus::InProgress) return;
     tick_.start();
 }
 

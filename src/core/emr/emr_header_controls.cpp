@@ -51,7 +51,7 @@ std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line) {
 EmrHeaderFacts EmrHeaderFacts::of(const EmrProvider& record, EMRType kind) {
     EmrHeaderFacts facts;
     facts.visitLoaded = record.visit().has_value();
-    facts.status = record.visitStatus();
+    facts.statusText = record.visitStatusText();
     facts.kind = kind;
     if (record.emdDiagnosis()) facts.serviceNumber = parentServiceNumber(*record.emdDiagnosis());
     if (record.episode()) facts.episodeVisits = record.episode()->visits.size();
@@ -89,11 +89,12 @@ std::vector<EmrHeaderControl> visitControls(const EmrHeaderFacts& f) {
         if (present) controls.push_back(c);
     };
     const bool sealed = f.serviceNumber && f.serviceNumber->find("_CANCEL") == std::string::npos;
-    add(f.status == "SCHEDULED", EmrHeaderControl::start);
+    const VisitStatus status = f.status();
+    add(status == VisitStatus::Scheduled, EmrHeaderControl::start);
     add(sealed, EmrHeaderControl::cancelSeal);
     add(sealed && f.episodeVisits > 1, EmrHeaderControl::closeSeal);
-    add(f.status != "COMPLETE" && f.status != "ON_HOLD", EmrHeaderControl::hold);
-    add(f.status == "ON_HOLD", EmrHeaderControl::resume);
+    add(status != VisitStatus::Complete && status != VisitStatus::OnHold, EmrHeaderControl::hold);
+    add(status == VisitStatus::OnHold, EmrHeaderControl::resume);
     add(f.visitLoaded, EmrHeaderControl::counter);
     add(f.visitLoaded, EmrHeaderControl::episode);
     add(true, EmrHeaderControl::endVisit);

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/emr/emr_type.h"
+#include "core/reception/visit.h"
 
 namespace his {
 
@@ -45,7 +46,7 @@ QString objectNameOf(EmrHeaderControl control);
 
 struct EmrHeaderFacts {
     bool visitLoaded = false;
-    std::string status;
+    std::string statusText;  // the visit's status as sent, shown on the status chip
     EMRType kind = EMRType::outpatient;
     // The claim line's parent service number; nothing without a claim line or number.
     std::optional<std::string> serviceNumber;
@@ -53,6 +54,8 @@ struct EmrHeaderFacts {
     bool hasStudy = false;
     bool openEndoscope = false;      // OPEN_ENDOSCOPE_EXE reads as true
     bool healthSummaryForm = false;  // HEALTH_SUMMARY_ID is set
+
+    VisitStatus status() const { return fromWire<VisitStatus>(statusText); }
 
     // From the record state and the environment.
     static EmrHeaderFacts of(const EmrProvider& record, EMRType kind);

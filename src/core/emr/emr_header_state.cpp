@@ -53,20 +53,20 @@ EmrHeaderState::EmrHeaderState(EmrProvider& record, QObject* parent) : QObject(p
 
 QCoro::Task<void> EmrHeaderState::holdVisit() {
     if (!record_) co_return;
-    const bool held = record_->visitStatus() == "ON_HOLD";
+    const bool held = record_->visitStatus() == VisitStatus::OnHold;
     const QPointer<EmrHeaderState> self(this);
     const auto answer = co_await Ports::popup().confirmation(
         translate(held ? "Resume_this_visit?" : "Hold_this_visit?"),
         translate(held ? "Are_you_sure_to_resume_this_visit?" : "Are_you_sure_to_hold_this_visit?"));
     if (!self || !answer || !*answer) co_return;
-    co_await updateEncounterStatus(held ? "IN_PROGRESS" : "ON_HOLD");
+    co_await updateEncounterStatus(held ? VisitStatus::InProgress : VisitStatus::OnHold);
 }
 
-QCoro::Task<bool> EmrHeaderState::updateEncounterStatus(std::string status) {
+QCoro::Task<bool> EmrHeaderState::updateEncounterStatus(VisitStatus status) {
     if (!record_ || record_->visitId().empty()) co_return false;
     const LoadSlot::Ticket ticket = statusSlot_.begin();
     const std::string visitId = record_->visitId();
-    const Visit body = HIS_LOCAL::statusChange(status, record_->durationSeconds().value_or(0));
+    const Visit body = HIS_LOCAL::statusChange(toWireString(status), record_->durationSeconds().value_or(0));
     std::optional<QString> failure;
     try {
         auto reply = co_await VisitRepoImpl::instance().updateVisit(visitId, body);
@@ -75,8 +75,8 @@ QCoro::Task<bool> EmrHeaderState::updateEncounterStatus(std::string status) {
             record_->setVisit(std::move(*reply.result));
             ++counterVersion_;
             emit changed();
-            if (status != "COMPLETED") Notifier::success(translate("Successfully"));
-            if (status == "ON_HOLD") Ports::tabs().removeTab();
+            if (status != VisitStatus::Complete) Notifier::success(translate("Successfully"));
+            if (status == VisitStatus::OnHold) Ports::tabs().removeTab();
             co_return true;
         }
         failure = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message) : translate("Error");

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "core/net/load_slot.h"
+#include "core/reception/visit.h"
 
 namespace his {
 
@@ -29,9 +30,10 @@ public:
     // Asks to hold (or, while held, resume) the visit, then changes its status.
     QCoro::Task<void> holdVisit();
     // Sends the status with the logged practitioner and the counted seconds. Success: the record
-    // takes the answered visit, the counter version rises, "Successfully" shows and a held
-    // visit's tab closes. Failure: the server's message or "Error"; nothing else changes.
-    QCoro::Task<bool> updateEncounterStatus(std::string status);
+    // takes the answered visit, the counter version rises, "Successfully" shows (not for an ended
+    // visit) and a held visit's tab closes. Failure: the server's message or "Error"; nothing
+    // else changes.
+    QCoro::Task<bool> updateEncounterStatus(VisitStatus status);
     // Searches the form named by HEALTH_SUMMARY_ID and opens the first one found for the patient
     // and visit; a failed or empty search opens nothing.
     QCoro::Task<void> showTemplateHealthSummary();

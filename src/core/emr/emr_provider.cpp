@@ -111,9 +111,11 @@ void EmrProvider::saveDuration(std::string visitId, std::int64_t seconds) {
     }(std::move(visitId), seconds);
 }
 
-std::string EmrProvider::visitStatus() const {
+std::string EmrProvider::visitStatusText() const {
     return visit_ ? visit_->text("status").value_or(std::string()) : std::string();
 }
+
+VisitStatus EmrProvider::visitStatus() const { return fromWire<VisitStatus>(visitStatusText()); }
 
 QCoro::Task<void> EmrProvider::init() {
     if (isLoading_) co_return;
@@ -141,7 +143,7 @@ QCoro::Task<void> EmrProvider::getVisit() {
         if (!ticket || !reply.isSuccess || !reply.result) co_return;
         visit_ = std::move(reply.result);
         (void)getEpisode();
-        if (visitStatus() == "IN_PROGRESS" && args_.navigationPath) {
+        if (visitStatus() == VisitStatus::InProgress && args_.navigationPath) {
             const auto start = HIS_LOCAL::dateOf(*visit_, "actualStartDateTime");
             if (start)
                 Ports::tabs().updateStartDate(tabAddress(*args_.navigationPath), start,

@@ -88,8 +88,10 @@ public:
     // The examination text meant for the insurance claim.
     void setEmdDescription(std::string text);
 
-    // "IN_PROGRESS", "COMPLETE", ...; "" without a loaded visit.
-    std::string visitStatus() const;
+    // The visit's status; Unknown without a loaded visit or for a text the table does not know.
+    VisitStatus visitStatus() const;
+    // The status as the server sent it ("IN_PROGRESS", "COMPLETE", ...); "" without a loaded visit.
+    std::string visitStatusText() const;
 
 signals:
     void changed();

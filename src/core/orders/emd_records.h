@@ -11,6 +11,7 @@
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
 #include "core/base/money.h"
+#include "core/base/wire_enum.h"
 
 namespace his {
 
@@ -73,8 +74,20 @@ struct EmdList : JsonRecordBase {
     std::optional<bool> sent;
 };
 
-// One step of an insurance process: "START", "SAVE" or "SEND", "PENDING" or "COMPLETED", the
-// message sent to the insurance service and its JSON reply as text.
+// The status of a sick-leave certificate, read from its marks (emdListStatus); Unknown: there is
+// no certificate.
+enum class EmdListStatus { Unknown, Draft, Confirmed, Sent };
+HIS_WIRE_ENUM(EmdListStatus, {EmdListStatus::Draft, "DRAFT"}, {EmdListStatus::Confirmed, "CONFIRMED"},
+              {EmdListStatus::Sent, "SENT"});
+
+// An insurance process log's "step" and "status".
+enum class EmdLogStep { Unknown, Start, Save, Send };
+HIS_WIRE_ENUM(EmdLogStep, {EmdLogStep::Start, "START"}, {EmdLogStep::Save, "SAVE"}, {EmdLogStep::Send, "SEND"});
+enum class EmdLogStatus { Unknown, Pending, Completed };
+HIS_WIRE_ENUM(EmdLogStatus, {EmdLogStatus::Pending, "PENDING"}, {EmdLogStatus::Completed, "COMPLETED"});
+
+// One step of an insurance process: its step and status (texts as they came, see EmdLogStep and
+// EmdLogStatus), the message sent to the insurance service and its JSON reply as text.
 struct EmdLog : JsonRecordBase {
     HIS_RECORD(EmdLog, void)
     std::optional<std::string> insuranceProcessId, step, status, processType, error, request, response;

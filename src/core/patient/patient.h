@@ -9,6 +9,7 @@
 #include "core/base/record.h"
 #include "core/directory/person.h"
 #include "core/directory/reference_records.h"
+#include "core/patient/patient_statuses.h"
 #include "core/base/date_time.h"
 
 namespace his {

@@ -6,8 +6,14 @@
 #include <string>
 
 #include "core/base/json_record.h"
+#include "core/base/wire_enum.h"
 
 namespace his {
+
+// A visit's "status".
+enum class VisitStatus { Unknown, Scheduled, InProgress, OnHold, Complete };
+HIS_WIRE_ENUM(VisitStatus, {VisitStatus::Scheduled, "SCHEDULED"}, {VisitStatus::InProgress, "IN_PROGRESS"},
+              {VisitStatus::OnHold, "ON_HOLD"}, {VisitStatus::Complete, "COMPLETE"});
 
 // The visit record.
 struct Visit : JsonRecordBase {

@@ -23,10 +23,14 @@ EmrEmdListCreateBtn::EmrEmdListCreateBtn(std::string visitId, PatientSource pati
     state_.getEmdList();
 }
 
-QColor EmrEmdListCreateBtn::statusColor(const std::string& status) {
+QColor EmrEmdListCreateBtn::statusColor(EmdListStatus status) {
     const auto& t = theme::current();
-    if (status == "CONFIRMED") return t.success;
-    if (status == "SENT") return t.info.accent;
+    switch (status) {
+    case EmdListStatus::Confirmed: return t.success;
+    case EmdListStatus::Sent: return t.info.accent;
+    case EmdListStatus::Draft:
+    case EmdListStatus::Unknown: break;
+    }
     return t.primaryTone;
 }
 

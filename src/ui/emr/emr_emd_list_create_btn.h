@@ -27,7 +27,7 @@ public:
 
     EmdListButtonState& state() { return state_; }
     // The button colour of a status.
-    static QColor statusColor(const std::string& status);
+    static QColor statusColor(EmdListStatus status);
 
     // Without a primary diagnosis an info toast; else the dialog, whose certificate is kept.
     QCoro::Task<void> showListDialog();

@@ -292,9 +292,10 @@ void EmrHeader::render() {
     }
     for (const QPointer<QWidget>& extra : headerActions_) place(extra.data(), actions_);
 
-    const QString status = QString::fromStdString(facts.status);
+    const QString status = QString::fromStdString(facts.statusText);
     const auto colour = colorOfLowered(encounterStatusColor(), status);
-    auto* chip = new ColorCard(translate(statusMap().label(facts.status).value_or(QString())),
+    // A status the label table does not know shows as it came.
+    auto* chip = new ColorCard(translate(statusMap().label(facts.statusText).value_or(status)),
                                QColor::fromRgba(colour.value_or(theme::current().primaryTone.rgba())), {}, {}, this);
     chip->setObjectName(QStringLiteral("emrHeaderStatus"));
     built_.emplace_back(chip);

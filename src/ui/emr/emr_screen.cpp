@@ -145,7 +145,7 @@ OrderTableContext EmrScreen::orderTableContext() const {
     c.emd = inputs_.emd.value_or(false);
     c.specialityId = inputs_.specialityId;
     if (record_) {
-        c.isCompleted = record_->visitStatus() == "COMPLETE";
+        c.isCompleted = record_->visitStatus() == VisitStatus::Complete;
         c.patient = record_->patient();
         if (record_->visit()) c.parentId = record_->visit()->text("parentId");
         c.episode = record_->episode();

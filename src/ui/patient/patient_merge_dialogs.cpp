@@ -48,17 +48,26 @@ QString fullName(const std::optional<Patient>& patient) {
     return mergePatientLastName(patient) + QLatin1Char(' ') + mergePatientFirstName(patient);
 }
 
-uint statusGlyph(const std::string& status) {
-    if (status == "APPROVED") return Glyph::verified;
-    if (status == "COMPLETED") return Glyph::badge;
-    if (status == "REJECTED") return Glyph::clear;
+uint statusGlyph(MergeRequestStatus status) {
+    switch (status) {
+    case MergeRequestStatus::Approved: return Glyph::verified;
+    case MergeRequestStatus::Completed: return Glyph::badge;
+    case MergeRequestStatus::Rejected: return Glyph::clear;
+    case MergeRequestStatus::Pending:
+    case MergeRequestStatus::Unknown: break;
+    }
     return Glyph::clock;
 }
 
 // The large icon between the two cards.
-std::pair<uint, std::uint32_t> detailsIcon(const std::string& status) {
-    if (status == "APPROVED" || status == "COMPLETED") return {Glyph::badge, mergePalette::mergedIcon};
-    if (status == "REJECTED") return {Glyph::clear, mergePalette::rejectedIcon};
+std::pair<uint, std::uint32_t> detailsIcon(MergeRequestStatus status) {
+    switch (status) {
+    case MergeRequestStatus::Approved:
+    case MergeRequestStatus::Completed: return {Glyph::badge, mergePalette::mergedIcon};
+    case MergeRequestStatus::Rejected: return {Glyph::clear, mergePalette::rejectedIcon};
+    case MergeRequestStatus::Pending:
+    case MergeRequestStatus::Unknown: break;
+    }
     return {Glyph::swapTurn, mergePalette::mergedIcon};
 }
 
@@ -125,7 +134,8 @@ private:
 
 MergeStatusChip::MergeStatusChip(const std::string& status, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mergeStatusChip"));
-    const mergePalette::Chip chip = mergePalette::chipFor(status);
+    const MergeRequestStatus known = fromWire<MergeRequestStatus>(status);
+    const mergePalette::Chip chip = mergePalette::chipFor(known);
     fill_ = HIS_LOCAL::argb(chip.fill);
     ink_ = HIS_LOCAL::argb(chip.text);
     setFixedWidth(HIS_LOCAL::kChipWidth);
@@ -136,7 +146,7 @@ MergeStatusChip::MergeStatusChip(const std::string& status, QWidget* parent) : Q
     label_ = HIS_LOCAL::label(translate(QString::fromStdString(status)), theme::TextStyle{12, 700, 0}, chip.text, this);
     label_->setObjectName(QStringLiteral("mergeStatusText"));
     row->addWidget(label_, 1, Qt::AlignCenter);
-    icon_ = new AppGlyph(HIS_LOCAL::statusGlyph(status), 16, ink_, this);
+    icon_ = new AppGlyph(HIS_LOCAL::statusGlyph(known), 16, ink_, this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
 }
 

@@ -5,7 +5,8 @@
 // patient cards.
 
 #include <cstdint>
-#include <string>
+
+#include "core/patient/patient_statuses.h"
 
 namespace his::theme::mergeRequest {
 
@@ -14,11 +15,15 @@ struct Chip {
     std::uint32_t text;  // also the icon
 };
 
-// By status; any status other than the three named is waiting (orange).
-inline Chip chipFor(const std::string& status) {
-    if (status == "APPROVED") return {0xFFEBF1FF, 0xFF477EEB};
-    if (status == "COMPLETED") return {0xFFD2FBF8, 0xFF006A60};
-    if (status == "REJECTED") return {0xFFFEF5F5, 0xFFD30D0D};
+// By status; a pending or unknown status is waiting (orange).
+inline Chip chipFor(MergeRequestStatus status) {
+    switch (status) {
+    case MergeRequestStatus::Approved: return {0xFFEBF1FF, 0xFF477EEB};
+    case MergeRequestStatus::Completed: return {0xFFD2FBF8, 0xFF006A60};
+    case MergeRequestStatus::Rejected: return {0xFFFEF5F5, 0xFFD30D0D};
+    case MergeRequestStatus::Pending:
+    case MergeRequestStatus::Unknown: break;
+    }
     return {0xFFFEF7EC, 0xFFED7002};
 }
 

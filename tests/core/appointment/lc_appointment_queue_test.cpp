@@ -20,6 +20,7 @@ TEST(LcAppointmentQueue, CanCallOverEveryStatus) {
         {"BOOKED", true},      {"ARRIVED", true},     {std::nullopt, true},      {"BOOKING", false},
         {"CALLING", false},    {"IN_SERVICE", false}, {"FULFILLED", false},      {"CANCELLED", false},
         {"POSTPONED", false},  {"COMPLETED", false},  {"ENTERED_IN_ERROR", false}, {"calling", true},
+        {"ARCHIVED", true},    {"", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status.value_or("(none)"));

@@ -107,8 +107,8 @@ TEST(EmdListStatus, StatusAndLabelFollowTheCertificatesMarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json ? c.json : "none");
         const auto list = c.json ? std::optional<EmdList>(listOf(c.json)) : std::nullopt;
-        EXPECT_EQ(emdListStatus(list), c.status);
-        EXPECT_EQ(emdListStatusLabel(c.status), QString::fromUtf8(c.label));
+        EXPECT_EQ(toWire(emdListStatus(list)), c.status);
+        EXPECT_EQ(emdListStatusLabel(fromWire<EmdListStatus>(c.status)), QString::fromUtf8(c.label));
     }
 }
 
@@ -130,7 +130,7 @@ TEST_F(EmdListStateTest, TheButtonTakesTheVisitsFirstCertificate) {
     stub->on("POST", "/emd/list/search",
              StubReply::json(R"({"data":[{"id":"l1","confirmDoctorId":"d2"},{"id":"l2","sent":true}],"totalCount":2})"));
     EmdListButtonState button("v1");
-    EXPECT_EQ(button.status(), "");
+    EXPECT_EQ(toWire(button.status()), "");
     QCoro::waitFor(button.getEmdList());
     const auto search = sent("POST", "/emd/list/search");
     ASSERT_EQ(search.size(), 1u);
@@ -139,14 +139,14 @@ TEST_F(EmdListStateTest, TheButtonTakesTheVisitsFirstCertificate) {
     EXPECT_EQ(body["range"]["page"], 0);
     ASSERT_TRUE(button.emdList());
     EXPECT_EQ(button.emdList()->id, "l1");
-    EXPECT_EQ(button.status(), "CONFIRMED");
+    EXPECT_EQ(toWire(button.status()), "CONFIRMED");
 
     // A failed search and an empty one leave the button as it was.
     for (const char* reply : {"{}", R"({"data":[],"totalCount":0})"}) {
         stub->on("POST", "/emd/list/search", StubReply::json(reply, std::string(reply) == "{}" ? 500 : 200));
         EmdListButtonState other("v2");
         QCoro::waitFor(other.getEmdList());
-        EXPECT_EQ(other.status(), "");
+        EXPECT_EQ(toWire(other.status()), "");
         EXPECT_FALSE(other.emdList());
     }
 }

@@ -63,6 +63,10 @@ TEST(EmdProcessSteps, EachRuleGivesItsStep) {
         {"send completed", logEntry("SEND", "COMPLETED", nullptr), Icon::checkCircle, "Finished", QString::fromUtf8("Битүүмж хаах")},
         {"save completed", logEntry("SAVE", "COMPLETED", R"({"code":200})"), std::nullopt, "", ""},
         {"a reply that is not JSON", logEntry("SAVE", "PENDING", "<html>"), std::nullopt, "", ""},
+        // Texts the tables do not know match no rule, however close to a known one.
+        {"an unknown step", logEntry("CLOSE", "PENDING", R"({"result":{"serviceNumber":"S1"}})"), std::nullopt, "", ""},
+        {"a step in lower case", logEntry("send", "COMPLETED", nullptr), std::nullopt, "", ""},
+        {"an unknown status", logEntry("SEND", "DONE", nullptr), std::nullopt, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,7 +21,7 @@ struct ControlsCase {
 EmrHeaderFacts loaded(const char* status, EMRType kind = EMRType::outpatient) {
     EmrHeaderFacts f;
     f.visitLoaded = true;
-    f.status = status;
+    f.statusText = status;
     f.kind = kind;
     return f;
 }
@@ -49,6 +49,9 @@ const ControlsCase kCases[] = {
     {"in progress", loaded("IN_PROGRESS"), kOutpatientActions, kRunning},
     {"on hold", loaded("ON_HOLD"), kOutpatientActions, {C::resume, C::counter, C::episode, C::endVisit}},
     {"complete", loaded("COMPLETE"), kOutpatientActions, {C::counter, C::episode, C::endVisit}},
+    // A status the table does not know offers hold, as any open visit does, but neither start nor resume.
+    {"unknown status", loaded("COMPLETED"), kOutpatientActions, kRunning},
+    {"status in lower case", loaded("on_hold"), kOutpatientActions, kRunning},
     {"emergency",
      loaded("IN_PROGRESS", EMRType::emergency),
      {C::nurse, C::admitToIpd, C::admitToIcu, C::sealHistory, C::results, C::insuranceInfo, C::healthSummary},

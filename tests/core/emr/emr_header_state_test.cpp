@@ -60,7 +60,7 @@ TEST_F(EmrHeaderStateTest, HoldingSendsTheStatusWithThePractitionerAndTheCounted
     const Json body = parseJsonLimited(puts[0].body).value;
     EXPECT_EQ(body, (Json{{"status", "ON_HOLD"}, {"practitionerId", "p-17"}, {"duration", 95}}));
     EXPECT_EQ(popups.shown.at(0).messages.at(0), "Hold this visit?");
-    EXPECT_EQ(record_->visitStatus(), "ON_HOLD");
+    EXPECT_EQ(record_->visitStatusText(), "ON_HOLD");
     EXPECT_EQ(record_->durationSeconds(), 95);
     EXPECT_EQ(header_->counterVersion(), 1);
     EXPECT_EQ(tabs.removed, 1);
@@ -72,7 +72,7 @@ TEST_F(EmrHeaderStateTest, ResumingAHeldVisitAsksTheResumeQuestionAndKeepsTheTab
     popups.answers = {true};
     QCoro::waitFor(header_->holdVisit());
     EXPECT_EQ(popups.shown.at(0).messages.at(0), "Resume this visit?");
-    EXPECT_EQ(record_->visitStatus(), "IN_PROGRESS");
+    EXPECT_EQ(record_->visitStatusText(), "IN_PROGRESS");
     EXPECT_EQ(header_->counterVersion(), 1);
     EXPECT_EQ(tabs.removed, 0);
 }
@@ -88,7 +88,7 @@ TEST_F(EmrHeaderStateTest, AFailedOrDeclinedStatusChangeKeepsVisitVersionAndTab)
     QCoro::waitFor(header_->holdVisit());
     EXPECT_EQ(popups.shown.back().kind, "error");
     EXPECT_EQ(popups.shown.back().text, "Visit is locked");
-    EXPECT_EQ(record_->visitStatus(), "IN_PROGRESS");
+    EXPECT_EQ(record_->visitStatusText(), "IN_PROGRESS");
     EXPECT_EQ(header_->counterVersion(), 0);
     EXPECT_EQ(tabs.removed, 0);
 }

@@ -105,7 +105,7 @@ TEST_F(EmrProviderTest, OneRunSendsTheFourLoadsAndTheEpisodeRead) {
     EXPECT_EQ(Json::parse(search[0].body)["range"]["page"], 0);
 
     ASSERT_TRUE(state.visit() && state.patient() && state.study() && state.episode());
-    EXPECT_EQ(state.visitStatus(), "IN_PROGRESS");
+    EXPECT_EQ(state.visitStatusText(), "IN_PROGRESS");
     EXPECT_EQ(state.visitSequence(), 2);
     ASSERT_EQ(state.episode()->visits.size(), 3u);
     EXPECT_EQ(state.episode()->visits[0].id, "v1");
@@ -172,7 +172,7 @@ TEST_F(EmrProviderTest, FailedLoadsLeaveTheirFieldsAndAnEmptyIdSendsNothing) {
     stub->on("GET", "/main/patient/p1", StubReply::json(R"({"id":7})"));
     stub->on("POST", "/emd/emdDiagnosis/search", StubReply::json(R"({"data":[],"totalCount":0})"));
     QCoro::waitFor(first.init());
-    EXPECT_EQ(first.visitStatus(), "IN_PROGRESS");
+    EXPECT_EQ(first.visitStatusText(), "IN_PROGRESS");
     ASSERT_TRUE(first.patient());
     EXPECT_EQ(first.patient()->id, "p1");
     EXPECT_EQ(first.emdDescription(), "later text");

@@ -16,6 +16,7 @@
 #include "core/base/json_parse.h"
 #include "core/emr/emr_provider.h"
 #include "core/store/asset_root.h"
+#include "core/store/color_tables.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/recording_ports.h"
@@ -27,6 +28,7 @@
 #include "ui/emr/emr_header.h"
 #include "ui/emr/emr_screen.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 namespace {
@@ -134,6 +136,19 @@ TEST_F(EmrHeaderTest, TheStatusChipShowsTheTranslatedStatus) {
     auto* chip = screen->header()->findChild<QLabel*>(QStringLiteral("emrHeaderStatus"));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), "In progress");
+    EXPECT_TRUE(chip->styleSheet().contains(theme::css(QColor::fromRgba(*colorOfLowered(encounterStatusColor(), "in_progress")))));
+}
+
+TEST_F(EmrHeaderTest, AnUnknownStatusShowsAsItCameOnThePlainChip) {
+    auto screen = open(R"({"id":"v2","status":"ARCHIVED"})");
+    auto* chip = screen->header()->findChild<QLabel*>(QStringLiteral("emrHeaderStatus"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), "ARCHIVED");
+    EXPECT_TRUE(chip->styleSheet().contains(theme::css(theme::current().primaryTone)));
+    const QStringList shown = screen->header()->shownControls();
+    EXPECT_TRUE(shown.contains(objectNameOf(EmrHeaderControl::hold)));
+    EXPECT_FALSE(shown.contains(objectNameOf(EmrHeaderControl::start)));
+    EXPECT_FALSE(shown.contains(objectNameOf(EmrHeaderControl::resume)));
 }
 
 TEST_F(EmrHeaderTest, TheCounterShowsTheTimeSinceTheStartAndStoresItOnceWhenTheScreenCloses) {

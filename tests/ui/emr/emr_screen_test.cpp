@@ -167,7 +167,7 @@ TEST_F(EmrScreenTest, AHandedInRecordStateIsUsedAndOutlivesTheScreen) {
         ASSERT_TRUE(his::test::waitFor([&] { return !state.isLoading(); }, 5000));
     }
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(state.visitStatus(), "COMPLETE");
+    EXPECT_EQ(state.visitStatusText(), "COMPLETE");
 }
 
 } // namespace

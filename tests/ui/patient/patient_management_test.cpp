@@ -119,8 +119,10 @@ TEST_F(PatientManagementTest, TheStatusChipFollowsTheStatusTable) {
         EXPECT_EQ(chip.ink().rgba(), c.ink) << c.status;
         EXPECT_EQ(chip.iconCode(), c.icon) << c.status;
         EXPECT_EQ(chip.width(), 150);
-        EXPECT_EQ(palette::chipFor(c.status).fill, c.fill);
+        EXPECT_EQ(palette::chipFor(fromWire<MergeRequestStatus>(c.status)).fill, c.fill);
     }
+    // A status the table does not know shows its own text.
+    EXPECT_EQ(MergeStatusChip("ARCHIVED").text(), QStringLiteral("ARCHIVED"));
 }
 
 TEST_F(PatientManagementTest, TheDetailsButtonsFollowTheStatusAndARejectedRequestHasNone) {
@@ -130,6 +132,7 @@ TEST_F(PatientManagementTest, TheDetailsButtonsFollowTheStatusAndARejectedReques
         {"APPROVED", {"mergeSplitButton"}, Glyph::badge},
         {"COMPLETED", {"mergeSplitButton"}, Glyph::badge},
         {"REJECTED", {}, Glyph::clear},
+        {"ARCHIVED", {}, Glyph::swapTurn},  // unknown: no buttons, the waiting icon
     };
     for (const auto& c : cases) {
         PatientMergeDetails* details = openDetails({"m1", c.status, "p1", "p2"});

@@ -94,9 +94,14 @@ PatientMergeDetailsController::PatientMergeDetailsController(Request request, st
       pair_(std::move(request.secondaryPatientId), std::move(request.primaryPatientId)),
       onUpdate_(std::move(onUpdate)) {}
 
-PatientMergeDetailsController::Buttons PatientMergeDetailsController::buttonsFor(const std::string& status) {
-    if (status == "PENDING") return Buttons::pending;
-    if (status == "APPROVED" || status == "COMPLETED") return Buttons::merged;
+PatientMergeDetailsController::Buttons PatientMergeDetailsController::buttonsFor(MergeRequestStatus status) {
+    switch (status) {
+    case MergeRequestStatus::Pending: return Buttons::pending;
+    case MergeRequestStatus::Approved:
+    case MergeRequestStatus::Completed: return Buttons::merged;
+    case MergeRequestStatus::Rejected:
+    case MergeRequestStatus::Unknown: break;
+    }
     return Buttons::none;
 }
 
@@ -132,7 +137,7 @@ QCoro::Task<void> PatientMergeDetailsController::confirm() {
     if (!self) co_return;
     busy_ = false;
     const bool approved = provider_.success();
-    if (approved) status_ = "APPROVED";
+    if (approved) status_ = toWireString(MergeRequestStatus::Approved);
     emit changed();
     if (approved && onUpdate_) onUpdate_();
     co_await report(QStringLiteral("Patient_merged_successfully"));

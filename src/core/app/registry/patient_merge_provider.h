@@ -78,16 +78,18 @@ public:
 
     PatientMergeDetailsController(Request request, std::function<void()> onUpdate, QObject* parent = nullptr);
 
-    const std::string& status() const { return status_; }
+    MergeRequestStatus status() const { return fromWire<MergeRequestStatus>(status_); }
+    // The status as the request came, or as a confirm set it.
+    const std::string& statusText() const { return status_; }
     // (left card, right card).
     const std::pair<std::string, std::string>& pair() const { return pair_; }
-    Buttons buttons() const { return buttonsFor(status_); }
+    Buttons buttons() const { return buttonsFor(status()); }
     bool busy() const { return busy_; }
     // Rises whenever the cards are to be built again.
     int revision() const { return revision_; }
     PatientMergeProvider& provider() { return provider_; }
 
-    static Buttons buttonsFor(const std::string& status);
+    static Buttons buttonsFor(MergeRequestStatus status);
 
     // After a "Yes": approves; success turns the dialog to the approved state and reloads the list.
     QCoro::Task<void> confirm();

@@ -147,7 +147,7 @@ std::optional<QString> PatientProfileController::categoryBadge() const {
     return std::nullopt;
 }
 
-bool PatientProfileController::isActive() const { return patient_ && patient_->status == std::string("ACTIVE"); }
+bool PatientProfileController::isActive() const { return patient_ && fromWire<PatientStatus>(patient_->status) == PatientStatus::Active; }
 
 bool PatientProfileController::offersVerify() const { return patient_ && patient_->verified == false; }
 

@@ -88,7 +88,7 @@ TEST_F(PatientMergeTest, TheButtonsFollowTheStatus) {
         {"PENDING", Buttons::pending}, {"APPROVED", Buttons::merged}, {"COMPLETED", Buttons::merged},
         {"REJECTED", Buttons::none},   {"", Buttons::none},           {"pending", Buttons::none},
     };
-    for (const auto& c : cases) EXPECT_EQ(PatientMergeDetailsController::buttonsFor(c.status), c.buttons) << c.status;
+    for (const auto& c : cases) EXPECT_EQ(PatientMergeDetailsController::buttonsFor(fromWire<MergeRequestStatus>(c.status)), c.buttons) << c.status;
 }
 
 TEST_F(PatientMergeTest, ASwapSendsTheReversedPairAndASecondSwapSwapsBack) {
@@ -162,7 +162,7 @@ TEST_F(PatientMergeTest, ApproveAsksFirstThenTurnsTheDialogToTheApprovedStateAnd
     const auto sent = stub->requestsTo("PUT", "/main/patient-merge-request/m1/approved");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, "");
-    EXPECT_EQ(details.status(), "APPROVED");
+    EXPECT_EQ(details.statusText(), "APPROVED");
     EXPECT_EQ(details.buttons(), Buttons::merged);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(popups.shown.back().kind, "success");
@@ -174,7 +174,7 @@ TEST_F(PatientMergeTest, AFailedApproveKeepsThePendingStateAndTheList) {
     PatientMergeDetailsController details(pending(), [this] { ++updates; });
     popups.answers = {true};
     QCoro::waitFor(details.confirm());
-    EXPECT_EQ(details.status(), "PENDING");
+    EXPECT_EQ(details.statusText(), "PENDING");
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(popups.shown.back().kind, "error");
     EXPECT_EQ(popups.shown.back().text, "Locked");
