@@ -72,21 +72,28 @@ std::shared_ptr<AppTableMeta> episodesMeta(const AppProvider& app) {
     auto filter = std::make_shared<BaseFilter>();
     filter->setFilterAnd("practitionerId", "EQ", Json(loggedPractitionerId(app)));
     filter->setSort(false, "dateCreated");
+    using E = Episode;
     return listMeta(filter, pageSource([](BaseFilter f) { return EncounterRepoImpl::instance().searchEpisode(f); }),
-                    {rowNumber(), readOnlyColumn("dateCreated", "Created_date", EnumTableColumnType::datetime),
-                     readOnlyColumn("title", "Title"), readOnlyColumn("patient/fullName", "Patient"), readOnlyColumn("status", "Status")});
+                    {rowNumber(), recordColumn<E>("dateCreated", "Created_date", &E::dateCreated, EnumTableColumnType::datetime),
+                     recordColumn<E>("title", "Title", &E::title),
+                     recordColumn<E>("patient/fullName", "Patient", [](const E& e) { return nested(e.patient, &Patient::fullName); }),
+                     recordColumn<E>("status", "Status", &E::status)});
 }
 
 std::shared_ptr<AppTableMeta> requestsMeta(const std::string& range) {
     auto filter = std::make_shared<BaseFilter>();
     filter->setFilterAnd("status", "EQ", Json("PENDING"));
     filter->setFilterAnd("dateTime", "BET", Json(range));
+    using A = Appointment;
     return listMeta(filter,
                     pageSource([](BaseFilter f) { return AppointmentRepoImpl::instance().searchAppointment(f); }),
-                    {rowNumber(), readOnlyColumn("dateOrPriority", "Date"), readOnlyColumn("patient/fullName", "Patient"),
-                     readOnlyColumn("externalHospitalId", "From"), readOnlyColumn("location/name", "To"),
-                     readOnlyColumn("lastNote/note", "Request_note"), readOnlyColumn("pracNameSm", "Practitioner"),
-                     readOnlyColumn("status", "Status")});
+                    {rowNumber(), recordColumn<A>("dateOrPriority", "Date", &A::dateOrPriority),
+                     recordColumn<A>("patient/fullName", "Patient", [](const A& a) { return nested(a.patient, &Patient::fullName); }),
+                     recordColumn<A>("externalHospitalId", "From", &A::externalHospitalId),
+                     recordColumn<A>("location/name", "To", [](const A& a) { return nested(a.location, &Location::name); }),
+                     recordColumn<A>("lastNote/note", "Request_note", [](const A& a) { return nested(a.lastNote, &AppointmentNote::note); }),
+                     recordColumn<A>("pracNameSm", "Practitioner", &A::pracNameSm),
+                     recordColumn<A>("status", "Status", &A::status)});
 }
 
 TableRows tableRows(const std::vector<LcAppointmentQueue>& rows) {
