@@ -31,7 +31,7 @@ const Json& TableRow::values() const {
 
 Json TableRow::id() const {
     if (!entry_) return Json();
-    if (entry_->id) return *entry_->id;
+    if (std::optional<Json> typed = entry_->idValue()) return std::move(*typed);
     const Json& map = values();
     if (!map.is_object()) return Json();
     const auto found = map.find("id");

@@ -84,9 +84,9 @@ public:
     explicit TableRow(std::shared_ptr<const BaseBody> record);
     // A row of values alone (no record behind it).
     explicit TableRow(Json values);
-    template <class R> static TableRow of(R record) {
+    template <class Record> static TableRow of(Record&& record) {
         TableRow row;
-        row.entry_ = std::make_shared<const RecordEntry<R>>(std::move(record));
+        row.entry_ = std::make_shared<const RecordEntry<std::decay_t<Record>>>(std::forward<Record>(record));
         return row;
     }
 
@@ -116,10 +116,11 @@ private:
     struct Entry {
         virtual ~Entry() = default;
         virtual Json makeValues() const { return record ? record->toJson() : Json::object(); }
+        // The id of a typed record with an id member; none: the map's "id".
+        virtual std::optional<Json> idValue() const { return std::nullopt; }
         const BaseBody* record = nullptr;      // null for a row of values and for records of their own kind
         const void* typed = nullptr;           // the record, as its own kind
         const std::type_info* type = nullptr;  // that kind; null when not known
-        std::optional<Json> id;                // read from a typed record's id member
         mutable std::optional<Json> values;    // the map, once something reads it
     };
     struct ValuesEntry : Entry {
@@ -130,11 +131,14 @@ private:
         std::shared_ptr<const BaseBody> held;
     };
     template <class R> struct RecordEntry : Entry {
-        explicit RecordEntry(R kept) : held(std::move(kept)) {
+        template <class Kept> explicit RecordEntry(Kept&& kept) : held(std::forward<Kept>(kept)) {
             typed = &held;
             type = &typeid(R);
             if constexpr (std::is_base_of_v<BaseBody, R>) record = &held;
-            if constexpr (table_detail::HasId<R>) id = toCellValue(held.id);
+        }
+        std::optional<Json> idValue() const override {
+            if constexpr (table_detail::HasId<R>) return toCellValue(held.id);
+            else return std::nullopt;
         }
         Json makeValues() const override {
             if constexpr (table_detail::WritesJson<R>) return held.toJson();

@@ -42,7 +42,7 @@ const Json& emptyValues() {
 } // namespace
 
 AppTableModel::AppTableModel(AppTableProvider* holder, QObject* parent)
-    : QAbstractTableModel(parent), holder_(holder), viewRows_(holder->rows()) {
+    : QAbstractTableModel(parent), holder_(holder) {
     refreshColumns();
     rebuild();
     connect(holder_, &AppTableProvider::changed, this, [this] {
@@ -62,7 +62,10 @@ void AppTableModel::setRows(TableRows rows) {
     endResetModel();
 }
 
-const TableRows& AppTableModel::bodyRows() const { return holder_->meta().fetch ? holder_->rows() : viewRows_; }
+const TableRows& AppTableModel::bodyRows() const {
+    if (holder_->meta().fetch || !viewRows_) return holder_->rows();
+    return *viewRows_;
+}
 
 void AppTableModel::refreshColumns() {
     columns_.clear();
@@ -90,6 +93,7 @@ void AppTableModel::rebuild() {
         }
     } else {
         const TableRows& rows = bodyRows();
+        entries_.reserve(rows.size() + holder_->addingRows().size());
         for (std::size_t i = 0; i < rows.size(); ++i) addRow(rows[i], int(i));
     }
     const TableRows& adding = holder_->addingRows();

@@ -100,7 +100,7 @@ private:
     void onTick();
 
     AppTableProvider* holder_;
-    TableRows viewRows_;
+    std::optional<TableRows> viewRows_;  // none: the holder's own rows
     std::vector<Entry> entries_;
     std::vector<const AppTableColumnMeta*> columns_;
     std::vector<RowCopy> copies_;
