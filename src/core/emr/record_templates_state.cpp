@@ -121,14 +121,14 @@ QCoro::Task<void> EmrArchTypeTemplatesState::getResult() {
             co_await ReportRepoImpl::instance().searchResult(HIS_LOCAL::resultSearch(std::move(ids), *visitId_));
         if (!ticket) co_return;
         for (const ArcheTypeResult& result : found) {
-            const std::string archetypeId = HIS_LOCAL::textAt(result.raw, "archetypeId");
+            const std::string archetypeId = result.archetypeId.value_or(std::string());
             std::string owner;
             for (const auto& [templateId, archetypes] : archetypeIds_)
                 if (std::find(archetypes.begin(), archetypes.end(), archetypeId) != archetypes.end()) {
                     owner = templateId;
                     break;
                 }
-            results_[owner][archetypeId] = result.raw;
+            results_[owner][archetypeId] = result.toJson();
         }
         if (!found.empty()) emit changed();
     } catch (const std::exception& e) {

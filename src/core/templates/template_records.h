@@ -42,7 +42,24 @@ struct ArchTypeTemplate : BaseBody {
 };
 
 HIS_JSON_STAND_IN(ArchType)
-HIS_JSON_STAND_IN(ArcheTypeResult)
-HIS_JSON_STAND_IN(ArcheTypeSummary)
+
+// One saved filling of an archetype form, kept whole with the keys the diagnosis readers use.
+struct ArcheTypeResult : JsonRecordBase {
+    HIS_RECORD(ArcheTypeResult, void)
+    std::optional<std::string> id;
+    std::optional<std::string> dateCreated;  // as sent: the diagnosis history shows it so
+    std::optional<std::string> creatorUserId, archetypeId, patientId, visitId;
+    // The list of element code -> item maps, as sent: the readers check its shape only for
+    // the archetypes they read.
+    std::optional<Json> results;
+};
+
+// One line of a visit's summary: its label and its value (text, number, list, or a map whose
+// "value" is shown).
+struct ArcheTypeSummary : JsonRecordBase {
+    HIS_RECORD(ArcheTypeSummary, void)
+    std::optional<std::string> archetypeId, archetypeCode, type, label, code;
+    std::optional<Json> value;
+};
 
 } // namespace his

@@ -30,4 +30,35 @@ TEST(TemplateResult, OnlyAReplyThatIsNotAnObjectFails) {
         EXPECT_THROW(TemplateResult::fromJson(Json::parse(reply)), RecordReadError) << reply;
 }
 
+TEST(ArcheTypeRecords, ResultsAndSummariesReadTheirKeysAndGiveTheReplyBackUnchanged) {
+    const Json result = Json::parse(R"({"id":"r1","dateCreated":"2024-05-01T10:00:00.000Z","creatorUserId":"u1",)"
+                                    R"("archetypeId":"a1","patientId":"p1","visitId":"v1","episodeId":null,)"
+                                    R"("results":[{"a5":{"value":{"value":"A00 - Cholera"}}}],"summary":true})");
+    const auto r = ArcheTypeResult::fromJson(result);
+    EXPECT_EQ(r.id, "r1");
+    EXPECT_EQ(r.dateCreated, "2024-05-01T10:00:00.000Z");
+    EXPECT_EQ(r.creatorUserId, "u1");
+    EXPECT_EQ(r.archetypeId, "a1");
+    EXPECT_EQ(r.patientId, "p1");
+    EXPECT_EQ(r.visitId, "v1");
+    ASSERT_TRUE(r.results);
+    EXPECT_EQ((*r.results)[0]["a5"]["value"]["value"], "A00 - Cholera");
+    EXPECT_EQ(r.toJson().dump(), result.dump());
+
+    const Json summary = Json::parse(R"({"archetypeId":"a1","archetypeCode":"c","type":"TEXT","label":"Weight",)"
+                                     R"("code":"w","sort":2,"value":{"value":72.5},"results":[]})");
+    const auto m = ArcheTypeSummary::fromJson(summary);
+    EXPECT_EQ(m.label, "Weight");
+    EXPECT_EQ(m.type, "TEXT");
+    EXPECT_EQ(m.value, Json::parse(R"({"value":72.5})"));
+    EXPECT_EQ(m.toJson().dump(), summary.dump());
+    EXPECT_FALSE(ArcheTypeSummary::fromJson(Json::parse(R"({"value":null})")).value);
+
+    for (const char* json : {R"({"archetypeId":5})", R"({"patientId":[]})", R"({"visitId":{}})",
+                             R"({"dateCreated":1714557600000})", R"([])"})
+        EXPECT_THROW(ArcheTypeResult::fromJson(Json::parse(json)), RecordReadError) << json;
+    for (const char* json : {R"({"label":1})", R"({"archetypeId":true})", R"("x")"})
+        EXPECT_THROW(ArcheTypeSummary::fromJson(Json::parse(json)), RecordReadError) << json;
+}
+
 } // namespace
