@@ -147,10 +147,9 @@ QCoro::Task<void> EmrTemplatesState::start() {
         if (!ticket || !reply.isSuccess || !reply.result) co_return;
         items_.clear();
         templateIds_.clear();
-        for (const auto& group : reply.result->raw.items()) {
-            if (!group.value().is_array()) continue;
-            for (const Json& filled : group.value()) {
-                FilledTemplateItem item{HIS_LOCAL::textAt(filled, "id"), HIS_LOCAL::textAt(filled, "name")};
+        for (const auto& [group, filledTemplates] : reply.result->groups) {
+            for (const EncounterTemplate& filled : filledTemplates) {
+                FilledTemplateItem item{filled.id.value_or(""), filled.name.value_or("")};
                 templateIds_.push_back(item.childId);
                 items_.push_back(std::move(item));
             }

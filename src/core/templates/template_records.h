@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/json_record.h"
@@ -25,9 +26,34 @@ struct TemplateResult : JsonRecordBase {
 };
 
 HIS_JSON_STAND_IN(TemplateGrouped)
-HIS_JSON_STAND_IN(EncounterTemplateGrouped)
+
+// A template filled in an encounter, kept whole with its own keys typed.
+struct EncounterTemplate : JsonRecordBase {
+    HIS_RECORD(EncounterTemplate, void)
+    std::optional<std::string> id, name, abv, description, templateId, version, language, treeId, treeName,
+        localizedName, rmType, nodeId;
+};
+
+// The templates filled in encounters, in named groups (an encounter id, for the visits'
+// reply), in the order of the reply; a key whose value is not a list is no group. The reply is
+// kept whole and given back as it came.
+struct EncounterTemplateGrouped : JsonRecordBase {
+    static constexpr const char* kRecordName = "EncounterTemplateGrouped";
+    static EncounterTemplateGrouped fromJson(const Json& json);
+    std::vector<std::pair<std::string, std::vector<EncounterTemplate>>> groups;
+};
 HIS_JSON_STAND_IN(OpenEhrForm)
-HIS_JSON_STAND_IN(Template)
+// A clinical template. The server's map is kept whole and given back as it came; its own keys
+// are typed.
+struct Template : JsonRecordBase {
+    HIS_RECORD(Template, void)
+    std::optional<std::string> id, name, abv, description;
+    std::optional<bool> isRequired;
+    std::optional<std::string> openehrTemplateId, version, language;
+    std::vector<std::string> languages;  // empty when absent
+    std::optional<std::string> treeId, treeName, localizedName, rmType, nodeId;
+    std::optional<bool> isEmd;
+};
 HIS_JSON_STAND_IN(TemplateLibrary)
 HIS_JSON_STAND_IN(OpenEhrAqlResponse)
 

@@ -61,4 +61,34 @@ TEST(ArcheTypeRecords, ResultsAndSummariesReadTheirKeysAndGiveTheReplyBackUnchan
         EXPECT_THROW(ArcheTypeSummary::fromJson(Json::parse(json)), RecordReadError) << json;
 }
 
+TEST(TemplateRecords, TemplatesAndTheirEncounterGroupsReadTheirKeysAndKeepTheReply) {
+    const Json templ = Json::parse(R"({"id":"t1","voided":false,"name":"Exam","abv":"ex","isRequired":true,)"
+                                   R"("languages":["mn","en"],"localizedNames":[{"id":"en","value":"Exam"}],"isEmd":false})");
+    const auto t = Template::fromJson(templ);
+    EXPECT_EQ(t.id, "t1");
+    EXPECT_EQ(t.name, "Exam");
+    EXPECT_EQ(t.isRequired, true);
+    EXPECT_EQ(t.languages, (std::vector<std::string>{"mn", "en"}));
+    EXPECT_EQ(t.toJson().dump(), templ.dump());
+
+    // Groups keep the order of the reply, not of their names.
+    const Json grouped = Json::parse(R"({"v2":[{"id":"f1","name":"Exam","extra":1},{"id":"f2"}],"v1":[],"n":null,)"
+                                     R"("v0":[{"id":"f3","name":"Plan","templateId":"t1"}],"voided":false})");
+    const auto g = EncounterTemplateGrouped::fromJson(grouped);
+    ASSERT_EQ(g.groups.size(), 3u);
+    EXPECT_EQ(g.groups[0].first, "v2");
+    ASSERT_EQ(g.groups[0].second.size(), 2u);
+    EXPECT_EQ(g.groups[0].second[0].name, "Exam");
+    EXPECT_FALSE(g.groups[0].second[1].name);
+    EXPECT_TRUE(g.groups[1].second.empty());
+    EXPECT_EQ(g.groups[2].first, "v0");
+    EXPECT_EQ(g.groups[2].second[0].templateId, "t1");
+    EXPECT_EQ(g.toJson().dump(), grouped.dump());
+
+    for (const char* json : {R"({"name":1})", R"({"languages":"mn"})", R"({"isRequired":"yes"})", R"([])"})
+        EXPECT_THROW(Template::fromJson(Json::parse(json)), RecordReadError) << json;
+    for (const char* json : {R"({"v1":["f1"]})", R"({"v1":[{"id":1}]})", R"({"v1":[{"name":[]}]})", R"([])"})
+        EXPECT_THROW(EncounterTemplateGrouped::fromJson(Json::parse(json)), RecordReadError) << json;
+}
+
 } // namespace
