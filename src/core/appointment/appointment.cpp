@@ -128,9 +128,9 @@ std::string Appointment::patientFull() const {
 std::string Appointment::serviceFull() const {
     std::string code, name, price;
     if (service) {
-        code = service->code().value_or("");
-        name = service->name().value_or("");
-        if (const auto p = service->price()) price = p->decimalText();
+        code = service->code.value_or("");
+        name = service->name.value_or("");
+        if (const auto p = service->price) price = p->decimalText();
     }
     return code + " - " + name + " \nBase price: " + price + "₮";
 }
@@ -158,8 +158,7 @@ Json Appointment::pracNameSm() const {
     return shortLast + ". " + first.firstName.value_or("");
 }
 
-std::string Appointment::toStringLine() const {
-    const char* sep = "#SPACE# ";
+EmrTableCells Appointment::cells() const {
     std::string statusText;
     if (status) statusText = translate(capitalizeCode(QString::fromStdString(*status))).toStdString();
     std::string day, time;
@@ -167,14 +166,18 @@ std::string Appointment::toStringLine() const {
         day = DateTimeFormatting::formatPattern(*appointmentSlot->startDateTime, "MMM dd yyyy");
         time = DateTimeFormatting::formatPattern(*appointmentSlot->startDateTime, "HH:mm");
     }
-    const std::string code = service ? service->code().value_or("") : "";
-    const std::string name = service ? service->name().value_or("") : "";
+    const std::string code = service ? service->code.value_or("") : "";
+    const std::string name = service ? service->name.value_or("") : "";
     const std::string prac = practitioner ? practitioner->fullName() : "";
-    return code + sep + name + sep + statusText + sep + day + sep + prac + sep + time;
+    EmrTableCells out;
+    out.add(code).add(name).add(statusText).add(day).add(prac).add(time);
+    return out;
 }
 
+std::string Appointment::toStringLine() const { return cells().line(); }
+
 std::vector<EmrTableRowItem> Appointment::toStringLineList(std::optional<std::string>) const {
-    return splitEmrTableLine(toStringLine());
+    return cells().items();
 }
 
 std::string Appointment::getNotes() const {

@@ -60,11 +60,12 @@ struct Appointment : BaseTableVoid {
     std::optional<std::string> externalHospitalId;
     std::optional<std::string> basedOnId;
 
-    // Six parts joined by "#SPACE# ": service code, service name, translated status, slot day
-    // ("MMM dd yyyy"), practitioner's full name, slot time ("HH:mm").
-    std::string toStringLine() const;
-    // toStringLine split at each "#SPACE#", one cell per piece. `dateFormat` is not used.
+    // Six cells: service code, service name, translated status, slot day ("MMM dd yyyy"),
+    // practitioner's full name, slot time ("HH:mm"); every cell after the first begins with a
+    // blank. `dateFormat` is not used.
     std::vector<EmrTableRowItem> toStringLineList(std::optional<std::string> dateFormat = std::nullopt) const;
+    // The same cells joined by "#SPACE#".
+    std::string toStringLine() const;
     // The notes' texts joined by "\n"; "" without a notes list.
     std::string getNotes() const;
 
@@ -74,6 +75,9 @@ struct Appointment : BaseTableVoid {
     Json age() const;
     std::string dateOrPriority() const;
     Json pracNameSm() const;
+
+private:
+    EmrTableCells cells() const;
 };
 
 // One audit row of an appointment.

@@ -1,7 +1,5 @@
 #include "core/appointment/appointment_slot.h"
 
-#include <exception>
-
 #include <QString>
 
 #include "core/base/date_extensions.h"
@@ -11,25 +9,21 @@
 #include "core/store/translator.h"
 
 namespace his {
-namespace {
-namespace HIS_LOCAL {
-
-// A practitioner map that does not read gives no name rather than no line.
-std::string practitionerName(const Json& map) {
-    const auto found = map.is_object() ? map.find("practitioner") : map.end();
-    if (found == map.end() || !found->is_object()) return {};
-    try {
-        return Practitioner::fromJson(*found).fullName();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-} // namespace HIS_LOCAL
-} // namespace
-
 void AppointmentSlot::describe(Schema<AppointmentSlot>& s) {
-    s.keepWhole(&AppointmentSlot::raw).date("startDateTime", &AppointmentSlot::startDateTime);
+    using A = AppointmentSlot;
+    s.keepWhole(&A::raw)
+        .field("id", &A::id)
+        .date("startDateTime", &A::startDateTime)
+        .date("endDateTime", &A::endDateTime)
+        .field("slotCount", &A::slotCount)
+        .field("status", &A::status)
+        .field("practitionerId", &A::practitionerId)
+        .field("locationId", &A::locationId)
+        .field("equipmentId", &A::equipmentId)
+        .field("activeSlotCount", &A::activeSlotCount)
+        .field("serviceId", &A::serviceId)
+        .field("specialityId", &A::specialityId)
+        .field("reason", &A::reason);
 }
 HIS_RECORD_DEFAULTS(AppointmentSlot)
 
@@ -47,22 +41,27 @@ void QueueEntry::describe(Schema<QueueEntry>& s) {
         .field("emd", &Q::emd)
         .date("checkInAt", &Q::checkInAt)
         .field("priority", &Q::priority)
-        .field("basedOnId", &Q::basedOnId);
+        .field("basedOnId", &Q::basedOnId)
+        .field("service", &Q::service)
+        .field("practitioner", &Q::practitioner);
 }
 HIS_RECORD_DEFAULTS(QueueEntry)
 
-std::string QueueEntry::toStringLine() const {
-    const char* sep = "#SPACE# ";
+EmrTableCells QueueEntry::cells() const {
     const std::string statusText =
         status ? translate(capitalizeCode(QString::fromStdString(*status))).toStdString() : std::string();
     const std::string day = checkInAt ? DateTimeFormatting::formatPattern(*checkInAt, "MMM dd yyyy") : std::string();
     const std::string number = priority ? std::to_string(*priority) : std::string();
-    return lineText(raw, "service.code") + sep + lineText(raw, "service.name") + sep +
-           statusText + sep + day + sep + HIS_LOCAL::practitionerName(raw) + sep + number;
+    EmrTableCells out;
+    out.add(service ? service->code.value_or("") : "").add(service ? service->name.value_or("") : "");
+    out.add(statusText).add(day).add(practitioner ? practitioner->fullName() : "").add(number);
+    return out;
 }
 
+std::string QueueEntry::toStringLine() const { return cells().line(); }
+
 std::vector<EmrTableRowItem> QueueEntry::toStringLineList(std::optional<std::string>) const {
-    return splitEmrTableLine(toStringLine());
+    return cells().items();
 }
 
 } // namespace his

@@ -11,14 +11,19 @@
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
 #include "core/app/order_table/emr_table_row.h"
+#include "core/directory/practitioner.h"
+#include "core/directory/service.h"
 
 namespace his {
 
-// A bookable slot.
+// A bookable slot, kept whole with the keys of the scheduling screens.
 struct AppointmentSlot : JsonRecordBase {
     HIS_RECORD(AppointmentSlot, void)
+    std::optional<std::string> id;
     // Read as local time; nothing when absent.
-    std::optional<DateTime> startDateTime;
+    std::optional<DateTime> startDateTime, endDateTime;
+    std::optional<std::int64_t> slotCount, activeSlotCount;
+    std::optional<std::string> status, practitionerId, equipmentId, locationId, serviceId, specialityId, reason;
 };
 
 // A note on an appointment.
@@ -38,12 +43,18 @@ struct QueueEntry : JsonRecordBase {
     std::optional<DateTime> checkInAt;  // local time
     std::optional<std::int64_t> priority;
     std::optional<std::string> basedOnId;  // the entry this one follows up
+    std::optional<Service> service;
+    std::optional<Practitioner> practitioner;
 
-    // Six parts joined by "#SPACE# ": service code, service name, translated status, check-in
-    // day ("MMM dd yyyy"), practitioner's full name, priority; a part without its source is "".
-    std::string toStringLine() const;
-    // toStringLine split at each "#SPACE#", one cell per piece. `dateFormat` is not used.
+    // Six cells: service code, service name, translated status, check-in day ("MMM dd yyyy"),
+    // practitioner's full name, priority; a cell without its source is empty, and every cell
+    // after the first begins with a blank. `dateFormat` is not used.
     std::vector<EmrTableRowItem> toStringLineList(std::optional<std::string> dateFormat = std::nullopt) const;
+    // The same cells joined by "#SPACE#".
+    std::string toStringLine() const;
+
+private:
+    EmrTableCells cells() const;
 };
 HIS_JSON_STAND_IN(QueueRoom)
 

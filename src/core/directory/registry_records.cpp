@@ -77,4 +77,18 @@ std::optional<std::string> FileExamItem::getFileUrl(const std::string& id) const
     return Env::value("BASE_URL") + "/file/exam/download/" + encoded(id) + "/" + encoded(name.value_or(""));
 }
 
+void Equipment::describe(Schema<Equipment>& s) {
+    using E = Equipment;
+    s.keepWhole(&E::raw)
+        .field("id", &E::id)
+        .field("name", &E::name)
+        .field("organizationId", &E::organizationId)
+        .field("locationId", &E::locationId)
+        .field("type", &E::type)
+        .field("status", &E::status)
+        .date("lastServiceDate", &E::lastServiceDate, DateRead::KeepZoneLenient)
+        .field("imagePath", &E::imagePath);
+}
+HIS_RECORD_DEFAULTS(Equipment)
+
 } // namespace his

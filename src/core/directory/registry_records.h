@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/base_table.h"
+#include "core/base/date_time.h"
 #include "core/base/record.h"
 #include "core/directory/location.h"
 #include "core/directory/service.h"
@@ -61,7 +62,12 @@ struct FileExamItem : BaseBody {
     std::optional<std::string> getFileUrl(const std::string& id) const;
 };
 
-// A device of the hospital (analysers, imaging, rooms' equipment), kept whole.
-HIS_JSON_STAND_IN(Equipment)
+// A device of the hospital (analysers, imaging, rooms' equipment). The server's map is kept whole
+// and given back as it came; its own keys are typed.
+struct Equipment : JsonRecordBase {
+    HIS_RECORD(Equipment, void)
+    std::optional<std::string> id, name, organizationId, locationId, type, status, imagePath;
+    std::optional<DateTime> lastServiceDate;  // in the zone it was sent in; text that does not read is none
+};
 
 } // namespace his

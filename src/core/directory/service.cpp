@@ -1,17 +1,28 @@
 #include "core/directory/service.h"
 
-#include <nlohmann/json.hpp>
+#include "core/base/schema.h"
 
 namespace his {
 
-std::optional<Money> Service::price() const {
-    const auto it = raw.find("price");
-    if (it == raw.end() || !it->is_number()) return std::nullopt;
-    try {
-        return Money::read(*it);
-    } catch (const MoneyError&) {
-        return std::nullopt;
-    }
+void Service::describe(Schema<Service>& s) {
+    s.keepWhole(&Service::raw)
+        .field("id", &Service::id)
+        .field("code", &Service::code)
+        .field("name", &Service::name)
+        .field("price", &Service::price)
+        .field("baseType", &Service::baseType);
 }
+HIS_RECORD_DEFAULTS(Service)
+
+void PractitionerPackageService::describe(Schema<PractitionerPackageService>& s) {
+    using P = PractitionerPackageService;
+    s.keepWhole(&P::raw)
+        .field("id", &P::id)
+        .field("name", &P::name)
+        .field("practitionerId", &P::practitionerId)
+        .field("serviceIds", &P::serviceIds)
+        .field("services", &P::services);
+}
+HIS_RECORD_DEFAULTS(PractitionerPackageService)
 
 } // namespace his

@@ -1,9 +1,11 @@
 #pragma once
 
-// The catalogue service, kept whole until the service catalogue builds it field by field.
+// The catalogue service and the package records of the service catalogue. The server's map is
+// kept whole and given back as it came; the keys read are typed.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/json_record.h"
 #include "core/base/money.h"
@@ -11,16 +13,25 @@
 namespace his {
 
 struct Service : JsonRecordBase {
-    HIS_JSON_STAND_IN_READER(Service)
-    std::optional<std::string> code() const { return text("code"); }
-    std::optional<std::string> name() const { return text("name"); }
-    // Nothing when absent or not an amount.
-    std::optional<Money> price() const;
-    std::optional<std::string> baseType() const { return text("baseType"); }
+    HIS_RECORD(Service, void)
+    std::optional<std::string> id;
+    std::optional<std::string> code;
+    std::optional<std::string> name;
+    std::optional<Money> price;
+    std::optional<std::string> baseType;
 };
 
 HIS_JSON_STAND_IN(ServicePackage)
 HIS_JSON_STAND_IN(ServicePackageType)
-HIS_JSON_STAND_IN(PractitionerPackageService)
+
+// A practitioner's named service package.
+struct PractitionerPackageService : JsonRecordBase {
+    HIS_RECORD(PractitionerPackageService, void)
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    std::optional<std::string> practitionerId;
+    std::vector<std::string> serviceIds;  // empty when absent
+    std::vector<Service> services;        // empty when absent
+};
 
 } // namespace his

@@ -33,18 +33,11 @@ QString objectNameOf(EmrHeaderControl control) {
     return {};
 }
 
-std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line) {
-    const Json number = line.value("parentServiceNumber");
-    if (number.is_null()) return std::nullopt;
-    std::string text = number.is_string() ? number.get<std::string>() : number.dump();
-    if (text.empty()) return std::nullopt;
-    return text;
-}
+std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line) { return line.serviceNumber(); }
 
 std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line) {
-    const Json complete = line.value("isComplete");
     QString label = translate("Emd_service_number") + QLatin1Char(' ');
-    if (complete.is_boolean() && complete.get<bool>()) label += QStringLiteral("(Хаагдсан)");
+    if (line.isComplete.value_or(false)) label += QStringLiteral("(Хаагдсан)");
     return {label, QString::fromStdString(parentServiceNumber(line).value_or(std::string()))};
 }
 

@@ -29,9 +29,7 @@ std::string loggedPractitionerId() {
 }
 
 Visit statusChange(const std::string& status, std::int64_t seconds) {
-    Visit visit;
-    visit.raw = Json{{"status", status}, {"practitionerId", loggedPractitionerId()}, {"duration", seconds}};
-    return visit;
+    return Visit::fromJson(Json{{"status", status}, {"practitionerId", loggedPractitionerId()}, {"duration", seconds}});
 }
 
 BaseFilter formById(const std::string& id) {

@@ -36,17 +36,11 @@ BaseFilter claimLinesOfVisit(const std::string& visitId) {
     return filter;
 }
 
-std::optional<DateTime> dateOf(const Visit& visit, const char* key) {
-    const auto text = visit.text(key);
-    if (!text || text->empty()) return std::nullopt;
-    return DateTime::parseIsoToLocal(*text);
-}
-
 // Oldest first; a visit without a readable creation time goes first.
 void sortByCreation(std::vector<Visit>& visits) {
     std::stable_sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) {
-        const auto da = dateOf(a, "dateCreated");
-        const auto db = dateOf(b, "dateCreated");
+        const auto& da = a.dateCreated;
+        const auto& db = b.dateCreated;
         if (!db) return false;
         if (!da) return true;
         return *da < *db;
@@ -73,8 +67,8 @@ EmrProvider::EmrProvider(EmrRecordArgs args, QObject* parent) : QObject(parent),
 
 std::int64_t EmrProvider::storedSeconds() const {
     if (!visit_) return 0;
-    const auto it = visit_->raw.find("duration");
-    if (it == visit_->raw.end() || !it->is_number()) return 0;
+    const auto& it = visit_->duration;
+    if (!it || !it->is_number()) return 0;
     if (it->is_number_float()) {
         const double value = it->get<double>();
         return value > 0 && value < 9.0e15 ? static_cast<std::int64_t>(value) : 0;
@@ -85,7 +79,7 @@ std::int64_t EmrProvider::storedSeconds() const {
 
 std::int64_t EmrProvider::getEncounterSeconds() const {
     if (!visit_) return 0;
-    if (const auto start = HIS_LOCAL::dateOf(*visit_, "actualStartDateTime")) {
+    if (const auto start = visit_->actualStartDateTime) {
         const auto now = Clock::now().checkedEpochMicros();
         const auto from = start->checkedEpochMicros();
         if (now && from) return std::max<std::int64_t>((*now - *from) / 1000000, 0);
@@ -112,7 +106,7 @@ void EmrProvider::saveDuration(std::string visitId, std::int64_t seconds) {
 }
 
 std::string EmrProvider::visitStatusText() const {
-    return visit_ ? visit_->text("status").value_or(std::string()) : std::string();
+    return visit_ ? visit_->status.value_or(std::string()) : std::string();
 }
 
 VisitStatus EmrProvider::visitStatus() const { return fromWire<VisitStatus>(visitStatusText()); }
@@ -144,7 +138,7 @@ QCoro::Task<void> EmrProvider::getVisit() {
         visit_ = std::move(reply.result);
         (void)getEpisode();
         if (visitStatus() == VisitStatus::InProgress && args_.navigationPath) {
-            const auto start = HIS_LOCAL::dateOf(*visit_, "actualStartDateTime");
+            const auto start = visit_->actualStartDateTime;
             if (start)
                 Ports::tabs().updateStartDate(tabAddress(*args_.navigationPath), start,
                                               colorOfLowered(appointmentStatusColor(), QStringLiteral("in_service")));
@@ -156,7 +150,7 @@ QCoro::Task<void> EmrProvider::getVisit() {
 }
 
 QCoro::Task<void> EmrProvider::getEpisode() {
-    const auto episodeId = visit_ ? visit_->text("episodeId") : std::nullopt;
+    const auto episodeId = visit_ ? visit_->episodeId : std::nullopt;
     if (!episodeId || episodeId->empty()) co_return;
     const LoadSlot::Ticket ticket = episodeSlot_.begin();
     try {
@@ -198,7 +192,7 @@ QCoro::Task<void> EmrProvider::getEmdDiagnosis() {
         auto reply = co_await EmdRepoImpl::instance().searchEmdDiagnosis(HIS_LOCAL::claimLinesOfVisit(args_.visitId));
         if (!ticket || !reply.isSuccess || !reply.result || reply.result->data.empty()) co_return;
         emdDiagnosis_ = std::move(reply.result->data.back());
-        emdDescription_ = emdDiagnosis_->text("description").value_or(std::string());
+        emdDescription_ = emdDiagnosis_->description.value_or(std::string());
         notify();
     } catch (const std::exception& e) {
         HIS_LOCAL::logFailure("claim lines not loaded", e);

@@ -150,13 +150,11 @@ QCoro::Task<void> FormExplorerList::getVisitFilledTemplates(LoadSlot::Ticket tic
     const CreateBodyEncounterIds body = HIS_LOCAL::visitOnly(visitId_);
     const auto reply = co_await EncounterRepoImpl::instance().getEncounterTemplates(body);
     if (!ticket || !reply.isSuccess || !reply.result) co_return;
-    for (const auto& group : reply.result->raw.items()) {
-        if (!group.value().is_array()) continue;
-        for (const Json& filled : group.value()) {
-            if (!filled.is_object()) continue;
+    for (const auto& [group, filledTemplates] : reply.result->groups) {
+        for (const EncounterTemplate& filled : filledTemplates) {
             Json row = Json::object();
-            row["id"] = filled.contains("id") ? filled["id"] : Json();
-            row["name"] = filled.contains("name") ? filled["name"] : Json();
+            row["id"] = filled.id ? Json(*filled.id) : Json();
+            row["name"] = filled.name ? Json(*filled.name) : Json();
             rows_.push_back(std::move(row));
         }
     }

@@ -64,11 +64,9 @@ std::vector<ExplorerTab> explorerTabs(EMRType type, const std::optional<std::str
 std::string summaryText(const std::vector<ArcheTypeSummary>& entries) {
     std::string text;
     for (const ArcheTypeSummary& entry : entries) {
-        const auto value = entry.raw.find("value");
-        if (value == entry.raw.end() || value->is_null()) continue;
-        const auto label = entry.raw.find("label");
-        text += label == entry.raw.end() || label->is_null() ? std::string() : HIS_LOCAL::itemText(*label);
-        text += ": " + HIS_LOCAL::summaryValueText(*value) + ", ";
+        if (!entry.value) continue;
+        text += entry.label.value_or(std::string());
+        text += ": " + HIS_LOCAL::summaryValueText(*entry.value) + ", ";
     }
     return text;
 }

@@ -121,14 +121,14 @@ QCoro::Task<void> EmrArchTypeTemplatesState::getResult() {
             co_await ReportRepoImpl::instance().searchResult(HIS_LOCAL::resultSearch(std::move(ids), *visitId_));
         if (!ticket) co_return;
         for (const ArcheTypeResult& result : found) {
-            const std::string archetypeId = HIS_LOCAL::textAt(result.raw, "archetypeId");
+            const std::string archetypeId = result.archetypeId.value_or(std::string());
             std::string owner;
             for (const auto& [templateId, archetypes] : archetypeIds_)
                 if (std::find(archetypes.begin(), archetypes.end(), archetypeId) != archetypes.end()) {
                     owner = templateId;
                     break;
                 }
-            results_[owner][archetypeId] = result.raw;
+            results_[owner][archetypeId] = result.toJson();
         }
         if (!found.empty()) emit changed();
     } catch (const std::exception& e) {
@@ -147,10 +147,9 @@ QCoro::Task<void> EmrTemplatesState::start() {
         if (!ticket || !reply.isSuccess || !reply.result) co_return;
         items_.clear();
         templateIds_.clear();
-        for (const auto& group : reply.result->raw.items()) {
-            if (!group.value().is_array()) continue;
-            for (const Json& filled : group.value()) {
-                FilledTemplateItem item{HIS_LOCAL::textAt(filled, "id"), HIS_LOCAL::textAt(filled, "name")};
+        for (const auto& [group, filledTemplates] : reply.result->groups) {
+            for (const EncounterTemplate& filled : filledTemplates) {
+                FilledTemplateItem item{filled.id.value_or(""), filled.name.value_or("")};
                 templateIds_.push_back(item.childId);
                 items_.push_back(std::move(item));
             }

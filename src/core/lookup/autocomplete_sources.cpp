@@ -195,6 +195,10 @@ void addWhenGiven(Group& group, const char* key, const std::optional<std::string
 }
 
 template <class R> LabelOf<R> byName() { return labelAt<R>("name"); }
+// The typed name of a record that has one.
+template <class R> LabelOf<R> nameField() {
+    return [](const R& record) { return record.name.value_or(std::string()); };
+}
 template <class R> LabelOf<R> byFullName() {
     return [](const R& person) { return person.fullName(); };
 }
@@ -402,7 +406,7 @@ Suggestions searchEquipment(QString text, std::optional<std::string> type, std::
     HIS_LOCAL::addWhenGiven(all, "type", type);
     HIS_LOCAL::addWhenGiven(all, "id", serviceId, "service");
     return searchPage<Equipment>(HIS_LOCAL::terms(std::move(all), 10), PmsApi::searchEquipment,
-                                 HIS_LOCAL::byName<Equipment>(), ValueOf::json);
+                                 HIS_LOCAL::nameField<Equipment>(), ValueOf::json);
 }
 
 Suggestions searchService(QString text, std::optional<std::string> baseType, std::optional<std::string> serviceTypeId) {
@@ -411,13 +415,13 @@ Suggestions searchService(QString text, std::optional<std::string> baseType, std
     HIS_LOCAL::addWhenGiven(all, "serviceTypeId", serviceTypeId);
     return searchPage<Service>(HIS_LOCAL::terms(std::move(all), 30),
                                [](const BaseFilter& f) { return ServiceRepoImpl::instance().searchService(f); },
-                               HIS_LOCAL::byName<Service>(), ValueOf::json);
+                               HIS_LOCAL::nameField<Service>(), ValueOf::json);
 }
 
 Suggestions searchPhysioTherapyServices(QString text) {
     return searchPage<Service>(
         HIS_LOCAL::terms({HIS_LOCAL::Term("id", "EQ", "11", "serviceType"), HIS_LOCAL::Term("name", "LI", HIS_LOCAL::like(text))}, 30),
-        [](const BaseFilter& f) { return ServiceRepoImpl::instance().searchService(f); }, HIS_LOCAL::byName<Service>(),
+        [](const BaseFilter& f) { return ServiceRepoImpl::instance().searchService(f); }, HIS_LOCAL::nameField<Service>(),
         ValueOf::json);
 }
 
@@ -430,7 +434,7 @@ Suggestions searchOperationTheatre(QString text) {
 Suggestions searchTemplate(QString text) {
     return searchPage<Template>(HIS_LOCAL::nameLike(text, 10, "li"),
                                 [](const BaseFilter& f) { return EncounterRepoImpl::instance().searchTemplate(f); },
-                                HIS_LOCAL::byName<Template>(), ValueOf::json);
+                                HIS_LOCAL::nameField<Template>(), ValueOf::json);
 }
 
 Suggestions searchDutyType(QString text) {

@@ -42,6 +42,7 @@ std::vector<EmrTableRowItem> cellsOf(const BaseTableVoid&) { return {}; }
 std::string idOf(const JsonRecordBase& record) { return lineText(record.raw, "id"); }
 std::string idOf(const BaseTableVoid& record) { return record.id.value_or(""); }
 std::string idOf(const QueueEntry& entry) { return entry.id.value_or(""); }
+std::string idOf(const OrderDetails& line) { return line.id.value_or(""); }
 
 // Only a prescription has rows under it: its drug lines, without ids.
 template <class R> std::vector<EmrTableModelRowLocal> childrenOf(const R&) { return {}; }

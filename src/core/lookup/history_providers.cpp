@@ -73,9 +73,9 @@ std::string currentLanguage() {
 }
 
 // The texts under "a5" of every results map of an archetype result.
-std::vector<std::string> a5Texts(const Json& result) {
+std::vector<std::string> a5Texts(const ArcheTypeResult& result) {
     std::vector<std::string> out;
-    const Json* items = member(result, "results");
+    const Json* items = result.results ? &*result.results : nullptr;
     if (!items || !items->is_array()) return out;
     for (const Json& item : *items) {
         const Json* a5 = member(item, "a5");
@@ -242,22 +242,21 @@ std::vector<DiagnoseHistoryRow> readDiagnoseHistory(const std::vector<ArcheTypeR
     const auto& ids = diagnoseHistoryArchetypes();
     std::vector<DiagnoseHistoryRow> rows;
     for (const ArcheTypeResult& result : results) {
-        const Json& raw = result.raw;
-        if (HIS_LOCAL::textAt(raw, "patientId") != patientId) continue;
-        const auto archetype = HIS_LOCAL::textAt(raw, "archetypeId");
+        if (result.patientId != patientId) continue;
+        const auto& archetype = result.archetypeId;
         const auto kind = archetype ? std::find(ids.begin(), ids.end(), *archetype) : ids.end();
         if (kind == ids.end()) continue;
-        const auto visitId = HIS_LOCAL::textAt(raw, "visitId");
+        const auto& visitId = result.visitId;
         auto row = std::find_if(rows.begin(), rows.end(), [&](const DiagnoseHistoryRow& r) { return r.visitId == visitId; });
         if (row == rows.end()) {
             DiagnoseHistoryRow fresh;
             fresh.visitId = visitId;
-            fresh.dateCreated = HIS_LOCAL::textAt(raw, "dateCreated");
-            fresh.creatorUserId = HIS_LOCAL::textAt(raw, "creatorUserId");
+            fresh.dateCreated = result.dateCreated;
+            fresh.creatorUserId = result.creatorUserId;
             rows.push_back(std::move(fresh));
             row = rows.end() - 1;
         }
-        std::vector<std::string> texts = HIS_LOCAL::a5Texts(raw);
+        std::vector<std::string> texts = HIS_LOCAL::a5Texts(result);
         switch (kind - ids.begin()) {
         case 0:
         case 1: HIS_LOCAL::append(row->primaryDiagnoses, std::move(texts)); break;

@@ -62,7 +62,7 @@ BaseFilter claimLineFilter(const std::vector<std::string>& ids) {
 std::map<std::string, EmdDiagnosis> linesByVisit(std::vector<EmdDiagnosis> lines) {
     std::map<std::string, EmdDiagnosis> byVisit;
     for (auto& line : lines) {
-        const std::string visit = line.text("visitId").value_or("");
+        const std::string visit = line.visitId.value_or("");
         byVisit.insert_or_assign(visit, std::move(line));
     }
     return byVisit;

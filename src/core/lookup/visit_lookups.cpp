@@ -150,13 +150,10 @@ BaseFilter bookingsWithin(const std::string& patientId, const AppointmentSlot& s
     const auto at = [](const std::optional<DateTime>& t) {
         return t ? DateTimeFormatting::toStringFormatted(*t, "yyyy-MM-dd HH:mm:ss") : std::string("null");
     };
-    const auto end = slot.raw.find("endDateTime");
-    const std::optional<DateTime> endTime =
-        end != slot.raw.end() && end->is_string() ? DateTime::parseIsoToLocal(end->get<std::string>()) : std::nullopt;
     BaseFilter filter;
     filter.setRange(100, 0);
     filter.setFilterAnd("patientId", "EQ", patientId);
-    filter.setFilterAnd("dateTime", "BET", at(slot.startDateTime) + " - " + at(endTime));
+    filter.setFilterAnd("dateTime", "BET", at(slot.startDateTime) + " - " + at(slot.endDateTime));
     return filter;
 }
 
@@ -260,12 +257,10 @@ Json readMainFormValues(const TemplateResult& reply, const ClinicalFormKeys& key
 std::optional<std::string> readPrimaryDiagnosis(const std::vector<ArcheTypeResult>& results, bool onlyCode) {
     std::optional<std::string> diagnosis;
     for (const auto& result : results) {
-        const auto archetype = result.raw.find("archetypeId");
-        if (archetype == result.raw.end() || !archetype->is_string()) continue;
-        const std::string id = archetype->get<std::string>();
+        if (!result.archetypeId) continue;
+        const std::string& id = *result.archetypeId;
         if (id != kDiagnosisArchetype && id != kOtherDiagnosisArchetype) continue;
-        const auto items = result.raw.find("results");
-        diagnosis = HIS_LOCAL::diagnosisOf(items == result.raw.end() ? Json() : *items);
+        diagnosis = HIS_LOCAL::diagnosisOf(result.results.value_or(Json()));
         if (diagnosis || id == kDiagnosisArchetype) break;
     }
     if (diagnosis && onlyCode) {
@@ -278,12 +273,10 @@ std::optional<std::string> readPrimaryDiagnosis(const std::vector<ArcheTypeResul
 std::optional<std::string> readVisitDiagnosis(const std::vector<ArcheTypeResult>& results) {
     std::optional<std::string> diagnosis;
     for (const auto& result : results) {
-        const auto archetype = result.raw.find("archetypeId");
-        if (archetype == result.raw.end() || !archetype->is_string()) continue;
-        const std::string id = archetype->get<std::string>();
+        if (!result.archetypeId) continue;
+        const std::string& id = *result.archetypeId;
         if (id != kDiagnosisArchetype && id != kOtherDiagnosisArchetype) continue;
-        const auto items = result.raw.find("results");
-        if (auto found = HIS_LOCAL::diagnosisOf(items == result.raw.end() ? Json() : *items)) diagnosis = std::move(found);
+        if (auto found = HIS_LOCAL::diagnosisOf(result.results.value_or(Json()))) diagnosis = std::move(found);
         if (id == kDiagnosisArchetype) break;
     }
     return diagnosis;

@@ -259,13 +259,17 @@ TreatingDoctor TreatingDoctor::fromPractitioner(const Practitioner& practitioner
 
 void EmdServiceList::describe(Schema<EmdServiceList>& s) {
     using L = EmdServiceList;
-    const auto claimLineKey = [](const char* key) {
-        return [key](const L& l) { return l.diagnosis ? l.diagnosis->value(key) : Json(); };
+    const auto claimLineKey = [](std::optional<Json> EmdDiagnosis::*key) {
+        return [key](const L& l) { return l.diagnosis ? ((*l.diagnosis).*key).value_or(Json()) : Json(); };
     };
     body::dateValue(s, "startDate", &L::startDate);
     body::dateValue(s, "endDate", &L::endDate);
-    for (const char* key : {"hicsServiceId", "parentServiceNumber", "doctorServiceNumber", "startCode"})
-        s.derived(key, claimLineKey(key));
+    s.derived("hicsServiceId", claimLineKey(&EmdDiagnosis::hicsServiceId))
+        .derived("parentServiceNumber", [](const L& l) {
+            return l.diagnosis && l.diagnosis->parentServiceNumber ? Json(*l.diagnosis->parentServiceNumber) : Json();
+        })
+        .derived("doctorServiceNumber", claimLineKey(&EmdDiagnosis::doctorServiceNumber))
+        .derived("startCode", claimLineKey(&EmdDiagnosis::startCode));
     s.field("departNo", &L::departNo)
         .field("departName", &L::departName)
         .field("discountAmount", &L::discountAmount)

@@ -7,16 +7,27 @@ namespace his {
 void EmdDiagnosis::describe(Schema<EmdDiagnosis>& s) {
     using E = EmdDiagnosis;
     s.keepWhole(&E::raw)
+        .field("id", &E::id)
         .date("dateCreated", &E::dateCreated)
+        .field("visitId", &E::visitId)
+        .field("parentServiceNumber", &E::parentServiceNumber)
+        .field("doctorServiceNumber", &E::doctorServiceNumber)
+        .field("startCode", &E::startCode)
         .field("discountAmount", &E::discountAmount)
         .field("payedAmount", &E::payedAmount)
-        .field("totalAmount", &E::totalAmount);
+        .field("totalAmount", &E::totalAmount)
+        .field("description", &E::description)
+        .codec("hicsServiceId", &schema_detail::numberCodec, &E::hicsServiceId)
+        .field("isComplete", &E::isComplete)
+        .field("cancelledReason", &E::cancelledReason)
+        .field("insuranceProcessId", &E::insuranceProcessId)
+        .field("cancelled", &E::cancelled);
 }
 HIS_RECORD_DEFAULTS(EmdDiagnosis)
 
-Json EmdDiagnosis::value(const char* key) const {
-    const auto it = raw.find(key);
-    return it == raw.end() ? Json() : *it;
+std::optional<std::string> EmdDiagnosis::serviceNumber() const {
+    if (!parentServiceNumber || parentServiceNumber->empty()) return std::nullopt;
+    return parentServiceNumber;
 }
 
 void EmdList::describe(Schema<EmdList>& s) {

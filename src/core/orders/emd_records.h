@@ -18,10 +18,19 @@ namespace his {
 // The insurance claim line.
 struct EmdDiagnosis : JsonRecordBase {
     HIS_RECORD(EmdDiagnosis, void)
+    std::optional<std::string> id;
     std::optional<DateTime> dateCreated;  // local time
+    std::optional<std::string> visitId;
+    std::optional<std::string> parentServiceNumber;  // as sent; see serviceNumber()
+    std::optional<Json> doctorServiceNumber, startCode;  // any value, as sent
     std::optional<Money> discountAmount, payedAmount, totalAmount;
-    Json value(const char* key) const;    // null when absent
-    using JsonRecordBase::text;           // the text under a key, nothing when absent or not text
+    std::optional<std::string> description;
+    std::optional<Json> hicsServiceId;  // a number, as sent
+    std::optional<bool> isComplete, cancelled;
+    std::optional<std::string> cancelledReason, insuranceProcessId;
+
+    // The parent service number; nothing when absent or empty.
+    std::optional<std::string> serviceNumber() const;
 };
 
 // One DRG cost row.

@@ -1,15 +1,26 @@
 #pragma once
 
-// One supply line of a service. Kept whole until the supply records are built field by field.
+// One supply line of a service. The server's map is kept whole and given back as it came; the
+// keys read are typed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/base/json_record.h"
+#include "core/directory/service.h"
 
 namespace his {
 
 struct ServiceSupply : JsonRecordBase {
-    HIS_JSON_STAND_IN_READER(ServiceSupply)
-    std::optional<std::string> serviceId() const { return text("serviceId"); }
-    std::optional<std::string> supplyId() const { return text("supplyId"); }
+    HIS_RECORD(ServiceSupply, void)
+    std::optional<std::string> id;
+    std::optional<std::string> serviceId;
+    std::optional<std::string> supplyId;
+    std::optional<double> quantity;
+    std::optional<std::string> size;
+    std::optional<std::int64_t> odooId;
+    std::optional<Service> service;
 };
 
 } // namespace his

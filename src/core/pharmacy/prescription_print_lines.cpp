@@ -202,20 +202,29 @@ std::string creatorFullName(const PrescriptionDetails& line) {
     return user ? HIS_LOCAL::textAt(*user, "fullName") : std::string();
 }
 
-std::string toStringLine(const Prescription& prescription) {
-    const char* sep = "#SPACE# ";
+namespace {
+namespace HIS_LOCAL {
+
+EmrTableCells prescriptionCells(const Prescription& prescription) {
     const auto created = dateCreated(prescription);
     const std::string day = created ? DateTimeFormatting::formatPattern(*created, "MMM dd yyyy") : std::string();
     const auto prescriber = practitioner(prescription);
     const auto type = prescriptionType(prescription);
     const auto typeLabel = type ? prescriptionTypeMap().label(*type) : std::nullopt;
     const std::size_t lines = prescription.details ? prescription.details->size() : 0;
-    return day + sep + (prescriber ? prescriber->fullName() : std::string()) + sep +
-           typeLabel.value_or(QString()).toStdString() + sep + "(" + std::to_string(lines) + " items)";
+    EmrTableCells out;
+    out.add(day).add(prescriber ? prescriber->fullName() : std::string()).add(typeLabel.value_or(QString()).toStdString());
+    out.add("(" + std::to_string(lines) + " items)");
+    return out;
 }
 
+} // namespace HIS_LOCAL
+} // namespace
+
+std::string toStringLine(const Prescription& prescription) { return HIS_LOCAL::prescriptionCells(prescription).line(); }
+
 std::vector<EmrTableRowItem> toStringLineList(const Prescription& prescription) {
-    return splitEmrTableLine(toStringLine(prescription));
+    return HIS_LOCAL::prescriptionCells(prescription).items();
 }
 
 std::vector<EmrTableRowItem> toStringLineList(const PrescriptionDetails& line) {

@@ -48,9 +48,10 @@ std::optional<DateTime> requestedDate(const PrescriptionDetails& line);
 std::optional<DateTime> stopDate(const PrescriptionDetails& line);
 std::string creatorFullName(const PrescriptionDetails& line);
 
-// The clinical record's order table: the prescription's line (creation day "MMM dd yyyy",
-// practitioner, type label, "(n items)", joined by "#SPACE# "), its four cells, and the six
-// cells of a drug line (drug, dose, frequency, duration, route, instruction).
+// The clinical record's order table: the prescription's four cells (creation day "MMM dd yyyy",
+// practitioner, type label, "(n items)"; each after the first begins with a blank), the same
+// cells joined by "#SPACE#", and the six cells of a drug line (drug, dose, frequency, duration,
+// route, instruction).
 std::string toStringLine(const Prescription& prescription);
 std::vector<EmrTableRowItem> toStringLineList(const Prescription& prescription);
 std::vector<EmrTableRowItem> toStringLineList(const PrescriptionDetails& line);

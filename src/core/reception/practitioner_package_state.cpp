@@ -1,6 +1,5 @@
 #include "core/reception/practitioner_package_state.h"
 
-#include "core/base/log.h"
 #include "core/directory/practitioner_repo.h"
 
 namespace his {
@@ -9,24 +8,12 @@ namespace HIS_LOCAL {
 
 std::vector<LcAddedService> packageServices(const PractitionerPackageService& package) {
     std::vector<LcAddedService> out;
-    const auto services = package.raw.find("services");
-    if (services == package.raw.end() || !services->is_array()) return out;
-    for (const Json& service : *services) {
-        try {
-            LcAddedService line;
-            line.service = Service::fromJson(service);
-            out.push_back(std::move(line));
-        } catch (const std::exception& e) {
-            diag::print(std::string("package service left out: ") + e.what());
-        }
+    for (const Service& service : package.services) {
+        LcAddedService line;
+        line.service = service;
+        out.push_back(std::move(line));
     }
     return out;
-}
-
-std::optional<std::string> textOf(const Json& map, const char* key) {
-    const auto at = map.find(key);
-    if (at == map.end() || !at->is_string()) return std::nullopt;
-    return at->get<std::string>();
 }
 
 } // namespace HIS_LOCAL
@@ -36,7 +23,7 @@ PractitionerPackageState::PractitionerPackageState(DialogType type, std::optiona
                                                    PractitionerId practitionerId, PractitionerRepoImpl& repo, QObject* parent)
     : QObject(parent), type_(type), package_(std::move(package)), practitionerId_(std::move(practitionerId)), repo_(repo) {
     if (type_ == DialogType::edit && package_) {
-        name_ = QString::fromStdString(HIS_LOCAL::textOf(package_->raw, "name").value_or(""));
+        name_ = QString::fromStdString(package_->name.value_or(""));
         services_ = HIS_LOCAL::packageServices(*package_);
     }
 }
@@ -56,7 +43,7 @@ CreateBodyPractitionerPackageService PractitionerPackageState::body() const {
     CreateBodyPractitionerPackageService body;
     body.name = name_.toStdString();
     for (const LcAddedService& line : services_)
-        body.serviceIds.push_back(HIS_LOCAL::textOf(line.service.raw, "id").value_or(""));
+        body.serviceIds.push_back(line.service.id.value_or(""));
     if (practitionerId_) body.practitionerId = practitionerId_();
     return body;
 }
@@ -68,7 +55,7 @@ QCoro::Task<ResponseHelper<PractitionerPackageService>> PractitionerPackageState
     if (type_ == DialogType::create || !package_) {
         reply = co_await repo.createPractitionerPackageService(request);
     } else {
-        const std::string id = HIS_LOCAL::textOf(package_->raw, "id").value_or("");
+        const std::string id = package_->id.value_or("");
         reply = co_await repo.updatePractitionerPackageService(id, request);
     }
     co_return reply;

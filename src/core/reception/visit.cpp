@@ -4,7 +4,19 @@
 
 namespace his {
 
-void Visit::describe(Schema<Visit>& s) { s.keepWhole(&Visit::raw).field("id", &Visit::id); }
+void Visit::describe(Schema<Visit>& s) {
+    s.keepWhole(&Visit::raw)
+        .field("id", &Visit::id)
+        .field("status", &Visit::status)
+        .field("practitionerId", &Visit::practitionerId)
+        .field("locationId", &Visit::locationId)
+        .field("parentId", &Visit::parentId)
+        .field("episodeId", &Visit::episodeId)
+        .field("saleOrderName", &Visit::saleOrderName)
+        .date("dateCreated", &Visit::dateCreated, DateRead::LocalLenient)
+        .date("actualStartDateTime", &Visit::actualStartDateTime, DateRead::LocalLenient)
+        .codec("duration", &schema_detail::numberCodec, &Visit::duration);
+}
 HIS_RECORD_DEFAULTS(Visit)
 
 } // namespace his

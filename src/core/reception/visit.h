@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/json_record.h"
+#include "core/base/date_time.h"
 #include "core/base/wire_enum.h"
 
 namespace his {
@@ -15,13 +16,20 @@ enum class VisitStatus { Unknown, Scheduled, InProgress, OnHold, Complete };
 HIS_WIRE_ENUM(VisitStatus, {VisitStatus::Scheduled, "SCHEDULED"}, {VisitStatus::InProgress, "IN_PROGRESS"},
               {VisitStatus::OnHold, "ON_HOLD"}, {VisitStatus::Complete, "COMPLETE"});
 
-// The visit record.
+// The visit record. The server's map is kept whole and given back as it came (it is the body of
+// the visit update); the keys read are typed.
 struct Visit : JsonRecordBase {
     HIS_RECORD(Visit, void)
     std::optional<std::string> id;
-    using JsonRecordBase::text;  // the text under a key, nothing when absent or not text
+    std::optional<std::string> status;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> locationId;
+    std::optional<std::string> parentId;
+    std::optional<std::string> episodeId;
+    std::optional<std::string> saleOrderName;
+    // Local time; text that does not read leaves them empty.
+    std::optional<DateTime> dateCreated, actualStartDateTime;
+    std::optional<Json> duration;  // seconds, a number kept as sent
 };
-
-// A practitioner's named service package.
 
 } // namespace his

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/json_record.h"
@@ -25,9 +26,34 @@ struct TemplateResult : JsonRecordBase {
 };
 
 HIS_JSON_STAND_IN(TemplateGrouped)
-HIS_JSON_STAND_IN(EncounterTemplateGrouped)
+
+// A template filled in an encounter, kept whole with its own keys typed.
+struct EncounterTemplate : JsonRecordBase {
+    HIS_RECORD(EncounterTemplate, void)
+    std::optional<std::string> id, name, abv, description, templateId, version, language, treeId, treeName,
+        localizedName, rmType, nodeId;
+};
+
+// The templates filled in encounters, in named groups (an encounter id, for the visits'
+// reply), in the order of the reply; a key whose value is not a list is no group. The reply is
+// kept whole and given back as it came.
+struct EncounterTemplateGrouped : JsonRecordBase {
+    static constexpr const char* kRecordName = "EncounterTemplateGrouped";
+    static EncounterTemplateGrouped fromJson(const Json& json);
+    std::vector<std::pair<std::string, std::vector<EncounterTemplate>>> groups;
+};
 HIS_JSON_STAND_IN(OpenEhrForm)
-HIS_JSON_STAND_IN(Template)
+// A clinical template. The server's map is kept whole and given back as it came; its own keys
+// are typed.
+struct Template : JsonRecordBase {
+    HIS_RECORD(Template, void)
+    std::optional<std::string> id, name, abv, description;
+    std::optional<bool> isRequired;
+    std::optional<std::string> openehrTemplateId, version, language;
+    std::vector<std::string> languages;  // empty when absent
+    std::optional<std::string> treeId, treeName, localizedName, rmType, nodeId;
+    std::optional<bool> isEmd;
+};
 HIS_JSON_STAND_IN(TemplateLibrary)
 HIS_JSON_STAND_IN(OpenEhrAqlResponse)
 
@@ -42,7 +68,24 @@ struct ArchTypeTemplate : BaseBody {
 };
 
 HIS_JSON_STAND_IN(ArchType)
-HIS_JSON_STAND_IN(ArcheTypeResult)
-HIS_JSON_STAND_IN(ArcheTypeSummary)
+
+// One saved filling of an archetype form, kept whole with the keys the diagnosis readers use.
+struct ArcheTypeResult : JsonRecordBase {
+    HIS_RECORD(ArcheTypeResult, void)
+    std::optional<std::string> id;
+    std::optional<std::string> dateCreated;  // as sent: the diagnosis history shows it so
+    std::optional<std::string> creatorUserId, archetypeId, patientId, visitId;
+    // The list of element code -> item maps, as sent: the readers check its shape only for
+    // the archetypes they read.
+    std::optional<Json> results;
+};
+
+// One line of a visit's summary: its label and its value (text, number, list, or a map whose
+// "value" is shown).
+struct ArcheTypeSummary : JsonRecordBase {
+    HIS_RECORD(ArcheTypeSummary, void)
+    std::optional<std::string> archetypeId, archetypeCode, type, label, code;
+    std::optional<Json> value;
+};
 
 } // namespace his

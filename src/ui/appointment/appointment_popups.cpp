@@ -75,7 +75,7 @@ QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* pare
     const QPointer<QWidget> view = parent;
     const auto reason = co_await showCreateNotes(parent, nullptr, std::nullopt, std::nullopt, QStringLiteral("Disable"));
     if (!reason) co_return std::nullopt;
-    const std::string slotId = keptText(slot.raw, "id").value_or(std::string());
+    const std::string slotId = slot.id.value_or(std::string());
     auto reply = co_await AppointmentRepoImpl::instance().disableAppointmentSlot(slotId, reason->toStdString());
     if (!view) co_return std::nullopt;
     if (!reply.isSuccess) {

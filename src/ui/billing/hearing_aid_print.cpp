@@ -15,6 +15,11 @@ namespace HIS_LOCAL {
 
 QString q(const std::string& value) { return QString::fromStdString(value); }
 
+// A number as the server sent it; "" when there is none.
+QString numberText(const std::optional<Json>& value) {
+    return value && value->is_number() ? q(value->dump()) : QString();
+}
+
 QString firmName() { return QStringLiteral("\"ЗАРН\""); }
 
 QString todayText() {
@@ -120,8 +125,8 @@ El ZarnHearingAidPrint::build() const {
             MainAlign::spaceBetween, CrossAlign::start),
         vgap(2),
         t(QStringLiteral("Хаяг: ") + HIS_LOCAL::q(patient.getAddress())),
-        row({t(QStringLiteral("Төхөөрөмж: ") + printedText(orderDetail.raw, {"service", "name"})),
-             t(QStringLiteral("Тоо ширхэг: ") + printedText(orderDetail.raw, {"quantity"})), sizedBox(0, 0)},
+        row({t(QStringLiteral("Төхөөрөмж: ") + HIS_LOCAL::q(orderDetail.service ? orderDetail.service->name.value_or("") : "")),
+             t(QStringLiteral("Тоо ширхэг: ") + HIS_LOCAL::numberText(orderDetail.quantity)), sizedBox(0, 0)},
             MainAlign::spaceBetween),
         vgap(14),
         row(std::move(accessories)),
@@ -147,7 +152,7 @@ El ZarnHearingAidPrint::build() const {
                      t(QStringLiteral("Хүлээн авсан: ") + QString(35, QLatin1Char('.')))})},
             MainAlign::spaceBetween, CrossAlign::center),
         spacer(),
-        row({t(QStringLiteral("Сонсголын аппаратыг бэлэн мөнгөөр ") + printedText(orderDetail.raw, {"totalAmount"}) +
+        row({t(QStringLiteral("Сонсголын аппаратыг бэлэн мөнгөөр ") + HIS_LOCAL::numberText(orderDetail.totalAmount ? std::optional<Json>(orderDetail.totalAmount->toJson()) : std::nullopt) +
                QStringLiteral(" төгрөг")),
              t(QStringLiteral("ХХҮГ-ын гэрээгээр ") + answer.insuranceAmount + QStringLiteral(" төгрөг"))},
             MainAlign::spaceBetween),
@@ -167,7 +172,7 @@ PdfOutcome hearingAidPdf(const Patient& patient, const OrderDetails& line, const
 }
 
 QCoro::Task<PrintAttempt> printHearingAidSale(OrderDetails line, QImage logo) {
-    const std::optional<Patient> patient = printedRecord<Patient>(line.raw, "patient");
+    const std::optional<Patient> patient = line.patient;
     if (!patient) co_return PrintAttempt();
     Json arguments = Json::object();
     arguments["patient"] = patient->toJson();

@@ -74,11 +74,6 @@ QString textOr(const Json& value, const QString& none) {
     return QString::fromStdString(value.dump());
 }
 
-bool flagOf(const EmdDiagnosis& claim, const char* key) {
-    const Json value = claim.value(key);
-    return value.is_boolean() && value.get<bool>();
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -165,22 +160,22 @@ EmdDiagnoseHover::EmdDiagnoseHover(const std::optional<EmdDiagnosis>& claim, QWi
     const QString null = QStringLiteral("null");
     QStringList lines;
     lines << HIS_LOCAL::keyed("Emd_service_number",
-                              claim ? QString::fromStdString(claim->text("parentServiceNumber").value_or("")) : QString());
+                              claim ? QString::fromStdString(claim->parentServiceNumber.value_or("")) : QString());
     lines << HIS_LOCAL::keyed("Status", status(claim));
-    if (claim && HIS_LOCAL::flagOf(*claim, "cancelled"))
-        lines << HIS_LOCAL::keyed("Cancelled", HIS_LOCAL::textOr(claim->value("cancelledReason"), null));
-    lines << HIS_LOCAL::keyed("Type", claim ? HIS_LOCAL::textOr(claim->value("hicsServiceId"), null) : null);
+    if (claim && claim->cancelled.value_or(false))
+        lines << HIS_LOCAL::keyed("Cancelled", claim->cancelledReason ? QString::fromStdString(*claim->cancelledReason) : null);
+    lines << HIS_LOCAL::keyed("Type", claim ? HIS_LOCAL::textOr(claim->hicsServiceId.value_or(Json()), null) : null);
     lines << HIS_LOCAL::keyed("Total", claim && claim->totalAmount
                                            ? QString::fromStdString(claim->totalAmount->format("₮"))
                                            : null);
     lines << HIS_LOCAL::keyed("Description",
-                              claim ? QString::fromStdString(claim->text("description").value_or("")) : QString());
+                              claim ? QString::fromStdString(claim->description.value_or("")) : QString());
     HIS_LOCAL::addLines(this, lines);
 }
 
 QString EmdDiagnoseHover::status(const std::optional<EmdDiagnosis>& claim) {
-    if (claim && HIS_LOCAL::flagOf(*claim, "isComplete")) return QStringLiteral("COMPLETED");
-    if (claim && claim->text("parentServiceNumber")) return QStringLiteral("SAVED");
+    if (claim && claim->isComplete.value_or(false)) return QStringLiteral("COMPLETED");
+    if (claim && claim->parentServiceNumber) return QStringLiteral("SAVED");
     return QStringLiteral("DRAFT");
 }
 

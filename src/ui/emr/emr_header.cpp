@@ -46,7 +46,7 @@ AdmissionQueue admissionRequest(const EmrProvider& record, const std::string& ba
     Json raw = Json::object();
     raw["visitId"] = record.visitId();
     raw["baseType"] = baseType;
-    if (record.visit()) raw["locationId"] = record.visit()->text("locationId").value_or(std::string());
+    if (record.visit()) raw["locationId"] = record.visit()->locationId.value_or(std::string());
     if (emergencyCaseId) raw["emergencyCaseId"] = *emergencyCaseId;
     entry.raw = std::move(raw);
     return entry;

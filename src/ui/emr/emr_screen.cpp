@@ -30,12 +30,8 @@ QWidget* slotWidget(const char* name, QWidget* parent) {
 
 // The claim line's insurance process id; nothing when it has none.
 std::optional<std::string> processIdOf(const std::optional<EmdDiagnosis>& line) {
-    if (!line) return std::nullopt;
-    const Json id = line->value("insuranceProcessId");
-    if (id.is_null()) return std::nullopt;
-    std::string text = id.is_string() ? id.get<std::string>() : id.dump();
-    if (text.empty()) return std::nullopt;
-    return text;
+    if (!line || !line->insuranceProcessId || line->insuranceProcessId->empty()) return std::nullopt;
+    return line->insuranceProcessId;
 }
 
 } // namespace HIS_LOCAL
@@ -147,7 +143,7 @@ OrderTableContext EmrScreen::orderTableContext() const {
     if (record_) {
         c.isCompleted = record_->visitStatus() == VisitStatus::Complete;
         c.patient = record_->patient();
-        if (record_->visit()) c.parentId = record_->visit()->text("parentId");
+        if (record_->visit()) c.parentId = record_->visit()->parentId;
         c.episode = record_->episode();
     }
     return c;

@@ -8,6 +8,7 @@
 #include "core/app/table/table_row.h"
 #include "core/appointment/appointment.h"
 #include "core/base/clock.h"
+#include "core/base/date_extensions.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/emr/record_info_states.h"
@@ -35,13 +36,19 @@ QString pathText(const Json& map, std::string_view path) {
 
 // One line of an appointment: date, service, speciality, practitioner and status.
 QString appointmentLine(const Appointment& appointment) {
-    const Json map = appointment.toJson();
+    const auto& slot = appointment.appointmentSlot;
+    const auto& ward = appointment.location ? appointment.location->parentLocation : std::nullopt;
+    const std::string texts[] = {
+        slot && slot->startDateTime ? DateTimeFormatting::formatPattern(*slot->startDateTime, "yyyy-MM-dd HH:mm") : "",
+        appointment.service ? appointment.service->name.value_or("") : "",
+        appointment.speciality ? appointment.speciality->name.value_or("") : "",
+        appointment.practitioner ? appointment.practitioner->fullName() : "",
+        ward ? (*ward)->name.value_or("") : "",
+        appointment.status.value_or(""),
+    };
     QStringList parts;
-    for (const char* path : {"appointmentSlot/slotFullDate", "service/name", "speciality/name", "practitioner/fullName",
-                             "location/parentLocation/name", "status"}) {
-        const QString text = pathText(map, path);
-        if (!text.isEmpty()) parts << text;
-    }
+    for (const std::string& text : texts)
+        if (!text.empty()) parts << QString::fromStdString(text);
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -142,9 +142,9 @@ QString labResultFlag(const Json& resultLine) {
 
 El LabResultHeaderPrint::build() const {
     const Organization org = organization.value_or(Organization());
-    const Json visit = result && result->visit ? result->visit->raw : Json::object();
-    QString orderId = HIS_LOCAL::textAt(visit, "saleOrderName");
-    if (orderId.isEmpty()) orderId = HIS_LOCAL::textAt(visit, "id");
+    const std::optional<Visit>& visit = result ? result->visit : std::nullopt;
+    QString orderId = visit ? HIS_LOCAL::q(visit->saleOrderName.value_or("")) : QString();
+    if (orderId.isEmpty() && visit) orderId = HIS_LOCAL::q(visit->id.value_or(""));
     BoxStyle orderBox;
     orderBox.width = 100;
     Els left;

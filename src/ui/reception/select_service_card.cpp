@@ -15,18 +15,6 @@
 #include "ui/theme/theme.h"
 
 namespace his {
-namespace {
-namespace HIS_LOCAL {
-
-std::optional<std::string> serviceId(const Service& service) {
-    const auto at = service.raw.find("id");
-    if (at == service.raw.end() || !at->is_string()) return std::nullopt;
-    return at->get<std::string>();
-}
-
-} // namespace HIS_LOCAL
-} // namespace
-
 SelectServiceCard::SelectServiceCard(std::vector<LcAddedService> services, OnChanged onChanged, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("selectServiceCard"));
@@ -75,9 +63,9 @@ void SelectServiceCard::chooseTab(const QString& tab) {
 }
 
 void SelectServiceCard::addService(const Service& service) {
-    const auto id = HIS_LOCAL::serviceId(service);
+    const auto id = service.id;
     const bool present = id && std::any_of(services_.begin(), services_.end(), [&](const LcAddedService& line) {
-        return HIS_LOCAL::serviceId(line.service) == id;
+        return line.service.id == id;
     });
     if (present) return;
     LcAddedService line;
@@ -104,7 +92,7 @@ void SelectServiceCard::renderLines() {
         line->setObjectName(QStringLiteral("serviceCartLine"));
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new QLabel(QString::fromStdString(services_[i].service.name().value_or(""))), 1);
+        row->addWidget(new QLabel(QString::fromStdString(services_[i].service.name.value_or(""))), 1);
         auto* remove = new AppIconButton(Glyph::clearDrawing, [this, i] { removeService(int(i)); });
         remove->setObjectName(QStringLiteral("serviceCartRemove"));
         row->addWidget(remove);

@@ -40,7 +40,7 @@ TEST_F(EnrolledPatientDetailTest, LoadsTheEpisodeWithItsVisitsAndPatient) {
     ASSERT_TRUE(holder.episode());
     EXPECT_EQ(holder.episode()->id, "ep1");
     ASSERT_EQ(holder.episode()->visits.size(), 2u);
-    EXPECT_EQ(holder.episode()->visits[0].raw["status"], "DONE");
+    EXPECT_EQ(holder.episode()->visits[0].status, "DONE");
     ASSERT_TRUE(holder.patient());
     EXPECT_EQ(holder.patient()->id, "p1");
 

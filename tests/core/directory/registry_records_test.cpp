@@ -42,6 +42,22 @@ TEST(LocationLinks, LocationServiceReadsStrictlyAndWritesItsKeysInOrder) {
     }
 }
 
+TEST(EquipmentRecord, ReadsItsKeysAndGivesTheReplyBackUnchanged) {
+    const Json device = Json::parse(R"({"id":"e1","voided":false,"name":"Sysmex XN","organizationId":"o1","locationId":"l1",)"
+                                    R"("type":"ANALYZER","status":"ACTIVE","lastServiceDate":"2025-03-03T06:05:00.000Z",)"
+                                    R"("imagePath":"x.png","serviceIds":["s1",2],"specialityIds":[]})");
+    const auto e = Equipment::fromJson(device);
+    EXPECT_EQ(e.id, "e1");
+    EXPECT_EQ(e.name, "Sysmex XN");
+    EXPECT_EQ(e.type, "ANALYZER");
+    ASSERT_TRUE(e.lastServiceDate);
+    EXPECT_TRUE(e.lastServiceDate->isUtc());
+    EXPECT_EQ(e.toJson().dump(), device.dump());
+    EXPECT_FALSE(Equipment::fromJson(Json::parse(R"({"lastServiceDate":"soon"})")).lastServiceDate);
+    for (const char* json : {R"({"id":1})", R"({"name":["x"]})", R"({"status":false})", R"({"locationId":{}})", R"([])"})
+        EXPECT_THROW(Equipment::fromJson(Json::parse(json)), RecordReadError) << json;
+}
+
 TEST(LocationLinks, LocationPractitionerReadsTheBaseLeniently) {
     const auto r = LocationPractitioner::fromJson(Json::parse(
         R"({"practitionerId":"p-1","locationId":"loc-1","creatorUser":{"id":"u-1"},"location":{"id":"loc-1"}})"));

@@ -122,8 +122,7 @@ TEST_F(EmrCounterStateTest, AScheduledCounterRunsFromWhereItStoodOnceTheVisitIsU
     ManualTimers timers;
     auto state = record(R"({"id":"v2","status":"SCHEDULED"})");
     EmrCounterState counter(*state);
-    Visit started;
-    started.raw = Json{{"id", "v2"}, {"status", "IN_PROGRESS"}};
+    const Visit started = Visit::fromJson(Json{{"id", "v2"}, {"status", "IN_PROGRESS"}});
     state->setVisit(started);
     counter.restart();
     timers.advance(2s);

@@ -112,7 +112,7 @@ TEST_F(EmrProviderTest, OneRunSendsTheFourLoadsAndTheEpisodeRead) {
     EXPECT_EQ(state.episode()->visits[2].id, "v3");
     // The later of the two claim lines, and its text.
     ASSERT_TRUE(state.emdDiagnosis());
-    EXPECT_EQ(state.emdDiagnosis()->text("id"), "d2");
+    EXPECT_EQ(state.emdDiagnosis()->id, "d2");
     EXPECT_EQ(state.emdDescription(), "later text");
     // The running visit marks its tab, found by the address in the tab's normalised form.
     ASSERT_EQ(tabs.marked.size(), 1u);

@@ -282,7 +282,7 @@ TEST_F(EmrTableSectionsTest, TheVisitIsReadOnceForThePrint) {
     EmrTableState state(tableOf());
     QCoro::waitFor(state.getVisit());
     ASSERT_TRUE(state.visit().has_value());
-    EXPECT_EQ(state.visit()->text("status"), "IN_PROGRESS");
+    EXPECT_EQ(state.visit()->status, "IN_PROGRESS");
     EXPECT_EQ(stub->requestsTo("GET", "/main/visit/v2").size(), 1u);
 }
 

@@ -160,8 +160,8 @@ TEST_F(OpdWorkListTest, ClaimLinesAskDistinctIdsAndKeepTheLaterLine) {
     EXPECT_EQ(claims[0]["filter"][0][0]["value"], Json::parse(R"(["v1","v2",""])"));
     EXPECT_EQ(claims[0]["range"]["page"], 0);
     ASSERT_EQ(list->emdDiagnoses().size(), 2u);
-    EXPECT_EQ(list->emdDiagnoses().at("v1").text("id"), "d2");
-    EXPECT_EQ(list->emdDiagnoses().at("v2").text("id"), "d3");
+    EXPECT_EQ(list->emdDiagnoses().at("v1").id, "d2");
+    EXPECT_EQ(list->emdDiagnoses().at("v2").id, "d3");
     // The form texts of the whole page in one request, repeated ids kept.
     ASSERT_EQ(stub->requestsTo("POST", kFormResults).size(), 1u);
     EXPECT_EQ(Json::parse(stub->requestsTo("POST", kFormResults)[0].body)["encounterIds"],
@@ -171,7 +171,7 @@ TEST_F(OpdWorkListTest, ClaimLinesAskDistinctIdsAndKeepTheLaterLine) {
     stub->on("POST", kClaimSearch, StubReply::json("{}", 500));
     list->onChangePage(0);
     settleRun();
-    EXPECT_EQ(list->emdDiagnoses().at("v1").text("id"), "d2");
+    EXPECT_EQ(list->emdDiagnoses().at("v1").id, "d2");
 }
 
 TEST_F(OpdWorkListTest, FailedSearchesShowWhatTheOtherSourceGave) {
@@ -220,7 +220,7 @@ TEST_F(OpdWorkListTest, AnOvertakenRunsLookupChangesNothing) {
     list->setDateRange(kNextDay);
     settleRun();
     ASSERT_EQ(calls->load(), 2);
-    EXPECT_EQ(list->emdDiagnoses().at("v1").text("id"), "new");
+    EXPECT_EQ(list->emdDiagnoses().at("v1").id, "new");
 
     // A holder closed while its run waits: the reply changes nothing.
     const std::size_t sent = stub->requestsTo("POST", kAppointmentSearch).size();

@@ -95,8 +95,8 @@ TEST(EmdBodies, SendServiceWritesTheClosedServiceKeyForKey) {
     b.patientFingerprint = "FP-77aa";
     b.payment = EmdPayment(Clock::now());
     b.payment->posRno = "FP-77aa";
-    b.payment->totalAmount = line.value("totalAmount");
-    b.payment->payedAmount = line.value("payedAmount");
+    b.payment->totalAmount = line.totalAmount;
+    b.payment->payedAmount = line.payedAmount;
     b.payment->salesName = "";
     b.payment->vatAmount = 0;
     b.healthInfo = HealthInfo{};

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/base/clock.h"
+#include "support/time_zone.h"
 #include "core/lookup/patient_appointment_pages.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -169,6 +170,28 @@ TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshe
         EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
         EXPECT_EQ(refreshes, 1);
     }
+}
+
+TEST_F(RecordDialogsTest, TheOrderHistoryLineShowsTheBookingsParts) {
+    his::test::ScopedTimeZone tz("Asia/Ulaanbaatar");
+    stub->on("POST", "/appointment/appointment/search",
+             StubReply::json(R"({"data":[{"id":"a1","status":"BOOKED","appointmentSlot":{"startDateTime":"2025-03-03T06:05:00.000Z"},)"
+                             R"("service":{"id":"s1","name":"Dental"},"speciality":{"id":"sp1","name":"Шүд"},)"
+                             R"("practitioner":{"id":"d1","name":[{"firstName":"Bat","lastName":"Dorj"}]},)"
+                             R"("location":{"id":"r1","name":"Room 4","parentLocation":{"id":"w1","name":"Ward 2"}}},)"
+                             R"({"id":"a2","status":"NEW"}],"totalCount":2})"));
+    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1"})"));
+    auto* dialog = new DialogOrderHistory(window_.get(), "pa1", [](const Appointment&) {});
+    auto shownTask = showModal(dialog);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_EQ(dialog->list()->count(), 2);
+    const QString first = dialog->list()->item(0)->text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("2025-03-03 14:05 · Dental · Шүд · "))) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral(" · Ward 2 · BOOKED"))) << first.toStdString();
+    EXPECT_EQ(dialog->list()->item(1)->text(), QStringLiteral("NEW"));
+    dialog->leave();
+    test::settle();
 }
 
 TEST_F(RecordDialogsTest, TheOrderHistoryContinuesWithTheChosenRowOnly) {

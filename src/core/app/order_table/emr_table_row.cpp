@@ -16,17 +16,21 @@ std::string EmrTableModelRowLocal::text() const {
     return out;
 }
 
-std::vector<EmrTableRowItem> splitEmrTableLine(std::string_view line) {
-    std::vector<EmrTableRowItem> cells;
-    std::size_t from = 0;
-    while (true) {
-        const auto at = line.find(kEmrTableCellMarker, from);
-        const std::string_view piece = at == std::string_view::npos ? line.substr(from) : line.substr(from, at - from);
-        cells.push_back(EmrTableRowItem{std::string(piece), 1, std::nullopt});
-        if (at == std::string_view::npos) break;
-        from = at + kEmrTableCellMarker.size();
+EmrTableCells& EmrTableCells::add(std::string_view text) {
+    std::string cell;
+    if (!items_.empty()) cell += ' ';
+    cell += text;
+    items_.push_back(EmrTableRowItem{std::move(cell), 1, std::nullopt});
+    return *this;
+}
+
+std::string EmrTableCells::line() const {
+    std::string out;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i) out += kEmrTableCellMarker;
+        out += items_[i].text;
     }
-    return cells;
+    return out;
 }
 
 std::string lineText(const Json& map, std::string_view path) {

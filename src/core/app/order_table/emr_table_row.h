@@ -1,13 +1,14 @@
 #pragma once
 
 // The rows of the clinical record's order table: cells with a width weight and an optional
-// colour, rows with their children, and the splitter of a record's "#SPACE#" line.
+// colour, rows with their children, and the builder of a record's cells of weight 1.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "core/base/json.h"
 
@@ -38,9 +39,19 @@ struct EmrTableModelRowLocal {
 // The marker between the cells of a record's line form.
 inline constexpr std::string_view kEmrTableCellMarker = "#SPACE#";
 
-// The line cut at every marker, each piece one cell of weight 1 (a piece keeps the blank that
-// follows its marker).
-std::vector<EmrTableRowItem> splitEmrTableLine(std::string_view line);
+// A record's cells of weight 1, added one by one. Every cell after the first begins with a
+// blank, as in the record's line form, where the cells are joined by "#SPACE# ".
+class EmrTableCells {
+public:
+    EmrTableCells& add(std::string_view text);
+    const std::vector<EmrTableRowItem>& items() const& { return items_; }
+    std::vector<EmrTableRowItem> items() && { return std::move(items_); }
+    // The line form: the cells joined by the marker.
+    std::string line() const;
+
+private:
+    std::vector<EmrTableRowItem> items_;
+};
 
 // What the line forms of records kept whole read of their maps. `path` is "."-separated
 // ("service.code"); a text is given as it is, a number in its text form, anything else as "".

@@ -1,5 +1,5 @@
-// The order table's cells: the "#SPACE#" splitter, a row's text form and the map readers of the
-// line forms.
+// The order table's cells: the builder of a record's cells and its line form, a row's text form
+// and the map readers of the line forms.
 #include <string>
 #include <vector>
 
@@ -18,38 +18,44 @@ std::vector<std::string> texts(const std::vector<EmrTableRowItem>& cells) {
 }
 } // namespace HIS_LOCAL
 
-TEST(EmrTableRow, TheLineIsCutAtEveryMarkerIntoCellsOfWeightOne) {
+TEST(EmrTableRow, CellsAfterTheFirstBeginWithABlankAndTheLineJoinsThemWithTheMarker) {
     struct Case {
-        std::string line;
+        std::vector<std::string> added;
         std::vector<std::string> cells;
+        std::string line;
     };
     const std::vector<Case> cases = {
-        {"a#SPACE# b#SPACE# c", {"a", " b", " c"}},
-        {"", {""}},
-        {"no marker, one cell", {"no marker, one cell"}},
-        {"#SPACE#", {"", ""}},
-        {"a#SPACE##SPACE#", {"a", "", ""}},
-        {"Цэнд#SPACE# Бат", {"Цэнд", " Бат"}},
-        {"#SPACE", {"#SPACE"}},
+        {{"a", "b", "c"}, {"a", " b", " c"}, "a#SPACE# b#SPACE# c"},
+        {{""}, {""}, ""},
+        {{"no marker, one cell"}, {"no marker, one cell"}, "no marker, one cell"},
+        {{"", ""}, {"", " "}, "#SPACE# "},
+        {{"Цэнд", "Бат"}, {"Цэнд", " Бат"}, "Цэнд#SPACE# Бат"},
+        // A text holding the marker stays one cell.
+        {{"a#SPACE#b", "c"}, {"a#SPACE#b", " c"}, "a#SPACE#b#SPACE# c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        const auto cells = splitEmrTableLine(c.line);
+        EmrTableCells built;
+        for (const auto& text : c.added) built.add(text);
+        EXPECT_EQ(built.line(), c.line);
+        const auto cells = std::move(built).items();
         EXPECT_EQ(HIS_LOCAL::texts(cells), c.cells);
         for (const auto& cell : cells) {
             EXPECT_EQ(cell.flex, 1);
             EXPECT_FALSE(cell.color.has_value());
         }
     }
+    EXPECT_TRUE(EmrTableCells().items().empty());
+    EXPECT_EQ(EmrTableCells().line(), "");
 }
 
 TEST(EmrTableRow, ARowReadsAsItsCellsJoinedWithABlank) {
     EmrTableModelRowLocal row;
     EXPECT_EQ(row.text(), "");
-    row.cells = splitEmrTableLine("Mar 04 2025#SPACE# Dr. Bat#SPACE# (2 items)");
+    row.cells = EmrTableCells().add("Mar 04 2025").add("Dr. Bat").add("(2 items)").items();
     EXPECT_EQ(row.text(), "Mar 04 2025  Dr. Bat  (2 items)");
     // A line with fewer cells than its neighbours still makes its row.
-    row.cells = splitEmrTableLine("only");
+    row.cells = EmrTableCells().add("only").items();
     EXPECT_EQ(row.text(), "only");
 }
 
