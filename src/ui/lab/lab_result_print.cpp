@@ -158,7 +158,11 @@ El LabResultHeaderPrint::build() const {
         HIS_LOCAL::headerLine(*fonts, "Age", HIS_LOCAL::q(patient && patient->ageDuration ? patient->ageDuration->getFullAge() : "")),
         HIS_LOCAL::headerLine(*fonts, "Gender", gender),
         HIS_LOCAL::headerLine(*fonts, "Order_id", {}, box(text(orderId, fonts->regular(10), Qt::AlignLeft, 2), orderBox)),
-        HIS_LOCAL::headerLine(*fonts, "Ordered_date", HIS_LOCAL::stamp(visit, "dateCreated")),
+        HIS_LOCAL::headerLine(*fonts, "Ordered_date",
+                              visit && visit->dateCreated
+                                  ? HIS_LOCAL::q(DateTimeFormatting::toStringFormatted(visit->dateCreated->toLocal(),
+                                                                                       "yyyy-MM-dd HH:mm:ss"))
+                                  : QString()),
         HIS_LOCAL::headerLine(*fonts, "Printed_time", printNow("yyyy-MM-dd HH:mm:ss")),
         text(translate("Address") + QStringLiteral(": ") + HIS_LOCAL::q(org.getAddress()), fonts->regular(10)),
     };

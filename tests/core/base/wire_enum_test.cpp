@@ -84,8 +84,8 @@ TEST(WireEnum, ARecordKeepsTheTextItCameWith) {
     // An unknown status reads as Unknown while the record holds, shows and writes back its text.
     const Json visitJson = Json::parse(R"({"id":"v1","status":"TRIAGED","duration":5})");
     const Visit visit = Visit::fromJson(visitJson);
-    EXPECT_EQ(fromWire<VisitStatus>(visit.text("status")), VisitStatus::Unknown);
-    EXPECT_EQ(visit.text("status"), "TRIAGED");
+    EXPECT_EQ(fromWire<VisitStatus>(visit.status), VisitStatus::Unknown);
+    EXPECT_EQ(visit.status, "TRIAGED");
     EXPECT_EQ(visit.toJson().dump(), visitJson.dump());
 
     const Json requestJson = Json::parse(R"({"id":"m1","status":"approved"})");
