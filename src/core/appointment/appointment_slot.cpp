@@ -43,7 +43,14 @@ void QueueEntry::describe(Schema<QueueEntry>& s) {
         .field("priority", &Q::priority)
         .field("basedOnId", &Q::basedOnId)
         .field("service", &Q::service)
-        .field("practitioner", &Q::practitioner);
+        .field("practitioner", &Q::practitioner)
+        .field("patientId", &Q::patientId)
+        .field("patient", &Q::patient)
+        .field("speciality", &Q::speciality)
+        .field("organization", &Q::organization)
+        .field("visit", &Q::visit)
+        .field("lastNote", &Q::lastNote)
+        .field("paymentStatus", &Q::paymentStatus);
 }
 HIS_RECORD_DEFAULTS(QueueEntry)
 

@@ -11,8 +11,12 @@
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
 #include "core/app/order_table/emr_table_row.h"
+#include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/reference_records.h"
 #include "core/directory/service.h"
+#include "core/patient/patient.h"
+#include "core/reception/visit.h"
 
 namespace his {
 
@@ -45,6 +49,14 @@ struct QueueEntry : JsonRecordBase {
     std::optional<std::string> basedOnId;  // the entry this one follows up
     std::optional<Service> service;
     std::optional<Practitioner> practitioner;
+    // What the work list shows of the entry when the server sends it.
+    std::optional<std::string> patientId;
+    std::optional<Patient> patient;
+    std::optional<Specialty> speciality;
+    std::optional<Organization> organization;
+    std::optional<Visit> visit;
+    std::optional<AppointmentNote> lastNote;
+    std::optional<std::string> paymentStatus;
 
     // Six cells: service code, service name, translated status, check-in day ("MMM dd yyyy"),
     // practitioner's full name, priority; a cell without its source is empty, and every cell

@@ -13,7 +13,7 @@ std::string dayTime(const std::optional<DateTime>& value, std::string_view patte
     return value ? DateTimeFormatting::formatPattern(*value, pattern) : std::string();
 }
 
-std::string dateOrPriority(const LcAppointmentQueue& row) {
+std::string dateOrPriorityOf(const LcAppointmentQueue& row) {
     if (row.appointment) {
         const auto& slot = row.appointment->appointmentSlot;
         return slot ? dayTime(slot->startDateTime, "yyyy-MM-dd HH:mm") : std::string();
@@ -30,6 +30,8 @@ Json optionalText(const std::optional<std::string>& value) { return value ? Json
 
 } // namespace HIS_LOCAL
 } // namespace
+
+std::string LcAppointmentQueue::dateOrPriority() const { return HIS_LOCAL::dateOrPriorityOf(*this); }
 
 LcAppointmentQueue LcAppointmentQueue::of(Appointment appointment) {
     LcAppointmentQueue row;
@@ -56,7 +58,7 @@ LcAppointmentQueue LcAppointmentQueue::of(QueueEntry entry) {
 Json LcAppointmentQueue::toJson() const {
     Json map = appointment ? appointment->toJson() : queueEntry ? queueEntry->toJson() : Json::object();
     if (!map.is_object()) map = Json::object();
-    map["dateOrPriority"] = HIS_LOCAL::dateOrPriority(*this);
+    map["dateOrPriority"] = dateOrPriority();
     map["id"] = id;
     map["visitId"] = HIS_LOCAL::optionalText(visitId);
     map["itemType"] = itemType;

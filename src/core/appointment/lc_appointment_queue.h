@@ -25,6 +25,16 @@ struct LcAppointmentQueue : BaseBody {
     static LcAppointmentQueue of(Appointment appointment);
     static LcAppointmentQueue of(QueueEntry entry);
 
+    // An appointment's slot start "yyyy-MM-dd HH:mm"; a queue entry's check-in day "yyyy-MM-dd",
+    // " / " and its priority; a missing part stays empty.
+    std::string dateOrPriority() const;
+    // `read` of the row's source, the appointment or the queue entry; none without a source.
+    template <class F> auto fromSource(F read) const -> std::optional<decltype(read(*appointment))> {
+        if (appointment) return read(*appointment);
+        if (queueEntry) return read(*queueEntry);
+        return std::nullopt;
+    }
+
     // The source's map with "dateOrPriority", "id", "visitId", "itemType", "emd" and "status"
     // set over it. "dateOrPriority": an appointment's slot start "yyyy-MM-dd HH:mm"; a queue
     // entry's check-in day "yyyy-MM-dd", " / " and its priority; a missing part stays empty.

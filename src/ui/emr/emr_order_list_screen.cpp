@@ -103,12 +103,15 @@ TableRows tableRows(const std::vector<LcAppointmentQueue>& rows) {
     return out;
 }
 
-std::string patientIdOf(const Json& values) {
-    for (const char* path : {"patientId", "patient/id"}) {
-        const Json* id = getTableCellValue(values, path);
-        if (id && id->is_string() && !id->get<std::string>().empty()) return id->get<std::string>();
-    }
-    return {};
+// The row's "patientId", else its patient's id; "" without either.
+std::string patientIdOf(const TableRow& row) {
+    const LcAppointmentQueue* queued = row.as<LcAppointmentQueue>();
+    if (!queued) return {};
+    const auto id = queued->fromSource([](const auto& s) {
+        if (s.patientId && !s.patientId->empty()) return *s.patientId;
+        return s.patient ? s.patient->id.value_or("") : std::string();
+    });
+    return id.value_or("");
 }
 
 } // namespace HIS_LOCAL
@@ -151,14 +154,33 @@ std::shared_ptr<AppTableMeta> OpdAppointmentsTab::tableMeta() {
     actions.disableSearch = true;
     actions.actions = std::vector<AppTableCellActionMeta>{open};
 
-    AppTableColumnMeta date = readOnlyColumn("dateOrPriority", "Date");
+    using Q = LcAppointmentQueue;
+    // A column of what the row's appointment or queue entry holds.
+    auto source = [](std::string key, std::string label, auto read) {
+        return recordColumn<Q>(std::move(key), std::move(label), [read](const Q& row) { return row.fromSource(read); });
+    };
+    auto patient = [source](std::string key, std::string label, auto member) {
+        return source("patient/" + key, std::move(label), [member](const auto& s) { return nested(s.patient, member); });
+    };
+    AppTableColumnMeta date = recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority);
     date.width = 170;
-    meta->columns = HIS_LOCAL::numbered({HIS_LOCAL::rowNumber(), actions, readOnlyColumn("paymentStatus", "Payment_status"), date,
-                                         readOnlyColumn("service/name", "Service"), readOnlyColumn("speciality/name", "Specialty"), readOnlyColumn("patient/fullName", "Patient"),
-                                         readOnlyColumn("patient/age", "Age"), readOnlyColumn("patient/gender", "Gender"),
-                                         readOnlyColumn("status", "Status"), readOnlyColumn("pracNameSm", "Practitioner"),
-                                         readOnlyColumn("visit/status", "Encounter_status"),
-                                         readOnlyColumn("organization/name", "Department"), readOnlyColumn("lastNote/note", "Notes")});
+    meta->columns = HIS_LOCAL::numbered({
+        HIS_LOCAL::rowNumber(), actions,
+        source("paymentStatus", "Payment_status", [](const auto& s) { return s.paymentStatus; }),
+        date,
+        source("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); }),
+        source("speciality/name", "Specialty", [](const auto& s) { return nested(s.speciality, &Specialty::name); }),
+        patient("fullName", "Patient", &Patient::fullName),
+        patient("age", "Age", &Patient::ageValue),
+        patient("gender", "Gender", &Patient::gender),
+        recordColumn<Q>("status", "Status", &Q::status),
+        // Only an appointment's map writes the practitioner's short name.
+        recordColumn<Q>("pracNameSm", "Practitioner",
+                        [](const Q& row) { return row.appointment ? row.appointment->pracNameSm() : Json(); }),
+        source("visit/status", "Encounter_status", [](const auto& s) { return nested(s.visit, &Visit::status); }),
+        source("organization/name", "Department", [](const auto& s) { return nested(s.organization, &Organization::name); }),
+        source("lastNote/note", "Notes", [](const auto& s) { return nested(s.lastNote, &AppointmentNote::note); }),
+    });
     meta->groupBy = std::nullopt;
 
     AppTableCellActionMeta report;
@@ -196,7 +218,7 @@ void OpdAppointmentsTab::render() {
 }
 
 void OpdAppointmentsTab::openRecord(const TableRow& row) {
-    PopupFactory::showAppointmentOrderHistory(this, HIS_LOCAL::patientIdOf(row.values()), row.values());
+    PopupFactory::showAppointmentOrderHistory(this, HIS_LOCAL::patientIdOf(row), row.values());
 }
 
 // ---- Tabs that search with the day range.

@@ -44,7 +44,8 @@ protected:
                                  R"("patient":{"id":"pa1"},"appointmentSlot":{"startDateTime":"2025-05-02T01:30:00.000Z"}}],"totalCount":1})"));
         stub->on("POST", "/queue/queue-entry/search",
                  StubReply::json(R"({"data":[{"id":"q1","visitId":"v2","patientId":"pa2","priority":3,)"
-                                 R"("checkInAt":"2025-05-02T01:00:00.000Z"}],"totalCount":1})"));
+                                 R"("checkInAt":"2025-05-02T01:00:00.000Z","patient":{"id":"pa2","fullName":"Bold Dorj"},)"
+                                 R"("service":{"name":"Dental"}}],"totalCount":1})"));
         stub->on("POST", "/emd/emdDiagnosis/search", StubReply::json(R"({"data":[]})"));
         stub->on("POST", "/encounter/encounter/composition/results-many", StubReply::json("{}"));
         stub->on("POST", "/ipd/admission/search", StubReply::json(R"({"data":[],"totalCount":0})"));
@@ -93,6 +94,10 @@ TEST_F(EmrOrderListScreenTest, ShowsMergedRowsAppointmentsFirstAndOpensOne) {
     ASSERT_GE(date, 0);
     EXPECT_EQ(table->model().index(0, date).data(Qt::DisplayRole).toString(), "2025-05-02 09:30");
     EXPECT_EQ(table->model().index(1, date).data(Qt::DisplayRole).toString(), "2025-05-02 / 3");
+    // A queue entry's own patient and service, read from its typed fields.
+    EXPECT_EQ(table->model().index(1, sectionOf(table, "patient/fullName")).data().toString(), "Bold Dorj");
+    EXPECT_EQ(table->model().index(1, sectionOf(table, "service/name")).data().toString(), "Dental");
+    EXPECT_EQ(table->model().index(0, sectionOf(table, "service/name")).data().toString(), "");
 
     // The first row's open button: its record tab, the patient and visit in the encoded address.
     int action = -1;
