@@ -237,7 +237,7 @@ DialogOrderHistory::DialogOrderHistory(QWidget* parent, std::string patientId,
 void DialogOrderHistory::render() {
     setLoading(state_->isLoading());
     const auto& patient = state_->patient();
-    patient_->setText(patient ? HIS_LOCAL::pathText(patient->toJson(), "fullName") : QString());
+    patient_->setText(patient ? QString::fromStdString(patient->fullName()) : QString());
     list_->clear();
     for (const Appointment& appointment : state_->appointments()) {
         auto* item = new QListWidgetItem(HIS_LOCAL::appointmentLine(appointment), list_);
@@ -340,16 +340,17 @@ void EncounterSmallInfo::render() {
         text_->clear();
         return;
     }
-    const Json map = encounter->toJson();
+    const Encounter& e = *encounter;
+    auto q = [](const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); };
     QStringList lines;
     const std::pair<const char*, QString> rows[] = {
-        {"Status", HIS_LOCAL::pathText(map, "status")},
-        {"Practitioner", HIS_LOCAL::pathText(map, "practitioner/fullName")},
-        {"Location", HIS_LOCAL::pathText(map, "location/name")},
-        {"Episode", HIS_LOCAL::pathText(map, "episode/title")},
-        {"Duration", QString::fromStdString(encounter->getDuration())},
-        {"Outcome", HIS_LOCAL::pathText(map, "outcome")},
-        {"Purpose", HIS_LOCAL::pathText(map, "purpose")},
+        {"Status", q(e.status)},
+        {"Practitioner", e.practitioner ? QString::fromStdString(e.practitioner->fullName()) : QString()},
+        {"Location", q(nested(e.location, &Location::name))},
+        {"Episode", q(nested(e.episode, &Episode::title))},
+        {"Duration", QString::fromStdString(e.getDuration())},
+        {"Outcome", q(e.outcome)},
+        {"Purpose", q(e.purpose)},
     };
     for (const auto& [label, value] : rows) lines << translate(label) + QStringLiteral(": ") + value;
     text_->setText(lines.join(QLatin1Char('\n')));
