@@ -41,7 +41,8 @@ void flag(Schema<BloodRequest>& s, const char* key, Whole member) {
 void BloodRequest::describe(Schema<BloodRequest>& s) {
     using B = BloodRequest;
     s.keepWhole(&B::raw);
-    for (const char* key : {"dateChanged", "dateVoided", "invalidatorUserId", "creatorUser", "modifierUser"}) s.remove(key);
+    for (const char* key : {"dateChanged", "dateVoided", "invalidatorUserId", "creatorUser", "modifierUser"})
+        s.remove(key);
     s.date("requestedDate", &B::requestedDate);
     HIS_LOCAL::integer(s, "patientId", &B::patientId);
     s.field("status", &B::status);

@@ -41,7 +41,6 @@ std::optional<std::string> isoOf(const std::optional<DateTime>& date) {
     return date->toIsoString();
 }
 
-
 std::string lastNameOf(const Patient& p) { return filled(p.lastName) ? *p.lastName : p.firstLastName.value_or(""); }
 std::string firstNameOf(const Patient& p) { return filled(p.firstName) ? *p.firstName : p.firstFirstName.value_or(""); }
 

@@ -77,7 +77,9 @@ std::optional<std::int64_t> wholeNumber(const Json& value) {
 
 void BedType::describe(Schema<BedType>& s) {
     HIS_LOCAL::ownAudit(s, DateRead::KeepZoneLenient);
-    s.field("name", &BedType::name).field("displayName", &BedType::displayName).field("description", &BedType::description);
+    s.field("name", &BedType::name)
+        .field("displayName", &BedType::displayName)
+        .field("description", &BedType::description);
 }
 HIS_RECORD_DEFAULTS(BedType)
 

@@ -23,7 +23,8 @@ std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order) {
         cell.text = capitalizeCode(text).toStdString();
         cell.color = colorOfLowered(labOrderStatusColor(), text);
     }
-    const std::string creator = order.creatorUser ? keptText(*order.creatorUser, "fullName").value_or("") : std::string();
+    const std::string creator =
+        order.creatorUser ? keptText(*order.creatorUser, "fullName").value_or("") : std::string();
     std::vector<EmrTableRowItem> cells;
     cells.push_back({translate(isUrgent ? "Urgent" : "Routine").toStdString(), 1,
                      isUrgent ? std::optional<std::uint32_t>(material::kRed) : std::nullopt});

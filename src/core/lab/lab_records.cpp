@@ -132,7 +132,9 @@ HIS_RECORD_DEFAULTS(LabTestType)
 
 void LabTestEquipment::describe(Schema<LabTestEquipment>& s) {
     HIS_LOCAL::catalogueBase(s);
-    s.field("name", &LabTestEquipment::name).field("makerId", &LabTestEquipment::makerId).field("make", &LabTestEquipment::make);
+    s.field("name", &LabTestEquipment::name)
+        .field("makerId", &LabTestEquipment::makerId)
+        .field("make", &LabTestEquipment::make);
 }
 HIS_RECORD_DEFAULTS(LabTestEquipment)
 

@@ -17,7 +17,9 @@ std::optional<std::string> cased(const std::optional<std::string>& name, bool up
 } // namespace HIS_LOCAL
 } // namespace
 
-void Type::describe(Schema<Type>& s) { s.field("id", &Type::id).field("nameMn", &Type::nameMn).field("nameEn", &Type::nameEn); }
+void Type::describe(Schema<Type>& s) {
+    s.field("id", &Type::id).field("nameMn", &Type::nameMn).field("nameEn", &Type::nameEn);
+}
 
 Type Type::fromJson(const Json& json) {
     Type r = readRecord<Type>(json);

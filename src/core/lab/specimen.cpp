@@ -64,9 +64,11 @@ std::string LabResultDetail::localFlag() const {
 void Specimen::describe(Schema<Specimen>& s) {
     using S = Specimen;
     s.keepWhole(&S::raw);
-    for (const char* key : {"uuid", "dateVoided", "invalidatorUserId", "voidReason", "voided", "creatorUser", "modifierUser"})
+    for (const char* key :
+         {"uuid", "dateVoided", "invalidatorUserId", "voidReason", "voided", "creatorUser", "modifierUser"})
         s.remove(key);
-    s.date("dateCreated", &S::dateCreated, DateRead::LocalLenient).date("dateChanged", &S::dateChanged, DateRead::LocalLenient);
+    s.date("dateCreated", &S::dateCreated, DateRead::LocalLenient)
+        .date("dateChanged", &S::dateChanged, DateRead::LocalLenient);
     s.fieldFor("id")->onMissing = [](S& r) { r.id = std::string(); };
     s.field("barcode", &S::barcode)
         .field("visitId", &S::visitId)

@@ -203,7 +203,9 @@ template <class R> LabelOf<R> byFullName() {
     return [](const R& person) { return person.fullName(); };
 }
 
-std::string admittedPatientName(const Admission& admission) { return admission.patient ? admission.patient->fullName() : std::string(); }
+std::string admittedPatientName(const Admission& admission) {
+    return admission.patient ? admission.patient->fullName() : std::string();
+}
 
 std::string mongolianName(const LabTestType& type) { return type.nameMn.value_or(""); }
 

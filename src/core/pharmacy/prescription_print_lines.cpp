@@ -36,7 +36,9 @@ const Json& drugMap(const PrescriptionDetails& line) {
     return line.drug ? line.drug->raw : none;
 }
 
-std::size_t activeComponents(const PrescriptionDetails& line) { return line.drug ? line.drug->drugActiveComponents.size() : 0; }
+std::size_t activeComponents(const PrescriptionDetails& line) {
+    return line.drug ? line.drug->drugActiveComponents.size() : 0;
+}
 
 // A value as written (text, or a number as the prescription prints it); "" for anything else.
 std::string writtenText(const std::optional<Json>& value) { return value ? printedNumber(&*value) : std::string(); }
@@ -163,7 +165,9 @@ std::string drugNameAndDose(const PrescriptionDetails& line) {
     return line.drug ? line.drug->name.value_or("") + " " + line.drug->dose : std::string(" ");
 }
 
-std::optional<DateTime> requestedDate(const PrescriptionDetails& line) { return HIS_LOCAL::localOf(line.requestedDate); }
+std::optional<DateTime> requestedDate(const PrescriptionDetails& line) {
+    return HIS_LOCAL::localOf(line.requestedDate);
+}
 
 std::optional<DateTime> stopDate(const PrescriptionDetails& line) { return HIS_LOCAL::localOf(line.stopDate); }
 

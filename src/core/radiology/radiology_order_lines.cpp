@@ -12,7 +12,8 @@ std::vector<EmrTableRowItem> toStringLineList(const RadiologyOrder& order) {
         return table.label(code.value_or("")).value_or(QString()).toStdString();
     };
     const RadiologyService service = order.service.value_or(RadiologyService());
-    const std::string creator = order.creatorUser ? keptText(*order.creatorUser, "fullName").value_or("") : std::string();
+    const std::string creator =
+        order.creatorUser ? keptText(*order.creatorUser, "fullName").value_or("") : std::string();
     std::vector<EmrTableRowItem> cells;
     cells.push_back({label(priorityLabMap(), order.priority), 1, std::nullopt});
     cells.push_back({service.code.value_or(""), 1, std::nullopt});

@@ -93,7 +93,8 @@ void addSpecimen(Els& content, const LabOrderResult& result, const Specimen& spe
     for (const char* key : {"Test", "Result", "Lab_unit", "Reference", "Flag"}) heading.push_back(text(translate(key), bold));
     rows.push_back(std::move(heading));
     for (const LabResultDetail& line : specimen.detail) {
-        rows.push_back({text(q(line.nameMn.value_or("")), regular), text(q(line.result.value_or("")), regular, Qt::AlignHCenter),
+        rows.push_back({text(q(line.nameMn.value_or("")), regular),
+                        text(q(line.result.value_or("")), regular, Qt::AlignHCenter),
                         text(q(line.unit.value_or("")), regular, Qt::AlignHCenter),
                         text(q(line.reference.value_or("")), regular, Qt::AlignHCenter),
                         text(q(line.localFlag()), regular, Qt::AlignHCenter)});
