@@ -20,22 +20,29 @@
 #include "core/base/json_text.h"
 #include "core/base/list_response.h"
 #include "core/base/string_extensions.h"
+#include "core/blood_bank/blood_request.h"
 #include "core/diet/diet_records.h"
 #include "core/directory/location.h"
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
 #include "core/emr/emr_records.h"
 #include "core/emr/encounter.h"
+#include "core/erp/drug.h"
+#include "core/erp/odoo_records.h"
 #include "core/fhir/fhir_records.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/net/ids_map.h"
+#include "core/nursing/nursing_records.h"
 #include "core/net/request_helper.h"
 #include "core/orders/emd_records.h"
 #include "core/patient/patient.h"
+#include "core/pharmacy/pharmacy_records.h"
+#include "core/radiology/radiology_records.h"
 #include "core/reception/visit.h"
 #include "core/store/number_extensions.h"
 #include "core/templates/template_records.h"
+#include "core/theatre/theatre_records.h"
 
 namespace his::fuzz {
 namespace {
@@ -129,6 +136,22 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<AdmissionQueue>(value);
     fuzzReadObject<ProductUsage>(value);
     fuzzReadObject<LabResult>(value);
+    fuzzReadObject<LabMainOrder>(value);
+    fuzzReadObject<Specimen>(value);
+    fuzzReadObject<LabTestMaker>(value);
+    fuzzReadObject<RadiologyStudy>(value);
+    fuzzReadObject<RadiologyOrder>(value);
+    fuzzReadObject<Admission>(value);
+    fuzzReadObject<Bed>(value);
+    fuzzReadObject<Prescription>(value);
+    fuzzReadObject<PrescriptionPackage>(value);
+    fuzzReadObject<Drug>(value);
+    fuzzReadObject<BloodRequest>(value);
+    fuzzReadObject<CarePlan>(value);
+    fuzzReadObject<DutyType>(value);
+    fuzzReadObject<OperationTheatre>(value);
+    fuzzReadObject<HisIdsMapResponse>(value);
+    fuzzReadObject<AccountMove>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

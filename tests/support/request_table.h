@@ -44,7 +44,7 @@ template <class T> std::optional<std::string> idOfResult(const T& result) {
     } else if constexpr (requires { result.data.front(); }) {
         if (result.data.empty()) return std::nullopt;
         return idOfResult(result.data.front());
-    } else if constexpr (std::is_base_of_v<JsonRecordBase, T>) {
+    } else if constexpr (requires { result.raw.find("id"); }) {  // a record kept whole
         const auto it = result.raw.find("id");
         if (it == result.raw.end() || !it->is_string()) return std::nullopt;
         return it->template get<std::string>();

@@ -51,22 +51,25 @@ void CreateBodyBloodRequest::describe(Schema<CreateBodyBloodRequest>& s) {
 HIS_BODY_DEFAULTS(CreateBodyBloodRequest)
 
 CreateBodyBloodRequest CreateBodyBloodRequest::inStockFrom(const BloodRequest& request) {
+    const auto idOf = [](const std::optional<Organization>& organization) {
+        return organization ? organization->id : std::nullopt;
+    };
     CreateBodyBloodRequest b;
-    b.patientId = request.patientId();
+    b.patientId = request.patientId;
     b.status = "IN_STOCK";
-    b.orderedPractitionerId = request.orderedPractitionerId();
-    b.requiredDate = request.requiredDate();
-    b.emrNo = request.emrNo();
-    b.diagnosisCode = request.diagnosisCode();
-    b.bloodGroup = request.bloodGroup();
-    b.orderedVolume = request.orderedVolume();
-    b.unit = request.unit();
-    b.bloodTransfusion = request.bloodTransfusion();
-    b.reaction = request.reaction();
-    b.antiBody = request.antiBody();
-    b.undeliveredVolume = request.undeliveredVolume();
-    b.requestToOrganization = request.requestToOrganizationId();
-    b.requestFromOrganization = request.requestFromOrganizationId();
+    b.orderedPractitionerId = request.orderedPractitionerId;
+    b.requiredDate = request.requiredDate;
+    b.emrNo = request.emrNo;
+    b.diagnosisCode = request.diagnosisCode;
+    b.bloodGroup = request.bloodGroup;
+    b.orderedVolume = request.orderedVolume;
+    b.unit = request.unit;
+    b.bloodTransfusion = request.bloodTransfusion;
+    b.reaction = request.reaction;
+    b.antiBody = request.antiBody;
+    b.undeliveredVolume = request.undeliveredVolume;
+    b.requestToOrganization = idOf(request.requestToOrganization);
+    b.requestFromOrganization = idOf(request.requestFromOrganization);
     return b;
 }
 

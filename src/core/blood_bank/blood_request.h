@@ -1,42 +1,50 @@
 #pragma once
 
-// A request for blood products to another hospital, as the server keeps it. Kept whole until the
-// blood-bank records are built field by field; the accessors cover what the request body copies.
+// A request for blood products to another hospital, as the server keeps it: "status" is
+// "REQUESTED" or "IN_STOCK" ("CANCELLED" is known to the colours). The map is kept whole and
+// given back as it came; requests are sent as CreateBodyBloodRequest.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "core/base/json_record.h"
+#include "core/base/base_table.h"
 #include "core/base/date_time.h"
+#include "core/base/record.h"
+#include "core/directory/organization.h"
+#include "core/directory/practitioner.h"
+#include "core/patient/patient.h"
 
 namespace his {
 
-struct BloodRequest : JsonRecordBase {
-    HIS_JSON_STAND_IN_READER(BloodRequest)
-
-    // An integer, or a text of digits.
-    std::optional<std::int64_t> integer(const char* key) const;
-    // A yes/no value as 1 or 0: true/false or an integer as sent; nothing when absent.
-    std::optional<std::int64_t> flag(const char* key) const;
-    // The "id" of the nested organization record, text or integer.
-    std::optional<std::string> organizationId(const char* key) const;
-
-    std::optional<std::int64_t> patientId() const { return integer("patientId"); }
-    std::optional<std::int64_t> orderedPractitionerId() const { return integer("orderedPractitionerId"); }
-    // Read as the server's ISO-8601 text, turned into local time; nothing when absent or unreadable.
-    std::optional<DateTime> requiredDate() const;
-    std::optional<std::int64_t> emrNo() const { return integer("emrNo"); }
-    std::optional<std::string> diagnosisCode() const { return text("diagnosisCode"); }
-    std::optional<std::string> bloodGroup() const { return text("bloodGroup"); }
-    std::optional<std::int64_t> orderedVolume() const { return integer("orderedVolume"); }
-    std::optional<std::string> unit() const { return text("unit"); }
-    std::optional<std::int64_t> bloodTransfusion() const { return flag("bloodTransfusion"); }
-    std::optional<std::int64_t> reaction() const { return flag("reaction"); }
-    std::optional<std::int64_t> antiBody() const { return flag("antiBody"); }
-    std::optional<std::int64_t> undeliveredVolume() const { return integer("undeliveredVolume"); }
-    std::optional<std::string> requestToOrganizationId() const { return organizationId("requestToOrganization"); }
-    std::optional<std::string> requestFromOrganizationId() const { return organizationId("requestFromOrganization"); }
+// Of the base, the id, the creation date, the creator and modifier ids, the uuid and the void
+// reason and flag are read. The whole numbers are read from an integer or a text of digits (a
+// text of anything else gives none); the yes/no values are 1 or 0, from true/false or an integer.
+struct BloodRequest : BaseTableVoid {
+    HIS_RECORD(BloodRequest, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<DateTime> requestedDate;  // local time
+    std::optional<std::int64_t> patientId;  // none for a reserve request
+    std::optional<std::string> status;
+    std::optional<std::int64_t> practitionerId;
+    std::optional<DateTime> requiredDate;  // local time
+    std::optional<std::int64_t> emrNo;
+    std::optional<std::string> diagnosisCode;
+    std::optional<std::int64_t> orderedDoctorId;
+    std::optional<std::int64_t> bloodProductId;
+    std::optional<std::string> bloodGroup;
+    std::optional<std::int64_t> orderedVolume;
+    std::optional<std::string> unit;
+    std::optional<std::int64_t> undeliveredVolume;
+    std::optional<std::string> undeliveredVolumeUnit;
+    std::optional<std::int64_t> bloodTransfusion;  // 1 when the patient had a transfusion before
+    std::optional<std::int64_t> reaction;          // 1 when the patient had a transfusion reaction
+    std::optional<std::int64_t> antiBody;          // 1 when antibodies were found
+    std::optional<Patient> patient;
+    std::optional<std::int64_t> orderedPractitionerId;
+    std::optional<Practitioner> orderedPractitioner;
+    std::optional<Organization> requestToOrganization;    // the hospital asked for the blood
+    std::optional<Organization> requestFromOrganization;  // the hospital asking
 };
 
 } // namespace his

@@ -41,13 +41,6 @@ std::optional<std::string> isoOf(const std::optional<DateTime>& date) {
     return date->toIsoString();
 }
 
-std::optional<std::string> admissionText(const std::optional<Admission>& admission, const char* key) {
-    if (!admission || !admission->raw.is_object()) return std::nullopt;
-    const auto it = admission->raw.find(key);
-    if (it == admission->raw.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 std::string lastNameOf(const Patient& p) { return filled(p.lastName) ? *p.lastName : p.firstLastName.value_or(""); }
 std::string firstNameOf(const Patient& p) { return filled(p.firstName) ? *p.firstName : p.firstFirstName.value_or(""); }
 
@@ -159,8 +152,7 @@ QString EmdListDialogState::dayCountText() const {
 void EmdListDialogState::init() {
     values_ = {};
     if (!inputs_.emdList) {
-        if (const auto discharge = HIS_LOCAL::admissionText(inputs_.admission, "dischargeDate"))
-            values_.endDate = DateTime::parseIsoToLocal(*discharge);
+        if (inputs_.admission) values_.endDate = inputs_.admission->dischargeDate;
         if (const auto doctor = practitioner()) {
             values_.generalDoctorId = doctor->id;
             values_.generalDoctorName = doctor->fullName();
@@ -270,7 +262,7 @@ CreateBodyEmdList EmdListDialogState::createBody(const Practitioner& doctor) con
     const Cause c = cause();
     const auto start = HIS_LOCAL::isoOf(values_.startDate);
     return CreateBodyEmdList({.address = patient.getAddress(),
-                              .admissionId = HIS_LOCAL::admissionText(inputs_.admission, "id"),
+                              .admissionId = inputs_.admission ? inputs_.admission->id : std::nullopt,
                               .aimagCode = org.province,
                               .aimagId = org.provinceId,
                               .createdDate = start,

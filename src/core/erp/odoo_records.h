@@ -3,7 +3,10 @@
 // ERP records as read from the ERP relay. Until each is built field by field it keeps its record
 // map whole: fromJson keeps the object, toJson gives it back.
 
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/base/odoo_filter.h"
 #include "core/base/record.h"
@@ -20,7 +23,18 @@ HIS_JSON_STAND_IN(StockMoveLine)
 HIS_JSON_STAND_IN(StockQuant)
 HIS_JSON_STAND_IN(StockWarehouseOrderPoint)
 HIS_JSON_STAND_IN(IrAttachment)
-HIS_JSON_STAND_IN(HisIdsMapResponse)
+
+// The hospital ids of ERP ids, by kind: each map goes from the ERP id as text to the hospital id.
+// The map is kept whole and given back as it came.
+struct HisIdsMapResponse : BaseBody {
+    HIS_RECORD_ROOT(HisIdsMapResponse)
+    Json raw = Json::object();
+    std::map<std::string, std::string> patients;
+    std::map<std::string, std::string> practitioners;
+    std::map<std::string, std::string> services;
+    std::map<std::string, std::string> visits;
+    std::map<std::string, std::string> orderDetails;
+};
 
 // The mail-thread records read their mail fields through BaseOdooMail and keep the map whole.
 struct OdooMailRecord : BaseOdooMail {
@@ -32,8 +46,12 @@ protected:
     void readMail(const Json& json, const char* record);
 };
 
+// An invoice. Of its keys, the two that find its patient and visit are typed; the ERP's false for
+// either reads as empty.
 struct AccountMove : OdooMailRecord {
     static constexpr const char* kRecordName = "AccountMove";
+    std::vector<Json> partnerId;  // "partner_id": the ERP reference [id, name]; empty when none
+    std::optional<std::string> invoiceOrigin;  // "invoice_origin": the name of the sale order
     static AccountMove fromJson(const Json& json);
     // Only read: the map is given back as it came.
     Json toJson() const override { return raw; }

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<IdLookup::Found<PrescriptionDetails>>> detailsOf(std::
 }
 
 std::optional<std::string> detailId(const PrescriptionDetails& line) {
-    return line.id.empty() ? std::nullopt : std::optional<std::string>(line.id);
+    return line.id && !line.id->empty() ? line.id : std::nullopt;
 }
 
 QCoro::Task<std::optional<IdLookup::Found<ICD10>>> icd10Of(std::vector<std::string> codes) {

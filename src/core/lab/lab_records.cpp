@@ -74,3 +74,74 @@ void LabResults::describe(Schema<LabResults>& s) {
 HIS_RECORD_DEFAULTS(LabResults)
 
 } // namespace his
+
+namespace his {
+
+void LabMainOrder::describe(Schema<LabMainOrder>& s) {
+    using L = LabMainOrder;
+    s.keepWhole(&L::raw)
+        .field("visitId", &L::visitId)
+        .field("patientId", &L::patientId)
+        .field("locationId", &L::locationId)
+        .field("organizationId", &L::organizationId)
+        .field("paymentStatus", &L::paymentStatus)
+        .field("barcode", &L::barcode)
+        .field("barcodeDate", &L::barcodeDate)
+        .field("note", &L::note)
+        .field("specimenId", &L::specimenId)
+        .field("specimen", &L::specimen)
+        .field("service", &L::service)
+        .field("department", &L::department)
+        .field("ward", &L::ward)
+        .field("isPregnant", &L::isPregnant)
+        .field("pregnancyWeek", &L::pregnancyWeek)
+        .field("lastPeriod", &L::lastPeriod)
+        .field("transportMode", &L::transportMode)
+        .field("sendTo", &L::sendTo)
+        .field("patient", &L::patient)
+        .field("urgent", &L::urgent)
+        .date("scheduledDate", &L::scheduledDate, DateRead::LocalLenient);
+}
+HIS_RECORD_DEFAULTS(LabMainOrder)
+
+namespace {
+namespace HIS_LOCAL {
+
+// The catalogue records' audit keys: no "uuid", dates read leniently in the zone of the text.
+template <class R> void catalogueBase(Schema<R>& s) {
+    s.keepWhole(&R::raw)
+        .remove("uuid")
+        .date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
+        .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void LabTestTube::describe(Schema<LabTestTube>& s) {
+    HIS_LOCAL::catalogueBase(s);
+    s.field("name", &LabTestTube::name);
+}
+HIS_RECORD_DEFAULTS(LabTestTube)
+
+void LabTestType::describe(Schema<LabTestType>& s) {
+    HIS_LOCAL::catalogueBase(s);
+    s.field("nameMn", &LabTestType::nameMn).field("nameEn", &LabTestType::nameEn);
+}
+HIS_RECORD_DEFAULTS(LabTestType)
+
+void LabTestEquipment::describe(Schema<LabTestEquipment>& s) {
+    HIS_LOCAL::catalogueBase(s);
+    s.field("name", &LabTestEquipment::name)
+        .field("makerId", &LabTestEquipment::makerId)
+        .field("make", &LabTestEquipment::make);
+}
+HIS_RECORD_DEFAULTS(LabTestEquipment)
+
+void LabTestMaker::describe(Schema<LabTestMaker>& s) {
+    HIS_LOCAL::catalogueBase(s);
+    s.field("name", &LabTestMaker::name).field("equipments", &LabTestMaker::equipments);
+}
+HIS_RECORD_DEFAULTS(LabTestMaker)
+
+} // namespace his

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/base_table.h"
 #include "core/base/record.h"
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
+#include "core/lab/lab_references.h"
+#include "core/lab/specimen.h"
 
 namespace his {
 
@@ -88,17 +91,75 @@ struct LabResults {
     std::optional<std::string> result;
 };
 
+// One laboratory order line: one ordered test of a visit, with its specimen and the service
+// ordered. Kept whole: the writer gives the server's map back as it came.
+struct LabMainOrder : BaseTableVoid {
+    HIS_RECORD(LabMainOrder, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> visitId;
+    std::optional<std::string> patientId;
+    std::optional<std::string> locationId;
+    std::optional<std::string> organizationId;
+    std::optional<std::string> paymentStatus;
+    std::optional<std::string> barcode;      // empty until the laboratory makes one
+    std::optional<std::string> barcodeDate;  // as sent, not read as a date
+    std::optional<std::string> note;
+    std::optional<std::string> specimenId;
+    std::optional<Specimen> specimen;
+    std::optional<LabService> service;
+    std::optional<Tube> department;
+    std::optional<Tube> ward;
+    std::optional<bool> isPregnant;
+    std::optional<std::string> pregnancyWeek;
+    std::optional<std::string> lastPeriod;
+    std::optional<std::string> transportMode;
+    std::optional<std::string> sendTo;
+    std::optional<Patient> patient;
+    std::optional<bool> urgent;
+    std::optional<DateTime> scheduledDate;  // local time; text that does not parse leaves it empty
+};
+
+// The laboratory's catalogue records. Their audit dates stay in the zone the text gives, and each
+// keeps the server's map whole for the tables and the suggestions that carry it.
+
+// A tube kind or a measurement unit; also the reply of adding and changing a maker.
+struct LabTestTube : BaseTableId {
+    HIS_RECORD(LabTestTube, BaseTableId)
+    Json raw = Json::object();
+    std::optional<std::string> name;
+};
+
+// A test type or a sample kind.
+struct LabTestType : BaseTableId {
+    HIS_RECORD(LabTestType, BaseTableId)
+    Json raw = Json::object();
+    std::optional<std::string> nameMn;
+    std::optional<std::string> nameEn;
+};
+
+// An analyser with its maker.
+struct LabTestEquipment : BaseTableId {
+    HIS_RECORD(LabTestEquipment, BaseTableId)
+    Json raw = Json::object();
+    std::optional<std::string> name;
+    std::optional<std::string> makerId;
+    std::optional<Tube> make;
+};
+
+// An equipment maker with its equipment; no list when the map has none.
+struct LabTestMaker : BaseTableId {
+    HIS_RECORD(LabTestMaker, BaseTableId)
+    Json raw = Json::object();
+    std::optional<std::string> name;
+    std::optional<std::vector<LabTestEquipment>> equipments;
+};
+
 // Laboratory records kept whole until the laboratory screens build them field by field.
 HIS_JSON_STAND_IN(SpecimenDetail)
 HIS_JSON_STAND_IN(SpecimenDetails)
 HIS_JSON_STAND_IN(LabVisit)
-HIS_JSON_STAND_IN(LabMainOrder)
 HIS_JSON_STAND_IN(LabAnalyze)
 HIS_JSON_STAND_IN(LabAnalyzeReference)
-HIS_JSON_STAND_IN(LabTestTube)       // tubes, units and makers: {id, name}
-HIS_JSON_STAND_IN(LabTestType)       // analysis types and samples: {id, nameMn, nameEn}
-HIS_JSON_STAND_IN(LabTestEquipment)
-HIS_JSON_STAND_IN(LabTestMaker)
 HIS_JSON_STAND_IN(LabResultValue)    // also the body of a new result value
 HIS_JSON_STAND_IN(LabBacteria)
 HIS_JSON_STAND_IN(LabDashboardService)

@@ -28,7 +28,7 @@ std::vector<NamedStep> namedStepsOf(const std::vector<Specimen>& specimens) {
     std::vector<NamedStep> steps;
     for (const auto& specimen : specimens)
         for (const auto& step : specimen.processes)
-            if (stepNamesUser(step)) steps.push_back({specimen.id, step.type.value_or(""), *step.userId});
+            if (stepNamesUser(step)) steps.push_back({specimen.id.value_or(""), step.type.value_or(""), *step.userId});
     return steps;
 }
 

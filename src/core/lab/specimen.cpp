@@ -1,56 +1,126 @@
 #include "core/lab/specimen.h"
 
+#include <cmath>
+
+#include <QString>
+#include <QStringList>
+
 #include "core/base/schema.h"
 
 namespace his {
 namespace {
+namespace HIS_LOCAL {
 
-// The text under the key; nothing when absent or null; another kind fails the record.
-std::optional<std::string> specimenText(const Json& map, const char* key, const char* record) {
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw RecordReadError(record, key, "text", jsonKindName(*it));
-    return it->get<std::string>();
+// A number with blanks around it; nothing when the text is no number.
+std::optional<double> number(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
-// The list under the key, each element read by `read`; empty when absent or null.
-template <class T, class Read>
-std::vector<T> specimenList(const Json& map, const char* key, const char* record, Read read) {
-    std::vector<T> out;
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null()) return out;
-    if (!it->is_array()) throw RecordReadError(record, key, "list", jsonKindName(*it));
-    out.reserve(it->size());
-    for (const auto& e : *it) out.push_back(read(e));
-    return out;
-}
-
+} // namespace HIS_LOCAL
 } // namespace
 
-LabSpecimenProcess LabSpecimenProcess::fromJson(const Json& json) {
-    LabSpecimenProcess r;
-    r.raw = keepObject(json, kRecordName);
-    r.type = specimenText(r.raw, "type", kRecordName);
-    r.userId = specimenText(r.raw, "userId", kRecordName);
-    return r;
+void LabSpecimenProcess::describe(Schema<LabSpecimenProcess>& s) {
+    using P = LabSpecimenProcess;
+    s.keepWhole(&P::raw)
+        .field("id", &P::id)
+        .date("dateCreated", &P::dateCreated, DateRead::LocalLenient)
+        .field("specimenId", &P::specimenId)
+        .field("type", &P::type)
+        .field("note", &P::note)
+        .field("userId", &P::userId)
+        .field("practitioner", &P::practitioner);
+}
+HIS_RECORD_DEFAULTS(LabSpecimenProcess)
+
+void LabResultDetail::describe(Schema<LabResultDetail>& s) {
+    using D = LabResultDetail;
+    s.field("nameMn", &D::nameMn)
+        .field("nameEn", &D::nameEn)
+        .field("reference", &D::reference)
+        .field("result", &D::result)
+        .field("unit", &D::unit)
+        .field("flag", &D::flag)
+        .field("panic", &D::panic);
+}
+HIS_RECORD_DEFAULTS(LabResultDetail)
+
+std::string LabResultDetail::localFlag() const {
+    const QString value = QString::fromStdString(result.value_or(""));
+    if (value.isEmpty()) return {};
+    const QStringList parts = reference ? QString::fromStdString(*reference).split(QLatin1Char('-')) : QStringList();
+    if (parts.size() != 2) return flag.value_or("");
+    const double low = HIS_LOCAL::number(parts[0]).value_or(0);
+    const double high = HIS_LOCAL::number(parts[1]).value_or(0);
+    const auto read = HIS_LOCAL::number(value);
+    if (!read) return {};
+    if (*read < low) return "L";
+    if (*read > high) return "H";
+    return {};
 }
 
-Specimen Specimen::fromJson(const Json& json) {
-    Specimen r;
-    r.raw = keepObject(json, kRecordName);
-    r.id = specimenText(r.raw, "id", kRecordName).value_or("");
-    r.processes = specimenList<LabSpecimenProcess>(r.raw, "processes", kRecordName, &LabSpecimenProcess::fromJson);
-    r.collectedUserId = specimenText(r.raw, "collectedUserId", kRecordName);
-    r.analyzedUserId = specimenText(r.raw, "analyzedUserId", kRecordName);
-    r.confirmedUserId = specimenText(r.raw, "confirmedUserId", kRecordName);
-    return r;
+void Specimen::describe(Schema<Specimen>& s) {
+    using S = Specimen;
+    s.keepWhole(&S::raw);
+    for (const char* key :
+         {"uuid", "dateVoided", "invalidatorUserId", "voidReason", "voided", "creatorUser", "modifierUser"})
+        s.remove(key);
+    s.date("dateCreated", &S::dateCreated, DateRead::LocalLenient)
+        .date("dateChanged", &S::dateChanged, DateRead::LocalLenient);
+    s.fieldFor("id")->onMissing = [](S& r) { r.id = std::string(); };
+    s.field("barcode", &S::barcode)
+        .field("visitId", &S::visitId)
+        .field("patientId", &S::patientId)
+        .field("patientType", &S::patientType)
+        .field("statusId", &S::statusId)
+        .field("method", &S::method)
+        .field("volume", &S::volume)
+        .field("priority", &S::priority)
+        .field("typeId", &S::typeId)
+        .field("deviceId", &S::deviceId)
+        .field("tubeId", &S::tubeId)
+        .field("sampleId", &S::sampleId)
+        .field("pregnancyStatus", &S::pregnancyStatus)
+        .field("pregnancyPriod", &S::pregnancyPriod)
+        .field("notes", &S::notes)
+        .field("mainType", &S::mainType)
+        .readAs<std::int64_t>("bacteriaNumber", [](S&, std::int64_t) {})
+        .readAs<bool>("isCalibration", [](S&, bool) {})
+        .field("processes", &S::processes)
+        .field("visit", &S::visit)
+        .field("patient", &S::patient)
+        .field("type", &S::type)
+        .field("status", &S::status)
+        .field("tube", &S::tube)
+        .field("sample", &S::sample)
+        .field("equipment", &S::equipment)
+        .field("department", &S::department)
+        .field("branch", &S::branch)
+        .field("ward", &S::ward)
+        .field("room", &S::room)
+        .field("detail", &S::detail)
+        .field("collectedUser", &S::collectedUser)
+        .date("collectedDate", &S::collectedDate, DateRead::LocalLenient)
+        .field("analyzedUser", &S::analyzedUser)
+        .date("analyzedDate", &S::analyzedDate, DateRead::LocalLenient)
+        .field("confirmedUser", &S::confirmedUser)
+        .date("confirmedDate", &S::confirmedDate, DateRead::LocalLenient)
+        .field("collectedUserId", &S::collectedUserId)
+        .field("analyzedUserId", &S::analyzedUserId)
+        .field("confirmedUserId", &S::confirmedUserId)
+        .field("urgent", &S::urgent)
+        .field("cdiRead", &S::cdiRead);
 }
+HIS_RECORD_DEFAULTS(Specimen)
 
 LabOrderResult LabOrderResult::fromJson(const Json& json, std::shared_ptr<const IdsMapResponse> idsMapResponse) {
     if (!json.is_object()) throw RecordReadError(kRecordName, "", "object", jsonKindName(json));
     LabOrderResult r;
-    if (const auto visit = json.find("visit"); visit != json.end() && !visit->is_null()) r.visit = Visit::fromJson(*visit);
-    r.specimens = specimenList<Specimen>(json, "specimens", kRecordName, &Specimen::fromJson);
+    FormMap map(json, kRecordName);
+    r.visit = map.get<Visit>("visit");
+    r.specimens = map.get<std::vector<Specimen>>("specimens").value_or(std::vector<Specimen>());
     r.idsMapResponse = std::move(idsMapResponse);
     return r;
 }

@@ -1,38 +1,98 @@
 #pragma once
 
 // A specimen: one tube or container of one patient for one kind of analysis, with the history of
-// what was done to it, and a visit's results. Kept whole until the laboratory screens build them
-// field by field; what the repository and the work list read is typed.
+// what was done to it and its printable result lines, and a visit's results. The specimen keeps
+// the server's map whole: its writer gives the map back as it came.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/base/json_record.h"
+#include "core/base/base_table.h"
+#include "core/base/date_time.h"
+#include "core/base/record.h"
+#include "core/directory/practitioner.h"
+#include "core/lab/lab_references.h"
 #include "core/net/ids_map.h"
+#include "core/patient/patient.h"
 #include "core/reception/visit.h"
 
 namespace his {
 
 // One step of a specimen's history.
-struct LabSpecimenProcess : JsonRecordBase {
-    static constexpr const char* kRecordName = "LabSpecimenProcess";
+struct LabSpecimenProcess : BaseBody {
+    HIS_RECORD_ROOT(LabSpecimenProcess)
+    Json raw = Json::object();  // the map as sent, given back by the writer
+    std::optional<std::string> id;
+    std::optional<DateTime> dateCreated;
+    std::optional<std::string> specimenId;
     std::optional<std::string> type;    // the status id of the step, such as "$collected"
     std::optional<std::string> userId;  // who did it
-
-    static LabSpecimenProcess fromJson(const Json& json);
+    std::optional<std::string> note;
+    std::optional<Practitioner> practitioner;
 };
 
-struct Specimen : JsonRecordBase {
-    static constexpr const char* kRecordName = "Specimen";
-    std::string id;  // "" when the map has none
+// A printable result line of a specimen.
+struct LabResultDetail : BaseBody {
+    HIS_RECORD_ROOT(LabResultDetail)
+    std::optional<std::string> nameMn;
+    std::optional<std::string> nameEn;
+    std::optional<std::string> reference;  // "low-high"
+    std::optional<std::string> result;
+    std::optional<std::string> unit;
+    std::optional<std::string> flag;  // the server's
+    std::optional<std::string> panic;
+
+    // "H" above, "L" below a reference "low-high", "" within it; the server's flag for any other
+    // reference; "" without a result or with a result that is no number.
+    std::string localFlag() const;
+};
+
+// Of the base, only the id ("" when absent), the two audit dates and the two user ids are read.
+struct Specimen : BaseTableVoid {
+    HIS_RECORD(Specimen, BaseTableVoid)
+    Json raw = Json::object();  // the map as sent, given back by the writer
+    std::optional<std::string> barcode;
+    std::optional<std::string> visitId;
+    std::optional<std::string> patientId;
+    std::optional<std::string> patientType;
+    std::optional<std::string> statusId;
+    std::optional<std::string> method;
+    std::optional<std::string> volume;
+    std::optional<std::string> priority;
+    std::optional<std::string> typeId;
+    std::optional<std::string> deviceId;
+    std::optional<std::string> tubeId;
+    std::optional<std::string> sampleId;
+    std::optional<std::string> pregnancyStatus;
+    std::optional<std::string> pregnancyPriod;
+    std::optional<std::string> notes;
+    std::optional<std::string> mainType;  // "MICROBIOLOGY" for a microbiology specimen
     std::vector<LabSpecimenProcess> processes;  // empty when absent
+    std::optional<Visit> visit;
+    std::optional<Patient> patient;
+    std::optional<Type> type;
+    std::optional<Type> status;
+    std::optional<Tube> tube;
+    std::optional<Sample> sample;
+    std::optional<LabEquipment> equipment;
+    std::optional<Tube> department;
+    std::optional<Tube> branch;
+    std::optional<Tube> ward;
+    std::optional<Tube> room;
+    std::vector<LabResultDetail> detail;  // empty when absent
+    std::optional<std::string> collectedUser;
+    std::optional<DateTime> collectedDate;
+    std::optional<std::string> analyzedUser;
+    std::optional<DateTime> analyzedDate;
+    std::optional<std::string> confirmedUser;
+    std::optional<DateTime> confirmedDate;
     std::optional<std::string> collectedUserId;
     std::optional<std::string> analyzedUserId;
     std::optional<std::string> confirmedUserId;
-
-    static Specimen fromJson(const Json& json);
+    bool urgent = false;
+    bool cdiRead = false;
 };
 
 // One visit's laboratory results, with the people and specialities they name.

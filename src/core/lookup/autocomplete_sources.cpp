@@ -204,20 +204,20 @@ template <class R> LabelOf<R> byFullName() {
 }
 
 std::string admittedPatientName(const Admission& admission) {
-    const auto patient = admission.raw.find("patient");
-    if (patient == admission.raw.end() || !patient->is_object()) return {};
-    try {
-        return Patient::fromJson(*patient).fullName();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return admission.patient ? admission.patient->fullName() : std::string();
 }
+
+std::string mongolianName(const LabTestType& type) { return type.nameMn.value_or(""); }
 
 std::string slotStart(const AppointmentSlot& slot) {
     return DateTimeFormatting::toStringFormatted(slot.startDateTime, "yyyy-MM-dd HH:mm");
 }
 
-std::string bedLabel(const Bed& bed) { return textAt(bed.raw, "bedType/name") + " - " + textAt(bed.raw, "code"); }
+std::string bedTypeText(const Bed& bed, std::optional<std::string> BedType::*name) {
+    return bed.bedType ? ((*bed.bedType).*name).value_or("") : std::string();
+}
+std::string bedLabel(const Bed& bed) { return bedTypeText(bed, &BedType::name) + " - " + bed.code.value_or(""); }
+std::string bedDisplayName(const Bed& bed) { return bedTypeText(bed, &BedType::displayName); }
 
 std::string firstSubTypeName(const HsSubType& subType) {
     return subType.hsSubTypeNameL.empty() ? std::string() : subType.hsSubTypeNameL.front();
@@ -398,7 +398,7 @@ Suggestions searchBed(QString text, std::string locationId) {
 
 Suggestions searchIpdBed(QString) {
     return searchPage<Bed>(HIS_LOCAL::terms({}, 150), [](const BaseFilter& f) { return BedRepoImpl::instance().searchBed(f); },
-                           autocomplete_detail::labelAt<Bed>("bedType/displayName"), ValueOf::id);
+                           HIS_LOCAL::bedDisplayName, ValueOf::id);
 }
 
 Suggestions searchEquipment(QString text, std::optional<std::string> type, std::optional<std::string> serviceId) {
@@ -428,7 +428,7 @@ Suggestions searchPhysioTherapyServices(QString text) {
 Suggestions searchOperationTheatre(QString text) {
     return searchPage<OperationTheatre>(HIS_LOCAL::nameLike(text, 15),
                                         [](const BaseFilter& f) { return OtRepoImpl::instance().searchOt(f); },
-                                        HIS_LOCAL::byName<OperationTheatre>(), ValueOf::json);
+                                        HIS_LOCAL::nameField<OperationTheatre>(), ValueOf::json);
 }
 
 Suggestions searchTemplate(QString text) {
@@ -440,43 +440,43 @@ Suggestions searchTemplate(QString text) {
 Suggestions searchDutyType(QString text) {
     return searchPage<DutyType>(HIS_LOCAL::nameLike(text, 10),
                                 [](const BaseFilter& f) { return NursingRepoImpl::instance().searchDutyType(f); },
-                                HIS_LOCAL::byName<DutyType>(), ValueOf::json);
+                                HIS_LOCAL::nameField<DutyType>(), ValueOf::json);
 }
 
 Suggestions searchUnit(QString text) {
     return searchPage<LabTestTube>(HIS_LOCAL::nameLike(text, 1000),
                                    [](const BaseFilter& f) { return LabRepoImpl::instance().searchLabTestUnit(f); },
-                                   HIS_LOCAL::byName<LabTestTube>(), ValueOf::json);
+                                   HIS_LOCAL::nameField<LabTestTube>(), ValueOf::json);
 }
 
 Suggestions searchTube(QString text) {
     return searchPage<LabTestTube>(HIS_LOCAL::nameLike(text, 1000),
                                    [](const BaseFilter& f) { return LabRepoImpl::instance().searchLabTestTube(f); },
-                                   HIS_LOCAL::byName<LabTestTube>(), ValueOf::json);
+                                   HIS_LOCAL::nameField<LabTestTube>(), ValueOf::json);
 }
 
 Suggestions searchLabEquipment(QString text) {
     return searchPage<LabTestEquipment>(HIS_LOCAL::nameLike(text, 1000),
                                         [](const BaseFilter& f) { return LabRepoImpl::instance().searchLabTestEquipment(f); },
-                                        HIS_LOCAL::byName<LabTestEquipment>(), ValueOf::json);
+                                        HIS_LOCAL::nameField<LabTestEquipment>(), ValueOf::json);
 }
 
 Suggestions searchSample(QString text) {
     return searchPage<LabTestType>(HIS_LOCAL::groups(HIS_LOCAL::mongolianOrEnglishName(text), 1000),
                                    [](const BaseFilter& f) { return LabRepoImpl::instance().searchLabTestSample(f); },
-                                   autocomplete_detail::labelAt<LabTestType>("nameMn"), ValueOf::json);
+                                   HIS_LOCAL::mongolianName, ValueOf::json);
 }
 
 Suggestions searchType(QString text) {
     return searchPage<LabTestType>(HIS_LOCAL::groups(HIS_LOCAL::mongolianOrEnglishName(text), 1000),
                                    [](const BaseFilter& f) { return LabRepoImpl::instance().searchLabTestType(f); },
-                                   autocomplete_detail::labelAt<LabTestType>("nameMn"), ValueOf::json);
+                                   HIS_LOCAL::mongolianName, ValueOf::json);
 }
 
 Suggestions searchMaker(QString) {
     return searchPage<LabTestMaker>(HIS_LOCAL::terms({}, 1000),
                                     [](const BaseFilter& f) { return LabRepoImpl::instance().searchLabTestMaker(f); },
-                                    HIS_LOCAL::byName<LabTestMaker>(), ValueOf::id);
+                                    HIS_LOCAL::nameField<LabTestMaker>(), ValueOf::id);
 }
 
 Suggestions searchLabResult(QString analysisId) {
@@ -510,7 +510,7 @@ Suggestions searchDietWard(QString) {
 
 Suggestions searchDrug(QString text) {
     const auto reply = co_await PharmacyRepoImpl::instance().searchDrug(HIS_LOCAL::drugsNamed(text));
-    co_return autocomplete_detail::pageItems<Drug>(reply, autocomplete_detail::labelAt<Drug>("name"), ValueOf::json);
+    co_return autocomplete_detail::pageItems<Drug>(reply, HIS_LOCAL::nameField<Drug>(), ValueOf::json);
 }
 
 Suggestions searchICD9(QString text) {

@@ -91,9 +91,7 @@ QCoro::Task<void> EmrPrintState::getChiefComplaint() {
 std::optional<std::string> EmrPrintState::imageId() const {
     if (!record_) return std::nullopt;
     if (const auto& study = record_->study()) {
-        const auto uid = study->raw.find("studyInstanceUid");
-        if (uid != study->raw.end() && uid->is_string() && !uid->get<std::string>().empty())
-            return uid->get<std::string>();
+        if (study->studyInstanceUid && !study->studyInstanceUid->empty()) return study->studyInstanceUid;
     }
     const auto& patient = record_->patient();
     if (!patient || !patient->nationalityId || patient->nationalityId->empty()) return std::nullopt;

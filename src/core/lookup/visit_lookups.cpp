@@ -140,6 +140,10 @@ BaseOdooFilter saleOrderNamed(const Json& name) {
     filter.setFilterAnd("name", "=", name);
     return filter;
 }
+// The search of the sale order the invoice names; null when it names none.
+BaseOdooFilter saleOrderOf(const AccountMove& invoice) {
+    return saleOrderNamed(invoice.invoiceOrigin ? Json(*invoice.invoiceOrigin) : Json());
+}
 CreateBodyHisIds hisIdsOf(std::int64_t partnerId, std::int64_t orderId) {
     CreateBodyHisIds body;
     body.patientIds = std::vector<std::int64_t>{partnerId};
@@ -157,26 +161,17 @@ BaseFilter bookingsWithin(const std::string& patientId, const AppointmentSlot& s
     return filter;
 }
 
-Json invoiceField(const AccountMove& invoice, const char* key) {
-    const auto it = invoice.raw.find(key);
-    return it == invoice.raw.end() ? Json() : *it;
-}
 // The partner id of the ERP's [id, name] pair.
 std::int64_t partnerOf(const AccountMove& invoice) {
-    const Json partner = invoiceField(invoice, "partner_id");
-    if (!partner.is_array() || partner.empty()) throw RecordReadError("AccountMove", "partner_id", "list", jsonKindName(partner));
-    if (!partner.front().is_number_integer())
-        throw RecordReadError("AccountMove", "partner_id", "integer", jsonKindName(partner.front()));
-    return partner.front().get<std::int64_t>();
+    if (invoice.partnerId.empty()) throw RecordReadError("AccountMove", "partner_id", "list", "nothing");
+    const Json& id = invoice.partnerId.front();
+    if (!id.is_number_integer()) throw RecordReadError("AccountMove", "partner_id", "integer", jsonKindName(id));
+    return id.get<std::int64_t>();
 }
-// The hospital id mapped to the ERP id under the kind; none when it is not there.
-std::optional<std::string> hisIdOf(const Json& map, const char* kind, std::int64_t erpId) {
-    const auto ids = map.find(kind);
-    if (ids == map.end() || !ids->is_object()) return std::nullopt;
-    const auto it = ids->find(std::to_string(erpId));
-    if (it == ids->end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw RecordReadError("HisIdsMapResponse", kind, "text", jsonKindName(*it));
-    return it->get<std::string>();
+// The hospital id mapped to the ERP id; none when it is not there.
+std::optional<std::string> hisIdOf(const std::map<std::string, std::string>& ids, std::int64_t erpId) {
+    const auto it = ids.find(std::to_string(erpId));
+    return it == ids.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 const std::optional<std::string>* groupIdOf(std::string_view key, const Appointment& a) {
@@ -360,8 +355,8 @@ QCoro::Task<AuditHistory> getAudits(std::string auditPath) {
 }
 
 QCoro::Task<HisPatientVisit> getPatientAndVisitIdByOdooId(AccountMove invoice) {
-    const auto orders = co_await SaleRepoImpl::instance().searchSaleOrder(
-        HIS_LOCAL::saleOrderNamed(HIS_LOCAL::invoiceField(invoice, "invoice_origin")));
+    const BaseOdooFilter named = HIS_LOCAL::saleOrderOf(invoice);
+    const auto orders = co_await SaleRepoImpl::instance().searchSaleOrder(named);
     const std::size_t found = orders.result ? orders.result->data.size() : 0;
     if (found == 0) {
         Notifier::info(QStringLiteral("Sale_order_not_found"));
@@ -377,9 +372,9 @@ QCoro::Task<HisPatientVisit> getPatientAndVisitIdByOdooId(AccountMove invoice) {
         const auto ids = co_await OdooRepoImpl::instance().getHisIds(HIS_LOCAL::hisIdsOf(partnerId, orderId));
         if (!ids.isSuccess || !ids.result) co_return HisPatientVisit();
         HisPatientVisit out;
-        out.patientId = HIS_LOCAL::hisIdOf(ids.result->raw, "patients", partnerId);
+        out.patientId = HIS_LOCAL::hisIdOf(ids.result->patients, partnerId);
         if (!out.patientId) co_return HisPatientVisit();
-        out.visitId = HIS_LOCAL::hisIdOf(ids.result->raw, "visits", orderId);
+        out.visitId = HIS_LOCAL::hisIdOf(ids.result->visits, orderId);
         co_return out;
     } catch (const std::exception& e) {
         HIS_LOCAL::lookupFailed("invoice patient and visit", e);

@@ -1,16 +1,11 @@
 #include "core/pharmacy/pharmacy_records.h"
 
 #include "core/base/body_schema.h"
+#include "core/base/json_text.h"
 #include "core/base/schema.h"
 
 namespace his {
 namespace {
-
-// The value under the key, nothing when absent or null.
-const Json* pharmacyValue(const Json& map, const char* key) {
-    const auto it = map.find(key);
-    return it == map.end() || it->is_null() ? nullptr : &*it;
-}
 
 std::shared_ptr<const Drug> pharmacyDrugOf(const Json* value) {
     if (!value) return nullptr;
@@ -19,39 +14,20 @@ std::shared_ptr<const Drug> pharmacyDrugOf(const Json* value) {
 
 } // namespace
 
-PrescriptionDetails PrescriptionDetails::fromJson(const Json& json) {
-    PrescriptionDetails r;
-    r.raw = keepObject(json, kRecordName);
-    if (const Json* v = pharmacyValue(r.raw, "id")) {
-        if (!v->is_string()) throw RecordReadError(kRecordName, "id", "text", jsonKindName(*v));
-        r.id = v->get<std::string>();
-    }
-    if (const Json* v = pharmacyValue(r.raw, "odooId")) {
-        if (!v->is_number_integer()) throw RecordReadError(kRecordName, "odooId", "integer", jsonKindName(*v));
-        r.odooId = v->get<std::int64_t>();
-    }
-    r.drug = pharmacyDrugOf(pharmacyValue(r.raw, "drug"));
-    return r;
+namespace {
+namespace HIS_LOCAL {
+
+// The audit keys of a drug line: dates leniently, in the zone of the text. The joined creator
+// stays: the drug label names who prescribed.
+void lineAudit(Schema<PrescriptionDetails>& s) {
+    s.date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
+        .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient)
+        .date("dateVoided", &BaseTableVoid::dateVoided, DateRead::KeepZoneLenient);
+    s.fieldFor("id")->onMissing = [](PrescriptionDetails& r) { r.id = std::string(); };
 }
 
-Json PrescriptionDetails::toJson() const {
-    Json out = raw;
-    out["drug"] = drug ? drug->toJson() : Json();
-    return out;
-}
-
-void PrescriptionLinesRecord::readDetails(const Json& json, const char* record) {
-    raw = keepObject(json, record);
-    const Json* lines = pharmacyValue(raw, "details");
-    if (!lines) return;
-    if (!lines->is_array()) throw RecordReadError(record, "details", "list", jsonKindName(*lines));
-    details.emplace();
-    details->reserve(lines->size());
-    for (const auto& line : *lines) details->push_back(PrescriptionDetails::fromJson(line));
-}
-
-Json PrescriptionLinesRecord::toJson() const {
-    Json out = raw;
+// The kept map with "details" in its place: each line's map, or null.
+Json withLines(Json out, const std::optional<std::vector<PrescriptionDetails>>& details) {
     if (!details) {
         out["details"] = Json();
         return out;
@@ -62,17 +38,83 @@ Json PrescriptionLinesRecord::toJson() const {
     return out;
 }
 
-Prescription Prescription::fromJson(const Json& json) {
-    Prescription r;
-    r.readDetails(json, kRecordName);
-    return r;
+} // namespace HIS_LOCAL
+} // namespace
+
+void PrescriptionDetails::describe(Schema<PrescriptionDetails>& s) {
+    using P = PrescriptionDetails;
+    HIS_LOCAL::lineAudit(s);
+    s.keepWhole(&P::raw)
+        .field("prescriptionId", &P::prescriptionId)
+        .field("odooId", &P::odooId)
+        .custom(
+            "drug", [](P& r, const Json& v) { r.drug = pharmacyDrugOf(&v); }, nullptr)
+        .field("dose", &P::dose)
+        .field("dailyDose", &P::dailyDose)
+        .field("frequency", &P::frequency)
+        .custom(
+            "duration", [](P& r, const Json& v) { r.duration = textForm(v); }, nullptr)
+        .field("routeOfAdministration", &P::routeOfAdministration)
+        .field("specialInstruction", &P::specialInstruction)
+        .date("requestedDate", &P::requestedDate, DateRead::KeepZoneLenient)
+        .field("stopType", &P::stopType)
+        .date("stopDate", &P::stopDate, DateRead::KeepZoneLenient)
+        .field("priority", &P::priority)
+        .field("prnTermOfUse", &P::prnTermOfUse)
+        .field("infuseOver", &P::infuseOver)
+        .field("infuseRate", &P::infuseRate)
+        .field("infuseVolume", &P::infuseVolume)
+        .field("status", &P::status);
+    body::number(s, "quantity", &P::quantity);
+    body::number(s, "dispencedCount", &P::dispencedCount);
+    s.field("patientId", &P::patientId)
+        .field("serviceId", &P::serviceId)
+        .readAs<std::int64_t>("groupNumber", [](P&, std::int64_t) {})
+        .readAs<Json>("serviceObj", [](P&, const Json& v) {
+            if (!v.is_object()) throw JsonTypeMismatch{"object"};
+        });
 }
 
-PrescriptionPackage PrescriptionPackage::fromJson(const Json& json) {
-    PrescriptionPackage r;
-    r.readDetails(json, kRecordName);
-    return r;
+PrescriptionDetails PrescriptionDetails::fromJson(const Json& json) { return readRecord<PrescriptionDetails>(json); }
+
+Json PrescriptionDetails::toJson() const {
+    Json out = writeFields(*this);
+    out["drug"] = drug ? drug->toJson() : Json();
+    return out;
 }
+
+void Prescription::describe(Schema<Prescription>& s) {
+    using P = Prescription;
+    s.keepWhole(&P::raw)
+        .field("patientId", &P::patientId)
+        .field("practitionerId", &P::practitionerId)
+        .field("status", &P::status)
+        .field("compositionId", &P::compositionId)
+        .field("patient", &P::patient)
+        .field("practitioner", &P::practitioner)
+        .field("details", &P::details)
+        .field("prescriptionType", &P::prescriptionType)
+        .field("visitId", &P::visitId)
+        .field("admissionId", &P::admissionId);
+}
+
+Prescription Prescription::fromJson(const Json& json) { return readRecord<Prescription>(json); }
+
+Json Prescription::toJson() const { return HIS_LOCAL::withLines(writeFields(*this), details); }
+
+void PrescriptionPackage::describe(Schema<PrescriptionPackage>& s) {
+    using P = PrescriptionPackage;
+    s.keepWhole(&P::raw)
+        .field("practitionerId", &P::practitionerId)
+        .field("practitioner", &P::practitioner)
+        .field("details", &P::details)
+        .field("name", &P::name)
+        .field("description", &P::description);
+}
+
+PrescriptionPackage PrescriptionPackage::fromJson(const Json& json) { return readRecord<PrescriptionPackage>(json); }
+
+Json PrescriptionPackage::toJson() const { return HIS_LOCAL::withLines(writeFields(*this), details); }
 
 void PharmacyDashboardMostPrescribedDrug::describe(Schema<PharmacyDashboardMostPrescribedDrug>& s) {
     using R = PharmacyDashboardMostPrescribedDrug;

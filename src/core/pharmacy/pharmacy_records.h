@@ -2,8 +2,7 @@
 
 // The pharmacy's records: prescriptions with their drug lines, prescription templates, the ward
 // drug-order collections, adverse-drug-reaction reports and the dashboard's top drugs. The
-// prescription records keep their maps whole until the prescription screens build them field by
-// field; what the drug joins need is typed.
+// prescription records keep the server's maps whole and give them back with their joined drugs.
 
 #include <cstdint>
 #include <memory>
@@ -11,47 +10,75 @@
 #include <string>
 #include <vector>
 
+#include "core/base/base_table.h"
+#include "core/base/date_time.h"
 #include "core/base/json_record.h"
 #include "core/base/record.h"
+#include "core/directory/practitioner.h"
 #include "core/erp/drug.h"
+#include "core/patient/patient.h"
 
 namespace his {
 
-// One prescribed drug line.
-struct PrescriptionDetails : JsonRecordBase {
-    static constexpr const char* kRecordName = "PrescriptionDetails";
-    std::string id;                      // "" when the line has none
+// One prescribed drug line. Its base keys are read leniently ("id" is "" when absent); the map
+// is kept whole and written back with "drug" in its place.
+struct PrescriptionDetails : BaseTableVoid {
+    HIS_RECORD(PrescriptionDetails, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> prescriptionId;
     std::optional<std::int64_t> odooId;  // the ERP product of the drug
     // The drug: read from the line's "drug" map, replaced by the pharmacy's join. Shared, since
     // many lines name the same product.
     std::shared_ptr<const Drug> drug;
-
-    static PrescriptionDetails fromJson(const Json& json);
-    // The kept map with "drug" in its place: the drug's map, or null.
-    Json toJson() const override;
+    std::optional<Json> dose;       // as written, with its unit
+    std::optional<Json> dailyDose;  // as written
+    std::optional<std::string> frequency;  // a code of the frequency table
+    std::optional<std::string> duration;   // the text form of what the key holds
+    std::optional<std::string> routeOfAdministration;  // without the "Drug_" prefix
+    std::optional<std::string> specialInstruction;
+    std::optional<DateTime> requestedDate;  // in the zone of the text
+    std::optional<std::string> stopType;
+    std::optional<DateTime> stopDate;       // in the zone of the text
+    std::optional<std::string> priority;
+    std::optional<std::string> prnTermOfUse;
+    std::optional<std::string> infuseOver;
+    std::optional<std::string> infuseRate;
+    std::optional<std::string> infuseVolume;
+    std::optional<std::string> status;
+    std::optional<Json> quantity;        // a number as sent
+    std::optional<Json> dispencedCount;  // a number as sent; spelt so on the wire
+    std::optional<std::string> patientId;
+    std::optional<std::string> serviceId;
 };
 
-// A record with drug lines under "details".
-struct PrescriptionLinesRecord : JsonRecordBase {
+// A prescription of a patient by one practitioner for a visit or an admission; "prescriptionType"
+// is a code of the prescription types. The map is kept whole and written back with "details" in
+// its place: each line's map, or null when the map had no list.
+struct Prescription : BaseTableVoid {
+    HIS_RECORD(Prescription, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> patientId;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> status;
+    std::optional<std::string> compositionId;
+    std::optional<Patient> patient;
+    std::optional<Practitioner> practitioner;
     // Nothing when the map has no list (not an empty list).
     std::optional<std::vector<PrescriptionDetails>> details;
-    // The kept map with "details" in its place: each line's map, or null.
-    Json toJson() const override;
-
-protected:
-    void readDetails(const Json& json, const char* record);
+    std::optional<std::string> prescriptionType;
+    std::optional<std::string> visitId;
+    std::optional<std::string> admissionId;
 };
 
-// A prescription of a patient by one practitioner for a visit or an admission.
-struct Prescription : PrescriptionLinesRecord {
-    static constexpr const char* kRecordName = "Prescription";
-    static Prescription fromJson(const Json& json);
-};
-
-// A practitioner's saved prescription template.
-struct PrescriptionPackage : PrescriptionLinesRecord {
-    static constexpr const char* kRecordName = "PrescriptionPackage";
-    static PrescriptionPackage fromJson(const Json& json);
+// A practitioner's saved prescription template, kept and written as a prescription is.
+struct PrescriptionPackage : BaseTableVoid {
+    HIS_RECORD(PrescriptionPackage, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> practitionerId;  // the owner
+    std::optional<Practitioner> practitioner;
+    std::optional<std::vector<PrescriptionDetails>> details;
+    std::optional<std::string> name;
+    std::optional<std::string> description;
 };
 
 // One row of the dashboard's most prescribed drugs.

@@ -37,27 +37,17 @@ const Json& drugMap(const PrescriptionDetails& line) {
 }
 
 std::size_t activeComponents(const PrescriptionDetails& line) {
-    const Json* list = valueAt(drugMap(line), "drug_active_components");
-    return list && list->is_array() ? list->size() : 0;
+    return line.drug ? line.drug->drugActiveComponents.size() : 0;
+}
+
+// A value as written (text, or a number as the prescription prints it); "" for anything else.
+std::string writtenText(const std::optional<Json>& value) { return value ? printedNumber(&*value) : std::string(); }
+
+std::optional<DateTime> localOf(const std::optional<DateTime>& at) {
+    return at ? std::optional<DateTime>(at->toLocal()) : std::nullopt;
 }
 
 std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
-
-std::optional<DateTime> dateAt(const Json& map, const char* key) {
-    const Json* v = valueAt(map, key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return DateTime::parseIsoToLocal(v->get<std::string>());
-}
-
-template <class R> std::optional<R> recordAt(const Json& map, const char* key) {
-    const Json* v = valueAt(map, key);
-    if (!v || !v->is_object()) return std::nullopt;
-    try {
-        return R::fromJson(*v);
-    } catch (const RecordReadError&) {
-        return std::nullopt;
-    }
-}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -88,8 +78,10 @@ std::vector<Prescription> getSliced(const Prescription& prescription) {
     const auto& lines = *prescription.details;
     const std::size_t limit = static_cast<std::size_t>(formLineLimit(prescriptionType(prescription)));
     for (std::size_t i = 0; i < lines.size(); i += limit) {
-        Prescription copy;
-        copy.raw = prescription.raw;
+        Prescription copy = prescription;
+        copy.admissionId.reset();
+        copy.creatorUser.reset();
+        copy.modifierUser.reset();
         for (const char* key : {"admissionId", "creatorUser", "modifierUser"}) copy.raw.erase(key);
         copy.details.emplace(lines.begin() + static_cast<std::ptrdiff_t>(i),
                              lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), i + limit)));
@@ -98,45 +90,29 @@ std::vector<Prescription> getSliced(const Prescription& prescription) {
     return copies;
 }
 
-std::optional<std::string> prescriptionType(const Prescription& prescription) {
-    const Json* v = HIS_LOCAL::valueAt(prescription.raw, "prescriptionType");
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
+std::optional<std::string> prescriptionType(const Prescription& prescription) { return prescription.prescriptionType; }
 
-std::optional<std::string> visitId(const Prescription& prescription) {
-    const Json* v = HIS_LOCAL::valueAt(prescription.raw, "visitId");
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
+std::optional<std::string> visitId(const Prescription& prescription) { return prescription.visitId; }
 
-std::optional<DateTime> dateCreated(const Prescription& prescription) {
-    return HIS_LOCAL::dateAt(prescription.raw, "dateCreated");
-}
+std::optional<DateTime> dateCreated(const Prescription& prescription) { return prescription.dateCreated; }
 
-std::optional<Patient> patient(const Prescription& prescription) {
-    return HIS_LOCAL::recordAt<Patient>(prescription.raw, "patient");
-}
+std::optional<Patient> patient(const Prescription& prescription) { return prescription.patient; }
 
-std::optional<Practitioner> practitioner(const Prescription& prescription) {
-    return HIS_LOCAL::recordAt<Practitioner>(prescription.raw, "practitioner");
-}
+std::optional<Practitioner> practitioner(const Prescription& prescription) { return prescription.practitioner; }
 
 std::string getDrugType(const PrescriptionDetails& line) {
-    const Json* type = HIS_LOCAL::valueAt(HIS_LOCAL::drugMap(line), "drug_type_id");
-    if (!type || !type->is_array() || type->size() < 2 || !(*type)[1].is_string()) return {};
-    return HIS_LOCAL::lower((*type)[1].get<std::string>());
+    return line.drug ? HIS_LOCAL::lower(line.drug->drugTypeName) : std::string();
 }
 
 std::string getPrescriptionRp(const PrescriptionDetails& line) {
-    const Json& drug = HIS_LOCAL::drugMap(line);
+    const Drug drug = line.drug ? *line.drug : Drug();
     const std::string type = getDrugType(line);
     const std::size_t components = HIS_LOCAL::activeComponents(line);
-    const std::string quantity = printedNumber(HIS_LOCAL::valueAt(line.raw, "quantity"));
-    const std::string name = HIS_LOCAL::textAt(drug, "name");
-    const std::string latin = HIS_LOCAL::textAt(drug, "latin_name");
-    const std::string dose = HIS_LOCAL::textAt(line.raw, "dose");
-    if (const std::string rp = HIS_LOCAL::textAt(drug, "rp"); !rp.empty()) return rp + " " + quantity;
+    const std::string quantity = HIS_LOCAL::writtenText(line.quantity);
+    const std::string name = drug.name.value_or("");
+    const std::string& latin = drug.latinName;
+    const std::string dose = HIS_LOCAL::writtenText(line.dose);
+    if (!drug.rp.empty()) return drug.rp + " " + quantity;
     const auto named = [&](const char* form) { return std::string(form) + " <<" + name + ">> N" + quantity; };
     const auto latinForm = [&](const char* form) { return std::string(form) + latin + " " + dose; };
     const bool several = components > 1;
@@ -154,7 +130,7 @@ std::string getPrescriptionRp(const PrescriptionDetails& line) {
 
 std::string getPrescriptionDtdn(const PrescriptionDetails& line) {
     const std::string type = getDrugType(line);
-    const std::string quantity = printedNumber(HIS_LOCAL::valueAt(line.raw, "quantity"));
+    const std::string quantity = HIS_LOCAL::writtenText(line.quantity);
     if (type == "шахмал" && HIS_LOCAL::activeComponents(line) < 1) return "D.t.d.N " + quantity + " in tab ";
     if (type == "тарилгын уусмал" || type == "ампул") return "D.t.d.N " + quantity + " in amp ";
     if (type == "тарилгын нунтаг") return "D.t.d.N " + quantity;
@@ -170,16 +146,15 @@ std::string getSigna(const PrescriptionDetails& line) {
 }
 
 std::string toPrescriptionLine(const PrescriptionDetails& line) {
-    const std::string frequency = HIS_LOCAL::textAt(line.raw, "frequency");
-    const auto label = frequencyMap().label(frequency);
-    const std::string duration = HIS_LOCAL::textAt(line.raw, "duration");
-    const std::string route = HIS_LOCAL::textAt(line.raw, "routeOfAdministration");
+    const auto label = frequencyMap().label(line.frequency.value_or(""));
+    const std::string duration = line.duration.value_or("");
+    const std::string route = line.routeOfAdministration.value_or("");
     const QString parts[] = {
         label.value_or(QString()),
         duration.empty() ? QString() : translate(duration),
         translate("Day").toLower(),
         translate("Drug_" + route).toLower(),
-        QString::fromStdString(HIS_LOCAL::textAt(line.raw, "specialInstruction")),
+        QString::fromStdString(line.specialInstruction.value_or("")),
     };
     QStringList joined;
     for (const QString& part : parts) joined << part;
@@ -187,19 +162,17 @@ std::string toPrescriptionLine(const PrescriptionDetails& line) {
 }
 
 std::string drugNameAndDose(const PrescriptionDetails& line) {
-    const Json& drug = HIS_LOCAL::drugMap(line);
-    return HIS_LOCAL::textAt(drug, "name") + " " + HIS_LOCAL::textAt(drug, "dose");
+    return line.drug ? line.drug->name.value_or("") + " " + line.drug->dose : std::string(" ");
 }
 
 std::optional<DateTime> requestedDate(const PrescriptionDetails& line) {
-    return HIS_LOCAL::dateAt(line.raw, "requestedDate");
+    return HIS_LOCAL::localOf(line.requestedDate);
 }
 
-std::optional<DateTime> stopDate(const PrescriptionDetails& line) { return HIS_LOCAL::dateAt(line.raw, "stopDate"); }
+std::optional<DateTime> stopDate(const PrescriptionDetails& line) { return HIS_LOCAL::localOf(line.stopDate); }
 
 std::string creatorFullName(const PrescriptionDetails& line) {
-    const Json* user = HIS_LOCAL::valueAt(line.raw, "creatorUser");
-    return user ? HIS_LOCAL::textAt(*user, "fullName") : std::string();
+    return line.creatorUser ? HIS_LOCAL::textAt(*line.creatorUser, "fullName") : std::string();
 }
 
 namespace {

@@ -1,14 +1,95 @@
 #pragma once
 
-// Radiology records kept whole until the radiology screens build them field by field.
+// Radiology records: an order for one imaging service, the study that carries it out and the
+// imaging service of the catalogue. Each keeps the server's map whole: the writer gives the map
+// back as it came, and an order and its study nest each other as deep as the server sent them.
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/base_table.h"
+#include "core/base/date_time.h"
 #include "core/base/json_record.h"
+#include "core/base/record.h"
+#include "core/directory/practitioner.h"
+#include "core/directory/reference_records.h"
+#include "core/patient/patient.h"
 
 namespace his {
 
-HIS_JSON_STAND_IN(RadiologyOrder)
-HIS_JSON_STAND_IN(RadiologyStudy)
+// Report records kept whole until the reporting screens build them field by field.
 HIS_JSON_STAND_IN(RadiologyStudyReport)
-HIS_JSON_STAND_IN(RadiologyService)
+
+// An imaging service: the shared service keys the radiology screens read, then the
+// modality-worklist attributes of the service.
+struct RadiologyService : BaseTableVoid {
+    HIS_RECORD(RadiologyService, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> name;
+    std::optional<std::string> description;
+    std::optional<std::string> code;
+    std::optional<std::string> baseType;
+    std::optional<std::string> parentId;
+    std::optional<std::string> serviceTypeId;
+    std::optional<std::string> modality;
+    std::optional<std::string> aeTitle;
+    std::optional<std::string> station;
+    std::optional<std::string> spStepId;
+    std::optional<std::string> spStepDesc;
+    std::optional<std::string> reqProcId;
+    std::optional<std::string> reqProcDesc;
+    std::optional<std::string> examCode;
+};
+
+struct RadiologyOrder;
+
+// The study that carries out an order; "status" is "BOOKED", "ON_PROGRESS" or "FINAL".
+struct RadiologyStudy : BaseTableVoid {
+    HIS_RECORD(RadiologyStudy, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> orderId;
+    std::optional<Boxed<RadiologyOrder>> order;
+    std::optional<std::string> studyInstanceUid;  // the DICOM Study Instance UID
+    std::optional<std::string> studyAccessionUid;
+    std::optional<std::string> studyDescription;
+    std::optional<std::string> status;
+    std::optional<std::string> modality;
+    std::optional<std::string> practionerId;  // spelt so on the wire
+    std::optional<Practitioner> practitioner;
+    std::vector<RadiologyStudyReport> reports;  // empty when absent
+    std::optional<std::string> patientId;
+    std::optional<Patient> patient;
+    std::optional<DateTime> scheduledDate;  // in the zone of the text
+};
+
+// A doctor's order for one imaging service; "priority" is a code of the laboratory priorities.
+struct RadiologyOrder : BaseTableVoid {
+    HIS_RECORD(RadiologyOrder, BaseTableVoid)
+    Json raw = Json::object();
+    std::optional<std::string> patientId;
+    std::optional<std::string> visitId;
+    std::optional<std::string> orderDetailId;
+    std::optional<std::string> serviceId;
+    std::optional<RadiologyService> service;
+    std::optional<std::string> studyId;
+    std::optional<RadiologyStudy> study;
+    std::optional<DateTime> requestedDate;  // local time
+    std::optional<std::string> status;
+    std::optional<std::string> detail;
+    std::optional<std::string> priority;
+    std::optional<std::string> reason;
+    std::optional<std::string> instruction;
+    std::optional<bool> isPregnant;
+    std::optional<std::string> pregnancyWeek;
+    std::optional<std::string> lastPeriod;
+    std::optional<std::string> transportMode;
+    std::optional<std::string> sendTo;
+    std::optional<std::string> specialityId;
+    std::optional<Specialty> speciality;
+    std::optional<Patient> patient;
+    std::optional<std::string> locationId;
+    std::optional<DateTime> scheduledDate;  // local time
+};
 
 } // namespace his

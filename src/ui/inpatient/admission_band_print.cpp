@@ -20,8 +20,7 @@ El IpdAdmissionPrint::build() const {
 
 PdfOutcome admissionBandPdf(const AdmissionQueue& entry, const QImage& logo) {
     const auto fonts = PrintFonts::load();
-    const IpdAdmissionPrint band{printedRecord<Patient>(entry.raw, "patient"), printedRecord<Location>(entry.raw, "location"),
-                                 logo, printNow("yyyy-MM-dd"), fonts->bold(16)};
+    const IpdAdmissionPrint band{entry.patient, entry.location, logo, printNow("yyyy-MM-dd"), fonts->bold(16)};
     PdfDocument document(QStringLiteral("Admission band"));
     document.addPage(PageFormat::band(), band.build());
     return document.save();

@@ -8,7 +8,6 @@
 #include "core/inpatient/inpatient_records.h"
 #include "core/inpatient/ipd_repo.h"
 #include "core/patient/patient.h"
-#include "core/base/json_record.h"
 #include "core/store/translator.h"
 #include "ui/common/stand_in_dialog.h"
 
@@ -19,8 +18,8 @@ namespace HIS_LOCAL {
 
 CreateBodyPatientDischarge discharge(const Admission& admission, const QString& notes) {
     CreateBodyPatientDischarge body;
-    body.admissionId = keptText(admission.raw, "id");
-    body.practitionerId = keptText(admission.raw, "admittingPractitionerId");
+    body.admissionId = admission.id;
+    body.practitionerId = admission.admittingPractitionerId;
     body.notes = notes.toStdString();
     return body;
 }

@@ -1,7 +1,5 @@
 #include "ui/lab/lab_result_print.h"
 
-#include <cmath>
-
 #include "core/base/date_extensions.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
@@ -38,14 +36,6 @@ QString stamp(const Json& map, const char* key) {
     return q(DateTimeFormatting::toStringFormatted(at, "yyyy-MM-dd HH:mm:ss"));
 }
 
-// A number with blanks around it; nothing when the text is no number.
-std::optional<double> number(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 El headerLine(const PrintFonts& fonts, const char* label, const QString& value, El valueElement = nullptr) {
     return row({text(translate(label), fonts.bold(10)), hgap(10), valueElement ? valueElement : text(value, fonts.regular(10))});
 }
@@ -72,23 +62,28 @@ El staffLine(const PrintFonts& fonts, const char* label, const QString& name, co
                MainAlign::spaceBetween);
 }
 
+QString stampOf(const std::optional<DateTime>& at) {
+    return q(DateTimeFormatting::toStringFormatted(at, "yyyy-MM-dd HH:mm:ss"));
+}
+
 void addSpecimen(Els& content, const LabOrderResult& result, const Specimen& specimen, const PrintFonts& fonts) {
-    const Json& raw = specimen.raw;
-    const auto found = raw.find("detail");
     const TextStyle regular = fonts.regular(10);
     const TextStyle bold = fonts.bold(10);
     BoxStyle title;
     title.borders = Borders::all(1);
     title.fillWidth = true;
-    content.push_back(box(text(textAt(raw, "type", "nameMn").toUpper(), bold, Qt::AlignHCenter), title));
+    const QString type = q(specimen.type ? specimen.type->nameMn.value_or("") : "");
+    content.push_back(box(text(type.toUpper(), bold, Qt::AlignHCenter), title));
     BoxStyle under;
     under.borders = Borders{1, 0, 1, 1};
     under.fillWidth = true;
+    const QString equipment = q(specimen.equipment ? specimen.equipment->name.value_or("") : "");
+    const QString sample = q(specimen.sample ? specimen.sample->nameMn.value_or("") : "");
     content.push_back(box(row({expanded(row({text(translate("Equipment") + QLatin1Char(':'), regular), hgap(16),
-                                             text(textAt(raw, "equipment", "name"), bold)}),
+                                             text(equipment, bold)}),
                                         5),
                                expanded(row({text(translate("Sample") + QLatin1Char(':'), regular), hgap(16),
-                                             text(textAt(raw, "sample", "nameMn"), bold)},
+                                             text(sample, bold)},
                                             MainAlign::end),
                                         3)}),
                           under));
@@ -97,48 +92,29 @@ void addSpecimen(Els& content, const LabOrderResult& result, const Specimen& spe
     Els heading;
     for (const char* key : {"Test", "Result", "Lab_unit", "Reference", "Flag"}) heading.push_back(text(translate(key), bold));
     rows.push_back(std::move(heading));
-    for (const Json& line : *found) {
-        rows.push_back({text(textAt(line, "nameMn"), regular), text(textAt(line, "result"), regular, Qt::AlignHCenter),
-                        text(textAt(line, "unit"), regular, Qt::AlignHCenter),
-                        text(textAt(line, "reference"), regular, Qt::AlignHCenter),
-                        text(labResultFlag(line), regular, Qt::AlignHCenter)});
+    for (const LabResultDetail& line : specimen.detail) {
+        rows.push_back({text(q(line.nameMn.value_or("")), regular),
+                        text(q(line.result.value_or("")), regular, Qt::AlignHCenter),
+                        text(q(line.unit.value_or("")), regular, Qt::AlignHCenter),
+                        text(q(line.reference.value_or("")), regular, Qt::AlignHCenter),
+                        text(q(line.localFlag()), regular, Qt::AlignHCenter)});
     }
     content.push_back(table(std::move(rows), TableStyle{{3, 1, 1, 2, 1}, 1, 2, {}}));
     const struct {
         const char* label;
         const std::optional<std::string>& user;
-        const char* date;
-    } staff[] = {{"Collected_user", specimen.collectedUserId, "collectedDate"},
-                 {"Analyzed_user", specimen.analyzedUserId, "analyzedDate"},
-                 {"Confirmed_user", specimen.confirmedUserId, "confirmedDate"}};
+        const std::optional<DateTime>& date;
+    } staff[] = {{"Collected_user", specimen.collectedUserId, specimen.collectedDate},
+                 {"Analyzed_user", specimen.analyzedUserId, specimen.analyzedDate},
+                 {"Confirmed_user", specimen.confirmedUserId, specimen.confirmedDate}};
     for (const auto& who : staff) {
         content.push_back(vgap(6));
-        content.push_back(staffLine(fonts, who.label, userName(result, who.user), stamp(raw, who.date)));
+        content.push_back(staffLine(fonts, who.label, userName(result, who.user), stampOf(who.date)));
     }
-}
-
-bool hasResultLines(const Specimen& specimen) {
-    const auto found = specimen.raw.find("detail");
-    return found != specimen.raw.end() && found->is_array() && !found->empty();
 }
 
 } // namespace HIS_LOCAL
 } // namespace
-
-QString labResultFlag(const Json& resultLine) {
-    const QString result = HIS_LOCAL::textAt(resultLine, "result");
-    if (result.isEmpty()) return {};
-    const QString reference = HIS_LOCAL::textAt(resultLine, "reference");
-    const QStringList parts = reference.isEmpty() ? QStringList() : reference.split(QLatin1Char('-'));
-    if (parts.size() != 2) return HIS_LOCAL::textAt(resultLine, "flag");
-    const double low = HIS_LOCAL::number(parts[0]).value_or(0);
-    const double high = HIS_LOCAL::number(parts[1]).value_or(0);
-    const auto value = HIS_LOCAL::number(result);
-    if (!value) return {};
-    if (*value < low) return QStringLiteral("L");
-    if (*value > high) return QStringLiteral("H");
-    return {};
-}
 
 El LabResultHeaderPrint::build() const {
     const Organization org = organization.value_or(Organization());
@@ -178,7 +154,7 @@ PdfOutcome labResultPdf(const LabOrderResult& result, const std::optional<Patien
     flow.maxPages = kLabResultPageLimit;
     flow.content.push_back(LabResultHeaderPrint{&result, patient, fonts.get(), logo, organization}.build());
     for (const Specimen& specimen : result.specimens)
-        if (HIS_LOCAL::hasResultLines(specimen)) HIS_LOCAL::addSpecimen(flow.content, result, specimen, *fonts);
+        if (!specimen.detail.empty()) HIS_LOCAL::addSpecimen(flow.content, result, specimen, *fonts);
     PdfDocument document(QStringLiteral("Laboratory result"));
     document.addFlow(std::move(flow));
     return document.save();

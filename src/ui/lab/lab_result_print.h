@@ -28,10 +28,6 @@ struct LabResultHeaderPrint {
     El build() const;
 };
 
-// "H" above, "L" below a reference "low-high", "" within it; the server's flag for any other
-// reference; "" without a result or with a result that is no number.
-QString labResultFlag(const Json& resultLine);
-
 inline constexpr int kLabResultPageLimit = 100;
 
 // `logo` is the organization's logo, null for none; `organization` the logged organization.

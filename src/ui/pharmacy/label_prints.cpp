@@ -15,16 +15,15 @@ namespace HIS_LOCAL {
 
 QString q(const std::string& value) { return QString::fromStdString(value); }
 
-// The text at a slash path of nested maps; "" when a link is missing or no text.
-std::string textAtPath(const Json& map, std::initializer_list<const char*> path) {
-    const Json* at = &map;
-    for (const char* key : path) {
-        if (!at->is_object()) return {};
-        const auto it = at->find(key);
-        if (it == at->end()) return {};
-        at = &*it;
-    }
-    return at->is_string() ? at->get<std::string>() : std::string();
+// The order's test type, sample kind and tube names; "" for each one it lacks.
+std::string typeName(const LabMainOrder& line) {
+    return line.service && line.service->type ? line.service->type->nameMn.value_or("") : std::string();
+}
+std::string sampleName(const LabMainOrder& line) {
+    return line.service && line.service->sample ? line.service->sample->nameMn.value_or("") : std::string();
+}
+std::string tubeName(const LabMainOrder& line) {
+    return line.service && line.service->tube ? line.service->tube->name.value_or("") : std::string();
 }
 
 QString genderLabel(const std::optional<Patient>& patient) {
@@ -42,7 +41,7 @@ TextStyle sized(TextStyle style, qreal size) {
 } // namespace HIS_LOCAL
 } // namespace
 
-QString orderBarcode(const LabMainOrder& line) { return HIS_LOCAL::q(HIS_LOCAL::textAtPath(line.raw, {"barcode"})); }
+QString orderBarcode(const LabMainOrder& line) { return HIS_LOCAL::q(line.barcode.value_or("")); }
 
 El PrescriptionTubePrint::build() const {
     const TextStyle s = HIS_LOCAL::sized(font, 8);
@@ -66,8 +65,7 @@ El LabBarcodePrint::build() const {
     const Code128 code = Code128::encode(barcode);
     if (!code.pattern) return nullptr;
     const TextStyle s = HIS_LOCAL::sized(font, 8);
-    const QString type = labOrder ? HIS_LOCAL::q(HIS_LOCAL::textAtPath(labOrder->raw, {"service", "type", "nameMn"})).toLower()
-                                  : QString();
+    const QString type = labOrder ? HIS_LOCAL::q(HIS_LOCAL::typeName(*labOrder)).toLower() : QString();
     return column({
         text(type, s),
         row({text(HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : ""), s), hgap(3),
@@ -84,10 +82,8 @@ std::vector<LabMainOrder> specimenLabelOrders(const std::vector<LabMainOrder>& l
     std::vector<std::string> keys;
     std::map<std::string, const LabMainOrder*> byKey;
     for (const LabMainOrder& line : lines) {
-        const std::string key = HIS_LOCAL::textAtPath(line.raw, {"barcode"}) + "-" +
-                                HIS_LOCAL::textAtPath(line.raw, {"service", "sample", "nameMn"}) + "-" +
-                                HIS_LOCAL::textAtPath(line.raw, {"service", "type", "nameMn"}) + "-" +
-                                HIS_LOCAL::textAtPath(line.raw, {"service", "tube", "name"});
+        const std::string key = line.barcode.value_or("") + "-" + HIS_LOCAL::sampleName(line) + "-" +
+                                HIS_LOCAL::typeName(line) + "-" + HIS_LOCAL::tubeName(line);
         if (!byKey.count(key)) keys.push_back(key);
         byKey[key] = &line;
     }

@@ -1,5 +1,6 @@
 #include "ui/radiology/radiology_label_print.h"
 
+#include "core/base/date_extensions.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"
 
@@ -12,10 +13,16 @@ TextStyle sized(TextStyle style, qreal size) {
     return style;
 }
 
+// The name of the study's ordered service; "" without an order or service.
+QString serviceName(const RadiologyStudy& study) {
+    const auto& service = study.order ? (*study.order)->service : std::nullopt;
+    return QString::fromStdString(service ? service->name.value_or("") : std::string());
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
-std::optional<Patient> studyPatient(const RadiologyStudy& study) { return printedRecord<Patient>(study.raw, "patient"); }
+std::optional<Patient> studyPatient(const RadiologyStudy& study) { return study.patient; }
 
 El RadOrderPrint::build() const {
     std::string name = patient ? patient->nameSm() : std::string();
@@ -24,8 +31,9 @@ El RadOrderPrint::build() const {
     return column({
         row({text(QString::fromStdString(name), small), hgap(3), text(ageAndGenderText(patient), small)}, MainAlign::start,
             CrossAlign::center),
-        text(printedText(study.raw, {"order", "service", "name"}), HIS_LOCAL::sized(font, 10)),
-        text(printedStamp(study.raw, "dateCreated", "yyyy-MM-dd HH:mm:ss"), HIS_LOCAL::sized(standardFont, 10)),
+        text(HIS_LOCAL::serviceName(study), HIS_LOCAL::sized(font, 10)),
+        text(QString::fromStdString(DateTimeFormatting::toStringFormatted(study.dateCreated, "yyyy-MM-dd HH:mm:ss")),
+             HIS_LOCAL::sized(standardFont, 10)),
     });
 }
 

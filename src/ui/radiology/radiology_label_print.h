@@ -26,7 +26,7 @@ struct RadOrderPrint {
 PdfOutcome radiologyLabelPdf(const RadiologyStudy& study);
 QCoro::Task<PrintAttempt> printRadiologyLabel(RadiologyStudy study);
 
-// The study's patient; nothing when it has none or it does not read.
+// The study's patient; nothing when it has none.
 std::optional<Patient> studyPatient(const RadiologyStudy& study);
 
 } // namespace his::print

@@ -4,8 +4,10 @@
 #include "core/base/record.h"
 #include "core/erp/drug.h"
 #include "core/pharmacy/pharmacy_records.h"
+#include "support/time_zone.h"
 
 using namespace his;
+using his::test::ScopedTimeZone;
 
 namespace {
 
@@ -75,6 +77,89 @@ TEST(PharmacyRecords, MostPrescribedDrugRow) {
     EXPECT_FALSE(row.drug);
     EXPECT_EQ(row.toJson().dump(), R"({"drugId":"7","drugCount":12,"drug":null})");
     EXPECT_THROW(PharmacyDashboardMostPrescribedDrug::fromJson(Json::parse(R"({"drugCount":"12"})")), RecordReadError);
+}
+
+TEST(PharmacyRecords, ADrugLineReadsItsDosesDatesAndQuantities) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const char* reply =
+        R"({"id":"l1","dateCreated":"not a date","creatorUser":{"fullName":"Сараа"},"prescriptionId":"rx","odooId":4,)"
+        R"("dose":"500mg","dailyDose":1500,"frequency":"TID","duration":7,"routeOfAdministration":"Oral",)"
+        R"("requestedDate":"2024-03-05T00:00:00Z","stopDate":null,"quantity":20.0,"dispencedCount":3,)"
+        R"("groupNumber":2,"serviceObj":{"id":"s1"}})";
+    const auto line = PrescriptionDetails::fromJson(Json::parse(reply));
+    EXPECT_FALSE(line.dateCreated);
+    EXPECT_EQ(line.prescriptionId, "rx");
+    EXPECT_EQ(line.dose, Json("500mg"));
+    EXPECT_EQ(line.dailyDose, Json(1500));
+    EXPECT_EQ(line.duration, "7");  // the text form of what the key holds
+    ASSERT_TRUE(line.requestedDate);
+    EXPECT_TRUE(line.requestedDate->isUtc());  // a line's dates keep the zone of the text
+    EXPECT_FALSE(line.stopDate);
+    EXPECT_EQ(line.quantity, Json(20.0));
+    EXPECT_EQ(line.dispencedCount, Json(3));
+    EXPECT_EQ(line.creatorUser->at("fullName"), "Сараа");
+    Json written = Json::parse(reply);
+    written["drug"] = nullptr;
+    EXPECT_EQ(line.toJson().dump(), written.dump());
+
+    for (const char* text : {R"({"stopDate":5})", R"({"quantity":"20"})", R"({"groupNumber":"2"})", R"({"serviceObj":[]})",
+                             R"({"frequency":3})"})
+        EXPECT_THROW(PrescriptionDetails::fromJson(Json::parse(text)), RecordReadError) << text;
+}
+
+TEST(PharmacyRecords, APrescriptionReadsItsPeopleTypeAndVisit) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const char* reply =
+        R"({"id":"rx","dateCreated":"2024-01-05T10:00:00","prescriptionType":"NARCOTICS","visitId":"v1","admissionId":"a1",)"
+        R"("patient":{"id":"p1"},"practitioner":{"id":"d1","name":[{"lastName":"Ган","firstName":"Оюун"}]},)"
+        R"("details":[{"id":"l1","odooId":4}],"status":"ACTIVE"})";
+    const auto rx = Prescription::fromJson(Json::parse(reply));
+    EXPECT_EQ(rx.prescriptionType, "NARCOTICS");
+    EXPECT_EQ(rx.visitId, "v1");
+    EXPECT_EQ(rx.admissionId, "a1");
+    EXPECT_EQ(rx.dateCreated, DateTime::local(2024, 1, 5, 10, 0));
+    EXPECT_EQ(rx.patient->id, "p1");
+    EXPECT_EQ(rx.practitioner->id, "d1");
+    ASSERT_TRUE(rx.details);
+    EXPECT_EQ((*rx.details)[0].odooId, 4);
+    Json written = Json::parse(reply);
+    written["details"][0]["drug"] = nullptr;
+    EXPECT_EQ(rx.toJson().dump(), written.dump());
+
+    for (const char* text : {R"({"patient":"p1"})", R"({"prescriptionType":1})", R"({"dateCreated":"yesterday"})"})
+        EXPECT_THROW(Prescription::fromJson(Json::parse(text)), RecordReadError) << text;
+    EXPECT_THROW(PrescriptionPackage::fromJson(Json::parse(R"({"name":["Flu"]})")), RecordReadError);
+}
+
+// The ERP's false reads as no value; texts that are missing or of another kind read as "".
+TEST(PharmacyRecords, ADrugIsReadLenientlyAsTheErpSendsIt) {
+    const char* reply =
+        R"({"id":12,"name":"Парацетамол","name_en":false,"latin_name":"Paracetamolum","dose":"500мг","rp":false,)"
+        R"("qty_available":false,"drug_type_id":[3,"Шахмал"],"drug_active_components":[1,2],"drug_usage":[5,"Oral"],)"
+        R"("drug_unit":false,"drug_active_components_names":"a, b, c","package_size":10,"dose_percent":2.5,)"
+        R"("virtual_available":false,"categ_id":false})";
+    const auto drug = Drug::fromJson(Json::parse(reply));
+    EXPECT_EQ(drug.id, "12");
+    EXPECT_EQ(drug.name, "Парацетамол");
+    EXPECT_EQ(drug.nameEn, "");
+    EXPECT_EQ(drug.latinName, "Paracetamolum");
+    EXPECT_EQ(drug.rp, "");
+    EXPECT_FALSE(drug.qtyAvailable);
+    EXPECT_EQ(drug.drugTypeName, "Шахмал");
+    EXPECT_EQ(drug.drugTypeId.size(), 2u);
+    EXPECT_EQ(drug.drugActiveComponents.size(), 2u);
+    EXPECT_EQ(drug.usageName, "Oral");
+    EXPECT_FALSE(drug.unitName);
+    EXPECT_FALSE(drug.drugUnit);
+    EXPECT_EQ(drug.drugActiveComponentsNames, (std::vector<std::string>{"a", " b", " c"}));
+    EXPECT_EQ(drug.packageSize, "10");
+    EXPECT_EQ(drug.dosePercent, 2.5);
+    EXPECT_EQ(drug.virtualAvailable, Json(0));
+    EXPECT_TRUE(drug.categId.empty());
+    EXPECT_EQ(drug.toJson().dump(), Json::parse(reply).dump());  // the map as the ERP sent it
+
+    for (const char* text : {R"({"name":5})", R"({"drug_active_components":"1,2"})", R"({"qty_available":"3"})", R"([1])"})
+        EXPECT_THROW(Drug::fromJson(Json::parse(text)), RecordReadError) << text;
 }
 
 } // namespace

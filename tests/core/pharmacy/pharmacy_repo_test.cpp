@@ -231,11 +231,11 @@ TEST_F(PharmacyRepoTest, JoinOf25DistinctDrugsAsksForAllOfThemOnceAndKeepsEveryL
         for (const auto& line : *rx.details) {
             ++lines;
             if (!line.odooId || *line.odooId == 25) {
-                EXPECT_FALSE(line.drug) << line.id;
+                EXPECT_FALSE(line.drug) << line.id.value_or("");
                 EXPECT_TRUE(line.toJson()["drug"].is_null());
                 continue;
             }
-            ASSERT_TRUE(line.drug) << line.id;
+            ASSERT_TRUE(line.drug) << line.id.value_or("");
             ++withDrug;
             EXPECT_EQ(line.drug->productId(), line.odooId);
             EXPECT_EQ(line.toJson()["drug"]["name"], "Drug " + std::to_string(*line.odooId));
@@ -305,7 +305,7 @@ TEST_F(PharmacyRepoTest, MoreIdsThanOneReadTakesAreReadInFurtherReads) {
     const auto page = QCoro::waitFor(pharmacy.getDetailsWithDrug(filter));
     ASSERT_EQ(page.data.size(), products.size());
     for (const auto& line : page.data) {
-        ASSERT_TRUE(line.drug) << line.id;
+        ASSERT_TRUE(line.drug) << line.id.value_or("");
         EXPECT_EQ(line.drug->productId(), line.odooId);
     }
     const auto calls = erpCalls();

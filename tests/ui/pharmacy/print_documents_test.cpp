@@ -301,5 +301,5 @@ TEST(LabResultFlag, ComesFromTheReferenceRange) {
         {R"({"result":"x","reference":"1-2"})", ""},       {R"({"result":"5","reference":"<5","flag":"N"})", "N"},
         {R"({"result":"5","reference":"a-9"})", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(labResultFlag(parseJsonOrThrow(c.line)), QString::fromUtf8(c.flag)) << c.line;
+    for (const auto& c : cases) EXPECT_EQ(LabResultDetail::fromJson(parseJsonOrThrow(c.line)).localFlag(), c.flag) << c.line;
 }

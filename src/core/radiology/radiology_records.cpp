@@ -1,0 +1,75 @@
+#include "core/radiology/radiology_records.h"
+
+#include "core/base/schema.h"
+
+namespace his {
+
+void RadiologyService::describe(Schema<RadiologyService>& s) {
+    using R = RadiologyService;
+    s.keepWhole(&R::raw)
+        .field("name", &R::name)
+        .field("description", &R::description)
+        .field("code", &R::code)
+        .field("baseType", &R::baseType)
+        .field("parentId", &R::parentId)
+        .field("serviceTypeId", &R::serviceTypeId)
+        .field("modality", &R::modality)
+        .field("aeTitle", &R::aeTitle)
+        .field("station", &R::station)
+        .field("spStepId", &R::spStepId)
+        .field("spStepDesc", &R::spStepDesc)
+        .field("reqProcId", &R::reqProcId)
+        .field("reqProcDesc", &R::reqProcDesc)
+        .field("examCode", &R::examCode);
+}
+HIS_RECORD_DEFAULTS(RadiologyService)
+
+void RadiologyStudy::describe(Schema<RadiologyStudy>& s) {
+    using R = RadiologyStudy;
+    s.keepWhole(&R::raw)
+        .field("orderId", &R::orderId)
+        .field("order", &R::order)
+        .field("studyInstanceUid", &R::studyInstanceUid)
+        .field("studyAccessionUid", &R::studyAccessionUid)
+        .field("studyDescription", &R::studyDescription)
+        .field("status", &R::status)
+        .field("modality", &R::modality)
+        .field("practionerId", &R::practionerId)
+        .field("practitioner", &R::practitioner)
+        .field("reports", &R::reports)
+        .field("patientId", &R::patientId)
+        .field("patient", &R::patient)
+        .date("scheduledDate", &R::scheduledDate, DateRead::KeepZoneLenient);
+}
+HIS_RECORD_DEFAULTS(RadiologyStudy)
+
+void RadiologyOrder::describe(Schema<RadiologyOrder>& s) {
+    using R = RadiologyOrder;
+    s.keepWhole(&R::raw)
+        .field("patientId", &R::patientId)
+        .field("visitId", &R::visitId)
+        .field("orderDetailId", &R::orderDetailId)
+        .field("serviceId", &R::serviceId)
+        .field("service", &R::service)
+        .field("studyId", &R::studyId)
+        .field("study", &R::study)
+        .date("requestedDate", &R::requestedDate, DateRead::LocalLenient)
+        .field("status", &R::status)
+        .field("detail", &R::detail)
+        .field("priority", &R::priority)
+        .field("reason", &R::reason)
+        .field("instruction", &R::instruction)
+        .field("isPregnant", &R::isPregnant)
+        .field("pregnancyWeek", &R::pregnancyWeek)
+        .field("lastPeriod", &R::lastPeriod)
+        .field("transportMode", &R::transportMode)
+        .field("sendTo", &R::sendTo)
+        .field("specialityId", &R::specialityId)
+        .field("speciality", &R::speciality)
+        .field("patient", &R::patient)
+        .field("locationId", &R::locationId)
+        .date("scheduledDate", &R::scheduledDate, DateRead::LocalLenient);
+}
+HIS_RECORD_DEFAULTS(RadiologyOrder)
+
+} // namespace his
