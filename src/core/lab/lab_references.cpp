@@ -28,9 +28,11 @@ Type Type::fromJson(const Json& json) {
     return r;
 }
 
+std::optional<std::string> Type::writtenNameMn() const { return HIS_LOCAL::cased(nameMn, false); }
+
 Json Type::toJson() const {
     Type lowered = *this;
-    lowered.nameMn = HIS_LOCAL::cased(nameMn, false);
+    lowered.nameMn = writtenNameMn();
     lowered.nameEn = HIS_LOCAL::cased(nameEn, false);
     return writeRecord(lowered);
 }

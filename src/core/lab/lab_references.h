@@ -20,6 +20,9 @@ struct Type : BaseBody {
     std::optional<std::string> id;
     std::optional<std::string> nameMn;
     std::optional<std::string> nameEn;
+
+    // The Mongolian name as the map writes it, lower-cased.
+    std::optional<std::string> writtenNameMn() const;
 };
 
 // A sample kind, or the status of an analysis line, {id, nameMn, nameEn} as sent.

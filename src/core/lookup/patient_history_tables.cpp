@@ -1,5 +1,6 @@
 #include "core/lookup/patient_history_tables.h"
 
+#include "core/base/json_record.h"
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_repo.h"
 #include "core/lab/lab_records.h"
@@ -46,16 +47,27 @@ std::shared_ptr<AppTableMeta> encounterHistoryTable(const std::string& patientId
 
 std::shared_ptr<AppTableMeta> labOrderHistoryTable(const std::string& patientId) {
     using K = EnumTableColumnType;
-    AppTableColumnMeta state = readOnlyColumn("specimen/status/nameMn", "Test_result_status", K::statusText);
+    using L = LabMainOrder;
+    AppTableColumnMeta state = recordColumn<L>("specimen/status/nameMn", "Test_result_status", [](const L& order) {
+        const auto status = order.specimen ? order.specimen->status : std::nullopt;
+        return status ? status->writtenNameMn() : std::nullopt;
+    }, K::statusText);
     state.colors = labOrderStatusColor();
     AppTableColumnMeta resultDate = readOnlyColumn("", "Test_result_date");
     resultDate.disableSearch = true;  // no key to search by
+    // The ordering user comes joined as a map of its own.
+    auto creator = [](const char* key) {
+        return [key](const L& order) { return order.creatorUser ? keptText(*order.creatorUser, key) : std::nullopt; };
+    };
     auto meta = HIS_LOCAL::patientTable(patientId, {
         HIS_LOCAL::rowNumberColumn(),
-        {2, readOnlyColumn("dateCreated", "Date", K::datetime)},
-        {3, readOnlyColumn("creatorUser/code", "Doctor_id")},
-        {4, readOnlyColumn("creatorUser/fullName", "Doctor")},
-        {5, readOnlyColumn("service/type/nameMn", "Type_of_test")},
+        {2, recordColumn<L>("dateCreated", "Date", &L::dateCreated, K::datetime)},
+        {3, recordColumn<L>("creatorUser/code", "Doctor_id", creator("code"))},
+        {4, recordColumn<L>("creatorUser/fullName", "Doctor", creator("fullName"))},
+        {5, recordColumn<L>("service/type/nameMn", "Type_of_test", [](const L& order) {
+             const auto type = order.service ? order.service->type : std::nullopt;
+             return type ? type->writtenNameMn() : std::nullopt;
+         })},
         {6, std::move(resultDate)},
         {7, std::move(state)},
     });

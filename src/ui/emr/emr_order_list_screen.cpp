@@ -62,10 +62,12 @@ std::shared_ptr<AppTableMeta> inpatientMeta(const AppProvider& app, const std::s
     filter->setFilterAnd("admissionDate", "BET", Json(range));
     filter->setFilterAnd("practitionerId", "EQ", Json(loggedPractitionerId(app)));
     filter->setSort(false, "admissionDate");
+    using A = Admission;
     return listMeta(filter, pageSource([](BaseFilter f) { return IpdRepoImpl::instance().searchAdmission(f); }),
-                    {rowNumber(), readOnlyColumn("admissionDate", "Admission_date", EnumTableColumnType::datetime),
-                     readOnlyColumn("patient/fullName", "Patient"), readOnlyColumn("location/name", "Department"),
-                     readOnlyColumn("status", "Status")});
+                    {rowNumber(), recordColumn<A>("admissionDate", "Admission_date", &A::admissionDate, EnumTableColumnType::datetime),
+                     recordColumn<A>("patient/fullName", "Patient", [](const A& a) { return nested(a.patient, &Patient::fullName); }),
+                     recordColumn<A>("location/name", "Department", [](const A& a) { return nested(a.location, &Location::name); }),
+                     recordColumn<A>("status", "Status", &A::status)});
 }
 
 std::shared_ptr<AppTableMeta> episodesMeta(const AppProvider& app) {

@@ -104,7 +104,8 @@ TEST_F(PatientHistoryTabsTest, VisitsAndLaboratorySearchesAskForThePatientsFirst
 
     const AppTableModel& orders = page->labTable()->model();
     ASSERT_EQ(orders.rowCount(), 1);
-    EXPECT_EQ(orders.index(0, 4).data().toString(), QStringLiteral("Биохими"));
+    // A test type's name as its map writes it: held in upper case, written in lower case.
+    EXPECT_EQ(orders.index(0, 4).data().toString(), QStringLiteral("биохими"));
     // The order lines carry no creator and no result date: those cells stay empty.
     EXPECT_EQ(orders.index(0, 2).data().toString(), "");
     EXPECT_EQ(orders.index(0, 3).data().toString(), "");

@@ -52,14 +52,15 @@ std::vector<DropdownItem> PatientSearchOrderState::columnChoices() {
 
 TableColumns PatientSearchOrderState::columns() {
     using HIS_LOCAL::ownCell;
+    using P = Patient;
     return {
-        {id, readOnlyColumn("id", "#")},
-        {dateCreated, ownCell("dateCreated", "Registration_date")},
-        {rdNumber, ownCell("rdNumber", "National_ID")},
-        {age, ownCell("age", "Age")},
-        {gender, ownCell("gender", "Gender")},
-        {phoneNumber, ownCell("phoneNumber", "Contact")},
-        {email, ownCell("email", "Email")},
+        {id, recordColumn<P>("id", "#", &P::id)},
+        {dateCreated, recordColumn<P>("dateCreated", "Registration_date", &P::dateCreated)},
+        {rdNumber, recordColumn<P>("rdNumber", "National_ID", &P::rdNumber)},
+        {age, recordColumn<P>("age", "Age", &P::ageValue)},
+        {gender, recordColumn<P>("gender", "Gender", &P::gender)},
+        {phoneNumber, recordColumn<P>("phoneNumber", "Contact", &P::phoneNumber)},
+        {email, recordColumn<P>("email", "Email", &P::getEmail)},
         {open, ownCell("", "", 80)},
     };
 }
