@@ -13,9 +13,10 @@ std::string endpointEncode(const std::string& text) {
     return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
 }
 
-void endpointReplaceAll(std::string& text, std::string_view what, const std::string& by) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size()))
-        text.replace(at, what.size(), by);
+// The template's leading placeholder replaced by its address; an argument further on that
+// happens to hold a placeholder's word stays as it is.
+void endpointReplaceLeading(std::string& text, std::string_view what, const std::string& by) {
+    if (text.starts_with(what)) text.replace(0, what.size(), by);
 }
 
 } // namespace
@@ -33,7 +34,8 @@ std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& s
     for (std::size_t i = 0; i < pathTemplate.size(); ++i) {
         if (pathTemplate[i] == '{' && i + 1 < pathTemplate.size() && pathTemplate[i + 1] == '}' &&
             arg != segments.end()) {
-            if (arg->text.empty()) return std::string(kEndpointUnusable);
+            // "." and ".." would name another path once the address is resolved.
+            if (arg->text.empty() || arg->text == "." || arg->text == "..") return std::string(kEndpointUnusable);
             out += endpointEncode(arg->text);
             ++arg;
             ++i;
@@ -62,10 +64,9 @@ QUrl resolveEndpoint(std::string_view pathTemplate) {
     const std::string base = Env::value("BASE_URL", std::string(kDefaultBaseUrl));
     if (pathTemplate == kEndpointUnusable) return {};
     std::string text(pathTemplate);
-    endpointReplaceAll(text, "BASE_URL", base);
-    endpointReplaceAll(text, "BASE_EBARIMT_URL", Env::value("BASE_EBARIMT_URL", std::string(kDefaultEbarimtUrl)));
-    endpointReplaceAll(text, "BASE_SLIP_URL",
-                       Env::value("BASE_SLIP_URL", std::string(kDefaultBaseUrl) + "/slip"));
+    endpointReplaceLeading(text, "BASE_URL", base);
+    endpointReplaceLeading(text, "BASE_EBARIMT_URL", Env::value("BASE_EBARIMT_URL", std::string(kDefaultEbarimtUrl)));
+    endpointReplaceLeading(text, "BASE_SLIP_URL", Env::value("BASE_SLIP_URL", std::string(kDefaultBaseUrl) + "/slip"));
     return QUrl(QString::fromStdString(text), QUrl::StrictMode);
 }
 

@@ -25,8 +25,8 @@ struct UrlArg {
 };
 
 // "BASE_URL/main/patient/{}/visit" with each "{}" replaced, in order, by its argument as one
-// percent-encoded path segment. An empty argument makes the whole address unusable, so a request
-// built from it fails instead of reaching another endpoint.
+// percent-encoded path segment. An empty, "." or ".." argument makes the whole address unusable,
+// so a request built from it fails instead of reaching another endpoint.
 std::string endpoint(std::string_view pathTemplate, std::initializer_list<UrlArg> segments);
 std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& segments);
 
@@ -35,7 +35,7 @@ std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& s
 std::string withQuery(std::string pathTemplate,
                       std::initializer_list<std::pair<std::string_view, UrlArg>> params);
 
-// Replaces "BASE_URL", then "BASE_EBARIMT_URL", then "BASE_SLIP_URL" by their configured addresses
+// Replaces the leading "BASE_URL", "BASE_EBARIMT_URL" or "BASE_SLIP_URL" by its configured address
 // (built-in defaults where the environment lacks them) and parses the result. Throws the
 // environment's not-loaded error before the environment is read. An address built from an empty
 // argument comes back invalid.

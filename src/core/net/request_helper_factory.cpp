@@ -26,7 +26,7 @@ RequestHelperSearch<BaseAudit> RequestHelperFactory::searchAudit(const std::stri
 }
 
 std::string solrEscape(std::string_view text) {
-    static constexpr std::string_view special = "+-&|!(){}[]^\"~*?:\\/ ";
+    static constexpr std::string_view special = "+-&|!(){}[]^\"~*?:\\/ \t\n\r";
     std::string out;
     out.reserve(text.size());
     for (char c : text) {

@@ -39,8 +39,8 @@ RequestHelperSearch<BaseAudit> searchAudit(const std::string& path);
 
 } // namespace RequestHelperFactory
 
-// Text with the search index's query characters (+ - & | ! ( ) { } [ ] ^ " ~ * ? : \ / and the
-// blank) escaped by a backslash, so typed text stays one term.
+// Text with the search index's query characters (+ - & | ! ( ) { } [ ] ^ " ~ * ? : \ /, the blank,
+// tab, newline and carriage return) escaped by a backslash, so typed text stays one term.
 std::string solrEscape(std::string_view text);
 
 } // namespace his

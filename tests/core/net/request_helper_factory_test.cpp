@@ -320,11 +320,18 @@ TEST(RequestHelperFactoryUrl, TypedTextCannotChangeTheAddress) {
     EXPECT_EQ(encoded(RequestHelperFactory::searchICD10ByIds({"A01) OR id:(*", "B&x=1"}).url),
               "https://his.example/solr/ICDALL/select?q=id%3A%28A01%5C%29%5C%20OR%5C%20id%5C%3A%5C%28%5C%2A%20B%5C%26x%3D1%29");
     EXPECT_FALSE(RequestHelperFactory::getPatient("").url.isValid());
+    // Dot segments would resolve to another path ("/main/patient/.." is "/main/").
+    EXPECT_FALSE(RequestHelperFactory::getPatient("..").url.isValid());
+    EXPECT_FALSE(RequestHelperFactory::getPatient(".").url.isValid());
+    EXPECT_EQ(encoded(RequestHelperFactory::getPatient("...").url), "https://his.example/main/patient/...");
+    // Only the template's own placeholder is the server's address.
+    EXPECT_EQ(encoded(RequestHelperFactory::getPatient("BASE_URL").url), "https://his.example/main/patient/BASE_URL");
     // The value set stays as written (the loopback stub refuses its second "?").
     EXPECT_EQ(encoded(RequestHelperFactory::getBodySite().url),
               "https://his.example/snomed/fhir/ValueSet/$expand?url=http://snomed.info/sct?fhir_vs=ecl/%3C!38866009");
     EXPECT_FALSE(RequestHelperFactory::getBodySite().body);
     EXPECT_EQ(solrEscape("a b:c"), "a\\ b\\:c");
+    EXPECT_EQ(solrEscape("a\tb\nc\rd"), "a\\\tb\\\nc\\\rd");
     Env::reset();
 }
 
