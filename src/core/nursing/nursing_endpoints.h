@@ -18,7 +18,7 @@ inline constexpr Call<NoResult> createCarePlanMany{"POST", "BASE_URL/main/carepl
 // The care-plan repository's own endpoints: state changes of plans, activities and tasks.
 namespace CarePlanEndpoints {
 
-// The activity id, then the status.
+// The activity id, then the status; sent without a body.
 inline constexpr Call<NoResult> changeActivityStatus{"POST", "BASE_URL/main/careplan/activity/{}/status/{}", {}, BodyRule::asGiven};
 
 } // namespace CarePlanEndpoints

@@ -49,6 +49,9 @@ std::optional<DateTime> localOf(const std::optional<DateTime>& at) {
 
 std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
+// The route's translated name; nothing without a route.
+QString routeName(const std::string& route) { return route.empty() ? QString() : translate("Drug_" + route); }
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -153,7 +156,7 @@ std::string toPrescriptionLine(const PrescriptionDetails& line) {
         label.value_or(QString()),
         duration.empty() ? QString() : translate(duration),
         translate("Day").toLower(),
-        translate("Drug_" + route).toLower(),
+        HIS_LOCAL::routeName(route).toLower(),
         QString::fromStdString(line.specialInstruction.value_or("")),
     };
     QStringList joined;
@@ -211,7 +214,7 @@ std::vector<EmrTableRowItem> toStringLineList(const PrescriptionDetails& line) {
                      std::nullopt});
     cells.push_back({frequency.value_or(QString()).toStdString(), 2, std::nullopt});
     cells.push_back({(durationText + QLatin1Char(' ') + translate("Day").toLower()).toStdString(), 1, std::nullopt});
-    cells.push_back({translate("Drug_" + route).toStdString(), 2, std::nullopt});
+    cells.push_back({HIS_LOCAL::routeName(route).toStdString(), 2, std::nullopt});
     cells.push_back({HIS_LOCAL::textAt(line.raw, "specialInstruction"), 1, std::nullopt});
     return cells;
 }

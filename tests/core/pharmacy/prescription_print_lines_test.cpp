@@ -3,6 +3,7 @@
 
 #include "core/base/json_parse.h"
 #include "core/pharmacy/prescription_print_lines.h"
+#include "core/store/translator.h"
 
 using namespace his;
 using namespace his::PrescriptionPrint;
@@ -59,6 +60,34 @@ TEST(PrescriptionPrintLines, UseLineKeepsItsBlanksWhenPartsAreMissing) {
     EXPECT_EQ(text.back(), ' ');
     EXPECT_NE(text.find("5 day"), std::string::npos) << text;
     EXPECT_EQ(toPrescriptionLine(PrescriptionDetails::fromJson(Json::object())).substr(0, 2), "  ");
+}
+
+// A line without a route leaves the route's place empty, in the use text (its blanks stay) and
+// in the order table's route cell.
+TEST(PrescriptionPrintLines, AMissingRouteIsLeftOut) {
+    const std::string start = translate("Three_times_a_day").toStdString() + " 5 " + translate("Day").toLower().toStdString();
+    const std::string oral = translate("Drug_Oral").toStdString();
+    const std::string oralLower = translate("Drug_Oral").toLower().toStdString();
+    const struct {
+        const char* name;
+        std::optional<Json> route;
+        std::string wantUse, wantCell;
+    } cases[] = {
+        {"route", Json("Oral"), start + " " + oralLower + " After meals", oral},
+        {"no route", std::nullopt, start + "  After meals", ""},
+        {"null route", Json(), start + "  After meals", ""},
+        {"empty route", Json(""), start + "  After meals", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json l = Json{{"frequency", "TID"}, {"duration", "5"}, {"specialInstruction", "After meals"}};
+        if (c.route) l["routeOfAdministration"] = *c.route;
+        const auto line = PrescriptionDetails::fromJson(l);
+        EXPECT_EQ(toPrescriptionLine(line), c.wantUse);
+        const auto cells = toStringLineList(line);
+        ASSERT_EQ(cells.size(), 6u);
+        EXPECT_EQ(cells[4].text, c.wantCell);
+    }
 }
 
 TEST(PrescriptionPrintLines, CopiesHoldNoMoreLinesThanTheirFormAllows) {

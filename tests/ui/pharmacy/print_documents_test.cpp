@@ -12,6 +12,7 @@
 #include "core/lab/specimen.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/pharmacy/prescription_print_lines.h"
+#include "core/store/translator.h"
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
@@ -151,6 +152,29 @@ TEST_F(PrintDocumentsTest, EveryPrescriptionCarriesItsOwnVisitsDiagnosisAskedOnc
     EXPECT_EQ(stub->requestCount(), 2u);  // v1 and v2; no visit asks nothing
 
     EXPECT_FALSE(QCoro::waitFor(getPrescriptionPdf({})).ok());
+}
+
+TEST_F(PrintDocumentsTest, TheUseLineOfADrugWithoutARouteLeavesTheRouteOut) {
+    const QString use = translate("Three_times_a_day") + " 5 " + translate("Day").toLower();
+    const QString oral = translate("Drug_Oral").toLower();
+    const struct {
+        const char* name;
+        std::optional<std::string> route;
+    } cases[] = {{"route", "Oral"}, {"no route", std::nullopt}, {"empty route", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prescription rx = HIS_LOCAL::prescription("PRESCRIPTION", 1, "v1");
+        rx.details->front().routeOfAdministration = c.route;
+        const PdfOutcome out = QCoro::waitFor(getPrescriptionPdf({rx}));
+        ASSERT_TRUE(out.ok()) << out.errorKey.toStdString();
+        const QString front = test::PdfFile(out.bytes).text(1);
+        if (c.route && !c.route->empty()) {
+            EXPECT_TRUE(test::holds(front, use + " " + oral)) << front.toStdString();
+        } else {
+            EXPECT_TRUE(test::holds(front, use)) << front.toStdString();
+            EXPECT_FALSE(front.contains(QStringLiteral("drug_"), Qt::CaseInsensitive)) << front.toStdString();
+        }
+    }
 }
 
 TEST_F(PrintDocumentsTest, DrugLabelPrintsOnAPageOfItsOwnSize) {
