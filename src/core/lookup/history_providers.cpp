@@ -275,14 +275,17 @@ DiagnoseHistoryProvider::DiagnoseHistoryProvider(std::string patientId, QObject*
 
 QCoro::Task<void> DiagnoseHistoryProvider::load() {
     const LoadSlot::Ticket ticket = slot_.begin();
+    // Read before the first wait: the holder may be gone when the replies come.
+    const std::string patientId = patientId_;
     std::vector<DiagnoseHistoryRow> rows;
     std::map<std::string, Json> users;
     try {
         TemplateResultSearch search;
         search.archetypeIds = diagnoseHistoryArchetypes();
-        search.patientIds = std::vector<std::string>{patientId_};
+        search.patientIds = std::vector<std::string>{patientId};
         const std::vector<ArcheTypeResult> results = co_await ReportRepoImpl::instance().searchResult(search);
-        rows = readDiagnoseHistory(results, patientId_);
+        if (!ticket) co_return;
+        rows = readDiagnoseHistory(results, patientId);
         std::vector<std::string> authors;
         for (const auto& row : rows)
             if (row.creatorUserId && std::find(authors.begin(), authors.end(), *row.creatorUserId) == authors.end())

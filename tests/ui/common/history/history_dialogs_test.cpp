@@ -352,12 +352,19 @@ TEST_F(HistoryDialogsTest, ADialogClosedBeforeItsReplyIsLeftAlone) {
     auto reasonsShown = showModal(reasons);
     auto* audit = new DialogAuditHistory(window_.get(), "main/patient-audit/entity/audit/pa1");
     auto auditShown = showModal(audit);
-    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 2; }, 5000));
+    // The diagnosis history reads its patient after the search answers: by then it is closed.
+    const auto searches = std::make_shared<std::atomic<int>>(0);
+    stub->on("POST", "/report/tm/archetype-result/search", test::slowFirstReply("[]", "[]", searches));
+    auto* diagnoses = new PatientDiagnoseHistoryDialog(window_.get(), "pa1");
+    auto diagnosesShown = showModal(diagnoses);
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 2 && *searches == 1; }, 5000));
     audit->leave();
     reasons->leave();
+    diagnoses->leave();
     test::settle();
     EXPECT_TRUE(reasonsShown.isReady());
     EXPECT_TRUE(auditShown.isReady());
+    EXPECT_TRUE(diagnosesShown.isReady());
     EXPECT_TRUE(waitForReplies());
     test::settle();
 }
