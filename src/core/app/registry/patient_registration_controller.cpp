@@ -375,6 +375,8 @@ void PatientRegistrationController::clear() {
     ++pageRevision_;
     isForeign_ = false;
     emdValidity_.reset();
+    // The same number typed into the empty form is checked again.
+    checkedNationalityId_.reset();
     loading_ = false;
     emit changed();
 }

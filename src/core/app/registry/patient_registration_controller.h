@@ -91,7 +91,7 @@ public:
     Json bodyMap() const;
     // Validates and sends the registration.
     QCoro::Task<void> save();
-    // Empties the panel.
+    // Empties the panel; a register number typed again is checked again.
     void clear();
     // The panel is closing: no running request changes anything.
     void leave();

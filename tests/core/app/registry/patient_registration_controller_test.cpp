@@ -1,6 +1,7 @@
 // The full registration holder against the stub: the three checks of a ten-character register
 // number and their late replies, the insurance-cover answer, the duplicate question, the save
 // body and its refusals, the offline queue, success and clear.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,39 @@ StubHandler byNumber(std::string early, std::string later) {
         if (earlier) reply.delay = std::chrono::milliseconds(300);
         return reply;
     };
+}
+
+TEST_F(PatientRegistrationControllerTest, AClearedOrSavedPanelChecksTheSameNumberAgain) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", kRegisterPath, StubReply::json(R"({"age":34,"birthDate":"1990-01-01","gender":"MALE"})"));
+    struct Case {
+        const char* name;
+        std::function<void(PatientRegistrationController&)> empty;
+    };
+    const std::vector<Case> cases = {
+        {"clear", [](PatientRegistrationController& h) { h.clear(); }},
+        {"save", [this](PatientRegistrationController& h) {
+             h.onChangedValues(filledForm());
+             QCoro::waitFor(h.save());
+             ASSERT_EQ(bodiesTo(kCreatePath).size(), 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto& h = make();
+        h.onChangedValues(typed(kNumber));
+        ASSERT_TRUE(waitForReplies());
+        c.empty(h);
+        EXPECT_FALSE(h.checkedNationalityId()) << c.name;
+        stub->clearRequests();
+        h.onChangedValues(typed(kNumber));
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(emdCalls(), 1u) << c.name;
+        EXPECT_EQ(bodiesTo(kSearchPath).size(), 1u) << c.name;
+        EXPECT_EQ(bodiesTo(kRegisterPath).size(), 1u) << c.name;
+        EXPECT_EQ(h.checkedNationalityId(), kNumber) << c.name;
+        stub->clearRequests();
+    }
 }
 
 TEST_F(PatientRegistrationControllerTest, ALateReplyForAnEarlierNumberChangesNothing) {
