@@ -111,6 +111,13 @@ std::vector<PersonContact> contactsWithPhone(std::vector<PersonContact> contacts
     return contacts;
 }
 
+// The phone of the stored mobile contact, which the form shows as its phone number.
+std::optional<std::string> mobilePhone(const Patient& patient) {
+    for (const PersonContact& contact : patient.contact)
+        if (contact.use == PatientProfileController::mobileUse()) return contact.phone;
+    return std::nullopt;
+}
+
 QStringList editNotice(bool beginning) {
     return QStringList{translate(beginning ? "Kindly_proceed_with_any_edits_you_deem_necessary" : "You've_done_your_edit")};
 }
@@ -131,9 +138,24 @@ const std::string& PatientProfileController::mobileUse() {
 PatientProfileController::PatientProfileController(PatientProfileView& view, QObject* parent)
     : QObject(parent), view_(view) {}
 
+FormValues PatientProfileController::formValuesOf(const Patient& patient) {
+    FormValues values = FormValues::fromJson(patient.toJson());
+    // The form's own keys for what the record keeps in its lists and under other keys.
+    const PersonName first = patient.name.empty() ? PersonName() : patient.name.front();
+    values.set("lastName", patient.shownLastName());
+    values.set("firstName", patient.shownFirstName());
+    if (first.familyName) values.set("familyName", *first.familyName);
+    if (const std::optional<std::string> phone = HIS_LOCAL::mobilePhone(patient)) values.set("phoneNumber", *phone);
+    if (patient.maritalStatus) {
+        values.set("marriage", *patient.maritalStatus);
+        values.set("marriage|LABEL", translate(*patient.maritalStatus).toStdString());
+    }
+    return values;
+}
+
 FormValues PatientProfileController::currentValues() const {
     if (formValues_) return *formValues_;
-    return patient_ ? FormValues::fromJson(patient_->toJson()) : FormValues();
+    return patient_ ? formValuesOf(*patient_) : FormValues();
 }
 
 double PatientProfileController::percentage() const {
@@ -156,6 +178,23 @@ void PatientProfileController::setLoading(bool loading) {
     emit changed();
 }
 
+void PatientProfileController::forgetPatient() {
+    const bool shown = patient_ || loading_;
+    patient_.reset();
+    category_.reset();
+    consent_.reset();
+    verified_.reset();
+    addresses_.clear();
+    contacts_.clear();
+    formValues_.reset();
+    photo_.reset();
+    editing_ = false;
+    loading_ = false;
+    if (!shown) return;
+    ++patientRevision_;
+    emit changed();
+}
+
 void PatientProfileController::takePatient(const Patient& patient) {
     patient_ = patient;
     category_ = patient.patientClass;
@@ -167,6 +206,7 @@ QCoro::Task<void> PatientProfileController::load(QString id, bool startEditing) 
     id_ = id;
     if (id.isEmpty()) {
         load_.cancel();
+        forgetPatient();
         co_return;
     }
     const LoadSlot::Ticket ticket = load_.begin();
@@ -228,7 +268,10 @@ UpdateBodyPatient PatientProfileController::updateBody(const UpdateInput& in) {
     std::vector<PersonAddress> addresses;
     for (const AddressModelBig& row : in.addresses) addresses.push_back(createPatientAddress(row));
     body.address = std::move(addresses);
-    body.contact = HIS_LOCAL::contactsWithPhone(in.contacts, HIS_LOCAL::given(v, "phoneNumber"));
+    // The phone as the form showed it is no edit: the contact table's rows stand.
+    std::optional<std::string> phone = HIS_LOCAL::given(v, "phoneNumber");
+    if (phone && phone == HIS_LOCAL::mobilePhone(in.patient)) phone.reset();
+    body.contact = HIS_LOCAL::contactsWithPhone(in.contacts, phone);
     body.verified = in.verified;
     return body;
 }

@@ -95,6 +95,41 @@ TEST_F(PatientProfileControllerTest, AnEmptyIdSendsNothingAndAFailedLoadShowsThe
     EXPECT_FALSE(profile.patient());
 }
 
+TEST_F(PatientProfileControllerTest, TheFormStartsFromTheStoredNamesPhoneAndMaritalState) {
+    QCoro::waitFor(profile.load(QStringLiteral("p1")));
+    const FormValues values = profile.currentValues();
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"lastName", "Дорж"}, {"firstName", "Батсүх"}, {"familyName", "Боржигин"},
+        {"phoneNumber", "99112233"}, {"marriage", "Гэрлэсэн"},
+    };
+    for (const auto& [key, text] : expected) {
+        ASSERT_TRUE(values.find(key)) << key;
+        EXPECT_EQ(values.find(key)->json(), text) << key;
+    }
+
+    // The phone as shown is no edit: a mobile number changed in the contact table is sent.
+    std::vector<PersonContact> contacts = profile.contacts();
+    contacts[1].phone = "88000000";
+    profile.receiveContactInfo(contacts);
+    QCoro::waitFor(profile.update());
+    EXPECT_EQ(sentUpdate()["contact"][1]["phone"], "88000000");
+}
+
+TEST_F(PatientProfileControllerTest, AnEmptyIdAfterALoadedPatientForgetsIt) {
+    QCoro::waitFor(profile.load(QStringLiteral("p1")));
+    profile.receivePatientInfo(FormValues{{"gender", "MALE"}});
+    int changes = 0;
+    QObject::connect(&profile, &PatientProfileController::changed, [&] { ++changes; });
+    QCoro::waitFor(profile.load(QString()));
+    EXPECT_FALSE(profile.patient());
+    EXPECT_TRUE(profile.addresses().empty());
+    EXPECT_TRUE(profile.contacts().empty());
+    EXPECT_FALSE(profile.formValues());
+    EXPECT_TRUE(profile.currentValues().empty());
+    EXPECT_EQ(profile.patientRevision(), 2);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(PatientProfileControllerTest, AReplyToAClosedProfileShowsNothing) {
     stub->on("GET", "/main/patient/gone", StubReply::json(R"({"message":"late"})", 404));
     auto closing = std::make_unique<PatientProfileController>(view);
