@@ -16,6 +16,7 @@
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
 #include "core/patient/registered_citizen.h"
+#include "core/store/hive_qor_impl.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -352,6 +353,11 @@ QCoro::Task<void> PatientRegistrationController::save() {
         co_return;
     }
     const Patient created = *reply.result;
+    // Registered: the stored copy is not to be sent a second time.
+    if (options_.queuedRequestId) {
+        HiveQorImpl::deleteFailedRequest(*options_.queuedRequestId);
+        options_.queuedRequestId.reset();
+    }
     // The callback or the closed tab may end the panel: nothing of it is read after them.
     const auto onSuccess = options_.onSuccess;
     const bool setToAppProvider = options_.setToAppProvider;

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QUrl>
 
+#include "core/app/failed_request_provider.h"
 #include "core/app/registry/patient_registration_controller.h"
 #include "core/base/clock.h"
 #include "core/patient/patient.h"
@@ -423,6 +424,30 @@ TEST_F(PatientRegistrationControllerTest, OfflineTheRegistrationWaitsInTheFailed
     EXPECT_NE(queued[0].dump().find("patientCreate"), std::string::npos);
     EXPECT_FALSE(h.loading());
     EXPECT_EQ(valueText(h, "lastName"), "Дорж");
+}
+
+TEST_F(PatientRegistrationControllerTest, AStoredRegistrationLeavesTheQueueOnlyOnceRegistered) {
+    struct Case {
+        const char* name;
+        StubReply reply;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"refused", StubReply::json(R"({"message":"Алдаа"})", 400), true},
+        {"registered", StubReply::json(R"({"id":"p9"})"), false},
+    };
+    for (const Case& c : cases) {
+        const FailedRequest stored = FailedRequest::create("POST", QUrl(url(kCreatePath)),
+                                                           Json{{"requestType", "patientCreate"}, {"lastName", "Дорж"}},
+                                                           RequestType::patientCreate);
+        HiveQorImpl::setData(HiveQorImpl::kFailedRequests, stored.toJson());
+        stub->on("POST", kCreatePath, c.reply);
+        auto& h = make({.body = FailedRequestProvider::registrationDraft(stored), .queuedRequestId = stored.id});
+        h.onChangedValues(filledForm());
+        QCoro::waitFor(h.save());
+        EXPECT_EQ(HiveQorImpl::getData(HiveQorImpl::kFailedRequests, stored.id).has_value(), c.kept) << c.name;
+        HiveQorImpl::deleteFailedRequest(stored.id);
+    }
 }
 
 TEST_F(PatientRegistrationControllerTest, StartingValues) {
