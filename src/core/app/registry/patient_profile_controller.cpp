@@ -119,12 +119,12 @@ std::optional<std::string> mobilePhone(const Patient& patient) {
 }
 
 QStringList editNotice(bool beginning) {
-    return QStringList{translate(beginning ? "Kindly_proceed_with_any_edits_you_deem_necessary" : "You've_done_your_edit")};
+    return QStringList{QString::fromUtf8(beginning ? "Kindly_proceed_with_any_edits_you_deem_necessary" : "You've_done_your_edit")};
 }
 
 QString messageOr(const std::optional<std::string>& message, const char* fallback) {
     if (message && !message->empty()) return QString::fromStdString(*message);
-    return translate(fallback);
+    return QString::fromUtf8(fallback);
 }
 
 } // namespace HIS_LOCAL
@@ -236,7 +236,7 @@ QCoro::Task<void> PatientProfileController::load(QString id, bool startEditing) 
 QCoro::Task<void> PatientProfileController::toggleEditing() {
     editing_ = !editing_;
     emit changed();
-    const QString title = translate(editing_ ? "Ready_to_edit" : "Editing_completed");
+    const QString title = QString::fromUtf8(editing_ ? "Ready_to_edit" : "Editing_completed");
     const QStringList text = HIS_LOCAL::editNotice(editing_);
     co_await Ports::popup().warning(title, text);
 }
@@ -289,7 +289,7 @@ QCoro::Task<void> PatientProfileController::update() {
     const ResponseHelper<Patient> reply = co_await PatientRepoImpl::instance().updatePatient(patient_->id.value_or(""), body);
     if (!ticket) co_return;
     if (reply.isSuccess && reply.statusCode == 200) {
-        co_await Ports::popup().success(translate("Success"));
+        co_await Ports::popup().success(QStringLiteral("Success"));
         if (!ticket) co_return;
         loading_ = false;
         editing_ = false;
@@ -317,8 +317,8 @@ QString PatientProfileController::statusMessage() const {
 
 QCoro::Task<void> PatientProfileController::toggleActivationStatus() {
     const bool active = isActive();
-    const std::optional<bool> answer = co_await Ports::popup().bigConfirmation(translate("Warnings"), statusMessage(),
-                                                                               translate("Continue"), translate("Cancel"));
+    const std::optional<bool> answer = co_await Ports::popup().bigConfirmation(
+        QStringLiteral("Warnings"), statusMessage(), QStringLiteral("Continue"), QStringLiteral("Cancel"));
     if (answer != true) co_return;
     co_await togglePatientStatus(!active);
 }
@@ -332,14 +332,14 @@ QCoro::Task<void> PatientProfileController::togglePatientStatus(bool activate) {
     else reply = co_await PatientRepoImpl::instance().inactivePatient(id);
     if (!ticket) co_return;
     if (reply.isSuccess) {
-        co_await Ports::popup().success(translate(activate ? "Successfully_activated" : "Successfully_inactivated"));
+        co_await Ports::popup().success(QString::fromUtf8(activate ? "Successfully_activated" : "Successfully_inactivated"));
         if (!ticket) co_return;
         if (reply.result) takePatient(*reply.result);
         setLoading(false);
         if (patient_) view_.finish(*patient_);
         co_return;
     }
-    co_await Ports::popup().error(translate("Failed"));
+    co_await Ports::popup().error(QStringLiteral("Failed"));
     if (ticket) setLoading(false);
 }
 

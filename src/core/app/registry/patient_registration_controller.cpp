@@ -274,7 +274,7 @@ void PatientRegistrationController::foreignButtonCallback(bool value) {
 
 void PatientRegistrationController::onFetchXyp(const Patient& patient) {
     try {
-        if (!patient.birthDate) throw std::runtime_error(translate("Please_provide_birth_date").toStdString());
+        if (!patient.birthDate) throw std::runtime_error("Please_provide_birth_date");
         const std::string& birthDate = *patient.birthDate;
         bool isYear = false;
         const int year = QString::fromStdString(birthDate).left(4).toInt(&isYear);

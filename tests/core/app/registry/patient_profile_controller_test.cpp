@@ -222,13 +222,13 @@ TEST_F(PatientProfileControllerTest, AnActivePatientIsAskedAboutAndSentTheInacti
     EXPECT_TRUE(stub->requestsTo("PUT", "/main/patient/p1/inactive").empty());
     ASSERT_EQ(popups.shown.back().kind, "bigConfirmation");
     EXPECT_EQ(popups.shown.back().text, translate("You_delete") + " #C-12 " + translate("State_reason"));
-    EXPECT_EQ(popups.shown.back().messages, (QStringList{translate("Warnings"), translate("Continue"), translate("Cancel")}));
+    EXPECT_EQ(popups.shown.back().messages, (QStringList{QStringLiteral("Warnings"), QStringLiteral("Continue"), QStringLiteral("Cancel")}));
 
     popups.answers = {true};
     QCoro::waitFor(profile.toggleActivationStatus());
     EXPECT_EQ(stub->requestsTo("PUT", "/main/patient/p1/inactive").size(), 1u);
     EXPECT_TRUE(stub->requestsTo("PUT", "/main/patient/p1/active").empty());
-    EXPECT_EQ(popups.shown.back().text, translate("Successfully_inactivated"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Successfully_inactivated"));
     ASSERT_EQ(view.finished.size(), 1u);
     EXPECT_EQ(view.finished[0].status, std::string("INACTIVE"));
     EXPECT_TRUE(profile.statusMessage().startsWith(translate("You_activate") + " #"));
@@ -236,7 +236,7 @@ TEST_F(PatientProfileControllerTest, AnActivePatientIsAskedAboutAndSentTheInacti
     stub->on("PUT", "/main/patient/p1/active", StubReply::json(R"({"message":"no"})", 500));
     QCoro::waitFor(profile.togglePatientStatus(true));
     EXPECT_EQ(popups.shown.back().kind, "error");
-    EXPECT_EQ(popups.shown.back().text, translate("Failed"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Failed"));
     EXPECT_EQ(view.finished.size(), 1u);
 }
 
