@@ -125,6 +125,11 @@ QCoro::Task<bool> FailedRequestProvider::removeRequest(std::string id) {
     co_return listed;
 }
 
+void FailedRequestProvider::dropIfSent(const std::string& id) {
+    if (id.empty() || HiveQorImpl::getData(HiveQorImpl::kFailedRequests, id)) return;
+    if (drop(id)) emit changed();
+}
+
 Json FailedRequestProvider::registrationDraft(const FailedRequest& request) {
     Json draft = request.body && request.body->is_object() ? *request.body : Json::object();
     for (const char* key : {"name", "address", "contact", "emergencyContact"}) draft.erase(key);

@@ -17,6 +17,9 @@
 
 namespace his {
 
+// Every text a popup is given is a translation key, or a text that has no entry and shows as it
+// stands: a server's message, or a line its caller built around data from translated parts. The
+// port looks each text up once, so a caller hands a key as the key, never its translation.
 class IPopupPort {
 public:
     virtual ~IPopupPort() = default;
@@ -26,8 +29,8 @@ public:
     virtual QCoro::Task<void> success(const QString& message) = 0;
     // Yes: true, No: false, closed without an answer: nothing.
     virtual QCoro::Task<std::optional<bool>> confirmation(const QString& title, const QString& message) = 0;
-    // The large confirmation with the warning picture and its two buttons (texts translated):
-    // confirm true, cancel false, closed without an answer nothing.
+    // The large confirmation with the warning picture and its two buttons: confirm true, cancel
+    // false, closed without an answer nothing.
     virtual QCoro::Task<std::optional<bool>> bigConfirmation(const QString& title, const QString& message,
                                                              const QString& confirmText, const QString& cancelText) = 0;
 };

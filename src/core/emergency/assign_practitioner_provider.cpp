@@ -38,7 +38,7 @@ void AssignPractitionerProvider::removePractitioner(int row) {
 
 bool AssignPractitionerProvider::validate() {
     if (rows_.empty() || !roleOf(0)) {
-        (void)Ports::popup().error(translate("Please_select_practitioner"));
+        (void)Ports::popup().error(QStringLiteral("Please_select_practitioner"));
         return false;
     }
     return true;

@@ -56,7 +56,7 @@ QCoro::Task<void> EmrHealthSummaryState::searchAppointment() {
     if (!outcome.current) co_return;
     if (!outcome.succeeded) {
         const QString message =
-            outcome.message.empty() ? translate("Error") : QString::fromStdString(outcome.message);
+            outcome.message.empty() ? QStringLiteral("Error") : QString::fromStdString(outcome.message);
         co_await Ports::popup().error(message);
         co_return;
     }

@@ -38,7 +38,7 @@ bool reportsSave(const std::optional<Json>& answer) {
 }
 
 QString failureText(const std::optional<std::string>& message) {
-    return message && !message->empty() ? QString::fromStdString(*message) : translate("Error");
+    return message && !message->empty() ? QString::fromStdString(*message) : QStringLiteral("Error");
 }
 
 } // namespace HIS_LOCAL

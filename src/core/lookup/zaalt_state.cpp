@@ -75,7 +75,7 @@ std::optional<ZaaltAnswer> ZaaltState::save() {
     const auto typeCode = type_ ? HIS_LOCAL::wholeNumber(type_->hsTypeSubTypeCode) : std::nullopt;
     const auto subTypeCode = subType_ ? HIS_LOCAL::wholeNumber(*subType_) : std::nullopt;
     if (!typeCode || !subTypeCode) {
-        (void)Ports::popup().error(translate("Please select both subtypes"));
+        (void)Ports::popup().error(QStringLiteral("Please select both subtypes"));
         return std::nullopt;
     }
     return ZaaltAnswer{*typeCode, *subTypeCode, description_};

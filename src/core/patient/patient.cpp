@@ -106,7 +106,7 @@ void Patient::describe(Schema<Patient>& s) {
         .field("familyMembers", &P::familyMembers);
 
     // Written but never read.
-    for (const char* key : {"bloodGroup", "registerNumber", "phoneNumber"}) s.fieldFor(key)->read = nullptr;
+    for (const char* key : {"registerNumber", "phoneNumber"}) s.fieldFor(key)->read = nullptr;
 
     // Person keys written again in their place with the patient's values.
     s.fieldFor("firstFirstName")->write = [](const P& p, Json& out) {

@@ -42,7 +42,7 @@ struct Patient : Person {
     std::optional<std::string> nationalityId;
     std::optional<std::string> nationality;
     std::optional<std::string> ethnicity;
-    std::optional<std::string> bloodGroup;  // not read
+    std::optional<std::string> bloodGroup;
     std::optional<DateTime> birthTime;
     std::optional<bool> isBirthDateAccurate;
     std::optional<bool> isDead;

@@ -3,31 +3,48 @@
 #include <QApplication>
 
 #include "core/base/log.h"
+#include "core/store/translator.h"
 #include "ui/common/popup_factory.h"
 
 namespace his {
 
+namespace {
+namespace HIS_LOCAL {
+
+QStringList translated(const QStringList& keys) {
+    QStringList out;
+    for (const QString& key : keys) out << translate(key);
+    return out;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
 QWidget* PopupScreenPort::parent() const { return window_ ? window_.data() : QApplication::activeWindow(); }
 
-void PopupScreenPort::info(const QString& text) { PopupFactory::showInfo(parent(), text); }
+void PopupScreenPort::info(const QString& text) { PopupFactory::showInfo(parent(), translate(text)); }
 
 QCoro::Task<void> PopupScreenPort::warning(const QString& message, const QStringList& messages) {
-    return PopupFactory::showWarning(parent(), message, messages);
+    return PopupFactory::showWarning(parent(), translate(message), HIS_LOCAL::translated(messages));
 }
 
-QCoro::Task<void> PopupScreenPort::error(const QString& message) { return PopupFactory::showError(parent(), message); }
+QCoro::Task<void> PopupScreenPort::error(const QString& message) {
+    return PopupFactory::showError(parent(), translate(message));
+}
 
 QCoro::Task<void> PopupScreenPort::success(const QString& message) {
-    return message.isEmpty() ? PopupFactory::showSuccess(parent()) : PopupFactory::showSuccess(parent(), message);
+    return message.isEmpty() ? PopupFactory::showSuccess(parent()) : PopupFactory::showSuccess(parent(), translate(message));
 }
 
+// The factory's confirmation translates its title and message itself.
 QCoro::Task<std::optional<bool>> PopupScreenPort::confirmation(const QString& title, const QString& message) {
     return PopupFactory::showConfirmation(parent(), title, message);
 }
 
 QCoro::Task<std::optional<bool>> PopupScreenPort::bigConfirmation(const QString& title, const QString& message,
                                                                   const QString& confirmText, const QString& cancelText) {
-    return PopupFactory::showBigConfirmation(parent(), title, message, confirmText, cancelText);
+    return PopupFactory::showBigConfirmation(parent(), translate(title), translate(message), translate(confirmText),
+                                             translate(cancelText));
 }
 
 DialogRegistry& DialogRegistry::instance() {

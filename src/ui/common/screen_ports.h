@@ -1,7 +1,7 @@
 #pragma once
 
-// The screen side of the holders' ports: popups through PopupFactory over the window, and the
-// dialogs of other areas from a registry each area fills with its openers.
+// The screen side of the holders' ports: popups through PopupFactory over the window, each text
+// translated once, and the dialogs of other areas from a registry each area fills with its openers.
 
 #include <functional>
 #include <map>

@@ -165,7 +165,7 @@ QCoro::Task<void> AssignPractitionerDialog::save() {
     }
     if (!self || !saved) co_return;
     leave(QVariant(true));
-    (void)Ports::popup().success(translate("Practitioner_assigned_successfully"));
+    (void)Ports::popup().success(QStringLiteral("Practitioner_assigned_successfully"));
 }
 
 QCoro::Task<std::optional<bool>> showAssignPractitioner(QWidget* parent, AssignPractitionerDialog::OnSave onSave) {

@@ -45,8 +45,8 @@ constexpr int kTemplateButtonHeight = 22;
 
 // Clear only asks; whatever the answer, nothing is cleared.
 QCoro::Task<void> askBeforeClearing() {
-    (void)co_await Ports::popup().confirmation(translate("Do_you_want_to_save_before_clearing?"),
-                                               translate("All_unsaved_datas_will_be_lost"));
+    (void)co_await Ports::popup().confirmation(QStringLiteral("Do_you_want_to_save_before_clearing?"),
+                                               QStringLiteral("All_unsaved_datas_will_be_lost"));
 }
 
 // Each kept filled template: its element tree, inputs and values.

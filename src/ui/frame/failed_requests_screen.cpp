@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -33,6 +34,13 @@ AppIconButton* rowButton(uint glyph, const char* name, std::function<void()> onT
     auto* button = new AppIconButton(glyph, std::move(onTap), options, parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
+}
+
+Json registrationArguments(const FailedRequest& request) {
+    Json arguments = Json::object();
+    arguments["body"] = FailedRequestProvider::registrationDraft(request);
+    arguments["queuedRequestId"] = request.id;
+    return arguments;
 }
 
 } // namespace HIS_LOCAL
@@ -81,7 +89,7 @@ QWidget* FailedRequestsScreen::buildRow(int position, const QString& title, cons
         open->setObjectName(QStringLiteral("failedRowOpen"));
         open->setFixedHeight(24);
         const FailedRequest copy = *request;
-        open->setOnPressed([this, copy] { this->open(copy); });
+        open->setOnPressed([this, copy] { (void)this->open(copy); });
         line->addWidget(open);
     }
     line->addWidget(HIS_LOCAL::rowButton(Glyph::remove, "failedRowDelete", [this, id] { (void)holder_.removeRequest(id); }, row));
@@ -114,11 +122,12 @@ void FailedRequestsScreen::render() {
     sections_->addStretch(1);
 }
 
-void FailedRequestsScreen::open(const FailedRequest& request) {
-    if (request.requestType != RequestType::patientCreate) return;
-    Json arguments = Json::object();
-    arguments["body"] = FailedRequestProvider::registrationDraft(request);
-    (void)DialogRegistry::instance().openOver(this, "CreateProfileDrawer", arguments);
+QCoro::Task<void> FailedRequestsScreen::open(FailedRequest request) {
+    if (request.requestType != RequestType::patientCreate) co_return;
+    const Json arguments = HIS_LOCAL::registrationArguments(request);
+    const QPointer<FailedRequestsScreen> self(this);
+    (void)co_await DialogRegistry::instance().openOver(this, "CreateProfileDrawer", arguments);
+    if (self) self->holder_.dropIfSent(request.id);
 }
 
 } // namespace his

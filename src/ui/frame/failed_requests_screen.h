@@ -11,7 +11,7 @@ namespace his {
 // The writes waiting in the offline queue: one section per kind with a row per request (open,
 // delete, resend) and, apart, the stored entries that cannot be read, which can be deleted. A
 // registration opens in the registration drawer the patient area registers as
-// "CreateProfileDrawer".
+// "CreateProfileDrawer", with the entry's id as its "queuedRequestId".
 class FailedRequestsScreen : public QWidget, public FailedRequestView {
     Q_OBJECT
 public:
@@ -24,7 +24,9 @@ private:
     void render();
     QWidget* buildRow(int position, const QString& title, const std::string& id, bool resendable,
                       const FailedRequest* request);
-    void open(const FailedRequest& request);
+    // A registration opens in the registration drawer, which takes it out of the queue once it
+    // is registered; the list follows when the drawer closes.
+    QCoro::Task<void> open(FailedRequest request);
 
     FailedRequestProvider holder_;
     QVBoxLayout* sections_;

@@ -43,12 +43,11 @@ AddAddressDialog::AddAddressDialog(QWidget* parent, const std::optional<Json>& i
     : DivavEduvAlertDialog(parent, translate("Address")) {
     setObjectName(QStringLiteral("addAddressDialog"));
     if (initialValues) values_ = FormValues::fromJson(*initialValues);
+    else values_.set("country", HIS_LOCAL::kMongolia.toStdString());
+    // A row without a country is laid out for Mongolia, as a new address is, and keeps no country
+    // until one is chosen.
     country_ = HIS_LOCAL::textOf(values_, "country");
-    // A row without a country opens on Mongolia, as a new address does.
-    if (country_.isEmpty()) {
-        country_ = HIS_LOCAL::kMongolia;
-        values_.set("country", country_.toStdString());
-    }
+    if (country_.isEmpty()) country_ = HIS_LOCAL::kMongolia;
     auto* slot = new QWidget;
     formSlot_ = new QVBoxLayout(slot);
     formSlot_->setContentsMargins(0, 0, 0, 0);
@@ -125,10 +124,14 @@ void AddAddressDialog::buildForm() {
 }
 
 void AddAddressDialog::onChangeAppForm(const FormValues& values) {
+    // A choice of the country, not the layout's default for a row without one.
+    const QString held = HIS_LOCAL::textOf(values_, "country");
     values_ = values;
     const QString country = HIS_LOCAL::textOf(values_, "country");
-    if (country == country_) return;
+    if (country == held || country.isEmpty()) return;
+    const bool sameLayout = country == country_;
     country_ = country;
+    if (sameLayout) return;
     // The codes and the names shown for them belong to the old country.
     for (const char* key : HIS_LOCAL::kLocationKeys) {
         values_.set(key, Json());

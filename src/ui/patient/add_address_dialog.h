@@ -2,8 +2,9 @@
 
 // One address: its kind and country and, for Mongolia, the province or city, the district and the
 // khoroo chosen from the address master data (free text for any other country). A change of the
-// country empties those three and lays the form out for the new country. "Save" answers the
-// form's values as they stand; nothing is enforced.
+// country empties those three and lays the form out for the new country. A new address starts on
+// Mongolia; a row without a country is laid out for Mongolia but keeps none until one is chosen.
+// "Save" answers the form's values as they stand; nothing is enforced.
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ public:
     static QCoro::Task<std::optional<FormValues>> ask(QWidget* parent, std::optional<Json> initialValues = std::nullopt);
 
     const FormValues& values() const { return values_; }
+    // The country the form is laid out for.
     const QString& country() const { return country_; }
     AppForm* form() const { return form_; }
     void save();

@@ -146,7 +146,7 @@ QCoro::Task<void> PatientListDrawer::viewPatient(Patient patient, bool startEdit
     const std::optional<Patient> saved = co_await PatientProfileDialog::open(this, std::move(options));
     if (!self || !saved) co_return;
     finish(Road::none);
-    co_await Ports::popup().success(translate("Updated"));
+    co_await Ports::popup().success(QStringLiteral("Updated"));
 }
 
 QCoro::Task<std::optional<std::vector<Patient>>> PatientListDrawer::open(QWidget* parent, bool hasCallback) {

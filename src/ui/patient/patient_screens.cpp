@@ -69,11 +69,14 @@ QCoro::Task<std::optional<Json>> openPatientProfile(QWidget* parent, Json argume
     co_return patientMap(saved);
 }
 
-// The registration panel in a side drawer over the arguments' "body" map.
+// The registration panel in a side drawer over the arguments' "body" map; a "queuedRequestId"
+// names the offline queue's entry the body came from.
 QCoro::Task<std::optional<Json>> openRegistration(QWidget* parent, Json arguments) {
     CreateProfileDrawer::Options options;
     if (arguments.is_object() && arguments.contains("body") && arguments["body"].is_object())
         options.registration.body = arguments["body"];
+    if (const std::optional<QString> queued = textArgument(arguments, "queuedRequestId"))
+        options.registration.queuedRequestId = queued->toStdString();
     const std::optional<Patient> created = co_await CreateProfileDrawer::openInDrawer(parent, std::move(options));
     co_return patientMap(created);
 }

@@ -61,7 +61,7 @@ TEST(AssignPractitionerProviderTest, TheCheckWantsARoleInTheFirstRow) {
         } else {
             ASSERT_EQ(popups.shown.size(), 1u);
             EXPECT_EQ(popups.shown[0].kind, "error");
-            EXPECT_EQ(popups.shown[0].text, translate("Please_select_practitioner"));
+            EXPECT_EQ(popups.shown[0].text, QStringLiteral("Please_select_practitioner"));
         }
     }
 }

@@ -78,7 +78,7 @@ TEST(Patient, WrittenKeysThatAreNotReadOrAreDerived) {
         R"("name":[{"firstName":"Entry","lastName":"Name"}],"firstName":"Own"})")).toJson();
     EXPECT_EQ(j["patientId"], "17");
     EXPECT_EQ(j["userRole"], "Role /PATIENT/");
-    EXPECT_TRUE(j["bloodGroup"].is_null());
+    EXPECT_EQ(j["bloodGroup"], "A_POSITIVE");  // read when the server sends it
     EXPECT_TRUE(j["phoneNumber"].is_null());
     EXPECT_TRUE(j["registerNumber"].is_null());
     // The patient prefers its own names; the person writer alone prefers the entry.

@@ -111,6 +111,51 @@ TEST_F(FailedRequestsScreenTest, ARegistrationQueuedOfflineIsListedOpenedResentA
     EXPECT_FALSE(child("failedGroup_patientCreate"));
 }
 
+TEST_F(FailedRequestsScreenTest, AStoredRegistrationLeavesTheQueueOnlyOnceTheServerAcceptedItFromTheForm) {
+    stub->onAny([](const test::RecordedRequest&) { return test::StubReply::json("true"); });
+    stub->on("POST", "/main/patient/search", test::StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", "/main/patient/check-register-number", test::StubReply::json("{}", 404));
+    struct Case {
+        const char* name;
+        test::StubReply reply;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"refused", test::StubReply::json(R"({"message":"Алдаа"})", 400), false},
+        {"registered", test::StubReply::json(R"({"id":"p1","name":[{"lastName":"Бат","firstName":"Сараа"}]})"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Json& stored : queued()) HiveQorImpl::deleteFailedRequest(stored["id"].get<std::string>());
+        const FailedRequest request = FailedRequest::create(
+            "POST", QUrl(url("/main/patient/")),
+            Json::parse(R"({"requestType":"patientCreate","emdType":"ЭМД өөрөө хариуцах","nationalityId":"УБ90010112",
+                            "lastName":"Бат","firstName":"Сараа","phoneNumber":"99112233"})"),
+            RequestType::patientCreate);
+        HiveQorImpl::setData(HiveQorImpl::kFailedRequests, request.toJson());
+        stub->on("POST", "/main/patient/", c.reply);
+        stub->clearRequests();
+        mount();
+        const QString rowName = "failedRow_" + QString::fromStdString(request.id);
+        ASSERT_TRUE(child(rowName));
+        click(child(rowName)->findChild<QWidget*>("failedRowOpen"));
+        QWidget* drawer = shownTopLevel("drawerSurface");
+        ASSERT_TRUE(drawer);
+        auto* panel = drawer->findChild<CreateProfileDrawer*>();
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(panel->registerButton());
+        QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
+        ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("POST", "/main/patient/").empty(); }, 5000));
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        EXPECT_EQ(queued().empty(), c.accepted);
+        static_cast<ModalSurface*>(drawer)->leave();
+        test::settle();
+        EXPECT_EQ(!child(rowName), c.accepted);
+        EXPECT_EQ(stub->requestsTo("POST", "/main/patient/").size(), 1u);
+    }
+}
+
 TEST_F(FailedRequestsScreenTest, AnUnreadableEntryDoesNotHideTheRestAndCanBeDeleted) {
     const FailedRequest bed = FailedRequest::create("PUT", QUrl(url("/main/bed/b1")),
                                                     Json::parse(R"({"requestType":"bedUpdate"})"), RequestType::bedUpdate);

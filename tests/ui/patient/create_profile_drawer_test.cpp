@@ -20,6 +20,8 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/form/app_form.h"
+#include "ui/common/modal_surface.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/patient/create_profile_drawer.h"
 #include "ui/patient/patient_profile_header.h"
@@ -29,6 +31,7 @@
 #include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/widget_fixture.h"
 #include "support/wait_for.h"
 
 namespace his {
@@ -176,6 +179,43 @@ protected:
         Translator::instance().setLanguage("en");
     }
 };
+
+TEST_F(CreateProfilePicturesTest, TheInfoAndSuccessPopupsShowEnglishTexts) {
+    PopupScreenPort port(&window);
+    Ports::install(&port);
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", "/main/patient/", StubReply::json(R"({"id":"p9","name":[{"lastName":"Дорж","firstName":"Бат"}]})"));
+    const auto shownTexts = [] {
+        QStringList texts;
+        auto* popup = test::shownTopLevel<ModalSurface>(QStringLiteral("customSmallPopUp"));
+        if (!popup) return texts;
+        texts << popup->findChild<QLabel*>(QStringLiteral("popupTitle"))->text();
+        for (auto* label : popup->findChildren<QLabel*>(QStringLiteral("popupText"))) texts << label->text();
+        popup->leave();
+        test::settle();
+        return texts;
+    };
+    struct Case {
+        const char* name;
+        const char* body;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"no insurance type", R"({"lastName":"Дорж"})", {"Info", "Please choose the insurance type"}},
+        {"registered", R"({"emdType":"ЭМД өөрөө хариуцах","nationalityId":"УБ9001011","lastName":"Дорж","firstName":"Бат",
+                           "phoneNumber":"99112233"})",
+         {"Success", "The patient has been registered"}},
+    };
+    for (const Case& c : cases) {
+        CreateProfileDrawer* panel = show({.registration = {.body = Json::parse(c.body)}});
+        QTest::mouseClick(panel->registerButton(), Qt::LeftButton);
+        ASSERT_TRUE(his::test::waitFor(
+            [] { return test::shownTopLevel<ModalSurface>(QStringLiteral("customSmallPopUp")) != nullptr; }, 5000))
+            << c.name;
+        EXPECT_EQ(shownTexts(), c.shown) << c.name;
+    }
+    Ports::install(static_cast<IPopupPort*>(nullptr));
+}
 
 TEST_F(CreateProfilePicturesTest, TheFilledPanel) {
     stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });

@@ -239,7 +239,7 @@ TEST_F(PatientManagementTest, TheTablesDeleteSendsTheReasonTypedInItsPopup) {
         Json expected = Json::object();
         expected["reason"] = reason.toStdString();
         EXPECT_EQ(parseJsonOrThrow(sent.back().body), expected);
-        EXPECT_EQ(popups.shown.back().text, translate("Successfully_deleted"));
+        EXPECT_EQ(popups.shown.back().text, QStringLiteral("Successfully_deleted"));
         popups.shown.clear();
     }
     EXPECT_EQ(searches(), 1u);  // the table is not read again

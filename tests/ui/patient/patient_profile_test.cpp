@@ -2,10 +2,12 @@
 // patient, a save closing the dialog (not a tab) in a dialog and the tab on the route, and the
 // appointment history printing the rows on screen.
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/base/json_parse.h"
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
 #include "support/pdf_reader.h"
@@ -14,7 +16,10 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/form/app_form.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
@@ -156,6 +161,66 @@ TEST_F(PatientProfileTest, TheAppointmentHistoryShowsAndPrintsTheHoldersRows) {
     for (const char* words : {"Appointment list", "12 March 2024", "Дотрын кабинет", "05 March 2024", "Чих хамар хоолой"})
         EXPECT_TRUE(test::holds(text, QString::fromUtf8(words))) << words << "\n" << text.toStdString();
     print::installPrintService(nullptr);
+}
+
+TEST_F(PatientProfileTest, TheFormShowsTheStoredNamesPhoneAndMaritalStateAndASaveKeepsThem) {
+    stub->on("GET", "/main/patient/p1", StubReply::json(
+        R"({"id":"p1","status":"ACTIVE","maritalStatus":"Married",
+            "name":[{"firstName":"Сараа","lastName":"Дорж","familyName":"Боржигин"}],
+            "contact":[{"use":"Гэрийн утас","phone":"70112233"},{"use":"Гар утас","phone":"99112233"}]})"));
+    auto* profile = new PatientProfile({.id = QStringLiteral("p1")});
+    window.setCentralWidget(profile);
+    waitLoaded(*profile);
+    ASSERT_NE(profile->form(), nullptr);
+    AppForm* form = profile->form()->form();
+    const auto shown = [form](const std::string& key) -> QString {
+        QWidget* cell = form->cell(key);
+        if (!cell) return QStringLiteral("<no cell>");
+        if (auto* search = cell->findChild<AppAutoCompleteAsync*>()) return search->text();
+        auto* field = cell->findChild<AppFormField*>();
+        auto* line = field ? qobject_cast<QLineEdit*>(field->editor()->input()) : nullptr;
+        return line ? line->text() : QStringLiteral("<no line>");
+    };
+    const std::vector<std::pair<std::string, QString>> expected = {
+        {"lastName", QStringLiteral("Дорж")},       {"firstName", QStringLiteral("Сараа")},
+        {"familyName", QStringLiteral("Боржигин")}, {"phoneNumber", QStringLiteral("99112233")},
+        {"marriage", translate("Married")},
+    };
+    for (const auto& [key, text] : expected) EXPECT_EQ(shown(key), text) << key;
+
+    QTest::mouseClick(profile->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("PUT", "/main/patient/p1").empty(); }));
+    const Json body = parseJsonOrThrow(stub->requestsTo("PUT", "/main/patient/p1")[0].body);
+    ASSERT_EQ(body["name"].size(), 1u);
+    EXPECT_EQ(body["name"][0]["firstName"], "Сараа");
+    EXPECT_EQ(body["name"][0]["lastName"], "Дорж");
+    EXPECT_EQ(body["name"][0]["familyName"], "Боржигин");
+    EXPECT_EQ(body["maritalStatus"], "Married");
+    ASSERT_EQ(body["contact"].size(), 2u);
+    EXPECT_EQ(body["contact"][0]["phone"], "70112233");
+    EXPECT_EQ(body["contact"][1]["phone"], "99112233");
+}
+
+TEST_F(PatientProfileTest, AnEmptyIdAfterALoadedPatientShowsNoPatient) {
+    auto* profile = new PatientProfile({.id = QStringLiteral("p1")});
+    window.setCentralWidget(profile);
+    waitLoaded(*profile);
+    ASSERT_NE(profile->form(), nullptr);
+    stub->clearRequests();
+
+    profile->setPatientId(QString());
+    test::settle();
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(stub->requests().empty());
+    EXPECT_FALSE(profile->controller().patient());
+    EXPECT_FALSE(profile->controller().loading());
+    EXPECT_EQ(profile->form(), nullptr);
+    ASSERT_NE(profile->header(), nullptr);
+    EXPECT_FALSE(profile->header()->options().patient);
+    profile->tabs()->setCurrentIndex(3);
+    auto* history = profile->findChild<EncounterTable*>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->patientId(), QString());
 }
 
 // The loaded profile over the shipped English texts; with HIS_SNAPSHOT_DIR set (scripts/snapshot)

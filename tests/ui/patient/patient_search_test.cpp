@@ -155,7 +155,7 @@ TEST_F(PatientSearchTest, AMergeNeedsTwoCheckedAndOneMarkedAndChecksEndWithARelo
     table->handleRowMenuChoice(0, QStringLiteral("Merge_request"));
     test::settle();
     ASSERT_EQ(popups.shown.size(), 1u);
-    EXPECT_EQ(popups.shown[0].text, translate("Choose_two_ids"));
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Choose_two_ids"));
 
     checkRows(table, {2, 0});
     EXPECT_EQ(holder.checkedIds(), (std::vector<std::string>{"p3", "p1"}));

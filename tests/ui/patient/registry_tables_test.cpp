@@ -222,6 +222,30 @@ TEST_F(RegistryTablesTest, ACountryOnlyAddressReadsTheCountryAndFourBlanksAndACa
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(RegistryTablesTest, AnEditedRowWithoutACountryKeepsWhatItHeld) {
+    AddressModelBig stored;
+    stored.type = "Work";
+    stored.aimagCity = "11";
+    stored.soumDistrict = "02";
+    std::vector<std::vector<AddressModelBig>> handed;
+    auto* table = show(new AddressTable({stored}, [&](const auto& list) { handed.push_back(list); }));
+    click(table->table()->cellAt(0, 2), "addressEdit");
+    auto* dialog = openDialog<AddAddressDialog>("addAddressDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->country(), "Mongolia");  // laid out as a new address is
+    type(dialog->form(), "apartment", "12");
+    click(dialog, "addressSave");
+
+    ASSERT_EQ(handed.size(), 1u);
+    ASSERT_EQ(handed[0].size(), 1u);
+    const AddressModelBig& saved = handed[0][0];
+    EXPECT_FALSE(saved.country);
+    EXPECT_EQ(saved.type, std::optional<std::string>("Work"));
+    EXPECT_EQ(saved.aimagCity, std::optional<std::string>("11"));
+    EXPECT_EQ(saved.soumDistrict, std::optional<std::string>("02"));
+    EXPECT_EQ(saved.apartment, std::optional<std::string>("12"));
+}
+
 PersonFamilyMember relative(const char* first, const char* number) {
     PersonFamilyMember m;
     m.relation = "Ах";

@@ -36,7 +36,7 @@ InsuranceReading insuranceOf(const std::optional<std::string>& body) {
 
 QString insuranceFailureText(const ResponseMeta& reply) {
     if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
-    return translate("Insurance_check_failed");
+    return QStringLiteral("Insurance_check_failed");
 }
 
 } // namespace HIS_LOCAL
@@ -97,10 +97,10 @@ QCoro::Task<void> RegisterNumberLookup::offerProfile(LoadSlot::Ticket ticket, QS
     const BaseFilter filter = HIS_LOCAL::firstPageWithNumber(number);
     const auto found = co_await PatientRepoImpl::instance().searchPatient(filter);
     if (!ticket || !found.isSuccess) co_return;
-    const QString title = translate("Info");
-    const QString message = translate("User_already_registered_would_you_visit");
-    const QString confirmText = translate("Continue");
-    const QString cancelText = translate("Cancel");
+    const QString title = QStringLiteral("Info");
+    const QString message = QStringLiteral("User_already_registered_would_you_visit");
+    const QString confirmText = QStringLiteral("Continue");
+    const QString cancelText = QStringLiteral("Cancel");
     const auto answer = co_await Ports::popup().bigConfirmation(title, message, confirmText, cancelText);
     // The question outlives newer lookups; only the row's going ends it.
     if (!ticket.holderAlive() || answer != true || !found.result || found.result->data.empty()) co_return;

@@ -70,7 +70,7 @@ void ConsentSigning::setAccepted(bool accepted) {
 
 QCoro::Task<void> ConsentSigning::save() {
     if (!accepted_) {
-        co_await Ports::popup().warning(translate("Please_accept_the_consent_policy"), QStringList());
+        co_await Ports::popup().warning(QStringLiteral("Please_accept_the_consent_policy"), QStringList());
         co_return;
     }
     if (saving_) co_return;
@@ -139,7 +139,7 @@ PatientConsentController::PatientConsentController(ConsentView& view, std::optio
 
 QCoro::Task<void> PatientConsentController::getConsent() {
     if (!consentFormId_) {
-        co_await Ports::popup().error(translate("Patient_id_is_not_provided"));
+        co_await Ports::popup().error(QStringLiteral("Patient_id_is_not_provided"));
         co_return;
     }
     const LoadSlot::Ticket ticket = fetch_.begin();

@@ -65,7 +65,7 @@ QCoro::Task<bool> EmergencyContactsHolder::saveContact(std::optional<std::size_t
                                                        PersonEmergencyContact contact) {
     if (!canEdit()) co_return false;
     if (!StringExtensions::isValidMobile(contact.phone.value_or(""))) {
-        Ports::popup().info(translate("Invalid_phone_number"));
+        Ports::popup().info(QStringLiteral("Invalid_phone_number"));
         co_return false;
     }
     Contacts list = contacts_;
@@ -119,7 +119,7 @@ QCoro::Task<bool> EmergencyContactsHolder::saveList(Contacts list) {
     contacts_ = serverContacts_;
     emit changed();
     const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                     : translate("Error_while_saving");
+                                                                     : QStringLiteral("Error_while_saving");
     co_await Ports::popup().error(message);
     co_return false;
 }

@@ -264,9 +264,9 @@ QCoro::Task<void> PatientListController::deletePatient(Patient patient) {
     if (!ticket) co_return;
     if (reply.isSuccess) {
         reload();
-        co_await Ports::popup().success(translate("Successfully_deleted"));
+        co_await Ports::popup().success(QStringLiteral("Successfully_deleted"));
     } else {
-        co_await Ports::popup().error(translate("Failed"));
+        co_await Ports::popup().error(QStringLiteral("Failed"));
     }
 }
 
@@ -289,15 +289,15 @@ QCoro::Task<void> PatientListController::inactivatePatient(Patient patient) {
     if (!ticket) co_return;
     if (reply.isSuccess) {
         reload();
-        co_await Ports::popup().success(translate("Successfully_inactivated"));
+        co_await Ports::popup().success(QStringLiteral("Successfully_inactivated"));
     } else {
-        co_await Ports::popup().error(translate("Failed"));
+        co_await Ports::popup().error(QStringLiteral("Failed"));
     }
 }
 
 QCoro::Task<void> PatientListController::requestMerge() {
     if (checkedPatients_.size() != 2) {
-        co_await Ports::popup().warning(translate("Choose_two_ids"));
+        co_await Ports::popup().warning(QStringLiteral("Choose_two_ids"));
         co_return;
     }
     const std::vector<Patient> two = checkedPatients_;
@@ -312,8 +312,8 @@ QCoro::Task<void> PatientListController::requestMerge() {
     const Patient& primary = two[primaryAt];
     const Patient& secondary = two[1 - primaryAt];
     const QString message = HIS_LOCAL::mergeMessage(primary, secondary);
-    const QString title = translate("Merge_request");
-    const QString cancel = translate("Cancel");
+    const QString title = QStringLiteral("Merge_request");
+    const QString cancel = QStringLiteral("Cancel");
     const std::optional<bool> confirmed = co_await Ports::popup().bigConfirmation(title, message, title, cancel);
     if (!self || confirmed != true) co_return;
     const LoadSlot::Ticket ticket = mergeSlot_.begin();
@@ -326,7 +326,7 @@ QCoro::Task<void> PatientListController::requestMerge() {
     }
     if (!ticket) co_return;
     if (reply.isSuccess)
-        co_await Ports::popup().success(translate("Merge_success"));
+        co_await Ports::popup().success(QStringLiteral("Merge_success"));
     else
         co_await Ports::popup().error(QString::fromStdString(reply.message.value_or(std::string())));
 }

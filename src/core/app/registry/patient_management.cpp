@@ -115,8 +115,8 @@ QCoro::Task<void> PatientListTableController::deleteRequest(std::string id) {
     const DeleteBody body(reason_.toStdString());
     const auto reply = co_await PatientRepoImpl::instance().deleteMergeRequest(id, body);
     if (!ticket) co_return;
-    if (reply.isSuccess) co_await Ports::popup().success(translate("Successfully_deleted"));
-    else co_await Ports::popup().error(translate("Failed"));
+    if (reply.isSuccess) co_await Ports::popup().success(QStringLiteral("Successfully_deleted"));
+    else co_await Ports::popup().error(QStringLiteral("Failed"));
 }
 
 } // namespace his

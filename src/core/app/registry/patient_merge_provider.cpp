@@ -106,17 +106,17 @@ PatientMergeDetailsController::Buttons PatientMergeDetailsController::buttonsFor
 }
 
 QCoro::Task<bool> PatientMergeDetailsController::ask(QString question) {
-    const std::optional<bool> answer = co_await Ports::popup().confirmation(translate("Confirmation"), question);
+    const std::optional<bool> answer = co_await Ports::popup().confirmation(QStringLiteral("Confirmation"), question);
     co_return answer.value_or(false);
 }
 
 QCoro::Task<void> PatientMergeDetailsController::report(QString successKey) {
     if (provider_.success()) {
-        co_await Ports::popup().success(translate(successKey));
+        co_await Ports::popup().success(successKey);
         co_return;
     }
     const std::optional<std::string>& message = provider_.errorMessage();
-    const QString shown = message && !message->empty() ? QString::fromStdString(*message) : translate("Failed");
+    const QString shown = message && !message->empty() ? QString::fromStdString(*message) : QStringLiteral("Failed");
     co_await Ports::popup().error(shown);
 }
 
@@ -129,7 +129,7 @@ void PatientMergeDetailsController::rebuildAndUpdate() {
 QCoro::Task<void> PatientMergeDetailsController::confirm() {
     if (busy_) co_return;
     QPointer<PatientMergeDetailsController> self(this);
-    const bool yes = co_await ask(translate("Confirm_merge_question"));
+    const bool yes = co_await ask(QStringLiteral("Confirm_merge_question"));
     if (!self || !yes) co_return;
     busy_ = true;
     emit changed();
@@ -160,7 +160,7 @@ QCoro::Task<void> PatientMergeDetailsController::swap() {
 QCoro::Task<void> PatientMergeDetailsController::remove() {
     if (busy_) co_return;
     QPointer<PatientMergeDetailsController> self(this);
-    const bool yes = co_await ask(translate("Delete_merge_question"));
+    const bool yes = co_await ask(QStringLiteral("Delete_merge_question"));
     if (!self || !yes) co_return;
     busy_ = true;
     emit changed();

@@ -111,13 +111,20 @@ std::vector<PersonContact> contactsWithPhone(std::vector<PersonContact> contacts
     return contacts;
 }
 
+// The phone of the stored mobile contact, which the form shows as its phone number.
+std::optional<std::string> mobilePhone(const Patient& patient) {
+    for (const PersonContact& contact : patient.contact)
+        if (contact.use == PatientProfileController::mobileUse()) return contact.phone;
+    return std::nullopt;
+}
+
 QStringList editNotice(bool beginning) {
-    return QStringList{translate(beginning ? "Kindly_proceed_with_any_edits_you_deem_necessary" : "You've_done_your_edit")};
+    return QStringList{QString::fromUtf8(beginning ? "Kindly_proceed_with_any_edits_you_deem_necessary" : "You've_done_your_edit")};
 }
 
 QString messageOr(const std::optional<std::string>& message, const char* fallback) {
     if (message && !message->empty()) return QString::fromStdString(*message);
-    return translate(fallback);
+    return QString::fromUtf8(fallback);
 }
 
 } // namespace HIS_LOCAL
@@ -131,9 +138,24 @@ const std::string& PatientProfileController::mobileUse() {
 PatientProfileController::PatientProfileController(PatientProfileView& view, QObject* parent)
     : QObject(parent), view_(view) {}
 
+FormValues PatientProfileController::formValuesOf(const Patient& patient) {
+    FormValues values = FormValues::fromJson(patient.toJson());
+    // The form's own keys for what the record keeps in its lists and under other keys.
+    const PersonName first = patient.name.empty() ? PersonName() : patient.name.front();
+    values.set("lastName", patient.shownLastName());
+    values.set("firstName", patient.shownFirstName());
+    if (first.familyName) values.set("familyName", *first.familyName);
+    if (const std::optional<std::string> phone = HIS_LOCAL::mobilePhone(patient)) values.set("phoneNumber", *phone);
+    if (patient.maritalStatus) {
+        values.set("marriage", *patient.maritalStatus);
+        values.set("marriage|LABEL", translate(*patient.maritalStatus).toStdString());
+    }
+    return values;
+}
+
 FormValues PatientProfileController::currentValues() const {
     if (formValues_) return *formValues_;
-    return patient_ ? FormValues::fromJson(patient_->toJson()) : FormValues();
+    return patient_ ? formValuesOf(*patient_) : FormValues();
 }
 
 double PatientProfileController::percentage() const {
@@ -156,6 +178,23 @@ void PatientProfileController::setLoading(bool loading) {
     emit changed();
 }
 
+void PatientProfileController::forgetPatient() {
+    const bool shown = patient_ || loading_;
+    patient_.reset();
+    category_.reset();
+    consent_.reset();
+    verified_.reset();
+    addresses_.clear();
+    contacts_.clear();
+    formValues_.reset();
+    photo_.reset();
+    editing_ = false;
+    loading_ = false;
+    if (!shown) return;
+    ++patientRevision_;
+    emit changed();
+}
+
 void PatientProfileController::takePatient(const Patient& patient) {
     patient_ = patient;
     category_ = patient.patientClass;
@@ -167,6 +206,7 @@ QCoro::Task<void> PatientProfileController::load(QString id, bool startEditing) 
     id_ = id;
     if (id.isEmpty()) {
         load_.cancel();
+        forgetPatient();
         co_return;
     }
     const LoadSlot::Ticket ticket = load_.begin();
@@ -196,7 +236,7 @@ QCoro::Task<void> PatientProfileController::load(QString id, bool startEditing) 
 QCoro::Task<void> PatientProfileController::toggleEditing() {
     editing_ = !editing_;
     emit changed();
-    const QString title = translate(editing_ ? "Ready_to_edit" : "Editing_completed");
+    const QString title = QString::fromUtf8(editing_ ? "Ready_to_edit" : "Editing_completed");
     const QStringList text = HIS_LOCAL::editNotice(editing_);
     co_await Ports::popup().warning(title, text);
 }
@@ -228,7 +268,10 @@ UpdateBodyPatient PatientProfileController::updateBody(const UpdateInput& in) {
     std::vector<PersonAddress> addresses;
     for (const AddressModelBig& row : in.addresses) addresses.push_back(createPatientAddress(row));
     body.address = std::move(addresses);
-    body.contact = HIS_LOCAL::contactsWithPhone(in.contacts, HIS_LOCAL::given(v, "phoneNumber"));
+    // The phone as the form showed it is no edit: the contact table's rows stand.
+    std::optional<std::string> phone = HIS_LOCAL::given(v, "phoneNumber");
+    if (phone && phone == HIS_LOCAL::mobilePhone(in.patient)) phone.reset();
+    body.contact = HIS_LOCAL::contactsWithPhone(in.contacts, phone);
     body.verified = in.verified;
     return body;
 }
@@ -246,7 +289,7 @@ QCoro::Task<void> PatientProfileController::update() {
     const ResponseHelper<Patient> reply = co_await PatientRepoImpl::instance().updatePatient(patient_->id.value_or(""), body);
     if (!ticket) co_return;
     if (reply.isSuccess && reply.statusCode == 200) {
-        co_await Ports::popup().success(translate("Success"));
+        co_await Ports::popup().success(QStringLiteral("Success"));
         if (!ticket) co_return;
         loading_ = false;
         editing_ = false;
@@ -274,8 +317,8 @@ QString PatientProfileController::statusMessage() const {
 
 QCoro::Task<void> PatientProfileController::toggleActivationStatus() {
     const bool active = isActive();
-    const std::optional<bool> answer = co_await Ports::popup().bigConfirmation(translate("Warnings"), statusMessage(),
-                                                                               translate("Continue"), translate("Cancel"));
+    const std::optional<bool> answer = co_await Ports::popup().bigConfirmation(
+        QStringLiteral("Warnings"), statusMessage(), QStringLiteral("Continue"), QStringLiteral("Cancel"));
     if (answer != true) co_return;
     co_await togglePatientStatus(!active);
 }
@@ -289,14 +332,14 @@ QCoro::Task<void> PatientProfileController::togglePatientStatus(bool activate) {
     else reply = co_await PatientRepoImpl::instance().inactivePatient(id);
     if (!ticket) co_return;
     if (reply.isSuccess) {
-        co_await Ports::popup().success(translate(activate ? "Successfully_activated" : "Successfully_inactivated"));
+        co_await Ports::popup().success(QString::fromUtf8(activate ? "Successfully_activated" : "Successfully_inactivated"));
         if (!ticket) co_return;
         if (reply.result) takePatient(*reply.result);
         setLoading(false);
         if (patient_) view_.finish(*patient_);
         co_return;
     }
-    co_await Ports::popup().error(translate("Failed"));
+    co_await Ports::popup().error(QStringLiteral("Failed"));
     if (ticket) setLoading(false);
 }
 

@@ -57,8 +57,11 @@ public:
     int patientRevision() const { return patientRevision_; }
 
     // The values the demographic form starts from and the update reads: the form's last map,
-    // else the patient's record map.
+    // else the patient's.
     FormValues currentValues() const;
+    // The record's map with the form's keys filled from it: the shown last and first name, the
+    // first name entry's family name, the mobile contact's phone and the marital state.
+    static FormValues formValuesOf(const Patient& patient);
     // The completeness figure, at most 100.
     double percentage() const;
     // "VIP" when the category is "VIP".
@@ -67,7 +70,7 @@ public:
     // "Verify_profile" shows only while the patient's verified is false (not when absent).
     bool offersVerify() const;
 
-    // Loads the patient of `id` ("" loads nothing); `startEditing` opens edit mode once loaded.
+    // Loads the patient of `id`; "" shows no patient. `startEditing` opens edit mode once loaded.
     QCoro::Task<void> load(QString id, bool startEditing = false);
     // "Edit": toggles edit mode with the notice of its beginning or end.
     QCoro::Task<void> toggleEditing();
@@ -113,6 +116,7 @@ signals:
 private:
     void setLoading(bool loading);
     void takePatient(const Patient& patient);
+    void forgetPatient();
 
     PatientProfileView& view_;
     QString id_;

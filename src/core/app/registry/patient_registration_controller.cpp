@@ -16,6 +16,7 @@
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
 #include "core/patient/registered_citizen.h"
+#include "core/store/hive_qor_impl.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -273,7 +274,7 @@ void PatientRegistrationController::foreignButtonCallback(bool value) {
 
 void PatientRegistrationController::onFetchXyp(const Patient& patient) {
     try {
-        if (!patient.birthDate) throw std::runtime_error(translate("Please_provide_birth_date").toStdString());
+        if (!patient.birthDate) throw std::runtime_error("Please_provide_birth_date");
         const std::string& birthDate = *patient.birthDate;
         bool isYear = false;
         const int year = QString::fromStdString(birthDate).left(4).toInt(&isYear);
@@ -352,6 +353,11 @@ QCoro::Task<void> PatientRegistrationController::save() {
         co_return;
     }
     const Patient created = *reply.result;
+    // Registered: the stored copy is not to be sent a second time.
+    if (options_.queuedRequestId) {
+        HiveQorImpl::deleteFailedRequest(*options_.queuedRequestId);
+        options_.queuedRequestId.reset();
+    }
     // The callback or the closed tab may end the panel: nothing of it is read after them.
     const auto onSuccess = options_.onSuccess;
     const bool setToAppProvider = options_.setToAppProvider;
@@ -375,6 +381,8 @@ void PatientRegistrationController::clear() {
     ++pageRevision_;
     isForeign_ = false;
     emdValidity_.reset();
+    // The same number typed into the empty form is checked again.
+    checkedNationalityId_.reset();
     loading_ = false;
     emit changed();
 }

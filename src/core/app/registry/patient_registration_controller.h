@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QCoroTask>
@@ -39,6 +40,9 @@ struct PatientRegistrationOptions {
     bool setToAppProvider = false;
     // Starting values: an existing patient's map or a stored registration body.
     std::optional<Json> body;
+    // The offline queue's entry a stored body came from: it leaves the queue once the server
+    // accepted the registration, and stays when it was refused or not sent.
+    std::optional<std::string> queuedRequestId;
     std::function<void()> onClear;
 };
 
@@ -91,7 +95,7 @@ public:
     Json bodyMap() const;
     // Validates and sends the registration.
     QCoro::Task<void> save();
-    // Empties the panel.
+    // Empties the panel; a register number typed again is checked again.
     void clear();
     // The panel is closing: no running request changes anything.
     void leave();

@@ -113,7 +113,7 @@ TEST_F(ConsentControllerTest, SavingWithoutTheTickWarnsAndNeitherCapturesNorUplo
     QCoro::waitFor(form.save());
     ASSERT_EQ(popups.shown.size(), 1u);
     EXPECT_EQ(popups.shown[0].kind, "warning");
-    EXPECT_EQ(popups.shown[0].text, translate("Please_accept_the_consent_policy"));
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Please_accept_the_consent_policy"));
     EXPECT_EQ(view.captures, 0);
     EXPECT_TRUE(stub->requestsTo("POST", "/file/file/upload").empty());
     EXPECT_TRUE(view.closed.empty());
@@ -225,7 +225,7 @@ TEST_F(ConsentControllerTest, TheEmbeddedViewWithoutAnIdSaysSoAndSendsNothing) {
     QCoro::waitFor(embedded.getConsent());
     ASSERT_EQ(popups.shown.size(), 1u);
     EXPECT_EQ(popups.shown[0].kind, "error");
-    EXPECT_EQ(popups.shown[0].text, translate("Patient_id_is_not_provided"));
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Patient_id_is_not_provided"));
     EXPECT_FALSE(embedded.loading());
     EXPECT_EQ(stub->requestCount(), 0u);
 }

@@ -170,7 +170,7 @@ TEST_F(EmergencyContactsHolderTest, APhoneOfOtherThanEightDigitsGetsTheInfoPopup
         EXPECT_FALSE(QCoro::waitFor(holder.saveContact(0, contact("Bold", phone))));
         ASSERT_EQ(popups.shown.size(), 1u);
         EXPECT_EQ(popups.shown[0].kind, "info");
-        EXPECT_EQ(popups.shown[0].text, translate("Invalid_phone_number"));
+        EXPECT_EQ(popups.shown[0].text, QStringLiteral("Invalid_phone_number"));
     }
     EXPECT_FALSE(QCoro::waitFor(holder.saveContact(0, PersonEmergencyContact())));
     EXPECT_EQ(stub->requestCount(), 0u);

@@ -174,7 +174,7 @@ TEST_F(PatientListControllerTest, DeleteSendsTheReasonAsTypedAndKeepsItForTheNex
     EXPECT_EQ(view.asked[1].message, translate("You_delete") + " #p1 " + translate("State_reason_delete"));
     ASSERT_EQ(popups.shown.size(), 1u);
     EXPECT_EQ(popups.shown[0].kind, "success");
-    EXPECT_EQ(popups.shown[0].text, translate("Successfully_deleted"));
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Successfully_deleted"));
     EXPECT_EQ(list.refreshKey(), 1);
 
     // The next popup starts from the reason typed last; a refusal shows the fixed text.
@@ -184,7 +184,7 @@ TEST_F(PatientListControllerTest, DeleteSendsTheReasonAsTypedAndKeepsItForTheNex
     EXPECT_EQ(view.asked[2].reason, QString::fromUtf8("Давхар бүртгэл"));
     ASSERT_EQ(popups.shown.size(), 2u);
     EXPECT_EQ(popups.shown[1].kind, "error");
-    EXPECT_EQ(popups.shown[1].text, translate("Failed"));
+    EXPECT_EQ(popups.shown[1].text, QStringLiteral("Failed"));
     EXPECT_EQ(list.refreshKey(), 1);
 }
 
@@ -199,14 +199,14 @@ TEST_F(PatientListControllerTest, InactivationPutsWithoutABodyOrAReasonField) {
     EXPECT_FALSE(view.asked[0].withReason);
     EXPECT_EQ(view.asked[0].message, translate("You_delete") + " #C-1 " + translate("State_reason"));
     ASSERT_EQ(popups.shown.size(), 1u);
-    EXPECT_EQ(popups.shown[0].text, translate("Successfully_inactivated"));
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Successfully_inactivated"));
     EXPECT_EQ(list.refreshKey(), 1);
 
     stub->on("PUT", "/main/patient/p2/inactive", StubReply::json(R"({"message":"no"})", 400));
     view.reasons = {QString()};
     QCoro::waitFor(list.inactivatePatient(patient("p2", "C-2")));
     EXPECT_EQ(popups.shown.back().kind, "error");
-    EXPECT_EQ(popups.shown.back().text, translate("Failed"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Failed"));
     EXPECT_EQ(list.refreshKey(), 1);
 }
 
@@ -230,8 +230,8 @@ TEST_F(PatientListControllerTest, TheMergeBodyFollowsTheMarkInBothOrders) {
     ASSERT_EQ(popups.shown.size(), 4u);
     EXPECT_EQ(popups.shown[0].kind, "bigConfirmation");
     EXPECT_EQ(popups.shown[0].text, "C-2 \n" + translate("Selected_numbers_merge") + "\nC-1 \n" + translate("Are_going_to_merge"));
-    EXPECT_EQ(popups.shown[0].messages, (QStringList{translate("Merge_request"), translate("Merge_request"), translate("Cancel")}));
-    EXPECT_EQ(popups.shown[1].text, translate("Merge_success"));
+    EXPECT_EQ(popups.shown[0].messages, (QStringList{QStringLiteral("Merge_request"), QStringLiteral("Merge_request"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(popups.shown[1].text, QStringLiteral("Merge_success"));
     EXPECT_EQ(list.refreshKey(), 0);  // the list stays as it is
 
     // A refusal shows the server's message.
@@ -251,7 +251,7 @@ TEST_F(PatientListControllerTest, AMergeNeedsTwoCheckedAndAMark) {
         QCoro::waitFor(list.requestMerge());
         ASSERT_FALSE(popups.shown.empty());
         EXPECT_EQ(popups.shown.back().kind, "warning");
-        EXPECT_EQ(popups.shown.back().text, translate("Choose_two_ids"));
+        EXPECT_EQ(popups.shown.back().text, QStringLiteral("Choose_two_ids"));
     }
     EXPECT_TRUE(view.offered.empty());
 

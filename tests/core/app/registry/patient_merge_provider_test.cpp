@@ -110,7 +110,7 @@ TEST_F(PatientMergeTest, ASwapSendsTheReversedPairAndASecondSwapSwapsBack) {
     EXPECT_EQ(updates, 2);
     ASSERT_EQ(popups.shown.size(), 2u);
     EXPECT_EQ(popups.shown[1].kind, "success");
-    EXPECT_EQ(popups.shown[1].text, translate("Patient_switched_successfully"));
+    EXPECT_EQ(popups.shown[1].text, QStringLiteral("Patient_switched_successfully"));
 }
 
 TEST_F(PatientMergeTest, AFailedActionShowsTheServersMessageOrFailedAndKeepsThePair) {
@@ -145,7 +145,7 @@ TEST_F(PatientMergeTest, DeleteAsksFirstAndThenSendsTheReasonNo) {
     QCoro::waitFor(details.remove());
     EXPECT_EQ(sentBody("DELETE", "/main/patient-merge-request/m1"), Json::parse(R"({"reason":"No"})"));
     EXPECT_EQ(kinds(), (std::vector<std::string>{"confirmation", "confirmation", "confirmation", "success"}));
-    EXPECT_EQ(popups.shown.back().text, translate("Merge_request_deleted_successfully"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Merge_request_deleted_successfully"));
     EXPECT_EQ(updates, 1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(PatientMergeTest, ApproveAsksFirstThenTurnsTheDialogToTheApprovedStateAnd
     EXPECT_EQ(details.buttons(), Buttons::merged);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(popups.shown.back().kind, "success");
-    EXPECT_EQ(popups.shown.back().text, translate("Patient_merged_successfully"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Patient_merged_successfully"));
 }
 
 TEST_F(PatientMergeTest, AFailedApproveKeepsThePendingStateAndTheList) {
@@ -239,9 +239,9 @@ TEST_F(PatientMergeTest, TheTableIsDescribedByItsKeyPageSizeSortAndColumns) {
 
 TEST_F(PatientMergeTest, TheTablesDeleteSendsTheTypedReasonAndShowsOnlyItsFixedTexts) {
     const struct { QString reason; int status; const char* reply; const char* expectedKind; QString expectedText; } cases[] = {
-        {QStringLiteral("Duplicate"), 200, "{}", "success", translate("Successfully_deleted")},
-        {QString(), 200, "{}", "success", translate("Successfully_deleted")},
-        {QStringLiteral("x"), 500, R"({"message":"Server says no"})", "error", translate("Failed")},
+        {QStringLiteral("Duplicate"), 200, "{}", "success", QStringLiteral("Successfully_deleted")},
+        {QString(), 200, "{}", "success", QStringLiteral("Successfully_deleted")},
+        {QStringLiteral("x"), 500, R"({"message":"Server says no"})", "error", QStringLiteral("Failed")},
     };
     std::size_t at = 0;
     for (const auto& c : cases) {

@@ -95,6 +95,41 @@ TEST_F(PatientProfileControllerTest, AnEmptyIdSendsNothingAndAFailedLoadShowsThe
     EXPECT_FALSE(profile.patient());
 }
 
+TEST_F(PatientProfileControllerTest, TheFormStartsFromTheStoredNamesPhoneAndMaritalState) {
+    QCoro::waitFor(profile.load(QStringLiteral("p1")));
+    const FormValues values = profile.currentValues();
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"lastName", "Дорж"}, {"firstName", "Батсүх"}, {"familyName", "Боржигин"},
+        {"phoneNumber", "99112233"}, {"marriage", "Гэрлэсэн"},
+    };
+    for (const auto& [key, text] : expected) {
+        ASSERT_TRUE(values.find(key)) << key;
+        EXPECT_EQ(values.find(key)->json(), text) << key;
+    }
+
+    // The phone as shown is no edit: a mobile number changed in the contact table is sent.
+    std::vector<PersonContact> contacts = profile.contacts();
+    contacts[1].phone = "88000000";
+    profile.receiveContactInfo(contacts);
+    QCoro::waitFor(profile.update());
+    EXPECT_EQ(sentUpdate()["contact"][1]["phone"], "88000000");
+}
+
+TEST_F(PatientProfileControllerTest, AnEmptyIdAfterALoadedPatientForgetsIt) {
+    QCoro::waitFor(profile.load(QStringLiteral("p1")));
+    profile.receivePatientInfo(FormValues{{"gender", "MALE"}});
+    int changes = 0;
+    QObject::connect(&profile, &PatientProfileController::changed, [&] { ++changes; });
+    QCoro::waitFor(profile.load(QString()));
+    EXPECT_FALSE(profile.patient());
+    EXPECT_TRUE(profile.addresses().empty());
+    EXPECT_TRUE(profile.contacts().empty());
+    EXPECT_FALSE(profile.formValues());
+    EXPECT_TRUE(profile.currentValues().empty());
+    EXPECT_EQ(profile.patientRevision(), 2);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(PatientProfileControllerTest, AReplyToAClosedProfileShowsNothing) {
     stub->on("GET", "/main/patient/gone", StubReply::json(R"({"message":"late"})", 404));
     auto closing = std::make_unique<PatientProfileController>(view);
@@ -187,13 +222,13 @@ TEST_F(PatientProfileControllerTest, AnActivePatientIsAskedAboutAndSentTheInacti
     EXPECT_TRUE(stub->requestsTo("PUT", "/main/patient/p1/inactive").empty());
     ASSERT_EQ(popups.shown.back().kind, "bigConfirmation");
     EXPECT_EQ(popups.shown.back().text, translate("You_delete") + " #C-12 " + translate("State_reason"));
-    EXPECT_EQ(popups.shown.back().messages, (QStringList{translate("Warnings"), translate("Continue"), translate("Cancel")}));
+    EXPECT_EQ(popups.shown.back().messages, (QStringList{QStringLiteral("Warnings"), QStringLiteral("Continue"), QStringLiteral("Cancel")}));
 
     popups.answers = {true};
     QCoro::waitFor(profile.toggleActivationStatus());
     EXPECT_EQ(stub->requestsTo("PUT", "/main/patient/p1/inactive").size(), 1u);
     EXPECT_TRUE(stub->requestsTo("PUT", "/main/patient/p1/active").empty());
-    EXPECT_EQ(popups.shown.back().text, translate("Successfully_inactivated"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Successfully_inactivated"));
     ASSERT_EQ(view.finished.size(), 1u);
     EXPECT_EQ(view.finished[0].status, std::string("INACTIVE"));
     EXPECT_TRUE(profile.statusMessage().startsWith(translate("You_activate") + " #"));
@@ -201,7 +236,7 @@ TEST_F(PatientProfileControllerTest, AnActivePatientIsAskedAboutAndSentTheInacti
     stub->on("PUT", "/main/patient/p1/active", StubReply::json(R"({"message":"no"})", 500));
     QCoro::waitFor(profile.togglePatientStatus(true));
     EXPECT_EQ(popups.shown.back().kind, "error");
-    EXPECT_EQ(popups.shown.back().text, translate("Failed"));
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Failed"));
     EXPECT_EQ(view.finished.size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 // The full registration holder against the stub: the three checks of a ten-character register
 // number and their late replies, the insurance-cover answer, the duplicate question, the save
 // body and its refusals, the offline queue, success and clear.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QCoroTask>
 #include <QUrl>
 
+#include "core/app/failed_request_provider.h"
 #include "core/app/registry/patient_registration_controller.h"
 #include "core/base/clock.h"
 #include "core/patient/patient.h"
@@ -146,6 +148,39 @@ StubHandler byNumber(std::string early, std::string later) {
         if (earlier) reply.delay = std::chrono::milliseconds(300);
         return reply;
     };
+}
+
+TEST_F(PatientRegistrationControllerTest, AClearedOrSavedPanelChecksTheSameNumberAgain) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", kSearchPath, StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", kRegisterPath, StubReply::json(R"({"age":34,"birthDate":"1990-01-01","gender":"MALE"})"));
+    struct Case {
+        const char* name;
+        std::function<void(PatientRegistrationController&)> empty;
+    };
+    const std::vector<Case> cases = {
+        {"clear", [](PatientRegistrationController& h) { h.clear(); }},
+        {"save", [this](PatientRegistrationController& h) {
+             h.onChangedValues(filledForm());
+             QCoro::waitFor(h.save());
+             ASSERT_EQ(bodiesTo(kCreatePath).size(), 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto& h = make();
+        h.onChangedValues(typed(kNumber));
+        ASSERT_TRUE(waitForReplies());
+        c.empty(h);
+        EXPECT_FALSE(h.checkedNationalityId()) << c.name;
+        stub->clearRequests();
+        h.onChangedValues(typed(kNumber));
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(emdCalls(), 1u) << c.name;
+        EXPECT_EQ(bodiesTo(kSearchPath).size(), 1u) << c.name;
+        EXPECT_EQ(bodiesTo(kRegisterPath).size(), 1u) << c.name;
+        EXPECT_EQ(h.checkedNationalityId(), kNumber) << c.name;
+        stub->clearRequests();
+    }
 }
 
 TEST_F(PatientRegistrationControllerTest, ALateReplyForAnEarlierNumberChangesNothing) {
@@ -389,6 +424,30 @@ TEST_F(PatientRegistrationControllerTest, OfflineTheRegistrationWaitsInTheFailed
     EXPECT_NE(queued[0].dump().find("patientCreate"), std::string::npos);
     EXPECT_FALSE(h.loading());
     EXPECT_EQ(valueText(h, "lastName"), "Дорж");
+}
+
+TEST_F(PatientRegistrationControllerTest, AStoredRegistrationLeavesTheQueueOnlyOnceRegistered) {
+    struct Case {
+        const char* name;
+        StubReply reply;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"refused", StubReply::json(R"({"message":"Алдаа"})", 400), true},
+        {"registered", StubReply::json(R"({"id":"p9"})"), false},
+    };
+    for (const Case& c : cases) {
+        const FailedRequest stored = FailedRequest::create("POST", QUrl(url(kCreatePath)),
+                                                           Json{{"requestType", "patientCreate"}, {"lastName", "Дорж"}},
+                                                           RequestType::patientCreate);
+        HiveQorImpl::setData(HiveQorImpl::kFailedRequests, stored.toJson());
+        stub->on("POST", kCreatePath, c.reply);
+        auto& h = make({.body = FailedRequestProvider::registrationDraft(stored), .queuedRequestId = stored.id});
+        h.onChangedValues(filledForm());
+        QCoro::waitFor(h.save());
+        EXPECT_EQ(HiveQorImpl::getData(HiveQorImpl::kFailedRequests, stored.id).has_value(), c.kept) << c.name;
+        HiveQorImpl::deleteFailedRequest(stored.id);
+    }
 }
 
 TEST_F(PatientRegistrationControllerTest, StartingValues) {

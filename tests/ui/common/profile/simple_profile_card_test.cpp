@@ -163,6 +163,14 @@ TEST_F(SimpleProfileCardTest, TheBlocksShowThePatientAndTheBorderFollowsTheBlack
     EXPECT_EQ(stub->requestsTo("POST", HIS_LOCAL::kResultsPath).size(), 1u) << "the same patient is not loaded again";
 }
 
+TEST_F(SimpleProfileCardTest, TheBloodGroupTheServerSentIsShown) {
+    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json("{}"));
+    const Patient p = Patient::fromJson(parseJsonOrThrow(R"({"id":"p1","bloodGroup":"A_POSITIVE"})"));
+    auto* c = card(p);
+    ASSERT_TRUE(loaded(c));
+    EXPECT_EQ(HIS_LOCAL::value(c, "Blood_group"), "A+");
+}
+
 TEST_F(SimpleProfileCardTest, WithoutAPatientTheValuesAreEmptyThereIsNoBlackListBlockAndNothingIsAsked) {
     auto* c = card(std::nullopt, {.editable = true});
     test::settle();
