@@ -402,6 +402,10 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
     ResponseHelper<Json> out(base.answer.meta());
     if (!base.answer.isSuccess || !wantObject || !base.answer.body || base.answer.body->empty())
         co_return out;
+    if (base.value.is_discarded()) {
+        out.fail("FormatException: the reply is not JSON");
+        co_return out;
+    }
     if (!base.value.is_object()) co_return out;
     try {
         out.result = co_await CrudHelper::getEntityMap(std::move(base.value));
