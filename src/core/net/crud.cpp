@@ -266,7 +266,7 @@ void queueOfflineWrite(const std::string& method, const QUrl& url, const Request
                        int status) {
     if (status <= 500 || !crud_context::workstationOffline()) return;
     if (const auto* json = std::get_if<Json>(&body); json && json->is_object())
-        CrudHelper::saveFailedRequest(method, url, Json::parse(json->dump()));
+        CrudHelper::saveFailedRequest(method, url, *json);
 }
 
 // The parsed reply when it is an object, else null.
