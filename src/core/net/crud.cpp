@@ -453,6 +453,22 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
     co_return out;
 }
 
+QCoro::Task<std::optional<QByteArray>> Crud::requestBytes(QUrl url, const QObject* owner) {
+    std::optional<QByteArray> bytes;
+    CrudCall call;
+    checkAddress(url, call);
+    if (call.kind) co_return bytes;
+    QNetworkRequest request(url);
+    applyHeaders(request, sessionHeaders(url, true));
+    request.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(crudTimeLimits().request.count(), INT_MAX)));
+    ReplyPtr reply(network().get(request));
+    if (owner) QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) bytes = reply->readAll();
+    co_return bytes;
+}
+
 QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
     ResponseHelper<> out;
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
