@@ -61,11 +61,13 @@ CreateLoginBody loginBodyOf(const std::string& username, const std::string& pass
     return body;
 }
 
-// The popup text of a refused login: the reply's message, else its error text, else "Error";
-// an empty text counts as none.
+// The popup text of a login that gave no session: the reply's message, else its error text,
+// else "Error"; an empty text counts as none. A reply in 200..299 that gave no session could not
+// be read, and its message, the status text ("OK"), says nothing: its error text, else "Error".
 template <class Reply>
 QString loginRefusalText(const Reply& reply) {
-    if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
+    const bool unread = reply.statusCode >= 200 && reply.statusCode <= 299;
+    if (!unread && reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
     if (reply.error && !reply.error->empty()) return QString::fromStdString(*reply.error);
     return translate("Error");
 }

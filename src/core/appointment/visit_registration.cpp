@@ -2,6 +2,7 @@
 
 #include "core/appointment/appointment_bodies.h"
 #include "core/app/form/form_values.h"
+#include "core/base/json_parse.h"
 #include "core/orders/order_bodies.h"
 #include "core/reception/visit_repo.h"
 
@@ -40,7 +41,7 @@ CreateBodyMultipleOrder primaryOrderRegistration(const PrimaryOrder& order) {
 
 std::optional<std::string> registeredVisitId(const std::optional<std::string>& replyText) {
     if (!replyText || replyText->empty()) return std::nullopt;
-    const Json visit = Json::parse(*replyText, nullptr, false);
+    const Json visit = parseJsonOrDiscarded(*replyText);
     if (!visit.is_object()) return std::nullopt;
     const auto id = visit.find("id");
     if (id == visit.end() || !id->is_string()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/base/base_filter.h"
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/base/schema.h"
 #include "core/base/string_extensions.h"
@@ -168,7 +169,7 @@ std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResul
 std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
     if (!reply.isSuccess) return {};
     try {
-        const Json list = Json::parse(reply.body.value_or(""));
+        const Json list = parseJsonOrThrow(reply.body.value_or(""));
         if (!list.is_array()) throw RecordReadError(Patient::kRecordName, "", "list", jsonKindName(list));
         std::vector<Patient> patients;
         patients.reserve(list.size());

@@ -82,7 +82,7 @@ QCoro::Task<std::shared_ptr<const IdsMapResponse>> entityMapOf(CreateBodyIdsMap 
 }
 
 // The reply text read as JSON; discarded when it is not JSON (an empty text included).
-Json replyJson(const std::optional<std::string>& body) { return Json::parse(body.value_or(""), nullptr, false); }
+Json replyJson(const std::optional<std::string>& body) { return parseJsonOrDiscarded(body.value_or("")); }
 
 // The elements of a bare-list reply, each read by T::fromJson; empty when the text is not a list
 // of such records.

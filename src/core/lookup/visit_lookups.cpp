@@ -1,5 +1,6 @@
 #include "core/lookup/visit_lookups.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QString>
@@ -123,10 +124,18 @@ CreateBodyTemplateIds mainFormsBody(const ClinicalFormKeys& keys, std::string pa
 TemplateResultSearch diagnosisSearch(std::string visitId) {
     return visitResultSearch(std::move(visitId), {kDiagnosisArchetype, kOtherDiagnosisArchetype});
 }
+// The index is asked for this many ids at once: one page of as many documents answers them.
+constexpr std::size_t kDocumentsPerSearch = 100;
+
+// The ids from `from` on, at most one search's worth.
+std::vector<std::string> idsFrom(const std::vector<std::string>& ids, std::size_t from) {
+    const std::size_t to = std::min(ids.size(), from + kDocumentsPerSearch);
+    return std::vector<std::string>(ids.begin() + std::ptrdiff_t(from), ids.begin() + std::ptrdiff_t(to));
+}
 BaseFilter documentsWithIds(const std::vector<std::string>& ids) {
     BaseFilter filter;
     filter.setFilterAnd("id", "EQ", Json(ids));
-    filter.setRange(100, 0);
+    filter.setRange(int(kDocumentsPerSearch), 0);
     return filter;
 }
 CreateBodyIdsMap practitionersWithIds(std::vector<std::string> ids) {
@@ -342,11 +351,15 @@ QCoro::Task<AuditHistory> getAudits(std::string auditPath) {
     if (!audits.isSuccess || !audits.result) co_return history;
     history.entries = *audits.result;
     const std::vector<std::string> ids = referencedIds(history.entries);
+    if (ids.empty()) co_return history;
 
-    const auto documents = co_await ElasticRepoImpl::instance().searchElasticGeneral(HIS_LOCAL::documentsWithIds(ids));
-    if (documents.isSuccess && documents.result)
+    for (std::size_t from = 0; from < ids.size(); from += HIS_LOCAL::kDocumentsPerSearch) {
+        const BaseFilter search = HIS_LOCAL::documentsWithIds(HIS_LOCAL::idsFrom(ids, from));
+        const auto documents = co_await ElasticRepoImpl::instance().searchElasticGeneral(search);
+        if (!documents.isSuccess || !documents.result) continue;
         for (const auto& doc : documents.result->data)
             history.records[doc.id.value_or("")] = doc.data && !doc.data->is_null() ? *doc.data : Json::object();
+    }
 
     const auto practitioners = co_await PmsApi::getEntityMap(HIS_LOCAL::practitionersWithIds(ids));
     if (practitioners.isSuccess && practitioners.result)

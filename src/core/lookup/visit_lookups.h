@@ -59,7 +59,8 @@ struct AuditHistory {
     std::vector<BaseAudit> entries;
 };
 // The audit entries under the path, and the records whose ids the entries hold under keys ending
-// in "Id". A failed history: nothing at all.
+// in "Id": every distinct id is looked up in the search index (100 to a request) and among the
+// practitioners; no id, no look-up. A failed history: nothing at all.
 QCoro::Task<AuditHistory> getAudits(std::string auditPath);
 
 struct HisPatientVisit {

@@ -266,7 +266,7 @@ void queueOfflineWrite(const std::string& method, const QUrl& url, const Request
                        int status) {
     if (status <= 500 || !crud_context::workstationOffline()) return;
     if (const auto* json = std::get_if<Json>(&body); json && json->is_object())
-        CrudHelper::saveFailedRequest(method, url, Json::parse(json->dump()));
+        CrudHelper::saveFailedRequest(method, url, *json);
 }
 
 // The parsed reply when it is an object, else null.
@@ -402,6 +402,10 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
     ResponseHelper<Json> out(base.answer.meta());
     if (!base.answer.isSuccess || !wantObject || !base.answer.body || base.answer.body->empty())
         co_return out;
+    if (base.value.is_discarded()) {
+        out.fail("FormatException: the reply is not JSON");
+        co_return out;
+    }
     if (!base.value.is_object()) co_return out;
     try {
         out.result = co_await CrudHelper::getEntityMap(std::move(base.value));
@@ -447,6 +451,22 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
         out.fail(e.what());
     }
     co_return out;
+}
+
+QCoro::Task<std::optional<QByteArray>> Crud::requestBytes(QUrl url, const QObject* owner) {
+    std::optional<QByteArray> bytes;
+    CrudCall call;
+    checkAddress(url, call);
+    if (call.kind) co_return bytes;
+    QNetworkRequest request(url);
+    applyHeaders(request, sessionHeaders(url, true));
+    request.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(crudTimeLimits().request.count(), INT_MAX)));
+    ReplyPtr reply(network().get(request));
+    if (owner) QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) bytes = reply->readAll();
+    co_return bytes;
 }
 
 QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {

@@ -15,6 +15,7 @@
 #include "core/base/list_response.h"
 
 class QNetworkAccessManager;
+class QObject;
 
 namespace his {
 
@@ -50,6 +51,11 @@ public:
 
     // A multipart upload of the description's files, each as a part named "file".
     static QCoro::Task<ResponseHelper<>> requestMultiPart(RequestHelperMultipart d);
+
+    // The bytes at the address (a picture, a file): a GET with the session headers where the
+    // address is the hospital server's, read whole; nothing unless a 2xx reply came. The download
+    // ends when `owner`, when given, is destroyed.
+    static QCoro::Task<std::optional<QByteArray>> requestBytes(QUrl url, const QObject* owner = nullptr);
 
     // "Content-Type", "User-Agent" and, when stored, "Authorization" and "X-Tenant-Id".
     static HeaderList getDefaultHeader();

@@ -14,6 +14,7 @@ std::vector<std::string> ResponseMeta::validations() const {
 
 void ResponseMeta::fail(std::string errorText) {
     isSuccess = false;
+    message = errorText;
     error = std::move(errorText);
 }
 

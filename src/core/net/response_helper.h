@@ -22,7 +22,8 @@ struct ResponseMeta {
 
     // The text form of every value of `validation`, in order.
     std::vector<std::string> validations() const;
-    // Marks the answer failed with the given error text (a reply that could not be read).
+    // Marks the answer failed with the given error text (a reply that could not be read). The
+    // text is also the message: the status text ("OK") no longer describes the answer.
     void fail(std::string errorText);
 };
 

@@ -45,6 +45,12 @@ std::string prefixTerm(const std::string& key, const Json& value) {
     return key + ":" + solrEscape(typed.toStdString()) + "*";
 }
 
+// Outside the coroutine: the logging macro's holder is a type of Qt's anonymous namespace, which
+// a coroutine frame must not hold.
+void logQuery(const IndexQuery& query) {
+    qCDebug(indexQueryLog) << "parameter:" << QString::fromStdString(query.op + " " + query.q);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -137,9 +143,10 @@ DiagnoseListProvider::DiagnoseListProvider(std::string core, QObject* parent)
 QCoro::Task<TablePageReply> DiagnoseListProvider::fetch(BaseFilter filter) {
     const LoadSlot::Ticket ticket = fetchSlot_.begin();
     page_ = std::max(0, filter.range.page);
+    rows_ = filter.range.count > 0 ? filter.range.count : kRows;
     query_ = diagnoseQuery(filter, knownKeys_, defaultQuery_);
-    qCDebug(indexQueryLog) << "parameter:" << QString::fromStdString(query_.op + " " + query_.q);
-    const std::string address = diagnoseAddress(core_, query_, start(), kRows);
+    HIS_LOCAL::logQuery(query_);
+    const std::string address = diagnoseAddress(core_, query_, start(), rows_);
     ResponseHelper<NoResult> reply;
     try {
         reply = co_await PmsApi::getSolr(address);
@@ -166,9 +173,9 @@ TablePageReply DiagnoseListProvider::showPage(std::vector<Json> docs, std::optio
         docs_.push_back(diagnose);
         page.data.push_back(TableRow::of(std::move(diagnose)));
     }
-    const std::int64_t count = std::clamp<std::int64_t>(found.value_or(0), 0, std::numeric_limits<int>::max() - kRows);
+    const std::int64_t count = std::clamp<std::int64_t>(found.value_or(0), 0, std::numeric_limits<int>::max() - rows_);
     numFound_ = int(count);
-    pageCount_ = int((count + kRows - 1) / kRows);
+    pageCount_ = int((count + rows_ - 1) / rows_);
     isLoading_ = false;
     failed_ = failed;
     page.totalCount = numFound_;

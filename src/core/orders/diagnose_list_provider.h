@@ -1,8 +1,9 @@
 #pragma once
 
 // The state of the diagnosis and DRG search dialog: one core of the search index read page by
-// page (50 documents) into the dialog's data table, narrowed by what is typed into the column
-// headers, and the ticked document handed back on Apply.
+// page (50 documents at first, then the page size chosen in the table) into the dialog's data
+// table, narrowed by what is typed into the column headers, and the ticked document handed back
+// on Apply.
 
 #include <memory>
 #include <optional>
@@ -47,6 +48,7 @@ std::string diagnoseAddress(const std::string& core, const IndexQuery& query, in
 class DiagnoseListProvider : public QObject {
     Q_OBJECT
 public:
+    // The page size the table starts with.
     static constexpr int kRows = 50;
 
     // The table's description reads through this holder; the table's holder starts the first
@@ -64,10 +66,13 @@ public:
     int numFound() const { return numFound_; }
     int pageCount() const { return pageCount_; }
     int page() const { return page_; }
-    int start() const { return page_ * kRows; }
+    // The documents asked for per page: the table's page size.
+    int rows() const { return rows_; }
+    int start() const { return page_ * rows_; }
     const std::vector<SolrDiagnose>& selected() const { return selected_; }
 
-    // The table's page source: the filter's page and header-search terms become one index request.
+    // The table's page source: the filter's page, page size and header-search terms become one
+    // index request.
     QCoro::Task<TablePageReply> fetch(BaseFilter filter);
     // The ticked rows; an empty list keeps the earlier choice.
     void onSelected(const TableRows& rows);
@@ -93,6 +98,7 @@ private:
     int numFound_ = 0;
     int pageCount_ = 0;
     int page_ = 0;
+    int rows_ = kRows;
     LoadSlot fetchSlot_{this};
 };
 

@@ -21,6 +21,7 @@ DiagnoseListDialog::DiagnoseListDialog(QWidget* parent, std::string core, OnAppl
     const auto& t = theme::current();
 
     AppTable::Options options;
+    // As high as the first page; a larger page size scrolls inside.
     options.height = int(DiagnoseListProvider::kRows * holder_->meta()->rowHeight) + 160;
     table_ = new AppTable(holder_->meta(), std::move(options), body());
     table_->setObjectName(QStringLiteral("diagnoseListTable"));

@@ -1,8 +1,9 @@
 #pragma once
 
 // The diagnosis and DRG search: the documents of one search-index core in the data table (50 to
-// a page, narrowed by typing into the column headers) and Apply, which hands the first ticked
-// document to the caller and closes. Close and the cross leave without handing anything on.
+// a page until another size is chosen in the pager, narrowed by typing into the column headers)
+// and Apply, which hands the first ticked document to the caller and closes. Close and the cross
+// leave without handing anything on.
 
 #include <functional>
 #include <string>

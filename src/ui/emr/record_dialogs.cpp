@@ -9,6 +9,7 @@
 #include "core/appointment/appointment.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
+#include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/emr/record_info_states.h"
@@ -60,7 +61,7 @@ QVBoxLayout* slotLayout(QWidget* slot) {
 
 std::optional<HsSubType> typeOf(const AutocompleteItem& item) {
     try {
-        return HsSubType::fromJson(Json::parse(item.value.toStdString()));
+        return HsSubType::fromJson(parseJsonOrThrow(item.value.toStdString()));
     } catch (const std::exception& e) {
         diag::print(std::string("Health-service type not read: ") + e.what());
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QPointer>
 
 #include "core/app/app_providers.h"
 #include "core/app/setup_dependencies.h"
@@ -22,15 +23,17 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
     if (const auto titleBar = parseWebViewTitleBarArgs(args)) return webViewTitleBarRunner().run(*titleBar);
 
     setUrlOpener(std::make_unique<DesktopUrlOpener>());
+    // The window shows once start-up is over: mounted, or left empty after a failure. While the
+    // update check runs (it may end the process) nothing is on screen.
     auto* window = new MyApp;
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (windowOut) *windowOut = window;
-    window->show();
 
     std::string error;
     if (!UtilsLocalization::initLanguages(&error) || !Env::load(&error) ||
         !HiveQorImpl::init(HiveQorImpl::defaultHomeFolder(), &error)) {
         diag::printError(error);
+        window->show();
         return -1;
     }
 
@@ -39,10 +42,11 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
     setupDependencies([providers, target](bool ok) {
         if (!ok) {
             diag::print("dependency failed");
-            return;
+        } else {
+            providers->makeCurrent();
+            if (target) target->mount(*providers);
         }
-        providers->makeCurrent();
-        if (target) target->mount(*providers);
+        if (target) target->show();
     });
     return -1;
 }

@@ -247,8 +247,11 @@ TEST_F(LoginControllerTest, RepliesThatCannotBecomeASessionLeaveNone) {
          R"({"userId":"u1"})", 200, 1, "The session has expired", {}, false},
         {"unreadable claims", R"({"access_token":"abc","refresh_token":"R"})", R"({"userId":"u1"})", 200, 0, "", {}, true},
         {"no refresh token", Json{{"access_token", token()}}.dump(), R"({"userId":"u1"})", 200, 0, "", {}, false},
-        {"mistyped reply", R"({"access_token":5,"refresh_token":"R"})", R"({"userId":"u1"})", 200, 1, "", {},
-         false},
+        // A 200 reply that cannot be read shows why, not the status text "OK".
+        {"mistyped reply", R"({"access_token":5,"refresh_token":"R"})", R"({"userId":"u1"})", 200, 1,
+         "LoginResponse: \"access_token\" expected text, got integer", {}, false},
+        {"reply not JSON", "<html>", R"({"userId":"u1"})", 200, 1, "FormatException: the reply is not JSON", {}, false},
+        {"reply a list", "[]", R"({"userId":"u1"})", 200, 1, "Error", {}, false},
         {"no user information", Json{{"access_token", token()}, {"refresh_token", "R"}}.dump(), R"({"message":"nope"})",
          500, 0, "", {"nope"}, false},
     };

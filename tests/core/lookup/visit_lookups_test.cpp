@@ -164,6 +164,54 @@ TEST_F(VisitLookupsTest, AuditHistoryResolvesTheIdsItHolds) {
     EXPECT_EQ(stub->requestCount(), 1u);
 }
 
+TEST_F(VisitLookupsTest, AuditHistoryLooksUpNothingWithoutIdsAndEveryIdInPages) {
+    const auto audit = [](const std::vector<Json>& data) {
+        Json rows = Json::array();
+        for (std::size_t i = 0; i < data.size(); ++i)
+            rows.push_back(Json::array({data[i], Json{{"id", i}, {"timestamp", i}}, "MOD"}));
+        return StubReply::json(Json{{"data", rows}, {"totalCount", rows.size()}}.dump());
+    };
+    stub->on("GET", "/main/patient-audit/entity/audit/p1", audit({Json{{"note", "short"}, {"wardId", "not an id"}}}));
+    const AuditHistory none = QCoro::waitFor(getAudits("main/patient-audit/entity/audit/p1"));
+    EXPECT_EQ(none.entries.size(), 1u);
+    EXPECT_TRUE(none.records.empty());
+    EXPECT_EQ(stub->requestCount(), 1u) << "no look-up without a referenced id";
+
+    // 250 distinct ids, one of them named twice: the index is asked for each once, in pages.
+    const auto idOf = [](int n) {
+        const std::string digits = std::to_string(n);
+        return std::string(26 - digits.size(), '0') + digits;
+    };
+    std::vector<Json> data;
+    for (int n = 0; n < 250; ++n) data.push_back(Json{{"locationId", idOf(n)}});
+    data.push_back(Json{{"practitionerId", idOf(7)}});
+    stub->on("GET", "/main/patient-audit/entity/audit/p1", audit(data));
+    stub->on("POST", "/elastic/general/search", [](const RecordedRequest& request) {
+        const Json body = parseJsonOrThrow(request.body);
+        Json docs = Json::array();
+        for (const Json& id : body["filter"][0][0]["value"])
+            docs.push_back(Json{{"id", id}, {"data", Json{{"name", "Ward " + id.get<std::string>()}}}});
+        return StubReply::json(Json{{"data", docs}, {"totalCount", docs.size()}}.dump());
+    });
+    stub->on("POST", "/main/app/entity-map", StubReply::json(R"({"practitioners":{}})"));
+    stub->clearRequests();
+    const AuditHistory all = QCoro::waitFor(getAudits("main/patient-audit/entity/audit/p1"));
+    std::vector<std::string> asked;
+    for (const RecordedRequest& search : stub->requestsTo("POST", "/elastic/general/search")) {
+        const Json body = parseJsonOrThrow(search.body);
+        const Json& ids = body["filter"][0][0]["value"];
+        EXPECT_LE(ids.size(), 100u);
+        EXPECT_EQ(filterLine(body).substr(filterLine(body).rfind(" #")), " #100");
+        for (const Json& id : ids) asked.push_back(id.get<std::string>());
+    }
+    std::vector<std::string> want;
+    for (int n = 0; n < 250; ++n) want.push_back(idOf(n));
+    EXPECT_EQ(asked, want);
+    EXPECT_EQ(bodyOf("POST", "/main/app/entity-map")["practitionerIds"].size(), 250u);
+    ASSERT_EQ(all.records.size(), 250u);
+    EXPECT_EQ(all.records.at(idOf(249)), (Json{{"name", "Ward " + idOf(249)}}));
+}
+
 TEST_F(VisitLookupsTest, InvoiceToPatientAndVisitNeedsExactlyOneSaleOrder) {
     const auto erp = [](const char* records) { return StubReply::json(R"({"records":)" + std::string(records) + R"(,"length":1})"); };
     struct Case {

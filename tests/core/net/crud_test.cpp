@@ -287,6 +287,15 @@ TEST_F(CrudTest, RequestReadsTheJoinedObjectAndReaderFailuresAreValues) {
     EXPECT_FALSE(bad.isSuccess);
     EXPECT_FALSE(bad.result);
     EXPECT_NE(bad.error->find("\"id\""), std::string::npos);
+    EXPECT_EQ(bad.message, bad.error) << "an unread reply tells why, not its status text";
+
+    stub->on("GET", "/main/item/4", StubReply::json("<html>"));
+    d.url = QUrl(url("/main/item/4"));
+    auto text = QCoro::waitFor(Crud::request(d));
+    EXPECT_FALSE(text.isSuccess);
+    EXPECT_FALSE(text.result);
+    EXPECT_EQ(text.error, "FormatException: the reply is not JSON");
+    EXPECT_EQ(text.message, text.error);
 
     d.url = QUrl(url("/main/item/3"));
     auto array = QCoro::waitFor(Crud::request(d));

@@ -134,8 +134,9 @@ TEST(DiagnoseList, AddressCarriesTheQueryAsEncodedParameters) {
 class DiagnoseListProviderTest : public test::ServerFixture {
 protected:
     std::vector<RecordedRequest> sent(const char* path = kDrgPath) const { return stub->requestsTo("GET", path); }
-    TablePageReply fetchPage(DiagnoseListProvider& holder, int page, BaseFilter filter = {}) {
-        filter.setRange(DiagnoseListProvider::kRows, page);
+    TablePageReply fetchPage(DiagnoseListProvider& holder, int page, BaseFilter filter = {},
+                             int rows = DiagnoseListProvider::kRows) {
+        filter.setRange(rows, page);
         return QCoro::waitFor(holder.fetch(filter));
     }
 };
@@ -175,16 +176,18 @@ TEST_F(DiagnoseListProviderTest, PagesFromTheCountFound) {
         int page;
         int pages;
         const char* start;
+        int rows = DiagnoseListProvider::kRows;  // the page size the table asks for
     };
-    for (const Case& c : std::vector<Case>{{120, 2, 3, "100"}, {30, 0, 1, "0"}, {50, 0, 1, "0"}, {std::nullopt, 0, 0, "0"}}) {
-        SCOPED_TRACE(c.found.value_or(-1));
+    for (const Case& c : std::vector<Case>{{120, 2, 3, "100"}, {30, 0, 1, "0"}, {50, 0, 1, "0"}, {std::nullopt, 0, 0, "0"},
+                                           {120, 2, 6, "40", 20}, {120, 1, 2, "100", 100}, {120, 0, 3, "0", 0}}) {
+        SCOPED_TRACE(std::to_string(c.found.value_or(-1)) + " by " + std::to_string(c.rows));
         stub->clearRequests();
         stub->on("GET", kDrgPath, StubReply::json(docsReply(0, 3, c.found)));
         DiagnoseListProvider holder("drg1");
-        const TablePageReply reply = fetchPage(holder, c.page);
+        const TablePageReply reply = fetchPage(holder, c.page, {}, c.rows);
         ASSERT_EQ(sent().size(), 1u);
         EXPECT_EQ(param(sent()[0], "start"), c.start);
-        EXPECT_EQ(param(sent()[0], "rows"), "50");
+        EXPECT_EQ(param(sent()[0], "rows"), std::to_string(c.rows > 0 ? c.rows : DiagnoseListProvider::kRows));
         EXPECT_EQ(holder.page(), c.page);
         EXPECT_EQ(holder.numFound(), c.found.value_or(0));
         EXPECT_EQ(holder.pageCount(), c.pages);

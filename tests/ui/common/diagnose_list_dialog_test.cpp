@@ -57,10 +57,11 @@ protected:
         window_->resize(1400, 900);
         window_->show();
         test::settle();
-        // Pages of 50 out of 120: the start parameter picks the page.
+        // Pages out of 120: the start and rows parameters pick the page.
         stub->on("GET", kDrgPath, [](const RecordedRequest& request) {
             const int start = std::stoi(param(request, "start"));
-            return StubReply::json(drgPage(start, std::min(50, 120 - start), 120));
+            const int rows = std::stoi(param(request, "rows"));
+            return StubReply::json(drgPage(start, std::min(rows, 120 - start), 120));
         });
     }
     void TearDown() override {
@@ -169,6 +170,25 @@ TEST_F(DiagnoseListDialogTest, HeaderSearchAndPagingReachTheIndexQuery) {
     pauseAfterTyping(timers, 4);
     ASSERT_TRUE(his::test::waitFor([&] { return param(sent().back(), "q") == "icd10code:*"; }, 5000));
     EXPECT_EQ(param(sent().back(), "q.op"), "OR");
+    dialog->leave();
+}
+
+TEST_F(DiagnoseListDialogTest, TheChosenPageSizeIsWhatTheIndexIsAskedFor) {
+    DiagnoseListDialog* dialog = open();
+    ASSERT_TRUE(answered(dialog, 1));
+    TablePagination* pager = dialog->table()->pagination();
+    ASSERT_NE(pager->pageSizeChoice(), nullptr);
+    pager->choosePageSize(20);
+    ASSERT_TRUE(answered(dialog, 2));
+    EXPECT_EQ(param(sent()[1], "rows"), "20");
+    EXPECT_EQ(param(sent()[1], "start"), "0");
+    test::settle();
+    EXPECT_EQ(dialog->table()->model().rowCount(), 20);
+    EXPECT_EQ(pager->pageCount(), 6);
+    pager->goToPage(3);
+    ASSERT_TRUE(answered(dialog, 3));
+    EXPECT_EQ(param(sent()[2], "rows"), "20");
+    EXPECT_EQ(param(sent()[2], "start"), "60");
     dialog->leave();
 }
 

@@ -1,9 +1,12 @@
 #include <QLabel>
 
+#include "core/app/programs/program_runner.h"
 #include "core/app/setup_dependencies.h"
 #include "core/diet/diet_provider.h"
 #include "core/lab/laboratory_provider.h"
 #include "support/app_fixture.h"
+#include "support/gate.h"
+#include "support/wait_for.h"
 #include "ui/frame/startup.h"
 #include "core/base/log.h"
 #include "core/app/web_view_title_bar.h"
@@ -103,8 +106,50 @@ TEST(Startup, DependencyFailureIsLoggedAndNothingIsMounted) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Qorvane HIS");
     EXPECT_FALSE(window->mounted());
+    EXPECT_TRUE(window->isVisible()) << "start-up is over: the empty window can be closed";
     const std::vector<std::string> want = {"DEPENDENCY ERROR: no network", "dependency failed"};
     EXPECT_EQ(lines, want);
+    delete window;
+}
+
+TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
+    his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
+                                      [] { return std::make_shared<his::MemorySecretStore>(); });
+    his::test::Gate gate;
+    his::setUpdateCheck([&gate]() -> QCoro::Task<void> { co_await gate.wait(); });
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    ASSERT_NE(window, nullptr);
+    his::test::settle();
+    EXPECT_FALSE(window->isVisible()) << "the update check is still running";
+    EXPECT_FALSE(window->mounted());
+    gate.start();
+    EXPECT_TRUE(his::test::waitFor([&] { return window->mounted(); }));
+    EXPECT_TRUE(window->isVisible());
+    delete window;
+    delete qApp->findChild<his::AppProviders*>();
+    his::Injector::instance().reset();
+    his::SharedPref::resetInstance();
+    his::SharedPref::setDefaultStores({}, {});
+    his::setUpdateCheck({});
+}
+
+TEST(Startup, AnUpdateThatEndsTheProcessShowsNothing) {
+    std::vector<int> ended;
+    his::setProcessEnder([&ended](int code) { ended.push_back(code); });
+    his::setUpdateCheck([]() -> QCoro::Task<void> {
+        his::endProcess(0);
+        co_return;
+    });
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    his::test::settle();
+    his::setUpdateCheck({});
+    his::setProcessEnder({});
+    EXPECT_EQ(ended, std::vector<int>{0});
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->mounted());
     delete window;
 }
 

@@ -6,15 +6,10 @@
 #include <QBoxLayout>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
-
-#include <QCoroNetworkReply>
 
 #include "core/net/crud.h"
 #include "core/store/translator.h"
@@ -356,15 +351,13 @@ QCoro::Task<void> AppImagePainter::chooseColor() {
 
 QCoro::Task<void> AppImagePainter::loadBackground(QString url) {
     QPointer<AppImagePainter> self(this);
-    QNetworkReply* reply = Crud::network().get(QNetworkRequest(QUrl(url)));
-    // A board that goes away ends its download.
-    connect(this, &QObject::destroyed, reply, &QNetworkReply::abort);
-    co_await reply;
-    reply->deleteLater();
+    // With the session's headers, as every call to the hospital server; a board that goes away
+    // ends its download.
+    const std::optional<QByteArray> bytes = co_await Crud::requestBytes(QUrl(url), this);
     if (!self) co_return;
     // A picture that cannot be loaded leaves the box empty; drawing still works.
     QImage picture;
-    if (reply->error() == QNetworkReply::NoError) picture = QImage::fromData(reply->readAll());
+    if (bytes) picture = QImage::fromData(*bytes);
     const bool shown = !picture.isNull();
     if (shown) canvas_->setBackground(std::move(picture));
     emit backgroundFinished(shown);

@@ -22,7 +22,7 @@ public:
 
     TextStyle regular(qreal size) const;
     TextStyle bold(qreal size) const;
-    // The face the prints use when a Part names the builder's default font.
+    // The face of a print that asks for the builder's default font.
     TextStyle standard(qreal size) const { return regular(size); }
     bool fromAssets() const { return fromAssets_; }
 

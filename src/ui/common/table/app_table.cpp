@@ -186,7 +186,8 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
     notFound_->setObjectName(QStringLiteral("appTableNotFound"));
     layout->addWidget(notFound_, 0, Qt::AlignHCenter);
     if (description.showSummary) {
-        summaryRow_ = new TableSummaryRow(holder_.get(), header, this);
+        summaryRow_ = new TableSummaryRow(holder_.get(), [this]() -> const TableRows& { return model_->bodyRows(); },
+                                          header, this);
         layout->addWidget(summaryRow_);
     }
     legend_ = HIS_LOCAL::legendOf(description, this);
@@ -222,6 +223,7 @@ void AppTable::setRows(TableRows rows) {
     options_.rows = rows;
     if (groupMenu_) groupMenu_->setRows(rows);
     model_->setRows(std::move(rows));
+    if (summaryRow_) summaryRow_->refresh();
     refreshParts();
     refreshEditors();
 }

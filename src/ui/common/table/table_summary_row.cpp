@@ -13,8 +13,13 @@
 
 namespace his {
 
-TableSummaryCell::TableSummaryCell(AppTableProvider* holder, AppTableColumnMeta column, QWidget* parent)
-    : QWidget(parent), holder_(holder), column_(std::move(column)), function_(TableSummary::initialFunction(column_)) {
+TableSummaryCell::TableSummaryCell(AppTableProvider* holder, TableSummaryRows rows, AppTableColumnMeta column,
+                                   QWidget* parent)
+    : QWidget(parent),
+      holder_(holder),
+      rows_(std::move(rows)),
+      column_(std::move(column)),
+      function_(TableSummary::initialFunction(column_)) {
     setObjectName(QStringLiteral("tableSummaryCell"));
     const auto& t = theme::current();
     auto* layout = new QHBoxLayout(this);
@@ -65,12 +70,21 @@ void TableSummaryCell::chooseFunction(const std::string& function) {
 
 void TableSummaryCell::render() {
     button_->setText(QStringLiteral("(%1) :").arg(QString::fromStdString(function_)));
-    const std::string figure = TableSummary::value(holder_->getColumnDataByKey(column_.key), function_, column_.type);
+    // Each row's value at the column's key, the integer 0 where there is none.
+    std::vector<Json> values;
+    const TableRows& rows = rows_();
+    values.reserve(rows.size());
+    for (const TableRow& row : rows) {
+        Json value = tableCellValue(row, holder_->meta().columns, column_.key);
+        values.push_back(value.is_null() ? Json(0) : std::move(value));
+    }
+    const std::string figure = TableSummary::value(values, function_, column_.type);
     value_->setText(QString::fromStdString(figure));
 }
 
-TableSummaryRow::TableSummaryRow(AppTableProvider* holder, QHeaderView* header, QWidget* parent)
-    : TableAlignedRow(header, 0, parent), holder_(holder) {
+TableSummaryRow::TableSummaryRow(AppTableProvider* holder, TableSummaryRows rows, QHeaderView* header,
+                                 QWidget* parent)
+    : TableAlignedRow(header, 0, parent), holder_(holder), rows_(std::move(rows)) {
     setObjectName(QStringLiteral("tableSummaryRow"));
     setFixedHeight(kHeight);
     connect(holder_, &AppTableProvider::changed, this, &TableSummaryRow::sync);
@@ -78,6 +92,11 @@ TableSummaryRow::TableSummaryRow(AppTableProvider* holder, QHeaderView* header, 
 }
 
 TableSummaryCell* TableSummaryRow::cell(int section) const { return qobject_cast<TableSummaryCell*>(cellAt(section)); }
+
+void TableSummaryRow::refresh() {
+    for (int section = 0; section < int(holder_->meta().columns.size()); ++section)
+        if (TableSummaryCell* summary = cell(section)) summary->render();
+}
 
 void TableSummaryRow::sync() {
     const TableColumns& columns = holder_->meta().columns;
@@ -89,7 +108,7 @@ void TableSummaryRow::sync() {
         } else if (kept && kept->column().key == column.key) {
             kept->setColumn(column);
         } else {
-            setCell(section, new TableSummaryCell(holder_, column, this));
+            setCell(section, new TableSummaryCell(holder_, rows_, column, this));
         }
     }
     truncate(int(columns.size()));

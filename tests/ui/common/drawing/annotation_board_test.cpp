@@ -5,6 +5,8 @@
 
 #include "ui/common/app_color_picker.h"
 #include "ui/common/drawing/annotation_board.h"
+#include "core/store/shared_pref.h"
+#include "support/server_fixture.h"
 #include "support/stub_server.h"
 #include "support/widget_fixture.h"
 #include "support/wait_for.h"
@@ -207,6 +209,43 @@ TEST_F(AnnotationBoardTest, TheBackgroundComesFromItsAddressAndABadPictureLeaves
     drag(bad, {QPointF(50, 50), QPointF(150, 50)});
     EXPECT_GT(inkAround(picture(bad), QPoint(100, 50)), 0);
     EXPECT_EQ(server.requestsTo("GET", "/files/body.png").size(), 1u);
+}
+
+class AnnotationBoardSessionTest : public test::ServerFixture {
+protected:
+    // Waits until the board's background download has ended.
+    bool loaded(const QString& address) {
+        bool done = false, shown = false;
+        auto* b = new AppImagePainter(address, 400, AppImagePainter::OnChanged(), &window);
+        const auto connection = QObject::connect(b, &AppImagePainter::backgroundFinished, b, [&](bool s) {
+            done = true;
+            shown = s;
+        });
+        EXPECT_TRUE(his::test::waitFor([&] { return done; }));
+        QObject::disconnect(connection);
+        return shown;
+    }
+    QWidget window;
+};
+
+TEST_F(AnnotationBoardSessionTest, TheBackgroundGoesWithTheSessionHeadersOnlyToTheHospitalServer) {
+    prefs().setToken("token-1");
+    ASSERT_TRUE(prefs().setTenantId("acme"));
+    const std::string png = pngOf(QSize(8, 8), QColor(0, 200, 0)).toStdString();
+    stub->on("GET", "/file/file/body.png", test::StubReply{200, png, "image/png"});
+    EXPECT_TRUE(loaded(url("/file/file/body.png")));
+    const auto home = stub->requestsTo("GET", "/file/file/body.png");
+    ASSERT_EQ(home.size(), 1u);
+    EXPECT_EQ(home[0].header("authorization"), "Bearer token-1");
+    EXPECT_EQ(home[0].header("x-tenant-id"), "acme");
+
+    test::StubServer elsewhere;
+    elsewhere.on("GET", "/body.png", test::StubReply{200, png, "image/png"});
+    EXPECT_TRUE(loaded(elsewhere.baseUrl() + "/body.png"));
+    const auto away = elsewhere.requestsTo("GET", "/body.png");
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_FALSE(away[0].hasHeader("authorization"));
+    EXPECT_FALSE(away[0].hasHeader("x-tenant-id"));
 }
 
 } // namespace

@@ -407,6 +407,22 @@ TEST_F(TableSearchPagingTest, TheSummaryFollowsEveryFetchedPage) {
     EXPECT_EQ(table->summaryRow()->cell(1)->valueText(), "10");
 }
 
+TEST_F(TableSearchPagingTest, TheSummaryFollowsRowsHandedToTheTable) {
+    AppTableColumnMeta count = searchColumn("retryCount");
+    count.summary = TableSummaryFunction::sum;
+    meta->columns = {{1, searchColumn("title")}, {2, count}};
+    meta->showSummary = true;
+    AppTable::Options options;
+    options.rows = {TableRow(Json::parse(R"({"id":"a","retryCount":3})")),
+                    TableRow(Json::parse(R"({"id":"b","retryCount":4})"))};
+    open(options);
+    EXPECT_EQ(table->summaryRow()->cell(1)->valueText(), "7");
+    table->setRows({TableRow(Json::parse(R"({"id":"c","retryCount":10})"))});
+    EXPECT_EQ(table->summaryRow()->cell(1)->valueText(), "10");
+    table->summaryRow()->cell(1)->chooseFunction("count");
+    EXPECT_EQ(table->summaryRow()->cell(1)->valueText(), "1");
+}
+
 TEST_F(TableSearchPagingTest, TheGroupMenuGroupsByAColumnAndTheSameEntryEndsIt) {
     meta->columns.push_back({3, searchColumn("when", EnumTableColumnType::datetime)});
     AppTable::Options options;
