@@ -15,7 +15,27 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
+// Days since 1970-01-01 of a civil date.
+std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// The local calendar day of a date-time, counted from the epoch's.
+std::int64_t localDayNumber(const DateTime& t) {
+    const DateTime local = t.toLocal();
+    return daysFromCivil(local.year(), local.month(), local.day());
+}
+
+// A certificate's date: the local day at midnight.
+std::optional<DateTime> wholeDay(const std::optional<DateTime>& t) {
+    if (!t) return std::nullopt;
+    return t->toLocal().startOfDay();
+}
 
 bool filled(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -73,9 +93,8 @@ QString emdListStatusLabel(EmdListStatus status) {
 
 std::optional<std::int64_t> inclusiveDayCount(const std::optional<DateTime>& start, const std::optional<DateTime>& end) {
     if (!start || !end) return std::nullopt;
-    // Whole days, cut toward zero as a duration's day count is.
-    const std::int64_t micros = end->toEpochMicros() - start->toEpochMicros();
-    return micros / HIS_LOCAL::kMicrosPerDay + 1;
+    // Calendar days: the times of day do not count.
+    return HIS_LOCAL::localDayNumber(*end) - HIS_LOCAL::localDayNumber(*start) + 1;
 }
 
 const std::vector<DropdownItem>& emdListKinds() {
@@ -152,12 +171,12 @@ QString EmdListDialogState::dayCountText() const {
 void EmdListDialogState::init() {
     values_ = {};
     if (!inputs_.emdList) {
-        if (inputs_.admission) values_.endDate = inputs_.admission->dischargeDate;
+        if (inputs_.admission) values_.endDate = HIS_LOCAL::wholeDay(inputs_.admission->dischargeDate);
         if (const auto doctor = practitioner()) {
             values_.generalDoctorId = doctor->id;
             values_.generalDoctorName = doctor->fullName();
         }
-        values_.startDate = Clock::now();
+        values_.startDate = Clock::today();
     } else {
         const EmdList& list = *inputs_.emdList;
         values_.listType = HIS_LOCAL::isPregnancyReason(list.reasonName) ? "PREGNANT" : "DISABILITY";
@@ -209,23 +228,25 @@ void EmdListDialogState::setPregnancyType(const std::optional<QString>& value) {
 }
 
 bool EmdListDialogState::setStartDate(const std::optional<DateTime>& date) {
-    if (date && values_.endDate && date->toEpochMicros() > values_.endDate->toEpochMicros()) {
+    const std::optional<DateTime> day = HIS_LOCAL::wholeDay(date);
+    if (day && values_.endDate && HIS_LOCAL::localDayNumber(*day) > HIS_LOCAL::localDayNumber(*values_.endDate)) {
         Notifier::error(translate("Start_date_must_be_before_end_date"));
         notify();
         return false;
     }
-    values_.startDate = date;
+    values_.startDate = day;
     notify();
     return true;
 }
 
 bool EmdListDialogState::setEndDate(const std::optional<DateTime>& date) {
-    if (date && values_.startDate && date->toEpochMicros() < values_.startDate->toEpochMicros()) {
+    const std::optional<DateTime> day = HIS_LOCAL::wholeDay(date);
+    if (day && values_.startDate && HIS_LOCAL::localDayNumber(*day) < HIS_LOCAL::localDayNumber(*values_.startDate)) {
         Notifier::error(translate("End_date_must_be_after_start_date"));
         notify();
         return false;
     }
-    values_.endDate = date;
+    values_.endDate = day;
     notify();
     return true;
 }

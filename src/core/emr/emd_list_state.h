@@ -35,8 +35,8 @@ EmdListStatus emdListStatus(const std::optional<EmdList>& list);
 // The button's caption of a status, through the translation lookup.
 QString emdListStatusLabel(EmdListStatus status);
 
-// The days of a period, both ends counted: the whole days from start to end plus one. Nothing
-// unless both are set.
+// The days of a period, both ends counted: the local calendar days from start to end plus one,
+// whatever their times of day. Nothing unless both are set.
 std::optional<std::int64_t> inclusiveDayCount(const std::optional<DateTime>& start, const std::optional<DateTime>& end);
 
 // The certificate kinds and the causes of each kind, in display order.
@@ -83,7 +83,7 @@ struct EmdListDialogValues {
     std::optional<std::string> listType;  // "DISABILITY", "PREGNANT"
     std::optional<std::string> disabilityType, pregnancyType, reasonId, icdCode;
     std::optional<std::string> generalDoctorId, generalDoctorName, confirmDoctorId, confirmDoctorName;
-    std::optional<DateTime> startDate, endDate;
+    std::optional<DateTime> startDate, endDate;  // whole days: local midnight
 };
 
 struct EmdListDialogOptions {
@@ -123,9 +123,11 @@ public:
     void setListType(const std::optional<QString>& value);
     void setDisabilityType(const std::optional<QString>& value);
     void setPregnancyType(const std::optional<QString>& value);
-    // False when refused (after the end date; an error toast tells it).
+    // The date's day is taken (its time of day dropped). False when refused (a day after the end
+    // date's; an error toast tells it).
     bool setStartDate(const std::optional<DateTime>& date);
-    // False when refused (before the start date).
+    // The day, as above. False when refused (a day before the start date's); the start day
+    // itself is a valid end.
     bool setEndDate(const std::optional<DateTime>& date);
     // The employer at that place; nothing leaves none selected.
     void selectOrganization(std::optional<std::size_t> index);

@@ -130,7 +130,7 @@ RedFlags redFlagsOf(const ResponseHelper<TemplateResult>& reply) {
 EncounterRepoImpl::SummaryValue summaryValueOf(const std::string& templateId, const Json& first) {
     if (templateId == allergyTemplateId()) return allergiesOf(first);
     if (templateId == kRedFlagTemplateId) return activeFlags(first, kSummaryFlagPaths);
-    if (templateId == kDiagnosisTemplateId) return LcDiagnose::fromJson(first);
+    if (templateId == diagnosisTemplateId()) return LcDiagnose::fromJson(first);
     return first;
 }
 
@@ -199,6 +199,10 @@ std::string configuredTemplateId(const char* key, const char* fallback) {
 std::string vitalSignTemplateId() { return configuredTemplateId("VITAL_SIGN_ID", kVitalSignTemplateId); }
 
 std::string allergyTemplateId() { return configuredTemplateId("ALLERGY_ID", kAllergyTemplateId); }
+
+std::string diagnosisTemplateId() { return configuredTemplateId("DIAGNOSE_ID", kDiagnosisTemplateId); }
+
+std::string chiefComplaintTemplateId() { return configuredTemplateId("CHIEF_COMPLAINT_ID", kChiefComplaintTemplateId); }
 
 EncounterRepoImpl& EncounterRepoImpl::instance() {
     static EncounterRepoImpl repo;

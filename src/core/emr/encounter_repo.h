@@ -39,6 +39,14 @@ inline constexpr const char* kRedFlagTemplateId = "01JK84AYAEP47CCKF6G7MW35QN";
 inline constexpr const char* kAllergyTemplateId = "01JK84ABGNVWTVE1NGHK49C9XP";
 inline constexpr const char* kDiagnosisTemplateId = "01J1SFQ2BVE7AT1DQK11QV7KEK";
 inline constexpr const char* kVitalSignTemplateId = "01JV4F3G97VT5MJQC8MNQDWFQ4";
+inline constexpr const char* kChiefComplaintTemplateId = "01JJK8B0NXDYAFZ5Z6X9RCXSZH";
+
+// The diagnosis form's template: the DIAGNOSE_ID setting when set and not empty, else
+// kDiagnosisTemplateId.
+std::string diagnosisTemplateId();
+// The chief-complaint form's template: the CHIEF_COMPLAINT_ID setting when set and not empty,
+// else kChiefComplaintTemplateId.
+std::string chiefComplaintTemplateId();
 
 // The vital-sign template: the VITAL_SIGN_ID setting, kVitalSignTemplateId without one.
 std::string vitalSignTemplateId();

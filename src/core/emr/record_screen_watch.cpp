@@ -52,10 +52,25 @@ void RecordScreenWatch::onAppChanged() {
         patientPosted_ = true;
         QMetaObject::invokeMethod(this, &RecordScreenWatch::openPickedPatient, Qt::QueuedConnection);
     }
-    if (app_->refreshPaths().contains(QLatin1String(kRecordPath))) {
-        app_->removeRefreshPath(QLatin1String(kRecordPath));
-        if (record_) (void)record_->init();
+    if (!app_->refreshPaths().contains(QLatin1String(kRecordPath))) {
+        refreshTaken_ = false;
+        return;
     }
+    // Every screen of the shown visit reloads once per mark; the mark goes after the current
+    // frame, when each of them has seen it.
+    if (refreshTaken_ || !record_ || !showsOwnVisit()) return;
+    refreshTaken_ = true;
+    (void)record_->init();
+    QMetaObject::invokeMethod(this, &RecordScreenWatch::clearRefreshMark, Qt::QueuedConnection);
+}
+
+bool RecordScreenWatch::showsOwnVisit() const {
+    const QString shown = app_->router().state().queryValue(QStringLiteral("visitId")).value_or(QString());
+    return shown == record_->visitIdText();
+}
+
+void RecordScreenWatch::clearRefreshMark() {
+    if (app_) app_->removeRefreshPath(QLatin1String(kRecordPath));
 }
 
 void RecordScreenWatch::openPickedPatient() {

@@ -35,7 +35,7 @@ std::unordered_map<std::string, std::size_t> firstAppointmentOfVisit(const std::
 }
 
 // The template's first form in a visit's map; null when it has none.
-const Json* firstForm(const Json& visitForms, const char* templateId) {
+const Json* firstForm(const Json& visitForms, const std::string& templateId) {
     const auto it = visitForms.find(templateId);
     if (it == visitForms.end() || !it->is_array() || it->empty()) return nullptr;
     return &it->front();
@@ -100,7 +100,7 @@ std::vector<std::string> appointmentVisitIds(const std::vector<Appointment>& app
 CreateBodyTemplateIds visitFormsRequest(std::vector<std::string> visitIds) {
     CreateBodyTemplateIds body;
     body.encounterIds = std::move(visitIds);
-    body.templateIds = std::vector<std::string>{kDiagnosisTemplateId, kChiefComplaintTemplateId};
+    body.templateIds = std::vector<std::string>{diagnosisTemplateId(), chiefComplaintTemplateId()};
     return body;
 }
 
@@ -108,15 +108,17 @@ void attachVisitForms(std::vector<LcAppointment1bReport>& reports, const std::ve
                       const Json& visitResults) {
     if (!visitResults.is_object()) return;
     const auto first = HIS_LOCAL::firstAppointmentOfVisit(appointments);
+    const std::string diagnosisId = diagnosisTemplateId();
+    const std::string complaintId = chiefComplaintTemplateId();
     for (const auto& [visitId, forms] : visitResults.items()) {
         if (!forms.is_object()) return;
         if (forms.empty()) continue;
         const auto row = first.find(visitId);
         if (row == first.end() || row->second >= reports.size()) continue;
         LcAppointment1bReport& report = reports[row->second];
-        if (const Json* diagnose = HIS_LOCAL::firstForm(forms, kDiagnosisTemplateId))
+        if (const Json* diagnose = HIS_LOCAL::firstForm(forms, diagnosisId))
             report.diagnose = LcDiagnose::fromJson(*diagnose);
-        if (const Json* complaint = HIS_LOCAL::firstForm(forms, kChiefComplaintTemplateId))
+        if (const Json* complaint = HIS_LOCAL::firstForm(forms, complaintId))
             report.chiefComplaint = *complaint;
     }
 }
@@ -127,9 +129,10 @@ EncounterTypeCounts countEncounterTypes(const std::vector<Appointment>& appointm
     if (!visitResults.is_object()) return {};
     const auto first = HIS_LOCAL::firstAppointmentOfVisit(appointments);
     const std::string& codeKey = consultationTypeCodeKey();
+    const std::string complaintId = chiefComplaintTemplateId();
     for (const auto& [visitId, forms] : visitResults.items()) {
         if (!forms.is_object()) return {};
-        const Json* complaint = HIS_LOCAL::firstForm(forms, kChiefComplaintTemplateId);
+        const Json* complaint = HIS_LOCAL::firstForm(forms, complaintId);
         if (!complaint || !complaint->is_object()) continue;
         const auto code = complaint->find(codeKey);
         if (code == complaint->end()) continue;

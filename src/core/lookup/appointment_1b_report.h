@@ -25,8 +25,6 @@ namespace his {
 struct CreateBodyTemplateIds;
 struct Practitioner;
 
-inline constexpr const char* kChiefComplaintTemplateId = "01JJK8B0NXDYAFZ5Z6X9RCXSZH";
-
 // The consultation-type code of a chief-complaint form: "cw39/cw44/cw56:0/cw60|value|code".
 const std::string& consultationTypeCodeKey();
 
@@ -48,7 +46,8 @@ struct LcAppointment1bReport {
 
 // The visit ids of the appointments that have one, in order.
 std::vector<std::string> appointmentVisitIds(const std::vector<Appointment>& appointments);
-// The results-many request of the visits, naming the diagnosis and the chief-complaint templates.
+// The results-many request of the visits, naming the diagnosis and the chief-complaint templates
+// (diagnosisTemplateId and chiefComplaintTemplateId of core/emr/encounter_repo.h).
 CreateBodyTemplateIds visitFormsRequest(std::vector<std::string> visitIds);
 
 // Hands each visit's first diagnosis and chief-complaint form to the row of the first appointment

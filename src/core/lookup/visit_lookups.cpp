@@ -198,11 +198,11 @@ void lookupFailed(const char* what, const std::exception& e) { diag::printError(
 
 ClinicalFormKeys ClinicalFormKeys::fromEnv() {
     ClinicalFormKeys k;
-    k.diagnoseId = HIS_LOCAL::keyOrDefault("DIAGNOSE_ID", "01J1SFQ2BVE7AT1DQK11QV7KEK");
-    k.chiefComplaintId = HIS_LOCAL::keyOrDefault("CHIEF_COMPLAINT_ID", "01JJK8B0NXDYAFZ5Z6X9RCXSZH");
+    k.diagnoseId = diagnosisTemplateId();
+    k.chiefComplaintId = chiefComplaintTemplateId();
     k.progressNoteId = HIS_LOCAL::keyOrDefault("PROGRESS_NOTE_ID", "01JPW1SCEJBZSSPZMXXAAKES9S");
     k.adviceId = HIS_LOCAL::keyOrDefault("ADVICE_ID", "");
-    k.diagnosePrimaryKey = HIS_LOCAL::keyOrDefault("DIAGNOSE_PRIMARY_KEY", "gb1:0/gb2:0}/gb7/gb88/gb90");
+    k.diagnosePrimaryKey = HIS_LOCAL::keyOrDefault("DIAGNOSE_PRIMARY_KEY", "gb1:0/gb2:0/gb7/gb88/gb90");
     k.diagnoseSecondaryKey = HIS_LOCAL::keyOrDefault("DIAGNOSE_SECONDARY_KEY", "gb1:0/gb565:0/gb590/gb636/gb639");
     k.chiefComplaintTypeKey = HIS_LOCAL::keyOrDefault("CHIEF_COMPLAINT_TYPE_KEY", HIS_LOCAL::chiefComplaintPath("consultationType"));
     k.chiefComplaintKey = HIS_LOCAL::keyOrDefault("CHIEF_COMPLAINT_KEY", HIS_LOCAL::chiefComplaintPath("chiefComplaint"));

@@ -120,6 +120,8 @@ TEST(EmdListStatus, DayCountsBothEnds) {
         {DateTime::local(2026, 3, 1), DateTime::local(2026, 3, 1), 1},
         {DateTime::local(2026, 3, 1), DateTime::local(2026, 3, 10), 10},
         {DateTime::local(2026, 2, 25), DateTime::local(2026, 3, 2), 6},  // across the month's end
+        {DateTime::local(2026, 3, 1, 18, 0), DateTime::local(2026, 3, 2, 8, 0), 2},  // whole days, not hours
+        {DateTime::local(2026, 3, 4, 10, 15), DateTime::local(2026, 3, 4), 1},
         {DateTime::local(2026, 3, 1), std::nullopt, std::nullopt},
         {std::nullopt, DateTime::local(2026, 3, 1), std::nullopt},
     };
@@ -151,7 +153,7 @@ TEST_F(EmdListStateTest, TheButtonTakesTheVisitsFirstCertificate) {
     }
 }
 
-TEST_F(EmdListStateTest, ANewCertificateStartsNowWithTheDoctorAndTheFirstEmployer) {
+TEST_F(EmdListStateTest, ANewCertificateStartsTodayWithTheDoctorAndTheFirstEmployer) {
     EmdListDialogInputs in = inputs();
     in.admission = Admission::fromJson(Json::parse(R"({"id":"a1","dischargeDate":"2026-03-09T00:00:00"})"));
     EmdListDialogState state(std::move(in), options());
@@ -161,7 +163,7 @@ TEST_F(EmdListStateTest, ANewCertificateStartsNowWithTheDoctorAndTheFirstEmploye
     EXPECT_EQ(state.title(), QString::fromUtf8("Лист үүсгэх"));
     EXPECT_EQ(state.values().generalDoctorId, "d1");
     EXPECT_EQ(state.values().generalDoctorName, doctor_->fullName());
-    EXPECT_EQ(state.values().startDate, DateTime::local(2026, 3, 4, 10, 15));
+    EXPECT_EQ(state.values().startDate, DateTime::local(2026, 3, 4));
     EXPECT_EQ(state.values().endDate, DateTime::local(2026, 3, 9));
     loaded(state);
     const auto orgs = sent("POST", kOrgPath);
@@ -195,7 +197,7 @@ TEST_F(EmdListStateTest, DatesOutOfOrderAreRefused) {
     EmdListDialogState state(inputs(), options());
     ASSERT_TRUE(state.setEndDate(DateTime::local(2026, 3, 10)));
     EXPECT_FALSE(state.setStartDate(DateTime::local(2026, 3, 11)));
-    EXPECT_EQ(state.values().startDate, DateTime::local(2026, 3, 4, 10, 15));
+    EXPECT_EQ(state.values().startDate, DateTime::local(2026, 3, 4));
     EXPECT_FALSE(state.setEndDate(DateTime::local(2026, 3, 3)));
     EXPECT_EQ(state.values().endDate, DateTime::local(2026, 3, 10));
     ASSERT_EQ(toasts.entries.size(), 2u);
@@ -207,6 +209,30 @@ TEST_F(EmdListStateTest, DatesOutOfOrderAreRefused) {
     ASSERT_TRUE(state.setEndDate(std::nullopt));
     EXPECT_EQ(state.dayCountText(), "");
     loaded(state);
+}
+
+// The dates of a certificate are whole days: today is a valid end of a certificate started
+// today, a time of day is dropped, and the day count counts calendar days.
+TEST_F(EmdListStateTest, TodayIsAcceptedAsTheEndDateAndDatesAreWholeDays) {
+    EmdListDialogState state(inputs(), options());
+    ASSERT_TRUE(state.setEndDate(DateTime::local(2026, 3, 4)));
+    EXPECT_EQ(state.values().endDate, DateTime::local(2026, 3, 4));
+    EXPECT_EQ(state.dayCountText(), "1");
+    EXPECT_TRUE(toasts.entries.empty());
+
+    ASSERT_TRUE(state.setEndDate(DateTime::local(2026, 3, 6, 9, 30)));
+    EXPECT_EQ(state.values().endDate, DateTime::local(2026, 3, 6));
+    ASSERT_TRUE(state.setStartDate(DateTime::local(2026, 3, 6, 23, 0)));  // the same day as the end
+    EXPECT_EQ(state.values().startDate, DateTime::local(2026, 3, 6));
+    EXPECT_EQ(state.dayCountText(), "1");
+    EXPECT_TRUE(toasts.entries.empty());
+    loaded(state);
+
+    // A kept certificate whose times of day run against each other still counts its days.
+    const EmdList kept = listOf(R"({"id":"l1","createdDate":"2026-03-01T18:00:00","endDate":"2026-03-05T08:00:00"})");
+    EmdListDialogState existing(inputs(kept), options());
+    EXPECT_EQ(existing.dayCountText(), "5");
+    loaded(existing);
 }
 
 // The body key for key: the cause's value and label, the employer's province and name, both

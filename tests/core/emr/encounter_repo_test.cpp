@@ -210,6 +210,26 @@ TEST_F(EncounterRepoTest, SummaryReadsEachFixedTemplateByItsOwnPaths) {
     EXPECT_EQ(std::get<Json>(data.at("t9")), Json::parse(R"({"x":1,"y":"z"})"));
 }
 
+// The diagnoses are read from the template the DIAGNOSE_ID setting names, the fixed id without it.
+TEST_F(EncounterRepoTest, SummaryReadsTheDiagnosisTemplateOfTheSetting) {
+    const std::string diagnosis = R"([{"gb1:0/gb565:0/gb590/gb636/gb639|value":"J06"}])";
+    for (const bool configured : {true, false}) {
+        SCOPED_TRACE(configured);
+        Env::loadFromText("BASE_URL=" + url("").toStdString() + (configured ? "\nDIAGNOSE_ID=dgX\n" : "\n"));
+        const std::string id = configured ? "dgX" : kDiagnosisTemplateId;
+        EXPECT_EQ(diagnosisTemplateId(), id);
+        EXPECT_EQ(chiefComplaintTemplateId(), kChiefComplaintTemplateId);
+        const std::string other = configured ? kDiagnosisTemplateId : "dgX";
+        stub->on("POST", kResultsPath, StubReply::json(R"({")" + id + R"(":)" + diagnosis + R"(,")" + other + R"(":)" +
+                                                       diagnosis + "}"));
+        const auto data = QCoro::waitFor(encounters.getDataByParsed("p1", {id, other}));
+        ASSERT_EQ(data.size(), 2u);
+        ASSERT_TRUE(std::holds_alternative<LcDiagnose>(data.at(id)));
+        EXPECT_EQ(std::get<LcDiagnose>(data.at(id)).secondaryDiagnoses, std::vector<std::string>{"J06"});
+        EXPECT_TRUE(std::holds_alternative<Json>(data.at(other)));
+    }
+}
+
 TEST_F(EncounterRepoTest, SummaryIsEmptyOnFailureAndUnreadableReplies) {
     const std::string nameNotText = templateReply(kAllergyTemplateId, R"({"do27/do31:0/do83/do86/do90":["a"]})");
     const std::string commentNotText = templateReply(

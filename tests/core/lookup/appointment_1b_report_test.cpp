@@ -301,6 +301,32 @@ TEST(EncounterTypeCounts, AValueThatIsNotAMapGivesTheEmptyMap) {
     EXPECT_TRUE(countEncounterTypes(appointments, EncounterTypeGrouping::practitioner, Json::array()).empty());
 }
 
+// The diagnosis and chief-complaint forms are those the DIAGNOSE_ID and CHIEF_COMPLAINT_ID
+// settings name: asked for, read into the rows and counted.
+TEST_F(Appointment1bReportTest, TheFormIdsComeFromTheSettings) {
+    Env::loadFromText("BASE_URL=" + url("").toStdString() +
+                      "\nDIAGNOSE_PRIMARY_KEY=gb1:0/gb2:replaceIndex/gb7\nDIAGNOSE_ID=dgX\nCHIEF_COMPLAINT_ID=ccX\n");
+    Json complaint = Json::object();
+    complaint[consultationTypeCodeKey()] = "at0008";
+    Json forms = Json::object();
+    forms["dgX"] = Json::array({Json{{"gb1:0/gb2:0/gb7|value", "A00 - Cholera"}}});
+    forms["ccX"] = Json::array({complaint});
+    stub->on("POST", HIS_LOCAL::kSearchPath, StubReply::json(HIS_LOCAL::kAppointments));
+    stub->on("POST", HIS_LOCAL::kFormsPath, StubReply::json(Json{{"v1", forms}}.dump()));
+    open();
+    const auto asked = bodies(HIS_LOCAL::kFormsPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["templateIds"], Json::parse(R"(["dgX","ccX"])"));
+    const auto& rows = state->reports();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].primaryDiagnose(), "A00 - Cholera");
+    EXPECT_EQ(rows[0].consultationType(), "at0008");
+
+    const std::vector<Appointment> appointments = {HIS_LOCAL::appointmentOf(R"({"id":"a1","visitId":"v1","serviceId":"s1"})")};
+    EXPECT_EQ(countEncounterTypes(appointments, EncounterTypeGrouping::service, Json{{"v1", forms}}),
+              (EncounterTypeCounts{{"s1", {{"at0008", 1}}}, {"total", {{"at0008", 1}}}}));
+}
+
 TEST_F(Appointment1bReportTest, CountsAskTheFormsOfTheVisitsAndAreEmptyOnAFailure) {
     const std::vector<Appointment> appointments = {HIS_LOCAL::appointmentOf(R"({"id":"a1","visitId":"v1","serviceId":"s1"})"),
                                                    HIS_LOCAL::appointmentOf(R"({"id":"a2"})"),

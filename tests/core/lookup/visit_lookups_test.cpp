@@ -94,6 +94,34 @@ TEST_F(VisitLookupsTest, MainFormValuesOfOneEncounter) {
     EXPECT_EQ(QCoro::waitFor(getVisitMainOpenEhrData("p1", "e1")), Json::object());
 }
 
+// The diagnosis form's id and its primary path: the settings, or the built-in ones without them.
+TEST_F(VisitLookupsTest, PrimaryDiagnosisWithAndWithoutTheSettings) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        const char* templateId;
+        const char* path;
+    } cases[] = {
+        {"settings", kFormKeys, "dg", "gb1:0/gb2:0/gb7|value"},
+        {"defaults", "", "01J1SFQ2BVE7AT1DQK11QV7KEK", "gb1:0/gb2:0/gb7/gb88/gb90|value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useFormKeys(c.keys);
+        Json forms = Json::object();
+        forms[c.templateId] = Json::array({Json{{c.path, "A00 - Cholera"}}});
+        stub->clearRequests();
+        stub->on("POST", "/encounter/encounter/composition/results-many", StubReply::json(Json{{"e1", forms}}.dump()));
+        const Json byVisit = QCoro::waitFor(getOpenEhrDataByVisit({"e1"}));
+        EXPECT_EQ(bodyOf("POST", "/encounter/encounter/composition/results-many")["templateIds"][0], c.templateId);
+        EXPECT_EQ(byVisit["e1"]["primaryDiagnosis"], "A00 - Cholera");
+
+        stub->on("POST", "/encounter/encounter/composition/results-by-patient", StubReply::json(forms.dump()));
+        EXPECT_EQ(QCoro::waitFor(getVisitMainOpenEhrData("p1", "e1"))["primary_diagnosis"], "A00 - Cholera");
+    }
+    EXPECT_EQ(ClinicalFormKeys::fromEnv().diagnosePrimaryKey, "gb1:0/gb2:0/gb7/gb88/gb90");
+}
+
 TEST_F(VisitLookupsTest, PrimaryDiagnosisFromTheArchetypeResults) {
     const std::string first = kDiagnosisArchetype, other = kOtherDiagnosisArchetype;
     const auto result = [](const std::string& archetype, const std::string& items) {

@@ -2,8 +2,6 @@
 // error toast and keep the held date, and the consultation columns mark each row's kind.
 #include <memory>
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,12 +10,12 @@
 #include "core/directory/practitioner.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
+#include "support/date_picking.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_date_picker.h"
-#include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/emr/appointment_1b_dialog.h"
@@ -58,24 +56,6 @@ protected:
         test::settle();
         return dialog;
     }
-    // Taps the picker's box and the day of the shown month in its grid.
-    void pickDay(AppDatePicker* picker, int day) {
-        QTest::mouseClick(picker->box(), Qt::LeftButton);
-        test::settle();
-        ModalSurface* grid = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "datePickerSurface" && w->isVisible()) grid = qobject_cast<ModalSurface*>(w);
-        if (!grid)
-            for (auto* w : window_->findChildren<ModalSurface*>("datePickerSurface"))
-                if (w->isVisible()) grid = w;
-        ASSERT_NE(grid, nullptr);
-        QAbstractButton* cell = nullptr;
-        for (auto* b : grid->findChildren<QAbstractButton*>("datePickerDay"))
-            if (b->property("value").toInt() == day) cell = b;
-        ASSERT_NE(cell, nullptr);
-        QTest::mouseClick(cell, Qt::LeftButton);
-        test::settle();
-    }
     int sectionOf(AppTable* table, const std::string& key) {
         for (int s = 0; s < table->model().columnCount(); ++s)
             if (table->model().column(s).key == key) return s;
@@ -94,14 +74,14 @@ TEST_F(Appointment1bDialogTest, DatePickersRefuseARangeOutOfOrder) {
     EXPECT_EQ(dialog->startPicker()->selectedDate(), DateTime::local(2025, 5, 1, 10, 0));
 
     // The end grid shows May: the 1st at midnight is before the start (May 1st, 10:00).
-    pickDay(dialog->endPicker(), 1);
+    test::pickDay(dialog->endPicker(), 1);
     ASSERT_EQ(toasts.entries.size(), 1u);
     EXPECT_EQ(toasts.entries[0].kind, "error");
     EXPECT_EQ(toasts.entries[0].description, "End_date_must_be_after_start_date");
     EXPECT_EQ(dialog->endPicker()->selectedDate(), DateTime::local(2025, 5, 31, 10, 0));
 
     // The start grid shows May too; the 31st is accepted and searches again.
-    pickDay(dialog->startPicker(), 31);
+    test::pickDay(dialog->startPicker(), 31);
     ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
     EXPECT_EQ(toasts.entries.size(), 1u);
     EXPECT_EQ(dialog->startPicker()->selectedDate(), DateTime::local(2025, 5, 31));

@@ -15,6 +15,7 @@
 #include "core/emr/record_contexts.h"
 #include "core/orders/emd_repo.h"
 #include "core/store/translator.h"
+#include "support/date_picking.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -226,6 +227,25 @@ TEST_F(EmdInsuranceWidgetsTest, TheCertificateDialogShowsItsState) {
     table->holder().onChangeCheckedRow(table->model().bodyRows()[1]);
     EXPECT_FALSE(dialog->state().selectedOrganization());
     EXPECT_TRUE(table->holder().checkedRows().empty());
+
+    dialog->leave();
+    ASSERT_TRUE(his::test::waitFor([&] { return answer.isReady(); }, 5000));
+}
+
+// A new certificate starts today; picking today as its end is accepted and counts one day.
+TEST_F(EmdInsuranceWidgetsTest, TodayPickedAsTheEndOfANewCertificateIsOneDay) {
+    stub->on("POST", "/emd/emdList/getOrgList", StubReply::json(kOrgs));
+    test::RecordingNotifier toasts;
+    auto* dialog = new EmdListDialog(window_.get(), certificateFor(), withDoctor());
+    auto answer = showModal(dialog);
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().loading(); }, 5000));
+    test::settle();
+    test::pickDay(dialog->findChild<AppDatePicker*>("emdListEndDate"), 4);
+    EXPECT_TRUE(toasts.entries.empty());
+    EXPECT_EQ(dialog->state().values().endDate, DateTime::local(2026, 3, 4));
+    EXPECT_EQ(dialog->findChild<AppFormField*>("emdListDays")->text(), "1");
+    test::pickDay(dialog->findChild<AppDatePicker*>("emdListEndDate"), 6);
+    EXPECT_EQ(dialog->findChild<AppFormField*>("emdListDays")->text(), "3");
 
     dialog->leave();
     ASSERT_TRUE(his::test::waitFor([&] { return answer.isReady(); }, 5000));

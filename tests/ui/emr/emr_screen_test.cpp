@@ -147,6 +147,34 @@ TEST_F(EmrScreenTest, ARefreshMarkReloadsOnceAndKeepsOtherMarks) {
     EXPECT_EQ(screen(), s);  // reloaded in place
 }
 
+// A second screen of the shown visit (another tab of it) reloads with the first; a screen of
+// another visit, built before them, neither takes the mark nor reloads.
+TEST_F(EmrScreenTest, ARefreshMarkReloadsEveryOpenScreenOfTheShownVisit) {
+    stub->on("GET", "/main/visit/v3", StubReply::json(R"({"id":"v3","status":"SCHEDULED"})"));
+    const auto screenOf = [](const char* visitId) {
+        EmrScreenInputs inputs;
+        inputs.visitId = visitId;
+        inputs.patientId = "p1";
+        inputs.showOrderTable = false;
+        return std::make_unique<EmrScreen>(inputs, nullptr);
+    };
+    const auto other = screenOf("v3");
+    EmrScreen* shown = openRecord();
+    finish(shown);
+    const auto second = screenOf("v2");
+    finish(second.get());
+    finish(other.get());
+    stub->clearRequests();
+
+    app().setRefreshPath(QStringLiteral("/emr-home"));
+    test::settle();
+    finish(shown);
+    finish(second.get());
+    EXPECT_EQ(stub->requestsTo("GET", "/main/visit/v2").size(), 2u);
+    EXPECT_EQ(stub->requestsTo("GET", "/main/visit/v3").size(), 0u);
+    EXPECT_FALSE(app().refreshPaths().contains(QStringLiteral("/emr-home")));
+}
+
 TEST_F(EmrScreenTest, AHandedInRecordStateIsUsedAndOutlivesTheScreen) {
     EmrRecordArgs args;
     args.visitId = "v2";
