@@ -44,7 +44,7 @@ std::string formatElapsed(std::int64_t seconds) {
     const std::int64_t hours = seconds / 3600;
     const std::int64_t minutes = seconds / 60 - 60 * hours;
     const std::int64_t secs = seconds - 60 * (seconds / 60);
-    char buf[48];
+    char buf[64];  // room for three numbers of any size
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(hours),
                   static_cast<long long>(minutes), static_cast<long long>(secs));
     return buf;

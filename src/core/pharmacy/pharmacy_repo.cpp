@@ -21,7 +21,19 @@ Json PharmacyEndpoints::orderCollectionStep(const std::string& orderCollectionId
     return body;
 }
 
+// Named rather than anonymous: a coroutine frame holds it.
+namespace pharmacy_repo_detail {
+// The dashboard's counts by drug id, in order of first occurrence; a repeated id takes the later
+// count. The ids that are whole numbers, without repeats, are the products to read.
+struct PrescribedCounts {
+    std::unordered_map<std::string, Json> countOf;
+    std::vector<std::int64_t> productIds;
+};
+} // namespace pharmacy_repo_detail
+
 namespace {
+
+using pharmacy_repo_detail::PrescribedCounts;
 
 std::vector<std::string> pharmacyNameField() { return {"name"}; }
 std::vector<std::string> pharmacyNameAndTypeFields() { return {"name", "drug_type_id"}; }
@@ -43,13 +55,6 @@ std::optional<std::int64_t> pharmacyWholeNumber(const std::string& text) {
     if (text.empty() || error != std::errc() || at != end) return std::nullopt;
     return value;
 }
-
-// The dashboard's counts by drug id, in order of first occurrence; a repeated id takes the later
-// count. The ids that are whole numbers, without repeats, are the products to read.
-struct PrescribedCounts {
-    std::unordered_map<std::string, Json> countOf;
-    std::vector<std::int64_t> productIds;
-};
 
 PrescribedCounts pharmacyPrescribedCounts(const std::vector<PharmacyDashboardMostPrescribedDrug>& rows) {
     PrescribedCounts out;

@@ -173,9 +173,17 @@ void AppAutoCompleteAsync::updateSuggestions(const QString& text) {
     clearTimer_->start();
 }
 
+namespace {
+namespace HIS_LOCAL {
+// Outside the coroutine: the logging macro's holder is a type of Qt's anonymous namespace, which
+// a coroutine frame must not hold.
+void logSearch(const QString& text) { qCDebug(fieldSearchLog) << "search" << text; }
+} // namespace HIS_LOCAL
+} // namespace
+
 QCoro::Task<void> AppAutoCompleteAsync::runSearch(QString text) {
     const LoadSlot::Ticket ticket = searches_.begin();
-    qCDebug(fieldSearchLog) << "search" << text;
+    HIS_LOCAL::logSearch(text);
     std::vector<AutocompleteItem> found;
     bool failed = false;
     try {

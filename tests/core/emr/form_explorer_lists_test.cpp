@@ -49,7 +49,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::FormExplorerListsTest;
 
@@ -239,3 +238,5 @@ TEST(SaveTogetherTest, AllSavesRunAtOnceAndTheFailuresAreNamed) {
     ASSERT_TRUE(his::test::waitFor([&] { return done; }, 5000));
     EXPECT_EQ(failed, (std::vector<std::size_t>{1, 2}));
 }
+
+} // namespace

@@ -50,7 +50,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::RecordTemplatesStateTest;
 
@@ -172,3 +171,5 @@ TEST_F(RecordTemplatesStateTest, AFailedFilledTemplateReadStopsThere) {
     EXPECT_FALSE(state.isLoading());
     EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kElements).empty());
 }
+
+} // namespace

@@ -30,7 +30,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::HistoryReaders;
 
@@ -170,3 +169,5 @@ TEST_F(HistoryReaders, DiagnosisRowsGatherOneVisitOfThePatient) {
     EXPECT_EQ(rows[1].primaryDiagnoses, std::vector<std::string>{"B01 - Varicella"});
     EXPECT_TRUE(readDiagnoseHistory(results, "p3").empty());
 }
+
+} // namespace

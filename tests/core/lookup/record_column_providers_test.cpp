@@ -77,7 +77,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::RecordColumnProvidersTest;
 
@@ -296,3 +295,5 @@ TEST(BloodPressureLevels, ByTheUpperAndLowerValues) {
     for (const auto& c : cases)
         EXPECT_EQ(bloodPressureLevel(c.upper, c.lower), c.level) << c.upper.value_or(-1) << "/" << c.lower.value_or(-1);
 }
+
+} // namespace

@@ -405,8 +405,6 @@ TEST_F(RequestHelperFactoryTest, WrongShapedRepliesAreUnsuccessfulNotFatal) {
     }));
 }
 
-} // namespace
-
 TEST_F(RequestHelperFactoryTest, UploadFilesSendsEachFileAsAPartToTheFileService) {
     QTemporaryDir dir;
     QFile f(dir.filePath("photo.png"));
@@ -426,3 +424,5 @@ TEST_F(RequestHelperFactoryTest, UploadFilesSendsEachFileAsAPartToTheFileService
     EXPECT_EQ(seen[0].parts[0].filename, "photo.png");
     EXPECT_EQ(seen[0].parts[0].content, "png-bytes");
 }
+
+} // namespace

@@ -28,8 +28,6 @@ PractitionerPackageService packageStateSample(bool withServices) {
 
 class PractitionerPackageStateTest : public test::ServerFixture {};
 
-} // namespace
-
 TEST_F(PractitionerPackageStateTest, EditStartsFromThePackageAndCreateFromNothing) {
     const auto me = [] { return std::optional<std::string>("doc-1"); };
     PractitionerPackageState edit(DialogType::edit, packageStateSample(true), me, PractitionerRepoImpl::instance());
@@ -69,3 +67,5 @@ TEST_F(PractitionerPackageStateTest, SaveCreatesOrUpdatesByThePackagesId) {
     EXPECT_EQ(body["name"], "Renamed");
     EXPECT_EQ(body["serviceIds"], Json::parse(R"(["s2","s9","s4"])"));
 }
+
+} // namespace

@@ -117,8 +117,6 @@ protected:
     std::vector<std::pair<std::string, std::string>> notices;
 };
 
-} // namespace
-
 TEST_F(PatientFieldTest, TypingSearchesFourFieldsOfActivePatientsOnceAfterThePause) {
     AppPatientField* field = makeField();
     const std::size_t before = searches().size();  // the focus may list the first patients
@@ -308,5 +306,7 @@ TEST_F(PatientFieldTest, ThePatientListButtonOpensTheDrawerAndHandsOnItsChoice) 
     EXPECT_TRUE(notices.empty());
     DialogRegistry::instance().remove("PatientListDrawer");
 }
+
+} // namespace
 
 } // namespace his

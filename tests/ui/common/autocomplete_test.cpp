@@ -52,8 +52,6 @@ protected:
 
 std::vector<AutocompleteItem> autocompleteTwo() { return {{"Abay", "1"}, {"Zaban", "2"}}; }
 
-} // namespace
-
 TEST_F(AutocompleteTest, TypingSearchesOnceAfterThePauseAndShowsTheSuggestions) {
     EXPECT_EQ(AppAutoCompleteAsync::Options{}.debounce, std::chrono::milliseconds(400));
     ManualTimers timers;  // the pause runs on stepped time
@@ -294,5 +292,7 @@ TEST_F(AutocompleteTest, ClearOnFocusChangeAndANewControllersText) {
     field->takeOverController(&blank);
     EXPECT_EQ(field->input()->text(), "X");
 }
+
+} // namespace
 
 } // namespace his

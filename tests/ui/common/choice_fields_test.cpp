@@ -41,8 +41,6 @@ protected:
 
 std::vector<DropdownItem> choiceTwo() { return {{"First", QString("1")}, {"Second", QString("2")}}; }
 
-} // namespace
-
 TEST_F(ChoiceFieldsTest, ADropdownShowsTheSelectedValuesOptionAndPassesWhenRequired) {
     auto* d = shown(new AppDropdown(choiceTwo(), record(), {.selectedValue = QString("2"), .label = "Kind", .required = true}));
     EXPECT_EQ(d->shownText(), "Second");
@@ -218,5 +216,7 @@ TEST_F(ChoiceFieldsTest, OptionsBecomePopupMenuEntriesCarryingTheirValues) {
     EXPECT_FALSE(entries[1]->data().isValid());
     EXPECT_TRUE(entries[1]->icon().isNull());
 }
+
+} // namespace
 
 } // namespace his

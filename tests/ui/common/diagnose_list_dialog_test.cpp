@@ -100,8 +100,6 @@ protected:
     std::vector<SolrDiagnose> applied;
 };
 
-} // namespace
-
 TEST_F(DiagnoseListDialogTest, OpensOnTheCoresDefaultQueryInTheFullWidthFrame) {
     DiagnoseListDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
@@ -239,5 +237,7 @@ TEST_F(DiagnoseListDialogTest, AFailedSearchShowsAnEmptyGridThatSaysSo) {
     EXPECT_FALSE(dialog->failedNote()->isVisible());
     dialog->leave();
 }
+
+} // namespace
 
 } // namespace his

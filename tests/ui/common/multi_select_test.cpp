@@ -45,8 +45,6 @@ protected:
     QStringList picked, removed;
 };
 
-} // namespace
-
 TEST_F(MultiSelectTest, TheClosedFieldShowsChipsInOptionOrderAndCountsTheExcess) {
     struct Case {
         QStringList chosen;
@@ -181,5 +179,7 @@ TEST_F(MultiSelectTest, TheAsyncFieldSearchesTogglesPicksAndReportsTheWholeList)
     test::settle();
     EXPECT_TRUE(changes.back().empty());
 }
+
+} // namespace
 
 } // namespace his

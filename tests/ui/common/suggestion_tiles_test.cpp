@@ -24,8 +24,6 @@ QStringList tileTexts(const QWidget& tile) {
 
 class SuggestionTilesTest : public test::WidgetFixture {};
 
-} // namespace
-
 TEST_F(SuggestionTilesTest, ThePatientTileMarksTheTypedTextInEveryMainText) {
     const QString patient = QStringLiteral(
         R"({"firstName":"Dorj","nationalityId":"УБ99dor","code":"DOR-1","phone":"99dor","verified":false})");
@@ -115,3 +113,5 @@ TEST_F(SuggestionTilesTest, BedHsTypeAndPractitionerTiles) {
     AsyncPractitionerListTile practitioner(QStringLiteral(R"({"firstName":"Bat","code":"P7"})"), QStringLiteral("p7"));
     EXPECT_TRUE(tileTexts(practitioner).contains(QStringLiteral("ID:P7")));
 }
+
+} // namespace

@@ -91,7 +91,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::FormExplorerTest;
 
@@ -158,5 +157,7 @@ TEST_F(FormExplorerTest, TheExplorerListsItsFiveTabsAndOpensAnArchetypeWholeOuts
     ASSERT_TRUE(waitForReplies());
     test::settle();
 }
+
+} // namespace
 
 } // namespace his

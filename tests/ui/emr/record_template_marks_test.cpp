@@ -124,7 +124,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::RecordTemplateMarksTest;
 using HIS_LOCAL::ScriptedForm;
@@ -270,5 +269,7 @@ TEST_F(RecordTemplateMarksTest, PrintShowsWhileFilledTemplatesAreKeptAndPrintsTh
     EXPECT_LT(text.indexOf(QStringLiteral("Anamnesis")), text.indexOf(QStringLiteral("Vitals")));
     print::installPrintService(nullptr);
 }
+
+} // namespace
 
 } // namespace his

@@ -109,7 +109,6 @@ protected:
 };
 
 } // namespace HIS_LOCAL
-} // namespace
 
 using HIS_LOCAL::RecordTemplatesTest;
 
@@ -246,5 +245,7 @@ TEST_F(RecordTemplatesTest, AFilledTemplateWithoutANameIsListedAsNoName) {
     EXPECT_EQ(view->wrappers()[1]->panel()->title()->text(), QStringLiteral("No name"));
     EXPECT_TRUE(view->wrappers()[1]->isVisible());
 }
+
+} // namespace
 
 } // namespace his

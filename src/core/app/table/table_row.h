@@ -184,9 +184,17 @@ template <class R> struct PageRecord<ResponseHelper<ListResponse<R>>> {
     using type = R;
 };
 
-template <class R, class Fetch> QCoro::Task<TablePageReply> fetchTablePage(Fetch fetch, BaseFilter filter) {
+template <class R> using PageFetch = std::function<QCoro::Task<ResponseHelper<ListResponse<R>>>(BaseFilter)>;
+
+// The page call comes type-erased: the coroutine frame then holds no caller's lambda, whose type
+// may be file-local.
+template <class R> QCoro::Task<TablePageReply> fetchTablePage(PageFetch<R> fetch, BaseFilter filter) {
     ResponseHelper<ListResponse<R>> reply = co_await fetch(std::move(filter));
     co_return toTablePage(std::move(reply));
+}
+
+template <class R> TablePageSource pageSourceOf(PageFetch<R> fetch) {
+    return [fetch = std::move(fetch)](BaseFilter filter) { return fetchTablePage<R>(fetch, std::move(filter)); };
 }
 } // namespace table_detail
 
@@ -197,9 +205,7 @@ template <class R, class Fetch> QCoro::Task<TablePageReply> fetchTablePage(Fetch
 template <class Fetch> TablePageSource pageSource(Fetch fetch) {
     using Reply = typename std::invoke_result_t<Fetch&, BaseFilter>::value_type;
     using Record = typename table_detail::PageRecord<Reply>::type;
-    return [fetch = std::move(fetch)](BaseFilter filter) {
-        return table_detail::fetchTablePage<Record>(fetch, std::move(filter));
-    };
+    return table_detail::pageSourceOf<Record>(table_detail::PageFetch<Record>(std::move(fetch)));
 }
 
 } // namespace his

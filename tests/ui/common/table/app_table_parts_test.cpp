@@ -94,8 +94,6 @@ QByteArray picturePng(const QColor& color) {
     return bytes;
 }
 
-} // namespace
-
 TEST_F(AppTablePartsTest, TheAutocompleteEditorStoresTheChosenRecordUnderTheKeysFirstPart) {
     test::ScriptedSearch<AutocompleteItem> search;
     std::vector<Json> updates;
@@ -390,3 +388,5 @@ TEST_F(AppTablePartsTest, APictureOfEveryCellKind) {
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/data-table.png"))); }
 }
+
+} // namespace

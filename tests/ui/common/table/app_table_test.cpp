@@ -82,8 +82,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(AppTableTest, FetchedRowsShowAndTheHeaderSortsAscendingThenDescending) {
     fetchFromServer();
     open();
@@ -245,3 +243,5 @@ TEST_F(AppTableTest, TimerCellsTickOnTheSharedSecond) {
     timers.advance(std::chrono::seconds(89));
     EXPECT_EQ(text(0, 1), "");
 }
+
+} // namespace

@@ -25,8 +25,6 @@ QString fixedText(QWidget* widget) {
 
 class DefaultTableTest : public test::WidgetFixture {};
 
-} // namespace
-
 TEST_F(DefaultTableTest, HeadingsAndRowsFollowTheBuilders) {
     int added = 0;
     const std::vector<FixedContact> contacts{{"Dorj", "9911"}, {"Bat", "8800"}};
@@ -81,3 +79,5 @@ TEST_F(DefaultTableTest, EmergencyContactsWithoutContactsShowHeadingsAddAndLegen
     for (auto* label : contacts->legend()->findChildren<QLabel*>()) committee |= label->text() == QStringLiteral("Committee");
     EXPECT_TRUE(committee);
 }
+
+} // namespace

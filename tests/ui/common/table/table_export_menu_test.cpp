@@ -72,8 +72,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TableExportMenuTest, WithoutRowsTheMenuTakesNoRoomAndTellsThereIsNothing) {
     Translator::instance().install("en", {{"No_data_to_export", "No data to export"}});
     auto* table = new AppTable(exportMenuTable(), AppTable::Options{});
@@ -144,3 +142,5 @@ TEST_F(TableExportMenuTest, CancelOfThePathPickWritesNothing) {
     EXPECT_EQ(picker->suggestedNames.size(), 1u);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
+
+} // namespace

@@ -130,8 +130,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TableSearchPagingTest, TypingInAHeaderCellSendsTheTermOnceAfterTheDelays) {
     fetchFromServer();
     ManualTimers timers;
@@ -542,3 +540,5 @@ TEST_F(TableSearchPagingTest, SearchAndSummaryCellsScrollSidewaysWithTheHeader) 
     }
     EXPECT_EQ(table->summaryRow()->cell(5)->valueText(), "2");
 }
+
+} // namespace

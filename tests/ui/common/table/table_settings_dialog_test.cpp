@@ -92,8 +92,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(TableSettingsDialogTest, SettingsAreStoredAndAppliedAfterARestart) {
     open(settingsTable());
     AppTableSettingsDialog* settings = openDialog();
@@ -253,3 +251,5 @@ TEST_F(TableSettingsDialogTest, TheRowMenusSettingsChoiceOpensTheDialogAndSaveSt
     ASSERT_TRUE(stored);
     EXPECT_EQ((*stored)["columns"]["4"]["show"], false);
 }
+
+} // namespace
