@@ -14,6 +14,7 @@
 #include "fuzz_targets.h"
 
 #include "core/app/tab_controller.h"
+#include "core/emr/template_drafts.h"
 #include "core/store/env.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/key_value_store.h"
@@ -127,7 +128,11 @@ int fuzzRecordStore(const std::uint8_t* data, std::size_t size) {
     }
     if (!HiveQorImpl::init(folder)) return 0;
     if (const auto value = HiveQorImpl::getData("patients", "1")) walkJson(*value);
-    for (const auto& value : HiveQorImpl::getListData("patients")) walkJson(value);
+    for (const auto& value : HiveQorImpl::getListData("patients")) {
+        walkJson(value);
+        // The same row read as kept template entries.
+        if (const auto draft = TemplateDraft::fromJson(value)) walkJson(draft->toJson());
+    }
     HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"2","name":"x"}]})"));
     (void)HiveQorImpl::getListData("patients");
     HiveQorImpl::close();

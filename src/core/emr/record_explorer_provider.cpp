@@ -117,6 +117,11 @@ void RecordExplorerProvider::saveFilledTemplateData(const std::vector<std::pair<
     }
 }
 
+void RecordExplorerProvider::onEntriesSaved(const std::vector<std::pair<std::string, Json>>& valuesByTemplate) {
+    saveFilledTemplateData(valuesByTemplate);
+    emit changed();
+}
+
 void RecordExplorerProvider::onResultLoaded(const Json& filledTemplate) {
     const std::string id = HIS_LOCAL::filledTemplateId(filledTemplate);
     if (id.empty()) return;

@@ -96,6 +96,9 @@ public:
     // Remembers each template's values under the last "/" segment of their keys, over what was
     // remembered before; does not notify.
     void saveFilledTemplateData(const std::vector<std::pair<std::string, Json>>& valuesByTemplate);
+    // Entries saved without their forms (kept from an earlier opening of the record): remembered
+    // as saveFilledTemplateData does, then notifies.
+    void onEntriesSaved(const std::vector<std::pair<std::string, Json>>& valuesByTemplate);
     bool hasSavedValues(const std::string& templateId) const { return savedValues_.count(templateId) != 0; }
     // A template whose saved fill was loaded ("template", "values", "templateElement", "inputs"): its
     // values are remembered and it joins the filled templates the explorer prints, replacing an

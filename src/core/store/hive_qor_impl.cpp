@@ -297,6 +297,21 @@ std::vector<Json> HiveQorImpl::getListData(std::string_view box) {
     return values;
 }
 
+bool HiveQorImpl::deleteData(std::string_view box, std::string_view key) {
+    if (!isOpen()) return false;
+    QSqlQuery q(hiveDb(box));
+    q.prepare(QStringLiteral("DELETE FROM entries WHERE box = ? AND key = ?"));
+    q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
+    q.bindValue(1, QString::fromUtf8(key.data(), qsizetype(key.size())));
+    if (!q.exec()) {
+        diag::printError("HiveImpl delete in box " + std::string(box) + ": " + hiveSqlError(q.lastError()).toStdString());
+        return false;
+    }
+    auto& memo = hiveState().memo;
+    if (const auto b = memo.find(std::string(box)); b != memo.end()) b->second.erase(std::string(key));
+    return true;
+}
+
 bool HiveQorImpl::deleteFailedRequest(std::string_view id) {
     QString why = QStringLiteral("the record store is not open");
     if (isOpen()) {

@@ -39,6 +39,8 @@ public:
     static std::optional<Json> getData(std::string_view box, std::string_view key);
     // Every readable value of the box in key order; empty on failure.
     static std::vector<Json> getListData(std::string_view box);
+    // Removes one entry of a box; true when it is gone (also when it was never there).
+    static bool deleteData(std::string_view box, std::string_view key);
     // True when the entry is gone (also when it was never there).
     static bool deleteFailedRequest(std::string_view id);
     // Empties every cache box on disk, opened in this run or not. The "failedRequests" queue is

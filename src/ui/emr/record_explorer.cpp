@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/ui_ports.h"
 #include "core/emr/record_contexts.h"
+#include "core/emr/template_drafts.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/context_scope.h"
@@ -70,6 +72,30 @@ std::vector<print::FormPrint> filledTemplatePrints(const std::vector<Json>& fill
 QCoro::Task<void> printFilledTemplates(std::vector<print::FormPrint> forms) {
     if (forms.empty()) co_return;
     (void)co_await print::printChosenForms(std::move(forms));
+}
+
+// The compositions among them, as their forms' saves report them.
+std::vector<std::pair<std::string, Json>> savedCompositions(const std::vector<TemplateDraft>& drafts) {
+    std::vector<std::pair<std::string, Json>> saved;
+    for (const TemplateDraft& draft : drafts)
+        if (draft.kind == TemplateDraftKind::composition) saved.emplace_back(draft.templateId, draft.values);
+    return saved;
+}
+
+bool holdsArchetypeResults(const std::vector<TemplateDraft>& drafts) {
+    for (const TemplateDraft& draft : drafts)
+        if (draft.kind == TemplateDraftKind::archetypeResults) return true;
+    return false;
+}
+
+// The entries kept from an earlier opening of the visit's record: offered, and what the server
+// took shown as saved.
+QCoro::Task<void> offerKeptEntries(QPointer<RecordExplorer> explorer, std::string visitId) {
+    const std::vector<TemplateDraft> taken = co_await TemplateDrafts::offerKept(std::move(visitId));
+    if (!explorer || taken.empty()) co_return;
+    if (holdsArchetypeResults(taken) && explorer->templatesColumn()) (void)explorer->templatesColumn()->state().getResult();
+    (void)explorer->provider().getSummary();
+    explorer->provider().onEntriesSaved(savedCompositions(taken));
 }
 
 // Where the record's template forms save, and where their saved and loaded values are kept.
@@ -143,6 +169,10 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
     connect(tabs_, &QTabWidget::currentChanged, this, &RecordExplorer::renderCorner);
     connect(provider_, &RecordExplorerProvider::changed, this, &RecordExplorer::renderCorner);
     renderCorner();
+    if (!visitId.empty()) {
+        // Once the screen around it is built.
+        QTimer::singleShot(0, this, [this, visitId] { (void)HIS_LOCAL::offerKeptEntries(this, visitId); });
+    }
 }
 
 void RecordExplorer::buildTemplatesColumn(EMRType type, const std::string& visitId) {

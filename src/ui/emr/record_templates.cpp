@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,6 +41,25 @@ QString textOf(const Json& data, const char* key) {
 std::string patientIdAbove(const QWidget* from) {
     const RecordContext* record = findContext<RecordContext>(from);
     return record ? record->patientId : std::string();
+}
+
+// How and where a panel's entries save.
+TemplateDraft draftPlace(TemplateDraftKind kind, const std::string& templateId, const std::string& name,
+                         const std::string& patientId, const std::string& visitId) {
+    TemplateDraft where;
+    where.kind = kind;
+    where.visitId = visitId;
+    where.templateId = templateId;
+    where.patientId = patientId;
+    where.name = name;
+    return where;
+}
+
+// Auto-save holds unless the record's templates are shown to be viewed only.
+bool savesAutomatically(const QWidget* from, bool autoSave) {
+    if (!autoSave) return false;
+    const TemplateFormContext* context = findContext<TemplateFormContext>(from);
+    return !context || (!context->readOnly && context->mode != DialogType::view);
 }
 
 RecordExplorerProvider* explorerAbove(const QWidget* from) {
@@ -148,9 +168,19 @@ CollapsibleTemplate::CollapsibleTemplate(std::string templateId, QWidget* parent
     connect(foldTimer_, &DelayTimer::timeout, this, [this] { isExpanded_ = pendingExpanded_; });
 }
 
-void CollapsibleTemplate::build(const QString& title, TemplateFormView* form, bool autoSave) {
+CollapsibleTemplate::~CollapsibleTemplate() {
+    // The watch and the form's signals go first: taking the panel apart must not reach it. What
+    // the form entered unsaved goes with the tracker.
+    delete visibility_;
+    visibility_ = nullptr;
+    if (form_) disconnect(form_, nullptr, this, nullptr);
+    disconnect(QCoreApplication::instance(), nullptr, this, nullptr);
+}
+
+void CollapsibleTemplate::build(const QString& title, TemplateFormView* form, bool autoSave, TemplateDraft where) {
     form_ = form;
     autoSave_ = autoSave;
+    drafts_ = std::make_unique<TemplateDraftTracker>(std::move(where), HIS_LOCAL::savesAutomatically(this, autoSave));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* marks = new QWidget;
@@ -166,7 +196,15 @@ void CollapsibleTemplate::build(const QString& title, TemplateFormView* form, bo
         foldTimer_->start();
     });
     column->addWidget(panel_);
-    if (form) connect(form, &TemplateFormView::saved, this, &CollapsibleTemplate::onFormSaved);
+    if (form) {
+        connect(form, &TemplateFormView::saved, this, [this](const Json& values) {
+            drafts_->saved(values);
+            onFormSaved(values);
+        });
+        connect(form, &TemplateFormView::valuesChanged, this, [this](const Json& values) { drafts_->entered(values); });
+    }
+    // A quitting program answers no save any more: what is unsaved is kept for the next opening.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { drafts_->keepUnsaved(); });
     if (RecordExplorerProvider* explorer = HIS_LOCAL::explorerAbove(this))
         connect(explorer, &RecordExplorerProvider::changed, this, &CollapsibleTemplate::renderMarks);
     visibility_ = new VisibilityWatch(this);
@@ -193,12 +231,16 @@ void CollapsibleTemplate::renderMarks() {
 QCoro::Task<bool> CollapsibleTemplate::save() {
     const QPointer<TemplateFormView> form = form_;
     if (!form) co_return true;
+    const QPointer<CollapsibleTemplate> self(this);
+    drafts_->saveStarted();
+    bool saved = false;
     try {
-        co_return co_await form->save();
+        saved = co_await form->save();
     } catch (const std::exception& e) {
         diag::printError(std::string("Template save failed: ") + e.what());
     }
-    co_return false;
+    if (self) drafts_->saveEnded();
+    co_return saved;
 }
 
 void CollapsibleTemplate::expand() {
@@ -217,7 +259,9 @@ SimpleCollapseAbleArcheTypeTemplate::SimpleCollapseAbleArcheTypeTemplate(Args ar
     form.visitId = args_.visitId;
     form.emrType = args_.emrType;
     form.onSaved = args_.onSaved;
-    build(QString::fromStdString(args_.name), makeArchTypeTemplateForm(form, nullptr), args_.autoSave);
+    build(QString::fromStdString(args_.name), makeArchTypeTemplateForm(form, nullptr), args_.autoSave,
+          HIS_LOCAL::draftPlace(TemplateDraftKind::archetypeResults, args_.templateId, args_.name, args_.patientId,
+                                args_.visitId));
 }
 
 SimpleCollapseAbleTemplate::SimpleCollapseAbleTemplate(Args args, QWidget* parent)
@@ -227,7 +271,9 @@ SimpleCollapseAbleTemplate::SimpleCollapseAbleTemplate(Args args, QWidget* paren
     record["id"] = args_.templateId;
     record["name"] = args_.name;
     build(QString::fromStdString(args_.name),
-          makeTemplateForm(TemplateFormArgs{std::move(record), args_.patientId, args_.visitId}, nullptr), args_.autoSave);
+          makeTemplateForm(TemplateFormArgs{std::move(record), args_.patientId, args_.visitId}, nullptr), args_.autoSave,
+          HIS_LOCAL::draftPlace(TemplateDraftKind::composition, args_.templateId, args_.name, args_.patientId,
+                                args_.visitId));
     if (TemplateFormView* view = form())
         connect(view, &TemplateFormView::valuesChanged, this, [this](const Json& values) {
             if (HIS_LOCAL::firstValueEntered(values)) setChanged(true);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/base/json.h"
 #include "core/emr/record_contexts.h"
 #include "core/emr/record_templates_state.h"
+#include "core/emr/template_drafts.h"
 
 class QPropertyAnimation;
 class QScrollArea;
@@ -64,11 +66,14 @@ private:
 // A template form in a fold panel. The panel's fold reaches `isExpanded` 10 ms later. After the
 // title: a green check while the record explorer above holds saved values of the template, and
 // a red mark while what was entered is unsaved. With auto-save the form saves when the panel
-// leaves the view.
+// leaves the view, and what it entered and had not saved when the panel goes away (its tab
+// closed, its record gone) is saved without it, or kept for the next opening of the visit's
+// record (TemplateDraftTracker). A form in view mode or of a read-only record saves nothing so.
 class CollapsibleTemplate : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kFoldDelay{10};
+    ~CollapsibleTemplate() override;
 
     const std::string& templateId() const { return templateId_; }
     bool isExpanded() const { return isExpanded_; }
@@ -86,8 +91,8 @@ public:
 
 protected:
     CollapsibleTemplate(std::string templateId, QWidget* parent);
-    // Puts the form in the panel under its title.
-    void build(const QString& title, TemplateFormView* form, bool autoSave);
+    // Puts the form in the panel under its title; `where` says how and where its entries save.
+    void build(const QString& title, TemplateFormView* form, bool autoSave, TemplateDraft where);
     // After each successful save of the form.
     virtual void onFormSaved(const Json& values);
     void setChanged(bool changed);
@@ -105,6 +110,7 @@ private:
     CustomExpansionPanel* panel_ = nullptr;
     QPointer<TemplateFormView> form_;
     DelayTimer* foldTimer_;
+    std::unique_ptr<TemplateDraftTracker> drafts_;
 };
 
 class SimpleCollapseAbleArcheTypeTemplate : public CollapsibleTemplate {

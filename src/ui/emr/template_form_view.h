@@ -24,7 +24,9 @@ public:
     virtual QCoro::Task<bool> save() = 0;
 
 signals:
-    // The value map after each change of what was entered.
+    // The value map after each change of what was entered: node path → value for an openEHR
+    // template form, archetype id → (element code → value) for an archetype template form. A
+    // record's panel keeps the last one to save it when the panel goes away unsaved.
     void valuesChanged(const Json& values);
     void saved(const Json& values);
 };

@@ -85,6 +85,20 @@ TEST_F(HiveFixture, KeyOrderIsNumericForNumbersAndLooksUpAsText) {
     EXPECT_EQ(HiveQorImpl::getListData("never_written"), std::vector<Json>{});
 }
 
+// One entry goes, read once before (so its memo goes too); the rest of the box and other boxes stay.
+TEST_F(HiveFixture, DeleteDataRemovesOneEntryOfOneBox) {
+    HiveQorImpl::setData("drafts", Json::parse(R"({"data":[{"id":"a","v":1},{"id":"b"}]})"));
+    HiveQorImpl::setData("other", Json::parse(R"({"id":"a"})"));
+    ASSERT_TRUE(HiveQorImpl::getData("drafts", "a"));
+    EXPECT_TRUE(HiveQorImpl::deleteData("drafts", "a"));
+    EXPECT_FALSE(HiveQorImpl::getData("drafts", "a"));
+    EXPECT_EQ(ids(HiveQorImpl::getListData("drafts")), std::vector<std::string>{"b"});
+    EXPECT_TRUE(HiveQorImpl::getData("other", "a"));
+    EXPECT_TRUE(HiveQorImpl::deleteData("drafts", "never"));
+    HiveQorImpl::close();
+    EXPECT_FALSE(HiveQorImpl::deleteData("drafts", "b"));
+}
+
 TEST_F(HiveFixture, ClearHivesEmptiesEveryCacheBoxAndKeepsTheQueue) {
     HiveQorImpl::setData("patients", Json::parse(R"({"id":"p"})"));
     HiveQorImpl::setData("locations", Json::parse(R"({"id":"l"})"));

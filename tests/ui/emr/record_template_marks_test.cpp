@@ -1,8 +1,9 @@
 // The template panels' marks, their auto-save when they leave the view, and the templates
 // column's Clear and Print buttons, through the widgets: the red mark from the first entered
 // value until a save, the green check from the values the record explorer keeps, one save per
-// departure from the view only with auto-save, Clear only asking, and Print shown while filled
-// templates are kept and printing them.
+// departure from the view only with auto-save, what was typed saved (or kept and offered again)
+// when the record goes away, Clear only asking, and Print shown while filled templates are kept
+// and printing them.
 #include <memory>
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include "core/emr/record_templates_state.h"
+#include "core/store/hive_qor_impl.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -208,6 +210,70 @@ TEST_F(RecordTemplateMarksTest, WithAutoSaveAPanelSavesEachTimeItLeavesTheView) 
         EXPECT_EQ(forms[0]->saves, autoSave ? 2 : 0);
         EXPECT_EQ(forms[1]->saves, autoSave ? 1 : 0);
     }
+}
+
+// With auto-save, what was typed into the panels of a record that goes away (its tab closed)
+// is saved as leaving the view would save it; a save that fails keeps it on the workstation, and
+// the next opening of the visit's record offers it again.
+TEST_F(RecordTemplateMarksTest, WithAutoSaveAClosedRecordSavesWhatWasTypedOrKeepsItForTheNextOpening) {
+    constexpr const char* kComposition = "/encounter/encounter/composition";
+    constexpr const char* kArchetypeResults = "/report/tm/archetype-result/create";
+    const auto kept = [] { return HiveQorImpl::getListData("templateDrafts"); };
+    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    stub->on("POST", kComposition, StubReply::json(R"([{"id":"c1"}])"));
+    stub->on("POST", kArchetypeResults, StubReply::json(R"([{"id":"r1"}])"));
+    RecordExplorer* view = explorer();
+    filledTemplates(view);
+    ASSERT_EQ(forms.size(), 3u);
+    forms[0]->enter(Json::parse(R"({"a1":{"hr":72}})"));  // the archetype panel of t1
+    forms[2]->enter(Json::parse(R"({"a/complaint":"cough"})"));  // the visit's filled template f1
+    forms.clear();
+    delete view;
+    ASSERT_TRUE(his::test::waitFor([&] {
+        return stub->requestsTo("POST", kComposition).size() == 1 && stub->requestsTo("POST", kArchetypeResults).size() == 1;
+    }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kComposition)[0].body),
+              Json::parse(R"({"templateId":"f1","visitId":"v1","data":{"a/complaint":"cough"}})"));
+    const Json results = Json::parse(stub->requestsTo("POST", kArchetypeResults)[0].body);
+    ASSERT_TRUE(results.is_array());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["archetypeId"], "a1");
+    EXPECT_EQ(results[0]["visitId"], "v1");
+    EXPECT_EQ(results[0]["resultType"], "EPISODE");
+    ASSERT_EQ(results[0]["results"].size(), 1u);
+    EXPECT_EQ(results[0]["results"][0]["hr"]["value"], 72);
+    EXPECT_TRUE(kept().empty());
+
+    // The server refuses: the entry stays on the workstation.
+    stub->clearRequests();
+    stub->on("POST", kComposition, StubReply::json(R"({"message":"down"})", 500));
+    view = explorer();
+    filledTemplates(view);
+    forms[2]->enter(Json::parse(R"({"a/complaint":"fever"})"));
+    forms.clear();
+    delete view;
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kComposition).size() == 1; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_EQ(kept().size(), 1u);
+
+    // The visit's record opens again: the kept entry is offered, and saved on a yes.
+    stub->clearRequests();
+    stub->on("POST", kComposition, StubReply::json(R"([{"id":"c2"}])"));
+    test::RecordingPopupPort popups;
+    popups.answers = {true};
+    view = explorer();
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kComposition).size() == 1; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "confirmation");
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kComposition)[0].body),
+              Json::parse(R"({"templateId":"f1","visitId":"v1","data":{"a/complaint":"fever"}})"));
+    EXPECT_TRUE(kept().empty());
+    EXPECT_TRUE(view->provider().hasSavedValues("f1"));
 }
 
 TEST_F(RecordTemplateMarksTest, ClearOnlyAsksWhateverTheAnswer) {
