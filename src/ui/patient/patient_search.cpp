@@ -176,9 +176,13 @@ QCoro::Task<std::optional<QString>> PatientDataTable::confirmWithReason(QString 
     co_return answer->toString();
 }
 
-QCoro::Task<std::optional<std::string>> PatientDataTable::chooseMergePrimary(std::vector<Patient> patients) {
+namespace {
+namespace HIS_LOCAL {
+
+// The popup that asks which of the patients stays; its state lives in its own callbacks.
+CustomSmallPopUp* mergeChoicePopup(QWidget* parent, const std::vector<Patient>& patients) {
     auto marked = std::make_shared<std::string>();
-    auto lines = std::make_shared<std::vector<HIS_LOCAL::MergeLine>>();
+    auto lines = std::make_shared<std::vector<MergeLine>>();
     auto okay = std::make_shared<QPointer<AppSolidButton>>();
     const auto redraw = [marked, lines, okay] {
         for (const auto& line : *lines)
@@ -187,17 +191,25 @@ QCoro::Task<std::optional<std::string>> PatientDataTable::chooseMergePrimary(std
     };
     CustomSmallPopUp::Options o;
     o.title = translate("Warnings");
-    o.content = HIS_LOCAL::mergeContent(patients, marked, lines, redraw);
+    o.content = mergeContent(patients, marked, lines, redraw);
     o.buttonLayout = 1;
     o.firstText = translate("Okay");
     // Refused until a patient is marked.
     o.onConfirm = [marked](ModalSurface& p) {
         if (!marked->empty()) p.leave(QVariant(QString::fromStdString(*marked)));
     };
-    auto* popup = new CustomSmallPopUp(window(), std::move(o));
+    auto* popup = new CustomSmallPopUp(parent, std::move(o));
     popup->setObjectName(QStringLiteral("patientMergeChoice"));
     *okay = popup->findChild<AppSolidButton*>(QStringLiteral("popupConfirm"));
     redraw();
+    return popup;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<std::optional<std::string>> PatientDataTable::chooseMergePrimary(std::vector<Patient> patients) {
+    CustomSmallPopUp* popup = HIS_LOCAL::mergeChoicePopup(window(), patients);
     const std::optional<QVariant> answer = co_await showModal(popup);
     if (!answer) co_return std::nullopt;
     co_return answer->toString().toStdString();
