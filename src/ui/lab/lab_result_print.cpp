@@ -30,12 +30,6 @@ QString textAt(const Json& map, const char* key, const char* inner = nullptr) {
     return {};
 }
 
-QString stamp(const Json& map, const char* key) {
-    const QString value = textAt(map, key);
-    const auto at = DateTime::parseIsoToLocal(value.toStdString());
-    return q(DateTimeFormatting::toStringFormatted(at, "yyyy-MM-dd HH:mm:ss"));
-}
-
 El headerLine(const PrintFonts& fonts, const char* label, const QString& value, El valueElement = nullptr) {
     return row({text(translate(label), fonts.bold(10)), hgap(10), valueElement ? valueElement : text(value, fonts.regular(10))});
 }
