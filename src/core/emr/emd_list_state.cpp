@@ -67,7 +67,7 @@ std::string firstNameOf(const Patient& p) { return filled(p.firstName) ? *p.firs
 // The reply's message, else the translation of the key.
 QString messageOr(const ResponseMeta& reply, const char* key) {
     const std::string message = reply.message.value_or("");
-    if (message.empty()) return translate(key);
+    if (message.empty()) return QString::fromLatin1(key);
     return QString::fromStdString(message);
 }
 
@@ -202,7 +202,7 @@ QCoro::Task<void> EmdListDialogState::getOrgList() {
         // The busy sign ends: the dialog has nothing more to wait for.
         loading_ = false;
         notify();
-        Ports::popup().info(translate("No_organization_found"));
+        Ports::popup().info("No_organization_found");
         co_return;
     }
     organizations_ = std::move(organizations);
@@ -313,17 +313,17 @@ CreateBodyEmdList EmdListDialogState::updateBody() const {
 
 QCoro::Task<void> EmdListDialogState::save() {
     if (!selectedOrganization_) {
-        Ports::popup().info(translate("Please_select_organization"));
+        Ports::popup().info("Please_select_organization");
         co_return;
     }
     const auto doctor = practitioner();
     if (!doctor) {
-        co_await Ports::popup().error(translate("Practitioner_not_found"));
+        co_await Ports::popup().error("Practitioner_not_found");
         co_return;
     }
     if (!cause().complete) {
         // A kind without its cause would reach the insurance service without a reason.
-        Ports::popup().info(translate("Please_choose_list_cause"));
+        Ports::popup().info("Please_choose_list_cause");
         co_return;
     }
     const LoadSlot::Ticket ticket = sendSlot_.begin();

@@ -54,8 +54,8 @@ QCoro::Task<void> EmrHeaderState::holdVisit() {
     const bool held = record_->visitStatus() == VisitStatus::OnHold;
     const QPointer<EmrHeaderState> self(this);
     const auto answer = co_await Ports::popup().confirmation(
-        translate(held ? "Resume_this_visit?" : "Hold_this_visit?"),
-        translate(held ? "Are_you_sure_to_resume_this_visit?" : "Are_you_sure_to_hold_this_visit?"));
+        held ? "Resume_this_visit?" : "Hold_this_visit?",
+        held ? "Are_you_sure_to_resume_this_visit?" : "Are_you_sure_to_hold_this_visit?");
     if (!self || !answer || !*answer) co_return;
     co_await updateEncounterStatus(held ? VisitStatus::InProgress : VisitStatus::OnHold);
 }
@@ -77,10 +77,10 @@ QCoro::Task<bool> EmrHeaderState::updateEncounterStatus(VisitStatus status) {
             if (status == VisitStatus::OnHold) Ports::tabs().removeTab();
             co_return true;
         }
-        failure = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message) : translate("Error");
+        failure = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message) : QStringLiteral("Error");
     } catch (const std::exception& e) {
         diag::print(std::string("Record header: status not changed: ") + e.what());
-        failure = translate("Error");
+        failure = QStringLiteral("Error");
     }
     if (!ticket) co_return false;
     co_await Ports::popup().error(*failure);

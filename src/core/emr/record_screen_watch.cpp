@@ -32,7 +32,7 @@ QCoro::Task<void> showOrderHistory(Json arguments) {
     try {
         const std::optional<Json> picked =
             co_await Ports::dialogs().open(RecordScreenWatch::kOrderHistoryDialog, arguments);
-        if (!hasVisitId(picked)) Ports::popup().info(translate("No visit found for this patient"));
+        if (!hasVisitId(picked)) Ports::popup().info("No visit found for this patient");
     } catch (const std::exception& e) {
         diag::print(std::string("Order history not shown: ") + e.what());
     }

@@ -41,7 +41,7 @@ std::string datesLine(const std::vector<DateTime>& dates) {
 
 QString failureText(const std::optional<std::string>& message) {
     if (message && !message->empty()) return QString::fromStdString(*message);
-    return translate("Failed to fetch lab results.");
+    return QStringLiteral("Failed to fetch lab results.");
 }
 
 } // namespace HIS_LOCAL

@@ -59,7 +59,7 @@ TEST_F(EmrHeaderStateTest, HoldingSendsTheStatusWithThePractitionerAndTheCounted
     ASSERT_EQ(puts.size(), 1u);
     const Json body = parseJsonLimited(puts[0].body).value;
     EXPECT_EQ(body, (Json{{"status", "ON_HOLD"}, {"practitionerId", "p-17"}, {"duration", 95}}));
-    EXPECT_EQ(popups.shown.at(0).messages.at(0), "Hold this visit?");
+    EXPECT_EQ(translate(popups.shown.at(0).messages.at(0)), "Hold this visit?");
     EXPECT_EQ(record_->visitStatusText(), "ON_HOLD");
     EXPECT_EQ(record_->durationSeconds(), 95);
     EXPECT_EQ(header_->counterVersion(), 1);
@@ -71,7 +71,7 @@ TEST_F(EmrHeaderStateTest, ResumingAHeldVisitAsksTheResumeQuestionAndKeepsTheTab
     stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"IN_PROGRESS"})"));
     popups.answers = {true};
     QCoro::waitFor(header_->holdVisit());
-    EXPECT_EQ(popups.shown.at(0).messages.at(0), "Resume this visit?");
+    EXPECT_EQ(translate(popups.shown.at(0).messages.at(0)), "Resume this visit?");
     EXPECT_EQ(record_->visitStatusText(), "IN_PROGRESS");
     EXPECT_EQ(header_->counterVersion(), 1);
     EXPECT_EQ(tabs.removed, 0);
