@@ -127,6 +127,7 @@ int fuzzRecordStore(const std::uint8_t* data, std::size_t size) {
         fuzzStoreRow(cacheFile, bytes);
     }
     if (!HiveQorImpl::init(folder)) return 0;
+    (void)HiveQorImpl::takeDamage();
     if (const auto value = HiveQorImpl::getData("patients", "1")) walkJson(*value);
     for (const auto& value : HiveQorImpl::getListData("patients")) {
         walkJson(value);
