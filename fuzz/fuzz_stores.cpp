@@ -98,8 +98,9 @@ int fuzzPreferences(const std::uint8_t* data, std::size_t size) {
     {
         // The same bytes as a damaged settings file.
         const QString file = fuzzStoreFolder().filePath(QStringLiteral("preferences.ini"));
-        QFile::remove(file);
-        QFile::remove(file + QStringLiteral(".corrupt"));
+        // The file and any copies kept of earlier ones.
+        QDir folder(fuzzStoreFolder().path());
+        for (const QString& name : folder.entryList({QStringLiteral("preferences.ini*")}, QDir::Files)) folder.remove(name);
         QFile out(file);
         if (out.open(QIODevice::WriteOnly)) {
             out.write(text.data(), qint64(text.size()));
@@ -127,6 +128,7 @@ int fuzzRecordStore(const std::uint8_t* data, std::size_t size) {
         fuzzStoreRow(cacheFile, bytes);
     }
     if (!HiveQorImpl::init(folder)) return 0;
+    (void)HiveQorImpl::takeDamage();
     if (const auto value = HiveQorImpl::getData("patients", "1")) walkJson(*value);
     for (const auto& value : HiveQorImpl::getListData("patients")) {
         walkJson(value);

@@ -6,13 +6,22 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QVariant>
 
+#include "core/base/clock.h"
+#include "core/base/date_time.h"
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 
@@ -31,6 +40,8 @@ struct HiveState {
     // Cache-box records already read in this run, by box and key; a write drops its keys. The
     // store file stays the record; this saves the entity join a query per referenced record.
     std::unordered_map<std::string, std::unordered_map<std::string, Json>> memo;
+    // Damaged files found by init, until taken.
+    std::vector<HiveDamage> damage;
 };
 
 HiveState& hiveState() {
@@ -66,56 +77,302 @@ bool hiveHasEntriesLayout(const QSqlDatabase& db) {
     return n == std::size(expected);
 }
 
-// Opens one store file and makes sure it is a database with the entries table. A file that is
-// not a database, or whose entries table has another layout, is moved aside once and replaced.
-bool hiveOpenFile(const QString& connection, const QString& path, const char* synchronous,
+} // namespace
+
+namespace {
+namespace HIS_LOCAL {
+
+constexpr const char* kSalvageConnection = "his_hive_salvage";
+
+// The SQLite result code of a failed statement (primary code), or -1 when it has none.
+int sqlCode(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// Failures that say nothing about the file's bytes: no access, busy or locked, out of memory,
+// an I/O fault, a full disk. Moving such a file aside would not help.
+bool environmentFailure(int code) {
+    switch (code) {
+    case 3:   // PERM
+    case 5:   // BUSY
+    case 6:   // LOCKED
+    case 7:   // NOMEM
+    case 8:   // READONLY
+    case 9:   // INTERRUPT
+    case 10:  // IOERR
+    case 13:  // FULL
+    case 14:  // CANTOPEN
+    case 23:  // AUTH
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct OpenCheck {
+    bool ok = false;
+    bool damaged = false;
+    QString why;
+};
+
+// Checks the open file and prepares it: the quick check first (nothing is written to a damaged
+// file), then the journal, the entries table and its layout.
+OpenCheck checkFile(QSqlDatabase& db, const char* synchronous) {
+    OpenCheck check;
+    QSqlQuery q(db);
+    const auto failed = [&](const QSqlError& e) {
+        check.why = hiveSqlError(e);
+        check.damaged = !environmentFailure(sqlCode(e));
+        return check;
+    };
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) return failed(q.lastError());
+    QStringList problems;
+    while (q.next()) problems << q.value(0).toString();
+    if (q.lastError().isValid()) return failed(q.lastError());
+    q.finish();
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        check.why = QStringLiteral("its quick check failed: ") + problems.mid(0, 3).join(QStringLiteral("; "));
+        check.damaged = true;
+        return check;
+    }
+    // An entries table of another layout is found before anything is written to the file.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'entries'"))) return failed(q.lastError());
+    const bool existing = q.next();
+    q.finish();
+    if (existing && !hiveHasEntriesLayout(db)) {
+        check.why = QStringLiteral("it has an entries table of another layout");
+        check.damaged = true;
+        return check;
+    }
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous)) ||
+        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
+                               "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))")))
+        return failed(q.lastError());
+    q.finish();
+    if (!hiveHasEntriesLayout(db)) {
+        check.why = QStringLiteral("it has an entries table of another layout");
+        check.damaged = true;
+        return check;
+    }
+    check.ok = true;
+    return check;
+}
+
+// "<file>.damaged-<UTC stamp>", with a number after it when that name is taken.
+QString asideName(const QString& path) {
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::now().toEpochMicros() / 1000, QTimeZone::utc())
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".damaged-") + stamp;
+    QString aside = base;
+    for (int n = 2; QFile::exists(aside) || QFile::exists(aside + QStringLiteral("-wal")); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    return aside;
+}
+
+// Moves the file and its journal files to `aside`. A journal left behind would be read into the
+// fresh file, so failing to move it fails the move.
+bool moveAside(const QString& path, const QString& aside, QString* why) {
+    const QString wal = path + QStringLiteral("-wal");
+    if (QFile::exists(wal) && !QFile::rename(wal, aside + QStringLiteral("-wal"))) {
+        *why = QStringLiteral("its journal could not be moved aside");
+        return false;
+    }
+    const QString shm = path + QStringLiteral("-shm");
+    if (QFile::exists(shm) && !QFile::rename(shm, aside + QStringLiteral("-shm"))) QFile::remove(shm);
+    if (!QFile::rename(path, aside)) {
+        *why = QStringLiteral("it could not be moved aside");
+        return false;
+    }
+    return true;
+}
+
+struct Salvage {
+    std::size_t kept = 0;
+    bool incomplete = false;
+};
+
+struct SalvagedRow {
+    QString box, key;
+    QVariant knum;
+    QByteArray value;
+};
+
+// Reads the rows of the entries table in rowid order from `start`, one at a time, and keeps each
+// readable one. Answers false when a read failed; `last` is the rowid of the last row read.
+bool walkRows(QSqlQuery& q, qint64 start, std::optional<qint64>& last, Salvage& salvage,
+              std::vector<SalvagedRow>& rows) {
+    q.bindValue(0, start);
+    if (!q.exec()) return false;
+    while (q.next()) {
+        last = q.value(0).toLongLong();
+        SalvagedRow row{q.value(1).toString(), q.value(2).toString(), q.value(3), q.value(4).toByteArray()};
+        const bool readable = !row.box.isEmpty() &&
+                              !parseJsonOrDiscarded(std::string_view(row.value.constData(), std::size_t(row.value.size())))
+                                   .is_discarded();
+        if (readable) rows.push_back(std::move(row));
+        else salvage.incomplete = true;
+    }
+    const bool ok = !q.lastError().isValid();
+    q.finish();
+    return ok;
+}
+
+// True when a walk from `start` can begin: a row, or the clean end of the table, is reached.
+bool seekWorks(QSqlQuery& q, qint64 start) {
+    q.bindValue(0, start);
+    const bool ok = q.exec() && (q.next() || !q.lastError().isValid());
+    q.finish();
+    return ok;
+}
+
+// The least start above `from` from which a walk can begin again, past a damaged stretch:
+// doubling steps, then halving back. Nothing when none is found.
+std::optional<qint64> nextWorkingStart(QSqlQuery& q, qint64 from) {
+    qint64 step = 1;
+    while (!seekWorks(q, from + step)) {
+        if (from + step > std::numeric_limits<qint64>::max() - step) return std::nullopt;
+        step *= 2;
+    }
+    qint64 bad = from + step / 2, good = from + step;
+    if (step == 1) return good;
+    while (good - bad > 1) {
+        const qint64 mid = bad + (good - bad) / 2;
+        if (seekWorks(q, mid)) good = mid;
+        else bad = mid;
+    }
+    return good;
+}
+
+// Copies what can still be read of the damaged file (now at `aside`) into the fresh file open on
+// `connection`: a copy of the file and its journal is read row by row, stepping over rows and
+// stretches that fail; the kept bytes are never opened.
+Salvage salvage(const QString& aside, const QString& homeFolder, const QString& connection) {
+    Salvage result;
+    QTemporaryDir work(QDir(homeFolder).filePath(QStringLiteral(".salvage-XXXXXX")));
+    const QString copy = work.filePath(QStringLiteral("store.sqlite"));
+    if (!work.isValid() || !QFile::copy(aside, copy) ||
+        (QFile::exists(aside + QStringLiteral("-wal")) &&
+         !QFile::copy(aside + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))) {
+        result.incomplete = true;
+        return result;
+    }
+    std::vector<SalvagedRow> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kSalvageConnection));
+        db.setDatabaseName(copy);
+        if (db.open()) {
+            QSqlQuery q(db);
+            // A broken schema entry of another object does not hide the entries table.
+            q.exec(QStringLiteral("PRAGMA writable_schema=ON"));
+            q.setForwardOnly(true);
+            if (q.prepare(QStringLiteral("SELECT rowid, box, key, knum, value FROM entries "
+                                         "WHERE rowid >= ? ORDER BY rowid"))) {
+                qint64 start = std::numeric_limits<qint64>::min();
+                for (;;) {
+                    std::optional<qint64> last;
+                    if (walkRows(q, start, last, result, rows)) break;
+                    result.incomplete = true;
+                    const qint64 from = last ? *last : start;
+                    if (from == std::numeric_limits<qint64>::max()) break;
+                    const auto next = nextWorkingStart(q, from);
+                    if (!next) break;
+                    start = *next;
+                }
+            } else {
+                result.incomplete = true;
+            }
+            q.finish();
+            db.close();
+        } else {
+            result.incomplete = true;
+        }
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kSalvageConnection));
+    if (rows.empty()) return result;
+
+    QSqlDatabase fresh = QSqlDatabase::database(connection, false);
+    if (!fresh.transaction()) {
+        result.incomplete = true;
+        return result;
+    }
+    QSqlQuery insert(fresh);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (box, key) DO UPDATE SET knum = excluded.knum, value = excluded.value"));
+    for (const SalvagedRow& row : rows) {
+        insert.bindValue(0, row.box);
+        insert.bindValue(1, row.key);
+        insert.bindValue(2, row.knum.isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : row.knum);
+        insert.bindValue(3, row.value);
+        if (!insert.exec()) {
+            fresh.rollback();
+            result.incomplete = true;
+            return result;
+        }
+    }
+    if (!fresh.commit()) {
+        fresh.rollback();
+        result.incomplete = true;
+        return result;
+    }
+    result.kept = rows.size();
+    return result;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+namespace {
+
+// Opens one store file, checks it and prepares it. A damaged file is moved aside once, a fresh
+// one takes its place and what can be read of the old one is copied into it.
+bool hiveOpenFile(const QString& connection, const QString& path, const char* synchronous, bool queue,
                   std::string* error) {
+    std::optional<HiveDamage> damage;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QString why;
-        bool notDatabase = false;
-        bool otherLayout = false;
+        HIS_LOCAL::OpenCheck check;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(path);
             if (db.open()) {
-                QSqlQuery q(db);
-                const bool ok =
-                    q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
-                    q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous)) &&
-                    q.exec(QStringLiteral(
-                        "CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
-                        "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))"));
-                if (ok && hiveHasEntriesLayout(db)) return true;
-                if (ok) {
-                    why = QStringLiteral("its entries table has another layout");
-                    otherLayout = true;
-                } else {
-                    why = hiveSqlError(q.lastError());
-                    notDatabase = why.contains(QLatin1String("not a database"));
-                }
-                q.finish();
-                db.close();
+                check = HIS_LOCAL::checkFile(db, synchronous);
+                if (!check.ok) db.close();
             } else {
-                why = hiveSqlError(db.lastError());
+                check.why = hiveSqlError(db.lastError());
+                check.damaged = !HIS_LOCAL::environmentFailure(HIS_LOCAL::sqlCode(db.lastError()));
             }
         }
-        QSqlDatabase::removeDatabase(connection);
-        if (attempt == 0 && (notDatabase || otherLayout)) {
-            // Nothing in it can be read or written; keep the bytes aside and start afresh.
-            const QString aside = path + QStringLiteral(".corrupt");
-            QFile::remove(aside);
-            for (const char* suffix : {"-wal", "-shm"}) {
-                QFile::remove(aside + QLatin1String(suffix));
-                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+        if (check.ok) {
+            if (damage) {
+                const auto kept = HIS_LOCAL::salvage(QString::fromStdString(damage->movedTo),
+                                                     QFileInfo(path).absolutePath(), connection);
+                damage->kept = kept.kept;
+                damage->incomplete = kept.incomplete;
+                diag::printError("Record store file " + damage->file + " is damaged (" + damage->reason +
+                                 "); it was moved to " + damage->movedTo + "; rows read into the fresh file: " +
+                                 std::to_string(damage->kept) + (damage->incomplete ? ", some could not be read" : ""));
+                hiveState().damage.push_back(std::move(*damage));
             }
-            QFile::rename(path, aside);
-            diag::printError("Record store file " + path.toStdString() +
-                             (notDatabase ? " is not a database" : " has an entries table of another layout") +
-                             "; it was moved to " + aside.toStdString());
+            return true;
+        }
+        QSqlDatabase::removeDatabase(connection);
+        if (attempt == 0 && check.damaged) {
+            const QString aside = HIS_LOCAL::asideName(path);
+            QString why;
+            if (!HIS_LOCAL::moveAside(path, aside, &why)) {
+                if (error)
+                    *error = "The record store " + path.toStdString() + " is damaged (" + check.why.toStdString() +
+                             ") and " + why.toStdString();
+                return false;
+            }
+            damage = HiveDamage{path.toStdString(), aside.toStdString(), check.why.toStdString(), 0, false, queue};
             continue;
         }
         if (error)
-            *error = "Cannot open the record store " + path.toStdString() + ": " + why.toStdString();
+            *error = "Cannot open the record store " + path.toStdString() + ": " + check.why.toStdString();
         return false;
     }
     return false;
@@ -151,6 +408,24 @@ std::optional<Json> hiveDecode(const QVariant& raw, std::string_view box) {
     return value;
 }
 
+
+// Logged as an error, and shown through the error toast when one is installed.
+void hiveTell(const std::string& message) {
+    diag::printError(message);
+    if (hiveState().toast) hiveState().toast(message);
+}
+
+bool hiveWriteFailed(std::string_view box, const QString& why) {
+    if (hiveIsQueue(box)) hiveTell("Error saving failed request: " + why.toStdString());
+    else diag::printError("HiveImpl write to box " + std::string(box) + " failed: " + why.toStdString());
+    return false;
+}
+
+HiveRead hiveReadFailed(std::string_view box, const QString& why) {
+    diag::printError("HiveImpl read in box " + std::string(box) + " failed: " + why.toStdString());
+    return HiveRead{HiveStatus::Failed, std::nullopt, why.toStdString()};
+}
+
 } // namespace
 
 bool HiveQorImpl::init(const QString& homeFolder, std::string* error) {
@@ -161,10 +436,10 @@ bool HiveQorImpl::init(const QString& homeFolder, std::string* error) {
     }
     const QDir dir(homeFolder);
     if (!hiveOpenFile(QString::fromLatin1(kHiveCacheConnection),
-                      dir.filePath(QStringLiteral("qorvane_cache.sqlite")), "NORMAL", error))
+                      dir.filePath(QStringLiteral("qorvane_cache.sqlite")), "NORMAL", false, error))
         return false;
     if (!hiveOpenFile(QString::fromLatin1(kHiveQueueConnection),
-                      dir.filePath(QStringLiteral("qorvane_queue.sqlite")), "FULL", error)) {
+                      dir.filePath(QStringLiteral("qorvane_queue.sqlite")), "FULL", true, error)) {
         close();
         return false;
     }
@@ -191,15 +466,17 @@ void HiveQorImpl::close() {
     }
 }
 
-void HiveQorImpl::setData(std::string_view box, const Json& map) {
+std::vector<HiveDamage> HiveQorImpl::takeDamage() { return std::exchange(hiveState().damage, {}); }
+
+bool HiveQorImpl::setData(std::string_view box, const Json& map) {
     diag::print("HiveImpl BOX NAME: " + std::string(box));
-    if (!isOpen() || !map.is_object()) return;
+    if (!map.is_object()) return true;
     const Json* items = nullptr;
     const auto data = map.find("data");
     if (data != map.end() && !data->is_null()) items = &*data;
     else if (const auto result = map.find("result"); result != map.end() && !result->is_null())
         items = &*result;
-    if (items && !items->is_array()) return;
+    if (items && !items->is_array()) return true;
 
     std::vector<std::pair<std::string, std::string>> rows;
     try {
@@ -207,27 +484,28 @@ void HiveQorImpl::setData(std::string_view box, const Json& map) {
             diag::print("HiveImpl DATA LENGTH: " + std::to_string(items->size()));
             rows.reserve(items->size());
             for (const auto& item : *items) {
-                if (!item.is_object()) return;
+                if (!item.is_object()) return true;
                 const auto id = item.find("id");
-                if (id == item.end()) return;
+                if (id == item.end()) return true;
                 auto key = hiveKeyOf(*id);
-                if (!key) return;
+                if (!key) return true;
                 rows.emplace_back(std::move(*key), item.dump());
             }
         } else {
             const auto id = map.find("id");
-            if (id == map.end()) return;
+            if (id == map.end()) return true;
             auto key = hiveKeyOf(*id);
-            if (!key) return;
+            if (!key) return true;
             diag::print("HiveImpl DATA: " + *key);
             rows.emplace_back(std::move(*key), map.dump());
         }
     } catch (const Json::exception&) {
-        return;  // text that is not UTF-8
+        return true;  // text that is not UTF-8: no record to store
     }
+    if (!isOpen()) return hiveWriteFailed(box, QStringLiteral("the record store is not open"));
 
     QSqlDatabase db = hiveDb(box);
-    if (!db.isOpen() || !db.transaction()) return;
+    if (!db.isOpen() || !db.transaction()) return hiveWriteFailed(box, hiveSqlError(db.lastError()));
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
@@ -239,74 +517,100 @@ void HiveQorImpl::setData(std::string_view box, const Json& map) {
         q.bindValue(2, hiveKeyNumber(key));
         q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
         if (!q.exec()) {
+            const QString why = hiveSqlError(q.lastError());
+            q.finish();
             db.rollback();
-            return;
+            return hiveWriteFailed(box, why);
         }
     }
     if (!db.commit()) {
+        const QString why = hiveSqlError(db.lastError());
         db.rollback();
-        return;
+        return hiveWriteFailed(box, why);
     }
     // Written keys are read again from the file on their next read.
     auto& memo = hiveState().memo;
     if (const auto b = memo.find(std::string(box)); b != memo.end())
         for (const auto& row : rows) b->second.erase(row.first);
+    return true;
 }
 
-std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {
-    if (!isOpen()) return std::nullopt;
+HiveRead HiveQorImpl::readData(std::string_view box, std::string_view key) {
+    if (!isOpen()) return hiveReadFailed(box, QStringLiteral("the record store is not open"));
     const bool memoised = !hiveIsQueue(box);
     if (memoised) {
         const auto& memo = hiveState().memo;
         if (const auto b = memo.find(std::string(box)); b != memo.end())
-            if (const auto r = b->second.find(std::string(key)); r != b->second.end()) return r->second;
+            if (const auto r = b->second.find(std::string(key)); r != b->second.end())
+                return HiveRead{HiveStatus::Ok, r->second, {}};
     }
     auto& slot = hiveIsQueue(box) ? hiveState().queueRead : hiveState().cacheRead;
     if (!slot) {
         slot = std::make_unique<QSqlQuery>(hiveDb(box));
         slot->setForwardOnly(true);
         if (!slot->prepare(QStringLiteral("SELECT value FROM entries WHERE box = ? AND key = ?"))) {
+            const QString why = hiveSqlError(slot->lastError());
             slot.reset();
-            return std::nullopt;
+            return hiveReadFailed(box, why);
         }
     }
     QSqlQuery& q = *slot;
     q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
     q.bindValue(1, QString::fromUtf8(key.data(), qsizetype(key.size())));
     if (!q.exec() || !q.next()) {
+        const bool failed = q.lastError().isValid();
+        const QString why = hiveSqlError(q.lastError());
         q.finish();
-        return std::nullopt;
+        if (failed) return hiveReadFailed(box, why);
+        return HiveRead{};
     }
     auto value = hiveDecode(q.value(0), box);
     q.finish();
-    if (value && memoised) hiveState().memo[std::string(box)][std::string(key)] = *value;
-    return value;
+    if (!value) return HiveRead{HiveStatus::Failed, std::nullopt, "unreadable value"};
+    if (memoised) hiveState().memo[std::string(box)][std::string(key)] = *value;
+    return HiveRead{HiveStatus::Ok, std::move(value), {}};
 }
 
-std::vector<Json> HiveQorImpl::getListData(std::string_view box) {
-    std::vector<Json> values;
-    if (!isOpen()) return values;
+std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {
+    return readData(box, key).value;
+}
+
+HiveList HiveQorImpl::readListData(std::string_view box) {
+    HiveList list;
+    const auto failed = [&](const QString& why) {
+        list.failed = true;
+        list.error = why.toStdString();
+        diag::printError("HiveImpl read of box " + std::string(box) + " failed: " + list.error);
+        return std::move(list);
+    };
+    if (!isOpen()) return failed(QStringLiteral("the record store is not open"));
     QSqlQuery q(hiveDb(box));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT value FROM entries WHERE box = ? "
                              "ORDER BY knum IS NULL, knum, key"));
     q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
-    if (!q.exec()) return values;
-    while (q.next())
-        if (auto value = hiveDecode(q.value(0), box)) values.push_back(std::move(*value));
-    return values;
+    if (!q.exec()) return failed(hiveSqlError(q.lastError()));
+    while (q.next()) {
+        if (auto value = hiveDecode(q.value(0), box)) list.values.push_back(std::move(*value));
+        else ++list.skipped;
+    }
+    if (q.lastError().isValid()) return failed(hiveSqlError(q.lastError()));
+    return list;
 }
 
+std::vector<Json> HiveQorImpl::getListData(std::string_view box) { return readListData(box).values; }
+
 bool HiveQorImpl::deleteData(std::string_view box, std::string_view key) {
-    if (!isOpen()) return false;
+    const auto failed = [&](const QString& why) {
+        diag::printError("HiveImpl delete in box " + std::string(box) + ": " + why.toStdString());
+        return false;
+    };
+    if (!isOpen()) return failed(QStringLiteral("the record store is not open"));
     QSqlQuery q(hiveDb(box));
     q.prepare(QStringLiteral("DELETE FROM entries WHERE box = ? AND key = ?"));
     q.bindValue(0, QString::fromUtf8(box.data(), qsizetype(box.size())));
     q.bindValue(1, QString::fromUtf8(key.data(), qsizetype(key.size())));
-    if (!q.exec()) {
-        diag::printError("HiveImpl delete in box " + std::string(box) + ": " + hiveSqlError(q.lastError()).toStdString());
-        return false;
-    }
+    if (!q.exec()) return failed(hiveSqlError(q.lastError()));
     auto& memo = hiveState().memo;
     if (const auto b = memo.find(std::string(box)); b != memo.end()) b->second.erase(std::string(key));
     return true;
@@ -322,21 +626,22 @@ bool HiveQorImpl::deleteFailedRequest(std::string_view id) {
         if (q.exec()) return true;
         why = hiveSqlError(q.lastError());
     }
-    const std::string message = "Error deleting failed request: " + why.toStdString();
-    if (hiveState().toast) hiveState().toast(message);
-    else diag::printError(message);
+    hiveTell("Error deleting failed request: " + why.toStdString());
     return false;
 }
 
-void HiveQorImpl::clearHives() {
+bool HiveQorImpl::clearHives() {
     if (!isOpen()) {
-        diag::print("HiveImpl clearHives: the record store is not open");
-        return;
+        diag::printError("HiveImpl clearHives: the record store is not open");
+        return false;
     }
     hiveState().memo.clear();
     QSqlQuery q(hiveDb("cache"));
-    if (!q.exec(QStringLiteral("DELETE FROM entries")))
-        diag::print("HiveImpl clearHives: " + hiveSqlError(q.lastError()).toStdString());
+    if (!q.exec(QStringLiteral("DELETE FROM entries"))) {
+        diag::printError("HiveImpl clearHives: " + hiveSqlError(q.lastError()).toStdString());
+        return false;
+    }
+    return true;
 }
 
 void HiveQorImpl::setErrorToast(std::function<void(const std::string&)> toast) {

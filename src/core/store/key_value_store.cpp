@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QDateTime>
 #include <QStandardPaths>
+#include <QTimeZone>
 
+#include "core/base/clock.h"
+#include "core/base/date_time.h"
 #include "core/base/log.h"
 
 namespace his {
@@ -39,18 +43,68 @@ std::optional<PrefValue> prefStoreDecodeValue(const QVariant& raw) {
 
 } // namespace
 
-IniKeyValueStore::IniKeyValueStore(const QString& filePath) {
+namespace {
+namespace HIS_LOCAL {
+
+// A key as prefStoreEscapeKey writes it.
+bool readableKey(const QString& key) {
+    if (!key.startsWith(QLatin1Char('k')) || key.size() % 2 == 0) return false;
+    for (qsizetype i = 1; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    }
+    return true;
+}
+
+// "<file>.bak-<UTC stamp>", with a number after it when that name is taken.
+QString backupName(const QString& path) {
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(Clock::now().toEpochMicros() / 1000, QTimeZone::utc())
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".bak-") + stamp;
+    QString name = base;
+    for (int n = 2; QFile::exists(name); ++n) name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+IniKeyValueStore::IniKeyValueStore(const QString& filePath) : path_(filePath) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     if (settings_->status() == QSettings::FormatError) {
         settings_.reset();
-        const QString aside = filePath + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        QFile::rename(filePath, aside);
-        diag::printError("Preferences file could not be read; it was moved to " +
-                         aside.toStdString());
+        const QString aside = HIS_LOCAL::backupName(filePath);
+        if (QFile::rename(filePath, aside))
+            diag::printError("Preferences file could not be read; it was moved to " + aside.toStdString());
+        else
+            diag::printError("Preferences file could not be read nor moved aside; it is left as it is");
+        copyKept_ = true;
         settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+        return;
     }
+    // Whatever does not read now would be gone once the file is written again.
+    for (const QString& key : settings_->allKeys()) {
+        if (!HIS_LOCAL::readableKey(key)) {
+            keepCopy("a key of another form");
+            break;
+        }
+        if (!prefStoreDecodeValue(settings_->value(key))) {
+            keepCopy(QByteArray::fromHex(key.mid(1).toLatin1()).toStdString());
+            break;
+        }
+    }
+}
+
+void IniKeyValueStore::keepCopy(std::string_view key) const {
+    if (copyKept_ || !QFile::exists(path_)) return;
+    copyKept_ = true;
+    const QString copy = HIS_LOCAL::backupName(path_);
+    if (QFile::copy(path_, copy))
+        diag::printError("Preferences entry " + std::string(key) + " does not read; the file was copied to " +
+                         copy.toStdString());
+    else
+        diag::printError("Preferences entry " + std::string(key) + " does not read and the file could not be copied");
 }
 
 IniKeyValueStore::~IniKeyValueStore() {
@@ -63,7 +117,10 @@ QString IniKeyValueStore::defaultPath() {
 }
 
 std::optional<PrefValue> IniKeyValueStore::read(std::string_view key) const {
-    return prefStoreDecodeValue(settings_->value(prefStoreEscapeKey(key)));
+    const QVariant raw = settings_->value(prefStoreEscapeKey(key));
+    auto value = prefStoreDecodeValue(raw);
+    if (!value && raw.isValid()) keepCopy(key);
+    return value;
 }
 
 bool IniKeyValueStore::write(std::string_view key, const PrefValue& value) {

@@ -29,11 +29,17 @@ public:
     virtual bool clear() = 0;
     // Pushes pending writes to disk.
     virtual bool flush() { return true; }
+    // An entry that is there did not read (`key`, or what else did not): keeps a copy of the
+    // stored file as it is now, before it is written over. Once per store; nothing where the
+    // store has no file.
+    virtual void keepCopy(std::string_view key) const { (void)key; }
 };
 
 // QSettings in INI format at an explicit file. Keys are hex-escaped (INI groups on "/", folds
 // case on some platforms and mangles non-ASCII); values carry a kind tag ("s:" text, "i:" integer).
-// A file that does not parse is moved aside to "<file>.corrupt" and a fresh one is started.
+// A file that does not parse is moved aside to "<file>.bak-<UTC yyyyMMdd-HHmmss>" and a fresh
+// one is started; a file with an entry that does not read (a key or value not written this way)
+// is copied to such a name before anything is written.
 class IniKeyValueStore : public KeyValueStore {
 public:
     explicit IniKeyValueStore(const QString& filePath);
@@ -47,9 +53,12 @@ public:
     bool remove(std::string_view key) override;
     bool clear() override;
     bool flush() override;
+    void keepCopy(std::string_view key) const override;
 
 private:
     std::unique_ptr<QSettings> settings_;
+    QString path_;
+    mutable bool copyKept_ = false;
 };
 
 // Keeps everything in memory (tests, and a fallback when no file can be written).

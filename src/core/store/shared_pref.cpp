@@ -146,6 +146,7 @@ std::optional<std::string> BaseSharedPref::getString(std::string_view key) const
     const auto value = store_->read(key);
     if (!value) return std::nullopt;
     if (const auto* text = std::get_if<std::string>(&*value)) return *text;
+    store_->keepCopy(key);
     return std::nullopt;
 }
 
@@ -154,6 +155,7 @@ std::optional<std::int64_t> BaseSharedPref::getInt(std::string_view key) const {
     const auto value = store_->read(key);
     if (!value) return std::nullopt;
     if (const auto* n = std::get_if<std::int64_t>(&*value)) return *n;
+    store_->keepCopy(key);
     return std::nullopt;
 }
 
@@ -224,10 +226,15 @@ void SharedPref::setDefaultStores(std::function<std::unique_ptr<KeyValueStore>()
 
 void SharedPref::resetInstance() { prefSingleton().instance.reset(); }
 
-std::optional<Json> SharedPref::readJson(std::string_view key) const {
+std::optional<Json> SharedPref::readJson(std::string_view key, bool array) const {
     const auto text = getString(key);
     if (!text) return std::nullopt;
-    return prefParseJson(*text);
+    auto value = prefParseJson(*text);
+    if (!value || (array ? !value->is_array() : !value->is_object())) {
+        store().keepCopy(key);
+        return std::nullopt;
+    }
+    return value;
 }
 
 bool SharedPref::writeJson(std::string_view key, const Json& value) {
@@ -267,9 +274,7 @@ bool SharedPref::setLoginName(const std::string& name) { return set(pref::kLogin
 void SharedPref::setLoggedInUser(const Json& user) { writeJson(pref::kLoggedInUser, user); }
 
 std::optional<Json> SharedPref::getLoggedInUser() const {
-    auto value = readJson(pref::kLoggedInUser);
-    if (!value || !value->is_object()) return std::nullopt;
-    return value;
+    return readJson(pref::kLoggedInUser);
 }
 
 bool SharedPref::setLoggedPractitioner(const Json& practitioner) {
@@ -281,9 +286,7 @@ bool SharedPref::setLoggedOrganization(const Json& organization) {
 }
 
 std::optional<Json> SharedPref::getLoggedOrganization() const {
-    auto value = readJson(pref::kLoggedOrganization);
-    if (!value || !value->is_object()) return std::nullopt;
-    return value;
+    return readJson(pref::kLoggedOrganization);
 }
 
 std::optional<std::int64_t> SharedPref::getUserId() const { return getInt(pref::kUserId); }
@@ -339,8 +342,8 @@ std::string SharedPref::setLanguage(const std::string& code) {
 }
 
 Json SharedPref::getNavigationTabs() const {
-    auto value = readJson(pref::kNavigationTabs);
-    if (!value || !value->is_array()) return Json::array();
+    auto value = readJson(pref::kNavigationTabs, true);
+    if (!value) return Json::array();
     return *value;
 }
 
@@ -358,14 +361,18 @@ bool SharedPref::setNavigationCurrentTab(int index) {
 
 std::optional<Json> SharedPref::getUserLocalConfig() const {
     auto value = readJson(pref::kUserLocalConfig);
-    if (!value || !value->is_object()) return std::nullopt;
+    if (!value) return std::nullopt;
     // An unreadable colour is dropped alone, so its reader falls back to the default.
     for (const char* key : {"SIDEBAR_COLOR", "PRIMARY_TEXT_COLOR"}) {
         const auto it = value->find(key);
         if (it == value->end()) continue;
         const auto colour = it->is_string() ? prefHexToColor(it->get<std::string>()) : std::nullopt;
-        if (colour) *it = *colour;
-        else value->erase(key);
+        if (colour) {
+            *it = *colour;
+        } else {
+            value->erase(key);
+            store().keepCopy(pref::kUserLocalConfig);
+        }
     }
     return value;
 }
@@ -384,9 +391,7 @@ bool SharedPref::setUserLocalConfig(const Json& config) {
 }
 
 std::optional<Json> SharedPref::getTableConfig(const std::string& tableKey) const {
-    auto value = readJson(std::string(pref::kTablePrefix) + tableKey);
-    if (!value || !value->is_object()) return std::nullopt;
-    return value;
+    return readJson(std::string(pref::kTablePrefix) + tableKey);
 }
 
 bool SharedPref::saveTableConfig(const std::string& tableKey, const Json& meta) {
@@ -395,7 +400,7 @@ bool SharedPref::saveTableConfig(const std::string& tableKey, const Json& meta) 
 
 Json SharedPref::getSaveHicsStartCode() const {
     auto value = readJson(pref::kHicsStartCode);
-    if (!value || !value->is_object()) return Json::object();
+    if (!value) return Json::object();
     return *value;
 }
 
@@ -425,8 +430,8 @@ bool SharedPref::removeHicsStartCode(const std::string& visitId) {
 }
 
 Json SharedPref::getDayServiceConsentFormTemplate() const {
-    auto value = readJson(pref::kDayServiceConsentFormTemplate);
-    if (!value || !value->is_array()) return Json::array();
+    auto value = readJson(pref::kDayServiceConsentFormTemplate, true);
+    if (!value) return Json::array();
     return *value;
 }
 

@@ -151,7 +151,9 @@ public:
     bool saveServiceConsentFormTemplate(const Json& templ);
 
 private:
-    std::optional<Json> readJson(std::string_view key) const;
+    // The stored JSON object (or list); nothing when absent or not one, and then a copy of the
+    // stored file is kept before the entry is written over.
+    std::optional<Json> readJson(std::string_view key, bool array = false) const;
     bool writeJson(std::string_view key, const Json& value);
     bool removeAll(std::initializer_list<std::string_view> keys);
 };

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "core/app/app_providers.h"
+#include "core/app/ui_ports.h"
 #include "core/app/setup_dependencies.h"
 #include "ui/frame/desktop_url_opener.h"
 #include "ui/frame/my_app.h"
@@ -17,6 +18,25 @@
 #include "core/app/web_view_title_bar.h"
 
 namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+// A damaged record store that start-up set aside is told once, over the shown window.
+void tellStoreDamage() {
+    const std::vector<HiveDamage> damage = HiveQorImpl::takeDamage();
+    if (damage.empty()) return;
+    QStringList lines;
+    for (const HiveDamage& file : damage) {
+        if (!file.queue) continue;
+        if (file.incomplete) lines << QStringLiteral("Record_store_queue_incomplete");
+        else if (file.kept > 0) lines << QStringLiteral("Record_store_queue_kept");
+    }
+    (void)Ports::popup().warning(QStringLiteral("Record_store_damaged"), lines);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
 
 int startApplication(QApplication& app, const QStringList& args, MyApp** windowOut) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -34,6 +54,7 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
         !HiveQorImpl::init(HiveQorImpl::defaultHomeFolder(), &error)) {
         diag::printError(error);
         window->show();
+        HIS_LOCAL::tellStoreDamage();
         return -1;
     }
 
@@ -47,6 +68,7 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
             if (target) target->mount(*providers);
         }
         if (target) target->show();
+        HIS_LOCAL::tellStoreDamage();
     });
     return -1;
 }

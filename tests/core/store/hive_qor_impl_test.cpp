@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -212,7 +213,7 @@ TEST(HiveFiles, ADatabaseWithEntriesOfAnotherLayoutIsMovedAsideOnce) {
         });
         std::string error;
         ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << c.name << ": " << error;
-        EXPECT_TRUE(QFile::exists(file + ".corrupt")) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList({"qorvane_cache.sqlite.damaged-*"}, QDir::Files).size(), 1) << c.name;
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_NE(errors[0].find("has an entries table of another layout"), std::string::npos) << errors[0];
         HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"p1"}]})"));
@@ -222,6 +223,7 @@ TEST(HiveFiles, ADatabaseWithEntriesOfAnotherLayoutIsMovedAsideOnce) {
         EXPECT_EQ(errors.size(), 1u) << c.name;
         EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 1u) << c.name;
         HiveQorImpl::close();
+        HiveQorImpl::takeDamage();
         his::diag::setSink({});
     }
 }
@@ -234,11 +236,12 @@ TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {
     f.close();
     std::string error;
     ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << error;
-    EXPECT_TRUE(QFile::exists(dir.filePath("qorvane_queue.sqlite.corrupt")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"qorvane_queue.sqlite.damaged-*"}, QDir::Files).size(), 1);
     EXPECT_TRUE(HiveQorImpl::getListData("failedRequests").empty());
     HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"5"})"));
     EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
     HiveQorImpl::close();
+    HiveQorImpl::takeDamage();
 }
 
 // Child side of the kill test: writes queue records until killed, reporting each commit.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
@@ -243,6 +248,92 @@ TEST_F(PrefFixture, CorruptFileIsMovedAsideNotFatal) {
     EXPECT_EQ(pref->getLanguage(), "en");
     EXPECT_TRUE(pref->setTenantId("t"));
     EXPECT_EQ(pref->getTenantId(), "t");
+}
+
+// A settings file with an entry that does not read keeps a copy of itself, as it was, before it
+// is written again; a sound file keeps none.
+TEST_F(PrefFixture, AFileThatLosesAnEntryKeepsACopyOfItselfFirst) {
+    using Pairs = std::vector<std::pair<QString, QString>>;
+    const auto key = [](std::string_view k) { return "k" + QString::fromLatin1(QByteArray(k.data(), k.size()).toHex()); };
+    struct Case {
+        const char* name;
+        QByteArray raw;  // the file's text, or else
+        Pairs entries;   // entries written through QSettings
+        std::function<void(SharedPref&)> use;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"text for an integer", {}, {{key(his::pref::kUserId), "s:abc"}, {key(his::pref::kLanguage), "s:mn"}},
+         [](SharedPref& p) {
+             EXPECT_FALSE(p.getUserId());
+             EXPECT_EQ(p.getLanguage(), "mn");
+             p.setInt(his::pref::kUserId, 5);
+         },
+         true},
+        {"a value without its kind", {}, {{key(his::pref::kLanguage), "mn"}},
+         [](SharedPref& p) {
+             EXPECT_EQ(p.getLanguage(), "en");
+             p.setLanguage("mn");
+         },
+         true},
+        {"a key of another form", {}, {{"language", "s:mn"}}, [](SharedPref& p) { p.setLanguage("mn"); }, true},
+        {"a list that does not parse", {}, {{key(his::pref::kNavigationTabs), "s:[{\"path\":"}},
+         [](SharedPref& p) {
+             EXPECT_EQ(p.getNavigationTabs(), Json::array());
+             p.setNavigationTabs(Json::array({Json{{"path", "/x"}}}));
+         },
+         true},
+        {"an unreadable colour", {}, {{key(his::pref::kUserLocalConfig), R"(s:{"SIDEBAR_COLOR":"zz","FONT_SIZE":14})"}},
+         [](SharedPref& p) {
+             EXPECT_EQ(p.getUserLocalConfig(), (Json{{"FONT_SIZE", 14}}));
+             p.setUserLocalConfig(Json{{"FONT_SIZE", 15}});
+         },
+         true},
+        {"a file that does not parse", "[General\n" + key(his::pref::kLanguage).toLatin1() + "=s:mn\n", {},
+         [](SharedPref& p) {
+             EXPECT_EQ(p.getLanguage(), "en");
+             p.setLanguage("mn");
+         },
+         true},
+        {"a sound file", {}, {{key(his::pref::kLanguage), "s:mn"}, {key(his::pref::kUserId), "i:7"}},
+         [](SharedPref& p) {
+             EXPECT_EQ(p.getUserId(), 7);
+             p.setLanguage("en");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file()).absolutePath()));
+        if (!c.raw.isEmpty()) {
+            QFile f(file());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.raw);
+        } else {
+            QSettings settings(file(), QSettings::IniFormat);
+            for (const auto& [k, v] : c.entries) settings.setValue(k, v);
+        }
+        QFile original(file());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        auto pref = open();
+        c.use(*pref);
+        pref.reset();
+        const QDir folder = QFileInfo(file()).absoluteDir();
+        const QStringList copies = folder.entryList({"preferences.ini.bak-*"}, QDir::Files);
+        ASSERT_EQ(copies.size(), c.copied ? 1 : 0);
+        if (c.copied) {
+            QFile copy(folder.filePath(copies.front()));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), before);
+        }
+        QFile rewritten(file());
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadOnly));
+        EXPECT_NE(rewritten.readAll(), before) << "the write reached the file";
+    }
 }
 
 TEST(Injector, HoldsTheRegisteredPreferences) {

@@ -10,6 +10,12 @@
 #include "ui/frame/startup.h"
 #include "core/base/log.h"
 #include "core/app/web_view_title_bar.h"
+#include "core/store/hive_qor_impl.h"
+#include "ui/common/pop_ups.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using his::test::AppFixture;
 
@@ -132,6 +138,55 @@ TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
     his::SharedPref::resetInstance();
     his::SharedPref::setDefaultStores({}, {});
     his::setUpdateCheck({});
+}
+
+// A queue file with a broken schema entry: start-up moves it aside, keeps its queued write and
+// tells the user over the shown window.
+TEST(Startup, ADamagedRecordStoreIsToldWhenTheWindowShows) {
+    const QString folder = his::HiveQorImpl::defaultHomeFolder();
+    ASSERT_TRUE(his::HiveQorImpl::init(folder));
+    ASSERT_TRUE(his::HiveQorImpl::setData(his::HiveQorImpl::kFailedRequests,
+                                          his::Json::parse(R"({"id":"1714550000000","method":"POST"})")));
+    his::HiveQorImpl::close();
+    {
+        auto db = QSqlDatabase::addDatabase("QSQLITE", "startup_damage");
+        db.setDatabaseName(QDir(folder).filePath("qorvane_queue.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("PRAGMA writable_schema=ON"));
+        ASSERT_TRUE(q.exec("INSERT INTO sqlite_master VALUES ('table', 'x', 'x', 0, 'CREATE TABLE x(')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("startup_damage");
+
+    his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
+                                      [] { return std::make_shared<his::MemorySecretStore>(); });
+    his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(his::test::waitFor([&] { return window->mounted(); }));
+    his::test::settle();
+    QStringList texts;
+    his::CustomSmallPopUp* popup = nullptr;
+    for (auto* shown : QApplication::allWidgets())
+        if (auto* p = qobject_cast<his::CustomSmallPopUp*>(shown); p && p->isVisible()) popup = p;
+    ASSERT_NE(popup, nullptr);
+    for (auto* label : popup->findChildren<QLabel*>("popupText")) texts << label->text();
+    EXPECT_EQ(texts, (QStringList{his::translate("Record_store_damaged"), his::translate("Record_store_queue_kept")}));
+    EXPECT_NE(texts.front(), "Record_store_damaged") << "shown in words";
+    popup->leave();
+    his::test::settle();
+    EXPECT_EQ(his::HiveQorImpl::getListData(his::HiveQorImpl::kFailedRequests).size(), 1u);
+    EXPECT_EQ(QDir(folder).entryList({"qorvane_queue.sqlite.damaged-*"}, QDir::Files).size(), 1);
+
+    delete window;
+    delete qApp->findChild<his::AppProviders*>();
+    his::Injector::instance().reset();
+    his::SharedPref::resetInstance();
+    his::SharedPref::setDefaultStores({}, {});
+    his::setUpdateCheck({});
+    his::HiveQorImpl::close();
 }
 
 TEST(Startup, AnUpdateThatEndsTheProcessShowsNothing) {
