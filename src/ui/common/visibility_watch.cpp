@@ -16,29 +16,28 @@ void VisibilityWatch::attach() {
     for (const QPointer<QObject>& object : filtered_)
         if (object) object->removeEventFilter(this);
     filtered_.clear();
-    if (area_) {
-        disconnect(area_->verticalScrollBar(), nullptr, this, nullptr);
-        disconnect(area_->horizontalScrollBar(), nullptr, this, nullptr);
-    }
-    area_ = nullptr;
+    for (const QPointer<QObject>& bar : bars_)
+        if (bar) disconnect(bar, nullptr, this, nullptr);
+    bars_.clear();
+    viewport_ = nullptr;
     // The widget and every parent up to the viewport: their moves shift what shows.
     for (QWidget* w = watched_; w; w = w->parentWidget()) {
         w->installEventFilter(this);
         filtered_.emplace_back(w);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w) {
-            area_ = area;
+            viewport_ = w;
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+                connect(bar, &QScrollBar::valueChanged, this, &VisibilityWatch::update);
+                bars_.emplace_back(bar);
+            }
             break;
         }
-    }
-    if (area_) {
-        connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &VisibilityWatch::update);
-        connect(area_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &VisibilityWatch::update);
     }
 }
 
 double VisibilityWatch::measure() const {
     if (!watched_->isVisible() || watched_->width() <= 0 || watched_->height() <= 0) return 0;
-    QWidget* frame = area_ ? area_->viewport() : watched_->window();
+    QWidget* frame = viewport_ ? viewport_.data() : watched_->window();
     const QRect own(watched_->mapTo(frame, QPoint(0, 0)), watched_->size());
     const QRect shown = own.intersected(frame->rect());
     if (shown.isEmpty()) return 0;

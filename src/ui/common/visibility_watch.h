@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <vector>
 
-class QAbstractScrollArea;
 class QWidget;
 
 namespace his {
@@ -35,7 +34,10 @@ private:
     double measure() const;
 
     QWidget* watched_;
-    QPointer<QAbstractScrollArea> area_;
+    // The viewport and the scroll bars, not the scroll area: a hide while the area is destroyed
+    // still measures, when it is no longer a QAbstractScrollArea.
+    QPointer<QWidget> viewport_;
+    std::vector<QPointer<QObject>> bars_;
     std::vector<QPointer<QObject>> filtered_;
     double fraction_ = 0;
 };

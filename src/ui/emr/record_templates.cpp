@@ -168,6 +168,8 @@ CollapsibleTemplate::CollapsibleTemplate(std::string templateId, QWidget* parent
     connect(foldTimer_, &DelayTimer::timeout, this, [this] { isExpanded_ = pendingExpanded_; });
 }
 
+TemplateFormView* CollapsibleTemplate::form() const { return form_; }
+
 CollapsibleTemplate::~CollapsibleTemplate() {
     // The watch and the form's signals go first: taking the panel apart must not reach it. What
     // the form entered unsaved goes with the tracker.

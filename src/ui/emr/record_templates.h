@@ -78,7 +78,7 @@ public:
     const std::string& templateId() const { return templateId_; }
     bool isExpanded() const { return isExpanded_; }
     CustomExpansionPanel* panel() const { return panel_; }
-    TemplateFormView* form() const { return form_; }
+    TemplateFormView* form() const;
     QWidget* savedMark() const { return savedMark_; }
     QWidget* changedMark() const { return changedMark_; }
     bool changed() const { return changed_; }

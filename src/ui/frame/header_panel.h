@@ -53,7 +53,9 @@ protected:
 private:
     void place();
 
-    QPointer<QAbstractButton> button_;
+    // A plain widget pointer: the filter still sees the button's focus leave while it is destroyed,
+    // when it is no longer a QAbstractButton.
+    QPointer<QWidget> button_;
     QPointer<QWidget> panel_;
     QPointer<QWidget> window_;
     Placement placement_;

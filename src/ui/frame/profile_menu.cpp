@@ -196,7 +196,7 @@ void ProfileMenuWidget::render() {
     if (flag_->asset() != current.flag) {
         auto* next = HIS_LOCAL::flag(current, language_);
         next->setAttribute(Qt::WA_TransparentForMouseEvents);
-        language_->layout()->replaceWidget(flag_, next);
+        delete language_->layout()->replaceWidget(flag_, next);
         delete flag_;
         flag_ = next;
         next->show();

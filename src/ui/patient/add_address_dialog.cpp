@@ -114,7 +114,7 @@ void AddAddressDialog::buildForm() {
     auto* next = new AppForm(model(), std::move(options));
     next->setObjectName(QStringLiteral("addressForm"));
     if (form_) {
-        formSlot_->replaceWidget(form_, next);
+        delete formSlot_->replaceWidget(form_, next);
         form_->hide();
         form_->deleteLater();  // the old form is still handing over its change
     } else {

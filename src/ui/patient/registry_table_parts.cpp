@@ -91,7 +91,7 @@ RegistrySection::RegistrySection(const QString& headingKey, std::function<QWidge
 void RegistrySection::rebuild() {
     QWidget* next = buildContent_();
     if (content_) {
-        layout_->replaceWidget(content_, next);
+        delete layout_->replaceWidget(content_, next);
         content_->hide();
         content_->deleteLater();
     } else {

@@ -92,7 +92,7 @@ protected:
     std::vector<std::tuple<const char*, test::StubServer*, std::function<TerminalOutcome()>>> calls() {
         std::vector<std::tuple<const char*, test::StubServer*, std::function<TerminalOutcome()>>> out;
         for (const auto& [name, service, path, send] : sentCalls()) {
-            out.emplace_back(name, service, [send] { return send()(); });
+            out.emplace_back(name, service, [send = send] { return send()(); });
         }
         return out;
     }
@@ -203,7 +203,7 @@ TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
             EXPECT_EQ(got.status, c.status);
             EXPECT_EQ(got.hasResult, c.hasResult);
             const auto seen = service->requests();
-            EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&](const RecordedRequest& r) { return r.path == path; }), 1);
+            EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [&path = path](const RecordedRequest& r) { return r.path == path; }), 1);
         }
         // Nothing else reached the services: one request per call, none retried.
         EXPECT_EQ(services.tdb->requestCount(), 3u);

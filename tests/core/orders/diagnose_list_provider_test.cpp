@@ -148,7 +148,7 @@ TEST_F(DiagnoseListProviderTest, FirstQueryPerCore) {
     EXPECT_TRUE(drg.isLoading());
     const TablePageReply reply = fetchPage(drg, 0);
     ASSERT_EQ(sent().size(), 1u);
-    const RecordedRequest& request = sent()[0];
+    const RecordedRequest request = sent()[0];
     EXPECT_EQ(request.params.size(), 6u);
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"indent", "true"}, {"q.op", "OR"}, {"start", "0"}, {"rows", "50"}})

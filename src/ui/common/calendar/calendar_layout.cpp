@@ -189,16 +189,23 @@ CalendarLayout::CalendarLayout(CalendarLayoutData data, QWidget* parent) : QFram
 
 CalendarLayout::~CalendarLayout() {
     // The items refer to the holder; they go first.
+    dropContent();
+}
+
+void CalendarLayout::dropContent() {
+    // The viewports still send events while their scroll areas are destroyed: the filter goes
+    // first, while the areas are whole.
+    for (QScrollArea* area : {grid_, headerArea_, timeArea_})
+        if (area) area->viewport()->removeEventFilter(this);
+    grid_ = headerArea_ = timeArea_ = nullptr;
+    surface_ = nullptr;
+    error_ = nullptr;
     delete content_;
     content_ = nullptr;
 }
 
 void CalendarLayout::rebuild(CalendarLayoutData data) {
-    delete content_;
-    content_ = nullptr;
-    error_ = nullptr;
-    grid_ = headerArea_ = timeArea_ = nullptr;
-    surface_ = nullptr;
+    dropContent();
     data_ = std::move(data);
     build();
 }

@@ -147,6 +147,7 @@ protected:
 
 private:
     void build();
+    void dropContent();
     QWidget* buildHeaderRow();
     QWidget* buildTimeColumn();
     int radius() const;

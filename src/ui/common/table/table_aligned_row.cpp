@@ -20,6 +20,8 @@ TableAlignedRow::TableAlignedRow(QHeaderView* header, int gap, QWidget* parent)
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TableAlignedRow::place);
 }
 
+QHeaderView* TableAlignedRow::header() const { return qobject_cast<QHeaderView*>(header_.data()); }
+
 QWidget* TableAlignedRow::cellAt(int section) const {
     return section >= 0 && section < cellCount() ? cells_[std::size_t(section)].data() : nullptr;
 }
@@ -39,18 +41,20 @@ void TableAlignedRow::truncate(int count) {
 }
 
 void TableAlignedRow::place() {
-    if (!header_) return;
+    // The view's scroll bar still moves while the view is destroyed.
+    QHeaderView* view = header();
+    if (!view) return;
     // The sections are measured in the header's viewport, which need not start where this row does.
-    const int origin = header_->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
+    const int origin = view->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
     for (int section = 0; section < cellCount(); ++section) {
         QWidget* cell = cells_[std::size_t(section)];
         if (!cell) continue;
-        const bool shown = section < header_->count() && !header_->isSectionHidden(section);
+        const bool shown = section < view->count() && !view->isSectionHidden(section);
         cell->setVisible(shown);
         if (!shown) continue;
-        const int width = std::max(0, header_->sectionSize(section) - gap_);
+        const int width = std::max(0, view->sectionSize(section) - gap_);
         const QRect inside = contentsRect();
-        cell->setGeometry(origin + header_->sectionViewportPosition(section), inside.top(), width, inside.height());
+        cell->setGeometry(origin + view->sectionViewportPosition(section), inside.top(), width, inside.height());
     }
 }
 

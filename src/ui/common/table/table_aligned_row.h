@@ -36,10 +36,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-    QHeaderView* header() const { return header_; }
+    // The header while it is whole; null once it is gone or being destroyed.
+    QHeaderView* header() const;
 
 private:
-    QPointer<QHeaderView> header_;
+    QPointer<QWidget> header_;
     int gap_;
     bool bottomLine_ = false;
     std::vector<QPointer<QWidget>> cells_;

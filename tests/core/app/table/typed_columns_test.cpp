@@ -81,7 +81,8 @@ TEST(TypedColumnsTest, NestedReadsThroughAnOptionalRecord) {
     withPatient.patient = p;
     const TableRow row = TableRow::of(withPatient);
     const TableRow without = TableRow::of(typedRow("r2", "B", 2));
-    const AppTableColumnMeta& code = typedRowColumns()[2].column;
+    const TableColumns columns = typedRowColumns();
+    const AppTableColumnMeta& code = columns[2].column;
     EXPECT_EQ(code.valueOf(row), Json("P-7"));
     EXPECT_TRUE(code.valueOf(without).is_null());
     // A row of another kind reads nothing.
