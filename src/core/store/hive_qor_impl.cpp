@@ -191,6 +191,39 @@ void HiveQorImpl::close() {
     }
 }
 
+namespace {
+namespace HIS_LOCAL {
+// Stores the rows (key, value text) in one transaction; nothing is written when one fails.
+void hiveWriteRows(std::string_view box, const std::vector<std::pair<std::string, std::string>>& rows) {
+    QSqlDatabase db = hiveDb(box);
+    if (!db.isOpen() || !db.transaction()) return;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (box, key) DO UPDATE SET knum = excluded.knum, value = excluded.value"));
+    const QString boxName = QString::fromUtf8(box.data(), qsizetype(box.size()));
+    for (const auto& [key, value] : rows) {
+        q.bindValue(0, boxName);
+        q.bindValue(1, QString::fromStdString(key));
+        q.bindValue(2, hiveKeyNumber(key));
+        q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
+        if (!q.exec()) {
+            db.rollback();
+            return;
+        }
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return;
+    }
+    // Written keys are read again from the file on their next read.
+    auto& memo = hiveState().memo;
+    if (const auto b = memo.find(std::string(box)); b != memo.end())
+        for (const auto& row : rows) b->second.erase(row.first);
+}
+} // namespace HIS_LOCAL
+} // namespace
+
 void HiveQorImpl::setData(std::string_view box, const Json& map) {
     diag::print("HiveImpl BOX NAME: " + std::string(box));
     if (!isOpen() || !map.is_object()) return;
@@ -226,31 +259,44 @@ void HiveQorImpl::setData(std::string_view box, const Json& map) {
         return;  // text that is not UTF-8
     }
 
-    QSqlDatabase db = hiveDb(box);
-    if (!db.isOpen() || !db.transaction()) return;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (box, key) DO UPDATE SET knum = excluded.knum, value = excluded.value"));
-    const QString boxName = QString::fromUtf8(box.data(), qsizetype(box.size()));
-    for (const auto& [key, value] : rows) {
-        q.bindValue(0, boxName);
-        q.bindValue(1, QString::fromStdString(key));
-        q.bindValue(2, hiveKeyNumber(key));
-        q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
-        if (!q.exec()) {
-            db.rollback();
-            return;
+    HIS_LOCAL::hiveWriteRows(box, rows);
+}
+
+void HiveQorImpl::setData(std::string_view box, const JsonView& reply) {
+    diag::print("HiveImpl BOX NAME: " + std::string(box));
+    if (!isOpen() || !(reply.isObject() || reply.isArray())) return;
+    std::optional<JsonView> items;
+    if (reply.isArray()) {
+        items = reply;
+    } else if (auto data = reply.find("data"); data && !data->isNull()) {
+        items = data;
+    } else if (auto result = reply.find("result"); result && !result->isNull()) {
+        items = result;
+    }
+    if (items && !items->isArray()) return;
+
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (items) {
+        const auto list = items->items();
+        diag::print("HiveImpl DATA LENGTH: " + std::to_string(list.size()));
+        rows.reserve(list.size());
+        for (const auto& item : list) {
+            if (!item.isObject()) return;
+            const auto id = item.find("id");
+            if (!id) return;
+            auto key = hiveKeyOf(id->toJson());
+            if (!key) return;
+            rows.emplace_back(std::move(*key), item.compactText());
         }
+    } else {
+        const auto id = reply.find("id");
+        if (!id) return;
+        auto key = hiveKeyOf(id->toJson());
+        if (!key) return;
+        diag::print("HiveImpl DATA: " + *key);
+        rows.emplace_back(std::move(*key), reply.compactText());
     }
-    if (!db.commit()) {
-        db.rollback();
-        return;
-    }
-    // Written keys are read again from the file on their next read.
-    auto& memo = hiveState().memo;
-    if (const auto b = memo.find(std::string(box)); b != memo.end())
-        for (const auto& row : rows) b->second.erase(row.first);
+    HIS_LOCAL::hiveWriteRows(box, rows);
 }
 
 std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/json_view.h"
 
 class QString;
 
@@ -35,6 +36,9 @@ public:
     // null, its "result" list) under the item's "id", or the whole object under its own "id".
     // Anything else stores nothing. Never throws.
     static void setData(std::string_view box, const Json& map);
+    // The same for a parsed reply: an object as setData takes it, a list as the "data" of one.
+    // Each record is stored as the text setData writes for its tree, written without the tree.
+    static void setData(std::string_view box, const JsonView& reply);
     // Nothing when absent or unreadable.
     static std::optional<Json> getData(std::string_view box, std::string_view key);
     // Every readable value of the box in key order; empty on failure.
