@@ -17,6 +17,7 @@
 #include "core/base/log.h"
 #include "core/emr/encounter.h"
 #include "core/net/crud.h"
+#include "core/net/crud_helper.h"
 #include "core/store/hive_qor_impl.h"
 
 #include "bench_timing.h"
@@ -95,18 +96,26 @@ struct Store {
 const QUrl kUrl("http://127.0.0.1:1/main/encounter/search");
 
 // The road: the received text through parse, join and the typed build.
-std::size_t road(std::string text) {
+template <class R> std::size_t road(std::string text) {
     auto page = QCoro::waitFor(his::Crud::joinedPageOfReply("POST", kUrl, std::move(text), std::nullopt, true));
     if (!page.result) return 0;
-    const auto list = his::readJoinedPage<his::Encounter>(**page.result, his::readerOf<his::Encounter>());
-    return list.data.size() + (list.data.empty() || !list.data.front().patient || !list.data.back().practitioner);
+    const auto list = his::readJoinedPage<R>(**page.result, his::readerOf<R>());
+    if constexpr (std::is_same_v<R, his::Encounter>)
+        return list.data.size() + (list.data.empty() || !list.data.front().patient || !list.data.back().practitioner);
+    else return list.data.size() + (list.data.empty() || !list.data.front().creatorUser);
 }
 
-double roadSeconds(const std::string& text, int rounds) {
+// The tree road it replaces: the reply parsed as a tree, joined on it, records read from it.
+template <class R> std::size_t treeRoad(const std::string& text) {
+    his::Json joined = QCoro::waitFor(his::CrudHelper::getEntityMap(his::Json::parse(text)));
+    return his::ListResponse<R>::fromJson(joined, his::readerOf<R>()).data.size();
+}
+
+template <class R> double roadSeconds(const std::string& text, int rounds) {
     double best = 1e300;
     for (int r = 0; r < rounds; ++r) {
         std::string copy = text;  // the road takes the reply text over
-        best = std::min(best, his::bench::secondsOf([&] { benchmark::DoNotOptimize(road(std::move(copy))); }));
+        best = std::min(best, his::bench::secondsOf([&] { benchmark::DoNotOptimize(road<R>(std::move(copy))); }));
     }
     return best;
 }
@@ -126,7 +135,7 @@ long statusKb(const char* field) {
 struct Peaks {
     double joined = -1, withRecords = -1;
 };
-Peaks peakBytesOfRoad(const std::string& text) {
+template <class R> Peaks peakBytesOfRoad(const std::string& text) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t child = fork();
@@ -140,7 +149,7 @@ Peaks peakBytesOfRoad(const std::string& text) {
         auto page = QCoro::waitFor(his::Crud::joinedPageOfReply("POST", kUrl, std::move(copy), std::nullopt, true));
         peaks.joined = double(statusKb("VmHWM") - before) * 1024;
         if (page.result) {
-            const auto list = his::readJoinedPage<his::Encounter>(**page.result, his::readerOf<his::Encounter>());
+            const auto list = his::readJoinedPage<R>(**page.result, his::readerOf<R>());
             benchmark::DoNotOptimize(list.data.data());
             peaks.withRecords = double(statusKb("VmHWM") - before) * 1024;
         }
@@ -158,17 +167,19 @@ Peaks peakBytesOfRoad(const std::string& text) {
 } // namespace HIS_LOCAL
 } // namespace
 
-// The road against a plain simdjson parse and nlohmann's parse of the same text, in turn.
+// The road against a plain simdjson parse and nlohmann's parse of the same text, in turn, and
+// against the tree road it replaces. Encounter rows hold their joined patient and practitioner
+// as typed records by value (17 kB a row); BaseTableVoid rows hold the joined users as JSON.
 // Targets: nlohmannOverRoad >= 3; peakOverReply <= 4; rows20kOver10k <= 2.1.
-static void BM_PageRoad(benchmark::State& state) {
+template <class R> static void BM_PageRoad(benchmark::State& state) {
     HIS_LOCAL::Store store;
     const std::string text = HIS_LOCAL::pageReply(10000);
     const std::string twice = HIS_LOCAL::pageReply(20000);
-    if (HIS_LOCAL::road(text) != 10000) state.SkipWithError("the road did not read the page");
-    double roadS = 1e300, simd = 1e300, tree = 1e300, road20 = 1e300;
+    if (HIS_LOCAL::road<R>(text) != 10000) state.SkipWithError("the road did not read the page");
+    double roadS = 1e300, simd = 1e300, tree = 1e300, road20 = 1e300, oldRoad = 1e300;
     for (auto _ : state) {
-        for (int round = 0; round < 12; ++round) {
-            roadS = std::min(roadS, HIS_LOCAL::roadSeconds(text, 1));
+        for (int round = 0; round < 8; ++round) {
+            roadS = std::min(roadS, HIS_LOCAL::roadSeconds<R>(text, 1));
             simd = std::min(simd, his::bench::secondsOf([&] {
                 const his::ParsedReply parsed(text);
                 benchmark::DoNotOptimize(parsed.ok());
@@ -177,22 +188,26 @@ static void BM_PageRoad(benchmark::State& state) {
                 auto parsed = his::Json::parse(text);
                 benchmark::DoNotOptimize(parsed);
             }));
-            road20 = std::min(road20, HIS_LOCAL::roadSeconds(twice, 1));
+            oldRoad = std::min(oldRoad, his::bench::secondsOf([&] { benchmark::DoNotOptimize(HIS_LOCAL::treeRoad<R>(text)); }));
+            road20 = std::min(road20, HIS_LOCAL::roadSeconds<R>(twice, 1));
         }
     }
     state.counters["replyMB"] = double(text.size()) / 1e6;
     state.counters["roadMs"] = roadS * 1000;
     state.counters["simdjsonMs"] = simd * 1000;
     state.counters["nlohmannMs"] = tree * 1000;
+    state.counters["treeRoadMs"] = oldRoad * 1000;
     state.counters["roadOverSimdjson"] = roadS / simd;
     state.counters["nlohmannOverRoad"] = tree / roadS;
+    state.counters["treeRoadOverRoad"] = oldRoad / roadS;
     state.counters["rows20kOver10k"] = road20 / roadS;
-    const auto peaks = HIS_LOCAL::peakBytesOfRoad(text);
-    const auto peaks20 = HIS_LOCAL::peakBytesOfRoad(twice);
+    const auto peaks = HIS_LOCAL::peakBytesOfRoad<R>(text);
+    const auto peaks20 = HIS_LOCAL::peakBytesOfRoad<R>(twice);
     state.counters["peakJoinedOverReply"] = peaks.joined / double(text.size());
     state.counters["peakOverReply"] = peaks.withRecords / double(text.size());
     state.counters["peakOverReply20k"] = peaks20.withRecords / double(twice.size());
     // What the typed rows alone take in place (each holds its joined records by value).
-    state.counters["recordBytesOverReply"] = double(sizeof(his::Encounter)) * 10000 / double(text.size());
+    state.counters["recordBytesOverReply"] = double(sizeof(R)) * 10000 / double(text.size());
 }
-BENCHMARK(BM_PageRoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PageRoad, his::BaseTableVoid)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PageRoad, his::Encounter)->Iterations(1)->Unit(benchmark::kMillisecond);
