@@ -55,12 +55,108 @@ Json treeOf(const dom::element& e) {
     return Json();
 }
 
+// Text as the tree's writer escapes it: quote, backslash and control characters; the rest as is.
+void writeText(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
+
+// False when an object repeats a key: the tree keeps one of them, so the caller writes the tree.
+// `keys` holds the keys of the objects being written, outermost first.
+bool writeCompact(std::string& out, const dom::element& e, std::vector<std::string_view>& keys) {
+    switch (e.type()) {
+    case dom::element_type::ARRAY: {
+        out += '[';
+        bool first = true;
+        for (const dom::element item : dom::array(e)) {
+            if (!first) out += ',';
+            first = false;
+            if (!writeCompact(out, item, keys)) return false;
+        }
+        out += ']';
+        return true;
+    }
+    case dom::element_type::OBJECT: {
+        // Keys seen so far, by a cheap hash of their first bytes; a hit is checked in full.
+        std::uint64_t seen[16] = {};
+        const std::size_t from = keys.size();
+        out += '{';
+        bool first = true;
+        for (const dom::key_value_pair kv : dom::object(e)) {
+            std::uint64_t h = 1469598103934665603ull ^ kv.key.size();
+            for (std::size_t i = 0; i < kv.key.size() && i < 12; ++i)
+                h = (h ^ static_cast<unsigned char>(kv.key[i])) * 1099511628211ull;
+            h ^= kv.key.empty() ? 0 : static_cast<unsigned char>(kv.key.back()) * 31ull;
+            const std::size_t bit = (h ^ (h >> 29)) & 1023;
+            if (seen[bit >> 6] & (std::uint64_t(1) << (bit & 63))) {
+                for (std::size_t k = from; k < keys.size(); ++k)
+                    if (keys[k] == kv.key) return false;
+            }
+            seen[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+            keys.push_back(kv.key);
+            if (!first) out += ',';
+            first = false;
+            writeText(out, kv.key);
+            out += ':';
+            if (!writeCompact(out, kv.value, keys)) return false;
+        }
+        keys.resize(from);
+        out += '}';
+        return true;
+    }
+    case dom::element_type::INT64: out += std::to_string(std::int64_t(e)); return true;
+    case dom::element_type::UINT64: out += std::to_string(std::uint64_t(e)); return true;
+    case dom::element_type::DOUBLE: out += Json(double(e)).dump(); return true;
+    case dom::element_type::STRING: writeText(out, std::string_view(e)); return true;
+    case dom::element_type::BOOL: out += bool(e) ? "true" : "false"; return true;
+    case dom::element_type::NULL_VALUE: out += "null"; return true;
+    }
+    return true;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
+
+std::string JsonView::compactText() const {
+    std::string out;
+    std::vector<std::string_view> keys;
+    if (HIS_LOCAL::writeCompact(out, HIS_LOCAL::elementOf(*this), keys)) return out;
+    return toJson().dump();
+}
+
+Json JoinedObject::toJson() const {
+    Json out = object.toJson();
+    for (const auto& s : set) out[std::string(s.key)] = *s.value;
+    return out;
+}
 
 bool JsonView::isNull() const { return HIS_LOCAL::elementOf(*this).is_null(); }
 bool JsonView::isObject() const { return HIS_LOCAL::elementOf(*this).is_object(); }
 bool JsonView::isArray() const { return HIS_LOCAL::elementOf(*this).is_array(); }
+bool JsonView::isString() const { return HIS_LOCAL::elementOf(*this).is_string(); }
+bool JsonView::isNumber() const { return HIS_LOCAL::elementOf(*this).is_number(); }
 
 std::optional<JsonView> JsonView::find(std::string_view key) const {
     const dom::element e = HIS_LOCAL::elementOf(*this);
@@ -152,6 +248,8 @@ ParsedReply::ParsedReply(std::string_view text) {
     root_ = HIS_LOCAL::viewOf(root);
     ok_ = true;
 }
+
+void ParsedReply::releaseIdleParsers() { HIS_LOCAL::idleParsers().clear(); }
 
 ParsedReply::~ParsedReply() {
     if (parser_ && parser_->parser.capacity() <= HIS_LOCAL::kKeptParserCapacity)

@@ -24,6 +24,8 @@ public:
     bool isNull() const;
     bool isObject() const;
     bool isArray() const;
+    bool isString() const;
+    bool isNumber() const;  // not a boolean
     // The object's value under the key (the first one), nothing when absent or not an object.
     std::optional<JsonView> find(std::string_view key) const;
     // One member of an object.
@@ -34,6 +36,8 @@ public:
 
     // The value as an ordered tree, keys in their order: for readers that take a tree.
     Json toJson() const;
+    // The value as compact text: what toJson().dump() gives, written without the tree.
+    std::string compactText() const;
 
     // A list's items, in order; none when not a list.
     std::vector<JsonView> items() const;
@@ -53,6 +57,27 @@ struct JsonView::Member {
     JsonView value;
 };
 
+// An object of a parsed reply with some top-level keys set to trees (the entity join): a key
+// the object has takes its tree in its place, a new key is appended, in the order of `set`.
+// The trees are not owned; rows of one page point at the same record.
+struct JoinedObject {
+    struct Set {
+        std::string_view key;
+        const Json* value = nullptr;
+        bool shared = false;  // the same tree stands in other rows too
+    };
+    JsonView object;
+    std::vector<Set> set;
+
+    const Set* setFor(std::string_view key) const {
+        for (const auto& s : set)
+            if (s.key == key) return &s;
+        return nullptr;
+    }
+    // The object as the tree road's join leaves it.
+    Json toJson() const;
+};
+
 // One reply text, parsed once.
 class ParsedReply {
 public:
@@ -61,12 +86,15 @@ public:
     ParsedReply(const ParsedReply&) = delete;
     ParsedReply& operator=(const ParsedReply&) = delete;
 
+    // The parsed values do not point into the text: it may go once this is built.
     // False when the fast parser refused the text; read it with parseJsonLimited then.
     bool ok() const { return ok_; }
     JsonView root() const { return root_; }
 
     // The fast parser's state; idle ones are reused by the next reply of the thread.
     struct Parser;
+    // Lets the thread's idle parsers go (memory measurements).
+    static void releaseIdleParsers();
 
 private:
     std::unique_ptr<Parser> parser_;

@@ -32,6 +32,12 @@ bool viewCounter(const JsonView& json, const char* key, int fallback, int& out) 
 
 } // namespace
 
+bool readListCountersView(const JsonView& json, ListPageInfo& info) {
+    if (!json.isObject()) return json.isArray();
+    return viewCounter(json, "page", 1, info.page) && viewCounter(json, "count", 0, info.count) &&
+           viewCounter(json, "totalPage", 0, info.totalPage) && viewCounter(json, "totalCount", 0, info.totalCount);
+}
+
 bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
                       FunctionRef<void(const JsonView&)> item) {
     if (!json.isObject()) return false;

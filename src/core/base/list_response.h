@@ -27,6 +27,9 @@ void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<v
 // without complaint (read it as a tree then, for its error).
 bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
                       FunctionRef<void(const JsonView&)> item);
+// The counters of a parsed page reply (an object; a list has the defaults); false when the tree
+// reader would refuse one.
+bool readListCountersView(const JsonView& json, ListPageInfo& info);
 } // namespace list_detail
 
 // One page of results. Only read, never written.

@@ -113,4 +113,6 @@ public:                                                                         
 // Reader and writer straight from the field table.
 #define HIS_RECORD_DEFAULTS(Name)                                                                  \
     Name Name::fromJson(const ::his::Json& json) { return ::his::readRecord<Name>(json); }        \
-    ::his::Json Name::toJson() const { return ::his::writeRecord(*this); }
+    ::his::Json Name::toJson() const { return ::his::writeRecord(*this); }                       \
+    [[maybe_unused]] static const bool hisTableReader##Name =                                      \
+        ::his::markTableReader(typeid(Name), &::his::tableOf<Name>);

@@ -1,5 +1,9 @@
 #include "core/base/schema.h"
 
+#include <algorithm>
+#include <typeindex>
+#include <unordered_map>
+
 #include "core/base/log.h"
 
 namespace his {
@@ -113,14 +117,16 @@ void readNothing(void*, const Json&) {}
 } // namespace
 
 const MemberCodec dateCodecs[4] = {
-    {&readDate<DateRead::Local>, &writeDate, &readDateView<DateRead::Local>},
-    {&readDate<DateRead::LocalLenient>, &writeDate, &readDateView<DateRead::LocalLenient>},
-    {&readDate<DateRead::KeepZone>, &writeDate, &readDateView<DateRead::KeepZone>},
-    {&readDate<DateRead::KeepZoneLenient>, &writeDate, &readDateView<DateRead::KeepZoneLenient>},
+    {&readDate<DateRead::Local>, &writeDate, &readDateView<DateRead::Local>, &copyMember<std::optional<DateTime>>},
+    {&readDate<DateRead::LocalLenient>, &writeDate, &readDateView<DateRead::LocalLenient>,
+     &copyMember<std::optional<DateTime>>},
+    {&readDate<DateRead::KeepZone>, &writeDate, &readDateView<DateRead::KeepZone>, &copyMember<std::optional<DateTime>>},
+    {&readDate<DateRead::KeepZoneLenient>, &writeDate, &readDateView<DateRead::KeepZoneLenient>,
+     &copyMember<std::optional<DateTime>>},
 };
-const MemberCodec objectCodec{&readObject, &writeKept};
-const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText};
-const MemberCodec numberCodec{&readNumber, &writeKept};
+const MemberCodec objectCodec{&readObject, &writeKept, nullptr, &copyMember<std::optional<Json>>};
+const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText, nullptr, &copyMember<std::optional<Money>>};
+const MemberCodec numberCodec{&readNumber, &writeKept, nullptr, &copyMember<std::optional<Json>>};
 const MemberCodec dateValueCodec{&readNothing, &writeDateValue};
 
 } // namespace schema_detail
@@ -238,12 +244,16 @@ void SchemaCore::readInto(const Json& json, void* r) const {
     if (keepWholeAt_) *static_cast<Json*>(at(r, *keepWholeAt_)) = json;
 }
 
-void SchemaCore::readViewInto(const JsonView& json, void* r) const {
+void SchemaCore::readJoined(const JoinedObject& json, void* r, JoinedMemo& memo) const {
+    readViewInto(json.object, r, &json, &memo);
+}
+
+void SchemaCore::readViewInto(const JsonView& json, void* r, const JoinedObject* joined, JoinedMemo* memo) const {
     using schema_detail::at;
     bool asTree = keepWholeAt_ || !json.isObject();
     for (const auto& f : fields_) asTree = asTree || f.assemble;
     if (asTree) {
-        readInto(json.toJson(), r);
+        readInto(joined ? joined->toJson() : json.toJson(), r);
         return;
     }
     // The row's members are walked once and matched to the table's keys, which they mostly
@@ -274,25 +284,75 @@ void SchemaCore::readViewInto(const JsonView& json, void* r) const {
             next = f + 1;
         }
     }
+    // A key the join set reads its tree; the rest read the parsed reply.
+    const JoinedObject::Set* setAt = nullptr;
+    const auto setOf = [&](std::string_view key) -> const JoinedObject::Set* {
+        return joined && !joined->set.empty() ? joined->setFor(key) : nullptr;
+    };
+    if (memo && memo->byField.size() < fields_.size()) memo->byField.resize(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const Field& f = fields_[i];
         std::optional<JsonView> value;
+        setAt = nullptr;
         if (f.readKeys.empty()) {
-            if (!matched) value = json.find(f.key);
+            setAt = setOf(f.key);
+            if (setAt) {
+            } else if (!matched) value = json.find(f.key);
             else if (memberOf[i] >= 0) value = members[memberOf[i]].value;
         } else {
             for (const auto& k : f.readKeys) {
+                setAt = setOf(k);
+                if (setAt) {
+                    if (!setAt->value->is_null()) break;
+                    continue;
+                }
                 value = json.find(k);
                 if (value && !value->isNull()) break;
             }
+            if (value && !value->isNull()) setAt = nullptr;
         }
-        if (!value || value->isNull()) {
+        if (setAt ? setAt->value->is_null() : (!value || value->isNull())) {
             if (f.required) throw RecordReadError(name_, f.key, "value", "nothing");
             if (f.onMissing) f.onMissing.function(at(r, f.onMissing.offset));
             continue;
         }
-        if (f.read) f.read.view(r, *value);
+        if (!f.read) continue;
+        if (!setAt) {
+            f.read.view(r, *value);
+            continue;
+        }
+        // A tree that other rows hold too is read once per page, then copied.
+        const bool copied = memo && setAt->shared && f.read.codec && f.read.codec->copy;
+        if (copied) {
+            const auto& seen = memo->byField[i];
+            if (const auto hit = seen.find(setAt->value); hit != seen.end()) {
+                f.read.codec->copy(at(r, f.read.offset), at(hit->second, f.read.offset));
+                continue;
+            }
+        }
+        f.read(r, *setAt->value);
+        if (copied) memo->byField[i].emplace(setAt->value, r);
     }
+}
+
+namespace {
+namespace HIS_LOCAL {
+std::unordered_map<std::type_index, const SchemaCore& (*)()>& tableReaders() {
+    static std::unordered_map<std::type_index, const SchemaCore& (*)()> readers;
+    return readers;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+bool markTableReader(const std::type_info& record, const SchemaCore& (*table)()) {
+    HIS_LOCAL::tableReaders().emplace(std::type_index(record), table);
+    return true;
+}
+
+const SchemaCore* tableReaderOf(const std::type_info& record) {
+    const auto& readers = HIS_LOCAL::tableReaders();
+    const auto it = readers.find(std::type_index(record));
+    return it == readers.end() ? nullptr : &it->second();
 }
 
 void SchemaCore::writeFrom(const void* r, Json& out) const {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -184,6 +186,8 @@ struct MemberCodec {
     void (*write)(const void* member, Json& out);
     // Straight from a parsed reply; none: the value goes through `read` as a tree.
     void (*readView)(void* member, const JsonView& value) = nullptr;
+    // One member's value given to another of the same type (rows that read the same joined tree).
+    void (*copy)(void* to, const void* from) = nullptr;
 };
 
 // Members read straight from a parsed reply (instantiated in json_view.cpp).
@@ -212,7 +216,9 @@ template <class M> constexpr auto viewReaderOf() {
     if constexpr (kViewReadable<M>) return &readViewMember<M>;
     else return static_cast<void (*)(void*, const JsonView&)>(nullptr);
 }
-template <class M> inline constexpr MemberCodec memberCodec{&readMember<M>, &writeMember<M>, viewReaderOf<M>()};
+template <class M> void copyMember(void* to, const void* from) { *static_cast<M*>(to) = *static_cast<const M*>(from); }
+template <class M>
+inline constexpr MemberCodec memberCodec{&readMember<M>, &writeMember<M>, viewReaderOf<M>(), &copyMember<M>};
 
 // Codecs of the entries that are not plain members (schema.cpp).
 extern const MemberCodec dateCodecs[4];  // by DateRead
@@ -317,8 +323,20 @@ protected:
     void removeKey(const char* key);
     void moveKeysToEnd(std::initializer_list<const char*> keys);
 
+public:
+    // What rows of one page read from the same joined tree: the first row's member is copied.
+    struct JoinedMemo {
+        std::vector<std::unordered_map<const Json*, const void*>> byField;
+    };
+    // Reads every key of the table from a joined object of a parsed reply, as `read` does from
+    // its tree. A type error surfaces as JsonTypeMismatch (read the tree then, for the error).
+    // `memo` may hold the record's members, which then must stay where they are.
+    void readJoined(const JoinedObject& json, void* r, JoinedMemo& memo) const;
+
+protected:
     void readInto(const Json& json, void* r) const;
-    void readViewInto(const JsonView& json, void* r) const;
+    void readViewInto(const JsonView& json, void* r, const JoinedObject* joined = nullptr,
+                      JoinedMemo* memo = nullptr) const;
     void writeFrom(const void* r, Json& out) const;
 
     const char* name_;
@@ -590,6 +608,12 @@ template <class R> const Schema<R>& schemaOf() {
     }();
     return schema;
 }
+
+// Records whose reader is their table's (HIS_RECORD_DEFAULTS), so a page can be read into them
+// from its parsed reply: their table, none for the others.
+const SchemaCore* tableReaderOf(const std::type_info& record);
+bool markTableReader(const std::type_info& record, const SchemaCore& (*table)());
+template <class R> const SchemaCore& tableOf() { return schemaOf<R>(); }
 
 template <class R> void readFields(const Json& json, R& r) { schemaOf<R>().read(json, r); }
 

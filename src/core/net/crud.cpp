@@ -20,6 +20,7 @@
 #include "core/base/map_extensions.h"
 #include "core/base/json_parse.h"
 #include "core/base/json_text.h"
+#include "core/base/json_view.h"
 #include "core/base/clock.h"
 #include "core/base/log.h"
 
@@ -134,6 +135,9 @@ struct CrudCall {
 struct CrudAnswer {
     ResponseHelper<> answer;
     Json value;
+    // The reply as the fast parser read it, when it was asked for and took the text; `value`
+    // then holds only the reply's head keys.
+    std::shared_ptr<const ParsedReply> parsed;
 };
 
 // The default headers; the session ones only go to the configured hospital server.
@@ -219,6 +223,24 @@ void parseReply(CrudCall& call, bool whole) {
     }
 }
 
+// The reply read by the fast parser; none when there is no reply text or the parser refuses it
+// (the tree parser reads it then and names the fault).
+std::shared_ptr<const ParsedReply> parseReplyFast(const CrudCall& call) {
+    if (!call.replyText || call.kind || call.replyText->empty()) return nullptr;
+    auto parsed = std::make_shared<const ParsedReply>(*call.replyText);
+    if (!parsed->ok()) return nullptr;
+    return parsed;
+}
+
+// The head keys of a parsed reply, as crudReplyHead gives them: what the answer reads.
+Json replyHeadOf(const JsonView& root) {
+    if (!root.isObject()) return Json();
+    Json head = Json::object();
+    for (const char* key : {"message", "validation", "errors", "error"})
+        if (const auto v = root.find(key)) head[key] = v->toJson();
+    return head;
+}
+
 // Write-through of the (wholly parsed) reply to the named box.
 void writeThrough(CrudCall& call, const std::string& box) {
     if (!call.replyText || call.kind) return;
@@ -230,6 +252,12 @@ void writeThrough(CrudCall& call, const std::string& box) {
     } else if (call.value.is_array()) {
         crud_context::storeInBox(box, Json{{"data", call.value}});
     }
+}
+
+// writeThrough for a reply the fast parser read: the records' own text goes to the box.
+void writeThroughParsed(const CrudCall& call, const std::string& box, const JsonView& root) {
+    if (!call.replyText || call.kind) return;
+    if (root.isObject() || root.isArray()) crud_context::storeInBox(box, root);
 }
 
 // The server cannot be reached: a POST lists the box, a GET reads the record its path ends with.
@@ -330,11 +358,39 @@ Json pageOf(Json parsed) {
     return Json();
 }
 
-// baseRequest, also handing back the reply parsed whole when wantValue (for the callers that read
-// a result from it).
+// The steps of a call once its reply came (or failed to): parse, write-through, answer from the
+// box, errors, capture, log. The reply is handed back parsed whole when wantValue (for the callers
+// that read a result from it); with wantParsed, read by the fast parser instead when it takes
+// the text.
+CrudAnswer settleCall(CrudCall& call, const std::string& method, const QUrl& url, const RequestBody& body,
+                      const std::optional<std::string>& box, bool wantValue, bool wantParsed,
+                      const QElapsedTimer& stopwatch) {
+    std::shared_ptr<const ParsedReply> parsed;
+    if (wantParsed) parsed = parseReplyFast(call);
+    if (parsed) {
+        call.value = replyHeadOf(parsed->root());
+        if (box) writeThroughParsed(call, *box, parsed->root());
+    } else {
+        parseReply(call, box.has_value() || wantValue || wantParsed);
+        if (box) writeThrough(call, *box);
+    }
+    if (box) answerFromBox(call, method, url, *box);
+    settleError(call);
+    queueOfflineWrite(method, url, body, call.status);
+    logCall(method, url, call, stopwatch);
+
+    CrudAnswer done;
+    done.answer = answerOf(call);
+    if (wantValue || (wantParsed && !parsed)) done.value = std::move(call.value);
+    done.parsed = std::move(parsed);
+    return done;
+}
+
+// baseRequest, with the reply handed back as settleCall says.
 QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
                                  std::optional<std::string> box, bool withAuth, bool wantValue,
-                                 std::optional<std::chrono::milliseconds> timeLimit = {}) {
+                                 std::optional<std::chrono::milliseconds> timeLimit = {},
+                                 bool wantParsed = false) {
     QElapsedTimer stopwatch;
     stopwatch.start();
     HeaderList headers = sessionHeaders(url, withAuth);
@@ -344,18 +400,34 @@ QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
     if (!call.kind)
         call = co_await exchange(method, url, std::move(headers), std::move(payload),
                                  timeLimit.value_or(crudTimeLimits().request));
+    co_return settleCall(call, method, url, body, box, wantValue, wantParsed, stopwatch);
+}
 
-    parseReply(call, box.has_value() || wantValue);
-    if (box) writeThrough(call, *box);
-    if (box) answerFromBox(call, method, url, *box);
-    settleError(call);
-    queueOfflineWrite(method, url, body, call.status);
-    logCall(method, url, call, stopwatch);
-
-    CrudAnswer done;
-    done.answer = answerOf(call);
-    if (wantValue) done.value = std::move(call.value);
-    co_return done;
+// The page of a settled call, joined when asked: the parsed reply's, or the tree road's.
+QCoro::Task<ResponseHelper<std::shared_ptr<JoinedPage>>> joinedPageOf(CrudAnswer base, bool getEntity) {
+    ResponseHelper<std::shared_ptr<JoinedPage>> out(std::move(base.answer));
+    if (!out.isSuccess || !out.body) co_return out;
+    try {
+        std::shared_ptr<JoinedPage> page = JoinedPage::of(base.parsed, getEntity);
+        if (!page) {
+            // The tree road: the fast parser refused the text, the answer came from a box, or
+            // the page has a shape only the tree reader handles.
+            Json parsed = base.parsed ? parseJsonLimited(*out.body).value : std::move(base.value);
+            base.parsed.reset();
+            if (parsed.is_discarded()) {
+                out.fail("FormatException: the list reply is not JSON");
+                co_return out;
+            }
+            Json tree = pageOf(std::move(parsed));
+            if (!tree.is_object()) co_return out;
+            page = JoinedPage::ofTree(std::move(tree));
+        }
+        if (getEntity) page = co_await CrudHelper::getEntityMap(std::move(page));
+        out.result = std::move(page);
+    } catch (const std::exception& e) {
+        out.fail(e.what());
+    }
+    co_return out;
 }
 
 } // namespace crud_detail
@@ -451,6 +523,29 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
         out.fail(e.what());
     }
     co_return out;
+}
+
+QCoro::Task<ResponseHelper<std::shared_ptr<JoinedPage>>> Crud::requestJoinedPage(
+    std::string method, QUrl url, std::optional<Json> body, std::optional<std::string> box, bool getEntity,
+    std::optional<std::chrono::milliseconds> timeLimit) {
+    RequestBody sent;
+    if (body) sent = body->is_object() ? MapExtensions::clearEmptyKeys(*body) : *body;
+    CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent), std::move(box), true,
+                                        false, timeLimit, true);
+    auto page = co_await joinedPageOf(std::move(base), getEntity);
+    co_return page;
+}
+
+QCoro::Task<ResponseHelper<std::shared_ptr<JoinedPage>>> Crud::joinedPageOfReply(
+    std::string method, QUrl url, std::string replyText, std::optional<std::string> box, bool getEntity) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    CrudCall call;
+    call.status = 200;
+    call.replyText = std::move(replyText);
+    CrudAnswer base = settleCall(call, method, url, RequestBody(), box, false, true, stopwatch);
+    auto page = co_await joinedPageOf(std::move(base), getEntity);
+    co_return page;
 }
 
 QCoro::Task<std::optional<QByteArray>> Crud::requestBytes(QUrl url, const QObject* owner) {

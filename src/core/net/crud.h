@@ -13,6 +13,7 @@
 #include "core/net/request_helper.h"
 #include "core/net/response_helper.h"
 #include "core/base/list_response.h"
+#include "core/net/joined_page.h"
 
 class QNetworkAccessManager;
 class QObject;
@@ -78,6 +79,15 @@ public:
                                                          std::optional<std::string> box,
                                                          bool getEntity, bool wantItems, bool wantRows,
                                                          std::optional<std::chrono::milliseconds> timeLimit = {});
+    // The page road of requestSearch: the reply parsed once, joined on that form and handed over
+    // for reading into records (readJoinedPage).
+    static QCoro::Task<ResponseHelper<std::shared_ptr<JoinedPage>>> requestJoinedPage(
+        std::string method, QUrl url, std::optional<Json> body, std::optional<std::string> box, bool getEntity,
+        std::optional<std::chrono::milliseconds> timeLimit = {});
+    // requestJoinedPage from a reply of status 200 with the given text on, without the network:
+    // what the road costs once the bytes are in (benchmarks).
+    static QCoro::Task<ResponseHelper<std::shared_ptr<JoinedPage>>> joinedPageOfReply(
+        std::string method, QUrl url, std::string replyText, std::optional<std::string> box, bool getEntity);
 };
 
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
@@ -96,15 +106,25 @@ template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T>
 
 template <class T>
 QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSearch<T> d) {
-    const bool wantItems = static_cast<bool>(d.mapper);
-    const bool wantRows = !wantItems && static_cast<bool>(d.arrayMapper);
-    auto raw = co_await requestPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, wantItems, wantRows,
+    if (d.mapper) {
+        auto joined = co_await requestJoinedPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, d.timeLimit);
+        ResponseHelper<ListResponse<T>> page(std::move(joined));
+        if (joined.result) {
+            try {
+                page.result = readJoinedPage(**joined.result, d.mapper);
+            } catch (const std::exception& e) {
+                page.fail(e.what());
+            }
+        }
+        co_return page;
+    }
+    const bool wantRows = static_cast<bool>(d.arrayMapper);
+    auto raw = co_await requestPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, false, wantRows,
                                    d.timeLimit);
-    ResponseHelper<ListResponse<T>> out(raw.meta());
+    ResponseHelper<ListResponse<T>> out(std::move(raw));
     if (raw.result) {
         try {
-            out.result = wantItems ? ListResponse<T>::fromJson(*raw.result, d.mapper)
-                                   : ListResponse<T>::fromArray(*raw.result, d.arrayMapper);
+            out.result = ListResponse<T>::fromArray(*raw.result, d.arrayMapper);
         } catch (const std::exception& e) {
             out.fail(e.what());
         }

@@ -56,6 +56,7 @@ std::optional<std::string> statusText(int status) {
 }
 
 void storeInBox(const std::string& box, const Json& object) { HiveQorImpl::setData(box, object); }
+void storeInBox(const std::string& box, const JsonView& reply) { HiveQorImpl::setData(box, reply); }
 
 std::optional<Json> readFromBox(const std::string& box, const std::string& key) {
     return HiveQorImpl::getData(box, key);

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "core/base/json.h"
+#include "core/base/json_view.h"
 
 namespace his::crud_context {
 
@@ -25,6 +26,8 @@ bool workstationOffline();
 std::optional<std::string> statusText(int status);
 
 void storeInBox(const std::string& box, const Json& object);
+// A parsed reply: an object as the tree is stored, a list as the "data" of one.
+void storeInBox(const std::string& box, const JsonView& reply);
 std::optional<Json> readFromBox(const std::string& box, const std::string& key);
 std::vector<Json> readBox(const std::string& box);
 

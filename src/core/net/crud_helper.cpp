@@ -1,5 +1,6 @@
 #include "core/net/crud_helper.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
@@ -7,6 +8,7 @@
 #include "core/net/crud.h"
 #include "core/net/crud_context.h"
 #include "core/net/ids_map.h"
+#include "core/net/joined_page.h"
 #include "core/base/json_text.h"
 #include "core/net/failed_request.h"
 #include "core/base/log.h"
@@ -193,31 +195,112 @@ void joinEntityPass(EntityJoinState& state, Json& reply) {
     for (auto& item : *items) joinEntityItem(state, item);
 }
 
+// joinEntityItem on a row of a parsed page: the row's members are read from the reply, the
+// objects it sets point at the found records (shared by every row) or at trees of the page.
+void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) {
+    static const Json kNull;
+    static const Json kEmptyObject = Json::object();
+    constexpr std::size_t kOnStack = 64;
+    union OnStack {
+        OnStack() {}  // left unset: filled by members()
+        JsonView::Member at[kOnStack];
+    } onStack;
+    std::vector<JsonView::Member> more;
+    JsonView::Member* members = onStack.at;
+    std::size_t count = row.object.members(onStack.at, kOnStack);
+    if (count > kOnStack) {
+        more.resize(count);
+        count = row.object.members(more.data(), count);
+        members = more.data();
+    }
+    // The last value of each id key, as the tree keeps it.
+    std::array<std::optional<JsonView>, kEntityJoinTable.size()> ids;
+    const auto& index = entityJoinIndex();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view key = members[i].key;
+        if (key.size() < 6 || (key.back() != 'd' && key.back() != 'y')) continue;
+        if (const auto r = index.find(key); r != index.end()) ids[r->second] = members[i].value;
+    }
+    for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
+        if (!ids[r] || ids[r]->isNull()) continue;
+        const auto& rule = kEntityJoinTable[r];
+        const JsonView& idValue = *ids[r];
+        std::string id;
+        if (idValue.isString()) {
+            id = std::string(idValue.text());
+        } else if (rule.rule == JoinRule::merged) {
+            continue;  // only text service ids are joined
+        } else if (idValue.isNumber()) {
+            id = textForm(idValue.toJson());
+        } else {
+            throw std::runtime_error(std::string("entity join: \"") + rule.idKey + "\" is not an id");
+        }
+
+        // The row's own object: what the join set, else the reply's.
+        auto setAt = std::find_if(row.set.begin(), row.set.end(),
+                                  [&](const JoinedObject::Set& s) { return s.key == rule.objectKey; });
+        const bool isSet = setAt != row.set.end();
+        const std::optional<JsonView> ownView = isSet ? std::nullopt : row.object.find(rule.objectKey);
+        const bool hasOwn = isSet ? !setAt->value->is_null() : ownView && !ownView->isNull();
+        const auto put = [&](const Json* value, bool shared) {
+            if (isSet) *setAt = JoinedObject::Set{rule.objectKey, value, shared};
+            else row.set.push_back(JoinedObject::Set{rule.objectKey, value, shared});
+        };
+        switch (rule.rule) {
+        case JoinRule::kept:
+            if (hasOwn) break;
+            if (const Json* record = lookupEntity(state, rule.kind, id)) put(record, true);
+            break;
+        case JoinRule::replaced:
+            if (const Json* record = lookupEntity(state, rule.kind, id)) put(record, true);
+            else if (!hasOwn) put(&kNull, true);  // the server's own object stays
+            break;
+        case JoinRule::merged: {
+            const bool ownObject = hasOwn && (isSet ? setAt->value->is_object() : ownView->isObject());
+            const Json* record = lookupEntity(state, rule.kind, id);
+            const bool recordObject = record && record->is_object();
+            if (!ownObject) {
+                // Nothing to merge into: the merged object is the record itself.
+                put(recordObject ? record : &kEmptyObject, true);
+                break;
+            }
+            // The row's own object with the record's fields over it: a tree of this row alone.
+            Json merged = isSet ? *setAt->value : ownView->toJson();
+            if (recordObject)
+                for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
+            page.owned.push_back(std::move(merged));
+            put(&page.owned.back(), false);
+            break;
+        }
+        }
+    }
+}
+
+void joinEntityPage(EntityJoinState& state, JoinedPage& page) {
+    for (auto& row : page.rows) joinEntityRow(state, page, row);
+}
+
 std::vector<std::string> missingOf(const EntityJoinState& s, EntityKind k) {
     return s.missing[static_cast<std::size_t>(k)];
 }
 
-} // namespace entity_join_detail
-using namespace entity_join_detail;
 
-QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
-    if (const auto r = reply.find("result"); r != reply.end() && r->is_object()) co_return reply;
-    EntityJoinState state;
-    joinEntityPass(state, reply);
-
-    CreateBodyIdsMap body(missingOf(state, EntityKind::patients), missingOf(state, EntityKind::practitioners),
-                          missingOf(state, EntityKind::organizations), missingOf(state, EntityKind::locations),
-                          missingOf(state, EntityKind::equipments), missingOf(state, EntityKind::services),
-                          missingOf(state, EntityKind::specialities), std::vector<std::string>{},
-                          missingOf(state, EntityKind::visits));
-    if (body.isEmpty()) co_return reply;
+// The entity-map request for the ids no box had; the records it returns are stored in their
+// boxes and, with the visits, found for the second pass. False when there is no second pass.
+QCoro::Task<bool> fetchMissingEntities(std::shared_ptr<EntityJoinState> state) {
+    CreateBodyIdsMap body(missingOf(*state, EntityKind::patients), missingOf(*state, EntityKind::practitioners),
+                          missingOf(*state, EntityKind::organizations), missingOf(*state, EntityKind::locations),
+                          missingOf(*state, EntityKind::equipments), missingOf(*state, EntityKind::services),
+                          missingOf(*state, EntityKind::specialities), std::vector<std::string>{},
+                          missingOf(*state, EntityKind::visits));
+    if (body.isEmpty()) co_return false;
     const Json bodyJson = body.toJson();
     diag::print("GET IDS BODY: " + textForm(bodyJson));
 
     // The reply can hold thousands of ids: it is read straight into hashed maps.
     const QUrl address(crud_context::hospitalServer().toString() + "/main/app/entity-map");
     auto answer = co_await Crud::baseRequest("POST", address, bodyJson, std::nullopt);
-    if (!answer.isSuccess || !answer.body) co_return reply;
+    if (!answer.isSuccess || !answer.body) co_return false;
     try {
         const IdsMapResponse found = IdsMapResponse::fromText(*answer.body);
         const std::pair<EntityKind, const IdsMapResponse::Records*> stored[] = {
@@ -232,14 +315,40 @@ QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
             for (const auto& [id, record] : *records) list.push_back(record);
             crud_context::storeInBox(entityBox(kind), Json{{"data", std::move(list)}});
         }
-        auto& visits = state.found[static_cast<std::size_t>(EntityKind::visits)];
+        auto& visits = state->found[static_cast<std::size_t>(EntityKind::visits)];
         for (const auto& [id, record] : found.visits) visits[id] = record;
-        state.forgetMissing();
-        joinEntityPass(state, reply);
+        state->forgetMissing();
     } catch (const std::exception& e) {
         diag::print(std::string("Error getting entity map: ") + e.what());
+        co_return false;
     }
+    co_return true;
+}
+
+} // namespace entity_join_detail
+using namespace entity_join_detail;
+
+QCoro::Task<Json> CrudHelper::getEntityMap(Json reply) {
+    if (const auto r = reply.find("result"); r != reply.end() && r->is_object()) co_return reply;
+    auto state = std::make_shared<EntityJoinState>();
+    joinEntityPass(*state, reply);
+    const bool again = co_await fetchMissingEntities(state);
+    if (again) joinEntityPass(*state, reply);
     co_return reply;
+}
+
+QCoro::Task<std::shared_ptr<JoinedPage>> CrudHelper::getEntityMap(std::shared_ptr<JoinedPage> page) {
+    if (page->tree) {
+        Json joined = co_await getEntityMap(std::move(*page->tree));
+        page->tree = std::move(joined);
+        co_return page;
+    }
+    auto state = std::make_shared<EntityJoinState>();
+    page->records = state;
+    joinEntityPage(*state, *page);
+    const bool again = co_await fetchMissingEntities(state);
+    if (again) joinEntityPage(*state, *page);
+    co_return page;
 }
 
 void CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body) {

@@ -7,7 +7,11 @@
 
 #include "core/base/json.h"
 
+#include <memory>
+
 namespace his {
+
+struct JoinedPage;
 
 // The entity join and the failed-request capture of the request pipeline.
 class CrudHelper {
@@ -16,6 +20,9 @@ public:
     // top level of every item of a reply. Missing records are fetched in one entity-map request and
     // cached. Throws when an item is not an object or an id is neither text nor a number.
     static QCoro::Task<Json> getEntityMap(Json reply);
+    // The same join on a parsed page: each row gets pointers to the records, one tree per record
+    // for the whole page, and the page's JSON form (toJson) is what the tree join gives.
+    static QCoro::Task<std::shared_ptr<JoinedPage>> getEntityMap(std::shared_ptr<JoinedPage> page);
 
     // Keeps a marked write ("requestType") in the "failedRequests" box for a later resend.
     static void saveFailedRequest(const std::string& method, const QUrl& url, const Json& body);

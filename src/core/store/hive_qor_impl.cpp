@@ -468,6 +468,45 @@ void HiveQorImpl::close() {
 
 std::vector<HiveDamage> HiveQorImpl::takeDamage() { return std::exchange(hiveState().damage, {}); }
 
+namespace {
+namespace HIS_LOCAL {
+// Stores the rows (key, value text) in one transaction; nothing is written when one fails, and a
+// failure is reported. False on failure.
+bool hiveWriteRows(std::string_view box, const std::vector<std::pair<std::string, std::string>>& rows) {
+    if (!HiveQorImpl::isOpen()) return hiveWriteFailed(box, QStringLiteral("the record store is not open"));
+    QSqlDatabase db = hiveDb(box);
+    if (!db.isOpen() || !db.transaction()) return hiveWriteFailed(box, hiveSqlError(db.lastError()));
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (box, key) DO UPDATE SET knum = excluded.knum, value = excluded.value"));
+    const QString boxName = QString::fromUtf8(box.data(), qsizetype(box.size()));
+    for (const auto& [key, value] : rows) {
+        q.bindValue(0, boxName);
+        q.bindValue(1, QString::fromStdString(key));
+        q.bindValue(2, hiveKeyNumber(key));
+        q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
+        if (!q.exec()) {
+            const QString why = hiveSqlError(q.lastError());
+            q.finish();
+            db.rollback();
+            return hiveWriteFailed(box, why);
+        }
+    }
+    if (!db.commit()) {
+        const QString why = hiveSqlError(db.lastError());
+        db.rollback();
+        return hiveWriteFailed(box, why);
+    }
+    // Written keys are read again from the file on their next read.
+    auto& memo = hiveState().memo;
+    if (const auto b = memo.find(std::string(box)); b != memo.end())
+        for (const auto& row : rows) b->second.erase(row.first);
+    return true;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
 bool HiveQorImpl::setData(std::string_view box, const Json& map) {
     diag::print("HiveImpl BOX NAME: " + std::string(box));
     if (!map.is_object()) return true;
@@ -502,37 +541,44 @@ bool HiveQorImpl::setData(std::string_view box, const Json& map) {
     } catch (const Json::exception&) {
         return true;  // text that is not UTF-8: no record to store
     }
-    if (!isOpen()) return hiveWriteFailed(box, QStringLiteral("the record store is not open"));
+    return HIS_LOCAL::hiveWriteRows(box, rows);
+}
 
-    QSqlDatabase db = hiveDb(box);
-    if (!db.isOpen() || !db.transaction()) return hiveWriteFailed(box, hiveSqlError(db.lastError()));
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO entries (box, key, knum, value) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT (box, key) DO UPDATE SET knum = excluded.knum, value = excluded.value"));
-    const QString boxName = QString::fromUtf8(box.data(), qsizetype(box.size()));
-    for (const auto& [key, value] : rows) {
-        q.bindValue(0, boxName);
-        q.bindValue(1, QString::fromStdString(key));
-        q.bindValue(2, hiveKeyNumber(key));
-        q.bindValue(3, QByteArray::fromRawData(value.data(), qsizetype(value.size())));
-        if (!q.exec()) {
-            const QString why = hiveSqlError(q.lastError());
-            q.finish();
-            db.rollback();
-            return hiveWriteFailed(box, why);
+bool HiveQorImpl::setData(std::string_view box, const JsonView& reply) {
+    diag::print("HiveImpl BOX NAME: " + std::string(box));
+    if (!(reply.isObject() || reply.isArray())) return true;
+    std::optional<JsonView> items;
+    if (reply.isArray()) {
+        items = reply;
+    } else if (auto data = reply.find("data"); data && !data->isNull()) {
+        items = data;
+    } else if (auto result = reply.find("result"); result && !result->isNull()) {
+        items = result;
+    }
+    if (items && !items->isArray()) return true;
+
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (items) {
+        const auto list = items->items();
+        diag::print("HiveImpl DATA LENGTH: " + std::to_string(list.size()));
+        rows.reserve(list.size());
+        for (const auto& item : list) {
+            if (!item.isObject()) return true;
+            const auto id = item.find("id");
+            if (!id) return true;
+            auto key = hiveKeyOf(id->toJson());
+            if (!key) return true;
+            rows.emplace_back(std::move(*key), item.compactText());
         }
+    } else {
+        const auto id = reply.find("id");
+        if (!id) return true;
+        auto key = hiveKeyOf(id->toJson());
+        if (!key) return true;
+        diag::print("HiveImpl DATA: " + *key);
+        rows.emplace_back(std::move(*key), reply.compactText());
     }
-    if (!db.commit()) {
-        const QString why = hiveSqlError(db.lastError());
-        db.rollback();
-        return hiveWriteFailed(box, why);
-    }
-    // Written keys are read again from the file on their next read.
-    auto& memo = hiveState().memo;
-    if (const auto b = memo.find(std::string(box)); b != memo.end())
-        for (const auto& row : rows) b->second.erase(row.first);
-    return true;
+    return HIS_LOCAL::hiveWriteRows(box, rows);
 }
 
 HiveRead HiveQorImpl::readData(std::string_view box, std::string_view key) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/json.h"
+#include "core/base/json_view.h"
 
 class QString;
 
@@ -73,6 +74,9 @@ public:
     // (nothing of the reply is written); a failed write to the queue is also shown through the
     // error toast. Never throws.
     static bool setData(std::string_view box, const Json& map);
+    // The same for a parsed reply: an object as setData takes it, a list as the "data" of one.
+    // Each record is stored as the text setData writes for its tree, written without the tree.
+    static bool setData(std::string_view box, const JsonView& reply);
     static HiveRead readData(std::string_view box, std::string_view key);
     // The value of readData; nothing when absent, unreadable or failed.
     static std::optional<Json> getData(std::string_view box, std::string_view key);
