@@ -339,7 +339,8 @@ std::vector<std::pair<std::string, std::string>> DemoHospital::demoUsers() const
     std::vector<std::pair<std::string, std::string>> out;
     const auto session = files_.find("session");
     if (session == files_.end()) return out;
-    for (const auto& user : session->second.value("users", Json::array()))
+    const Json users = session->second.value("users", Json::array());
+    for (const auto& user : users)
         out.emplace_back(user.value("username", ""), user.value("password", ""));
     return out;
 }
@@ -443,7 +444,8 @@ Json DemoHospital::search(const Json& spec, const Json& body) {
 Json DemoHospital::login(const Json& body, int& status) {
     const std::string name = body.is_object() ? textOf(body.value("username", Json())) : "";
     const std::string password = body.is_object() ? textOf(body.value("password", Json())) : "";
-    for (const auto& user : files_["session"].value("users", Json::array())) {
+    const Json users = files_["session"].value("users", Json::array());
+    for (const auto& user : users) {
         if (user.value("username", "") != name || user.value("password", "") != password) continue;
         const long long t = now();
         Json claims = user.value("claims", Json::object());
@@ -467,7 +469,8 @@ Json DemoHospital::userInfo(const std::string& authorization) {
         const Json claims = Json::parse(fromBase64Url(authorization.substr(dot + 1, second - dot - 1)), nullptr, false);
         if (claims.is_object()) subject = textOf(claims.value("sub", Json()));
     }
-    for (const auto& user : files_["session"].value("users", Json::array()))
+    const Json users = files_["session"].value("users", Json::array());
+    for (const auto& user : users)
         if (user.contains("claims") && textOf(user["claims"].value("sub", Json())) == subject) return user.value("info", Json::object());
     return Json();
 }
@@ -494,7 +497,7 @@ Json DemoHospital::registerNumber(const Json& body) const {
     const int thisYear = std::stoi(today.substr(0, 4));
     const int thisMonthDay = std::stoi(today.substr(5, 2)) * 100 + std::stoi(today.substr(8, 2));
     const int age = thisYear - year - (month * 100 + day > thisMonthDay ? 1 : 0);
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
     return Json{{"age", age}, {"birthDate", date}, {"gender", digit(digits, 7) % 2 ? "MALE" : "FEMALE"}};
 }
@@ -534,7 +537,8 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
     if (action == "entityMap") {
         // {"patientIds": [...], ...} -> {"patients": {id: record}, ...} from the named lists.
         Json out = Json::object();
-        for (const auto& [idsKey, target] : spec.value("kinds", Json::object()).items()) {
+        const Json kinds = spec.value("kinds", Json::object());
+        for (const auto& [idsKey, target] : kinds.items()) {
             const std::string list = target.value("collection", "");
             Json found = Json::object();
             if (body.is_object() && body.contains(idsKey) && body[idsKey].is_array())
@@ -574,7 +578,8 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
         if (!body.is_object()) return {400, errorBody("A record is expected").dump(), ""};
         Json record = spec.value("defaults", Json::object());
         for (const auto& [k, v] : body.items()) record[k] = v;
-        for (const auto& [k, v] : spec.value("set", Json::object()).items()) record[k] = v;
+        const Json set = spec.value("set", Json::object());
+        for (const auto& [k, v] : set.items()) record[k] = v;
         if (!record.contains("id") || record["id"].is_null() || textOf(record["id"]).empty()) record["id"] = nextId(name);
         if (!record.contains("dateCreated")) record["dateCreated"] = nowText();
         collection(name).push_back(record);
@@ -587,7 +592,8 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
         if (body.is_object())
             for (const auto& [k, v] : body.items())
                 if (k != "id") (*record)[k] = v;
-        for (const auto& [k, v] : spec.value("set", Json::object()).items()) (*record)[k] = v;
+        const Json set = spec.value("set", Json::object());
+        for (const auto& [k, v] : set.items()) (*record)[k] = v;
         return {200, record->dump(), ""};
     }
     if (action == "delete") {
