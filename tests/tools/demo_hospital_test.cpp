@@ -1,7 +1,6 @@
 // The sample hospital's routes over its shipped data: searches with their terms applied, writes
 // that later reads see, refused paths, sign-in, and every record read by the program's own readers
 // (so data the program cannot read fails here, not on a trainer's screen).
-#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -47,10 +46,6 @@ protected:
         DemoJson t{{"key", key}, {"operation", op}, {"value", value}};
         if (!obj.empty()) t["obj"] = obj;
         return t;
-    }
-    static DemoJson shipped(const std::string& name) {
-        std::ifstream in(std::string(HIS_DEMO_DATA_DIR) + "/" + name + ".json");
-        return DemoJson::parse(in);
     }
 
     DemoHospital hospital;
@@ -182,8 +177,8 @@ TEST_F(DemoHospitalTest, RegisterNumbersGiveBirthDateAgeAndGender) {
 
 // Every shipped record reads through the program's own reader.
 TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
-    const auto each = [](const char* file, const std::function<void(const Json&)>& read) {
-        const Json list = Json::parse(shipped(file).dump());
+    const auto each = [this](const char* file, const std::function<void(const Json&)>& read) {
+        const Json list = hospital.file(file);
         ASSERT_TRUE(list.is_array()) << file;
         for (const auto& record : list) EXPECT_NO_THROW(read(record)) << file << ": " << record.dump().substr(0, 200);
     };
@@ -194,9 +189,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
-    const DemoJson session = shipped("session");
+    const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
-        EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(Json::parse(user["info"].dump())));
+        EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
 }
 
 } // namespace

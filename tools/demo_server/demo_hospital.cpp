@@ -180,7 +180,11 @@ bool matchesValue(const Json* field, const std::string& op, const Json& value) {
     }
     if (op == "date") return textOf(*field).substr(0, 10) == textOf(value).substr(0, 10);
     if (op == "bet") {
-        const auto bounds = valuesOf(value);
+        // Bounds as a list, "a,b" or "a - b".
+        std::vector<Json> bounds = valuesOf(value);
+        if (value.is_string())
+            if (const auto dash = value.get<std::string>().find(" - "); dash != std::string::npos)
+                bounds = {Json(value.get<std::string>().substr(0, dash)), Json(value.get<std::string>().substr(dash + 3))};
         if (bounds.size() < 2) return true;
         const std::string text = textOf(*field);
         return text >= textOf(bounds[0]).substr(0, 10) && text.substr(0, 10) <= textOf(bounds[1]).substr(0, 10);
@@ -189,6 +193,11 @@ bool matchesValue(const Json* field, const std::string& op, const Json& value) {
     if (op == "gre" || op == ">=") return compareValues(*field, value) >= 0;
     if (op == "le" || op == "<=") return compareValues(*field, value) <= 0;
     if (op == "ls" || op == "<") return compareValues(*field, value) < 0;
+    if (value.is_array()) {
+        for (const auto& v : value)
+            if (sameValue(*field, v)) return true;
+        return false;
+    }
     return sameValue(*field, value);
 }
 
@@ -343,6 +352,11 @@ std::vector<std::pair<std::string, std::string>> DemoHospital::demoUsers() const
     for (const auto& user : users)
         out.emplace_back(user.value("username", ""), user.value("password", ""));
     return out;
+}
+
+Json DemoHospital::file(const std::string& name) const {
+    const auto it = files_.find(name);
+    return it == files_.end() ? Json() : it->second;
 }
 
 Json& DemoHospital::collection(const std::string& name) {
@@ -502,10 +516,12 @@ Json DemoHospital::registerNumber(const Json& body) const {
     return Json{{"age", age}, {"birthDate", date}, {"gender", digit(digits, 7) % 2 ? "MALE" : "FEMALE"}};
 }
 
-// The ERP relay: "params" name a model; its records come from erp.json, filtered by nothing.
+// The ERP relay: the body names a model ("model", or "params"."model"); its records come from
+// erp.json as they are.
 Json DemoHospital::erpCall(const Json&, const Json& body) {
     std::string model;
-    if (body.is_object() && body.contains("params") && body["params"].is_object())
+    if (body.is_object()) model = textOf(body.value("model", Json()));
+    if (model.empty() && body.is_object() && body.contains("params") && body["params"].is_object())
         model = textOf(body["params"].value("model", Json()));
     const Json& erp = files_["erp"];
     Json records = erp.is_object() && erp.contains(model) ? erp[model] : Json::array();

@@ -40,6 +40,8 @@ public:
 
     // The sign-in names and passwords of the sample staff, for the start-up lines.
     std::vector<std::pair<std::string, std::string>> demoUsers() const;
+    // A data file as the routes see it (dates filled in); null when there is none.
+    Json file(const std::string& name) const;
     // Seconds since the epoch used for today's dates and token times; the real clock by default.
     void setNow(long long seconds) { now_ = seconds; }
 

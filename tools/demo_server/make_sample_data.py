@@ -183,7 +183,7 @@ def main():
                              "practitionerId": doctor["id"], "status": status, "type": "OPD", "locationId": doctor["locationId"],
                              "specialityId": doctor["specialityId"], "speciality": spec_by_id[doctor["specialityId"]],
                              "organization": {"name": "Дотрын кабинет"},
-                             "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
+                             "dateTime": when, "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
                              "note": "", "dateCreated": when})
     for i, patient in enumerate(patients[12:17]):
         vid, when = add_visit(patient, doctor, 0, 8, 30 + i * 5, "SCHEDULED")
@@ -201,7 +201,8 @@ def main():
                                  "patient": brief(patient), "practitionerId": visit["practitionerId"], "status": "FINISHED",
                                  "type": "OPD", "specialityId": visit["specialityId"], "speciality": visit["speciality"],
                                  "organization": {"name": visit["speciality"]["name"] + " кабинет"},
-                                 "appointmentSlot": {"startDateTime": visit["visitDate"]}, "dateCreated": visit["visitDate"]})
+                                 "dateTime": visit["visitDate"], "appointmentSlot": {"startDateTime": visit["visitDate"]},
+                                 "dateCreated": visit["visitDate"]})
 
     notifications = [
         {"id": "not-1", "title": "Шинжилгээний хариу гарлаа: " + patients[0]["fullName"], "body": "Цусны дэлгэрэнгүй шинжилгээ",
@@ -211,7 +212,7 @@ def main():
         {"id": "not-3", "title": "Хэвтэн эмчлүүлэх: " + patients[20]["fullName"], "body": "Дотрын тасаг, 3-р давхар",
          "userId": "user-doctor", "isRead": True, "type": "ADMISSION", "dateCreated": "{{today-1}}T16:20:00"},
     ]
-    erp = {"discuss.channel": [
+    erp = {"mail.channel": [
         {"id": 3, "name": "Дотрын тасгийн сувилагчид", "write_date": "{{today}} 08:07:33", "description": "3-р давхар"},
         {"id": 4, "name": "Амбулаторийн эмч нар", "write_date": "{{today}} 07:41:10", "description": ""},
         {"id": 5, "name": "Лабораторийн мэдээлэл", "write_date": "{{today-1}} 17:02:05", "description": ""}]}

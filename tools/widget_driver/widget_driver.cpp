@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -81,6 +83,13 @@ QList<QWidget*> named(const QString& spec) {
 }
 
 QWidget* first(const QString& name) {
+    // "PARENT>CHILD": the first shown CHILD inside PARENT.
+    if (const int at = name.indexOf(u'>'); at > 0) {
+        for (QWidget* parent : named(name.left(at)))
+            for (QWidget* child : parent->findChildren<QWidget*>(name.mid(at + 1)))
+                if (shown(child)) return child;
+        return nullptr;
+    }
     const QList<QWidget*> all = named(name);
     // The newest window's widget first: a dialog or drawer over the screen.
     for (QWidget* w : all)
@@ -123,14 +132,20 @@ QLineEdit* editOf(QWidget* w) {
     return nullptr;
 }
 
+// The table or list inside (never a header: it shows the same model).
 QAbstractItemView* viewOf(QWidget* w) {
-    if (auto* view = qobject_cast<QAbstractItemView*>(w)) return view;
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QHeaderView*>(w)) return view;
     for (auto* view : w->findChildren<QAbstractItemView*>())
-        if (view->isVisible()) return view;
+        if (view->isVisible() && !qobject_cast<QHeaderView*>(view)) return view;
     return nullptr;
 }
 
 void mouse(QWidget* target, QPoint at, bool twice) {
+    // To the innermost widget under the point, as a real click; it passes on what it ignores.
+    if (QWidget* hit = target->childAt(at)) {
+        at = hit->mapFrom(target, at);
+        target = hit;
+    }
     const QPointF local(at);
     const QPointF global(target->mapToGlobal(at));
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -253,6 +268,31 @@ private:
                     }
             return false;
         }
+        if (verb == u"menu") {
+            // An entry of the open pop-up menu: "@N" the N-th, else the first showing the text.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* menu = qobject_cast<QMenu*>(top);
+                if (!menu || !menu->isVisible()) continue;
+                QList<QAction*> entries;
+                for (QAction* a : menu->actions())
+                    if (a->isEnabled() && a->isVisible() && !a->isSeparator()) entries.push_back(a);
+                const QString want = step.name + (step.text.isEmpty() ? QString() : u' ' + step.text);
+                if (want.startsWith(u'@')) {
+                    const int nth = want.mid(1).toInt();
+                    if (nth < 1 || nth > entries.size()) return false;
+                    entries[nth - 1]->trigger();
+                    menu->close();
+                    return true;
+                }
+                for (QAction* a : entries)
+                    if (a->text().contains(want, Qt::CaseInsensitive)) {
+                        a->trigger();
+                        menu->close();
+                        return true;
+                    }
+            }
+            return false;
+        }
         if (verb == u"choose") {
             for (QWidget* w : named(step.name))
                 if (w->isEnabled() && shows(w, step.text)) {
@@ -287,17 +327,36 @@ private:
             return true;
         }
         if (verb == u"expect") return shows(w, step.text);
-        if (verb == u"expect-not") {
-            if (shows(w, step.text)) fail(step, QStringLiteral("shows \"%1\"").arg(step.text));
-            return true;
+        if (verb == u"expect-not") return !shows(w, step.text);
+        if (verb == u"search") {
+            // "HEADER|TEXT": typed into the line edit standing under the column HEADER.
+            const QString header = step.text.section(u'|', 0, 0), text = step.text.section(u'|', 1);
+            QHeaderView* columns = nullptr;
+            for (QHeaderView* h : w->findChildren<QHeaderView*>())
+                if (h->isVisible() && h->orientation() == Qt::Horizontal) columns = h;
+            if (!columns || !columns->model()) return false;
+            for (int section = 0; section < columns->count(); ++section) {
+                const QString title = columns->model()->headerData(section, Qt::Horizontal).toString();
+                if (columns->isSectionHidden(section) || !title.contains(header, Qt::CaseInsensitive)) continue;
+                const int left = columns->mapTo(w->window(), QPoint(columns->sectionViewportPosition(section), 0)).x();
+                const int right = left + columns->sectionSize(section);
+                for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+                    const int x = edit->mapTo(w->window(), QPoint(edit->width() / 2, 0)).x();
+                    if (edit->isVisible() && x >= left && x < right) {
+                        typeInto(edit, text);
+                        return true;
+                    }
+                }
+            }
+            return false;
         }
         if (verb == u"act") {
-            // The row's painted action buttons sit in its rightmost cell without text.
+            // The row's painted action buttons sit in its first cell without text.
             QAbstractItemView* view = viewOf(w);
             if (!view) return false;
             const QModelIndex found = cellShowing(view, step.text);
             if (!found.isValid()) return false;
-            for (int c = view->model()->columnCount() - 1; c >= 0; --c) {
+            for (int c = 0; c < view->model()->columnCount(); ++c) {
                 const QModelIndex index = view->model()->index(found.row(), c);
                 if (!index.data().toString().isEmpty() || view->indexWidget(index)) continue;
                 view->scrollTo(index);
@@ -319,7 +378,9 @@ private:
                 }
             }
             const QRect cell = view->visualRect(index);
-            mouse(view->viewport(), cell.center(), verb == u"row");
+            mouse(view->viewport(), cell.center(), false);
+            // The view tells a double click by its timing; the signal is what a user's one gives.
+            if (verb == u"row") emit view->doubleClicked(index);
             return true;
         }
         fail(step, QStringLiteral("unknown step"));

@@ -15,10 +15,12 @@
 //   shortcut KEYS             the window shortcut KEYS (Ctrl+K, Ctrl+T, ...) of a shown widget
 //   expect NAME TEXT [ms]     NAME, or something inside it, shows TEXT (labels, fields, buttons,
 //                             the cells of tables and lists)
-//   expect-not NAME TEXT      nothing in NAME shows TEXT
+//   expect-not NAME TEXT      nothing in NAME shows TEXT any more
 //   row NAME TEXT             double-clicks the first cell showing TEXT in the table NAME
 //   cell NAME TEXT            clicks the widget inside that cell, or the cell itself
-//   act NAME TEXT             clicks the action button of that row (its rightmost cell without text)
+//   search NAME HEADER|TEXT   types TEXT into the search field under the column HEADER of table NAME
+//   act NAME TEXT             clicks the action button of that row (its first cell without text)
+//   menu TEXT | menu @N       triggers an entry of the open pop-up menu (by text, or the N-th)
 //   pause MS                  lets the program run on
 //   snapshot FILE             saves the active window as FILE<HIS_SNAPSHOT_SUFFIX>.png in
 //                             HIS_SNAPSHOT_DIR (nothing without it)
