@@ -5,6 +5,7 @@
 
 #include "ui/frame/startup.h"
 #include "ui/screens.h"
+#include "widget_driver/widget_driver.h"
 
 namespace {
 
@@ -31,5 +32,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(quitAfter.toInt(), &app, &QCoreApplication::quit);
     QuitOnSplashPaint quitOnPaint;
     if (qEnvironmentVariableIsSet("HIS_QUIT_ON_SPLASH_PAINT")) app.installEventFilter(&quitOnPaint);
+    // End-to-end tests and pictures: a script drives the widgets (tools/widget_driver).
+    if (const QString driver = qEnvironmentVariable("HIS_WIDGET_DRIVER"); !driver.isEmpty() && !his::startWidgetDriver(driver))
+        return 3;
     return app.exec();
 }

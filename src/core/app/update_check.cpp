@@ -1,4 +1,5 @@
 #include "core/app/update_check.h"
+#include "core/net/plain_http.h"
 
 #include <stdexcept>
 #include <string>
@@ -61,16 +62,6 @@ std::optional<std::vector<std::string_view>> versionParts(std::string_view text)
 int compareWhole(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
-}
-
-// The update server is reached over HTTPS; plain HTTP only on this machine (local stand-ins).
-bool updateAddressAllowed(const QUrl& url) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    if (url.scheme() == u"https") return true;
-    if (url.scheme() != u"http") return false;
-    if (url.host() == u"localhost") return true;
-    const QHostAddress host(url.host());
-    return !host.isNull() && host.isLoopback();
 }
 
 QString readVersionFile(const QString& path) {
@@ -164,7 +155,7 @@ QCoro::Task<void> checkAndUpdate(UpdateCheckSettings settings) {
         diag::print("📦 Local version: " + installed.toStdString());
 
         const QUrl url(settings.updateOrigin + QStringLiteral("/main/public/version/latest"));
-        if (!HIS_LOCAL::updateAddressAllowed(url))
+        if (!secureOrLoopback(url))
             throw std::runtime_error("the update server address is not an https address: " +
                                      settings.updateOrigin.toStdString());
         std::unique_ptr<QNetworkReply, update_detail::LaterDeleter> reply(

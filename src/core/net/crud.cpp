@@ -17,6 +17,7 @@
 #include "core/net/crud_context.h"
 #include "core/net/crud_error.h"
 #include "core/net/crud_helper.h"
+#include "core/net/plain_http.h"
 #include "core/base/map_extensions.h"
 #include "core/base/json_parse.h"
 #include "core/base/json_text.h"
@@ -176,6 +177,12 @@ void checkAddress(const QUrl& url, CrudCall& call) {
     if (!call.kind && (!url.isValid() || url.host().isEmpty())) {
         call.kind = CrudErrorType::argumentError;
         call.errorText = "Invalid request address \"" + url.toString().toStdString() + "\".";
+    }
+    // The session goes to the hospital server over https, plain http only on this machine.
+    if (!call.kind && !secureOrLoopback(url) && sameOrigin(url, crud_context::hospitalServer())) {
+        call.kind = CrudErrorType::argumentError;
+        call.errorText = "The hospital server is reached over https; plain http only on this machine (\"" +
+                         url.host().toStdString() + "\").";
     }
 }
 
@@ -582,6 +589,11 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
                        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(name));
         part.setBody(source.readAll());
         multipart->append(part);
+    }
+    if (!secureOrLoopback(d.url) && sameOrigin(d.url, crud_context::hospitalServer())) {
+        delete multipart;
+        out.fail("The hospital server is reached over https; plain http only on this machine.");
+        co_return out;
     }
     QNetworkRequest request(d.url);
     request.setRawHeader("User-Agent", kEmptyUserAgent);

@@ -1,6 +1,7 @@
 #include "core/store/env.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 
 #include "core/store/asset_root.h"
 #include "core/base/log.h"
@@ -71,7 +72,19 @@ bool Env::loadFile(const QString& path, std::string* error) {
     return true;
 }
 
-bool Env::load(std::string* error) { return loadFile(assetPath(QStringLiteral(".env")), error); }
+bool Env::load(std::string* error) {
+    if (!loadFile(assetPath(QStringLiteral(".env")), error)) return false;
+    // A local run against another server: HIS_ENV_<KEY> in the process environment replaces KEY.
+    const QString prefix = QStringLiteral("HIS_ENV_");
+    for (const QString& entry : QProcessEnvironment::systemEnvironment().toStringList()) {
+        const auto eq = entry.indexOf(u'=');
+        if (!entry.startsWith(prefix) || eq <= prefix.size()) continue;
+        const std::string key = entry.mid(prefix.size(), eq - prefix.size()).toStdString();
+        envState().values.insert_or_assign(key, entry.mid(eq + 1).toStdString());
+        diag::print("ENV: " + key + " from the process environment");
+    }
+    return true;
+}
 
 bool Env::isLoaded() { return envState().loaded; }
 

@@ -22,7 +22,8 @@ public:
 // reported, never their text); a value's surrounding quotes are stripped; a later key wins.
 class Env {
 public:
-    // Loads <asset root>/.env; false with a message when the file cannot be read.
+    // Loads <asset root>/.env, then HIS_ENV_<KEY> of the process environment over KEY; false with
+    // a message when the file cannot be read.
     static bool load(std::string* error = nullptr);
     static bool loadFile(const QString& path, std::string* error = nullptr);
     static void loadFromText(std::string_view text);

@@ -1,0 +1,198 @@
+// The sample hospital's routes over its shipped data: searches with their terms applied, writes
+// that later reads see, refused paths, sign-in, and every record read by the program's own readers
+// (so data the program cannot read fails here, not on a trainer's screen).
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "demo_server/demo_hospital.h"
+
+#include "core/app/auth_records.h"
+#include "core/appointment/appointment.h"
+#include "core/appointment/appointment_slot.h"
+#include "core/app/notification_item.h"
+#include "core/directory/practitioner.h"
+#include "core/emr/encounter.h"
+#include "core/patient/patient.h"
+#include "core/reception/visit.h"
+
+namespace his {
+namespace {
+
+using demo::DemoHospital;
+using demo::DemoReply;
+using demo::DemoRequest;
+using DemoJson = demo::Json;
+
+class DemoHospitalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(hospital.load(HIS_DEMO_DATA_DIR, &error)) << error;
+    }
+    DemoReply call(const std::string& method, const std::string& path, const DemoJson& body = DemoJson(),
+                   const std::string& authorization = {}) {
+        return hospital.handle(DemoRequest{method, path, "", body.is_null() ? "" : body.dump(), authorization});
+    }
+    DemoJson json(const std::string& method, const std::string& path, const DemoJson& body = DemoJson()) {
+        const DemoReply reply = call(method, path, body);
+        EXPECT_EQ(reply.status, 200) << method << " " << path << ": " << reply.body;
+        return DemoJson::parse(reply.body);
+    }
+    static DemoJson filter(std::initializer_list<DemoJson> conditions, int count = 100, int page = 0) {
+        return DemoJson{{"filter", DemoJson::array({DemoJson(conditions)})}, {"range", {{"count", count}, {"page", page}}}};
+    }
+    static DemoJson term(const std::string& key, const std::string& op, const DemoJson& value, const std::string& obj = {}) {
+        DemoJson t{{"key", key}, {"operation", op}, {"value", value}};
+        if (!obj.empty()) t["obj"] = obj;
+        return t;
+    }
+
+    DemoHospital hospital;
+};
+
+TEST_F(DemoHospitalTest, SearchesApplyTheirTermsToTheSampleData) {
+    const DemoJson all = json("POST", "/main/patient/search", filter({}));
+    const int everyone = all["totalCount"].get<int>();
+    ASSERT_GE(everyone, 40);
+    const std::string lastName = all["data"][0]["name"][0]["lastName"];
+
+    struct Case {
+        const char* what;
+        DemoJson body;
+        std::function<bool(const DemoJson&)> each;  // holds for every row
+        bool fewer;                                  // fewer rows than everyone
+    };
+    const Case cases[] = {
+        {"a last name inside the name list, any case, with the wildcards",
+         filter({term("lastName", "LI", "%" + lastName + "%", "name")}),
+         [&](const DemoJson& p) { return p["name"][0]["lastName"].get<std::string>().find(lastName) != std::string::npos; }, true},
+        {"the active ones", filter({term("status", "EQ", "ACTIVE")}),
+         [](const DemoJson& p) { return p["status"] == "ACTIVE"; }, true},
+        {"a term on a field no record has is left out", filter({term("noSuchField", "EQ", "x")}),
+         [](const DemoJson&) { return true; }, false},
+        {"one of a list", filter({term("gender", "IN", DemoJson::array({"FEMALE"}))}),
+         [](const DemoJson& p) { return p["gender"] == "FEMALE"; }, true},
+    };
+    for (const Case& c : cases) {
+        const DemoJson page = json("POST", "/main/patient/search", c.body);
+        ASSERT_FALSE(page["data"].empty()) << c.what;
+        for (const auto& row : page["data"]) EXPECT_TRUE(c.each(row)) << c.what << ": " << row.dump();
+        EXPECT_EQ(page["totalCount"].get<int>() < everyone, c.fewer) << c.what;
+    }
+
+    // Pages of ten: the second starts where the first ended, and the counters say how many.
+    const DemoJson second = json("POST", "/main/patient/search", filter({}, 10, 1));
+    ASSERT_EQ(second["data"].size(), 10u);
+    EXPECT_EQ(second["data"][0]["id"], all["data"][10]["id"]);
+    EXPECT_EQ(second["totalPage"], (everyone + 9) / 10);
+
+    // Sorted as asked.
+    DemoJson sorted = filter({});
+    sorted["sort"] = DemoJson::array({{{"name", "code"}, {"ascending", false}}});
+    const DemoJson rows = json("POST", "/main/patient/search", sorted)["data"];
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GE(rows[i - 1]["code"].get<std::string>(), rows[i]["code"].get<std::string>());
+}
+
+TEST_F(DemoHospitalTest, TodaysAppointmentsAreTheSignedInDoctorsOfToday) {
+    // A fixed day: the data's dates follow the day the data is read.
+    DemoHospital fixed;
+    fixed.setNow(1'800'000'000);
+    std::string error;
+    ASSERT_TRUE(fixed.load(HIS_DEMO_DATA_DIR, &error));
+    const std::string day = "2027-01-15";
+    DemoJson body = filter({term("practitionerId", "EQ", "pr-1"),
+                            term("startDateTime", "BET", DemoJson::array({day + " 00:00:00", day + " 23:59:59"}), "appointmentSlot")});
+    const DemoReply reply = fixed.handle(DemoRequest{"POST", "/appointment/appointment/search", "", body.dump(), ""});
+    const DemoJson page = DemoJson::parse(reply.body);
+    ASSERT_GE(page["data"].size(), 10u);
+    for (const auto& a : page["data"]) {
+        EXPECT_EQ(a["appointmentSlot"]["startDateTime"].get<std::string>().substr(0, 10), day);
+        EXPECT_EQ(a["practitionerId"], "pr-1");
+    }
+}
+
+TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
+    const DemoJson created = json("POST", "/main/patient/", DemoJson{{"name", {{{"lastName", "Тест"}, {"firstName", "Шинэ"}}}},
+                                                                      {"nationalityId", "ТЕ99010112"}});
+    const std::string id = created["id"];
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(created["status"], "ACTIVE");
+
+    const DemoJson found = json("POST", "/main/patient/search", filter({term("firstName", "LI", "шинэ", "name")}));
+    ASSERT_EQ(found["data"].size(), 1u);
+    EXPECT_EQ(found["data"][0]["id"], id);
+
+    json("PUT", "/main/patient/" + id, DemoJson{{"phone", "99001122"}});
+    EXPECT_EQ(json("GET", "/main/patient/" + id)["phone"], "99001122");
+    json("PUT", "/main/patient/" + id + "/inactive", DemoJson::object());
+    EXPECT_EQ(json("GET", "/main/patient/" + id)["status"], "INACTIVE");
+    EXPECT_EQ(call("GET", "/main/patient/no-such-id").status, 404);
+}
+
+TEST_F(DemoHospitalTest, UnknownAndUnsafePathsAreRefused) {
+    const DemoReply unknown = call("POST", "/main/no-such-area/search", DemoJson::object());
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_TRUE(unknown.route.empty());
+    EXPECT_NE(DemoJson::parse(unknown.body)["message"].get<std::string>().find("/main/no-such-area/search"), std::string::npos);
+    for (const char* path : {"/main/../routes.json", "/main/patient/%2e%2e", "/main/patient/a%2Fb", "/main\\patient"})
+        EXPECT_EQ(call("GET", path).status, 400) << path;
+}
+
+TEST_F(DemoHospitalTest, SignInGivesATokenForTheUserAndTheUserInfoFollowsIt) {
+    const auto users = hospital.demoUsers();
+    ASSERT_FALSE(users.empty());
+    EXPECT_EQ(call("POST", "/oauth/login", DemoJson{{"username", users[0].first}, {"password", "wrong"}}).status, 401);
+
+    const DemoReply good = call("POST", "/oauth/login", DemoJson{{"username", users[0].first}, {"password", users[0].second}});
+    ASSERT_EQ(good.status, 200);
+    const LoginResponse login = LoginResponse::fromJson(Json::parse(good.body));
+    ASSERT_TRUE(login.accessToken);
+    const DemoReply info = call("GET", "/main/user/info", DemoJson(), "Bearer " + *login.accessToken);
+    ASSERT_EQ(info.status, 200);
+    const LoggedUserInfo user = LoggedUserInfo::fromJson(Json::parse(info.body));
+    EXPECT_EQ(user.username, users[0].first);
+    EXPECT_EQ(call("GET", "/main/user/info", DemoJson(), "Bearer nothing").status, 401);
+
+    // The practitioner of the user, asked by the user's id as the sign-in does.
+    const Practitioner self = Practitioner::fromJson(Json::parse(json("GET", "/main/practitioner/" + *user.userId + "/full").dump()));
+    EXPECT_TRUE(self.id);
+}
+
+TEST_F(DemoHospitalTest, RegisterNumbersGiveBirthDateAgeAndGender) {
+    hospital.setNow(1'800'000'000);  // 2027-01-15
+    struct Case {
+        const char* number;
+        DemoJson expected;
+    };
+    const Case cases[] = {
+        {"уб90010112", {{"age", 37}, {"birthDate", "1990-01-01"}, {"gender", "FEMALE"}}},
+        {"УБ05221513", {{"age", 21}, {"birthDate", "2005-02-15"}, {"gender", "MALE"}}},
+        {"УБ9013011", DemoJson::object()},   // seven digits
+        {"УБ90130112", DemoJson::object()},  // month 13
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(json("POST", "/main/patient/check-register-number", DemoJson{{"registerNumber", c.number}}), c.expected) << c.number;
+}
+
+// Every shipped record reads through the program's own reader.
+TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
+    const auto each = [this](const char* file, const std::function<void(const Json&)>& read) {
+        const Json list = hospital.file(file);
+        ASSERT_TRUE(list.is_array()) << file;
+        for (const auto& record : list) EXPECT_NO_THROW(read(record)) << file << ": " << record.dump().substr(0, 200);
+    };
+    each("patients", [](const Json& j) { (void)Patient::fromJson(j); });
+    each("practitioners", [](const Json& j) { (void)Practitioner::fromJson(j); });
+    each("appointments", [](const Json& j) { (void)Appointment::fromJson(j); });
+    each("queue", [](const Json& j) { (void)QueueEntry::fromJson(j); });
+    each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
+    each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
+    each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
+    const DemoJson session = hospital.file("session");
+    for (const auto& user : session["users"])
+        EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
+}
+
+} // namespace
+} // namespace his

@@ -1,0 +1,119 @@
+// qorvane-demo-server: a sample hospital on 127.0.0.1 for local runs, trainings and the
+// end-to-end tests.
+//   qorvane-demo-server [--port N] [--data FOLDER] [--log FILE]
+// Port 0 (the default) takes a free port. The first line printed is "listening on <address>";
+// every request goes to the log file as one JSON line (method, path, query, body, status, route),
+// and a request no route answers is also printed on standard error.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include <httplib.h>
+
+#include "demo_hospital.h"
+
+namespace {
+
+httplib::Server* running = nullptr;
+
+void stopOnSignal(int) {
+    if (running) running->stop();
+}
+
+int usage() {
+    std::cerr << "usage: qorvane-demo-server [--port N] [--data FOLDER] [--log FILE]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int port = 0;
+    std::string data = HIS_DEMO_DATA_DIR;
+    std::string logPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        if (arg == "--port") {
+            try {
+                port = std::stoi(argv[++i]);
+            } catch (const std::exception&) {
+                return usage();
+            }
+            if (port < 0 || port > 65535) return usage();
+        } else if (arg == "--data") {
+            data = argv[++i];
+        } else if (arg == "--log") {
+            logPath = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+
+    his::demo::DemoHospital hospital;
+    std::string error;
+    if (!hospital.load(data, &error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::ofstream log;
+    if (!logPath.empty()) {
+        log.open(logPath, std::ios::app);
+        if (!log) {
+            std::cerr << "Cannot write the log file " << logPath << "\n";
+            return 1;
+        }
+    }
+    std::mutex logMutex;
+
+    httplib::Server server;
+    const auto handler = [&](const httplib::Request& req, httplib::Response& res) {
+        his::demo::DemoRequest request;
+        request.method = req.method;
+        request.path = req.path;
+        if (const auto q = req.target.find('?'); q != std::string::npos) request.query = req.target.substr(q + 1);
+        request.body = req.body;
+        request.authorization = req.get_header_value("Authorization");
+        for (const auto& [name, file] : req.files)
+            if (request.body.empty()) request.body = "{\"upload\":\"" + file.filename + "\"}";
+        const his::demo::DemoReply reply = hospital.handle(request);
+        res.status = reply.status;
+        res.set_content(reply.body, "application/json; charset=utf-8");
+
+        std::lock_guard lock(logMutex);
+        if (reply.route.empty()) std::cerr << "no route: " << req.method << " " << req.path << std::endl;
+        if (log) {
+            his::demo::Json line{{"method", request.method}, {"path", request.path}, {"query", request.query},
+                                 {"status", reply.status}, {"route", reply.route}};
+            his::demo::Json body = his::demo::Json::parse(request.body, nullptr, false);
+            line["body"] = body.is_discarded() ? his::demo::Json(request.body) : body;
+            log << line.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) << std::endl;
+        }
+    };
+    server.Get(".*", handler);
+    server.Post(".*", handler);
+    server.Put(".*", handler);
+    server.Patch(".*", handler);
+    server.Delete(".*", handler);
+    server.Options(".*", handler);
+
+    const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        std::cerr << "Cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+    std::cout << "listening on http://127.0.0.1:" << bound << "\n";
+    for (const auto& [user, password] : hospital.demoUsers())
+        std::cout << "demo user: " << user << "  password: " << password << "\n";
+    std::cout.flush();
+
+    running = &server;
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    server.listen_after_bind();
+    running = nullptr;
+    return 0;
+}

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""Writes the sample hospital of assets/demo (all but routes.json and session.json, which are kept
+by hand). The same seed gives the same files; dates are written relative to the day the server
+starts ("{{today}}", "{{today-3}}"), so the appointments are always today's.
+
+    tools/demo_server/make_sample_data.py [FOLDER]
+"""
+import json
+import os
+import random
+import sys
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets", "demo")
+rng = random.Random(20261216)
+
+MALE = ["Бат-Эрдэнэ", "Тэмүүлэн", "Ганбаатар", "Мөнх-Очир", "Болд", "Сүхбат", "Энхтөр", "Batbayar",
+        "Тэмүүжин", "Билгүүн", "Эрдэнэбат", "Одбаяр", "Төгөлдөр", "Анар", "Хүслэн"]
+FEMALE = ["Сарангэрэл", "Оюунчимэг", "Номин", "Энхжин", "Ариунаа", "Мөнхзул", "Цэцэгмаа", "Solongo",
+          "Хулан", "Гэрэлмаа", "Нарантуяа", "Болормаа", "Уянга", "Сувд", "Ану"]
+LAST = ["Дорж", "Бат", "Ганболд", "Пүрэв", "Цэрэн", "Нямдорж", "Батсүх", "Энхбаяр", "Мөнхбат", "Очир",
+        "Жаргал", "Даваа", "Лхагва", "Баяр", "Сэржмядаг", "Tsend"]
+CITIES = [("Улаанбаатар", "Сүхбаатар дүүрэг"), ("Улаанбаатар", "Баянзүрх дүүрэг"),
+          ("Улаанбаатар", "Хан-Уул дүүрэг"), ("Дархан-Уул", "Дархан сум"), ("Орхон", "Баян-Өндөр сум")]
+LETTERS = "АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЭЮЯ"
+RELATIONS = ["Эхнэр", "Нөхөр", "Ээж", "Аав", "Хүү", "Охин", "Ах", "Эгч"]
+BLOOD = ["O+", "A+", "B+", "AB+", "O-", "A-"]
+DIAGNOSES = [("J06.9", "Амьсгалын дээд замын цочмог халдвар"), ("I10", "Анхдагч артерийн даралт ихсэлт"),
+             ("E11.9", "Чихрийн шижин, 2-р хэлбэр"), ("K29.7", "Ходоодны үрэвсэл"),
+             ("M54.5", "Нурууны доод хэсгийн өвдөлт"), ("J45.9", "Гуурсан хоолойн багтраа"),
+             ("N39.0", "Шээсний замын халдвар"), ("R51", "Толгой өвдөх")]
+LAB_TESTS = [("HGB", "Гемоглобин", "г/л", 120, 160), ("WBC", "Цагаан эс", "10^9/л", 4, 9),
+             ("GLU", "Глюкоз", "ммоль/л", 3.9, 6.1), ("CHOL", "Холестерин", "ммоль/л", 3.0, 5.2),
+             ("ALT", "АЛАТ", "нэгж/л", 7, 40), ("CRE", "Креатинин", "мкмоль/л", 60, 110)]
+ORDER_SERVICES = [("svc-cbc", "Цусны дэлгэрэнгүй шинжилгээ", "LAB"), ("svc-bio", "Биохимийн шинжилгээ", "LAB"),
+                  ("svc-xray", "Цээжний рентген", "RADIOLOGY"), ("svc-ecg", "Зүрхний цахилгаан бичлэг", "DIAGNOSTIC"),
+                  ("svc-us", "Хэвлийн эхо", "RADIOLOGY")]
+
+PRACTITIONERS = [
+    {"id": "pr-1", "code": "DR-101", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
+     "speciality": "spec-int", "location": "loc-opd-1", "role": "Эмч"},
+    {"id": "pr-2", "code": "DR-102", "lastName": "Энхбаяр", "firstName": "Тэмүүжин", "gender": "MALE",
+     "speciality": "spec-ent", "location": "loc-opd-2", "role": "Эмч"},
+    {"id": "pr-3", "code": "NR-201", "lastName": "Цэрэн", "firstName": "Оюун", "gender": "FEMALE",
+     "speciality": "spec-int", "location": "loc-ward-1", "role": "Сувилагч"},
+    {"id": "pr-4", "code": "RC-301", "lastName": "Бат", "firstName": "Номин", "gender": "FEMALE",
+     "speciality": None, "location": "loc-reception", "role": "Бүртгэл"},
+    {"id": "pr-5", "code": "LB-401", "lastName": "Дорж", "firstName": "Ганзориг", "gender": "MALE",
+     "speciality": None, "location": "loc-lab", "role": "Лаборант"},
+]
+SPECIALITIES = [{"id": "spec-int", "name": "Дотор", "code": "INT"}, {"id": "spec-ent", "name": "Чих хамар хоолой", "code": "ENT"},
+                {"id": "spec-ped", "name": "Хүүхэд", "code": "PED"}, {"id": "spec-neu", "name": "Мэдрэл", "code": "NEU"}]
+LOCATIONS = [
+    {"id": "loc-opd-1", "name": "Дотрын кабинет 101", "type": "ROOM", "departmentId": "dep-opd"},
+    {"id": "loc-opd-2", "name": "Чих хамар хоолойн кабинет 104", "type": "ROOM", "departmentId": "dep-opd"},
+    {"id": "loc-ward-1", "name": "Дотрын тасаг, 3-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
+    {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
+    {"id": "loc-reception", "name": "Бүртгэл", "type": "ROOM", "departmentId": "dep-opd"},
+    {"id": "loc-lab", "name": "Клиникийн лаборатори", "type": "ROOM", "departmentId": "dep-lab"},
+]
+DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
+               {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
+AGENCIES = [{"id": "ins-emd", "name": "Эрүүл мэндийн даатгалын сан", "phoneNumber": "1800-1212", "voided": False},
+            {"id": "ins-mandal", "name": "Мандал даатгал", "phoneNumber": "7511-8888", "voided": False},
+            {"id": "ins-bodi", "name": "Бодь даатгал", "phoneNumber": "7000-5050", "voided": False}]
+
+
+def register_number(birth_year, month, day, male):
+    letters = rng.choice(LETTERS) + rng.choice(LETTERS)
+    mm = month + 20 if birth_year >= 2000 else month
+    tail = rng.randrange(0, 9)
+    gender_digit = rng.choice([1, 3, 5, 7, 9]) if male else rng.choice([0, 2, 4, 6, 8])
+    return f"{letters}{birth_year % 100:02d}{mm:02d}{day:02d}{tail}{gender_digit}"
+
+
+def practitioner_record(p):
+    name = {"lastName": p["lastName"], "firstName": p["firstName"]}
+    record = {"id": p["id"], "userId": "user-" + p["code"].lower(), "code": p["code"], "name": [name], "lastName": p["lastName"], "firstName": p["firstName"],
+              "fullName": p["lastName"][0] + ". " + p["firstName"], "gender": p["gender"], "role": p["role"],
+              "specialityId": p["speciality"], "locationId": p["location"], "status": "ACTIVE",
+              "contact": [{"use": "mobile", "phone": f"9911{rng.randrange(1000, 9999)}"}], "voided": False}
+    return record
+
+
+def patient_record(n):
+    male = rng.random() < 0.5
+    first = rng.choice(MALE if male else FEMALE)
+    last = rng.choice(LAST)
+    year = rng.randrange(1950, 2020)
+    month, day = rng.randrange(1, 13), rng.randrange(1, 29)
+    city, district = rng.choice(CITIES)
+    phone = f"{rng.choice([88, 89, 94, 95, 99])}{rng.randrange(100000, 999999)}"
+    age = 2026 - year
+    insured = rng.random() < 0.8
+    pid = f"pat-{n:03d}"
+    record = {
+        "id": pid, "code": f"P-{100000 + n}", "patientId": f"HN-{5000 + n}",
+        "name": [{"lastName": last, "firstName": first}], "lastName": last, "firstName": first,
+        "fullName": f"{last} {first}", "gender": "MALE" if male else "FEMALE",
+        "birthdate": f"{year}-{month:02d}-{day:02d}T00:00:00", "birthDate": f"{year}-{month:02d}-{day:02d}",
+        "age": age, "ageDuration": {"years": age, "months": rng.randrange(0, 12), "days": rng.randrange(0, 28)},
+        "nationalityId": register_number(year, month, day, male), "nationality": "Mongolia",
+        "phone": phone, "contact": [{"use": "mobile", "phone": phone}],
+        "email": [{"use": "home", "email": f"patient{n}@example.mn"}] if rng.random() < 0.4 else [],
+        "address": [{"use": "HOME", "type": "HOME", "city": city, "district": district,
+                     "khoroo": f"{rng.randrange(1, 25)}-р хороо", "text": f"{rng.randrange(1, 120)}-р байр, {rng.randrange(1, 90)} тоот"}],
+        "emergencyContact": [{"fullName": f"{rng.choice(LAST)} {rng.choice(MALE + FEMALE)}", "relationship": rng.choice(RELATIONS),
+                              "phone": f"99{rng.randrange(100000, 999999)}", "decisionMaker": True, "getResult": True, "commitee": False}],
+        "isInsured": insured, "insuranceAgencies": [AGENCIES[0]] + ([rng.choice(AGENCIES[1:])] if rng.random() < 0.3 else []) if insured else [],
+        "bloodGroup": rng.choice(BLOOD), "maritalStatus": rng.choice(["MARRIED", "SINGLE"]) if age > 20 else "SINGLE",
+        "occupation": rng.choice(["Багш", "Инженер", "Жолооч", "Оюутан", "Тэтгэвэрт", "Эмч", "Худалдагч"]),
+        "status": "ACTIVE" if n % 17 else "INACTIVE", "isEmergency": n % 13 == 0, "verified": n % 5 != 0,
+        "isConsent": n % 3 != 0, "isForeign": False, "numberOfFamilies": rng.randrange(1, 6),
+        "height": str(rng.randrange(150, 190)), "weight": str(rng.randrange(45, 105)),
+        "dateCreated": f"{{{{today-{n * 7 + 3}}}}}T{rng.randrange(8, 18):02d}:{rng.randrange(0, 60):02d}:00",
+        "voided": False,
+    }
+    return record
+
+
+def brief(patient):
+    return {k: patient[k] for k in ("id", "code", "name", "lastName", "firstName", "fullName", "gender", "birthdate",
+                                    "age", "nationalityId", "phone")} | {"nameSm": patient["lastName"][0] + ". " + patient["firstName"]}
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    practitioners = [practitioner_record(p) for p in PRACTITIONERS]
+    patients = [patient_record(n) for n in range(1, 51)]
+    by_id = {p["id"]: p for p in practitioners}
+    spec_by_id = {s["id"]: s for s in SPECIALITIES}
+
+    appointments, queue, visits, episodes, diagnoses, vitals, orders, lab_results = [], [], [], [], [], [], [], []
+    statuses = ["FINISHED", "FINISHED", "IN_PROGRESS", "ARRIVED", "BOOKED", "BOOKED", "BOOKED", "BOOKED", "BOOKED",
+                "CANCELLED", "BOOKED", "BOOKED"]
+    visit_no = 0
+
+    def add_visit(patient, doctor, day, hour, minute, status, emr_type="OPD"):
+        nonlocal visit_no
+        visit_no += 1
+        vid = f"vis-{visit_no:03d}"
+        eid = f"epi-{visit_no:03d}"
+        when = f"{{{{today{day:+d}}}}}T{hour:02d}:{minute:02d}:00" if day else f"{{{{today}}}}T{hour:02d}:{minute:02d}:00"
+        speciality = spec_by_id.get(doctor["specialityId"]) or SPECIALITIES[0]
+        visits.append({"id": vid, "patientId": patient["id"], "patient": brief(patient), "practitionerId": doctor["id"],
+                       "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                       "specialityId": speciality["id"], "speciality": speciality, "locationId": doctor["locationId"],
+                       "episodeId": eid, "status": status, "type": emr_type, "visitDate": when, "startDate": when,
+                       "dateCreated": when, "emd": False, "duration": 0, "voided": False})
+        episodes.append({"id": eid, "patientId": patient["id"], "status": "ACTIVE", "startDate": when,
+                         "visits": [{"id": vid, "status": status, "visitDate": when}]})
+        if status in ("FINISHED", "IN_PROGRESS", "COMPLETE"):
+            code, text = rng.choice(DIAGNOSES)
+            diagnoses.append({"id": f"dia-{visit_no:03d}", "visitId": vid, "patientId": patient["id"], "icdCode": code,
+                              "diagnosisCode": code, "diagnosisName": text, "name": text, "isPrimary": True,
+                              "type": "PRIMARY", "dateCreated": when, "practitionerId": doctor["id"]})
+            systolic = rng.randrange(105, 165)
+            vitals.append({"id": f"vit-{visit_no:03d}", "visitId": vid, "patientId": patient["id"], "dateCreated": when,
+                           "bloodPressure": f"{systolic}/{rng.randrange(65, 100)}", "pulse": rng.randrange(58, 105),
+                           "temperature": round(rng.uniform(36.2, 38.4), 1), "respiratoryRate": rng.randrange(14, 22),
+                           "spo2": rng.randrange(93, 100), "weight": patient["weight"], "height": patient["height"]})
+            for k, (sid, sname, stype) in enumerate(rng.sample(ORDER_SERVICES, 2)):
+                oid = f"ord-{visit_no:03d}-{k}"
+                orders.append({"id": oid, "visitId": vid, "patientId": patient["id"], "serviceId": sid,
+                               "service": {"id": sid, "name": sname, "type": stype}, "status": rng.choice(["COMPLETE", "ORDERED"]),
+                               "practitionerId": doctor["id"], "quantity": 1, "dateCreated": when})
+                if stype == "LAB":
+                    for code, tname, unit, low, high in rng.sample(LAB_TESTS, 3):
+                        value = round(rng.uniform(low * 0.8, high * 1.2), 1)
+                        flag = "H" if value > high else ("L" if value < low else "")
+                        lab_results.append({"id": f"lab-{oid}-{code}", "orderId": oid, "visitId": vid,
+                                            "patientId": patient["id"], "code": code, "name": tname, "value": str(value),
+                                            "unit": unit, "referenceRange": f"{low}-{high}", "flag": flag,
+                                            "status": "CONFIRMED", "confirmedDate": when})
+        return vid, when
+
+    doctor = practitioners[0]
+    for i, patient in enumerate(patients[:12]):
+        hour, minute = 9 + (i * 20) // 60, (i * 20) % 60
+        status = statuses[i]
+        vid, when = add_visit(patient, doctor, 0, hour, minute, "COMPLETE" if status == "FINISHED" else
+                              ("IN_PROGRESS" if status == "IN_PROGRESS" else "SCHEDULED"))
+        appointments.append({"id": f"apt-{i + 1:03d}", "visitId": vid, "patientId": patient["id"], "patient": brief(patient),
+                             "practitionerId": doctor["id"], "status": status, "type": "OPD", "locationId": doctor["locationId"],
+                             "specialityId": doctor["specialityId"], "speciality": spec_by_id[doctor["specialityId"]],
+                             "organization": {"name": "Дотрын кабинет"},
+                             "dateTime": when, "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
+                             "note": "", "dateCreated": when})
+    for i, patient in enumerate(patients[12:17]):
+        vid, when = add_visit(patient, doctor, 0, 8, 30 + i * 5, "SCHEDULED")
+        queue.append({"id": f"que-{i + 1:03d}", "visitId": vid, "patientId": patient["id"], "patient": brief(patient),
+                      "practitionerId": doctor["id"], "priority": i + 1, "status": "WAITING", "checkInAt": when,
+                      "service": {"id": "svc-consult", "name": "Дотрын эмчийн үзлэг"}, "dateCreated": when})
+    # Earlier visits of the same people, so profiles have a history.
+    for i, patient in enumerate(patients):
+        for back in range(1 + i % 3):
+            add_visit(patient, practitioners[back % 2], -(30 * (back + 1) + i), 10 + back, 0, "COMPLETE")
+    # Earlier appointments for the profile's history of a few patients.
+    for i, patient in enumerate(patients[:20]):
+        for visit in [v for v in visits if v["patientId"] == patient["id"] and v["status"] == "COMPLETE"][:2]:
+            appointments.append({"id": f"apt-h{len(appointments):03d}", "visitId": visit["id"], "patientId": patient["id"],
+                                 "patient": brief(patient), "practitionerId": visit["practitionerId"], "status": "FINISHED",
+                                 "type": "OPD", "specialityId": visit["specialityId"], "speciality": visit["speciality"],
+                                 "organization": {"name": visit["speciality"]["name"] + " кабинет"},
+                                 "dateTime": visit["visitDate"], "appointmentSlot": {"startDateTime": visit["visitDate"]},
+                                 "dateCreated": visit["visitDate"]})
+
+    notifications = [
+        {"id": "not-1", "title": "Шинжилгээний хариу гарлаа: " + patients[0]["fullName"], "body": "Цусны дэлгэрэнгүй шинжилгээ",
+         "userId": "user-doctor", "isRead": False, "type": "LAB_RESULT", "dateCreated": "{{today}}T08:10:00"},
+        {"id": "not-2", "title": "Шинэ цаг захиалга: " + patients[5]["fullName"], "body": "10:40 Дотрын кабинет 101",
+         "userId": "user-doctor", "isRead": False, "type": "APPOINTMENT", "dateCreated": "{{today}}T07:55:00"},
+        {"id": "not-3", "title": "Хэвтэн эмчлүүлэх: " + patients[20]["fullName"], "body": "Дотрын тасаг, 3-р давхар",
+         "userId": "user-doctor", "isRead": True, "type": "ADMISSION", "dateCreated": "{{today-1}}T16:20:00"},
+    ]
+    erp = {"mail.channel": [
+        {"id": 3, "name": "Дотрын тасгийн сувилагчид", "write_date": "{{today}} 08:07:33", "description": "3-р давхар"},
+        {"id": 4, "name": "Амбулаторийн эмч нар", "write_date": "{{today}} 07:41:10", "description": ""},
+        {"id": 5, "name": "Лабораторийн мэдээлэл", "write_date": "{{today-1}} 17:02:05", "description": ""}]}
+
+    files = {"practitioners": practitioners, "patients": patients, "specialities": SPECIALITIES, "locations": LOCATIONS,
+             "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
+             "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
+             "lab_results": lab_results, "notifications": notifications, "erp": erp}
+    for name, data in files.items():
+        with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
+            json.dump(data, out, ensure_ascii=False, indent=1)
+            out.write("\n")
+
+
+if __name__ == "__main__":
+    main()

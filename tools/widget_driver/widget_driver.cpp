@@ -1,0 +1,429 @@
+#include "widget_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace his {
+namespace {
+
+struct Step {
+    int line = 0;
+    QString verb, name, text;
+    int limitMs = 15000;
+};
+
+QList<Step> parseScript(const QString& text) {
+    QList<Step> steps;
+    int number = 0;
+    for (const QString& raw : text.split(u'\n')) {
+        ++number;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        Step step;
+        step.line = number;
+        const int first = line.indexOf(u' ');
+        step.verb = first < 0 ? line : line.left(first);
+        QString rest = first < 0 ? QString() : line.mid(first + 1).trimmed();
+        const int second = rest.indexOf(u' ');
+        step.name = second < 0 ? rest : rest.left(second);
+        step.text = second < 0 ? QString() : rest.mid(second + 1).trimmed();
+        // A trailing number is the time limit of the waiting steps.
+        if (step.verb == u"wait" || step.verb == u"gone") {
+            bool ok = false;
+            const int ms = step.text.toInt(&ok);
+            if (ok) step.limitMs = ms;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+bool shown(const QWidget* w) { return w->isVisible() && w->window()->isVisible(); }
+
+// "NAME" or "NAME@N": the N-th (from 1) of the widgets named NAME in reading order.
+QList<QWidget*> named(const QString& spec) {
+    QString name = spec;
+    int nth = 0;
+    if (const int at = spec.lastIndexOf(u'@'); at > 0) {
+        bool ok = false;
+        nth = spec.mid(at + 1).toInt(&ok);
+        if (ok) name = spec.left(at);
+        else nth = 0;
+    }
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && shown(w)) out.push_back(w);
+    if (nth <= 0) return out;
+    std::stable_sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) {
+        const QPoint x = a->mapTo(a->window(), QPoint(0, 0)), y = b->mapTo(b->window(), QPoint(0, 0));
+        return x.y() != y.y() ? x.y() < y.y() : x.x() < y.x();
+    });
+    if (nth > out.size()) return {};
+    return {out[nth - 1]};
+}
+
+QWidget* first(const QString& name) {
+    // "PARENT>CHILD": the first shown CHILD inside PARENT.
+    if (const int at = name.indexOf(u'>'); at > 0) {
+        for (QWidget* parent : named(name.left(at)))
+            for (QWidget* child : parent->findChildren<QWidget*>(name.mid(at + 1)))
+                if (shown(child)) return child;
+        return nullptr;
+    }
+    const QList<QWidget*> all = named(name);
+    // The newest window's widget first: a dialog or drawer over the screen.
+    for (QWidget* w : all)
+        if (w->window() == QApplication::activeWindow()) return w;
+    return all.isEmpty() ? nullptr : all.front();
+}
+
+QStringList textsOf(QWidget* w) {
+    QStringList out;
+    if (auto* label = qobject_cast<QLabel*>(w)) out << label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) out << edit->text() << edit->placeholderText();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) out << button->text();
+    if (auto* text = qobject_cast<QTextEdit*>(w)) out << text->toPlainText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) out << plain->toPlainText();
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c) out << model->index(r, c).data().toString();
+    }
+    const QVariant property = w->property("text");
+    if (property.canConvert<QString>()) out << property.toString();
+    return out;
+}
+
+bool shows(QWidget* root, const QString& text) {
+    QList<QWidget*> all{root};
+    all += root->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w != root && !w->isVisible()) continue;
+        for (const QString& t : textsOf(w))
+            if (t.contains(text, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+QLineEdit* editOf(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit;
+    for (QLineEdit* edit : w->findChildren<QLineEdit*>())
+        if (edit->isVisible()) return edit;
+    return nullptr;
+}
+
+// The table or list inside (never a header: it shows the same model).
+QAbstractItemView* viewOf(QWidget* w) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QHeaderView*>(w)) return view;
+    for (auto* view : w->findChildren<QAbstractItemView*>())
+        if (view->isVisible() && !qobject_cast<QHeaderView*>(view)) return view;
+    return nullptr;
+}
+
+void mouse(QWidget* target, QPoint at, bool twice) {
+    // To the innermost widget under the point, as a real click; it passes on what it ignores.
+    if (QWidget* hit = target->childAt(at)) {
+        at = hit->mapFrom(target, at);
+        target = hit;
+    }
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QPointer<QWidget> alive = target;
+    QApplication::sendEvent(target, &press);
+    if (alive) QApplication::sendEvent(target, &release);
+    if (twice && alive) {
+        QMouseEvent again(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &again);
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        if (alive) QApplication::sendEvent(target, &up);
+    }
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::OtherFocusReason);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+void sendKey(QWidget* target, const QString& keyName) {
+    const QKeySequence sequence(keyName);
+    if (sequence.isEmpty()) return;
+    const QKeyCombination combination = sequence[0];
+    const Qt::Key key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) text = QStringLiteral("\r");
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+QModelIndex cellShowing(QAbstractItemView* view, const QString& text) {
+    const QAbstractItemModel* model = view->model();
+    if (!model) return {};
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            if (index.data().toString().contains(text, Qt::CaseInsensitive)) return index;
+        }
+    return {};
+}
+
+// A file name of its own, inside the picture folder.
+QString pictureFile(const QString& name) {
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (folder.isEmpty() || name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.'))
+        return {};
+    return QDir(folder).filePath(name + qEnvironmentVariable("HIS_SNAPSHOT_SUFFIX").remove(u'/') + QStringLiteral(".png"));
+}
+
+class WidgetDriver : public QObject {
+public:
+    explicit WidgetDriver(QList<Step> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, &WidgetDriver::tick);
+        timer_.start();
+        clock_.start();
+    }
+
+private:
+    void fail(const Step& step, const QString& why) {
+        std::fprintf(stderr, "widget driver: line %d (%s %s) failed: %s\n", step.line, qPrintable(step.verb),
+                     qPrintable(step.name), qPrintable(why));
+        std::fflush(stderr);
+        timer_.stop();
+        QCoreApplication::exit(3);
+    }
+    void next() {
+        ++at_;
+        clock_.restart();
+    }
+    // One attempt at the current step: true when it is done (or has failed).
+    bool attempt(const Step& step) {
+        const QString& verb = step.verb;
+        if (verb == u"quit") {
+            std::fprintf(stderr, "widget driver: all steps passed\n");
+            timer_.stop();
+            QCoreApplication::exit(0);
+            return true;
+        }
+        if (verb == u"pause") return clock_.elapsed() >= step.name.toInt();
+        if (verb == u"gone") return named(step.name).isEmpty();
+        if (verb == u"snapshot") {
+            QWidget* window = QApplication::activeWindow();
+            if (!window)
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible()) window = top;
+            const QString file = pictureFile(step.name);
+            if (window && !file.isEmpty()) window->grab().save(file);
+            return true;
+        }
+        if (verb == u"dump") {
+            // For writing scripts: the named, visible widgets of the window and what they show.
+            for (QWidget* w : QApplication::allWidgets()) {
+                if (!shown(w) || w->objectName().isEmpty() || (!step.name.isEmpty() && !w->objectName().startsWith(step.name)))
+                    continue;
+                const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+                QStringList texts = textsOf(w);
+                texts.removeAll(QString());
+                std::fprintf(stderr, "widget driver: dump %s %s (%d,%d) %s\n", qPrintable(w->objectName()),
+                             w->metaObject()->className(), at.x(), at.y(), qPrintable(texts.join(u'|').left(120)));
+            }
+            return true;
+        }
+        if (verb == u"shortcut") {
+            const QKeySequence keys(step.name);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QShortcut* s : top->findChildren<QShortcut*>())
+                    if (s->key() == keys && s->isEnabled() && s->parentWidget() && shown(s->parentWidget())) {
+                        emit s->activated();
+                        return true;
+                    }
+            return false;
+        }
+        if (verb == u"menu") {
+            // An entry of the open pop-up menu: "@N" the N-th, else the first showing the text.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* menu = qobject_cast<QMenu*>(top);
+                if (!menu || !menu->isVisible()) continue;
+                QList<QAction*> entries;
+                for (QAction* a : menu->actions())
+                    if (a->isEnabled() && a->isVisible() && !a->isSeparator()) entries.push_back(a);
+                const QString want = step.name + (step.text.isEmpty() ? QString() : u' ' + step.text);
+                if (want.startsWith(u'@')) {
+                    const int nth = want.mid(1).toInt();
+                    if (nth < 1 || nth > entries.size()) return false;
+                    entries[nth - 1]->trigger();
+                    menu->close();
+                    return true;
+                }
+                for (QAction* a : entries)
+                    if (a->text().contains(want, Qt::CaseInsensitive)) {
+                        a->trigger();
+                        menu->close();
+                        return true;
+                    }
+            }
+            return false;
+        }
+        if (verb == u"choose") {
+            for (QWidget* w : named(step.name))
+                if (w->isEnabled() && shows(w, step.text)) {
+                    mouse(w, w->rect().center(), false);
+                    return true;
+                }
+            return false;
+        }
+        QWidget* w = first(step.name);
+        if (!w) return false;
+        if (verb == u"wait") return true;
+        if (verb == u"type" || verb == u"clear") {
+            QLineEdit* edit = editOf(w);
+            if (!edit || !edit->isEnabled()) return false;
+            if (verb == u"clear") {
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->selectAll();
+                sendKey(edit, QStringLiteral("Backspace"));
+            } else {
+                typeInto(edit, step.text);
+            }
+            return true;
+        }
+        if (verb == u"click") {
+            if (!w->isEnabled()) return false;
+            mouse(w, w->rect().center(), false);
+            return true;
+        }
+        if (verb == u"key") {
+            QWidget* target = editOf(w) ? editOf(w) : w;
+            sendKey(target, step.text);
+            return true;
+        }
+        if (verb == u"expect") return shows(w, step.text);
+        if (verb == u"expect-not") return !shows(w, step.text);
+        if (verb == u"search") {
+            // "HEADER|TEXT": typed into the line edit standing under the column HEADER.
+            const QString header = step.text.section(u'|', 0, 0), text = step.text.section(u'|', 1);
+            QHeaderView* columns = nullptr;
+            for (QHeaderView* h : w->findChildren<QHeaderView*>())
+                if (h->isVisible() && h->orientation() == Qt::Horizontal) columns = h;
+            if (!columns || !columns->model()) return false;
+            for (int section = 0; section < columns->count(); ++section) {
+                const QString title = columns->model()->headerData(section, Qt::Horizontal).toString();
+                if (columns->isSectionHidden(section) || !title.contains(header, Qt::CaseInsensitive)) continue;
+                const int left = columns->mapTo(w->window(), QPoint(columns->sectionViewportPosition(section), 0)).x();
+                const int right = left + columns->sectionSize(section);
+                for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+                    const int x = edit->mapTo(w->window(), QPoint(edit->width() / 2, 0)).x();
+                    if (edit->isVisible() && x >= left && x < right) {
+                        typeInto(edit, text);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+        if (verb == u"act") {
+            // The row's painted action buttons sit in its first cell without text.
+            QAbstractItemView* view = viewOf(w);
+            if (!view) return false;
+            const QModelIndex found = cellShowing(view, step.text);
+            if (!found.isValid()) return false;
+            for (int c = 0; c < view->model()->columnCount(); ++c) {
+                const QModelIndex index = view->model()->index(found.row(), c);
+                if (!index.data().toString().isEmpty() || view->indexWidget(index)) continue;
+                view->scrollTo(index);
+                mouse(view->viewport(), view->visualRect(index).center(), false);
+                return true;
+            }
+            return false;
+        }
+        if (verb == u"row" || verb == u"cell") {
+            QAbstractItemView* view = viewOf(w);
+            if (!view) return false;
+            const QModelIndex index = cellShowing(view, step.text);
+            if (!index.isValid()) return false;
+            view->scrollTo(index);
+            if (verb == u"cell") {
+                if (QWidget* inside = view->indexWidget(index)) {
+                    mouse(inside, inside->rect().center(), false);
+                    return true;
+                }
+            }
+            const QRect cell = view->visualRect(index);
+            mouse(view->viewport(), cell.center(), false);
+            // The view tells a double click by its timing; the signal is what a user's one gives.
+            if (verb == u"row") emit view->doubleClicked(index);
+            return true;
+        }
+        fail(step, QStringLiteral("unknown step"));
+        return true;
+    }
+    void tick() {
+        if (busy_ || at_ >= steps_.size()) return;
+        busy_ = true;
+        const Step step = steps_[at_];
+        const bool done = attempt(step);
+        busy_ = false;
+        if (!timer_.isActive()) return;
+        if (done) {
+            std::fprintf(stderr, "widget driver: line %d done: %s %s\n", step.line, qPrintable(step.verb),
+                         qPrintable(step.name));
+            next();
+            if (at_ >= steps_.size()) {
+                timer_.stop();
+                QCoreApplication::exit(0);
+            }
+        } else if (clock_.elapsed() > step.limitMs) {
+            fail(step, QStringLiteral("not met within %1 ms").arg(step.limitMs));
+        }
+    }
+
+    QList<Step> steps_;
+    qsizetype at_ = 0;
+    bool busy_ = false;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+} // namespace
+
+bool startWidgetDriver(const QString& scriptPath) {
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "widget driver: cannot read %s\n", qPrintable(scriptPath));
+        return false;
+    }
+    auto* driver = new WidgetDriver(parseScript(QString::fromUtf8(file.readAll())));
+    driver->setParent(qApp);
+    return true;
+}
+
+} // namespace his
