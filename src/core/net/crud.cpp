@@ -10,7 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -61,6 +61,116 @@ CrudErrorType crudErrorOfReply(QNetworkReply::NetworkError error) {
     }
 }
 
+// The reply's error belongs to the transport (the connection, a proxy, a broken stream), not to
+// the meaning of the status the server sent.
+bool transportFailure(QNetworkReply::NetworkError error) {
+    if (error == QNetworkReply::NoError || error == QNetworkReply::ProxyAuthenticationRequiredError) return false;
+    return error < QNetworkReply::ContentAccessDenied || error == QNetworkReply::ProtocolFailure;
+}
+
+// A transport failure after the status came: a limit ran out, or the reply broke off.
+CrudErrorType crudErrorAfterStatus(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::OperationCanceledError: return CrudErrorType::generalTimeout;
+    default: return CrudErrorType::noConnectionFromServer;
+    }
+}
+
+// What came of a reply read within its deadline and size limit.
+struct ReplyRead {
+    std::optional<int> status;  // as the server sent it, when its headers came
+    std::string body;           // the whole body; empty after a failure
+    std::optional<CrudErrorType> failure;  // the body did not arrive whole
+    std::int64_t taken = 0;     // bytes taken from the network
+};
+
+// Takes a reply's body as it arrives, in steps, and ends the reply once it passes the size limit
+// or the deadline. The reply is aborted from the event loop: an abort finishes the reply at once,
+// which would resume the awaiting call inside this reader's own handler.
+struct ReplyReader {
+    QNetworkReply* reply = nullptr;
+    std::int64_t limit = 0;
+    ReplyRead read;
+    bool tooLarge = false;
+    bool pastDeadline = false;
+    QObject context;  // the connections end with the reader
+    QTimer deadline;
+
+    void stop() { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); }
+
+    void refuse() {
+        tooLarge = true;
+        stop();
+    }
+
+    // A length announced beyond the limit is refused before any of the body is read.
+    void announced() {
+        if (tooLarge) return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid()) return;
+        const qint64 n = length.toLongLong();
+        if (n > limit) refuse();
+        else if (n > 0 && read.body.empty()) read.body.reserve(std::size_t(n));
+    }
+
+    void take() {
+        while (!tooLarge && !pastDeadline) {
+            const qint64 available = reply->bytesAvailable();
+            if (available <= 0) return;
+            const std::size_t at = read.body.size();
+            const qint64 step = std::min<qint64>(available, kCrudReadStep);
+            read.body.resize(at + std::size_t(step));
+            const qint64 got = reply->read(read.body.data() + at, step);
+            read.body.resize(at + std::size_t(std::max<qint64>(got, 0)));
+            if (got <= 0) return;
+            read.taken += got;
+            if (read.taken > limit) refuse();
+        }
+    }
+};
+
+// The outcome of a finished reply.
+void settleReplyRead(ReplyReader& reader) {
+    QNetworkReply* reply = reader.reply;
+    ReplyRead& read = reader.read;
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (code.isValid()) read.status = code.toInt();
+    reader.take();
+    if (reader.tooLarge) read.failure = CrudErrorType::replyTooLarge;
+    else if (reader.pastDeadline) read.failure = CrudErrorType::generalTimeout;
+    else if (!read.status) read.failure = crudErrorOfReply(reply->error());
+    else if (transportFailure(reply->error())) read.failure = crudErrorAfterStatus(reply->error());
+    if (read.failure) std::string().swap(read.body);
+}
+
+// Awaits the reply, reading its body as it comes; the idle limit is the request's transfer
+// timeout, set before it was sent.
+QCoro::Task<ReplyRead> readReply(QNetworkReply* reply, std::chrono::milliseconds deadline, std::int64_t limit) {
+    ReplyReader reader;
+    reader.reply = reply;
+    reader.limit = limit;
+    reply->setReadBufferSize(kCrudReadStep);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &reader.context, [&reader] { reader.announced(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, &reader.context, [&reader] { reader.take(); });
+    reader.deadline.setSingleShot(true);
+    reader.deadline.setInterval(deadline);
+    QObject::connect(&reader.deadline, &QTimer::timeout, &reader.context, [&reader] {
+        reader.pastDeadline = true;
+        reader.stop();
+    });
+    reader.deadline.start();
+    if (!reply->isFinished()) co_await reply;
+    reader.deadline.stop();
+    settleReplyRead(reader);
+    co_return std::move(reader.read);
+}
+
+int transferTimeoutOf(std::chrono::milliseconds idle) {
+    return int(std::min<std::chrono::milliseconds::rep>(idle.count(), INT_MAX));
+}
+
 // The failures with no reply at all, which a cache box answers.
 bool answeredFromBox(CrudErrorType t) {
     return t == CrudErrorType::wrongUrl || t == CrudErrorType::connectionTimedOut ||
@@ -72,11 +182,62 @@ CrudTimeLimits& crudTimeLimits() {
     return limits;
 }
 
-std::optional<std::string> decodeUtf8Strict(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) return std::nullopt;
-    return text.toStdString();
+CrudSizeLimits& crudSizeLimits() {
+    static CrudSizeLimits limits;
+    return limits;
+}
+
+// The deadline of a call: the pipeline's, or at least the call's own idle limit when it names one.
+std::chrono::milliseconds deadlineOf(std::optional<std::chrono::milliseconds> ownLimit) {
+    const std::chrono::milliseconds deadline = crudTimeLimits().deadline;
+    return ownLimit ? std::max(*ownLimit, deadline) : deadline;
+}
+
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool validUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= more) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i <= more; ++i)
+            if ((p[i] & 0xC0) != 0x80) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// The reply's bytes as UTF-8 text in place, without a leading byte-order mark; false when they
+// are not UTF-8.
+bool takeUtf8(std::string& bytes) {
+    if (!validUtf8(bytes)) return false;
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    return true;
+}
+
+// The same, for the bytes of an upload's reply.
+std::optional<std::string> decodeUtf8Strict(std::string bytes) {
+    if (!takeUtf8(bytes)) return std::nullopt;
+    return bytes;
 }
 
 // Scheme, host, port and path, with device tokens hidden.
@@ -124,6 +285,7 @@ void applyHeaders(QNetworkRequest& request, const HeaderList& headers) {
 // One call on its way through the steps of baseRequest.
 struct CrudCall {
     int status = 999;
+    bool unauthorised = false;  // the server answered 401, however the reply then went
     std::optional<std::string> replyText;  // the reply, or the answer from the box
     std::optional<CrudErrorType> kind;
     std::optional<std::string> errorText;
@@ -186,34 +348,45 @@ void checkAddress(const QUrl& url, CrudCall& call) {
     }
 }
 
+// The call's status and text from what was read: a transport failure is a failure without a
+// reply; a body that is not UTF-8 keeps the status the server sent.
+void settleExchange(CrudCall& call, ReplyRead read) {
+    call.unauthorised = read.status == 401;
+    if (read.failure) {
+        call.kind = *read.failure;
+        if (*read.failure == CrudErrorType::replyTooLarge) {
+            call.status = read.status.value_or(999);
+            diag::print("reply too large: " + std::to_string(read.taken) + " bytes read, limit " +
+                        std::to_string(crudSizeLimits().reply));
+        }
+        return;
+    }
+    call.status = *read.status;
+    if (takeUtf8(read.body)) {
+        call.replyText = std::move(read.body);
+    } else if (call.status >= 200 && call.status <= 299) {
+        call.kind = CrudErrorType::other;
+        call.errorText = "FormatException: the reply is not valid UTF-8";
+    }
+}
+
 // Sends and awaits the reply: its status and text, or what kind of failure kept it away.
 QCoro::Task<CrudCall> exchange(std::string method, QUrl url, HeaderList headers,
-                               std::optional<QByteArray> payload, std::chrono::milliseconds timeLimit) {
+                               std::optional<QByteArray> payload, std::chrono::milliseconds timeLimit,
+                               std::chrono::milliseconds deadline) {
     CrudCall call;
     QNetworkRequest request(url);
     applyHeaders(request, headers);
     // A write without a body still says so; servers otherwise wait for one.
     if (!payload && method != "GET" && method != "HEAD")
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    request.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(timeLimit.count(), INT_MAX)));
+    request.setTransferTimeout(transferTimeoutOf(timeLimit));
     const QByteArray verb = QByteArray::fromStdString(method);
     ReplyPtr reply(payload ? Crud::network().sendCustomRequest(request, verb, *payload)
                            : Crud::network().sendCustomRequest(request, verb));
-    co_await reply.get();
-    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (code.isValid()) {
-        const QByteArray bytes = reply->readAll();
-        if (auto text = decodeUtf8Strict(bytes)) {
-            call.replyText = std::move(*text);
-            call.status = code.toInt();
-        } else {
-            call.kind = CrudErrorType::other;
-            call.errorText = "FormatException: the reply is not valid UTF-8";
-        }
-    } else {
-        call.kind = crudErrorOfReply(reply->error());
-        if (*call.kind == CrudErrorType::other) call.errorText = reply->errorString().toStdString();
-    }
+    payload.reset();
+    ReplyRead read = co_await readReply(reply.get(), deadline, crudSizeLimits().reply);
+    settleExchange(call, std::move(read));
     co_return call;
 }
 
@@ -290,10 +463,8 @@ void answerFromBox(CrudCall& call, const std::string& method, const QUrl& url,
 void settleError(CrudCall& call) {
     if (call.kind) diag::print("error type: " + crudErrorTypeText(*call.kind));
     if (call.kind && !call.errorText) call.errorText = getCrudErrorMessage(*call.kind);
-    if (!call.kind && (call.status < 200 || call.status > 299)) {
-        call.errorText = getStatusErrorMessage(call.status);
-        if (call.status == 401) crud_context::clearLogin();
-    }
+    if (!call.kind && (call.status < 200 || call.status > 299)) call.errorText = getStatusErrorMessage(call.status);
+    if (call.unauthorised) crud_context::clearLogin();
 }
 
 // A marked write that failed because the workstation has no network waits for a resend.
@@ -406,7 +577,7 @@ QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
     checkAddress(url, call);
     if (!call.kind)
         call = co_await exchange(method, url, std::move(headers), std::move(payload),
-                                 timeLimit.value_or(crudTimeLimits().request));
+                                 timeLimit.value_or(crudTimeLimits().request), deadlineOf(timeLimit));
     co_return settleCall(call, method, url, body, box, wantValue, wantParsed, stopwatch);
 }
 
@@ -452,6 +623,8 @@ QNetworkAccessManager& Crud::network() {
 
 void Crud::setTimeLimits(CrudTimeLimits limits) { crudTimeLimits() = limits; }
 CrudTimeLimits Crud::timeLimits() { return crudTimeLimits(); }
+void Crud::setSizeLimits(CrudSizeLimits limits) { crudSizeLimits() = limits; }
+CrudSizeLimits Crud::sizeLimits() { return crudSizeLimits(); }
 
 HeaderList Crud::getDefaultHeader() {
     HeaderList headers{{"Content-Type", "application/json"}, {"User-Agent", ""}};
@@ -562,12 +735,14 @@ QCoro::Task<std::optional<QByteArray>> Crud::requestBytes(QUrl url, const QObjec
     if (call.kind) co_return bytes;
     QNetworkRequest request(url);
     applyHeaders(request, sessionHeaders(url, true));
-    request.setTransferTimeout(int(std::min<std::chrono::milliseconds::rep>(crudTimeLimits().request.count(), INT_MAX)));
+    const std::chrono::milliseconds idle = crudTimeLimits().request;
+    request.setTransferTimeout(transferTimeoutOf(idle));
     ReplyPtr reply(network().get(request));
     if (owner) QObject::connect(owner, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
-    co_await reply.get();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) bytes = reply->readAll();
+    ReplyRead read = co_await readReply(reply.get(), deadlineOf(std::nullopt), crudSizeLimits().reply);
+    const int status = read.status.value_or(0);
+    if (!read.failure && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299)
+        bytes = QByteArray::fromStdString(read.body);
     co_return bytes;
 }
 
@@ -603,19 +778,21 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
             if (name == "Authorization" || name == "X-Tenant-Id")
                 request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     }
-    request.setTransferTimeout(int(crudTimeLimits().upload.count()));
+    const std::chrono::milliseconds idle = crudTimeLimits().upload;
+    request.setTransferTimeout(transferTimeoutOf(idle));
     ReplyPtr reply(network().post(request, multipart));
     multipart->setParent(reply.get());
-    co_await reply.get();
-    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid()) {
-        const bool timedOut = crudErrorOfReply(reply->error()) == CrudErrorType::generalTimeout;
-        out.fail(timedOut ? getCrudErrorMessage(CrudErrorType::generalTimeout) : reply->errorString().toStdString());
+    ReplyRead read = co_await readReply(reply.get(), crudTimeLimits().uploadDeadline, crudSizeLimits().reply);
+    if (read.failure) {
+        const bool timedOut = *read.failure == CrudErrorType::generalTimeout;
+        const bool explained = timedOut || *read.failure == CrudErrorType::replyTooLarge;
+        out.fail(explained ? getCrudErrorMessage(*read.failure) : reply->errorString().toStdString());
+        if (read.status && *read.failure == CrudErrorType::replyTooLarge) out.statusCode = *read.status;
         co_return out;
     }
-    out.statusCode = code.toInt();
+    out.statusCode = *read.status;
     out.isSuccess = out.statusCode >= 200 && out.statusCode <= 299;
-    out.body = decodeUtf8Strict(reply->readAll());
+    out.body = decodeUtf8Strict(std::move(read.body));
     out.message = crud_context::statusText(out.statusCode).value_or("");
     co_return out;
 }

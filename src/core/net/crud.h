@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
@@ -26,14 +27,28 @@ using RequestBody = std::variant<std::monostate, Json, QByteArray>;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// How long a call may go without any transfer before it ends as generalTimeout.
+// How long a call may go without any transfer before it ends as generalTimeout, and how long it
+// may take in all, however steadily its bytes come.
 struct CrudTimeLimits {
     std::chrono::milliseconds request{60000};
     std::chrono::milliseconds upload{300000};  // a large file on a slow line
     // A card-terminal service waits for the customer at the terminal (the Golomt service alone
     // may take 540 s); descriptions that name it carry it as their own limit.
     std::chrono::milliseconds terminal{600000};
+    // The whole of a call; a call that names its own idle limit (a card terminal's) gets at least
+    // that limit.
+    std::chrono::milliseconds deadline{300000};
+    std::chrono::milliseconds uploadDeadline{3600000};
 };
+
+// The largest reply a call reads; a longer one ends as replyTooLarge without being read further.
+struct CrudSizeLimits {
+    std::int64_t reply = std::int64_t(256) * 1024 * 1024;
+};
+
+// A reply is taken from the network in steps of at most this many bytes, and the network layer
+// holds no more than this much unread, so a call never holds more than its size limit plus one step.
+inline constexpr std::int64_t kCrudReadStep = 64 * 1024;
 
 // The one road to the servers. Failures are values: every entry point ends with a ResponseHelper.
 class Crud {
@@ -66,6 +81,8 @@ public:
     // The limits of calls started from now on (tests shorten them).
     static void setTimeLimits(CrudTimeLimits limits);
     static CrudTimeLimits timeLimits();
+    static void setSizeLimits(CrudSizeLimits limits);
+    static CrudSizeLimits sizeLimits();
 
     // Untyped cores of request and requestSearch: the (joined) JSON object to read.
     // A time limit of none is the pipeline's request limit.

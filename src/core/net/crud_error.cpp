@@ -1,5 +1,7 @@
 #include "core/net/crud_error.h"
 
+#include "core/store/translator.h"
+
 namespace his {
 
 std::string crudErrorTypeText(CrudErrorType type) {
@@ -12,6 +14,7 @@ std::string crudErrorTypeText(CrudErrorType type) {
     case CrudErrorType::networkError: return "CrudErrorType.networkError";
     case CrudErrorType::generalTimeout: return "CrudErrorType.generalTimeout";
     case CrudErrorType::argumentError: return "CrudErrorType.argumentError";
+    case CrudErrorType::replyTooLarge: return "CrudErrorType.replyTooLarge";
     case CrudErrorType::other: return "CrudErrorType.other";
     }
     return "CrudErrorType.other";
@@ -27,6 +30,7 @@ std::string getCrudErrorMessage(CrudErrorType type) {
     case CrudErrorType::noInternet: return "Error: No internet connection detected.";
     case CrudErrorType::networkError: return "Error: A network error occurred.";
     case CrudErrorType::generalTimeout: return "Error: Operation timed out.";
+    case CrudErrorType::replyTooLarge: return translate("Reply_too_large").toStdString();
     case CrudErrorType::argumentError:
     case CrudErrorType::other: break;
     }

@@ -49,11 +49,32 @@ TEST(BaseRepoUrl, ArgumentsArePercentEncoded) {
     Env::reset();
 }
 
-TEST_F(BaseRepoTest, EmptyIdsNeverReachTheServer) {
-    const auto r = QCoro::waitFor(BaseRepo::send(
-        BaseRepo::request<BaseTableId>("GET", endpoint("BASE_URL/main/patient/{}", {""}), std::nullopt, readerOf<BaseTableId>())));
-    EXPECT_FALSE(r.isSuccess);
-    EXPECT_EQ(r.statusCode, 999);
+TEST(BaseRepoUrl, ArgumentsNeverActAsPlaceholdersOrPathSteps) {
+    Env::loadFromText("BASE_URL=https://his.example\nBASE_EBARIMT_URL=http://ebarimt:9000\n");
+    const auto resolved = [](const std::string& t) { return BaseRepo::getUrl(t).toString(QUrl::FullyEncoded).toStdString(); };
+    for (const char* word : {"BASE_URL", "BASE_EBARIMT_URL", "BASE_SLIP_URL"}) {
+        EXPECT_EQ(resolved(endpoint("BASE_URL/main/patient/{}", {word})), "https://his.example/main/patient/" + std::string(word));
+        EXPECT_EQ(resolved(withQuery("BASE_URL/main/find", {{"q", word}})), "https://his.example/main/find?q=" + std::string(word));
+    }
+    // Dot steps anywhere in the template, also before a query; encoded dots stay one segment.
+    for (const char* dots : {".", ".."}) {
+        EXPECT_FALSE(BaseRepo::getUrl(endpoint("BASE_URL/main/patient/{}/visit", {dots})).isValid()) << dots;
+        EXPECT_FALSE(BaseRepo::getUrl(endpoint("BASE_URL/main/{}/{}", {"p1", dots})).isValid()) << dots;
+        EXPECT_FALSE(BaseRepo::getUrl(withQuery(endpoint("BASE_URL/main/patient/{}", {dots}), {{"q", "1"}})).isValid()) << dots;
+    }
+    EXPECT_EQ(resolved(endpoint("BASE_URL/main/patient/{}", {"%2e%2e"})), "https://his.example/main/patient/%252e%252e");
+    EXPECT_EQ(resolved(endpoint("BASE_URL/main/patient/{}", {".a"})), "https://his.example/main/patient/.a");
+    Env::reset();
+}
+
+TEST_F(BaseRepoTest, EmptyAndDotIdsNeverReachTheServer) {
+    for (const char* id : {"", ".", ".."}) {
+        const auto r = QCoro::waitFor(BaseRepo::send(
+            BaseRepo::request<BaseTableId>("GET", endpoint("BASE_URL/main/patient/{}", {id}), std::nullopt, readerOf<BaseTableId>())));
+        EXPECT_FALSE(r.isSuccess) << id;
+        EXPECT_EQ(r.statusCode, 999) << id;
+        EXPECT_FALSE(r.result) << id;
+    }
     EXPECT_EQ(stub->requestCount(), 0u);
 }
 

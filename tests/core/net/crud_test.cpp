@@ -160,7 +160,7 @@ TEST_F(CrudTest, RepliesThatCannotBeReadAreFailuresNotCrashes) {
     dropped.dropConnection = true;
     const Case cases[] = {
         {"not JSON into a box", StubReply::json("<html>", 200), "patients", 200},
-        {"not UTF-8", notUtf8, std::nullopt, 999},
+        {"not UTF-8", notUtf8, std::nullopt, 200},  // the status the server sent
         {"message not text", StubReply::json(R"({"message":5})"), std::nullopt, 200},
         {"validation not a map", StubReply::json(R"({"validation":["x"]})"), std::nullopt, 200},
         {"dropped connection", dropped, std::nullopt, 999},
