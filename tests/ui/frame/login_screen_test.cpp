@@ -219,7 +219,7 @@ TEST_F(LoginScreenTest, StartPathsAndRememberedName) {
 } // namespace
 
 namespace {
-TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderTheFocusedFieldIsFramedAndReturnSignsIn) {
+TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderAndTheFocusedFieldIsFramed) {
     replyOk(now() + 3600);
     auto* screen = open();
     window.activateWindow();
@@ -244,11 +244,6 @@ TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderTheFocusedFieldIsFramedAndRetur
     EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("rememberBox"));
     EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("loginButton"));
     EXPECT_FALSE(theme::focusFrameOf(password)->property("focused").toBool());
-
-    password->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(password, Qt::Key_Return);
-    EXPECT_TRUE(his::test::waitFor([&] { return prefs().isLoggedIn() && !screen->controller().isLoading(); }, 5000));
-    EXPECT_EQ(stub->requestsTo("POST", "/oauth/login").size(), 1u);
 }
 
 TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {

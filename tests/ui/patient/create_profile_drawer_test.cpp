@@ -108,7 +108,7 @@ TEST_F(CreateProfileDrawerTest, TabWalksTheFormRowByRowAndTypesIntoEachField) {
     QApplication::processEvents();
     std::vector<QWidget*> walked{shown.front()};
     while (walked.size() < shown.size()) {
-        if (auto it = typing.find(walked.back()); it != typing.end()) QTest::keyClicks(walked.back(), it->second);
+        if (auto it = typing.find(walked.back()); it != typing.end()) test::typeKeys(qobject_cast<QLineEdit*>(walked.back()), it->second);
         QWidget* next = test::pressTab();
         ASSERT_TRUE(next);
         if (!rows->isAncestorOf(next)) break;
