@@ -20,6 +20,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/field_label.h"
 #include "ui/common/floating_panel.h"
+#include "ui/theme/focus_frame.h"
 
 Q_LOGGING_CATEGORY(fieldSearchLog, "his.fields.search", QtWarningMsg)
 
@@ -82,12 +83,9 @@ AppAutoCompleteAsync::AppAutoCompleteAsync(Options o, FormScope* form, QWidget* 
     }
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("autocompleteFrame"));
-    const QColor fill = options_.enabled ? t.inputFill : t.pageBackground;
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#autocompleteFrame { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                       "QLineEdit { background: transparent; border: none; padding: 0px; }")
-            .arg(fill.name(QColor::HexArgb), t.inputOutline.name(QColor::HexArgb))
-            .arg(t.inputRadius));
+    // Coloured by the application stylesheet, so that a theme switch restyles it.
+    frame->setProperty("disabled", !options_.enabled);
+    theme::markFocusFrame(frame);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(options_.padding.value_or(QMargins(t.inputPadLeft, t.inputPadTop - 2, t.inputPadRight - 6,
                                                                t.inputPadBottom - 2)));
@@ -112,7 +110,6 @@ AppAutoCompleteAsync::AppAutoCompleteAsync(Options o, FormScope* form, QWidget* 
     error_->setObjectName(QStringLiteral("fieldError"));
     error_->setWordWrap(true);
     error_->setFont(theme::fontFor(t, t.bodySmall));
-    error_->setStyleSheet(QStringLiteral("color: %1; padding-top: 4px;").arg(t.inputError.name(QColor::HexArgb)));
     error_->hide();
     column->addWidget(error_);
 

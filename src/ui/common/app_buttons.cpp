@@ -49,6 +49,7 @@ AppSolidButton::AppSolidButton(const QString& text, AsyncAction onPressed, QWidg
 
 void AppSolidButton::setColor(const QColor& color) { color_ = color; update(); }
 void AppSolidButton::setColorRole(QColor theme::Tokens::* role) { colorRole_ = role; update(); }
+void AppSolidButton::setLabelRole(QColor theme::Tokens::* role) { labelRole_ = role; update(); }
 QColor AppSolidButton::color() const { return color_.value_or(theme::current().*colorRole_); }
 void AppSolidButton::setRadius(qreal radius) { radius_ = radius; update(); }
 void AppSolidButton::setButtonEnabled(bool enabled) { disabled_ = !enabled; update(); }
@@ -74,6 +75,7 @@ QColor AppSolidButton::labelColor() const {
         c.setAlphaF(0.48);
         return c;
     }
+    if (labelRole_) return t.*labelRole_;
     const QColor fill = color();
     if (fill == t.primaryTone) return t.onPrimary;
     if (fill == t.danger) return t.onBadge;

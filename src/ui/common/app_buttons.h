@@ -39,6 +39,8 @@ public:
     void setColor(const QColor& color);
     // Without a colour of its own: the theme's colour of `role` (the brand colour unless told).
     void setColorRole(QColor theme::Tokens::* role);
+    // The label in the theme's colour of `role` (none: the label colour follows the fill).
+    void setLabelRole(QColor theme::Tokens::* role);
     QColor color() const;
     void setRadius(qreal radius);
     // The caller's `enabled`: sets isDisabled to its opposite (each rebuild).
@@ -70,6 +72,7 @@ private:
     AsyncAction onPressed_;
     std::optional<QColor> color_;
     QColor theme::Tokens::* colorRole_ = &theme::Tokens::primaryTone;
+    QColor theme::Tokens::* labelRole_ = nullptr;
     qreal radius_ = 4;
     std::optional<ButtonTextStyle> textStyle_;
     QMargins padding_ = theme::buttonPadding();

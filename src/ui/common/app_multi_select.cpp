@@ -141,9 +141,11 @@ AppMultiDropdown::AppMultiDropdown(Options o, FormScope* form, QWidget* parent) 
     }
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("multiDropdownBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#multiDropdownBox { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                           .arg(multiCss(t.inputFill), multiCss(t.inputOutline))
-                           .arg(t.inputRadius));
+    theme::followStyle(box, [](const theme::Tokens& tokens) {
+        return QStringLiteral("QFrame#multiDropdownBox { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(multiCss(tokens.inputFill), multiCss(tokens.inputOutline))
+            .arg(tokens.inputRadius);
+    });
     box->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(5, 5, 5, 5);
@@ -270,9 +272,11 @@ MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWi
     const auto& t = theme::current();
     chosen_ = erased_.initial;
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#appMultiChooseWithAsync { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(multiCss(t.inputFill), multiCss(t.inputOutline))
-                      .arg(t.inputRadius));
+    theme::followStyle(this, [](const theme::Tokens& tokens) {
+        return QStringLiteral("QWidget#appMultiChooseWithAsync { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(multiCss(tokens.inputFill), multiCss(tokens.inputOutline))
+            .arg(tokens.inputRadius);
+    });
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 2, 8, 2);

@@ -13,6 +13,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/field_label.h"
+#include "ui/theme/focus_frame.h"
 
 namespace his {
 
@@ -188,6 +189,7 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
     }
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("inputFrame"));
+    theme::markFocusFrame(frame);
     fieldsMark(frame, "disabled", !options_.enabled);
     fieldsMark(frame, "invalid", options_.hasError);
     if (options_.width) frame->setFixedWidth(*options_.width);
@@ -267,6 +269,7 @@ AppFormField::AppFormField(Options o, FormScope* form, QWidget* parent) : QWidge
     const auto& t = theme::current();
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("formFieldFrame"));
+    theme::markFocusFrame(frame);
     fieldsMark(frame, "disabled", !options_.enabled);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(t.inputPadLeft, t.inputPadTop - 2, t.inputPadRight - 6, t.inputPadBottom - 2);
@@ -371,6 +374,7 @@ CustomTextFormField::CustomTextFormField(Options o, FormScope* form, QWidget* pa
     frameColumn->setSpacing(0);
     auto* inputBox = new QFrame(frame_);
     inputBox->setObjectName(QStringLiteral("customFieldInput"));
+    theme::markFocusFrame(inputBox);
     auto* row = new QHBoxLayout(inputBox);
     row->setContentsMargins(0, 0, space.md + space.xxs, 0);
     row->setSpacing(0);

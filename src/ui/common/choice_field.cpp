@@ -36,6 +36,8 @@ void ChoiceField::buildFrame(FormScope* form) {
     error_->setContentsMargins(8, 4, 0, 0);
     error_->hide();
     column->addWidget(error_);
+    // The box's colours are its own stylesheet, made again after a theme switch.
+    connect(&theme::ThemeNotifier::instance(), &theme::ThemeNotifier::changed, this, &ChoiceField::refresh);
     if (form) form->add(this);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/key_flow.h"
 
 namespace his {
 
@@ -139,6 +140,16 @@ void DivavEduvAlertDialog::setActions(const QList<QWidget*>& actions) {
     actionRow_->setVisible(!actions.isEmpty());
 }
 
+QAbstractButton* DivavEduvAlertDialog::defaultButton() const {
+    if (QAbstractButton* chosen = ModalSurface::defaultButton()) return chosen;
+    AppSolidButton* last = nullptr;
+    for (int i = 0; i < actionLayout_->count(); ++i) {
+        auto* button = qobject_cast<AppSolidButton*>(actionLayout_->itemAt(i)->widget());
+        if (button && !button->isHidden() && !button->isButtonDisabled()) last = button;
+    }
+    return last;
+}
+
 void DivavEduvAlertDialog::setContentPadding(QMargins padding) { paddingLayout_->setContentsMargins(padding); }
 
 void DivavEduvAlertDialog::setLoading(bool loading) {
@@ -153,6 +164,12 @@ void DivavEduvAlertDialog::setLoading(bool loading) {
 bool DivavEduvAlertDialog::isLoading() const { return !busy_->isHidden(); }
 
 void DivavEduvAlertDialog::hostResized(const QSize&) { applyWidth(); }
+
+void DivavEduvAlertDialog::showEvent(QShowEvent* event) {
+    QWidget* header = headerSlot_->count() > 0 ? headerSlot_->itemAt(0)->widget() : nullptr;
+    chainTabOrder({header, bodyBox_, actionRow_, findChild<AppIconButton*>(QStringLiteral("dialogClose"))});
+    ModalSurface::showEvent(event);
+}
 
 void DivavEduvAlertDialog::applyWidth() {
     const int windowWidth = hostWindow() ? hostWindow()->width() : 800;

@@ -42,11 +42,16 @@ public:
     void setLoading(bool loading);
     bool isLoading() const;
 
+    // Without one set: the last solid action button that is shown and not disabled.
+    QAbstractButton* defaultButton() const override;
+
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* actionRow() const { return actionRow_; }
 
 protected:
     void hostResized(const QSize& size) override;
+    // Tab walks the header, the body and the actions, then the close cross.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyWidth();

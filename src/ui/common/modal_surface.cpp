@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -65,6 +66,23 @@ void ModalSurface::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void ModalSurface::setDefaultButton(QAbstractButton* button) { defaultButton_ = button; }
+
+QAbstractButton* ModalSurface::defaultButton() const { return defaultButton_; }
+
+void ModalSurface::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        QAbstractButton* button = defaultButton();
+        if (button && button->isVisible() && button->isEnabled()) {
+            if (!event->isAutoRepeat()) button->click();
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);  // Escape rejects: closed without an answer
 }
 
 void ModalSurface::paintEvent(QPaintEvent*) {

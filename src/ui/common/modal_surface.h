@@ -7,7 +7,9 @@
 
 #include <optional>
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
 #include <QVariant>
 
 #include <QCoroTask>
@@ -41,12 +43,17 @@ public:
 
     void done(int code) override;
 
+    // The button Return presses; Escape closes without an answer.
+    void setDefaultButton(QAbstractButton* button);
+    virtual QAbstractButton* defaultButton() const;
+
 signals:
     // Once, when the surface closes or is destroyed before closing.
     void settled(const QVariant& answer, bool answered);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +67,7 @@ private:
     QWidget* host_;
     QFrame* panel_;
     QVBoxLayout* panelLayout_;
+    QPointer<QAbstractButton> defaultButton_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     std::optional<QVariant> answer_;
     bool dismissible_ = true;

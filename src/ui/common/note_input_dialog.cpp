@@ -10,6 +10,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/form_scope.h"
+#include "ui/common/key_flow.h"
 
 namespace his {
 
@@ -36,6 +37,7 @@ QWidget* closeSaveRow(DivavEduvAlertDialog* dialog, std::function<void()> onSave
     save->setObjectName(QStringLiteral("noteDialogSave"));
     save->setPadding(theme::margins(t.space.xl, t.space.lg));
     layout->addWidget(save);
+    dialog->setDefaultButton(save);
     return row;
 }
 
@@ -83,7 +85,9 @@ NoteInputDialog::NoteInputDialog(QWidget* parent, const QString& titleKey, std::
         renderCounter();
     }
     bodyLayout()->addSpacing(t.space.lg);
-    addChild(HIS_LOCAL::closeSaveRow(this, [this] { save(); }));
+    QWidget* buttons = HIS_LOCAL::closeSaveRow(this, [this] { save(); });
+    addChild(buttons);
+    chainTabOrder({field_, buttons});
 }
 
 std::optional<QString> NoteInputDialog::checkLength(const std::optional<QString>& text) const {
@@ -142,12 +146,14 @@ TitleDescInputDialog::TitleDescInputDialog(QWidget* parent,
     addChild(description_);
     bodyLayout()->addSpacing(t.space.lg);
 
-    addChild(HIS_LOCAL::closeSaveRow(this, [this, onSave = std::move(onSave)] {
+    QWidget* buttons = HIS_LOCAL::closeSaveRow(this, [this, onSave = std::move(onSave)] {
         const QString titleText = title_->text();
         const QString descriptionText = description_->text();
         leave();
         if (onSave) onSave(titleText, descriptionText);
-    }));
+    });
+    addChild(buttons);
+    chainTabOrder({title_, description_, buttons});
 }
 
 } // namespace his

@@ -211,6 +211,7 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
     case EmrHeaderControl::cancelSeal: {
         auto* b = static_cast<AppSolidButton*>(button(c, "Битүүмж цуцлах", {}, false));
         b->setColorRole(&theme::Tokens::consentMissing);
+        b->setLabelRole(&theme::Tokens::onConsentMissing);
         return b;
     }
     case EmrHeaderControl::closeSeal: {

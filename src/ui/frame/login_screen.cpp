@@ -19,6 +19,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/form_scope.h"
+#include "ui/common/key_flow.h"
 #include "ui/common/popup_factory.h"
 #include "ui/theme/theme.h"
 
@@ -72,6 +73,9 @@ void LoginScreen::buildContent() {
     right->addWidget(buildLoginCard(content_), 0, Qt::AlignCenter);
     right->addStretch();
     row->addLayout(right, 1);
+    // Top bar, then the card from top to bottom; the eye follows the password it belongs to.
+    chainTabOrder({content_->findChild<AppIconButton*>(QStringLiteral("loginBack")), content_->findChild<LanguageToggler*>(),
+                   loginName_, password_, eye_, location_, rememberBox_, loginButton_});
 }
 
 QLayout* LoginScreen::buildTopBar(QWidget* parent) {

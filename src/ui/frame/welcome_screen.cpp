@@ -140,6 +140,8 @@ void LoginWelcomeScreen::buildContent() {
     page->setSpacing(0);
 
     auto* scroll = new QScrollArea(content_);
+    scroll_ = scroll;
+    scroll->installEventFilter(this);  // the picture follows the room the page has
     scroll->setObjectName(QStringLiteral("welcomeScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -152,8 +154,11 @@ void LoginWelcomeScreen::buildContent() {
     picture_ = new QLabel(body);
     picture_->setObjectName(QStringLiteral("welcomePicture"));
     picture_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    // Its width follows the page; it never holds the page wider than the window.
+    picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(picture_);
-    column->addWidget(buildTiles(body));
+    tilesBox_ = buildTiles(body);
+    column->addWidget(tilesBox_);
     column->addStretch();
     scroll->setWidget(body);
 
@@ -202,10 +207,15 @@ QWidget* LoginWelcomeScreen::buildFooter(QWidget* parent) {
 }
 
 void LoginWelcomeScreen::fitPicture() {
-    if (!picture_) return;
+    if (!picture_ || !scroll_ || !tilesBox_) return;
     const QWidget* top = window();
-    const int height = int((top ? top->height() : this->height()) * HIS_LOCAL::kPictureShare);
-    const int width = qMax(0, this->width() - 2 * HIS_LOCAL::kSideMargin);
+    const int share = int((top ? top->height() : this->height()) * HIS_LOCAL::kPictureShare);
+    const int width = qMax(0, scroll_->width() - 2 * HIS_LOCAL::kSideMargin);
+    // The picture gives way to the tiles, so that every row of them stays in view: the page
+    // holds the picture, the tiles as they wrap at this width, and three gaps (between the two,
+    // before the stretch, the bottom margin).
+    const int room = scroll_->height() - tilesBox_->heightForWidth(width) - 3 * theme::current().space.xl;
+    const int height = qBound(0, room, share);
     picture_->setFixedHeight(height);
     picture_->setPixmap(HIS_LOCAL::svgPicture(QStringLiteral("assets/svg/welcome/export-layer.svg"),
                                               QSize(width, height), devicePixelRatioF()));
@@ -214,6 +224,11 @@ void LoginWelcomeScreen::fitPicture() {
 void LoginWelcomeScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitPicture();
+}
+
+bool LoginWelcomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_ && event->type() == QEvent::Resize) fitPicture();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LoginWelcomeScreen::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include "core/app/welcome_tiles.h"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace his {
@@ -45,6 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildContent();
@@ -57,6 +59,8 @@ private:
     QString builtLanguage_;
     QWidget* content_ = nullptr;
     QLabel* picture_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* tilesBox_ = nullptr;
 };
 
 } // namespace his

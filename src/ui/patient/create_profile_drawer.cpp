@@ -20,6 +20,7 @@
 #include "ui/common/drawer_surface.h"
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
+#include "ui/common/key_flow.h"
 #include "ui/patient/address_table.h"
 #include "ui/patient/contact_table.h"
 #include "ui/patient/emergency_contact_section.h"
@@ -106,7 +107,19 @@ CreateProfileDrawer::CreateProfileDrawer(Options options, QWidget* parent)
     loader_->setObjectName(QStringLiteral("createProfileLoading"));
     loader_->hide();
     connect(&controller_, &PatientRegistrationController::changed, this, &CreateProfileDrawer::render);
+    connect(page_, &RebuildHost::rebuilt, this, &CreateProfileDrawer::chainKeys);
     placeButtons();
+    chainKeys();
+}
+
+void CreateProfileDrawer::chainKeys() {
+    std::vector<QWidget*> order;
+    if (QWidget* page = page_->child(); page && page->layout())
+        for (int i = 0; i < page->layout()->count(); ++i)
+            if (QWidget* part = page->layout()->itemAt(i)->widget()) order.push_back(part);
+    order.push_back(clear_);
+    order.push_back(register_);
+    chainTabOrder(order);
 }
 
 CreateProfileDrawer::~CreateProfileDrawer() { controller_.leave(); }
@@ -144,6 +157,8 @@ QWidget* CreateProfileDrawer::buildPage(QWidget* parent) {
     column->addWidget(form_);
     validity_ = new RebuildHost([this](QWidget* parent) { return buildValidity(parent); }, validityRevision_, page);
     column->addWidget(validity_);
+    for (RebuildHost* host : {header_, form_, validity_})
+        connect(host, &RebuildHost::rebuilt, this, &CreateProfileDrawer::chainKeys);
 
     QPointer<CreateProfileDrawer> self(this);
     column->addWidget(new AddressTable(HIS_LOCAL::rowsOf<AddressModelBig>(controller_.listOf("address"), "address"),

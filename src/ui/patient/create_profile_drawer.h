@@ -70,6 +70,8 @@ private:
     QWidget* buildInsurance(QWidget* parent);
     void render();
     void placeButtons();
+    // Tab walks the page from top to bottom, then the buttons.
+    void chainKeys();
 
     Options options_;
     PatientRegistrationController controller_;

@@ -46,7 +46,7 @@ public:
             font.setBold(true);
             setFont(font);
             QPalette palette = this->palette();
-            palette.setColor(QPalette::WindowText, theme::current().onPrimary);
+            palette.setColor(QPalette::WindowText, theme::current().onCategoryBadge);
             setPalette(palette);
         });
         adjustSize();
@@ -249,6 +249,7 @@ QWidget* PatientProfileHeader::buildActions() {
         status_ = new AppSolidButton(*options_.statusLabel, {}, column);
         status_->setObjectName(QStringLiteral("profileStatus"));
         status_->setColorRole(options_.redStatusButton ? &theme::Tokens::consentMissing : &theme::Tokens::statusLight);
+        status_->setLabelRole(options_.redStatusButton ? &theme::Tokens::onConsentMissing : &theme::Tokens::onStatusLight);
         if (options_.onStatus) status_->setOnPressed([action = options_.onStatus]() -> QCoro::Task<void> {
             action();
             co_return;
@@ -258,6 +259,7 @@ QWidget* PatientProfileHeader::buildActions() {
     download_ = new AppSolidButton(options_.downloadLabel, {}, column);
     download_->setObjectName(QStringLiteral("profileDownload"));
     download_->setColorRole(&theme::Tokens::profileBlock);
+    download_->setLabelRole(&theme::Tokens::onProfileBlock);
     if (options_.onDownload) download_->setOnPressed([action = options_.onDownload]() -> QCoro::Task<void> {
         action();
         co_return;

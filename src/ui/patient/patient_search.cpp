@@ -119,7 +119,7 @@ AppSolidButton* quickRegistrationButton(QWidget* parent) {
     button->setObjectName(QStringLiteral("quickRegistrationButton"));
     button->setColorRole(&theme::Tokens::statusLight);
     theme::follow(button, [button] {
-        button->setTextStyle(ButtonTextStyle{button->font(), theme::current().primaryTone});
+        button->setTextStyle(ButtonTextStyle{button->font(), theme::current().onStatusLight});
     });
     return button;
 }

@@ -1,5 +1,9 @@
 #include "ui/theme/theme.h"
 #include "ui/theme/text_adjustment.h"
+#include "ui/theme/focus_frame.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QDir>
@@ -169,6 +173,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.inputFocus = themeArgb(argb::focusCyan);
     t.inputError = themeArgb(argb::errorRed);
     t.inputHint = themeArgb(argb::hint);
+    t.focusFrame = themeArgb(argb::focusCyan);
     t.checkFill = themeArgb(argb::white);
     t.checkMark = themeArgb(argb::brand);
     t.divider = themeArgb(argb::outline);
@@ -287,6 +292,25 @@ const Tokens& darkTokens() {
         t.sidebarText = themeArgb(argb::darkSidebarText);
         t.sidebarBorder = t.border;
         t.figureTitle = t.mutedText;
+        t.focusFrame = themeArgb(argb::darkInfo);
+        t.hoverCard = themeArgb(argb::darkRaised);
+        t.onHoverCard = t.text;
+        // The profile header and the templates column: raised boxes with light text.
+        t.profileTitle = t.primary;
+        t.profileBlock = themeArgb(argb::darkRaised);
+        t.onProfileBlock = t.text;
+        t.categoryBadge = themeArgb(argb::darkInfo);
+        t.categoryBadgeBorder = t.divider;
+        t.onCategoryBadge = t.surface;
+        t.consentGiven = t.success;
+        t.consentMissing = t.error;
+        t.onConsentMissing = t.surface;
+        t.statusLight = themeArgb(argb::darkInfoTint);
+        t.onStatusLight = themeArgb(argb::darkInfo);
+        t.templateColumn = themeArgb(argb::darkSidebar);
+        t.templateHeading = t.primary;
+        t.templateFilled = themeArgb(argb::darkSuccessTint);
+        t.onTemplateFilled = t.success;
         return t;
     }();
     return tokens;
@@ -298,6 +322,22 @@ QColor withAlpha(QColor color, int alpha) {
 }
 
 QString css(const QColor& color) { return themeCss(color); }
+
+double contrastRatio(const QColor& text, const QColor& background) {
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](double r, double g, double b) {
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const QColor bg = background.toRgb();
+    const QColor fg = text.toRgb();
+    const double a = fg.alphaF();
+    const double front = luminance(a * fg.redF() + (1 - a) * bg.redF(), a * fg.greenF() + (1 - a) * bg.greenF(),
+                                   a * fg.blueF() + (1 - a) * bg.blueF());
+    const double back = luminance(bg.redF(), bg.greenF(), bg.blueF());
+    return (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+}
 
 QMargins buttonPadding() {
     const Spacing space;
@@ -324,6 +364,10 @@ ThemeNotifier& ThemeNotifier::instance() {
 void follow(QObject* context, std::function<void()> restyle) {
     restyle();
     QObject::connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, context, std::move(restyle));
+}
+
+void followStyle(QWidget* widget, std::function<QString(const Tokens&)> sheet) {
+    follow(widget, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet(current())); });
 }
 
 QPalette buildPalette(const Tokens& t) {
@@ -398,6 +442,19 @@ QString themeFieldRules(const Tokens& t) {
                           " border: 1px solid %2; border-radius: %3px; }\n")
                .arg(themeCss(t.pageBackground), themeCss(t.border))
                .arg(t.radius.md);
+    css += QStringLiteral("QFrame#autocompleteFrame { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
+                          "QFrame#autocompleteFrame[disabled=\"true\"] { background: %4; }\n"
+                          "QFrame#autocompleteFrame QLineEdit { background: transparent; border: none; padding: 0px; }\n")
+               .arg(themeCss(t.inputFill), themeCss(t.inputOutline))
+               .arg(t.inputRadius)
+               .arg(themeCss(t.pageBackground));
+    // The frame of the field that holds the keyboard focus (focus_frame.h), after the rules above.
+    css += QStringLiteral("QFrame#inputFrame[focused=\"true\"], QFrame#formFieldFrame[focused=\"true\"],"
+                          " QFrame#customFieldInput[focused=\"true\"], QFrame#autocompleteFrame[focused=\"true\"],"
+                          " QFrame#tableSearchField[focused=\"true\"], QFrame#choiceBox[focused=\"true\"]"
+                          " { border-color: %1; }\n"
+                          "QLineEdit#regNumFirstLetter:focus, QLineEdit#regNumSecondLetter:focus { border-color: %1; }\n")
+               .arg(themeCss(t.focusFrame));
     return css;
 }
 
@@ -511,7 +568,7 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(t.inputPadLeft);
     css += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, "
                           "QSpinBox:focus, QDateEdit:focus { border-color: %1; }\n")
-               .arg(themeCss(t.inputFocus));
+               .arg(themeCss(t.focusFrame));
     css += QStringLiteral("*[error=\"true\"] { border-color: %1; }\n"
                           "QLabel[role=\"errorText\"] { color: %1; }\n")
                .arg(themeCss(t.inputError));
@@ -535,6 +592,7 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(themeCss(t.inputFill), themeCss(t.inputOutline))
                .arg(t.inputRadius)
                .arg(themeCss(t.primaryTone));
+    css += QStringLiteral("QFrame#tableSearchField[focused=\"true\"] { border-color: %1; }\n").arg(themeCss(t.focusFrame));
     css += QStringLiteral("QToolButton#tablePageButton { border: none; border-radius: 5px; padding: 4px 6px; color: %1; }\n"
                           "QToolButton#tablePageButton[current=\"true\"] { background: %2; color: %3; }\n"
                           "QLabel#tablePageEllipsis { color: %1; }\n")
@@ -572,6 +630,7 @@ void apply(QApplication& app, const Tokens& tokens) {
     loadFonts();
     if (app.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    trackFocusFrames();
     themeCurrent() = tokens;
     themeApplied() = ThemeApplied{};  // tokens of the caller's: the next apply(mode) applies again
     QApplication::setPalette(buildPalette(tokens));

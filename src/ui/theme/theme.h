@@ -16,6 +16,7 @@
 
 class QApplication;
 class QFont;
+class QWidget;
 
 namespace his::theme {
 
@@ -73,6 +74,7 @@ struct Tokens {
     QColor dialogTitle;
     double dialogTitleSize = 16;
     QColor inputFill, inputOutline, inputFocus, inputError, inputHint;
+    QColor focusFrame;      // the frame around the field or box that holds the keyboard focus
     int inputRadius = 4;
     // Content padding of inputs: left, top, right, bottom.
     int inputPadLeft = 12, inputPadTop = 12, inputPadRight = 10, inputPadBottom = 12;
@@ -141,7 +143,10 @@ struct Tokens {
     QColor categoryBadgeBorder{QRgb(0xFFDEE4F8)};
     QColor consentGiven{QRgb(0xFF00A396)};
     QColor consentMissing{QRgb(0xFFF45252)};  // also the red status button
+    QColor onConsentMissing{QRgb(0xFFFFFFFF)};
     QColor statusLight{QRgb(0xFFE5F6FB)};
+    QColor onStatusLight{QRgb(0xFF2B4399)};
+    QColor onCategoryBadge{QRgb(0xFFFFFFFF)};
     // The record's templates column: behind it, the index's texts and panel titles, and the
     // index entry of a filled template with its text.
     QColor templateColumn{QRgb(0xFFF6F8FE)};
@@ -188,6 +193,10 @@ QMargins margins(int horizontal, int vertical);
 // The padding inside cards and list tiles: 16 across, 8 down.
 QMargins cardPadding();
 
+// The contrast ratio of text in `text` on `background` (1..21), the text's alpha blended over
+// the background first.
+double contrastRatio(const QColor& text, const QColor& background);
+
 // `color` at the given alpha (0..255).
 QColor withAlpha(QColor color, int alpha);
 // `color` as a stylesheet value.
@@ -210,5 +219,7 @@ signals:
 
 // Runs `restyle` now and after every theme change, while `context` lives.
 void follow(QObject* context, std::function<void()> restyle);
+// The widget's own stylesheet, made from the tokens now and after every theme change.
+void followStyle(QWidget* widget, std::function<QString(const Tokens&)> sheet);
 
 } // namespace his::theme

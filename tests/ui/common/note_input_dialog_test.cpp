@@ -4,7 +4,9 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/note_input_dialog.h"
+#include "support/tab_walk.h"
 #include "support/widget_fixture.h"
+#include "ui/theme/focus_frame.h"
 
 namespace his {
 
@@ -137,6 +139,45 @@ TEST_F(NoteInputDialogTest, TitleAndDescriptionSaveHandsOnBothTextsWithoutAnAnsw
     click(closed, "noteDialogClose");
     EXPECT_TRUE(task.isReady());
     EXPECT_EQ(saves, 0);
+}
+
+TEST_F(NoteInputDialogTest, TabWalksFieldsThenButtonsReturnSavesAndEscapeCancels) {
+    std::vector<std::pair<QString, QString>> saved;
+    const auto keep = [&](const QString& t, const QString& d) { saved.emplace_back(t, d); };
+    auto* dialog = new TitleDescInputDialog(window(), keep);
+    auto task = showModal(dialog);
+    test::settle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QWidget* title = dialog->titleField()->editor()->input();
+    QWidget* description = dialog->descriptionField()->editor()->input();
+    title->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(title, QStringLiteral("Plan"));
+    EXPECT_TRUE(theme::focusFrameOf(title)->property("focused").toBool());
+    ASSERT_EQ(test::pressTab(), description);
+    QTest::keyClicks(description, QStringLiteral("Line"));
+    EXPECT_TRUE(theme::focusFrameOf(description)->property("focused").toBool());
+    EXPECT_FALSE(theme::focusFrameOf(title)->property("focused").toBool());
+    // The buttons after the fields, the close cross last.
+    EXPECT_EQ(test::pressTab(), dialog->findChild<QWidget*>("noteDialogClose"));
+    EXPECT_EQ(test::pressTab(), dialog->findChild<QWidget*>("noteDialogSave"));
+    EXPECT_EQ(test::pressTab(), dialog->findChild<QWidget*>("dialogClose"));
+
+    title->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(title, Qt::Key_Return);  // the default action: Save
+    test::settle();
+    ASSERT_TRUE(task.isReady());
+    EXPECT_EQ(saved, (std::vector<std::pair<QString, QString>>{{"Plan", "Line"}}));
+
+    auto* cancelled = new TitleDescInputDialog(window(), keep);
+    auto second = showModal(cancelled);
+    test::settle();
+    QTest::keyClicks(cancelled->titleField()->editor()->input(), QStringLiteral("Gone"));
+    QTest::keyClick(cancelled->titleField()->editor()->input(), Qt::Key_Escape);
+    test::settle();
+    ASSERT_TRUE(second.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), std::nullopt);
+    EXPECT_EQ(saved.size(), 1u);
 }
 
 } // namespace his

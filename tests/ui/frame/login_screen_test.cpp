@@ -25,6 +25,8 @@
 #include "core/store/shared_pref.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/theme/focus_frame.h"
+#include "support/tab_walk.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -217,6 +219,33 @@ TEST_F(LoginScreenTest, StartPathsAndRememberedName) {
 } // namespace
 
 namespace {
+TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderAndTheFocusedFieldIsFramed) {
+    replyOk(now() + 3600);
+    auto* screen = open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* name = screen->findChild<AppFormField*>("loginNameField")->editor()->input();
+    QWidget* password = screen->findChild<AppFormField*>("passwordField")->editor()->input();
+    name->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(name, QStringLiteral("doctor1"));
+    EXPECT_TRUE(theme::focusFrameOf(name)->property("focused").toBool());
+
+    ASSERT_EQ(test::pressTab(), password);
+    QTest::keyClicks(password, QStringLiteral("pw"));
+    EXPECT_TRUE(theme::focusFrameOf(password)->property("focused").toBool());
+    EXPECT_FALSE(theme::focusFrameOf(name)->property("focused").toBool());
+    EXPECT_EQ(screen->controller().loginName(), "doctor1");
+    EXPECT_EQ(screen->controller().password(), "pw");
+
+    // The eye of the password, then the rest of the card from top to bottom.
+    EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("passwordVisibility"));
+    if (QWidget* location = screen->findChild<QWidget*>("locationField")) EXPECT_EQ(test::pressTab(), location);
+    EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("rememberBox"));
+    EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("loginButton"));
+    EXPECT_FALSE(theme::focusFrameOf(password)->property("focused").toBool());
+}
+
 TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {
     replyOk(now() + 3600);
     auto* screen = open();

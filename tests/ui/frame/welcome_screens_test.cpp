@@ -1,16 +1,22 @@
 // The welcome, recovery, one-time-code and new-password screens, driven through their widgets.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <set>
 #include <QTest>
 
 #include "core/app/url_opener.h"
 #include "core/store/env.h"
 #include "support/app_fixture.h"
 #include "support/server_fixture.h"
+#include "support/settle.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/frame/login_screen.h"
@@ -92,6 +98,34 @@ TEST_F(WelcomeScreensTest, TilesLeadToSignInWithTheirLabelOrOpenTheSite) {
     test::settle();
     EXPECT_EQ(router().state().path, "/auth/welcome_screen");
     EXPECT_EQ(opener->opened(), (QList<QUrl>{QUrl("https://his.example/adminui"), QUrl("https://erp.example")}));
+}
+
+// At the common window sizes every tile is in view without scrolling: the picture gives way and
+// the tiles wrap to the width.
+TEST_F(WelcomeScreensTest, TilesReflowAndStayInViewAtCommonWindowSizes) {
+    std::map<int, std::size_t> rowsAtWidth;
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        QMainWindow window;
+        window.resize(size);
+        auto* welcome = new LoginWelcomeScreen;
+        window.setCentralWidget(welcome);
+        window.show();
+        test::settle();
+        auto* scroll = welcome->findChild<QScrollArea*>("welcomeScroll");
+        ASSERT_TRUE(scroll);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << size.width();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << size.width();
+        const auto tiles = welcome->findChildren<IconTextContainer*>();
+        ASSERT_EQ(tiles.size(), 12);
+        std::set<int> rows;
+        for (IconTextContainer* t : tiles) {
+            const QRect at(t->mapTo(scroll->viewport(), QPoint(0, 0)), t->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << size.width() << " " << t->text().toStdString();
+            rows.insert(at.top());
+        }
+        rowsAtWidth[size.width()] = rows.size();
+    }
+    EXPECT_GT(rowsAtWidth[1280], rowsAtWidth[1920]);  // the narrower window wraps into more rows
 }
 
 TEST_F(WelcomeScreensTest, TheLanguageSwitchRebuildsTheTiles) {

@@ -3,6 +3,9 @@
 // busy layer while a save runs.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,6 +34,8 @@
 #include "support/registration_panel_input.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/tab_walk.h"
+#include "ui/common/key_flow.h"
 #include "support/widget_fixture.h"
 #include "support/wait_for.h"
 
@@ -72,6 +77,48 @@ protected:
     test::RecordingTabPort tabs;
     test::RecordingNotifier toasts;
 };
+
+TEST_F(CreateProfileDrawerTest, TabWalksTheFormRowByRowAndTypesIntoEachField) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", "/main/patient/search", StubReply::json(R"({"data":[],"count":0})"));
+    CreateProfileDrawer* panel = show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    AppForm* form = panel->profileForm()->form();
+    QWidget* rows = form->findChild<QWidget*>("appFormRows");
+    ASSERT_TRUE(rows);
+    // Where a stop sits on the form: its cell's bottom (cells of one row share it), then its left.
+    const auto place = [rows](QWidget* stop) {
+        QWidget* cell = stop;
+        while (cell->parentWidget() != rows) cell = cell->parentWidget();
+        const QPoint at = stop->mapTo(rows, QPoint(0, 0));
+        return std::pair(cell->geometry().bottom(), at.x());
+    };
+    std::vector<QWidget*> shown;
+    for (QWidget* stop : tabStops(rows))
+        if (stop->isVisibleTo(panel) && stop->isEnabled()) shown.push_back(stop);
+    ASSERT_GT(shown.size(), 4u);
+
+    const std::map<std::string, QString> typed = {
+        {"lastName", QStringLiteral("Дорж")}, {"firstName", QStringLiteral("Бат")}, {"phoneNumber", QStringLiteral("99112233")}};
+    std::map<QWidget*, QString> typing;
+    for (const auto& [key, text] : typed) typing[test::panelLine(panel, key)] = text;
+
+    shown.front()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    std::vector<QWidget*> walked{shown.front()};
+    while (walked.size() < shown.size()) {
+        if (auto it = typing.find(walked.back()); it != typing.end()) test::typeKeys(qobject_cast<QLineEdit*>(walked.back()), it->second);
+        QWidget* next = test::pressTab();
+        ASSERT_TRUE(next);
+        if (!rows->isAncestorOf(next)) break;
+        walked.push_back(next);
+    }
+    EXPECT_EQ(walked, shown);  // every field, none twice, without leaving the form
+    for (std::size_t i = 1; i < walked.size(); ++i)
+        EXPECT_LT(place(walked[i - 1]), place(walked[i])) << i;  // in reading order
+    for (const auto& [key, text] : typed) EXPECT_EQ(test::panelLine(panel, key)->text(), text) << key;
+}
 
 TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
     stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });

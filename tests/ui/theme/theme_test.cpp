@@ -111,3 +111,73 @@ TEST(Theme, AnUnchangedModeRestylesNothingAndAChangeTellsTheFollowers) {
     EXPECT_EQ(told, 3);
     EXPECT_FALSE(current().dark);
 }
+
+TEST(ThemeContrast, TheRatioFollowsTheDefinitionAndBlendsTheTextsAlpha) {
+    EXPECT_NEAR(contrastRatio(QColor(Qt::black), QColor(Qt::white)), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(Qt::white), QColor(Qt::white)), 1.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(Qt::white), QColor(Qt::black)), 21.0, 1e-9);
+    // Fully transparent text is the background itself.
+    EXPECT_NEAR(contrastRatio(QColor(0, 0, 0, 0), QColor(Qt::white)), 1.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(Qt::white)), 4.48, 0.01);
+}
+
+// Every pair of text and the box it is drawn on, for fields, headers, dialogs and the profile
+// header, reads at 4.5:1 or better. The hints and the badges of the light theme keep the values
+// the product gives them and are checked in the dark theme only.
+TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
+    using Role = QColor Tokens::*;
+    struct Pair {
+        const char* name;
+        Role text, background;
+        bool darkOnly = false;
+    };
+    const Pair pairs[] = {
+        {"text on the page", &Tokens::text, &Tokens::pageBackground},
+        {"text in a field", &Tokens::text, &Tokens::inputFill},
+        {"field error", &Tokens::inputError, &Tokens::inputFill},
+        {"header text", &Tokens::onSurfaceText, &Tokens::surface},
+        {"heading", &Tokens::heading, &Tokens::surface},
+        {"muted label", &Tokens::mutedText, &Tokens::surface},
+        {"unselected tab", &Tokens::tabUnselected, &Tokens::surface},
+        {"selected tab", &Tokens::tabSelected, &Tokens::surface},
+        {"dialog title", &Tokens::dialogTitle, &Tokens::dialog},
+        {"button label", &Tokens::onPrimary, &Tokens::primaryTone},
+        {"sidebar text", &Tokens::sidebarText, &Tokens::sidebar},
+        {"hover card", &Tokens::onHoverCard, &Tokens::hoverCard},
+        {"profile title on the page", &Tokens::profileTitle, &Tokens::pageBackground},
+        {"profile title on a card", &Tokens::profileTitle, &Tokens::surface},
+        {"profile id block", &Tokens::onProfileBlock, &Tokens::profileBlock},
+        {"status button", &Tokens::onStatusLight, &Tokens::statusLight},
+        {"templates index", &Tokens::templateHeading, &Tokens::templateColumn},
+        {"search hint", &Tokens::inputHint, &Tokens::inputFill, true},
+        {"field hint", &Tokens::fieldHint, &Tokens::inputFill, true},
+        {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge, true},
+        {"red status button", &Tokens::onConsentMissing, &Tokens::consentMissing, true},
+        {"filled template", &Tokens::onTemplateFilled, &Tokens::templateFilled, true},
+    };
+    const std::pair<const char*, const Tokens*> themes[] = {{"light", nullptr}, {"dark", &darkTokens()}};
+    const Tokens light = lightTokens();
+    for (const auto& [themeName, given] : themes) {
+        const Tokens& t = given ? *given : light;
+        for (const Pair& pair : pairs) {
+            if (pair.darkOnly && !t.dark) continue;
+            const QColor text = t.*pair.text;
+            const QColor background = t.*pair.background;
+            ASSERT_TRUE(text.isValid() && background.isValid()) << themeName << ": " << pair.name;
+            EXPECT_GE(contrastRatio(text, background), 4.5) << themeName << ": " << pair.name;
+        }
+    }
+}
+
+TEST(ThemeFocus, TheFocusFrameIsDrawnInTheFocusTokenOfEachTheme) {
+    for (const Tokens& t : {lightTokens(), darkTokens()}) {
+        const QString sheet = buildStyleSheet(t);
+        const QString rule = QStringLiteral("QFrame#formFieldFrame[focused=\"true\"]");
+        const qsizetype at = sheet.indexOf(rule);
+        ASSERT_GE(at, 0);
+        const qsizetype end = sheet.indexOf(QLatin1Char('}'), at);
+        EXPECT_TRUE(sheet.mid(at, end - at).contains(css(t.focusFrame))) << t.dark;
+        // Its rule comes after the frame's own, so it wins.
+        EXPECT_LT(sheet.indexOf(QStringLiteral("QFrame#formFieldFrame {")), at);
+    }
+}

@@ -19,6 +19,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/popup_factory.h"
+#include "ui/common/key_flow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -108,6 +109,12 @@ AppForm::AppForm(AppFormModel model, Options options, QWidget* parent)
     buildRows(rows);
     column->addSpacing(theme::current().space.lg);
     if (model_.url) buildButtons();
+    // Row by row, left to right, then the buttons.
+    std::vector<QWidget*> order;
+    for (const Cell& cell : cells_) order.push_back(cell.box);
+    order.push_back(clear_);
+    order.push_back(save_);
+    chainTabOrder(order);
     connect(&state_, &AppFormState::changed, this, &AppForm::render);
     render();
 }

@@ -317,6 +317,10 @@ void AppTable::applyWidths() {
         int width = column.width ? int(*column.width) : HIS_LOCAL::kBasicWidth;
         if (meta.type == EnumTableType::full && !column.width) width = share;
         if (TableHeaderView::hasChildren(column)) width = TableHeaderView::childrenWidth(column);
+        // Never so narrow that a short label is cut or the summary is clipped.
+        width = std::max(width, TableHeaderView::minimumWidth(column));
+        if (summaryRow_)
+            if (QWidget* summary = summaryRow_->cellAt(section)) width = std::max(width, summary->sizeHint().width());
         view_->setColumnWidth(section, width);
     }
     applyingWidths_ = false;

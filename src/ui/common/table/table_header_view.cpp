@@ -1,7 +1,11 @@
 #include "ui/common/table/table_header_view.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "core/app/table/app_table_provider.h"
 #include "core/store/translator.h"
@@ -40,6 +44,50 @@ int TableHeaderView::childrenWidth(const AppTableColumnMeta& column) {
     if (column.children)
         for (const auto& child : *column.children) width += child.width ? int(*child.width) : HIS_LOCAL::kChildWidth;
     return width;
+}
+
+int TableHeaderView::minimumWidth(const AppTableColumnMeta& column) {
+    if (column.type == EnumTableColumnType::checkbox || hasChildren(column)) return 0;
+    const QFontMetrics metrics(HIS_LOCAL::labelFont(theme::current()));
+    const int label = metrics.horizontalAdvance(translate(QString::fromStdString(column.label)));
+    const int room = column.sortable ? HIS_LOCAL::kSortButton : HIS_LOCAL::kPad;
+    // One pixel of slack: the painter's text rectangle rounds.
+    return HIS_LOCAL::kPad + std::min(label, kLabelFloor) + room + 1;
+}
+
+QRect TableHeaderView::labelRect(int section) const {
+    QRect text = sectionRect(section);
+    if (model_->column(section).sortable) text.setRight(text.right() - HIS_LOCAL::kSortButton + HIS_LOCAL::kPad);
+    return text;
+}
+
+QString TableHeaderView::sectionToolTip(int section) const {
+    if (section < 0 || section >= model_->columnCount()) return {};
+    const AppTableColumnMeta& column = model_->column(section);
+    if (column.type == EnumTableColumnType::checkbox) return {};
+    const QString label = translate(QString::fromStdString(column.label));
+    const QFontMetrics metrics(HIS_LOCAL::labelFont(theme::current()));
+    if (hasChildren(column)) {
+        const int band = sectionSize(section) - 2 * HIS_LOCAL::kPad;
+        return metrics.horizontalAdvance(label) > band ? label : QString();
+    }
+    const int room = labelRect(section).width() - 2 * HIS_LOCAL::kPad;
+    return metrics.horizontalAdvance(label) > room ? label : QString();
+}
+
+bool TableHeaderView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = sectionToolTip(logicalIndexAt(help->pos()));
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 QRect TableHeaderView::sectionRect(int section) const {

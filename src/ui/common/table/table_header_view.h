@@ -29,6 +29,13 @@ public:
     static int childrenWidth(const AppTableColumnMeta& column);
     static bool hasChildren(const AppTableColumnMeta& column) { return column.children && !column.children->empty(); }
 
+    // Labels get at least this much room before they are cut (less when they need less).
+    static constexpr int kLabelFloor = 120;
+    // The narrowest width of a column that shows its label whole, up to kLabelFloor of label.
+    static int minimumWidth(const AppTableColumnMeta& column);
+    // The label's full text when the section shows it cut, else empty (the header's tooltip).
+    QString sectionToolTip(int section) const;
+
     // Where a section's parts sit, in the header's viewport.
     QRect sortArrowRect(int section) const;
     QRect checkBoxRect(int section) const;
@@ -37,9 +44,12 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QRect sectionRect(int section) const;
+    // The rectangle the label of a plain section is drawn in, padding included.
+    QRect labelRect(int section) const;
     void paintLabel(QPainter& p, const QRect& cell, const QString& text, const QFont& font, Qt::Alignment align) const;
 
     AppTableModel* model_;

@@ -35,6 +35,9 @@
 #include "ui/common/table/table_header_search.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/common/table/table_summary_row.h"
+#include "ui/common/table/table_header_view.h"
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace his;
 using his::test::StubReply;
@@ -337,6 +340,54 @@ TEST_F(TableSearchPagingTest, TheDescriptionsPagingValuesWinOverTheHolders) {
     QTest::mouseClick(pagination->nextButton(), Qt::LeftButton);
     EXPECT_EQ(pagesTold, std::vector<int>{2});
     EXPECT_EQ(table->holder().page(), 2);
+}
+
+// At the common window sizes a short header label shows whole, a long one is cut and tells its
+// full text in a tooltip, and each summary fits its cell.
+TEST_F(TableSearchPagingTest, HeadersAndSummariesFitAtCommonWindowSizes) {
+    const QString longLabel = QStringLiteral("Registration number of the patient and the visit");
+    AppTableColumnMeta flag = searchColumn("flag");
+    flag.label = "Flag";
+    flag.width = 41;
+    AppTableColumnMeta weight = searchColumn("weight");
+    weight.label = "Weight";
+    weight.width = 60;
+    weight.summary = TableSummaryFunction::avg;
+    AppTableColumnMeta wide = searchColumn("number");
+    wide.label = longLabel.toStdString();
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        meta->columns = {{1, flag}, {2, weight}, {3, wide}};
+        meta->showSummary = true;
+        window->resize(size);
+        AppTable::Options options;
+        options.rows = {TableRow(Json::parse(R"({"id":"a","flag":"x","weight":45.125,"number":"1"})")),
+                        TableRow(Json::parse(R"({"id":"b","flag":"y","weight":45.5,"number":"2"})"))};
+        open(options);
+        test::settle();
+        auto* header = qobject_cast<TableHeaderView*>(table->findChild<QHeaderView*>("appTableHeader"));
+        ASSERT_TRUE(header);
+        const QFontMetrics metrics(header->font());
+        EXPECT_GE(header->sectionSize(0), TableHeaderView::minimumWidth(meta->columns[0].column)) << size.width();
+        EXPECT_EQ(header->sectionToolTip(0), QString()) << size.width();  // "Flag" is not cut
+        EXPECT_EQ(header->sectionToolTip(1), QString()) << size.width();
+        header->resizeSection(2, TableHeaderView::minimumWidth(meta->columns[2].column));
+        EXPECT_EQ(header->sectionToolTip(2), longLabel) << size.width();
+        // The tooltip event over the cut label shows the whole text.
+        const QPoint over(header->sectionViewportPosition(2) + 20, header->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, over, header->viewport()->mapToGlobal(over));
+        QApplication::sendEvent(header->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), longLabel) << size.width();
+        QToolTip::hideText();
+
+        TableSummaryCell* summary = table->summaryRow()->cell(1);
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->valueText(), "45.31");
+        EXPECT_LE(summary->sizeHint().width(), summary->width()) << size.width();
+        EXPECT_LE(summary->sizeHint().height(), summary->height()) << size.width();
+        EXPECT_GE(summary->mapTo(table->summaryRow(), QPoint(0, 0)).x(), 0) << size.width();
+        window->setCentralWidget(nullptr);
+        test::settle();
+    }
 }
 
 TEST_F(TableSearchPagingTest, SummariesMatchTheRowsAndTheirFunctionCanBeChosen) {
