@@ -145,8 +145,8 @@ struct TemplateElementChild {
     bool hidden = false;
     std::optional<bool> bold;
     std::optional<bool> italic;
-    std::optional<Argb> borderColor;
-    std::optional<Argb> textColor;
+    std::optional<std::uint32_t> borderColor;  // ARGB
+    std::optional<std::uint32_t> textColor;    // ARGB
     std::optional<std::string> valueSetType;
     std::optional<std::string> valueSetLink;
     std::optional<int> rowSpan;
