@@ -83,6 +83,30 @@ VitalSignPaths fuzzVitalSignPaths() {
     return p;
 }
 
+// A read tree written, copied, searched and its rules checked against the input as a value map.
+void fuzzWalkTemplateTree(TemplateElement element, const Json& values) {
+    walkJson(element.toJson());
+    std::vector<TemplateNode> pending = element.getSortedChildren();
+    std::size_t visited = 0;
+    while (!pending.empty() && visited++ < 4096) {
+        const TemplateNode node = pending.back();
+        pending.pop_back();
+        if (!node) continue;
+        (void)node->getLabel();
+        (void)node->isFillable();
+        (void)node->isCanBeMultiple();
+        if (node->visibleCondition) {
+            const std::string key = node->visibleCondition->key.value_or("");
+            const TemplateNode decider = TemplateElement::findChildByAbv(key, element.childs);
+            (void)node->visibleCondition->check(node->path, decider.get(), values);
+        }
+        if (node->aqlPath) (void)TemplateElement::findByAqlPath(*node->aqlPath, element.childs);
+        for (const auto& child : node->getSortedChildren()) pending.push_back(child);
+    }
+    if (!element.childs.empty() && element.childs.front()) walkJson(element.childs.front()->copyWithIndex(2).toJson());
+    (void)TemplateElement::fromJson(element.toJson());
+}
+
 void fuzzWalkDate(const DateTime& d) {
     (void)d.toIsoString();
     (void)d.toLocal().toPlainString();
@@ -157,6 +181,30 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<FhirHospital>(value);
     fuzzReadObject<FhirSlot>(value);
     fuzzReadObject<ArchTypeTemplate>(value);
+    fuzzReadObject<Template>(value);
+    fuzzReadObject<TemplateLocalized>(value);
+    fuzzReadObject<TemplateValidator>(value);
+    fuzzReadObject<TemplateInput>(value);
+    fuzzReadObject<TemplateElementInput>(value);
+    fuzzReadObject<TemplateElementInputCode>(value);
+    fuzzReadObject<TemplateResult>(value);
+    fuzzReadObject<EncounterTemplate>(value);
+    fuzzReadObject<EncounterTemplateGrouped>(value);
+    fuzzReadObject<SpecialtyTemplateItem>(value);
+    fuzzReadObject<OpenEhrForm>(value);
+    fuzzReadObject<TemplateLibrary>(value);
+    fuzzReadObject<LcOpenErhFullTemplate>(value);
+    fuzzTry([&] { fuzzWalkTemplateTree(TemplateElement::fromJson(value), value); });
+    fuzzTry([&] {
+        const TemplateGrouped grouped = TemplateGrouped::fromJson(value);
+        walkJson(grouped.toJson());
+        for (const auto& [key, element] : grouped.elements) fuzzWalkTemplateTree(element, value);
+        for (const auto& [key, input] : grouped.inputs) {
+            walkJson(input.toJson());
+            (void)input.getLabel();
+            for (const auto& i : input.inputs) (void)i.convertToDropdownItems();
+        }
+    });
     fuzzReadObject<EmdTabletCategory>(value);
     fuzzTry([&] { walkJson(LcOpenEhrVitalSign::fromComposition(value, fuzzVitalSignPaths()).toJson()); });
     fuzzTry([&] { walkJson(LcDiagnose::fromComposition(value, std::string("gb1:0/gb2:replaceIndex/gb7")).toJson()); });
@@ -195,6 +243,15 @@ int fuzzTextAndDates(const std::uint8_t* data, std::size_t size) {
     (void)StringExtensions::toInt(text);
     (void)StringExtensions::toDecimal(text);
     (void)StringExtensions::splitOpenEhrKeyByNumber(text);
+    {
+        const auto rule = TemplateElementChildCondition::fromJson(text);
+        TemplateElementChild decider;
+        decider.type = "DV_QUANTITY";
+        (void)rule.check(std::string("/a"), &decider, Json::object());
+        walkJson(rule.toJson());
+    }
+    (void)enumOperationFromString(text);
+    (void)codedTextTypeFromString(text);
     (void)StringExtensions::hexToColor(text);
     (void)StringExtensions::nationalityIdToNumber(text);
     (void)StringExtensions::extractFirstInt(text);

@@ -97,7 +97,7 @@ QCoro::Task<void> EmrHeaderState::showTemplateHealthSummary() {
     try {
         auto reply = co_await EncounterRepoImpl::instance().searchOpenEhrForm(HIS_LOCAL::formById(*formId));
         if (!ticket || !reply.isSuccess || !reply.result || reply.result->data.empty()) co_return;
-        const Json arguments = HIS_LOCAL::formArguments(reply.result->data.front().toJson(), patientId, visitId);
+        const Json arguments = HIS_LOCAL::formArguments(reply.result->data.front().toViewJson(), patientId, visitId);
         co_await Ports::dialogs().open(kFormDialog, arguments);
     } catch (const std::exception& e) {
         diag::print(std::string("Record header: health-summary form not found: ") + e.what());

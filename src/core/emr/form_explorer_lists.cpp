@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 #include "core/base/base_filter.h"
 #include "core/base/delay_timer.h"
@@ -30,7 +31,11 @@ CreateBodyEncounterIds visitOnly(const std::string& visitId) {
 template <class R> std::vector<Json> jsonRows(const std::vector<R>& records) {
     std::vector<Json> rows;
     rows.reserve(records.size());
-    for (const R& record : records) rows.push_back(record.toJson());
+    for (const R& record : records) {
+        // A form's row keeps the layout its dialog shows it in.
+        if constexpr (std::is_same_v<R, OpenEhrForm>) rows.push_back(record.toViewJson());
+        else rows.push_back(record.toJson());
+    }
     return rows;
 }
 

@@ -53,7 +53,7 @@ protected:
 using HIS_LOCAL::FormExplorerListsTest;
 
 TEST_F(FormExplorerListsTest, TypingFastSendsOneSearchHalfASecondAfterTheLastLetter) {
-    stub->on("POST", HIS_LOCAL::kTemplateSearch, StubReply::json(HIS_LOCAL::page(R"([{"id":"t1","name":"Abc form"}])")));
+    stub->on("POST", HIS_LOCAL::kTemplateSearch, StubReply::json(HIS_LOCAL::page(R"([{"id":"t1","voided":false,"name":"Abc form"}])")));
     ManualTimers timers;
     FormExplorerList list(FormListKind::templates, "v1");
     list.setText("a");
@@ -118,7 +118,7 @@ TEST_F(FormExplorerListsTest, NothingFoundKeepsArchetypesButEmptiesTemplates) {
     const Case cases[] = {
         {FormListKind::archTypes, HIS_LOCAL::kArchTypeSearch, R"([{"id":"a1","label":"Pulse"}])", "[]", 1},
         {FormListKind::archTypeTemplates, HIS_LOCAL::kArchTemplateSearch, R"([{"id":"t1","name":"Pulse"}])", "[]", 1},
-        {FormListKind::templates, HIS_LOCAL::kTemplateSearch, R"({"data":[{"id":"t1","name":"Pulse"}]})",
+        {FormListKind::templates, HIS_LOCAL::kTemplateSearch, R"({"data":[{"id":"t1","voided":false,"name":"Pulse"}]})",
          R"({"data":[]})", 0},
         {FormListKind::openEhrForms, HIS_LOCAL::kFormSearch, R"({"data":[{"id":"f1","name":"Pulse"}]})",
          R"({"data":[]})", 0},
@@ -147,7 +147,7 @@ TEST_F(FormExplorerListsTest, AFailedReplyKeepsTheRowsOfEveryList) {
         SCOPED_TRACE(path);
         FormExplorerList list(kind, "v1");
         stub->on("POST", path, StubReply::json(kind == FormListKind::archTypes ? R"([{"id":"a","label":"x"}])"
-                                                                               : R"({"data":[{"id":"a","name":"x"}]})"));
+                                                                               : R"({"data":[{"id":"a","voided":false,"name":"x"}]})"));
         searchNow(list);
         ASSERT_EQ(list.rows().size(), 1u);
         stub->on("POST", path, StubReply::json(R"({"message":"down"})", 500));
@@ -159,8 +159,8 @@ TEST_F(FormExplorerListsTest, AFailedReplyKeepsTheRowsOfEveryList) {
 TEST_F(FormExplorerListsTest, AnOlderReplyNeverReplacesTheRowsOfANewerSearch) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     stub->on("POST", HIS_LOCAL::kTemplateSearch,
-             test::slowFirstReply(HIS_LOCAL::page(R"([{"id":"old","name":"Old"}])"),
-                                  HIS_LOCAL::page(R"([{"id":"new","name":"New"}])"), calls));
+             test::slowFirstReply(HIS_LOCAL::page(R"([{"id":"old","voided":false,"name":"Old"}])"),
+                                  HIS_LOCAL::page(R"([{"id":"new","voided":false,"name":"New"}])"), calls));
     FormExplorerList list(FormListKind::templates, "v1");
     list.setText("o");
     (void)list.search();

@@ -83,6 +83,7 @@ protected:
 };
 
 constexpr const char* kNamed = R"({"id":"r1","name":"Alpha"})";
+constexpr const char* kTemplate = R"({"id":"r1","voided":false,"name":"Alpha"})";
 constexpr const char* kPerson = R"({"id":"r1","firstName":"Bat","lastName":"Dorj"})";
 constexpr const char* kNames = R"({"id":"r1","nameMn":"Шээс","nameEn":"Urine"})";
 
@@ -143,7 +144,7 @@ TEST_F(AutocompleteSourcesTest, EachSourceAsksForItsFilterAndLabelsTheReply) {
          "r1", false, [&] { return searchPhysioTherapyServices(t); }},
         {"searchOperationTheatre", "POST", "/ot/operation-theatre/search", "name LI %pa% #15", page(kNamed), "Alpha", "r1", false,
          [&] { return searchOperationTheatre(t); }},
-        {"searchTemplate", "POST", "/encounter/template/search", "name li %pa% #10", page(kNamed), "Alpha", "r1", false,
+        {"searchTemplate", "POST", "/encounter/template/search", "name li %pa% #10", page(kTemplate), "Alpha", "r1", false,
          [&] { return searchTemplate(t); }},
         {"searchDutyType", "POST", "/main/duty-Type/search", "name LI %pa% #10", page(kNamed), "Alpha", "r1", false,
          [&] { return searchDutyType(t); }},
