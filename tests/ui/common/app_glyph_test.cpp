@@ -1,5 +1,6 @@
 #include <set>
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 
@@ -82,6 +83,30 @@ TEST_F(AppGlyphTest, TheGlyphWidgetPaintsItsPicture) {
         for (int x = 0; x < shot.width(); ++x)
             if (shot.pixelColor(x, y).rgb() == theme::current().primary.rgb()) ++primary;
     EXPECT_GT(primary, 10);
+}
+
+// Every icon of the table on one sheet, each with its name; with HIS_SNAPSHOT_DIR set it is saved
+// there as "icons.png".
+TEST_F(AppGlyphTest, APictureOfEveryIcon) {
+    const auto& rows = Glyph::table();
+    const int columns = 8, cell = 96, side = 32;
+    const int lines = int(rows.size() + columns - 1) / columns;
+    QImage sheet(columns * cell, lines * cell, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(theme::current().surface);
+    QPainter p(&sheet);
+    p.setPen(theme::current().onSurfaceText);
+    QFont font = p.font();
+    font.setPixelSize(10);
+    p.setFont(font);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QRect box(int(i % columns) * cell, int(i / columns) * cell, cell, cell);
+        Glyph::paint(p, QRectF(box.center().x() - side / 2.0, box.top() + 16, side, side), rows[i].code,
+                     theme::current().primary);
+        p.drawText(box.adjusted(2, 0, -2, -8), Qt::AlignHCenter | Qt::AlignBottom, QString::fromLatin1(rows[i].name));
+    }
+    p.end();
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(sheet.save(folder + QStringLiteral("/icons.png")));
 }
 
 } // namespace app_glyph_test
