@@ -58,7 +58,8 @@ PeriodChooserState::PeriodChooserState(DateTime date, std::optional<std::vector<
 
 std::string PeriodChooserState::weekLabel(const CalendarPeriod& period) {
     using DateTimeFormatting::formatPattern;
-    return formatPattern(period.start, HIS_LOCAL::shortDayPattern()) + " - " + formatPattern(period.end, HIS_LOCAL::shortDayPattern());
+    const std::string pattern = HIS_LOCAL::shortDayPattern();
+    return formatPattern(period.start, pattern) + " - " + formatPattern(period.end, pattern);
 }
 
 std::optional<CalendarPeriod> PeriodChooserState::computePeriod() {
