@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
+#include "core/store/translator.h"
 #include "core/emr/emd_process_state.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
@@ -34,6 +35,7 @@ QString captionOrTitle(const EmdProcessStep& step) { return step.caption.value_o
 DateTime tenOClock() { return DateTime::local(2026, 3, 4, 10, 0); }
 
 TEST(EmdProcessSteps, EachRuleGivesItsStep) {
+    Translator::instance().setLanguage("mn");  // the texts below are the Mongolian ones
     struct Case {
         const char* name;
         EmdLog log;
@@ -83,6 +85,7 @@ TEST(EmdProcessSteps, EachRuleGivesItsStep) {
 }
 
 TEST(EmdProcessSteps, TheThreeStepLogInTheOrderOfCreation) {
+    Translator::instance().setLanguage("mn");  // the texts below are the Mongolian ones
     const std::vector<EmdLog> logs{
         logEntry("SEND", "COMPLETED", nullptr, 30),
         logEntry("START", "PENDING", R"({"code":200,"result":{"code":"X1"}})", 10),

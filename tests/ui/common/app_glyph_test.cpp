@@ -106,7 +106,9 @@ TEST_F(AppGlyphTest, APictureOfEveryIcon) {
     }
     p.end();
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(sheet.save(folder + QStringLiteral("/icons.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(sheet.save(folder + QStringLiteral("/icons.png")));
+    }
 }
 
 } // namespace app_glyph_test

@@ -170,6 +170,7 @@ TEST(PeriodChooserModel, StepsRollOverAtTheEndsOfMonthsAndYears) {
 }
 
 TEST(PeriodChooserModel, WeekNumbersRunPastTheYearsEnds) {
+    Translator::instance().setLanguage("mn");  // the labels below are the Mongolian ones
     using O = CalendarOption;
     // 2024-01-03 is in ISO week 1; back once: week 0, the week before the year's first.
     PeriodChooserState state(d(2024, 1, 3), std::vector<O>{O::week});
@@ -182,9 +183,11 @@ TEST(PeriodChooserModel, WeekNumbersRunPastTheYearsEnds) {
     late.step(true);
     EXPECT_EQ(late.step(true), period(d(2025, 1, 6), d(2025, 1, 12)));
     EXPECT_EQ(late.label(), "1-р сарын 06 - 1-р сарын 12");
+    Translator::instance().setLanguage("en");
 }
 
 TEST(PeriodChooserModel, FreeRangeTodayAndSync) {
+    Translator::instance().setLanguage("mn");  // the labels below are the Mongolian ones
     using O = CalendarOption;
     ScopedClock clock(d(2024, 5, 17, 10, 30));
     PeriodChooserState state(d(2024, 3, 15));
@@ -213,6 +216,7 @@ TEST(PeriodChooserModel, FreeRangeTodayAndSync) {
     EXPECT_EQ(state.selected(), O::year);
     EXPECT_EQ(state.referenceDate(), d(2024, 6, 1));
     EXPECT_EQ(state.label(), "05-р сарын 17, 2024");
+    Translator::instance().setLanguage("en");
 }
 
 // ---- day strip
