@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
 namespace his::test {
@@ -46,6 +47,13 @@ protected:
     }
     template <typename T> static T* topLevel(const QString& name) { return shownTopLevel<T>(name); }
     QWidget* window() { return window_.get(); }
+    // The shipped translation tables in place of the test texts, in `language`; for pictures,
+    // which show what a user sees. The constant tables are built again in that language.
+    static void useShippedTexts(const char* language = "en") {
+        ASSERT_TRUE(UtilsLocalization::initLanguages());
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        resetStatusTables();
+    }
 
     std::unique_ptr<QMainWindow> window_;
 };

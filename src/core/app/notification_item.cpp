@@ -2,6 +2,7 @@
 
 #include "core/base/schema.h"
 #include "core/base/clock.h"
+#include "core/store/translator.h"
 
 namespace his {
 
@@ -36,15 +37,16 @@ NotificationItem NotificationItem::fromJson(const Json& json) {
 Json NotificationItem::toJson() const { return writeRecord(*this); }
 
 std::string NotificationItem::ago() const {
-    if (!dateCreated) return "just now";
+    const std::string justNow = translate("Just_now").toStdString();
+    if (!dateCreated) return justNow;
     const std::int64_t micros = Clock::now().toEpochMicros() - dateCreated->toEpochMicros();
     const std::int64_t minutes = micros / 60'000'000;
     const std::int64_t hours = minutes / 60;
     const std::int64_t days = hours / 24;
-    if (days > 0) return std::to_string(days) + " өдөр өмнө";
-    if (hours > 0) return std::to_string(hours) + " цагийн өмнө";
-    if (minutes > 0) return std::to_string(minutes) + " минутын өмнө";
-    return "just now";
+    if (days > 0) return translatePlural("Days_ago", days).toStdString();
+    if (hours > 0) return translatePlural("Hours_ago", hours).toStdString();
+    if (minutes > 0) return translatePlural("Minutes_ago", minutes).toStdString();
+    return justNow;
 }
 
 } // namespace his

@@ -25,8 +25,8 @@ struct NotificationItem : BaseTableVoid {
     std::optional<DateTime> scheduledAt;  // kept as written, not turned into local time
     std::optional<DateTime> readAt;       // absent while unread
 
-    // The age on the tile, from the creation date to now: "3 өдөр өмнө", "5 цагийн өмнө",
-    // "12 минутын өмнө", else (or without a creation date) "just now".
+    // The age on the tile, from the creation date to now, in the interface language: "3 days ago",
+    // "1 hour ago", "12 minutes ago", else (or without a creation date) "just now".
     std::string ago() const;
 };
 

@@ -6,14 +6,21 @@
 
 #include "core/base/money.h"
 #include "core/store/hooks.h"
+#include "core/store/translator.h"
 
 namespace his {
 namespace {
 
+// The unit in the plural form the interface language gives the value ("hour.one", "hour.other"),
+// else the unit's own text.
 void numberAppendUnit(std::string& out, long long value, std::string_view key) {
+    const std::string form = std::string(key) +
+                             pluralSuffix(QString::fromStdString(ExtensionHooks::language()), value);
+    std::string unit = ExtensionHooks::translate(form);
+    if (unit == form) unit = ExtensionHooks::translate(key);
     out += std::to_string(value);
     out += ' ';
-    out += ExtensionHooks::translate(key);
+    out += unit;
     out += ' ';
 }
 

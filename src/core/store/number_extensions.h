@@ -27,8 +27,9 @@ std::string toCurrency(std::string_view text, std::string_view currency = {}, st
 } // namespace StringToFormattedCurrency
 
 namespace DurationExt {
-// "1 day 2 hour 0 minute 0 second " with the unit names translated ("day", "hour", "minute",
-// "second"); "" under one second or when negative.
+// "1 day 2 hours 0 minutes 5 seconds " with the unit names translated in the plural form of each
+// count ("day.one", "day.other", ...; the plain "day", "hour", "minute", "second" where a form is
+// missing); "" under one second or when negative.
 std::string getWithLabel(std::chrono::microseconds duration);
 } // namespace DurationExt
 

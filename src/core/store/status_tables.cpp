@@ -97,6 +97,19 @@ const TextCodeTable& statusMap() {
         "Invoiced=Fully_invoiced", "To invoice=To_invoice", "No=Nothing_to_invoice", "CALLING"}); });
 }
 
+const TextCodeTable& contactUseMap() {
+    static FrozenTable<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({
+        "HOME=Home_ad", "home=Home_ad", "WORK=Work", "work=Work", "TEMP=Temporary", "temp=Temporary",
+        "OLD=Old", "old=Old", "BILLING=Billing", "billing=Billing", "MOBILE=Mobile_phone",
+        "mobile=Mobile_phone", "Гар утас=Mobile_phone"}); });
+}
+
+QString contactUseLabel(const std::string& use) {
+    if (auto label = contactUseMap().label(use)) return *label;
+    return translate(QString::fromStdString(use));
+}
+
 const TextCodeTable& prescriptionTypeMap() {
     static FrozenTable<TextCodeTable> table;
     return table.get([] { return statusTableBuild(
@@ -192,7 +205,7 @@ const TextCodeTable& auditAction() {
 
 const TextCodeTable& invoiceMap() {
     static FrozenTable<TextCodeTable> table;
-    return table.get([] { return statusTableBuild({"draft=Draft", "posted=Posted", "cancel=Cancel"}); });
+    return table.get([] { return statusTableBuild({"draft=Draft", "posted=Posted", "cancel=Cancelled"}); });
 }
 
 const TextCodeTable& conditionMap() {

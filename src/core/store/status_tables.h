@@ -89,6 +89,12 @@ const TextCodeTable& labSettingsPages();
 const TextCodeTable& dietSettingsPages();
 const TextCodeTable& auditAction();
 const TextCodeTable& invoiceMap();
+// Contact and address uses: the wire codes ("HOME", "mobile") and the stored phone use "Гар утас"
+// → their labels.
+const TextCodeTable& contactUseMap();
+// The label of a use: from contactUseMap, else the use translated as a key (the choices of the
+// forms are keys: "Home_ad", "Mobile_phone"), else the use as it stands.
+QString contactUseLabel(const std::string& use);
 // Search-operator symbols, shown untranslated.
 const TextCodeTable& conditionMap();
 

@@ -91,6 +91,32 @@ QString Translator::tr(const QString& key) const {
     return text == table->constEnd() ? key : *text;
 }
 
+std::string translatedPattern(const char* key, std::string_view fallback) {
+    const QString text = translate(key);
+    return text == QLatin1String(key) ? std::string(fallback) : text.toStdString();
+}
+
+const char* pluralSuffix(const QString& language, long long n) {
+    if (language == QLatin1String("mn")) return ".other";
+    return n == 1 ? ".one" : ".other";
+}
+
+QString Translator::trPlural(const QString& key, long long n) const {
+    QString text = key;
+    const auto table = tables_.constFind(language_);
+    if (table != tables_.constEnd()) {
+        if (const auto form = table->constFind(key + QLatin1String(pluralSuffix(language_, n)));
+            form != table->constEnd())
+            text = *form;
+        else if (const auto plain = table->constFind(key); plain != table->constEnd())
+            text = *plain;
+    }
+    return text.replace(QLatin1String("%n"), QString::number(n));
+}
+
+QString translatePlural(const QString& key, long long n) { return Translator::instance().trPlural(key, n); }
+QString translatePlural(const char* key, long long n) { return Translator::instance().trPlural(QString::fromUtf8(key), n); }
+
 QString translate(const QString& key) { return Translator::instance().tr(key); }
 QString translate(const char* key) { return Translator::instance().tr(key); }
 QString translate(const std::string& key) { return Translator::instance().tr(key); }

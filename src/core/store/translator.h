@@ -30,6 +30,10 @@ public:
     QString tr(const QString& key) const;
     QString tr(const char* key) const { return tr(QString::fromUtf8(key)); }
     QString tr(const std::string& key) const { return tr(QString::fromStdString(key)); }
+    // The text of `key` for the count n, one key per plural form: key + ".one" or key + ".other"
+    // as the current language's rule picks, "%n" in it replaced by n. Without that form: the
+    // text of the key itself, else the key.
+    QString trPlural(const QString& key, long long n) const;
 
 private:
     QHash<QString, QHash<QString, QString>> tables_;
@@ -44,6 +48,16 @@ std::optional<QHash<QString, QString>> readTranslationTable(std::string_view tex
 QString translate(const QString& key);
 QString translate(const char* key);
 QString translate(const std::string& key);
+// Translator::instance().trPlural(key, n).
+QString translatePlural(const QString& key, long long n);
+QString translatePlural(const char* key, long long n);
+
+// A date pattern of the interface language (the text of `key`), `fallback` where the table lacks it.
+std::string translatedPattern(const char* key, std::string_view fallback);
+
+// The plural form a language gives the count n: ".one" or ".other". English says "one" of 1 only;
+// Mongolian nouns keep one form after a number, so its texts are read from ".other".
+const char* pluralSuffix(const QString& language, long long n);
 
 namespace UtilsLocalization {
 // Clears the tables and installs "en" from assets/translations/en-US.json, then "mn" from

@@ -21,14 +21,6 @@ namespace HIS_LOCAL {
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
-QIcon glyphIcon(uint code, int size, const QColor& color) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    Glyph::paint(p, QRectF(0, 0, size, size), code, color);
-    return QIcon(pixmap);
-}
-
 // The look of an option menu: white, entries padded as given, a divider rule under each.
 void styleMenu(QMenu* menu, QMargins padding, int ruleInset, const theme::TextStyle& style) {
     const auto& t = theme::current();
@@ -56,7 +48,7 @@ QList<QAction*> convertToPopupMenuItem(const std::vector<DropdownItem>& items, Q
     QList<QAction*> actions;
     for (const DropdownItem& item : items) {
         auto* action = menu->addAction(item.label);
-        if (item.icon) action->setIcon(HIS_LOCAL::glyphIcon(*item.icon, 16, color));
+        if (item.icon) action->setIcon(Glyph::icon(*item.icon, 16, color));
         action->setData(item.value ? QVariant(*item.value) : QVariant());
         actions << action;
     }

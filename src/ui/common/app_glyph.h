@@ -1,8 +1,12 @@
 #pragma once
 
-// The glyphs of the application's icon font RizeverAdevo, drawn as vector shapes by code point.
+// The glyphs of the application's icon font RizeverAdevo by code point. Each code the program uses
+// maps to one SVG picture of assets/svg (the table in app_glyph.cpp), drawn in the colour asked for.
+
+#include <vector>
 
 #include <QColor>
+#include <QIcon>
 #include <QWidget>
 
 #include "ui/theme/theme.h"
@@ -70,7 +74,32 @@ constexpr uint radioChecked = 0xE837;  // a ring holding a dot: the marked one o
 constexpr uint radioBlank = 0xE836;    // an empty ring
 constexpr uint savedCheck = 0xE9A0;    // 59808: a ticked ring, a template with saved values
 constexpr uint unsavedChange = 0xE9AC; // 59820: a ring holding an exclamation mark, unsaved input
+constexpr uint committee = 0xEFFD;     // 61437: a group of people, a contact on the committee
+constexpr uint testResult = 0xEDEB;    // 60907: a test tube, a contact who takes the results
+constexpr uint decisionMaker = 0xED80; // 60800: a light bulb, a contact who decides
+constexpr uint personAdd = 0xE806;     // 59398: a person with a plus, adds a contact
+constexpr uint check = 0xE5CA;         // a tick: saves a row
+constexpr uint bin = 0xE872;           // a waste bin: deletes a row
 
+// One row of the icon table: a code point and its picture under assets/.
+struct Entry {
+    uint code;
+    const char* name;
+    const char* asset;
+};
+const std::vector<Entry>& table();
+// The picture of a code point; empty for a code the table lacks.
+QString assetOf(uint codePoint);
+bool known(uint codePoint);
+
+// The picture at `size` × `size` in `color`, for the pixel ratio given; cached per code, size,
+// colour and ratio. Null for an unknown code (logged once).
+QPixmap pixmap(uint codePoint, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+// The same as an icon; cached per code, size and colour.
+QIcon icon(uint codePoint, int size, const QColor& color);
+// In the current theme's colour of `role`.
+QIcon icon(uint codePoint, int size, QColor theme::Tokens::* role);
+// Draws the picture centred in the largest square of `box`; nothing for an unknown code.
 void paint(QPainter& painter, const QRectF& box, uint codePoint, const QColor& color);
 } // namespace Glyph
 

@@ -245,7 +245,7 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
 QString AppInputField::text() const { return editor_->text(); }
 
 std::optional<QString> AppInputField::validate() {
-    if (editor_->text().isEmpty()) return QStringLiteral("Талбарыг оруулна уу");
+    if (editor_->text().isEmpty()) return translate("Fill_in_the_field");
     return std::nullopt;
 }
 

@@ -324,10 +324,10 @@ QCoro::Task<std::optional<bool>> showDialogInfo(QWidget* parent, const QString& 
     content->setAlignment(Qt::AlignCenter);
     content->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
     CustomSmallPopUp::Options o;
-    o.title = QStringLiteral("Захиалга цуцлагдлаа.");
+    o.title = translate("Appointment_cancelled");
     o.iconKind = 1;
     o.buttonLayout = 1;
-    o.firstText = QStringLiteral("За");
+    o.firstText = translate("Okay");
     o.content = content;
     o.onConfirm = [](ModalSurface& p) { p.leave(true); };
     co_return co_await showModalBool(new CustomSmallPopUp(parent, std::move(o)));

@@ -284,7 +284,7 @@ AppFullCalendarDialog::AppFullCalendarDialog(std::optional<DateTime> initialDate
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* cancel = new WheelPillButton(QStringLiteral("Cancel"), [this] { onSelect_(std::nullopt); }, this);
+    auto* cancel = new WheelPillButton(translate("Cancel"), [this] { onSelect_(std::nullopt); }, this);
     cancel->setObjectName(QStringLiteral("wheelCancel"));
     auto* ok = new WheelPillButton(QStringLiteral("Ok"), [this] { confirm(); }, this);
     ok->setObjectName(QStringLiteral("wheelOk"));

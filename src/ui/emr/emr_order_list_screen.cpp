@@ -14,6 +14,7 @@
 #include "core/emr/encounter_repo.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/inpatient/ipd_repo.h"
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/calendar/app_simple_calendar.h"
@@ -57,6 +58,12 @@ std::shared_ptr<AppTableMeta> listMeta(std::shared_ptr<BaseFilter> filter, Table
     return meta;
 }
 
+// The column showing its codes by their labels: "PAID" as "Paid", "MALE" as "Male".
+AppTableColumnMeta labelled(AppTableColumnMeta column, const TextCodeTable& labels = statusMap()) {
+    column.labels = labels;
+    return column;
+}
+
 std::shared_ptr<AppTableMeta> inpatientMeta(const AppProvider& app, const std::string& range) {
     auto filter = std::make_shared<BaseFilter>();
     filter->setFilterAnd("admissionDate", "BET", Json(range));
@@ -67,7 +74,7 @@ std::shared_ptr<AppTableMeta> inpatientMeta(const AppProvider& app, const std::s
                     {rowNumber(), recordColumn<A>("admissionDate", "Admission_date", &A::admissionDate, EnumTableColumnType::datetime),
                      recordColumn<A>("patient/fullName", "Patient", [](const A& a) { return nested(a.patient, &Patient::fullName); }),
                      recordColumn<A>("location/name", "Department", [](const A& a) { return nested(a.location, &Location::name); }),
-                     recordColumn<A>("status", "Status", &A::status)});
+                     labelled(recordColumn<A>("status", "Status", &A::status))});
 }
 
 std::shared_ptr<AppTableMeta> episodesMeta(const AppProvider& app) {
@@ -79,7 +86,7 @@ std::shared_ptr<AppTableMeta> episodesMeta(const AppProvider& app) {
                     {rowNumber(), recordColumn<E>("dateCreated", "Created_date", &E::dateCreated, EnumTableColumnType::datetime),
                      recordColumn<E>("title", "Title", &E::title),
                      recordColumn<E>("patient/fullName", "Patient", [](const E& e) { return nested(e.patient, &Patient::fullName); }),
-                     recordColumn<E>("status", "Status", &E::status)});
+                     labelled(recordColumn<E>("status", "Status", &E::status))});
 }
 
 std::shared_ptr<AppTableMeta> requestsMeta(const std::string& range) {
@@ -95,7 +102,7 @@ std::shared_ptr<AppTableMeta> requestsMeta(const std::string& range) {
                      recordColumn<A>("location/name", "To", [](const A& a) { return nested(a.location, &Location::name); }),
                      recordColumn<A>("lastNote/note", "Request_note", [](const A& a) { return nested(a.lastNote, &AppointmentNote::note); }),
                      recordColumn<A>("pracNameSm", "Practitioner", &A::pracNameSm),
-                     recordColumn<A>("status", "Status", &A::status)});
+                     labelled(recordColumn<A>("status", "Status", &A::status))});
 }
 
 TableRows tableRows(const std::vector<LcAppointmentQueue>& rows) {
@@ -168,18 +175,19 @@ std::shared_ptr<AppTableMeta> OpdAppointmentsTab::tableMeta() {
     date.width = 170;
     meta->columns = HIS_LOCAL::numbered({
         HIS_LOCAL::rowNumber(), actions,
-        source("paymentStatus", "Payment_status", [](const auto& s) { return s.paymentStatus; }),
+        HIS_LOCAL::labelled(source("paymentStatus", "Payment_status", [](const auto& s) { return s.paymentStatus; })),
         date,
         source("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); }),
         source("speciality/name", "Specialty", [](const auto& s) { return nested(s.speciality, &Specialty::name); }),
         patient("fullName", "Patient", &Patient::fullName),
         patient("age", "Age", &Patient::ageValue),
-        patient("gender", "Gender", &Patient::gender),
-        recordColumn<Q>("status", "Status", &Q::status),
+        HIS_LOCAL::labelled(patient("gender", "Gender", &Patient::gender), genderMap()),
+        HIS_LOCAL::labelled(recordColumn<Q>("status", "Status", &Q::status)),
         // Only an appointment's map writes the practitioner's short name.
         recordColumn<Q>("pracNameSm", "Practitioner",
                         [](const Q& row) { return row.appointment ? row.appointment->pracNameSm() : Json(); }),
-        source("visit/status", "Encounter_status", [](const auto& s) { return nested(s.visit, &Visit::status); }),
+        HIS_LOCAL::labelled(
+            source("visit/status", "Encounter_status", [](const auto& s) { return nested(s.visit, &Visit::status); })),
         source("organization/name", "Department", [](const auto& s) { return nested(s.organization, &Organization::name); }),
         source("lastNote/note", "Notes", [](const auto& s) { return nested(s.lastNote, &AppointmentNote::note); }),
     });

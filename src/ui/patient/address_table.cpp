@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/app/registry/registry_rows.h"
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/table/default_table.h"
 #include "ui/patient/add_address_dialog.h"
@@ -38,8 +39,7 @@ QWidget* AddressTable::buildTable() {
     const std::vector<CellBuilder<std::size_t>> cells{
         [this](std::size_t i) {
             const auto& type = address_[i].type;
-            return RegistryTableParts::textCell(type ? std::optional(translate(QString::fromStdString(*type)).toStdString())
-                                                     : std::nullopt);
+            return RegistryTableParts::textCell(type ? std::optional(contactUseLabel(*type).toStdString()) : std::nullopt);
         },
         [this](std::size_t i) { return RegistryTableParts::textCell(address_[i].getFullAddress()); },
         [this](std::size_t i) {

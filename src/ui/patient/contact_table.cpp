@@ -3,6 +3,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
@@ -77,8 +78,9 @@ std::vector<std::function<QWidget*(const int&)>> ContactTable::cellBuilders() {
             return mark;
         });
     builders.push_back([this](const int& i) -> QWidget* {
-        const QString stored = QString::fromStdString(state_.row(i).use.value_or(std::string()));
-        if (!state_.edit(i).editing) return SubTableCells::windowShare(text(stored, QStringLiteral("contactType")), this, 6);
+        const std::string& use = state_.row(i).use.value_or(std::string());
+        const QString shown = use.empty() ? QString() : contactUseLabel(use);
+        if (!state_.edit(i).editing) return SubTableCells::windowShare(text(shown, QStringLiteral("contactType")), this, 6);
         return SubTableCells::windowShare(
             SubTableCells::choice(ContactTableState::typeOptions(), state_.edit(i).type,
                                   QStringLiteral("contactTypeChoice"),

@@ -10,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/popup_factory.h"
 #include "ui/theme/theme.h"
@@ -52,11 +53,11 @@ QWidget* actions(bool editing, std::function<void()> onEdit, std::function<void(
     box->setObjectName(QStringLiteral("subTableActions"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* edit = new AppIconButton(editing ? check : pen, std::move(onEdit),
+    auto* edit = new AppIconButton(editing ? Glyph::check : Glyph::smoothLine, std::move(onEdit),
                                    {.iconSize = 20, .width = 32, .height = 32, .colorRole = &theme::Tokens::primaryTone},
                                    box);
     edit->setObjectName(QStringLiteral("subTableEdit"));
-    auto* remove = new AppIconButton(bin, std::move(onDelete),
+    auto* remove = new AppIconButton(Glyph::bin, std::move(onDelete),
                                      {.iconSize = 20, .width = 32, .height = 32, .colorRole = &theme::Tokens::danger},
                                      box);
     remove->setObjectName(QStringLiteral("subTableDelete"));

@@ -19,11 +19,6 @@ namespace his {
 
 namespace SubTableCells {
 
-// Glyphs of the row buttons.
-constexpr uint pen = 0xE3C9;
-constexpr uint check = 0xE5CA;
-constexpr uint bin = 0xE872;
-
 QWidget* text(const QString& text, const QString& name);
 // A row's input: it starts from `text`; the hint is the row's current value.
 QWidget* input(const QString& text, const QString& hint, const QString& name,

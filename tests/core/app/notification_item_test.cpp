@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/notification_item.h"
+#include "core/store/translator.h"
 #include "core/messaging/mail_channel.h"
 #include "support/record_keys.h"
 #include "support/time_zone.h"
@@ -70,24 +71,35 @@ TEST(NotificationItemRecord, ReadsItsKeysThenTheBaseAndWritesTheBaseFirst) {
     EXPECT_THROW(NotificationItem::fromJson(Json::parse(R"({"readAt": "yesterday"})")), RecordReadError);
 }
 
-TEST(NotificationItemRecord, AgeFromTheCreationDate) {
+TEST(NotificationItemRecord, AgeFromTheCreationDateInTheInterfaceLanguage) {
     test::ScopedTimeZone tz("Asia/Ulaanbaatar");
     const DateTime now = DateTime::local(2024, 5, 2, 12, 0, 0);
     ScopedClock clock(now);
     const struct {
         std::int64_t secondsAgo;
-        const char* expected;
+        const char* english;
+        const char* mongolian;
     } cases[] = {
-        {25 * 3600, "1 өдөр өмнө"},   {3 * 86400 + 5, "3 өдөр өмнө"}, {23 * 3600 + 3599, "23 цагийн өмнө"},
-        {3600, "1 цагийн өмнө"},       {59 * 60, "59 минутын өмнө"},   {60, "1 минутын өмнө"},
-        {30, "just now"},              {-7200, "just now"},
+        {25 * 3600, "1 day ago", "1 өдөр өмнө"},
+        {3 * 86400 + 5, "3 days ago", "3 өдөр өмнө"},
+        {23 * 3600 + 3599, "23 hours ago", "23 цагийн өмнө"},
+        {3600, "1 hour ago", "1 цагийн өмнө"},
+        {59 * 60, "59 minutes ago", "59 минутын өмнө"},
+        {60, "1 minute ago", "1 минутын өмнө"},
+        {30, "just now", "дөнгөж сая"},
+        {-7200, "just now", "дөнгөж сая"},
     };
-    for (const auto& c : cases) {
-        NotificationItem item;
-        item.dateCreated = now.addSeconds(-c.secondsAgo).toUtc();
-        EXPECT_EQ(item.ago(), c.expected) << c.secondsAgo;
+    for (const char* language : {"en", "mn"}) {
+        Translator::instance().setLanguage(language);
+        const bool english = std::string(language) == "en";
+        for (const auto& c : cases) {
+            NotificationItem item;
+            item.dateCreated = now.addSeconds(-c.secondsAgo).toUtc();
+            EXPECT_EQ(item.ago(), english ? c.english : c.mongolian) << c.secondsAgo << " " << language;
+        }
+        EXPECT_EQ(NotificationItem().ago(), english ? "just now" : "дөнгөж сая");
     }
-    EXPECT_EQ(NotificationItem().ago(), "just now");
+    Translator::instance().setLanguage("en");
 }
 
 TEST(MailChannelRecord, ReadsNameAndWriteTimeAndTheErpFalseAsNothing) {

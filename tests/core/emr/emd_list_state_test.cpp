@@ -92,6 +92,7 @@ protected:
 };
 
 TEST(EmdListStatus, StatusAndLabelFollowTheCertificatesMarks) {
+    Translator::instance().setLanguage("mn");  // the texts below are the Mongolian ones
     struct Case {
         const char* json;  // nullptr: no certificate
         const char* status;
@@ -110,6 +111,9 @@ TEST(EmdListStatus, StatusAndLabelFollowTheCertificatesMarks) {
         EXPECT_EQ(toWire(emdListStatus(list)), c.status);
         EXPECT_EQ(emdListStatusLabel(fromWire<EmdListStatus>(c.status)), QString::fromUtf8(c.label));
     }
+    Translator::instance().setLanguage("en");
+    EXPECT_EQ(emdListStatusLabel(EmdListStatus::Draft), "List created");
+    EXPECT_EQ(emdListStatusLabel(EmdListStatus::Sent), "List sent");
 }
 
 TEST(EmdListStatus, DayCountsBothEnds) {

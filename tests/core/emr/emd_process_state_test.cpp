@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
+#include "core/store/translator.h"
 #include "core/emr/emd_process_state.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
@@ -44,23 +45,23 @@ TEST(EmdProcessSteps, EachRuleGivesItsStep) {
     const Case cases[] = {
         {"start without a request", logEntry("START", "PENDING", nullptr, -1, false), Icon::pending, "Pending", ""},
         {"start accepted", logEntry("START", "PENDING", R"({"code":200,"result":{"code":"X1"}})"), Icon::pendingActions,
-         "Started", QString::fromUtf8("Битүүмж үүсгэх")},
+         "Started", QStringLiteral("Create seal")},
         {"start accepted, code as text", logEntry("START", "PENDING", R"({"code":"200","result":{"code":"X1"}})"),
-         Icon::pendingActions, "Started", QString::fromUtf8("Битүүмж үүсгэх")},
+         Icon::pendingActions, "Started", QStringLiteral("Create seal")},
         {"start without a result code", logEntry("START", "PENDING", R"({"code":200,"result":{}})"), std::nullopt, "", ""},
         {"seal created on save", logEntry("SAVE", "PENDING", R"({"result":{"serviceNumber":"S1"}})"), Icon::checkMark,
-         QString::fromUtf8("Битүүмж үүссэн"), QString::fromUtf8("Битүүмж хаах")},
+         QStringLiteral("Seal created"), QStringLiteral("Close seal")},
         {"seal created on send", logEntry("SEND", "PENDING", R"({"code":200,"result":{"serviceNumber":"S1"}})"), Icon::checkMark,
-         QString::fromUtf8("Битүүмж үүссэн"), QString::fromUtf8("Битүүмж хаах")},
+         QStringLiteral("Seal created"), QStringLiteral("Close seal")},
         {"save refused", logEntry("SAVE", "PENDING", R"({"code":400,"description":"Буруу код"})"), Icon::error,
-         QString::fromUtf8("title:Буруу код"), QString::fromUtf8("Битүүмж хаах")},
+         QString::fromUtf8("title:Буруу код"), QStringLiteral("Close seal")},
         {"save refused without a description", logEntry("SAVE", "PENDING", R"({"code":400})"), Icon::error, "title:Error",
-         QString::fromUtf8("Битүүмж хаах")},
+         QStringLiteral("Close seal")},
         {"send refused", logEntry("SEND", "PENDING", R"({"code":400,"description":"Хугацаа дууссан"})"), Icon::error,
-         QString::fromUtf8("Хугацаа дууссан"), QString::fromUtf8("Битүүмж хаах")},
+         QString::fromUtf8("Хугацаа дууссан"), QStringLiteral("Close seal")},
         {"send answered 200 without a number or description", logEntry("SEND", "PENDING", R"({"code":200})"), Icon::error,
-         "Error", QString::fromUtf8("Битүүмж хаах")},
-        {"send completed", logEntry("SEND", "COMPLETED", nullptr), Icon::checkCircle, "Finished", QString::fromUtf8("Битүүмж хаах")},
+         "Error", QStringLiteral("Close seal")},
+        {"send completed", logEntry("SEND", "COMPLETED", nullptr), Icon::checkCircle, "Finished", QStringLiteral("Close seal")},
         {"save completed", logEntry("SAVE", "COMPLETED", R"({"code":200})"), std::nullopt, "", ""},
         {"a reply that is not JSON", logEntry("SAVE", "PENDING", "<html>"), std::nullopt, "", ""},
         // Texts the tables do not know match no rule, however close to a known one.
@@ -91,7 +92,7 @@ TEST(EmdProcessSteps, TheThreeStepLogInTheOrderOfCreation) {
     const auto steps = emdProcessSteps(logs, tenOClock());
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].caption, "Started");
-    EXPECT_EQ(steps[1].caption, QString::fromUtf8("Битүүмж үүссэн"));
+    EXPECT_EQ(steps[1].caption, QStringLiteral("Seal created"));
     EXPECT_EQ(steps[2].caption, "Finished");
     // A log without a date counts as now: after the dated ones.
     const auto undated = emdProcessSteps({logEntry("SEND", "COMPLETED", nullptr), logEntry("START", "PENDING", nullptr, 10, false)}, tenOClock());

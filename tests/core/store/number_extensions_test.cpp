@@ -29,9 +29,10 @@ TEST(CurrencyFormatting, Amounts) {
 }
 
 TEST(DurationExt, Labels) {
-    EXPECT_EQ(DurationExt::getWithLabel(90s), "1 minute 30 second ");
-    EXPECT_EQ(DurationExt::getWithLabel(26h), "1 day 2 hour 0 minute 0 second ");
-    EXPECT_EQ(DurationExt::getWithLabel(24h), "1 day 0 hour 0 minute 0 second ");
+    EXPECT_EQ(DurationExt::getWithLabel(90s), "1 minute 30 seconds ");
+    EXPECT_EQ(DurationExt::getWithLabel(26h), "1 day 2 hours 0 minutes 0 seconds ");
+    EXPECT_EQ(DurationExt::getWithLabel(24h), "1 day 0 hours 0 minutes 0 seconds ");
+    EXPECT_EQ(DurationExt::getWithLabel(89min + 1s), "1 hour 29 minutes 1 second ");
     EXPECT_EQ(DurationExt::getWithLabel(500ms), "");
     EXPECT_EQ(DurationExt::getWithLabel(-5s), "");
     ExtensionHooks::setTranslate([](std::string_view k) { return k == "second" ? std::string("секунд") : std::string(k); });

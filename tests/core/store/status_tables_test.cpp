@@ -76,12 +76,25 @@ TEST_F(StatusTables, EveryLabelIsTranslated) {
         &his::otSurgeryStatus(),    &his::episodeStatus(),         &his::episodeTypes(),
         &his::ipdStatus(),          &his::nursingActivityStatus(), &his::labStatus(),
         &his::labSettingsPages(),   &his::dietSettingsPages(),     &his::auditAction(),
-        &his::invoiceMap()};
+        &his::invoiceMap(),         &his::contactUseMap()};
     for (const auto* table : tables)
         for (const auto& [code, label] : table->rows())
             EXPECT_TRUE(texts.contains(label)) << code << " → " << label.toStdString();
     for (const auto& [code, label] : his::statusCodeMap().rows())
         EXPECT_TRUE(texts.contains(label)) << code;
+}
+
+TEST_F(StatusTables, ContactUsesShowTheirLabels) {
+    his::Translator::instance().setLanguage("en");
+    const struct {
+        const char* use;
+        const char* shown;
+    } cases[] = {
+        {"HOME", "Home"},          {"home", "Home"},           {"MOBILE", "Mobile phone"},
+        {"Гар утас", "Mobile phone"}, {"Home_ad", "Home"},     {"Work", "Workplace"},
+        {"TEMP", "Temporary"},     {"PAGER", "PAGER"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(his::contactUseLabel(c.use), QString::fromUtf8(c.shown)) << c.use;
 }
 
 TEST_F(StatusTables, LabelsFreezeInTheLanguageOfFirstUse) {

@@ -42,6 +42,52 @@ TEST_F(TranslatorFixture, LooksUpTheCurrentLanguageAndShowsMissingKeys) {
     EXPECT_EQ(his::translate("No_such_key"), "No_such_key");
 }
 
+TEST(TranslatorPlural, PicksTheFormOfTheCountInEachLanguage) {
+    auto& t = his::Translator::instance();
+    t.clear();
+    t.install("en", {{"Hours_ago.one", "%n hour ago"}, {"Hours_ago.other", "%n hours ago"},
+                     {"Files", "%n files"}, {"Only_one.one", "one %n"}});
+    t.install("mn", {{"Hours_ago.one", QString::fromUtf8("нэг цагийн өмнө")},
+                     {"Hours_ago.other", QString::fromUtf8("%n цагийн өмнө")}});
+    const struct {
+        const char* language;
+        const char* key;
+        long long count;
+        const char* expected;
+    } cases[] = {
+        {"en", "Hours_ago", 1, "1 hour ago"},
+        {"en", "Hours_ago", 0, "0 hours ago"},
+        {"en", "Hours_ago", 2, "2 hours ago"},
+        {"en", "Hours_ago", -1, "-1 hours ago"},
+        {"en", "Files", 3, "3 files"},        // no forms: the key's own text
+        {"en", "Only_one", 4, "Only_one"},    // the form asked for is missing, and the key too
+        {"en", "Missing", 1, "Missing"},
+        {"mn", "Hours_ago", 1, "1 цагийн өмнө"},  // one form after a number: ".other"
+        {"mn", "Hours_ago", 5, "5 цагийн өмнө"},
+        {"de", "Hours_ago", 1, "Hours_ago"},  // no table
+    };
+    for (const auto& c : cases) {
+        t.setLanguage(c.language);
+        EXPECT_EQ(his::translatePlural(c.key, c.count), QString::fromUtf8(c.expected))
+            << c.language << " " << c.key << " " << c.count;
+    }
+    EXPECT_STREQ(his::pluralSuffix("en", 1), ".one");
+    EXPECT_STREQ(his::pluralSuffix("en", 21), ".other");
+    EXPECT_STREQ(his::pluralSuffix("mn", 1), ".other");
+    his::UtilsLocalization::initLanguages();
+    t.setLanguage("en");
+}
+
+TEST(TranslatorPattern, ADatePatternFromTheTableOrTheFallback) {
+    auto& t = his::Translator::instance();
+    t.clear();
+    t.install("en", {{"Date_pattern_day", "MMM dd, yyyy"}});
+    t.setLanguage("en");
+    EXPECT_EQ(his::translatedPattern("Date_pattern_day", "dd.MM.yyyy"), "MMM dd, yyyy");
+    EXPECT_EQ(his::translatedPattern("Date_pattern_month", "yyyy MM"), "yyyy MM");
+    his::UtilsLocalization::initLanguages();
+}
+
 TEST_F(TranslatorFixture, BrokenTablesAreClearErrors) {
     translatorWrite(dir.filePath("translations/en-US.json"), R"({"login":"Log in"})");
     std::string error;

@@ -30,8 +30,13 @@ TEST_F(FieldsTest, FormValidatesShownFieldsInOrderAndFocusesTheFirstInvalid) {
     skipped->hide();
     box->show();
     QApplication::processEvents();
+    Translator::instance().install("en", {{"isRequired", "is required"}, {"Fill_in_the_field", "Fill in the field"}});
+    Translator::instance().install("mn", {{"Fill_in_the_field", QString::fromUtf8("Талбарыг оруулна уу")}});
     const QStringList messages = form.validate();
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("⚠️ Name is required"), "Too short", "Талбарыг оруулна уу"}));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("⚠️ Name is required"), "Too short", "Fill in the field"}));
+    Translator::instance().setLanguage("mn");
+    EXPECT_EQ(free->validate(), QString::fromUtf8("Талбарыг оруулна уу"));
+    Translator::instance().setLanguage("en");
     EXPECT_EQ(first->errorMessage(), QStringLiteral("⚠️ Name is required"));
     QApplication::processEvents();
     EXPECT_TRUE(first->editor()->input()->hasFocus());

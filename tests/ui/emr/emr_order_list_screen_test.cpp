@@ -22,6 +22,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/emr/emr_order_list_screen.h"
 #include "ui/frame/my_app.h"
 #include "ui/frame/router_view.h"
@@ -173,6 +174,24 @@ TEST_F(EmrOrderListScreenTest, APictureOfTheDay) {
     open();
     AppTable* table = screen->outpatientTab()->table();
     ASSERT_EQ(table->model().rowCount(), 4);
+    // Codes show by their English labels, and the day's label is English.
+    auto cell = [&](int row, const std::string& key) {
+        return table->model().data(table->model().index(row, sectionOf(table, key)), Qt::DisplayRole).toString();
+    };
+    QStringList shown;
+    for (int row = 0; row < table->model().rowCount(); ++row) shown << cell(row, "status");
+    for (const char* label : {"Booked", "Fulfilled", "Calling"}) EXPECT_TRUE(shown.contains(label)) << label;
+    for (const char* raw : {"BOOKED", "FULFILLED", "CALLING"}) EXPECT_FALSE(shown.contains(raw)) << raw;
+    shown.clear();
+    for (int row = 0; row < table->model().rowCount(); ++row)
+        shown << cell(row, "paymentStatus") << cell(row, "patient/gender");
+    EXPECT_TRUE(shown.contains("Paid"));
+    EXPECT_TRUE(shown.contains("Male"));
+    EXPECT_FALSE(shown.contains("PAID"));
+    EXPECT_FALSE(shown.contains("MALE"));
+    auto* calendar = screen->findChild<AppSimpleCalendar*>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->labelText(), "May 02, 2025");
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/outpatient-work-list.png"))); }
 }

@@ -43,7 +43,8 @@ protected:
         Translator::instance().install("en", {{"No_notifications_available", "No notifications available"},
                                               {"Notifications", "Notifications"},
                                               {"Failed_request", "Failed requests"},
-                                              {"Main_Chat", "Chats"}});
+                                              {"Main_Chat", "Chats"},
+                                              {"Hours_ago.one", "%n hour ago"}});
         Translator::instance().setLanguage("en");
         prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
         stub->on("GET", "/main/practitioner/p-17/full", test::StubReply::json(R"({"id":"p-17","code":"DR7"})"));
@@ -125,7 +126,7 @@ TEST_F(HeaderTest, SearchesTheLoggedPractitionersSentNotificationsAndTheChats) {
     auto* first = child<QWidget>("notificationTile_0");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->findChild<QLabel*>("notificationTileTitle")->text(), "Хэвтэх хүсэлт");
-    EXPECT_EQ(first->findChild<QLabel*>("notificationTileAgo")->text(), "1 цагийн өмнө");
+    EXPECT_EQ(first->findChild<QLabel*>("notificationTileAgo")->text(), "1 hour ago");
     EXPECT_FALSE(child<QLabel>("notificationEmpty")->isVisibleTo(notificationPanel()));
 
     // One search of the direct chats, the first 20, and a tile per channel.

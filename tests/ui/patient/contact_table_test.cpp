@@ -111,9 +111,9 @@ TEST_F(ContactTableTest, SevenDigitsAreRefusedEightAcceptedAndTheSameNumberRefus
     EXPECT_EQ(shown<EMRPopUp>("emrPopUp"), nullptr);
     ASSERT_EQ(handedOn.size(), 1u);
     EXPECT_EQ(handedOn[0][0].phone, "99112233");
-    // Stored and shown as the option's key.
+    // Stored as the option's key, shown as its label.
     EXPECT_EQ(handedOn[0][0].use, "Mobile_phone");
-    EXPECT_EQ(cellText(table, 0, 1), "Mobile_phone");
+    EXPECT_EQ(cellText(table, 0, 1), "Mobile phone");
 
     popup = openAdd(table);
     ASSERT_NE(popup, nullptr);
@@ -195,7 +195,7 @@ TEST_F(ContactTableTest, AnEditStoresTheChosenTypesKeyAndTheTypedNumber) {
     EXPECT_EQ(handedOn.back()[0].use, "Mobile_phone");
     EXPECT_EQ(handedOn.back()[0].phone, "88112244");
     EXPECT_EQ(handedOn.back()[1].use, "Home_ad");
-    EXPECT_EQ(cellText(table, 0, 0), "Mobile_phone");
+    EXPECT_EQ(cellText(table, 0, 0), "Mobile phone");
 }
 
 TEST_F(ContactTableTest, NoToADeleteChangesNothingAndYesRemovesTheRow) {

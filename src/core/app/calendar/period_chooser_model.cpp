@@ -2,16 +2,18 @@
 
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
+#include "core/store/translator.h"
 
 namespace his {
 
 namespace {
 namespace HIS_LOCAL {
 
-constexpr std::string_view kDayLabel = "MM-р сарын dd, yyyy";
-constexpr std::string_view kShortDay = "M-р сарын dd";
-constexpr std::string_view kMonthLabel = "yyyy оны M сар";
-constexpr std::string_view kYearLabel = "yyyy он";
+// The label patterns of the interface language; the Mongolian ones where a table lacks them.
+std::string dayPattern() { return translatedPattern("Date_pattern_day", "MM-р сарын dd, yyyy"); }
+std::string shortDayPattern() { return translatedPattern("Date_pattern_short_day", "M-р сарын dd"); }
+std::string monthPattern() { return translatedPattern("Date_pattern_month", "yyyy оны M сар"); }
+std::string yearPattern() { return translatedPattern("Date_pattern_year", "yyyy он"); }
 
 DateTime localOr(std::optional<DateTime> value, const DateTime& fallback) { return value.value_or(fallback); }
 
@@ -56,7 +58,8 @@ PeriodChooserState::PeriodChooserState(DateTime date, std::optional<std::vector<
 
 std::string PeriodChooserState::weekLabel(const CalendarPeriod& period) {
     using DateTimeFormatting::formatPattern;
-    return formatPattern(period.start, HIS_LOCAL::kShortDay) + " - " + formatPattern(period.end, HIS_LOCAL::kShortDay);
+    const std::string pattern = HIS_LOCAL::shortDayPattern();
+    return formatPattern(period.start, pattern) + " - " + formatPattern(period.end, pattern);
 }
 
 std::optional<CalendarPeriod> PeriodChooserState::computePeriod() {
@@ -65,7 +68,7 @@ std::optional<CalendarPeriod> PeriodChooserState::computePeriod() {
     switch (selected_) {
     case CalendarOption::day:
     case CalendarOption::customDay:
-        label_ = formatPattern(r, HIS_LOCAL::kDayLabel);
+        label_ = formatPattern(r, HIS_LOCAL::dayPattern());
         return CalendarPeriod{r, r};
     case CalendarOption::week: {
         const auto days = DateTimeFormatting::getDaysInWeek(r.year(), week_);
@@ -74,12 +77,12 @@ std::optional<CalendarPeriod> PeriodChooserState::computePeriod() {
         return period;
     }
     case CalendarOption::month: {
-        label_ = formatPattern(r, HIS_LOCAL::kMonthLabel);
+        label_ = formatPattern(r, HIS_LOCAL::monthPattern());
         const DateTime first = HIS_LOCAL::localOr(makeLocalDateTime(r.year(), r.month(), 1), r.startOfDay());
         return CalendarPeriod{first, HIS_LOCAL::localOr(makeLocalDateTime(r.year(), r.month() + 1, 0), first)};
     }
     case CalendarOption::year: {
-        label_ = formatPattern(r, HIS_LOCAL::kYearLabel);
+        label_ = formatPattern(r, HIS_LOCAL::yearPattern());
         const DateTime first = HIS_LOCAL::localOr(makeLocalDateTime(r.year(), 1, 1), r.startOfDay());
         return CalendarPeriod{first, HIS_LOCAL::localOr(makeLocalDateTime(r.year(), 12, 31), first)};
     }
@@ -130,14 +133,14 @@ CalendarPeriod PeriodChooserState::chooseCustom(std::optional<CalendarPeriod> ra
 CalendarPeriod PeriodChooserState::chooseCustomDay(std::optional<DateTime> day) {
     selected_ = CalendarOption::customDay;
     reference_ = day.value_or(reference_);
-    label_ = DateTimeFormatting::formatPattern(reference_, HIS_LOCAL::kDayLabel);
+    label_ = DateTimeFormatting::formatPattern(reference_, HIS_LOCAL::dayPattern());
     return CalendarPeriod{reference_, reference_};
 }
 
 CalendarPeriod PeriodChooserState::today() {
     selected_ = CalendarOption::day;
     reference_ = Clock::now();
-    label_ = DateTimeFormatting::formatPattern(reference_, HIS_LOCAL::kDayLabel);
+    label_ = DateTimeFormatting::formatPattern(reference_, HIS_LOCAL::dayPattern());
     return CalendarPeriod{reference_, reference_};
 }
 

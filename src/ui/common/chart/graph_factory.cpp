@@ -72,7 +72,7 @@ GraphCard* lastWeekVisits(Points male, Points female, Points children, std::opti
                             HIS_LOCAL::smoothWithMarkers("Female", palette::coral, std::move(female)),
                             HIS_LOCAL::smoothWithMarkers("Children", palette::yellow, std::move(children)),
                             HIS_LOCAL::smoothWithMarkers("Cancelled", palette::red, std::move(cancelled))},
-                           QStringLiteral("Үйлчлүүлэгчдийн тоо (Сүүлийн 7 хоног)"), ChartXAxisType::date,
+                           translate("Last_week_visits"), ChartXAxisType::date,
                            {.dateType = ChartDateType::withName,
                             .legend = HIS_LOCAL::headerLegend(),
                             .highlightDate = std::move(highlightDate)});
@@ -134,11 +134,11 @@ GraphCard* otDashboardTotalProcedure(Points points, QString period, GraphCardMod
 }
 
 GraphCard* exclusionReason(Points points) {
-    return HIS_LOCAL::reasonColumns(std::move(points), QStringLiteral("Exclusion Reason"));
+    return HIS_LOCAL::reasonColumns(std::move(points), translate("Exclusion_reason"));
 }
 
 GraphCard* dashboardConnectedReason(Points points) {
-    return HIS_LOCAL::reasonColumns(std::move(points), QStringLiteral("Connected Reason"));
+    return HIS_LOCAL::reasonColumns(std::move(points), translate("Connected_reason"));
 }
 
 GraphCard* bloodDashboard(Points points, std::vector<QString> options, std::optional<QString> selectedOption,
@@ -178,7 +178,7 @@ GraphCard* pharmacyDrugStats(Points points) {
 }
 
 GraphCard* preventivePackage(Points points) {
-    return HIS_LOCAL::squareColumns(std::move(points), QStringLiteral("Эрт ирлүүлэгт хамрагдсан хүний тоо"),
+    return HIS_LOCAL::squareColumns(std::move(points), translate("Preventive_package_count"),
                                     theme::chart::coral);
 }
 
@@ -190,19 +190,19 @@ GraphCard* bedPatientsByAgeGroup(Points points) {
 }
 
 GraphCard* preventiveMetabolicSyndrome(Points points) {
-    return HIS_LOCAL::riskPie(std::move(points), QStringLiteral("Бодисын солилцооны хам шинжийн эрсдэл"));
+    return HIS_LOCAL::riskPie(std::move(points), translate("Metabolic_syndrome_risk"));
 }
 
 GraphCard* preventiveRisDiabetes(Points points) {
-    return HIS_LOCAL::riskPie(std::move(points), QStringLiteral("Чихрийн шижин өвчний эрсдэл"));
+    return HIS_LOCAL::riskPie(std::move(points), translate("Diabetes_risk"));
 }
 
 GraphCard* preventiveRiskLevel(Points points) {
-    return HIS_LOCAL::riskPie(std::move(points), QStringLiteral("ЗСӨ-ий эрсдэлийн түвшин"));
+    return HIS_LOCAL::riskPie(std::move(points), translate("Cardiovascular_risk_level"));
 }
 
 GraphCard* preventiveAtherosclerosis(Points points) {
-    return HIS_LOCAL::riskPie(std::move(points), QStringLiteral("Артерийн судасны хатуурлын эрсдэл"));
+    return HIS_LOCAL::riskPie(std::move(points), translate("Atherosclerosis_risk"));
 }
 
 } // namespace GraphFactory

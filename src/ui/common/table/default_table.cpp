@@ -115,7 +115,7 @@ void FixedTable::paintEvent(QPaintEvent*) {
 QWidget* fixedTableAddButton(std::function<void()> onAdd, QWidget* parent) {
     AppIconButton::Options options;
     options.colorRole = &theme::Tokens::accent;
-    auto* button = new AppIconButton(ContactRoleGlyph::add, std::move(onAdd), options, parent);
+    auto* button = new AppIconButton(Glyph::personAdd, std::move(onAdd), options, parent);
     button->setObjectName(QStringLiteral("fixedTableAdd"));
     return button;
 }
@@ -131,9 +131,9 @@ EmergencyContactTable::EmergencyContactTable(std::vector<std::vector<QWidget*>> 
     auto* roles = new QWidget;
     auto* rolesRow = new QHBoxLayout(roles);
     rolesRow->setContentsMargins(theme::margins(theme::current().space.sm, 0));
-    rolesRow->addWidget(new AppGlyph(ContactRoleGlyph::committee, 16, &theme::Tokens::primaryTone, roles));
-    rolesRow->addWidget(new AppGlyph(ContactRoleGlyph::testResult, 16, &theme::Tokens::warning, roles));
-    rolesRow->addWidget(new AppGlyph(ContactRoleGlyph::decisionMaker, 16, &theme::Tokens::success, roles));
+    rolesRow->addWidget(new AppGlyph(Glyph::committee, 16, &theme::Tokens::primaryTone, roles));
+    rolesRow->addWidget(new AppGlyph(Glyph::testResult, 16, &theme::Tokens::warning, roles));
+    rolesRow->addWidget(new AppGlyph(Glyph::decisionMaker, 16, &theme::Tokens::success, roles));
     roles->setObjectName(QStringLiteral("emergencyContactRoles"));
     std::vector<QWidget*> headings{roles};
     const theme::TextStyle headingStyle = HIS_LOCAL::withSize(theme::current().bodySmall, 12, 600);
@@ -153,9 +153,9 @@ EmergencyContactTable::EmergencyContactTable(std::vector<std::vector<QWidget*>> 
     auto* legendRow = new QHBoxLayout(legend_);
     legendRow->setContentsMargins(theme::margins(theme::current().space.sm, 0));
     legendRow->setSpacing(theme::current().space.lg);
-    legendRow->addWidget(HIS_LOCAL::glyphWithText(ContactRoleGlyph::committee, &theme::Tokens::primaryTone, QStringLiteral("Committee"), legend_));
-    legendRow->addWidget(HIS_LOCAL::glyphWithText(ContactRoleGlyph::testResult, &theme::Tokens::warning, QStringLiteral("Get_test_result"), legend_));
-    legendRow->addWidget(HIS_LOCAL::glyphWithText(ContactRoleGlyph::decisionMaker, &theme::Tokens::success, QStringLiteral("Decision_maker"), legend_));
+    legendRow->addWidget(HIS_LOCAL::glyphWithText(Glyph::committee, &theme::Tokens::primaryTone, QStringLiteral("Committee"), legend_));
+    legendRow->addWidget(HIS_LOCAL::glyphWithText(Glyph::testResult, &theme::Tokens::warning, QStringLiteral("Get_test_result"), legend_));
+    legendRow->addWidget(HIS_LOCAL::glyphWithText(Glyph::decisionMaker, &theme::Tokens::success, QStringLiteral("Decision_maker"), legend_));
     legendRow->addStretch(1);
     layout->addWidget(legend_);
 }

@@ -105,14 +105,6 @@ private:
     QWidget* add_;
 };
 
-// The glyph code points of the contact roles.
-namespace ContactRoleGlyph {
-constexpr uint committee = 61437;
-constexpr uint testResult = 60907;
-constexpr uint decisionMaker = 60800;
-constexpr uint add = 59398;
-} // namespace ContactRoleGlyph
-
 template <class T>
 EmergencyContactTable* EmergencyContact(const std::vector<T>& contacts, std::function<void(std::optional<int>)> openContact,
                                         const std::vector<CellBuilder<T>>& builders, QWidget* parent = nullptr) {

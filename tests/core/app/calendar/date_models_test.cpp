@@ -8,6 +8,7 @@
 #include "core/app/calendar/day_strip_model.h"
 #include "core/app/calendar/period_chooser_model.h"
 #include "core/base/clock.h"
+#include "core/store/translator.h"
 
 namespace his {
 
@@ -112,26 +113,34 @@ TEST(DateRangeModel, OpensOnTodayAndCountsWholeDays) {
 
 // ---- period chooser
 
-TEST(PeriodChooserModel, PeriodsAndLabelsOfEachKind) {
+TEST(PeriodChooserModel, PeriodsAndLabelsOfEachKindInTheInterfaceLanguage) {
     using O = CalendarOption;
     struct Case {
         DateTime date;
         O option;
         CalendarPeriod period;
-        const char* label;
+        const char* mongolian;
+        const char* english;
     };
-    for (const Case& c :
-         {Case{d(2024, 3, 15, 10, 20), O::day, period(d(2024, 3, 15, 10, 20), d(2024, 3, 15, 10, 20)),
-               "03-р сарын 15, 2024"},
-          Case{d(2024, 3, 15), O::week, period(d(2024, 3, 11), d(2024, 3, 17)), "3-р сарын 11 - 3-р сарын 17"},
-          Case{d(2021, 1, 1), O::week, period(d(2020, 12, 28), d(2021, 1, 3)), "12-р сарын 28 - 1-р сарын 03"},
-          Case{d(2024, 3, 15, 8), O::month, period(d(2024, 3, 1), d(2024, 3, 31)), "2024 оны 3 сар"},
-          Case{d(2024, 2, 29), O::year, period(d(2024, 1, 1), d(2024, 12, 31)), "2024 он"}}) {
-        PeriodChooserState state(c.date, std::vector<O>{c.option});
-        EXPECT_EQ(state.selected(), c.option);
-        EXPECT_EQ(state.label(), c.label);
-        EXPECT_EQ(state.choose(c.option), c.period) << c.label;
+    for (const char* language : {"mn", "en"}) {
+        Translator::instance().setLanguage(language);
+        for (const Case& c :
+             {Case{d(2024, 3, 15, 10, 20), O::day, period(d(2024, 3, 15, 10, 20), d(2024, 3, 15, 10, 20)),
+                   "03-р сарын 15, 2024", "Mar 15, 2024"},
+              Case{d(2024, 3, 15), O::week, period(d(2024, 3, 11), d(2024, 3, 17)), "3-р сарын 11 - 3-р сарын 17",
+                   "Mar 11 - Mar 17"},
+              Case{d(2021, 1, 1), O::week, period(d(2020, 12, 28), d(2021, 1, 3)), "12-р сарын 28 - 1-р сарын 03",
+                   "Dec 28 - Jan 3"},
+              Case{d(2024, 3, 15, 8), O::month, period(d(2024, 3, 1), d(2024, 3, 31)), "2024 оны 3 сар", "March 2024"},
+              Case{d(2024, 2, 29), O::year, period(d(2024, 1, 1), d(2024, 12, 31)), "2024 он", "2024"}}) {
+            const char* label = std::string(language) == "mn" ? c.mongolian : c.english;
+            PeriodChooserState state(c.date, std::vector<O>{c.option});
+            EXPECT_EQ(state.selected(), c.option);
+            EXPECT_EQ(state.label(), label);
+            EXPECT_EQ(state.choose(c.option), c.period) << label;
+        }
     }
+    Translator::instance().setLanguage("en");
     PeriodChooserState first(d(2021, 1, 1), std::vector<O>{O::week});
     EXPECT_EQ(first.weekNumber(), 0);
     EXPECT_EQ(PeriodChooserState(d(2024, 3, 15), std::vector<O>{O::week}).weekNumber(), 11);
@@ -161,6 +170,7 @@ TEST(PeriodChooserModel, StepsRollOverAtTheEndsOfMonthsAndYears) {
 }
 
 TEST(PeriodChooserModel, WeekNumbersRunPastTheYearsEnds) {
+    Translator::instance().setLanguage("mn");  // the labels below are the Mongolian ones
     using O = CalendarOption;
     // 2024-01-03 is in ISO week 1; back once: week 0, the week before the year's first.
     PeriodChooserState state(d(2024, 1, 3), std::vector<O>{O::week});
@@ -173,9 +183,11 @@ TEST(PeriodChooserModel, WeekNumbersRunPastTheYearsEnds) {
     late.step(true);
     EXPECT_EQ(late.step(true), period(d(2025, 1, 6), d(2025, 1, 12)));
     EXPECT_EQ(late.label(), "1-р сарын 06 - 1-р сарын 12");
+    Translator::instance().setLanguage("en");
 }
 
 TEST(PeriodChooserModel, FreeRangeTodayAndSync) {
+    Translator::instance().setLanguage("mn");  // the labels below are the Mongolian ones
     using O = CalendarOption;
     ScopedClock clock(d(2024, 5, 17, 10, 30));
     PeriodChooserState state(d(2024, 3, 15));
@@ -204,6 +216,7 @@ TEST(PeriodChooserModel, FreeRangeTodayAndSync) {
     EXPECT_EQ(state.selected(), O::year);
     EXPECT_EQ(state.referenceDate(), d(2024, 6, 1));
     EXPECT_EQ(state.label(), "05-р сарын 17, 2024");
+    Translator::instance().setLanguage("en");
 }
 
 // ---- day strip

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 #include "support/widget_fixture.h"
@@ -64,7 +65,7 @@ TEST_F(GraphFactoryTest, EachBuilderFixesItsTitleKindAxisLegendsAndColours) {
         {"bedPatientsByWeek", [&] { return GraphFactory::bedPatientsByWeek(none); }, "Patients_count_by_week",
          ChartType::line, ChartXAxisType::date, LegendType::label, std::nullopt, {""}, {0xFF147F49}},
         {"lastWeekVisits", [&] { return GraphFactory::lastWeekVisits(none, none, none, std::nullopt); },
-         QStringLiteral("Үйлчлүүлэгчдийн тоо (Сүүлийн 7 хоног)"), ChartType::line, ChartXAxisType::date,
+         "Last_week_visits", ChartType::line, ChartXAxisType::date,
          LegendType::label, std::nullopt, {"Male", "Female", "Children", "Cancelled"},
          {0xFF147F49, 0xFFF45252, 0xFDF7EC01, 0xFFF44336}},
         {"vitalSignHistory", [&] { return GraphFactory::vitalSignHistory({}); }, "", ChartType::line,
@@ -81,10 +82,10 @@ TEST_F(GraphFactoryTest, EachBuilderFixesItsTitleKindAxisLegendsAndColours) {
         {"otDashboardTotalProcedure", [&] { return GraphFactory::otDashboardTotalProcedure(none, "Week", {}); },
          "Total_procedure", ChartType::line, ChartXAxisType::date, LegendType::listFilter, std::nullopt, {""},
          {0xFF147F49}},
-        {"exclusionReason", [&] { return GraphFactory::exclusionReason(none); }, "Exclusion Reason",
+        {"exclusionReason", [&] { return GraphFactory::exclusionReason(none); }, "Exclusion_reason",
          ChartType::column, ChartXAxisType::string, std::nullopt, std::nullopt, {""}, {0xFF2264E5}},
         {"dashboardConnectedReason", [&] { return GraphFactory::dashboardConnectedReason(none); },
-         "Connected Reason", ChartType::column, ChartXAxisType::string, std::nullopt, std::nullopt, {""},
+         "Connected_reason", ChartType::column, ChartXAxisType::string, std::nullopt, std::nullopt, {""},
          {0xFF2264E5}},
         {"bloodDashboard", [&] { return GraphFactory::bloodDashboard(none, {"A"}, QStringLiteral("A"), {}); },
          "Average_weekly_unit", ChartType::column, ChartXAxisType::string, LegendType::dropdown, std::nullopt, {""},
@@ -96,21 +97,21 @@ TEST_F(GraphFactoryTest, EachBuilderFixesItsTitleKindAxisLegendsAndColours) {
          "Drugs", ChartType::bar, ChartXAxisType::string, LegendType::date, KitLegendPosition::top,
          {"Aspirin", "Insulin"}, {0xFF7C4DFF, 0xFF7C4DFF}},
         {"preventivePackage", [&] { return GraphFactory::preventivePackage(none); },
-         QStringLiteral("Эрт ирлүүлэгт хамрагдсан хүний тоо"), ChartType::column, ChartXAxisType::string,
+         "Preventive_package_count", ChartType::column, ChartXAxisType::string,
          std::nullopt, std::nullopt, {""}, {0xFFF45252}},
         {"bedPatientsByAgeGroup", [&] { return GraphFactory::bedPatientsByAgeGroup(none); }, "Patients_by_age_group",
          ChartType::doughnut, ChartXAxisType::string, std::nullopt, KitLegendPosition::right, {""}, {0xFF147F49}},
         {"preventiveMetabolicSyndrome", [&] { return GraphFactory::preventiveMetabolicSyndrome(none); },
-         QStringLiteral("Бодисын солилцооны хам шинжийн эрсдэл"), ChartType::pie, ChartXAxisType::string,
+         "Metabolic_syndrome_risk", ChartType::pie, ChartXAxisType::string,
          std::nullopt, KitLegendPosition::right, {""}, {0xFF147F49}},
         {"preventiveRisDiabetes", [&] { return GraphFactory::preventiveRisDiabetes(none); },
-         QStringLiteral("Чихрийн шижин өвчний эрсдэл"), ChartType::pie, ChartXAxisType::string, std::nullopt,
+         "Diabetes_risk", ChartType::pie, ChartXAxisType::string, std::nullopt,
          KitLegendPosition::right, {""}, {0xFF147F49}},
         {"preventiveRiskLevel", [&] { return GraphFactory::preventiveRiskLevel(none); },
-         QStringLiteral("ЗСӨ-ий эрсдэлийн түвшин"), ChartType::pie, ChartXAxisType::string, std::nullopt,
+         "Cardiovascular_risk_level", ChartType::pie, ChartXAxisType::string, std::nullopt,
          KitLegendPosition::right, {""}, {0xFF147F49}},
         {"preventiveAtherosclerosis", [&] { return GraphFactory::preventiveAtherosclerosis(none); },
-         QStringLiteral("Артерийн судасны хатуурлын эрсдэл"), ChartType::pie, ChartXAxisType::string, std::nullopt,
+         "Atherosclerosis_risk", ChartType::pie, ChartXAxisType::string, std::nullopt,
          KitLegendPosition::right, {""}, {0xFF147F49}},
     };
     for (const Case& c : cases) {
@@ -194,6 +195,7 @@ TEST_F(GraphFactoryTest, CategoryBuildersSetWidthsAndCorners) {
 // A dashboard of sample cards, drawn whole; with HIS_SNAPSHOT_DIR set it is saved there as
 // "dashboard_charts.png".
 TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
+    useShippedTexts();
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("chartSamples"));
     page->setAutoFillBackground(true);
@@ -222,7 +224,14 @@ TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
     window_->setCentralWidget(page);
     window_->resize(1400, 1450);
     QApplication::processEvents();
-    for (GraphCard* card : cards) EXPECT_GT(card->chartView()->height(), 200);
+    for (GraphCard* card : cards) {
+        EXPECT_GT(card->chartView()->height(), 200);
+        // Titles in English words, never a key or a Mongolian text.
+        const QString title = card->header()->title()->text();
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_FALSE(title.contains(QLatin1Char('_'))) << title.toStdString();
+        EXPECT_FALSE(title.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")))) << title.toStdString();
+    }
     const QImage picture = page->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
