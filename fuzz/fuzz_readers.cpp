@@ -29,7 +29,10 @@
 #include "core/emr/encounter.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
+#include "core/fhir/fhir_date_time.h"
+#include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_records.h"
+#include "core/fhir/fhir_types.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/net/ids_map.h"
@@ -138,6 +141,9 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
         fuzzTry([&] {
             for (const auto& r : readRecordList<Patient>(reply)) walkJson(r.toJson());
         });
+        fuzzTry([&] {
+            for (const auto& r : readRecordList<FhirPatient>(reply)) walkJson(r.toJson());
+        });
     }
     const JsonParsed parsed = parseJsonLimited(text);
     if (!parsed.ok()) return 0;
@@ -180,6 +186,25 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);
     fuzzReadObject<FhirSlot>(value);
+    fuzzReadObject<FhirPractitioner>(value);
+    fuzzReadObject<FhirContactPatient>(value);
+    fuzzReadObject<FhirCode>(value);
+    fuzzReadObject<FhirCodableReference>(value);
+    fuzzReadObject<FhirBaseIdentifier>(value);
+    fuzzReadObject<FhirBaseTelecom>(value);
+    fuzzReadObject<FhirAttachment>(value);
+    fuzzReadObject<FhirBaseMeta>(value);
+    fuzzReadObject<FhirBaseText>(value);
+    fuzzReadObject<Contained>(value);
+    fuzzTry([&] {
+        const FhirPatient patient = FhirPatient::fromJson(value);
+        walkJson(patient.toJson());
+        (void)patient.getFirstName();
+        (void)patient.getLastName();
+        (void)patient.getPhoneNumber();
+        (void)patient.getAddress();
+        for (const auto& c : patient.communication) (void)c.getAllDisplay();
+    });
     fuzzReadObject<ArchTypeTemplate>(value);
     fuzzReadObject<Template>(value);
     fuzzReadObject<TemplateLocalized>(value);
@@ -224,6 +249,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     if (value.is_object()) {
         for (const auto& [key, field] : value.items()) {
             if (const auto d = field_readers::lenientZonedDate(field)) fuzzWalkDate(*d);
+            if (field.is_string())
+                if (const auto d = FhirDateTime::parse(field.get_ref<const std::string&>())) fuzzWalkDate(*d);
             (void)field_readers::wholeNumber(field);
             (void)field_readers::textOf(field);
         }
@@ -235,6 +262,7 @@ int fuzzTextAndDates(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (const auto d = DateTime::parseIso(text)) fuzzWalkDate(*d);
     if (const auto d = DateTime::parseIsoToLocal(text)) fuzzWalkDate(*d);
+    if (const auto d = FhirDateTime::parse(text)) fuzzWalkDate(*d);
     if (const auto d = TimeAgoExtension::parseDateTime(text)) fuzzWalkDate(*d);
     std::string error;
     (void)DateTimeFormatting::toStringFormatted(text, std::nullopt, &error);

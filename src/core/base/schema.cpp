@@ -175,6 +175,13 @@ void SchemaCore::addMember(const char* key, const schema_detail::MemberCodec* co
     add(std::move(f));
 }
 
+void SchemaCore::addCheck(const char* key, const schema_detail::MemberCodec* codec) {
+    Field f;
+    f.key = key;
+    f.read = {codec, nullptr, 0};
+    add(std::move(f));
+}
+
 void SchemaCore::add(Field f) {
     if (Field* existing = find(f.key)) *existing = std::move(f);
     else fields_.push_back(std::move(f));
@@ -238,7 +245,7 @@ void SchemaCore::readInto(const Json& json, void* r) const {
         try {
             f.read(r, *it);
         } catch (const JsonTypeMismatch& m) {
-            throw RecordReadError(name_, *from, m.expected, m.actual.empty() ? jsonKindName(*it) : m.actual);
+            throw RecordReadError(name_, *from + m.below, m.expected, m.actual.empty() ? jsonKindName(*it) : m.actual);
         }
     }
     if (keepWholeAt_) *static_cast<Json*>(at(r, *keepWholeAt_)) = json;

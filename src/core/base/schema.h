@@ -31,6 +31,7 @@ namespace his {
 struct JsonTypeMismatch {
     std::string expected;
     std::string actual = {};  // empty: the JSON kind of the value
+    std::string below = {};   // where under the key, for a value deeper in it ("[2].name")
 };
 
 std::string jsonKindName(const Json& value);
@@ -227,6 +228,13 @@ extern const MemberCodec moneyTextCodec; // std::optional<Money> as numeric text
 extern const MemberCodec numberCodec;    // std::optional<Json> holding a number, kept as sent
 extern const MemberCodec dateValueCodec; // DateTime written as ISO-8601 text
 
+// Reads a value as M and drops it: a key that is type-checked but not kept.
+template <class M> void checkMember(void*, const Json& v) {
+    M scratch{};
+    readMember<M>(&scratch, v);
+}
+template <class M> inline constexpr MemberCodec checkCodec{&checkMember<M>, nullptr};
+
 // The byte offset of a data member in R (a data-member pointer holds that offset in the ABIs
 // g++ and clang build for).
 template <class R, class M> std::ptrdiff_t memberOffset(M R::*member) {
@@ -322,6 +330,8 @@ protected:
     Field& entry(const char* key);
     void removeKey(const char* key);
     void moveKeysToEnd(std::initializer_list<const char*> keys);
+    // A key read by a codec that keeps nothing of it; never written.
+    void addCheck(const char* key, const schema_detail::MemberCodec* codec);
 
 public:
     // What rows of one page read from the same joined tree: the first row's member is copied.
@@ -494,6 +504,22 @@ public:
         f.read = std::move(read.erased_);
         f.write = std::move(write.erased_);
         add(std::move(f));
+        return *this;
+    }
+
+    // A JSON number kept as sent: an integer stays an integer, a decimal a decimal.
+    template <class Owner> Schema& number(const char* key, std::optional<Json> Owner::*member) {
+        return member_(key, &schema_detail::numberCodec, member);
+    }
+
+    // Read and type-checked as V (absent or null passes), neither kept nor written.
+    template <class V> Schema& checked(const char* key) {
+        addCheck(key, &schema_detail::checkCodec<V>);
+        return *this;
+    }
+    // The same with a reader of its own, whose member argument is no storage: it keeps nothing.
+    Schema& checked(const char* key, const schema_detail::MemberCodec* codec) {
+        addCheck(key, codec);
         return *this;
     }
 

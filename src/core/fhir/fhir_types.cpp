@@ -1,0 +1,155 @@
+#include "core/fhir/fhir_types.h"
+
+#include "core/fhir/fhir_schema.h"
+
+namespace his {
+
+void FhirCoding::describe(Schema<FhirCoding>& s) {
+    using T = FhirCoding;
+    fhir::Table(s).field("system", &T::system).field("code", &T::code).field("display", &T::display);
+}
+HIS_RECORD_DEFAULTS(FhirCoding)
+
+void FhirCode::describe(Schema<FhirCode>& s) {
+    fhir::Table(s).field("coding", &FhirCode::coding).field("text", &FhirCode::text);
+}
+HIS_RECORD_DEFAULTS(FhirCode)
+
+std::string FhirCode::getAllDisplay() const {
+    std::string out;
+    for (const auto& c : coding) {
+        if (!c.display) continue;
+        if (!out.empty()) out += ", ";
+        out += *c.display;
+    }
+    return out;
+}
+
+void FhirReference::describe(Schema<FhirReference>& s) {
+    fhir::Table(s).field("reference", &FhirReference::reference).field("display", &FhirReference::display);
+}
+HIS_RECORD_DEFAULTS(FhirReference)
+
+void FhirPeriod::describe(Schema<FhirPeriod>& s) {
+    fhir::Table(s).field("start", &FhirPeriod::start).field("end", &FhirPeriod::end);
+}
+HIS_RECORD_DEFAULTS(FhirPeriod)
+
+void FhirBaseIdentifier::describe(Schema<FhirBaseIdentifier>& s) {
+    using T = FhirBaseIdentifier;
+    fhir::Table(s)
+        .field("system", &T::system)
+        .field("value", &T::value)
+        .field("use", &T::use)
+        .field("period", &T::period)
+        .number("rank", &T::rank);
+}
+HIS_RECORD_DEFAULTS(FhirBaseIdentifier)
+
+void FhirAddress::describe(Schema<FhirAddress>& s) {
+    using T = FhirAddress;
+    fhir::Table(s)
+        .field("use", &T::use)
+        .field("city", &T::city)
+        .field("line", &T::line)
+        .field("district", &T::district)
+        .field("state", &T::state)
+        .field("country", &T::country)
+        .field("postalCode", &T::postalCode)
+        .field("text", &T::text)
+        .field("period", &T::period);
+}
+HIS_RECORD_DEFAULTS(FhirAddress)
+
+void FhirBaseName::describe(Schema<FhirBaseName>& s) {
+    using T = FhirBaseName;
+    fhir::Table(s)
+        .field("use", &T::use)
+        .field("family", &T::family)
+        .field("given", &T::given)
+        .field("text", &T::text)
+        .field("prefix", &T::prefix)
+        .field("suffix", &T::suffix)
+        .field("period", &T::period);
+}
+HIS_RECORD_DEFAULTS(FhirBaseName)
+
+void FhirBaseTelecom::describe(Schema<FhirBaseTelecom>& s) {
+    using T = FhirBaseTelecom;
+    fhir::Table(s)
+        .field("system", &T::system)
+        .field("value", &T::value)
+        .field("use", &T::use)
+        .number("rank", &T::rank)
+        .field("period", &T::period);
+}
+HIS_RECORD_DEFAULTS(FhirBaseTelecom)
+
+void FhirAttachment::describe(Schema<FhirAttachment>& s) {
+    using T = FhirAttachment;
+    fhir::Table(s)
+        .field("contentType", &T::contentType)
+        .field("language", &T::language)
+        .field("data", &T::data)
+        .field("url", &T::url)
+        .number("size", &T::size)
+        .field("hash", &T::hash)
+        .field("title", &T::title)
+        .field("creation", &T::creation);
+}
+HIS_RECORD_DEFAULTS(FhirAttachment)
+
+void FhirCodableReference::describe(Schema<FhirCodableReference>& s) {
+    fhir::Table(s).field("reference", &FhirCodableReference::reference).field("concept", &FhirCodableReference::concept_);
+}
+HIS_RECORD_DEFAULTS(FhirCodableReference)
+
+void FhirBaseMeta::describe(Schema<FhirBaseMeta>& s) {
+    using T = FhirBaseMeta;
+    fhir::Table(s).field("profile", &T::profile).field("security", &T::security).field("tag", &T::tag);
+}
+HIS_RECORD_DEFAULTS(FhirBaseMeta)
+
+void FhirBaseText::describe(Schema<FhirBaseText>& s) {
+    fhir::Table(s).field("status", &FhirBaseText::status).field("div", &FhirBaseText::div);
+}
+HIS_RECORD_DEFAULTS(FhirBaseText)
+
+void Value::describe(Schema<Value>&) {}
+HIS_RECORD_DEFAULTS(Value)
+
+void Contained::describe(Schema<Contained>& s) {
+    fhir::Table(s).field("url", &Contained::url).field("value", &Contained::value);
+}
+HIS_RECORD_DEFAULTS(Contained)
+
+namespace fhir {
+
+void readTextList(void* member, const Json& v) {
+    if (!v.is_array()) throw JsonTypeMismatch{"list"};
+    std::vector<std::string> out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_string()) throw JsonTypeMismatch{"text", jsonKindName(v[i]), "[" + std::to_string(i) + "]"};
+        out.push_back(v[i].get<std::string>());
+    }
+    *static_cast<std::vector<std::string>*>(member) = std::move(out);
+}
+
+void writeTextList(const void* member, Json& out) {
+    out = Json::array();
+    for (const auto& t : *static_cast<const std::vector<std::string>*>(member)) out.push_back(t);
+}
+
+void readDate(void* member, const Json& v) {
+    if (!v.is_string()) throw JsonTypeMismatch{"date-time text"};
+    *static_cast<std::optional<DateTime>*>(member) = FhirDateTime::parse(v.get_ref<const std::string&>());
+}
+
+void writeDate(const void* member, Json& out) {
+    const auto& value = *static_cast<const std::optional<DateTime>*>(member);
+    out = value ? Json(FhirDateTime::format(*value)) : Json();
+}
+
+} // namespace fhir
+} // namespace his
