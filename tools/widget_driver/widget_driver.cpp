@@ -262,7 +262,8 @@ private:
             const QKeySequence keys(step.name);
             for (QWidget* top : QApplication::topLevelWidgets())
                 for (QShortcut* s : top->findChildren<QShortcut*>())
-                    if (s->key() == keys && s->isEnabled() && s->parentWidget() && shown(s->parentWidget())) {
+                    if (auto* owner = qobject_cast<QWidget*>(s->parent());
+                        s->key() == keys && s->isEnabled() && owner && shown(owner)) {
                         emit s->activated();
                         return true;
                     }

@@ -14,6 +14,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/patient/patient.h"
 #include "core/store/shared_pref.h"
+#include "core/store/translator.h"
 #include "support/mounted_window.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -123,7 +124,7 @@ TEST_F(EmrScreenTest, APickedPatientOpensTheOrderHistoryOnlyWhileTheRecordIsCurr
     EXPECT_EQ(dialogs.opened[0].name, "DialogOrderHistory");
     EXPECT_EQ(dialogs.opened[0].arguments["patientId"], "p9");
     ASSERT_EQ(popups.shown.size(), 1u);  // the dialog picked nothing
-    EXPECT_EQ(popups.shown[0].text, "No visit was found for this patient.");
+    EXPECT_EQ(translate(popups.shown[0].text), "No visit was found for this patient.");
 
     go(QStringLiteral("/dashboard"));
     app().setPatients(onePatient());
