@@ -269,7 +269,6 @@ void AppMultiDropdown::pressed(const QString& value) {
 MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWidget* parent)
     : QWidget(parent), erased_(std::move(erased)), searchTimer_(new DelayTimer(this)) {
     setObjectName(QStringLiteral("appMultiChooseWithAsync"));
-    const auto& t = theme::current();
     chosen_ = erased_.initial;
     setAttribute(Qt::WA_StyledBackground);
     theme::followStyle(this, [](const theme::Tokens& tokens) {

@@ -240,7 +240,9 @@ TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderAndTheFocusedFieldIsFramed) {
 
     // The eye of the password, then the rest of the card from top to bottom.
     EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("passwordVisibility"));
-    if (QWidget* location = screen->findChild<QWidget*>("locationField")) EXPECT_EQ(test::pressTab(), location);
+    if (QWidget* location = screen->findChild<QWidget*>("locationField")) {
+        EXPECT_EQ(test::pressTab(), location);
+    }
     EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("rememberBox"));
     EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("loginButton"));
     EXPECT_FALSE(theme::focusFrameOf(password)->property("focused").toBool());
