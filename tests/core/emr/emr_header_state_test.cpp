@@ -12,6 +12,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
+#include "core/store/translator.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
