@@ -87,6 +87,25 @@ VitalSignPaths fuzzVitalSignPaths() {
 }
 
 // A read tree written, copied, searched and its rules checked against the input as a value map.
+// An archetype read, sorted, its rules checked against the same value and written back.
+void fuzzWalkArchType(const ArchType& archetype, const Json& values) {
+    walkJson(archetype.toJson());
+    if (!archetype.elements) return;
+    std::vector<const ArchTypeElements*> pending{&*archetype.elements};
+    while (!pending.empty()) {
+        const ArchTypeElements* level = pending.back();
+        pending.pop_back();
+        for (const ArchTypeElement& e : *level) {
+            if (e.visibleCondition) {
+                const std::string key = e.visibleCondition->key.value_or(std::string());
+                (void)e.visibleCondition->check(findArchTypeElement(*archetype.elements, key), values);
+            }
+            if (e.elements) pending.push_back(&*e.elements);
+        }
+    }
+    (void)archetype.getSortedElements();
+}
+
 void fuzzWalkTemplateTree(TemplateElement element, const Json& values) {
     walkJson(element.toJson());
     std::vector<TemplateNode> pending = element.getSortedChildren();
@@ -206,6 +225,15 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
         for (const auto& c : patient.communication) (void)c.getAllDisplay();
     });
     fuzzReadObject<ArchTypeTemplate>(value);
+    fuzzReadObject<ArchTypeTemplateDocument>(value);
+    fuzzReadObject<ArchetypeElement>(value);
+    fuzzReadObject<ArcheTypeResult>(value);
+    fuzzReadObject<ArcheTypeResultItem>(value);
+    fuzzReadObject<ArcheTypeSummary>(value);
+    fuzzReadObject<ArchTypeOption>(value);
+    fuzzReadObject<ArchTypeValidation>(value);
+    fuzzReadObject<ArchtypeVisibleCondition>(value);
+    fuzzTry([&] { fuzzWalkArchType(ArchType::fromJson(value), value); });
     fuzzReadObject<Template>(value);
     fuzzReadObject<TemplateLocalized>(value);
     fuzzReadObject<TemplateValidator>(value);

@@ -18,12 +18,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-std::string textAt(const Json& object, const char* key) {
-    if (!object.is_object()) return {};
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 TemplateSearchBody mandatoryTemplates() {
     TemplateSearchBody body;
     body.mandatory = true;
@@ -77,7 +71,7 @@ std::string EmrArchTypeTemplatesState::idOf(const ArchTypeTemplate& record) { re
 std::vector<std::string> EmrArchTypeTemplatesState::archetypeIdsOf(const ArchTypeTemplate& record) {
     std::vector<std::string> ids;
     ids.reserve(record.archetypes.size());
-    for (const Json& archetype : record.archetypes) ids.push_back(HIS_LOCAL::textAt(archetype, "archetypeId"));
+    for (const ArchetypeElement& archetype : record.archetypes) ids.push_back(archetype.archetypeId.value_or(std::string()));
     return ids;
 }
 

@@ -75,14 +75,12 @@ std::string currentLanguage() {
 // The texts under "a5" of every results map of an archetype result.
 std::vector<std::string> a5Texts(const ArcheTypeResult& result) {
     std::vector<std::string> out;
-    const Json* items = result.results ? &*result.results : nullptr;
-    if (!items || !items->is_array()) return out;
-    for (const Json& item : *items) {
-        const Json* a5 = member(item, "a5");
-        const Json* value = a5 ? member(*a5, "value") : nullptr;
-        const Json* text = value ? member(*value, "value") : nullptr;
-        if (text && text->is_string()) out.push_back(text->get<std::string>());
-    }
+    for (const ArcheTypeResultMap& items : result.results)
+        for (const auto& [code, item] : items) {
+            if (code != "a5" || !item.value) continue;
+            const Json* text = member(*item.value, "value");
+            if (text && text->is_string()) out.push_back(text->get<std::string>());
+        }
     return out;
 }
 
@@ -251,7 +249,8 @@ std::vector<DiagnoseHistoryRow> readDiagnoseHistory(const std::vector<ArcheTypeR
         if (row == rows.end()) {
             DiagnoseHistoryRow fresh;
             fresh.visitId = visitId;
-            fresh.dateCreated = result.dateCreated;
+            // "yyyy-MM-dd HH:mm" of local time.
+            if (result.dateCreated) fresh.dateCreated = result.dateCreated->toLocal().toPlainString().substr(0, 16);
             fresh.creatorUserId = result.creatorUserId;
             rows.push_back(std::move(fresh));
             row = rows.end() - 1;

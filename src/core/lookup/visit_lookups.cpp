@@ -85,17 +85,13 @@ Json valuesEndingLike(const Json& composition, const std::string& key) {
     return texts;
 }
 
-// The diagnosis of an item map's "a5": its value's "value", empty text when missing.
-std::optional<std::string> diagnosisOf(const Json& results) {
-    if (results.is_null()) return std::nullopt;
-    if (!results.is_array()) throw RecordReadError("ArcheTypeResult", "results", "list", jsonKindName(results));
-    for (const Json& item : results) {
-        if (!item.is_object()) throw RecordReadError("ArcheTypeResult", "results", "list of maps", jsonKindName(item));
-        const auto a5 = item.find("a5");
-        if (a5 == item.end()) continue;
-        if (!a5->is_object()) throw RecordReadError("ArcheTypeResult", "a5", "map", jsonKindName(*a5));
-        const auto value = a5->find("value");
-        if (value == a5->end() || value->is_null()) return std::string();
+// The diagnosis under "a5" of a result's item maps: its value's "value", empty text when missing.
+std::optional<std::string> diagnosisOf(const std::vector<ArcheTypeResultMap>& results) {
+    for (const ArcheTypeResultMap& items : results) {
+        const auto a5 = std::find_if(items.begin(), items.end(), [](const auto& entry) { return entry.first == "a5"; });
+        if (a5 == items.end()) continue;
+        const std::optional<Json>& value = a5->second.value;
+        if (!value) return std::string();
         if (!value->is_object()) throw RecordReadError("ArcheTypeResult", "a5", "map", jsonKindName(*value));
         const auto text = value->find("value");
         if (text == value->end() || text->is_null()) return std::string();
@@ -264,7 +260,7 @@ std::optional<std::string> readPrimaryDiagnosis(const std::vector<ArcheTypeResul
         if (!result.archetypeId) continue;
         const std::string& id = *result.archetypeId;
         if (id != kDiagnosisArchetype && id != kOtherDiagnosisArchetype) continue;
-        diagnosis = HIS_LOCAL::diagnosisOf(result.results.value_or(Json()));
+        diagnosis = HIS_LOCAL::diagnosisOf(result.results);
         if (diagnosis || id == kDiagnosisArchetype) break;
     }
     if (diagnosis && onlyCode) {
@@ -280,7 +276,7 @@ std::optional<std::string> readVisitDiagnosis(const std::vector<ArcheTypeResult>
         if (!result.archetypeId) continue;
         const std::string& id = *result.archetypeId;
         if (id != kDiagnosisArchetype && id != kOtherDiagnosisArchetype) continue;
-        if (auto found = HIS_LOCAL::diagnosisOf(result.results.value_or(Json()))) diagnosis = std::move(found);
+        if (auto found = HIS_LOCAL::diagnosisOf(result.results)) diagnosis = std::move(found);
         if (id == kDiagnosisArchetype) break;
     }
     return diagnosis;

@@ -888,42 +888,4 @@ Json LcOpenErhFullTemplate::toJson() const {
     return out;
 }
 
-// --- The system's archetype records
-
-void ArchTypeTemplate::describe(Schema<ArchTypeTemplate>& s) {
-    using T = ArchTypeTemplate;
-    s.field("id", &T::id)
-        .field("code", &T::code)
-        .field("name", &T::name)
-        .field("mandatory", &T::mandatory)
-        .field("archetypes", &T::archetypes)
-        .object("documentMap", &T::documentMap);
-}
-HIS_RECORD_DEFAULTS(ArchTypeTemplate)
-
-void ArcheTypeResult::describe(Schema<ArcheTypeResult>& s) {
-    using A = ArcheTypeResult;
-    s.keepWhole(&A::raw)
-        .field("id", &A::id)
-        .field("dateCreated", &A::dateCreated)
-        .field("creatorUserId", &A::creatorUserId)
-        .field("archetypeId", &A::archetypeId)
-        .field("patientId", &A::patientId)
-        .field("visitId", &A::visitId)
-        .field("results", &A::results);
-}
-HIS_RECORD_DEFAULTS(ArcheTypeResult)
-
-void ArcheTypeSummary::describe(Schema<ArcheTypeSummary>& s) {
-    using A = ArcheTypeSummary;
-    s.keepWhole(&A::raw)
-        .field("archetypeId", &A::archetypeId)
-        .field("archetypeCode", &A::archetypeCode)
-        .field("type", &A::type)
-        .field("label", &A::label)
-        .field("code", &A::code)
-        .field("value", &A::value);
-}
-HIS_RECORD_DEFAULTS(ArcheTypeSummary)
-
 } // namespace his

@@ -1,8 +1,8 @@
 #pragma once
 
 // Records of the clinical templates: the openEHR template model (header, element tree, input
-// descriptions and limits), the template catalogue records, the system's archetype records the
-// encounter repository reads, and the template library.
+// descriptions and limits), the template catalogue records and the template library; the system's
+// own archetype records are in archetype_records.h.
 
 #include <cstdint>
 #include <map>
@@ -17,6 +17,7 @@
 #include "core/base/base_table.h"
 #include "core/base/json_record.h"
 #include "core/base/value_label_items.h"
+#include "core/templates/archetype_records.h"
 
 namespace his {
 
@@ -386,36 +387,5 @@ struct LcOpenErhFullTemplate : BaseBody {
 };
 
 HIS_JSON_STAND_IN(OpenEhrAqlResponse)
-
-// An archetype template of the system's own forms. Only these six keys are read, so an object
-// without them gives an empty template.
-struct ArchTypeTemplate : BaseBody {
-    HIS_RECORD(ArchTypeTemplate, BaseBody)
-    std::optional<std::string> id, code, name;
-    std::optional<bool> mandatory;
-    std::vector<Json> archetypes;     // archetype elements; empty when absent
-    std::optional<Json> documentMap;  // code -> template document
-};
-
-HIS_JSON_STAND_IN(ArchType)
-
-// One saved filling of an archetype form, kept whole with the keys the diagnosis readers use.
-struct ArcheTypeResult : JsonRecordBase {
-    HIS_RECORD(ArcheTypeResult, void)
-    std::optional<std::string> id;
-    std::optional<std::string> dateCreated;  // as sent: the diagnosis history shows it so
-    std::optional<std::string> creatorUserId, archetypeId, patientId, visitId;
-    // The list of element code -> item maps, as sent: the readers check its shape only for
-    // the archetypes they read.
-    std::optional<Json> results;
-};
-
-// One line of a visit's summary: its label and its value (text, number, list, or a map whose
-// "value" is shown).
-struct ArcheTypeSummary : JsonRecordBase {
-    HIS_RECORD(ArcheTypeSummary, void)
-    std::optional<std::string> archetypeId, archetypeCode, type, label, code;
-    std::optional<Json> value;
-};
 
 } // namespace his

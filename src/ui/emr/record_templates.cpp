@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/base/date_time.h"
 #include "core/base/delay_timer.h"
 #include "core/base/log.h"
 #include "core/emr/record_explorer_provider.h"
@@ -29,6 +30,14 @@
 namespace his {
 namespace {
 namespace HIS_LOCAL {
+
+// A saved result's time as "yyyy-MM-dd HH:mm" of local time; other text as it is.
+QString filledDateOf(const Json& value) {
+    if (!value.is_string()) return QString::fromStdString(value.dump());
+    const auto parsed = DateTime::parseIso(value.get<std::string>());
+    if (!parsed) return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(parsed->toLocal().toPlainString().substr(0, 16));
+}
 
 QString textOf(const Json& data, const char* key) {
     if (!data.is_object()) return {};
@@ -121,8 +130,8 @@ FilledInfo::FilledInfo(const Json& data, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("filledInfo"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    if (!data.is_object() || !data.contains("dateCreated")) return;
-    lines_ << translate("Filled_date") + QStringLiteral(" : ") + HIS_LOCAL::textOf(data, "dateCreated");
+    if (!data.is_object() || !data.contains("dateCreated") || data["dateCreated"].is_null()) return;
+    lines_ << translate("Filled_date") + QStringLiteral(" : ") + HIS_LOCAL::filledDateOf(data["dateCreated"]);
     lines_ << translate("Practitioner") + QStringLiteral(" : ") + HIS_LOCAL::textOf(data, "creatorUserId");
     for (const QString& line : lines_) {
         auto* label = new QLabel(line, this);

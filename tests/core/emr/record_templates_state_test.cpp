@@ -94,7 +94,7 @@ TEST_F(RecordTemplatesStateTest, MandatoryTemplatesAreSortedByNameAndTheirResult
     // "a2" is held by both: only the first (by name) gets it; an unknown archetype goes under "".
     EXPECT_TRUE(state.isFilled("t1"));
     EXPECT_FALSE(state.isFilled("t2"));
-    EXPECT_EQ(state.resultsByTemplate().at("t1").at("a2")["dateCreated"], "2025-03-07");
+    EXPECT_EQ(state.resultsByTemplate().at("t1").at("a2")["dateCreated"], "2025-03-07T00:00:00.000");
     EXPECT_TRUE(state.isFilled(""));
 }
 
@@ -104,7 +104,7 @@ TEST_F(RecordTemplatesStateTest, ASecondLoadKeepsTheEarlierResultsAndAddsTheNewO
     EmrArchTypeTemplatesState state(EMRType::outpatient, "v1");
     started(state);
     ASSERT_TRUE(state.isFilled("t2"));
-    stub->on("POST", HIS_LOCAL::kResultSearch, StubReply::json(R"([{"archetypeId":"a2","results":[{"k":1}]}])"));
+    stub->on("POST", HIS_LOCAL::kResultSearch, StubReply::json(R"([{"archetypeId":"a2","results":[{"k":{"value":1}}]}])"));
     (void)state.getResult();
     ASSERT_TRUE(waitForReplies());
     test::settle();

@@ -155,7 +155,7 @@ TEST_F(HistoryReaders, DiagnosisRowsGatherOneVisitOfThePatient) {
         result("6858c988d590854ab8816f7b", "p1", "v1", "A01 - Typhoid"),
         result("000000000000000000000000", "p1", "v1", "X - Not a diagnosis"),
         ArcheTypeResult::fromJson(Json{{"archetypeId", "6857e577d590854ab8815b41"}, {"patientId", "p1"},
-                                       {"visitId", "v2"}, {"results", "not a list"}}),
+                                       {"visitId", "v2"}, {"results", Json::array({Json{{"a1", {{"value", "x"}}}}})}}),
     };
     const auto rows = readDiagnoseHistory(results, "p1");
     ASSERT_EQ(rows.size(), 2u);

@@ -47,7 +47,7 @@ std::string list(std::initializer_list<std::string> items) {
 
 Json diagnosisResult(const char* archetype, const char* text) {
     return Json{{"archetypeId", archetype},
-                {"results", Json::array({Json{{"a1", 1}}, Json{{"a5", Json{{"value", Json{{"value", text}}}}}}})}};
+                {"results", Json::array({Json{{"a1", Json{{"value", 1}}}}, Json{{"a5", Json{{"value", Json{{"value", text}}}}}}})}};
 }
 
 template <class Holder> bool waitChanged(Holder& holder) {
@@ -260,7 +260,7 @@ TEST_F(RecordColumnProvidersTest, TheDiagnosesWalkEndsAtTheDiagnosisArchetype) {
                       HIS_LOCAL::diagnosisResult(kDiagnosisArchetype, "A00 - Second")}),
          "A00 - Second"},
         {Json::array({HIS_LOCAL::diagnosisResult(kOtherDiagnosisArchetype, "B00 - First"),
-                      Json{{"archetypeId", kDiagnosisArchetype}, {"results", Json::array({Json{{"a1", 1}}})}},
+                      Json{{"archetypeId", kDiagnosisArchetype}, {"results", Json::array({Json{{"a1", Json{{"value", 1}}}}})}},
                       HIS_LOCAL::diagnosisResult(kOtherDiagnosisArchetype, "C00 - Late")}),
          "B00 - First"},
         {Json::array({HIS_LOCAL::diagnosisResult("elsewhere", "X")}), std::nullopt},

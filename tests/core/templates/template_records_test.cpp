@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/date_time.h"
 #include "core/base/json_parse.h"
 #include "core/base/record.h"
 #include "core/store/hooks.h"
@@ -85,22 +86,31 @@ TEST(TemplateResult, OnlyAReplyThatIsNotAnObjectFails) {
 }
 
 TEST(ArcheTypeRecords, ResultsAndSummariesReadTheirKeysAndGiveTheReplyBackUnchanged) {
-    const Json result = Json::parse(R"({"id":"r1","dateCreated":"2024-05-01T10:00:00.000Z","creatorUserId":"u1",)"
-                                    R"("archetypeId":"a1","patientId":"p1","visitId":"v1","episodeId":null,)"
-                                    R"("results":[{"a5":{"value":{"value":"A00 - Cholera"}}}],"summary":true})");
+    const Json result = Json::parse(R"({"id":"r1","dateVoided":null,"invalidatorUserId":null,"voidReason":null,)"
+                                    R"("voided":false,"dateCreated":"2024-05-01T10:00:00.000","creatorUserId":"u1",)"
+                                    R"("dateChanged":null,"modifierUserId":null,"archetypeId":"a1","patientId":"p1",)"
+                                    R"("episodeId":null,"visitId":"v1","practitionerId":null,"serviceId":null,)"
+                                    R"("serviceRequestId":null,"sequence":null,"uniqueId":null,"code":null,"label":null,)"
+                                    R"("emd":null,"version":null,"description":null,)"
+                                    R"("results":[{"a5":{"meta":null,"value":{"value":"A00 - Cholera"},"results":null,)"
+                                    R"("dateCreated":null}}],"fhirResourceType":null,"required":null,"summary":true,)"
+                                    R"("resultDate":null,"resultType":null,"specialities":null})");
     const auto r = ArcheTypeResult::fromJson(result);
     EXPECT_EQ(r.id, "r1");
-    EXPECT_EQ(r.dateCreated, "2024-05-01T10:00:00.000Z");
+    EXPECT_EQ(r.dateCreated, DateTime::local(2024, 5, 1, 10));
     EXPECT_EQ(r.creatorUserId, "u1");
     EXPECT_EQ(r.archetypeId, "a1");
     EXPECT_EQ(r.patientId, "p1");
     EXPECT_EQ(r.visitId, "v1");
-    ASSERT_TRUE(r.results);
-    EXPECT_EQ((*r.results)[0]["a5"]["value"]["value"], "A00 - Cholera");
+    ASSERT_EQ(r.results.size(), 1u);
+    ASSERT_EQ(r.results[0].size(), 1u);
+    EXPECT_EQ(r.results[0][0].first, "a5");
+    EXPECT_EQ(r.results[0][0].second.value, Json::parse(R"({"value":"A00 - Cholera"})"));
     EXPECT_EQ(r.toJson().dump(), result.dump());
 
     const Json summary = Json::parse(R"({"archetypeId":"a1","archetypeCode":"c","type":"TEXT","label":"Weight",)"
-                                     R"("code":"w","sort":2,"value":{"value":72.5},"results":[]})");
+                                     R"("code":"w","sort":2,"unit":null,"repeatable":null,"emd":null,)"
+                                     R"("value":{"value":72.5},"results":[],"dateCreated":null})");
     const auto m = ArcheTypeSummary::fromJson(summary);
     EXPECT_EQ(m.label, "Weight");
     EXPECT_EQ(m.type, "TEXT");

@@ -17,6 +17,7 @@
 #include "core/base/json_parse.h"
 #include "core/emr/record_explorer_provider.h"
 #include "core/store/translator.h"
+#include "core/templates/archetype_records.h"
 #include "ui/emr/form_explorer.h"
 #include "ui/emr/template_form_view.h"
 #include "support/gate.h"
@@ -153,7 +154,8 @@ TEST_F(FormExplorerTest, TheExplorerListsItsFiveTabsAndOpensAnArchetypeWholeOuts
     QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(0)).center());
     ASSERT_TRUE(his::test::waitFor([&] { return !dialogs.opened.empty(); }, 5000));
     EXPECT_EQ(dialogs.opened[0].name, kArchTypeFormDialog);
-    EXPECT_EQ(dialogs.opened[0].arguments["archType"], parseJsonOrThrow(R"({"id":"a1","label":"Pulse"})"));
+    EXPECT_EQ(dialogs.opened[0].arguments["archType"],
+              ArchType::fromJson(parseJsonOrThrow(R"({"id":"a1","label":"Pulse"})")).toJson());
     ASSERT_TRUE(waitForReplies());
     test::settle();
 }
