@@ -70,10 +70,10 @@ def keys_named(path, text):
         if m.group(2) in constants:
             add(constants[m.group(2)], m.start(), m.group(1))
     for m in STATUS_TABLE.finditer(code):
-        for spec in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', m.group(1)):
-            text = unescape(spec.group(1))
+        for literal in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', m.group(1)):
+            text = unescape(literal.group(1))
             key = text.split("=", 1)[1] if "=" in text else capitalize_code(text)
-            found.append((key, line(m.start(1) + spec.start())))
+            found.append((key, line(m.start(1) + literal.start())))
     return found
 
 

@@ -37,18 +37,18 @@ ORDER_SERVICES = [("svc-cbc", "Цусны дэлгэрэнгүй шинжилг�
 
 PRACTITIONERS = [
     {"id": "pr-1", "code": "DR-101", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
-     "speciality": "spec-int", "location": "loc-opd-1", "role": "Эмч"},
+     "speciality": "speciality-int", "location": "loc-opd-1", "role": "Эмч"},
     {"id": "pr-2", "code": "DR-102", "lastName": "Энхбаяр", "firstName": "Тэмүүжин", "gender": "MALE",
-     "speciality": "spec-ent", "location": "loc-opd-2", "role": "Эмч"},
+     "speciality": "speciality-ent", "location": "loc-opd-2", "role": "Эмч"},
     {"id": "pr-3", "code": "NR-201", "lastName": "Цэрэн", "firstName": "Оюун", "gender": "FEMALE",
-     "speciality": "spec-int", "location": "loc-ward-1", "role": "Сувилагч"},
+     "speciality": "speciality-int", "location": "loc-ward-1", "role": "Сувилагч"},
     {"id": "pr-4", "code": "RC-301", "lastName": "Бат", "firstName": "Номин", "gender": "FEMALE",
      "speciality": None, "location": "loc-reception", "role": "Бүртгэл"},
     {"id": "pr-5", "code": "LB-401", "lastName": "Дорж", "firstName": "Ганзориг", "gender": "MALE",
      "speciality": None, "location": "loc-lab", "role": "Лаборант"},
 ]
-SPECIALITIES = [{"id": "spec-int", "name": "Дотор", "code": "INT"}, {"id": "spec-ent", "name": "Чих хамар хоолой", "code": "ENT"},
-                {"id": "spec-ped", "name": "Хүүхэд", "code": "PED"}, {"id": "spec-neu", "name": "Мэдрэл", "code": "NEU"}]
+SPECIALITIES = [{"id": "speciality-int", "name": "Дотор", "code": "INT"}, {"id": "speciality-ent", "name": "Чих хамар хоолой", "code": "ENT"},
+                {"id": "speciality-ped", "name": "Хүүхэд", "code": "PED"}, {"id": "speciality-neu", "name": "Мэдрэл", "code": "NEU"}]
 LOCATIONS = [
     {"id": "loc-opd-1", "name": "Дотрын кабинет 101", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-opd-2", "name": "Чих хамар хоолойн кабинет 104", "type": "ROOM", "departmentId": "dep-opd"},

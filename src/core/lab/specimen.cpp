@@ -50,10 +50,10 @@ HIS_RECORD_DEFAULTS(LabResultDetail)
 std::string LabResultDetail::localFlag() const {
     const QString value = QString::fromStdString(result.value_or(""));
     if (value.isEmpty()) return {};
-    const QStringList parts = reference ? QString::fromStdString(*reference).split(QLatin1Char('-')) : QStringList();
-    if (parts.size() != 2) return flag.value_or("");
-    const double low = HIS_LOCAL::number(parts[0]).value_or(0);
-    const double high = HIS_LOCAL::number(parts[1]).value_or(0);
+    const QStringList bounds = reference ? QString::fromStdString(*reference).split(QLatin1Char('-')) : QStringList();
+    if (bounds.size() != 2) return flag.value_or("");
+    const double low = HIS_LOCAL::number(bounds[0]).value_or(0);
+    const double high = HIS_LOCAL::number(bounds[1]).value_or(0);
     const auto read = HIS_LOCAL::number(value);
     if (!read) return {};
     if (*read < low) return "L";
