@@ -6,10 +6,9 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 
-#include <QCoroNetworkReply>
-
 #include "core/net/crud.h"
 #include "core/net/crud_context.h"
+#include "core/net/reply_reader.h"
 #include "core/net/request_helper_factory.h"
 
 namespace his {
@@ -81,12 +80,14 @@ QCoro::Task<std::optional<QByteArray>> PictureCache::load(QUrl url) {
             if (name == "Authorization" || name == "X-Tenant-Id")
                 request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     QNetworkReply* reply = network().get(request);
-    co_await reply;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    std::optional<QByteArray> bytes;
-    if (reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
-        bytes = reply->readAll();
+    // The pipeline's deadline and size limit hold for pictures too: a trickling or endless
+    // reply ends instead of holding its screen's picture slot and memory.
+    const ReplyRead read = co_await readReply(reply, Crud::timeLimits().deadline, Crud::sizeLimits().reply);
     reply->deleteLater();
+    const int status = read.status.value_or(0);
+    std::optional<QByteArray> bytes;
+    if (!read.failure && reply->error() == QNetworkReply::NoError && (status == 0 || (status >= 200 && status < 300)))
+        bytes = QByteArray::fromStdString(read.body);
     co_return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include "core/base/base_table.h"
 #include "core/net/crud.h"
 #include "core/net/crud_error.h"
+#include "core/net/picture_cache.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/shared_pref.h"
 #include "support/hostile_server.h"
@@ -242,6 +243,15 @@ TEST_F(CrudBrokenReplyTest, ABodyThatTricklesInEndsAtTheDeadline) {
     EXPECT_FALSE(QCoro::waitFor(Crud::requestBytes(QUrl(hostile.url("/file/scan.pdf")))));
     EXPECT_TRUE(clientClosed("/file/scan.pdf"));
     EXPECT_LT(hostile.bodyBytesSent("/file/scan.pdf"), body.size());
+
+    // Pictures go their own way past a disk cache, under the same deadline.
+    QTemporaryDir pictures;
+    PictureCache::setFolder(pictures.path());
+    hostile.on("/file/photo.png", HostileReply::trickling(body, 20ms));
+    EXPECT_FALSE(QCoro::waitFor(PictureCache::load(QUrl(hostile.url("/file/photo.png")))));
+    EXPECT_TRUE(clientClosed("/file/photo.png"));
+    EXPECT_LT(hostile.bodyBytesSent("/file/photo.png"), body.size());
+    PictureCache::setFolder({});
 }
 
 TEST_F(CrudBrokenReplyTest, RepliesPastTheSizeLimitAreRefusedWithoutBeingRead) {
@@ -280,6 +290,16 @@ TEST_F(CrudBrokenReplyTest, RepliesPastTheSizeLimitAreRefusedWithoutBeingRead) {
     EXPECT_EQ(record.error, getCrudErrorMessage(CrudErrorType::replyTooLarge));
     hostile.on("/file/big.pdf", HostileReply::oversized(huge, false));
     EXPECT_FALSE(QCoro::waitFor(Crud::requestBytes(QUrl(hostile.url("/file/big.pdf")))));
+
+    QTemporaryDir pictures;
+    PictureCache::setFolder(pictures.path());
+    for (const bool announced : {true, false}) {
+        const std::string path = std::string("/file/big-") + (announced ? "a" : "u") + ".png";
+        hostile.on(path, HostileReply::oversized(huge, announced));
+        EXPECT_FALSE(QCoro::waitFor(PictureCache::load(QUrl(hostile.url(path))))) << announced;
+        EXPECT_TRUE(clientClosed(path)) << announced;
+    }
+    PictureCache::setFolder({});
 }
 
 TEST_F(CrudBrokenReplyTest, AReplyOfExactlyTheSizeLimitIsRead) {
