@@ -12,7 +12,10 @@ void FhirInstruction::describe(Schema<FhirInstruction>& s) {
 HIS_RECORD_DEFAULTS(FhirInstruction)
 
 void FhirNote::describe(Schema<FhirNote>& s) {
-    fhir::Table(s).field("text", &FhirNote::text).field("authorString", &FhirNote::authorString).field("time", &FhirNote::time);
+    fhir::Table(s)
+        .field("text", &FhirNote::text)
+        .field("authorString", &FhirNote::authorString)
+        .field("time", &FhirNote::time);
 }
 HIS_RECORD_DEFAULTS(FhirNote)
 
@@ -40,7 +43,9 @@ void FhirMonthlyTemplate::describe(Schema<FhirMonthlyTemplate>& s) {
 }
 HIS_RECORD_DEFAULTS(FhirMonthlyTemplate)
 
-void YearlyTemplate::describe(Schema<YearlyTemplate>& s) { fhir::Table(s).number("yearInterval", &YearlyTemplate::yearInterval); }
+void YearlyTemplate::describe(Schema<YearlyTemplate>& s) {
+    fhir::Table(s).number("yearInterval", &YearlyTemplate::yearInterval);
+}
 HIS_RECORD_DEFAULTS(YearlyTemplate)
 
 void RecurrenceTemplate::describe(Schema<RecurrenceTemplate>& s) {

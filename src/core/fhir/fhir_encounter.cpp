@@ -55,7 +55,10 @@ HIS_RECORD_DEFAULTS(FhirParticipant)
 
 void FhirVirtualService::describe(Schema<FhirVirtualService>& s) {
     using T = FhirVirtualService;
-    fhir::Table(s).field("channelType", &T::channelType).field("address", &T::address).field("sessionKey", &T::sessionKey);
+    fhir::Table(s)
+        .field("channelType", &T::channelType)
+        .field("address", &T::address)
+        .field("sessionKey", &T::sessionKey);
 }
 HIS_RECORD_DEFAULTS(FhirVirtualService)
 

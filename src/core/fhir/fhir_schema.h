@@ -145,7 +145,9 @@ public:
     // null, a flag or other text fail the record. Written as a JSON real.
     template <class Owner> Table& decimal(const char* key, std::optional<Money> Owner::*member) {
         s_.codec(key, &decimalCodec, member);
-        s_.fieldFor(key)->onMissing = [key](R&) { throw RecordReadError(R::kRecordName, key, "decimal number", "nothing"); };
+        s_.fieldFor(key)->onMissing = [key](R&) {
+            throw RecordReadError(R::kRecordName, key, "decimal number", "nothing");
+        };
         return *this;
     }
     // Read by the member's FHIR kind and kept, never written.
