@@ -29,7 +29,9 @@
 #include "core/emr/encounter.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
+#include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_date_time.h"
+#include "core/fhir/fhir_encounter.h"
 #include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_records.h"
 #include "core/fhir/fhir_types.h"
@@ -205,6 +207,13 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);
     fuzzReadObject<FhirSlot>(value);
+    fuzzReadObject<FhirEncounter>(value);
+    fuzzReadObject<FhirLocation>(value);
+    fuzzReadObject<FhirHealthCareService>(value);
+    fuzzReadObject<FhirAppointment>(value);
+    fuzzReadObject<RecurrenceTemplate>(value);
+    fuzzReadObject<FhirContact>(value);
+    fuzzReadObject<HoursOfOperation>(value);
     fuzzReadObject<FhirPractitioner>(value);
     fuzzReadObject<FhirContactPatient>(value);
     fuzzReadObject<FhirCode>(value);

@@ -33,21 +33,6 @@ void FhirHospital::describe(Schema<FhirHospital>& s) {
 }
 HIS_RECORD_DEFAULTS(FhirHospital)
 
-void FhirSlot::describe(Schema<FhirSlot>& s) {
-    using S = FhirSlot;
-    s.keepWhole(&S::raw)
-        .field("id", &S::id)
-        .field("resourceType", &S::resourceType)
-        .field("active", &S::active)
-        .field("schedule", &S::schedule)
-        .field("start", &S::start)
-        .field("end", &S::end)
-        .field("overbooked", &S::overbooked)
-        .field("appointmentType", &S::appointmentType)
-        .field("comment", &S::comment);
-}
-HIS_RECORD_DEFAULTS(FhirSlot)
-
 std::optional<std::string> fhirFirstResourceId(const ResponseHelper<>& reply) {
     if (!reply.isSuccess) return std::nullopt;
     const Json bundle = parseReplyText(reply.body);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Records of the health-record exchange: the record store's query answer, the hospitals of the
-// exchange network and the free slots of another hospital.
+// Records of the health-record exchange: the record store's query answer and the hospitals of
+// the exchange network.
 
 #include <cstdint>
 #include <optional>
@@ -26,15 +26,6 @@ struct FhirHospital : BaseBody {
     std::optional<std::string> id, name, code, logo, address, phone, email, fhirLink, authType, clientId,
         clientSecret, apiKey;
     std::optional<bool> active;
-};
-
-// A slot document of another hospital's record store, kept whole.
-struct FhirSlot : BaseBody {
-    HIS_RECORD(FhirSlot, BaseBody)
-    Json raw = Json::object();
-    std::optional<std::string> id, resourceType, start, end, comment;
-    std::optional<bool> active, overbooked;
-    std::optional<Json> schedule, appointmentType;
 };
 
 // The id of the first resource of a FHIR search Bundle ("entry"[0]."resource"."id"); nothing

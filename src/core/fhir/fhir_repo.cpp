@@ -1,5 +1,7 @@
 #include "core/fhir/fhir_repo.h"
 
+#include "core/base/log.h"
+#include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_endpoints.h"
 #include "core/fhir/fhir_records.h"
 #include "core/net/reply_lists.h"
@@ -25,9 +27,21 @@ Json activeSlotsOf(const std::string& scheduleReference) {
     return query;
 }
 
+// The page's slots in order; a document that does not read is left out with a line saying why,
+// so one bad document costs only its own slot.
 std::vector<FhirSlot> slotsOf(const ResponseHelper<FhirQueryResponse>& answer) {
-    if (!answer.isSuccess || !answer.result) return {};
-    return readEach<FhirSlot>(Json(answer.result->data), readerOf<FhirSlot>());
+    std::vector<FhirSlot> out;
+    if (!answer.isSuccess || !answer.result) return out;
+    const auto& documents = answer.result->data;
+    out.reserve(documents.size());
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        try {
+            out.push_back(FhirSlot::fromJson(documents[i]));
+        } catch (const RecordReadError& e) {
+            diag::printError("Slot document " + std::to_string(i) + " left out: " + e.what());
+        }
+    }
+    return out;
 }
 
 } // namespace HIS_LOCAL

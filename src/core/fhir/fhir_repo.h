@@ -33,8 +33,8 @@ public:
     // hospital's address); withAuth off leaves out the "Authorization" header.
     One<FhirQueryResponse> query(std::string base, std::string collection, Json query, int count = 10,
                                          bool withAuth = true);
-    // The active slots of a schedule at another hospital (its address without "/fhir"); empty
-    // when the call failed.
+    // The active slots of a schedule at another hospital (its address without "/fhir"), in page
+    // order; empty when the call failed. A slot document that does not read is left out.
     QCoro::Task<std::vector<FhirSlot>> findSlotsSchedules(std::string hospitalBase,
                                                                   std::string scheduleReference);
     // The stored resources of one type, of one patient or (without a patient id) all; empty on

@@ -9,6 +9,8 @@
 // follow FhirDateTime: text that does not parse leaves the field absent. Writers emit every key
 // of the table in order, absent values as null and lists as lists.
 //
+// Lists of date-times must hold dates only: an entry that gives none fails the record.
+//
 //   void FhirPeriod::describe(Schema<FhirPeriod>& s) {
 //       fhir::Table(s).field("start", &FhirPeriod::start).field("end", &FhirPeriod::end);
 //   }
@@ -61,11 +63,22 @@ void readTextList(void* member, const Json& v);
 void writeTextList(const void* member, Json& out);
 void readDate(void* member, const Json& v);
 void writeDate(const void* member, Json& out);
+void readLocalDate(void* member, const Json& v);
+void readDateList(void* member, const Json& v);
+void writeDateList(const void* member, Json& out);
+void readNumberList(void* member, const Json& v);
+void writeNumberList(const void* member, Json& out);
+void readDecimal(void* member, const Json& v);
+void writeDecimal(const void* member, Json& out);
 
 template <class T> inline constexpr MemberCodec recordCodec{&readRecordMember<T>, &writeRecordMember<T>};
 template <class T> inline constexpr MemberCodec listCodec{&readListMember<T>, &writeListMember<T>};
 inline constexpr MemberCodec textListCodec{&readTextList, &writeTextList};
 inline constexpr MemberCodec dateCodec{&readDate, &writeDate};
+inline constexpr MemberCodec localDateCodec{&readLocalDate, &writeDate};
+inline constexpr MemberCodec dateListCodec{&readDateList, &writeDateList};
+inline constexpr MemberCodec numberListCodec{&readNumberList, &writeNumberList};
+inline constexpr MemberCodec decimalCodec{&readDecimal, &writeDecimal};
 
 template <class M> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {
@@ -84,6 +97,8 @@ template <class M> constexpr const MemberCodec* codecOf() {
         return &dateCodec;
     } else if constexpr (std::is_same_v<M, std::vector<std::string>>) {
         return &textListCodec;
+    } else if constexpr (std::is_same_v<M, std::vector<DateTime>>) {
+        return &dateListCodec;
     } else if constexpr (IsVector<M>::value) {
         return &listCodec<typename IsVector<M>::Value>;
     } else if constexpr (IsOptional<M>::value) {
@@ -114,6 +129,31 @@ public:
     // A number kept as sent: an integer stays an integer, a decimal a decimal.
     template <class Owner> Table& number(const char* key, std::optional<Json> Owner::*member) {
         s_.number(key, member);
+        return *this;
+    }
+    // Numbers kept as sent; every entry must be a number.
+    template <class Owner> Table& numbers(const char* key, std::vector<Json> Owner::*member) {
+        s_.codec(key, &numberListCodec, member);
+        return *this;
+    }
+    // A date-time turned into local time once parsed; written without a zone.
+    template <class Owner> Table& localTime(const char* key, std::optional<DateTime> Owner::*member) {
+        s_.codec(key, &localDateCodec, member);
+        return *this;
+    }
+    // A required decimal: a JSON number, or text holding one (blanks around allowed); missing,
+    // null, a flag or other text fail the record. Written as a JSON real.
+    template <class Owner> Table& decimal(const char* key, std::optional<Money> Owner::*member) {
+        s_.codec(key, &decimalCodec, member);
+        s_.fieldFor(key)->onMissing = [key](R&) {
+            throw RecordReadError(R::kRecordName, key, "decimal number", "nothing");
+        };
+        return *this;
+    }
+    // Read by the member's FHIR kind and kept, never written.
+    template <class M, class Owner> Table& readOnly(const char* key, M Owner::*member) {
+        s_.codec(key, codecOf<M>(), member);
+        s_.fieldFor(key)->write = nullptr;
         return *this;
     }
     // Read and type-checked as M, neither kept nor written.

@@ -151,5 +151,61 @@ void writeDate(const void* member, Json& out) {
     out = value ? Json(FhirDateTime::format(*value)) : Json();
 }
 
+void readLocalDate(void* member, const Json& v) {
+    readDate(member, v);
+    auto& value = *static_cast<std::optional<DateTime>*>(member);
+    if (value) value = value->toLocal();
+}
+
+void readDateList(void* member, const Json& v) {
+    if (!v.is_array()) throw JsonTypeMismatch{"list"};
+    std::vector<DateTime> out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        if (!v[i].is_string() && !v[i].is_null()) throw JsonTypeMismatch{"date-time text", jsonKindName(v[i]), at};
+        const std::string text = v[i].is_null() ? std::string() : v[i].get<std::string>();
+        const auto date = FhirDateTime::parse(text);
+        if (!date) throw JsonTypeMismatch{"date-time", v[i].is_null() ? "null" : "\"" + text + "\"", at};
+        out.push_back(*date);
+    }
+    *static_cast<std::vector<DateTime>*>(member) = std::move(out);
+}
+
+void writeDateList(const void* member, Json& out) {
+    out = Json::array();
+    for (const auto& d : *static_cast<const std::vector<DateTime>*>(member)) out.push_back(FhirDateTime::format(d));
+}
+
+void readNumberList(void* member, const Json& v) {
+    if (!v.is_array()) throw JsonTypeMismatch{"list"};
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (!v[i].is_number()) throw JsonTypeMismatch{"number", jsonKindName(v[i]), "[" + std::to_string(i) + "]"};
+    *static_cast<std::vector<Json>*>(member) = v.get<std::vector<Json>>();
+}
+
+void writeNumberList(const void* member, Json& out) { out = Json(*static_cast<const std::vector<Json>*>(member)); }
+
+// Any value by its text form: a number exactly, text as it stands; a flag or anything else is
+// no decimal.
+void readDecimal(void* member, const Json& v) {
+    try {
+        if (v.is_number() || v.is_string()) {
+            *static_cast<std::optional<Money>*>(member) = Money::read(v);
+            return;
+        }
+    } catch (const MoneyError& e) {
+        throw JsonTypeMismatch{e.expected() == "amount" ? "decimal number" : e.expected(), e.actual()};
+    }
+    throw JsonTypeMismatch{"decimal number", v.dump()};
+}
+
+void writeDecimal(const void* member, Json& out) {
+    static_assert(Money::kDecimals == 2);
+    const auto& value = *static_cast<const std::optional<Money>*>(member);
+    // One correctly rounded division: the double nearest the decimal.
+    out = value ? Json(static_cast<double>(value->minorUnits()) / 100.0) : Json();
+}
+
 } // namespace fhir
 } // namespace his

@@ -5,27 +5,19 @@
 #include "core/base/schema.h"
 #include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_types.h"
-#include "support/record_keys.h"
+#include "support/record_round_trip.h"
 #include "support/time_zone.h"
 
 using namespace his;
 
 namespace fhir_records_test {
 
-using RoundTrip = Json (*)(const Json&);
-template <class R> Json roundTrip(const Json& json) { return R::fromJson(json).toJson(); }
-
-struct RoundTripCase {
-    const char* name;
-    RoundTrip read;
-    const char* json;
-    const char* written;
-};
+using test::roundTrip;
 
 // Every data type, absent or null lists written empty, unnamed keys dropped.
 TEST(FhirRecords, TypesReadAndWriteBackKeyForKey) {
     test::ScopedTimeZone zone("Asia/Ulaanbaatar");
-    const RoundTripCase cases[] = {
+    test::expectRoundTrips({
         {"coding", &roundTrip<FhirCoding>, R"({"display":"D","code":"c","system":"s","version":"1"})",
          R"({"system":"s","code":"c","display":"D"})"},
         {"coding, empty", &roundTrip<FhirCoding>, "{}", R"({"system":null,"code":null,"display":null})"},
@@ -78,13 +70,7 @@ TEST(FhirRecords, TypesReadAndWriteBackKeyForKey) {
          R"({"relationship":[{"coding":[],"text":"mother"}],"name":{"use":null,"family":null,"given":["A"],"text":null,"prefix":null,"suffix":null,"period":null},"telecom":[{"system":"phone","value":"1","use":"home","period":{"start":"2024-03-05T00:00:00.000","end":null},"rank":1}],"address":{"use":null,"city":null,"line":null,"district":null,"state":null,"country":null,"postalCode":null,"text":"Darkhan","period":null},"gender":"female","organization":{"reference":null,"display":"O"},"period":{"start":null,"end":null}})"},
         {"patient contact, empty", &roundTrip<FhirContactPatient>, "{}",
          R"({"relationship":[],"name":null,"telecom":[],"address":null,"gender":null,"organization":null,"period":null})"},
-    };
-    for (const auto& c : cases) {
-        const Json written = c.read(Json::parse(c.json));
-        const Json expected = Json::parse(c.written);
-        EXPECT_EQ(test::keysOf(written), test::keysOf(expected)) << c.name;
-        EXPECT_EQ(written.dump(), expected.dump()) << c.name;
-    }
+    });
 }
 
 constexpr const char* kPatient = R"({
@@ -140,7 +126,7 @@ constexpr const char* kPractitionerWritten = R"({"id":"pr-4","active":true,"code
 // identifier ignored.
 TEST(FhirRecords, ResourcesReadAndWriteBackKeyForKey) {
     test::ScopedTimeZone zone("Asia/Ulaanbaatar");
-    const RoundTripCase cases[] = {
+    test::expectRoundTrips({
         {"patient", &roundTrip<FhirPatient>, kPatient, kPatientWritten},
         {"practitioner", &roundTrip<FhirPractitioner>, kPractitioner, kPractitionerWritten},
         {"patient, empty", &roundTrip<FhirPatient>, "{}",
@@ -155,13 +141,7 @@ TEST(FhirRecords, ResourcesReadAndWriteBackKeyForKey) {
          R"({"id":null,"active":null,"code":null,"nationalityId":null,"civilId":null,"gender":null,"birthDate":null,
            "identifier":[],"name":[],"telecom":[],"address":[],"resourceType":null,"keycloakId":null,"foreign":null,
            "communication":[],"role":[],"specialty":[]})"},
-    };
-    for (const auto& c : cases) {
-        const Json written = c.read(Json::parse(c.json));
-        const Json expected = Json::parse(c.written);
-        EXPECT_EQ(test::keysOf(written), test::keysOf(expected)) << c.name;
-        EXPECT_EQ(written.dump(), expected.dump()) << c.name;
-    }
+    });
     EXPECT_EQ(Json::parse(kPatientWritten).size(), 36u);
     EXPECT_EQ(Json::parse(kPractitionerWritten).size(), 17u);
 }
@@ -191,18 +171,8 @@ TEST(FhirRecords, IdsAndBaseFieldsAreHeld) {
     EXPECT_EQ(patient.multipleBirthInteger->type(), Json::value_t::number_float);
 }
 
-struct ErrorCase {
-    const char* name;
-    RoundTrip read;
-    const char* json;
-    const char* record;
-    const char* key;
-    const char* expected;
-    const char* actual;
-};
-
 TEST(FhirRecords, WrongKindsFailWithTheirKeyPath) {
-    const ErrorCase cases[] = {
+    test::expectReadErrors({
         {"text as number", &roundTrip<FhirPatient>, R"({"gender":1})", "FhirPatient", "gender", "text", "integer"},
         {"id as number", &roundTrip<FhirPatient>, R"({"_id":7})", "FhirPatient", "_id", "text", "integer"},
         {"flag as text", &roundTrip<FhirPatient>, R"({"isHur":"true"})", "FhirPatient", "isHur", "boolean", "text"},
@@ -255,18 +225,7 @@ TEST(FhirRecords, WrongKindsFailWithTheirKeyPath) {
         {"not an object", &roundTrip<FhirPractitioner>, "[]", "FhirPractitioner", "", "object", "list"},
         {"codeable reference", &roundTrip<FhirCodableReference>, R"({"concept":{"coding":[{"display":1}]}})",
          "FhirCodableReference", "concept.coding[0].display", "text", "integer"},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.read(Json::parse(c.json));
-            ADD_FAILURE() << c.name << ": read";
-        } catch (const RecordReadError& e) {
-            EXPECT_EQ(e.record(), c.record) << c.name;
-            EXPECT_EQ(e.key(), c.key) << c.name;
-            EXPECT_EQ(e.expected(), c.expected) << c.name;
-            EXPECT_EQ(e.actual(), c.actual) << c.name;
-        }
-    }
+    });
 }
 
 // A reply read as a list through the parsed-reply road gives the same records and errors.

@@ -2,12 +2,14 @@
 // plays another hospital of the exchange network (FHIR R4 search Bundles).
 #include <gtest/gtest.h>
 
+#include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_records.h"
 #include "core/fhir/fhir_repo.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
 #include "core/templates/template_bodies.h"
 #include "support/request_table.h"
+#include "support/time_zone.h"
 
 using namespace his;
 using his::test::RecordedRequest;
@@ -130,18 +132,45 @@ TEST_F(FhirRepoTest, QueryAtAnotherHospitalLeavesTheSessionHome) {
 }
 
 TEST_F(FhirRepoTest, SlotsOfAnotherHospital) {
+    test::ScopedTimeZone zone("Asia/Ulaanbaatar");
     otherHospital->on("POST", "/report/api/query/execute/slot", StubReply::json(kSlots));
     const auto found = QCoro::waitFor(fhir.findSlotsSchedules(other(""), "Schedule/pr-4@2026-03-04"));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].id, "slot-1");
+    EXPECT_EQ(found[0].status, "free");
     EXPECT_EQ(found[0].comment, "room 2");
     EXPECT_EQ(found[0].overbooked, false);
-    EXPECT_EQ(found[1].start, "2026-03-04T09:20:00+08:00");
-    EXPECT_EQ(found[0].toJson()["status"], "free");  // kept whole
+    EXPECT_EQ(found[1].start, DateTime::local(2026, 3, 4, 9, 20));
+    EXPECT_EQ(found[1].toJson()["end"], "2026-03-04T09:40:00.000");
     const RecordedRequest seen = seenByOther();
     EXPECT_EQ(seen.query, "page=0&count=10");
     EXPECT_EQ(Json::parse(seen.body), Json::parse(R"({"schedule.reference":"Schedule/pr-4@2026-03-04","status":"ACTIVE"})"));
     EXPECT_FALSE(seen.hasHeader("authorization"));
+}
+
+// A slot document that does not read costs only its own slot; the others of the page are offered,
+// in order.
+TEST_F(FhirRepoTest, AnUnreadableSlotIsLeftOut) {
+    test::ScopedTimeZone zone("Asia/Ulaanbaatar");
+    otherHospital->on("POST", "/report/api/query/execute/slot", StubReply::json(R"({"page":0,"data":[
+      {"id":"slot-1","status":"ACTIVE","start":"2026-03-04T01:00:00Z"},
+      {"id":"slot-2","status":"ACTIVE","start":1772586000},
+      {"id":"slot-3","schedule":"Schedule/pr-4@2026-03-04"},
+      {"id":"slot-4","status":"ACTIVE","appointmentType":[{"text":"ROUTINE"}]},
+      {"id":"slot-5","status":"ACTIVE","start":"2026-03-04T02:00:00Z"}]})"));
+    const auto found = QCoro::waitFor(fhir.findSlotsSchedules(other(""), "Schedule/pr-4@2026-03-04"));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].id, "slot-1");
+    EXPECT_EQ(found[1].id, "slot-5");
+    EXPECT_EQ(found[1].start, DateTime::local(2026, 3, 4, 10));
+    EXPECT_EQ(seenByOther().path, "/report/api/query/execute/slot");
+    std::vector<std::string> leftOut;
+    for (const auto& line : err)
+        if (line.starts_with("Slot document")) leftOut.push_back(line);
+    ASSERT_EQ(leftOut.size(), 3u);
+    EXPECT_TRUE(leftOut[0].starts_with("Slot document 1 left out: FhirSlot: \"start\"")) << leftOut[0];
+    EXPECT_TRUE(leftOut[1].starts_with("Slot document 2 left out: FhirSlot: \"schedule\"")) << leftOut[1];
+    EXPECT_TRUE(leftOut[2].starts_with("Slot document 3 left out: FhirSlot: \"appointmentType\"")) << leftOut[2];
 }
 
 // Replies the exchange cannot use give no patient id, no slots and no records, never a crash.
