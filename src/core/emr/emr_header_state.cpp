@@ -11,8 +11,6 @@
 #include "core/emr/encounter_repo.h"
 #include "core/reception/visit_repo.h"
 #include "core/store/env.h"
-#include "core/store/injector.h"
-#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "core/templates/template_records.h"
 
@@ -20,16 +18,8 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-std::string loggedPractitionerId() {
-    if (!Injector::instance().hasSharedPref()) return {};
-    const auto user = sharedPref().getLoggedInUser();
-    if (!user) return {};
-    const auto it = user->find("practitionerId");
-    return it != user->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 Visit statusChange(const std::string& status, std::int64_t seconds) {
-    return Visit::fromJson(Json{{"status", status}, {"practitionerId", loggedPractitionerId()}, {"duration", seconds}});
+    return Visit::fromJson(Json{{"status", status}, {"practitionerId", loggedUserPractitionerId()}, {"duration", seconds}});
 }
 
 BaseFilter formById(const std::string& id) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The state of one open clinical record: the visit, its patient and episode, the visit's latest
-// insurance claim line and the radiology study, loaded together by init().
+// insurance claim line and the radiology study, loaded together by init(); and the operations
+// that start the examination and send, seal and cancel the visit's insurance service.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,33 @@
 #include "core/reception/visit.h"
 
 namespace his {
+
+// The fixed values of the visit's insurance service.
+namespace emd_service {
+// The archetypes whose results hold the main and the additional diagnosis under "a5".
+inline constexpr const char* kMainDiagnosisArchetype = "6857e577d590854ab8815b41";
+inline constexpr const char* kAdditionalDiagnosisArchetype = "6858cb42d590854ab8816fac";
+// The service sub-type that must belong to an episode.
+inline constexpr std::int64_t kEpisodeSubTypeCode = 20120;
+// The episode made for such a service: its title and planned length.
+inline constexpr const char* kEpisodeTitle = "Цогцын үзлэг";
+inline constexpr std::int64_t kEpisodeSeconds = 2592000;  // 30 days
+// The fewest characters of the examination text the insurance takes.
+inline constexpr std::size_t kDescriptionLength = 300;
+// The indication dialog's registered name.
+inline constexpr const char* kZaaltDialog = "EmrZaaltDialog";
+} // namespace emd_service
+
+// What the indication dialog answered: the care-service type the patient comes from, the
+// indicated service and the justification; all empty when it closed without saving.
+struct ZaaltChoice {
+    std::optional<std::int64_t> fromServiceId;
+    std::optional<std::int64_t> toServiceId;
+    std::optional<std::string> approvalDesc;
+};
+
+// The practitioner id of the stored signed-in user; "" without one.
+std::string loggedUserPractitionerId();
 
 struct EmrRecordArgs {
     bool emd = false;
@@ -88,6 +117,28 @@ public:
     // The examination text meant for the insurance claim.
     void setEmdDescription(std::string text);
 
+    // Starts the examination: a loaded visit that is neither complete nor running becomes
+    // "IN_PROGRESS" at the server's time; the tab is marked started once the server took it. A
+    // refusal changes nothing. Never throws.
+    QCoro::Task<void> encounterToProgress();
+    // Builds the visit's insurance service from its diagnosis results and sends it; true once
+    // the insurance took it, nothing when a check stopped it or it failed (each shown to the
+    // user over `screen`). Never throws.
+    QCoro::Task<std::optional<bool>> saveEmdService(QObject* screen);
+    // Opens the indication dialog with the text as its description's start.
+    QCoro::Task<ZaaltChoice> showDialogZaalt(QObject* screen, std::string descriptions);
+    // Creates an episode of 30 days for the visit and reloads the visit; the new episode's id,
+    // nothing (silently) when it failed.
+    QCoro::Task<std::optional<std::string>> createEpisode();
+    // Sends the visit's episode to the insurance (the seal).
+    QCoro::Task<void> sendEpisode(QObject* screen);
+    // Cancels the insurance service of the claim line after asking the reason; once cancelled
+    // the claim line and the visit's start code are dropped.
+    QCoro::Task<void> cancelEmdService(QObject* screen);
+    // The register number of the signed-in practitioner; without one the error popup
+    // "Please_configure_the_nationality_id" and nothing.
+    std::optional<std::string> getNationality(QObject* screen) const;
+
     // The visit's status; Unknown without a loaded visit or for a text the table does not know.
     VisitStatus visitStatus() const;
     // The status as the server sent it ("IN_PROGRESS", "COMPLETE", ...); "" without a loaded visit.
@@ -115,6 +166,11 @@ private:
     LoadSlot patientSlot_{this};
     LoadSlot diagnosisSlot_{this};
     LoadSlot studySlot_{this};
+    LoadSlot progressSlot_{this};
+    LoadSlot serviceSlot_{this};
+    LoadSlot episodeCreateSlot_{this};
+    LoadSlot sendSlot_{this};
+    LoadSlot cancelSlot_{this};
 };
 
 } // namespace his

@@ -1,14 +1,15 @@
 #include "core/lookup/zaalt_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
 #include "core/app/ui_ports.h"
-#include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
-#include "core/lookup/autocomplete_sources.h"
-#include "core/store/translator.h"
+#include "core/net/endpoint.h"
+#include "core/net/request_helper_factory.h"
+#include "core/orders/orders_endpoints.h"
 
 namespace his {
 namespace {
@@ -21,14 +22,18 @@ std::optional<int> wholeNumber(const std::string& text) {
     return value;
 }
 
-// The sub-type code of a suggestion, whose value is the index document's text.
-std::optional<QString> subTypeCodeOf(const AutocompleteItem& item) {
-    try {
-        return QString::fromStdString(HsSubType::fromJson(parseJsonOrThrow(item.value.toStdString())).hsTypeSubTypeCode);
-    } catch (const std::exception& e) {
-        diag::print(std::string("Sub-type left out: ") + e.what());
-        return std::nullopt;
-    }
+// The sub-types of one parent type, the code going as one escaped query value.
+std::string subTypesOfTypeQuery(const std::string& typeCode) {
+    return withQuery("/Constant_hsSubType/select", {{"indent", "true"},
+                                                    {"q.op", "OR"},
+                                                    {"q", "_HsTypeCode:" + solrEscape(typeCode)},
+                                                    {"start", 0},
+                                                    {"rows", 200},
+                                                    {"useParams", ""}});
+}
+
+std::string firstName(const HsSubType& subType) {
+    return subType.hsSubTypeNameL.empty() ? std::string() : subType.hsSubTypeNameL.front();
 }
 
 } // namespace HIS_LOCAL
@@ -37,30 +42,37 @@ std::optional<QString> subTypeCodeOf(const AutocompleteItem& item) {
 ZaaltState::ZaaltState(std::optional<std::string> descriptions, QObject* parent)
     : QObject(parent), description_(descriptions.value_or(std::string())) {}
 
-QCoro::Task<std::vector<DropdownItem>> ZaaltState::getSubTypes(HsSubType type) {
-    std::vector<DropdownItem> items;
-    if (type.hsTypeCode.empty()) co_return items;
+QCoro::Task<std::optional<std::vector<DropdownItem>>> ZaaltState::getSubTypes(HsSubType type) {
+    if (type.hsTypeCode.empty()) co_return std::vector<DropdownItem>();
     try {
-        const auto found = co_await AutoCompleteFunctions::searchHsTypeSubTypeCode(QString(), std::nullopt,
-                                                                                   textForm(type.hsTypeCode.front()));
-        for (const AutocompleteItem& item : found)
-            if (auto code = HIS_LOCAL::subTypeCodeOf(item)) items.emplace_back(item.label, std::move(code));
+        const auto reply =
+            co_await PmsApi::getHsSubType(HIS_LOCAL::subTypesOfTypeQuery(textForm(type.hsTypeCode.front())));
+        if (!reply.isSuccess || !reply.result) co_return std::nullopt;
+        std::vector<HsSubType> docs = reply.result->docs;
+        std::stable_sort(docs.begin(), docs.end(), [](const HsSubType& a, const HsSubType& b) {
+            return HIS_LOCAL::firstName(a) < HIS_LOCAL::firstName(b);
+        });
+        std::vector<DropdownItem> items;
+        items.reserve(docs.size());
+        for (const HsSubType& doc : docs)
+            items.emplace_back(QString::fromStdString(HIS_LOCAL::firstName(doc)),
+                               QString::fromStdString(doc.hsTypeSubTypeCode));
+        co_return items;
     } catch (const std::exception& e) {
         diag::print(std::string("Sub-types not read: ") + e.what());
     }
-    co_return items;
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> ZaaltState::choose(std::optional<HsSubType> type) {
     const LoadSlot::Ticket ticket = subTypeSlot_.begin();
     type_ = std::move(type);
     subType_.reset();
-    subTypes_.clear();
     emit changed();
     if (!type_) co_return;
-    std::vector<DropdownItem> items = co_await getSubTypes(*type_);
-    if (!ticket) co_return;
-    subTypes_ = std::move(items);
+    auto items = co_await getSubTypes(*type_);
+    if (!ticket || !items) co_return;
+    subTypes_ = std::move(*items);
     emit changed();
 }
 

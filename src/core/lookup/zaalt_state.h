@@ -32,13 +32,15 @@ public:
     const std::string& description() const { return description_; }
     const std::vector<DropdownItem>& subTypes() const { return subTypes_; }
 
-    // Chooses the type (nothing clears it) and lists its sub-types; the sub-type choice is cleared.
+    // Chooses the type (nothing clears it) and clears the sub-type choice; the type's sub-types
+    // replace the list once they are read, a failed read keeps the list as it was.
     QCoro::Task<void> choose(std::optional<HsSubType> type);
     void chooseSubType(std::optional<std::string> code);
     void setDescription(std::string text);
 
-    // The sub-types of the type's first code, sorted by name; none without a code. Never throws.
-    static QCoro::Task<std::vector<DropdownItem>> getSubTypes(HsSubType type);
+    // The sub-types under the type's first parent code (at most 200), sorted by first name; an
+    // empty list without a parent code, nothing when the read failed. Never throws.
+    static QCoro::Task<std::optional<std::vector<DropdownItem>>> getSubTypes(HsSubType type);
     // The codes as integers and the description; without both choices (or with a code that is
     // no integer) the error popup "Please select both subtypes" and nothing.
     std::optional<ZaaltAnswer> save();

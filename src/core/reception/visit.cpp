@@ -10,6 +10,8 @@ void Visit::describe(Schema<Visit>& s) {
         .field("status", &Visit::status)
         .field("practitionerId", &Visit::practitionerId)
         .field("locationId", &Visit::locationId)
+        .field("specialityId", &Visit::specialityId)
+        .field("serviceName", &Visit::serviceName)
         .field("parentId", &Visit::parentId)
         .field("episodeId", &Visit::episodeId)
         .field("saleOrderName", &Visit::saleOrderName)

@@ -24,6 +24,8 @@ struct Visit : JsonRecordBase {
     std::optional<std::string> status;
     std::optional<std::string> practitionerId;
     std::optional<std::string> locationId;
+    std::optional<std::string> specialityId;
+    std::optional<std::string> serviceName;
     std::optional<std::string> parentId;
     std::optional<std::string> episodeId;
     std::optional<std::string> saleOrderName;

@@ -1,5 +1,6 @@
 #include "ui/emr/record_dialogs.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 #include "core/base/log.h"
+#include "core/emr/emr_provider.h"
 #include "core/emr/record_info_states.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/lookup/emr_print_state.h"
@@ -23,6 +25,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/form/app_form.h"
 #include "ui/common/screen_ports.h"
+#include "ui/common/suggestion_tiles.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -87,21 +90,33 @@ EmrZaaltDialog::EmrZaaltDialog(QWidget* parent, std::optional<std::string> descr
     : DivavEduvAlertDialog(parent, translate("Заалт үүсгэх")), state_(new ZaaltState(std::move(descriptions), this)) {
     setObjectName(QStringLiteral("emrZaaltDialog"));
     setLoading(false);
+    // The type search and, once a type is chosen, its sub-types beside it.
+    auto* choices = new QWidget;
+    choices->setObjectName(QStringLiteral("zaaltChoices"));
+    auto* row = new QHBoxLayout(choices);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme::current().space.md);
+
     AppAutoCompleteAsync::Options type;
     type.label = translate("Тусламж үйлчилээний төрөл");
+    type.required = true;
     type.search = [](QString text) { return AutoCompleteFunctions::searchHsTypeSubTypeCode(std::move(text)); };
+    type.itemBuilder = [](const QString& value, const QString& typed) -> QWidget* {
+        return new AsyncHsTypeListTile(value, typed);
+    };
     const QPointer<ZaaltState> state = state_;
     type.onSelected = [state](const AutocompleteItem& item) {
         if (state) (void)state->choose(HIS_LOCAL::typeOf(item));
     };
-    auto* typeField = new AppAutoCompleteAsync(std::move(type));
+    auto* typeField = new AppAutoCompleteAsync(std::move(type), nullptr, choices);
     typeField->setObjectName(QStringLiteral("zaaltType"));
-    addChild(typeField);
+    row->addWidget(typeField, 1);
 
-    subTypeSlot_ = new QWidget;
+    subTypeSlot_ = new QWidget(choices);
     subTypeSlot_->setObjectName(QStringLiteral("zaaltSubTypeSlot"));
     HIS_LOCAL::slotLayout(subTypeSlot_);
-    addChild(subTypeSlot_);
+    row->addWidget(subTypeSlot_, 1);
+    addChild(choices);
 
     AppFormField::Options description;
     description.label = translate("Тайлбар");
@@ -142,6 +157,8 @@ void EmrZaaltDialog::save() {
 }
 
 void EmrZaaltDialog::renderSubTypes() {
+    // No sub-types are offered before a type is chosen.
+    subTypeSlot_->setVisible(state_->type().has_value());
     // The dropdown is made again only when its options or its choice changed.
     bool same = shownSubTypes_.size() == state_->subTypes().size() && shownSubType_ == state_->subType() &&
                 !subTypeSlot_->layout()->isEmpty();
@@ -378,7 +395,7 @@ void registerRecordDialogs(DialogRegistry& dialogs) {
                     co_await showModal(new EmrHealthSummaryDialog(parent, HIS_LOCAL::textArgument(arguments, "patientId")));
                     co_return std::nullopt;
                 });
-    dialogs.add("EmrZaaltDialog", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(emd_service::kZaaltDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         std::optional<std::string> descriptions = HIS_LOCAL::textArgument(arguments, "descriptions");
         if (descriptions->empty()) descriptions.reset();
         const auto answer = co_await EmrZaaltDialog::ask(parent, std::move(descriptions));

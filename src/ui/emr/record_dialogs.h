@@ -34,8 +34,9 @@ class EncounterSmallInfoState;
 class OrderHistoryState;
 struct Appointment;
 
-// "Заалт үүсгэх": a health-service type, its sub-type and a description. Save needs both choices
-// and stays open without them.
+// "Заалт үүсгэх": a health-service type searched as typed, beside it its sub-types once a type is
+// chosen, and a description. Save needs both choices and stays open without them; Cancel and the
+// close icon answer nothing.
 class EmrZaaltDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:

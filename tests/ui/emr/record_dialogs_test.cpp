@@ -1,6 +1,7 @@
 // The record explorer and the record's small dialogs, driven through their widgets against the
 // loopback stub: the explorer's tabs, summary length and files badge; the indication dialog's
-// save rule; the episode form's start value and the list refresh after it closes.
+// type tiles, sub-types, save rule and closing; the episode form's start value and the list
+// refresh after it closes.
 #include <memory>
 
 #include <QApplication>
@@ -13,12 +14,16 @@
 #include <QTest>
 
 #include "core/base/clock.h"
+#include "core/base/delay_timer.h"
 #include "support/time_zone.h"
 #include "core/lookup/patient_appointment_pages.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_date_picker.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/suggestion_tiles.h"
 #include "ui/common/form/app_form.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/screen_ports.h"
@@ -140,6 +145,146 @@ TEST_F(RecordDialogsTest, TheIndicationDialogWithATypeButNoSubTypeRefusesAndStay
     EXPECT_EQ(answer->typeCode, 3);
     EXPECT_EQ(answer->subTypeCode, 11);
     EXPECT_EQ(answer->description, "earlier text");
+}
+
+// The sub-type index: types by name, and the sub-types of parent codes 7 and 8 out of order.
+StubReply hsSubTypeIndex(const test::RecordedRequest& request) {
+    const std::string q = request.params.count("q") ? request.params.find("q")->second : "";
+    std::string docs;
+    if (q.rfind("hsSubTypeNameL:", 0) == 0)
+        docs = R"({"HsTypeSubTypeCode":"3","hsSubTypeNameL":["Амбулатори"],"_HsTypeCode":[7]},)"
+               R"({"HsTypeSubTypeCode":"4","hsSubTypeNameL":["Хэвтэн"],"_HsTypeCode":[8]})";
+    else if (q == "_HsTypeCode:7")
+        docs = R"({"HsTypeSubTypeCode":"12","hsSubTypeNameL":["Zeta"]},{"HsTypeSubTypeCode":"11","hsSubTypeNameL":["Alpha"]},)"
+               R"({"HsTypeSubTypeCode":"13","hsSubTypeNameL":["Mid"]})";
+    else if (q == "_HsTypeCode:8")
+        docs = R"({"HsTypeSubTypeCode":"21","hsSubTypeNameL":["Other"]})";
+    return StubReply::json(R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[)" + docs + "]}}");
+}
+
+std::vector<QString> labelsOf(const std::vector<DropdownItem>& items) {
+    std::vector<QString> labels;
+    for (const DropdownItem& item : items) labels.push_back(item.label);
+    return labels;
+}
+
+TEST_F(RecordDialogsTest, TheIndicationDialogOffersSubTypesAlphabeticallyOnlyOnceATypeIsChosen) {
+    stub->on("GET", "/solr/Constant_hsSubType/select", hsSubTypeIndex);
+    ManualTimers timers;
+    auto task = EmrZaaltDialog::ask(window_.get(), std::string("Examined"));
+    test::settle();
+    auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("dialogTitle")->text(), translate("Заалт үүсгэх"));
+    EXPECT_FALSE(dialog->subTypeSlot()->isVisible());
+    ASSERT_NE(dialog->findChild<AppDropdown*>("zaaltSubType"), nullptr);
+    EXPECT_FALSE(dialog->findChild<AppDropdown*>("zaaltSubType")->isVisible());
+
+    // The types are searched as typed and listed as type tiles.
+    auto* type = dialog->findChild<AppAutoCompleteAsync*>("zaaltType");
+    QApplication::setActiveWindow(dialog);
+    type->input()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(type->input(), QStringLiteral("amb"));
+    timers.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(his::test::waitFor([&] { return !type->isLoading(); }, 3000));
+    test::settle();
+    ASSERT_EQ(type->rows().size(), 2u);
+    ASSERT_NE(type->rows()[0]->findChild<AsyncHsTypeListTile*>(), nullptr);
+    EXPECT_EQ(stub->requestsTo("GET", "/solr/Constant_hsSubType/select").at(0).params.find("q")->second,
+              "hsSubTypeNameL:amb*");
+
+    type->choose(type->suggestions()[0]);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_TRUE(dialog->subTypeSlot()->isVisible());
+    auto* subType = dialog->findChild<AppDropdown*>("zaaltSubType");
+    ASSERT_NE(subType, nullptr);
+    EXPECT_TRUE(subType->isVisible());
+    EXPECT_EQ(labelsOf(subType->items()), (std::vector<QString>{"Alpha", "Mid", "Zeta"}));
+
+    // The choice and the edited description are the answer.
+    dialog->state().chooseSubType("13");
+    auto* description = dialog->findChild<AppFormField*>("zaaltDescription");
+    ASSERT_NE(description, nullptr);
+    QWidget* input = description->editor()->input();
+    input->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(input, QStringLiteral(" today"));
+    click(dialog->findChild<QWidget*>("zaaltSave"));
+    ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
+    const auto answer = QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->typeCode, 3);
+    EXPECT_EQ(answer->subTypeCode, 13);
+    EXPECT_EQ(answer->description, "Examined today");
+}
+
+TEST_F(RecordDialogsTest, ASecondTypeReloadsTheSubTypesAndClearsTheChoice) {
+    stub->on("GET", "/solr/Constant_hsSubType/select", hsSubTypeIndex);
+    auto task = EmrZaaltDialog::ask(window_.get(), std::nullopt);
+    test::settle();
+    auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* type = dialog->findChild<AppAutoCompleteAsync*>("zaaltType");
+    type->choose({QStringLiteral("Амбулатори"), QStringLiteral(R"({"HsTypeSubTypeCode":"3","_HsTypeCode":[7]})")});
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    dialog->state().chooseSubType("11");
+    test::settle();
+    EXPECT_EQ(dialog->findChild<AppDropdown*>("zaaltSubType")->shownText(), "Alpha");
+
+    stub->clearRequests();
+    type->choose({QStringLiteral("Хэвтэн"), QStringLiteral(R"({"HsTypeSubTypeCode":"4","_HsTypeCode":[8,7]})")});
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    const auto asked = stub->requestsTo("GET", "/solr/Constant_hsSubType/select");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].params.find("q")->second, "_HsTypeCode:8");
+    EXPECT_FALSE(dialog->state().subType().has_value());
+    auto* subType = dialog->findChild<AppDropdown*>("zaaltSubType");
+    ASSERT_NE(subType, nullptr);
+    EXPECT_EQ(labelsOf(subType->items()), std::vector<QString>{"Other"});
+    EXPECT_TRUE(subType->showsHint());
+
+    // A failed read keeps the entries offered.
+    stub->on("GET", "/solr/Constant_hsSubType/select", StubReply::json(R"({"message":"down"})", 500));
+    type->choose({QStringLiteral("Амбулатори"), QStringLiteral(R"({"HsTypeSubTypeCode":"3","_HsTypeCode":[7]})")});
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(labelsOf(dialog->findChild<AppDropdown*>("zaaltSubType")->items()), std::vector<QString>{"Other"});
+    EXPECT_TRUE(popups.shown.empty());
+    dialog->leave();
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+}
+
+TEST_F(RecordDialogsTest, TheIndicationDialogClosedWithoutSaveAnswersNothing) {
+    DialogRegistry registry;
+    registerRecordDialogs(registry);
+    for (const char* closedBy : {"zaaltCancel", "dialogClose"}) {
+        SCOPED_TRACE(closedBy);
+        auto task = registry.openOver(window_.get(), "EmrZaaltDialog", Json{{"descriptions", "Examined"}});
+        test::settle();
+        auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->state().description(), "Examined");
+        // Both choices made: only Save answers.
+        QCoro::waitFor(dialog->state().choose(HsSubType::fromJson(Json::parse(R"({"HsTypeSubTypeCode":"3"})"))));
+        dialog->state().chooseSubType("11");
+        click(dialog->findChild<QWidget*>(closedBy));
+        ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+        EXPECT_TRUE(popups.shown.empty());
+    }
+    // Saved, the registry answers the two codes and the text.
+    auto task = registry.openOver(window_.get(), "EmrZaaltDialog", Json{{"descriptions", "Examined"}});
+    test::settle();
+    auto* dialog = shown<EmrZaaltDialog>("emrZaaltDialog");
+    ASSERT_NE(dialog, nullptr);
+    QCoro::waitFor(dialog->state().choose(HsSubType::fromJson(Json::parse(R"({"HsTypeSubTypeCode":"3"})"))));
+    dialog->state().chooseSubType("11");
+    click(dialog->findChild<QWidget*>("zaaltSave"));
+    ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), (Json{{"typeCode", 3}, {"subTypeCode", 11}, {"description", "Examined"}}));
 }
 
 TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshesOnce) {
