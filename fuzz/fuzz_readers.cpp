@@ -32,8 +32,10 @@
 #include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_date_time.h"
 #include "core/fhir/fhir_encounter.h"
+#include "core/fhir/fhir_observation.h"
 #include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_records.h"
+#include "core/fhir/fhir_service_request.h"
 #include "core/fhir/fhir_types.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
@@ -212,6 +214,12 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<FhirHealthCareService>(value);
     fuzzReadObject<FhirAppointment>(value);
     fuzzReadObject<RecurrenceTemplate>(value);
+    fuzzReadObject<FhirObservation>(value);
+    fuzzReadObject<Component>(value);
+    fuzzReadObject<EffectiveTiming>(value);
+    fuzzReadObject<FhirServiceRequest>(value);
+    fuzzReadObject<OccurrenceTiming>(value);
+    fuzzReadObject<OrderDetail>(value);
     fuzzReadObject<FhirContact>(value);
     fuzzReadObject<HoursOfOperation>(value);
     fuzzReadObject<FhirPractitioner>(value);
