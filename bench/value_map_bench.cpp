@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "core/templates/template_records.h"
 #include "core/templates/value_map.h"
@@ -18,10 +19,10 @@
 
 namespace his::value_map_bench {
 
-// Per group: 50 keys. A section "s" holds the repeated clusters r<j> (ten coded leaves each) and
-// twenty plain leaves per cluster; the stored map has both parts of every leaf of the first
-// instance, both parts of five leaves of a second instance (five further instances) and the
-// plain leaves.
+// Per group, 50 keys: a section "s" holds the repeated cluster r<j> of ten coded leaves and five
+// identifiers; the stored map has both parts of every leaf of the cluster's first instance, both
+// parts of five leaves of a second instance (five further instances) and the four parts of each
+// identifier.
 struct Fixture {
     std::shared_ptr<const Json> tree;
     Json stored;      // as the server keeps it
@@ -59,10 +60,11 @@ Fixture fixture(int keys) {
                 objectEntries(stored).emplace_back(path + "|code", "at00" + std::to_string(k));
                 objectEntries(stored).emplace_back(path + "|value", "Chosen value " + std::to_string(k));
             }
-        for (int k = 0; k < 20; ++k) {
-            const std::string abv = "p" + std::to_string(j * 20 + k);
-            section["childs"].push_back(leaf(abv, "DV_TEXT"));
-            objectEntries(stored).emplace_back("s/" + abv, "Typed text of " + abv);
+        for (int k = 0; k < 5; ++k) {
+            const std::string abv = "p" + std::to_string(j * 5 + k);
+            section["childs"].push_back(leaf(abv, "DV_IDENTIFIER"));
+            for (const char* part : {"|id", "|type", "|issuer", "|assigner"})
+                objectEntries(stored).emplace_back("s/" + abv + part, "Typed " + std::string(part + 1) + " of " + abv);
         }
     }
     Json root = Json::object();
@@ -88,21 +90,36 @@ const Fixture& ten() {
     return f;
 }
 
-double getValuesSeconds(const Fixture& f) {
+constexpr int kRounds = 15;
+
+double getValuesSeconds(const Fixture& f, int) {
     return bench::secondsOf([&f] {
         Json sent = ValueMap::getValues(f.form);
         benchmark::DoNotOptimize(sent);
     });
 }
 
-// Into a fresh tree each time; reading the tree is not timed.
-double loadSeconds(const Fixture& f) {
-    TemplateElement tree = TemplateElement::fromShared(f.tree);
-    return bench::secondsOf([&] {
-        Json loaded = ValueMap::loadStored(f.stored, &tree);
-        benchmark::DoNotOptimize(loaded);
-    });
-}
+// Loads into fresh trees read before the timing starts, one per round, so that neither reading
+// nor freeing a tree falls into or between the timed runs.
+class LoadPass {
+public:
+    LoadPass() {
+        for (int r = 0; r < kRounds; ++r) {
+            fiveTrees_.push_back(TemplateElement::fromShared(five().tree));
+            tenTrees_.push_back(TemplateElement::fromShared(ten().tree));
+        }
+    }
+    double operator()(const Fixture& f, int round) {
+        TemplateElement& tree = (&f == &five() ? fiveTrees_ : tenTrees_)[round];
+        return bench::secondsOf([&] {
+            Json loaded = ValueMap::loadStored(f.stored, &tree);
+            benchmark::DoNotOptimize(loaded);
+        });
+    }
+
+private:
+    std::vector<TemplateElement> fiveTrees_, tenTrees_;
+};
 
 double parseSeconds(const std::string& text) {
     return bench::secondsOf([&text] {
@@ -111,19 +128,20 @@ double parseSeconds(const std::string& text) {
     });
 }
 
-// The fastest of `rounds` runs of each, in turn.
-template <class A, class B> std::pair<double, double> bestOf(A a, B b, int rounds) {
+// The fastest of the rounds of each, in turn.
+template <class A, class B> std::pair<double, double> bestOf(A a, B b) {
     double x = 1e300, y = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        x = std::min(x, a());
-        y = std::min(y, b());
+    for (int r = 0; r < kRounds; ++r) {
+        x = std::min(x, a(r));
+        y = std::min(y, b(r));
     }
     return {x, y};
 }
 
 template <class Pass> void ratio(benchmark::State& state, Pass pass, const std::string& text) {
     double reading = 0, parse = 0;
-    for (auto _ : state) std::tie(reading, parse) = bestOf([&] { return pass(five()); }, [&] { return parseSeconds(text); }, 15);
+    for (auto _ : state)
+        std::tie(reading, parse) = bestOf([&](int r) { return pass(five(), r); }, [&](int) { return parseSeconds(text); });
     state.counters["readMs"] = reading * 1000;
     state.counters["parseMs"] = parse * 1000;
     state.counters["parseOverRead"] = parse / reading;
@@ -131,16 +149,23 @@ template <class Pass> void ratio(benchmark::State& state, Pass pass, const std::
 
 template <class Pass> void scaling(benchmark::State& state, Pass pass) {
     double fiveS = 0, tenS = 0;
-    for (auto _ : state) std::tie(fiveS, tenS) = bestOf([&] { return pass(five()); }, [&] { return pass(ten()); }, 15);
+    for (auto _ : state)
+        std::tie(fiveS, tenS) = bestOf([&](int r) { return pass(five(), r); }, [&](int r) { return pass(ten(), r); });
     state.counters["fiveMs"] = fiveS * 1000;
     state.counters["tenMs"] = tenS * 1000;
     state.counters["tenOverFive"] = tenS / fiveS;
 }
 
 void BM_ValueMapGetValuesRatio(benchmark::State& state) { ratio(state, getValuesSeconds, five().formText); }
-void BM_ValueMapLoadRatio(benchmark::State& state) { ratio(state, loadSeconds, five().storedText); }
+void BM_ValueMapLoadRatio(benchmark::State& state) {
+    LoadPass load;
+    ratio(state, load, five().storedText);
+}
 void BM_ValueMapGetValuesScaling(benchmark::State& state) { scaling(state, getValuesSeconds); }
-void BM_ValueMapLoadScaling(benchmark::State& state) { scaling(state, loadSeconds); }
+void BM_ValueMapLoadScaling(benchmark::State& state) {
+    LoadPass load;
+    scaling(state, load);
+}
 
 BENCHMARK(BM_ValueMapGetValuesRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueMapLoadRatio)->Iterations(1)->Unit(benchmark::kMillisecond);

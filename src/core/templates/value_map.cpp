@@ -39,40 +39,122 @@ void put(Json& values, std::string_view path, std::string_view suffix, Json valu
 // The first instance's -1 is index 0.
 int instanceIndex(const TemplateElementChild& node) { return node.index < 0 ? 0 : node.index; }
 
+// Positions of a list's keys, by key, by open addressing in one array: sized for the keys
+// expected, it grows only past them. `keyAt(position)` gives a position's key; keys must not
+// change while they are held.
+template <class KeyAt> class PositionIndex {
+public:
+    PositionIndex(std::size_t expected, KeyAt keyAt) : keyAt_(std::move(keyAt)) { resize(expected); }
+
+    // Where a key is or would go.
+    struct Probe {
+        std::size_t slot;
+        std::uint32_t hash;
+        std::optional<std::size_t> held;  // the position holding the key
+    };
+    Probe probe(std::string_view key) const { return probe(key, hashOf(key)); }
+    // Holds `position` in the free slot a probe found (the probe is spent).
+    void fill(const Probe& free, std::size_t position) {
+        if (++held_ > limit_) {
+            resize(held_);
+            slots_[probe(keyAt_(position), free.hash).slot] = slot(free.hash, position);
+            return;
+        }
+        slots_[free.slot] = slot(free.hash, position);
+    }
+    // Holds `position` unless its key is held; the position that holds the key.
+    std::size_t add(std::size_t position) {
+        const Probe at = probe(keyAt_(position));
+        if (at.held) return *at.held;
+        fill(at, position);
+        return position;
+    }
+
+private:
+    static std::uint32_t hashOf(std::string_view key) {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+    }
+    static std::uint64_t slot(std::uint32_t hash, std::size_t position) {
+        return (std::uint64_t(hash) << 32) | std::uint64_t(position + 1);
+    }
+    Probe probe(std::string_view key, std::uint32_t hash) const {
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const std::uint64_t s = slots_[i];
+            if (s == 0) return {i, hash, std::nullopt};
+            const std::size_t position = static_cast<std::size_t>(s & 0xffffffffu) - 1;
+            if (static_cast<std::uint32_t>(s >> 32) == hash && keyAt_(position) == key) return {i, hash, position};
+        }
+    }
+    // Room for `keys` at two thirds full at most; the held slots move over.
+    void resize(std::size_t keys) {
+        std::size_t size = 16;
+        while (size < keys + keys / 2 + 1) size <<= 1;
+        std::vector<std::uint64_t> old(size, 0);
+        old.swap(slots_);
+        mask_ = size - 1;
+        limit_ = size * 2 / 3;
+        for (const std::uint64_t s : old) {
+            if (s == 0) continue;
+            std::size_t i = static_cast<std::uint32_t>(s >> 32) & mask_;
+            while (slots_[i] != 0) i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+
+    KeyAt keyAt_;
+    std::vector<std::uint64_t> slots_;  // hash << 32 | position + 1; 0 is free
+    std::size_t mask_ = 0;
+    std::size_t limit_ = 0;
+    std::size_t held_ = 0;
+};
+
+template <class KeyAt> PositionIndex<KeyAt> positionIndex(std::size_t expected, KeyAt keyAt) {
+    return PositionIndex<KeyAt>(expected, std::move(keyAt));
+}
+
+using Entries = std::vector<std::pair<const std::string, Json>>;
+
+struct EntryKey {
+    const Entries* entries;
+    std::string_view operator()(std::size_t position) const { return (*entries)[position].first; }
+};
+
 // Builds an object in the order of first writes; a later write of a key replaces its value in
 // place. Holds at most `capacity` keys, so the entries never move.
 class OrderedBuilder {
 public:
-    explicit OrderedBuilder(std::size_t capacity) : out_(Json::object()), entries_(objectEntries(out_)) {
+    explicit OrderedBuilder(std::size_t capacity)
+        : out_(Json::object()), entries_(objectEntries(out_)), at_(capacity, EntryKey{&entries_}) {
         entries_.reserve(capacity);
-        at_.reserve(capacity);
     }
     void put(std::string key, Json value) {
-        if (const auto it = at_.find(key); it != at_.end()) {
-            entries_[it->second].second = std::move(value);
+        const auto probe = at_.probe(key);
+        if (probe.held) {
+            entries_[*probe.held].second = std::move(value);
             return;
         }
         entries_.emplace_back(std::move(key), std::move(value));
-        at_.emplace(entries_.back().first, entries_.size() - 1);
+        at_.fill(probe, entries_.size() - 1);
     }
     Json take() { return std::move(out_); }
 
 private:
     Json out_;
-    std::vector<std::pair<const std::string, Json>>& entries_;
-    std::unordered_map<std::string_view, std::size_t> at_;
+    Entries& entries_;
+    PositionIndex<EntryKey> at_;
 };
 
-std::string replacedAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size() + 4);
+const Entries& entriesOf(const Json& object) { return object.get_ref<const Json::object_t&>(); }
+
+// `text` with every `from` replaced by `to`, into `out`.
+void replaceAllInto(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
+    out.clear();
     std::size_t start = 0;
     for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
         out.append(text.substr(start, at - start)).append(to);
         start = at + from.size();
     }
     out.append(text.substr(start));
-    return out;
 }
 
 // The number of an index part (":12"); 0 when it does not read as one.
@@ -82,6 +164,9 @@ int indexNumber(std::string_view part) {
     const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
     return ec == std::errc() && end == part.data() + part.size() ? n : 0;
 }
+
+// A key up to its first "|".
+std::string_view baseOf(std::string_view key) { return key.substr(0, key.find('|')); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -100,25 +185,32 @@ public:
     explicit AbvIndex(TemplateElement* tree) : tree_(tree) {}
 
     struct Entry {
-        TemplateNode node;
+        TemplateElementChild* node = nullptr;
         int first = 0;
         int last = 0;
         int build = 0;  // spans of different builds do not compare
     };
 
-    const Entry* find(std::string_view abv) {
-        if (!tree_) return nullptr;
+    std::optional<Entry> find(std::string_view abv) {
+        if (!tree_) return std::nullopt;
         if (stale_) rebuild();
-        const auto it = byAbv_.find(abv);
-        return it == byAbv_.end() ? nullptr : &it->second;
+        const auto at = byAbv_->probe(abv);
+        if (!at.held) return std::nullopt;
+        return entries_[*at.held];
     }
     void appended(const Entry& under, const Entry& copied) {
         if (under.build != copied.build || copied.first < under.first || copied.first > under.last) stale_ = true;
     }
 
 private:
+    struct AbvAt {
+        const std::vector<Entry>* entries;
+        std::string_view operator()(std::size_t position) const { return *(*entries)[position].node->abv; }
+    };
+
     void rebuild() {
-        byAbv_.clear();
+        entries_.clear();
+        byAbv_.emplace(entries_.capacity(), AbvAt{&entries_});
         ++builds_;
         int order = 0;
         walk(tree_->childs, order);
@@ -127,21 +219,26 @@ private:
     void walk(const TemplateNodes& nodes, int& order) {
         for (const TemplateNode& node : nodes) {
             if (!node) continue;
-            Entry* entry = nullptr;
+            std::optional<std::size_t> added;
             if (node->abv) {
-                const auto [it, added] = byAbv_.try_emplace(*node->abv, Entry{node, order, order, builds_});
-                if (added) entry = &it->second;
+                const auto at = byAbv_->probe(*node->abv);
+                if (!at.held) {
+                    entries_.push_back(Entry{node.get(), order, order, builds_});
+                    byAbv_->fill(at, entries_.size() - 1);
+                    added = entries_.size() - 1;
+                }
             }
             ++order;
             walk(node->childs, order);
-            if (entry) entry->last = order - 1;
+            if (added) entries_[*added].last = order - 1;
         }
     }
 
     TemplateElement* tree_;
     bool stale_ = true;
     int builds_ = 0;
-    std::unordered_map<std::string_view, Entry> byAbv_;
+    std::vector<Entry> entries_;
+    std::optional<PositionIndex<AbvAt>> byAbv_;
 };
 
 // The instances each repeated node holds, by (node, abbreviation, index), read from its
@@ -151,21 +248,30 @@ public:
     bool holds(const TemplateElementChild& under, std::string_view abv, int index) {
         if (seen_.insert(&under).second)
             for (const TemplateNode& child : under.childs)
-                if (child && child->abv) keys_.insert(key(under, *child->abv, instanceIndex(*child)));
-        return keys_.count(key(under, abv, index)) != 0;
+                if (child && child->abv) keys_.insert(Key{&under, *child->abv, instanceIndex(*child)});
+        return keys_.count(Key{&under, abv, index}) != 0;
     }
+    // `abv` must outlive the load: the abbreviation of a node of the tree.
     void add(const TemplateElementChild& under, std::string_view abv, int index) {
-        keys_.insert(key(under, abv, index));
+        keys_.insert(Key{&under, abv, index});
     }
 
 private:
-    static std::string key(const TemplateElementChild& under, std::string_view abv, int index) {
-        std::string k = std::to_string(reinterpret_cast<std::uintptr_t>(&under));
-        k.append(1, '\x1f').append(abv).append(1, '\x1f').append(std::to_string(index));
-        return k;
-    }
+    struct Key {
+        const TemplateElementChild* under;
+        std::string_view abv;
+        int index;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::size_t h = std::hash<std::string_view>{}(k.abv);
+            return h ^ (std::hash<const void*>{}(k.under) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)) ^
+                   static_cast<std::size_t>(k.index) * 0xff51afd7ed558ccdULL;
+        }
+    };
     std::unordered_set<const TemplateElementChild*> seen_;
-    std::unordered_set<std::string> keys_;
+    std::unordered_set<Key, KeyHash> keys_;
 };
 
 // Raises the counts and appends the instances one stored base names, walking its parts in order.
@@ -179,12 +285,12 @@ void loadBase(std::string_view base, AbvIndex& index, Instances& instances) {
     std::optional<AbvIndex::Entry> remembered;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (isIndexPart(parts[i])) continue;
-        const AbvIndex::Entry* found = index.find(nameOfPart(parts[i]));
+        const std::optional<AbvIndex::Entry> found = index.find(nameOfPart(parts[i]));
         if (!found) continue;
         if (i + 1 < parts.size() && isIndexPart(parts[i + 1])) {
             const int n = indexNumber(parts[i + 1]);
             if (n > found->node->count) found->node->count = n;
-            remembered = *found;
+            remembered = found;
             continue;
         }
         if (i == 0 || !isIndexPart(parts[i - 1]) || !remembered) continue;
@@ -192,10 +298,9 @@ void loadBase(std::string_view base, AbvIndex& index, Instances& instances) {
         TemplateElementChild& under = *remembered->node;
         const std::string& abv = *found->node->abv;
         if (n <= 0 || instances.holds(under, abv, n)) continue;
-        const AbvIndex::Entry copied = *found;
-        under.childs.push_back(std::make_shared<TemplateElementChild>(copied.node->copyWithIndex(n)));
+        under.childs.push_back(std::make_shared<TemplateElementChild>(found->node->copyWithIndex(n)));
         instances.add(under, abv, n);
-        index.appended(*remembered, copied);
+        index.appended(*remembered, *found);
     }
 }
 
@@ -206,7 +311,7 @@ void logLastKeysOfBases(const Json& stored) {
     std::unordered_map<std::string_view, std::string_view> last;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const std::string_view key = it.key();
-        const std::string_view base = key.substr(0, key.find('|'));
+        const std::string_view base = baseOf(key);
         const auto [at, added] = last.insert_or_assign(base, key);
         if (added) order.push_back(base);
     }
@@ -405,20 +510,25 @@ void removeValue(Json& values, std::string_view path) {
 
 Json getValues(const Json& values) {
     if (!values.is_object()) return Json::object();
-    std::unordered_map<std::string_view, const Json*> byKey;
-    byKey.reserve(values.size());
-    for (auto it = values.begin(); it != values.end(); ++it) byKey.emplace(it.key(), &*it);
-    HIS_LOCAL::OrderedBuilder out(values.size());
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        const std::string_view key = it.key();
-        if (key.find(kFrontKey) != std::string_view::npos) continue;
-        if (key.find(':') == std::string_view::npos) {
-            out.put(std::string(key), *it);
+    const HIS_LOCAL::Entries& entries = HIS_LOCAL::entriesOf(values);
+    auto byKey = HIS_LOCAL::positionIndex(entries.size(), HIS_LOCAL::EntryKey{&entries});
+    for (std::size_t i = 0; i < entries.size(); ++i) byKey.add(i);
+    HIS_LOCAL::OrderedBuilder out(entries.size());
+    std::string probe;
+    for (const auto& [key, value] : entries) {
+        if (key.find(kFrontKey) != std::string::npos) continue;
+        if (key.find(':') == std::string::npos) {
+            out.put(key, value);
             continue;
         }
-        const auto probe = byKey.find(HIS_LOCAL::replacedAll(key, ":0", ":1"));
-        const bool further = probe != byKey.end() && !probe->second->is_null();
-        out.put(further ? std::string(key) : HIS_LOCAL::replacedAll(key, ":0", ""), *it);
+        HIS_LOCAL::replaceAllInto(probe, key, ":0", ":1");
+        const auto further = byKey.probe(probe).held;
+        if (further && !entries[*further].second.is_null()) {
+            out.put(key, value);
+        } else {
+            HIS_LOCAL::replaceAllInto(probe, key, ":0", "");
+            out.put(probe, value);
+        }
     }
     return out.take();
 }
@@ -432,16 +542,17 @@ Json loadStored(const Json& stored, TemplateElement* tree, bool handBuilt) {
     if (handBuilt) return stored;
     if (!stored.is_object()) return Json::object();
     HIS_LOCAL::logLastKeysOfBases(stored);
-    HIS_LOCAL::OrderedBuilder out(stored.size());
-    std::unordered_set<std::string_view> walked;
-    walked.reserve(stored.size());
+    const HIS_LOCAL::Entries& entries = HIS_LOCAL::entriesOf(stored);
+    HIS_LOCAL::OrderedBuilder out(entries.size());
+    const auto baseAt = [&entries](std::size_t i) { return HIS_LOCAL::baseOf(entries[i].first); };
+    auto walked = HIS_LOCAL::positionIndex(entries.size(), baseAt);
     HIS_LOCAL::AbvIndex index(tree);
     HIS_LOCAL::Instances instances;
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const std::string_view key = it.key();
-        out.put(withLeadingSlash(key), *it);
-        const std::string_view base = key.substr(0, key.find('|'));
-        if (tree && base.find(':') != std::string_view::npos && walked.insert(base).second)
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& key = entries[i].first;
+        out.put(withLeadingSlash(key), entries[i].second);
+        const std::string_view base = HIS_LOCAL::baseOf(key);
+        if (tree && base.find(':') != std::string_view::npos && walked.add(i) == i)
             HIS_LOCAL::loadBase(base, index, instances);
     }
     return out.take();

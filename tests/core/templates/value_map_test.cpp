@@ -302,6 +302,27 @@ TEST(ValueMapLoading, AnInstancePlacedOutsideItsNodeIsFoundAsTheTreeSearchFindsI
     EXPECT_EQ(nodeOf(t, "a1").childs[1]->count, 0);
 }
 
+TEST(ValueMapLoading, EveryLeafOfAWideRepeatedNodeGetsItsInstance) {
+    Json leaves = Json::array();
+    Json stored = Json::object();
+    for (int k = 0; k < 40; ++k) {
+        const std::string abv = "w" + std::to_string(k);
+        leaves.push_back(Json::parse(R"({"abv":")" + abv + R"(","max":1})"));
+        stored["g/r:" + std::to_string(k % 3 + 1) + "/" + abv] = k;
+    }
+    Json root = Json::parse(R"({"id":"t2","childs":[{"abv":"g","max":1,"childs":[{"abv":"r","max":-1}]}]})");
+    root["childs"][0]["childs"][0]["childs"] = leaves;
+    TemplateElement t = TemplateElement::fromJson(root);
+    VM::loadStored(stored, &t);
+    const TemplateElementChild& r = nodeOf(t, "r");
+    EXPECT_EQ(r.count, 3);
+    ASSERT_EQ(r.childs.size(), 80u);
+    for (int k = 0; k < 40; ++k) {
+        EXPECT_EQ(r.childs[40 + k]->abv, "w" + std::to_string(k));
+        EXPECT_EQ(r.childs[40 + k]->index, k % 3 + 1);
+    }
+}
+
 TEST(ValueMapLoading, HandBuiltTemplatesAndMissingTreesAreLeftAlone) {
     const Json stored = Json::parse(R"({"gb1:0/gb2:1/gb7":"J06","b":"x"})");
     TemplateElement t = tree();
