@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -31,6 +32,16 @@ struct Fixture {
     std::string formText;
 };
 
+// A program that has run a while has freed a large block once, and the C library then serves
+// blocks of up to that size from its heap and keeps freed memory instead of handing every
+// large block back to the system. Done once here, so the rounds time the passes and not the
+// system's page faults.
+void settleAllocator() {
+    void* block = std::malloc(std::size_t(24) << 20);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 Json leaf(const std::string& abv, const char* type) {
     Json j = Json::object();
     j["id"] = "at" + abv;
@@ -43,6 +54,7 @@ Json leaf(const std::string& abv, const char* type) {
 }
 
 Fixture fixture(int keys) {
+    settleAllocator();
     const int groups = keys / 50;
     Json section = leaf("s", "SECTION");
     section["childs"] = Json::array();
@@ -90,7 +102,7 @@ const Fixture& ten() {
     return f;
 }
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 25;
 
 double getValuesSeconds(const Fixture& f, int) {
     return bench::secondsOf([&f] {
@@ -99,27 +111,16 @@ double getValuesSeconds(const Fixture& f, int) {
     });
 }
 
-// Loads into fresh trees read before the timing starts, one per round, so that neither reading
-// nor freeing a tree falls into or between the timed runs.
-class LoadPass {
-public:
-    LoadPass() {
-        for (int r = 0; r < kRounds; ++r) {
-            fiveTrees_.push_back(TemplateElement::fromShared(five().tree));
-            tenTrees_.push_back(TemplateElement::fromShared(ten().tree));
-        }
-    }
-    double operator()(const Fixture& f, int round) {
-        TemplateElement& tree = (&f == &five() ? fiveTrees_ : tenTrees_)[round];
-        return bench::secondsOf([&] {
-            Json loaded = ValueMap::loadStored(f.stored, &tree);
-            benchmark::DoNotOptimize(loaded);
-        });
-    }
-
-private:
-    std::vector<TemplateElement> fiveTrees_, tenTrees_;
-};
+// Each load goes into a fresh tree read just before it; reading and freeing the tree are not
+// timed. Freed trees give the next round's instances their memory, so the rounds time the load
+// rather than the system handing out new pages.
+double loadSeconds(const Fixture& f, int) {
+    TemplateElement tree = TemplateElement::fromShared(f.tree);
+    return bench::secondsOf([&] {
+        Json loaded = ValueMap::loadStored(f.stored, &tree);
+        benchmark::DoNotOptimize(loaded);
+    });
+}
 
 double parseSeconds(const std::string& text) {
     return bench::secondsOf([&text] {
@@ -157,15 +158,9 @@ template <class Pass> void scaling(benchmark::State& state, Pass pass) {
 }
 
 void BM_ValueMapGetValuesRatio(benchmark::State& state) { ratio(state, getValuesSeconds, five().formText); }
-void BM_ValueMapLoadRatio(benchmark::State& state) {
-    LoadPass load;
-    ratio(state, load, five().storedText);
-}
+void BM_ValueMapLoadRatio(benchmark::State& state) { ratio(state, loadSeconds, five().storedText); }
 void BM_ValueMapGetValuesScaling(benchmark::State& state) { scaling(state, getValuesSeconds); }
-void BM_ValueMapLoadScaling(benchmark::State& state) {
-    LoadPass load;
-    scaling(state, load);
-}
+void BM_ValueMapLoadScaling(benchmark::State& state) { scaling(state, loadSeconds); }
 
 BENCHMARK(BM_ValueMapGetValuesRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValueMapLoadRatio)->Iterations(1)->Unit(benchmark::kMillisecond);

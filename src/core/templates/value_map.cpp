@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <QLoggingCategory>
@@ -196,16 +196,21 @@ public:
         if (stale_) rebuild();
         const auto at = byAbv_->probe(abv);
         if (!at.held) return std::nullopt;
-        return entries_[*at.held];
+        return entries_[*at.held].entry;
     }
     void appended(const Entry& under, const Entry& copied) {
         if (under.build != copied.build || copied.first < under.first || copied.first > under.last) stale_ = true;
     }
 
 private:
+    // The abbreviation is kept beside its node, so that looking one up reads no node.
+    struct Held {
+        std::string abv;
+        Entry entry;
+    };
     struct AbvAt {
-        const std::vector<Entry>* entries;
-        std::string_view operator()(std::size_t position) const { return *(*entries)[position].node->abv; }
+        const std::vector<Held>* entries;
+        std::string_view operator()(std::size_t position) const { return (*entries)[position].abv; }
     };
 
     void rebuild() {
@@ -223,55 +228,79 @@ private:
             if (node->abv) {
                 const auto at = byAbv_->probe(*node->abv);
                 if (!at.held) {
-                    entries_.push_back(Entry{node.get(), order, order, builds_});
+                    entries_.push_back(Held{*node->abv, Entry{node.get(), order, order, builds_}});
                     byAbv_->fill(at, entries_.size() - 1);
                     added = entries_.size() - 1;
                 }
             }
             ++order;
             walk(node->childs, order);
-            if (added) entries_[*added].last = order - 1;
+            if (added) entries_[*added].entry.last = order - 1;
         }
     }
 
     TemplateElement* tree_;
     bool stale_ = true;
     int builds_ = 0;
-    std::vector<Entry> entries_;
+    std::vector<Held> entries_;
     std::optional<PositionIndex<AbvAt>> byAbv_;
 };
 
 // The instances each repeated node holds, by (node, abbreviation, index), read from its
-// children the first time the node is met.
+// children the first time the node is met; open addressing in one growing array.
 class Instances {
 public:
+    Instances() : slots_(64) {}
+
     bool holds(const TemplateElementChild& under, std::string_view abv, int index) {
-        if (seen_.insert(&under).second)
+        if (insert(Key{&under, {}, -1}))  // the node's mark: its children are read once
             for (const TemplateNode& child : under.childs)
-                if (child && child->abv) keys_.insert(Key{&under, *child->abv, instanceIndex(*child)});
-        return keys_.count(Key{&under, abv, index}) != 0;
+                if (child && child->abv) insert(Key{&under, *child->abv, instanceIndex(*child)});
+        return slots_[find(Key{&under, abv, index})].under != nullptr;
     }
     // `abv` must outlive the load: the abbreviation of a node of the tree.
-    void add(const TemplateElementChild& under, std::string_view abv, int index) {
-        keys_.insert(Key{&under, abv, index});
-    }
+    void add(const TemplateElementChild& under, std::string_view abv, int index) { insert(Key{&under, abv, index}); }
 
 private:
     struct Key {
-        const TemplateElementChild* under;
+        const TemplateElementChild* under = nullptr;  // none: a free slot
         std::string_view abv;
-        int index;
+        int index = 0;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            const std::size_t h = std::hash<std::string_view>{}(k.abv);
-            return h ^ (std::hash<const void*>{}(k.under) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)) ^
-                   static_cast<std::size_t>(k.index) * 0xff51afd7ed558ccdULL;
-        }
-    };
-    std::unordered_set<const TemplateElementChild*> seen_;
-    std::unordered_set<Key, KeyHash> keys_;
+    static std::uint64_t mixed(std::uint64_t x) {
+        x ^= x >> 30;
+        x *= 0xbf58476d1ce4e5b9ULL;
+        x ^= x >> 27;
+        x *= 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    }
+    static std::size_t hashOf(const Key& k) {
+        return mixed(std::hash<std::string_view>{}(k.abv) ^ mixed(reinterpret_cast<std::uintptr_t>(k.under)) ^
+                     mixed(static_cast<std::uint64_t>(k.index) + 2));
+    }
+    // The slot holding the key, else the free slot where it would go.
+    std::size_t find(const Key& k) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hashOf(k) & mask;; i = (i + 1) & mask)
+            if (slots_[i].under == nullptr || slots_[i] == k) return i;
+    }
+    bool insert(const Key& k) {
+        const std::size_t at = find(k);
+        if (slots_[at].under != nullptr) return false;
+        slots_[at] = k;
+        if (++held_ * 3 > slots_.size() * 2) grow();
+        return true;
+    }
+    void grow() {
+        std::vector<Key> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Key& k : old)
+            if (k.under != nullptr) slots_[find(k)] = k;
+    }
+
+    std::vector<Key> slots_;
+    std::size_t held_ = 0;
 };
 
 // Raises the counts and appends the instances one stored base names, walking its parts in order.
@@ -295,9 +324,10 @@ void loadBase(std::string_view base, AbvIndex& index, Instances& instances) {
         }
         if (i == 0 || !isIndexPart(parts[i - 1]) || !remembered) continue;
         const int n = indexNumber(parts[i - 1]);
+        if (n <= 0) continue;
         TemplateElementChild& under = *remembered->node;
         const std::string& abv = *found->node->abv;
-        if (n <= 0 || instances.holds(under, abv, n)) continue;
+        if (instances.holds(under, abv, n)) continue;
         under.childs.push_back(std::make_shared<TemplateElementChild>(found->node->copyWithIndex(n)));
         instances.add(under, abv, n);
         index.appended(*remembered, *found);
@@ -543,19 +573,26 @@ Json loadStored(const Json& stored, TemplateElement* tree, bool handBuilt) {
     if (!stored.is_object()) return Json::object();
     HIS_LOCAL::logLastKeysOfBases(stored);
     const HIS_LOCAL::Entries& entries = HIS_LOCAL::entriesOf(stored);
-    HIS_LOCAL::OrderedBuilder out(entries.size());
+    // Keys without a "/" of their own stay distinct once they have one: no key can meet another.
+    const bool slashed = std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.first.starts_with('/'); });
+    HIS_LOCAL::OrderedBuilder out(slashed ? entries.size() : 0);
+    Json plain = Json::object();
+    if (!slashed) objectEntries(plain).reserve(entries.size());
     const auto baseAt = [&entries](std::size_t i) { return HIS_LOCAL::baseOf(entries[i].first); };
     auto walked = HIS_LOCAL::positionIndex(entries.size(), baseAt);
     HIS_LOCAL::AbvIndex index(tree);
     HIS_LOCAL::Instances instances;
+    std::string_view previous;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& key = entries[i].first;
-        out.put(withLeadingSlash(key), entries[i].second);
+        if (slashed) out.put(withLeadingSlash(key), entries[i].second);
+        else objectEntries(plain).emplace_back(withLeadingSlash(key), entries[i].second);
         const std::string_view base = HIS_LOCAL::baseOf(key);
-        if (tree && base.find(':') != std::string_view::npos && walked.add(i) == i)
-            HIS_LOCAL::loadBase(base, index, instances);
+        if (!tree || base == previous || base.find(':') == std::string_view::npos) continue;
+        previous = base;
+        if (walked.add(i) == i) HIS_LOCAL::loadBase(base, index, instances);
     }
-    return out.take();
+    return slashed ? out.take() : plain;
 }
 
 // --- Key forms
