@@ -27,6 +27,7 @@
 #include "core/directory/practitioner.h"
 #include "core/emr/emr_records.h"
 #include "core/emr/encounter.h"
+#include "core/emr/encounter_repo.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
 #include "core/fhir/fhir_appointment.h"
@@ -49,6 +50,7 @@
 #include "core/reception/visit.h"
 #include "core/store/number_extensions.h"
 #include "core/templates/template_records.h"
+#include "core/templates/value_map.h"
 #include "core/theatre/theatre_records.h"
 
 namespace his::fuzz {
@@ -133,6 +135,21 @@ void fuzzWalkTemplateTree(TemplateElement element, const Json& values) {
     (void)TemplateElement::fromJson(element.toJson());
 }
 
+// A stored map loaded into a small tree with a repeated node, prepared for sending and turned
+// into the library's and the explorer's key forms.
+void fuzzWalkValueMap(const Json& stored) {
+    constexpr const char* kTree = R"({"id":"t1","childs":[{"abv":"a1","max":1,"childs":[
+        {"abv":"a2","max":-1,"childs":[{"abv":"a3"},{"abv":"a4","max":3,"childs":[{"abv":"a5"}]}]},{"abv":"b1"}]}]})";
+    TemplateElement tree = TemplateElement::fromJson(parseJsonOrThrow(kTree));
+    const Json loaded = ValueMap::loadStored(stored, &tree);
+    Json sent = ValueMap::getValues(loaded);
+    ValueMap::removeAuditKeys(sent);
+    walkJson(sent);
+    walkJson(ValueMap::withoutLeadingSlashes(loaded));
+    walkJson(ValueMap::collapsedToLastSegments(loaded));
+    walkJson(tree.toJson());
+}
+
 void fuzzWalkDate(const DateTime& d) {
     (void)d.toIsoString();
     (void)d.toLocal().toPlainString();
@@ -168,10 +185,14 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
             for (const auto& r : readRecordList<FhirPatient>(reply)) walkJson(r.toJson());
         });
     }
+    fuzzTry([&] {
+        if (const auto stored = StoredComposition::fromSaveReply(text)) fuzzWalkValueMap(stored->values);
+    });
     const JsonParsed parsed = parseJsonLimited(text);
     if (!parsed.ok()) return 0;
     const Json& value = parsed.value;
     walkJson(value);
+    fuzzTry([&] { fuzzWalkValueMap(value); });
 
     fuzzReadObject<Patient>(value);
     fuzzReadObject<Appointment>(value);
@@ -316,6 +337,8 @@ int fuzzTextAndDates(const std::uint8_t* data, std::size_t size) {
     (void)StringExtensions::toInt(text);
     (void)StringExtensions::toDecimal(text);
     (void)StringExtensions::splitOpenEhrKeyByNumber(text);
+    (void)ValueMap::choiceKey(text, 3);
+    (void)ValueMap::lastSegment(text);
     {
         const auto rule = TemplateElementChildCondition::fromJson(text);
         TemplateElementChild decider;

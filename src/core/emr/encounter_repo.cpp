@@ -166,6 +166,39 @@ std::optional<LcOpenEhrVitalSign> vitalSignOf(const ResponseHelper<TemplateResul
     }
 }
 
+CreateBodyTemplateIds visitTemplateBody(std::string templateId, std::string visitId) {
+    CreateBodyTemplateIds body;
+    body.templateIds = std::vector<std::string>{std::move(templateId)};
+    body.encounterId = std::move(visitId);
+    return body;
+}
+
+ResponseHelper<StoredComposition> storedOf(const ResponseHelper<>& reply) {
+    ResponseHelper<StoredComposition> out(reply.meta());
+    if (reply.isSuccess) out.result = StoredComposition::fromSaveReply(reply.body.value_or(""));
+    return out;
+}
+
+// The last map of the template's list.
+ResponseHelper<StoredComposition> currentFillOf(const ResponseHelper<TemplateResult>& reply,
+                                                const std::string& templateId) {
+    ResponseHelper<StoredComposition> out(reply.meta());
+    if (!reply.isSuccess || !reply.result) return out;
+    const auto it = reply.result->raw.find(templateId);
+    if (it == reply.result->raw.end() || it->is_null()) return out;
+    if (!it->is_array()) {
+        out.fail(RecordReadError(TemplateResult::kRecordName, templateId, "list", jsonKindName(*it)).what());
+        return out;
+    }
+    if (it->empty()) return out;
+    if (!it->back().is_object()) {
+        out.fail(RecordReadError(TemplateResult::kRecordName, templateId, "list of maps", jsonKindName(it->back())).what());
+        return out;
+    }
+    out.result = StoredComposition{it->back()};
+    return out;
+}
+
 std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
     if (!reply.isSuccess) return {};
     try {
@@ -204,6 +237,13 @@ std::string diagnosisTemplateId() { return configuredTemplateId("DIAGNOSE_ID", k
 
 std::string chiefComplaintTemplateId() { return configuredTemplateId("CHIEF_COMPLAINT_ID", kChiefComplaintTemplateId); }
 
+std::optional<StoredComposition> StoredComposition::fromSaveReply(std::string_view text) {
+    const JsonParsed parsed = parseJsonLimited(text);
+    if (!parsed.ok() || !parsed.value.is_array() || parsed.value.empty() || !parsed.value.front().is_object())
+        return std::nullopt;
+    return StoredComposition{parsed.value.front()};
+}
+
 EncounterRepoImpl& EncounterRepoImpl::instance() {
     static EncounterRepoImpl repo;
     return repo;
@@ -227,6 +267,16 @@ QCoro::Task<std::optional<LcOpenEhrVitalSign>> EncounterRepoImpl::getLastVitalSi
     const std::string templateId = vitalSignTemplateId();
     const auto reply = co_await getTemplateResults(patientTemplateBody(std::move(patientId), templateId));
     co_return vitalSignOf(reply, templateId);
+}
+EncounterRepoImpl::One<StoredComposition> EncounterRepoImpl::createEncounterComposition(
+    CreateBodyEncounterComposition body) {
+    const auto reply = co_await send(EncounterEndpoints::createEncounterComposition(body));
+    co_return storedOf(reply);
+}
+EncounterRepoImpl::One<StoredComposition> EncounterRepoImpl::getCurrentFill(std::string templateId,
+                                                                           std::string visitId) {
+    const auto reply = co_await getCompositionResults(visitTemplateBody(templateId, std::move(visitId)));
+    co_return currentFillOf(reply, templateId);
 }
 QCoro::Task<std::vector<Patient>> EncounterRepoImpl::getPatientByIhrIds(std::vector<std::string> ehrIds) {
     const auto reply = co_await send(EncounterEndpoints::getPatientByIhrIds(Json(std::move(ehrIds))));

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -55,6 +56,15 @@ std::string vitalSignTemplateId();
 // kAllergyTemplateId. Requests for allergies and the reader of their results both use it.
 std::string allergyTemplateId();
 
+// One stored value map of a template: what a composition save stored, or a visit's current fill.
+struct StoredComposition {
+    Json values = Json::object();
+
+    // The save reply: a list whose first element is the stored map. None for an empty text, text
+    // that is not JSON, and a reply that is not a list or whose first element is not a map.
+    static std::optional<StoredComposition> fromSaveReply(std::string_view text);
+};
+
 class EncounterRepoImpl : public BaseRepo {
 public:
     static EncounterRepoImpl& instance();
@@ -79,9 +89,12 @@ public:
         "POST", "BASE_URL/encounter/encounter/composition/results-by-patient"};
     static constexpr Sends<Call<TemplateResult>(const CreateBodyTemplateIds&)> getCompositionResults{
         "POST", "BASE_URL/encounter/encounter/composition/results"};
-    // No result: the reply text is a list whose first element is the saved composition.
-    static constexpr Sends<Call<NoResult>(const CreateBodyEncounterComposition&)> createEncounterComposition{
-        "POST", "BASE_URL/encounter/encounter/composition"};
+    // Saves a filled template. The result is the map the server stored; none when the reply holds
+    // none (an empty or unreadable body), which leaves the save a success.
+    One<StoredComposition> createEncounterComposition(CreateBodyEncounterComposition body);
+    // The template's current fill in the visit: the last map of the template's stored list; none
+    // when it has none. A template entry that is not a list of maps fails the read.
+    One<StoredComposition> getCurrentFill(std::string templateId, std::string visitId);
     static constexpr Sends<Call<TemplateResult>(const CreateBodyTemplateIds&)> getResultsMany{
         "POST", "BASE_URL/encounter/encounter/composition/results-many"};
     // One entry per template of the reply that has a result; empty when the call fails or the reply

@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kClinicalRecord = R"({"id":"r1","voided":false})";
 constexpr const char* kClinicalPage = R"({"data":[{"id":"r1","voided":false}],"totalCount":1,"totalPage":1})";
 constexpr const char* kResultsPath = "/encounter/encounter/composition/results-by-patient";
+constexpr const char* kCompositionPath = "/encounter/encounter/composition";
+constexpr const char* kVisitResultsPath = "/encounter/encounter/composition/results";
 
 // A reply of the composition-result endpoints: the template's results, the first one given.
 std::string templateReply(const std::string& templateId, const std::string& firstResult) {
@@ -47,10 +49,6 @@ TEST_F(EncounterRepoTest, EncounterRepositoryEndpoints) {
     templates.encounterId = "enc1";
     templates.patientId = "";
     const Json templatesSent = Json::parse(R"({"templateIds":["t1"],"encounterId":"enc1"})");
-    CreateBodyEncounterComposition composition;
-    composition.templateId = "t1";
-    composition.visitId = "enc1";
-    composition.data = Json::parse(R"({"a/b|value":"x","empty":null})");
     const UpdateBodyEncounterStatus duration(125);
     const CreateBodyEncounterIds encounterIds(std::vector<std::string>{"enc1", "enc2"});
     CreateBodyEpisode episode;
@@ -78,9 +76,6 @@ TEST_F(EncounterRepoTest, EncounterRepositoryEndpoints) {
          [&] { return sentCall(encounters.getTemplateResults(templates)); }},
         {"getCompositionResults", "POST", "/encounter/encounter/composition/results", templatesSent, kClinicalRecord, "r1",
          [&] { return sentCall(encounters.getCompositionResults(templates)); }},
-        {"createEncounterComposition", "POST", "/encounter/encounter/composition",
-         Json::parse(R"({"templateId":"t1","visitId":"enc1","data":{"a/b|value":"x","empty":null}})"),
-         R"([{"id":"c1"}])", std::nullopt, [&] { return sentCall(encounters.createEncounterComposition(composition)); }},
         {"getResultsMany", "POST", "/encounter/encounter/composition/results-many", templatesSent, kClinicalRecord, "r1",
          [&] { return sentCall(encounters.getResultsMany(templates)); }},
         {"getDataByParsed", "POST", kResultsPath, Json::parse(R"({"templateIds":["t9","t8"],"patientId":"p1"})"),
@@ -314,6 +309,71 @@ TEST_F(EncounterRepoTest, RepliesOfTheWrongShapeAreNotRead) {
     EXPECT_FALSE(encounter.result);
     stub->on("POST", "/encounter/encounter/composition/results", StubReply::json(R"(["r1"])"));
     EXPECT_FALSE(QCoro::waitFor(encounters.getCompositionResults(CreateBodyTemplateIds())).result);
+}
+
+TEST_F(EncounterRepoTest, SaveSendsTheBodyKeyForKeyAndReadsTheStoredMap) {
+    CreateBodyEncounterComposition composition;
+    composition.templateId = "t1";
+    composition.visitId = "v1";
+    composition.data = Json::parse(R"({"/z/b|code":"at1","a/b:1/c":null,"m":{"k":1},"a/b":""})");
+    stub->on("POST", kCompositionPath,
+             StubReply::json(R"([{"z/b|code":"at1","dateCreated":"2025-03-07T10:00:00","a/b":{"n":2}},{"older":"1"}])"));
+    const auto saved = QCoro::waitFor(encounters.createEncounterComposition(composition));
+    const auto sent = stub->requestsTo("POST", kCompositionPath);
+    ASSERT_EQ(sent.size(), 1u);
+    // Top-level keys in order; the data as given, its empty entries and order kept.
+    EXPECT_EQ(Json::parse(sent.front().body).dump(),
+              R"({"templateId":"t1","visitId":"v1","data":{"/z/b|code":"at1","a/b:1/c":null,"m":{"k":1},"a/b":""}})");
+    ASSERT_TRUE(saved.isSuccess);
+    ASSERT_TRUE(saved.result);
+    EXPECT_EQ(saved.result->values.dump(), R"({"z/b|code":"at1","dateCreated":"2025-03-07T10:00:00","a/b":{"n":2}})");
+}
+
+TEST_F(EncounterRepoTest, SaveRepliesWithoutAStoredMapGiveNone) {
+    struct Case {
+        const char* reply;
+        int status;
+    };
+    const Case cases[] = {{"", 200},     {"null", 200},         {R"({"id":"c1"})", 200}, {"[]", 200},
+                          {"[3]", 200},  {R"(["x",{"a":1}])", 200}, {"not json", 200},    {R"([{"a":1}])", 500}};
+    CreateBodyEncounterComposition composition;
+    composition.templateId = "t1";
+    composition.data = Json::object();
+    for (const auto& c : cases) {
+        stub->on("POST", kCompositionPath, StubReply::json(c.reply, c.status));
+        const auto saved = QCoro::waitFor(encounters.createEncounterComposition(composition));
+        EXPECT_EQ(saved.isSuccess, c.status == 200) << c.reply;
+        EXPECT_FALSE(saved.result) << c.reply;
+    }
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kCompositionPath).back().body).dump(),
+              R"({"templateId":"t1","data":{}})");
+}
+
+TEST_F(EncounterRepoTest, CurrentFillIsTheLastStoredMapOfTheTemplate) {
+    stub->on("POST", kVisitResultsPath,
+             StubReply::json(R"({"t1":[{"a":"first"},{"b":"2","a":"last"}],"t2":[{"a":"other"}]})"));
+    const auto fill = QCoro::waitFor(encounters.getCurrentFill("t1", "v1"));
+    ASSERT_TRUE(fill.isSuccess);
+    ASSERT_TRUE(fill.result);
+    EXPECT_EQ(fill.result->values.dump(), R"({"b":"2","a":"last"})");
+    EXPECT_EQ(stub->requestsTo("POST", kVisitResultsPath).back().body, R"({"templateIds":["t1"],"encounterId":"v1"})");
+
+    struct Case {
+        const char* reply;
+        int status;
+        bool success;
+    };
+    const Case cases[] = {
+        {R"({"t2":[{"a":"other"}]})", 200, true}, {R"({"t1":[]})", 200, true},   {R"({"t1":null})", 200, true},
+        {R"({"t1":{"a":"x"}})", 200, false},      {R"({"t1":[{"a":1},"x"]})", 200, false},
+        {R"({"message":"down"})", 500, false},
+    };
+    for (const auto& c : cases) {
+        stub->on("POST", kVisitResultsPath, StubReply::json(c.reply, c.status));
+        const auto none = QCoro::waitFor(encounters.getCurrentFill("t1", "v1"));
+        EXPECT_EQ(none.isSuccess, c.success) << c.reply;
+        EXPECT_FALSE(none.result) << c.reply;
+    }
 }
 
 } // namespace
