@@ -21,6 +21,7 @@
 #include "ui/frame/tab_navigation.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
 #include "core/store/key_value_store.h"
@@ -59,7 +60,9 @@ protected:
         ServerFixture::SetUp();
         secrets_ = std::make_shared<MemorySecretStore>();
         usePrefsFromFile();
-        Translator::instance().setLanguage("en");  // the application's own English table
+        // The application's own tables, in the pictures' language (English unless a snapshot asks).
+        sharedPref().setLanguage(test::pictureLanguage().toStdString());
+        Translator::instance().setLanguage(test::pictureLanguage());
         AppSolidButton::setPauseMs(0);
         const std::int64_t exp = now_.toEpochMicros() / 1000000 + 3600;
         stub->on("POST", "/oauth/login",

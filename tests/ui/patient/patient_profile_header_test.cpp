@@ -23,6 +23,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
@@ -232,9 +233,7 @@ class ConsentPicturesTest : public PatientProfileHeaderTest {
 protected:
     void SetUp() override {
         PatientProfileHeaderTest::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
+        test::usePictureTexts();
     }
     static QStringList labels(QWidget* surface) {
         QStringList out;
@@ -263,7 +262,7 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     const QStringList formTexts = labels(form);
     for (const char* text : {"Consent form", "Last updated : 2025-03-01", "I agree to the terms and the privacy policy",
                              "Signature"})
-        EXPECT_TRUE(formTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) EXPECT_TRUE(formTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(formTexts.join(u'|').contains(u'_')) << formTexts.join(u'|').toStdString();
     picture(form, "consent-form");
     delete form;
@@ -276,7 +275,7 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     test::settle();
     const QStringList headerTexts = labels(h);
     for (const char* text : {"Patient ID", "PT-0042", "Latest profile update", "2025-06-07 08:09", "VIP"})
-        EXPECT_TRUE(headerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) EXPECT_TRUE(headerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(headerTexts.join(u'|').contains(u'_')) << headerTexts.join(u'|').toStdString();
     picture(h, "profile-header");
 }

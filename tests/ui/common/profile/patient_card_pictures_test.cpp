@@ -14,6 +14,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 
 namespace his {
 
@@ -64,9 +65,7 @@ class PatientCardPicturesTest : public test::ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
+        test::usePictureTexts();
         window_ = std::make_unique<QMainWindow>();
         window_->resize(1400, 860);
         window_->show();
