@@ -71,7 +71,7 @@ protected:
         stub->on("GET", "/main/practitioner/u1/full", test::StubReply::json(R"({"id":"u1","code":"DR-7"})"));
         stub->on("POST", "/main/practitioner-user-role-menu/get",
                  test::StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"},)"
-                                       R"({"title":"OPD","path":"/outpatient"},)"
+                                       R"({"title":"Outpatient","path":"/outpatient"},)"
                                        R"({"title":"Laboratory","path":"/lab","subMenu":[)"
                                        R"({"title":"Lab_dashboard","path":"/lab/dashboard"}]}]})"));
         stub->on("POST", "/notification/notification/search",
@@ -191,7 +191,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     nav()->setFocus();
     QTest::keyClick(nav(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(nav()->tabs().tabs().size(), 1u);
-    addTab("OPD", "/outpatient");
+    addTab("Outpatient", "/outpatient");
     ASSERT_EQ(nav()->tabs().tabs().size(), 2u);
     nav()->tabs().navigate(1);
     QTest::keyClick(nav(), Qt::Key_B, Qt::ControlModifier);

@@ -136,6 +136,25 @@ TEST_F(PatientProfileHeaderTest, APatientShowsItsIdAndLatestChangeAndWithoutOneT
     EXPECT_TRUE(foreign);
 }
 
+// Under the application's stylesheet (which colours all text) the id block and the category
+// badge keep their own text colours, in both themes.
+TEST_F(PatientProfileHeaderTest, TheIdBlockAndTheBadgeKeepTheirTextColoursUnderTheStylesheet) {
+    auto* h = header({.title = "T", .downloadLabel = "D", .consentLabel = "C", .category = QStringLiteral("VIP"),
+                      .patient = patient(true, std::nullopt)});
+    for (const EThemeMode mode : {EThemeMode::light, EThemeMode::dark}) {
+        theme::apply(*qApp, mode);
+        test::settle();
+        const auto& t = theme::current();
+        for (QLabel* label : {h->patientId(), h->updated(), h->findChild<QLabel*>("profileCategory")}) {
+            ASSERT_TRUE(label);
+            label->ensurePolished();
+            const QColor want = label == h->findChild<QLabel*>("profileCategory") ? t.onCategoryBadge : t.onProfileBlock;
+            EXPECT_EQ(label->palette().color(label->foregroundRole()), want) << label->objectName().toStdString() << " " << t.dark;
+        }
+    }
+    theme::apply(*qApp, EThemeMode::light);
+}
+
 TEST_F(PatientProfileHeaderTest, WithoutAPatientTheConsentButtonPushesTheFormPageAndItsNameComesBack) {
     auto* h = header({.title = "T", .downloadLabel = "D", .consentLabel = "Consent_form"});
     // A provider in a dialog does not matter without a patient.

@@ -171,7 +171,7 @@ QString GraphCardModel::dateLabel(std::int64_t msecs) const {
     case ChartDateType::month: return translate(shortMonthKeys()[std::size_t(date.month() - 1) % 12]);
     case ChartDateType::year: return HIS_LOCAL::patternText(date, "yyyy");
     case ChartDateType::week:
-        return QStringLiteral("Week %1 %2").arg(weekOfYear(date)).arg(HIS_LOCAL::patternText(date, "yyyy"));
+        return translate("Week") + QStringLiteral(" %1 %2").arg(weekOfYear(date)).arg(HIS_LOCAL::patternText(date, "yyyy"));
     }
     return {};
 }

@@ -107,7 +107,7 @@ TEST_F(PatientCardPicturesTest, TheCardAndTheMatrix) {
 
     auto* page = new QWidget(window_.get());
     auto* layout = new QVBoxLayout(page);
-    auto* card = new SimpleProfileCard(p, {.editable = true, .extraInfo = {{"Room", QString("204 / B2")}}, .visitId = "v1"}, page);
+    auto* card = new SimpleProfileCard(p, {.editable = true, .extraInfo = {{"Ward", QString("204 / B2")}}, .visitId = "v1"}, page);
     layout->addWidget(card);
     layout->addStretch();
     window_->setCentralWidget(page);
