@@ -3,7 +3,10 @@
 hold the same keys, and every key the sources name is in both tables. A key is named by a literal
 given to translate(), tr() or translated() (directly, or through a constant of the same file:
 `constexpr const char* kClose = "..."; translate(kClose)`), by a literal given to a variable or
-member that holds the key of a text (titleKey, labelKey, messageKey, textKey, ...), and by the rows of the status tables
+member that holds the key of a text (titleKey, labelKey, messageKey, textKey, ...), by either literal of
+a choice given to those calls (`translate(done ? "Saved" : "Not_saved")`), by every literal of a table
+of keys whose name ends in TextKeys (`constexpr const char* kWeekdayTextKeys[] = {"Mon", ...};`: the
+finite set of keys a text is picked from at run time), and by the rows of the status tables
 (statusTableBuild: "CODE" names the key capitalizeCode("CODE"), "CODE=Key" names "Key"); the
 plural lookup names key + ".one" and key + ".other".
 Arguments: the src/ folder and the translations folder (the repository's by default)."""
@@ -25,6 +28,9 @@ CALL = re.compile(r"\b(translate|tr|translated|translatePlural|trPlural)\s*\(\s*
 CALL_OF_NAME = re.compile(r"\b(translate|tr|translated|translatePlural|trPlural)\s*\(\s*([A-Za-z_]\w*)\s*[,)]")
 KEY_VARIABLE = re.compile(r"\b\w*(?:[Tt]itle|[Ll]abel|[Mm]essage|[Ee]rror|[Tt]ext|[Hh]eading|[Hh]int|[Ss]uccess|[Cc]aption)Key"
                           r"\s*(?:=|\{|\()\s*" + LITERAL)
+CHOICE = re.compile(r"\b(translate|tr|translated)\s*\(\s*(?:[^;\"()]|\([^;\"()]*\))*?\?\s*" + LITERAL +
+                    r"\s*\)?\s*:\s*" + LITERAL + r"\s*\)?\s*[,)]")
+KEY_TABLE = re.compile(r"\b\w*TextKeys\s*(?:\[[^\]]*\])?\s*=?\s*\{(.*?)\}\s*;", re.DOTALL)
 CONSTANT = re.compile(r"\b([A-Za-z_]\w*)\s*(?:=|\{)\s*" + LITERAL + r"\s*\}?\s*;")
 STATUS_TABLE = re.compile(r"\bstatusTableBuild\s*\(\s*\{(.*?)\}\s*\)", re.DOTALL)
 PLURAL_CALLS = ("translatePlural", "trPlural")
@@ -65,6 +71,12 @@ def keys_named(path, text):
         add(m.group(2), m.start(), m.group(1))
     for m in KEY_VARIABLE.finditer(code):
         add(m.group(1), m.start())
+    for m in CHOICE.finditer(code):
+        add(m.group(2), m.start())
+        add(m.group(3), m.start())
+    for m in KEY_TABLE.finditer(code):
+        for literal in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', m.group(1)):
+            add(literal.group(1), m.start(1) + literal.start())
     constants = {m.group(1): m.group(2) for m in CONSTANT.finditer(code)}
     for m in CALL_OF_NAME.finditer(code):
         if m.group(2) in constants:
@@ -109,6 +121,12 @@ class TranslationTables(unittest.TestCase):
             ('tableKey = "main_patient_table"; objectKey = "cityObject";', []),
             ('constexpr const char* kClose = "Close";\nstep.label = translate(kClose);', ["Close"]),
             ('translatePlural("Hour", n)', ["Hour.one", "Hour.other"]),
+            ('translate(done ? "Saved" : QStringLiteral("Not_saved")); tr(a.b(c) ? "On" : "Off")',
+             ["Saved", "Not_saved", "On", "Off"]),
+            ('constexpr const char* kDayTextKeys[] = {"Mon",\n "Tue"};\n'
+             'const std::pair<Kind, const char*> kKindTextKeys[]{{Kind::a, "A_kind"}, {Kind::b, "B_kind"}};',
+             ["Mon", "Tue", "A_kind", "B_kind"]),
+            ('const char* const kLocationKeys[] = {"aimagCity"};', []),
             ('statusTableBuild({"IN_PROGRESS", "cancel=Cancelled",\n "To invoice=To_invoice"})',
              ["In_progress", "Cancelled", "To_invoice"]),
             ('// translate("Gone")\n/* tr("Gone") */ translate(key); translate("A" + b); tr(name);', []),

@@ -1,8 +1,10 @@
 #pragma once
 
-// Walking a shown window by Tab as a user does.
+// Walking a shown window by Tab as a user does, and seeing where the focus frame is drawn.
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
@@ -15,6 +17,15 @@ inline QWidget* pressTab() {
     QTest::keyClick(from, Qt::Key_Tab);
     QApplication::processEvents();  // the focus frame follows after the change
     return QApplication::focusWidget();
+}
+
+// Whether any pixel of the widget as drawn has that colour (the focus frame's, say).
+inline bool drawsColour(QWidget* widget, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+    return false;
 }
 
 } // namespace his::test

@@ -49,8 +49,19 @@ std::optional<DateTime> localOf(const std::optional<DateTime>& at) {
 
 std::string lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
-// The route's translated name; nothing without a route.
-QString routeName(const std::string& route) { return route.empty() ? QString() : translate("Drug_" + route); }
+// The keys of the route options; a route travels without their "Drug_" prefix.
+constexpr std::array<const char*, 12> kRouteTextKeys = {
+    "Drug_Oral",  "Drug_Injection", "Drug_Infusion", "Drug_Sublingual/ buccal", "Drug_Rectal",  "Drug_Vaginal",
+    "Drug_Ocular", "Drug_Otic",     "Drug_Nasal",    "Drug_Inhalation",         "Drug_Topical", "Drug_Transdermal"};
+
+// The route's translated name; nothing without a route. A route the options lack is looked up as
+// its key all the same.
+QString routeName(const std::string& route) {
+    if (route.empty()) return {};
+    const std::string key = "Drug_" + route;
+    const auto known = std::find(kRouteTextKeys.begin(), kRouteTextKeys.end(), key);
+    return known != kRouteTextKeys.end() ? translate(*known) : translate(key);
+}
 
 } // namespace HIS_LOCAL
 } // namespace

@@ -175,10 +175,21 @@ const QStringList& countries() {
 }
 
 const std::array<const char*, 12>& monthKeys() {
-    static constexpr std::array<const char*, 12> keys = {"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
-    return keys;
+    static constexpr std::array<const char*, 12> monthTextKeys = {"January", "February", "March",     "April",
+                                                                  "May",     "June",     "July",      "August",
+                                                                  "September", "October", "November", "December"};
+    return monthTextKeys;
+}
+
+const std::array<const char*, 12>& shortMonthKeys() {
+    static constexpr std::array<const char*, 12> shortMonthTextKeys = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return shortMonthTextKeys;
+}
+
+const std::array<const char*, 7>& shortWeekdayKeys() {
+    static constexpr std::array<const char*, 7> shortWeekdayTextKeys = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return shortWeekdayTextKeys;
 }
 
 const QStringList& months() {

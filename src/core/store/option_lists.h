@@ -37,6 +37,10 @@ const QStringList& ethnicities();
 const QStringList& countries();
 // The translation keys of the twelve months, January first.
 const std::array<const char*, 12>& monthKeys();
+// The translation keys of the short month names ("Jan", January first) and of the short weekday
+// names ("Mon", Monday first): what the dates' "MMM" and "EEE" patterns write.
+const std::array<const char*, 12>& shortMonthKeys();
+const std::array<const char*, 7>& shortWeekdayKeys();
 // The translated month names; entry n is month n + 1.
 const QStringList& months();
 

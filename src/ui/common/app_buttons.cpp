@@ -342,6 +342,12 @@ void AppSwitch::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(trackColor());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    if (hasFocus()) {  // the focus frame along the track's edge
+        p.setPen(QPen(theme::current().focusFrame, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
+        p.setPen(Qt::NoPen);
+    }
     const qreal d = r.height() - 6;
     const qreal x = isChecked() ? r.right() - 3 - d : r.left() + 3;
     p.setBrush(theme::current().onPrimary);

@@ -55,6 +55,7 @@ AppRadioGroup::AppRadioGroup(bool enabled, std::vector<DropdownItem> items, Choi
         flow->addWidget(option);
         buttons_.push_back(button);
     }
+    if (!buttons_.empty()) setFocusProxy(buttons_.front());
     refresh();
 }
 
@@ -113,7 +114,8 @@ void AppCheckbox::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal side = 18 * options_.scale;
     const QRectF box(rect().center().x() - side / 2 + 0.5, rect().center().y() - side / 2 + 0.5, side - 1, side - 1);
-    p.setPen(QPen(options_.color.value_or(t.primaryTone), 2 * options_.scale));
+    // The border shows the focus as the frame of a text field does.
+    p.setPen(QPen(hasFocus() ? t.focusFrame : options_.color.value_or(t.primaryTone), 2 * options_.scale));
     p.setBrush(fillColor());
     p.drawRoundedRect(box, 2, 2);
     if (!value_) return;

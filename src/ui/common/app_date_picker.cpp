@@ -134,10 +134,10 @@ QString CustomDatePickerDialog::titleText() const {
 }
 
 QStringList CustomDatePickerDialog::weekdayLabels() const {
-    static const char* const keys[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    static const char* const weekdayTextKeys[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     const int width = language_ == u"mn" ? 4 : 2;
     QStringList labels;
-    for (const char* key : keys) labels << translate(key).left(width);
+    for (const char* key : weekdayTextKeys) labels << translate(key).left(width);
     return labels;
 }
 

@@ -290,7 +290,7 @@ void AppChooseMultipleTime::paintEvent(QPaintEvent*) {
     const auto& t = theme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(hasFocus() ? t.inputFocus : t.inputOutline, 1));
+    p.setPen(QPen(hasFocus() ? t.focusFrame : t.inputOutline, 1));
     p.setBrush(t.inputFill);
     p.drawRoundedRect(QRectF(box_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), t.inputRadius, t.inputRadius);
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +67,8 @@ AppDropdown::AppDropdown(std::vector<DropdownItem> items, ChoiceChanged onChange
     buildFrame(form);
     box_->setFixedWidth(options_.width);
     box_->setCursor(Qt::PointingHandCursor);
+    box_->setFocusPolicy(options_.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusProxy(box_);
     box_->installEventFilter(this);
     auto* row = new QHBoxLayout(box_);
     const QMargins& pad = options_.padding;
@@ -138,6 +141,13 @@ bool AppDropdown::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         openMenu();
         return true;
+    }
+    if (watched == box_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openMenu();
+            return true;
+        }
     }
     return ChoiceField::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include "ui/common/field_label.h"
 #include "ui/common/floating_panel.h"
 #include "ui/common/flow_layout.h"
+#include "ui/theme/focus_frame.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -125,6 +127,11 @@ void multiDiscard(QWidget*& content) {
     content = nullptr;
 }
 
+// Space or Return on the field opens or closes its list, as a tap does.
+bool multiOpensList(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 } // namespace
 
 // ---- AppMultiDropdown
@@ -142,16 +149,22 @@ AppMultiDropdown::AppMultiDropdown(Options o, FormScope* form, QWidget* parent) 
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("multiDropdownBox"));
     theme::followStyle(box, [](const theme::Tokens& tokens) {
-        return QStringLiteral("QFrame#multiDropdownBox { background: %1; border: 1px solid %2; border-radius: %3px; }")
+        return QStringLiteral("QFrame#multiDropdownBox { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                              "QFrame#multiDropdownBox[focused=\"true\"] { border-color: %4; }")
             .arg(multiCss(tokens.inputFill), multiCss(tokens.inputOutline))
-            .arg(tokens.inputRadius);
+            .arg(tokens.inputRadius)
+            .arg(multiCss(tokens.focusFrame));
     });
     box->setCursor(Qt::PointingHandCursor);
+    box->setFocusPolicy(Qt::StrongFocus);
+    theme::markFocusFrame(box);
+    setFocusProxy(box);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(5, 5, 5, 5);
     row->setSpacing(4);
     auto* scroll = new QScrollArea(box);
     scroll->setObjectName(QStringLiteral("multiChips"));
+    scroll->setFocusPolicy(Qt::NoFocus);  // the box holds the field's focus
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -228,6 +241,11 @@ void AppMultiDropdown::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) toggleList();
 }
 
+void AppMultiDropdown::keyPressEvent(QKeyEvent* event) {
+    if (!multiOpensList(event)) QWidget::keyPressEvent(event);
+    else toggleList();
+}
+
 void AppMultiDropdown::toggleList() {
     if (!panel_) {
         panel_ = multiPanel(this, false);
@@ -272,11 +290,15 @@ MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWi
     chosen_ = erased_.initial;
     setAttribute(Qt::WA_StyledBackground);
     theme::followStyle(this, [](const theme::Tokens& tokens) {
-        return QStringLiteral("QWidget#appMultiChooseWithAsync { background: %1; border: 1px solid %2; border-radius: %3px; }")
+        return QStringLiteral("QWidget#appMultiChooseWithAsync { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                              "QWidget#appMultiChooseWithAsync[focused=\"true\"] { border-color: %4; }")
             .arg(multiCss(tokens.inputFill), multiCss(tokens.inputOutline))
-            .arg(tokens.inputRadius);
+            .arg(tokens.inputRadius)
+            .arg(multiCss(tokens.focusFrame));
     });
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    theme::markFocusFrame(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 2, 8, 2);
     chipsHost_ = new QWidget(this);
@@ -348,6 +370,11 @@ void MultiChooseAsyncField::removeItem(const MultiChoice& choice) {
 
 void MultiChooseAsyncField::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) toggleList();
+}
+
+void MultiChooseAsyncField::keyPressEvent(QKeyEvent* event) {
+    if (!multiOpensList(event)) QWidget::keyPressEvent(event);
+    else toggleList();
 }
 
 void MultiChooseAsyncField::toggleList() {

@@ -64,6 +64,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildSelectedItems();
@@ -122,6 +123,7 @@ public:
 protected:
     MultiChooseAsyncField(Erased erased, FormScope* form, QWidget* parent);
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildChips();

@@ -6,6 +6,7 @@
 
 #include "ui/common/app_text_fields.h"
 #include "ui/common/field_label.h"
+#include "ui/theme/focus_frame.h"
 
 namespace his {
 
@@ -28,6 +29,7 @@ void ChoiceField::buildFrame(FormScope* form) {
     }
     box_ = new QFrame(this);
     box_->setObjectName(QStringLiteral("choiceBox"));
+    theme::markFocusFrame(box_);
     column->addWidget(box_);
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("choiceError"));
@@ -91,9 +93,12 @@ void ChoiceField::refresh() {
     const auto& t = theme::current();
     const bool errorShown = message_ && !shownOption();
     const QColor fill = fillEnabled() ? t.inputFill : t.pageBackground;
-    box_->setStyleSheet(QStringLiteral("QFrame#choiceBox { background: %1; border: 1px solid %2; border-radius: %3px; }")
+    // The box's own sheet wins over the application's, so the focus frame is drawn here too.
+    box_->setStyleSheet(QStringLiteral("QFrame#choiceBox { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                                       "QFrame#choiceBox[focused=\"true\"] { border-color: %4; }")
                             .arg(fill.name(QColor::HexArgb), (errorShown ? t.inputError : idleBorder()).name(QColor::HexArgb))
-                            .arg(t.inputRadius));
+                            .arg(t.inputRadius)
+                            .arg(t.focusFrame.name(QColor::HexArgb)));
     box_->setProperty("error", errorShown);
     error_->setText(message_.value_or(QString()));
     error_->setStyleSheet(QStringLiteral("color: %1;").arg(t.inputError.name(QColor::HexArgb)));

@@ -98,7 +98,7 @@ void DateFieldBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? t.inputFocus : t.inputOutline, 1));
+    p.setPen(QPen(hasFocus() ? t.focusFrame : t.inputOutline, 1));
     p.setBrush(fillColor());
     p.drawRoundedRect(frame, t.inputRadius, t.inputRadius);
     const QRect inner = rect().marginsRemoved(options_.padding);

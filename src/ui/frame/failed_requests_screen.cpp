@@ -1,5 +1,7 @@
 #include "ui/frame/failed_requests_screen.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include <QHBoxLayout>
@@ -18,6 +20,20 @@
 namespace his {
 namespace {
 namespace HIS_LOCAL {
+
+// The group headings: each kind's name is the key of its text.
+constexpr std::pair<RequestType, const char*> kRequestTypeTextKeys[] = {
+    {RequestType::labCreate, "labCreate"},
+    {RequestType::radiologyCreate, "radiologyCreate"},
+    {RequestType::admissionQueueCreate, "admissionQueueCreate"},
+    {RequestType::patientCreate, "patientCreate"},
+    {RequestType::bedUpdate, "bedUpdate"}};
+
+QString typeHeading(RequestType type, const QString& name) {
+    for (const auto& [known, key] : kRequestTypeTextKeys)
+        if (known == type) return translate(key);
+    return name;
+}
 
 QLabel* heading(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -108,7 +124,8 @@ void FailedRequestsScreen::render() {
     }
     for (const auto& group : holder_.groups()) {
         const QString type = QString::fromUtf8(requestTypeName(group.type).data(), qsizetype(requestTypeName(group.type).size()));
-        sections_->addWidget(HIS_LOCAL::heading(translate(type), QStringLiteral("failedGroup_") + type, nullptr));
+        sections_->addWidget(
+            HIS_LOCAL::heading(HIS_LOCAL::typeHeading(group.type, type), QStringLiteral("failedGroup_") + type, nullptr));
         int position = 1;
         for (const auto& request : group.requests)
             sections_->addWidget(buildRow(position++, QString::fromStdString(request.title()), request.id, true, &request));

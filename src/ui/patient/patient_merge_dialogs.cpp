@@ -1,5 +1,7 @@
 #include "ui/patient/patient_merge_dialogs.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -46,6 +48,20 @@ QLabel* label(const QString& text, const theme::TextStyle& style, std::uint32_t 
 
 QString fullName(const std::optional<Patient>& patient) {
     return mergePatientLastName(patient) + QLatin1Char(' ') + mergePatientFirstName(patient);
+}
+
+// The status codes are the keys of their texts.
+constexpr std::pair<MergeRequestStatus, const char*> kStatusTextKeys[] = {
+    {MergeRequestStatus::Pending, "PENDING"},
+    {MergeRequestStatus::Approved, "APPROVED"},
+    {MergeRequestStatus::Completed, "COMPLETED"},
+    {MergeRequestStatus::Rejected, "REJECTED"}};
+
+// The status's text; a status the list lacks shows as it came.
+QString statusText(MergeRequestStatus status, const std::string& code) {
+    for (const auto& [known, key] : kStatusTextKeys)
+        if (known == status) return translate(key);
+    return QString::fromStdString(code);
 }
 
 uint statusGlyph(MergeRequestStatus status) {
@@ -143,7 +159,7 @@ MergeStatusChip::MergeStatusChip(const std::string& status, QWidget* parent) : Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(t.space.sm, t.space.xs, t.space.sm, t.space.xs);
     row->setSpacing(t.space.xs);
-    label_ = HIS_LOCAL::label(translate(QString::fromStdString(status)), theme::TextStyle{12, 700, 0}, chip.text, this);
+    label_ = HIS_LOCAL::label(HIS_LOCAL::statusText(known, status), theme::TextStyle{12, 700, 0}, chip.text, this);
     label_->setObjectName(QStringLiteral("mergeStatusText"));
     row->addWidget(label_, 1, Qt::AlignCenter);
     icon_ = new AppGlyph(HIS_LOCAL::statusGlyph(known), 16, ink_, this);

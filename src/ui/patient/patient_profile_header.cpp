@@ -45,9 +45,8 @@ public:
             QFont font = theme::fontFor(theme::current(), theme::current().labelSmall);
             font.setBold(true);
             setFont(font);
-            QPalette palette = this->palette();
-            palette.setColor(QPalette::WindowText, theme::current().onCategoryBadge);
-            setPalette(palette);
+            // Its own sheet: the application's text colour would win over a palette.
+            setStyleSheet(QStringLiteral("color: %1;").arg(theme::current().onCategoryBadge.name(QColor::HexArgb)));
         });
         adjustSize();
     }
@@ -88,9 +87,8 @@ QLabel* lightLabel(const QString& text, const char* name, QWidget* parent) {
         theme::TextStyle style = theme::current().bodySmall;
         style.size = 12;
         label->setFont(theme::fontFor(theme::current(), style));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, theme::current().onProfileBlock);
-        label->setPalette(palette);
+        // Its own sheet: the application's text colour would win over a palette.
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::current().onProfileBlock.name(QColor::HexArgb)));
     });
     return label;
 }

@@ -451,8 +451,7 @@ QString themeFieldRules(const Tokens& t) {
     // The frame of the field that holds the keyboard focus (focus_frame.h), after the rules above.
     css += QStringLiteral("QFrame#inputFrame[focused=\"true\"], QFrame#formFieldFrame[focused=\"true\"],"
                           " QFrame#customFieldInput[focused=\"true\"], QFrame#autocompleteFrame[focused=\"true\"],"
-                          " QFrame#tableSearchField[focused=\"true\"], QFrame#choiceBox[focused=\"true\"]"
-                          " { border-color: %1; }\n"
+                          " QFrame#tableSearchField[focused=\"true\"] { border-color: %1; }\n"
                           "QLineEdit#regNumFirstLetter:focus, QLineEdit#regNumSecondLetter:focus { border-color: %1; }\n")
                .arg(themeCss(t.focusFrame));
     return css;
@@ -574,8 +573,9 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(themeCss(t.inputError));
     css += QStringLiteral("QCheckBox::indicator { width: 16px; height: 16px; background: %1; "
                           "border: 1px solid %2; border-radius: 2px; }\n"
-                          "QCheckBox::indicator:checked { background: %2; }\n")
-               .arg(themeCss(t.checkFill), themeCss(t.checkMark));
+                          "QCheckBox::indicator:checked { background: %2; }\n"
+                          "QCheckBox::indicator:focus { border-color: %3; }\n")
+               .arg(themeCss(t.checkFill), themeCss(t.checkMark), themeCss(t.focusFrame));
     css += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; }\n")
                .arg(themeCss(t.divider));
     css += QStringLiteral("QTabBar::tab { color: %1; } QTabBar::tab:selected { color: %2; "

@@ -1,7 +1,9 @@
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
@@ -11,7 +13,13 @@
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_date_picker.h"
+#include "ui/common/app_multi_select.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/date_field_parts.h"
+#include "ui/common/key_flow.h"
+#include "ui/theme/theme.h"
+#include "support/tab_walk.h"
 #include "support/widget_fixture.h"
 
 namespace his {
@@ -215,6 +223,56 @@ TEST_F(ChoiceFieldsTest, OptionsBecomePopupMenuEntriesCarryingTheirValues) {
     EXPECT_FALSE(entries[0]->icon().isNull());
     EXPECT_FALSE(entries[1]->data().isValid());
     EXPECT_TRUE(entries[1]->icon().isNull());
+}
+
+TEST_F(ChoiceFieldsTest, TabReachesEveryChoiceFieldAndOnlyTheFocusedOneIsFramed) {
+    theme::apply(*qApp, EThemeMode::light);
+    QApplication::setActiveWindow(window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    auto* page = new QWidget(window());
+    auto* column = new QVBoxLayout(page);
+    auto* start = new QLineEdit(page);
+    auto* dropdown = new AppDropdown(choiceTwo(), record(), {.label = "Kind"}, nullptr, page);
+    auto* radio = new AppRadioGroup(true, choiceTwo(), record(), std::nullopt, {.label = "Side"}, nullptr, page);
+    auto* checkbox = new AppCheckbox(true, {}, {}, page);
+    auto* combo = new AppFormDropdown({.label = "Gender", .items = choiceTwo()}, nullptr, page);
+    auto* multi = new AppMultiDropdown({.label = "Tests", .options = choiceTwo()}, nullptr, page);
+    auto* chooser = new AppMultiChooseWithAsync<QString>({.hintText = "Search"}, nullptr, page);
+    auto* toggle = new AppToggleButton(false, "Insured", {}, page);
+    auto* date = new AppDatePicker({.label = "Born"}, nullptr, page);
+    for (QWidget* w : std::initializer_list<QWidget*>{start, dropdown, radio, checkbox, combo, multi, chooser, toggle, date})
+        column->addWidget(w);
+    chainTabOrder({start, dropdown, radio, checkbox, combo, multi, chooser, toggle, date});
+    page->setGeometry(20, 20, 400, 700);
+    page->show();
+    QApplication::processEvents();
+
+    // Each stop Tab reaches, with the box that frames it.
+    QWidget* multiBox = multi->findChild<QFrame*>("multiDropdownBox");
+    const std::vector<std::pair<QWidget*, QWidget*>> stops{
+        {dropdown->box(), dropdown->box()}, {radio->buttons()[0], radio->box()}, {radio->buttons()[1], radio->box()},
+        {checkbox, checkbox}, {combo->comboBox(), combo->comboBox()}, {multiBox, multiBox},
+        {chooser, chooser}, {toggle->switchButton(), toggle->switchButton()}, {date->box(), date->box()}};
+    const QColor focus = theme::current().focusFrame;
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QWidget* framedBefore = nullptr;
+    for (const auto& [stop, frame] : stops) {
+        ASSERT_EQ(test::pressTab(), stop) << stop->objectName().toStdString();
+        EXPECT_TRUE(test::drawsColour(frame, focus)) << frame->objectName().toStdString();
+        if (framedBefore && framedBefore != frame) EXPECT_FALSE(test::drawsColour(framedBefore, focus)) << framedBefore->objectName().toStdString();
+        framedBefore = frame;
+    }
+
+    // Space opens a dropdown's list, as a tap does.
+    dropdown->box()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dropdown->box(), Qt::Key_Space);
+    ASSERT_NE(dropdown->menu(), nullptr);
+    dropdown->menu()->close();
+    multiBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(multiBox, Qt::Key_Space);
+    EXPECT_TRUE(multi->isOpen());
+    multi->toggleList();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/cancel_emd_service_dialog.h"
@@ -313,8 +314,7 @@ TEST_F(EmdInsuranceWidgetsTest, ThePrescriptionEntryOpensTheDialogWithTheVisitsT
 
 // Under HIS_SNAPSHOT_DIR: the certificate dialog and the strip, as scripts/snapshot saves them.
 TEST_F(EmdInsuranceWidgetsTest, APictureOfTheDialogAndTheStrip) {
-    UtilsLocalization::initLanguages();  // the shipped English texts
-    Translator::instance().setLanguage("en");
+    test::usePictureTexts();
     stub->on("POST", "/emd/emdList/getOrgList", StubReply::json(kOrgs));
     stub->on("POST", "/emd/insurance/search", StubReply::json(kProcess));
     auto* strip = new EmrEmdProcess(window_.get());

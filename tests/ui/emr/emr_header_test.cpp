@@ -24,6 +24,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/emr/emr_header.h"
 #include "ui/emr/emr_screen.h"
@@ -217,8 +218,7 @@ TEST_F(EmrHeaderTest, TheEndoscopyProgramsSuccessSelectsTheFilesTab) {
 }
 
 TEST_F(EmrHeaderTest, APictureOfTheRecordScreen) {
-    UtilsLocalization::initLanguages();  // the shipped English texts
-    Translator::instance().setLanguage("en");
+    test::usePictureTexts();
     ManualTimers timers;
     ScopedClock clock(*DateTime::parseIso("2024-05-01T10:32:05Z"));
     stub->on("GET", "/main/patient/p1",

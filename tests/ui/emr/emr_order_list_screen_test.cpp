@@ -19,6 +19,7 @@
 #include "support/settle.h"
 #include "support/time_zone.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
@@ -157,6 +158,7 @@ TEST_F(EmrOrderListScreenTest, TheRouteOpensTheWorkList) {
 
 // A fuller day, drawn whole; with HIS_SNAPSHOT_DIR set (scripts/snapshot) it is saved there.
 TEST_F(EmrOrderListScreenTest, APictureOfTheDay) {
+    test::usePictureTexts();
     std::string appointments = R"({"totalCount":3,"data":[)";
     const char* names[][3] = {{"a1", "Болд Бат", "BOOKED"}, {"a2", "Сараа Дорж", "FULFILLED"}, {"a3", "Anna Smith", "CALLING"}};
     for (int i = 0; i < 3; ++i) {
@@ -174,24 +176,24 @@ TEST_F(EmrOrderListScreenTest, APictureOfTheDay) {
     open();
     AppTable* table = screen->outpatientTab()->table();
     ASSERT_EQ(table->model().rowCount(), 4);
-    // Codes show by their English labels, and the day's label is English.
+    // Codes show by their labels, never raw, and in English the day's label is English.
     auto cell = [&](int row, const std::string& key) {
         return table->model().data(table->model().index(row, sectionOf(table, key)), Qt::DisplayRole).toString();
     };
     QStringList shown;
     for (int row = 0; row < table->model().rowCount(); ++row) shown << cell(row, "status");
-    for (const char* label : {"Booked", "Fulfilled", "Calling"}) EXPECT_TRUE(shown.contains(label)) << label;
+    for (const char* label : {"Booked", "Fulfilled", "Calling"}) EXPECT_TRUE(shown.contains(translate(label))) << label;
     for (const char* raw : {"BOOKED", "FULFILLED", "CALLING"}) EXPECT_FALSE(shown.contains(raw)) << raw;
     shown.clear();
     for (int row = 0; row < table->model().rowCount(); ++row)
         shown << cell(row, "paymentStatus") << cell(row, "patient/gender");
-    EXPECT_TRUE(shown.contains("Paid"));
-    EXPECT_TRUE(shown.contains("Male"));
+    EXPECT_TRUE(shown.contains(translate("Paid")));
+    EXPECT_TRUE(shown.contains(translate("Male")));
     EXPECT_FALSE(shown.contains("PAID"));
     EXPECT_FALSE(shown.contains("MALE"));
     auto* calendar = screen->findChild<AppSimpleCalendar*>();
     ASSERT_TRUE(calendar);
-    EXPECT_EQ(calendar->labelText(), "May 02, 2025");
+    if (test::picturesInEnglish()) EXPECT_EQ(calendar->labelText(), "May 02, 2025");
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/outpatient-work-list.png"))); }
 }

@@ -26,6 +26,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/theme/focus_frame.h"
+#include "ui/theme/theme.h"
 #include "support/tab_walk.h"
 
 using namespace his;
@@ -221,6 +222,7 @@ TEST_F(LoginScreenTest, StartPathsAndRememberedName) {
 namespace {
 TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderAndTheFocusedFieldIsFramed) {
     replyOk(now() + 3600);
+    theme::apply(*qApp, EThemeMode::light);  // the application's stylesheet draws the check box's frame
     auto* screen = open();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -243,9 +245,33 @@ TEST_F(LoginScreenTest, TabWalksTheCardInItsOrderAndTheFocusedFieldIsFramed) {
     if (QWidget* location = screen->findChild<QWidget*>("locationField")) {
         EXPECT_EQ(test::pressTab(), location);
     }
-    EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("rememberBox"));
+    auto* remember = screen->findChild<QWidget*>("rememberBox");
+    EXPECT_EQ(test::pressTab(), remember);
+    EXPECT_TRUE(test::drawsColour(remember, theme::current().focusFrame));
     EXPECT_EQ(test::pressTab(), screen->findChild<QWidget*>("loginButton"));
+    EXPECT_FALSE(test::drawsColour(remember, theme::current().focusFrame));
     EXPECT_FALSE(theme::focusFrameOf(password)->property("focused").toBool());
+}
+
+TEST_F(LoginScreenTest, ReturnInThePasswordFieldSignsIn) {
+    replyOk(now() + 3600);
+    auto* screen = open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* name = screen->findChild<AppFormField*>("loginNameField")->editor()->input();
+    QWidget* password = screen->findChild<AppFormField*>("passwordField")->editor()->input();
+    name->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QTest::keyClicks(name, QStringLiteral("doctor1"));
+    ASSERT_EQ(test::pressTab(), password);
+    QTest::keyClicks(password, QStringLiteral("s3cret"));
+    QTest::keyClick(password, Qt::Key_Return);
+    ASSERT_TRUE(screen->controller().isLoading());
+    EXPECT_TRUE(his::test::waitFor([&] { return !screen->controller().isLoading(); }, 5000));
+    EXPECT_TRUE(prefs().isLoggedIn());
+    const auto sent = stub->requestsTo("POST", "/oauth/login");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Json::parse(sent[0].body), Json({{"username", "doctor1"}, {"password", "s3cret"}}));
 }
 
 TEST_F(LoginScreenTest, EnterInTheCardStartsOneAttempt) {

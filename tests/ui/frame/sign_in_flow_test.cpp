@@ -21,6 +21,7 @@
 #include "ui/frame/tab_navigation.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
 #include "core/store/key_value_store.h"
@@ -59,7 +60,9 @@ protected:
         ServerFixture::SetUp();
         secrets_ = std::make_shared<MemorySecretStore>();
         usePrefsFromFile();
-        Translator::instance().setLanguage("en");  // the application's own English table
+        // The application's own tables, in the pictures' language (English unless a snapshot asks).
+        sharedPref().setLanguage(test::pictureLanguage().toStdString());
+        Translator::instance().setLanguage(test::pictureLanguage());
         AppSolidButton::setPauseMs(0);
         const std::int64_t exp = now_.toEpochMicros() / 1000000 + 3600;
         stub->on("POST", "/oauth/login",
@@ -68,7 +71,7 @@ protected:
         stub->on("GET", "/main/practitioner/u1/full", test::StubReply::json(R"({"id":"u1","code":"DR-7"})"));
         stub->on("POST", "/main/practitioner-user-role-menu/get",
                  test::StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"},)"
-                                       R"({"title":"OPD","path":"/outpatient"},)"
+                                       R"({"title":"Outpatient","path":"/outpatient"},)"
                                        R"({"title":"Laboratory","path":"/lab","subMenu":[)"
                                        R"({"title":"Lab_dashboard","path":"/lab/dashboard"}]}]})"));
         stub->on("POST", "/notification/notification/search",
@@ -188,7 +191,7 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     nav()->setFocus();
     QTest::keyClick(nav(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(nav()->tabs().tabs().size(), 1u);
-    addTab("OPD", "/outpatient");
+    addTab("Outpatient", "/outpatient");
     ASSERT_EQ(nav()->tabs().tabs().size(), 2u);
     nav()->tabs().navigate(1);
     QTest::keyClick(nav(), Qt::Key_B, Qt::ControlModifier);

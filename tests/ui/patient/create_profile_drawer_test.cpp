@@ -38,6 +38,7 @@
 #include "ui/common/key_flow.h"
 #include "support/widget_fixture.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 
 namespace his {
 namespace {
@@ -215,15 +216,13 @@ TEST_F(CreateProfileDrawerTest, TheBusyLayerCoversThePanelWhileASaveRuns) {
     EXPECT_EQ(stub->requestsTo("POST", "/main/patient/").size(), 1u);
 }
 
-// A filled panel over the shipped English texts: every label has a translation; with
+// A filled panel over the shipped texts (English unless a snapshot asks): every label has a translation; with
 // HIS_SNAPSHOT_DIR set (scripts/snapshot) the panel and its whole column are saved as pictures.
 class CreateProfilePicturesTest : public CreateProfileDrawerTest {
 protected:
     void SetUp() override {
         CreateProfileDrawerTest::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
+        test::usePictureTexts();
     }
 };
 
@@ -259,7 +258,8 @@ TEST_F(CreateProfilePicturesTest, TheInfoAndSuccessPopupsShowEnglishTexts) {
         ASSERT_TRUE(his::test::waitFor(
             [] { return test::shownTopLevel<ModalSurface>(QStringLiteral("customSmallPopUp")) != nullptr; }, 5000))
             << c.name;
-        EXPECT_EQ(shownTexts(), c.shown) << c.name;
+        const QStringList shown = shownTexts();
+        if (test::picturesInEnglish()) EXPECT_EQ(shown, c.shown) << c.name;
     }
     Ports::install(static_cast<IPopupPort*>(nullptr));
 }

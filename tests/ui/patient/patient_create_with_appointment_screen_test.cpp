@@ -26,6 +26,7 @@
 #include "support/settle.h"
 #include "support/timers_run_out.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
@@ -198,9 +199,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ARefreshMarkActsOnlyWhileTheTabIs
 // With HIS_SNAPSHOT_DIR set (scripts/snapshot): the screen with a picked patient over the shipped
 // English texts.
 TEST_F(PatientCreateWithAppointmentScreenTest, APictureOfAPickedPatient) {
-    setAssetRoot({});
-    ASSERT_TRUE(UtilsLocalization::initLanguages());
-    Translator::instance().setLanguage("en");
+    test::usePictureTexts();
     PatientCreateWithAppointmentScreen* screen = showScreen();
     pick(screen, R"({"id":"p1","lastName":"Дорж","firstName":"Батболд","familyName":"Боржигин","gender":"MALE",
         "nationalityId":"УБ90010112","birthDate":"1990-01-01","age":34,"nationality":"Mongolia",

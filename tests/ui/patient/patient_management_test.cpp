@@ -20,6 +20,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_glyph.h"
@@ -274,9 +275,7 @@ TEST_F(PatientManagementTest, TheModeBoxesKeepOneTickedAndTypingSendsNothing) {
 // The details dialog with both cards loaded over the shipped English texts; with
 // HIS_SNAPSHOT_DIR set (scripts/snapshot) it is saved as a picture there.
 TEST_F(PatientManagementTest, APictureOfTheMergeDetails) {
-    setAssetRoot({});
-    ASSERT_TRUE(UtilsLocalization::initLanguages());
-    Translator::instance().setLanguage("en");
+    test::usePictureTexts();
     auto* screen = new PatientManagement;
     window.setCentralWidget(screen);
     PatientMergeDetails* details = openDetails({"m1", "PENDING", "p1", "p2"});

@@ -23,6 +23,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
@@ -135,6 +136,25 @@ TEST_F(PatientProfileHeaderTest, APatientShowsItsIdAndLatestChangeAndWithoutOneT
     EXPECT_TRUE(foreign);
 }
 
+// Under the application's stylesheet (which colours all text) the id block and the category
+// badge keep their own text colours, in both themes.
+TEST_F(PatientProfileHeaderTest, TheIdBlockAndTheBadgeKeepTheirTextColoursUnderTheStylesheet) {
+    auto* h = header({.title = "T", .downloadLabel = "D", .consentLabel = "C", .category = QStringLiteral("VIP"),
+                      .patient = patient(true, std::nullopt)});
+    for (const EThemeMode mode : {EThemeMode::light, EThemeMode::dark}) {
+        theme::apply(*qApp, mode);
+        test::settle();
+        const auto& t = theme::current();
+        for (QLabel* label : {h->patientId(), h->updated(), h->findChild<QLabel*>("profileCategory")}) {
+            ASSERT_TRUE(label);
+            label->ensurePolished();
+            const QColor want = label == h->findChild<QLabel*>("profileCategory") ? t.onCategoryBadge : t.onProfileBlock;
+            EXPECT_EQ(label->palette().color(label->foregroundRole()), want) << label->objectName().toStdString() << " " << t.dark;
+        }
+    }
+    theme::apply(*qApp, EThemeMode::light);
+}
+
 TEST_F(PatientProfileHeaderTest, WithoutAPatientTheConsentButtonPushesTheFormPageAndItsNameComesBack) {
     auto* h = header({.title = "T", .downloadLabel = "D", .consentLabel = "Consent_form"});
     // A provider in a dialog does not matter without a patient.
@@ -232,9 +252,7 @@ class ConsentPicturesTest : public PatientProfileHeaderTest {
 protected:
     void SetUp() override {
         PatientProfileHeaderTest::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
+        test::usePictureTexts();
     }
     static QStringList labels(QWidget* surface) {
         QStringList out;
@@ -263,7 +281,7 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     const QStringList formTexts = labels(form);
     for (const char* text : {"Consent form", "Last updated : 2025-03-01", "I agree to the terms and the privacy policy",
                              "Signature"})
-        EXPECT_TRUE(formTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) EXPECT_TRUE(formTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(formTexts.join(u'|').contains(u'_')) << formTexts.join(u'|').toStdString();
     picture(form, "consent-form");
     delete form;
@@ -276,7 +294,7 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     test::settle();
     const QStringList headerTexts = labels(h);
     for (const char* text : {"Patient ID", "PT-0042", "Latest profile update", "2025-06-07 08:09", "VIP"})
-        EXPECT_TRUE(headerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) EXPECT_TRUE(headerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(headerTexts.join(u'|').contains(u'_')) << headerTexts.join(u'|').toStdString();
     picture(h, "profile-header");
 }

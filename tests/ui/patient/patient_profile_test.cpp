@@ -16,6 +16,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
@@ -226,9 +227,7 @@ TEST_F(PatientProfileTest, AnEmptyIdAfterALoadedPatientShowsNoPatient) {
 // The loaded profile over the shipped English texts; with HIS_SNAPSHOT_DIR set (scripts/snapshot)
 // it is saved as a picture there.
 TEST_F(PatientProfileTest, APictureOfALoadedProfile) {
-    setAssetRoot({});
-    ASSERT_TRUE(UtilsLocalization::initLanguages());
-    Translator::instance().setLanguage("en");
+    test::usePictureTexts();
     stub->on("GET", "/main/patient/p1", StubReply::json(
         R"({"id":"p1","patientId":"PT-0042","code":"C-12","status":"ACTIVE","verified":false,"patientClass":"VIP",
             "nationalityId":"УБ99010112","gender":"FEMALE","birthDate":"1999-01-01","nationality":"Монгол",

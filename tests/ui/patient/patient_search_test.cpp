@@ -24,6 +24,7 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
+#include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_patient_field.h"
@@ -233,9 +234,7 @@ TEST_F(PatientSearchTest, TheRegistrationButtonsOpenTheQuickDrawerAndTheRegistra
 }
 
 TEST_F(PatientSearchTest, APictureOfTheList) {
-    setAssetRoot({});
-    ASSERT_TRUE(UtilsLocalization::initLanguages());
-    Translator::instance().setLanguage("en");
+    test::usePictureTexts();
     std::string rows;
     const char* names[][2] = {{"Сараа", "Дорж"}, {"Болд", "Бат"}, {"Номин", "Ганбаатар"}, {"Тэмүүлэн", "Сүх"},
                               {"Анужин", "Энхтайван"}, {"Мөнх-Эрдэнэ", "Баяр"}, {"Ариунаа", "Очир"}};

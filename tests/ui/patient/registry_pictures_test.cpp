@@ -17,6 +17,7 @@
 #include "ui/patient/get_info_from_hur_dialog.h"
 #include "ui/patient/quick_registration_drawer.h"
 #include "support/settle.h"
+#include "support/picture_language.h"
 
 namespace his {
 namespace {
@@ -24,9 +25,7 @@ namespace {
 class RegistryPicturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
+        test::usePictureTexts();
         window_ = std::make_unique<QMainWindow>();
         window_->resize(1400, 860);
         window_->show();
@@ -65,7 +64,7 @@ TEST_F(RegistryPicturesTest, TheDrawerAndTheDialogShowTranslatedTexts) {
     ASSERT_NE(drawer, nullptr);
     const QStringList drawerTexts = labels(drawer);
     for (const char* text : {"Quick registration", "Last name", "First name", "National ID", "Phone number", "E-mail"})
-        EXPECT_TRUE(drawerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) EXPECT_TRUE(drawerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(drawerTexts.join(u'|').contains(u'_')) << drawerTexts.join(u'|').toStdString();
     picture(drawer, "quick-registration-drawer");
     drawer->leave();
@@ -77,7 +76,7 @@ TEST_F(RegistryPicturesTest, TheDrawerAndTheDialogShowTranslatedTexts) {
     ASSERT_NE(dialog, nullptr);
     const QStringList dialogTexts = labels(dialog);
     for (const char* text : {"Please enter the register number", "National ID", "Confirmation type"})
-        EXPECT_TRUE(dialogTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) EXPECT_TRUE(dialogTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(dialogTexts.join(u'|').contains(u'_')) << dialogTexts.join(u'|').toStdString();
     picture(dialog, "citizen-data-dialog");
     dialog->leave();

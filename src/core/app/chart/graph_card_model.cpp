@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 #include "core/base/json_text.h"
+#include "core/store/option_lists.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -165,11 +166,12 @@ QString GraphCardModel::dateLabel(std::int64_t msecs) const {
     switch (options_.dateType) {
     case ChartDateType::full: return HIS_LOCAL::patternText(date, "yyyy.MM.dd");
     case ChartDateType::withName:
-        return HIS_LOCAL::patternText(date, "d") + QStringLiteral(" \n") + translate(HIS_LOCAL::patternText(date, "EE"));
-    case ChartDateType::month: return translate(HIS_LOCAL::patternText(date, "MMM"));
+        return HIS_LOCAL::patternText(date, "d") + QStringLiteral(" \n") +
+               translate(shortWeekdayKeys()[std::size_t(date.weekday() - 1) % 7]);
+    case ChartDateType::month: return translate(shortMonthKeys()[std::size_t(date.month() - 1) % 12]);
     case ChartDateType::year: return HIS_LOCAL::patternText(date, "yyyy");
     case ChartDateType::week:
-        return QStringLiteral("Week %1 %2").arg(weekOfYear(date)).arg(HIS_LOCAL::patternText(date, "yyyy"));
+        return translate("Week") + QStringLiteral(" %1 %2").arg(weekOfYear(date)).arg(HIS_LOCAL::patternText(date, "yyyy"));
     }
     return {};
 }

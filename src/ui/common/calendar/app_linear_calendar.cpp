@@ -44,7 +44,7 @@ StripDayCell::StripDayCell(const DateTime& day, bool chosen, QWidget* parent)
 
 QString StripDayCell::dayText() const { return HIS_LOCAL::patternText(day_, "dd"); }
 
-QString StripDayCell::weekdayText() const { return translate(HIS_LOCAL::patternText(day_, "EEE")); }
+QString StripDayCell::weekdayText() const { return translate(shortWeekdayKeys()[std::size_t(day_.weekday() - 1) % 7]); }
 
 QSize StripDayCell::sizeHint() const { return {48, 48}; }
 
@@ -127,7 +127,7 @@ AppLinearCalendar::AppLinearCalendar(DateTime date, std::function<void(const Dat
 
 AppLinearCalendar::~AppLinearCalendar() { closeGrid(); }
 
-QString AppLinearCalendar::monthText() const { return translate(HIS_LOCAL::patternText(date_, "MMM")); }
+QString AppLinearCalendar::monthText() const { return translate(shortMonthKeys()[std::size_t(date_.month() - 1) % 12]); }
 
 void AppLinearCalendar::sync(DateTime date) {
     date_ = date;

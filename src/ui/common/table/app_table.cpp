@@ -437,8 +437,8 @@ std::vector<DropdownItem> AppTable::rowMenuItems(int row) const {
     if (meta.auditPath) items.emplace_back(translate("History"), QStringLiteral("History"));
     if (!meta.rowActions && items.empty()) return items;
     if (meta.editable && meta.onUpdate) {
-        const QString word = model_->isEditing(row) ? QStringLiteral("Save") : QStringLiteral("Edit");
-        items.emplace_back(translate(word), word);
+        const bool editing = model_->isEditing(row);
+        items.emplace_back(translate(editing ? "Save" : "Edit"), editing ? QStringLiteral("Save") : QStringLiteral("Edit"));
     }
     if (meta.rowActions)
         for (const auto& action : meta.rowActions(model_->rowAt(row))) {

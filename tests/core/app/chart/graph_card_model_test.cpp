@@ -53,7 +53,8 @@ TEST(GraphCardModel, DateLabelsFollowTheDateType) {
     for (const Case& c : {Case{ChartDateType::full, "en", "2024.03.07"}, Case{ChartDateType::withName, "en", "7 \nThu"},
                           Case{ChartDateType::withName, "mn", QStringLiteral("7 \nПү")},
                           Case{ChartDateType::month, "en", "Mar"}, Case{ChartDateType::month, "mn", QStringLiteral("3 сар")},
-                          Case{ChartDateType::year, "en", "2024"}, Case{ChartDateType::week, "en", "Week 10 2024"}}) {
+                          Case{ChartDateType::year, "en", "2024"}, Case{ChartDateType::week, "en", "Week 10 2024"},
+                          Case{ChartDateType::week, "mn", QStringLiteral("Долоо хоног 10 2024")}}) {
         Translator::instance().setLanguage(c.language);
         const GraphCardModel model({}, {}, ChartXAxisType::date, {.dateType = c.type});
         EXPECT_EQ(model.dateLabel(thursday), c.text) << toString(c.type).toStdString() << " " << c.language;

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 
 #include "support/widget_fixture.h"
+#include "support/picture_language.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
 #include "ui/theme/theme.h"
@@ -195,7 +196,7 @@ TEST_F(GraphFactoryTest, CategoryBuildersSetWidthsAndCorners) {
 // A dashboard of sample cards, drawn whole; with HIS_SNAPSHOT_DIR set it is saved there as
 // "dashboard_charts.png".
 TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
-    useShippedTexts();
+    test::usePictureTexts();
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("chartSamples"));
     page->setAutoFillBackground(true);
@@ -226,11 +227,12 @@ TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
     QApplication::processEvents();
     for (GraphCard* card : cards) {
         EXPECT_GT(card->chartView()->height(), 200);
-        // Titles in English words, never a key or a Mongolian text.
+        // Titles in words, never a key; in English never a Mongolian text.
         const QString title = card->header()->title()->text();
         EXPECT_FALSE(title.isEmpty());
         EXPECT_FALSE(title.contains(QLatin1Char('_'))) << title.toStdString();
-        EXPECT_FALSE(title.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")))) << title.toStdString();
+        if (test::picturesInEnglish())
+            EXPECT_FALSE(title.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")))) << title.toStdString();
     }
     const QImage picture = page->grab().toImage();
     ASSERT_FALSE(picture.isNull());

@@ -14,6 +14,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/picture_language.h"
 
 namespace his {
 
@@ -64,9 +65,7 @@ class PatientCardPicturesTest : public test::ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        setAssetRoot({});
-        ASSERT_TRUE(UtilsLocalization::initLanguages());
-        Translator::instance().setLanguage("en");
+        test::usePictureTexts();
         window_ = std::make_unique<QMainWindow>();
         window_->resize(1400, 860);
         window_->show();
@@ -108,7 +107,7 @@ TEST_F(PatientCardPicturesTest, TheCardAndTheMatrix) {
 
     auto* page = new QWidget(window_.get());
     auto* layout = new QVBoxLayout(page);
-    auto* card = new SimpleProfileCard(p, {.editable = true, .extraInfo = {{"Room", QString("204 / B2")}}, .visitId = "v1"}, page);
+    auto* card = new SimpleProfileCard(p, {.editable = true, .extraInfo = {{"Ward", QString("204 / B2")}}, .visitId = "v1"}, page);
     layout->addWidget(card);
     layout->addStretch();
     window_->setCentralWidget(page);
