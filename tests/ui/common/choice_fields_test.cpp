@@ -260,7 +260,9 @@ TEST_F(ChoiceFieldsTest, TabReachesEveryChoiceFieldAndOnlyTheFocusedOneIsFramed)
     for (const auto& [stop, frame] : stops) {
         ASSERT_EQ(test::pressTab(), stop) << stop->objectName().toStdString();
         EXPECT_TRUE(test::drawsColour(frame, focus)) << frame->objectName().toStdString();
-        if (framedBefore && framedBefore != frame) EXPECT_FALSE(test::drawsColour(framedBefore, focus)) << framedBefore->objectName().toStdString();
+        if (framedBefore && framedBefore != frame) {
+            EXPECT_FALSE(test::drawsColour(framedBefore, focus)) << framedBefore->objectName().toStdString();
+        }
         framedBefore = frame;
     }
 

@@ -193,7 +193,9 @@ TEST_F(EmrOrderListScreenTest, APictureOfTheDay) {
     EXPECT_FALSE(shown.contains("MALE"));
     auto* calendar = screen->findChild<AppSimpleCalendar*>();
     ASSERT_TRUE(calendar);
-    if (test::picturesInEnglish()) EXPECT_EQ(calendar->labelText(), "May 02, 2025");
+    if (test::picturesInEnglish()) {
+        EXPECT_EQ(calendar->labelText(), "May 02, 2025");
+    }
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/outpatient-work-list.png"))); }
 }

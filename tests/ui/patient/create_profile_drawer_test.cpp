@@ -259,7 +259,9 @@ TEST_F(CreateProfilePicturesTest, TheInfoAndSuccessPopupsShowEnglishTexts) {
             [] { return test::shownTopLevel<ModalSurface>(QStringLiteral("customSmallPopUp")) != nullptr; }, 5000))
             << c.name;
         const QStringList shown = shownTexts();
-        if (test::picturesInEnglish()) EXPECT_EQ(shown, c.shown) << c.name;
+        if (test::picturesInEnglish()) {
+            EXPECT_EQ(shown, c.shown) << c.name;
+        }
     }
     Ports::install(static_cast<IPopupPort*>(nullptr));
 }

@@ -281,7 +281,9 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     const QStringList formTexts = labels(form);
     for (const char* text : {"Consent form", "Last updated : 2025-03-01", "I agree to the terms and the privacy policy",
                              "Signature"})
-        if (test::picturesInEnglish()) EXPECT_TRUE(formTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) {
+            EXPECT_TRUE(formTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        }
     EXPECT_FALSE(formTexts.join(u'|').contains(u'_')) << formTexts.join(u'|').toStdString();
     picture(form, "consent-form");
     delete form;
@@ -294,7 +296,9 @@ TEST_F(ConsentPicturesTest, TheFormAndTheHeaderShowTranslatedTexts) {
     test::settle();
     const QStringList headerTexts = labels(h);
     for (const char* text : {"Patient ID", "PT-0042", "Latest profile update", "2025-06-07 08:09", "VIP"})
-        if (test::picturesInEnglish()) EXPECT_TRUE(headerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) {
+            EXPECT_TRUE(headerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        }
     EXPECT_FALSE(headerTexts.join(u'|').contains(u'_')) << headerTexts.join(u'|').toStdString();
     picture(h, "profile-header");
 }

@@ -64,7 +64,9 @@ TEST_F(RegistryPicturesTest, TheDrawerAndTheDialogShowTranslatedTexts) {
     ASSERT_NE(drawer, nullptr);
     const QStringList drawerTexts = labels(drawer);
     for (const char* text : {"Quick registration", "Last name", "First name", "National ID", "Phone number", "E-mail"})
-        if (test::picturesInEnglish()) EXPECT_TRUE(drawerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) {
+            EXPECT_TRUE(drawerTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        }
     EXPECT_FALSE(drawerTexts.join(u'|').contains(u'_')) << drawerTexts.join(u'|').toStdString();
     picture(drawer, "quick-registration-drawer");
     drawer->leave();
@@ -76,7 +78,9 @@ TEST_F(RegistryPicturesTest, TheDrawerAndTheDialogShowTranslatedTexts) {
     ASSERT_NE(dialog, nullptr);
     const QStringList dialogTexts = labels(dialog);
     for (const char* text : {"Please enter the register number", "National ID", "Confirmation type"})
-        if (test::picturesInEnglish()) EXPECT_TRUE(dialogTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        if (test::picturesInEnglish()) {
+            EXPECT_TRUE(dialogTexts.join(u'|').contains(QString::fromUtf8(text))) << text;
+        }
     EXPECT_FALSE(dialogTexts.join(u'|').contains(u'_')) << dialogTexts.join(u'|').toStdString();
     picture(dialog, "citizen-data-dialog");
     dialog->leave();

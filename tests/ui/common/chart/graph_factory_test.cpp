@@ -231,8 +231,9 @@ TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
         const QString title = card->header()->title()->text();
         EXPECT_FALSE(title.isEmpty());
         EXPECT_FALSE(title.contains(QLatin1Char('_'))) << title.toStdString();
-        if (test::picturesInEnglish())
+        if (test::picturesInEnglish()) {
             EXPECT_FALSE(title.contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")))) << title.toStdString();
+        }
     }
     const QImage picture = page->grab().toImage();
     ASSERT_FALSE(picture.isNull());
