@@ -146,7 +146,9 @@ def main():
                        "specialityId": speciality["id"], "speciality": speciality, "locationId": doctor["locationId"],
                        "episodeId": eid, "status": status, "type": emr_type, "visitDate": when, "startDate": when,
                        "dateCreated": when, "emd": False, "duration": 0, "voided": False})
-        episodes.append({"id": eid, "patientId": patient["id"], "status": "ACTIVE", "startDate": when,
+        planned_end = f"{{{{today{day + 30:+d}}}}}T{hour:02d}:{minute:02d}:00"
+        episodes.append({"id": eid, "patientId": patient["id"], "title": "Цогцын үзлэг", "status": "ACTIVE",
+                         "startDate": when, "plannedStartDate": when, "plannedEndDate": planned_end,
                          "visits": [{"id": vid, "status": status, "visitDate": when}]})
         if status in ("FINISHED", "IN_PROGRESS", "COMPLETE"):
             code, text = rng.choice(DIAGNOSES)

@@ -52,6 +52,12 @@ std::optional<std::string> labelOf(const std::vector<DropdownItem>& items, const
     return std::nullopt;
 }
 
+// The items with their labels translated, the values kept.
+std::vector<DropdownItem> translated(std::vector<DropdownItem> items) {
+    for (auto& item : items) item.label = translate(item.label);
+    return items;
+}
+
 bool isPregnancyReason(const std::optional<std::string>& reasonName) {
     return reasonName && (*reasonName == "Жирэмсний" || *reasonName == "Амаржсаны");
 }
@@ -81,14 +87,25 @@ EmdListStatus emdListStatus(const std::optional<EmdList>& list) {
     return EmdListStatus::Draft;
 }
 
-QString emdListStatusLabel(EmdListStatus status) {
-    switch (status) {
-    case EmdListStatus::Draft: return translate("Лист үүссэн");
-    case EmdListStatus::Confirmed: return translate("Лист баталгаажсан");
-    case EmdListStatus::Sent: return translate("Лист илгээгдсэн");
+QString emdListStatusLabel(const std::string& status) {
+    if (status.empty()) return QStringLiteral("Лист үүсгэх");
+    switch (fromWire<EmdListStatus>(status)) {
+    case EmdListStatus::Draft: return QStringLiteral("Лист үүссэн");
+    case EmdListStatus::Confirmed: return QStringLiteral("Лист баталгаажсан");
+    case EmdListStatus::Sent: return QStringLiteral("Лист илгээгдсэн");
     case EmdListStatus::Unknown: break;
     }
-    return translate("Лист үүсгэх");
+    return {};
+}
+
+std::optional<Argb> emdListStatusColor(const std::string& status) {
+    switch (fromWire<EmdListStatus>(status)) {
+    case EmdListStatus::Confirmed: return material::kGreen;
+    case EmdListStatus::Sent: return material::kBlue;
+    case EmdListStatus::Draft:
+    case EmdListStatus::Unknown: break;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> inclusiveDayCount(const std::optional<DateTime>& start, const std::optional<DateTime>& end) {
@@ -133,7 +150,7 @@ QCoro::Task<void> EmdListButtonState::getEmdList() {
 }
 
 void EmdListButtonState::setList(EmdList list) {
-    status_ = emdListStatus(list);
+    status_ = toWireString(emdListStatus(list));
     emdList_ = std::move(list);
     emit changed();
 }
@@ -157,6 +174,10 @@ std::shared_ptr<const Practitioner> EmdListDialogState::practitioner() const {
 }
 
 QString EmdListDialogState::title() const { return translate(isNew() ? "Лист үүсгэх" : "Лист засварлах"); }
+
+std::vector<DropdownItem> EmdListDialogState::maternityTypes() const { return HIS_LOCAL::translated(pregnancyTypes()); }
+
+std::vector<DropdownItem> EmdListDialogState::causeTypes() const { return HIS_LOCAL::translated(disabilityTypes()); }
 
 bool EmdListDialogState::canUpdate() const {
     if (isNew()) return false;

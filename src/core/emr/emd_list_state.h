@@ -22,6 +22,7 @@
 #include "core/net/response_helper.h"
 #include "core/orders/emd_records.h"
 #include "core/patient/patient.h"
+#include "core/store/color_tables.h"
 
 namespace his {
 
@@ -32,8 +33,12 @@ class EmdRepo;
 // Unknown without a certificate, else Draft, Confirmed (a confirming doctor is set) or Sent (the
 // sent flag; wins over Confirmed).
 EmdListStatus emdListStatus(const std::optional<EmdList>& list);
-// The button's caption of a status, through the translation lookup.
-QString emdListStatusLabel(EmdListStatus status);
+// The button's caption of a status text ("" without a certificate), shown as it is, not
+// translated; a text other than "", "DRAFT", "CONFIRMED" and "SENT" has an empty caption.
+QString emdListStatusLabel(const std::string& status);
+// The button's colour: green for "CONFIRMED", blue for "SENT"; none (the brand colour) for any
+// other text.
+std::optional<Argb> emdListStatusColor(const std::string& status);
 
 // The days of a period, both ends counted: the local calendar days from start to end plus one,
 // whatever their times of day. Nothing unless both are set.
@@ -53,7 +58,8 @@ public:
     const std::string& visitId() const { return visitId_; }
     const std::optional<Admission>& admission() const { return admission_; }
     const std::optional<EmdList>& emdList() const { return emdList_; }
-    EmdListStatus status() const { return status_; }
+    // "" until a certificate is found, then "DRAFT", "CONFIRMED" or "SENT".
+    const std::string& status() const { return status_; }
 
     // Looks for the visit's certificate; the first found is taken. A failure changes nothing.
     QCoro::Task<void> getEmdList();
@@ -66,7 +72,7 @@ private:
     std::string visitId_;
     std::optional<Admission> admission_;
     std::optional<EmdList> emdList_;
-    EmdListStatus status_ = EmdListStatus::Unknown;
+    std::string status_;
     LoadSlot search_{this};
 };
 
@@ -109,6 +115,10 @@ public:
     const std::optional<EmdOrgItem>& selectedOrganization() const { return selectedOrganization_; }
     // Its place in `organizations`.
     const std::optional<std::size_t>& selectedIndex() const { return selectedIndex_; }
+    // The causes of pregnancy leave and of incapacity as the dropdowns offer them: the labels
+    // translated, the values the codes the certificate carries.
+    std::vector<DropdownItem> maternityTypes() const;
+    std::vector<DropdownItem> causeTypes() const;
     // The translated title.
     QString title() const;
     // "Create" for a new certificate; "Update" for one that lacks either doctor.

@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "core/app/table/table_row.h"
 #include "core/base/log.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_files.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
 
 namespace his {
 
@@ -20,6 +23,21 @@ QCoro::Task<void> UploadedFilesState::getFiles() {
     files_ = std::move(listed);
     if (onCount_) onCount_(int(files_.size()));
     emit changed();
+}
+
+std::vector<std::pair<const char*, QString>> encounterSummaryLines(const Encounter& e) {
+    const auto q = [](const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); };
+    QString status;
+    if (e.status) status = translate(statusMap().label(*e.status).value_or(QString::fromStdString(*e.status)));
+    return {
+        {"Practitioner", e.practitioner ? QString::fromStdString(e.practitioner->fullName()) : QString()},
+        {"Purpose", q(e.purpose)},
+        {"Duration", QString::fromStdString(e.getDuration())},
+        {"Outcome", q(e.outcome)},
+        {"Status", status},
+        {"Location", q(nested(e.location, &Location::name))},
+        {"Episode", q(nested(e.episode, &Episode::title))},
+    };
 }
 
 EncounterSmallInfoState::EncounterSmallInfoState(std::string id, QObject* parent)

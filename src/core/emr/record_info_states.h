@@ -1,15 +1,17 @@
 #pragma once
 
 // Two small views of the record: the visit's files tab (its examination files and endoscopy
-// pictures, counted for the tab's badge) and the short card of an encounter.
+// pictures, counted for the tab's badge) and the short summary of an encounter.
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 #include "core/directory/registry_records.h"
 #include "core/emr/encounter.h"
@@ -42,6 +44,11 @@ private:
     LoadSlot filesSlot_{this};
 };
 
+// The summary's lines in order, each a label key and its value ("" when missing): the
+// practitioner's full name, the purpose, the duration ("1h 5m"), the outcome, the status's label
+// from the status table (translated), the location's name and the episode's title.
+std::vector<std::pair<const char*, QString>> encounterSummaryLines(const Encounter& encounter);
+
 class EncounterSmallInfoState : public QObject {
     Q_OBJECT
 public:
@@ -50,7 +57,7 @@ public:
 
     const std::optional<Encounter>& encounter() const { return encounter_; }
 
-    // A failed read leaves the card empty. Never throws.
+    // A failed read leaves the summary loading. Never throws.
     QCoro::Task<void> getEncounter();
 
 signals:

@@ -38,7 +38,7 @@ CancelEmdServiceDialog::CancelEmdServiceDialog(QWidget* parent)
     auto* row = new QHBoxLayout(budgetRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::current().space.sm);
-    row->addWidget(new QLabel(translate("Emd_budget_exceeded")));
+    row->addWidget(new QLabel(QStringLiteral("Төсөв хэтэрсэн")));
     budget_ = new AppSwitch;
     budget_->setObjectName(QStringLiteral("budgetExceededBox"));
     connect(budget_, &AppSwitch::toggled, this, [this](bool on) {

@@ -111,11 +111,11 @@ QWidget* EmdListDialog::buildFieldRow() {
     cause.label = translate("Type");
     cause.width = HIS_LOCAL::kFieldWidth;
     disability_ = new AppDropdown(
-        disabilityTypes(), [this](const std::optional<QString>& v) { state_.setDisabilityType(v); }, cause, nullptr, row);
+        state_.causeTypes(), [this](const std::optional<QString>& v) { state_.setDisabilityType(v); }, cause, nullptr, row);
     disability_->setObjectName(QStringLiteral("emdListDisabilityType"));
     layout->addWidget(disability_);
     pregnancy_ = new AppDropdown(
-        pregnancyTypes(), [this](const std::optional<QString>& v) { state_.setPregnancyType(v); }, cause, nullptr, row);
+        state_.maternityTypes(), [this](const std::optional<QString>& v) { state_.setPregnancyType(v); }, cause, nullptr, row);
     pregnancy_->setObjectName(QStringLiteral("emdListPregnancyType"));
     layout->addWidget(pregnancy_);
 

@@ -23,15 +23,9 @@ EmrEmdListCreateBtn::EmrEmdListCreateBtn(std::string visitId, PatientSource pati
     state_.getEmdList();
 }
 
-QColor EmrEmdListCreateBtn::statusColor(EmdListStatus status) {
-    const auto& t = theme::current();
-    switch (status) {
-    case EmdListStatus::Confirmed: return t.success;
-    case EmdListStatus::Sent: return t.info.accent;
-    case EmdListStatus::Draft:
-    case EmdListStatus::Unknown: break;
-    }
-    return t.primaryTone;
+QColor EmrEmdListCreateBtn::statusColor(const std::string& status) {
+    const auto colour = emdListStatusColor(status);
+    return colour ? QColor::fromRgba(*colour) : theme::current().primaryTone;
 }
 
 void EmrEmdListCreateBtn::render() {

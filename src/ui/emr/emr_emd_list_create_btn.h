@@ -26,8 +26,8 @@ public:
                         QWidget* parent = nullptr);
 
     EmdListButtonState& state() { return state_; }
-    // The button colour of a status.
-    static QColor statusColor(EmdListStatus status);
+    // The button colour of a status text: the brand colour where the status has none.
+    static QColor statusColor(const std::string& status);
 
     // Without a primary diagnosis an info toast; else the dialog, whose certificate is kept.
     QCoro::Task<void> showListDialog();

@@ -23,6 +23,7 @@
 #include "ui/inpatient/inpatient_popups.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/emr_emd_list_create_btn.h"
+#include "ui/emr/episode_dialogs.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -151,8 +152,8 @@ QWidget* EmrHeader::button(EmrHeaderControl c, const char* label, std::function<
     return widget;
 }
 
-// One control of the header. Start, the seal actions, the nurse, the episode and ending the
-// visit belong to the record's operations and are wired there.
+// One control of the header. Start, the seal actions, the nurse and ending the visit belong to
+// the record's operations and are wired there.
 QWidget* EmrHeader::control(EmrHeaderControl c) {
     const QPointer<EmrHeader> self(this);
     EmrProvider& record = *record_;
@@ -226,7 +227,12 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         return button(c, c == EmrHeaderControl::hold ? "Hold_visit" : "Resume", [self] {
             if (self) (void)self->state_.holdVisit();
         });
-    case EmrHeaderControl::episode: return button(c, "Episode", {});
+    case EmrHeaderControl::episode: {
+        auto* card = new EmrEpisodeCard(record, this);
+        card->setObjectName(objectNameOf(c));
+        card->setFixedHeight(HIS_LOCAL::kControlHeight);
+        return card;
+    }
     case EmrHeaderControl::endVisit: return button(c, "End_visit", {});
     case EmrHeaderControl::sickLeave:
     case EmrHeaderControl::counter: break;  // kept across rebuilds

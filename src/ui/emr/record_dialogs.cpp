@@ -14,7 +14,6 @@
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/emr/emr_provider.h"
-#include "core/emr/record_info_states.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/lookup/emr_print_state.h"
 #include "core/lookup/patient_appointment_pages.h"
@@ -188,8 +187,9 @@ void EmrZaaltDialog::renderSubTypes() {
 
 // --- EpisodeCreateDialog
 
-EpisodeCreateDialog::EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs inputs)
-    : DivavEduvAlertDialog(parent, translate("Create_episode")), inputs_(std::move(inputs)) {
+EpisodeCreateDialog::EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs inputs, LoggedPractitioner logged)
+    : DivavEduvAlertDialog(parent, translate("Create")),
+      state_(new EpisodeCreateState(std::move(inputs), std::move(logged), this)) {
     setObjectName(QStringLiteral("episodeCreateDialog"));
     setLoading(false);
     values_.set("plannedStartDate", Clock::now());
@@ -209,16 +209,24 @@ EpisodeCreateDialog::EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs in
     form_ = new AppForm(std::move(model), std::move(options));
     form_->setObjectName(QStringLiteral("episodeCreateForm"));
     addChild(form_);
-    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
-    cancel->setObjectName(QStringLiteral("episodeCreateCancel"));
-    setActions({cancel});
+    auto* create = new AppSolidButton(translate("Create_episode"), [this]() -> QCoro::Task<void> {
+        co_await state_->create(values_);
+    });
+    create->setObjectName(QStringLiteral("episodeCreateSave"));
+    setActions({create});
+    connect(state_, &EpisodeCreateState::created, this, [this](const Episode& episode) {
+        *result_ = episode;
+        leave(QVariant(true));
+    });
 }
 
-QCoro::Task<std::optional<QVariant>> EpisodeCreateDialog::open(QWidget* parent, EpisodeCreateInputs inputs,
-                                                               std::function<void()> afterClose) {
-    const std::optional<QVariant> answer = co_await showModal(new EpisodeCreateDialog(parent, std::move(inputs)));
+QCoro::Task<std::optional<Episode>> EpisodeCreateDialog::open(QWidget* parent, EpisodeCreateInputs inputs,
+                                                              std::function<void()> afterClose) {
+    auto* dialog = new EpisodeCreateDialog(parent, std::move(inputs));
+    const std::shared_ptr<std::optional<Episode>> result = dialog->result_;
+    co_await showModal(dialog);
     if (afterClose) afterClose();
-    co_return answer;
+    co_return *result;
 }
 
 // --- DialogOrderHistory
@@ -335,43 +343,6 @@ void EmrPrintDialog::render() {
         auto* item = new QListWidgetItem(QString::fromStdString(file.name.value_or("")), list_);
         item->setCheckState(state_->isChosen(file) ? Qt::Checked : Qt::Unchecked);
     }
-}
-
-// --- EncounterSmallInfo
-
-EncounterSmallInfo::EncounterSmallInfo(std::string id, QWidget* parent)
-    : QWidget(parent), state_(new EncounterSmallInfoState(std::move(id), this)) {
-    setObjectName(QStringLiteral("encounterSmallInfo"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("encounterSmallInfoText"));
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(text_);
-    connect(state_, &EncounterSmallInfoState::changed, this, &EncounterSmallInfo::render);
-    render();
-}
-
-void EncounterSmallInfo::render() {
-    const auto& encounter = state_->encounter();
-    if (!encounter) {
-        text_->clear();
-        return;
-    }
-    const Encounter& e = *encounter;
-    auto q = [](const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); };
-    QStringList lines;
-    const std::pair<const char*, QString> rows[] = {
-        {"Status", q(e.status)},
-        {"Practitioner", e.practitioner ? QString::fromStdString(e.practitioner->fullName()) : QString()},
-        {"Location", q(nested(e.location, &Location::name))},
-        {"Episode", q(nested(e.episode, &Episode::title))},
-        {"Duration", QString::fromStdString(e.getDuration())},
-        {"Outcome", q(e.outcome)},
-        {"Purpose", q(e.purpose)},
-    };
-    for (const auto& [label, value] : rows) lines << translate(label) + QStringLiteral(": ") + value;
-    text_->setText(lines.join(QLatin1Char('\n')));
 }
 
 // --- registration

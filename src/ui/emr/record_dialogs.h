@@ -1,8 +1,8 @@
 #pragma once
 
 // The record's small dialogs over their holders: the indication dialog, the episode form, the
-// order history, the health summary, the examination print's file choice and the encounter
-// card. Their full layouts come with the record's views; these show the holders' data.
+// order history, the health summary and the examination print's file choice. Their full layouts
+// come with the record's views; these show the holders' data.
 
 #include <functional>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "core/app/form/form_values.h"
 #include "core/base/date_time.h"
 #include "core/directory/registry_records.h"
+#include "core/emr/episode_list_state.h"
 #include "core/lookup/zaalt_state.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
@@ -30,7 +31,6 @@ class DialogRegistry;
 class EmrHealthSummaryState;
 class EmrPrintState;
 class EmrProvider;
-class EncounterSmallInfoState;
 class OrderHistoryState;
 struct Appointment;
 
@@ -59,32 +59,28 @@ private:
     std::shared_ptr<std::optional<ZaaltAnswer>> answer_ = std::make_shared<std::optional<ZaaltAnswer>>();
 };
 
-// What the episode form is opened with, from the episode list.
-struct EpisodeCreateInputs {
-    std::string patientId;
-    std::string visitId;
-    std::optional<std::string> locationId;
-    bool emd = false;
-};
-
-// The new episode's form: title, planned start (now) and end, outcome and comment.
+// The new episode's form: title, planned start (now) and end, outcome and comment. "Create_episode"
+// sends it and closes with the new episode; the close cross answers nothing.
 class EpisodeCreateDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs inputs);
+    EpisodeCreateDialog(QWidget* parent, EpisodeCreateInputs inputs, LoggedPractitioner logged = {});
 
     // Opens the dialog and waits; `afterClose` runs once whatever the outcome (the list's refresh).
-    static QCoro::Task<std::optional<QVariant>> open(QWidget* parent, EpisodeCreateInputs inputs,
-                                                     std::function<void()> afterClose);
+    static QCoro::Task<std::optional<Episode>> open(QWidget* parent, EpisodeCreateInputs inputs,
+                                                    std::function<void()> afterClose);
 
-    const EpisodeCreateInputs& inputs() const { return inputs_; }
+    const EpisodeCreateInputs& inputs() const { return state_->inputs(); }
+    EpisodeCreateState& state() const { return *state_; }
     const FormValues& values() const { return values_; }
     AppForm* form() const { return form_; }
 
 private:
-    EpisodeCreateInputs inputs_;
+    EpisodeCreateState* state_;
     FormValues values_;
     AppForm* form_;
+    // The episode the dialog closed with; shared with the one who waits for it.
+    std::shared_ptr<std::optional<Episode>> result_ = std::make_shared<std::optional<Episode>>();
 };
 
 // "Order history": the patient and the appointments; a row chooses, the chosen row again clears,
@@ -141,23 +137,6 @@ private:
     EmrPrintState* state_;
     QListWidget* list_;
     std::shared_ptr<std::vector<FileExamItem>> answer_ = std::make_shared<std::vector<FileExamItem>>();
-};
-
-// The short card of an encounter: status, practitioner, location, episode, duration, outcome and
-// purpose; empty until it is read.
-class EncounterSmallInfo : public QWidget {
-    Q_OBJECT
-public:
-    explicit EncounterSmallInfo(std::string id, QWidget* parent = nullptr);
-
-    EncounterSmallInfoState& state() const { return *state_; }
-    QLabel* text() const { return text_; }
-
-private:
-    void render();
-
-    EncounterSmallInfoState* state_;
-    QLabel* text_;
 };
 
 // Offers the order history, the health summary and the indication dialog by name.

@@ -91,29 +91,57 @@ protected:
     std::shared_ptr<Practitioner> doctor_;
 };
 
-TEST(EmdListStatus, StatusAndLabelFollowTheCertificatesMarks) {
-    Translator::instance().setLanguage("mn");  // the texts below are the Mongolian ones
+// The button's status text, caption and colour of each certificate; "SENT" wins over
+// "CONFIRMED". The captions are shown as they are, in any language.
+TEST(EmdListStatus, StatusLabelAndColourFollowTheCertificatesMarks) {
     struct Case {
         const char* json;  // nullptr: no certificate
         const char* status;
         const char* label;
+        std::optional<Argb> colour;  // none: the brand colour
     } cases[] = {
-        {nullptr, "", "Лист үүсгэх"},
-        {R"({"id":"l1"})", "DRAFT", "Лист үүссэн"},
-        {R"({"id":"l1","confirmDoctorId":"","sent":false})", "DRAFT", "Лист үүссэн"},
-        {R"({"id":"l1","confirmDoctorId":"d2"})", "CONFIRMED", "Лист баталгаажсан"},
-        {R"({"id":"l1","confirmDoctorId":"d2","sent":true})", "SENT", "Лист илгээгдсэн"},
-        {R"({"id":"l1","sent":true})", "SENT", "Лист илгээгдсэн"},
+        {nullptr, "", "Лист үүсгэх", std::nullopt},
+        {R"({"id":"l1"})", "DRAFT", "Лист үүссэн", std::nullopt},
+        {R"({"id":"l1","confirmDoctorId":"","sent":false})", "DRAFT", "Лист үүссэн", std::nullopt},
+        {R"({"id":"l1","confirmDoctorId":"d2"})", "CONFIRMED", "Лист баталгаажсан", material::kGreen},
+        {R"({"id":"l1","confirmDoctorId":"d2","sent":true})", "SENT", "Лист илгээгдсэн", material::kBlue},
+        {R"({"id":"l1","sent":true})", "SENT", "Лист илгээгдсэн", material::kBlue},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json ? c.json : "none");
-        const auto list = c.json ? std::optional<EmdList>(listOf(c.json)) : std::nullopt;
-        EXPECT_EQ(toWire(emdListStatus(list)), c.status);
-        EXPECT_EQ(emdListStatusLabel(fromWire<EmdListStatus>(c.status)), QString::fromUtf8(c.label));
+    for (const char* language : {"en", "mn"}) {
+        Translator::instance().setLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + (c.json ? c.json : "none"));
+            const auto list = c.json ? std::optional<EmdList>(listOf(c.json)) : std::nullopt;
+            EXPECT_EQ(toWire(emdListStatus(list)), c.status);
+            EXPECT_EQ(emdListStatusLabel(c.status), QString::fromUtf8(c.label));
+            EXPECT_EQ(emdListStatusColor(c.status), c.colour);
+        }
     }
     Translator::instance().setLanguage("en");
-    EXPECT_EQ(emdListStatusLabel(EmdListStatus::Draft), "List created");
-    EXPECT_EQ(emdListStatusLabel(EmdListStatus::Sent), "List sent");
+    // Any other status: an empty caption in the brand colour.
+    EXPECT_EQ(emdListStatusLabel("ARCHIVED"), QString());
+    EXPECT_EQ(emdListStatusColor("ARCHIVED"), std::nullopt);
+    EXPECT_EQ(emdListStatusLabel("sent"), QString());
+}
+
+// The two choice lists keep their codes and show translated labels.
+TEST_F(EmdListStateTest, TheChoiceListsAreTranslatedAndKeepTheirCodes) {
+    Translator::instance().install("en", {{"Амаржсаны", "Postnatal"}, {"Ердийн өвчин", "Common illness"}});
+    Translator::instance().setLanguage("en");
+    EmdListDialogState state(inputs(), options());
+    const auto maternity = state.maternityTypes();
+    ASSERT_EQ(maternity.size(), 2u);
+    EXPECT_EQ(maternity[0].label, "Postnatal");
+    EXPECT_EQ(maternity[0].value, "2");
+    EXPECT_EQ(maternity[1].label, QString::fromUtf8("Жирэмсний"));  // no entry: as it stands
+    EXPECT_EQ(maternity[1].value, "1");
+    const auto causes = state.causeTypes();
+    ASSERT_EQ(causes.size(), 4u);
+    EXPECT_EQ(causes[0].label, "Common illness");
+    std::vector<QString> codes;
+    for (const auto& cause : causes) codes.push_back(cause.value.value_or(""));
+    EXPECT_EQ(codes, (std::vector<QString>{"1", "2", "3", "4"}));
+    loaded(state);
 }
 
 TEST(EmdListStatus, DayCountsBothEnds) {
@@ -136,7 +164,7 @@ TEST_F(EmdListStateTest, TheButtonTakesTheVisitsFirstCertificate) {
     stub->on("POST", "/emd/list/search",
              StubReply::json(R"({"data":[{"id":"l1","confirmDoctorId":"d2"},{"id":"l2","sent":true}],"totalCount":2})"));
     EmdListButtonState button("v1");
-    EXPECT_EQ(toWire(button.status()), "");
+    EXPECT_EQ(button.status(), "");
     QCoro::waitFor(button.getEmdList());
     const auto search = sent("POST", "/emd/list/search");
     ASSERT_EQ(search.size(), 1u);
@@ -145,14 +173,14 @@ TEST_F(EmdListStateTest, TheButtonTakesTheVisitsFirstCertificate) {
     EXPECT_EQ(body["range"]["page"], 0);
     ASSERT_TRUE(button.emdList());
     EXPECT_EQ(button.emdList()->id, "l1");
-    EXPECT_EQ(toWire(button.status()), "CONFIRMED");
+    EXPECT_EQ(button.status(), "CONFIRMED");
 
     // A failed search and an empty one leave the button as it was.
     for (const char* reply : {"{}", R"({"data":[],"totalCount":0})"}) {
         stub->on("POST", "/emd/list/search", StubReply::json(reply, std::string(reply) == "{}" ? 500 : 200));
         EmdListButtonState other("v2");
         QCoro::waitFor(other.getEmdList());
-        EXPECT_EQ(toWire(other.status()), "");
+        EXPECT_EQ(other.status(), "");
         EXPECT_FALSE(other.emdList());
     }
 }
@@ -239,9 +267,11 @@ TEST_F(EmdListStateTest, TodayIsAcceptedAsTheEndDateAndDatesAreWholeDays) {
     loaded(existing);
 }
 
-// The body key for key: the cause's value and label, the employer's province and name, both
-// start keys, and the day count only with both dates.
+// The body key for key: the cause's value and label (as it stands, whatever the language shows),
+// the employer's province and name, both start keys, and the day count only with both dates.
 TEST_F(EmdListStateTest, CreateSendsTheCertificateAndClosesWithTheReply) {
+    Translator::instance().install("en", {{"Ахуйн осол", "Household accident"}, {"Жирэмсний", "Prenatal"}});
+    Translator::instance().setLanguage("en");
     stub->on("POST", "/emd/list/", StubReply::json(R"({"id":"l9","reasonId":"2"})"));
     struct Case {
         bool withEnd;

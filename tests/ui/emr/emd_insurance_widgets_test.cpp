@@ -257,11 +257,11 @@ TEST_F(EmdInsuranceWidgetsTest, TheButtonShowsTheStatusAndNeedsAPrimaryDiagnosis
     test::RecordingNotifier toasts;
     auto* button = new EmrEmdListCreateBtn("v1", [] { return std::optional<Patient>(); }, std::nullopt, window_.get());
     button->show();
-    ASSERT_TRUE(his::test::waitFor([&] { return button->state().status() == EmdListStatus::Sent; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return button->state().status() == "SENT"; }, 5000));
     EXPECT_EQ(button->text(), QString::fromUtf8("Лист илгээгдсэн"));
-    EXPECT_EQ(button->color(), EmrEmdListCreateBtn::statusColor(EmdListStatus::Sent));
-    EXPECT_NE(EmrEmdListCreateBtn::statusColor(EmdListStatus::Sent), EmrEmdListCreateBtn::statusColor(EmdListStatus::Unknown));
-    EXPECT_EQ(EmrEmdListCreateBtn::statusColor(EmdListStatus::Draft), EmrEmdListCreateBtn::statusColor(EmdListStatus::Unknown));
+    EXPECT_EQ(button->color(), QColor::fromRgba(material::kBlue));
+    EXPECT_EQ(EmrEmdListCreateBtn::statusColor("DRAFT"), theme::current().primaryTone);
+    EXPECT_EQ(EmrEmdListCreateBtn::statusColor("ARCHIVED"), theme::current().primaryTone);
 
     // No diagnosis found for the visit: a toast, no dialog.
     QCoro::waitFor(button->showListDialog());

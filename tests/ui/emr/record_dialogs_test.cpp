@@ -290,7 +290,7 @@ TEST_F(RecordDialogsTest, TheIndicationDialogClosedWithoutSaveAnswersNothing) {
 TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshesOnce) {
     const DateTime now = DateTime::local(2025, 3, 7, 14, 25);
     ScopedClock clock(now);
-    for (const char* closedBy : {"cancel", "dismissed"}) {
+    for (const char* closedBy : {"close", "dismissed"}) {
         SCOPED_TRACE(closedBy);
         int refreshes = 0;
         auto task = EpisodeCreateDialog::open(window_.get(), {"p1", "v1", std::string("l1"), true}, [&] { ++refreshes; });
@@ -307,8 +307,9 @@ TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshe
         for (const char* key : {"title", "outcome", "comment"}) EXPECT_NE(dialog->form()->cell(key), nullptr);
         EXPECT_EQ(dialog->values().find("plannedStartDate")->dateTime(), now);
         EXPECT_EQ(refreshes, 0);
-        if (std::string(closedBy) == "cancel")
-            click(dialog->findChild<QWidget*>("episodeCreateCancel"));
+        EXPECT_EQ(dialog->title(), "Create");
+        if (std::string(closedBy) == "close")
+            click(dialog->findChild<QWidget*>("dialogClose"));
         else
             dialog->leave();
         ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
