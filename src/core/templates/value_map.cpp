@@ -81,7 +81,7 @@ private:
         for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const std::uint64_t s = slots_[i];
             if (s == 0) return {i, hash, std::nullopt};
-            const std::size_t position = static_cast<std::size_t>(s & 0xffffffffu) - 1;
+            const std::size_t position = std::size_t(static_cast<std::uint32_t>(s)) - 1;  // the low half
             if (static_cast<std::uint32_t>(s >> 32) == hash && keyAt_(position) == key) return {i, hash, position};
         }
     }
