@@ -235,6 +235,12 @@ std::string allergyTemplateId() { return configuredTemplateId("ALLERGY_ID", kAll
 
 std::string diagnosisTemplateId() { return configuredTemplateId("DIAGNOSE_ID", kDiagnosisTemplateId); }
 
+std::string progressNoteTemplateId() { return configuredTemplateId("PROGRESS_NOTE_ID", kProgressNoteTemplateId); }
+
+bool isHandBuiltTemplate(std::string_view templateId) {
+    return templateId == progressNoteTemplateId() || templateId == diagnosisTemplateId();
+}
+
 std::string chiefComplaintTemplateId() { return configuredTemplateId("CHIEF_COMPLAINT_ID", kChiefComplaintTemplateId); }
 
 std::optional<StoredComposition> StoredComposition::fromSaveReply(std::string_view text) {

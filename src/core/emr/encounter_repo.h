@@ -41,10 +41,16 @@ inline constexpr const char* kAllergyTemplateId = "01JK84ABGNVWTVE1NGHK49C9XP";
 inline constexpr const char* kDiagnosisTemplateId = "01J1SFQ2BVE7AT1DQK11QV7KEK";
 inline constexpr const char* kVitalSignTemplateId = "01JV4F3G97VT5MJQC8MNQDWFQ4";
 inline constexpr const char* kChiefComplaintTemplateId = "01JJK8B0NXDYAFZ5Z6X9RCXSZH";
+inline constexpr const char* kProgressNoteTemplateId = "01JPW1SCEJBZSSPZMXXAAKES9S";
 
 // The diagnosis form's template: the DIAGNOSE_ID setting when set and not empty, else
 // kDiagnosisTemplateId.
 std::string diagnosisTemplateId();
+// The progress-note form's template: the PROGRESS_NOTE_ID setting when set and not empty, else
+// kProgressNoteTemplateId.
+std::string progressNoteTemplateId();
+// The progress note and the diagnosis, whose forms are laid out by hand.
+bool isHandBuiltTemplate(std::string_view templateId);
 // The chief-complaint form's template: the CHIEF_COMPLAINT_ID setting when set and not empty,
 // else kChiefComplaintTemplateId.
 std::string chiefComplaintTemplateId();

@@ -196,7 +196,7 @@ ClinicalFormKeys ClinicalFormKeys::fromEnv() {
     ClinicalFormKeys k;
     k.diagnoseId = diagnosisTemplateId();
     k.chiefComplaintId = chiefComplaintTemplateId();
-    k.progressNoteId = HIS_LOCAL::keyOrDefault("PROGRESS_NOTE_ID", "01JPW1SCEJBZSSPZMXXAAKES9S");
+    k.progressNoteId = progressNoteTemplateId();
     k.adviceId = HIS_LOCAL::keyOrDefault("ADVICE_ID", "");
     k.diagnosePrimaryKey = HIS_LOCAL::keyOrDefault("DIAGNOSE_PRIMARY_KEY", "gb1:0/gb2:0/gb7/gb88/gb90");
     k.diagnoseSecondaryKey = HIS_LOCAL::keyOrDefault("DIAGNOSE_SECONDARY_KEY", "gb1:0/gb565:0/gb590/gb636/gb639");
