@@ -17,6 +17,7 @@
 #include "support/settle.h"
 #include "support/time_zone.h"
 #include "support/wait_for.h"
+#include "support/widget_fixture.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/table/app_table.h"
@@ -57,12 +58,7 @@ protected:
         Translator::instance().clear();
         ServerFixture::TearDown();
     }
-    template <class T> static T* shown(const char* name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
+    template <class T> static T* shown(const char* name) { return test::shownTopLevel<T>(QLatin1String(name)); }
     static void click(QWidget* button) {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);

@@ -34,6 +34,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "support/widget_fixture.h"
 
 namespace his {
 namespace {
@@ -62,12 +63,7 @@ protected:
         AppSolidButton::setPauseMs(1000);
         ServerFixture::TearDown();
     }
-    template <class T> static T* shown(const char* name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
+    template <class T> static T* shown(const char* name) { return test::shownTopLevel<T>(QLatin1String(name)); }
     static void click(QWidget* button) {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);

@@ -21,6 +21,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/widget_fixture.h"
 
 namespace his {
 namespace {
@@ -49,12 +50,7 @@ protected:
         AppSolidButton::setPauseMs(1000);
         ServerFixture::TearDown();
     }
-    template <class T> static T* shown(const char* name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
+    template <class T> static T* shown(const char* name) { return test::shownTopLevel<T>(QLatin1String(name)); }
     GetInfoFromHurDialog* open(std::optional<QString> nationalityId) {
         task_.emplace(GetInfoFromHurDialog::open(
             window_.get(), [this](const Patient& p) { fetched.push_back(p); }, std::move(nationalityId), std::nullopt));

@@ -18,6 +18,7 @@
 #include "ui/patient/quick_registration_drawer.h"
 #include "support/settle.h"
 #include "support/picture_language.h"
+#include "support/widget_fixture.h"
 
 namespace his {
 namespace {
@@ -41,12 +42,7 @@ protected:
         QTest::qWait(400);  // let the drawer slide in
         surface->grab().save(dir + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
     }
-    template <class T> static T* shown(const char* name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
-                if (auto* t = qobject_cast<T*>(w)) return t;
-        return nullptr;
-    }
+    template <class T> static T* shown(const char* name) { return test::shownTopLevel<T>(QLatin1String(name)); }
     static QStringList labels(QWidget* surface) {
         QStringList out;
         for (auto* label : surface->findChildren<QLabel*>())
