@@ -114,27 +114,44 @@ his::TableRows tableRows(const std::vector<his::LcAppointmentQueue>& rows) {
     return out;
 }
 
-// What the tab does for one build: the description, the rows, the grid shown and grouped, one
+// One build as the tab makes it: the grid made over the rows, shown, grouped a frame later, one
 // frame drawn; then the grid goes.
-void buildAndDraw(std::shared_ptr<his::AppTableMeta> meta, const std::vector<his::LcAppointmentQueue>& rows,
-                  QImage& frame) {
-    his::AppTable::Options options;
-    options.rows = tableRows(rows);
-    auto table = std::make_unique<his::AppTable>(std::move(meta), std::move(options));
+void drawAndDrop(his::AppTable* made, QImage& frame) {
+    std::unique_ptr<his::AppTable> table(made);
     table->resize(kSize);
     table->show();
     QApplication::processEvents();  // the initial grouping
     table->view()->viewport()->render(&frame);
+    // Hidden first: a table window closed while shown asks its gone holder for its rows.
+    table->hide();
     table.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+his::AppTable::Options optionsOf(const std::vector<his::LcAppointmentQueue>& rows) {
+    his::AppTable::Options options;
+    options.rows = tableRows(rows);
+    return options;
+}
+
+// The grid with its own cells, as the tab builds it.
+void ownBuild(const Lookups& lookups, const std::vector<his::LcAppointmentQueue>& rows, QImage& frame) {
+    his::OpdTableSources sources;
+    sources.openEhrData = &lookups.facts;
+    sources.claimLines = &lookups.claims;
+    drawAndDrop(his::buildOpdAppointmentsTable(sources, noActions(), optionsOf(rows), {}, nullptr), frame);
+}
+
+void plainBuild(const Lookups& lookups, const std::vector<his::LcAppointmentQueue>& rows, QImage& frame) {
+    drawAndDrop(new his::AppTable(plainMeta(lookups), optionsOf(rows)), frame);
 }
 
 void BM_OpdWorkListOwnCells(benchmark::State& state) {
     const std::vector<his::LcAppointmentQueue> rows = pageRows();
     const Lookups lookups = lookupsOf(rows);
     QImage frame(kSize, QImage::Format_ARGB32_Premultiplied);
-    auto own = [&] { buildAndDraw(his::opdAppointmentsMeta({&lookups.facts, &lookups.claims}, noActions()), rows, frame); };
-    auto plain = [&] { buildAndDraw(plainMeta(lookups), rows, frame); };
+    auto own = [&] { ownBuild(lookups, rows, frame); };
+    auto plain = [&] { plainBuild(lookups, rows, frame); };
     own();  // warm both (fonts, pictures, glyph caches)
     plain();
     double ownSeconds = 0, plainSeconds = 0;
@@ -151,9 +168,7 @@ void BM_OpdWorkListRebuildAfterACall(benchmark::State& state) {
     called[0].status = "CALLING";
     const Lookups lookups = lookupsOf(first);
     QImage frame(kSize, QImage::Format_ARGB32_Premultiplied);
-    auto build = [&](const std::vector<his::LcAppointmentQueue>& rows) {
-        buildAndDraw(his::opdAppointmentsMeta({&lookups.facts, &lookups.claims}, noActions()), rows, frame);
-    };
+    auto build = [&](const std::vector<his::LcAppointmentQueue>& rows) { ownBuild(lookups, rows, frame); };
     build(first);
     double rebuildSeconds = 0, firstSeconds = 0;
     for (auto _ : state)

@@ -1,5 +1,6 @@
 #include "ui/emr/opd_appointments_tab.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -91,7 +92,6 @@ QWidget* glyphButton(uint glyph, QColor theme::Tokens::* role, const char* name,
 class CellText : public QWidget {
 public:
     CellText(QString text, std::optional<Argb> color) : text_(std::move(text)), color_(color) {}
-    const QString& text() const { return text_; }
     QColor color() const { return color_ ? toColor(*color_) : theme::current().onSurfaceText; }
 
 protected:
@@ -116,11 +116,26 @@ CellText* textCell(const QString& text, const char* name, std::optional<Argb> co
     return cell;
 }
 
-AppTableColumnMeta ownColumn(std::string key, std::string label, std::optional<double> width, TableRowView cell) {
+// A column drawn by its own cells, made while the sources want them.
+AppTableColumnMeta ownColumn(std::string key, std::string label, std::optional<double> width,
+                             const OpdTableSources& sources, TableRowView cell) {
     AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label), EnumTableColumnType::string, width);
     column.disableSearch = column.key.empty();
-    column.cellBuilder = std::move(cell);
+    column.cellBuilder = [wanted = sources.cellsWanted, cell = std::move(cell)](const TableRow& row) -> QObject* {
+        return !wanted || wanted() ? cell(row) : nullptr;
+    };
     return column;
+}
+
+// The grid shows the grouping of the rows it holds, or none: it took new rows and groups them a
+// frame later.
+bool showsCurrentGrouping(AppTable& table) {
+    if (!table.holder().groupBy()) return true;
+    const TableRows& rows = table.model().bodyRows();
+    if (rows.empty()) return true;
+    const auto& groups = table.holder().groupedRows();
+    if (groups.empty() || groups.front().rows.empty()) return false;
+    return std::find(rows.begin(), rows.end(), groups.front().rows.front()) != rows.end();
 }
 
 // A column of what the row's appointment or queue entry holds.
@@ -192,6 +207,29 @@ QObject* insuranceCell(const TableRow& row) {
     return glyph;
 }
 
+// The claim line's card, made when its hover first takes it into its popup: a page of rows does
+// not pay for cards nobody looks at.
+class LazyClaimCard : public QWidget {
+public:
+    explicit LazyClaimCard(EmdDiagnosis line) : line_(std::move(line)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ParentChange && !card_ && parentWidget() &&
+            !qobject_cast<AppHover*>(parentWidget())) {
+            auto* column = new QVBoxLayout(this);
+            column->setContentsMargins(0, 0, 0, 0);
+            card_ = new EmdDiagnoseHover(line_, this);
+            column->addWidget(card_);
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    EmdDiagnosis line_;
+    EmdDiagnoseHover* card_ = nullptr;
+};
+
 QObject* claimLineCell(const TableRow& row, const OpdTableSources& sources) {
     const Q* queued = row.as<Q>();
     if (!queued) return nullptr;
@@ -200,7 +238,7 @@ QObject* claimLineCell(const TableRow& row, const OpdTableSources& sources) {
     CellText* number =
         textCell(QString::fromStdString(line->serviceNumber().value_or("")), "opdClaimLineNumber", claimLineColor(line));
     AppHover::Options below;
-    auto* hover = new AppHover(number, new EmdDiagnoseHover(line), below);
+    auto* hover = new AppHover(number, new LazyClaimCard(*line), below);
     hover->setObjectName(QStringLiteral("opdClaimLine"));
     return hover;
 }
@@ -236,6 +274,74 @@ std::vector<AppTableCellActionMeta> rowActionsOf(const TableRow& row, const OpdR
     return out;
 }
 
+// The columns in their order, under their numbers in the stored settings.
+TableColumns columnsOf(const OpdTableSources& sources, const OpdRowActions& actions) {
+    AppTableColumnMeta number = readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40);
+    number.disableSearch = true;
+    AppTableColumnMeta call = ownColumn("", "", kActionWidth, sources, [actions](const TableRow& row) { return callCell(row, actions); });
+    call.type = EnumTableColumnType::action;
+    AppTableColumnMeta open = ownColumn("", "", kActionWidth, sources, [actions](const TableRow& row) { return openCell(row, actions); });
+    open.type = EnumTableColumnType::action;
+    AppTableColumnMeta avatar = patientColumn("imagePath", "Profile", &Patient::imagePath);
+    avatar.type = EnumTableColumnType::avatar;
+    avatar.width = 30;
+    avatar.disableSearch = true;
+    AppTableColumnMeta patient = patientColumn("fullName", "Patient", &Patient::fullName);
+    patient.width = 200;
+    AppTableColumnMeta age = patientColumn("age", "Age", &Patient::ageValue);
+    age.width = 70;
+    age.summary = TableSummaryFunction::max;
+    AppTableColumnMeta gender = patientColumn("gender", "Gender", &Patient::gender);
+    gender.width = 80;
+    gender.labels = genderMap();
+    // Only an appointment's map writes the practitioner's short name.
+    AppTableColumnMeta practitioner = recordColumn<Q>("pracNameSm", "Practitioner", [](const Q& row) {
+        return row.appointment ? row.appointment->pracNameSm() : Json();
+    });
+    AppTableColumnMeta consultation = ownColumn("consultationType", "Consultation_type", std::nullopt, sources,
+                                                [sources](const TableRow& row) {
+                                                    return factCell(row, sources, "consultationType", true, "opdConsultationType");
+                                                });
+    consultation.disableSearch = true;
+    return {
+        {0, std::move(number)},
+        {22, std::move(call)},
+        {12, std::move(open)},
+        {11, coloured(sourceColumn("paymentStatus", "Payment_status", [](const auto& s) { return s.paymentStatus; }),
+                      EnumTableColumnType::statusText, paymentStatusColor())},
+        {1, recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority)},
+        {20, sourceColumn("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); })},
+        {23, sourceColumn("speciality/name", "Specialty", [](const auto& s) { return nested(s.speciality, &Specialty::name); })},
+        {25, std::move(avatar)},
+        {2, std::move(patient)},
+        {17, ownColumn("emd", "EMD", kActionWidth, sources, [](const TableRow& row) { return insuranceCell(row); })},
+        {6, std::move(age)},
+        {5, std::move(gender)},
+        {9, coloured(recordColumn<Q>("status", "Status", &Q::status), EnumTableColumnType::status, appointmentStatusColor())},
+        {15, std::move(practitioner)},
+        {13, coloured(sourceColumn("visit/status", "Encounter_status", [](const auto& s) { return nested(s.visit, &Visit::status); }),
+                      EnumTableColumnType::statusText, encounterStatusColor())},
+        {16, ownColumn("", "Emd_service_number", std::nullopt, sources, [sources](const TableRow& row) { return claimLineCell(row, sources); })},
+        {10, sourceColumn("organization/name", "Department", [](const auto& s) { return nested(s.organization, &Organization::name); })},
+        {8, sourceColumn("lastNote/note", "Notes", [](const auto& s) { return nested(s.lastNote, &AppointmentNote::note); })},
+        {21, std::move(consultation)},
+        {14, ownColumn("primaryDiagnosisValue", "Primary_diagnosis", std::nullopt, sources, [sources](const TableRow& row) {
+             return factCell(row, sources, "primaryDiagnosis", false, "opdPrimaryDiagnosis");
+         })},
+    };
+}
+
+// Fulfilled rows: the brand's teal at a tenth.
+AppTableRowColorCondition fulfilledTint() {
+    AppTableRowColorCondition rule;
+    rule.key = "status";
+    rule.value = toWireString(AppointmentStatus::Fulfilled);
+    rule.operation = "eq";
+    rule.selectedColor = Argb(theme::withAlpha(theme::current().templateFilled, 26).rgba());
+    rule.label = "Fulfilled";
+    return rule;
+}
+
 StandInSubject toolSubject(const QString& name) {
     StandInSubject subject;
     subject.name = name;
@@ -250,101 +356,30 @@ QCoro::Task<std::optional<Json>> showToolStandIn(QWidget* parent, QString name) 
 } // namespace HIS_LOCAL
 } // namespace
 
+AppTable* buildOpdAppointmentsTable(OpdTableSources sources, OpdRowActions actions, AppTable::Options options,
+                                    const std::function<void(AppTableMeta&)>& configure, QWidget* parent) {
+    auto built = std::make_shared<QPointer<AppTable>>();
+    sources.cellsWanted = [built] { return *built && HIS_LOCAL::showsCurrentGrouping(**built); };
+    auto meta = opdAppointmentsMeta(std::move(sources), std::move(actions));
+    if (configure) configure(*meta);
+    auto* table = new AppTable(std::move(meta), std::move(options), parent);
+    *built = table;
+    return table;
+}
+
 std::string encounterAuditPath(const std::string& id) { return endpoint(HIS_LOCAL::kAuditPath, {id}); }
 
 std::shared_ptr<AppTableMeta> opdAppointmentsMeta(OpdTableSources sources, OpdRowActions actions) {
-    using Q = LcAppointmentQueue;
-    namespace L = HIS_LOCAL;
     auto meta = std::make_shared<AppTableMeta>();
     meta->type = EnumTableType::basic;
     meta->rowHeight = 34;
     meta->showSearch = true;
     meta->showPagination = true;
     meta->showSummary = true;
-
-    AppTableColumnMeta number = readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40);
-    number.disableSearch = true;
-    AppTableColumnMeta call = L::ownColumn("", "", L::kActionWidth, [actions](const TableRow& row) {
-        return L::callCell(row, actions);
-    });
-    call.type = EnumTableColumnType::action;
-    AppTableColumnMeta open = L::ownColumn("", "", L::kActionWidth, [actions](const TableRow& row) {
-        return L::openCell(row, actions);
-    });
-    open.type = EnumTableColumnType::action;
-    AppTableColumnMeta payment = L::coloured(
-        L::sourceColumn("paymentStatus", "Payment_status", [](const auto& s) { return s.paymentStatus; }),
-        EnumTableColumnType::statusText, paymentStatusColor());
-    AppTableColumnMeta avatar = L::patientColumn("imagePath", "Profile", &Patient::imagePath);
-    avatar.type = EnumTableColumnType::avatar;
-    avatar.width = 30;
-    avatar.disableSearch = true;
-    AppTableColumnMeta patient = L::patientColumn("fullName", "Patient", &Patient::fullName);
-    patient.width = 200;
-    AppTableColumnMeta emd = L::ownColumn("emd", "EMD", L::kActionWidth, [](const TableRow& row) { return L::insuranceCell(row); });
-    AppTableColumnMeta age = L::patientColumn("age", "Age", &Patient::ageValue);
-    age.width = 70;
-    age.summary = TableSummaryFunction::max;
-    AppTableColumnMeta gender = L::patientColumn("gender", "Gender", &Patient::gender);
-    gender.width = 80;
-    gender.labels = genderMap();
-    AppTableColumnMeta status = L::coloured(recordColumn<Q>("status", "Status", &Q::status), EnumTableColumnType::status,
-                                            appointmentStatusColor());
-    // Only an appointment's map writes the practitioner's short name.
-    AppTableColumnMeta practitioner = recordColumn<Q>(
-        "pracNameSm", "Practitioner", [](const Q& row) { return row.appointment ? row.appointment->pracNameSm() : Json(); });
-    AppTableColumnMeta encounter = L::coloured(
-        L::sourceColumn("visit/status", "Encounter_status", [](const auto& s) { return nested(s.visit, &Visit::status); }),
-        EnumTableColumnType::statusText, encounterStatusColor());
-    AppTableColumnMeta claimLine = L::ownColumn("", "Emd_service_number", std::nullopt, [sources](const TableRow& row) {
-        return L::claimLineCell(row, sources);
-    });
-    AppTableColumnMeta consultation = L::ownColumn("consultationType", "Consultation_type", std::nullopt,
-                                                   [sources](const TableRow& row) {
-                                                       return L::factCell(row, sources, "consultationType", true,
-                                                                          "opdConsultationType");
-                                                   });
-    consultation.disableSearch = true;
-    AppTableColumnMeta diagnosis = L::ownColumn("primaryDiagnosisValue", "Primary_diagnosis", std::nullopt,
-                                                [sources](const TableRow& row) {
-                                                    return L::factCell(row, sources, "primaryDiagnosis", false,
-                                                                       "opdPrimaryDiagnosis");
-                                                });
-
-    meta->columns = {
-        {0, std::move(number)},
-        {22, std::move(call)},
-        {12, std::move(open)},
-        {11, std::move(payment)},
-        {1, recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority)},
-        {20, L::sourceColumn("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); })},
-        {23, L::sourceColumn("speciality/name", "Specialty",
-                             [](const auto& s) { return nested(s.speciality, &Specialty::name); })},
-        {25, std::move(avatar)},
-        {2, std::move(patient)},
-        {17, std::move(emd)},
-        {6, std::move(age)},
-        {5, std::move(gender)},
-        {9, std::move(status)},
-        {15, std::move(practitioner)},
-        {13, std::move(encounter)},
-        {16, std::move(claimLine)},
-        {10, L::sourceColumn("organization/name", "Department",
-                             [](const auto& s) { return nested(s.organization, &Organization::name); })},
-        {8, L::sourceColumn("lastNote/note", "Notes", [](const auto& s) { return nested(s.lastNote, &AppointmentNote::note); })},
-        {21, std::move(consultation)},
-        {14, std::move(diagnosis)},
-    };
+    meta->columns = HIS_LOCAL::columnsOf(sources, actions);
     meta->groupBy = DropdownItem(translate("Type"), QStringLiteral("itemType"));
-
-    AppTableRowColorCondition fulfilled;
-    fulfilled.key = "status";
-    fulfilled.value = toWireString(AppointmentStatus::Fulfilled);
-    fulfilled.operation = "eq";
-    fulfilled.selectedColor = Argb(theme::withAlpha(theme::current().templateFilled, 26).rgba());
-    fulfilled.label = "Fulfilled";
-    meta->conditions = std::vector<AppTableRowColorCondition>{fulfilled};
-    meta->rowActions = [actions](const TableRow& row) { return L::rowActionsOf(row, actions); };
+    meta->conditions = std::vector<AppTableRowColorCondition>{HIS_LOCAL::fulfilledTint()};
+    meta->rowActions = [actions](const TableRow& row) { return HIS_LOCAL::rowActionsOf(row, actions); };
     return meta;
 }
 
@@ -417,20 +452,22 @@ void OpdAppointmentsTab::buildTable() {
     actions.encounterHistory = [this](const LcAppointmentQueue& row) {
         (void)PopupFactory::showAuditHistoryDialog(this, encounterAuditPath(row.id));
     };
-    auto meta = opdAppointmentsMeta({&holder_.openEhrData(), &holder_.emdDiagnoses()}, std::move(actions));
-    meta->itemCount = holder_.pageSize();
-    meta->page = holder_.page();
-    meta->totalCount = holder_.total();
-    meta->totalPage = holder_.pageCount();
-    meta->onChangePage = [this](int page) { holder_.onChangePage(page); };
-    meta->onChangeItemCount = [this](int count) { holder_.onItemCountChange(count); };
-    meta->onFilterChanged = [this](const BaseFilter& filter) { holder_.setAppointmentSearchBody(filter); };
-
     AppTable::Options options;
     options.rows = HIS_LOCAL::tableRows(holder_.rows());
     options.isLoading = holder_.loading();
     options.toolbar = buildToolbar();
-    table_ = new AppTable(std::move(meta), std::move(options), card_);
+    OpdTableSources sources;
+    sources.openEhrData = &holder_.openEhrData();
+    sources.claimLines = &holder_.emdDiagnoses();
+    table_ = buildOpdAppointmentsTable(std::move(sources), std::move(actions), std::move(options), [this](AppTableMeta& meta) {
+        meta.itemCount = holder_.pageSize();
+        meta.page = holder_.page();
+        meta.totalCount = holder_.total();
+        meta.totalPage = holder_.pageCount();
+        meta.onChangePage = [this](int page) { holder_.onChangePage(page); };
+        meta.onChangeItemCount = [this](int count) { holder_.onItemCountChange(count); };
+        meta.onFilterChanged = [this](const BaseFilter& filter) { holder_.setAppointmentSearchBody(filter); };
+    }, card_);
     table_->setObjectName(QStringLiteral("opdAppointmentsTable"));
     card_->setChild(table_);
     static_cast<QVBoxLayout*>(layout())->addWidget(card_, 1);

@@ -14,18 +14,20 @@
 
 #include "core/app/table/table_meta.h"
 #include "core/lookup/opd_work_list_controller.h"
+#include "ui/common/table/app_table.h"
 
 namespace his {
 
 class AppCard;
 class AppProvider;
-class AppTable;
 class DialogRegistry;
 
 // What the grid's own cells look up per visit: the holder's clinical facts and claim lines.
 struct OpdTableSources {
-    const Json* openEhrData = nullptr;                           // visit id → facts
+    const Json* openEhrData = nullptr;                                // visit id → facts
     const std::map<std::string, EmdDiagnosis>* claimLines = nullptr;  // visit id → claim line
+    // Whether own cells are made now; none: always.
+    std::function<bool()> cellsWanted;
 };
 
 // What the grid's buttons and row menu do with a row.
@@ -40,6 +42,12 @@ struct OpdRowActions {
 // The grid's description: the columns in their order with their own cells, the grouping by item
 // type, the tint of fulfilled rows and the row menu. Paging values and handlers are the caller's.
 std::shared_ptr<AppTableMeta> opdAppointmentsMeta(OpdTableSources sources, OpdRowActions actions);
+
+// The tab's grid over that description (`configure` adds the caller's values). It groups its rows
+// a frame after it takes them; its own cells are made only once the grouping shown is that of the
+// rows it holds, so each cell of a page is made once, not again a frame later.
+AppTable* buildOpdAppointmentsTable(OpdTableSources sources, OpdRowActions actions, AppTable::Options options,
+                                    const std::function<void(AppTableMeta&)>& configure, QWidget* parent);
 
 // The audit path of an encounter's history, its id one encoded segment.
 std::string encounterAuditPath(const std::string& id);

@@ -36,6 +36,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_hover.h"
 #include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/modal_surface.h"
 #include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
@@ -301,6 +302,20 @@ TEST_F(EmrOrderListScreenTest, AnUnpaidRowOffersNoConsultationButItsRecordOpens)
     test::settle();
     ASSERT_EQ(tabs.tabs().size(), 2u);
     EXPECT_EQ(tabs.tabs()[1].path.rfind("/emr-home?visitId=v1&emrType=opd&patientId=p-paid&", 0), 0u);
+}
+
+TEST_F(EmrOrderListScreenTest, TheEncounterHistoryReadsTheRowsAuditByAnEncodedId) {
+    EXPECT_EQ(encounterAuditPath("a1"), "encounter/encounter-audit/entity/audit/a1");
+    EXPECT_EQ(encounterAuditPath("../x?y"), "encounter/encounter-audit/entity/audit/..%2Fx%3Fy");
+    stub->on("GET", "/encounter/encounter-audit/entity/audit/a1", StubReply::json(R"({"data":[]})"));
+    open();
+    table()->handleRowMenuChoice(rowOf("a1"), QStringLiteral("Encounter_history"));
+    test::settle();
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("GET", "/encounter/encounter-audit/entity/audit/a1").empty(); }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<ModalSurface*>(w); dialog && dialog->isVisible()) dialog->leave();
+    test::settle();
 }
 
 TEST_F(EmrOrderListScreenTest, ARowWithoutItsPatientOpensNothing) {
