@@ -352,11 +352,22 @@ private:
             return false;
         }
         if (verb == u"act") {
-            // The row's painted action buttons sit in its first cell without text.
+            // The row's painted action buttons sit in its first cell without text; "TEXT|CELL"
+            // names a widget of the row's own cells instead.
             QAbstractItemView* view = viewOf(w);
             if (!view) return false;
-            const QModelIndex found = cellShowing(view, step.text);
+            const QString text = step.text.section(u'|', 0, 0), own = step.text.section(u'|', 1);
+            const QModelIndex found = cellShowing(view, text);
             if (!found.isValid()) return false;
+            for (int c = 0; !own.isEmpty() && c < view->model()->columnCount(); ++c) {
+                const QModelIndex index = view->model()->index(found.row(), c);
+                QWidget* inside = view->indexWidget(index);
+                if (!inside || inside->objectName() != own) continue;
+                view->scrollTo(index);
+                mouse(inside, inside->rect().center(), false);
+                return true;
+            }
+            if (!own.isEmpty()) return false;
             for (int c = 0; c < view->model()->columnCount(); ++c) {
                 const QModelIndex index = view->model()->index(found.row(), c);
                 if (!index.data().toString().isEmpty() || view->indexWidget(index)) continue;

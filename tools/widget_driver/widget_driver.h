@@ -20,6 +20,7 @@
 //   cell NAME TEXT            clicks the widget inside that cell, or the cell itself
 //   search NAME HEADER|TEXT   types TEXT into the search field under the column HEADER of table NAME
 //   act NAME TEXT             clicks the action button of that row (its first cell without text)
+//   act NAME TEXT|CELL        clicks the row's own cell widget named CELL
 //   menu TEXT | menu @N       triggers an entry of the open pop-up menu (by text, or the N-th)
 //   pause MS                  lets the program run on
 //   snapshot FILE             saves the active window as FILE<HIS_SNAPSHOT_SUFFIX>.png in

@@ -64,8 +64,9 @@ public:
     One<AppointmentSlot> disableAppointmentSlot(std::string id, std::optional<std::string> reason);
     static constexpr Sends<Call<Appointment>(const CreateBodyAppointmentTransfer&)> transferAppointment{
         "POST", "BASE_URL/appointment/appointment/transfer-appointment"};
+    // Sent without a body.
     static constexpr Sends<Call<Appointment>(std::string)> calling{
-        "PUT", "BASE_URL/appointment/appointment/{}/status/calling"};
+        "PUT", "BASE_URL/appointment/appointment/{}/status/calling", {}, BodyRule::asGiven};
     static constexpr Sends<Call<Appointment>(std::string)> getAppointment{"GET", "BASE_URL/appointment/appointment/{}"};
 };
 

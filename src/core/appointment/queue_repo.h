@@ -29,8 +29,9 @@ public:
     // is the visit's id.
     One<std::string> createQueueEntry(const CreateBodyAppointmentQueue& body);
     static constexpr Sends<Call<QueueEntry>(std::string)> getQueueEntry{"GET", "BASE_URL/queue/queue-entry/{}"};
+    // Sent without a body.
     static constexpr Sends<Call<QueueEntry>(std::string)> calling{
-        "PUT", "BASE_URL/queue/queue-entry/{}/status/calling"};
+        "PUT", "BASE_URL/queue/queue-entry/{}/status/calling", {}, BodyRule::asGiven};
     static constexpr Sends<Call<QueueEntry>(std::string, const UpdateBodyQueueEntry&)> updateQueueEntry{
         "PUT", "BASE_URL/queue/queue-entry/{}"};
 };

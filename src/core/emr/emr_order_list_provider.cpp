@@ -1,9 +1,33 @@
 #include "core/emr/emr_order_list_provider.h"
 
+#include <QMetaObject>
+
+#include "core/app/app_provider.h"
+#include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
+#include "core/base/json.h"
+#include "core/patient/patient.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+std::vector<std::optional<std::string>> idsOf(const std::vector<Patient>& patients) {
+    std::vector<std::optional<std::string>> ids;
+    ids.reserve(patients.size());
+    for (const Patient& patient : patients) ids.push_back(patient.id);
+    return ids;
+}
+
+Json drawerArguments(const Patient& patient) {
+    Json arguments = Json::object();
+    arguments["patient"] = patient.toJson();
+    return arguments;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
 
 EmrOrderListProvider::EmrOrderListProvider(QObject* parent)
     : QObject(parent), from_(Clock::today()), to_(Clock::today()), dateRange_(Helper::dateToBaseFilterBet(from_, to_)) {}
@@ -13,6 +37,34 @@ void EmrOrderListProvider::onChangeDate(const DateTime& from, const DateTime& to
     to_ = to;
     dateRange_ = Helper::dateToBaseFilterBet(from_, to_);
     emit changed();
+}
+
+WorkListHandOver::WorkListHandOver(AppProvider& app, QObject* parent)
+    : QObject(parent), app_(&app), seen_(HIS_LOCAL::idsOf(app.patients())) {
+    connect(&app, &AppProvider::changed, this, &WorkListHandOver::onAppChanged);
+    // A list handed over before the work list opened.
+    onAppChanged();
+}
+
+void WorkListHandOver::onAppChanged() {
+    if (!app_) return;
+    auto ids = HIS_LOCAL::idsOf(app_->patients());
+    if (ids != seen_) {
+        seen_ = std::move(ids);
+        emit patientsReplaced();
+    }
+    if (app_->patients().empty() || posted_ || !Ports::tabs().isCurrentTab(kPath)) return;
+    posted_ = true;
+    QMetaObject::invokeMethod(this, &WorkListHandOver::handOver, Qt::QueuedConnection);
+}
+
+void WorkListHandOver::handOver() {
+    posted_ = false;
+    if (!app_ || app_->patients().empty() || !Ports::tabs().isCurrentTab(kPath)) return;
+    const Json arguments = HIS_LOCAL::drawerArguments(app_->patients().front());
+    // Not awaited: the drawer's answer is not used.
+    (void)Ports::dialogs().open(kBookingDrawer, arguments);
+    app_->setPatients({});
 }
 
 } // namespace his

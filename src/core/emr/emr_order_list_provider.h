@@ -1,15 +1,21 @@
 #pragma once
 
 // The day range of the doctor's work list: two dates (both today at the start) and the "BET"
-// text its tabs search with.
+// text its tabs search with; and what the work list does with the patients another screen hands
+// over through the application state.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
+#include <QPointer>
 
 #include "core/base/date_time.h"
 
 namespace his {
+
+class AppProvider;
 
 class EmrOrderListProvider : public QObject {
     Q_OBJECT
@@ -30,6 +36,32 @@ private:
     DateTime from_;
     DateTime to_;
     std::string dateRange_;
+};
+
+// The application's chosen patients as the work list follows them. While "/outpatient" is the
+// current location, a list handed over opens the practitioner's booking drawer for its first
+// patient after the current frame, and the list is emptied at once, so the drawer opens once; on
+// another location the list is left for the screen shown there.
+class WorkListHandOver : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kPath = "/outpatient";
+    static constexpr const char* kBookingDrawer = "CreateAppointmentByPractitioner";
+
+    // Ends with `parent` (the screen).
+    WorkListHandOver(AppProvider& app, QObject* parent);
+
+signals:
+    // The chosen patients were replaced (by any screen, the emptying included).
+    void patientsReplaced();
+
+private:
+    void onAppChanged();
+    void handOver();
+
+    QPointer<AppProvider> app_;
+    std::vector<std::optional<std::string>> seen_;
+    bool posted_ = false;
 };
 
 } // namespace his

@@ -7,16 +7,25 @@
 #include <QPointer>
 
 #include "core/app/app_provider.h"
+#include "core/app/brand_colors.h"
+#include "core/appointment/appointment_bodies.h"
 #include "core/appointment/appointment_repo.h"
+#include "core/appointment/appointment_statuses.h"
 #include "core/appointment/queue_repo.h"
 #include "core/base/log.h"
+#include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/orders/emd_repo.h"
+#include "core/store/color_tables.h"
+#include "core/store/translator.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
+
+// The item type of a row from the appointment search.
+constexpr const char* kAppointmentItem = "Appointment";
 
 void logFailure(const char* what, const std::exception& error) {
     diag::print(std::string("Outpatient work list: ") + what + ": " + error.what());
@@ -68,8 +77,39 @@ std::map<std::string, EmdDiagnosis> linesByVisit(std::vector<EmdDiagnosis> lines
     return byVisit;
 }
 
+UpdateBodyAppointment bookedAppointment() {
+    UpdateBodyAppointment body;
+    body.status = toWireString(AppointmentStatus::Booked);
+    return body;
+}
+
+UpdateBodyQueueEntry bookedQueueEntry() {
+    UpdateBodyQueueEntry body;
+    body.status = toWireString(AppointmentStatus::Booked);
+    return body;
+}
+
+QString messageOrError(const std::optional<std::string>& message) {
+    return message && !message->empty() ? QString::fromStdString(*message) : translate("Error");
+}
+
 } // namespace HIS_LOCAL
 } // namespace
+
+OpdCallButton opdCallButton(const LcAppointmentQueue& row) {
+    if (row.id.empty()) return OpdCallButton::none;
+    if (fromWire<AppointmentStatus>(row.status) == AppointmentStatus::Calling) return OpdCallButton::endCall;
+    return row.canCall() ? OpdCallButton::call : OpdCallButton::none;
+}
+
+Argb claimLineColor(const std::optional<EmdDiagnosis>& line) {
+    if (!line) return kBrandColor;
+    if (line->isComplete.value_or(false)) return material::kGreen;
+    const std::string number = line->parentServiceNumber.value_or("");
+    if (line->cancelled.value_or(false) || number.find("CANCEL") != std::string::npos) return material::kRed;
+    if (number.empty()) return kBrandColor;
+    return material::kBlue;
+}
 
 OpdWorkListController::OpdWorkListController(AppProvider& app, QObject* parent) : QObject(parent), app_(app) {}
 
@@ -129,6 +169,53 @@ void OpdWorkListController::setAppointmentSearchBody(const BaseFilter& filter) {
 void OpdWorkListController::raiseTableRevision() {
     ++tableRevision_;
     notify();
+}
+
+bool OpdWorkListController::setRowStatus(const std::string& id, const std::string& status) {
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const LcAppointmentQueue& r) { return r.id == id; });
+    if (row == rows_.end()) return false;
+    row->status = status;
+    if (row->appointment) row->appointment->status = status;
+    if (row->queueEntry) row->queueEntry->status = status;
+    return true;
+}
+
+void OpdWorkListController::finishCall(const ResponseMeta& reply, const std::string& id, const std::string& status,
+                                       const char* doneKey) {
+    if (!reply.isSuccess) {
+        Notifier::error(HIS_LOCAL::messageOrError(reply.message));
+        return;
+    }
+    if (setRowStatus(id, status)) raiseTableRevision();
+    Notifier::success(translate(doneKey));
+}
+
+QCoro::Task<void> OpdWorkListController::callNextPatient(LcAppointmentQueue row) {
+    QPointer<OpdWorkListController> self(this);
+    ResponseMeta reply;
+    if (row.itemType == HIS_LOCAL::kAppointmentItem) {
+        auto answer = co_await AppointmentRepoImpl::instance().calling(row.id);
+        reply = answer.meta();
+    } else {
+        auto answer = co_await QueueRepoImpl::instance().calling(row.id);
+        reply = answer.meta();
+    }
+    if (!self) co_return;
+    finishCall(reply, row.id, toWireString(AppointmentStatus::Calling), "Called");
+}
+
+QCoro::Task<void> OpdWorkListController::endCall(LcAppointmentQueue row) {
+    QPointer<OpdWorkListController> self(this);
+    ResponseMeta reply;
+    if (row.itemType == HIS_LOCAL::kAppointmentItem) {
+        auto answer = co_await AppointmentRepoImpl::instance().updateAppointment(row.id, HIS_LOCAL::bookedAppointment());
+        reply = answer.meta();
+    } else {
+        auto answer = co_await QueueRepoImpl::instance().updateQueueEntry(row.id, HIS_LOCAL::bookedQueueEntry());
+        reply = answer.meta();
+    }
+    if (!self) co_return;
+    finishCall(reply, row.id, toWireString(AppointmentStatus::Booked), "Call ended");
 }
 
 QCoro::Task<void> OpdWorkListController::init() {

@@ -2,7 +2,7 @@
 
 // The outpatient tab of the doctor's work list: the practitioner's appointments and queue entries
 // of a day range, merged into one list (appointments first), with each visit's form texts and
-// insurance claim line looked up for the rows afterwards.
+// insurance claim line looked up for the rows afterwards; the call of a patient and its end.
 
 #include <map>
 #include <optional>
@@ -14,13 +14,24 @@
 
 #include "core/appointment/lc_appointment_queue.h"
 #include "core/base/base_filter.h"
+#include "core/base/string_extensions.h"
 #include "core/base/json.h"
 #include "core/net/load_slot.h"
+#include "core/net/response_helper.h"
 #include "core/orders/emd_records.h"
 
 namespace his {
 
 class AppProvider;
+
+// The button of a row's call cell: the end of a running call, a call, or none (a row that is
+// served, closed or being booked, and one without an id to address).
+enum class OpdCallButton { none, call, endCall };
+OpdCallButton opdCallButton(const LcAppointmentQueue& row);
+
+// The colour of a claim line's number: green once complete, red when cancelled, the brand colour
+// without a service number (or without a claim line), blue otherwise.
+Argb claimLineColor(const std::optional<EmdDiagnosis>& line);
 
 class OpdWorkListController : public QObject {
     Q_OBJECT
@@ -57,6 +68,14 @@ public:
     void setAppointmentSearchBody(const BaseFilter& filter);
     void raiseTableRevision();
 
+    // Calls the row's patient in (an appointment or a queue entry by its id, without a body). On
+    // success the first row with that id becomes "CALLING" and the table revision rises; the toast
+    // says "Called". A failure shows the reply's message and leaves the rows as they were.
+    QCoro::Task<void> callNextPatient(LcAppointmentQueue row);
+    // Puts the row back to "BOOKED" (an update carrying only that status), then as the call does,
+    // with "Call ended".
+    QCoro::Task<void> endCall(LcAppointmentQueue row);
+
     // The logged practitioner's location ids (empty without a practitioner).
     QCoro::Task<void> init();
     // One run: appointments, then queue entries, then the two lookups started without waiting.
@@ -80,6 +99,9 @@ private:
     LoadSlot::Ticket ticketOf(std::optional<LoadSlot::Ticket> run);
     void startSearch();
     std::string practitionerId() const;
+    // The first row with that id takes the status; false when no row has it.
+    bool setRowStatus(const std::string& id, const std::string& status);
+    void finishCall(const ResponseMeta& reply, const std::string& id, const std::string& status, const char* doneKey);
 
     AppProvider& app_;
     std::string dateRange_;

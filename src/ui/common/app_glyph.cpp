@@ -79,6 +79,13 @@ const std::vector<Entry>& table() {
         {personAdd, "personAdd", "assets/svg/glyph/person_add.svg"},
         {check, "check", "assets/svg/glyph/check.svg"},
         {bin, "bin", "assets/svg/glyph/delete.svg"},
+        {call, "call", "assets/svg/glyph/call.svg"},
+        {openRecord, "openRecord", "assets/svg/glyph/open_record.svg"},
+        {consultation, "consultation", "assets/svg/glyph/stethoscope.svg"},
+        {callEnd, "callEnd", "assets/svg/glyph/call_end.svg"},
+        {healthAndSafety, "healthAndSafety", "assets/svg/glyph/health_and_safety.svg"},
+        {swapCircle, "swapCircle", "assets/svg/glyph/swap_circle.svg"},
+        {newFolder, "newFolder", "assets/svg/glyph/new_folder.svg"},
     };
     return rows;
 }

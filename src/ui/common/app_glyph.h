@@ -80,6 +80,13 @@ constexpr uint decisionMaker = 0xED80; // 60800: a light bulb, a contact who dec
 constexpr uint personAdd = 0xE806;     // 59398: a person with a plus, adds a contact
 constexpr uint check = 0xE5CA;         // a tick: saves a row
 constexpr uint bin = 0xE872;           // a waste bin: deletes a row
+constexpr uint call = 0xEE07;          // 60935: a handset, calls the next patient in
+constexpr uint openRecord = 0xE849;    // 59465: a record sheet, opens a visit's record
+constexpr uint consultation = 0xEAFC;  // 60156: a stethoscope, starts a consultation
+constexpr uint callEnd = 0xE0B1;       // a handset laid down: ends a call
+constexpr uint healthAndSafety = 0xE1D5;  // a shield with a cross: an insured visit
+constexpr uint swapCircle = 0xE933;    // two opposite arrows in a ring: an exchange with others
+constexpr uint newFolder = 0xE2CC;     // a folder with a plus
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

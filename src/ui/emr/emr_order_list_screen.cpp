@@ -1,7 +1,9 @@
 #include "ui/emr/emr_order_list_screen.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,10 +20,9 @@
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/calendar/app_simple_calendar.h"
-#include "ui/common/popup_factory.h"
+#include "ui/common/screen_ports.h"
+#include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
-#include "ui/common/table/table_pagination.h"
-#include "ui/emr/appointment_1b_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -105,131 +106,41 @@ std::shared_ptr<AppTableMeta> requestsMeta(const std::string& range) {
                      labelled(recordColumn<A>("status", "Status", &A::status))});
 }
 
-TableRows tableRows(const std::vector<LcAppointmentQueue>& rows) {
-    TableRows out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) out.push_back(TableRow::of(row));
-    return out;
+Json patientArgument(const Json& arguments) {
+    return arguments.is_object() && arguments.contains("patient") ? arguments["patient"] : Json();
 }
 
-// The row's "patientId", else its patient's id; "" without either.
-std::string patientIdOf(const TableRow& row) {
-    const LcAppointmentQueue* queued = row.as<LcAppointmentQueue>();
-    if (!queued) return {};
-    const auto id = queued->fromSource([](const auto& s) {
-        if (s.patientId && !s.patientId->empty()) return *s.patientId;
-        return s.patient ? s.patient->id.value_or("") : std::string();
-    });
-    return id.value_or("");
+StandInSubject bookingSubject(const Json& arguments) {
+    const Json patient = patientArgument(arguments);
+    const auto id = patient.is_object() ? patient.find("id") : patient.end();
+    StandInSubject subject;
+    subject.name = QString::fromLatin1(WorkListHandOver::kBookingDrawer);
+    subject.arguments << standInLine("patient", id != patient.end() && id->is_string() ? id->get<std::string>() : "null");
+    return subject;
+}
+
+QCoro::Task<std::optional<Json>> showBookingStandIn(QWidget* parent, Json arguments) {
+    co_await showStandInDrawer(parent, bookingSubject(arguments), DrawerSurface::wideOnLargeWindows(), true);
+    co_return std::nullopt;
+}
+
+// A wheel over the tab bar or a control-key shortcut of the tab widget.
+bool changesTab(bool onTabBar, const QEvent* event) {
+    if (event->type() == QEvent::Wheel) return onTabBar;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier)) return false;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+    }
 }
 
 } // namespace HIS_LOCAL
 } // namespace
-
-// ---- The outpatient tab.
-
-OpdAppointmentsTab::OpdAppointmentsTab(AppProvider& app, std::string dateRange, QWidget* parent)
-    : QWidget(parent), holder_(app, this) {
-    setObjectName(QStringLiteral("opdAppointmentsTab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    buildTable();
-    connect(&holder_, &OpdWorkListController::changed, this, &OpdAppointmentsTab::render);
-    // Not awaited: the holder guards its runs against newer ones and its own end.
-    (void)holder_.start(std::move(dateRange));
-    render();
-}
-
-std::shared_ptr<AppTableMeta> OpdAppointmentsTab::tableMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::basic;
-    meta->rowHeight = 34;
-    meta->itemCount = holder_.pageSize();
-    meta->page = holder_.page();
-    meta->totalCount = holder_.total();
-    meta->totalPage = holder_.pageCount();
-    meta->onChangePage = [this](int page) { holder_.onChangePage(page); };
-    meta->onChangeItemCount = [this](int count) { holder_.onItemCountChange(count); };
-    meta->onFilterChanged = [this](const BaseFilter& filter) { holder_.setAppointmentSearchBody(filter); };
-
-    AppTableCellActionMeta open;
-    open.width = 28;
-    open.height = 28;
-    open.iconSize = 18;
-    open.icon = Glyph::visibility;
-    open.onTap = [this](const TableRow& row) { openRecord(row); };
-    AppTableColumnMeta actions = readOnlyColumn("", "", EnumTableColumnType::action);
-    actions.width = 44;
-    actions.disableSearch = true;
-    actions.actions = std::vector<AppTableCellActionMeta>{open};
-
-    using Q = LcAppointmentQueue;
-    // A column of what the row's appointment or queue entry holds.
-    auto source = [](std::string key, std::string label, auto read) {
-        return recordColumn<Q>(std::move(key), std::move(label), [read](const Q& row) { return row.fromSource(read); });
-    };
-    auto patient = [source](std::string key, std::string label, auto member) {
-        return source("patient/" + key, std::move(label), [member](const auto& s) { return nested(s.patient, member); });
-    };
-    AppTableColumnMeta date = recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority);
-    date.width = 170;
-    meta->columns = HIS_LOCAL::numbered({
-        HIS_LOCAL::rowNumber(), actions,
-        HIS_LOCAL::labelled(source("paymentStatus", "Payment_status", [](const auto& s) { return s.paymentStatus; })),
-        date,
-        source("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); }),
-        source("speciality/name", "Specialty", [](const auto& s) { return nested(s.speciality, &Specialty::name); }),
-        patient("fullName", "Patient", &Patient::fullName),
-        patient("age", "Age", &Patient::ageValue),
-        HIS_LOCAL::labelled(patient("gender", "Gender", &Patient::gender), genderMap()),
-        HIS_LOCAL::labelled(recordColumn<Q>("status", "Status", &Q::status)),
-        // Only an appointment's map writes the practitioner's short name.
-        recordColumn<Q>("pracNameSm", "Practitioner",
-                        [](const Q& row) { return row.appointment ? row.appointment->pracNameSm() : Json(); }),
-        HIS_LOCAL::labelled(
-            source("visit/status", "Encounter_status", [](const auto& s) { return nested(s.visit, &Visit::status); })),
-        source("organization/name", "Department", [](const auto& s) { return nested(s.organization, &Organization::name); }),
-        source("lastNote/note", "Notes", [](const auto& s) { return nested(s.lastNote, &AppointmentNote::note); }),
-    });
-    meta->groupBy = std::nullopt;
-
-    AppTableCellActionMeta report;
-    report.label = "1Б";
-    report.onTap = [this](const TableRow&) { (void)Appointment1bDialog::open(this); };
-    meta->actions.push_back(std::move(report));
-    return meta;
-}
-
-void OpdAppointmentsTab::buildTable() {
-    if (table_) {
-        table_->hide();
-        table_->deleteLater();
-    }
-    AppTable::Options options;
-    options.rows = HIS_LOCAL::tableRows(holder_.rows());
-    options.isLoading = holder_.loading();
-    table_ = new AppTable(tableMeta(), std::move(options), this);
-    table_->setObjectName(QStringLiteral("opdAppointmentsTable"));
-    layout()->addWidget(table_);
-    builtRevision_ = holder_.tableRevision();
-}
-
-void OpdAppointmentsTab::render() {
-    // A raised revision builds the grid afresh.
-    if (holder_.tableRevision() != builtRevision_) buildTable();
-    AppTableMeta& meta = *table_->holder().sharedMeta();
-    meta.page = holder_.page();
-    meta.itemCount = holder_.pageSize();
-    meta.totalCount = holder_.total();
-    meta.totalPage = holder_.pageCount();
-    table_->setRows(HIS_LOCAL::tableRows(holder_.rows()));
-    table_->setLoading(holder_.loading());
-    if (table_->pagination()) table_->pagination()->refresh();
-}
-
-void OpdAppointmentsTab::openRecord(const TableRow& row) {
-    PopupFactory::showAppointmentOrderHistory(this, HIS_LOCAL::patientIdOf(row), row.values());
-}
 
 // ---- Tabs that search with the day range.
 
@@ -256,11 +167,12 @@ void DayRangeTableTab::reload() {
 
 void DayRangeTableTab::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (stale_) buildTable();
+    if (stale_ || afresh_) buildTable();
 }
 
 void DayRangeTableTab::buildTable() {
     stale_ = false;
+    ++builds_;
     if (table_) {
         table_->hide();
         table_->deleteLater();
@@ -272,7 +184,8 @@ void DayRangeTableTab::buildTable() {
 
 // ---- The screen.
 
-EmrOrderListScreen::EmrOrderListScreen(AppProvider& app, QWidget* parent) : QWidget(parent), app_(app) {
+EmrOrderListScreen::EmrOrderListScreen(AppProvider& app, QWidget* parent)
+    : QWidget(parent), app_(app), handOver_(app, this) {
     setObjectName(QStringLiteral("emrOrderListScreen"));
     auto* column = new QVBoxLayout(this);
     const auto& t = theme::current();
@@ -281,6 +194,17 @@ EmrOrderListScreen::EmrOrderListScreen(AppProvider& app, QWidget* parent) : QWid
     buildTopBar();
     buildTabs();
     connect(&dates_, &EmrOrderListProvider::changed, this, &EmrOrderListScreen::render);
+    // The work list is rebuilt when the chosen patients are replaced: the outpatient tab searches again.
+    connect(&handOver_, &WorkListHandOver::patientsReplaced, this, &EmrOrderListScreen::render);
+}
+
+bool EmrOrderListScreen::eventFilter(QObject* watched, QEvent* event) {
+    // Tabs change only by tapping their labels.
+    if (HIS_LOCAL::changesTab(watched == tabs_->tabBar(), event)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EmrOrderListScreen::buildTopBar() {
@@ -300,6 +224,9 @@ void EmrOrderListScreen::buildTopBar() {
 void EmrOrderListScreen::buildTabs() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("emrOrderListTabs"));
+    tabs_->tabBar()->setFocusPolicy(Qt::NoFocus);
+    tabs_->installEventFilter(this);
+    tabs_->tabBar()->installEventFilter(this);
     const std::string range = dates_.dateRange();
     AppProvider* app = &app_;
     outpatient_ = new OpdAppointmentsTab(app_, range, tabs_);
@@ -312,6 +239,7 @@ void EmrOrderListScreen::buildTabs() {
     referrals->setObjectName(QStringLiteral("referralsTab"));
     requests_ = new DayRangeTableTab(range, [](const std::string& r) { return HIS_LOCAL::requestsMeta(r); }, tabs_);
     requests_->setObjectName(QStringLiteral("appointmentRequestsTab"));
+    requests_->setBuiltAfreshWhenShown(true);
     // The order kinds and their source come with the orders' list.
     myOrders_ = new DayRangeTableTab(range, [](const std::string&) {
         auto meta = std::make_shared<AppTableMeta>();
@@ -337,6 +265,13 @@ void EmrOrderListScreen::render() {
     episodes_->setDateRange(range);
     requests_->setDateRange(range);
     myOrders_->setDateRange(range);
+}
+
+void registerWorkListDialogStandIns(DialogRegistry& dialogs) {
+    registerOpdToolStandIns(dialogs);
+    if (dialogs.has(WorkListHandOver::kBookingDrawer)) return;
+    dialogs.add(WorkListHandOver::kBookingDrawer,
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::showBookingStandIn(parent, arguments); });
 }
 
 } // namespace his

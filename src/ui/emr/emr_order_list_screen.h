@@ -1,8 +1,11 @@
 #pragma once
 
-// The doctor's work list ("/outpatient"): a day-range chooser above six tabs. The outpatient tab
-// shows the practitioner's appointments and queue entries of the range; the inpatient, episode
-// and appointment-request tabs list their records; each tab keeps its state while another is shown.
+// The doctor's work list ("/outpatient"): a day-range chooser above six tabs, changed only by
+// tapping their labels. The outpatient tab shows the practitioner's appointments and queue entries
+// of the range; the inpatient, episode and appointment-request tabs list their records. The
+// outpatient, inpatient, episode and my-orders tabs keep their state while another is shown; the
+// appointment requests are searched afresh each time their tab is shown. A patient another screen
+// hands over while the work list is the current location opens the booking drawer.
 
 #include <functional>
 #include <memory>
@@ -13,7 +16,7 @@
 
 #include "core/app/table/table_meta.h"
 #include "core/emr/emr_order_list_provider.h"
-#include "core/lookup/opd_work_list_controller.h"
+#include "ui/emr/opd_appointments_tab.h"
 
 class QTabWidget;
 
@@ -22,32 +25,11 @@ namespace his {
 class AppProvider;
 class AppSimpleCalendar;
 class AppTable;
-
-// The outpatient tab: the grid over the holder's merged rows, paged by the holder.
-class OpdAppointmentsTab : public QWidget {
-    Q_OBJECT
-public:
-    OpdAppointmentsTab(AppProvider& app, std::string dateRange, QWidget* parent = nullptr);
-
-    OpdWorkListController& holder() { return holder_; }
-    AppTable* table() const { return table_; }
-    // The host's rebuild with the calendar's range.
-    void setDateRange(std::string dateRange) { holder_.setDateRange(std::move(dateRange)); }
-
-private:
-    std::shared_ptr<AppTableMeta> tableMeta();
-    void buildTable();
-    void render();
-    void openRecord(const TableRow& row);
-
-    OpdWorkListController holder_;
-    AppTable* table_ = nullptr;
-    int builtRevision_ = 0;
-};
+class DialogRegistry;
 
 // A tab whose grid searches with the day range: the grid is built when the tab is first shown; a
 // new range is taken only when it differs and builds the grid again, at once while shown, else
-// when the tab is shown next.
+// when the tab is shown next. A tab built afresh builds its grid again every time it is shown.
 class DayRangeTableTab : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +42,9 @@ public:
     // Raising it builds the grid again (a reload).
     int reloadCount() const { return reloadCount_; }
     void reload();
+    void setBuiltAfreshWhenShown(bool afresh) { afresh_ = afresh; }
+    // How many times the grid was built.
+    int builds() const { return builds_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,7 +56,9 @@ private:
     MetaFor metaFor_;
     AppTable* table_ = nullptr;
     int reloadCount_ = 0;
+    int builds_ = 0;
     bool stale_ = false;
+    bool afresh_ = false;
 };
 
 class EmrOrderListScreen : public QWidget {
@@ -87,6 +74,9 @@ public:
     DayRangeTableTab* requestsTab() const { return requests_; }
     DayRangeTableTab* myOrdersTab() const { return myOrders_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildTopBar();
     void buildTabs();
@@ -95,6 +85,7 @@ private:
 
     AppProvider& app_;
     EmrOrderListProvider dates_;
+    WorkListHandOver handOver_;
     AppSimpleCalendar* calendar_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     OpdAppointmentsTab* outpatient_ = nullptr;
@@ -103,5 +94,9 @@ private:
     DayRangeTableTab* requests_ = nullptr;
     DayRangeTableTab* myOrders_ = nullptr;
 };
+
+// The booking drawer a hand-over opens and the outpatient tab's tools, as stand-ins until their
+// areas register them.
+void registerWorkListDialogStandIns(DialogRegistry& dialogs);
 
 } // namespace his

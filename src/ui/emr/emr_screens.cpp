@@ -13,6 +13,7 @@ namespace his {
 void registerEmrScreens(ScreenRegistry& screens) {
     registerRecordDialogs(DialogRegistry::instance());
     registerFormExplorerDialogs(DialogRegistry::instance());
+    registerWorkListDialogStandIns(DialogRegistry::instance());
     screens.addRouted<EmrRouteArgs>(QStringLiteral("EMR"), [](const EmrRouteArgs& args, QWidget* parent) {
         return new EmrScreen(EmrScreenInputs::fromRouteArgs(args), nullptr, {}, parent);
     });

@@ -120,7 +120,7 @@ TEST_F(AppointmentReposTest, AppointmentRepositoryEndpoints) {
         {"transferAppointment", "POST", "/appointment/appointment/transfer-appointment",
          Json::parse(R"({"appointmentId":"ap1","transferToSlotId":"sl2"})"), kBookingRecord, "r1",
          [&] { return sentCall(appointments.transferAppointment(transfer)); }},
-        {"calling", "PUT", "/appointment/appointment/ap1/status/calling", empty, kBookingRecord, "r1",
+        {"calling", "PUT", "/appointment/appointment/ap1/status/calling", std::nullopt, kBookingRecord, "r1",
          [&] { return sentCall(appointments.calling("ap1")); }},
         {"getAppointment", "GET", "/appointment/appointment/ap 1", std::nullopt, kBookingRecord, "r1",
          [&] { return sentCall(appointments.getAppointment("ap 1")); }},
@@ -129,7 +129,6 @@ TEST_F(AppointmentReposTest, AppointmentRepositoryEndpoints) {
 
 TEST_F(AppointmentReposTest, QueueRepositoryEndpoints) {
     const Json f = filter.toJson();
-    const Json empty = Json::object();
     UpdateBodyQueueEntry update;
     update.status = "CALLED";
     update.priority = 2;
@@ -143,7 +142,7 @@ TEST_F(AppointmentReposTest, QueueRepositoryEndpoints) {
          [&] { return sentCall(queues.createQueueEntry(booking)); }},
         {"getQueueEntry", "GET", "/queue/queue-entry/e1", std::nullopt, kBookingRecord, "r1",
          [&] { return sentCall(queues.getQueueEntry("e1")); }},
-        {"calling", "PUT", "/queue/queue-entry/e1/status/calling", empty, kBookingRecord, "r1",
+        {"calling", "PUT", "/queue/queue-entry/e1/status/calling", std::nullopt, kBookingRecord, "r1",
          [&] { return sentCall(queues.calling("e1")); }},
         {"updateQueueEntry", "PUT", "/queue/queue-entry/e1", Json::parse(R"({"priority":2,"status":"CALLED"})"),
          kBookingRecord, "r1", [&] { return sentCall(queues.updateQueueEntry("e1", update)); }},

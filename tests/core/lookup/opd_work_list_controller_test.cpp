@@ -1,5 +1,6 @@
 // The outpatient work list against the loopback stub: the two appointment groups and the queue
-// group on the wire, paging, the lookups of a run and their guards, and overtaken runs.
+// group on the wire, paging, the lookups of a run and their guards, overtaken runs, and the call
+// of a patient and its end for both sources.
 #include <atomic>
 #include <memory>
 
@@ -9,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "core/app/app_provider.h"
+#include "core/app/brand_colors.h"
 #include "core/lookup/opd_work_list_controller.h"
+#include "core/store/color_tables.h"
 #include "core/store/shared_pref.h"
 #include "support/delayed_replies.h"
 #include "support/filter_line.h"
+#include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
 
@@ -124,7 +128,7 @@ TEST_F(OpdWorkListTest, WithoutLocationsTheSecondGroupIsLeftOut) {
               std::string("status NEQ PENDING AND dateTime BET ") + kDay + " AND practitionerId EQ p1 #50 sort dateTime asc");
 }
 
-TEST_F(OpdWorkListTest, PageTwoAsksPageTwoOfBothSources) {
+TEST_F(OpdWorkListTest, PageTwoAndSizeTwentyAskBothSources) {
     startAndSettle();
     list->onChangePage(2);
     settleRun();
@@ -133,7 +137,10 @@ TEST_F(OpdWorkListTest, PageTwoAsksPageTwoOfBothSources) {
     EXPECT_EQ(bodies(kQueueSearch)[1]["range"], Json::parse(R"({"count":50,"page":2})"));
     list->onItemCountChange(20);
     settleRun();
+    EXPECT_EQ(bodies(kAppointmentSearch)[2]["range"], Json::parse(R"({"count":20,"page":2})"));
     EXPECT_EQ(bodies(kQueueSearch)[2]["range"], Json::parse(R"({"count":20,"page":2})"));
+    // 60 appointments and 3 tickets: pages until the longer source has run out.
+    EXPECT_EQ(list->total(), 63);
     EXPECT_EQ(list->pageCount(), 3);
 }
 
@@ -229,6 +236,132 @@ TEST_F(OpdWorkListTest, AnOvertakenRunsLookupChangesNothing) {
     list.reset();
     QCoro::waitFor(std::move(closing));
     EXPECT_TRUE(waitForReplies());
+}
+
+TEST_F(OpdWorkListTest, ACallPutsWithoutABodyAndMarksTheFirstRowOfThatId) {
+    test::RecordingNotifier toasts;
+    stub->on("PUT", "/appointment/appointment/a1/status/calling", StubReply::json(R"({"id":"a1","status":"CALLING"})"));
+    stub->on("PUT", "/queue/queue-entry/q1/status/calling", StubReply::json(R"({"id":"q1","status":"CALLING"})"));
+    startAndSettle();
+    const int revision = list->tableRevision();
+
+    QCoro::waitFor(list->callNextPatient(list->rows()[0]));
+    QCoro::waitFor(list->callNextPatient(list->rows()[2]));
+    for (const char* path : {"/appointment/appointment/a1/status/calling", "/queue/queue-entry/q1/status/calling"}) {
+        SCOPED_TRACE(path);
+        const auto sent = stub->requestsTo("PUT", path);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(sent[0].body.empty());
+    }
+    EXPECT_EQ(list->rows()[0].status, "CALLING");
+    EXPECT_EQ(list->rows()[0].appointment->status, "CALLING");
+    EXPECT_EQ(list->rows()[2].status, "CALLING");
+    EXPECT_EQ(list->rows()[2].queueEntry->status, "CALLING");
+    EXPECT_EQ(list->rows()[1].status, std::nullopt);
+    EXPECT_EQ(list->tableRevision(), revision + 2);
+    ASSERT_EQ(toasts.entries.size(), 2u);
+    EXPECT_EQ(toasts.entries[0].kind, "success");
+    EXPECT_EQ(toasts.entries[0].description, "Called");
+    // Searched no more: the rows come from memory.
+    EXPECT_EQ(bodies(kAppointmentSearch).size(), 1u);
+}
+
+TEST_F(OpdWorkListTest, EndingACallSendsOnlyTheBookedStatus) {
+    test::RecordingNotifier toasts;
+    stub->on("POST", kAppointmentSearch, StubReply::json(R"({"data":[{"id":"a1","status":"CALLING"}],"totalCount":1})"));
+    stub->on("POST", kQueueSearch, StubReply::json(R"({"data":[{"id":"q1","status":"CALLING","priority":2}],"totalCount":1})"));
+    stub->on("PUT", "/appointment/appointment/a1", StubReply::json(R"({"id":"a1","status":"BOOKED"})"));
+    stub->on("PUT", "/queue/queue-entry/q1", StubReply::json(R"({"id":"q1","status":"BOOKED"})"));
+    startAndSettle();
+    EXPECT_EQ(opdCallButton(list->rows()[0]), OpdCallButton::endCall);
+
+    QCoro::waitFor(list->endCall(list->rows()[0]));
+    QCoro::waitFor(list->endCall(list->rows()[1]));
+    for (const char* path : {"/appointment/appointment/a1", "/queue/queue-entry/q1"}) {
+        SCOPED_TRACE(path);
+        const auto sent = stub->requestsTo("PUT", path);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(Json::parse(sent[0].body), Json::parse(R"({"status":"BOOKED"})"));
+    }
+    EXPECT_EQ(list->rows()[0].status, "BOOKED");
+    EXPECT_EQ(list->rows()[1].status, "BOOKED");
+    // A row whose call was ended can be called again.
+    EXPECT_EQ(opdCallButton(list->rows()[0]), OpdCallButton::call);
+    ASSERT_EQ(toasts.entries.size(), 2u);
+    EXPECT_EQ(toasts.entries[1].description, "Call ended");
+}
+
+TEST_F(OpdWorkListTest, AFailedCallKeepsTheRowAndShowsTheReplysMessage) {
+    test::RecordingNotifier toasts;
+    stub->on("PUT", "/appointment/appointment/a1/status/calling", StubReply::json(R"({"message":"Line busy"})", 409));
+    stub->on("PUT", "/queue/queue-entry/q1", StubReply::json(R"({"message":""})", 500));
+    startAndSettle();
+    const int revision = list->tableRevision();
+    QCoro::waitFor(list->callNextPatient(list->rows()[0]));
+    QCoro::waitFor(list->endCall(list->rows()[2]));
+    EXPECT_EQ(list->rows()[0].status, "BOOKED");
+    EXPECT_EQ(list->rows()[2].status, "ARRIVED");
+    EXPECT_EQ(list->tableRevision(), revision);
+    ASSERT_EQ(toasts.entries.size(), 2u);
+    EXPECT_EQ(toasts.entries[0].kind, "error");
+    EXPECT_EQ(toasts.entries[0].description, "Line busy");
+    // No message: the translated "Error".
+    EXPECT_EQ(toasts.entries[1].description, "Error");
+}
+
+TEST_F(OpdWorkListTest, ACallForARowNoLongerListedChangesNoRow) {
+    test::RecordingNotifier toasts;
+    stub->on("PUT", "/queue/queue-entry/gone/status/calling", StubReply::json(R"({"id":"gone"})"));
+    startAndSettle();
+    LcAppointmentQueue gone = list->rows()[2];
+    gone.id = "gone";
+    const int revision = list->tableRevision();
+    QCoro::waitFor(list->callNextPatient(gone));
+    EXPECT_EQ(list->tableRevision(), revision);
+    EXPECT_EQ(list->rows()[2].status, "ARRIVED");
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].description, "Called");
+}
+
+TEST(OpdCallButtonTest, TheCallCellFollowsTheStatus) {
+    struct Case {
+        std::optional<std::string> status;
+        std::string id;
+        OpdCallButton button;
+    };
+    const std::vector<Case> cases{
+        {"BOOKED", "a1", OpdCallButton::call},
+        {"ARRIVED", "a1", OpdCallButton::call},
+        {std::nullopt, "a1", OpdCallButton::call},
+        {"CALLING", "a1", OpdCallButton::endCall},
+        {"BOOKING", "a1", OpdCallButton::none},
+        {"IN_SERVICE", "a1", OpdCallButton::none},
+        {"FULFILLED", "a1", OpdCallButton::none},
+        {"CANCELLED", "a1", OpdCallButton::none},
+        {"POSTPONED", "a1", OpdCallButton::none},
+        {"ENTERED_IN_ERROR", "a1", OpdCallButton::none},
+        {"COMPLETED", "a1", OpdCallButton::none},
+        // Nothing to address the call to.
+        {"BOOKED", "", OpdCallButton::none},
+        {"CALLING", "", OpdCallButton::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.value_or("(none)") + " id " + c.id);
+        LcAppointmentQueue row;
+        row.status = c.status;
+        row.id = c.id;
+        EXPECT_EQ(opdCallButton(row), c.button);
+    }
+}
+
+TEST(OpdCallButtonTest, AClaimLinesColourFollowsItsState) {
+    auto line = [](const char* json) { return std::optional<EmdDiagnosis>(EmdDiagnosis::fromJson(Json::parse(json))); };
+    EXPECT_EQ(claimLineColor(std::nullopt), kBrandColor);
+    EXPECT_EQ(claimLineColor(line(R"({"id":"d1"})")), kBrandColor);
+    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1"})")), material::kBlue);
+    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1","isComplete":true})")), material::kGreen);
+    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1_CANCEL"})")), material::kRed);
+    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1","cancelled":true})")), material::kRed);
 }
 
 } // namespace
