@@ -37,18 +37,18 @@ ORDER_SERVICES = [("svc-cbc", "Цусны дэлгэрэнгүй шинжилг�
 
 PRACTITIONERS = [
     {"id": "pr-1", "code": "DR-101", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
-     "speciality": "speciality-int", "location": "loc-opd-1", "role": "Эмч"},
+     "speciality": "discipline-int", "location": "loc-opd-1", "role": "Эмч"},
     {"id": "pr-2", "code": "DR-102", "lastName": "Энхбаяр", "firstName": "Тэмүүжин", "gender": "MALE",
-     "speciality": "speciality-ent", "location": "loc-opd-2", "role": "Эмч"},
+     "speciality": "discipline-ent", "location": "loc-opd-2", "role": "Эмч"},
     {"id": "pr-3", "code": "NR-201", "lastName": "Цэрэн", "firstName": "Оюун", "gender": "FEMALE",
-     "speciality": "speciality-int", "location": "loc-ward-1", "role": "Сувилагч"},
+     "speciality": "discipline-int", "location": "loc-ward-1", "role": "Сувилагч"},
     {"id": "pr-4", "code": "RC-301", "lastName": "Бат", "firstName": "Номин", "gender": "FEMALE",
      "speciality": None, "location": "loc-reception", "role": "Бүртгэл"},
     {"id": "pr-5", "code": "LB-401", "lastName": "Дорж", "firstName": "Ганзориг", "gender": "MALE",
      "speciality": None, "location": "loc-lab", "role": "Лаборант"},
 ]
-SPECIALITIES = [{"id": "speciality-int", "name": "Дотор", "code": "INT"}, {"id": "speciality-ent", "name": "Чих хамар хоолой", "code": "ENT"},
-                {"id": "speciality-ped", "name": "Хүүхэд", "code": "PED"}, {"id": "speciality-neu", "name": "Мэдрэл", "code": "NEU"}]
+SPECIALITIES = [{"id": "discipline-int", "name": "Дотор", "code": "INT"}, {"id": "discipline-ent", "name": "Чих хамар хоолой", "code": "ENT"},
+                {"id": "discipline-ped", "name": "Хүүхэд", "code": "PED"}, {"id": "discipline-neu", "name": "Мэдрэл", "code": "NEU"}]
 LOCATIONS = [
     {"id": "loc-opd-1", "name": "Дотрын кабинет 101", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-opd-2", "name": "Чих хамар хоолойн кабинет 104", "type": "ROOM", "departmentId": "dep-opd"},
@@ -127,7 +127,7 @@ def main():
     practitioners = [practitioner_record(p) for p in PRACTITIONERS]
     patients = [patient_record(n) for n in range(1, 51)]
     by_id = {p["id"]: p for p in practitioners}
-    spec_by_id = {s["id"]: s for s in SPECIALITIES}
+    speciality_by_id = {s["id"]: s for s in SPECIALITIES}
 
     appointments, queue, visits, episodes, diagnoses, vitals, orders, lab_results = [], [], [], [], [], [], [], []
     statuses = ["FINISHED", "FINISHED", "IN_PROGRESS", "ARRIVED", "BOOKED", "BOOKED", "BOOKED", "BOOKED", "BOOKED",
@@ -140,7 +140,7 @@ def main():
         vid = f"vis-{visit_no:03d}"
         eid = f"epi-{visit_no:03d}"
         when = f"{{{{today{day:+d}}}}}T{hour:02d}:{minute:02d}:00" if day else f"{{{{today}}}}T{hour:02d}:{minute:02d}:00"
-        speciality = spec_by_id.get(doctor["specialityId"]) or SPECIALITIES[0]
+        speciality = speciality_by_id.get(doctor["specialityId"]) or SPECIALITIES[0]
         visits.append({"id": vid, "patientId": patient["id"], "patient": brief(patient), "practitionerId": doctor["id"],
                        "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
                        "specialityId": speciality["id"], "speciality": speciality, "locationId": doctor["locationId"],
@@ -183,7 +183,7 @@ def main():
                               ("IN_PROGRESS" if status == "IN_PROGRESS" else "SCHEDULED"))
         appointments.append({"id": f"apt-{i + 1:03d}", "visitId": vid, "patientId": patient["id"], "patient": brief(patient),
                              "practitionerId": doctor["id"], "status": status, "type": "OPD", "locationId": doctor["locationId"],
-                             "specialityId": doctor["specialityId"], "speciality": spec_by_id[doctor["specialityId"]],
+                             "specialityId": doctor["specialityId"], "speciality": speciality_by_id[doctor["specialityId"]],
                              "organization": {"name": "Дотрын кабинет"},
                              "dateTime": when, "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
                              "note": "", "dateCreated": when})
