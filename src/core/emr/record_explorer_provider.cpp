@@ -114,7 +114,13 @@ void RecordExplorerProvider::saveFilledTemplateData(const std::vector<std::pair<
         if (values.is_object())
             for (auto it = values.begin(); it != values.end(); ++it) remembered[HIS_LOCAL::lastSegment(it.key())] = it.value();
         savedValues_[templateId] = std::move(remembered);
+        lastValues_[templateId] = values.is_object() ? values : Json::object();
     }
+}
+
+const Json* RecordExplorerProvider::lastValues(const std::string& templateId) const {
+    const auto it = lastValues_.find(templateId);
+    return it == lastValues_.end() ? nullptr : &it->second;
 }
 
 void RecordExplorerProvider::onEntriesSaved(const std::vector<std::pair<std::string, Json>>& valuesByTemplate) {

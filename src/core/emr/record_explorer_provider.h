@@ -94,12 +94,15 @@ public:
     // Adds the inputs by abbreviation, replacing those already present; does not notify.
     void addTemplateInputs(const std::map<std::string, Json>& inputs);
     // Remembers each template's values under the last "/" segment of their keys, over what was
-    // remembered before; does not notify.
+    // remembered before, and the values whole as the template's last loaded or saved map; does
+    // not notify.
     void saveFilledTemplateData(const std::vector<std::pair<std::string, Json>>& valuesByTemplate);
     // Entries saved without their forms (kept from an earlier opening of the record): remembered
     // as saveFilledTemplateData does, then notifies.
     void onEntriesSaved(const std::vector<std::pair<std::string, Json>>& valuesByTemplate);
     bool hasSavedValues(const std::string& templateId) const { return savedValues_.count(templateId) != 0; }
+    // The template's last loaded or saved map with its keys whole; null when none was.
+    const Json* lastValues(const std::string& templateId) const;
     // A template whose saved fill was loaded ("template", "values", "templateElement", "inputs"): its
     // values are remembered and it joins the filled templates the explorer prints, replacing an
     // earlier one of the same template id. Notifies.
@@ -114,6 +117,7 @@ private:
     bool isExpanded_ = true;
     std::vector<Json> filledTemplates_;
     std::map<std::string, Json> savedValues_;
+    std::map<std::string, Json> lastValues_;
     std::map<std::string, Json> templateInputs_;
     std::string summary_;
     LoadSlot summarySlot_{this};

@@ -568,6 +568,25 @@ void removeAuditKeys(Json& values) {
     for (const std::string_view key : HIS_LOCAL::kAuditKeys) values.erase(std::string(key));
 }
 
+bool sendsTheSame(const Json& a, const Json& b) {
+    const auto prepared = [](const Json& values) {
+        Json slashed = Json::object();
+        if (values.is_object())
+            for (auto it = values.begin(); it != values.end(); ++it) slashed[withLeadingSlash(it.key())] = *it;
+        Json sent = getValues(slashed);
+        removeAuditKeys(sent);
+        return sent;
+    };
+    const Json left = prepared(a);
+    const Json right = prepared(b);
+    if (left.size() != right.size()) return false;
+    for (auto it = left.begin(); it != left.end(); ++it) {
+        const auto other = right.find(it.key());
+        if (other == right.end() || *other != *it) return false;
+    }
+    return true;
+}
+
 Json loadStored(const Json& stored, TemplateElement* tree, bool handBuilt) {
     if (handBuilt) return stored;
     if (!stored.is_object()) return Json::object();

@@ -115,6 +115,10 @@ void removeValue(Json& values, std::string_view path);
 Json getValues(const Json& values);
 // Removes "/creatorUserId", "creatorUserId", "/dateCreated" and "dateCreated".
 void removeAuditKeys(Json& values);
+// True when the two maps, in either key form, would send the same entries: each given its
+// leading "/", prepared for sending and without the audit keys, they hold equal values under
+// equal keys, in any order.
+bool sendsTheSame(const Json& a, const Json& b);
 
 // A stored map (server, library or opener form) in the form state's key form: every key given
 // its leading "/", the repeat counts of `tree` raised to the stored indices and one instance

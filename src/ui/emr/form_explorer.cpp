@@ -163,7 +163,7 @@ OpenEhrFormDialog::OpenEhrFormDialog(QWidget* parent, Json form, std::string pat
         line = new QVBoxLayout(body);
     }
     for (const Json& tmpl : HIS_LOCAL::templatesOf(form_)) {
-        TemplateFormArgs args{tmpl, patientId, visitId};
+        TemplateFormArgs args{tmpl, patientId, visitId, false};
         TemplateFormView* view = makeTemplateForm(args, body);
         const std::string name = HIS_LOCAL::textOf(tmpl, "name");
         names_.push_back(name);

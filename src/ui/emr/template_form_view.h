@@ -35,6 +35,7 @@ struct TemplateFormArgs {
     Json templateRecord;
     std::string patientId;
     std::string visitId;
+    bool showButtons = true;  // false where the opener saves every form at once
 };
 
 using TemplateFormMaker = std::function<TemplateFormView*(const TemplateFormArgs& args, QWidget* parent)>;

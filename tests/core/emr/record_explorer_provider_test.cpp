@@ -147,6 +147,10 @@ TEST_F(RecordExplorerProviderTest, SavedValuesAreKeptByLastSegmentOverWhatWasKep
     explorer.saveFilledTemplateData({{"T1", Json::parse(R"({"c/height":180})")}, {"T2", Json::object()}});
     EXPECT_EQ(explorer.savedValues().at("T1"), Json::parse(R"({"weight":71,"height":180})"));
     EXPECT_TRUE(explorer.hasSavedValues("T2"));
+    // Whole, the last map alone.
+    ASSERT_NE(explorer.lastValues("T1"), nullptr);
+    EXPECT_EQ(*explorer.lastValues("T1"), Json::parse(R"({"c/height":180})"));
+    EXPECT_EQ(explorer.lastValues("T3"), nullptr);
     EXPECT_EQ(notified, 0);
     ASSERT_TRUE(waitForReplies());
 }
@@ -164,6 +168,7 @@ TEST_F(RecordExplorerProviderTest, ALoadedFillIsRememberedAndReplacesTheSameTemp
     EXPECT_EQ(explorer.filledTemplates()[0]["template"]["id"], "T2");
     EXPECT_EQ(explorer.filledTemplates()[1]["values"], Json::parse(R"({"a/hr":"72"})"));
     EXPECT_EQ(explorer.savedValues().at("T1"), Json::parse(R"({"bp":"120/80","hr":"72"})"));
+    EXPECT_EQ(*explorer.lastValues("T1"), Json::parse(R"({"a/hr":"72"})"));
     EXPECT_EQ(notified, 3);
     ASSERT_TRUE(waitForReplies());
 }

@@ -384,4 +384,26 @@ TEST(ValueMapKeyForms, SlashesAndLastSegments) {
               R"({"a3|code":"d","x":"y"})");
 }
 
+TEST(ValueMapSending, MapsThatSendTheSameEntriesInEitherKeyForm) {
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the stored form of the form's map", R"({"/a1/a2:0/a3":"x","/dateCreated":"d"})", R"({"a1/a2/a3":"x"})", true},
+        {"in another order", R"({"/b":"2","/a":"1"})", R"({"a":"1","b":"2"})", true},
+        {"a changed value", R"({"/a":"1"})", R"({"a":"2"})", false},
+        {"one entry more", R"({"/a":"1","/b":"2"})", R"({"a":"1"})", false},
+        {"front keys are not sent", R"({"/a":"1","/p|FRONT_KEY":"50"})", R"({"a":"1"})", true},
+        {"a number is not its text", R"({"/a":1})", R"({"a":"1"})", false},
+        {"two empty maps", "{}", "{}", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VM::sendsTheSame(Json::parse(c.a), Json::parse(c.b)), c.same) << c.name;
+        EXPECT_EQ(VM::sendsTheSame(Json::parse(c.b), Json::parse(c.a)), c.same) << c.name;
+    }
+}
+
 } // namespace his::value_map_test

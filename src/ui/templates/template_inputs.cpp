@@ -1,0 +1,285 @@
+#include "ui/templates/template_inputs.h"
+
+#include <memory>
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/base/date_time.h"
+#include "core/emr/template_form_state.h"
+#include "core/templates/value_map.h"
+#include "ui/common/app_choice_fields.h"
+#include "ui/common/app_date_picker.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/field_label.h"
+#include "ui/common/text_controller.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kChoiceWidth = 300;
+
+QString textAt(const Json& values, const std::string& key) {
+    const auto it = values.find(key);
+    if (it == values.end() || it->is_null()) return {};
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+std::optional<QString> optionalTextAt(const Json& values, const std::string& key) {
+    const QString text = textAt(values, key);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+QString labelOf(const FormTemplateInheritedWidget& tile) { return QString::fromStdString(tile.label); }
+
+theme::TextStyle labelStyle(const FormTemplateInheritedWidget& tile) {
+    theme::TextStyle style = theme::current().bodySmall;
+    if (tile.style.bold) style.weight = 700;
+    return style;
+}
+
+FieldLabel* fieldLabel(const FormTemplateInheritedWidget& tile, QWidget* parent) {
+    auto* label = new FieldLabel(labelOf(tile), tile.required, labelStyle(tile), {}, parent);
+    label->setObjectName(QStringLiteral("templateInputLabel"));
+    if (tile.style.color) label->setLabelColor(QColor::fromRgba(*tile.style.color));
+    return label;
+}
+
+// An emptied input: the node's parts go and the rules and listeners hear of it.
+void emptied(FormTemplateDialogProvider& provider, const std::string& path) {
+    provider.removeValue(path);
+    provider.visibilityCheckAllItems();
+    provider.hasChangeValues();
+}
+
+// Every entry of `written` through the state's one-value writer, in order.
+void writeEach(FormTemplateDialogProvider& provider, const Json& written) {
+    for (auto it = written.begin(); it != written.end(); ++it) provider.onSimpleValueChanged(it.key(), *it);
+}
+
+QWidget* column(QWidget* parent, const char* name) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::current().space.xs);
+    return box;
+}
+
+AppFormField* textField(const FormTemplateInheritedWidget& tile, const QString& text, std::optional<int> lines,
+                        InputFormatters formatters, std::function<void(const QString&)> onChanged, FormScope* form,
+                        QWidget* parent) {
+    auto* controller = new TextController(text, parent);
+    AppFormField::Options options{
+        .label = labelOf(tile),
+        .controller = controller,
+        .required = tile.required,
+        .enabled = tile.enabled,
+        .labelTextStyle = labelStyle(tile),
+        .inputFormatters = std::move(formatters),
+        .maxLines = lines,
+        .readOnly = !tile.enabled,
+        .onChanged = std::move(onChanged),
+    };
+    return new AppFormField(std::move(options), form, parent);
+}
+
+QWidget* dvText(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
+                QWidget* parent) {
+    const std::string path = tile.path;
+    const int lines = tile.node && tile.node->textLineCount ? std::max(1, *tile.node->textLineCount) : 1;
+    auto* field = textField(tile, textAt(provider.values(), path), lines, {},
+                            [&provider, path](const QString& text) {
+                                if (text.isEmpty()) emptied(provider, path);
+                                else provider.onSimpleValueChanged(path, text.toStdString());
+                            },
+                            form, parent);
+    field->setObjectName(QStringLiteral("dvText"));
+    return field;
+}
+
+QWidget* dvCount(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
+                 QWidget* parent) {
+    const std::string path = tile.path;
+    auto* field = textField(tile, textAt(provider.values(), path), 1, {digitsOnlyFormatter()},
+                            [&provider, path](const QString& text) {
+                                if (text.isEmpty()) emptied(provider, path);
+                                else provider.onSimpleValueChanged(path, text.toStdString());
+                            },
+                            form, parent);
+    field->setObjectName(QStringLiteral("dvCount"));
+    return field;
+}
+
+QWidget* dvCodedText(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
+                     QWidget* parent) {
+    const std::string path = tile.path;
+    std::vector<DropdownItem> items;
+    if (tile.input && !tile.input->inputs.empty()) items = tile.input->inputs.front().convertToDropdownItems();
+    const std::optional<TemplateInput> input = tile.input;
+    AppDropdown::Options options;
+    options.selectedValue = optionalTextAt(provider.values(), path + "|code");
+    options.label = labelOf(tile);
+    options.required = tile.required;
+    options.labelTextStyle = labelStyle(tile);
+    options.enabled = tile.enabled;
+    options.width = kChoiceWidth;
+    auto* dropdown = new AppDropdown(
+        std::move(items),
+        [&provider, path, input](const std::optional<QString>& code) {
+            if (!code) {
+                emptied(provider, path);
+                return;
+            }
+            if (input) provider.onCodedTextChange(path, code->toStdString(), *input);
+        },
+        std::move(options), form, parent);
+    dropdown->setObjectName(QStringLiteral("dvCodedText"));
+    return dropdown;
+}
+
+QWidget* dvBoolean(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, QWidget* parent) {
+    const std::string path = tile.path;
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("dvBoolean"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::current().space.sm);
+    AppCheckboxOptions options;
+    options.enabled = tile.enabled;
+    // A click reports the new state; the box shows it once it is stored.
+    auto shown = std::make_shared<QPointer<AppCheckbox>>();
+    auto* checkbox = new AppCheckbox(
+        textAt(provider.values(), path) == QStringLiteral("true"),
+        [&provider, path, shown](bool value) {
+            provider.onCheckboxChange(path, value ? "true" : "false");
+            if (*shown) (*shown)->setValue(value);
+        },
+        options, row);
+    *shown = checkbox;
+    checkbox->setObjectName(QStringLiteral("dvBooleanBox"));
+    checkbox->setEnabled(tile.enabled);
+    layout->addWidget(checkbox);
+    layout->addWidget(fieldLabel(tile, row), 1);
+    return row;
+}
+
+QWidget* dvQuantity(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
+                    QWidget* parent) {
+    const std::string path = tile.path;
+    const std::vector<DropdownItem> units = tile.input ? provider.getQuantityUnits(*tile.input) : std::vector<DropdownItem>{};
+    std::vector<std::string> offered;
+    for (const DropdownItem& unit : units)
+        if (unit.value) offered.push_back(unit.value->toStdString());
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("dvQuantity"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::current().space.sm);
+    auto* magnitude = textField(tile, textAt(provider.values(), path + "|magnitude"), 1,
+                                {allowedCharactersFormatter(QStringLiteral("0123456789.-"))},
+                                [&provider, path, offered](const QString& text) {
+                                    if (text.isEmpty()) {
+                                        provider.removeValue(path + "|magnitude");
+                                        provider.removeValue(path + "|units");
+                                        provider.hasChangeValues();
+                                        return;
+                                    }
+                                    Json written = Json::object();
+                                    ValueMap::writeMagnitude(written, path, text.toStdString(), offered);
+                                    writeEach(provider, written);
+                                },
+                                form, row);
+    magnitude->setObjectName(QStringLiteral("dvQuantityMagnitude"));
+    layout->addWidget(magnitude, 1);
+    if (units.size() > 1) {
+        AppDropdown::Options options;
+        options.selectedValue = optionalTextAt(provider.values(), path + "|units");
+        options.label = QStringLiteral(" ");
+        options.enabled = tile.enabled;
+        auto* unitBox = new AppDropdown(
+            units,
+            [&provider, path](const std::optional<QString>& code) {
+                Json written = Json::object();
+                if (code) ValueMap::writeUnits(written, path, code->toStdString());
+                else written[path + "|units"] = nullptr;
+                writeEach(provider, written);
+            },
+            std::move(options), nullptr, row);
+        unitBox->setObjectName(QStringLiteral("dvQuantityUnits"));
+        layout->addWidget(unitBox, 0, Qt::AlignBottom);
+    } else if (units.size() == 1) {
+        auto* unit = new QLabel(units.front().label, row);
+        unit->setObjectName(QStringLiteral("dvQuantityUnit"));
+        layout->addWidget(unit, 0, Qt::AlignBottom);
+    }
+    return row;
+}
+
+QWidget* dvDate(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
+                QWidget* parent) {
+    const std::string path = tile.path;
+    AppDatePicker::Options options;
+    options.label = labelOf(tile);
+    options.labelTextStyle = labelStyle(tile);
+    options.selectedDate = DateTime::parseIso(textAt(provider.values(), path).toStdString());
+    options.required = tile.required;
+    options.enabled = tile.enabled;
+    options.onChange = [&provider, path](std::optional<DateTime> date) {
+        if (!date) {
+            emptied(provider, path);
+            return;
+        }
+        Json written = Json::object();
+        ValueMap::writeDate(written, path, *date);
+        writeEach(provider, written);
+    };
+    auto* picker = new AppDatePicker(std::move(options), form, parent);
+    picker->setObjectName(QStringLiteral("dvDate"));
+    return picker;
+}
+
+QWidget* storedValue(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, QWidget* parent) {
+    QWidget* box = column(parent, "dvStoredValue");
+    box->layout()->addWidget(fieldLabel(tile, box));
+    auto* value = new QLabel(storedValueText(provider.values(), tile.path), box);
+    value->setObjectName(QStringLiteral("dvStoredValueText"));
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->layout()->addWidget(value);
+    return box;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QString storedValueText(const Json& values, const std::string& path) {
+    for (const char* suffix : {"", "|value"}) {
+        const QString text = HIS_LOCAL::textAt(values, path + suffix);
+        if (!text.isEmpty()) return text;
+    }
+    const QString magnitude = HIS_LOCAL::textAt(values, path + "|magnitude");
+    if (magnitude.isEmpty()) return {};
+    const QString units = HIS_LOCAL::textAt(values, path + "|units");
+    return units.isEmpty() || units == QStringLiteral("null") ? magnitude : magnitude + QLatin1Char(' ') + units;
+}
+
+QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
+                            FormScope* form, QWidget* parent) {
+    const std::string type = tile.node ? tile.node->type.value_or("") : std::string();
+    if (type == "DV_TEXT") return HIS_LOCAL::dvText(tile, provider, form, parent);
+    if (type == "DV_CODED_TEXT") return HIS_LOCAL::dvCodedText(tile, provider, form, parent);
+    if (type == "DV_BOOLEAN") return HIS_LOCAL::dvBoolean(tile, provider, parent);
+    if (type == "DV_QUANTITY") return HIS_LOCAL::dvQuantity(tile, provider, form, parent);
+    if (type == "DV_COUNT") return HIS_LOCAL::dvCount(tile, provider, form, parent);
+    if (type == "DV_DATE") return HIS_LOCAL::dvDate(tile, provider, form, parent);
+    return HIS_LOCAL::storedValue(tile, provider, parent);
+}
+
+} // namespace his

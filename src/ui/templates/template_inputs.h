@@ -1,0 +1,25 @@
+#pragma once
+
+// The data-value inputs of a rendered template: each reads its node, path and label from the
+// input tile's context, shows the stored value and writes through the template form state.
+// Kinds without an input of their own show their stored value read-only.
+
+#include <QWidget>
+
+#include "core/emr/template_form_contexts.h"
+
+namespace his {
+
+class FormScope;
+class FormTemplateDialogProvider;
+
+// The input of the tile's node kind, registered with `form`; built inside `parent`, whose
+// context describes the input.
+QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
+                            FormScope* form, QWidget* parent);
+
+// The text a node's stored value shows: the text under its path, else under its "|value", else
+// its "|magnitude" and "|units"; "" when none.
+QString storedValueText(const Json& values, const std::string& path);
+
+} // namespace his

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/base/json.h"
+#include "ui/emr/template_form_view.h"
+
+namespace his {
+
+class DialogRegistry;
+class ScreenRegistry;
+
+// The template forms: the form dialog under the names its openers use, and the embedded form
+// of the multi-template dialog and the templates column.
+void registerTemplateScreens(ScreenRegistry& screens);
+void registerTemplateFormDialogs(DialogRegistry& dialogs);
+// The embedded form for a template record ({"id", "name", ...}).
+TemplateFormView* makeEmbeddedTemplateForm(const TemplateFormArgs& args, QWidget* parent);
+
+} // namespace his
