@@ -282,6 +282,8 @@ void FormTemplateDialog::render() {
 
 QCoro::Task<bool> FormTemplateDialog::save() {
     if (args_.dialogType == DialogType::view || provider_->isStaticTemplate() || !saving_) co_return true;
+    // Inputs that wait before writing write now.
+    form_->save();
     FormTemplateDialogProvider* state = saving_;
     if (state->autoSave()) {
         const Json prepared = state->getValues();

@@ -11,6 +11,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
+#include "ui/templates/dv_rich_inputs.h"
 #include "ui/templates/template_inputs.h"
 #include "ui/theme/theme.h"
 
@@ -183,9 +184,12 @@ void TemplateClusterTile::buildChildren() {
         if (self) self->buildChildren();
     };
     int position = 0;
-    for (const TemplateNode& child : node_->getSortedChildren())
+    for (const TemplateNode& child : node_->getSortedChildren()) {
+        // The choices of a multiple-choice node are its repeats: one input shows them all.
+        if (child && child->index > 0 && HIS_LOCAL::isMultipleChoice(*child, node_.get())) continue;
         if (QWidget* tile = makeTemplateTile(setup_, child, node_.get(), path_, position++, rebuild, children_))
             column_->addWidget(tile);
+    }
 }
 
 TemplateInputTile::TemplateInputTile(const TemplateTileSetup& setup, TemplateNode node, TemplateElementChild* parent,
@@ -208,10 +212,24 @@ TemplateInputTile::TemplateInputTile(const TemplateTileSetup& setup, TemplateNod
     new ContextScope<FormTemplateInheritedWidget>(this, context);
     auto* row = new QHBoxLayout(this);
     HIS_LOCAL::setSpacing(row, theme::current().space.sm);
-    if (setup_.provider) input_ = makeDataValueInput(context, *setup_.provider, setup_.form, this);
+    if (setup_.provider) input_ = inputFor(context);
     if (input_) row->addWidget(input_, 1);
     if (QWidget* buttons = repeatButtons(this)) row->addWidget(buttons, 0, Qt::AlignBottom);
     renderVisibility();
+}
+
+QWidget* TemplateInputTile::inputFor(const FormTemplateInheritedWidget& context) {
+    FormTemplateDialogProvider& provider = *setup_.provider;
+    if (HIS_LOCAL::isMultipleChoice(*node_, parent_)) {
+        std::vector<DropdownItem> options;
+        if (context.input && !context.input->inputs.empty()) options = context.input->inputs.front().convertToDropdownItems();
+        auto* choices = new DvMultiCodedText(std::move(options), provider.values(), provider, this);
+        connect(&provider, &FormTemplateDialogProvider::changed, choices,
+                [choices, &provider] { choices->setValues(provider.values()); });
+        return choices;
+    }
+    if (node_->type == "DV_TEXT" && node_->divType == "html") return new DvQuill(provider, setup_.form, this);
+    return makeDataValueInput(context, provider, setup_.form, this);
 }
 
 } // namespace his

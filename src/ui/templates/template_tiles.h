@@ -91,6 +91,9 @@ public:
     QWidget* input() const { return input_; }
 
 private:
+    // The multiple-choice and rich-text inputs, else the input of the node's kind.
+    QWidget* inputFor(const FormTemplateInheritedWidget& context);
+
     QWidget* input_ = nullptr;
 };
 
