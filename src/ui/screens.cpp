@@ -5,6 +5,7 @@
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/patient_screens.h"
+#include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
 
@@ -15,6 +16,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerFrameScreens(screens);
     registerEmrScreens(screens);
     registerPatientScreens(screens);
+    registerTemplatesScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
 }
