@@ -420,6 +420,26 @@ std::string shownText(const Json& column, std::string_view key) {
     return it != column.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+namespace {
+namespace HIS_LOCAL {
+int place(const OeItems& nodes, int depth, int y, int rowHeight, std::vector<OeNodePlace>& out) {
+    for (const OeVSMT& node : nodes) {
+        const std::size_t at = out.size();
+        out.push_back({&node, depth, y, node.totalRows() * rowHeight});
+        place(node.children, depth + 1, y, rowHeight, out);
+        y += out[at].height;
+    }
+    return y;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+std::vector<OeNodePlace> sheetGeometry(const OeItems& roots, int rowHeight, int top) {
+    std::vector<OeNodePlace> out;
+    HIS_LOCAL::place(roots, 0, top, rowHeight, out);
+    return out;
+}
+
 bool isUnconfirmedPath(std::string_view key) {
     for (const std::string_view placeholder : {std::string_view("dddd/dy569"), std::string_view("dsdsd/du115")})
         if (key.substr(0, key.find('|')) == placeholder) return true;

@@ -98,6 +98,17 @@ std::string noteKey(const OeVSMT& node);
 // The text a read-only or note cell shows ("" when none or not a text).
 std::string shownText(const Json& column, std::string_view key);
 
+// Where a node sits in the sheet: its top below the head and its height, in pixels.
+struct OeNodePlace {
+    const OeVSMT* node;
+    int depth;  // 0 for a root
+    int y;
+    int height;
+};
+// Every node in tree order with its place: a leaf is rows × row height tall, a node with children
+// as tall as they are together, stacked from `top`.
+std::vector<OeNodePlace> sheetGeometry(const OeItems& roots, int rowHeight, int top = 0);
+
 // Paths that look like placeholders; nothing is written under them until they are confirmed.
 bool isUnconfirmedPath(std::string_view key);
 // The map that is sent: without the screen's keys, the display keys, "dateCreated", empty keys

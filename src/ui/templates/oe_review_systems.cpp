@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,8 +28,6 @@ namespace his {
 
 namespace {
 namespace HIS_LOCAL {
-
-constexpr int kLegendRowHeight = 50;
 
 OeVSMT line(const char* label, OeItems children = {}) {
     OeVSMT n;
@@ -117,7 +116,21 @@ FillInstration::FillInstration(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(theme::margins(theme::current().space.sm));
     static const OeItems legend = items();
-    layout->addWidget(new OeMonitoringLabelColumn(legend, std::nullopt, HIS_LOCAL::kLegendRowHeight, this));
+    layout->addWidget(new OeMonitoringLabelColumn(legend, std::nullopt, kRowHeight, this));
+}
+
+void FillInstration::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const theme::Tokens& t = theme::current();
+    p.fillRect(rect(), t.paper);
+    p.setPen(QPen(t.ink, 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void FillInstration::showEvent(QShowEvent* event) {
+    if (const QWidget* host = window(); host && host != this)
+        setFixedWidth(std::max(sizeHint().width(), static_cast<int>(host->width() * kWindowShare)));
+    QWidget::showEvent(event);
 }
 
 // --- The sheet

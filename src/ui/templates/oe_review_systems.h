@@ -25,9 +25,16 @@ class OeMonitoringNursingProblems;
 class FillInstration : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double kWindowShare = 0.7;
+    static constexpr int kRowHeight = 50;
     explicit FillInstration(QWidget* parent = nullptr);
     // The legend's lines.
     static OeItems items();
+
+protected:
+    // A white card with a black border, 70 % of its window wide.
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 class OeReviewSystems : public DivavEduvAlertDialog, public ReviewSystemsView {

@@ -137,6 +137,157 @@ TEST(ReviewSystemsItems, TheChecklistHasNineRootsAndItsFixedEntries) {
     EXPECT_EQ(HIS_LOCAL::find(items, "Ариун цэвэр").node->childKind, OeChildKind::dropdown);
 }
 
+// The checklist line by line against the paper form's list: depth, label (blanks kept), path
+// (written without a leading "/"), code, group and kind.
+TEST(ReviewSystemsItems, TheChecklistMatchesTheFormLineByLine) {
+    struct Row {
+        int depth;
+        std::string label, path, code, group, kind;
+        bool operator==(const Row&) const = default;
+    };
+    const std::vector<Row> expected = {
+        {0, "1. Амьсгал/ Зүрх судас", "", "", "", ""},
+        {1, "Амьсгалалт", "dy452:0/dy460/dy468:0/dy476/dy479/dy507/dy510", "", "", ""},
+        {2, "Жигд", "", "at0006", "breath", ""},
+        {2, "Жигд бус", "dy452:0/dy460/dy468:0/dy476/dy479/dy533/dy537", "at0007", "breath", ""},
+        {1, "Чимээ", "dy452:0/dy460/dy468:0/dy476/dy479/dy525/dy526", "", "", ""},
+        {2, "Хэвийн", "", "at0014", "sound", ""},
+        {2, "Хэвийн бус", "dy452:0/dy460/dy468:0/dy476/dy479/dy513/dy514", "at0015", "sound", ""},
+        {1, "Ханиалгалт", "dy452:0/dy460/dy468:0/dy476/dy479/dy539/dy543", "", "", ""},
+        {1, "Хаван", "dy452:0/dy460/dy468:0/dy476/dy479/dy495/dy497", "", "", ""},
+        {2, "Хавангүй", "", "at0025", "edema", ""},
+        {2, "Хавантай", "dy452:0/dy460/dy468:0/dy476/dy479/dy501:0/dy505", "at0024", "edema", ""},
+        {1, "Хялгасан судасны дахин дүүрэлт", "dy452:0/dy460/dy468:0/dy476/dy479/dy489/dy491", "", "", ""},
+        {1, "Зүрхний хэм", "dy452:0/dy460/dy468:0/dy476/dy479/dy519/dy521", "", "", ""},
+        {0, "2. Хоол боловсруулалт", "", "", "", ""},
+        {1, "Хооллолт", "dy452:0/dy460/dy468:0/dy476/dy622/dy657/dy659", "", "", ""},
+        {1, "Хоолны дэглэм", "dy452:0/dy460/dy468:0/dy476/dy622/dy630/dy632", "", "", ""},
+        {1, "Хоолны дуршил", "dy452:0/dy460/dy468:0/dy476/dy622/dy638/dy642", "", "", ""},
+        {1, "Хэвлий", "dy452:0/dy460/dy468:0/dy476/dy622/dy651/dy655", "", "", ""},
+        {1, "Өтгөн", "dy452:0/dy460/dy468:0/dy476/dy622/dy623/dy628", "", "", ""},
+        {0, "3. Шээс ялгаруулалт", "", "", "", ""},
+        {1, "Шээс", "", "", "", ""},
+        {2, "Шээсний гарц", "dy452:0/dy460/dy468:0/dy476/dy584/dy585/dy586", "", "", ""},
+        {2, "Зовиур", "dy452:0/dy460/dy468:0/dy476/dy584/dy592/dy593", "", "", ""},
+        {2, "Өнгө, үнэр", "dy452:0/dy460/dy468:0/dy476/dy584/dy613/dy616", "", "", ""},
+        {2, "Шээлгүүр", "dy452:0/dy460/dy468:0/dy476/dy584/dy598/dy599", "", "", ""},
+        {0, "4. Арьс", "", "", "", ""},
+        {1, "Арьсны байдал", "dy452:0/dy460/dy468:0/dy476/dy547/dy572/dy576", "", "", ""},
+        {1, "Арьсны эрүүл ахуй", "dddd/dy569", "", "", ""},
+        {2, "Бүх биеийн угаалга хийх", "dy452/dy460/dy468/dy476/dy547/dy566:0/dy569", "", "", ""},
+        {3, "Шаардлагагүй", "", "", "", ""},
+        {3, "Шаардлагатай", "", "at0125", "", ""},
+        {2, "Хэсэгчилсэн угаалга хийх", "dy452/dy460/dy468/dy476/dy547/dy566:1/dy569", "", "", ""},
+        {3, "Шаардлагагүй", "", "", "", ""},
+        {3, "Шаардлагатай", "", "at0126", "", ""},
+        {2, "Ор цэвэрлэх", "dy452/dy460/dy468/dy476/dy547/dy566:2/dy569", "", "", ""},
+        {3, "Шаардлагагүй", "", "", "", ""},
+        {3, "Шаардлагатай", "", "at0127", "", ""},
+        {1, "Мэс заслын шарх", "dy452:0/dy460/dy468:0/dy476/dy547/dy559/dy562", "", "", ""},
+        {1, "Уян зүү тавьсан хэсэг", "dy452:0/dy460/dy468:0/dy476/dy547/dy550/dy553", "", "", ""},
+        {0, "5. Мэдрэл, сэтгэхүйн байдал", "dsdsd/du115", "", "", ""},
+        {1, "Ухаан санааны байдал", "dy452:0/dy460/dy468:0/dy476/dy667/dy698/dy701", "", "", ""},
+        {1, "Орчиндоо (бусадтай)", "dy452:0/dy460/dy468:0/dy476/dy667/dy691/dy692", "", "", ""},
+        {1, "Өвдөлт", "dy452:0/dy460/dy468:0/dy476/dy667/dy669/dy671", "", "", ""},
+        {1, "Үе мөчний хөдөлгөөн", "dy452:0/dy460/dy468:0/dy476/dy667/dy683/dy686", "", "", ""},
+        {0, "6. ӨДӨР ТУТМЫН СУВИЛГАА", "", "", "", ""},
+        {1, "Уян зүү", "dy1:0/dy19/dy20:0/dy21/dy26/dy183/dy187", "", "", ""},
+        {1, "Гуурсны арчилгаа", "dy1:0/dy19/dy20:0/dy21/dy26/dy144/dy148", "", "", ""},
+        {1, "Бургуй хийсэн", "dy1:0/dy19/dy20:0/dy21/dy26/dy138/dy142", "", "", ""},
+        {1, "Хэсэгчилсэн асаргаа", "", "", "", ""},
+        {2, "Халуун жин тавьсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy177:0/dy179", "at0014", "hot", "multiple"},
+        {2, "Хүйтэн жин тавьсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy177:1/dy179", "at0015", "cold", "multiple"},
+        {2, "Халуун бигнүүр тавьсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy177:2/dy179", "at0016", "hot1", "multiple"},
+        {2, "Хүйтэн бигнүүр тавьсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy177:3/dy179", "at0017", "cold1", "multiple"},
+        {2, "Гич тавьсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy177:4/dy179", "at0018", "gich", "multiple"},
+        {2, "Бумба тавьсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy177:5/dy179", "at0019", "bumba", "multiple"},
+        {1, "ЭМБ/Зөвлөгөө өгөх", "", "", "", ""},
+        {2, "Өөрт нь зөвлөгөө өгсөн", "dy1:0/dy19/dy20:0/dy21/dy26/dy33:0/dy34", "at0021", "advice", "multiple"},
+        {2, "Гэр бүлд нь зөвлөгөө өгсөн", "dy1:0/dy19/dy20:0/dy21/dy26/dy33:1/dy34", "at0022", "advice1", "multiple"},
+        {1, "Нөхөн сэргээх", "", "", "", ""},
+        {2, "Дасгал хөдөлгөөн хийлгэсэн", "dy1:0/dy19/dy20:0/dy21/dy26/dy39:0/dy40", "at0024", "exercise", "multiple"},
+        {2, "Иллэг массаж хийсэн", "dy1:0/dy19/dy20:0/dy21/dy26/dy39:1/dy40", "at0025", "massage", "multiple"},
+        {1, "Байрлал", "dy1:0/dy19/dy20:0/dy21/dy26/dy189/dy191", "", "", ""},
+        {2, "Сольсон /цаг/", "dy1:0/dy19/dy20:0/dy21/dy26/dy133/dy135", "at0027", "", "date"},
+        {2, "Солих шаардлагагүй", "", "at0028", "", ""},
+        {1, "Ариун цэвэр", "", "", "", ""},
+        {2, "Цагаан хэрэглэл сольсон", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy106/dy107", "", "", ""},
+        {2, "Үс угаасан", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy80/dy82", "", "", ""},
+        {2, "Үс самнасан", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy120/dy121", "", "", ""},
+        {2, "Сахал хуссан", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy94/dy97", "", "", ""},
+        {2, "Хувцас сольсон", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy87/dy89", "", "", ""},
+        {2, "Хөл гарын хумс авсан", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy100/dy102", "", "", ""},
+        {2, "Амны хөндий, шүд угаасан", "dy1:0/dy19/dy20:0/dy21/dy26/dy78/dy112/dy116", "", "", ""},
+        {1, "Хооллосон", "", "", "", "dropdown"},
+        {1, "Аюулгүй байдал", "", "", "", ""},
+        {2, "Онцгой анхаарах тэмдэг ", "", "", "", "input"},
+        {2, "Унаж бэртэхээс сэргийлэх", "dy1:0/dy19/dy20:0/dy21/dy26/dy46/dy61/dy62", "", "", "dropdown"},
+        {2, "Орны хашлага", "dy1:0/dy19/dy20:0/dy21/dy26/dy46/dy55/dy56", "", "", "dropdown"},
+        {2, "Тэргэнцэр, таяг", "dy1:0/dy19/dy20:0/dy21/dy26/dy46/dy68/dy69", "", "", "dropdown"},
+        {1, "Нэмэлт", "", "", "", ""},
+        {2, "Шинжилгээнд авч явсан ", "dy1:0/dy19/dy20:0/dy21/dy26/dy150/dy154/dy157", "", "test", "boolean"},
+        {2, "Өрөө тасаг, шилжүүлсэн", "dy1:0/dy19/dy20:0/dy21/dy26/dy150/dy159/dy163", "", "room", "boolean"},
+        {0, "", "", "", "", ""},
+        {1, "7. Сувилгааны асуудал - #", "", "", "", ""},
+        {2, "1. Амьсгал/Зүрх судас", "dt65/remove/dy479", "", "", ""},
+        {2, "2.Хоол боловсруулах", "dt65/remove/dy622", "", "", ""},
+        {2, "3. Шээс ялгаруулалт", "dt65/remove/dy584", "", "", ""},
+        {2, "4. Арьс", "dt65/remove/dy547", "", "", ""},
+        {2, "5.Мэдрэл, сэтгэхүйн байдал", "dt65/remove/dy667", "", "", ""},
+        {2, "6.Өдөр тутмын сувилгаа", "", "", "", ""},
+        {0, "", "", "", "", ""},
+        {1, "8. Үнэлгээ хийсэн сувилагч", "", "", "", ""},
+        {2, "Огноо/цаг", "dateCreated", "", "", ""},
+        {2, "Нэр /товчлохгүй/", "dy274/dy300/dy334/dy335/dy351/dy366/dy367", "", "", ""},
+        {0, "", "", "", "", ""},
+        {1, "9. Үнэлгээг давтан хийх хугацаа, нийт давтамжийн талаар ахлах сувилагчийн тэмдэглэл", "", "", "", ""},
+        {2, "Огноо/цаг", "dy274/dy300/dy303/dy320/dy324", "", "", ""},
+        {2, "Нэр /товчлохгүй/", "dy274/dy300/dy334/dy386/dy399/dy416/dy420", "", "", ""},
+    };
+    const auto kindText = [](OeItemKind k) {
+        switch (k) {
+        case OeItemKind::multiple: return "multiple";
+        case OeItemKind::dropdown: return "dropdown";
+        case OeItemKind::input: return "input";
+        case OeItemKind::boolean: return "boolean";
+        case OeItemKind::date: return "date";
+        case OeItemKind::none: break;
+        }
+        return "";
+    };
+    std::vector<Row> rows;
+    std::function<void(const OeItems&, int)> walk = [&](const OeItems& nodes, int depth) {
+        for (const OeVSMT& n : nodes) {
+            rows.push_back({depth, n.label, n.path, n.code.value_or(""), n.localKey.value_or(""), kindText(n.type)});
+            walk(n.children, depth + 1);
+        }
+    };
+    walk(reviewSystemsItems(), 0);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_TRUE(rows[i] == expected[i]) << i << " " << rows[i].label;
+}
+
+TEST(ReviewSystemsItems, EveryNodeHasOnePlaceAndChildrenFillTheirParent) {
+    const OeItems items = HIS_LOCAL::filled();
+    const auto places = sheetGeometry(items, 25, 90);
+    ASSERT_EQ(places.size(), static_cast<std::size_t>(countItems(items)));
+    EXPECT_EQ(places.front().y, 90);
+    int bottom = 90;
+    for (const OeNodePlace& p : places) {
+        if (p.depth == 0) {
+            EXPECT_EQ(p.y, bottom) << p.node->label;
+            bottom += p.height;
+        }
+        if (p.node->children.empty()) EXPECT_EQ(p.height, p.node->rows * 25) << p.node->label;
+    }
+    // "Жигд бус" is as tall as its two generated choices, the second of which starts one row lower.
+    const auto at = std::find_if(places.begin(), places.end(), [](const OeNodePlace& p) { return p.node->label == "Жигд бус"; });
+    ASSERT_NE(at, places.end());
+    EXPECT_EQ(at->height, 50);
+    EXPECT_EQ(std::next(at, 2)->y, at->y + 25);
+    EXPECT_EQ(places.back().height, 75);
+}
+
 TEST(ReviewSystemsItems, TheTemplatesCodesBecomeChildrenChoicesAndLabels) {
     const OeItems items = HIS_LOCAL::filled();
     const OeVSMT* irregular = HIS_LOCAL::find(items, "Жигд бус").node;

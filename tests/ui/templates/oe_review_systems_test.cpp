@@ -4,12 +4,16 @@
 #include <memory>
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
+#include "core/base/delay_timer.h"
+#include "core/base/json_parse.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/picture_language.h"
@@ -17,6 +21,7 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_choice_fields.h"
+#include "ui/common/app_hover.h"
 #include "ui/common/screen_ports.h"
 #include "ui/templates/oe_monitoring_label_column.h"
 #include "ui/templates/oe_monitoring_nursing_problems.h"
@@ -40,6 +45,33 @@ constexpr const char* kInputs = R"({
 })";
 
 int topIn(const QWidget* w, const QWidget* ancestor) { return w->mapTo(ancestor, QPoint(0, 0)).y(); }
+
+QString labelOf(const OeMonitoringCell* cell) {
+    const auto* label = cell->findChild<QLabel*>();
+    return label ? label->text() : QString();
+}
+
+// The index of the first leaf whose label cell shows the text; -1 without one.
+int leafIndex(OeReviewSystems* sheet, const QString& text) {
+    const auto& cells = sheet->labelColumn()->leafCells();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (labelOf(cells[i]) == text) return static_cast<int>(i);
+    return -1;
+}
+
+AppCheckbox* tickOf(OeReviewSystems* sheet, const QString& text) {
+    const int i = leafIndex(sheet, text);
+    return i < 0 ? nullptr : sheet->valueCells()[static_cast<std::size_t>(i)]->findChild<AppCheckbox*>();
+}
+
+void enter(QWidget* w) {
+    QEnterEvent event(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(w, &event);
+}
+void leave(QWidget* w) {
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(w, &event);
+}
 
 } // namespace HIS_LOCAL
 
@@ -83,9 +115,16 @@ TEST_F(OeReviewSystemsTest, EveryLeafsLabelAndValueCellShareOnePlaceAndTheHeadsL
     const auto& values = sheet->valueCells();
     ASSERT_EQ(labels.size(), values.size());
     ASSERT_GT(labels.size(), 60u);
+    // Both columns follow the one geometry of the checklist.
+    std::vector<OeNodePlace> leaves;
+    for (const OeNodePlace& p : sheetGeometry(sheet->sheet().items(), 25, 90))
+        if (p.node->children.empty()) leaves.push_back(p);
+    ASSERT_EQ(leaves.size(), labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        EXPECT_EQ(HIS_LOCAL::topIn(labels[i], grid), HIS_LOCAL::topIn(values[i], grid)) << i;
-        EXPECT_EQ(labels[i]->height(), values[i]->height()) << i;
+        EXPECT_EQ(HIS_LOCAL::topIn(labels[i], grid), leaves[i].y) << i;
+        EXPECT_EQ(HIS_LOCAL::topIn(values[i], grid), leaves[i].y) << i;
+        EXPECT_EQ(labels[i]->height(), leaves[i].height) << i;
+        EXPECT_EQ(values[i]->height(), leaves[i].height) << i;
     }
     const QWidget* labelHead = sheet->findChild<QWidget*>(QStringLiteral("oeMonitoringLabelHead"));
     const QWidget* problemsHead = sheet->problemsColumn()->head();
@@ -135,6 +174,79 @@ TEST_F(OeReviewSystemsTest, TicksAndProblemLinesWriteTheColumnAndAnUntickLeavesN
     bool shown = false;
     for (auto* label : sheet->valueScroll()->widget()->findChildren<RotatedLabel*>()) shown |= label->text() == "7";
     EXPECT_TRUE(shown);
+}
+
+TEST_F(OeReviewSystemsTest, TheNormalFindingsAreShaded) {
+    OeReviewSystems* sheet = open();
+    const auto& cells = sheet->labelColumn()->leafCells();
+    // Grey choices, and the first generated child of a node whose first child is the normal one.
+    for (const char* label : {"Жигд", "Хэвийн", "Хавангүй", "Шаардлагагүй", "Ханиалгагүй"}) {
+        const int i = HIS_LOCAL::leafIndex(sheet, QString::fromUtf8(label));
+        ASSERT_GE(i, 0) << label;
+        EXPECT_TRUE(cells[static_cast<std::size_t>(i)]->shaded()) << label;
+    }
+    for (const char* label : {"Жигд бус", "Хурдан", "Хэвийн бус", "Цэртэй", "Шаардлагатай", "Халуун жин тавьсан"}) {
+        const int i = HIS_LOCAL::leafIndex(sheet, QString::fromUtf8(label));
+        if (i >= 0) {
+            EXPECT_FALSE(cells[static_cast<std::size_t>(i)]->shaded()) << label;
+        }
+    }
+}
+
+TEST_F(OeReviewSystemsTest, TheLegendShowsWhileTheHelpIconIsHovered) {
+    ManualTimers timers;
+    OeReviewSystems* sheet = open();
+    ASSERT_EQ(sheet->help()->objectName(), QStringLiteral("oe_review_systems"));
+    HIS_LOCAL::enter(sheet->help());
+    timers.advance(std::chrono::milliseconds(99));
+    EXPECT_FALSE(sheet->help()->popup());
+    timers.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(sheet->help()->popup());
+    auto* legend = sheet->help()->popup()->findChild<FillInstration*>();
+    ASSERT_TRUE(legend);
+    test::settle();
+    EXPECT_TRUE(legend->isVisible());
+    EXPECT_GE(legend->width(), static_cast<int>(sheet->width() * FillInstration::kWindowShare));
+    auto* column = legend->findChild<OeMonitoringLabelColumn*>();
+    ASSERT_TRUE(column);
+    EXPECT_FALSE(column->findChild<QWidget*>(QStringLiteral("oeMonitoringLabelHead")));
+    for (const OeMonitoringCell* cell : column->leafCells()) EXPECT_EQ(cell->height(), FillInstration::kRowHeight);
+    HIS_LOCAL::leave(sheet->help());
+    timers.advance(std::chrono::milliseconds(100));
+    EXPECT_FALSE(sheet->help()->popup());
+}
+
+// A tick and an untick of every kind of tick box leave nothing; a sheet filled through its cells
+// saves without the screen's keys.
+TEST_F(OeReviewSystemsTest, EveryKindOfTickLeavesNothingWhenUntickedAndTheSaveSendsNoWorkingKeys) {
+    OeReviewSystems* sheet = open();
+    for (const char* label : {"Жигд", "Хурдан", "Халуун жин тавьсан", "Шинжилгээнд авч явсан ", "Шаардлагатай"}) {
+        AppCheckbox* box = HIS_LOCAL::tickOf(sheet, QString::fromUtf8(label));
+        ASSERT_TRUE(box) << label;
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(box->value()) << label;
+        EXPECT_FALSE(sheet->sheet().column().empty()) << label;
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(box->value()) << label;
+        EXPECT_EQ(sheet->sheet().column(), Json::object()) << label;
+    }
+    QTest::mouseClick(HIS_LOCAL::tickOf(sheet, QStringLiteral("Хурдан")), Qt::LeftButton);
+    QTest::mouseClick(HIS_LOCAL::tickOf(sheet, QStringLiteral("Шинжилгээнд авч явсан ")), Qt::LeftButton);
+    QTest::mouseClick(sheet->problemsColumn()->blocks()[0]->findChildren<AppCheckbox*>()[1], Qt::LeftButton);
+    stub->on("POST", "/encounter/encounter/composition", StubReply::json("[{}]"));
+    QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("oeReviewSystemsSave")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return answer_->isReady(); }, 5000));
+    const auto sent = stub->requestsTo("POST", "/encounter/encounter/composition");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json data = parseJsonOrThrow(sent[0].body)["data"];
+    const std::string irregular = "dy452:0/dy460/dy468:0/dy476/dy479/dy533/dy537";
+    const std::string breathing = "dy452:0/dy460/dy468:0/dy476/dy479/dy507/dy510";
+    const std::string problem = "dy452/dy460/dy468/dy476/dy479/dy481:0/dy483";
+    EXPECT_EQ(data, (Json{{irregular + "|value", "Хурдан"}, {irregular + "|code", "at0100"}, {irregular + "|terminology", "local"},
+                          {breathing + "|value", "Жигд бус"}, {breathing + "|code", "at0007"}, {breathing + "|terminology", "local"},
+                          {"dy1:0/dy19/dy20:0/dy21/dy26/dy150/dy154/dy157", true},
+                          {problem + "|terminology", "local"}, {problem + "|code", "p7"}, {problem + "|value", "7. Шокын эрсдэл"}}));
+    EXPECT_EQ(QCoro::waitFor(std::move(*answer_)), std::optional<QVariant>(true));
 }
 
 TEST_F(OeReviewSystemsTest, AFailedLoadKeepsTheBusyMarkAndCloseStillCloses) {
