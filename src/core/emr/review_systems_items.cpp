@@ -182,6 +182,11 @@ void eachSheetNode(const OeItems& roots, const std::function<void(const OeVSMT&,
     for (const OeVSMT& root : roots) eachNode(root.children, nullptr, visit);
 }
 
+// A tick box of no group right under a root: its tick is its own, kept on screen only.
+bool ownMarker(const OeVSMT& node, const OeVSMT* parent) {
+    return !node.localKey && !(parent && !parent->path.empty()) && node.type != OeItemKind::boolean;
+}
+
 bool isTickBox(const OeVSMT& node, const OeVSMT* parent) {
     return node.children.empty() && cellOf(node, parent) == OeCell::checkBox;
 }
@@ -359,8 +364,9 @@ std::string markerKey(const OeVSMT& node, const OeVSMT* parent) {
 }
 
 bool isTicked(const Json& column, const OeVSMT& node, const OeVSMT* parent) {
-    if (node.type == OeItemKind::boolean) {
-        const auto it = column.find(HIS_LOCAL::cleanKey(node.path));
+    const bool own = HIS_LOCAL::ownMarker(node, parent);
+    if (node.type == OeItemKind::boolean || own) {
+        const auto it = column.find(own ? markerKey(node, parent) : HIS_LOCAL::cleanKey(node.path));
         return it != column.end() && it->is_boolean() && it->get<bool>();
     }
     const auto it = column.find(markerKey(node, parent));
@@ -382,7 +388,8 @@ void onChangeCheckBox(Json& column, const OeItems& items, const OeVSMT& node, bo
     const HIS_LOCAL::Writes w = HIS_LOCAL::writesOf(items, node, parent);
     if (!w.flag.empty() && HIS_LOCAL::writable(w.flag)) column[w.flag] = true;
     for (const auto& [base, written] : w.coded) HIS_LOCAL::putCoded(column, base, *written);
-    if (node.code && node.type != OeItemKind::boolean) column[marker] = *node.code;
+    if (HIS_LOCAL::ownMarker(node, parent)) column[marker] = true;
+    else if (node.code && node.type != OeItemKind::boolean) column[marker] = *node.code;
     else column.erase(marker);
 }
 

@@ -77,8 +77,9 @@ OeCell cellOf(const OeVSMT& leaf, const OeVSMT* parent);
 // Where a tick box keeps which member of its group is ticked: the local-key key, else the
 // parent's path, else (a tick box right under a root) a screen-only key of its own.
 std::string markerKey(const OeVSMT& node, const OeVSMT* parent);
-// A "boolean" node is ticked when true is stored under its path; any other when the stored marker
-// is its code, or nothing is stored and it has no code. A value of another kind ticks nothing.
+// A "boolean" node is ticked when true is stored under its path, a tick box with a key of its own
+// when true is stored there; any other when the stored marker is its code, or nothing is stored
+// and it has no code. A value of another kind ticks nothing.
 bool isTicked(const Json& column, const OeVSMT& node, const OeVSMT* parent);
 
 // A tick or an untick of a tick box. A tick first withdraws what the group's ticked member wrote,

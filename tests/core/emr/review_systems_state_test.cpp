@@ -278,7 +278,9 @@ TEST(ReviewSystemsItems, EveryNodeHasOnePlaceAndChildrenFillTheirParent) {
             EXPECT_EQ(p.y, bottom) << p.node->label;
             bottom += p.height;
         }
-        if (p.node->children.empty()) EXPECT_EQ(p.height, p.node->rows * 25) << p.node->label;
+        if (p.node->children.empty()) {
+            EXPECT_EQ(p.height, p.node->rows * 25) << p.node->label;
+        }
     }
     // "Жигд бус" is as tall as its two generated choices, the second of which starts one row lower.
     const auto at = std::find_if(places.begin(), places.end(), [](const OeNodePlace& p) { return p.node->label == "Жигд бус"; });
@@ -388,6 +390,22 @@ TEST(ReviewSystemsItems, AChoiceWithoutACodeShowsTickedWhileItsGroupHoldsNothing
     EXPECT_EQ(column, Json::object());
     EXPECT_TRUE(isTicked(column, notNeeded, wash));
     EXPECT_FALSE(isTicked(column, needed, wash));
+}
+
+// A tick box right under a root with no group (an element the server sends no codes for) starts
+// unticked and keeps its tick on screen only.
+TEST(ReviewSystemsItems, ATickBoxRightUnderARootKeepsItsTickOnScreen) {
+    using namespace HIS_LOCAL;
+    const OeItems items = filled();
+    const Found refill = find(items, "Хялгасан судасны дахин дүүрэлт");
+    ASSERT_EQ(refill.parent, nullptr);
+    Json column = Json::object();
+    EXPECT_FALSE(isTicked(column, *refill.node, refill.parent));
+    onChangeCheckBox(column, items, *refill.node, true, refill.parent);
+    EXPECT_TRUE(isTicked(column, *refill.node, refill.parent));
+    EXPECT_EQ(reviewSystemsPayload(column), Json::object());
+    onChangeCheckBox(column, items, *refill.node, false, refill.parent);
+    EXPECT_EQ(column, Json::object());
 }
 
 TEST(ReviewSystemsItems, AStoredValueOfAnotherKindTicksNothing) {

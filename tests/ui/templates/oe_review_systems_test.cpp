@@ -278,6 +278,7 @@ TEST_F(OeReviewSystemsTest, APictureOfTheSheet) {
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) {
         sheet->grab().save(dir + QStringLiteral("/review-of-systems-sheet.png"));
+        sheet->findChild<QWidget*>(QStringLiteral("oeReviewSystemsGrid"))->grab().save(dir + QStringLiteral("/review-of-systems-grid.png"));
         FillInstration legend;
         legend.resize(legend.sizeHint());
         legend.grab().save(dir + QStringLiteral("/review-of-systems-legend.png"));
