@@ -1,6 +1,6 @@
 #pragma once
 
-// The pieces of the review-of-systems sheet: a text turned by quarter turns, a fixed-height cell
+// The parts of the review-of-systems sheet: a text turned by quarter turns, a fixed-height cell
 // that paints its own borders, and the label column over the checklist.
 
 #include <optional>
