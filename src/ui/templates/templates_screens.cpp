@@ -10,11 +10,13 @@
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
 #include "ui/templates/form_template_dialog.h"
+#include "ui/templates/oe_review_systems.h"
 
 namespace his {
 
 void registerTemplateScreens(ScreenRegistry&) {
     registerTemplateFormDialogs(DialogRegistry::instance());
+    registerReviewSystemsDialog(DialogRegistry::instance());
     installTemplateFormMaker(makeEmbeddedTemplateForm);
 }
 

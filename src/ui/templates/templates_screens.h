@@ -8,8 +8,8 @@ namespace his {
 class DialogRegistry;
 class ScreenRegistry;
 
-// The template forms: the form dialog under the names its openers use, and the embedded form
-// of the multi-template dialog and the templates column.
+// The template forms: the form dialog under the names its openers use, the embedded form
+// of the multi-template dialog and the templates column, and the review-of-systems sheet.
 void registerTemplateScreens(ScreenRegistry& screens);
 void registerTemplateFormDialogs(DialogRegistry& dialogs);
 // The embedded form for a template record ({"id", "name", ...}).
