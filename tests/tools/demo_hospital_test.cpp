@@ -130,6 +130,17 @@ TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
     EXPECT_EQ(call("GET", "/main/patient/no-such-id").status, 404);
 }
 
+TEST_F(DemoHospitalTest, AVisitsNurseComesBackJoinedAndTheClockReadsAsATime) {
+    const DemoJson visit = json("PUT", "/main/visit/vis-001", DemoJson{{"id", "vis-001"}, {"nurseId", "pr-3"}});
+    EXPECT_EQ(visit["nurseId"], "pr-3");
+    EXPECT_EQ(visit["nurse"]["id"], "pr-3");
+    EXPECT_TRUE(Visit::fromJson(visit).nurse.has_value());
+    EXPECT_EQ(json("GET", "/main/visit/vis-001")["nurse"]["id"], "pr-3");
+    const DemoReply clock = call("GET", "/main/system-date/");
+    ASSERT_EQ(clock.status, 200);
+    EXPECT_TRUE(DateTime::parseIso(DemoJson::parse(clock.body).get<std::string>()).has_value()) << clock.body;
+}
+
 TEST_F(DemoHospitalTest, UnknownAndUnsafePathsAreRefused) {
     const DemoReply unknown = call("POST", "/main/no-such-area/search", DemoJson::object());
     EXPECT_EQ(unknown.status, 404);

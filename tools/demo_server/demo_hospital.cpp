@@ -538,6 +538,7 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
         return it == params.end() ? std::string() : it->second;
     };
     if (action == "reply") return {spec.value("status", 200), spec.value("reply", Json::object()).dump(), ""};
+    if (action == "now") return {200, Json(nowText()).dump(), ""};
     if (action == "file") {
         const auto it = files_.find(spec.value("file", ""));
         if (it == files_.end()) return {500, errorBody("Missing data file").dump(), ""};
@@ -610,6 +611,12 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
                 if (k != "id") (*record)[k] = v;
         const Json set = spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) (*record)[k] = v;
+        // {"nurseId": {"collection": "practitioners", "as": "nurse"}}: the referenced record joined in.
+        const Json joins = spec.value("join", Json::object());
+        for (const auto& [key, target] : joins.items())
+            if (record->contains(key))
+                if (const Json* joined = findById(target.value("collection", ""), textOf((*record)[key])))
+                    (*record)[target.value("as", key)] = *joined;
         return {200, record->dump(), ""};
     }
     if (action == "delete") {

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "core/emr/emr_provider.h"
+#include "core/net/endpoint.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 
@@ -35,6 +36,21 @@ QString objectNameOf(EmrHeaderControl control) {
 
 std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line) { return line.serviceNumber(); }
 
+bool isLiveClaimLine(const std::optional<EmdDiagnosis>& line) {
+    const auto number = line ? parentServiceNumber(*line) : std::nullopt;
+    return number && number->find("_CANCEL") == std::string::npos;
+}
+
+bool isFinishedVisitStatus(std::string_view status) {
+    return fromWire<VisitStatus>(status) == VisitStatus::Complete || status == "COMPLETED";
+}
+
+std::string sealAuditPath(const std::string& visitId) {
+    return endpoint("emd/diagnosis-audit/entity/audit/{}", {visitId});
+}
+
+bool EmrHeaderFacts::finished() const { return isFinishedVisitStatus(statusText); }
+
 std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line) {
     QString label = translate("Emd_service_number") + QLatin1Char(' ');
     if (line.isComplete.value_or(false)) label += QStringLiteral("(Хаагдсан)");
@@ -62,7 +78,7 @@ std::vector<EmrHeaderControl> actionControls(const EmrHeaderFacts& f) {
     const auto add = [&](bool present, EmrHeaderControl c) {
         if (present) controls.push_back(c);
     };
-    add(f.visitLoaded, EmrHeaderControl::nurse);
+    add(f.visitLoaded && !f.finished(), EmrHeaderControl::nurse);
     add(f.openEndoscope, EmrHeaderControl::openEndoscope);
     add(f.kind == EMRType::outpatient || f.kind == EMRType::emergency, EmrHeaderControl::admitToIpd);
     add(f.kind == EMRType::emergency, EmrHeaderControl::admitToIcu);
@@ -88,7 +104,7 @@ std::vector<EmrHeaderControl> visitControls(const EmrHeaderFacts& f) {
     add(sealed && f.episodeVisits > 1, EmrHeaderControl::closeSeal);
     add(status != VisitStatus::Complete && status != VisitStatus::OnHold, EmrHeaderControl::hold);
     add(status == VisitStatus::OnHold, EmrHeaderControl::resume);
-    add(f.visitLoaded, EmrHeaderControl::counter);
+    add(f.visitLoaded && !f.finished(), EmrHeaderControl::counter);
     add(f.visitLoaded, EmrHeaderControl::episode);
     add(true, EmrHeaderControl::endVisit);
     return controls;

@@ -56,6 +56,7 @@ struct EmrHeaderFacts {
     bool healthSummaryForm = false;  // HEALTH_SUMMARY_ID is set
 
     VisitStatus status() const { return fromWire<VisitStatus>(statusText); }
+    bool finished() const;
 
     // From the record state and the environment.
     static EmrHeaderFacts of(const EmrProvider& record, EMRType kind);
@@ -70,5 +71,14 @@ std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line);
 
 // The claim line's parent service number as text; nothing when absent or empty.
 std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line);
+
+// A claim line whose parent service number is there and not cancelled ("_CANCEL").
+bool isLiveClaimLine(const std::optional<EmdDiagnosis>& line);
+
+// The visit is over: "COMPLETE", or "COMPLETED" as some servers write it.
+bool isFinishedVisitStatus(std::string_view status);
+
+// The seal history's audit path of a visit, the id as one encoded segment.
+std::string sealAuditPath(const std::string& visitId);
 
 } // namespace his

@@ -78,6 +78,12 @@ QCoro::Task<void> EmrHealthSummaryState::onChangePage(int page) {
     co_await searchAppointment();
 }
 
+QCoro::Task<void> EmrHealthSummaryState::onHeaderFilter(BaseFilter filter) {
+    setSearchTerms(std::move(filter.filter));
+    requestedPage_ = 0;
+    co_await searchAppointment();
+}
+
 OrderHistoryState::OrderHistoryState(std::string patientId, std::function<void(const Appointment&)> onContinue,
                                      QObject* parent)
     : PatientAppointmentPages(std::move(patientId), parent), onContinue_(std::move(onContinue)) {

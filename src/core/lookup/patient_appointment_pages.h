@@ -48,6 +48,8 @@ protected:
     // one in the kept filter); the reply's list and counters, else an empty list. Loading ends
     // either way. Never throws.
     QCoro::Task<Outcome> searchPage(int page);
+    // The terms the next pages search by besides the patient (a table's header search).
+    void setSearchTerms(std::vector<BaseFilter::Group> groups) { filter_.filter = std::move(groups); }
 
 private:
     std::string patientId_;
@@ -75,6 +77,8 @@ public:
     QCoro::Task<void> searchDiagnosis();
     // The page view's change: the kept filter, the new page.
     QCoro::Task<void> onChangePage(int page);
+    // The table's header search: its terms and the patient's, from the first page.
+    QCoro::Task<void> onHeaderFilter(BaseFilter filter);
 
 private:
     int requestedPage_ = 0;

@@ -15,6 +15,8 @@ void Visit::describe(Schema<Visit>& s) {
         .field("parentId", &Visit::parentId)
         .field("episodeId", &Visit::episodeId)
         .field("saleOrderName", &Visit::saleOrderName)
+        .field("nurseId", &Visit::nurseId)
+        .field("nurse", &Visit::nurse)
         .date("dateCreated", &Visit::dateCreated, DateRead::LocalLenient)
         .date("actualStartDateTime", &Visit::actualStartDateTime, DateRead::LocalLenient)
         .codec("duration", &schema_detail::numberCodec, &Visit::duration);

@@ -8,6 +8,7 @@
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
 #include "core/base/wire_enum.h"
+#include "core/directory/practitioner.h"
 
 namespace his {
 
@@ -29,6 +30,8 @@ struct Visit : JsonRecordBase {
     std::optional<std::string> parentId;
     std::optional<std::string> episodeId;
     std::optional<std::string> saleOrderName;
+    std::optional<std::string> nurseId;
+    std::optional<Practitioner> nurse;
     // Local time; text that does not read leaves them empty.
     std::optional<DateTime> dateCreated, actualStartDateTime;
     std::optional<Json> duration;  // seconds, a number kept as sent

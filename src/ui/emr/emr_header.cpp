@@ -23,6 +23,7 @@
 #include "ui/inpatient/inpatient_popups.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/emr_emd_list_create_btn.h"
+#include "ui/emr/emr_nurse_info.h"
 #include "ui/emr/episode_dialogs.h"
 #include "ui/theme/theme.h"
 
@@ -75,6 +76,18 @@ void EmrCounter::render() {
     p.setColor(QPalette::WindowText, state_.isAlert() ? t.danger : t.primaryTone);
     setPalette(p);
     setText(state_.text());
+}
+
+EmrEndVisitBtn::EmrEndVisitBtn(EmrHeaderState& header, QWidget* screen, QWidget* parent)
+    : AppSolidButton(translate("End_visit"), {}, parent) {
+    setColorRole(&theme::Tokens::danger);
+    const QPointer<EmrHeaderState> state(&header);
+    const QPointer<QWidget> shown(screen);
+    // Not awaited here: the header's state outlives this button's rebuilds.
+    setOnPressed([state, shown]() -> QCoro::Task<void> {
+        if (state) (void)state->endVisit(shown.data());
+        co_return;
+    });
 }
 
 EmrHeader::EmrHeader(EmrProvider& record, std::function<void(int)> onSelectExplorerTab,
@@ -152,13 +165,11 @@ QWidget* EmrHeader::button(EmrHeaderControl c, const char* label, std::function<
     return widget;
 }
 
-// One control of the header. Start, the seal actions, the nurse and ending the visit belong to
-// the record's operations and are wired there.
+// One control of the header; the visit's operations go through the header's state.
 QWidget* EmrHeader::control(EmrHeaderControl c) {
     const QPointer<EmrHeader> self(this);
     EmrProvider& record = *record_;
     switch (c) {
-    case EmrHeaderControl::nurse: return button(c, "Nurse", {});
     case EmrHeaderControl::openEndoscope:
         return button(c, "Open_endoscope", [self, visitId = record.visitId()] {
             [](QPointer<EmrHeader> header, std::string id) -> QCoro::Task<void> {
@@ -183,7 +194,7 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
     }
     case EmrHeaderControl::sealHistory:
         return button(c, "Битүүмжийн түүх", [self, visitId = record.visitId()] {
-            (void)PopupFactory::showAuditHistoryDialog(self, "emd/diagnosis-audit/entity/audit/" + visitId);
+            (void)PopupFactory::showAuditHistoryDialog(self, sealAuditPath(visitId));
         });
     case EmrHeaderControl::results:
         return button(c, "Results", [self, patientId = record.patientId()] { (void)showTestResults(self, patientId); });
@@ -208,15 +219,22 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         return button(c, "Health summary", [self] {
             if (self) (void)self->state_.showTemplateHealthSummary();
         });
-    case EmrHeaderControl::start: return button(c, "Үзлэг эхлүүлэх", {}, false);
+    case EmrHeaderControl::start:
+        return button(c, "Үзлэг эхлүүлэх", [self] {
+            if (self) (void)self->state_.startExamination();
+        }, false);
     case EmrHeaderControl::cancelSeal: {
-        auto* b = static_cast<AppSolidButton*>(button(c, "Битүүмж цуцлах", {}, false));
+        auto* b = static_cast<AppSolidButton*>(button(c, "Битүүмж цуцлах", [self] {
+            if (self) (void)self->state_.cancelSeal(self.data());
+        }, false));
         b->setColorRole(&theme::Tokens::consentMissing);
         b->setLabelRole(&theme::Tokens::onConsentMissing);
         return b;
     }
     case EmrHeaderControl::closeSeal: {
-        auto* b = static_cast<AppSolidButton*>(button(c, "Битүүмж хаах", {}, false));
+        auto* b = static_cast<AppSolidButton*>(button(c, "Битүүмж хаах", [self] {
+            if (self) (void)self->state_.closeSeal(self.data());
+        }, false));
         b->setColorRole(&theme::Tokens::success);
         const auto& t = theme::current();
         b->setTextStyle(ButtonTextStyle{theme::fontFor(t, t.bodySmall), t.onPrimary});
@@ -233,7 +251,13 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         card->setFixedHeight(HIS_LOCAL::kControlHeight);
         return card;
     }
-    case EmrHeaderControl::endVisit: return button(c, "End_visit", {});
+    case EmrHeaderControl::endVisit: {
+        auto* b = new EmrEndVisitBtn(state_, this, this);
+        b->setObjectName(objectNameOf(c));
+        b->setFixedHeight(HIS_LOCAL::kControlHeight);
+        return b;
+    }
+    case EmrHeaderControl::nurse:
     case EmrHeaderControl::sickLeave:
     case EmrHeaderControl::counter: break;  // kept across rebuilds
     }
@@ -280,7 +304,17 @@ void EmrHeader::render() {
         layout->addWidget(w);
         w->show();
     };
+    // The nurse block keeps its search while the record changes; it shows only where placed.
+    if (nurse_) nurse_->hide();
     for (EmrHeaderControl c : actionControls(facts)) {
+        if (c == EmrHeaderControl::nurse) {
+            if (!nurse_) {
+                nurse_ = new EmrNurseInfo(*record_, this);
+                nurse_->setObjectName(objectNameOf(c));
+            }
+            place(nurse_.data(), actions_);
+            continue;
+        }
         if (c == EmrHeaderControl::sickLeave) {
             if (!sickLeave_) {
                 const QPointer<EmrProvider> record = record_;
@@ -308,8 +342,10 @@ void EmrHeader::render() {
     built_.emplace_back(chip);
     place(chip, visitRow_);
 
+    bool counterPlaced = false;
     for (EmrHeaderControl c : visitControls(facts)) {
         if (c == EmrHeaderControl::counter) {
+            counterPlaced = true;
             if (!counter_ || counterVersion_ != state_.counterVersion()) {
                 delete counter_.data();  // stores what it counted
                 const RecordContext* context = findContext<RecordContext>(this);
@@ -325,6 +361,8 @@ void EmrHeader::render() {
         built_.emplace_back(w);
         place(w, visitRow_);
     }
+    // A finished visit has no counter: the one there goes, storing what it counted.
+    if (!counterPlaced && counter_) delete counter_.data();
     update();
 }
 

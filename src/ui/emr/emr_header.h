@@ -14,11 +14,13 @@
 #include "core/emr/emr_counter_state.h"
 #include "core/emr/emr_header_controls.h"
 #include "core/emr/emr_header_state.h"
+#include "ui/common/app_buttons.h"
 
 class QHBoxLayout;
 
 namespace his {
 
+class EmrNurseInfo;
 class EmrProvider;
 class FlowLayout;
 class SimpleProfileCard;
@@ -37,6 +39,13 @@ private:
     bool shown_;
 };
 
+// The red "End_visit" button: ends the visit through the header's state, over `screen`.
+class EmrEndVisitBtn : public AppSolidButton {
+    Q_OBJECT
+public:
+    EmrEndVisitBtn(EmrHeaderState& header, QWidget* screen, QWidget* parent = nullptr);
+};
+
 class EmrHeader : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +55,7 @@ public:
     EmrHeaderState& state() { return state_; }
     EmrCounter* counter() const { return counter_; }
     SimpleProfileCard* profileCard() const { return card_; }
+    EmrNurseInfo* nurseInfo() const { return nurse_; }
     // The controls shown now, in their order, by objectName (tests).
     QStringList shownControls() const;
 
@@ -73,6 +83,7 @@ private:
     QPointer<EmrCounter> counter_;
     int counterVersion_ = -1;
     QPointer<QWidget> sickLeave_;
+    QPointer<EmrNurseInfo> nurse_;
 };
 
 } // namespace his

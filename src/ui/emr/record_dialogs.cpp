@@ -25,17 +25,12 @@
 #include "ui/common/form/app_form.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/suggestion_tiles.h"
+#include "ui/emr/emr_health_summary_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
-
-QString pathText(const Json& map, std::string_view path) {
-    const Json* value = getTableCellValue(map, path);
-    if (!value || value->is_null()) return {};
-    return QString::fromStdString(value->is_string() ? value->get<std::string>() : textForm(*value));
-}
 
 // One line of an appointment: date, service, speciality, practitioner and status.
 QString appointmentLine(const Appointment& appointment) {
@@ -270,36 +265,6 @@ void DialogOrderHistory::render() {
         item->setSelected(state_->selected() && state_->selected()->id == appointment.id);
     }
     continue_->setVisible(state_->selected().has_value());
-}
-
-// --- EmrHealthSummaryDialog
-
-EmrHealthSummaryDialog::EmrHealthSummaryDialog(QWidget* parent, std::string patientId)
-    : DivavEduvAlertDialog(parent, translate("Health_summary")),
-      state_(new EmrHealthSummaryState(std::move(patientId), this)) {
-    setObjectName(QStringLiteral("emrHealthSummaryDialog"));
-    setBarrierDismissible(true);
-    setBodyWidthFactor(0.8);
-    list_ = new QListWidget;
-    list_->setObjectName(QStringLiteral("healthSummaryList"));
-    addChild(list_);
-    connect(state_, &EmrHealthSummaryState::changed, this, &EmrHealthSummaryDialog::render);
-    render();
-}
-
-void EmrHealthSummaryDialog::render() {
-    setLoading(state_->isLoading());
-    list_->clear();
-    for (const Appointment& appointment : state_->appointments()) {
-        QString line = HIS_LOCAL::appointmentLine(appointment);
-        const auto texts = state_->openEhrData().find(appointment.visitId.value_or(""));
-        if (texts != state_->openEhrData().end() && texts->is_object())
-            for (const char* key : {"primaryDiagnosis", "consultationType", "chiefComplaint", "note"}) {
-                const QString text = HIS_LOCAL::pathText(*texts, key);
-                if (!text.isEmpty()) line += QStringLiteral(" · ") + text;
-            }
-        list_->addItem(line);
-    }
 }
 
 // --- EmrPrintDialog

@@ -1,7 +1,7 @@
 #pragma once
 
 // The record's small dialogs over their holders: the indication dialog, the episode form, the
-// order history, the health summary and the examination print's file choice. Their full layouts
+// order history and the examination print's file choice. Their full layouts
 // come with the record's views; these show the holders' data.
 
 #include <functional>
@@ -28,7 +28,6 @@ namespace his {
 class AppForm;
 class AppSolidButton;
 class DialogRegistry;
-class EmrHealthSummaryState;
 class EmrPrintState;
 class EmrProvider;
 class OrderHistoryState;
@@ -101,22 +100,6 @@ private:
     QLabel* patient_;
     QListWidget* list_;
     AppSolidButton* continue_;
-};
-
-// "Health_summary": the patient's appointments with each visit's texts, a page at a time.
-class EmrHealthSummaryDialog : public DivavEduvAlertDialog {
-    Q_OBJECT
-public:
-    EmrHealthSummaryDialog(QWidget* parent, std::string patientId);
-
-    EmrHealthSummaryState& state() const { return *state_; }
-    QListWidget* list() const { return list_; }
-
-private:
-    void render();
-
-    EmrHealthSummaryState* state_;
-    QListWidget* list_;
 };
 
 // The files and pictures that can go into an examination's print; Save answers the ticked ones.

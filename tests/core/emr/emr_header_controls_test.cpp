@@ -41,6 +41,8 @@ EmrHeaderFacts withEnvironment() {
 
 const Controls kOutpatientActions{C::nurse,  C::admitToIpd, C::sealHistory, C::results,
                                   C::insuranceInfo, C::healthSummary, C::sickLeave};
+const Controls kFinishedActions{C::admitToIpd, C::sealHistory, C::results, C::insuranceInfo, C::healthSummary,
+                                C::sickLeave};
 const Controls kRunning{C::hold, C::counter, C::episode, C::endVisit};
 
 const ControlsCase kCases[] = {
@@ -48,9 +50,11 @@ const ControlsCase kCases[] = {
      {C::start, C::hold, C::counter, C::episode, C::endVisit}},
     {"in progress", loaded("IN_PROGRESS"), kOutpatientActions, kRunning},
     {"on hold", loaded("ON_HOLD"), kOutpatientActions, {C::resume, C::counter, C::episode, C::endVisit}},
-    {"complete", loaded("COMPLETE"), kOutpatientActions, {C::counter, C::episode, C::endVisit}},
+    // A finished visit, also as "COMPLETED", has neither the nurse block nor the counter.
+    {"complete", loaded("COMPLETE"), kFinishedActions, {C::episode, C::endVisit}},
     // A status the table does not know offers hold, as any open visit does, but neither start nor resume.
-    {"unknown status", loaded("COMPLETED"), kOutpatientActions, kRunning},
+    {"completed", loaded("COMPLETED"), kFinishedActions, {C::hold, C::episode, C::endVisit}},
+    {"unknown status", loaded("ARCHIVED"), kOutpatientActions, kRunning},
     {"status in lower case", loaded("on_hold"), kOutpatientActions, kRunning},
     {"emergency",
      loaded("IN_PROGRESS", EMRType::emergency),

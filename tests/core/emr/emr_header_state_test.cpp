@@ -1,5 +1,7 @@
 // The record header's state against the loopback stub: holding and resuming a visit, the counter
-// version, and the health-summary form search.
+// version, the health-summary form search, starting the examination, ending the visit and the
+// seal history's address.
+#include <chrono>
 #include <memory>
 
 #include <QCoroTask>
@@ -8,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "core/base/json_parse.h"
+#include "core/emr/emr_header_controls.h"
 #include "core/emr/emr_header_state.h"
+#include "core/net/pms_api.h"
+#include "core/net/request_helper_factory.h"
 #include "core/emr/emr_provider.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
+#include "support/recording_emd_popups.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
@@ -22,6 +28,17 @@ namespace {
 
 using test::StubReply;
 
+namespace HIS_LOCAL {
+constexpr const char* kServerTime = R"("2026-03-04T05:06:07Z")";
+constexpr const char* kResults = "/report/tm/archetype-result/search";
+
+std::string longText() {
+    std::string out;
+    for (int i = 0; i < 300; ++i) out += "ү";
+    return out;
+}
+} // namespace HIS_LOCAL
+
 class EmrHeaderStateTest : public test::ServerFixture {
 protected:
     void SetUp() override {
@@ -30,11 +47,12 @@ protected:
         stub->on("GET", "/main/patient/p1", StubReply::json(R"({"id":"p1"})"));
         stub->on("POST", "/emd/emdDiagnosis/search", StubReply::json(R"({"data":[],"totalCount":0})"));
     }
-    void open(const char* visit) {
+    void open(const char* visit, bool insured = false) {
         stub->on("GET", "/main/visit/v2", StubReply::json(visit));
         EmrRecordArgs args;
         args.patientId = "p1";
         args.visitId = "v2";
+        args.emd = insured;
         record_ = std::make_unique<EmrProvider>(args);
         ASSERT_TRUE(his::test::waitFor([&] { return !record_->isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
@@ -42,7 +60,16 @@ protected:
         stub->clearRequests();
     }
 
+    std::vector<test::RecordedRequest> puts() const { return stub->requestsTo("PUT", "/main/visit/v2"); }
+    // Answers the end's question with yes and waits for everything it sent.
+    void endVisit() {
+        popups.answers = {true};
+        QCoro::waitFor(header_->endVisit(nullptr));
+        ASSERT_TRUE(waitForReplies());
+    }
+
     test::RecordingPopupPort popups;
+    test::RecordingEmdPopups emdPopups;
     test::RecordingTabPort tabs;
     test::ScriptedDialogPort dialogs;
     std::unique_ptr<EmrProvider> record_;
@@ -121,6 +148,143 @@ TEST_F(EmrHeaderStateTest, TheHealthSummaryFormOpensOnlyWhenTheSearchFindsOne) {
         EXPECT_EQ(dialogs.opened[0].arguments["visitId"], "v2");
         EXPECT_EQ(dialogs.opened[0].arguments["mode"], "create");
     }
+}
+
+TEST_F(EmrHeaderStateTest, EndingAVisitSendsItsIdTheEndAndTheServerTimeAndClosesTheTabOnlyWhenTaken) {
+    stub->on("GET", "/main/system-date/", StubReply::json(HIS_LOCAL::kServerTime));
+    struct Case {
+        const char* name;
+        StubReply reply;
+        bool taken;
+    };
+    const Case cases[] = {{"taken", StubReply::json(R"({"id":"v2","status":"COMPLETE","duration":40})"), true},
+                          {"refused", StubReply::json(R"({"message":"Orders are open"})", 400), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs.removed = 0;
+        popups.shown.clear();
+        open(R"({"id":"v2","status":"IN_PROGRESS"})");
+        record_->setDuration(40);
+        stub->on("PUT", "/main/visit/v2", c.reply);
+        endVisit();
+        EXPECT_EQ(translate(popups.shown.at(0).messages.at(0)), "End this visit?");
+        ASSERT_EQ(puts().size(), 1u);
+        const Json expected{{"id", "v2"}, {"status", "COMPLETE"}, {"practitionerId", "p-17"}, {"duration", 40},
+                            {"actualEndDateTime", DateTime::parseIso("2026-03-04T05:06:07Z")->toIsoString()}};
+        EXPECT_EQ(parseJsonLimited(puts()[0].body).value, expected);
+        EXPECT_EQ(record_->visitStatusText(), c.taken ? "COMPLETE" : "IN_PROGRESS");
+        EXPECT_EQ(tabs.removed, c.taken ? 1 : 0);
+        EXPECT_EQ(popups.shown.back().kind, c.taken ? "confirmation" : "error");
+        if (!c.taken) { EXPECT_EQ(popups.shown.back().text, "Orders are open"); }
+    }
+}
+
+TEST_F(EmrHeaderStateTest, ADeclinedEndSendsNothing) {
+    open(R"({"id":"v2","status":"IN_PROGRESS"})");
+    popups.answers = {false};
+    QCoro::waitFor(header_->endVisit(nullptr));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(stub->requests().empty());
+}
+
+TEST_F(EmrHeaderStateTest, AnInsuredEndWithAShortExaminationTextSendsNothing) {
+    open(R"({"id":"v2","status":"IN_PROGRESS"})", true);
+    record_->setEmdDescription("short");
+    endVisit();
+    EXPECT_TRUE(puts().empty());
+    EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kResults).empty());
+    ASSERT_EQ(emdPopups.shown.size(), 1u);
+    EXPECT_EQ(emdPopups.shown[0].message, "Даатгалд зориулсан үзлэгийн 300 тэмдэгт оруулна уу");
+    EXPECT_EQ(tabs.removed, 0);
+}
+
+TEST_F(EmrHeaderStateTest, AnInsuredVisitWithALiveClaimLineOrAlreadyCompleteOnlyCompletes) {
+    stub->on("GET", "/main/system-date/", StubReply::json(HIS_LOCAL::kServerTime));
+    stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"COMPLETE"})"));
+    struct Case {
+        const char* name;
+        const char* visit;
+        const char* claimLines;
+    };
+    const Case cases[] = {
+        {"live claim line", R"({"id":"v2","status":"IN_PROGRESS"})",
+         R"({"data":[{"id":"d1","parentServiceNumber":"SN-1"}],"totalCount":1})"},
+        {"complete", R"({"id":"v2","status":"COMPLETE"})", R"({"data":[],"totalCount":0})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->on("POST", "/emd/emdDiagnosis/search", StubReply::json(c.claimLines));
+        open(c.visit, true);
+        endVisit();
+        EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kResults).empty());
+        ASSERT_EQ(puts().size(), 1u);
+        EXPECT_EQ(parseJsonLimited(puts()[0].body).value["status"], "COMPLETE");
+        EXPECT_EQ(tabs.removed, 0);
+    }
+}
+
+TEST_F(EmrHeaderStateTest, AnAcceptedInsuranceServiceIsNotSentAgainBeforeItsClaimLineArrives) {
+    stub->on("GET", "/main/system-date/", StubReply::json(HIS_LOCAL::kServerTime));
+    stub->on("POST", HIS_LOCAL::kResults, StubReply::json(std::string(R"([{"archetypeId":")") + emd_service::kMainDiagnosisArchetype +
+                                               R"(","results":[{"a5":{"value":{"code":"A01","value":"x"}}}]}])"));
+    stub->on("GET", "/solr/drg1/select",
+             StubReply::json(R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[{"id":"A01_1","hssubtypecode":"12",)"
+                             R"("drgcode":"D55","drgnamel":"Typhoid","icd10code":"A01","icd9code":"89.0","_version_":1}]}})"));
+    stub->on("POST", "/emd/insurance/", StubReply::json(R"({"id":"ip1"})"));
+    stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"message":"locked"})", 400));
+    open(R"({"id":"v2","status":"IN_PROGRESS"})", true);
+    record_->setEmdDescription(HIS_LOCAL::longText());
+    endVisit();
+    EXPECT_EQ(stub->requestsTo("POST", "/emd/insurance/").size(), 1u);
+    EXPECT_EQ(puts().size(), 1u);
+    EXPECT_TRUE(header_->serviceAccepted());
+    // The claim line's reload found none yet: the second end only completes.
+    endVisit();
+    EXPECT_EQ(stub->requestsTo("POST", "/emd/insurance/").size(), 1u);
+    EXPECT_EQ(puts().size(), 2u);
+    EXPECT_EQ(tabs.removed, 0);
+}
+
+TEST_F(EmrHeaderStateTest, AnAnswerAfterTheHeaderHasGoneChangesNothing) {
+    stub->on("GET", "/main/system-date/", StubReply::json(HIS_LOCAL::kServerTime));
+    open(R"({"id":"v2","status":"IN_PROGRESS"})");
+    StubReply late = StubReply::json(R"({"message":"locked"})", 400);
+    late.delay = std::chrono::milliseconds(300);
+    stub->on("PUT", "/main/visit/v2", late);
+    popups.answers = {true};
+    auto task = header_->endVisit(nullptr);
+    ASSERT_TRUE(his::test::waitFor([&] { return !puts().empty(); }, 3000));
+    header_.reset();
+    QCoro::waitFor(std::move(task));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(popups.shown.size(), 1u);  // the question only
+    EXPECT_EQ(tabs.removed, 0);
+    EXPECT_EQ(record_->visitStatusText(), "IN_PROGRESS");
+}
+
+TEST_F(EmrHeaderStateTest, StartingSendsInProgressOnceWhilePressedTwice) {
+    stub->on("GET", "/main/system-date/", StubReply::json(HIS_LOCAL::kServerTime));
+    stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"IN_PROGRESS"})"));
+    open(R"({"id":"v2","status":"SCHEDULED"})");
+    auto first = header_->startExamination();
+    auto second = header_->startExamination();
+    QCoro::waitFor(std::move(second));
+    QCoro::waitFor(std::move(first));
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(puts().size(), 1u);
+    EXPECT_EQ(parseJsonLimited(puts()[0].body).value["status"], "IN_PROGRESS");
+    EXPECT_EQ(record_->visitStatusText(), "IN_PROGRESS");
+    EXPECT_FALSE(header_->isStarting());
+}
+
+TEST_F(EmrHeaderStateTest, TheSealHistoryAddressCarriesTheVisitIdAsOneSegment) {
+    EXPECT_EQ(sealAuditPath("v/2"), "emd/diagnosis-audit/entity/audit/v%2F2");
+    EXPECT_EQ(RequestHelperFactory::searchAudit(sealAuditPath("v/2")).url.toString(QUrl::FullyEncoded),
+              url("/emd/diagnosis-audit/entity/audit/v%2F2"));
+    // One request, which the stub reads back with the slash decoded.
+    (void)QCoro::waitFor(PmsApi::searchAudit(sealAuditPath("v/2")));
+    ASSERT_EQ(stub->requests().size(), 1u);
+    EXPECT_EQ(stub->requests()[0].path, "/emd/diagnosis-audit/entity/audit/v/2");
 }
 
 } // namespace

@@ -49,6 +49,22 @@ TEST_F(PatientAppointmentPagesTest, AHealthSummaryPageChangeKeepsTheFilterAndRep
     EXPECT_TRUE(popups.shown.empty());
 }
 
+TEST_F(PatientAppointmentPagesTest, AHeaderSearchJoinsThePatientConditionFromTheFirstPage) {
+    stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(kPage));
+    stub->on("POST", "/encounter/encounter/composition/results-many", StubReply::json("{}"));
+    EmrHealthSummaryState summary("pa1");
+    finish(summary);
+    QCoro::waitFor(summary.onChangePage(2));
+    finish(summary);
+    BaseFilter typed;
+    typed.setFilterAnd("name", "li", Json("%Check%"), "service");
+    QCoro::waitFor(summary.onHeaderFilter(typed));
+    finish(summary);
+    EXPECT_EQ(test::filterLine(sentBody(2)), "name li %Check% @service AND patientId EQ pa1 #16 sort dateCreated desc");
+    EXPECT_EQ(sentBody(2).at("range").at("page"), 0);
+    EXPECT_EQ(summary.page(), 0);
+}
+
 TEST_F(PatientAppointmentPagesTest, AFailedHealthSummarySearchEndsBusyWithAnEmptyTableAndAMessage) {
     stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(R"({"message":"search is down"})", 500));
     EmrHealthSummaryState summary("pa1");

@@ -27,6 +27,7 @@
 #include "support/picture_language.h"
 #include "ui/common/app_buttons.h"
 #include "ui/emr/emr_header.h"
+#include "ui/emr/emr_nurse_info.h"
 #include "ui/emr/emr_screen.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/theme/theme.h"
@@ -66,6 +67,7 @@ protected:
     std::size_t durationPuts() const { return stub->requestsTo("PUT", "/encounter/encounter/v2/duration").size(); }
 
     test::RecordingPopupPort popups;
+    test::RecordingTabPort tabs;
     test::ScriptedDialogPort dialogs;
 };
 
@@ -173,16 +175,58 @@ TEST_F(EmrHeaderTest, TheCounterShowsTheTimeSinceTheStartAndStoresItOnceWhenTheS
     EXPECT_EQ(parseJsonLimited(puts[0].body).value["duration"], 3727);
 }
 
-TEST_F(EmrHeaderTest, AFinishedVisitStoresNothingAndAnInpatientRecordShowsNoCount) {
+TEST_F(EmrHeaderTest, AFinishedVisitHasNoNurseOrCounterAndAnInpatientRecordShowsNoCount) {
     ManualTimers timers;
-    auto finished = open(R"({"id":"v2","status":"COMPLETE","duration":75})");
-    EXPECT_EQ(finished->header()->counter()->text(), "00:01:15");
-    finished.reset();
+    for (const char* status : {"COMPLETE", "COMPLETED"}) {
+        SCOPED_TRACE(status);
+        auto finished = open(std::string(R"({"id":"v2","duration":75,"status":")") + status + R"("})");
+        const QStringList shown = finished->header()->shownControls();
+        EXPECT_FALSE(shown.contains(objectNameOf(EmrHeaderControl::nurse)));
+        EXPECT_FALSE(shown.contains(objectNameOf(EmrHeaderControl::counter)));
+        EXPECT_EQ(finished->header()->counter(), nullptr);
+        EXPECT_TRUE(shown.contains(objectNameOf(EmrHeaderControl::endVisit)));
+    }
     auto inpatient = open(R"({"id":"v2","status":"IN_PROGRESS","actualStartDateTime":"2024-05-01T09:30:00Z"})",
                           EMRType::ipd);
     EXPECT_EQ(inpatient->header()->counter()->text(), "");
+    EXPECT_TRUE(inpatient->header()->shownControls().contains(objectNameOf(EmrHeaderControl::nurse)));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(durationPuts(), 0u);
+}
+
+TEST_F(EmrHeaderTest, TheRedEndButtonEndsTheVisitClosesTheTabAndTheCounterGoes) {
+    ManualTimers timers;
+    stub->on("GET", "/main/system-date/", StubReply::json(R"("2026-03-04T05:06:07Z")"));
+    stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"COMPLETE","duration":12})"));
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","actualStartDateTime":"2024-05-01T09:30:00Z"})");
+    timers.advance(2s);
+    auto* end = screen->header()->findChild<EmrEndVisitBtn*>(objectNameOf(EmrHeaderControl::endVisit));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->text(), "End visit");
+    popups.answers = {true};
+    QCoro::waitFor(end->press());
+    ASSERT_TRUE(his::test::waitFor([&] { return tabs.removed == 1; }, 3000));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(screen->record().visitStatusText(), "COMPLETE");
+    EXPECT_EQ(screen->header()->counter(), nullptr);
+    EXPECT_EQ(durationPuts(), 1u);  // the counter went and stored what it counted
+    EXPECT_FALSE(screen->header()->shownControls().contains(objectNameOf(EmrHeaderControl::hold)));
+}
+
+TEST_F(EmrHeaderTest, TheStartButtonStartsTheExamination) {
+    stub->on("GET", "/main/system-date/", StubReply::json(R"("2026-03-04T05:06:07Z")"));
+    stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"IN_PROGRESS"})"));
+    auto screen = open(R"({"id":"v2","status":"SCHEDULED"})");
+    auto* start = screen->header()->findChild<AppSolidButton*>(objectNameOf(EmrHeaderControl::start));
+    ASSERT_NE(start, nullptr);
+    QCoro::waitFor(start->press());
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->record().visitStatusText() == "IN_PROGRESS"; }, 3000));
+    test::settle();
+    const auto puts = stub->requestsTo("PUT", "/main/visit/v2");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(parseJsonLimited(puts[0].body).value["status"], "IN_PROGRESS");
+    EXPECT_FALSE(screen->header()->shownControls().contains(objectNameOf(EmrHeaderControl::start)));
 }
 
 TEST_F(EmrHeaderTest, AHeldVisitStartsAFreshCounter) {
@@ -224,9 +268,17 @@ TEST_F(EmrHeaderTest, APictureOfTheRecordScreen) {
     stub->on("GET", "/main/patient/p1",
              StubReply::json(R"({"id":"p1","firstName":"Anu","lastName":"Bat","gender":"FEMALE","age":"34"})"));
     claimLines(R"({"data":[{"id":"d1","parentServiceNumber":"SN-2041","isComplete":false}],"totalCount":1})");
-    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","episodeId":"e1","actualStartDateTime":"2024-05-01T09:30:00Z"})");
+    auto screen = open(R"({"id":"v2","status":"IN_PROGRESS","episodeId":"e1","actualStartDateTime":"2024-05-01T09:30:00Z",)"
+                       R"("nurseId":"n-5","nurse":{"id":"n-5","fullName":"B. Saran"}})");
     screen->resize(1400, 800);
     test::settle();
+    // The wired controls: the nurse block with the visit's nurse and the red end button.
+    EmrNurseInfo* nurse = screen->header()->nurseInfo();
+    ASSERT_NE(nurse, nullptr);
+    ASSERT_NE(nurse->button(), nullptr);
+    EXPECT_TRUE(nurse->button()->accessibleName().endsWith(QStringLiteral(": B. Saran")));
+    EXPECT_NE(nurse->hover(), nullptr);
+    EXPECT_NE(screen->header()->findChild<EmrEndVisitBtn*>(objectNameOf(EmrHeaderControl::endVisit)), nullptr);
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(screen->grab().save(dir + QStringLiteral("/record-header.png"))); }
 }

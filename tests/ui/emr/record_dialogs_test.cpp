@@ -27,6 +27,9 @@
 #include "ui/common/form/app_form.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/screen_ports.h"
+#include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
+#include "ui/emr/emr_health_summary_dialog.h"
 #include "ui/emr/record_dialogs.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/uploaded_files_tab.h"
@@ -374,7 +377,7 @@ TEST_F(RecordDialogsTest, TheHealthSummaryPopupOpensTheRegisteredDialog) {
     auto* dialog = shown<EmrHealthSummaryDialog>("emrHealthSummaryDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->state().patientId(), "pa1");
-    EXPECT_EQ(dialog->list()->count(), 1);
+    EXPECT_EQ(dialog->table()->model().rowCount(), 1);
     dialog->leave();
     ASSERT_TRUE(his::test::waitFor([&] { return task.isReady(); }, 2000));
     DialogRegistry::instance().remove("EmrHealthSummaryDialog");

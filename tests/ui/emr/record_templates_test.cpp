@@ -31,9 +31,10 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
 
 using test::StubReply;
+
+namespace HIS_LOCAL {
 
 constexpr const char* kTemplateSearch = "/report/tm/template/search";
 constexpr const char* kResultSearch = "/report/tm/archetype-result/search";
