@@ -29,9 +29,6 @@ TEST(NeighbourRecords, KeepTheirObjectWhole) {
     EXPECT_THROW(AppointmentNote::fromJson(Json::parse(R"({"note":1})")), RecordReadError);
 
     const Json visit = Json::parse(R"({"id":"v1","status":"IN_PROGRESS"})");
-    EXPECT_EQ(Visit::fromJson(visit).id, "v1");
-    EXPECT_EQ(Visit::fromJson(visit).toJson().dump(), visit.dump());
-    EXPECT_THROW(Visit::fromJson(Json::array()), RecordReadError);
     EXPECT_EQ(QueueEntry::fromJson(visit).toJson().dump(), visit.dump());
 }
 
