@@ -11,23 +11,6 @@ namespace his {
 
 namespace {
 
-// The first `n` characters (code points) of UTF-8 text.
-std::string appointmentUtf8Prefix(const std::string& text, std::size_t n) {
-    std::size_t i = 0, chars = 0;
-    while (i < text.size() && chars < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        i += c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        ++chars;
-    }
-    return text.substr(0, std::min(i, text.size()));
-}
-
-std::size_t appointmentUtf8Length(const std::string& text) {
-    std::size_t n = 0;
-    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 // A key the reply may carry that is type-checked and dropped.
 template <class A> void appointmentAcceptText(A&, const Json& v) {
     if (!v.is_string()) throw JsonTypeMismatch{"text"};
@@ -120,19 +103,47 @@ void Appointment::describe(Schema<Appointment>& s) {
 }
 HIS_RECORD_DEFAULTS(Appointment)
 
+void SlotWithAppointment::describe(Schema<SlotWithAppointment>& s) {
+    using W = SlotWithAppointment;
+    for (const char* key : {"id", "dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid"})
+        s.remove(key);
+    s.field("appointmentSlot", &W::appointmentSlot)
+        .field("appointment", &W::appointment)
+        .field("status", &W::status)
+        .field("locationId", &W::locationId)
+        .field("practitionerId", &W::practitionerId)
+        .field("serviceId", &W::serviceId)
+        .field("patientId", &W::patientId)
+        .field("practitioner", &W::practitioner)
+        .field("patient", &W::patient)
+        .field("service", &W::service)
+        .derived("serviceFull", [](const W& w) {
+            return Json(w.service ? servicePriceLine(w.service->code.value_or(""), *w.service) : std::string());
+        })
+        .derived("patientFull", [](const W& w) {
+            const auto part = [](const std::optional<std::string>& text) { return text.value_or(""); };
+            return Json(w.patient ? w.patient->fullName() + " \n" + part(w.patient->nationalityId) + " \n" +
+                                        w.patient->getPhoneNumber()
+                                  : std::string(" \n \n"));
+        })
+        .field("location", &W::location);
+}
+
+SlotWithAppointment SlotWithAppointment::fromJson(const Json& json) {
+    SlotWithAppointment w = readRecord<SlotWithAppointment>(json);
+    if (w.appointmentSlot && !w.appointmentSlot->service && w.appointment && w.appointment->service)
+        w.appointmentSlot->service = w.appointment->service;
+    return w;
+}
+Json SlotWithAppointment::toJson() const { return writeRecord(*this); }
+
 std::string Appointment::patientFull() const {
     if (!patient) return " \n \n";
     return patient->fullName() + " \n" + patient->nationalityId.value_or("") + " \n" + patient->getPhoneNumber();
 }
 
 std::string Appointment::serviceFull() const {
-    std::string code, name, price;
-    if (service) {
-        code = service->code.value_or("");
-        name = service->name.value_or("");
-        if (const auto p = service->price) price = p->decimalText();
-    }
-    return code + " - " + name + " \nBase price: " + price + "₮";
+    return servicePriceLine(service ? service->code.value_or("") : "", service ? *service : Service{});
 }
 
 Json Appointment::age() const {
@@ -149,14 +160,7 @@ std::string Appointment::dateOrPriority() const {
     return priority ? std::to_string(*priority) : std::string();
 }
 
-Json Appointment::pracNameSm() const {
-    if (!practitioner) return Json();
-    if (practitioner->name.empty()) return practitioner->fullName();
-    const auto& first = practitioner->name.front();
-    const std::string last = first.lastName.value_or("");
-    const std::string shortLast = appointmentUtf8Length(last) >= 3 ? appointmentUtf8Prefix(last, 2) : last;
-    return shortLast + ". " + first.firstName.value_or("");
-}
+Json Appointment::pracNameSm() const { return practitionerShortName(practitioner, true); }
 
 EmrTableCells Appointment::cells() const {
     std::string statusText;

@@ -80,6 +80,20 @@ private:
     EmrTableCells cells() const;
 };
 
+// A slot of the scheduling grid joined with its booking. A slot without a service of its own
+// takes the booking's.
+struct SlotWithAppointment : BaseTableId {
+    HIS_RECORD(SlotWithAppointment, BaseTableId)
+    std::optional<AppointmentSlot> appointmentSlot;
+    std::optional<Appointment> appointment;
+    std::optional<std::string> status;
+    std::optional<std::string> locationId, practitionerId, serviceId, patientId;
+    std::optional<Practitioner> practitioner;
+    std::optional<Patient> patient;
+    std::optional<Service> service;
+    std::optional<Location> location;
+};
+
 // One audit row of an appointment.
 using AppointmentAudit = Audit<Appointment>;
 

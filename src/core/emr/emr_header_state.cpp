@@ -22,7 +22,7 @@ namespace {
 namespace HIS_LOCAL {
 
 Visit statusChange(const std::string& status, std::int64_t seconds) {
-    return Visit::fromJson(Json{{"status", status}, {"practitionerId", loggedUserPractitionerId()}, {"duration", seconds}});
+    return Visit::partial("", {.status = status, .practitionerId = loggedUserPractitionerId(), .duration = seconds});
 }
 
 // The end of the visit; the duration and the end time only when known.

@@ -130,10 +130,9 @@ QString messageOr(const std::optional<std::string>& message, const char* key) {
 
 // The visit's start as the update sends it.
 Visit startedVisit(const std::string& visitId, const std::string& practitionerId, const std::optional<DateTime>& at) {
-    return Visit::fromJson(Json{{"id", visitId},
-                                {"status", toWireString(VisitStatus::InProgress)},
-                                {"practitionerId", practitionerId},
-                                {"actualStartDateTime", writeDateTime(at)}});
+    return Visit::partial(visitId, {.status = toWireString(VisitStatus::InProgress),
+                                    .practitionerId = practitionerId,
+                                    .actualStartDateTime = at});
 }
 
 Json zaaltArguments(std::string descriptions) { return Json{{"descriptions", std::move(descriptions)}}; }
@@ -168,14 +167,7 @@ EmrProvider::EmrProvider(EmrRecordArgs args, QObject* parent) : QObject(parent),
 
 std::int64_t EmrProvider::storedSeconds() const {
     if (!visit_) return 0;
-    const auto& it = visit_->duration;
-    if (!it || !it->is_number()) return 0;
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        return value > 0 && value < 9.0e15 ? static_cast<std::int64_t>(value) : 0;
-    }
-    return it->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX))
-                                    : std::max<std::int64_t>(it->get<std::int64_t>(), 0);
+    return std::max<std::int64_t>(visit_->duration.value_or(0), 0);
 }
 
 std::int64_t EmrProvider::getEncounterSeconds() const {

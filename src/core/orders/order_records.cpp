@@ -27,4 +27,16 @@ void OrderDetails::describe(Schema<OrderDetails>& s) {
 }
 HIS_RECORD_DEFAULTS(OrderDetails)
 
+void Request::describe(Schema<Request>& s) {
+    s.date("dateCreated", &Request::dateCreated, DateRead::KeepZoneLenient)
+        .date("dateChanged", &Request::dateChanged, DateRead::KeepZoneLenient)
+        .field("patientId", &Request::patientId)
+        .field("practitionerId", &Request::practitionerId)
+        .field("organizationId", &Request::organizationId)
+        .field("locationId", &Request::locationId)
+        .field("serviceId", &Request::serviceId)
+        .field("status", &Request::status);
+}
+HIS_RECORD_DEFAULTS(Request)
+
 } // namespace his

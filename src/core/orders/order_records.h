@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/base_table.h"
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
 #include "core/base/money.h"
@@ -28,6 +29,18 @@ struct OrderDetails : JsonRecordBase {
     std::optional<std::string> orderDetailStatus, paymentStatus, serviceBaseType;
     std::optional<Patient> patient;
     std::optional<Service> service;
+};
+
+// The request an order was made from. Its dates keep the zone they came in; text that does not
+// read leaves them empty.
+struct Request : BaseTableId {
+    HIS_RECORD(Request, BaseTableId)
+    std::optional<std::string> patientId;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> organizationId;
+    std::optional<std::string> locationId;
+    std::optional<std::string> serviceId;
+    std::optional<std::string> status;
 };
 
 } // namespace his

@@ -89,7 +89,14 @@ TEST_F(AppointmentReposTest, AppointmentRepositoryEndpoints) {
         {"searchAppointmentSlot", "POST", "/appointment/appointment-slot/search", f, kBookingPage, "r1",
          [&] { return sentCall(appointments.searchAppointmentSlot(filter)); }},
         {"searchAppointmentSlotWithAppointment", "POST", "/appointment/appointment-slot/get-appointment-slot-list", f,
-         kBookingPage, "r1", [&] { return sentCall(appointments.searchAppointmentSlotWithAppointment(filter)); }},
+         R"({"data":[{"appointmentSlot":{"id":"r1"}}],"totalCount":1})", "r1",
+         [&] {
+             // Its rows have no id of their own: the slot's is read.
+             const auto r = QCoro::waitFor(appointments.searchAppointmentSlotWithAppointment(filter));
+             const bool slot = r.result && !r.result->data.empty() && r.result->data.front().appointmentSlot;
+             return test::SentCall{r.isSuccess, r.result.has_value(),
+                                   slot ? r.result->data.front().appointmentSlot->id : std::nullopt};
+         }},
         {"createInvoice", "POST", "/odoo/account/create-invoice/v1", empty, "1042", std::nullopt,
          [&] { return sentCall(appointments.createInvoice("v1")); }},
         {"searchAppointmentAudit", "GET", "/appointment/appointment-audit/entity/audit/ap1", std::nullopt, kAuditRows,

@@ -64,17 +64,18 @@ TEST(LcAppointmentQueue, TheRowKeysAreSetOverTheSourceMap) {
     EXPECT_EQ(map["service"]["name"], "Heart");
     EXPECT_EQ(map["patient"]["id"], "p1");
 
-    // A queue entry keeps its own keys; what it lacks is written plainly.
+    // A queue entry writes its own keys; what it lacks is written plainly.
     const auto entry = queueRow(R"({"room":"R2","priority":1})");
     const Json queue = entry.toJson();
-    EXPECT_EQ(queue["room"], "R2");
+    EXPECT_EQ(queue["priority"], 1);
+    EXPECT_FALSE(queue.contains("room"));
     EXPECT_EQ(queue["id"], "");
     EXPECT_TRUE(queue["visitId"].is_null());
     EXPECT_TRUE(queue["status"].is_null());
     EXPECT_EQ(queue["emd"], false);
     EXPECT_EQ(queue["itemType"], "Queue");
     EXPECT_THROW(QueueEntry::fromJson(Json::parse(R"({"priority":"high"})")), RecordReadError);
-    EXPECT_THROW(QueueEntry::fromJson(Json::parse(R"({"checkInAt":"soon"})")), RecordReadError);
+    EXPECT_FALSE(QueueEntry::fromJson(Json::parse(R"({"checkInAt":"soon"})")).checkInAt);
 }
 
 } // namespace

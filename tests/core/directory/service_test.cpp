@@ -1,11 +1,12 @@
-// The catalogue service and the practitioner's package: their typed keys, their type errors, and
-// the server's map given back as it came.
+// The catalogue service (its map given back as it came) and the practitioner's package: their
+// typed keys and their type errors.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/base/schema.h"
 #include "core/directory/service.h"
+#include "support/record_round_trip.h"
 
 using namespace his;
 
@@ -26,19 +27,31 @@ TEST(ServiceRecords, ReadTheirKeysAndGiveTheReplyBackUnchanged) {
     const auto bare = Service::fromJson(Json::object());
     EXPECT_FALSE(bare.id || bare.code || bare.name || bare.price || bare.baseType);
 
-    const Json package = Json::parse(R"({"id":"pk1","name":"Panel","practitionerId":"d1","serviceIds":["s1","s2"],)"
-                                     R"("services":[)" + service.dump() + R"(,{"id":"s2","price":null}],"extra":[1]})");
+}
+
+TEST(ServiceRecords, APackageReadsItsServicesAndWritesItsBaseNameAndIds) {
+    const Json package = Json::parse(R"({"id":"pk1","voided":false,"name":"Panel","practitionerId":"d1",)"
+                                     R"("serviceIds":["s1",2],"services":[{"id":"s1","code":"D12"},{"id":"s2","price":null}],"extra":[1]})");
     const auto p = PractitionerPackageService::fromJson(package);
     EXPECT_EQ(p.id, "pk1");
     EXPECT_EQ(p.name, "Panel");
     EXPECT_EQ(p.practitionerId, "d1");
-    EXPECT_EQ(p.serviceIds, (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(p.serviceIds, (std::vector<std::string>{"s1", "2"}));
     ASSERT_EQ(p.services.size(), 2u);
     EXPECT_EQ(p.services[0].code, "D12");
     EXPECT_EQ(p.services[1].id, "s2");
     EXPECT_FALSE(p.services[1].price);
-    EXPECT_EQ(p.toJson().dump(), package.dump());
-    EXPECT_TRUE(PractitionerPackageService::fromJson(Json::object()).services.empty());
+    test::expectRoundTrips({
+        {"package", test::roundTrip<PractitionerPackageService>, package.dump().c_str(),
+         R"({"id":"pk1","dateCreated":null,"creatorUserId":null,"dateChanged":null,"modifierUserId":null,)"
+         R"("uuid":null,"dateVoided":null,"invalidatorUserId":null,"voidReason":null,"voided":false,)"
+         R"("creatorUser":null,"modifierUser":null,"name":"Panel","practitionerId":"d1","serviceIds":["s1","2"]})"},
+    });
+    const auto bare = PractitionerPackageService::fromJson(Json::object());
+    EXPECT_TRUE(bare.serviceIds.empty());
+    EXPECT_TRUE(bare.services.empty());
+    EXPECT_EQ(bare.toJson()["serviceIds"], Json::array());
+    EXPECT_FALSE(bare.toJson().contains("services"));
 }
 
 TEST(ServiceRecords, AValueOfTheWrongTypeFailsTheRead) {
@@ -50,6 +63,8 @@ TEST(ServiceRecords, AValueOfTheWrongTypeFailsTheRead) {
         {[](const Json& j) { return Service::fromJson(j).toJson(); }, R"([])"},
         {[](const Json& j) { return PractitionerPackageService::fromJson(j).toJson(); }, R"({"name":1})"},
         {[](const Json& j) { return PractitionerPackageService::fromJson(j).toJson(); }, R"({"serviceIds":"s1"})"},
+        {[](const Json& j) { return PractitionerPackageService::fromJson(j).toJson(); }, R"({"serviceIds":["s1",{}]})"},
+        {[](const Json& j) { return PractitionerPackageService::fromJson(j).toJson(); }, R"({"voided":"no"})"},
         {[](const Json& j) { return PractitionerPackageService::fromJson(j).toJson(); }, R"({"services":[{"name":2}]})"},
         {[](const Json& j) { return PractitionerPackageService::fromJson(j).toJson(); }, R"({"services":["s1"]})"},
     };

@@ -86,7 +86,7 @@ TEST_F(EmrHeaderStateTest, HoldingSendsTheStatusWithThePractitionerAndTheCounted
     const auto puts = stub->requestsTo("PUT", "/main/visit/v2");
     ASSERT_EQ(puts.size(), 1u);
     const Json body = parseJsonLimited(puts[0].body).value;
-    EXPECT_EQ(body, (Json{{"status", "ON_HOLD"}, {"practitionerId", "p-17"}, {"duration", 95}}));
+    EXPECT_EQ(body, (Json{{"voided", false}, {"status", "ON_HOLD"}, {"practitionerId", "p-17"}, {"duration", 95}}));
     EXPECT_EQ(translate(popups.shown.at(0).messages.at(0)), "Hold this visit?");
     EXPECT_EQ(record_->visitStatusText(), "ON_HOLD");
     EXPECT_EQ(record_->durationSeconds(), 95);

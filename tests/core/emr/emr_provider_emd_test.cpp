@@ -473,7 +473,7 @@ TEST_F(EmrProviderEmdTest, StartingTheExaminationMarksTheTabOnceTheServerTookIt)
         }
         ASSERT_EQ(puts.size(), 1u);
         const Json body = Json::parse(puts[0].body);
-        EXPECT_EQ(body, Json::parse(R"({"id":"v2","status":"IN_PROGRESS","practitionerId":"doc-1",)"
+        EXPECT_EQ(body, Json::parse(R"({"id":"v2","voided":false,"status":"IN_PROGRESS","practitionerId":"doc-1",)"
                                     R"("actualStartDateTime":")" +
                                     DateTime::parseIso("2026-03-04T05:06:07Z")->toIsoString() + R"("})"));
         if (c.reply != 200) {

@@ -83,13 +83,13 @@ TEST_F(CrudHostileTest, RepliesNestedTooDeeplyFailWhateverReadsThem) {
 }
 
 TEST_F(CrudHostileTest, RepliesWithinTheNestingLimitAreRead) {
-    const std::string visit = R"({"id":"a1","visit":{"id":"v1","notes":)" + nestedLists(200) + "}}";
+    const std::string visit = R"({"id":"a1","visit":{"id":"v1","emdDiagnosis":{"startCode":)" + nestedLists(200) + "}}}";
     stub->on("GET", "/main/appointment/a1", StubReply::json(visit));
     RequestHelper<Appointment> one{"GET", QUrl(url("/main/appointment/a1")), std::nullopt, readerOf<Appointment>()};
     const auto record = QCoro::waitFor(Crud::request(one));
     ASSERT_TRUE(record.result) << record.error.value_or("");
-    ASSERT_TRUE(record.result->visit);
-    EXPECT_EQ(record.result->visit->raw["notes"].dump(), nestedLists(200));
+    ASSERT_TRUE(record.result->visit && record.result->visit->emdDiagnosis);
+    EXPECT_EQ(record.result->visit->emdDiagnosis->startCode->dump(), nestedLists(200));
 }
 
 TEST_F(CrudHostileTest, EveryCallHasATransferLimitByDefault) {

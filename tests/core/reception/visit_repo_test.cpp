@@ -33,7 +33,8 @@ TEST_F(VisitRepoTest, VisitRepositoryEndpoints) {
     registrationSent["patientId"] = "p1";
     registrationSent["orderDetails"] = Json::array({registration.orderDetails.front().toJson()});
     registrationSent["details"] = registrationSent["orderDetails"];
-    const Visit visit = Visit::fromJson(Json::parse(R"({"id":"v1","status":null,"note":"","purpose":"CHECKUP"})"));
+    // A partial visit goes out with its set keys and "voided" only: the cleaning drops the rest.
+    const Visit visit = Visit::partial("v1", {.status = "IN_PROGRESS", .notes = ""});
     checkRows({
         {"checkAllBooked", "GET", "/main/visit/v1/check-all-booked", std::nullopt, "true", std::nullopt,
          [&] {
@@ -46,7 +47,7 @@ TEST_F(VisitRepoTest, VisitRepositoryEndpoints) {
          [&] { return sentCall(visits.searchVisit(filter)); }},
         {"getVisit", "GET", "/main/visit/v1", std::nullopt, R"({"id":"v1"})", "v1",
          [&] { return sentCall(visits.getVisit("v1")); }},
-        {"updateVisit", "PUT", "/main/visit/v1", Json::parse(R"({"id":"v1","purpose":"CHECKUP"})"), R"({"id":"v1"})",
+        {"updateVisit", "PUT", "/main/visit/v1", Json::parse(R"({"id":"v1","voided":false,"status":"IN_PROGRESS"})"), R"({"id":"v1"})",
          "v1", [&] { return sentCall(visits.updateVisit("v1", visit)); }},
     });
 }

@@ -133,7 +133,7 @@ TEST_F(PopupFactoryActionsTest, DisablingASlotSendsTheReasonAndAnswersTheUpdated
     EXPECT_EQ(sentBody("PUT", "/appointment/appointment-slot/sl1/disable"), Json::parse(R"({"reason":"Broken chair"})"));
     const auto updated = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(updated.has_value());
-    EXPECT_EQ(updated->raw.value("status", ""), "DISABLED");
+    EXPECT_EQ(updated->status, "DISABLED");
 
     struct Case {
         StubReply reply;
