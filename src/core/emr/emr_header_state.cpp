@@ -28,13 +28,8 @@ Visit statusChange(const std::string& status, std::int64_t seconds) {
 // The end of the visit; the duration and the end time only when known.
 Visit completion(const std::string& visitId, const std::string& practitionerId, std::optional<std::int64_t> seconds,
                  const std::optional<DateTime>& end) {
-    Json body = Json::object();
-    body["id"] = visitId;
-    body["status"] = toWireString(VisitStatus::Complete);
-    body["practitionerId"] = practitionerId;
-    if (seconds) body["duration"] = *seconds;
-    if (end) body["actualEndDateTime"] = writeDateTime(end);
-    return Visit::fromJson(body);
+    return Visit::partial(visitId, {.status = toWireString(VisitStatus::Complete), .practitionerId = practitionerId,
+                                    .actualEndDateTime = end, .duration = seconds});
 }
 
 // What names the record's claim line now: its id and parent service number; "" without one.

@@ -14,10 +14,7 @@ namespace {
 namespace HIS_LOCAL {
 
 Visit nurseChange(const std::string& visitId, const std::optional<std::string>& nurseId) {
-    Json body = Json::object();
-    body["id"] = visitId;
-    if (nurseId) body["nurseId"] = *nurseId;
-    return Visit::fromJson(body);
+    return Visit::partial(visitId, {.nurseId = nurseId});
 }
 
 } // namespace HIS_LOCAL
