@@ -24,6 +24,10 @@ int fuzzSpreadsheet(const std::uint8_t* data, std::size_t size) {
     for (const auto& sheet : book.sheets)
         for (const auto& row : sheet.rows) cells += row.size();
     if (cells > 0 && !book.ok()) std::abort();  // an error never comes with cells
+    // Only blocks of more than one cell, neither end before its start, are read.
+    for (const auto& sheet : book.sheets)
+        for (const auto& merge : sheet.merges)
+            if (!merge.isRange()) std::abort();
     return 0;
 }
 

@@ -13,6 +13,9 @@
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
 #include "core/emr/encounter.h"
+#include "core/inpatient/inpatient_records.h"
+#include "core/lab/lab_records.h"
+#include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 
@@ -112,6 +115,61 @@ TEST_F(DemoHospitalTest, TodaysAppointmentsAreTheSignedInDoctorsOfToday) {
     }
 }
 
+TEST_F(DemoHospitalTest, TheWorkListTabsFindTheDoctorsRecordsAndARequestIsCancelled) {
+    DemoHospital fixed;
+    fixed.setNow(1'800'000'000);
+    std::string error;
+    ASSERT_TRUE(fixed.load(HIS_DEMO_DATA_DIR, &error));
+    const std::string day = "2027-01-15";
+    const std::string range = day + " 00:00:00 - " + day + " 23:59:59";
+    const auto search = [&](const std::string& path, const DemoJson& body) {
+        const DemoReply reply = fixed.handle(DemoRequest{"POST", path, "", body.dump(), ""});
+        EXPECT_EQ(reply.status, 200) << path;
+        return DemoJson::parse(reply.body);
+    };
+    struct Case {
+        const char* path;
+        DemoJson body;
+        const char* dateKey;
+        const char* byKey;
+    };
+    const Case cases[] = {
+        {"/ipd/admission/search", filter({term("admissionDate", "BET", range), term("practitionerId", "EQ", "pr-1")}),
+         "admissionDate", "practitionerId"},
+        {"/appointment/appointment/search", filter({term("status", "EQ", "PENDING"), term("dateTime", "BET", range)}), "dateTime",
+         nullptr},
+        {"/laboratory/main_order/search", filter({term("creatorUserId", "EQ", "pr-1"), term("dateCreated", "BET", range)}),
+         "dateCreated", "creatorUserId"},
+        {"/radiology/order/search", filter({term("creatorUserId", "EQ", "pr-1"), term("dateCreated", "BET", range)}),
+         "dateCreated", "creatorUserId"},
+        {"/nursing/nursing-care-plan/search", filter({term("creatorUserId", "EQ", "pr-1"), term("dateCreated", "BET", range)}),
+         "dateCreated", "creatorUserId"},
+        {"/main/episode/search", filter({term("practitionerId", "EQ", "pr-1")}), nullptr, "practitionerId"},
+    };
+    for (const Case& c : cases) {
+        const DemoJson page = search(c.path, c.body);
+        ASSERT_FALSE(page["data"].empty()) << c.path;
+        for (const auto& row : page["data"]) {
+            if (c.dateKey) {
+                EXPECT_EQ(row[c.dateKey].get<std::string>().substr(0, 10), day) << c.path;
+            }
+            if (c.byKey) {
+                EXPECT_EQ(row[c.byKey], "pr-1") << c.path;
+            }
+        }
+    }
+    const Case& requests = cases[1];
+    const DemoJson pending = search(requests.path, requests.body);
+    for (const auto& row : pending["data"]) EXPECT_EQ(row["status"], "PENDING");
+    const std::string id = pending["data"][0]["id"];
+    const DemoReply cancelled = fixed.handle(DemoRequest{"POST", "/appointment/appointment/cancel-appointment", "",
+                                                         DemoJson{{"appointmentId", id}, {"cancellationReason", "Moved"}}.dump(), ""});
+    ASSERT_EQ(cancelled.status, 200);
+    EXPECT_EQ(DemoJson::parse(cancelled.body)["status"], "CANCELLED");
+    EXPECT_EQ(DemoJson::parse(cancelled.body)["cancellationReason"], "Moved");
+    EXPECT_EQ(search(requests.path, requests.body)["totalCount"], pending["totalCount"].get<int>() - 1);
+}
+
 TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
     const DemoJson created = json("POST", "/main/patient/", DemoJson{{"name", {{{"lastName", "Тест"}, {"firstName", "Шинэ"}}}},
                                                                       {"nationalityId", "ТЕ99010112"}});
@@ -199,6 +257,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("queue", [](const Json& j) { (void)QueueEntry::fromJson(j); });
     each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
+    each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
+    each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
+    each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])

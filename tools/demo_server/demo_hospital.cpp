@@ -604,11 +604,14 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
         return {200, record.dump(), ""};
     }
     if (action == "update") {
-        Json* record = findById(name, param("id"));
-        if (!record) return {404, errorBody("Not found: " + param("id")).dump(), ""};
+        // The record's id from the path, or from the body's "idKey" entry.
+        const std::string idKey = spec.value("idKey", "");
+        const std::string id = idKey.empty() ? param("id") : (body.is_object() ? textOf(body.value(idKey, Json())) : "");
+        Json* record = findById(name, id);
+        if (!record) return {404, errorBody("Not found: " + id).dump(), ""};
         if (body.is_object())
             for (const auto& [k, v] : body.items())
-                if (k != "id") (*record)[k] = v;
+                if (k != "id" && k != idKey) (*record)[k] = v;
         const Json set = spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) (*record)[k] = v;
         // {"nurseId": {"collection": "practitioners", "as": "nurse"}}: the referenced record joined in.

@@ -206,6 +206,49 @@ def main():
                                  "dateTime": visit["visitDate"], "appointmentSlot": {"startDateTime": visit["visitDate"]},
                                  "dateCreated": visit["visitDate"]})
 
+    # The doctor's admitted patients, appointment requests from other hospitals and own orders of
+    # the work list; made after everything above, so the earlier files keep their values.
+    admissions, care_plans, radiology_orders, lab_orders = [], [], [], []
+    wards = [loc for loc in LOCATIONS if loc["type"] == "WARD"]
+    bed_types = ["Энгийн", "Тусгай"]
+    for i, patient in enumerate(patients[20:26]):
+        day = -(i % 3)
+        when = f"{{{{today{day:+d}}}}}T{8 + i:02d}:15:00" if day else f"{{{{today}}}}T{8 + i:02d}:15:00"
+        ward = wards[i % len(wards)]
+        vid, _ = add_visit(patient, doctor, day, 8 + i, 15, "IN_PROGRESS", "IPD")
+        admissions.append({"id": f"adm-{i + 1:03d}", "visitId": vid, "patientId": patient["id"], "patient": brief(patient),
+                           "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                           "admissionDate": when, "status": "ADMITTED" if i < 5 else "DISCHARGED", "baseType": "IPD",
+                           "wardId": ward["id"], "ward": {"id": ward["id"], "name": ward["name"]},
+                           "bed": {"id": f"bed-{i + 1:02d}", "name": f"Ор {i + 1}", "bedType": {"name": bed_types[i % 2]}},
+                           "dateCreated": when})
+    hospitals = ["Улсын нэгдүгээр төв эмнэлэг", "Сонгинохайрхан дүүргийн нэгдсэн эмнэлэг"]
+    for i, patient in enumerate(patients[26:29]):
+        hour, minute = 14 + i, 10
+        when = f"{{{{today}}}}T{hour:02d}:{minute:02d}:00"
+        appointments.append({"id": f"apt-r{i + 1:02d}", "patientId": patient["id"], "patient": brief(patient),
+                             "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"],
+                                                                               "lastName": doctor["lastName"], "firstName": doctor["firstName"]},
+                             "status": "PENDING", "type": "OPD", "locationId": doctor["locationId"],
+                             "location": {"id": doctor["locationId"], "name": LOCATIONS[0]["name"]},
+                             "externalHospitalId": hospitals[i % 2], "specialityId": doctor["specialityId"],
+                             "lastNote": {"note": "Давтан үзлэгт илгээв"}, "dateTime": when,
+                             "appointmentSlot": {"startDateTime": when}, "dateCreated": when})
+    for i, patient in enumerate(patients[:6]):
+        when = f"{{{{today}}}}T{9 + i:02d}:40:00"
+        order_patient = {"id": patient["id"], "fullName": patient["fullName"], "code": patient["code"]}
+        sid, sname, _ = ORDER_SERVICES[i % len(ORDER_SERVICES)]
+        lab_orders.append({"id": f"lmo-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
+                           "service": {"id": "svc-cbc", "name": ORDER_SERVICES[0][1]}, "creatorUserId": doctor["id"],
+                           "priority": "R", "dateCreated": when})
+        radiology_orders.append({"id": f"rad-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
+                                 "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}, "creatorUserId": doctor["id"],
+                                 "status": ["BOOKED", "ON_PROGRESS", "FINAL"][i % 3], "priority": "R", "dateCreated": when})
+        care_plans.append({"id": f"ncp-{i + 1:03d}", "service": {"id": sid, "name": sname}, "creatorUserId": doctor["id"],
+                           "status": ["ACTIVE", "COMPLETED"][i % 2], "dateCreated": when})
+    for number, episode in enumerate(episodes):
+        episode["practitionerId"] = next(v["practitionerId"] for v in visits if v["id"] == episode["visits"][0]["id"])
+
     notifications = [
         {"id": "not-1", "title": "Шинжилгээний хариу гарлаа: " + patients[0]["fullName"], "body": "Цусны дэлгэрэнгүй шинжилгээ",
          "userId": "user-doctor", "isRead": False, "type": "LAB_RESULT", "dateCreated": "{{today}}T08:10:00"},
@@ -222,7 +265,8 @@ def main():
     files = {"practitioners": practitioners, "patients": patients, "specialities": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
-             "lab_results": lab_results, "notifications": notifications, "erp": erp}
+             "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
+             "care_plans": care_plans, "radiology_orders": radiology_orders, "lab_orders": lab_orders}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

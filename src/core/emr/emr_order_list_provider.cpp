@@ -7,6 +7,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 #include "core/base/json.h"
+#include "core/base/schema.h"
 #include "core/patient/patient.h"
 
 namespace his {
@@ -28,6 +29,19 @@ Json drawerArguments(const Patient& patient) {
 
 } // namespace HIS_LOCAL
 } // namespace
+
+void LcOpenEhrReferral::describe(Schema<LcOpenEhrReferral>& s) {
+    using R = LcOpenEhrReferral;
+    s.date("dateTime", &R::dateTime, DateRead::KeepZoneLenient)
+        .field("department", &R::department)
+        .field("specialty", &R::specialty)
+        .field("referTo", &R::referTo)
+        .field("appointmentStatus", &R::appointmentStatus)
+        .field("reason", &R::reason)
+        .field("emergency", &R::emergency)
+        .field("notes", &R::notes);
+}
+HIS_RECORD_DEFAULTS(LcOpenEhrReferral)
 
 EmrOrderListProvider::EmrOrderListProvider(QObject* parent)
     : QObject(parent), from_(Clock::today()), to_(Clock::today()), dateRange_(Helper::dateToBaseFilterBet(from_, to_)) {}

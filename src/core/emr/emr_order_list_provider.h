@@ -12,10 +12,24 @@
 #include <QPointer>
 
 #include "core/base/date_time.h"
+#include "core/base/record.h"
 
 namespace his {
 
 class AppProvider;
+
+// A referral of the work list's referral list, as its table shows it.
+struct LcOpenEhrReferral : BaseBody {
+    HIS_RECORD(LcOpenEhrReferral, BaseBody)
+    std::optional<DateTime> dateTime;
+    std::optional<std::string> department;
+    std::optional<std::string> specialty;
+    std::optional<std::string> referTo;  // the physician referred to
+    std::optional<std::string> appointmentStatus;
+    std::optional<std::string> reason;
+    std::optional<std::string> emergency;
+    std::optional<std::string> notes;
+};
 
 class EmrOrderListProvider : public QObject {
     Q_OBJECT
@@ -26,6 +40,8 @@ public:
     const DateTime& to() const { return to_; }
     // "yyyy-MM-dd 00:00:00 - yyyy-MM-dd 23:59:59".
     const std::string& dateRange() const { return dateRange_; }
+    // Empty: nothing fills it yet.
+    const std::vector<LcOpenEhrReferral>& referrals() const { return referrals_; }
 
     void onChangeDate(const DateTime& from, const DateTime& to);
 
@@ -36,6 +52,7 @@ private:
     DateTime from_;
     DateTime to_;
     std::string dateRange_;
+    std::vector<LcOpenEhrReferral> referrals_;
 };
 
 // The application's chosen patients as the work list follows them. While "/outpatient" is the

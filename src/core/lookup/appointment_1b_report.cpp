@@ -157,6 +157,26 @@ QCoro::Task<EncounterTypeCounts> getEncounterTypesCount(std::vector<Appointment>
     co_return EncounterTypeCounts{};
 }
 
+bool ReportDateRange::setStart(const std::optional<DateTime>& date) {
+    const DateTime chosen = date.value_or(Clock::now());
+    if (chosen > end) {
+        Notifier::error(translate("Start_date_must_be_before_end_date"));
+        return false;
+    }
+    start = chosen;
+    return true;
+}
+
+bool ReportDateRange::setEnd(const std::optional<DateTime>& date) {
+    const DateTime chosen = date.value_or(Clock::now());
+    if (chosen < start) {
+        Notifier::error(translate("End_date_must_be_after_start_date"));
+        return false;
+    }
+    end = chosen;
+    return true;
+}
+
 // ---- The 1B dialog's state.
 
 Appointment1bReportState::Appointment1bReportState(Appointment1bReportOptions options, QObject* parent)
@@ -176,25 +196,23 @@ std::string Appointment1bReportState::practitionerId() const {
 }
 
 bool Appointment1bReportState::setStartDate(const std::optional<DateTime>& date) {
-    const DateTime chosen = date.value_or(Clock::now());
-    if (chosen > endDate_) {
-        Notifier::error(translate("Start_date_must_be_before_end_date"));
+    ReportDateRange range{startDate_, endDate_};
+    if (!range.setStart(date)) {
         notify();
         return false;
     }
-    startDate_ = chosen;
+    startDate_ = range.start;
     (void)searchAppointments();
     return true;
 }
 
 bool Appointment1bReportState::setEndDate(const std::optional<DateTime>& date) {
-    const DateTime chosen = date.value_or(Clock::now());
-    if (chosen < startDate_) {
-        Notifier::error(translate("End_date_must_be_after_start_date"));
+    ReportDateRange range{startDate_, endDate_};
+    if (!range.setEnd(date)) {
         notify();
         return false;
     }
-    endDate_ = chosen;
+    endDate_ = range.end;
     (void)searchAppointments();
     return true;
 }

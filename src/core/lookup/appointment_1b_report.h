@@ -72,6 +72,17 @@ EncounterTypeCounts countEncounterTypes(const std::vector<Appointment>& appointm
 QCoro::Task<EncounterTypeCounts> getEncounterTypesCount(std::vector<Appointment> appointments,
                                                         EncounterTypeGrouping grouping);
 
+// The date range of a report dialog. A start after the end is refused with the error toast
+// "Start_date_must_be_before_end_date", an end before the start with
+// "End_date_must_be_after_start_date"; equal dates are accepted and a cleared date is now.
+struct ReportDateRange {
+    DateTime start;
+    DateTime end;
+    // False when refused; the range is then unchanged.
+    bool setStart(const std::optional<DateTime>& date);
+    bool setEnd(const std::optional<DateTime>& date);
+};
+
 struct Appointment1bReportOptions {
     // None: the application state's.
     std::function<std::shared_ptr<const Practitioner>()> loggedPractitioner;

@@ -42,13 +42,29 @@ inline void PrintTo(const XlsxCell& cell, std::ostream* out) { *out << describe(
 
 using XlsxRow = std::vector<XlsxCell>;
 
+// A block of cells shown as one (zero-based, both ends included); the first cell's value shows.
+struct XlsxMerge {
+    std::size_t firstRow = 0;
+    std::size_t firstColumn = 0;
+    std::size_t lastRow = 0;
+    std::size_t lastColumn = 0;
+    bool operator==(const XlsxMerge&) const = default;
+    // More than one cell, and neither end before its start.
+    bool isRange() const { return lastRow >= firstRow && lastColumn >= firstColumn && (lastRow > firstRow || lastColumn > firstColumn); }
+};
+
 struct XlsxSheet {
     std::string name;
     std::vector<XlsxRow> rows;  // from the first row; a row holds cells up to its last used one
+    // Written centred; single cells and inverted blocks are left out, on writing and reading.
+    std::vector<XlsxMerge> merges;
 
     // The cell at a zero-based row and column; empty where the sheet has none.
     const XlsxCell& cell(std::size_t row, std::size_t column) const;
 };
+
+// The path with the ".xlsx" suffix (any case) it has, else with it added.
+QString xlsxPath(const QString& path);
 
 // Writes one sheet to `path`; an empty text becomes a blank cell. The workbook is written beside the target and moved into place
 // only when complete, so a failed write leaves no file behind. Gives the error, or none.

@@ -172,6 +172,16 @@ QString readSheet(const QByteArray& data, const std::vector<std::string>& string
             nextColumn = 0;
             continue;
         }
+        if (xml.name() == u"mergeCell") {
+            const QString ref = xml.attributes().value(QLatin1String("ref")).toString();
+            const qsizetype colon = ref.indexOf(u':');
+            const auto first = address(ref.left(colon).toStdString());
+            const auto last = colon < 0 ? first : address(ref.mid(colon + 1).toStdString());
+            if (!first || !last) return QStringLiteral("Bad merged range %1").arg(ref);
+            const XlsxMerge merge{first->first, first->second, last->first, last->second};
+            if (merge.isRange()) sheet.merges.push_back(merge);
+            continue;
+        }
         if (xml.name() != u"c") continue;
         std::size_t column = nextColumn;
         const auto ref = xml.attributes().value(QLatin1String("r")).toString().toStdString();

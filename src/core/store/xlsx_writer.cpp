@@ -26,16 +26,25 @@ std::string cutText(const std::string& text) {
     return text.substr(0, end);
 }
 
-lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const XlsxCell& cell) {
-    if (const auto* text = cell.text()) return worksheet_write_string(sheet, row, column, cutText(*text).c_str(), nullptr);
+lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const XlsxCell& cell, lxw_format* format) {
+    if (const auto* text = cell.text()) return worksheet_write_string(sheet, row, column, cutText(*text).c_str(), format);
     if (const auto* integer = cell.integer()) {
         if (*integer > kExactIntegerLimit || *integer < -kExactIntegerLimit)
-            return worksheet_write_string(sheet, row, column, std::to_string(*integer).c_str(), nullptr);
-        return worksheet_write_number(sheet, row, column, double(*integer), nullptr);
+            return worksheet_write_string(sheet, row, column, std::to_string(*integer).c_str(), format);
+        return worksheet_write_number(sheet, row, column, double(*integer), format);
     }
-    if (const auto* decimal = cell.decimal()) return worksheet_write_number(sheet, row, column, *decimal, nullptr);
-    if (const auto* flag = cell.flag()) return worksheet_write_boolean(sheet, row, column, *flag ? 1 : 0, nullptr);
+    if (const auto* decimal = cell.decimal()) return worksheet_write_number(sheet, row, column, *decimal, format);
+    if (const auto* flag = cell.flag()) return worksheet_write_boolean(sheet, row, column, *flag ? 1 : 0, format);
     return LXW_NO_ERROR;
+}
+
+bool withinGrid(const XlsxMerge& merge) { return merge.lastRow < LXW_ROW_MAX && merge.lastColumn < LXW_COL_MAX; }
+
+// Whether the cell starts one of the blocks written.
+bool startsMerge(const std::vector<XlsxMerge>& merges, std::size_t row, std::size_t column) {
+    for (const auto& m : merges)
+        if (m.isRange() && withinGrid(m) && m.firstRow == row && m.firstColumn == column) return true;
+    return false;
 }
 
 QString errorText(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
@@ -55,6 +64,10 @@ const XlsxCell& XlsxSheet::cell(std::size_t row, std::size_t column) const {
     static const XlsxCell empty;
     if (row >= rows.size() || column >= rows[row].size()) return empty;
     return rows[row][column];
+}
+
+QString xlsxPath(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0 ? path : path + QStringLiteral(".xlsx");
 }
 
 std::optional<QString> writeXlsx(const QString& path, const XlsxSheet& sheet) {
@@ -77,10 +90,23 @@ std::optional<QString> writeXlsx(const QString& path, const XlsxSheet& sheet) {
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheetName.empty() ? nullptr : sheetName.c_str());
     if (!worksheet) worksheet = workbook_add_worksheet(workbook, nullptr);
     lxw_error failure = worksheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    // Blocks first, centred; each block's first cell then takes its own value in the same format.
+    lxw_format* centred = worksheet ? workbook_add_format(workbook) : nullptr;
+    if (centred) {
+        format_set_align(centred, LXW_ALIGN_CENTER);
+        format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    }
+    for (const XlsxMerge& m : sheet.merges) {
+        if (failure != LXW_NO_ERROR) break;
+        if (!m.isRange() || !HIS_LOCAL::withinGrid(m)) continue;
+        failure = worksheet_merge_range(worksheet, lxw_row_t(m.firstRow), lxw_col_t(m.firstColumn), lxw_row_t(m.lastRow),
+                                        lxw_col_t(m.lastColumn), "", centred);
+    }
     for (std::size_t r = 0; failure == LXW_NO_ERROR && r < sheet.rows.size(); ++r) {
         const XlsxRow& row = sheet.rows[r];
         for (std::size_t c = 0; c < row.size(); ++c) {
-            failure = HIS_LOCAL::writeCell(worksheet, lxw_row_t(r), lxw_col_t(c), row[c]);
+            lxw_format* format = HIS_LOCAL::startsMerge(sheet.merges, r, c) ? centred : nullptr;
+            failure = HIS_LOCAL::writeCell(worksheet, lxw_row_t(r), lxw_col_t(c), row[c], format);
             if (failure != LXW_NO_ERROR) break;
         }
     }

@@ -86,6 +86,8 @@ const std::vector<Entry>& table() {
         {healthAndSafety, "healthAndSafety", "assets/svg/glyph/health_and_safety.svg"},
         {swapCircle, "swapCircle", "assets/svg/glyph/swap_circle.svg"},
         {newFolder, "newFolder", "assets/svg/glyph/new_folder.svg"},
+        {minus, "minus", "assets/svg/glyph/remove_line.svg"},
+        {fileOutline, "fileOutline", "assets/svg/glyph/file_outline.svg"},
     };
     return rows;
 }

@@ -87,6 +87,8 @@ constexpr uint callEnd = 0xE0B1;       // a handset laid down: ends a call
 constexpr uint healthAndSafety = 0xE1D5;  // a shield with a cross: an insured visit
 constexpr uint swapCircle = 0xE933;    // two opposite arrows in a ring: an exchange with others
 constexpr uint newFolder = 0xE2CC;     // a folder with a plus
+constexpr uint minus = 0xE15B;         // a level line: takes an entry out of a list
+constexpr uint fileOutline = 0xE873;   // an outlined sheet with a folded corner: exports a file
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

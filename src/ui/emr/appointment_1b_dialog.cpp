@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 
 #include "core/app/table/table_meta.h"
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/app_date_picker.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/theme.h"
@@ -12,7 +14,7 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr const char* kCheckMark = "✓";
+constexpr int kMarkSize = 14;
 
 // The consultation columns: label (a translation key) and code.
 const std::vector<std::pair<const char*, const char*>>& consultationColumns() {
@@ -27,6 +29,16 @@ const std::vector<std::pair<const char*, const char*>>& consultationColumns() {
     return columns;
 }
 
+// The check icon, 14 pixels in the brand colour, in the middle of its cell.
+QWidget* consultationMark(const std::string& code) {
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("appointment1bMark:") + QString::fromStdString(code));
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppGlyph(Glyph::check, kMarkSize, &theme::Tokens::primaryTone, cell), 0, Qt::AlignCenter);
+    return cell;
+}
+
 std::shared_ptr<AppTableMeta> reportMeta() {
     auto meta = std::make_shared<AppTableMeta>();
     meta->type = EnumTableType::basic;
@@ -36,21 +48,29 @@ std::shared_ptr<AppTableMeta> reportMeta() {
         return recordColumn<R>("appointment/patient/" + key, std::move(label),
                                [member](const R& r) { return nested(r.appointment.patient, member); });
     };
+    AppTableColumnMeta gender = patient("gender", "Gender", &Patient::gender);
+    gender.labels = genderMap();
     std::vector<AppTableColumnMeta> columns = {
         patient("fullName", "Name", &Patient::fullName),
-        patient("nationalityId", "National_ID", &Patient::nationalityId),
+        maskedRecordColumn<R>("appointment/patient/nationalityId", "National_ID",
+                              [](const R& r) { return nested(r.appointment.patient, &Patient::nationalityId); }),
         patient("firstAddress", "Address", &Patient::getAddress),
         patient("occupation", "Ажил, мэргэжил", &Patient::occupation),
         patient("degree", "Degree", &Patient::degree),
         patient("work", "Work", &Patient::work),
         patient("age", "Age", &Patient::ageValue),
-        patient("gender", "Gender", &Patient::gender),
+        std::move(gender),
     };
-    // A mark under the column of the visit's consultation kind.
-    for (const auto& [label, code] : consultationColumns())
-        columns.push_back(recordColumn<R>(std::string("consultationMarks/") + code, label, [code = std::string(code)](const R& r) {
-            return r.consultationType() == code ? Json(kCheckMark) : Json();
-        }));
+    // A drawn mark under the column of the visit's consultation kind.
+    for (const auto& [label, code] : consultationColumns()) {
+        AppTableColumnMeta mark = readOnlyColumn("", label);
+        mark.cellBuilder = [code = std::string(code)](const TableRow& row) -> QObject* {
+            const R* report = row.as<R>();
+            if (!report || report->consultationType() != code) return nullptr;
+            return consultationMark(code);
+        };
+        columns.push_back(std::move(mark));
+    }
     columns.push_back(recordColumn<R>("primaryDiagnose", "Үндсэн онош /ӨОУА-10/", &R::primaryDiagnose));
     int number = 0;
     for (auto& c : columns) {

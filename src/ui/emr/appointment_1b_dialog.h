@@ -14,7 +14,7 @@ class AppTable;
 
 // The consultation kinds that have a column, by code.
 const std::vector<std::string>& reportConsultationCodes();
-// The grid's rows: each report's map with "consultationMarks" holding a check under its code.
+// The grid's rows, one per report.
 TableRows appointment1bRows(const std::vector<LcAppointment1bReport>& reports);
 
 class Appointment1bDialog : public DivavEduvAlertDialog {

@@ -26,6 +26,7 @@
 #include "ui/common/table/table_cells.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/emr/appointment_1b_dialog.h"
+#include "ui/emr/appointment_report_export.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -427,12 +428,11 @@ QWidget* OpdAppointmentsTab::buildToolbar() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::current().space.sm);
-    // The appointment report export takes this place.
-    auto* exportSlot = new QWidget(bar);
-    exportSlot->setObjectName(QStringLiteral("opdReportExportSlot"));
-    row->addWidget(exportSlot);
+    row->addWidget(new AppointmentReportExport(bar));
     auto* report = new AppOutlinedButton(translate("1Б"), [this] { (void)Appointment1bDialog::open(this); }, bar);
     report->setObjectName(QStringLiteral("opd1bReport"));
+    // A one-pixel frame in the brand colour.
+    report->setBorderRole(&theme::Tokens::primaryTone);
     report->setPadding(QMargins(16, theme::current().space.xs, 16, theme::current().space.xs));
     row->addWidget(report);
     return bar;

@@ -197,3 +197,44 @@ TEST(XlsxTest, OneMinizipServesTheWriterAndTheReader) {
     ASSERT_NE(dladdr(open, &info), 0);
     EXPECT_NE(std::string(info.dli_fname).find("libminizip"), std::string::npos) << info.dli_fname;
 }
+
+TEST(XlsxTest, MergedBlocksAreWrittenAndReadBackWithoutSingleCellsOrInvertedOnes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("merged.xlsx"));
+    XlsxSheet sheet;
+    sheet.rows = {XlsxRow{"title", "counts"}, XlsxRow{"", std::int64_t(7)}, XlsxRow{"", ""}};
+    sheet.merges = {{0, 0, 2, 0}, {0, 1, 0, 3}, {1, 1, 1, 1}, {2, 2, 1, 1}};
+    ASSERT_EQ(writeXlsx(path, sheet), std::nullopt);
+    const XlsxBook book = readXlsx(path);
+    ASSERT_TRUE(book.ok()) << book.error.toStdString();
+    const XlsxSheet& read = book.sheets.at(0);
+    EXPECT_EQ(read.merges, (std::vector<XlsxMerge>{{0, 0, 2, 0}, {0, 1, 0, 3}}));
+    // The first cell of a block keeps its own value and kind.
+    EXPECT_EQ(read.cell(0, 0), XlsxCell("title"));
+    EXPECT_EQ(read.cell(0, 1), XlsxCell("counts"));
+    EXPECT_EQ(read.cell(1, 1), XlsxCell(std::int64_t(7)));
+    EXPECT_TRUE(read.cell(1, 0).isEmpty());
+
+    // A file's own single-cell and inverted blocks are left out; a malformed one refuses the sheet.
+    const QString crafted = dir.filePath(QStringLiteral("crafted.xlsx"));
+    const std::string cells = R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row></sheetData>)";
+    xlsxWriteZip(crafted, {{"xl/workbook.xml", kXlsxWorkbook},
+                           {"xl/_rels/workbook.xml.rels", kXlsxRelations},
+                           {"xl/worksheets/sheet1.xml", "<worksheet>" + cells +
+                                                            R"(<mergeCells><mergeCell ref="A1:B2"/><mergeCell ref="C3"/>)"
+                                                            R"(<mergeCell ref="D4:D4"/><mergeCell ref="E5:C2"/></mergeCells></worksheet>)"}});
+    const XlsxBook craftedBook = readXlsx(crafted);
+    ASSERT_TRUE(craftedBook.ok()) << craftedBook.error.toStdString();
+    EXPECT_EQ(craftedBook.sheets.at(0).merges, (std::vector<XlsxMerge>{{0, 0, 1, 1}}));
+    const QString broken = dir.filePath(QStringLiteral("broken.xlsx"));
+    xlsxWriteZip(broken, {{"xl/workbook.xml", kXlsxWorkbook},
+                          {"xl/_rels/workbook.xml.rels", kXlsxRelations},
+                          {"xl/worksheets/sheet1.xml", "<worksheet>" + cells + R"(<mergeCells><mergeCell ref="A1:?"/></mergeCells></worksheet>)"}});
+    EXPECT_FALSE(readXlsx(broken).ok());
+}
+
+TEST(XlsxTest, APathGetsTheSuffixItLacks) {
+    EXPECT_EQ(xlsxPath(QStringLiteral("/tmp/report")), "/tmp/report.xlsx");
+    EXPECT_EQ(xlsxPath(QStringLiteral("/tmp/report.XLSX")), "/tmp/report.XLSX");
+    EXPECT_EQ(xlsxPath(QStringLiteral("/tmp/report.csv")), "/tmp/report.csv.xlsx");
+}

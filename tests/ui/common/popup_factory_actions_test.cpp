@@ -12,6 +12,7 @@
 #include "ui/common/popup_factory.h"
 #include "ui/inpatient/inpatient_popups.h"
 #include "ui/patient/patient_popups.h"
+#include "support/note_dialog.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -55,18 +56,7 @@ protected:
         ServerFixture::TearDown();
     }
 
-    // The open note dialog: types the text and presses Save, or Close without a text.
-    static void answerNote(const std::optional<QString>& text) {
-        test::settle();
-        auto* dialog = HIS_LOCAL::shownSurface<NoteInputDialog>("noteInputDialog");
-        ASSERT_NE(dialog, nullptr);
-        if (text) {
-            dialog->field()->editor()->input()->setFocus();
-            QTest::keyClicks(dialog->field()->editor()->input(), *text);
-        }
-        QTest::mouseClick(dialog->findChild<QWidget*>(text ? "noteDialogSave" : "noteDialogClose"), Qt::LeftButton);
-        test::settle();
-    }
+    static void answerNote(const std::optional<QString>& text) { test::answerNoteDialog(text); }
     static QString noteTitle() {
         test::settle();
         auto* dialog = HIS_LOCAL::shownSurface<NoteInputDialog>("noteInputDialog");

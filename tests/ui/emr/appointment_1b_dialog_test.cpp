@@ -2,6 +2,7 @@
 // error toast and keep the held date, and the consultation columns mark each row's kind.
 #include <memory>
 
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_date_picker.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/emr/appointment_1b_dialog.h"
@@ -97,7 +99,7 @@ TEST_F(Appointment1bDialogTest, DatePickersRefuseARangeOutOfOrder) {
 
 TEST_F(Appointment1bDialogTest, ConsultationColumnsMarkEachRowsKind) {
     stub->on("POST", "/appointment/appointment/search",
-             StubReply::json(R"({"data":[{"id":"a1","visitId":"v1","patient":{"firstName":"Сараа","lastName":"Болд"}},)"
+             StubReply::json(R"({"data":[{"id":"a1","visitId":"v1","patient":{"firstName":"Сараа","lastName":"Болд","nationalityId":"УБ99010112","gender":"MALE"}},)"
                              R"({"id":"a2","visitId":"v2"},{"id":"a3","visitId":"v3"},{"id":"a4"}],"totalCount":4})"));
     Json reply = Json::object();
     const auto complaint = [](const char* code) {
@@ -116,13 +118,17 @@ TEST_F(Appointment1bDialogTest, ConsultationColumnsMarkEachRowsKind) {
     ASSERT_EQ(table->model().rowCount(), 4);
     const std::vector<std::string> codes = reportConsultationCodes();
     EXPECT_EQ(codes, (std::vector<std::string>{"at0010", "at0011", "at0005", "at0006", "at0008", "at0009"}));
+    // The six kind columns follow the gender column; a drawn mark stands only under the row's kind.
     const std::vector<std::string> marked = {"at0011", "at0009", "", ""};
+    const int first = sectionOf(table, "appointment/patient/gender") + 1;
     for (int row = 0; row < 4; ++row)
-        for (const auto& code : codes) {
-            const int section = sectionOf(table, "consultationMarks/" + code);
-            ASSERT_GE(section, 0) << code;
-            EXPECT_EQ(table->model().index(row, section).data(Qt::DisplayRole).toString().isEmpty(), code != marked[row])
-                << row << " " << code;
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            QWidget* cell = table->view()->indexWidget(table->model().index(row, first + int(i)));
+            const bool shows = cell && cell->objectName() == QString::fromStdString("appointment1bMark:" + codes[i]);
+            EXPECT_EQ(shows, codes[i] == marked[row]) << row << " " << codes[i];
+            if (shows) {
+                EXPECT_EQ(cell->findChild<AppGlyph*>()->codePoint(), Glyph::check);
+            }
         }
     const int diagnosis = sectionOf(table, "primaryDiagnose");
     ASSERT_GE(diagnosis, 0);
@@ -130,6 +136,11 @@ TEST_F(Appointment1bDialogTest, ConsultationColumnsMarkEachRowsKind) {
     EXPECT_EQ(table->model().column(diagnosis).label, "Үндсэн онош /ӨОУА-10/");
     EXPECT_EQ(table->model().index(0, sectionOf(table, "appointment/patient/fullName")).data(Qt::DisplayRole).toString().isEmpty(),
               false);
+    // The national id obscured, the gender by its label.
+    const int id = sectionOf(table, "appointment/patient/nationalityId");
+    EXPECT_TRUE(table->model().column(id).obscureText);
+    EXPECT_EQ(table->model().index(0, id).data(Qt::DisplayRole).toString(), QString::fromUtf8("У********2"));
+    EXPECT_EQ(table->model().index(0, sectionOf(table, "appointment/patient/gender")).data(Qt::DisplayRole).toString(), "Male");
 }
 
 } // namespace

@@ -21,11 +21,14 @@
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
 #include "core/base/date_extensions.h"
+#include "core/lookup/work_list_tabs.h"
 #include "core/patient/patient.h"
 #include "core/store/color_tables.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
+#include "support/filter_line.h"
 #include "support/mounted_window.h"
+#include "support/note_dialog.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -39,7 +42,9 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_hover.h"
+#include "ui/common/app_dropdowns.h"
 #include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/stand_in_dialog.h"
 #include "ui/emr/emr_order_list_screen.h"
@@ -153,6 +158,34 @@ protected:
             if (QWidget* w = table()->view()->indexWidget(table()->model().index(row, s)))
                 if (w->objectName() == QLatin1String(name)) return qobject_cast<W*>(w);
         return nullptr;
+    }
+    // Taps the tab's label.
+    void showTab(int index) {
+        QTabBar* bar = screen->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        test::settle();
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+    }
+    // The search lines sent to the path; for the appointment search, only those of the requests tab.
+    std::vector<std::string> sent(const std::string& path) {
+        std::vector<std::string> out;
+        for (const auto& r : stub->requestsTo("POST", path)) {
+            const Json body = Json::parse(r.body);
+            const std::string line = test::filterLine(body) + " @" + std::to_string(body.at("range").at("page").get<int>());
+            if (path != kAppointmentSearch || line.rfind("status EQ PENDING", 0) == 0) out.push_back(line);
+        }
+        return out;
+    }
+    static int rowIn(AppTable* grid, const std::string& id) {
+        for (int r = 0; r < grid->model().rowCount(); ++r)
+            if (grid->model().entryKind(r) == AppTableModel::EntryKind::row && grid->model().rowAt(r).idText() == id) return r;
+        return -1;
+    }
+    static QString cellIn(AppTable* grid, const std::string& id, const std::string& key) {
+        for (int s = 0; s < grid->model().columnCount(); ++s)
+            if (grid->model().column(s).key == key) return grid->model().index(rowIn(grid, id), s).data(Qt::DisplayRole).toString();
+        return QStringLiteral("<no column>");
     }
     QStringList menuOf(const std::string& id) {
         QStringList out;
@@ -388,7 +421,10 @@ TEST_F(EmrOrderListScreenTest, TheToolsOpenTheirDialogsAndTheToolbarHoldsTheRepo
     ASSERT_EQ(dialogs.opened.size(), 2u);
     EXPECT_EQ(dialogs.opened[0].name, "FhirBatchListDialog");
     EXPECT_EQ(dialogs.opened[1].name, "OpenEhrQueryBuilderDialog");
-    EXPECT_NE(table()->findChild<QWidget*>(QStringLiteral("opdReportExportSlot")), nullptr);
+    auto* exporter = table()->findChild<AppIconButton*>(QStringLiteral("appointmentReportExportButton"));
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_EQ(exporter->codePoint(), Glyph::fileOutline);
+    EXPECT_EQ(exporter->toolTip(), translate("Export"));
     EXPECT_NE(table()->findChild<AppOutlinedButton*>(QStringLiteral("opd1bReport")), nullptr);
 }
 
@@ -401,7 +437,8 @@ TEST_F(EmrOrderListScreenTest, ANewPeriodReachesAllFiveDatedPages) {
     EXPECT_EQ(screen->outpatientTab()->holder().dateRange(), range);
     EXPECT_EQ(screen->outpatientTab()->holder().page(), 0);
     EXPECT_EQ(stub->requestsTo("POST", kQueueSearch).size(), searches + 1);
-    for (DayRangeTableTab* tab : {screen->inpatientTab(), screen->episodesTab(), screen->requestsTab(), screen->myOrdersTab()})
+    for (DayRangeTableTab* tab : {screen->inpatientTab(), screen->episodesTab(), static_cast<DayRangeTableTab*>(screen->requestsTab()),
+                                  screen->myOrdersTab()->tableTab()})
         EXPECT_EQ(tab->dateRange(), range) << tab->objectName().toStdString();
 
     // The inpatient tab builds its grid for the range once it is shown.
@@ -431,9 +468,15 @@ TEST_F(EmrOrderListScreenTest, TabsChangeOnlyByATapAndTheRequestsAreBuiltAfresh)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(4).center());
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     test::settle();
-    // The requests are built again at every showing; the inpatient page keeps its grid.
+    // The requests and referrals are built again at every showing; the other pages keep their grids.
     EXPECT_EQ(screen->requestsTab()->builds(), 2);
     EXPECT_EQ(screen->inpatientTab()->builds(), 1);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int tab : {2, 3, 5}) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    test::settle();
+    EXPECT_EQ(screen->referralsTab()->builds(), 2);
+    EXPECT_EQ(screen->episodesTab()->builds(), 1);
+    EXPECT_EQ(screen->myOrdersTab()->tableTab()->builds(), 1);
     // Back on the outpatient page: the rows loaded before, without a new search.
     const std::size_t searches = stub->requestsTo("POST", kQueueSearch).size();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
@@ -503,6 +546,217 @@ TEST_F(EmrOrderListScreenTest, TheRouteOpensTheWorkList) {
     window.reset();
     test::settle();
     AppProvider::setDefaultRoute(QStringLiteral("/"));
+}
+
+constexpr const char* kWorkListDay = "2025-05-02 00:00:00 - 2025-05-02 23:59:59";
+constexpr const char* kAdmissionSearch = "/ipd/admission/search";
+
+TEST_F(EmrOrderListScreenTest, TwoAdmissionsOfOnePatientOpenTheirOwnNursingTabs) {
+    test::RecordingTabPort opened;
+    const std::string patient = R"("patient":{"id":"pa1","firstName":"Bold","lastName":"Dorj","gender":"MALE"})";
+    stub->on("POST", kAdmissionSearch,
+             StubReply::json(R"({"data":[{"id":"ad1",)" + patient + R"(,"status":"ADMITTED","room":"R1",)"
+                             R"("bed":{"id":"b1","name":"B-3","bedType":{"name":"Ward bed"}}},{"id":"ad2",)" + patient +
+                             R"(,"status":"DISCHARGED"}],"totalCount":2})"));
+    open();
+    showTab(1);
+    AppTable* grid = screen->inpatientTab()->table();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->objectName(), "emr_tab_view_ipd_patients_table");
+    EXPECT_EQ(sent(kAdmissionSearch),
+              std::vector<std::string>{std::string("admissionDate BET ") + kWorkListDay + " AND practitionerId EQ p1 #10 sort admissionDate desc @0"});
+    ASSERT_EQ(grid->model().bodyRows().size(), 2u);
+    EXPECT_EQ(cellIn(grid, "ad1", "fullBed"), "Ward bed - B-3");
+    EXPECT_EQ(cellIn(grid, "ad1", "patient/gender"), "Male");
+    // The admission carries no room, whatever the reply holds.
+    EXPECT_EQ(cellIn(grid, "ad1", "room"), "");
+    EXPECT_EQ(cellIn(grid, "ad2", "fullBed"), "");
+
+    grid->handleRowMenuChoice(rowIn(grid, "ad2"), QStringLiteral("Start_consultation"));
+    grid->handleRowMenuChoice(rowIn(grid, "ad1"), QStringLiteral("Start_consultation"));
+    test::settle();
+    ASSERT_EQ(opened.opened.size(), 2u);
+    EXPECT_EQ(opened.opened[0].path, "/nursing-main/?visitId=ad2&type=ipd");
+    EXPECT_EQ(opened.opened[1].path, "/nursing-main/?visitId=ad1&type=ipd");
+    EXPECT_EQ(opened.opened[0].title, "Nurse IPD (Bold Dorj)");
+    // The router takes the address to the nursing screen of the admission.
+    const RouteLocation at = RouteLocation::parse(QString::fromStdString(opened.opened[1].path));
+    EXPECT_EQ(at.path, "/nursing-main");
+    EXPECT_EQ(at.queryParameters().value(QStringLiteral("visitId")), "ad1");
+}
+
+TEST_F(EmrOrderListScreenTest, ANewPeriodShowsTheFirstPageOfAdmissionsAgain) {
+    stub->on("POST", kAdmissionSearch, StubReply::json(R"({"data":[{"id":"ad1"}],"totalCount":25,"totalPage":3})"));
+    open();
+    showTab(1);
+    screen->inpatientTab()->table()->holder().onChangePage(1);
+    ASSERT_TRUE(waitForReplies());
+    screen->dates().onChangeDate(DateTime::local(2025, 5, 3), DateTime::local(2025, 5, 3));
+    settleLoad();
+    const auto lines = sent(kAdmissionSearch);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 2), "@1");
+    EXPECT_EQ(lines[2], "admissionDate BET 2025-05-03 00:00:00 - 2025-05-03 23:59:59 AND practitionerId EQ p1 "
+                        "#10 sort admissionDate desc @0");
+    EXPECT_EQ(screen->inpatientTab()->table()->holder().page(), 0);
+}
+
+TEST_F(EmrOrderListScreenTest, ARequestReloadsOnlyWhenTheDrawerConfirmsIt) {
+    test::ScriptedDialogPort dialogs;
+    open();
+    showTab(4);
+    EXPECT_EQ(sent(kAppointmentSearch), std::vector<std::string>{std::string("status EQ PENDING AND dateTime BET ") + kWorkListDay + " #10 @0"});
+    AppTable* grid = screen->requestsTab()->table();
+    EXPECT_EQ(screen->requestsTab()->table()->rowMenuItems(rowIn(grid, "a1")).size(), 2u);
+
+    for (const Json& result : {Json(false), Json("true")}) {
+        dialogs.results[AppointmentRequestsHolder::kConfirmDrawer] = result;
+        screen->requestsTab()->table()->handleRowMenuChoice(rowIn(screen->requestsTab()->table(), "a1"), QStringLiteral("Confirm"));
+        test::settle();
+        ASSERT_TRUE(waitForReplies());
+    }
+    ASSERT_EQ(dialogs.opened.size(), 2u);
+    EXPECT_EQ(dialogs.opened[0].arguments["appointment"]["id"], "a1");
+    EXPECT_EQ(sent(kAppointmentSearch).size(), 1u);
+    EXPECT_EQ(screen->requestsTab()->builds(), 1);
+
+    dialogs.results[AppointmentRequestsHolder::kConfirmDrawer] = true;
+    grid = screen->requestsTab()->table();
+    grid->handleRowMenuChoice(rowIn(grid, "a1"), QStringLiteral("Confirm"));
+    test::settle();
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(screen->requestsTab()->builds(), 2);
+    const auto lines = sent(kAppointmentSearch);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 2), "@0");
+}
+
+TEST_F(EmrOrderListScreenTest, ACancelledRequestSendsItsReasonAndReloadsOnlyOnSuccess) {
+    test::RecordingPopupPort popups;
+    constexpr const char* kCancel = "/appointment/appointment/cancel-appointment";
+    stub->on("POST", kCancel, StubReply::json(R"({"id":"a1","status":"CANCELLED"})"));
+    open();
+    showTab(4);
+    const auto cancel = [&](const std::optional<QString>& reason) {
+        AppTable* grid = screen->requestsTab()->table();
+        grid->handleRowMenuChoice(rowIn(grid, "a1"), QStringLiteral("Cancel"));
+        test::answerNoteDialog(reason);
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+    };
+    // Closed without a reason: nothing is sent.
+    cancel(std::nullopt);
+    EXPECT_TRUE(stub->requestsTo("POST", kCancel).empty());
+
+    cancel(QStringLiteral("Moved away"));
+    ASSERT_EQ(stub->requestsTo("POST", kCancel).size(), 1u);
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kCancel)[0].body),
+              Json::parse(R"({"appointmentId":"a1","cancellationReason":"Moved away"})"));
+    EXPECT_EQ(sent(kAppointmentSearch).size(), 2u);
+
+    stub->on("POST", kCancel, StubReply::json(R"({"message":"Already booked"})", 400));
+    cancel(QStringLiteral("Again"));
+    EXPECT_EQ(sent(kAppointmentSearch).size(), 2u);
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "error");
+    EXPECT_EQ(popups.shown[0].text, "Already booked");
+}
+
+TEST_F(EmrOrderListScreenTest, OwnOrdersFetchTheirFirstPageAtEveryChangeOfKind) {
+    constexpr const char* kLab = "/laboratory/main_order/search";
+    constexpr const char* kRadiology = "/radiology/order/search";
+    stub->on("POST", kLab,
+             StubReply::json(R"({"data":[{"id":"l1","dateCreated":"2025-05-02T02:00:00.000Z","patient":{"fullName":"Bold Dorj","code":"P-1"},)"
+                             R"("service":{"name":"CBC"}}],"totalCount":40,"totalPage":3})"));
+    stub->on("POST", kRadiology, StubReply::json(R"({"data":[{"id":"r1","status":"FINAL"}],"totalCount":1})"));
+    open();
+    showTab(5);
+    MyOrdersTab* tab = screen->myOrdersTab();
+    EXPECT_FALSE(tab->noPractitioner()->isVisible());
+    const std::string terms = std::string("creatorUserId EQ p1 AND dateCreated BET ") + kWorkListDay + " #16 sort dateCreated desc";
+    EXPECT_EQ(sent(kLab), std::vector<std::string>{terms + " @0"});
+    EXPECT_EQ(cellIn(tab->table(), "l1", "patient/code"), "P-1");
+    // A laboratory order has no status.
+    EXPECT_EQ(cellIn(tab->table(), "l1", "status"), "");
+    tab->table()->holder().onChangePage(1);
+    ASSERT_TRUE(waitForReplies());
+
+    const auto choose = [&](int index) {
+        tab->kinds()->openMenu();
+        tab->kinds()->menu()->actions()[index]->trigger();
+        test::settle();
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+    };
+    choose(0);
+    EXPECT_EQ(sent(kRadiology), std::vector<std::string>{terms + " @0"});
+    EXPECT_EQ(tab->state().orderKind(), "RADIOLOGY");
+    EXPECT_EQ(cellIn(tab->table(), "r1", "patient/fullName"), "");
+    choose(1);
+    const auto lab = sent(kLab);
+    ASSERT_EQ(lab.size(), 3u);
+    EXPECT_EQ(lab[1], terms + " @1");
+    EXPECT_EQ(lab[2], terms + " @0");
+    EXPECT_EQ(tab->state().tableKey(), 2);
+}
+
+TEST_F(EmrOrderListScreenTest, WithoutAPractitionerOwnOrdersAskNothing) {
+    stub->on("GET", "/main/practitioner/p1/full", StubReply::json(R"({"message":"gone"})", 404));
+    stub->on("POST", "/laboratory/main_order/search", StubReply::json(R"({"data":[],"totalCount":0})"));
+    open();
+    showTab(5);
+    EXPECT_TRUE(screen->myOrdersTab()->noPractitioner()->isVisible());
+    EXPECT_EQ(screen->myOrdersTab()->noPractitioner()->text(), "No practitioner found");
+    EXPECT_EQ(screen->myOrdersTab()->table(), nullptr);
+    EXPECT_TRUE(stub->requestsTo("POST", "/laboratory/main_order/search").empty());
+}
+
+TEST_F(EmrOrderListScreenTest, EpisodesAreNotDatedAndADoubleTapOpensOne) {
+    test::RecordingTabPort opened;
+    constexpr const char* kEpisodes = "/main/episode/search";
+    stub->on("POST", kEpisodes,
+             StubReply::json(R"({"data":[{"id":"e1","title":"Check-up","status":"ACTIVE","plannedStartDate":"2025-05-01T10:00:00",)"
+                             R"("plannedEndDate":"2025-05-31T10:00:00","patient":{"id":"pa1","firstName":"Сараа","lastName":"Бат"}},)"
+                             R"({"id":"e2","title":"Rehab","status":"PLANNED"}],"totalCount":2})"));
+    open();
+    showTab(2);
+    AppTable* grid = screen->episodesTab()->table();
+    EXPECT_EQ(grid->objectName(), "emr_tab_view_episodes_table");
+    EXPECT_EQ(sent(kEpisodes), std::vector<std::string>{"practitionerId EQ p1 #10 sort dateCreated desc @0"});
+    EXPECT_EQ(cellIn(grid, "e1", "plannedEndDate"), "2025-05-31 10:00");
+    EXPECT_EQ(cellIn(grid, "e2", "plannedEndDate"), "");
+    EXPECT_EQ(cellIn(grid, "e1", "status"), translate("Active"));
+
+    const QModelIndex first = grid->model().index(rowIn(grid, "e1"), 1);
+    emit grid->view()->doubleClicked(first);
+    test::settle();
+    ASSERT_EQ(opened.opened.size(), 1u);
+    EXPECT_EQ(opened.opened[0].title, "Сараа");
+    EXPECT_EQ(opened.opened[0].path, "/preventive-episode-details?id=e1");
+
+    // A new period asks the same list again.
+    screen->dates().onChangeDate(DateTime::local(2025, 5, 3), DateTime::local(2025, 5, 4));
+    settleLoad();
+    EXPECT_EQ(sent(kEpisodes), (std::vector<std::string>(2, "practitionerId EQ p1 #10 sort dateCreated desc @0")));
+}
+
+TEST_F(EmrOrderListScreenTest, TheReferralsShowTheirHeaderAndPageBarWithoutRows) {
+    open();
+    showTab(3);
+    AppTable* grid = screen->referralsTab()->table();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->objectName(), "emr_tab_view_referrals_table");
+    EXPECT_TRUE(grid->model().bodyRows().empty());
+    EXPECT_TRUE(grid->view()->horizontalHeader()->isVisible());
+    ASSERT_EQ(grid->model().columnCount(), 9);
+    EXPECT_EQ(grid->model().column(0).label, "#");
+    EXPECT_EQ(grid->model().column(4).label, "Physician");
+    ASSERT_NE(grid->pagination(), nullptr);
+    EXPECT_TRUE(grid->pagination()->isVisible());
+    std::vector<std::string> actions;
+    for (const auto& a : grid->holder().meta().rowActions(TableRow())) actions.push_back(a.label.value_or(""));
+    EXPECT_EQ(actions, (std::vector<std::string>{"Make_appointment", "Cancel"}));
 }
 
 // A fuller day, drawn whole; with HIS_SNAPSHOT_DIR set (scripts/snapshot) it is saved there.

@@ -51,9 +51,6 @@ QFrame* pane(const QString& headingKey, QWidget* content, QWidget* parent) {
     return frame;
 }
 
-QString withXlsxSuffix(const QString& path) {
-    return QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0 ? path : path + QStringLiteral(".xlsx");
-}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -170,7 +167,7 @@ QCoro::Task<void> ConfigFieldDialog::exportRows() {
     QPointer<ConfigFieldDialog> self(this);
     const std::optional<QString> picked = co_await filePicker().pickSavePath(this, QStringLiteral("export.xlsx"));
     if (!self || !picked || picked->isEmpty()) co_return;
-    QFuture<std::optional<QString>> writing = holder_.exportInBackground(HIS_LOCAL::withXlsxSuffix(*picked));
+    QFuture<std::optional<QString>> writing = holder_.exportInBackground(xlsxPath(*picked));
     const std::optional<QString> error = co_await writing;
     if (self && error) co_await PopupFactory::showError(this, *error);
 }
