@@ -112,7 +112,9 @@ TEST(OrderRecords, TheExaminationTypeSaysHowALineWasBooked) {
     for (const auto& [json, type] : cases) {
         const Json out = OrderDetails::fromJson(Json::parse(json)).toJson();
         EXPECT_EQ(out.contains("examination_type"), !type.is_null()) << json;
-        if (!type.is_null()) EXPECT_EQ(out["examination_type"], type) << json;
+        if (!type.is_null()) {
+            EXPECT_EQ(out["examination_type"], type) << json;
+        }
     }
 }
 

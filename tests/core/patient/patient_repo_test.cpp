@@ -12,6 +12,7 @@
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
 #include "core/directory/service.h"
+#include "core/directory/service_package.h"
 #include "core/directory/registry_records.h"
 #include "core/base/base_audit.h"
 #include "core/directory/side_bar_menu_model.h"
