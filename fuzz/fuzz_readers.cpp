@@ -25,6 +25,8 @@
 #include "core/directory/location.h"
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/service.h"
+#include "core/directory/service_package.h"
 #include "core/emr/emr_records.h"
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_repo.h"
@@ -44,6 +46,7 @@
 #include "core/nursing/nursing_records.h"
 #include "core/net/request_helper.h"
 #include "core/orders/emd_records.h"
+#include "core/orders/order_records.h"
 #include "core/patient/patient.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "core/radiology/radiology_records.h"
@@ -215,6 +218,11 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LabTestMaker>(value);
     fuzzReadObject<RadiologyStudy>(value);
     fuzzReadObject<RadiologyOrder>(value);
+    fuzzReadObject<Service>(value);
+    fuzzReadObject<LabService>(value);
+    fuzzReadObject<RadiologyService>(value);
+    fuzzReadObject<ServicePackage>(value);
+    fuzzReadObject<OrderDetails>(value);
     fuzzReadObject<Admission>(value);
     fuzzReadObject<Bed>(value);
     fuzzReadObject<Prescription>(value);

@@ -164,14 +164,17 @@ bool Money::sameAs(double value) const {
 Json Money::toJson() const {
     switch (form_) {
     case Form::integer: return Json(minor_ / kMinorPerUnit);
-    case Form::decimal:
-        // Whole values exactly; otherwise one correctly rounded division, the double nearest the
-        // decimal, which prints back as the same digits.
-        if (minor_ % kMinorPerUnit == 0) return Json(static_cast<double>(minor_ / kMinorPerUnit));
-        return Json(static_cast<double>(minor_) / static_cast<double>(kMinorPerUnit));
+    case Form::decimal: return realJson();
     case Form::text: return Json(text());
     }
     return Json();
+}
+
+Json Money::realJson() const {
+    // Whole values exactly; otherwise one correctly rounded division, the double nearest the
+    // decimal, which prints back as the same digits.
+    if (minor_ % kMinorPerUnit == 0) return Json(static_cast<double>(minor_ / kMinorPerUnit));
+    return Json(static_cast<double>(minor_) / static_cast<double>(kMinorPerUnit));
 }
 
 std::string Money::text() const {

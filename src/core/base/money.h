@@ -54,6 +54,8 @@ public:
     // Written back as it came: an integer as an integer, a decimal as a decimal number of the same
     // value, a text as text with the decimals it had.
     Json toJson() const;
+    // Always a JSON real, whatever form it came in: 15000 gives 15000.0.
+    Json realJson() const;
     // The number's text form: an integer as plain digits, a decimal with at least one fraction
     // digit ("70000.5", "15000.0"); a text as it was read, without its blanks and plus sign.
     std::string text() const;

@@ -464,6 +464,12 @@ public:
         return *this;
     }
 
+    // An entry already in the table made required: absent or null fails the record.
+    Schema& require(const char* key) {
+        entry(key).required = true;
+        return *this;
+    }
+
     template <class Owner>
     Schema& date(const char* key, std::optional<DateTime> Owner::*member, DateRead mode = DateRead::Local) {
         return member_(key, &schema_detail::dateCodecs[static_cast<int>(mode)], member);

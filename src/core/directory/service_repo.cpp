@@ -1,6 +1,7 @@
 #include "core/directory/service_repo.h"
 
 #include "core/directory/service.h"
+#include "core/directory/service_package.h"
 #include "core/directory/registry_records.h"
 #include "core/directory/directory_endpoints.h"
 

@@ -50,12 +50,7 @@ HIS_RECORD_DEFAULTS(LabEquipment)
 
 void LabService::describe(Schema<LabService>& s) {
     using L = LabService;
-    s.field("name", &L::name)
-        .field("description", &L::description)
-        .field("code", &L::code)
-        .field("baseType", &L::baseType)
-        .field("duration", &L::duration)
-        .field("displayNum", &L::displayNum)
+    s.field("displayNum", &L::displayNum)
         .field("nameMn", &L::nameMn)
         .field("nameEn", &L::nameEn)
         .field("active", &L::active)
@@ -63,9 +58,16 @@ void LabService::describe(Schema<LabService>& s) {
         .field("tube", &L::tube)
         .field("sample", &L::sample)
         .field("equipment", &L::equipment)
-        .field("unit", &L::unit)
-        .field("examCode", &L::examCode);
+        .field("unit", &L::unit);
 }
-HIS_RECORD_DEFAULTS(LabService)
+
+LabService LabService::fromJson(const Json& json) { return readRecord<LabService>(json); }
+
+Json LabService::toJson() const {
+    return shortForm(writeFields(*this),
+                     {"displayNum", "nameMn", "nameEn", "active", "type", "tube", "sample", "equipment", "unit"});
+}
+
+std::unique_ptr<Service> LabService::clone() const { return std::make_unique<LabService>(*this); }
 
 } // namespace his

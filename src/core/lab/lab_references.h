@@ -4,11 +4,13 @@
 // in two languages, a sample kind, an analyser and the laboratory test as a catalogue service.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/base/base_table.h"
 #include "core/base/record.h"
+#include "core/directory/service.h"
 #include "core/lab/tube.h"
 
 namespace his {
@@ -42,15 +44,12 @@ struct LabEquipment : BaseBody {
     std::optional<Tube> make;
 };
 
-// A laboratory test as a service of the catalogue: the shared service keys the laboratory reads,
-// then the laboratory's own.
-struct LabService : BaseTableVoid {
-    HIS_RECORD(LabService, BaseTableVoid)
-    std::optional<std::string> name;
-    std::optional<std::string> description;
-    std::optional<std::string> code;
-    std::optional<std::string> baseType;
-    std::optional<std::int64_t> duration;  // whole minutes
+// A laboratory test as a service of the catalogue: every service key, then the laboratory's own.
+// Written in its own shorter form.
+struct LabService : Service {
+    HIS_RECORD(LabService, Service)
+    std::unique_ptr<Service> clone() const override;
+
     std::optional<std::int64_t> displayNum;
     std::optional<std::string> nameMn;
     std::optional<std::string> nameEn;
@@ -59,8 +58,7 @@ struct LabService : BaseTableVoid {
     std::optional<Tube> tube;
     std::optional<Type> sample;
     std::optional<LabEquipment> equipment;
-    std::optional<Tube> unit;
-    std::optional<std::string> examCode;
+    std::optional<Tube> unit;  // only its id and name
 };
 
 } // namespace his

@@ -11,7 +11,16 @@ std::string toStringLine(const OrderDetails& line) {
 }
 
 std::vector<EmrTableRowItem> toStringLineList(const OrderDetails& line) {
-    return std::vector<EmrTableRowItem>{EmrTableRowItem{toStringLine(line), 1, std::nullopt}};
+    const std::string text = toStringLine(line);
+    std::vector<EmrTableRowItem> cells;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t at = rest.find(kEmrTableCellMarker);
+        cells.push_back(EmrTableRowItem{std::string(rest.substr(0, at)), 1, std::nullopt});
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + kEmrTableCellMarker.size());
+    }
+    return cells;
 }
 
 } // namespace his

@@ -13,7 +13,7 @@ namespace his {
 // Creation day ("yyyy-MM-dd"), service code, service name and payment status joined by ", ";
 // a missing part is "" and its separators stay.
 std::string toStringLine(const OrderDetails& line);
-// The line as one cell of weight 1.
+// The summary split at every "#SPACE#", each piece a cell of weight 1.
 std::vector<EmrTableRowItem> toStringLineList(const OrderDetails& line);
 
 } // namespace his

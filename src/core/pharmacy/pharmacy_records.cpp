@@ -1,5 +1,6 @@
 #include "core/pharmacy/pharmacy_records.h"
 
+#include "core/base/audit_forms.h"
 #include "core/base/body_schema.h"
 #include "core/base/json_text.h"
 #include "core/base/schema.h"
@@ -115,6 +116,30 @@ void PrescriptionPackage::describe(Schema<PrescriptionPackage>& s) {
 PrescriptionPackage PrescriptionPackage::fromJson(const Json& json) { return readRecord<PrescriptionPackage>(json); }
 
 Json PrescriptionPackage::toJson() const { return HIS_LOCAL::withLines(writeFields(*this), details); }
+
+void SideEffect::describe(Schema<SideEffect>& s) {
+    using E = SideEffect;
+    audit::common(s);
+    s.field("patientId", &E::patientId)
+        .field("weight", &E::weight)
+        .field("height", &E::height)
+        .field("previousSideEffectDrugId", &E::previousSideEffectDrugId)
+        .field("drugId", &E::drugId)
+        .field("drugType", &E::drugType)
+        .date("startDate", &E::startDate, DateRead::KeepZoneLenient)
+        .date("endDate", &E::endDate, DateRead::KeepZoneLenient)
+        .field("diagnosesId", &E::diagnosesId)
+        .field("singleDose", &E::singleDose)
+        .field("dailyDose", &E::dailyDose)
+        .date("sideEffectStartDate", &E::sideEffectStartDate, DateRead::KeepZoneLenient)
+        .field("sideEffectLevel", &E::sideEffectLevel)
+        .field("sideEffectSymptom", &E::sideEffectSymptom)
+        .field("action", &E::action)
+        .field("changes", &E::changes)
+        .field("endSideEffect", &E::endSideEffect)
+        .field("practitionerId", &E::practitionerId);
+}
+HIS_RECORD_DEFAULTS(SideEffect)
 
 void PharmacyDashboardMostPrescribedDrug::describe(Schema<PharmacyDashboardMostPrescribedDrug>& s) {
     using R = PharmacyDashboardMostPrescribedDrug;

@@ -89,8 +89,31 @@ struct PharmacyDashboardMostPrescribedDrug : BaseBody {
     std::shared_ptr<const Drug> drug;  // set by the pharmacy repository; written under "drug"
 };
 
+// An adverse drug reaction report. Its own dates are read leniently and kept in the zone of
+// their text.
+struct SideEffect : BaseTableVoid {
+    HIS_RECORD(SideEffect, BaseTableVoid)
+    std::optional<std::string> patientId;
+    std::optional<std::int64_t> weight;
+    std::optional<std::int64_t> height;
+    std::optional<std::int64_t> previousSideEffectDrugId;
+    std::optional<std::int64_t> drugId;
+    std::optional<std::string> drugType;
+    std::optional<DateTime> startDate;
+    std::optional<DateTime> endDate;
+    std::optional<std::string> diagnosesId;
+    std::optional<std::string> singleDose;
+    std::optional<std::string> dailyDose;
+    std::optional<DateTime> sideEffectStartDate;
+    std::optional<std::string> sideEffectLevel;
+    std::optional<std::string> sideEffectSymptom;
+    std::optional<std::string> action;
+    std::optional<std::string> changes;
+    std::optional<std::string> endSideEffect;
+    std::optional<std::string> practitionerId;
+};
+
 // Records kept whole until the pharmacy screens build them field by field.
-HIS_JSON_STAND_IN(SideEffect)
 HIS_JSON_STAND_IN(PharmacyOrderCollection)
 HIS_JSON_STAND_IN(PharmacyOrderCollectionResponse)
 

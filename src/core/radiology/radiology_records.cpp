@@ -6,23 +6,24 @@ namespace his {
 
 void RadiologyService::describe(Schema<RadiologyService>& s) {
     using R = RadiologyService;
-    s.keepWhole(&R::raw)
-        .field("name", &R::name)
-        .field("description", &R::description)
-        .field("code", &R::code)
-        .field("baseType", &R::baseType)
-        .field("parentId", &R::parentId)
-        .field("serviceTypeId", &R::serviceTypeId)
-        .field("modality", &R::modality)
+    // "parentId" and "serviceTypeId" are the service's own keys, read with them.
+    s.field("modality", &R::modality)
         .field("aeTitle", &R::aeTitle)
         .field("station", &R::station)
         .field("spStepId", &R::spStepId)
         .field("spStepDesc", &R::spStepDesc)
         .field("reqProcId", &R::reqProcId)
-        .field("reqProcDesc", &R::reqProcDesc)
-        .field("examCode", &R::examCode);
+        .field("reqProcDesc", &R::reqProcDesc);
 }
-HIS_RECORD_DEFAULTS(RadiologyService)
+
+RadiologyService RadiologyService::fromJson(const Json& json) { return readRecord<RadiologyService>(json); }
+
+Json RadiologyService::toJson() const {
+    return shortForm(writeFields(*this), {"parentId", "serviceTypeId", "modality", "aeTitle", "station", "spStepId",
+                                          "spStepDesc", "reqProcId", "reqProcDesc"});
+}
+
+std::unique_ptr<Service> RadiologyService::clone() const { return std::make_unique<RadiologyService>(*this); }
 
 void RadiologyStudy::describe(Schema<RadiologyStudy>& s) {
     using R = RadiologyStudy;

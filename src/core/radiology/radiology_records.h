@@ -1,9 +1,10 @@
 #pragma once
 
 // Radiology records: an order for one imaging service, the study that carries it out and the
-// imaging service of the catalogue. Each keeps the server's map whole: the writer gives the map
-// back as it came, and an order and its study nest each other as deep as the server sent them.
+// imaging service of the catalogue. The order and the study keep the server's map whole: the
+// writer gives the map back as it came, and they nest each other as deep as the server sent them.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/base/record.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
+#include "core/directory/service.h"
 #include "core/patient/patient.h"
 
 namespace his {
@@ -21,17 +23,12 @@ namespace his {
 // Report records kept whole until the reporting screens build them field by field.
 HIS_JSON_STAND_IN(RadiologyStudyReport)
 
-// An imaging service: the shared service keys the radiology screens read, then the
-// modality-worklist attributes of the service.
-struct RadiologyService : BaseTableVoid {
-    HIS_RECORD(RadiologyService, BaseTableVoid)
-    Json raw = Json::object();
-    std::optional<std::string> name;
-    std::optional<std::string> description;
-    std::optional<std::string> code;
-    std::optional<std::string> baseType;
-    std::optional<std::string> parentId;
-    std::optional<std::string> serviceTypeId;
+// An imaging service: every service key, then the modality-worklist attributes of the service.
+// Written in its own shorter form, the keys the radiology services screen edits.
+struct RadiologyService : Service {
+    HIS_RECORD(RadiologyService, Service)
+    std::unique_ptr<Service> clone() const override;
+
     std::optional<std::string> modality;
     std::optional<std::string> aeTitle;
     std::optional<std::string> station;
@@ -39,7 +36,6 @@ struct RadiologyService : BaseTableVoid {
     std::optional<std::string> spStepDesc;
     std::optional<std::string> reqProcId;
     std::optional<std::string> reqProcDesc;
-    std::optional<std::string> examCode;
 };
 
 struct RadiologyOrder;

@@ -2,6 +2,7 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
+#include "core/base/json_text.h"
 #include "core/store/status_tables.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/print/print_fonts.h"
@@ -15,9 +16,12 @@ namespace HIS_LOCAL {
 
 QString q(const std::string& value) { return QString::fromStdString(value); }
 
-// A number as the server sent it; "" when there is none.
-QString numberText(const std::optional<Json>& value) {
-    return value && value->is_number() ? q(value->dump()) : QString();
+// A count in its shortest form, a whole one without ".0"; "" when there is none.
+QString numberText(const std::optional<double>& value) {
+    if (!value) return QString();
+    std::string text = decimalText(*value);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return q(text);
 }
 
 QString firmName() { return QStringLiteral("\"ЗАРН\""); }

@@ -49,11 +49,19 @@ TEST(OrderTableLines, ALaboratoryOrderWithoutSpecimenIsADraftAndWithoutDateHasNo
     EXPECT_EQ(scheduled[6].text, "16:40");
 }
 
-TEST(OrderTableLines, AnOrderLineIsOneCellWithItsSeparatorsKept) {
-    const auto full = OrderDetails::fromJson(Json::parse(R"({"dateCreated":"2025-03-04T09:05:00",
-        "service":{"code":"P7"},"serviceName":"Crutches","paymentStatus":"PAID"})"));
-    EXPECT_EQ(HIS_LOCAL::texts(toStringLineList(full)), std::vector<std::string>{"2025-03-04, P7, Crutches, PAID"});
-    EXPECT_EQ(HIS_LOCAL::texts(toStringLineList(OrderDetails::fromJson(Json::object()))), std::vector<std::string>{", , , "});
+TEST(OrderTableLines, AnOrderLineIsItsSummarySplitAtTheCellMarker) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {R"({"dateCreated":"2024-03-05T09:05:00","service":{"code":"LAB01"},"serviceName":"CBC","paymentStatus":"PAID"})",
+         {"2024-03-05, LAB01, CBC, PAID"}},
+        {R"({"dateCreated":"2024-03-05T09:05:00","serviceName":"CBC","paymentStatus":"PAID"})", {"2024-03-05, , CBC, PAID"}},
+        {R"({"serviceName":"CBC#SPACE#panel","paymentStatus":"PAID"})", {", , CBC", "panel, PAID"}},
+        {"{}", {", , , "}},
+    };
+    for (const auto& [json, texts] : cases) {
+        const auto cells = toStringLineList(OrderDetails::fromJson(Json::parse(json)));
+        EXPECT_EQ(HIS_LOCAL::texts(cells), texts) << json;
+        EXPECT_EQ(weights(cells), std::vector<int>(texts.size(), 1)) << json;
+    }
 }
 
 TEST(OrderTableLines, AQueueEntryGivesSixCellsOfWeightOne) {

@@ -12,6 +12,7 @@
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
 #include "core/directory/service.h"
+#include "core/directory/service_package.h"
 #include "core/directory/registry_records.h"
 #include "core/base/base_audit.h"
 #include "core/directory/side_bar_menu_model.h"
@@ -28,8 +29,8 @@ using his::test::StubReply;
 
 namespace {
 
-// A location-service link must carry its id and its voided flag.
-constexpr const char* kLocationServicePage = R"({"data":[{"id":"r1","voided":false}],"totalCount":1,"totalPage":1})";
+// A location-service link, a package and a package type must carry their id and voided flag.
+constexpr const char* kStrictRecordPage = R"({"data":[{"id":"r1","voided":false}],"totalCount":1,"totalPage":1})";
 
 
 struct RepoSent {
@@ -141,11 +142,11 @@ TEST_F(RepositoryTest, PractitionerAndServiceRepositoryEndpoints) {
         {"deletePractitionerPackageService", "DELETE", "/main/practitioner-package-service/k1", Json::parse(R"({"reason":"old"})"), "{}", false,
          [&] { return repoSent(practitioners.deletePractitionerPackageService("k1", DeleteBody("old"))); }},
         {"searchPractitionerRole", "POST", "/main/practitioner-role/search", f, test::kOnePageReply, true, [&] { return repoSent(practitioners.searchPractitionerRole(filter)); }},
-        {"searchLocationService", "POST", "/main/location-service/search", f, kLocationServicePage, true, [&] { return repoSent(services.searchLocationService(filter)); }},
+        {"searchLocationService", "POST", "/main/location-service/search", f, kStrictRecordPage, true, [&] { return repoSent(services.searchLocationService(filter)); }},
         {"searchService", "POST", "/main/service/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchService(filter)); }},
         {"getService", "GET", "/main/service/s1", std::nullopt, test::kOneRecordReply, true, [&] { return repoSent(services.getService("s1")); }},
-        {"searchServicePackage", "POST", "/main/service-package/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchServicePackage(filter)); }},
-        {"searchPackagesTypes", "POST", "/main/service-package-type/search", f, test::kOnePageReply, true, [&] { return repoSent(services.searchPackagesTypes(filter)); }},
+        {"searchServicePackage", "POST", "/main/service-package/search", f, kStrictRecordPage, true, [&] { return repoSent(services.searchServicePackage(filter)); }},
+        {"searchPackagesTypes", "POST", "/main/service-package-type/search", f, kStrictRecordPage, true, [&] { return repoSent(services.searchPackagesTypes(filter)); }},
     });
 }
 

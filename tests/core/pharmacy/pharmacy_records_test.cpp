@@ -4,6 +4,7 @@
 #include "core/base/record.h"
 #include "core/erp/drug.h"
 #include "core/pharmacy/pharmacy_records.h"
+#include "support/record_keys.h"
 #include "support/time_zone.h"
 
 using namespace his;
@@ -160,6 +161,34 @@ TEST(PharmacyRecords, ADrugIsReadLenientlyAsTheErpSendsIt) {
 
     for (const char* text : {R"({"name":5})", R"({"drug_active_components":"1,2"})", R"({"qty_available":"3"})", R"([1])"})
         EXPECT_THROW(Drug::fromJson(Json::parse(text)), RecordReadError) << text;
+}
+
+TEST(PharmacyRecords, AReactionReportWritesItsKeysInOrderWithItsOwnDatesInTheirZone) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const Json report = Json::parse(
+        R"({"id":"se1","dateCreated":"2025-03-03T06:05:00.000Z","creatorUser":{"id":"u1"},"voided":false,)"
+        R"("patientId":"p1","weight":72,"height":172,"previousSideEffectDrugId":null,"drugId":88,"drugType":"tab",)"
+        R"("startDate":"2025-03-01T08:00:00.000Z","endDate":"soon","diagnosesId":"d1","singleDose":"1",)"
+        R"("dailyDose":"3","sideEffectStartDate":"2025-03-02T09:30:00.000","sideEffectLevel":"MILD",)"
+        R"("sideEffectSymptom":"rash","action":"stopped","changes":"none","endSideEffect":"recovered",)"
+        R"("practitionerId":"d9"})");
+    const auto e = SideEffect::fromJson(report);
+    ASSERT_TRUE(e.dateCreated && e.startDate && e.sideEffectStartDate);
+    EXPECT_EQ(e.dateCreated->hour(), 14);  // the base's dates turn into local time
+    EXPECT_TRUE(e.startDate->isUtc());     // its own keep their zone
+    EXPECT_FALSE(e.endDate);
+    const Json out = e.toJson();
+    EXPECT_EQ(test::keysOf(out),
+              (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid",
+                                        "dateVoided", "invalidatorUserId", "voidReason", "voided", "patientId",
+                                        "weight", "height", "previousSideEffectDrugId", "drugId", "drugType",
+                                        "startDate", "endDate", "diagnosesId", "singleDose", "dailyDose",
+                                        "sideEffectStartDate", "sideEffectLevel", "sideEffectSymptom", "action",
+                                        "changes", "endSideEffect", "practitionerId"}));
+    EXPECT_EQ(out["startDate"], "2025-03-01T08:00:00.000Z");
+    EXPECT_EQ(out["sideEffectStartDate"], "2025-03-02T09:30:00.000");
+    for (const char* bad : {R"({"weight":72.5})", R"({"drugId":"88"})", R"({"dateCreated":"soon"})", R"({"action":1})"})
+        EXPECT_THROW(SideEffect::fromJson(Json::parse(bad)), RecordReadError) << bad;
 }
 
 } // namespace
