@@ -60,12 +60,4 @@ ProductTemplate ProductTemplate::fromJson(const Json& json) {
     return r;
 }
 
-SaleOrder SaleOrder::fromJson(const Json& json) {
-    SaleOrder r;
-    r.readMail(json, kRecordName);
-    if (const auto it = json.find("message_has_sms_error"); it != json.end() && it->is_boolean())
-        r.messageHasSmsError = it->get<bool>();
-    return r;
-}
-
 } // namespace his

@@ -11,6 +11,7 @@
 #include "core/base/odoo_filter.h"
 #include "core/base/record.h"
 #include "core/base/json_record.h"
+#include "core/erp/erp_schema.h"
 
 namespace his {
 
@@ -63,11 +64,43 @@ struct ProductTemplate : OdooMailRecord {
     Json toJson() const override { return raw; }
 };
 
-struct SaleOrder : OdooMailRecord {
+// The ERP's per-group breakdown of a tax block: nothing of it is kept.
+struct GroupsBySubtotal {
+    static GroupsBySubtotal fromJson(const Json&) { return {}; }
+    Json toJson() const { return Json::object(); }
+};
+
+// The tax summary of a sale order or an invoice ("tax_totals").
+class TaxTotals : public ErpValues {
+public:
+    static constexpr const char* kRecordName = "TaxTotals";
+    static const ErpTable& table();
+    static TaxTotals fromJson(const Json& json);
+    Json toJson() const;
+
+    double amountUntaxed() const;
+    double amountTotal() const;
+    std::optional<GroupsBySubtotal> groupsBySubtotal() const;
+};
+
+// A sale order of the ERP ("sale.order"): its own keys by the table, then the mail part.
+struct SaleOrder : BaseOdooMail, ErpValues {
     static constexpr const char* kRecordName = "SaleOrder";
+    static const ErpTable& table();
     static SaleOrder fromJson(const Json& json);
-    std::optional<bool> messageHasSmsError;
-    std::optional<bool> messageHasSmsErrorValue() const override { return messageHasSmsError; }
+    // The mail part (its "message_has_sms_error" the order's own), then the order's keys.
+    Json toJson() const override;
+    std::optional<bool> messageHasSmsErrorValue() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> state() const;
+    std::optional<std::string> invoiceStatus() const;
+    std::optional<Money> amountTotal() const;
+    std::optional<Money> amountUnpaid() const;
+    std::vector<std::int64_t> orderLine() const;
+    std::optional<std::int64_t> invoiceCount() const;
+    std::vector<std::int64_t> invoiceIds() const;
+    const TaxTotals* taxTotals() const;
 };
 
 } // namespace his

@@ -82,6 +82,9 @@ protected:
     }
 };
 
+// The map a sale order read from the record writes.
+std::string saleOrderMap(const char* record) { return SaleOrder::fromJson(Json::parse(record)).toJson().dump(); }
+
 Json records(const char* items, int length) {
     return Json{{"records", Json::parse(items)}, {"length", length}};
 }
@@ -151,8 +154,9 @@ TEST_F(ErpReposTest, PaymentRegisterTakesTheInvoiceOutOfTheValues) {
 TEST_F(ErpReposTest, SaleRepositoryCalls) {
     checkErp({
         {"searchSaleOrder", erpSearch("sale.order", filter), records(R"([{"id":9,"name":"S009"}])", 1).dump(),
-         R"(ok page 1/1 [{"id":9,"name":"S009"}])", [&] { return outcomeOf(sale.searchSaleOrder(filter)); }},
-        {"getSaleOrder", erpBody("sale.order", "read", Json::array({9})), R"([{"id":9}])", R"(ok {"id":9})",
+         "ok page 1/1 [" + saleOrderMap(R"({"id":9,"name":"S009"})") + "]",
+         [&] { return outcomeOf(sale.searchSaleOrder(filter)); }},
+        {"getSaleOrder", erpBody("sale.order", "read", Json::array({9})), R"([{"id":9}])", "ok " + saleOrderMap(R"({"id":9})"),
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
         {"getSaleOrder of no order", erpBody("sale.order", "read", Json::array({9})), "[]", "ok none",
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
@@ -287,6 +291,27 @@ TEST_F(ErpReposTest, PickingIdsComeFromTheEnvironmentWhenSet) {
 }
 
 // Mended: a failed stock search reports its failure (and the toast stays).
+// One record of the page that does not decode: no record of the reply is delivered, the error
+// toast shows, and the next search goes through.
+TEST_F(ErpReposTest, ASaleOrderThatDoesNotDecodeFailsItsSearch) {
+    stub->on("POST", "/odoo/jsonrpc",
+             StubReply::json(records(R"([{"id":9,"name":"S009"},{"id":10,"amount_unpaid":0}])", 2).dump()));
+    const auto found = QCoro::waitFor(sale.searchSaleOrder(filter));
+    EXPECT_FALSE(found.isSuccess);
+    ASSERT_TRUE(found.result);
+    EXPECT_TRUE(found.result->data.empty());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error:Error"});
+
+    toasts.entries.clear();
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(records(R"([{"id":9,"amount_unpaid":0.0}])", 1).dump()));
+    const auto next = QCoro::waitFor(sale.searchSaleOrder(filter));
+    EXPECT_TRUE(next.isSuccess);
+    ASSERT_TRUE(next.result);
+    ASSERT_EQ(next.result->data.size(), 1u);
+    EXPECT_EQ(next.result->data.front().amountUnpaid(), Money());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{});
+}
+
 TEST_F(ErpReposTest, FailedStockSearchesReportTheFailure) {
     stub->on("POST", "/odoo/jsonrpc", StubReply::json(kRelayError, 500));
     const auto found = QCoro::waitFor(stock.searchStockQuant(filter));
