@@ -228,6 +228,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<AccountMove>(value);
     fuzzReadObject<SaleOrder>(value);
     fuzzReadObject<TaxTotals>(value);
+    fuzzReadObject<AccountMoveLine>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

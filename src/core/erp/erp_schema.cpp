@@ -150,12 +150,16 @@ bool fits(ErpElements elements, const Json& e) {
     return false;
 }
 
-bool holdsMoney(double d) {
+// An integer or a real as Money; none when Money cannot hold it.
+std::optional<Money> moneyOf(const ErpValue& value) {
+    Json number;
+    if (const auto* d = value.get<double>()) number = *d;
+    else if (const auto* i = value.get<std::int64_t>()) number = *i;
+    else return std::nullopt;
     try {
-        (void)Money::read(Json(d));
-        return true;
+        return Money::read(number);
     } catch (const MoneyError&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -215,9 +219,7 @@ const Json* decode(const ErpKey& k, const Json* v, ErpValue& out) {
     case ErpForm::requiredAmount: {
         if (!v) return k.form == ErpForm::requiredAmount ? &nothing() : nullptr;
         if (k.form == ErpForm::real ? !v->is_number_float() : !v->is_number()) return v;
-        const double d = v->get<double>();
-        if (k.money && !holdsMoney(d)) return v;
-        out = ErpValue(d);
+        out = ErpValue(v->get<double>());
         return nullptr;
     }
     case ErpForm::date:
@@ -298,11 +300,16 @@ std::vector<ErpValue> ErpTable::read(const Json& json) const {
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         const ErpKey& k = keys_[i];
         const Json* v = found[i];
+        if (v && v->is_boolean() && k.flagIsEmptyList) {
+            values[i] = ErpValue(Json::array());
+            continue;
+        }
         if (v && v->is_boolean()) {
             if (style_ == ErpStyle::direct && k.guarded) v = nullptr;
             else if (style_ == ErpStyle::cleaned && !v->get<bool>()) v = nullptr;
         }
         const Json* bad = HIS_LOCAL::decode(k, v, values[i]);
+        if (!bad && k.money && !values[i].empty() && !HIS_LOCAL::moneyOf(values[i])) bad = v;
         if (!bad) continue;
         if (k.lenient && v) {
             values[i] = ErpValue(*v);
@@ -352,15 +359,8 @@ std::optional<std::int64_t> ErpValues::integerAt(std::size_t row) const {
     return std::nullopt;
 }
 
-std::optional<Money> ErpValues::moneyAt(std::size_t row) const {
-    const auto* v = valueAt(row).get<double>();
-    if (!v) return std::nullopt;
-    try {
-        return Money::read(Json(*v));
-    } catch (const MoneyError&) {
-        return std::nullopt;  // only rows the table marks as money are asked
-    }
-}
+// Only rows the table marks as money are asked, and those hold amounts Money can hold.
+std::optional<Money> ErpValues::moneyAt(std::size_t row) const { return HIS_LOCAL::moneyOf(valueAt(row)); }
 
 std::optional<bool> ErpValues::flagAt(std::size_t row) const {
     if (const auto* v = valueAt(row).get<bool>()) return *v;
@@ -382,8 +382,14 @@ std::vector<std::int64_t> ErpValues::idsAt(std::size_t row) const {
     const Json& list = listAt(row);
     out.reserve(list.size());
     for (const auto& e : list)
-        if (e.is_number_integer()) out.push_back(e.get<std::int64_t>());
+        if (const auto id = e.is_number() ? HIS_LOCAL::integerOf(&e, true) : std::nullopt) out.push_back(*id);
     return out;
+}
+
+std::string ErpValues::displayName(const Json& reference) {
+    if (!reference.is_array() || reference.size() < 2) return {};
+    const Json& name = reference[1];
+    return name.is_string() ? name.get<std::string>() : textForm(name);
 }
 
 } // namespace his

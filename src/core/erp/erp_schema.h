@@ -62,17 +62,18 @@ enum ErpMark : unsigned {
     kLenient = 2,   // a value the form does not take is kept as received and written back
     kUnwritten = 4, // read and held, but left out of the record's map
     kMoney = 8,     // the amount is one Money can hold (its accessor gives Money)
+    kFlagIsEmptyList = 16,  // a flag reads as an empty list
 };
 
 struct ErpKey {
     constexpr ErpKey(const char* key, ErpForm form, unsigned marks = 0, ErpElements elements = ErpElements::any)
         : key(key), form(form), elements(elements), guarded(marks & kGuarded), lenient(marks & kLenient),
-          written(!(marks & kUnwritten)), money(marks & kMoney) {}
+          written(!(marks & kUnwritten)), money(marks & kMoney), flagIsEmptyList(marks & kFlagIsEmptyList) {}
 
     const char* key;
     ErpForm form;
     ErpElements elements;
-    bool guarded, lenient, written, money;
+    bool guarded, lenient, written, money, flagIsEmptyList;
 };
 
 // One decoded value: empty, a flag, an integer, a real, a text, a date-time, a list or map as
@@ -131,6 +132,8 @@ std::optional<std::int64_t> integerOf(const Json* value);
 class ErpValues {
 public:
     const std::vector<ErpValue>& values() const { return values_; }
+    // The display name of a reference [id, name]: its second element; "" when there is none.
+    static std::string displayName(const Json& reference);
 
 protected:
     // The value of the row; empty for a record that was not read.
@@ -142,7 +145,8 @@ protected:
     std::optional<DateTime> dateAt(std::size_t row) const;
     // The held list; an empty one when the row holds none.
     const Json& listAt(std::size_t row) const;
-    // A list of integers (an id list, or a relation of integers).
+    std::string displayNameAt(std::size_t row) const { return displayName(listAt(row)); }
+    // A list of ids (an id list, or a relation of numbers, reals truncated).
     std::vector<std::int64_t> idsAt(std::size_t row) const;
 
     std::vector<ErpValue> values_;

@@ -10,13 +10,13 @@
 
 #include "core/base/odoo_filter.h"
 #include "core/base/record.h"
+#include "core/base/base_table.h"
 #include "core/base/json_record.h"
 #include "core/erp/erp_schema.h"
 
 namespace his {
 
 HIS_JSON_STAND_IN(AccountJournal)
-HIS_JSON_STAND_IN(AccountMoveLine)
 HIS_JSON_STAND_IN(LoyaltyReward)
 HIS_JSON_STAND_IN(SaleOrderLine)
 HIS_JSON_STAND_IN(StockPicking)
@@ -47,22 +47,15 @@ protected:
     void readMail(const Json& json, const char* record);
 };
 
-// An invoice. Of its keys, the two that find its patient and visit are typed; the ERP's false for
-// either reads as empty.
-struct AccountMove : OdooMailRecord {
-    static constexpr const char* kRecordName = "AccountMove";
-    std::vector<Json> partnerId;  // "partner_id": the ERP reference [id, name]; empty when none
-    std::optional<std::string> invoiceOrigin;  // "invoice_origin": the name of the sale order
-    static AccountMove fromJson(const Json& json);
-    // Only read: the map is given back as it came.
-    Json toJson() const override { return raw; }
-};
-
 struct ProductTemplate : OdooMailRecord {
     static constexpr const char* kRecordName = "ProductTemplate";
     static ProductTemplate fromJson(const Json& json);
     Json toJson() const override { return raw; }
 };
+
+// The mail part of a record read in direct style, read after the record's own keys; a bad value
+// is an ErpDecodeError of the record.
+void readOdooMail(const Json& json, BaseOdooMail& mail, const char* record);
 
 // The ERP's per-group breakdown of a tax block: nothing of it is kept.
 struct GroupsBySubtotal {
@@ -101,6 +94,50 @@ struct SaleOrder : BaseOdooMail, ErpValues {
     std::optional<std::int64_t> invoiceCount() const;
     std::vector<std::int64_t> invoiceIds() const;
     const TaxTotals* taxTotals() const;
+};
+
+// A line of an invoice or credit note ("account.move.line"); its id the ERP's as text.
+struct AccountMoveLine : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "AccountMoveLine";
+    static const ErpTable& table();
+    static AccountMoveLine fromJson(const Json& json);
+    Json toJson() const override;
+
+    // "product_id": [id, display name]; empty when none.
+    const Json& productId() const;
+};
+
+// An invoice, credit note, receipt or journal entry ("account.move"): its own keys by the table,
+// then the mail part.
+struct AccountMove : BaseOdooMail, ErpValues {
+    static constexpr const char* kRecordName = "AccountMove";
+    static const ErpTable& table();
+    static AccountMove fromJson(const Json& json);
+    // "id", the kept keys, the derived "writeName", "products" and "partnerName", then
+    // "invoice_date"; no mail keys.
+    Json toJson() const override;
+
+    // The invoice's lines, read separately by the invoice lists (empty after decoding).
+    std::vector<AccountMoveLine> lines;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> state() const;
+    std::optional<std::string> moveType() const;
+    std::optional<std::string> paymentState() const;
+    std::optional<Money> amountTotal() const;
+    std::optional<Money> amountResidual() const;
+    std::vector<std::int64_t> invoiceLineIds() const;
+    // "partner_id" and "journal_id": [id, display name]; empty when none.
+    const Json& partnerId() const;
+    const Json& journalId() const;
+    std::optional<std::string> invoiceOrigin() const;
+    // The payments of the invoice; none when the ERP sent none.
+    const Json* invoicePaymentsWidget() const;
+
+    // The payment form's buttons: "Pay", "Return", and whether "Confirm" is hidden.
+    bool visibleRegisterPaymentBtn() const;
+    bool canReturn() const;
+    bool hideConfirmBtn() const;
 };
 
 } // namespace his

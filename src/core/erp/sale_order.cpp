@@ -187,11 +187,7 @@ const ErpTable& SaleOrder::table() {
 SaleOrder SaleOrder::fromJson(const Json& json) {
     SaleOrder r;
     r.values_ = table().read(json);
-    try {
-        readFields<BaseOdooMail>(json, r);
-    } catch (const RecordReadError& e) {
-        throw ErpDecodeError(kRecordName, e.key(), e.expected(), e.actual());
-    }
+    readOdooMail(json, r, kRecordName);
     return r;
 }
 
