@@ -229,6 +229,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<SaleOrder>(value);
     fuzzReadObject<TaxTotals>(value);
     fuzzReadObject<AccountMoveLine>(value);
+    fuzzReadObject<ProductTemplate>(value);
+    fuzzReadObject<AccountJournal>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

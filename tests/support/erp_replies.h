@@ -155,4 +155,72 @@ inline const char* recordedInvoiceLine() {
 })json";
 }
 
+// A drug of the pharmacy as a product, every field the ERP sends.
+inline const char* recordedProductTemplate() {
+    return R"json({
+ "id": 31, "__last_update": "2024-03-01 09:00:00", "product_variant_count": 1, "service_type": "manual",
+ "visible_expense_policy": false, "is_kits": false, "is_product_variant": false, "attribute_line_ids": [],
+ "type": "product", "company_id": false, "pricelist_item_count": 0, "tracking": "lot",
+ "show_on_hand_qty_status_button": true, "show_forecasted_qty_status_button": true, "qty_available": 240.0,
+ "uom_name": "Units", "virtual_available": 228.0, "nbr_moves_in": 3, "nbr_moves_out": 12,
+ "reordering_min_qty": 20.0, "reordering_max_qty": 400.0, "nbr_reordering_rules": 1, "bom_count": 0,
+ "used_in_bom_count": 0, "mrp_product_qty": 0.0, "purchased_product_qty": 300.0, "sales_count": 60.0,
+ "image_1920": false, "image_display": false, "priority": "0", "name": "Paracetamol 500 mg",
+ "product_tmpl_id": [31, "Paracetamol 500 mg"], "sale_ok": true, "purchase_ok": true, "active": true,
+ "detailed_type": "product", "e_service_type": false, "service_code": false, "e_general_type": false,
+ "invoice_policy": "order", "expense_policy": "no", "product_tooltip": "Storable products are tracked.",
+ "list_price": 350.0, "lst_price": 350, "tax_string": "(= 392 ₮ incl. taxes)", "taxes_id": [2],
+ "standard_price": 210.0, "cost_method": "fifo", "valuation": "real_time", "default_code": "PCM500",
+ "barcode": false, "categ_id": [4, "Drugs / Analgesics"], "product_tag_ids": [], "additional_product_tag_ids": [],
+ "currency_id": [119, "MNT"], "cost_currency_id": [119, "MNT"], "product_variant_id": [44, "Paracetamol 500 mg"],
+ "description": false, "e_parent_service_id": false, "optional_product_ids": [], "available_in_pos": false,
+ "to_weight": false, "pos_categ_id": false, "description_sale": false, "seller_ids": [7],
+ "variant_seller_ids": [7], "service_to_purchase": false, "supplier_taxes_id": [], "purchase_method": "receive",
+ "description_purchase": false, "has_available_route_ids": true, "route_ids": [], "route_from_categ_ids": [],
+ "weight": 0.0, "weight_uom_name": "kg", "volume": 0.0, "volume_uom_name": "m³", "produce_delay": 0.0,
+ "days_to_prepare_mo": 0.0, "sale_delay": 0.0, "property_stock_production": [15, "Virtual Locations/Production"],
+ "property_stock_inventory": [14, "Virtual Locations/Inventory adjustment"], "description_pickingin": false,
+ "description_pickingout": false, "description_picking": false,
+ "property_account_income_id": [21, "400000 Product Sales"], "property_account_expense_id": false,
+ "property_account_creditor_price_difference": false, "tblt_id": "T-0042", "registration_number": "MN-2211",
+ "name_en": "Paracetamol", "name_mn": "Парацетамол", "drug_thumbnail": false, "drug_sell_condition": "OTC",
+ "drug_otc_category": false, "is_emergency_drug": false, "atc_code": "N02BE01", "drug_active_components": [5],
+ "drug_other_components": [], "country_id": [146, "Mongolia"], "manufacture_id": [9, "Monos"],
+ "drug_type_id": [2, "Tablet"], "package_type_text": "Blister", "package_size": 10, "dose": "500",
+ "drug_dose_unit_text": "mg", "drug_storage_condition": "Below 25 °C", "incompatible_active_components": [],
+ "display_name": "[PCM500] Paracetamol 500 mg",
+ "message_is_follower": false, "message_follower_ids": [12], "message_partner_ids": [3], "message_ids": [701],
+ "has_message": true, "message_needaction": false, "message_needaction_counter": 0, "message_has_error": false,
+ "message_has_error_counter": 0, "message_attachment_count": 0, "message_main_attachment_id": false,
+ "website_message_ids": [], "message_has_sms_error": false
+})json";
+}
+
+// The cash journal of the payment desk, every field the ERP sends.
+inline const char* recordedJournal() {
+    return R"json({
+ "id": 7, "activity_ids": [], "activity_state": false, "activity_user_id": false, "activity_type_id": false,
+ "activity_type_icon": false, "activity_date_deadline": false, "my_activity_date_deadline": false,
+ "activity_summary": false, "activity_exception_decoration": false, "activity_exception_icon": false,
+ "activity_calendar_event_id": false, "name": "Cash", "code": "CSH1", "active": true, "type": "cash",
+ "account_control_ids": [], "default_account_type": "asset_cash", "default_account_id": [45, "101501 Cash"],
+ "suspense_account_id": [46, "101402 Bank Suspense Account"], "restrict_mode_hash_table": false, "sequence": 7,
+ "invoice_reference_type": "invoice", "invoice_reference_model": "odoo", "currency_id": false,
+ "company_id": [1, "Qorvane Clinic"], "country_code": "MN", "refund_sequence": false, "payment_sequence": true,
+ "sequence_override_regex": false, "inbound_payment_method_line_ids": [1], "outbound_payment_method_line_ids": [2],
+ "profit_account_id": [60, "642000 Gain"], "loss_account_id": [61, "641000 Loss"],
+ "company_partner_id": [1, "Qorvane Clinic"], "bank_account_id": false, "bank_statements_source": "undefined",
+ "bank_acc_number": false, "bank_id": false, "sale_activity_type_id": false, "sale_activity_user_id": false,
+ "sale_activity_note": false, "alias_id": false, "alias_domain": false, "alias_name": false,
+ "journal_group_ids": [], "secure_sequence_id": false, "available_payment_method_ids": [1, 2],
+ "selected_payment_method_codes": ",manual,", "__last_update": "2024-01-10 04:00:00", "display_name": "Cash (MNT)",
+ "create_uid": [1, "OdooBot"], "create_date": "2024-01-10 04:00:00", "write_uid": [1, "OdooBot"],
+ "write_date": "2024-01-10 04:00:00", "kanban_dashboard": "{\"number_to_check\": 0}",
+ "kanban_dashboard_graph": "[{\"values\": []}]", "data_activity_data": "{\"activities\": []}",
+ "show_on_dashboard": true, "color": 0, "current_statement_balance": 150000.0, "has_statement_lines": false,
+ "entries_count": 12, "has_sequence_holes": false, "edi_format_ids": [], "compatible_edi_ids": [],
+ "pos_payment_method_ids": []
+})json";
+}
+
 } // namespace his::test

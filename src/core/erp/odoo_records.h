@@ -1,7 +1,7 @@
 #pragma once
 
-// ERP records as read from the ERP relay. Until each is built field by field it keeps its record
-// map whole: fromJson keeps the object, toJson gives it back.
+// ERP records as read from the ERP relay, each by its table (erp_schema.h). The stand-ins not
+// built yet keep their record map whole: fromJson keeps the object, toJson gives it back.
 
 #include <map>
 #include <optional>
@@ -16,7 +16,6 @@
 
 namespace his {
 
-HIS_JSON_STAND_IN(AccountJournal)
 HIS_JSON_STAND_IN(LoyaltyReward)
 HIS_JSON_STAND_IN(SaleOrderLine)
 HIS_JSON_STAND_IN(StockPicking)
@@ -35,22 +34,6 @@ struct HisIdsMapResponse : BaseBody {
     std::map<std::string, std::string> services;
     std::map<std::string, std::string> visits;
     std::map<std::string, std::string> orderDetails;
-};
-
-// The mail-thread records read their mail fields through BaseOdooMail and keep the map whole.
-struct OdooMailRecord : BaseOdooMail {
-    Json raw;
-    // The mail keys in their order, then the record map's other keys.
-    Json toJson() const override;
-
-protected:
-    void readMail(const Json& json, const char* record);
-};
-
-struct ProductTemplate : OdooMailRecord {
-    static constexpr const char* kRecordName = "ProductTemplate";
-    static ProductTemplate fromJson(const Json& json);
-    Json toJson() const override { return raw; }
 };
 
 // The mail part of a record read in direct style, read after the record's own keys; a bad value
@@ -138,6 +121,35 @@ struct AccountMove : BaseOdooMail, ErpValues {
     bool visibleRegisterPaymentBtn() const;
     bool canReturn() const;
     bool hideConfirmBtn() const;
+};
+
+// A product of the ERP ("product.template"): its own keys by the table, then the mail part.
+struct ProductTemplate : BaseOdooMail, ErpValues {
+    static constexpr const char* kRecordName = "ProductTemplate";
+    static const ErpTable& table();
+    static ProductTemplate fromJson(const Json& json);
+    // "id" and the product's own keys; no mail keys.
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> dose() const;
+    std::optional<std::string> drugDoseUnitText() const;
+    std::optional<std::string> detailedType() const;
+};
+
+// A payment journal of the ERP ("account.journal"); its id the ERP's as text.
+struct AccountJournal : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "AccountJournal";
+    static const ErpTable& table();
+    static AccountJournal fromJson(const Json& json);
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    // The state health-insurance journal: the name, lower-cased, is exactly "emd" or "эмд".
+    bool isEmd() const;
+    std::vector<std::int64_t> inboundPaymentMethodLineIds() const;
+    std::vector<std::int64_t> outboundPaymentMethodLineIds() const;
+    std::vector<std::int64_t> availablePaymentMethodIds() const;
 };
 
 } // namespace his

@@ -96,7 +96,8 @@ TEST_F(ErpReposTest, AccountRepositoryCalls) {
     BaseOdooFilter grouped = filter;
     grouped.groupBy = std::vector<std::string>{"journal_id"};
     checkErp({
-        {"searchJournal", erpSearch("account.journal", filter), page, R"(ok page 41/3 [{"id":7,"name":"Cash"}])",
+        {"searchJournal", erpSearch("account.journal", filter), page,
+         "ok page 41/3 [" + mapOf<AccountJournal>(R"({"id":7,"name":"Cash"})") + "]",
          [&] { return outcomeOf(account.searchJournal(filter)); }},
         {"refundActionReverse", erpBody("account.move", "action_reverse", Json::array({15})),
          R"({"id":90,"type":"ir.actions.act_window"})", "ok 90", [&] { return outcomeOf(account.refundActionReverse(15)); }},
@@ -230,11 +231,12 @@ TEST_F(ErpReposTest, OdooRepositoryCalls) {
         {"searchIrAttachment", erpSearch("ir.attachment", filter), records(R"([{"id":2}])", 1).dump(),
          R"(ok page 1/1 [{"id":2}])", [&] { return outcomeOf(odoo.searchIrAttachment(filter)); }},
         {"getProductTemplate", erpBody("product.template", "read", Json::parse("[[12],[]]")), R"([{"id":12}])",
-         R"(ok {"id":12})", [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
+         "ok " + mapOf<ProductTemplate>(R"({"id":12})"), [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
         {"getProductTemplate of none", erpBody("product.template", "read", Json::parse("[[12],[]]")), "[]", "ok none",
          [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
         {"searchProductTemplate", erpSearch("product.template", filter), records(R"([{"id":12}])", 1).dump(),
-         R"(ok page 1/1 [{"id":12}])", [&] { return outcomeOf(odoo.searchProductTemplate(filter)); }},
+         "ok page 1/1 [" + mapOf<ProductTemplate>(R"({"id":12})") + "]",
+         [&] { return outcomeOf(odoo.searchProductTemplate(filter)); }},
     });
 }
 
