@@ -234,6 +234,11 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<OperationTheatre>(value);
     fuzzReadObject<HisIdsMapResponse>(value);
     fuzzReadObject<AccountMove>(value);
+    fuzzReadObject<SaleOrder>(value);
+    fuzzReadObject<TaxTotals>(value);
+    fuzzReadObject<AccountMoveLine>(value);
+    fuzzReadObject<ProductTemplate>(value);
+    fuzzReadObject<AccountJournal>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

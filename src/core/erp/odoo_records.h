@@ -1,7 +1,7 @@
 #pragma once
 
-// ERP records as read from the ERP relay. Until each is built field by field it keeps its record
-// map whole: fromJson keeps the object, toJson gives it back.
+// ERP records as read from the ERP relay, each by its table (erp_schema.h). The stand-ins not
+// built yet keep their record map whole: fromJson keeps the object, toJson gives it back.
 
 #include <map>
 #include <optional>
@@ -10,12 +10,12 @@
 
 #include "core/base/odoo_filter.h"
 #include "core/base/record.h"
+#include "core/base/base_table.h"
 #include "core/base/json_record.h"
+#include "core/erp/erp_schema.h"
 
 namespace his {
 
-HIS_JSON_STAND_IN(AccountJournal)
-HIS_JSON_STAND_IN(AccountMoveLine)
 HIS_JSON_STAND_IN(LoyaltyReward)
 HIS_JSON_STAND_IN(SaleOrderLine)
 HIS_JSON_STAND_IN(StockPicking)
@@ -36,38 +36,120 @@ struct HisIdsMapResponse : BaseBody {
     std::map<std::string, std::string> orderDetails;
 };
 
-// The mail-thread records read their mail fields through BaseOdooMail and keep the map whole.
-struct OdooMailRecord : BaseOdooMail {
-    Json raw;
-    // The mail keys in their order, then the record map's other keys.
+// The mail part of a record read in direct style, read after the record's own keys; a bad value
+// is an ErpDecodeError of the record.
+void readOdooMail(const Json& json, BaseOdooMail& mail, const char* record);
+
+// The ERP's per-group breakdown of a tax block: nothing of it is kept.
+struct GroupsBySubtotal {
+    static GroupsBySubtotal fromJson(const Json&) { return {}; }
+    Json toJson() const { return Json::object(); }
+};
+
+// The tax summary of a sale order or an invoice ("tax_totals").
+class TaxTotals : public ErpValues {
+public:
+    static constexpr const char* kRecordName = "TaxTotals";
+    static const ErpTable& table();
+    static TaxTotals fromJson(const Json& json);
+    Json toJson() const;
+
+    double amountUntaxed() const;
+    double amountTotal() const;
+    std::optional<GroupsBySubtotal> groupsBySubtotal() const;
+};
+
+// A sale order of the ERP ("sale.order"): its own keys by the table, then the mail part.
+struct SaleOrder : BaseOdooMail, ErpValues {
+    static constexpr const char* kRecordName = "SaleOrder";
+    static const ErpTable& table();
+    static SaleOrder fromJson(const Json& json);
+    // The mail part (its "message_has_sms_error" the order's own), then the order's keys.
+    Json toJson() const override;
+    std::optional<bool> messageHasSmsErrorValue() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> state() const;
+    std::optional<std::string> invoiceStatus() const;
+    std::optional<Money> amountTotal() const;
+    std::optional<Money> amountUnpaid() const;
+    std::vector<std::int64_t> orderLine() const;
+    std::optional<std::int64_t> invoiceCount() const;
+    std::vector<std::int64_t> invoiceIds() const;
+    const TaxTotals* taxTotals() const;
+};
+
+// A line of an invoice or credit note ("account.move.line"); its id the ERP's as text.
+struct AccountMoveLine : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "AccountMoveLine";
+    static const ErpTable& table();
+    static AccountMoveLine fromJson(const Json& json);
     Json toJson() const override;
 
-protected:
-    void readMail(const Json& json, const char* record);
+    // "product_id": [id, display name]; empty when none.
+    const Json& productId() const;
 };
 
-// An invoice. Of its keys, the two that find its patient and visit are typed; the ERP's false for
-// either reads as empty.
-struct AccountMove : OdooMailRecord {
+// An invoice, credit note, receipt or journal entry ("account.move"): its own keys by the table,
+// then the mail part.
+struct AccountMove : BaseOdooMail, ErpValues {
     static constexpr const char* kRecordName = "AccountMove";
-    std::vector<Json> partnerId;  // "partner_id": the ERP reference [id, name]; empty when none
-    std::optional<std::string> invoiceOrigin;  // "invoice_origin": the name of the sale order
+    static const ErpTable& table();
     static AccountMove fromJson(const Json& json);
-    // Only read: the map is given back as it came.
-    Json toJson() const override { return raw; }
+    // "id", the kept keys, the derived "writeName", "products" and "partnerName", then
+    // "invoice_date"; no mail keys.
+    Json toJson() const override;
+
+    // The invoice's lines, read separately by the invoice lists (empty after decoding).
+    std::vector<AccountMoveLine> lines;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> state() const;
+    std::optional<std::string> moveType() const;
+    std::optional<std::string> paymentState() const;
+    std::optional<Money> amountTotal() const;
+    std::optional<Money> amountResidual() const;
+    std::vector<std::int64_t> invoiceLineIds() const;
+    // "partner_id" and "journal_id": [id, display name]; empty when none.
+    const Json& partnerId() const;
+    const Json& journalId() const;
+    std::optional<std::string> invoiceOrigin() const;
+    // The payments of the invoice; none when the ERP sent none.
+    const Json* invoicePaymentsWidget() const;
+
+    // The payment form's buttons: "Pay", "Return", and whether "Confirm" is hidden.
+    bool visibleRegisterPaymentBtn() const;
+    bool canReturn() const;
+    bool hideConfirmBtn() const;
 };
 
-struct ProductTemplate : OdooMailRecord {
+// A product of the ERP ("product.template"): its own keys by the table, then the mail part.
+struct ProductTemplate : BaseOdooMail, ErpValues {
     static constexpr const char* kRecordName = "ProductTemplate";
+    static const ErpTable& table();
     static ProductTemplate fromJson(const Json& json);
-    Json toJson() const override { return raw; }
+    // "id" and the product's own keys; no mail keys.
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> dose() const;
+    std::optional<std::string> drugDoseUnitText() const;
+    std::optional<std::string> detailedType() const;
 };
 
-struct SaleOrder : OdooMailRecord {
-    static constexpr const char* kRecordName = "SaleOrder";
-    static SaleOrder fromJson(const Json& json);
-    std::optional<bool> messageHasSmsError;
-    std::optional<bool> messageHasSmsErrorValue() const override { return messageHasSmsError; }
+// A payment journal of the ERP ("account.journal"); its id the ERP's as text.
+struct AccountJournal : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "AccountJournal";
+    static const ErpTable& table();
+    static AccountJournal fromJson(const Json& json);
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    // The state health-insurance journal: the name, lower-cased, is exactly "emd" or "эмд".
+    bool isEmd() const;
+    std::vector<std::int64_t> inboundPaymentMethodLineIds() const;
+    std::vector<std::int64_t> outboundPaymentMethodLineIds() const;
+    std::vector<std::int64_t> availablePaymentMethodIds() const;
 };
 
 } // namespace his

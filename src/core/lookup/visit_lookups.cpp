@@ -147,7 +147,8 @@ BaseOdooFilter saleOrderNamed(const Json& name) {
 }
 // The search of the sale order the invoice names; null when it names none.
 BaseOdooFilter saleOrderOf(const AccountMove& invoice) {
-    return saleOrderNamed(invoice.invoiceOrigin ? Json(*invoice.invoiceOrigin) : Json());
+    const auto origin = invoice.invoiceOrigin();
+    return saleOrderNamed(origin ? Json(*origin) : Json());
 }
 CreateBodyHisIds hisIdsOf(std::int64_t partnerId, std::int64_t orderId) {
     CreateBodyHisIds body;
@@ -168,8 +169,9 @@ BaseFilter bookingsWithin(const std::string& patientId, const AppointmentSlot& s
 
 // The partner id of the ERP's [id, name] pair.
 std::int64_t partnerOf(const AccountMove& invoice) {
-    if (invoice.partnerId.empty()) throw RecordReadError("AccountMove", "partner_id", "list", "nothing");
-    const Json& id = invoice.partnerId.front();
+    const Json& partner = invoice.partnerId();
+    if (partner.empty()) throw RecordReadError("AccountMove", "partner_id", "list", "nothing");
+    const Json& id = partner.front();
     if (!id.is_number_integer()) throw RecordReadError("AccountMove", "partner_id", "integer", jsonKindName(id));
     return id.get<std::int64_t>();
 }

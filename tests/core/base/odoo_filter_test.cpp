@@ -59,17 +59,9 @@ TEST(BaseOdooMail, ReadsLenientlyAndWritesEveryKeyInOrder) {
     EXPECT_EQ(BaseOdooMail::fromJson(Json::parse(R"({"id":"12.7"})")).id, 12);
 }
 
-TEST(OdooRecords, StandInsKeepTheMapAndSaleOrderWritesItsSmsFlag) {
+TEST(OdooRecords, StandInsKeepTheMap) {
     const auto text = R"({"id":5,"name":"S0005","message_has_sms_error":true,"amount_total":12.5})";
-    const auto order = SaleOrder::fromJson(Json::parse(text));
-    EXPECT_EQ(order.id, 5);
-    EXPECT_EQ(order.raw.dump(), text);
-    const auto written = order.toJson();
-    EXPECT_EQ(written["message_has_sms_error"], true);
-    EXPECT_EQ(written["name"], "S0005");
-    EXPECT_EQ(written.begin().key(), "id");
-
-    EXPECT_EQ(AccountMove::fromJson(Json::parse(text)).toJson().dump(), text);
+    EXPECT_EQ(StockPicking::fromJson(Json::parse(text)).toJson().dump(), text);
     EXPECT_EQ(StockQuant::fromJson(Json::parse(R"({"quantity":3})")).toJson().dump(), R"({"quantity":3})");
     EXPECT_THROW(StockQuant::fromJson(Json::array()), RecordReadError);
 }

@@ -18,6 +18,7 @@
 #include "core/store/env.h"
 #include "core/templates/template_bodies.h"
 #include "support/erp_calls.h"
+#include "support/erp_replies.h"
 #include "support/recording_notifier.h"
 #include "support/request_table.h"
 
@@ -82,6 +83,10 @@ protected:
     }
 };
 
+// The map a record read from the reply record writes.
+template <class R> std::string mapOf(const char* record) { return R::fromJson(Json::parse(record)).toJson().dump(); }
+std::string saleOrderMap(const char* record) { return mapOf<SaleOrder>(record); }
+
 Json records(const char* items, int length) {
     return Json{{"records", Json::parse(items)}, {"length", length}};
 }
@@ -91,20 +96,23 @@ TEST_F(ErpReposTest, AccountRepositoryCalls) {
     BaseOdooFilter grouped = filter;
     grouped.groupBy = std::vector<std::string>{"journal_id"};
     checkErp({
-        {"searchJournal", erpSearch("account.journal", filter), page, R"(ok page 41/3 [{"id":7,"name":"Cash"}])",
+        {"searchJournal", erpSearch("account.journal", filter), page,
+         "ok page 41/3 [" + mapOf<AccountJournal>(R"({"id":7,"name":"Cash"})") + "]",
          [&] { return outcomeOf(account.searchJournal(filter)); }},
         {"refundActionReverse", erpBody("account.move", "action_reverse", Json::array({15})),
          R"({"id":90,"type":"ir.actions.act_window"})", "ok 90", [&] { return outcomeOf(account.refundActionReverse(15)); }},
         {"refundActionReverse without an id", erpBody("account.move", "action_reverse", Json::array({15})),
          R"({"type":"ir.actions.act_window"})", "ok none", [&] { return outcomeOf(account.refundActionReverse(15)); }},
         {"getInvoiceLines", erpBody("account.move.line", "read", Json::parse(R"([[1,2],["name"]])")),
-         R"([{"id":1},{"id":2}])", R"(ok [{"id":1},{"id":2}])",
+         R"([{"id":1},{"id":2}])",
+         "ok [" + mapOf<AccountMoveLine>(R"({"id":1})") + "," + mapOf<AccountMoveLine>(R"({"id":2})") + "]",
          [&] { return outcomeOf(account.getInvoiceLines({1, 2}, {"name"})); }},
         {"searchInvoice", erpSearch("account.move", filter), records(R"([{"id":5,"name":"INV/5"}])", 1).dump(),
-         R"(ok page 1/1 [{"id":5,"name":"INV/5"}])", [&] { return outcomeOf(account.searchInvoice(filter)); }},
+         "ok page 1/1 [" + mapOf<AccountMove>(R"({"id":5,"name":"INV/5"})") + "]",
+         [&] { return outcomeOf(account.searchInvoice(filter)); }},
         // The id alone, not in a list.
         {"getInvoice", erpBody("account.move", "read", Json::parse(R"([15,[]])")), R"([{"id":15},{"id":16}])",
-         R"(ok {"id":15})", [&] { return outcomeOf(account.getInvoice(15)); }},
+         "ok " + mapOf<AccountMove>(R"({"id":15})"), [&] { return outcomeOf(account.getInvoice(15)); }},
         {"getInvoice of no invoice", erpBody("account.move", "read", Json::parse(R"([15,["name"]])")), "[]", "ok none",
          [&] { return outcomeOf(account.getInvoice(15, {"name"})); }},
         {"actionCreatePayment", erpBody("account.payment.register", "action_create_payments", Json::parse("[[4]]")),
@@ -122,7 +130,8 @@ TEST_F(ErpReposTest, AccountRepositoryCalls) {
          R"(ok page 1/1 [{"journal_id":[1,"Cash"],"journal_id_count":2}])",
          [&] { return outcomeOf(account.searchJournalGroup(grouped)); }},
         {"getInvoices", erpBody("account.move", "read", Json::parse("[[5,6],[]]")), R"([{"id":5},{"id":6}])",
-         R"(ok [{"id":5},{"id":6}])", [&] { return outcomeOf(account.getInvoices({5, 6})); }},
+         "ok [" + mapOf<AccountMove>(R"({"id":5})") + "," + mapOf<AccountMove>(R"({"id":6})") + "]",
+         [&] { return outcomeOf(account.getInvoices({5, 6})); }},
     });
 }
 
@@ -151,8 +160,9 @@ TEST_F(ErpReposTest, PaymentRegisterTakesTheInvoiceOutOfTheValues) {
 TEST_F(ErpReposTest, SaleRepositoryCalls) {
     checkErp({
         {"searchSaleOrder", erpSearch("sale.order", filter), records(R"([{"id":9,"name":"S009"}])", 1).dump(),
-         R"(ok page 1/1 [{"id":9,"name":"S009"}])", [&] { return outcomeOf(sale.searchSaleOrder(filter)); }},
-        {"getSaleOrder", erpBody("sale.order", "read", Json::array({9})), R"([{"id":9}])", R"(ok {"id":9})",
+         "ok page 1/1 [" + saleOrderMap(R"({"id":9,"name":"S009"})") + "]",
+         [&] { return outcomeOf(sale.searchSaleOrder(filter)); }},
+        {"getSaleOrder", erpBody("sale.order", "read", Json::array({9})), R"([{"id":9}])", "ok " + saleOrderMap(R"({"id":9})"),
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
         {"getSaleOrder of no order", erpBody("sale.order", "read", Json::array({9})), "[]", "ok none",
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
@@ -221,11 +231,12 @@ TEST_F(ErpReposTest, OdooRepositoryCalls) {
         {"searchIrAttachment", erpSearch("ir.attachment", filter), records(R"([{"id":2}])", 1).dump(),
          R"(ok page 1/1 [{"id":2}])", [&] { return outcomeOf(odoo.searchIrAttachment(filter)); }},
         {"getProductTemplate", erpBody("product.template", "read", Json::parse("[[12],[]]")), R"([{"id":12}])",
-         R"(ok {"id":12})", [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
+         "ok " + mapOf<ProductTemplate>(R"({"id":12})"), [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
         {"getProductTemplate of none", erpBody("product.template", "read", Json::parse("[[12],[]]")), "[]", "ok none",
          [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
         {"searchProductTemplate", erpSearch("product.template", filter), records(R"([{"id":12}])", 1).dump(),
-         R"(ok page 1/1 [{"id":12}])", [&] { return outcomeOf(odoo.searchProductTemplate(filter)); }},
+         "ok page 1/1 [" + mapOf<ProductTemplate>(R"({"id":12})") + "]",
+         [&] { return outcomeOf(odoo.searchProductTemplate(filter)); }},
     });
 }
 
@@ -287,6 +298,57 @@ TEST_F(ErpReposTest, PickingIdsComeFromTheEnvironmentWhenSet) {
 }
 
 // Mended: a failed stock search reports its failure (and the toast stays).
+// Recorded replies of an invoice and its line read through the repository; a line that does not
+// decode fails the whole read with the toast.
+TEST_F(ErpReposTest, AnInvoiceAndItsLinesFromRecordedReplies) {
+    const std::string invoice = std::string("[") + test::recordedInvoice() + "]";
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(invoice));
+    const auto read = QCoro::waitFor(account.getInvoice(77));
+    ASSERT_TRUE(read.isSuccess);
+    ASSERT_TRUE(read.result);
+    EXPECT_EQ(read.result->toJson().dump(), AccountMove::fromJson(Json::parse(test::recordedInvoice())).toJson().dump());
+    EXPECT_EQ(read.result->amountResidual(), Money::whole(70000));
+
+    const std::string lines = std::string("[") + test::recordedInvoiceLine() + R"(,{"id":502,"product_id":[32,"Blood test"]}])";
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(lines));
+    const auto found = QCoro::waitFor(account.getInvoiceLines({501, 502}));
+    ASSERT_TRUE(found.isSuccess);
+    ASSERT_EQ(found.result->size(), 2u);
+    EXPECT_EQ(found.result->at(0).id, "501");
+    EXPECT_EQ(found.result->at(1).productId().dump(), R"([32,"Blood test"])");
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{});
+
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(R"([{"id":501},{"id":502,"amount_residual":0}])"));
+    const auto refused = QCoro::waitFor(account.getInvoiceLines({501, 502}));
+    EXPECT_FALSE(refused.isSuccess);
+    ASSERT_TRUE(refused.result);
+    EXPECT_TRUE(refused.result->empty());
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(R"([{"id":77,"invoice_line_ids":["501"]}])"));
+    EXPECT_EQ(outcomeOf(account.getInvoice(77)), "failed none");
+    EXPECT_EQ(toastTexts(), (std::vector<std::string>{"error:Error", "error:Error"}));
+}
+
+// One record of the page that does not decode: no record of the reply is delivered, the error
+// toast shows, and the next search goes through.
+TEST_F(ErpReposTest, ASaleOrderThatDoesNotDecodeFailsItsSearch) {
+    stub->on("POST", "/odoo/jsonrpc",
+             StubReply::json(records(R"([{"id":9,"name":"S009"},{"id":10,"amount_unpaid":0}])", 2).dump()));
+    const auto found = QCoro::waitFor(sale.searchSaleOrder(filter));
+    EXPECT_FALSE(found.isSuccess);
+    ASSERT_TRUE(found.result);
+    EXPECT_TRUE(found.result->data.empty());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error:Error"});
+
+    toasts.entries.clear();
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(records(R"([{"id":9,"amount_unpaid":0.0}])", 1).dump()));
+    const auto next = QCoro::waitFor(sale.searchSaleOrder(filter));
+    EXPECT_TRUE(next.isSuccess);
+    ASSERT_TRUE(next.result);
+    ASSERT_EQ(next.result->data.size(), 1u);
+    EXPECT_EQ(next.result->data.front().amountUnpaid(), Money());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{});
+}
+
 TEST_F(ErpReposTest, FailedStockSearchesReportTheFailure) {
     stub->on("POST", "/odoo/jsonrpc", StubReply::json(kRelayError, 500));
     const auto found = QCoro::waitFor(stock.searchStockQuant(filter));

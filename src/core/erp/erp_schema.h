@@ -1,0 +1,155 @@
+#pragma once
+
+// The one decoding rule of the ERP records. A record describes its keys once, in reading order,
+// in an ErpTable row each {key, form, guarded, elements, lenient}; it holds its values in a
+// std::vector<ErpValue> by row, and its typed accessors read the rows screens need. The writer
+// walks the same table.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/base/date_time.h"
+#include "core/base/money.h"
+#include "core/base/record.h"
+
+namespace his {
+
+class TaxTotals;
+
+// A reply record that does not decode: the record, the key whose value was refused, the form it
+// has and the kind of value met.
+class ErpDecodeError : public RecordReadError {
+public:
+    using RecordReadError::RecordReadError;
+};
+
+// How a record looks up its keys: direct (a guarded key's flag reads as empty), cleaned (every
+// false reads as empty) or plain (as received).
+enum class ErpStyle : std::uint8_t { direct, cleaned, plain };
+
+enum class ErpForm : std::uint8_t {
+    relation,        // a list, copied element by element; empty gives an empty list
+    idList,          // a relation whose elements are read as integer from text
+    strictIdList,    // as idList, but an element that is not a number fails
+    text,
+    flag,
+    number,          // an integer or a real, as received
+    integer,
+    real,
+    amount,          // a number, held as a real
+    requiredAmount,  // an amount that must be there
+    date,            // ISO-8601 text; text that is no date gives empty
+    localDate,       // as date, turned into local time
+    list,            // a list kept as received
+    map,             // a map kept as received
+    totals,          // a TaxTotals block
+    intFromText,     // the value's text read as a decimal number, truncated toward zero; never empty
+    idText,          // the value's text form; "null" when empty
+};
+
+// What a relation's elements may be.
+enum class ErpElements : std::uint8_t { any, numbers, integers };
+
+// The marks of a table row, joined with |.
+enum ErpMark : unsigned {
+    kGuarded = 1,   // direct style: a flag reads as the form's empty value
+    kLenient = 2,   // a value the form does not take is kept as received and written back
+    kUnwritten = 4, // read and held, but left out of the record's map
+    kMoney = 8,     // the amount is one Money can hold (its accessor gives Money)
+    kFlagIsEmptyList = 16,  // a flag reads as an empty list
+};
+
+struct ErpKey {
+    constexpr ErpKey(const char* key, ErpForm form, unsigned marks = 0, ErpElements elements = ErpElements::any)
+        : key(key), form(form), elements(elements), guarded(marks & kGuarded), lenient(marks & kLenient),
+          written(!(marks & kUnwritten)), money(marks & kMoney), flagIsEmptyList(marks & kFlagIsEmptyList) {}
+
+    const char* key;
+    ErpForm form;
+    ErpElements elements;
+    bool guarded, lenient, written, money, flagIsEmptyList;
+};
+
+// One decoded value: empty, a flag, an integer, a real, a text, a date-time, a list or map as
+// received, or a tax block.
+class ErpValue {
+public:
+    using Totals = std::shared_ptr<const TaxTotals>;
+    using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string, DateTime, Json, Totals>;
+
+    ErpValue() = default;
+    ErpValue(Variant value) : value_(std::move(value)) {}
+
+    bool empty() const { return std::holds_alternative<std::monostate>(value_); }
+    template <class T> const T* get() const { return std::get_if<T>(&value_); }
+    const Variant& variant() const { return value_; }
+    // The value as the record's map writes it; null when empty.
+    Json toJson() const;
+
+private:
+    Variant value_;
+};
+
+class ErpTable {
+public:
+    ErpTable(const char* record, ErpStyle style, std::vector<ErpKey> keys);
+
+    const char* record() const { return record_; }
+    ErpStyle style() const { return style_; }
+    const std::vector<ErpKey>& keys() const { return keys_; }
+    // The row of the key; a key the table does not name is a fault of the code (std::logic_error).
+    std::size_t indexOf(std::string_view key) const;
+
+    // The values of a reply record, one per row; ErpDecodeError at the first bad value in the
+    // table's order. Keys the table does not name are ignored.
+    std::vector<ErpValue> read(const Json& json) const;
+    // Appends the written rows to the map, in the table's order.
+    void write(const std::vector<ErpValue>& values, Json& out) const;
+
+private:
+    const char* record_;
+    ErpStyle style_;
+    std::vector<ErpKey> keys_;
+    std::unordered_map<std::string_view, std::uint32_t> rows_;
+};
+
+namespace ErpRead {
+// "integer from text": the text as a decimal number (sign, digits, fraction, exponent, blanks
+// around) truncated toward zero; 0 when it is no number. Nothing for "NaN", "Infinity" and values
+// beyond the 64-bit range.
+std::optional<std::int64_t> integerFromText(std::string_view text);
+// The same of a JSON value's text form (an empty value is "null", so 0).
+std::optional<std::int64_t> integerOf(const Json* value);
+} // namespace ErpRead
+
+// A record read by an ErpTable: its values by row and the typed readings of them.
+class ErpValues {
+public:
+    const std::vector<ErpValue>& values() const { return values_; }
+    // The display name of a reference [id, name]: its second element; "" when there is none.
+    static std::string displayName(const Json& reference);
+
+protected:
+    // The value of the row; empty for a record that was not read.
+    const ErpValue& valueAt(std::size_t row) const;
+    std::optional<std::string> textAt(std::size_t row) const;
+    std::optional<std::int64_t> integerAt(std::size_t row) const;
+    std::optional<Money> moneyAt(std::size_t row) const;
+    std::optional<bool> flagAt(std::size_t row) const;
+    std::optional<DateTime> dateAt(std::size_t row) const;
+    // The held list; an empty one when the row holds none.
+    const Json& listAt(std::size_t row) const;
+    std::string displayNameAt(std::size_t row) const { return displayName(listAt(row)); }
+    // A list of ids (an id list, or a relation of numbers, reals truncated).
+    std::vector<std::int64_t> idsAt(std::size_t row) const;
+
+    std::vector<ErpValue> values_;
+};
+
+} // namespace his
