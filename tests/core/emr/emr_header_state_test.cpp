@@ -169,8 +169,9 @@ TEST_F(EmrHeaderStateTest, EndingAVisitSendsItsIdTheEndAndTheServerTimeAndCloses
         endVisit();
         EXPECT_EQ(translate(popups.shown.at(0).messages.at(0)), "End this visit?");
         ASSERT_EQ(puts().size(), 1u);
-        const Json expected{{"id", "v2"}, {"status", "COMPLETE"}, {"practitionerId", "p-17"}, {"duration", 40},
-                            {"actualEndDateTime", DateTime::parseIso("2026-03-04T05:06:07Z")->toIsoString()}};
+        const Json expected{{"id", "v2"}, {"voided", false}, {"status", "COMPLETE"}, {"practitionerId", "p-17"},
+                            {"actualEndDateTime", DateTime::parseIso("2026-03-04T05:06:07Z")->toIsoString()},
+                            {"duration", 40}};
         EXPECT_EQ(parseJsonLimited(puts()[0].body).value, expected);
         EXPECT_EQ(record_->visitStatusText(), c.taken ? "COMPLETE" : "IN_PROGRESS");
         EXPECT_EQ(tabs.removed, c.taken ? 1 : 0);

@@ -67,7 +67,7 @@ TEST_F(EmrNurseInfoStateTest, SavingSendsTheVisitAndTheChosenNurseAndTakesTheAns
     EXPECT_EQ(nurse_->nurseId(), "n-5");
     EXPECT_TRUE(QCoro::waitFor(nurse_->saveNurse()));
     ASSERT_EQ(puts().size(), 1u);
-    EXPECT_EQ(parseJsonLimited(puts()[0].body).value, (Json{{"id", "v2"}, {"nurseId", "n-5"}}));
+    EXPECT_EQ(parseJsonLimited(puts()[0].body).value, (Json{{"id", "v2"}, {"voided", false}, {"nurseId", "n-5"}}));
     EXPECT_FALSE(nurse_->editing());
     EXPECT_EQ(nurse_->label(), "Assigned nurse: B. Saran");
     EXPECT_EQ(record_->visit()->nurseId, "n-5");
@@ -81,7 +81,7 @@ TEST_F(EmrNurseInfoStateTest, NothingChosenSendsNoNurseAndARefusalKeepsEditing) 
     EXPECT_FALSE(nurse_->nurseId().has_value());
     EXPECT_FALSE(QCoro::waitFor(nurse_->saveNurse()));
     ASSERT_EQ(puts().size(), 1u);
-    EXPECT_EQ(parseJsonLimited(puts()[0].body).value, (Json{{"id", "v2"}}));
+    EXPECT_EQ(parseJsonLimited(puts()[0].body).value, (Json{{"id", "v2"}, {"voided", false}}));
     EXPECT_TRUE(nurse_->editing());
     ASSERT_EQ(popups.shown.size(), 1u);
     EXPECT_EQ(popups.shown[0].kind, "error");

@@ -7,6 +7,7 @@
 using namespace his;
 
 namespace {
+namespace HIS_LOCAL {
 
 struct FormCase {
     const char* name;
@@ -163,4 +164,5 @@ TEST(ErpSchema, IntegerFromTextHasItsOwnGrammar) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(ErpRead::integerFromText(text), expected) << text;
 }
 
+} // namespace HIS_LOCAL
 } // namespace

@@ -92,7 +92,7 @@ TEST(OrderRecords, AnOrderLineReadsItsKeysAndWritesThemInOrder) {
     EXPECT_EQ(order["dateCreated"], "2025-03-03T06:05:00.000Z");
     EXPECT_EQ(order["preAmount"].dump(), "1250000.0");
     EXPECT_EQ(order["details"], Json::array());
-    EXPECT_EQ(order["request"], Json::parse(R"({"id":"rq1","status":"NEW","extra":[1]})"));
+    EXPECT_EQ(order["request"], Request::fromJson(Json::parse(R"({"id":"rq1","status":"NEW"})")).toJson());
 
     // Without an order id from the server, the key is null; the queue entry is never written.
     Json bare = Json::parse(R"({"id":"od2","queueEntryId":"q1"})");

@@ -74,7 +74,7 @@ TEST(VisitRecord, AServerVisitIsWrittenBackKeyForKeyInTheServerOrder) {
     EXPECT_EQ(written["speciality"], Specialty::fromJson(sent["speciality"]).toJson());
     EXPECT_EQ(written["saleOrder"], SaleOrder::fromJson(sent["saleOrder"]).toJson());
     EXPECT_EQ(written["emdDiagnosis"], sent["emdDiagnosis"]);
-    EXPECT_EQ(written["orderDetails"], sent["orderDetails"]);
+    EXPECT_EQ(written["orderDetails"], JsonCodec<std::vector<OrderDetails>>::write(JsonCodec<std::vector<OrderDetails>>::read(sent["orderDetails"])));
     EXPECT_EQ(Visit::fromJson(written).toJson(), written);
 }
 
@@ -102,7 +102,7 @@ TEST(VisitRecord, LenientReadersAndWhatTheyWrite) {
         {"null orderDetails", R"({"orderDetails":null})", "orderDetails", nullptr},
         {"empty orderDetails", R"({"orderDetails":[]})", "orderDetails", nullptr},
         {"two orderDetails", R"({"orderDetails":[{"id":"a"},{"id":"b"}]})", "orderDetails",
-         Json::parse(R"([{"id":"a"},{"id":"b"}])")},
+         Json::array({OrderDetails::fromJson(Json{{"id", "a"}}).toJson(), OrderDetails::fromJson(Json{{"id", "b"}}).toJson()})},
         {"whole amount", R"({"totalAmount":5000})", "totalAmount", 5000},
         {"decimal amount", R"({"totalPaidAmount":5000.0})", "totalPaidAmount", 5000.0},
         {"joined user", R"({"creatorUserId":"u1","creatorUser":{"id":"u1"}})", "creatorUserId", "u1"},

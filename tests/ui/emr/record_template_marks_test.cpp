@@ -33,9 +33,10 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
 
 using test::StubReply;
+
+namespace HIS_LOCAL {
 
 constexpr const char* kTwoTemplates = R"([
     {"id":"t1","name":"Anamnesis","archetypes":[{"archetypeId":"a1"}]},
