@@ -114,7 +114,9 @@ template <class R> std::size_t treeRoad(const std::string& text) {
 template <class R> double roadSeconds(const std::string& text, int rounds) {
     double best = 1e300;
     for (int r = 0; r < rounds; ++r) {
-        std::string copy = text;  // the road takes the reply text over
+        // The road takes the reply text over, read with room for the parser (as readReply reads it).
+        std::string copy = text;
+        his::ParsedReply::pad(copy);
         best = std::min(best, his::bench::secondsOf([&] { benchmark::DoNotOptimize(road<R>(std::move(copy))); }));
     }
     return best;
@@ -130,8 +132,8 @@ long statusKb(const char* field) {
 }
 
 // The road's peak resident memory above what the process held before, in a child process that
-// starts without idle parser buffers or freed heap pages: up to the joined page (parse, head,
-// join), and with the typed records built from it.
+// starts without idle parser buffers or freed heap pages, the road run once: up to the joined
+// page (parse, head, join), and with the typed records built from it.
 struct Peaks {
     double joined = -1, withRecords = -1;
 };
@@ -140,9 +142,13 @@ template <class R> Peaks peakBytesOfRoad(const std::string& text) {
     if (pipe(fds) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
+        // The road once first: its code and the boxes' pages are paged in (the child shares
+        // none of them yet), so what is measured is the road's own memory.
+        benchmark::DoNotOptimize(road<R>(text));
         his::ParsedReply::releaseIdleParsers();
         malloc_trim(0);
         std::string copy = text;
+        his::ParsedReply::pad(copy);
         { std::ofstream("/proc/self/clear_refs") << "5"; }
         const long before = statusKb("VmRSS");
         Peaks peaks;
@@ -169,7 +175,8 @@ template <class R> Peaks peakBytesOfRoad(const std::string& text) {
 
 // The road against a plain simdjson parse and nlohmann's parse of the same text, in turn, and
 // against the tree road it replaces. Encounter rows hold their joined patient and practitioner
-// as typed records by value (17 kB a row); BaseTableVoid rows hold the joined users as JSON.
+// shared (Shared<T>), but their episode and its records by value (9 kB a row); BaseTableVoid
+// rows hold the joined users as shared JSON.
 // Targets: nlohmannOverRoad >= 3; peakOverReply <= 4; rows20kOver10k <= 2.1.
 template <class R> static void BM_PageRoad(benchmark::State& state) {
     HIS_LOCAL::Store store;
@@ -206,7 +213,7 @@ template <class R> static void BM_PageRoad(benchmark::State& state) {
     state.counters["peakJoinedOverReply"] = peaks.joined / double(text.size());
     state.counters["peakOverReply"] = peaks.withRecords / double(text.size());
     state.counters["peakOverReply20k"] = peaks20.withRecords / double(twice.size());
-    // What the typed rows alone take in place (each holds its joined records by value).
+    // What the typed rows alone take in place.
     state.counters["recordBytesOverReply"] = double(sizeof(R)) * 10000 / double(text.size());
 }
 BENCHMARK_TEMPLATE(BM_PageRoad, his::BaseTableVoid)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -33,8 +33,8 @@ struct BaseTableVoid : BaseTableId {
     std::optional<std::string> invalidatorUserId;
     std::optional<std::string> voidReason;
     bool voided = false;
-    std::optional<Json> creatorUser;   // joined from "creatorUserId"
-    std::optional<Json> modifierUser;  // joined from "modifierUserId"
+    Shared<Json> creatorUser;   // joined from "creatorUserId"
+    Shared<Json> modifierUser;  // joined from "modifierUserId"
 
     // Diagnostic text form.
     std::string toString() const;

@@ -230,7 +230,19 @@ std::vector<std::unique_ptr<ParsedReply::Parser>>& idleParsers() {
 } // namespace HIS_LOCAL
 } // namespace
 
-ParsedReply::ParsedReply(std::string_view text) {
+static_assert(ParsedReply::kPadding >= simdjson::SIMDJSON_PADDING);
+
+void ParsedReply::pad(std::string& text) {
+    const std::size_t size = text.size();
+    text.append(kPadding, '\0');
+    text.resize(size);
+}
+
+ParsedReply::ParsedReply(std::string_view text) { parse(text, false); }
+
+ParsedReply::ParsedReply(const std::string& text) { parse(text, text.capacity() >= text.size() + kPadding); }
+
+void ParsedReply::parse(std::string_view text, bool padded) {
     auto& idle = HIS_LOCAL::idleParsers();
     if (idle.empty()) {
         parser_ = std::make_unique<Parser>();
@@ -244,7 +256,8 @@ ParsedReply::ParsedReply(std::string_view text) {
         parser.allocate(text.size(), kJsonNestingLimit) != simdjson::SUCCESS)
         return;
     dom::element root;
-    if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return;
+    // Padded text is read in place: no copy of the reply beside it.
+    if (parser.parse(text.data(), text.size(), !padded).get(root) != simdjson::SUCCESS) return;
     root_ = HIS_LOCAL::viewOf(root);
     ok_ = true;
 }

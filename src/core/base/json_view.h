@@ -82,6 +82,9 @@ struct JoinedObject {
 class ParsedReply {
 public:
     explicit ParsedReply(std::string_view text);
+    // Text with kPadding bytes of room after its end (pad) is parsed where it is; other text is
+    // copied into the parser's own buffer first.
+    explicit ParsedReply(const std::string& text);
     ~ParsedReply();
     ParsedReply(const ParsedReply&) = delete;
     ParsedReply& operator=(const ParsedReply&) = delete;
@@ -91,12 +94,19 @@ public:
     bool ok() const { return ok_; }
     JsonView root() const { return root_; }
 
+    // The room the fast parser reads past the end of the text.
+    static constexpr std::size_t kPadding = 64;
+    // Gives the text that room (set to zero bytes), copying it only when it has too little.
+    static void pad(std::string& text);
+
     // The fast parser's state; idle ones are reused by the next reply of the thread.
     struct Parser;
     // Lets the thread's idle parsers go (memory measurements).
     static void releaseIdleParsers();
 
 private:
+    void parse(std::string_view text, bool padded);
+
     std::unique_ptr<Parser> parser_;
     bool ok_ = false;
     JsonView root_;

@@ -15,6 +15,7 @@
 // HIS_RECORD_DEFAULTS) start from readFields/writeFields and add what a table cannot say.
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -70,6 +71,64 @@ public:
 
 private:
     std::unique_ptr<T> p_;
+};
+
+// A record read once and held by every row that refers to it (the joined patient of a page's
+// rows): a shared, unchangeable value that reads like std::optional<T>. A change goes through
+// edit(), which copies the value first when others hold it too.
+template <class T> class Shared {
+public:
+    Shared() = default;
+    Shared(std::nullopt_t) {}
+    Shared(T value) : p_(std::make_shared<T>(std::move(value))) {}
+    Shared(const std::optional<T>& value) {
+        if (value) p_ = std::make_shared<T>(*value);
+    }
+    Shared(std::optional<T>&& value) {
+        if (value) p_ = std::make_shared<T>(std::move(*value));
+    }
+    Shared& operator=(std::nullopt_t) {
+        p_.reset();
+        return *this;
+    }
+
+    bool has_value() const { return p_ != nullptr; }
+    explicit operator bool() const { return p_ != nullptr; }
+    const T& operator*() const { return *p_; }
+    const T* operator->() const { return p_.get(); }
+    const T& value() const {
+        if (!p_) throw std::bad_optional_access();
+        return *p_;
+    }
+    template <class U> T value_or(U&& fallback) const {
+        return p_ ? *p_ : static_cast<T>(std::forward<U>(fallback));
+    }
+    void reset() { p_.reset(); }
+    template <class... A> T& emplace(A&&... args) {
+        auto made = std::make_shared<T>(std::forward<A>(args)...);
+        T& out = *made;
+        p_ = std::move(made);
+        return out;
+    }
+    // The value to change, this holder's own (an empty holder gets a default value); values are
+    // made changeable, so the one holder may change its own.
+    T& edit() {
+        if (!p_) return emplace();
+        if (p_.use_count() > 1) return emplace(*p_);
+        return const_cast<T&>(*p_);
+    }
+    // A copy for holders of a plain optional value.
+    operator std::optional<T>() const { return p_ ? std::optional<T>(*p_) : std::nullopt; }
+
+    friend bool operator==(const Shared& a, std::nullopt_t) { return !a.p_; }
+    friend bool operator==(const Shared& a, const Shared& b)
+        requires requires(const T& x) { x == x; }
+    {
+        return a.p_ == b.p_ || (a.p_ && b.p_ && *a.p_ == *b.p_) || (!a.p_ && !b.p_);
+    }
+
+private:
+    std::shared_ptr<const T> p_;
 };
 
 } // namespace his

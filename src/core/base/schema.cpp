@@ -95,6 +95,14 @@ void readObject(void* member, const Json& v) {
     if (!v.is_object()) throw JsonTypeMismatch{"map"};
     *static_cast<std::optional<Json>*>(member) = v;
 }
+void readSharedObject(void* member, const Json& v) {
+    if (!v.is_object()) throw JsonTypeMismatch{"map"};
+    *static_cast<Shared<Json>*>(member) = Shared<Json>(v);
+}
+void writeShared(const void* member, Json& out) {
+    const auto& kept = *static_cast<const Shared<Json>*>(member);
+    out = kept ? *kept : Json();
+}
 void writeKept(const void* member, Json& out) {
     const auto& kept = *static_cast<const std::optional<Json>*>(member);
     out = kept ? *kept : Json();
@@ -125,6 +133,7 @@ const MemberCodec dateCodecs[4] = {
      &copyMember<std::optional<DateTime>>},
 };
 const MemberCodec objectCodec{&readObject, &writeKept, nullptr, &copyMember<std::optional<Json>>};
+const MemberCodec sharedObjectCodec{&readSharedObject, &writeShared, nullptr, &copyMember<Shared<Json>>};
 const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText, nullptr, &copyMember<std::optional<Money>>};
 const MemberCodec numberCodec{&readNumber, &writeKept, nullptr, &copyMember<std::optional<Json>>};
 const MemberCodec dateValueCodec{&readNothing, &writeDateValue};

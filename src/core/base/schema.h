@@ -209,6 +209,11 @@ template <class T> struct MemberTraits<std::optional<T>> {
     static Json write(const std::optional<T>& v) { return v ? JsonCodec<T>::write(*v) : Json(); }
 };
 
+template <class T> struct MemberTraits<Shared<T>> {
+    static Shared<T> read(const Json& v) { return Shared<T>(JsonCodec<T>::read(v)); }
+    static Json write(const Shared<T>& v) { return v ? JsonCodec<T>::write(*v) : Json(); }
+};
+
 template <class M> void readMember(void* member, const Json& v) { *static_cast<M*>(member) = MemberTraits<M>::read(v); }
 template <class M> void writeMember(const void* member, Json& out) {
     out = MemberTraits<M>::write(*static_cast<const M*>(member));
@@ -224,6 +229,7 @@ inline constexpr MemberCodec memberCodec{&readMember<M>, &writeMember<M>, viewRe
 // Codecs of the entries that are not plain members (schema.cpp).
 extern const MemberCodec dateCodecs[4];  // by DateRead
 extern const MemberCodec objectCodec;    // std::optional<Json> holding a map
+extern const MemberCodec sharedObjectCodec; // Shared<Json> holding a map
 extern const MemberCodec moneyTextCodec; // std::optional<Money> as numeric text
 extern const MemberCodec numberCodec;    // std::optional<Json> holding a number, kept as sent
 extern const MemberCodec dateValueCodec; // DateTime written as ISO-8601 text
@@ -478,6 +484,10 @@ public:
     // A JSON object kept whole ("map from text to value").
     template <class Owner> Schema& object(const char* key, std::optional<Json> Owner::*member) {
         return member_(key, &schema_detail::objectCodec, member);
+    }
+    // The same, held shared (a joined record that rows of a page hold once).
+    template <class Owner> Schema& object(const char* key, Shared<Json> Owner::*member) {
+        return member_(key, &schema_detail::sharedObjectCodec, member);
     }
 
     // An enumeration written by name.

@@ -82,12 +82,13 @@ struct Encounter : BaseTableVoid {
     std::optional<std::string> status;
     std::optional<std::string> episodeId;
     std::optional<Episode> episode;
-    std::optional<Patient> patient;
+    // The joined records, held shared: the rows of a page that refer to one hold it once.
+    Shared<Patient> patient;
     std::optional<std::int64_t> duration;  // seconds
-    std::optional<Location> location;
-    std::optional<Practitioner> practitioner;
+    Shared<Location> location;
+    Shared<Practitioner> practitioner;
     std::optional<std::string> nurseId;
-    std::optional<Practitioner> nurse;
+    Shared<Practitioner> nurse;
 
     // Whole minutes of the duration; 0 without one.
     std::int64_t durationMinutes() const { return duration.value_or(0) / 60; }

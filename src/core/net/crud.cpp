@@ -278,8 +278,9 @@ void parseReply(CrudCall& call, bool whole) {
 
 // The reply read by the fast parser; none when there is no reply text or the parser refuses it
 // (the tree parser reads it then and names the fault).
-std::shared_ptr<const ParsedReply> parseReplyFast(const CrudCall& call) {
+std::shared_ptr<const ParsedReply> parseReplyFast(CrudCall& call) {
     if (!call.replyText || call.kind || call.replyText->empty()) return nullptr;
+    ParsedReply::pad(*call.replyText);  // no copy when the reply was read with room for it
     auto parsed = std::make_shared<const ParsedReply>(*call.replyText);
     if (!parsed->ok()) return nullptr;
     return parsed;

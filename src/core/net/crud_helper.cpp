@@ -216,11 +216,17 @@ void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) 
     // The last value of each id key, as the tree keeps it.
     std::array<std::optional<JsonView>, kEntityJoinTable.size()> ids;
     const auto& index = entityJoinIndex();
+    std::size_t present = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view key = members[i].key;
         if (key.size() < 6 || (key.back() != 'd' && key.back() != 'y')) continue;
-        if (const auto r = index.find(key); r != index.end()) ids[r->second] = members[i].value;
+        if (const auto r = index.find(key); r != index.end()) {
+            present += !ids[r->second];
+            ids[r->second] = members[i].value;
+        }
     }
+    if (!present) return;
+    row.set.reserve(row.set.size() + present);  // one allocation per row
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
         if (!ids[r] || ids[r]->isNull()) continue;
         const auto& rule = kEntityJoinTable[r];

@@ -8,6 +8,7 @@
 
 #include <QCoroNetworkReply>
 
+#include "core/base/json_view.h"
 #include "core/net/crud.h"
 
 namespace his {
@@ -79,7 +80,8 @@ struct ReplyReader {
         if (!length.isValid()) return;
         const qint64 n = length.toLongLong();
         if (n > limit) refuse();
-        else if (n > 0 && read.body.empty()) read.body.reserve(std::size_t(n));
+        // With room for the fast parser past its end, the body is parsed where it is.
+        else if (n > 0 && read.body.empty()) read.body.reserve(std::size_t(n) + ParsedReply::kPadding);
     }
 
     void take() {

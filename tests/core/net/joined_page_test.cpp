@@ -114,7 +114,7 @@ TEST_P(JoinedPageTest, GivesWhatTheTreeRoadGives) {
     Json tree;
     const std::string treeError = treePage(c.reply, c.join, tree);
     fill();
-    auto page = JoinedPage::of(std::make_shared<const ParsedReply>(c.reply), c.join);
+    auto page = JoinedPage::of(std::make_shared<const ParsedReply>(std::string_view(c.reply)), c.join);
     ASSERT_EQ(page != nullptr, c.parsedRoad);
     if (!page) return;
     std::string viewError;
@@ -142,9 +142,9 @@ class JoinedPageSharingTest : public test::ServerFixture {};
 
 TEST_F(JoinedPageSharingTest, RowsPointAtOneTreePerRecord) {
     HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"p1","firstName":"Bat"}]})"));
-    auto page = JoinedPage::of(std::make_shared<const ParsedReply>(
+    auto page = JoinedPage::of(std::make_shared<const ParsedReply>(std::string_view(
                                    R"({"data":[{"id":"1","voided":false,"patientId":"p1"},
-                                               {"id":"2","voided":false,"patientId":"p1"}]})"),
+                                               {"id":"2","voided":false,"patientId":"p1"}]})")),
                                true);
     ASSERT_TRUE(page);
     page = QCoro::waitFor(CrudHelper::getEntityMap(page));
@@ -158,6 +158,25 @@ TEST_F(JoinedPageSharingTest, RowsPointAtOneTreePerRecord) {
     const auto list = readJoinedPage(*page, readerOf<Encounter>());
     ASSERT_EQ(list.data.size(), 2u);
     EXPECT_EQ(list.data[1].patient->toJson(), list.data[0].patient->toJson());
+    EXPECT_EQ(&*list.data[1].patient, &*list.data[0].patient);  // one record, held by both rows
+}
+
+// A shared record reads like an optional one; a change never reaches the other holders.
+TEST(SharedRecord, EditCopiesWhatOthersHold) {
+    Shared<Json> first = Json{{"name", "Bat"}};
+    Shared<Json> second = first;
+    EXPECT_EQ(&*first, &*second);
+    second.edit()["name"] = "Dorj";
+    EXPECT_EQ((*first)["name"], "Bat");
+    EXPECT_EQ((*second)["name"], "Dorj");
+    const Json* own = &*second;
+    second.edit()["code"] = 1;
+    EXPECT_EQ(&*second, own);  // its own value is changed in place
+    second.reset();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(second, std::nullopt);
+    EXPECT_EQ(std::optional<Json>(first), Json({{"name", "Bat"}}));
+    EXPECT_THROW((void)second.value(), std::bad_optional_access);
 }
 
 // The compact text of a parsed value is the tree writer's text of it.
@@ -169,7 +188,7 @@ TEST(JsonViewText, IsTheTreeWritersText) {
         R"([{"k":"v"},"t",3])",
     };
     for (const char* text : texts) {
-        const ParsedReply parsed(text);
+        const ParsedReply parsed{std::string_view(text)};
         ASSERT_TRUE(parsed.ok()) << text;
         EXPECT_EQ(parsed.root().compactText(), Json::parse(text).dump()) << text;
     }
@@ -190,7 +209,7 @@ TEST_F(JoinedPageSharingTest, BoxesStoreTheTreeWritersText) {
         HiveQorImpl::setData("patients", tree);
         const auto fromTree = HiveQorImpl::getListData("patients");
         HiveQorImpl::clearHives();
-        const ParsedReply parsed(text);
+        const ParsedReply parsed{std::string_view(text)};
         HiveQorImpl::setData("patients", parsed.root());
         const auto fromView = HiveQorImpl::getListData("patients");
         ASSERT_EQ(fromView.size(), fromTree.size()) << text;

@@ -65,15 +65,24 @@ template <class T> Json toCellValue(const T& value) {
     }
 }
 
-// A member of an optional nested record, or nothing when the record is absent:
-// nested(r.patient, &Patient::code). An optional member is not wrapped twice.
-template <class T, class M> auto nested(const std::optional<T>& outer, M member) {
+namespace table_detail {
+template <class T, class O, class M> auto nestedOf(const O& outer, M member) {
     using Value = std::decay_t<std::invoke_result_t<M, const T&>>;
-    if constexpr (table_detail::IsOptional<Value>::value) {
+    if constexpr (IsOptional<Value>::value) {
         return outer ? Value(std::invoke(member, *outer)) : Value();
     } else {
         return outer ? std::optional<Value>(std::invoke(member, *outer)) : std::optional<Value>();
     }
+}
+} // namespace table_detail
+
+// A member of an optional (or shared) nested record, or nothing when the record is absent:
+// nested(r.patient, &Patient::code). An optional member is not wrapped twice.
+template <class T, class M> auto nested(const std::optional<T>& outer, M member) {
+    return table_detail::nestedOf<T>(outer, member);
+}
+template <class T, class M> auto nested(const Shared<T>& outer, M member) {
+    return table_detail::nestedOf<T>(outer, member);
 }
 
 class TableRow {
