@@ -13,6 +13,7 @@
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 #include "support/recording_ports.h"
+#include "support/dialog_window_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
@@ -36,27 +37,18 @@ constexpr const char* kTwoEpisodes =
     R"({"data":[{"id":"e1","title":"Knee","status":"ACTIVE","visits":[{"id":"v1"},{"id":"v2"}]},)"
     R"({"id":"e2","title":"Back","status":"PLANNED","visits":[]}],"totalCount":2,"totalPage":1})";
 
-class EpisodeDialogsTest : public test::ServerFixture {
+class EpisodeDialogsTest : public test::DialogWindowFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
         Translator::instance().clear();  // the keys themselves are shown
-        AppSolidButton::setPauseMs(0);
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1400, 800);
-        window_->show();
+        showWindow(QSize(1400, 800));
         stub->on("POST", kEpisodeSearch, StubReply::json(kTwoEpisodes));
         test::settle();
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        test::settle();
-        window_.reset();
-        test::settle();
-        AppSolidButton::setPauseMs(1000);
+        DialogWindowFixture::TearDown();
         Translator::instance().clear();
-        ServerFixture::TearDown();
     }
     template <class T> static T* shown(const char* name) { return test::shownTopLevel<T>(QLatin1String(name)); }
     static void click(QWidget* button) {
@@ -107,7 +99,6 @@ protected:
         return dialog->table()->findChildren<AppCheckbox*>(QStringLiteral("episodeCheck"));
     }
 
-    std::unique_ptr<QMainWindow> window_;
     test::RecordingPopupPort popups;
 };
 

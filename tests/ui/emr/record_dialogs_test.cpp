@@ -34,6 +34,7 @@
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/uploaded_files_tab.h"
 #include "support/recording_ports.h"
+#include "support/dialog_window_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -44,27 +45,14 @@ namespace {
 
 using test::StubReply;
 
-class RecordDialogsTest : public test::ServerFixture {
+class RecordDialogsTest : public test::DialogWindowFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
         Translator::instance().clear();
         Translator::instance().install("en", {{"Files", "Files"}, {"Emr", "Emr"}});
         Translator::instance().setLanguage("en");
-        AppSolidButton::setPauseMs(0);
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1200, 800);
-        window_->show();
-        test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        test::settle();
-        window_.reset();
-        test::settle();
-        AppSolidButton::setPauseMs(1000);
-        ServerFixture::TearDown();
+        showWindow(QSize(1200, 800));
     }
     template <class T> static T* shown(const char* name) { return test::shownTopLevel<T>(QLatin1String(name)); }
     static void click(QWidget* button) {
@@ -73,7 +61,6 @@ protected:
         test::settle();
     }
 
-    std::unique_ptr<QMainWindow> window_;
     test::RecordingPopupPort popups;
 };
 

@@ -38,6 +38,7 @@
 #include "support/picture_language.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
+#include "support/dialog_window_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -103,7 +104,7 @@ FormTemplateDialogArgs dialogArgs(DialogType mode = DialogType::create, std::str
     return FormTemplateDialogArgs::fromDialogArguments(arguments);
 }
 
-class FormTemplateDialogTest : public test::ServerFixture {
+class FormTemplateDialogTest : public test::DialogWindowFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
@@ -111,20 +112,7 @@ protected:
         Translator::instance().install("en", {{"Filled_time", "Filled time"}, {"Clear", "Clear"}, {"Save", "Save"},
                                               {"isRequired", "is required"}});
         Translator::instance().setLanguage("en");
-        AppSolidButton::setPauseMs(0);
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1400, 900);
-        window_->show();
-        test::settle();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        test::settle();
-        window_.reset();
-        test::settle();
-        AppSolidButton::setPauseMs(1000);
-        ServerFixture::TearDown();
+        showWindow(QSize(1400, 900));
     }
     void stubTemplate(const char* fill = kFill, const char* tree = kTree) {
         stub->on("POST", kElements, StubReply::json(std::string(R"({"t1":)") + tree + "}"));
@@ -167,7 +155,6 @@ protected:
         return i < seen.size() ? parseJsonOrThrow(seen[i].body) : Json();
     }
 
-    std::unique_ptr<QMainWindow> window_;
     std::unique_ptr<QCoro::Task<void>> opening_;
     std::optional<Json> answer;
     int answers = 0;
