@@ -4,6 +4,7 @@
 #include "core/base/body_schema.h"
 #include "core/base/json_text.h"
 #include "core/base/schema.h"
+#include "core/store/status_tables.h"
 
 namespace his {
 namespace {
@@ -18,25 +19,24 @@ std::shared_ptr<const Drug> pharmacyDrugOf(const Json* value) {
 namespace {
 namespace HIS_LOCAL {
 
-// The audit keys of a drug line: dates leniently, in the zone of the text. The joined creator
-// stays: the drug label names who prescribed.
+// The base keys of a drug line, read by the line itself: dates leniently in the zone of the text,
+// "id" "" when absent; the joined creator read for the drug label, neither user written.
 void lineAudit(Schema<PrescriptionDetails>& s) {
+    s.remove("modifierUser");
+    s.fieldFor("creatorUser")->write = nullptr;
     s.date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
         .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient)
         .date("dateVoided", &BaseTableVoid::dateVoided, DateRead::KeepZoneLenient);
     s.fieldFor("id")->onMissing = [](PrescriptionDetails& r) { r.id = std::string(); };
 }
 
-// The kept map with "details" in its place: each line's map, or null.
-Json withLines(Json out, const std::optional<std::vector<PrescriptionDetails>>& details) {
-    if (!details) {
-        out["details"] = Json();
-        return out;
-    }
-    Json lines = Json::array();
-    for (const auto& line : *details) lines.push_back(line.toJson());
-    out["details"] = std::move(lines);
-    return out;
+template <class R> Schema<R>& withDrug(Schema<R>& s, std::shared_ptr<const Drug> R::*member) {
+    return s.custom(
+        "drug", [member](R& r, const Json& v) { r.*member = pharmacyDrugOf(&v); },
+        [member](const R& r, Json& out) {
+            out = r.*member ? (r.*member)->toJson() : Json();
+            return true;
+        });
 }
 
 } // namespace HIS_LOCAL
@@ -45,16 +45,17 @@ Json withLines(Json out, const std::optional<std::vector<PrescriptionDetails>>& 
 void PrescriptionDetails::describe(Schema<PrescriptionDetails>& s) {
     using P = PrescriptionDetails;
     HIS_LOCAL::lineAudit(s);
-    s.keepWhole(&P::raw)
-        .field("prescriptionId", &P::prescriptionId)
-        .field("odooId", &P::odooId)
-        .custom(
-            "drug", [](P& r, const Json& v) { r.drug = pharmacyDrugOf(&v); }, nullptr)
-        .field("dose", &P::dose)
+    s.field("prescriptionId", &P::prescriptionId).field("odooId", &P::odooId);
+    HIS_LOCAL::withDrug(s, &P::drug);
+    s.field("dose", &P::dose)
         .field("dailyDose", &P::dailyDose)
         .field("frequency", &P::frequency)
         .custom(
-            "duration", [](P& r, const Json& v) { r.duration = textForm(v); }, nullptr)
+            "duration", [](P& r, const Json& v) { r.duration = textForm(v); },
+            [](const P& r, Json& out) {
+                out = r.duration ? Json(*r.duration) : Json();
+                return true;
+            })
         .field("routeOfAdministration", &P::routeOfAdministration)
         .field("specialInstruction", &P::specialInstruction)
         .date("requestedDate", &P::requestedDate, DateRead::KeepZoneLenient)
@@ -65,57 +66,51 @@ void PrescriptionDetails::describe(Schema<PrescriptionDetails>& s) {
         .field("infuseOver", &P::infuseOver)
         .field("infuseRate", &P::infuseRate)
         .field("infuseVolume", &P::infuseVolume)
-        .field("status", &P::status);
-    body::number(s, "quantity", &P::quantity);
-    body::number(s, "dispencedCount", &P::dispencedCount);
-    s.field("patientId", &P::patientId)
+        .field("status", &P::status)
+        .field("quantity", &P::quantity)
+        .field("patientId", &P::patientId)
         .field("serviceId", &P::serviceId)
-        .readAs<std::int64_t>("groupNumber", [](P&, std::int64_t) {})
+        .field("dispencedCount", &P::dispencedCount)
+        .derived("frequencyMapped",
+                 [](const P& r) {
+                     const auto label = frequencyMap().label(r.frequency.value_or(""));
+                     return Json(label ? label->toStdString() : std::string());
+                 })
+        .readOnly("groupNumber", &P::groupNumber)
         .readAs<Json>("serviceObj", [](P&, const Json& v) {
             if (!v.is_object()) throw JsonTypeMismatch{"object"};
         });
+    s.fieldFor("duration")->onMissing = [](P& r) { r.duration = "null"; };
 }
-
-PrescriptionDetails PrescriptionDetails::fromJson(const Json& json) { return readRecord<PrescriptionDetails>(json); }
-
-Json PrescriptionDetails::toJson() const {
-    Json out = writeFields(*this);
-    out["drug"] = drug ? drug->toJson() : Json();
-    return out;
-}
+HIS_RECORD_DEFAULTS(PrescriptionDetails)
 
 void Prescription::describe(Schema<Prescription>& s) {
     using P = Prescription;
-    s.keepWhole(&P::raw)
-        .field("patientId", &P::patientId)
-        .field("practitionerId", &P::practitionerId)
+    audit::common(s);
+    s.field("patientId", &P::patientId)
         .field("status", &P::status)
-        .field("compositionId", &P::compositionId)
+        .field("practitionerId", &P::practitionerId)
         .field("patient", &P::patient)
         .field("practitioner", &P::practitioner)
+        .field("compositionId", &P::compositionId)
         .field("details", &P::details)
         .field("prescriptionType", &P::prescriptionType)
         .field("visitId", &P::visitId)
         .field("admissionId", &P::admissionId);
 }
-
-Prescription Prescription::fromJson(const Json& json) { return readRecord<Prescription>(json); }
-
-Json Prescription::toJson() const { return HIS_LOCAL::withLines(writeFields(*this), details); }
+HIS_RECORD_DEFAULTS(Prescription)
 
 void PrescriptionPackage::describe(Schema<PrescriptionPackage>& s) {
     using P = PrescriptionPackage;
-    s.keepWhole(&P::raw)
-        .field("practitionerId", &P::practitionerId)
+    audit::common(s);
+    for (const char* date : {"dateCreated", "dateChanged", "dateVoided"}) s.fieldFor(date)->write = nullptr;
+    s.field("practitionerId", &P::practitionerId)
         .field("practitioner", &P::practitioner)
         .field("details", &P::details)
         .field("name", &P::name)
         .field("description", &P::description);
 }
-
-PrescriptionPackage PrescriptionPackage::fromJson(const Json& json) { return readRecord<PrescriptionPackage>(json); }
-
-Json PrescriptionPackage::toJson() const { return HIS_LOCAL::withLines(writeFields(*this), details); }
+HIS_RECORD_DEFAULTS(PrescriptionPackage)
 
 void SideEffect::describe(Schema<SideEffect>& s) {
     using E = SideEffect;
@@ -145,12 +140,7 @@ void PharmacyDashboardMostPrescribedDrug::describe(Schema<PharmacyDashboardMostP
     using R = PharmacyDashboardMostPrescribedDrug;
     s.field("drugId", &R::drugId);
     body::number(s, "drugCount", &R::drugCount);
-    s.custom(
-        "drug", [](R& r, const Json& v) { r.drug = pharmacyDrugOf(&v); },
-        [](const R& r, Json& out) {
-            out = r.drug ? r.drug->toJson() : Json();
-            return true;
-        });
+    HIS_LOCAL::withDrug(s, &R::drug);
 }
 HIS_RECORD_DEFAULTS(PharmacyDashboardMostPrescribedDrug)
 

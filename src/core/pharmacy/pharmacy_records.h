@@ -1,8 +1,7 @@
 #pragma once
 
 // The pharmacy's records: prescriptions with their drug lines, prescription templates, the ward
-// drug-order collections, adverse-drug-reaction reports and the dashboard's top drugs. The
-// prescription records keep the server's maps whole and give them back with their joined drugs.
+// drug-order collections, adverse-drug-reaction reports and the dashboard's top drugs.
 
 #include <cstdint>
 #include <memory>
@@ -20,11 +19,11 @@
 
 namespace his {
 
-// One prescribed drug line. Its base keys are read leniently ("id" is "" when absent); the map
-// is kept whole and written back with "drug" in its place.
+// One prescribed drug line. Its base keys are read leniently ("id" is "" when absent, dates in
+// the zone of their text); of the joined users only the creator is kept, for the drug label, and
+// neither is written. The writer adds "frequencyMapped", the frequency's label at write time.
 struct PrescriptionDetails : BaseTableVoid {
     HIS_RECORD(PrescriptionDetails, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> prescriptionId;
     std::optional<std::int64_t> odooId;  // the ERP product of the drug
     // The drug: read from the line's "drug" map, replaced by the pharmacy's join. Shared, since
@@ -33,7 +32,7 @@ struct PrescriptionDetails : BaseTableVoid {
     std::optional<Json> dose;       // as written, with its unit
     std::optional<Json> dailyDose;  // as written
     std::optional<std::string> frequency;  // a code of the frequency table
-    std::optional<std::string> duration;   // the text form of what the key holds
+    std::optional<std::string> duration;   // the text form of what the key holds; "null" when absent
     std::optional<std::string> routeOfAdministration;  // without the "Drug_" prefix
     std::optional<std::string> specialInstruction;
     std::optional<DateTime> requestedDate;  // in the zone of the text
@@ -45,18 +44,19 @@ struct PrescriptionDetails : BaseTableVoid {
     std::optional<std::string> infuseRate;
     std::optional<std::string> infuseVolume;
     std::optional<std::string> status;
-    std::optional<Json> quantity;        // a number as sent
-    std::optional<Json> dispencedCount;  // a number as sent; spelt so on the wire
+    std::optional<double> quantity;
+    std::optional<double> dispencedCount;  // spelt so on the wire
     std::optional<std::string> patientId;
     std::optional<std::string> serviceId;
+    // The server's drug group of the line: kept so an edited prescription gets its groups back,
+    // never written.
+    std::optional<std::int64_t> groupNumber;
 };
 
 // A prescription of a patient by one practitioner for a visit or an admission; "prescriptionType"
-// is a code of the prescription types. The map is kept whole and written back with "details" in
-// its place: each line's map, or null when the map had no list.
+// is a code of the prescription types. "details" is written null when the map had no list.
 struct Prescription : BaseTableVoid {
     HIS_RECORD(Prescription, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> patientId;
     std::optional<std::string> practitionerId;
     std::optional<std::string> status;
@@ -70,10 +70,9 @@ struct Prescription : BaseTableVoid {
     std::optional<std::string> admissionId;
 };
 
-// A practitioner's saved prescription template, kept and written as a prescription is.
+// A practitioner's saved prescription template; its writer gives no dates.
 struct PrescriptionPackage : BaseTableVoid {
     HIS_RECORD(PrescriptionPackage, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> practitionerId;  // the owner
     std::optional<Practitioner> practitioner;
     std::optional<std::vector<PrescriptionDetails>> details;

@@ -31,17 +31,23 @@ std::string textAt(const Json& map, const char* key) {
     return {};
 }
 
-const Json& drugMap(const PrescriptionDetails& line) {
-    static const Json none = Json::object();
-    return line.drug ? line.drug->raw : none;
-}
-
 std::size_t activeComponents(const PrescriptionDetails& line) {
     return line.drug ? line.drug->drugActiveComponents.size() : 0;
 }
 
 // A value as written (text, or a number as the prescription prints it); "" for anything else.
 std::string writtenText(const std::optional<Json>& value) { return value ? printedNumber(&*value) : std::string(); }
+std::string writtenText(const std::optional<double>& value) {
+    if (!value) return {};
+    const Json number(*value);
+    return printedNumber(&number);
+}
+
+// The duration as a translation key; a line that came without one ("null") has none.
+QString durationText(const PrescriptionDetails& line) {
+    const std::string duration = line.duration.value_or("");
+    return duration.empty() || duration == "null" ? QString() : translate(duration);
+}
 
 std::optional<DateTime> localOf(const std::optional<DateTime>& at) {
     return at ? std::optional<DateTime>(at->toLocal()) : std::nullopt;
@@ -96,7 +102,6 @@ std::vector<Prescription> getSliced(const Prescription& prescription) {
         copy.admissionId.reset();
         copy.creatorUser.reset();
         copy.modifierUser.reset();
-        for (const char* key : {"admissionId", "creatorUser", "modifierUser"}) copy.raw.erase(key);
         copy.details.emplace(lines.begin() + static_cast<std::ptrdiff_t>(i),
                              lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), i + limit)));
         copies.push_back(std::move(copy));
@@ -161,11 +166,10 @@ std::string getSigna(const PrescriptionDetails& line) {
 
 std::string toPrescriptionLine(const PrescriptionDetails& line) {
     const auto label = frequencyMap().label(line.frequency.value_or(""));
-    const std::string duration = line.duration.value_or("");
     const std::string route = line.routeOfAdministration.value_or("");
     const QString parts[] = {
         label.value_or(QString()),
-        duration.empty() ? QString() : translate(duration),
+        HIS_LOCAL::durationText(line),
         translate("Day").toLower(),
         HIS_LOCAL::routeName(route).toLower(),
         QString::fromStdString(line.specialInstruction.value_or("")),
@@ -215,18 +219,17 @@ std::vector<EmrTableRowItem> toStringLineList(const Prescription& prescription) 
 }
 
 std::vector<EmrTableRowItem> toStringLineList(const PrescriptionDetails& line) {
-    const std::string duration = HIS_LOCAL::textAt(line.raw, "duration");
-    const std::string route = HIS_LOCAL::textAt(line.raw, "routeOfAdministration");
-    const auto frequency = frequencyMap().label(HIS_LOCAL::textAt(line.raw, "frequency"));
-    const QString durationText = duration.empty() ? QString() : translate(duration);
+    const std::string route = line.routeOfAdministration.value_or("");
+    const auto frequency = frequencyMap().label(line.frequency.value_or(""));
+    const QString durationText = HIS_LOCAL::durationText(line);
     std::vector<EmrTableRowItem> cells;
-    cells.push_back({HIS_LOCAL::textAt(HIS_LOCAL::drugMap(line), "name_en"), 3, std::nullopt});
-    cells.push_back({HIS_LOCAL::textAt(line.raw, "dose") + " (" + translate("Dose").toLower().toStdString() + ")", 1,
+    cells.push_back({line.drug ? line.drug->nameEn : std::string(), 3, std::nullopt});
+    cells.push_back({HIS_LOCAL::writtenText(line.dose) + " (" + translate("Dose").toLower().toStdString() + ")", 1,
                      std::nullopt});
     cells.push_back({frequency.value_or(QString()).toStdString(), 2, std::nullopt});
     cells.push_back({(durationText + QLatin1Char(' ') + translate("Day").toLower()).toStdString(), 1, std::nullopt});
     cells.push_back({HIS_LOCAL::routeName(route).toStdString(), 2, std::nullopt});
-    cells.push_back({HIS_LOCAL::textAt(line.raw, "specialInstruction"), 1, std::nullopt});
+    cells.push_back({line.specialInstruction.value_or(""), 1, std::nullopt});
     return cells;
 }
 

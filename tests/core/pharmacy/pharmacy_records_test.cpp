@@ -4,6 +4,8 @@
 #include "core/base/record.h"
 #include "core/erp/drug.h"
 #include "core/pharmacy/pharmacy_records.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
 #include "support/record_keys.h"
 #include "support/time_zone.h"
 
@@ -12,46 +14,155 @@ using his::test::ScopedTimeZone;
 
 namespace {
 
-TEST(PharmacyRecords, PrescriptionLineReadsItsIdProductAndDrug) {
-    const auto line = PrescriptionDetails::fromJson(
-        Json::parse(R"({"prescriptionId":"rx","odooId":12,"drug":{"id":12,"name":"Amoxicillin"},"dose":"500 mg","groupNumber":2})"));
+const std::vector<std::string> kAuditKeys = {"id",         "dateCreated", "creatorUserId",     "dateChanged", "modifierUserId",
+                                              "uuid",       "dateVoided",  "invalidatorUserId", "voidReason",  "voided"};
+
+std::vector<std::string> withAudit(std::vector<std::string> own) {
+    std::vector<std::string> keys = kAuditKeys;
+    keys.insert(keys.end(), own.begin(), own.end());
+    return keys;
+}
+
+// Switches the translator's table for one test.
+struct ScopedLanguage {
+    explicit ScopedLanguage(const char* language) {
+        Translator::instance().install("en", {{"Twice_a_day", "Twice a day"}});
+        Translator::instance().install("mn", {{"Twice_a_day", "Өдөрт 2 удаа"}});
+        Translator::instance().setLanguage(language);
+        resetStatusTables();
+    }
+    ~ScopedLanguage() {
+        Translator::instance().clear();
+        resetStatusTables();
+    }
+};
+
+TEST(PharmacyRecords, ADrugLineIsWrittenBackKeyForKey) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    ScopedLanguage en("en");
+    const char* reply =
+        R"({"dateCreated":"2024-03-05T01:00:00Z","creatorUser":{"fullName":"Сараа"},"modifierUser":{"fullName":"Бат"},)"
+        R"("voided":false,"prescriptionId":"rx","odooId":4,"drug":{"id":4,"name":"N"},"dose":"500mg","dailyDose":1500,)"
+        R"("frequency":"BID","duration":7,"routeOfAdministration":"Oral","requestedDate":"2024-03-05T00:00:00Z",)"
+        R"("stopDate":"2024-03-12T00:00:00.000","quantity":20,"dispencedCount":3.5,"groupNumber":2,"serviceObj":{"id":"s1"}})";
+    const auto line = PrescriptionDetails::fromJson(Json::parse(reply));
     EXPECT_EQ(line.id, "");
-    EXPECT_EQ(line.odooId, 12);
-    ASSERT_TRUE(line.drug);
-    EXPECT_EQ(line.drug->id, "12");
-    EXPECT_EQ(line.drug->productId(), 12);
-    EXPECT_EQ(line.toJson().dump(),
-              R"({"prescriptionId":"rx","odooId":12,"drug":{"id":12,"name":"Amoxicillin"},"dose":"500 mg","groupNumber":2})");
+    EXPECT_EQ(line.groupNumber, 2);  // kept for the dosing dialog
+    EXPECT_EQ(line.creatorUser->at("fullName"), "Сараа");
+    ASSERT_TRUE(line.requestedDate);
+    EXPECT_TRUE(line.requestedDate->isUtc());  // a line's dates keep the zone of the text
+    const Json out = line.toJson();
+    EXPECT_EQ(test::keysOf(out),
+              withAudit({"prescriptionId", "odooId", "drug", "dose", "dailyDose", "frequency", "duration",
+                         "routeOfAdministration", "specialInstruction", "requestedDate", "stopType", "stopDate",
+                         "priority", "prnTermOfUse", "infuseOver", "infuseRate", "infuseVolume", "status", "quantity",
+                         "patientId", "serviceId", "dispencedCount", "frequencyMapped"}));
+    EXPECT_EQ(out.size(), 33u);
+    EXPECT_EQ(out["id"], "");
+    EXPECT_EQ(out["dateCreated"], "2024-03-05T01:00:00.000Z");
+    EXPECT_EQ(out["stopDate"], "2024-03-12T00:00:00.000");
+    EXPECT_EQ(out["drug"], line.drug->toJson());
+    EXPECT_EQ(out["dailyDose"], 1500);
+    EXPECT_EQ(out["duration"], "7");
+    EXPECT_EQ(out["quantity"].dump(), "20.0");
+    EXPECT_EQ(out["dispencedCount"].dump(), "3.5");
+    EXPECT_EQ(out["frequencyMapped"], "Twice a day");
+    EXPECT_EQ(out.dump().find("groupNumber"), std::string::npos);
+    EXPECT_EQ(out.dump().find("serviceObj"), std::string::npos);
+}
+
+TEST(PharmacyRecords, ALineReadsItsDurationDatesAndFrequencyLabel) {
+    struct Case {
+        const char* json;
+        const char* duration;
+    };
+    for (const auto& c : {Case{R"({"duration":7})", "7"}, Case{R"({"duration":7.0})", "7.0"}, Case{R"({"duration":"5"})", "5"},
+                          Case{R"({"duration":null})", "null"}, Case{R"({})", "null"}})
+        EXPECT_EQ(PrescriptionDetails::fromJson(Json::parse(c.json)).duration, c.duration) << c.json;
+
+    const auto undated = PrescriptionDetails::fromJson(Json::parse(R"({"dateCreated":"not a date","stopDate":null})"));
+    EXPECT_FALSE(undated.dateCreated);
+    EXPECT_FALSE(undated.stopDate);
+
+    struct Label {
+        const char* language;
+        const char* json;
+        const char* mapped;
+    };
+    for (const auto& c : {Label{"en", R"({"frequency":"BID"})", "Twice a day"}, Label{"mn", R"({"frequency":"BID"})", "Өдөрт 2 удаа"},
+                          Label{"en", R"({"frequency":"Q2W"})", ""}, Label{"mn", R"({"frequency":"Q2W"})", ""},
+                          Label{"en", R"({})", ""}, Label{"mn", R"({})", ""}}) {
+        ScopedLanguage language(c.language);
+        EXPECT_EQ(PrescriptionDetails::fromJson(Json::parse(c.json)).toJson()["frequencyMapped"], c.mapped)
+            << c.language << " " << c.json;
+    }
 }
 
 TEST(PharmacyRecords, AReplacedDrugIsWrittenInItsPlace) {
     auto line = PrescriptionDetails::fromJson(Json::parse(R"({"id":"l1","odooId":3,"drug":null,"dose":"1"})"));
     EXPECT_FALSE(line.drug);
+    EXPECT_EQ(line.toJson()["drug"], Json());
     line.drug = std::make_shared<const Drug>(Drug::fromJson(Json::parse(R"({"id":3,"name":"N"})")));
-    EXPECT_EQ(line.toJson().dump(), R"({"id":"l1","odooId":3,"drug":{"id":3,"name":"N"},"dose":"1"})");
-    line.drug = nullptr;
-    EXPECT_EQ(line.toJson().dump(), R"({"id":"l1","odooId":3,"drug":null,"dose":"1"})");
+    EXPECT_EQ(line.toJson()["drug"], line.drug->toJson());
 }
 
 TEST(PharmacyRecords, WrongKindsFailTheRecord) {
-    for (const char* text : {R"({"odooId":"12"})", R"({"odooId":1.5})", R"({"id":7})", R"({"drug":[1]})", R"([])"}) {
+    for (const char* text : {R"({"odooId":"12"})", R"({"odooId":1.5})", R"({"id":7})", R"({"drug":[1]})", R"([])",
+                             R"({"stopDate":5})", R"({"quantity":"20"})", R"({"dispencedCount":true})",
+                             R"({"groupNumber":"2"})", R"({"serviceObj":[]})", R"({"frequency":3})"})
         EXPECT_THROW(PrescriptionDetails::fromJson(Json::parse(text)), RecordReadError) << text;
-    }
-    EXPECT_THROW(Prescription::fromJson(Json::parse(R"({"details":{}})")), RecordReadError);
-    EXPECT_THROW(PrescriptionPackage::fromJson(Json::parse(R"({"details":[5]})")), RecordReadError);
+    for (const char* text : {R"({"details":{}})", R"({"patient":"p1"})", R"({"prescriptionType":1})",
+                             R"({"dateCreated":"yesterday"})"})
+        EXPECT_THROW(Prescription::fromJson(Json::parse(text)), RecordReadError) << text;
+    for (const char* text : {R"({"details":[5]})", R"({"name":["Flu"]})"})
+        EXPECT_THROW(PrescriptionPackage::fromJson(Json::parse(text)), RecordReadError) << text;
+}
+
+TEST(PharmacyRecords, APrescriptionWritesItsKeysInOrderAndItsDatesAsText) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const char* reply =
+        R"({"id":"rx","dateCreated":"2024-01-05T10:00:00","creatorUser":{"id":"u1"},"prescriptionType":"NARCOTICS",)"
+        R"("visitId":"v1","admissionId":"a1","patient":{"id":"p1"},)"
+        R"("practitioner":{"id":"d1","name":[{"lastName":"Ган","firstName":"Оюун"}]},)"
+        R"("details":[{"id":"l1","odooId":4}],"status":"ACTIVE","compositionId":"c1"})";
+    const auto rx = Prescription::fromJson(Json::parse(reply));
+    EXPECT_EQ(rx.dateCreated, DateTime::local(2024, 1, 5, 10, 0));
+    EXPECT_EQ(rx.patient->id, "p1");
+    EXPECT_EQ(rx.practitioner->id, "d1");
+    ASSERT_TRUE(rx.details);
+    EXPECT_EQ((*rx.details)[0].odooId, 4);
+    const Json out = rx.toJson();
+    EXPECT_EQ(test::keysOf(out),
+              withAudit({"patientId", "status", "practitionerId", "patient", "practitioner", "compositionId",
+                         "details", "prescriptionType", "visitId", "admissionId"}));
+    EXPECT_EQ(out["dateCreated"], rx.dateCreated->toIsoString());
+    EXPECT_EQ(out["patient"], rx.patient->toJson());
+    EXPECT_EQ(out["details"], Json::array({(*rx.details)[0].toJson()}));
+    EXPECT_EQ(out["admissionId"], "a1");
 }
 
 TEST(PharmacyRecords, PrescriptionWithoutLinesIsNotOneWithNoLines) {
-    const auto none = Prescription::fromJson(Json::parse(R"({"id":"a","details":null,"status":"ACTIVE"})"));
+    const auto none = Prescription::fromJson(Json::parse(R"({"id":"a","details":null})"));
     EXPECT_FALSE(none.details);
-    EXPECT_EQ(none.toJson().dump(), R"({"id":"a","details":null,"status":"ACTIVE"})");
+    EXPECT_EQ(none.toJson()["details"], Json());
     const auto absent = PrescriptionPackage::fromJson(Json::parse(R"({"id":"b","name":"Flu"})"));
     EXPECT_FALSE(absent.details);
-    EXPECT_EQ(absent.toJson().dump(), R"({"id":"b","name":"Flu","details":null})");
+    EXPECT_EQ(absent.toJson()["details"], Json());
     const auto empty = Prescription::fromJson(Json::parse(R"({"id":"c","details":[]})"));
     ASSERT_TRUE(empty.details);
-    EXPECT_TRUE(empty.details->empty());
-    EXPECT_EQ(empty.toJson().dump(), R"({"id":"c","details":[]})");
+    EXPECT_EQ(empty.toJson()["details"], Json::array());
+}
+
+TEST(PharmacyRecords, ATemplateWritesNoDates) {
+    const auto package = PrescriptionPackage::fromJson(Json::parse(
+        R"({"id":"t1","dateCreated":"2024-01-05T10:00:00","dateChanged":"2024-01-06T10:00:00","practitionerId":"d1",)"
+        R"("details":[{"id":"l1"}],"name":"Flu","description":"winter"})"));
+    ASSERT_TRUE(package.dateCreated);
+    const Json out = package.toJson();
+    EXPECT_EQ(test::keysOf(out),
+              (std::vector<std::string>{"id", "creatorUserId", "modifierUserId", "uuid", "invalidatorUserId", "voidReason",
+                                        "voided", "practitionerId", "practitioner", "details", "name", "description"}));
+    EXPECT_EQ(out["details"][0]["id"], "l1");
 }
 
 TEST(PharmacyRecords, DrugIdIsTheTextFormOfTheProductId) {
@@ -78,58 +189,6 @@ TEST(PharmacyRecords, MostPrescribedDrugRow) {
     EXPECT_FALSE(row.drug);
     EXPECT_EQ(row.toJson().dump(), R"({"drugId":"7","drugCount":12,"drug":null})");
     EXPECT_THROW(PharmacyDashboardMostPrescribedDrug::fromJson(Json::parse(R"({"drugCount":"12"})")), RecordReadError);
-}
-
-TEST(PharmacyRecords, ADrugLineReadsItsDosesDatesAndQuantities) {
-    ScopedTimeZone tz("Asia/Ulaanbaatar");
-    const char* reply =
-        R"({"id":"l1","dateCreated":"not a date","creatorUser":{"fullName":"Сараа"},"prescriptionId":"rx","odooId":4,)"
-        R"("dose":"500mg","dailyDose":1500,"frequency":"TID","duration":7,"routeOfAdministration":"Oral",)"
-        R"("requestedDate":"2024-03-05T00:00:00Z","stopDate":null,"quantity":20.0,"dispencedCount":3,)"
-        R"("groupNumber":2,"serviceObj":{"id":"s1"}})";
-    const auto line = PrescriptionDetails::fromJson(Json::parse(reply));
-    EXPECT_FALSE(line.dateCreated);
-    EXPECT_EQ(line.prescriptionId, "rx");
-    EXPECT_EQ(line.dose, Json("500mg"));
-    EXPECT_EQ(line.dailyDose, Json(1500));
-    EXPECT_EQ(line.duration, "7");  // the text form of what the key holds
-    ASSERT_TRUE(line.requestedDate);
-    EXPECT_TRUE(line.requestedDate->isUtc());  // a line's dates keep the zone of the text
-    EXPECT_FALSE(line.stopDate);
-    EXPECT_EQ(line.quantity, Json(20.0));
-    EXPECT_EQ(line.dispencedCount, Json(3));
-    EXPECT_EQ(line.creatorUser->at("fullName"), "Сараа");
-    Json written = Json::parse(reply);
-    written["drug"] = nullptr;
-    EXPECT_EQ(line.toJson().dump(), written.dump());
-
-    for (const char* text : {R"({"stopDate":5})", R"({"quantity":"20"})", R"({"groupNumber":"2"})", R"({"serviceObj":[]})",
-                             R"({"frequency":3})"})
-        EXPECT_THROW(PrescriptionDetails::fromJson(Json::parse(text)), RecordReadError) << text;
-}
-
-TEST(PharmacyRecords, APrescriptionReadsItsPeopleTypeAndVisit) {
-    ScopedTimeZone tz("Asia/Ulaanbaatar");
-    const char* reply =
-        R"({"id":"rx","dateCreated":"2024-01-05T10:00:00","prescriptionType":"NARCOTICS","visitId":"v1","admissionId":"a1",)"
-        R"("patient":{"id":"p1"},"practitioner":{"id":"d1","name":[{"lastName":"Ган","firstName":"Оюун"}]},)"
-        R"("details":[{"id":"l1","odooId":4}],"status":"ACTIVE"})";
-    const auto rx = Prescription::fromJson(Json::parse(reply));
-    EXPECT_EQ(rx.prescriptionType, "NARCOTICS");
-    EXPECT_EQ(rx.visitId, "v1");
-    EXPECT_EQ(rx.admissionId, "a1");
-    EXPECT_EQ(rx.dateCreated, DateTime::local(2024, 1, 5, 10, 0));
-    EXPECT_EQ(rx.patient->id, "p1");
-    EXPECT_EQ(rx.practitioner->id, "d1");
-    ASSERT_TRUE(rx.details);
-    EXPECT_EQ((*rx.details)[0].odooId, 4);
-    Json written = Json::parse(reply);
-    written["details"][0]["drug"] = nullptr;
-    EXPECT_EQ(rx.toJson().dump(), written.dump());
-
-    for (const char* text : {R"({"patient":"p1"})", R"({"prescriptionType":1})", R"({"dateCreated":"yesterday"})"})
-        EXPECT_THROW(Prescription::fromJson(Json::parse(text)), RecordReadError) << text;
-    EXPECT_THROW(PrescriptionPackage::fromJson(Json::parse(R"({"name":["Flu"]})")), RecordReadError);
 }
 
 // The ERP's false reads as no value; texts that are missing or of another kind read as "".

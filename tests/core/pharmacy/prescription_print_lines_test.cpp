@@ -111,9 +111,30 @@ TEST(PrescriptionPrintLines, CopiesHoldNoMoreLinesThanTheirFormAllows) {
             ASSERT_EQ(copies[i].details->size(), c.copies[i]);
             EXPECT_EQ((*copies[i].details)[0].id, std::to_string(next));
             next += c.copies[i];
-            EXPECT_FALSE(copies[i].raw.contains("admissionId"));
-            EXPECT_FALSE(copies[i].raw.contains("creatorUser"));
+            EXPECT_FALSE(copies[i].admissionId);
+            EXPECT_FALSE(copies[i].creatorUser);
+            EXPECT_FALSE(copies[i].toJson().contains("creatorUser"));
             EXPECT_EQ(visitId(copies[i]), "v1");
         }
     }
+}
+
+TEST(PrescriptionPrintLines, TheOrderTableCellsReadTheTypedFields) {
+    const auto rx = Prescription::fromJson(Json{{"prescriptionType", "NARCOTICS"},
+                                                {"details", Json::array({Json{{"id", "a"}}, Json{{"id", "b"}}})}});
+    const auto header = toStringLineList(rx);
+    ASSERT_EQ(header.size(), 4u);
+    EXPECT_EQ(header[0].text, "");  // no creation date
+    EXPECT_EQ(header[2].text, " " + translate("Prescription_narcotics").toStdString());
+    EXPECT_EQ(header[3].text, " (2 items)");
+
+    const auto line = PrescriptionDetails::fromJson(
+        Json{{"drug", Json{{"name", "N"}, {"name_en", "Amoxicillin"}}}, {"dose", "250mg"}, {"specialInstruction", "x"}});
+    const auto cells = toStringLineList(line);
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[0].text, "Amoxicillin");
+    EXPECT_EQ(cells[1].text, "250mg (" + translate("Dose").toLower().toStdString() + ")");
+    EXPECT_EQ(cells[3].text, " " + translate("Day").toLower().toStdString());  // no duration
+    EXPECT_EQ(cells[5].text, "x");
+    EXPECT_EQ(toStringLineList(PrescriptionDetails::fromJson(Json::object()))[1].text.substr(0, 2), " (");
 }
