@@ -239,6 +239,10 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<AccountMoveLine>(value);
     fuzzReadObject<ProductTemplate>(value);
     fuzzReadObject<AccountJournal>(value);
+    fuzzReadObject<StockPicking>(value);
+    fuzzReadObject<StockMoveLine>(value);
+    fuzzReadObject<StockQuant>(value);
+    fuzzReadObject<StockWarehouseOrderPoint>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

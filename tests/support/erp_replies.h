@@ -223,4 +223,79 @@ inline const char* recordedJournal() {
 })json";
 }
 
+// A ward's order to the pharmacy, done, with a receipt text and a key the table does not name.
+inline const char* recordedStockPicking() {
+    return R"json({
+ "id": 3105, "name": "WH/INT/00311", "origin": "VISIT-2024-0311", "note": "<p>Ward 3, bed 12</p>",
+ "backorder_id": false, "backorder_ids": [], "move_type": "direct", "state": "done", "priority": "0",
+ "scheduled_date": "2024-05-01 10:00:00", "date_deadline": "2024-05-02 08:00:00", "has_deadline_issue": false,
+ "date": "2024-05-01 09:40:12", "date_done": "2024-05-01 11:02:00", "delay_alert_date": false,
+ "location_id": [8, "WH/Pharmacy"], "location_dest_id": [21, "WH/Ward 3"], "move_ids": [12, 13],
+ "move_ids_without_package": [12, 13], "has_scrap_move": false, "picking_type_id": [5, "WH: Internal"],
+ "picking_type_code": "internal", "picking_type_entire_packs": false, "use_create_lots": false,
+ "use_existing_lots": true, "hide_picking_type": false, "partner_id": false, "company_id": [1, "Qorvane Clinic"],
+ "user_id": [6, "Nurse Saran"], "move_line_ids": [41, 42], "move_line_ids_without_package": [41, 42],
+ "move_line_nosuggest_ids": [], "move_line_exist": true, "has_packages": false,
+ "show_check_availability": false, "show_mark_as_todo": false, "show_validate": false,
+ "show_allocation": false, "owner_id": false, "printed": true, "signature": "iVBORw0KGgo=", "is_signed": true,
+ "is_locked": true, "product_id": [31, "Paracetamol 500 mg"], "immediate_transfer": false,
+ "package_level_ids": [], "package_level_ids_details": [], "products_availability": "Available",
+ "products_availability_state": "available", "show_set_qty_button": false, "show_clear_qty_button": false,
+ "__last_update": "2024-05-01 11:02:00", "display_name": "WH/INT/00311", "create_uid": [6, "Nurse Saran"],
+ "create_date": "2024-05-01 09:40:12", "write_uid": [2, "Pharmacist Oyun"], "write_date": "2024-05-01 11:02:00",
+ "has_kits": false, "payment_type": "insurance", "supplier_receipt_number": "R-2024-77",
+ "supplier_receipt_date": "2024-04-30", "received_by": "Saran", "qor_visit_id": 311
+})json";
+}
+
+// One outgoing movement of a lot, expiry set, with "result_package_id" that the record does not keep.
+inline const char* recordedStockMoveLine() {
+    return R"json({
+ "id": 41, "picking_id": [3105, "WH/INT/00311"], "move_id": [12, "Paracetamol 500 mg"],
+ "company_id": [1, "Qorvane Clinic"], "product_id": [31, "Paracetamol 500 mg"], "product_uom_id": [1, "Units"],
+ "product_uom_category_id": [1, "Unit"], "product_category_name": "Drugs", "reserved_qty": 0,
+ "reserved_uom_qty": 0.0, "qty_done": 20.0, "package_id": false, "package_level_id": false,
+ "lot_id": [77, "LOT-2406"], "lot_name": false, "result_package_id": false, "date": "2024-05-01 11:02:00",
+ "owner_id": false, "location_id": [8, "WH/Pharmacy"], "location_dest_id": [21, "WH/Ward 3"],
+ "location_usage": "internal", "location_dest_usage": "internal", "lots_visible": true,
+ "picking_partner_id": false, "picking_code": "outgoing", "picking_type_id": [5, "WH: Internal"],
+ "picking_type_use_create_lots": false, "picking_type_use_existing_lots": true,
+ "picking_type_entire_packs": false, "state": "done", "is_initial_demand_editable": false,
+ "is_inventory": false, "is_locked": true, "consume_line_ids": [], "produce_line_ids": [],
+ "reference": "WH/INT/00311", "tracking": "lot", "origin": "VISIT-2024-0311", "description_picking": false,
+ "__last_update": "2024-05-01 11:02:00", "display_name": "Paracetamol 500 mg", "create_uid": [2, "Pharmacist Oyun"],
+ "create_date": "2024-05-01 10:59:30", "write_uid": [2, "Pharmacist Oyun"], "write_date": "2024-05-01 11:02:00",
+ "workorder_id": false, "production_id": false, "description_bom_line": false,
+ "expiration_date": "2026-06-30 00:00:00", "is_expired": false, "use_expiration_date": true, "total_price": 2400
+})json";
+}
+
+// The stock of one lot as the item detail's field list gives it ("last_count_date" among them).
+inline const char* recordedStockQuant() {
+    return R"json({
+ "id": 902, "location_id": [8, "WH/Pharmacy"], "warehouse_id": [1, "WH"], "cyclic_inventory_frequency": 0,
+ "lot_id": [77, "LOT-2406"], "package_id": false, "owner_id": [57, "Bat-Erdene Dorj"], "quantity": 180,
+ "reserved_quantity": 0, "available_quantity": 180, "in_date": "2024-04-30 03:15:00", "on_hand": true,
+ "inventory_quantity": 175.5, "inventory_quantity_auto_apply": 180, "inventory_diff_quantity": -4.5,
+ "inventory_date": "2024-12-31", "last_count_date": "2024-04-01"
+})json";
+}
+
+// A reordering rule below its minimum, its lead date set.
+inline const char* recordedStockWarehouseOrderPoint() {
+    return R"json({
+ "id": 17, "name": "OP/00017", "trigger": "manual", "active": true, "snoozed_until": false,
+ "warehouse_id": [1, "WH"], "location_id": [8, "WH/Pharmacy"], "product_tmpl_id": [31, "Paracetamol 500 mg"],
+ "product_id": [31, "Paracetamol 500 mg"], "product_category_id": [4, "Drugs"], "product_uom": [1, "Units"],
+ "product_uom_name": "Units", "product_min_qty": 100, "product_max_qty": 500.0, "qty_multiple": 1,
+ "group_id": false, "company_id": [1, "Qorvane Clinic"], "allowed_location_ids": [8, 9], "rule_ids": [3],
+ "lead_days_date": "2025-01-01", "route_id": false, "qty_on_hand": 40, "qty_forecast": 40.0,
+ "qty_to_order": 460.0, "days_to_order": 0, "visibility_days": "3.0", "__last_update": "2024-05-01 11:02:00",
+ "display_name": "OP/00017", "create_uid": [2, "Pharmacist Oyun"], "create_date": "2024-01-10 04:00:00",
+ "write_uid": [2, "Pharmacist Oyun"], "write_date": "2024-05-01 11:02:00", "show_bom": false, "bom_id": false,
+ "manufacturing_visibility_days": 0, "show_supplier": false, "supplier_id": false, "vendor_id": false,
+ "purchase_visibility_days": false
+})json";
+}
+
 } // namespace his::test

@@ -1,5 +1,6 @@
 #include "core/erp/erp_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -320,11 +321,14 @@ std::vector<ErpValue> ErpTable::read(const Json& json) const {
     return values;
 }
 
-void ErpTable::write(const std::vector<ErpValue>& values, Json& out) const {
+void ErpTable::write(const std::vector<ErpValue>& values, Json& out) const { write(values, out, 0, keys_.size()); }
+
+void ErpTable::write(const std::vector<ErpValue>& values, Json& out, std::size_t from, std::size_t to) const {
     if (!out.is_object()) out = Json::object();
+    to = std::min(to, keys_.size());
     auto& entries = objectEntries(out);
     entries.reserve(entries.size() + keys_.size());
-    for (std::size_t i = 0; i < keys_.size(); ++i)
+    for (std::size_t i = from; i < to; ++i)
         if (keys_[i].written) entries.emplace_back(keys_[i].key, i < values.size() ? values[i].toJson() : Json());
 }
 

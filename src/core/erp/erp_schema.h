@@ -111,6 +111,8 @@ public:
     std::vector<ErpValue> read(const Json& json) const;
     // Appends the written rows to the map, in the table's order.
     void write(const std::vector<ErpValue>& values, Json& out) const;
+    // The same of the rows [from, to), for a writer that puts derived keys between them.
+    void write(const std::vector<ErpValue>& values, Json& out, std::size_t from, std::size_t to) const;
 
 private:
     const char* record_;

@@ -18,10 +18,6 @@ namespace his {
 
 HIS_JSON_STAND_IN(LoyaltyReward)
 HIS_JSON_STAND_IN(SaleOrderLine)
-HIS_JSON_STAND_IN(StockPicking)
-HIS_JSON_STAND_IN(StockMoveLine)
-HIS_JSON_STAND_IN(StockQuant)
-HIS_JSON_STAND_IN(StockWarehouseOrderPoint)
 HIS_JSON_STAND_IN(IrAttachment)
 
 // The hospital ids of ERP ids, by kind: each map goes from the ERP id as text to the hospital id.
@@ -150,6 +146,82 @@ struct AccountJournal : BaseTableId, ErpValues {
     std::vector<std::int64_t> inboundPaymentMethodLineIds() const;
     std::vector<std::int64_t> outboundPaymentMethodLineIds() const;
     std::vector<std::int64_t> availablePaymentMethodIds() const;
+};
+
+// A transfer of goods of the ERP ("stock.picking"); its id the ERP's as text.
+struct StockPicking : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "StockPicking";
+    static const ErpTable& table();
+    static StockPicking fromJson(const Json& json);
+    // The table's keys, "creatorName" after "create_uid".
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> note() const;
+    std::optional<std::string> state() const;
+    std::optional<DateTime> date() const;
+    std::vector<std::int64_t> moveIds() const;
+    // Who ordered it: the display name of "create_uid"; "" when none.
+    std::string creatorName() const;
+};
+
+// One product movement of a transfer ("stock.move.line"); its id the ERP's as text.
+struct StockMoveLine : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "StockMoveLine";
+    static const ErpTable& table();
+    static StockMoveLine fromJson(const Json& json);
+    // The table's keys, "lot_name" as "lotName", "locationName" and "locationDestName" after their
+    // references.
+    Json toJson() const override;
+    // The fields the product's outgoing movements ask for.
+    static std::vector<std::string> getFields();
+
+    // "product_id": [id, display name]; empty when none.
+    const Json& productId() const;
+    std::optional<std::string> lotName() const;
+    std::optional<DateTime> date() const;
+    std::optional<std::string> reference() const;
+    std::optional<double> qtyDone() const;
+    std::string locationName() const;
+    std::string locationDestName() const;
+};
+
+// The quantity of one product at one location and lot ("stock.quant"); its id the ERP's as text.
+struct StockQuant : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "StockQuant";
+    static const ErpTable& table();
+    static StockQuant fromJson(const Json& json);
+    // The table's keys, then "locationName" and "lotName".
+    Json toJson() const override;
+    // The fields the product's stock asks for ("last_count_date" among them, not kept).
+    static std::vector<std::string> getFields();
+
+    const Json& productId() const;
+    std::string locationName() const;
+    std::string lotName() const;
+    std::optional<double> quantity() const;
+    std::optional<double> inventoryQuantity() const;
+    std::optional<double> inventoryDiffQuantity() const;
+    std::optional<DateTime> inDate() const;
+};
+
+// A reordering rule ("stock.warehouse.orderpoint"); its id the ERP's as text.
+struct StockWarehouseOrderPoint : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "StockWarehouseOrderPoint";
+    static const ErpTable& table();
+    static StockWarehouseOrderPoint fromJson(const Json& json);
+    // The table's keys, "lead_days_date" as year-month-day, then "productName".
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    const Json& productId() const;
+    std::string productName() const;
+    // The minimum and maximum levels and the level on hand; never empty once read.
+    double productMinQty() const;
+    double productMaxQty() const;
+    double qtyOnHand() const;
+    std::optional<DateTime> leadDaysDate() const;
+    std::int64_t visibilityDays() const;
 };
 
 } // namespace his

@@ -61,9 +61,9 @@ TEST(BaseOdooMail, ReadsLenientlyAndWritesEveryKeyInOrder) {
 
 TEST(OdooRecords, StandInsKeepTheMap) {
     const auto text = R"({"id":5,"name":"S0005","message_has_sms_error":true,"amount_total":12.5})";
-    EXPECT_EQ(StockPicking::fromJson(Json::parse(text)).toJson().dump(), text);
-    EXPECT_EQ(StockQuant::fromJson(Json::parse(R"({"quantity":3})")).toJson().dump(), R"({"quantity":3})");
-    EXPECT_THROW(StockQuant::fromJson(Json::array()), RecordReadError);
+    EXPECT_EQ(IrAttachment::fromJson(Json::parse(text)).toJson().dump(), text);
+    EXPECT_EQ(LoyaltyReward::fromJson(Json::parse(R"({"quantity":3})")).toJson().dump(), R"({"quantity":3})");
+    EXPECT_THROW(LoyaltyReward::fromJson(Json::array()), RecordReadError);
 }
 
 TEST(CreateBodyStockPicking, FixedValuesAndKeyOrder) {

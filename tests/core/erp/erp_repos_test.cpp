@@ -188,14 +188,23 @@ TEST_F(ErpReposTest, PromotionsNameWhatTheErpDid) {
 TEST_F(ErpReposTest, StockRepositoryCalls) {
     const std::string page = records(R"([{"id":3}])", 1).dump();
     checkErp({
-        {"searchStockPicking", erpSearch("stock.picking", filter), page, R"(ok page 1/1 [{"id":3}])",
+        {"searchStockPicking", erpSearch("stock.picking", filter), page,
+         "ok page 1/1 [" + mapOf<StockPicking>(R"({"id":3})") + "]",
          [&] { return outcomeOf(stock.searchStockPicking(filter)); }},
-        {"searchStockMoveLine", erpSearch("stock.move.line", filter), page, R"(ok page 1/1 [{"id":3}])",
+        {"searchStockMoveLine", erpSearch("stock.move.line", filter), page,
+         "ok page 1/1 [" + mapOf<StockMoveLine>(R"({"id":3})") + "]",
          [&] { return outcomeOf(stock.searchStockMoveLine(filter)); }},
-        {"searchStockQuant", erpSearch("stock.quant", filter), page, R"(ok page 1/1 [{"id":3}])",
+        {"searchStockQuant", erpSearch("stock.quant", filter), page,
+         "ok page 1/1 [" + mapOf<StockQuant>(R"({"id":3})") + "]",
          [&] { return outcomeOf(stock.searchStockQuant(filter)); }},
-        {"searchStockWarehouseOrderPoint", erpSearch("stock.warehouse.orderpoint", filter), page,
-         R"(ok page 1/1 [{"id":3}])", [&] { return outcomeOf(stock.searchStockWarehouseOrderPoint(filter)); }},
+        {"searchStockWarehouseOrderPoint", erpSearch("stock.warehouse.orderpoint", filter),
+         records(R"([{"id":3,"product_min_qty":1,"product_max_qty":5,"qty_multiple":1,"qty_on_hand":0,)"
+                 R"("qty_forecast":0,"qty_to_order":5,"days_to_order":0}])", 1).dump(),
+         "ok page 1/1 [" +
+             mapOf<StockWarehouseOrderPoint>(R"({"id":3,"product_min_qty":1,"product_max_qty":5,"qty_multiple":1,)"
+                                             R"("qty_on_hand":0,"qty_forecast":0,"qty_to_order":5,"days_to_order":0})") +
+             "]",
+         [&] { return outcomeOf(stock.searchStockWarehouseOrderPoint(filter)); }},
     });
 }
 
@@ -347,6 +356,24 @@ TEST_F(ErpReposTest, ASaleOrderThatDoesNotDecodeFailsItsSearch) {
     ASSERT_EQ(next.result->data.size(), 1u);
     EXPECT_EQ(next.result->data.front().amountUnpaid(), Money());
     EXPECT_EQ(toastTexts(), std::vector<std::string>{});
+}
+
+TEST_F(ErpReposTest, AStockLevelThatDoesNotDecodeFailsItsSearch) {
+    stub->on("POST", "/odoo/jsonrpc",
+             StubReply::json(records(R"([{"id":4,"quantity":2},{"id":5,"quantity":"two"}])", 2).dump()));
+    const auto found = QCoro::waitFor(stock.searchStockQuant(filter));
+    EXPECT_FALSE(found.isSuccess);
+    ASSERT_TRUE(found.result);
+    EXPECT_TRUE(found.result->data.empty());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error:Error"});
+
+    toasts.entries.clear();
+    stub->on("POST", "/odoo/jsonrpc", StubReply::json(records(R"([{"id":4,"quantity":2}])", 1).dump()));
+    const auto next = QCoro::waitFor(stock.searchStockQuant(filter));
+    EXPECT_TRUE(next.isSuccess);
+    ASSERT_TRUE(next.result);
+    ASSERT_EQ(next.result->data.size(), 1u);
+    EXPECT_EQ(next.result->data.front().quantity(), 2.0);
 }
 
 TEST_F(ErpReposTest, FailedStockSearchesReportTheFailure) {
