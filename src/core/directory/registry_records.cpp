@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "core/base/audit_forms.h"
+#include "core/base/field_readers.h"
 #include "core/base/schema.h"
 #include "core/store/env.h"
 
@@ -79,16 +81,35 @@ std::optional<std::string> FileExamItem::getFileUrl(const std::string& id) const
 
 void Equipment::describe(Schema<Equipment>& s) {
     using E = Equipment;
-    s.keepWhole(&E::raw)
-        .field("id", &E::id)
-        .field("name", &E::name)
+    audit::strict(s);
+    const auto texts = [](std::vector<std::string> E::*member) {
+        return [member](E& e, std::vector<Json> items) {
+            for (const auto& item : items) (e.*member).push_back(field_readers::textOf(item));
+        };
+    };
+    s.field("name", &E::name)
         .field("organizationId", &E::organizationId)
         .field("locationId", &E::locationId)
         .field("type", &E::type)
         .field("status", &E::status)
         .date("lastServiceDate", &E::lastServiceDate, DateRead::KeepZoneLenient)
-        .field("imagePath", &E::imagePath);
+        .field("organization", &E::organization)
+        .field("equipmentSpecialities", &E::equipmentSpecialities)
+        .field("imagePath", &E::imagePath)
+        .field("serviceIds", &E::serviceIds)
+        .field("specialityIds", &E::specialityIds)
+        .readAs<std::vector<Json>>("serviceIds", texts(&E::serviceIds))
+        .readAs<std::vector<Json>>("specialityIds", texts(&E::specialityIds));
 }
 HIS_RECORD_DEFAULTS(Equipment)
+
+std::string Equipment::getSpecialities() const {
+    std::string out;
+    for (const auto& speciality : equipmentSpecialities) {
+        if (&speciality != &equipmentSpecialities.front()) out += ", ";
+        out += speciality.name.value_or("");
+    }
+    return out;
+}
 
 } // namespace his

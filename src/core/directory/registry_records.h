@@ -4,11 +4,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
 #include "core/base/record.h"
 #include "core/directory/location.h"
+#include "core/directory/organization.h"
+#include "core/directory/reference_records.h"
 #include "core/directory/service.h"
 #include "core/base/json_record.h"
 
@@ -62,12 +65,20 @@ struct FileExamItem : BaseBody {
     std::optional<std::string> getFileUrl(const std::string& id) const;
 };
 
-// A device of the hospital (analysers, imaging, rooms' equipment). The server's map is kept whole
-// and given back as it came; its own keys are typed.
-struct Equipment : JsonRecordBase {
-    HIS_RECORD(Equipment, void)
-    std::optional<std::string> id, name, organizationId, locationId, type, status, imagePath;
-    std::optional<DateTime> lastServiceDate;  // in the zone it was sent in; text that does not read is none
+// A device of the hospital (analysers, imaging, rooms' equipment). "id" and "voided" are required;
+// its dates stay in the zone they were sent in; the joined users are neither read nor written.
+struct Equipment : BaseTableVoid {
+    HIS_RECORD(Equipment, BaseTableVoid)
+    std::optional<std::string> name, organizationId, locationId, type, status;
+    std::optional<DateTime> lastServiceDate;  // text that does not read is none
+    std::optional<Organization> organization;
+    std::vector<Specialty> equipmentSpecialities;  // empty when absent
+    std::optional<std::string> imagePath;
+    std::vector<std::string> serviceIds;     // items in their text form; empty when absent
+    std::vector<std::string> specialityIds;  // the same
+
+    // The specialities' names joined with ", ".
+    std::string getSpecialities() const;
 };
 
 } // namespace his

@@ -155,8 +155,6 @@ struct LabTestMaker : BaseTableId {
 };
 
 // Laboratory records kept whole until the laboratory screens build them field by field.
-HIS_JSON_STAND_IN(SpecimenDetail)
-HIS_JSON_STAND_IN(SpecimenDetails)
 HIS_JSON_STAND_IN(LabVisit)
 HIS_JSON_STAND_IN(LabAnalyze)
 HIS_JSON_STAND_IN(LabAnalyzeReference)

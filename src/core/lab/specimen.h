@@ -1,9 +1,9 @@
 #pragma once
 
 // A specimen: one tube or container of one patient for one kind of analysis, with the history of
-// what was done to it and its printable result lines, and a visit's results. The specimen keeps
-// the server's map whole: its writer gives the map back as it came.
+// what was done to it, its analysis and printable result lines, and a visit's results.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +12,7 @@
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
 #include "core/base/record.h"
+#include "core/base/wire_enum.h"
 #include "core/directory/practitioner.h"
 #include "core/lab/lab_references.h"
 #include "core/net/ids_map.h"
@@ -20,10 +21,22 @@
 
 namespace his {
 
+// The status of a specimen or an analysis line; also the type of a history step.
+enum class SpecimenStatus { Unknown, Ordered, Collected, Received, Analyzed, ConfirmBegin, Confirmed, Retested, Released };
+HIS_WIRE_ENUM(SpecimenStatus, {SpecimenStatus::Ordered, "$ordered"}, {SpecimenStatus::Collected, "$collected"},
+              {SpecimenStatus::Received, "$received"}, {SpecimenStatus::Analyzed, "$analyzed"},
+              {SpecimenStatus::ConfirmBegin, "$confirmbegin"}, {SpecimenStatus::Confirmed, "$confirmed"},
+              {SpecimenStatus::Retested, "$retested"}, {SpecimenStatus::Released, "$released"});
+
+// "H" above, "L" below a reference "low-high" (a bound that is no number counts as 0), "" within
+// it; the server's flag for any other reference; "" without a result or with a result that is no
+// plain decimal number. The screens and the result document flag through this one rule.
+std::string labLocalFlag(const std::optional<std::string>& reference, const std::optional<std::string>& result,
+                         const std::optional<std::string>& flag);
+
 // One step of a specimen's history.
 struct LabSpecimenProcess : BaseBody {
     HIS_RECORD_ROOT(LabSpecimenProcess)
-    Json raw = Json::object();  // the map as sent, given back by the writer
     std::optional<std::string> id;
     std::optional<DateTime> dateCreated;
     std::optional<std::string> specimenId;
@@ -44,15 +57,43 @@ struct LabResultDetail : BaseBody {
     std::optional<std::string> flag;  // the server's
     std::optional<std::string> panic;
 
-    // "H" above, "L" below a reference "low-high", "" within it; the server's flag for any other
-    // reference; "" without a result or with a result that is no number.
-    std::string localFlag() const;
+    std::string localFlag() const;  // labLocalFlag of the line
+};
+
+// One analysis line of a specimen, or one parameter line of an analysis. Written as "id" and the
+// line's own keys.
+struct SpecimenDetail : BaseTableVoid {
+    HIS_RECORD(SpecimenDetail, BaseTableVoid)
+    std::optional<std::string> code, typeId, type, nameMn, nameEn, reference, referenceText, result, flag, unit;
+    std::optional<bool> istest, hasparameter;
+    std::optional<std::string> parent, paid, danger, specimen, deviceName, collectedTechnicianId, colledtedDate,
+        performedTechnicianId, performedDate, confirmedDoctorId, confirmedDate;
+    std::optional<Sample> status;  // as sent
+    std::optional<std::string> rtype;  // "TEXT": the reference is `referenceText`
+    std::optional<Json> low, high, dangerLow, dangerHigh;  // numbers as sent
+    std::optional<std::string> barcode, specimenId;
+
+    std::string localFlag() const;  // labLocalFlag of the line
+    // ARGB: transparent without a result, else by the server's flag ("H" red, "L" blue, "N" amber,
+    // any other green).
+    std::uint32_t refColor() const;
+    // A result may be entered while the line is received, analysed or retested.
+    bool canInputResult() const;
+    // "Reference: …" and, on a second line after a blank, "Units: …".
+    std::string tooltip() const;
+};
+
+// The analysis lines of one visit.
+struct SpecimenDetails : BaseBody {
+    HIS_RECORD_ROOT(SpecimenDetails)
+    std::optional<std::string> visitId;
+    std::vector<SpecimenDetail> data;  // empty when absent
 };
 
 // Of the base, only the id ("" when absent), the two audit dates and the two user ids are read.
+// Nested records are written only when present.
 struct Specimen : BaseTableVoid {
     HIS_RECORD(Specimen, BaseTableVoid)
-    Json raw = Json::object();  // the map as sent, given back by the writer
     std::optional<std::string> barcode;
     std::optional<std::string> visitId;
     std::optional<std::string> patientId;
@@ -105,6 +146,8 @@ struct LabOrderResult {
     std::shared_ptr<const IdsMapResponse> idsMapResponse;
 
     static LabOrderResult fromJson(const Json& json, std::shared_ptr<const IdsMapResponse> idsMapResponse = nullptr);
+    // {"visit", "specimens"}; the entity map is not written.
+    Json toJson() const;
 };
 
 } // namespace his

@@ -32,7 +32,7 @@ Keys withBase(const Keys& base, const Keys& own) {
 const char* kSlot = R"({"id":"s1","voided":false,"creatorUser":{"id":"u1"},"startDateTime":"2025-03-03T06:05:00.000Z",
   "endDateTime":"2025-03-03T06:35:00.000Z","slotCount":3,"activeSlotCount":2,"status":"ACTIVE","practitionerId":"d1",
   "locationId":"l1","serviceId":"sv1","service":{"id":"sv1","code":"X1","name":"Consultation","price":15000},
-  "practitioner":{"id":"d1","name":[{"firstName":"Ef","lastName":"Abcd"}]},"equipment":{"id":"e1","name":"CT"},
+  "practitioner":{"id":"d1","name":[{"firstName":"Ef","lastName":"Abcd"}]},"equipment":{"id":"e1","voided":false,"name":"CT"},
   "specialityId":"sp1","reason":"","extra":1})";
 
 TEST(SchedulingRecords, ASlotIsWrittenWithItsDisplayKeysInPlace) {
@@ -56,7 +56,7 @@ TEST(SchedulingRecords, ASlotIsWrittenWithItsDisplayKeysInPlace) {
     EXPECT_EQ(j["slotFullTime"], "14:05 - 14:35");
     EXPECT_EQ(j["slotFullDate"], "2025-03-03 14:05");
     EXPECT_EQ(j["pracNameSm"], "Ab. Ef");
-    EXPECT_EQ(j["equipment"], Json::parse(R"({"id":"e1","name":"CT"})"));
+    EXPECT_EQ(j["equipment"]["name"], "CT");
     EXPECT_EQ(AppointmentSlot::fromJson(j).toJson(), j);
 
     const Json bare = AppointmentSlot::fromJson(Json::object()).toJson();

@@ -5,9 +5,11 @@
 #include "core/directory/registry_records.h"
 #include "core/store/env.h"
 #include "support/record_keys.h"
+#include "support/time_zone.h"
 
 using namespace his;
 using his::test::keysOf;
+using his::test::ScopedTimeZone;
 
 namespace {
 
@@ -42,20 +44,60 @@ TEST(LocationLinks, LocationServiceReadsStrictlyAndWritesItsKeysInOrder) {
     }
 }
 
-TEST(EquipmentRecord, ReadsItsKeysAndGivesTheReplyBackUnchanged) {
-    const Json device = Json::parse(R"({"id":"e1","voided":false,"name":"Sysmex XN","organizationId":"o1","locationId":"l1",)"
-                                    R"("type":"ANALYZER","status":"ACTIVE","lastServiceDate":"2025-03-03T06:05:00.000Z",)"
-                                    R"("imagePath":"x.png","serviceIds":["s1",2],"specialityIds":[]})");
+TEST(EquipmentRecord, ReadsEveryKeyAndWritesThemInOrder) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const Json device = Json::parse(R"({"id":"e1","voided":false,"name":"Sysmex XN","organizationId":"o1",)"
+                                    R"("type":"ANALYZER","status":"ACTIVE","lastServiceDate":"2024-05-01T08:00:00Z",)"
+                                    R"("dateCreated":"2024-05-01","creatorUser":{"id":"u"},"organization":{"id":"o1","name":"Central"},)"
+                                    R"("equipmentSpecialities":[{"id":"sp1","name":"Cardiology"},{"id":"sp2","name":"Radiology"}],)"
+                                    R"("imagePath":"x.png","serviceIds":[12,"A7"]})");
     const auto e = Equipment::fromJson(device);
-    EXPECT_EQ(e.id, "e1");
-    EXPECT_EQ(e.name, "Sysmex XN");
-    EXPECT_EQ(e.type, "ANALYZER");
-    ASSERT_TRUE(e.lastServiceDate);
-    EXPECT_TRUE(e.lastServiceDate->isUtc());
-    EXPECT_EQ(e.toJson().dump(), device.dump());
-    EXPECT_FALSE(Equipment::fromJson(Json::parse(R"({"lastServiceDate":"soon"})")).lastServiceDate);
-    for (const char* json : {R"({"id":1})", R"({"name":["x"]})", R"({"status":false})", R"({"locationId":{}})", R"([])"})
-        EXPECT_THROW(Equipment::fromJson(Json::parse(json)), RecordReadError) << json;
+    EXPECT_EQ(e.serviceIds, (std::vector<std::string>{"12", "A7"}));
+    EXPECT_TRUE(e.specialityIds.empty());
+    EXPECT_EQ(e.lastServiceDate, DateTime::utc(2024, 5, 1, 8, 0));
+    EXPECT_EQ(e.dateCreated, DateTime::local(2024, 5, 1));  // a bare date is midnight
+    EXPECT_EQ(e.getSpecialities(), "Cardiology, Radiology");
+    EXPECT_EQ(e.organization->name, "Central");
+
+    const Json out = e.toJson();
+    EXPECT_EQ(keysOf(out), (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged",
+                                                     "modifierUserId", "uuid", "dateVoided", "invalidatorUserId",
+                                                     "voidReason", "voided", "name", "organizationId", "locationId",
+                                                     "type", "status", "lastServiceDate", "organization",
+                                                     "equipmentSpecialities", "imagePath", "serviceIds",
+                                                     "specialityIds"}));
+    EXPECT_EQ(out["lastServiceDate"], "2024-05-01T08:00:00.000Z");
+    EXPECT_EQ(out["specialityIds"], Json::array());
+    // What the record cache writes reads back as the same record.
+    const auto again = Equipment::fromJson(out);
+    EXPECT_EQ(again.toJson(), out);
+    EXPECT_EQ(again.lastServiceDate, e.lastServiceDate);
+    EXPECT_EQ(again.dateCreated, e.dateCreated);
+    EXPECT_EQ(again.serviceIds, e.serviceIds);
+
+    const auto bare = Equipment::fromJson(Json::parse(R"({"id":"e2","voided":true,"lastServiceDate":"soon"})"));
+    EXPECT_FALSE(bare.lastServiceDate);
+    EXPECT_EQ(bare.getSpecialities(), "");
+    EXPECT_EQ(bare.toJson()["equipmentSpecialities"], Json::array());
+}
+
+TEST(EquipmentRecord, RefusesAMapWithoutTextIdOrVoidedFlagAndWrongKinds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"id":"e1"})", "voided"},
+        {R"({"id":1,"voided":false})", "id"},
+        {R"({"id":"e1","voided":"no"})", "voided"},
+        {R"({"id":"e1","voided":false,"name":["x"]})", "name"},
+        {R"({"id":"e1","voided":false,"serviceIds":"s1"})", "serviceIds"},
+        {R"({"id":"e1","voided":false,"equipmentSpecialities":{}})", "equipmentSpecialities"},
+    };
+    for (const auto& [json, key] : cases) {
+        try {
+            Equipment::fromJson(Json::parse(json));
+            ADD_FAILURE() << "read " << json;
+        } catch (const RecordReadError& e) {
+            EXPECT_EQ(e.key(), key) << json;
+        }
+    }
 }
 
 TEST(LocationLinks, LocationPractitionerReadsTheBaseLeniently) {

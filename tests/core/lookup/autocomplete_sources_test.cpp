@@ -136,7 +136,7 @@ TEST_F(AutocompleteSourcesTest, EachSourceAsksForItsFilterAndLabelsTheReply) {
          page(R"({"id":"r1","code":"B-2"})"), " - B-2", "r1", false, [&] { return searchBed(t, "l1"); }},
         {"searchIpdBed", "POST", "/ipd/bed/search", " #150", page(R"({"id":"r1","code":"B-2","bedType":{"displayName":"VIP bed"}})"),
          "VIP bed", "r1", true, [&] { return searchIpdBed(t); }},
-        {"searchEquipment", "POST", "/main/equipment/search", "name li %pa% AND type EQ XRAY AND id EQ v1 @service #10", page(kNamed),
+        {"searchEquipment", "POST", "/main/equipment/search", "name li %pa% AND type EQ XRAY AND id EQ v1 @service #10", page(R"({"id":"r1","voided":false,"name":"Alpha"})"),
          "Alpha", "r1", false, [&] { return searchEquipment(t, "XRAY", "v1"); }},
         {"searchService", "POST", "/main/service/search", "name LI %pa% AND baseType EQ LAB AND serviceTypeId EQ 4 #30", page(kNamed),
          "Alpha", "r1", false, [&] { return searchService(t, "LAB", "4"); }},

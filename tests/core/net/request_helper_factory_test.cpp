@@ -189,7 +189,7 @@ TEST_F(RequestHelperFactoryTest, ReferenceLabIndexAndBillingBuilders) {
         {"searchLocation", "POST", "/main/location/search", "", f, test::kOnePageReply, true, [this] { return sentPage(PmsApi::searchLocation(filter)); }},
         {"getLocation", "GET", "/main/location/l1", "", std::nullopt, test::kOneRecordReply, true, [] { return sentOne(PmsApi::getLocation("l1")); }},
         {"searchOrganization", "POST", "/main/organization/search", "", f, test::kOnePageReply, true, [this] { return sentPage(PmsApi::searchOrganization(filter)); }},
-        {"searchEquipment", "POST", "/main/equipment/search", "", f, test::kOnePageReply, true, [this] { return sentPage(PmsApi::searchEquipment(filter)); }},
+        {"searchEquipment", "POST", "/main/equipment/search", "", f, R"({"data":[{"id":"r1","voided":false}],"totalCount":1,"totalPage":1})", true, [this] { return sentPage(PmsApi::searchEquipment(filter)); }},
         {"searchOrderDetails", "POST", "/main/order-detail/search", "", f, test::kOnePageReply, true, [this] { return sentPage(PmsApi::searchOrderDetails(filter)); }},
         {"getSpecialtyById", "GET", "/main/speciality/s1", "", std::nullopt, test::kOneRecordReply, true, [] { return sentOne(PmsApi::getSpecialtyById("s1")); }},
         {"getDailyAppointmentPatientCount", "GET", "/appointment/dashboard/daily-appointment-patient-count/2026-03-04", "",

@@ -35,7 +35,7 @@ Json lineFixture() {
                        kOrder +
                        R"(,"patient":{"id":"p1","firstName":"Saraa"},"service":{"id":"s1","code":"P7","name":"Crutches"},)"
                        R"("organization":{"id":"o1"},"location":{"id":"l1"},"practitioner":{"id":"d1"},)"
-                       R"("equipment":{"id":"e1","name":"Crane","extra":true},"equipmentUsages":[{"n":1},{"n":2,"m":[]}],)"
+                       R"("equipment":{"id":"e1","voided":false,"name":"Crane"},"equipmentUsages":[{"n":1},{"n":2,"m":[]}],)"
                        R"("visitId":"v1","saleOrderLineId":42,"queueEntryId":"q1","emd":false})");
 }
 
@@ -76,7 +76,7 @@ TEST(OrderRecords, AnOrderLineReadsItsKeysAndWritesThemInOrder) {
     EXPECT_EQ(out["orderId"], "or1");
     EXPECT_EQ(out["connectedReason"], Json::parse(R"({"a":1})"));
     EXPECT_EQ(out["equipmentUsages"], lineFixture()["equipmentUsages"]);
-    EXPECT_EQ(out["equipment"], lineFixture()["equipment"]);
+    EXPECT_EQ(out["equipment"]["name"], "Crane");
     EXPECT_EQ(out["service"].size(), 35u);
     EXPECT_TRUE(out["saleOrderLine"].is_null());
     EXPECT_EQ(out["examination_type"], "queue");
