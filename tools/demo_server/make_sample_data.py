@@ -262,7 +262,7 @@ def main():
         {"id": 4, "name": "Амбулаторийн эмч нар", "write_date": "{{today}} 07:41:10", "description": ""},
         {"id": 5, "name": "Лабораторийн мэдээлэл", "write_date": "{{today-1}} 17:02:05", "description": ""}]}
 
-    files = {"practitioners": practitioners, "patients": patients, "specialities": SPECIALITIES, "locations": LOCATIONS,
+    files = {"practitioners": practitioners, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,

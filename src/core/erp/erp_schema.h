@@ -130,6 +130,13 @@ std::optional<std::int64_t> integerFromText(std::string_view text);
 std::optional<std::int64_t> integerOf(const Json* value);
 } // namespace ErpRead
 
+// The row of a key in the table of the record whose member uses it, looked up once.
+#define HIS_ERP_ROW(key)                                                    \
+    ([] {                                                                   \
+        static const std::size_t row = table().indexOf(key);                \
+        return row;                                                         \
+    }())
+
 // A record read by an ErpTable: its values by row and the typed readings of them.
 class ErpValues {
 public:

@@ -275,10 +275,7 @@ Json AccountMoveLine::toJson() const {
     return out;
 }
 
-const Json& AccountMoveLine::productId() const {
-    static const std::size_t at = table().indexOf("product_id");
-    return listAt(at);
-}
+const Json& AccountMoveLine::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
 const ErpTable& AccountMove::table() {
     static const ErpTable t(kRecordName, ErpStyle::direct, HIS_LOCAL::invoiceKeys());
@@ -312,59 +309,28 @@ Json AccountMove::toJson() const {
     return out;
 }
 
-std::optional<std::string> AccountMove::name() const {
-    static const std::size_t at = table().indexOf("name");
-    return textAt(at);
-}
+std::optional<std::string> AccountMove::name() const { return textAt(HIS_ERP_ROW("name")); }
 
-std::optional<std::string> AccountMove::state() const {
-    static const std::size_t at = table().indexOf("state");
-    return textAt(at);
-}
+std::optional<std::string> AccountMove::state() const { return textAt(HIS_ERP_ROW("state")); }
 
-std::optional<std::string> AccountMove::moveType() const {
-    static const std::size_t at = table().indexOf("move_type");
-    return textAt(at);
-}
+std::optional<std::string> AccountMove::moveType() const { return textAt(HIS_ERP_ROW("move_type")); }
 
-std::optional<std::string> AccountMove::paymentState() const {
-    static const std::size_t at = table().indexOf("payment_state");
-    return textAt(at);
-}
+std::optional<std::string> AccountMove::paymentState() const { return textAt(HIS_ERP_ROW("payment_state")); }
 
-std::optional<std::string> AccountMove::invoiceOrigin() const {
-    static const std::size_t at = table().indexOf("invoice_origin");
-    return textAt(at);
-}
+std::optional<std::string> AccountMove::invoiceOrigin() const { return textAt(HIS_ERP_ROW("invoice_origin")); }
 
-std::optional<Money> AccountMove::amountTotal() const {
-    static const std::size_t at = table().indexOf("amount_total");
-    return moneyAt(at);
-}
+std::optional<Money> AccountMove::amountTotal() const { return moneyAt(HIS_ERP_ROW("amount_total")); }
 
-std::optional<Money> AccountMove::amountResidual() const {
-    static const std::size_t at = table().indexOf("amount_residual");
-    return moneyAt(at);
-}
+std::optional<Money> AccountMove::amountResidual() const { return moneyAt(HIS_ERP_ROW("amount_residual")); }
 
-std::vector<std::int64_t> AccountMove::invoiceLineIds() const {
-    static const std::size_t at = table().indexOf("invoice_line_ids");
-    return idsAt(at);
-}
+std::vector<std::int64_t> AccountMove::invoiceLineIds() const { return idsAt(HIS_ERP_ROW("invoice_line_ids")); }
 
-const Json& AccountMove::partnerId() const {
-    static const std::size_t at = table().indexOf("partner_id");
-    return listAt(at);
-}
+const Json& AccountMove::partnerId() const { return listAt(HIS_ERP_ROW("partner_id")); }
 
-const Json& AccountMove::journalId() const {
-    static const std::size_t at = table().indexOf("journal_id");
-    return listAt(at);
-}
+const Json& AccountMove::journalId() const { return listAt(HIS_ERP_ROW("journal_id")); }
 
 const Json* AccountMove::invoicePaymentsWidget() const {
-    static const std::size_t at = table().indexOf("invoice_payments_widget");
-    const Json* map = valueAt(at).get<Json>();
+    const Json* map = valueAt(HIS_ERP_ROW("invoice_payments_widget")).get<Json>();
     return map && map->is_object() ? map : nullptr;
 }
 

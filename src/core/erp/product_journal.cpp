@@ -221,25 +221,13 @@ Json ProductTemplate::toJson() const {
     return out;
 }
 
-std::optional<std::string> ProductTemplate::name() const {
-    static const std::size_t at = table().indexOf("name");
-    return textAt(at);
-}
+std::optional<std::string> ProductTemplate::name() const { return textAt(HIS_ERP_ROW("name")); }
 
-std::optional<std::string> ProductTemplate::dose() const {
-    static const std::size_t at = table().indexOf("dose");
-    return textAt(at);
-}
+std::optional<std::string> ProductTemplate::dose() const { return textAt(HIS_ERP_ROW("dose")); }
 
-std::optional<std::string> ProductTemplate::drugDoseUnitText() const {
-    static const std::size_t at = table().indexOf("drug_dose_unit_text");
-    return textAt(at);
-}
+std::optional<std::string> ProductTemplate::drugDoseUnitText() const { return textAt(HIS_ERP_ROW("drug_dose_unit_text")); }
 
-std::optional<std::string> ProductTemplate::detailedType() const {
-    static const std::size_t at = table().indexOf("detailed_type");
-    return textAt(at);
-}
+std::optional<std::string> ProductTemplate::detailedType() const { return textAt(HIS_ERP_ROW("detailed_type")); }
 
 const ErpTable& AccountJournal::table() {
     static const ErpTable t(kRecordName, ErpStyle::cleaned, HIS_LOCAL::journalKeys());
@@ -260,29 +248,17 @@ Json AccountJournal::toJson() const {
     return out;
 }
 
-std::optional<std::string> AccountJournal::name() const {
-    static const std::size_t at = table().indexOf("name");
-    return textAt(at);
-}
+std::optional<std::string> AccountJournal::name() const { return textAt(HIS_ERP_ROW("name")); }
 
 bool AccountJournal::isEmd() const {
     const QString lower = QString::fromStdString(name().value_or("null")).toLower();
     return lower == QStringLiteral("emd") || lower == QStringLiteral("эмд");
 }
 
-std::vector<std::int64_t> AccountJournal::inboundPaymentMethodLineIds() const {
-    static const std::size_t at = table().indexOf("inbound_payment_method_line_ids");
-    return idsAt(at);
-}
+std::vector<std::int64_t> AccountJournal::inboundPaymentMethodLineIds() const { return idsAt(HIS_ERP_ROW("inbound_payment_method_line_ids")); }
 
-std::vector<std::int64_t> AccountJournal::outboundPaymentMethodLineIds() const {
-    static const std::size_t at = table().indexOf("outbound_payment_method_line_ids");
-    return idsAt(at);
-}
+std::vector<std::int64_t> AccountJournal::outboundPaymentMethodLineIds() const { return idsAt(HIS_ERP_ROW("outbound_payment_method_line_ids")); }
 
-std::vector<std::int64_t> AccountJournal::availablePaymentMethodIds() const {
-    static const std::size_t at = table().indexOf("available_payment_method_ids");
-    return idsAt(at);
-}
+std::vector<std::int64_t> AccountJournal::availablePaymentMethodIds() const { return idsAt(HIS_ERP_ROW("available_payment_method_ids")); }
 
 } // namespace his

@@ -137,8 +137,6 @@ std::vector<ErpKey> taxTotalsKeys() {
     };
 }
 
-std::size_t row(const ErpTable& table, const char* key) { return table.indexOf(key); }
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -150,7 +148,7 @@ const ErpTable& TaxTotals::table() {
 TaxTotals TaxTotals::fromJson(const Json& json) {
     TaxTotals r;
     r.values_ = table().read(json);
-    static const std::size_t groups = HIS_LOCAL::row(table(), "groups_by_subtotal");
+    const std::size_t groups = HIS_ERP_ROW("groups_by_subtotal");
     if (!r.values_[groups].empty()) r.values_[groups] = ErpValue(GroupsBySubtotal().toJson());
     return r;
 }
@@ -162,19 +160,19 @@ Json TaxTotals::toJson() const {
 }
 
 double TaxTotals::amountUntaxed() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "amount_untaxed");
+    const std::size_t at = HIS_ERP_ROW("amount_untaxed");
     const auto* v = valueAt(at).get<double>();
     return v ? *v : 0.0;
 }
 
 double TaxTotals::amountTotal() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "amount_total");
+    const std::size_t at = HIS_ERP_ROW("amount_total");
     const auto* v = valueAt(at).get<double>();
     return v ? *v : 0.0;
 }
 
 std::optional<GroupsBySubtotal> TaxTotals::groupsBySubtotal() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "groups_by_subtotal");
+    const std::size_t at = HIS_ERP_ROW("groups_by_subtotal");
     if (valueAt(at).empty()) return std::nullopt;
     return GroupsBySubtotal();
 }
@@ -197,53 +195,26 @@ Json SaleOrder::toJson() const {
     return out;
 }
 
-std::optional<bool> SaleOrder::messageHasSmsErrorValue() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "message_has_sms_error");
-    return flagAt(at);
-}
+std::optional<bool> SaleOrder::messageHasSmsErrorValue() const { return flagAt(HIS_ERP_ROW("message_has_sms_error")); }
 
-std::optional<std::string> SaleOrder::name() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "name");
-    return textAt(at);
-}
+std::optional<std::string> SaleOrder::name() const { return textAt(HIS_ERP_ROW("name")); }
 
-std::optional<std::string> SaleOrder::state() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "state");
-    return textAt(at);
-}
+std::optional<std::string> SaleOrder::state() const { return textAt(HIS_ERP_ROW("state")); }
 
-std::optional<std::string> SaleOrder::invoiceStatus() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "invoice_status");
-    return textAt(at);
-}
+std::optional<std::string> SaleOrder::invoiceStatus() const { return textAt(HIS_ERP_ROW("invoice_status")); }
 
-std::optional<Money> SaleOrder::amountTotal() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "amount_total");
-    return moneyAt(at);
-}
+std::optional<Money> SaleOrder::amountTotal() const { return moneyAt(HIS_ERP_ROW("amount_total")); }
 
-std::optional<Money> SaleOrder::amountUnpaid() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "amount_unpaid");
-    return moneyAt(at);
-}
+std::optional<Money> SaleOrder::amountUnpaid() const { return moneyAt(HIS_ERP_ROW("amount_unpaid")); }
 
-std::vector<std::int64_t> SaleOrder::orderLine() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "order_line");
-    return idsAt(at);
-}
+std::vector<std::int64_t> SaleOrder::orderLine() const { return idsAt(HIS_ERP_ROW("order_line")); }
 
-std::optional<std::int64_t> SaleOrder::invoiceCount() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "invoice_count");
-    return integerAt(at);
-}
+std::optional<std::int64_t> SaleOrder::invoiceCount() const { return integerAt(HIS_ERP_ROW("invoice_count")); }
 
-std::vector<std::int64_t> SaleOrder::invoiceIds() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "invoice_ids");
-    return idsAt(at);
-}
+std::vector<std::int64_t> SaleOrder::invoiceIds() const { return idsAt(HIS_ERP_ROW("invoice_ids")); }
 
 const TaxTotals* SaleOrder::taxTotals() const {
-    static const std::size_t at = HIS_LOCAL::row(table(), "tax_totals");
+    const std::size_t at = HIS_ERP_ROW("tax_totals");
     const auto* totals = valueAt(at).get<ErpValue::Totals>();
     return totals ? totals->get() : nullptr;
 }

@@ -267,35 +267,17 @@ Json StockPicking::toJson() const {
     return out;
 }
 
-std::optional<std::string> StockPicking::name() const {
-    static const std::size_t at = table().indexOf("name");
-    return textAt(at);
-}
+std::optional<std::string> StockPicking::name() const { return textAt(HIS_ERP_ROW("name")); }
 
-std::optional<std::string> StockPicking::note() const {
-    static const std::size_t at = table().indexOf("note");
-    return textAt(at);
-}
+std::optional<std::string> StockPicking::note() const { return textAt(HIS_ERP_ROW("note")); }
 
-std::optional<std::string> StockPicking::state() const {
-    static const std::size_t at = table().indexOf("state");
-    return textAt(at);
-}
+std::optional<std::string> StockPicking::state() const { return textAt(HIS_ERP_ROW("state")); }
 
-std::optional<DateTime> StockPicking::date() const {
-    static const std::size_t at = table().indexOf("date");
-    return dateAt(at);
-}
+std::optional<DateTime> StockPicking::date() const { return dateAt(HIS_ERP_ROW("date")); }
 
-std::vector<std::int64_t> StockPicking::moveIds() const {
-    static const std::size_t at = table().indexOf("move_ids");
-    return idsAt(at);
-}
+std::vector<std::int64_t> StockPicking::moveIds() const { return idsAt(HIS_ERP_ROW("move_ids")); }
 
-std::string StockPicking::creatorName() const {
-    static const std::size_t at = table().indexOf("create_uid");
-    return displayNameAt(at);
-}
+std::string StockPicking::creatorName() const { return displayNameAt(HIS_ERP_ROW("create_uid")); }
 
 // StockMoveLine
 
@@ -341,40 +323,21 @@ std::vector<std::string> StockMoveLine::getFields() {
             "total_price"};
 }
 
-const Json& StockMoveLine::productId() const {
-    static const std::size_t at = table().indexOf("product_id");
-    return listAt(at);
-}
+const Json& StockMoveLine::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
-std::optional<std::string> StockMoveLine::lotName() const {
-    static const std::size_t at = table().indexOf("lot_name");
-    return textAt(at);
-}
+std::optional<std::string> StockMoveLine::lotName() const { return textAt(HIS_ERP_ROW("lot_name")); }
 
-std::optional<DateTime> StockMoveLine::date() const {
-    static const std::size_t at = table().indexOf("date");
-    return dateAt(at);
-}
+std::optional<DateTime> StockMoveLine::date() const { return dateAt(HIS_ERP_ROW("date")); }
 
-std::optional<std::string> StockMoveLine::reference() const {
-    static const std::size_t at = table().indexOf("reference");
-    return textAt(at);
-}
+std::optional<std::string> StockMoveLine::reference() const { return textAt(HIS_ERP_ROW("reference")); }
 
 std::optional<double> StockMoveLine::qtyDone() const {
-    static const std::size_t at = table().indexOf("qty_done");
-    return HIS_LOCAL::numberOf(valueAt(at));
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("qty_done")));
 }
 
-std::string StockMoveLine::locationName() const {
-    static const std::size_t at = table().indexOf("location_id");
-    return displayNameAt(at);
-}
+std::string StockMoveLine::locationName() const { return displayNameAt(HIS_ERP_ROW("location_id")); }
 
-std::string StockMoveLine::locationDestName() const {
-    static const std::size_t at = table().indexOf("location_dest_id");
-    return displayNameAt(at);
-}
+std::string StockMoveLine::locationDestName() const { return displayNameAt(HIS_ERP_ROW("location_dest_id")); }
 
 // StockQuant
 
@@ -420,40 +383,25 @@ std::vector<std::string> StockQuant::getFields() {
             "last_count_date"};
 }
 
-const Json& StockQuant::productId() const {
-    static const std::size_t at = table().indexOf("product_id");
-    return listAt(at);
-}
+const Json& StockQuant::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
-std::string StockQuant::locationName() const {
-    static const std::size_t at = table().indexOf("location_id");
-    return displayNameAt(at);
-}
+std::string StockQuant::locationName() const { return displayNameAt(HIS_ERP_ROW("location_id")); }
 
-std::string StockQuant::lotName() const {
-    static const std::size_t at = table().indexOf("lot_id");
-    return displayNameAt(at);
-}
+std::string StockQuant::lotName() const { return displayNameAt(HIS_ERP_ROW("lot_id")); }
 
 std::optional<double> StockQuant::quantity() const {
-    static const std::size_t at = table().indexOf("quantity");
-    return HIS_LOCAL::numberOf(valueAt(at));
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("quantity")));
 }
 
 std::optional<double> StockQuant::inventoryQuantity() const {
-    static const std::size_t at = table().indexOf("inventory_quantity");
-    return HIS_LOCAL::numberOf(valueAt(at));
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("inventory_quantity")));
 }
 
 std::optional<double> StockQuant::inventoryDiffQuantity() const {
-    static const std::size_t at = table().indexOf("inventory_diff_quantity");
-    return HIS_LOCAL::numberOf(valueAt(at));
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("inventory_diff_quantity")));
 }
 
-std::optional<DateTime> StockQuant::inDate() const {
-    static const std::size_t at = table().indexOf("in_date");
-    return dateAt(at);
-}
+std::optional<DateTime> StockQuant::inDate() const { return dateAt(HIS_ERP_ROW("in_date")); }
 
 // StockWarehouseOrderPoint
 
@@ -480,41 +428,28 @@ Json StockWarehouseOrderPoint::toJson() const {
     return out;
 }
 
-std::optional<std::string> StockWarehouseOrderPoint::name() const {
-    static const std::size_t at = table().indexOf("name");
-    return textAt(at);
-}
+std::optional<std::string> StockWarehouseOrderPoint::name() const { return textAt(HIS_ERP_ROW("name")); }
 
-const Json& StockWarehouseOrderPoint::productId() const {
-    static const std::size_t at = table().indexOf("product_id");
-    return listAt(at);
-}
+const Json& StockWarehouseOrderPoint::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
 std::string StockWarehouseOrderPoint::productName() const { return displayName(productId()); }
 
 double StockWarehouseOrderPoint::productMinQty() const {
-    static const std::size_t at = table().indexOf("product_min_qty");
-    return HIS_LOCAL::numberOf(valueAt(at)).value_or(0.0);
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("product_min_qty"))).value_or(0.0);
 }
 
 double StockWarehouseOrderPoint::productMaxQty() const {
-    static const std::size_t at = table().indexOf("product_max_qty");
-    return HIS_LOCAL::numberOf(valueAt(at)).value_or(0.0);
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("product_max_qty"))).value_or(0.0);
 }
 
 double StockWarehouseOrderPoint::qtyOnHand() const {
-    static const std::size_t at = table().indexOf("qty_on_hand");
-    return HIS_LOCAL::numberOf(valueAt(at)).value_or(0.0);
+    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("qty_on_hand"))).value_or(0.0);
 }
 
-std::optional<DateTime> StockWarehouseOrderPoint::leadDaysDate() const {
-    static const std::size_t at = table().indexOf("lead_days_date");
-    return dateAt(at);
-}
+std::optional<DateTime> StockWarehouseOrderPoint::leadDaysDate() const { return dateAt(HIS_ERP_ROW("lead_days_date")); }
 
 std::int64_t StockWarehouseOrderPoint::visibilityDays() const {
-    static const std::size_t at = table().indexOf("visibility_days");
-    return integerAt(at).value_or(0);
+    return integerAt(HIS_ERP_ROW("visibility_days")).value_or(0);
 }
 
 } // namespace his

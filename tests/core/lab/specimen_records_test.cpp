@@ -38,8 +38,8 @@ TEST(SpecimenFlag, BothRecordsFlagAlike) {
         {"3.5-5.0", "high", "H", ""},
         {"3.5-5.0", "", "H", ""},
         {"3.5-5.0", nullptr, "H", ""},
-        {"-5-5", "9", "N", "N"},   // three parts: the server's flag
-        {"7", "9", "H", "H"},      // one part
+        {"-5-5", "9", "N", "N"},   // three dash-separated values: the server's flag
+        {"7", "9", "H", "H"},      // a single value
         {nullptr, "9", nullptr, ""},
         {"x-10", "-1", nullptr, "L"},  // a low bound that is no number is 0
         {"3.5-5.0", "1e3", nullptr, ""},
