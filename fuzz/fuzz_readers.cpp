@@ -216,6 +216,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LabMainOrder>(value);
     fuzzReadObject<Specimen>(value);
     fuzzReadObject<LabTestMaker>(value);
+    fuzzReadObject<LabVisit>(value);
+    fuzzReadObject<LabAnalyze>(value);
     fuzzReadObject<RadiologyStudy>(value);
     fuzzReadObject<RadiologyOrder>(value);
     fuzzReadObject<Service>(value);
