@@ -1,5 +1,6 @@
 #include "core/lab/lab_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QString>
@@ -98,11 +99,17 @@ void readUsage(LabAnalyze& r, const Json& value) {
     r.usage = ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
 }
 
-// The translation of a text used as a key; null without the text.
-Json translated(const std::optional<std::string>& key, bool titleCased) {
-    if (!key) return Json();
-    const QString text = QString::fromStdString(*key);
-    return translate(titleCased ? capitalizeCode(text) : text).toStdString();
+// The keys the catalogue shows for the analysis methods and the title-cased main types.
+constexpr const char* kAnalysisTextKeys[] = {"R", "S", "General", "Microbiology", "Patology", "Divaveduv"};
+
+// The translation of a method, or of a main type in title case; a text that is no key is shown as
+// it is, and no text is null.
+Json translated(const std::optional<std::string>& text, bool titleCased) {
+    if (!text) return Json();
+    const QString raw = QString::fromStdString(*text);
+    const QString key = titleCased ? capitalizeCode(raw) : raw;
+    const bool known = std::ranges::any_of(kAnalysisTextKeys, [&](const char* k) { return key == QLatin1String(k); });
+    return (known ? translate(key) : key).toStdString();
 }
 
 } // namespace HIS_LOCAL

@@ -158,6 +158,7 @@ TEST(LabAnalyze, DerivedNamesListsAndAbsentRecords) {
         {R"({"method":"S","mainType":"PATOLOGY"})", "Qualitative", "Pathology"},
         {R"({"mainType":"GENERAL"})", nullptr, "General tests"},
         {R"({"method":"R","mainType":"DIVAVEDUV"})", "R", "Divaveduv"},  // untranslated keys are shown as keys
+        {R"({"method":"X","mainType":"OTHER  KIND"})", "X", "Other  Kind"},  // no keys: shown as they are
         {"{}", nullptr, nullptr},
     };
     for (const auto& c : cases) {

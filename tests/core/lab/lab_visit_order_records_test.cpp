@@ -92,7 +92,8 @@ TEST(LabMainOrder, ALineReadsAndWritesKeyForKeyWithTheDurationFirst) {
 
     Json expected = Json::object();
     expected["duration"] = 600;  // created 8:10, due 8:25, now 8:35
-    for (auto& [key, value] : Json::parse(kOrderLine).items()) expected[key] = value;
+    const Json sent = Json::parse(kOrderLine);
+    for (const auto& [key, value] : sent.items()) expected[key] = value;
     expected["specimen"] = Specimen::fromJson(reply["specimen"]).toJson();
     expected["service"] = LabService::fromJson(reply["service"]).toJson();
     expected["patient"] = Patient::fromJson(reply["patient"]).toJson();
