@@ -235,6 +235,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<DutyType>(value);
     fuzzReadObject<OperationTheatre>(value);
     fuzzReadObject<HisIdsMapResponse>(value);
+    fuzzReadObject<JournalGroup>(value);
     fuzzReadObject<AccountMove>(value);
     fuzzReadObject<SaleOrder>(value);
     fuzzReadObject<TaxTotals>(value);

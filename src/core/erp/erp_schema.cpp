@@ -147,6 +147,7 @@ bool fits(ErpElements elements, const Json& e) {
     case ErpElements::any: return true;
     case ErpElements::numbers: return e.is_number();
     case ErpElements::integers: return e.is_number_integer();
+    case ErpElements::texts: return e.is_string();
     }
     return false;
 }
@@ -236,6 +237,8 @@ const Json* decode(const ErpKey& k, const Json* v, ErpValue& out) {
     case ErpForm::map:
         if (!v) return nullptr;
         if (k.form == ErpForm::list ? !v->is_array() : !v->is_object()) return v;
+        for (const auto& e : *v)
+            if (!fits(k.elements, e)) return &e;
         out = ErpValue(*v);
         return nullptr;
     case ErpForm::totals:

@@ -53,8 +53,8 @@ enum class ErpForm : std::uint8_t {
     idText,          // the value's text form; "null" when empty
 };
 
-// What a relation's elements may be.
-enum class ErpElements : std::uint8_t { any, numbers, integers };
+// What a relation's elements (or a map's values) may be.
+enum class ErpElements : std::uint8_t { any, numbers, integers, texts };
 
 // The marks of a table row, joined with |.
 enum ErpMark : unsigned {

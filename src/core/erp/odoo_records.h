@@ -21,15 +21,22 @@ HIS_JSON_STAND_IN(SaleOrderLine)
 HIS_JSON_STAND_IN(IrAttachment)
 
 // The hospital ids of ERP ids, by kind: each map goes from the ERP id as text to the hospital id.
-// The map is kept whole and given back as it came.
-struct HisIdsMapResponse : BaseBody {
-    HIS_RECORD_ROOT(HisIdsMapResponse)
-    Json raw = Json::object();
-    std::map<std::string, std::string> patients;
-    std::map<std::string, std::string> practitioners;
-    std::map<std::string, std::string> services;
-    std::map<std::string, std::string> visits;
-    std::map<std::string, std::string> orderDetails;
+// Read as received from the whole answer; a value that is not text fails it.
+struct HisIdsMapResponse : BaseBody, ErpValues {
+    static constexpr const char* kRecordName = "HisIdsMapResponse";
+    static const ErpTable& table();
+    static HisIdsMapResponse fromJson(const Json& json);
+    // The five maps, each a copy or null.
+    Json toJson() const override;
+
+    // The maps in the order received; an empty map when the answer had none.
+    const Json& patients() const;
+    const Json& practitioners() const;
+    const Json& services() const;
+    const Json& visits() const;
+    const Json& orderDetails() const;
+    // The hospital id of an ERP id, looked up as its decimal text; none when it is not known.
+    static std::optional<std::string> hisIdOf(const Json& map, std::int64_t erpId);
 };
 
 // The mail part of a record read in direct style, read after the record's own keys; a bad value
@@ -146,6 +153,23 @@ struct AccountJournal : BaseTableId, ErpValues {
     std::vector<std::int64_t> inboundPaymentMethodLineIds() const;
     std::vector<std::int64_t> outboundPaymentMethodLineIds() const;
     std::vector<std::int64_t> availablePaymentMethodIds() const;
+};
+
+// One row of the ERP's payments read grouped by journal ("account.payment", "web_read_group"),
+// read as received: how many payments the journal took and their summed amount.
+struct JournalGroup : BaseBody, ErpValues {
+    static constexpr const char* kRecordName = "JournalGroup";
+    static const ErpTable& table();
+    static JournalGroup fromJson(const Json& json);
+    // "journal_id_count", "journal_id", "journalName", and the amount as "amount".
+    Json toJson() const override;
+
+    std::optional<std::int64_t> journalIdCount() const;
+    // The journal's [id, display name]; an empty list when the row has none.
+    const Json& journalId() const;
+    std::optional<Money> amount() const;
+    // The display name (or ""), " (", the count (or 0), ")".
+    std::string journalName() const;
 };
 
 // A transfer of goods of the ERP ("stock.picking"); its id the ERP's as text.

@@ -126,8 +126,9 @@ TEST_F(ErpReposTest, AccountRepositoryCalls) {
         {"createMoveReversal", erpBody("account.move.reversal", "create", Json::parse(R"([{"move_ids":[15]}])")), "6",
          "ok 6", [&] { return outcomeOf(account.createMoveReversal(Json::parse(R"({"move_ids":[15]})"))); }},
         {"searchJournalGroup", erpBody("account.payment", "web_read_group", grouped.toJsonRpc(), true),
-         R"({"groups":[{"journal_id":[1,"Cash"],"journal_id_count":2}],"length":1})",
-         R"(ok page 1/1 [{"journal_id":[1,"Cash"],"journal_id_count":2}])",
+         R"({"groups":[{"journal_id":[1,"Cash"],"journal_id_count":2,"amount_company_currency_signed":15000.5,)"
+         R"("__domain":[["journal_id","=",1]]}],"length":1})",
+         R"x(ok page 1/1 [{"journal_id_count":2,"journal_id":[1,"Cash"],"journalName":"Cash (2)","amount":15000.5}])x",
          [&] { return outcomeOf(account.searchJournalGroup(grouped)); }},
         {"getInvoices", erpBody("account.move", "read", Json::parse("[[5,6],[]]")), R"([{"id":5},{"id":6}])",
          "ok [" + mapOf<AccountMove>(R"({"id":5})") + "," + mapOf<AccountMove>(R"({"id":6})") + "]",
@@ -260,8 +261,6 @@ TEST_F(ErpReposTest, HospitalServerRoutes) {
         return test::SentCall{r.isSuccess, r.result.has_value(), r.result ? std::optional(std::to_string(*r.result)) : std::nullopt};
     };
     checkRows({
-        {"getHisIds", "POST", "/odoo/idmap/get-his-ids", Json::parse(R"({"patientIds":[1],"serviceIds":[2],"visitIds":[]})"),
-         R"({"id":"m1","patients":{"1":"p1"}})", "m1", [&] { return test::sentCall(odoo.getHisIds(ids)); }},
         {"createStockPicking", "POST", "/odoo/odoo/stock-picking/", MapExtensions::clearEmptyKeys(picking.toJson()), "{}",
          std::nullopt, [&] { return test::sentCall(stock.createStockPicking(picking)); }},
         {"deleteStockPicking", "DELETE", "/odoo/odoo/stock-picking/pk 1", Json::parse(R"({"reason":"dup"})"), "{}",
@@ -273,6 +272,43 @@ TEST_F(ErpReposTest, HospitalServerRoutes) {
     });
     EXPECT_TRUE(printed(R"({"model":"res.partner"})"));
     EXPECT_TRUE(toasts.entries.empty());
+}
+
+// The id map is read from the hospital server's answer; one that does not decode fails with the
+// error toast, and a failed request builds no answer.
+TEST_F(ErpReposTest, TheIdMapIsReadFromTheAnswer) {
+    const CreateBodyHisIds ids(std::vector<std::int64_t>{1}, std::nullopt, std::vector<std::int64_t>{2},
+                               std::vector<std::int64_t>{}, std::nullopt);
+    struct Case {
+        const char* reply;
+        int status;
+        std::string outcome;
+        std::vector<std::string> toasts;
+    };
+    const std::string read = R"(ok {"patients":{"1":"p1"},"practitioners":null,"services":{"2":"s1"},"visits":null,)"
+                             R"("orderDetails":null})";
+    for (const auto& c : {Case{R"({"patients":{"1":"p1"},"services":{"2":"s1"}})", 200, read, {}},
+                          Case{R"({"patients":{"1":"p1"},"visits":{"2":2}})", 200, "failed none",
+                               {"error:Error"}},
+                          Case{R"({"message":"down"})", 500, "failed none", {}}}) {
+        SCOPED_TRACE(c.reply);
+        toasts.entries.clear();
+        stub->clearRequests();
+        stub->on("POST", "/odoo/idmap/get-his-ids", StubReply::json(c.reply, c.status));
+        EXPECT_EQ(outcomeOf(odoo.getHisIds(ids)), c.outcome);
+        const auto sent = stub->requestsTo("POST", "/odoo/idmap/get-his-ids");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(Json::parse(sent.front().body), Json::parse(R"({"patientIds":[1],"serviceIds":[2],"visitIds":[]})"));
+        EXPECT_EQ(toastTexts(), c.toasts);
+    }
+}
+
+TEST_F(ErpReposTest, AReadGroupRowThatDoesNotDecodeFailsThePage) {
+    stub->on("POST", "/odoo/jsonrpc",
+             StubReply::json(R"({"groups":[{"journal_id":[1,"Cash"],"journal_id_count":2,)"
+                             R"("amount_company_currency_signed":150000}],"length":1})"));
+    EXPECT_EQ(outcomeOf(account.searchJournalGroup(filter)), "failed page 0/0 []");
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error:Error"});
 }
 
 TEST_F(ErpReposTest, TheCountIsTheWholeNumberOfTheReplyText) {
