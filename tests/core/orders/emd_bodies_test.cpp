@@ -96,7 +96,7 @@ TEST(EmdBodies, SendServiceWritesTheClosedServiceKeyForKey) {
     b.payment = EmdPayment(Clock::now());
     b.payment->posRno = "FP-77aa";
     b.payment->totalAmount = line.totalAmount;
-    b.payment->payedAmount = line.payedAmount;
+    b.payment->payedAmount = Money::read(*line.payedAmount);
     b.payment->salesName = "";
     b.payment->vatAmount = 0;
     b.healthInfo = HealthInfo{};
