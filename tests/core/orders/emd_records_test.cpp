@@ -175,9 +175,11 @@ TEST(EmdProcess, WritesItsLinesAndLogWithTheirOwnWriters) {
         R"("paymentType":0,"fromServiceId":null,"toServiceId":7.0,"approvalDesc":null,"salesName":"",)"
         R"("invoiceId":"inv1","currentDiagnosisId":"ed7","lastVisitId":"v9","diagnoses":[],"logs":[]})");
     process["diagnoses"].push_back(parse(kClaimLine));
+    process["diagnoses"][0]["patient"] = nullptr;
     process["logs"].push_back(parse(kLog));
     expectWrittenBack<EmdProcess>(process);
-    EXPECT_EQ(EmdProcess::fromJson(process).toJson()["diagnoses"][0].dump(), EmdDiagnosis::fromJson(parse(kClaimLine)).toJson().dump());
+    EXPECT_EQ(EmdProcess::fromJson(process).toJson()["diagnoses"][0].dump(),
+              EmdDiagnosis::fromJson(process["diagnoses"][0]).toJson().dump());
 
     // An unreadable lenient date is none; no lists are empty lists.
     const EmdProcess bare = EmdProcess::fromJson(parse(R"({"nextTryAt":"later","lastTriedAt":"","logs":null})"));
