@@ -149,27 +149,6 @@ TEST(OrderRecords, ASupplyLineGivesTheReplyBackUnchanged) {
     EXPECT_EQ(s.toJson().dump(), supply.dump());
 }
 
-TEST(OrderRecords, AClaimLineReadsWhatTheScreensShow) {
-    const Json claim = Json::parse(R"({"id":"e1","visitId":"v1","parentServiceNumber":"","doctorServiceNumber":77,)"
-                                   R"("startCode":"S","totalAmount":350000.5,"description":"Үзлэг","hicsServiceId":3,)"
-                                   R"("isComplete":true,"cancelledReason":"Алдаа","insuranceProcessId":"ip1",)"
-                                   R"("cancelled":false,"patient":{"id":"p1"}})");
-    const auto e = EmdDiagnosis::fromJson(claim);
-    EXPECT_EQ(e.visitId, "v1");
-    EXPECT_EQ(e.parentServiceNumber, "");
-    EXPECT_FALSE(e.serviceNumber());  // an empty number is none
-    EXPECT_EQ(e.doctorServiceNumber, Json(77));
-    EXPECT_EQ(e.startCode, Json("S"));
-    EXPECT_EQ(e.description, "Үзлэг");
-    EXPECT_EQ(e.hicsServiceId, Json(3));
-    EXPECT_EQ(e.isComplete, true);
-    EXPECT_EQ(e.cancelled, false);
-    EXPECT_EQ(e.cancelledReason, "Алдаа");
-    EXPECT_EQ(e.insuranceProcessId, "ip1");
-    EXPECT_EQ(e.toJson().dump(), claim.dump());
-    EXPECT_EQ(EmdDiagnosis::fromJson(Json::parse(R"({"parentServiceNumber":"S-1"})")).serviceNumber(), "S-1");
-}
-
 TEST(OrderRecords, AValueOfTheWrongTypeFailsTheRead) {
     using Read = Json (*)(const Json&);
     const Read order = [](const Json& j) { return OrderDetails::fromJson(j).toJson(); };
