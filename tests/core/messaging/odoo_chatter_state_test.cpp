@@ -176,6 +176,7 @@ TEST_F(OdooChatterStateTest, AFailedOrUndecodableSearchShowsTheErrorAndKeepsWhat
     EXPECT_EQ(state->followers().size(), 1u);
     EXPECT_EQ(toasts.entries.size(), 2u);
 
+    relay->records("mail.followers", "[]");
     relay->records("mail.message", R"([{"id":1,"body":{"html":"x"}}])");
     const auto second = started();
     EXPECT_FALSE(second->isLoading());

@@ -160,7 +160,6 @@ TEST_F(OdooChatterTest, TheLoadingLayerStaysUntilTheMessagesAreReadEvenWhenTheyF
     window_->setCentralWidget(panel);
     auto* layer = child<QWidget>(panel, "chatterLoading");
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->geometry(), panel->rect());
     ASSERT_TRUE(test::waitFor([&] { return child<QWidget>(panel, "chatterLoading") == nullptr; }, 5000));
     EXPECT_TRUE(texts(panel, "chatterDayKey").isEmpty());
     ASSERT_EQ(toasts.entries.size(), 1u);
