@@ -42,6 +42,7 @@
 #include "core/fhir/fhir_types.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
+#include "core/messaging/mail_records.h"
 #include "core/net/ids_map.h"
 #include "core/nursing/nursing_records.h"
 #include "core/net/request_helper.h"
@@ -246,6 +247,11 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<StockMoveLine>(value);
     fuzzReadObject<StockQuant>(value);
     fuzzReadObject<StockWarehouseOrderPoint>(value);
+    fuzzReadObject<LoyaltyReward>(value);
+    fuzzReadObject<IrAttachment>(value);
+    fuzzReadObject<MailMessage>(value);
+    fuzzReadObject<MailTracking>(value);
+    fuzzReadObject<MailFollower>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

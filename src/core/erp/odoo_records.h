@@ -16,9 +16,7 @@
 
 namespace his {
 
-HIS_JSON_STAND_IN(LoyaltyReward)
 HIS_JSON_STAND_IN(SaleOrderLine)
-HIS_JSON_STAND_IN(IrAttachment)
 
 // The hospital ids of ERP ids, by kind: each map goes from the ERP id as text to the hospital id.
 // Read as received from the whole answer; a value that is not text fails it.
@@ -246,6 +244,34 @@ struct StockWarehouseOrderPoint : BaseTableId, ErpValues {
     double qtyOnHand() const;
     std::optional<DateTime> leadDaysDate() const;
     std::int64_t visibilityDays() const;
+};
+
+// A reward of a loyalty or coupon programme ("loyalty.reward"); its id the ERP's as text.
+struct LoyaltyReward : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "LoyaltyReward";
+    static const ErpTable& table();
+    static LoyaltyReward fromJson(const Json& json);
+    Json toJson() const override;
+
+    // The reward's label in the coupon dialog.
+    std::optional<std::string> description() const;
+};
+
+// A stored file of the ERP ("ir.attachment"); its id the ERP's as text.
+struct IrAttachment : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "IrAttachment";
+    static const ErpTable& table();
+    static IrAttachment fromJson(const Json& json);
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> mimetype() const;
+    // The file's content as base64 text.
+    std::optional<std::string> datas() const;
+    // The record the file belongs to; 0 when the ERP gave no number.
+    std::int64_t resId() const;
+    // Never empty once read.
+    double fileSize() const;
 };
 
 } // namespace his
