@@ -284,14 +284,14 @@ TEST_F(AppointmentReposTest, AuditPagesLeaveOutTheRowsThatDoNotRead) {
     stub->on("GET", "/appointment/appointment-audit/entity/audit/ap1",
              StubReply::json(R"({"data":[[1,2],[{"id":"a1"},{"id":"m5","timestamp":1},"DEL"]]})"));
 
-    const auto slots = QCoro::waitFor(appointments.getAppointmentSlotAudit("sl1"));
-    ASSERT_TRUE(slots.isSuccess);
-    ASSERT_TRUE(slots.result);
-    ASSERT_EQ(slots.result->data.size(), 2u);
-    EXPECT_EQ(slots.result->data[0].id, "m1");
-    EXPECT_EQ(slots.result->data[0].record.status, "ACTIVE");
-    EXPECT_EQ(slots.result->data[1].id, "m4");
-    EXPECT_EQ(slots.result->data[1].action, "MOD");
+    const auto slotRows = QCoro::waitFor(appointments.getAppointmentSlotAudit("sl1"));
+    ASSERT_TRUE(slotRows.isSuccess);
+    ASSERT_TRUE(slotRows.result);
+    ASSERT_EQ(slotRows.result->data.size(), 2u);
+    EXPECT_EQ(slotRows.result->data[0].id, "m1");
+    EXPECT_EQ(slotRows.result->data[0].record.status, "ACTIVE");
+    EXPECT_EQ(slotRows.result->data[1].id, "m4");
+    EXPECT_EQ(slotRows.result->data[1].action, "MOD");
     for (const char* line : {"Page item 1 left out: AppointmentSlotAudit", "Page item 2 left out: ListResponse",
                              "Page item 3 left out: AppointmentSlot: \"startDateTime\""})
         EXPECT_TRUE(std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(line); }))
