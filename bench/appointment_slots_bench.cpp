@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr int kSlots = 5000;
+constexpr int kPeriodSlots = 5000;
 
-const std::string& slotPageText() {
+const std::string& periodSlotPageText() {
     static const std::string text = [] {
         his::Json rows = his::Json::array();
-        for (int i = 0; i < kSlots; ++i) {
+        for (int i = 0; i < kPeriodSlots; ++i) {
             const std::string n = std::to_string(i);
             const std::string practitioner = std::to_string(i % 40);
             const std::string hour = std::to_string(8 + i % 10);
@@ -39,7 +39,7 @@ const std::string& slotPageText() {
                 R"("location":{"id":"r3","voided":false,"name":"Кабинет 204","type":"ROOM"},)"
                 R"("specialityId":"sp1","reason":null})"));
         }
-        his::Json page = {{"page", 1}, {"count", kSlots}, {"totalPage", 1}, {"totalCount", kSlots}};
+        his::Json page = {{"page", 1}, {"count", kPeriodSlots}, {"totalPage", 1}, {"totalCount", kPeriodSlots}};
         page["data"] = std::move(rows);
         return page.dump();
     }();
@@ -47,7 +47,7 @@ const std::string& slotPageText() {
 }
 
 // What the calendar does with the reply: the page read and every slot written to its row map.
-void readAndWrite(const std::string& text) {
+void readSlotPageAndWrite(const std::string& text) {
     const auto page = his::readListPageText<his::AppointmentSlot>(text);
     his::Json rows = his::Json::array();
     for (const auto& slot : page.data) rows.push_back(slot.toJson());
@@ -55,17 +55,17 @@ void readAndWrite(const std::string& text) {
 }
 
 void BM_AppointmentSlotPage(benchmark::State& state) {
-    const auto& text = slotPageText();
-    for (auto _ : state) readAndWrite(text);
-    state.SetItemsProcessed(state.iterations() * kSlots);
+    const auto& text = periodSlotPageText();
+    for (auto _ : state) readSlotPageAndWrite(text);
+    state.SetItemsProcessed(state.iterations() * kPeriodSlots);
 }
 
 // The road and the parse in turn in one run, best of each.
 void BM_AppointmentSlotPageRatio(benchmark::State& state) {
-    const auto& text = slotPageText();
+    const auto& text = periodSlotPageText();
     double read = 0, parse = 0;
     for (auto _ : state) {
-        std::tie(read, parse) = his::bench::bestAlternating([&] { readAndWrite(text); },
+        std::tie(read, parse) = his::bench::bestAlternating([&] { readSlotPageAndWrite(text); },
                                                             [&] {
                                                                 auto parsed = his::Json::parse(text);
                                                                 benchmark::DoNotOptimize(parsed);
