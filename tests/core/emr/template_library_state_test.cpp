@@ -236,3 +236,5 @@ TEST_F(TemplateLibraryStateTest, StoredKeysLoseTheirFirstCharacter) {
     EXPECT_EQ(TemplateLibraryState::storedKeys(parseJsonOrThrow(R"({"/a/b":"x","/c":1,"":null})")).dump(),
               R"({"a/b":"x","c":1,"":null})");
 }
+
+} // namespace

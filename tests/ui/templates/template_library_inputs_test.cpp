@@ -268,3 +268,6 @@ TEST_F(TemplateLibraryInputsTest, ADurationReadsIntoItsFieldsAndEveryChangeRepor
     EXPECT_EQ(days->text(), "32");
     EXPECT_EQ(reports.back(), "32D");
 }
+
+} // namespace
+} // namespace his
