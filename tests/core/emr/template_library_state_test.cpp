@@ -161,7 +161,7 @@ TEST_F(TemplateLibraryStateTest, AFailedSaveShowsTheServersMessageOrErrorAndNoth
     };
     const Case cases[] = {
         {"message", StubReply::json(R"({"message":"Name taken"})", 400), QStringLiteral("Name taken")},
-        {"none", StubReply::json("{}", 500), QStringLiteral("Error")},
+        {"status text", StubReply::json("{}", 500), QStringLiteral("Internal server error")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
