@@ -16,6 +16,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/field_label.h"
 #include "ui/common/text_controller.h"
+#include "ui/templates/app_duration_input.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -279,6 +280,7 @@ QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplat
     if (type == "DV_QUANTITY") return HIS_LOCAL::dvQuantity(tile, provider, form, parent);
     if (type == "DV_COUNT") return HIS_LOCAL::dvCount(tile, provider, form, parent);
     if (type == "DV_DATE") return HIS_LOCAL::dvDate(tile, provider, form, parent);
+    if (type == "DV_DURATION") return makeDvDuration(tile, provider, parent);
     return HIS_LOCAL::storedValue(tile, provider, parent);
 }
 
