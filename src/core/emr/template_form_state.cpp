@@ -256,17 +256,18 @@ void FormTemplateDialogProvider::onLoadTemplateElement() {
     defaults_ = defaultsSlot_.begin();
     if (templateElement_) {
         const TemplateNodes top = templateElement_->childs;
-        walk(top, "");
+        walk(top, "", nullptr);
     }
     visibilityCheckAllItems();
     emit changed();
     if (setup_.onTemplateLoaded) setup_.onTemplateLoaded(nodeByAbv_.entries());
 }
 
-void FormTemplateDialogProvider::walk(const TemplateNodes& nodes, const std::string& parentPath) {
+void FormTemplateDialogProvider::walk(const TemplateNodes& nodes, const std::string& prefix,
+                                      const TemplateElementChild* parent) {
     for (const TemplateNode& node : nodes) {
         if (!node) continue;
-        const std::string path = ValueMap::nodePath(parentPath, *node);
+        const std::string path = ValueMap::nodePath(prefix, parent ? *parent : *node, *node);
         const std::string id = node->id.value_or("");
         visibility_.try_emplace(id, true);
         pathById_.add(id, path);
@@ -274,7 +275,7 @@ void FormTemplateDialogProvider::walk(const TemplateNodes& nodes, const std::str
         nodeByAbv_.add(node->abv.value_or(""), node);
         setInitialValue(path, node);
         const TemplateNodes children = node->childs;
-        walk(children, path);
+        walk(children, path, node.get());
     }
 }
 
@@ -536,8 +537,12 @@ void FormTemplateDialogProvider::addCount(TemplateElementChild& repeatable, cons
     emit changed();
 }
 
-void FormTemplateDialogProvider::removeCount(TemplateElementChild& repeatable, int index) {
-    ValueMap::removeRepeat(repeatable, index);
+void FormTemplateDialogProvider::removeCount(TemplateElementChild& repeatable, const std::string& repeatablePath,
+                                             const std::string& abv, int index) {
+    const TemplateNodes removed = ValueMap::removeRepeat(repeatable, abv, index);
+    // The answers of the removed instance go with it: neither saved nor shown by a later one.
+    ValueMap::removeKeysOf(values_, ValueMap::leafPaths(repeatablePath, repeatable, removed));
+    hasChangeValues();
     emit changed();
 }
 

@@ -181,8 +181,13 @@ public:
     void onCheckboxChange(const std::string& path, const std::string& text);
     void onChangedMultipleValues(const Json& entries);
     void removeValue(const std::string& path);
+    // A further instance of `child` below `repeatable`: the count rises and the copy with the next
+    // index is appended; notifies.
     void addCount(TemplateElementChild& repeatable, const TemplateElementChild& child);
-    void removeCount(TemplateElementChild& repeatable, int index);
+    // Removes the children named `abv` of the instance `index` below `repeatable`, whose path is
+    // `repeatablePath`, and every answer of their leaves; notifies.
+    void removeCount(TemplateElementChild& repeatable, const std::string& repeatablePath, const std::string& abv,
+                     int index);
     void onChangeFiles(const std::string& path, std::vector<PickedFile> picked);
     void onChangePainter(const std::string& path, std::optional<QByteArray> picture);
     std::vector<DropdownItem> getQuantityUnits(const TemplateInput& input) const;
@@ -209,7 +214,8 @@ signals:
 private:
     void setInputs(KeyedList<TemplateInput> inputs);
     void loadInitialValues();
-    void walk(const TemplateNodes& nodes, const std::string& parentPath);
+    // `parent` null at the top level, where each node is its own parent.
+    void walk(const TemplateNodes& nodes, const std::string& prefix, const TemplateElementChild* parent);
     void resultRead(std::optional<Json> fill);
     void applyBmiRule();
     LcOpenErhFullTemplate filledTemplate() const;

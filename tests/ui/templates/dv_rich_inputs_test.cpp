@@ -18,7 +18,7 @@
 #include "ui/common/app_choice_fields.h"
 #include "ui/templates/dv_rich_inputs.h"
 #include "ui/templates/form_template_dialog.h"
-#include "ui/templates/template_tiles.h"
+#include "ui/templates/template_form_tree.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -87,6 +87,7 @@ protected:
         auto* made = new FormTemplateDialog(std::move(args), window_.get());
         window_->setCentralWidget(made);
         test::settle();
+        for (auto* content : made->findChildren<tmplform::Content*>()) content->buildAll();
         return made;
     }
     static DvMultiCodedText* choices(FormTemplateDialog* f) { return f->findChild<DvMultiCodedText*>(); }
@@ -115,7 +116,7 @@ TEST_F(DvRichInputsTest, StoredChoicesAtZeroAndTwoShowTheFirstAndThirdInThatOrde
     EXPECT_TRUE(input->boxes()[2]->value());
     EXPECT_EQ(input->findChildren<QWidget*>("dvMultiCodedTextHelp").size(), 1u);
     EXPECT_EQ(input->findChild<QWidget*>("dvMultiCodedTextHelp")->toolTip(), "On the skin");
-    EXPECT_EQ(f->findChild<TemplateInputTile*>()->removeButton(), nullptr);
+    EXPECT_EQ(f->findChild<tmplform::FormTemplateListTile*>()->removeButton(), nullptr) << "a multiple choice has neither";
 
     input->setValues(f->provider().values());
     input->setValues(f->provider().values());

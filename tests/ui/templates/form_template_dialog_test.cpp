@@ -32,7 +32,7 @@
 #include "ui/common/rebuild_host.h"
 #include "ui/common/screen_ports.h"
 #include "ui/templates/form_template_dialog.h"
-#include "ui/templates/template_tiles.h"
+#include "ui/templates/template_form_tree.h"
 #include "ui/templates/templates_screens.h"
 #include "support/key_typing.h"
 #include "support/picture_language.h"
@@ -79,19 +79,30 @@ constexpr const char* kFill = R"({"t1":[{"a1/a2":"Headache","a1/a3|code":"at1","
 
 template <class T> T* inside(QWidget* root, const QString& name) { return root ? root->findChild<T*>(name) : nullptr; }
 
-// The input tile of a path; null when none is built.
-TemplateInputTile* tileAt(QWidget* root, const char* path) {
-    for (auto* tile : root->findChildren<TemplateInputTile*>())
+using tmplform::FormTemplateListTile;
+
+// Every leaf built, as when scrolled into view.
+void buildAll(QWidget* root) {
+    for (auto* content : root->findChildren<tmplform::Content*>()) content->buildAll();
+}
+
+// The leaf of a path; null when none is shown.
+FormTemplateListTile* tileAt(QWidget* root, const char* path) {
+    buildAll(root);
+    for (auto* tile : root->findChildren<FormTemplateListTile*>())
         if (tile->path() == path && !tile->property("templatePath").isNull()) return tile;
     return nullptr;
 }
 
-std::vector<TemplateInputTile*> tilesOf(QWidget* root, const char* abv) {
-    std::vector<TemplateInputTile*> out;
-    for (auto* tile : root->findChildren<TemplateInputTile*>())
+std::vector<FormTemplateListTile*> tilesOf(QWidget* root, const char* abv) {
+    buildAll(root);
+    std::vector<FormTemplateListTile*> out;
+    for (auto* tile : root->findChildren<FormTemplateListTile*>())
         if (tile->node()->abv == abv) out.push_back(tile);
     return out;
 }
+
+bool offered(const QWidget* control) { return control && !control->isHidden(); }
 
 QLineEdit* lineOf(QWidget* tile) { return tile ? tile->findChild<QLineEdit*>() : nullptr; }
 
@@ -207,7 +218,7 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
 TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
     stubTemplate("{}");
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
-    TemplateInputTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
+    FormTemplateListTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isHidden()) << "no severity yet";
     auto* severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
@@ -223,7 +234,7 @@ TEST_F(FormTemplateDialogTest, PlusAddsTheNextIndexAndDeleteRemovesIt) {
     auto first = HIS_LOCAL::tilesOf(form, "a6");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]->path(), "/a1/a5:0/a6");
-    EXPECT_EQ(first[0]->removeButton(), nullptr) << "nothing to delete below one instance";
+    EXPECT_FALSE(HIS_LOCAL::offered(first[0]->removeButton())) << "nothing to delete below one instance";
     ASSERT_NE(first[0]->addButton(), nullptr);
     QTest::mouseClick(first[0]->addButton(), Qt::LeftButton);
     test::settle();
@@ -234,13 +245,15 @@ TEST_F(FormTemplateDialogTest, PlusAddsTheNextIndexAndDeleteRemovesIt) {
     test::typeKeys(HIS_LOCAL::lineOf(two[1]), "Rash");
     EXPECT_EQ(form->provider().values()["/a1/a5:1/a6"], "Rash");
 
-    ASSERT_NE(two[1]->removeButton(), nullptr);
+    EXPECT_FALSE(HIS_LOCAL::offered(two[0]->removeButton())) << "only an added instance is deleted";
+    ASSERT_TRUE(HIS_LOCAL::offered(two[1]->removeButton()));
     QTest::mouseClick(two[1]->removeButton(), Qt::LeftButton);
     test::settle();
     auto back = HIS_LOCAL::tilesOf(form, "a6");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->path(), "/a1/a5:0/a6");
-    EXPECT_EQ(back[0]->removeButton(), nullptr);
+    EXPECT_FALSE(HIS_LOCAL::offered(back[0]->removeButton()));
+    EXPECT_FALSE(form->provider().values().contains("/a1/a5:1/a6")) << "its answers went with it";
 }
 
 TEST_F(FormTemplateDialogTest, TheButtonRowFollowsTheModeTheTemplateAndTheOpenersFlags) {
@@ -279,6 +292,7 @@ TEST_F(FormTemplateDialogTest, TheButtonRowFollowsTheModeTheTemplateAndTheOpener
             EXPECT_FALSE(HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isEnabled() &&
                          !HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isReadOnly());
             EXPECT_TRUE(HIS_LOCAL::tilesOf(form, "a6").at(0)->addButton() == nullptr);
+            EXPECT_TRUE(form->findChildren<tmplform::TemplateClusterLoop*>().at(1)->addButton() == nullptr);
         }
     }
 }
@@ -372,7 +386,7 @@ TEST_F(FormTemplateDialogTest, ArgumentsOfTheWrongKindAreReadAsAbsentAndABadTree
     stub->on("POST", HIS_LOCAL::kResults, StubReply::json("{}"));
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
     EXPECT_FALSE(form->provider().isTemplateLoading());
-    EXPECT_TRUE(form->content()->child()->findChildren<TemplateNodeTile*>().empty());
+    EXPECT_TRUE(form->content()->child()->findChildren<tmplform::TemplateChildTile*>().empty());
     EXPECT_FALSE(form->buttonRow()->isHidden());
 }
 
