@@ -18,6 +18,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/field_label.h"
+#include "ui/templates/dv_rich_inputs.h"
 #include "ui/templates/template_inputs.h"
 #include "ui/templates/titled_border_frame.h"
 #include "ui/theme/template_form_palette.h"
@@ -479,6 +480,8 @@ void FormTemplateListTile::reconcile() {
     renderControls();
     // The input starts again from the answers when they changed, unless the user is in it.
     if (setup_.answersOf(path_) == shown_) return;
+    // The multiple choice follows the values itself.
+    if (qobject_cast<DvMultiCodedText*>(input_)) return;
     const QWidget* focused = QApplication::focusWidget();
     if (input_ && focused && (focused == input_ || input_->isAncestorOf(focused))) {
         shown_ = setup_.answersOf(path_);

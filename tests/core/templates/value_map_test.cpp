@@ -49,8 +49,9 @@ TEST(ValueMapPaths, EachLevelFollowsItsListingParentsRepeatability) {
     const TemplateElementChild a3again = a2.childs[0]->copyWithIndex(2);
     const TemplateElementChild a4again = a4.copyWithIndex(1);
     // A repeatable top-level node is its own parent: its copies sit below it.
-    TemplateElementChild& top = *TemplateElement::fromJson(Json::parse(
-        R"({"childs":[{"id":"x","abv":"x1","max":-1,"type":"DV_TEXT"}]})")).childs[0];
+    const TemplateElement topTree =
+        TemplateElement::fromJson(Json::parse(R"({"childs":[{"id":"x","abv":"x1","max":-1,"type":"DV_TEXT"}]})"));
+    const TemplateElementChild& top = *topTree.childs[0];
     const TemplateElementChild topAgain = top.copyWithIndex(1);
     struct Case {
         const char* name;

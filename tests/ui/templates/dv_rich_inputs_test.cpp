@@ -35,10 +35,10 @@ constexpr const char* kComposition = "/encounter/encounter/composition";
 
 // a1 / a2 (repeatable) / a3 a multiple-choice code; a4 a rich text.
 constexpr const char* kTree = R"({"id":"root","name":"Notes","childs":[
-  {"id":"n1","abv":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","localizedName":"Signs","type":"CLUSTER","max":-1,"sort":1,"childs":[
-      {"id":"n3","abv":"a3","localizedName":"Sign","type":"DV_CODED_TEXT","codedTextType":"multiSelect"}]},
-    {"id":"n4","abv":"a4","localizedName":"Narrative","type":"DV_TEXT","divType":"html","sort":2}]}]})";
+  {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Signs","type":"CLUSTER","max":-1,"sort":1,"childs":[
+      {"id":"n3","abv":"a3","name":"a3","localizedName":"Sign","type":"DV_CODED_TEXT","codedTextType":"multiSelect"}]},
+    {"id":"n4","abv":"a4","name":"a4","localizedName":"Narrative","type":"DV_TEXT","divType":"html","sort":2}]}]})";
 
 constexpr const char* kInputs = R"({"a3":{"localizedNames":[{"id":"en","value":"Sign"}],
   "inputs":[{"type":"CODED_TEXT","terminology":"local","codes":[{"value":"at1","label":"Cough"},

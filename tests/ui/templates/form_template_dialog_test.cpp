@@ -57,16 +57,16 @@ constexpr const char* kComposition = "/encounter/encounter/composition";
 
 // a1: a2 text, a3 coded, a4 shown while a3 is "at1", a5 repeatable with a6, a7 yes/no, a8 a date.
 constexpr const char* kTree = R"({"id":"root","name":"Intake","childs":[
-  {"id":"n1","abv":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
-    {"id":"n3","abv":"a3","localizedName":"Severity","type":"DV_CODED_TEXT","sort":2},
-    {"id":"n4","abv":"a4","localizedName":"Detail","type":"DV_TEXT","sort":3,
+  {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
+    {"id":"n3","abv":"a3","name":"a3","localizedName":"Severity","type":"DV_CODED_TEXT","sort":2},
+    {"id":"n4","abv":"a4","name":"a4","localizedName":"Detail","type":"DV_TEXT","sort":3,
      "visibleCondition":"{\"key\":\"n3\",\"operation\":\"eq\",\"value\":\"at1\"}"},
-    {"id":"n5","abv":"a5","localizedName":"Findings","type":"CLUSTER","max":-1,"sort":4,"childs":[
-      {"id":"n6","abv":"a6","localizedName":"Finding","type":"DV_TEXT"}]},
-    {"id":"n7","abv":"a7","localizedName":"Smoker","type":"DV_BOOLEAN","sort":5},
-    {"id":"n8","abv":"a8","localizedName":"Onset","type":"DV_DATE","sort":6},
-    {"id":"n9","abv":"a9","localizedName":"Pain score","type":"DV_ORDINAL","sort":7}]}]})";
+    {"id":"n5","abv":"a5","name":"a5","localizedName":"Findings","type":"CLUSTER","max":-1,"sort":4,"childs":[
+      {"id":"n6","abv":"a6","name":"a6","localizedName":"Finding","type":"DV_TEXT"}]},
+    {"id":"n7","abv":"a7","name":"a7","localizedName":"Smoker","type":"DV_BOOLEAN","sort":5},
+    {"id":"n8","abv":"a8","name":"a8","localizedName":"Onset","type":"DV_DATE","sort":6},
+    {"id":"n9","abv":"a9","name":"a9","localizedName":"Pain score","type":"DV_ORDINAL","sort":7}]}]})";
 
 constexpr const char* kInputsReply = R"({
   "a2":{"localizedNames":[{"id":"en","value":"Complaint"}],"inputs":[{"type":"TEXT"}]},
@@ -218,7 +218,7 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
 TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
     stubTemplate("{}");
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
-    FormTemplateListTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
+    HIS_LOCAL::FormTemplateListTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isHidden()) << "no severity yet";
     auto* severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();

@@ -177,7 +177,7 @@ TEST_F(TemplateFormTreeTest, HiddenUnnamedAndTransitionNodesAreNotDrawnAndARuleK
               (std::vector<std::string>{"/s1:0/t1", "/s2/c1:0/f1", "/s2/b1", "/s2/d1", "/s2/x1", "/g1/g2", "/g1/g3"}));
     // An unknown type draws its label row and nothing below it.
     EXPECT_EQ(HIS_LOCAL::leaves(f, "x1").at(0)->input(), nullptr);
-    FormTemplateListTile* packs = HIS_LOCAL::leaves(f, "d1").at(0);
+    HIS_LOCAL::FormTemplateListTile* packs = HIS_LOCAL::leaves(f, "d1").at(0);
     EXPECT_TRUE(packs->isHidden());
     f->provider().onCheckboxChange("/s2/b1", "true");
     test::settle();
@@ -211,7 +211,7 @@ TEST_F(TemplateFormTreeTest, LeavesAreBuiltAsTheyComeIntoView) {
     FormTemplateDialogArgs args;
     args.templateId = "t1";
     args.templateRecord = Template(std::string("t1"), std::string("Visit"));
-    args.templateElement = TemplateElement::fromJson(parseJsonOrThrow(kTree));
+    args.templateElement = TemplateElement::fromJson(parseJsonOrThrow(HIS_LOCAL::kTree));
     auto* made = new FormTemplateDialog(std::move(args), area->viewport());
     area->setWidget(made);
     test::settle();
