@@ -18,6 +18,7 @@
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
+#include "core/templates/template_records.h"
 
 namespace his {
 namespace {
@@ -186,6 +187,20 @@ TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
     json("PUT", "/main/patient/" + id + "/inactive", DemoJson::object());
     EXPECT_EQ(json("GET", "/main/patient/" + id)["status"], "INACTIVE");
     EXPECT_EQ(call("GET", "/main/patient/no-such-id").status, 404);
+}
+
+TEST_F(DemoHospitalTest, ASavedTemplateLibraryEntryIsListedForItsTemplateAndReads) {
+    EXPECT_TRUE(json("POST", "/encounter/template-library/search", filter({term("templateId", "EQ", "t1")}))["data"].empty());
+    const DemoJson created = json("POST", "/encounter/template-library/",
+                                  DemoJson{{"name", "Cold"}, {"templateId", "t1"}, {"practitionerId", "p1"},
+                                           {"data", R"({"a/b":"x"})"}});
+    const TemplateLibrary entry = TemplateLibrary::fromJson(created);
+    EXPECT_FALSE(entry.voided);
+    EXPECT_EQ(entry.data, R"({"a/b":"x"})");
+    json("POST", "/encounter/template-library/", DemoJson{{"name", "Other"}, {"templateId", "t2"}});
+    const DemoJson found = json("POST", "/encounter/template-library/search", filter({term("templateId", "EQ", "t1")}));
+    ASSERT_EQ(found["data"].size(), 1u);
+    EXPECT_EQ(found["data"][0]["id"], created["id"]);
 }
 
 TEST_F(DemoHospitalTest, AVisitsNurseComesBackJoinedAndTheClockReadsAsATime) {

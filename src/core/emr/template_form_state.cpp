@@ -716,6 +716,8 @@ void FormTemplateDialogProvider::onChangeLibrary(const std::optional<TemplateLib
         if (!parsed.ok() || !parsed.value.is_object()) return;
         values_ = updateValuesAndClusterCount(parsed.value);
     }
+    // The inputs show what they were built with: they are built again.
+    ++refreshKey_;
     emit changed();
 }
 

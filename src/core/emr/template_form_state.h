@@ -205,7 +205,8 @@ public:
     QCoro::Task<void> printPdf();
     // Empties the map and rebuilds the fields; attachments and drawings stay.
     void clear();
-    // The map of a library entry's data, or an empty map without an entry.
+    // The map of a library entry's data, or an empty map without an entry; the fields are built
+    // again. An entry whose data is not a JSON map changes nothing.
     void onChangeLibrary(const std::optional<TemplateLibrary>& entry);
 
 signals:

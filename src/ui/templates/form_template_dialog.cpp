@@ -21,6 +21,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/emr/form_print.h"
+#include "ui/templates/render_template_library.h"
 #include "ui/templates/template_form_tree.h"
 #include "ui/theme/theme.h"
 
@@ -233,9 +234,10 @@ void FormTemplateDialog::buildButtonRow(QWidget* parent) {
         row->addWidget(print_, 0, Qt::AlignBottom);
         return;
     }
-    // The template library fills this slot.
     library_ = new QWidget(buttonRow_);
     library_->setObjectName(QStringLiteral("templateLibrarySlot"));
+    (new QHBoxLayout(library_))->setContentsMargins(0, 0, 0, 0);
+    if (args_.showLibrary) library_->layout()->addWidget(new RenderTemplateLibrary({args_.templateId, provider_, {}}, library_));
     library_->setVisible(args_.showLibrary);
     row->addWidget(library_, 0, Qt::AlignBottom);
     row->addStretch(1);

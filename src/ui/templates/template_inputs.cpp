@@ -17,6 +17,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/field_label.h"
 #include "ui/common/text_controller.h"
+#include "ui/templates/app_duration_input.h"
 #include "ui/templates/dv_rich_inputs.h"
 #include "ui/theme/theme.h"
 
@@ -314,6 +315,7 @@ QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplat
     if (type == "DV_QUANTITY") return HIS_LOCAL::dvQuantity(tile, provider, form, parent);
     if (type == "DV_COUNT") return HIS_LOCAL::dvCount(tile, provider, form, parent);
     if (type == "DV_DATE") return HIS_LOCAL::dvDate(tile, provider, form, parent);
+    if (type == "DV_DURATION") return makeDvDuration(tile, provider, parent);
     if (type == "STRING") return HIS_LOCAL::plainText(QString::fromStdString(tile.label), tile, parent);
     if (type == "DV_STATE") return HIS_LOCAL::plainText(QStringLiteral("DV_STATE"), tile, parent);
     if (HIS_LOCAL::isInputKind(type)) return HIS_LOCAL::storedValue(tile, provider, parent);
