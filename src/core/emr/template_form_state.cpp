@@ -394,6 +394,7 @@ QCoro::Task<void> FormTemplateDialogProvider::setInitialValueCodedText(std::stri
 // --- Values
 
 void FormTemplateDialogProvider::onSimpleValueChanged(const std::string& path, Json value) {
+    noteInputWrite(path);
     values_[path] = std::move(value);
     if (setup_.templateId == kVitalSignsTemplateId) applyBmiRule();
     hasChangeValues();
@@ -431,6 +432,7 @@ void FormTemplateDialogProvider::applyBmiRule() {
 
 void FormTemplateDialogProvider::onOrdinalValueChanged(const std::string& path, const std::string& code,
                                                        const TemplateInput& input) {
+    noteInputWrite(path);
     const TemplateElementInputCode* chosen = HIS_LOCAL::firstCodeOf(input, code);
     if (!chosen) return;
     ValueMap::writeOrdinal(values_, path, code, chosen->getLabel().value_or(""), chosen->ordinal.value_or(0));
@@ -497,6 +499,7 @@ Json FormTemplateDialogProvider::getValues() const { return ValueMap::getValues(
 
 void FormTemplateDialogProvider::onSelectCodedText(const std::string& path, const TemplateInput& input,
                                                    const std::optional<std::string>& code) {
+    noteInputWrite(path);
     if (code) {
         const TemplateElementInputCode* chosen = HIS_LOCAL::firstCodeOf(input, *code);
         ValueMap::writeCoded(values_, path, *code, chosen ? chosen->label.value_or("") : std::string(),
@@ -508,6 +511,7 @@ void FormTemplateDialogProvider::onSelectCodedText(const std::string& path, cons
 
 void FormTemplateDialogProvider::onCodedTextChange(const std::string& path, const std::optional<std::string>& code,
                                                    const TemplateInput& input) {
+    noteInputWrite(path);
     if (code) {
         const TemplateElementInputCode* chosen = HIS_LOCAL::firstCodeOf(input, *code);
         ValueMap::writeCoded(values_, path, *code, chosen ? chosen->getLabel().value_or("") : std::string(),
@@ -518,6 +522,7 @@ void FormTemplateDialogProvider::onCodedTextChange(const std::string& path, cons
 }
 
 void FormTemplateDialogProvider::onCheckboxChange(const std::string& path, const std::string& text) {
+    noteInputWrite(path);
     values_[path] = text;
     visibilityCheckAllItems();
     hasChangeValues();
@@ -530,7 +535,16 @@ void FormTemplateDialogProvider::onChangedMultipleValues(const Json& entries) {
     hasChangeValues();
 }
 
-void FormTemplateDialogProvider::removeValue(const std::string& path) { ValueMap::removeValue(values_, path); }
+void FormTemplateDialogProvider::removeValue(const std::string& path) {
+    noteInputWrite(path);
+    ValueMap::removeValue(values_, path);
+}
+
+void FormTemplateDialogProvider::noteInputWrite(const std::string& path) {
+    inputWrites_.insert(path.substr(0, path.find('|')));
+}
+
+std::set<std::string> FormTemplateDialogProvider::takeInputWrites() { return std::exchange(inputWrites_, {}); }
 
 void FormTemplateDialogProvider::addCount(TemplateElementChild& repeatable, const TemplateElementChild& child) {
     (void)ValueMap::addRepeat(repeatable, child);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -181,6 +182,9 @@ public:
     void onCheckboxChange(const std::string& path, const std::string& text);
     void onChangedMultipleValues(const Json& entries);
     void removeValue(const std::string& path);
+    // The keys (before any "|") the single-field handlers above wrote since the last take: a
+    // field that wrote an answer already shows it. The multiple-values write is not a field's.
+    std::set<std::string> takeInputWrites();
     // A further instance of `child` below `repeatable`: the count rises and the copy with the next
     // index is appended; notifies.
     void addCount(TemplateElementChild& repeatable, const TemplateElementChild& child);
@@ -214,6 +218,7 @@ signals:
 
 private:
     void setInputs(KeyedList<TemplateInput> inputs);
+    void noteInputWrite(const std::string& path);
     void loadInitialValues();
     // `parent` null at the top level, where each node is its own parent.
     void walk(const TemplateNodes& nodes, const std::string& prefix, const TemplateElementChild* parent);
@@ -233,6 +238,7 @@ private:
     FirstSeen<TemplateNode> nodeById_;
     FirstSeen<TemplateNode> nodeByAbv_;
     int refreshKey_ = 0;
+    std::set<std::string> inputWrites_;
     Json values_ = Json::object();
     std::optional<TemplateElement> templateElement_;
     KeyedList<TemplateInput> inputs_;

@@ -478,13 +478,16 @@ void FormTemplateListTile::renderControls() {
 void FormTemplateListTile::reconcile() {
     HIS_LOCAL::show(this, setup_.provider->isVisible(node_->id.value_or("")));
     renderControls();
-    // The input starts again from the answers when they changed, unless the user is in it.
-    if (setup_.answersOf(path_) == shown_) return;
+    // The input starts again from the answers when someone else changed them, unless the user
+    // is in it; a change it made itself it shows already.
+    const std::string& answers = setup_.answersOf(path_);
+    if (answers == shown_) return;
     // The multiple choice follows the values itself.
     if (qobject_cast<DvMultiCodedText*>(input_)) return;
     const QWidget* focused = QApplication::focusWidget();
-    if (input_ && focused && (focused == input_ || input_->isAncestorOf(focused))) {
-        shown_ = setup_.answersOf(path_);
+    const bool inUse = input_ && focused && (focused == input_ || input_->isAncestorOf(focused));
+    if (inUse || setup_.wroteItself(path_)) {
+        shown_ = answers;
         return;
     }
     buildInput();
@@ -520,7 +523,7 @@ void Content::reconcile() {
     reconciling_ = true;
     do {
         again_ = false;
-        setup_.valuesChanged();
+        setup_.valuesChanged(setup_.provider->takeInputWrites());
         loop_->reconcile();
     } while (again_);
     reconciling_ = false;

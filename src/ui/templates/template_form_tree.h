@@ -10,6 +10,7 @@
 // the whole form is needed (validation).
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,9 +46,16 @@ struct WalkSetup {
     // The entries of `values` whose base (the key before "|") is `path`, as one text; taken
     // once per notify.
     const std::string& answersOf(const std::string& path) const;
-    void valuesChanged() { ++generation_; }
+    // A new notify; `written` are the keys the inputs themselves wrote since the last one.
+    void valuesChanged(std::set<std::string> written) {
+        ++generation_;
+        written_ = std::move(written);
+    }
+    // The input of `path` wrote its answers itself: it shows them already.
+    bool wroteItself(const std::string& path) const { return written_.contains(path); }
 
 private:
+    std::set<std::string> written_;
     mutable int generation_ = 0;
     mutable int indexed_ = -1;
     mutable std::unordered_map<std::string, std::string> answers_;

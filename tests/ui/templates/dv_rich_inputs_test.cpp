@@ -23,6 +23,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -86,8 +87,12 @@ protected:
         args.onValuesChanged = [this](const Json& values) { changes.push_back(values); };
         auto* made = new FormTemplateDialog(std::move(args), window_.get());
         window_->setCentralWidget(made);
+        // The content is built again once the tree and the answers are read; then every leaf is
+        // built, as when scrolled into view, and laid out.
+        EXPECT_TRUE(test::waitFor([made] { return !made->provider().isTemplateLoading() && !made->provider().isLoading(); }));
         test::settle();
         for (auto* content : made->findChildren<tmplform::Content*>()) content->buildAll();
+        test::settleLayout(made);
         return made;
     }
     static DvMultiCodedText* choices(FormTemplateDialog* f) { return f->findChild<DvMultiCodedText*>(); }

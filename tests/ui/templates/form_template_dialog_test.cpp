@@ -221,9 +221,10 @@ TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
     HIS_LOCAL::FormTemplateListTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isHidden()) << "no severity yet";
-    auto* severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
+    QPointer<AppDropdown> severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
     choose(severity, 0);
     EXPECT_FALSE(detail->isHidden());
+    ASSERT_TRUE(severity) << "a field is not built again for its own choice";
     choose(severity, 1);
     EXPECT_TRUE(detail->isHidden());
 }

@@ -41,9 +41,9 @@ constexpr const char* kSearch = "/encounter/template-library/search";
 constexpr const char* kCreate = "/encounter/template-library/";
 
 constexpr const char* kTree = R"({"id":"root","name":"Intake","childs":[
-  {"id":"n1","abv":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
-    {"id":"n3","abv":"a3","localizedName":"Since","type":"DV_DURATION","sort":2}]}]})";
+  {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
+    {"id":"n3","abv":"a3","name":"a3","localizedName":"Since","type":"DV_DURATION","sort":2}]}]})";
 
 constexpr const char* kEntries = R"({"data":[
   {"id":"l1","voided":false,"name":"Cold","data":"{\"a1/a2\":\"Cough\",\"a1/a3\":\"P2D\"}"}],"totalCount":1})";
