@@ -22,7 +22,7 @@
 #include "ui/templates/form_template_dialog.h"
 #include "ui/templates/label_with_txt_input.h"
 #include "ui/templates/render_template_library.h"
-#include "ui/templates/template_tiles.h"
+#include "ui/templates/template_form_tree.h"
 #include "support/dialog_window_fixture.h"
 #include "support/key_typing.h"
 #include "support/recording_notifier.h"
@@ -41,15 +41,17 @@ constexpr const char* kSearch = "/encounter/template-library/search";
 constexpr const char* kCreate = "/encounter/template-library/";
 
 constexpr const char* kTree = R"({"id":"root","name":"Intake","childs":[
-  {"id":"n1","abv":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
-    {"id":"n3","abv":"a3","localizedName":"Since","type":"DV_DURATION","sort":2}]}]})";
+  {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
+    {"id":"n3","abv":"a3","name":"a3","localizedName":"Since","type":"DV_DURATION","sort":2}]}]})";
 
 constexpr const char* kEntries = R"({"data":[
   {"id":"l1","voided":false,"name":"Cold","data":"{\"a1/a2\":\"Cough\",\"a1/a3\":\"P2D\"}"}],"totalCount":1})";
 
+// The text line of a leaf, every leaf built as when scrolled into view.
 QLineEdit* lineAt(QWidget* root, const char* path) {
-    for (auto* tile : root->findChildren<TemplateInputTile*>())
+    for (auto* content : root->findChildren<tmplform::Content*>()) content->buildAll();
+    for (auto* tile : root->findChildren<tmplform::FormTemplateListTile*>())
         if (tile->path() == path) return tile->findChild<QLineEdit*>();
     return nullptr;
 }
