@@ -337,7 +337,8 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::save() {
     const LoadSlot::Ticket ticket = sending_.begin();
     const auto practitionerId = HIS_LOCAL::loggedPractitionerId();
     if (!practitionerId) {
-        co_await Ports::popup().error(translate("User not logged in"));
+        const QString message = translate("User not logged in");
+        co_await Ports::popup().error(message);
         co_return;
     }
     CreateBodyPrescription body;
@@ -353,8 +354,9 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::save() {
     else reply = co_await PharmacyRepoImpl::createPrescription(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                                : translate("Error"));
+        const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
+                                                                          : translate("Error");
+        co_await Ports::popup().error(message);
         co_return;
     }
     const QPointer<PrescriptionOrderDialogProvider> self(this);
@@ -376,8 +378,9 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::saveAsTemplate(QString name, 
     auto reply = co_await PharmacyRepoImpl::createPrescriptionPackage(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                                : translate("Error"));
+        const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
+                                                                          : translate("Error");
+        co_await Ports::popup().error(message);
         co_return;
     }
     (void)getPrescriptionPackages();
@@ -401,18 +404,21 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::loadPackage(std::optional<std
         if (d.odooId && std::find(ids.begin(), ids.end(), *d.odooId) == ids.end()) ids.push_back(*d.odooId);
     // Every distinct drug of the template, a page at a time until all have come or a page is short.
     std::vector<Drug> found;
-    if (!ids.empty()) {
-        const int limit = static_cast<int>(ids.size());
-        for (int page = 0;; ++page) {
-            BaseOdooFilter filter;
-            filter.setFilterAnd("id", "in", Json(ids));
-            filter.setRange(limit, page);
-            auto reply = co_await PharmacyRepoImpl::instance().searchDrug(std::move(filter));
-            if (!ticket) co_return;
-            const std::size_t got = reply.isSuccess && reply.result ? reply.result->data.size() : 0;
-            if (got) std::move(reply.result->data.begin(), reply.result->data.end(), std::back_inserter(found));
-            if (got == 0 || found.size() >= ids.size() || got < static_cast<std::size_t>(limit)) break;
+    const int limit = static_cast<int>(ids.size());
+    int page = 0;
+    while (limit > 0) {
+        BaseOdooFilter filter;
+        filter.setFilterAnd("id", "in", Json(ids));
+        filter.setRange(limit, page);
+        ResponseHelper<ListResponse<Drug>> reply = co_await PharmacyRepoImpl::instance().searchDrug(filter);
+        if (!ticket) co_return;
+        std::size_t got = 0;
+        if (reply.isSuccess && reply.result) {
+            got = reply.result->data.size();
+            for (auto& d : reply.result->data) found.push_back(std::move(d));
         }
+        if (got == 0 || found.size() >= ids.size() || got < static_cast<std::size_t>(limit)) break;
+        ++page;
     }
     QStringList missing;
     for (const auto& d : lines) {

@@ -128,8 +128,13 @@ TEST_F(PrescriptionOrderProviderTest, KeystrokesInsideTheDelaySendOneSearchAfter
 
 TEST_F(PrescriptionOrderProviderTest, OnlyTheLatestSearchIsAppliedAnEmptyOneEmptiesAFailedOneKeeps) {
     auto h = make();
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    stub->on("POST", kRxErpPath, test::slowFirstReply(rxErpPage({rxDrugRecord(5, "Old")}), rxErpPage({rxDrugRecord(6, "New")}), calls));
+    // The search for "o" answers late, after the newer one.
+    stub->on("POST", kRxErpPath, [](const RecordedRequest& r) {
+        const bool old = r.body.find("\"o\"") != std::string::npos;
+        StubReply reply = StubReply::json(rxErpPage({old ? rxDrugRecord(5, "Old") : rxDrugRecord(6, "New")}));
+        if (old) reply.delay = 300ms;
+        return reply;
+    });
     auto first = h->searchDrug("o");
     auto second = h->searchDrug("n");
     QCoro::waitFor(std::move(second));
@@ -343,6 +348,32 @@ TEST_F(PrescriptionOrderProviderTest, QuantityAndDaysAgreeForEveryFormOfTheDurat
             EXPECT_EQ(drugs[0].duration, c.days);
         }
     }
+}
+
+TEST_F(PrescriptionOrderProviderTest, ATemplateLoadAsksForAllItsDrugsAndNamesTheMissingOnes) {
+    Json lines = Json::array();
+    for (int id : {1, 2, 1, 99})
+        lines.push_back({{"id", "t" + std::to_string(id)}, {"odooId", id}, {"frequency", "QD"}, {"duration", "3_days"},
+                         {"drug", {{"id", std::to_string(id)}, {"name", "N" + std::to_string(id)}}}});
+    const Json page = {{"data", Json::array({{{"id", "pk1"}, {"name", "Flu"}, {"details", lines}}})},
+                       {"totalCount", 1}, {"totalPage", 1}};
+    stub->on("POST", "/pharmacy/prescription-package/search", StubReply::json(page.dump()));
+    stub->on("POST", kRxErpPath, StubReply::json(rxErpPage({rxDrugRecord(1, "N1", "a-b"), rxDrugRecord(2, "N2")})));
+    auto h = make();
+    ASSERT_EQ(h->packages().size(), 1u);
+    QCoro::waitFor(h->loadPackage(std::string("pk1")));
+    const auto calls = erpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["params"][0][1], Json::parse(R"(["id","in",[1,2,99]])"));
+    EXPECT_EQ(calls[0]["params"][3], 3);
+    ASSERT_EQ(h->orderItems().size(), 3u);
+    EXPECT_EQ(h->orderItems()[0].find("drugPrescriptionType")->json(), "a_b");
+    ASSERT_FALSE(toasts.entries.empty());
+    const QString missing = toasts.entries.back().description;
+    EXPECT_TRUE(missing.startsWith(translate("Template_drugs_not_found") + ": ")) << missing.toStdString();
+    EXPECT_TRUE(missing.endsWith("99")) << missing.toStdString();
+    EXPECT_FALSE(missing.contains("N1")) << missing.toStdString();
+    EXPECT_EQ(h->selectedPackage()->name, "Flu");
 }
 
 } // namespace
