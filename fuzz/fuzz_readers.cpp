@@ -249,6 +249,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<StockWarehouseOrderPoint>(value);
     fuzzReadObject<LoyaltyReward>(value);
     fuzzReadObject<IrAttachment>(value);
+    fuzzReadObject<SaleOrderLine>(value);
     fuzzReadObject<MailMessage>(value);
     fuzzReadObject<MailTracking>(value);
     fuzzReadObject<MailFollower>(value);

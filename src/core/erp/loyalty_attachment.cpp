@@ -93,11 +93,6 @@ template <class R> Json writeTable(const R& r) {
     return out;
 }
 
-double realOf(const ErpValue& value) {
-    if (const auto* v = value.get<double>()) return *v;
-    return 0.0;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -139,6 +134,6 @@ std::optional<std::string> IrAttachment::datas() const { return textAt(HIS_ERP_R
 
 std::int64_t IrAttachment::resId() const { return integerAt(HIS_ERP_ROW("res_id")).value_or(0); }
 
-double IrAttachment::fileSize() const { return HIS_LOCAL::realOf(valueAt(HIS_ERP_ROW("file_size"))); }
+double IrAttachment::fileSize() const { return numberAt(HIS_ERP_ROW("file_size")).value_or(0.0); }
 
 } // namespace his

@@ -1,7 +1,6 @@
 #pragma once
 
-// ERP records as read from the ERP relay, each by its table (erp_schema.h). The stand-ins not
-// built yet keep their record map whole: fromJson keeps the object, toJson gives it back.
+// ERP records as read from the ERP relay, each by its table (erp_schema.h).
 
 #include <map>
 #include <optional>
@@ -16,7 +15,25 @@
 
 namespace his {
 
-HIS_JSON_STAND_IN(SaleOrderLine)
+// A line of a sale order ("sale.order.line"); its id the ERP's as text. Read only to be shown:
+// its map is nested in the order line that it belongs to.
+struct SaleOrderLine : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "SaleOrderLine";
+    static const ErpTable& table();
+    static SaleOrderLine fromJson(const Json& json);
+    // "id", then the line's keys in the table's order.
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    // True only when the ERP says so.
+    bool isRewardLine() const;
+    bool isDownpayment() const;
+    std::optional<std::string> displayType() const;
+    std::optional<double> priceUnit() const;
+    // 0 when the ERP gave no usable number.
+    std::int64_t qtyInvoiced() const;
+    std::optional<double> priceSubtotal() const;
+};
 
 // The hospital ids of ERP ids, by kind: each map goes from the ERP id as text to the hospital id.
 // Read as received from the whole answer; a value that is not text fails it.

@@ -167,8 +167,11 @@ TEST_F(ErpReposTest, SaleRepositoryCalls) {
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
         {"getSaleOrder of no order", erpBody("sale.order", "read", Json::array({9})), "[]", "ok none",
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
-        {"getSaleOrderLines", erpBody("sale.order.line", "read", Json::parse("[[1],[]]")), R"([{"id":1}])",
-         R"(ok [{"id":1}])", [&] { return outcomeOf(sale.getSaleOrderLines({1})); }},
+        {"getSaleOrderLines", erpBody("sale.order.line", "read", Json::parse("[[1,2],[]]")),
+         R"([{"id":1,"qty_invoiced":2.0},{"id":2,"is_reward_line":true}])",
+         "ok [" + mapOf<SaleOrderLine>(R"({"id":1,"qty_invoiced":2})") + "," +
+             mapOf<SaleOrderLine>(R"({"id":2,"is_reward_line":true})") + "]",
+         [&] { return outcomeOf(sale.getSaleOrderLines({1, 2})); }},
         {"confirmOrder", erpBody("sale.order", "action_confirm", Json::array({9})), "true", "ok true",
          [&] { return outcomeOf(sale.confirmOrder(9)); }},
     });
@@ -450,6 +453,8 @@ TEST_F(ErpReposTest, RepliesOfAnUnexpectedShape) {
         {"getPartnerIdByUserId: no partner pair", R"([{"id":7,"partner_id":false}])", "failed 0",
          [&] { return outcomeOf(odoo.getPartnerIdByUserId(7)); }},
         {"getPartnerIdByUserId: not maps", "[7]", "failed 0", [&] { return outcomeOf(odoo.getPartnerIdByUserId(7)); }},
+        {"getSaleOrderLines: one line does not read", R"([{"id":1},{"id":2,"price_unit":"45000"}])", "failed []",
+         [&] { return outcomeOf(sale.getSaleOrderLines({1, 2})); }},
         {"getInvoiceLines: not maps", "[1,2]", "failed []", [&] { return outcomeOf(account.getInvoiceLines({1, 2})); }},
         {"searchInvoice: records not a list", R"({"records":{},"length":1})", "failed page 0/0 []",
          [&] { return outcomeOf(account.searchInvoice(filter)); }},

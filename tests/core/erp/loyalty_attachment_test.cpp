@@ -3,41 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/erp/odoo_records.h"
+#include "support/erp_replies.h"
 #include "support/record_keys.h"
 
 using namespace his;
 
 namespace {
-
-const char* recordedReward() {
-    return R"json({
- "id": 4, "active": true, "program_id": [2, "Spring coupons"], "program_type": "coupons",
- "company_id": [1, "Qorvane Clinic"], "currency_id": [119, "MNT"], "description": "10% on your order",
- "reward_type": "discount", "user_has_debug": false, "discount": 10, "discount_mode": "percent",
- "discount_applicability": "order", "discount_product_domain": "[]", "discount_product_ids": [],
- "discount_product_category_id": false, "discount_product_tag_id": false, "all_discount_product_ids": [31, 32],
- "reward_product_domain": "null", "discount_max_amount": 0, "discount_line_product_id": [77, "10% on your order"],
- "is_global_discount": true, "reward_product_id": false, "reward_product_tag_id": false, "multi_product": false,
- "reward_product_ids": [], "reward_product_qty": 1, "reward_product_uom_id": false, "required_points": 1.5,
- "point_name": "Coupon point(s)", "clear_wallet": false, "__last_update": "2024-03-05 02:25:11",
- "display_name": "10% on your order", "create_uid": [2, "Reception Desk"], "create_date": "2024-03-01 08:00:00",
- "write_uid": [2, "Reception Desk"], "write_date": "2024-03-05 02:25:11"
-})json";
-}
-
-const char* recordedAttachment() {
-    return R"json({
- "id": 88, "name": "scan.png", "description": false, "res_name": "S00041", "res_model": "sale.order",
- "res_field": false, "res_id": 41, "company_id": [1, "Qorvane Clinic"], "type": "binary", "url": false,
- "public": false, "access_token": false, "raw": false, "datas": "iVBORw0KGgo=", "db_datas": false,
- "store_fname": "ab/ab12", "file_size": 2048, "checksum": "ab12", "mimetype": "image/png",
- "index_content": "image", "__last_update": "2024-03-05 02:25:11", "display_name": "scan.png",
- "create_uid": [2, "Reception Desk"], "create_date": "2024-03-05 02:20:30", "write_uid": [2, "Reception Desk"],
- "write_date": "2024-03-05 02:25:11", "local_url": "/web/content/88?unique=ab12", "image_src": "/web/image/88",
- "image_width": 640, "image_height": 480.5, "original_id": false, "key": false, "website_id": false,
- "theme_template_id": false
-})json";
-}
 
 // Each written key's value as the reply sent it unless `differently` names it.
 void checkWritten(const Json& reply, const Json& written, const char* differentlyText) {
@@ -59,7 +30,7 @@ Json withValue(const char* record, const char* key, Json value) {
 const Json kAbsent = Json::value_t::discarded;
 
 TEST(LoyaltyReward, ARecordedReplyReadsAndWritesBackKeyForKey) {
-    const Json reply = Json::parse(recordedReward());
+    const Json reply = Json::parse(test::recordedReward());
     const auto reward = LoyaltyReward::fromJson(reply);
     EXPECT_EQ(reward.id, "4");
     EXPECT_EQ(reward.description(), "10% on your order");
@@ -89,19 +60,19 @@ TEST(LoyaltyReward, ValuesTheRuleTreatsInItsOwnWay) {
         {"id", kAbsent, R"("null")"},
     };
     for (const auto& c : cases) {
-        const auto reward = LoyaltyReward::fromJson(withValue(recordedReward(), c.key, c.sent));
+        const auto reward = LoyaltyReward::fromJson(withValue(test::recordedReward(), c.key, c.sent));
         EXPECT_EQ(reward.toJson().at(c.key).dump(), c.written) << c.key << " " << c.sent.dump();
     }
-    EXPECT_EQ(LoyaltyReward::fromJson(withValue(recordedReward(), "description", Json(false))).description(),
+    EXPECT_EQ(LoyaltyReward::fromJson(withValue(test::recordedReward(), "description", Json(false))).description(),
               std::nullopt);
-    EXPECT_TRUE(LoyaltyReward::fromJson(withValue(recordedReward(), "discount", Json(10))).toJson()["discount"]
+    EXPECT_TRUE(LoyaltyReward::fromJson(withValue(test::recordedReward(), "discount", Json(10))).toJson()["discount"]
                     .is_number_integer());
-    EXPECT_THROW(LoyaltyReward::fromJson(withValue(recordedReward(), "description", Json(true))), ErpDecodeError);
+    EXPECT_THROW(LoyaltyReward::fromJson(withValue(test::recordedReward(), "description", Json(true))), ErpDecodeError);
     EXPECT_THROW(LoyaltyReward::fromJson(Json::array()), ErpDecodeError);
 }
 
 TEST(IrAttachment, ARecordedReplyReadsAndWritesBackKeyForKey) {
-    const Json reply = Json::parse(recordedAttachment());
+    const Json reply = Json::parse(test::recordedAttachment());
     const auto file = IrAttachment::fromJson(reply);
     EXPECT_EQ(file.id, "88");
     EXPECT_EQ(file.name(), "scan.png");
@@ -122,7 +93,7 @@ TEST(IrAttachment, ARecordedReplyReadsAndWritesBackKeyForKey) {
 
 TEST(IrAttachment, TheRecordIdIsZeroWithoutANumber) {
     for (const Json& sent : {kAbsent, Json(false), Json("x"), Json("7.9")}) {
-        const auto file = IrAttachment::fromJson(withValue(recordedAttachment(), "res_id", sent));
+        const auto file = IrAttachment::fromJson(withValue(test::recordedAttachment(), "res_id", sent));
         EXPECT_EQ(file.resId(), sent.is_string() && sent == "7.9" ? 7 : 0) << sent.dump();
         EXPECT_TRUE(file.toJson()["res_id"].is_number_integer());
     }
@@ -131,7 +102,7 @@ TEST(IrAttachment, TheRecordIdIsZeroWithoutANumber) {
 TEST(IrAttachment, TheSizesMustBeThere) {
     for (const char* key : {"file_size", "image_width", "image_height"})
         for (const Json& sent : {kAbsent, Json(false), Json("2048")})
-            EXPECT_THROW(IrAttachment::fromJson(withValue(recordedAttachment(), key, sent)), ErpDecodeError)
+            EXPECT_THROW(IrAttachment::fromJson(withValue(test::recordedAttachment(), key, sent)), ErpDecodeError)
                 << key << " " << sent.dump();
 }
 

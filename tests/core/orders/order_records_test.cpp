@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/table/table_row.h"
 #include "core/base/schema.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/order_records.h"
@@ -125,13 +126,19 @@ TEST(OrderRecords, ALineMadeInMemoryCarriesItsNamedFieldsAndTheSaleLine) {
                                 .paymentStatus = "PAID",
                                 .serviceBaseType = "REWARD",
                                 .saleOrderLineId = 7,
-                                .saleOrderLine = SaleOrderLine::fromJson(Json::parse(R"({"id":7})"))});
+                                .saleOrderLine = SaleOrderLine::fromJson(Json::parse(R"({"id":7,"price_unit":-5000.0})"))});
     EXPECT_FALSE(reward.voided);
     const Json out = reward.toJson();
     EXPECT_EQ(out["id"], "od9");
     EXPECT_EQ(out["totalAmount"].dump(), "-5000.0");
     EXPECT_EQ(out["serviceBaseType"], "REWARD");
-    EXPECT_EQ(out["saleOrderLine"], Json::parse(R"({"id":7})"));
+    EXPECT_EQ(out["saleOrderLine"], reward.saleOrderLine->toJson());
+    // The order table reads the line through slash paths; a line without one gives empty cells.
+    EXPECT_EQ(*getTableCellValue(out, "saleOrderLine/price_unit"), -5000.0);
+    EXPECT_EQ(*getTableCellValue(out, "saleOrderLine/qty_invoiced"), 0);
+    const Json plain = OrderDetails("od8", {.serviceName = "X-ray"}).toJson();
+    const Json* empty = getTableCellValue(plain, "saleOrderLine/price_unit");
+    EXPECT_EQ(empty ? cellText(*empty) : "", "");
     // The sale line is never read from the server's map.
     EXPECT_FALSE(OrderDetails::fromJson(out).saleOrderLine);
 }
