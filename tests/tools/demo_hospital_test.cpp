@@ -274,6 +274,12 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
+    each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });
+    each("lab_samples", [](const Json& j) { (void)LabTestType::fromJson(j); });
+    each("lab_tubes", [](const Json& j) { (void)LabTestTube::fromJson(j); });
+    each("lab_units", [](const Json& j) { (void)LabTestTube::fromJson(j); });
+    each("lab_makers", [](const Json& j) { (void)LabTestMaker::fromJson(j); });
+    each("lab_equipments", [](const Json& j) { (void)LabTestEquipment::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");
