@@ -6,6 +6,7 @@
 #include "core/appointment/queue_repo.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
+#include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 
 namespace his {
@@ -70,7 +71,7 @@ QString queueRoomValue(const QueueRoom& room) { return QString::fromStdString(ro
 std::optional<QueueRoom> queueRoomOfValue(const std::optional<QString>& value) {
     if (!value) return std::nullopt;
     try {
-        const Json json = Json::parse(value->toStdString());
+        const Json json = parseJsonOrDiscarded(value->toStdString());
         if (!json.is_object()) return std::nullopt;
         return QueueRoom::fromJson(json);
     } catch (const std::exception&) {

@@ -147,6 +147,8 @@ TEST_F(AppointmentTimeStateTest, ADayChangedWhileTheLastDayLoadsShowsOnlyTheNewD
                                   R"({"data":[{"id":"new","startDateTime":"2024-05-02T09:00:00"}]})", calls));
     state = std::make_unique<AppointmentTimeState>(options(practitioner()));
     state->start();
+    // The first day's search reaches the stub first, so it is the one answered late.
+    ASSERT_TRUE(test::waitFor([&] { return *calls == 1; }));
     state->onSelectedDate(DateTime::local(2024, 5, 2, 8));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(*calls, 2);
