@@ -12,6 +12,7 @@
 #include "core/emr/emr_provider.h"
 #include "core/emr/encounter_repo.h"
 #include "core/net/pms_api.h"
+#include "core/net/reply_message.h"
 #include "core/reception/visit_repo.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
@@ -52,7 +53,7 @@ Json formArguments(const Json& form, const std::string& patientId, const std::st
 }
 
 QString failureText(const std::optional<std::string>& message) {
-    return message && !message->empty() ? QString::fromStdString(*message) : QStringLiteral("Error");
+    return messageOr(message, QStringLiteral("Error"));
 }
 
 } // namespace HIS_LOCAL

@@ -19,6 +19,7 @@
 #include "core/emr/encounter_bodies.h"
 #include "core/emr/encounter_repo.h"
 #include "core/net/pms_api.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_bodies.h"
 #include "core/orders/emd_popups.h"
 #include "core/orders/emd_repo.h"
@@ -125,7 +126,7 @@ std::optional<std::string> loggedPractitionerOfApp() {
 }
 
 QString messageOr(const std::optional<std::string>& message, const char* key) {
-    return message && !message->empty() ? QString::fromStdString(*message) : translate(key);
+    return his::messageOr(message, translate(key));
 }
 
 // The visit's start as the update sends it.

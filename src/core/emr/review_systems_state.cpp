@@ -8,6 +8,7 @@
 #include "core/base/date_extensions.h"
 #include "core/base/notifier.h"
 #include "core/emr/encounter_repo.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 #include "core/templates/template_bodies.h"
 
@@ -229,8 +230,7 @@ QCoro::Task<void> ReviewSystemsSheet::save() {
             view_.closeSaved();
             Notifier::success(translate("Successfully_saved"));
         } else {
-            Notifier::error(reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                     : translate("Error"));
+            Notifier::error(messageOr(reply.message, translate("Error")));
         }
     } catch (const std::exception& e) {
         HIS_LOCAL::logFailure("save", e);

@@ -14,6 +14,7 @@
 #include "core/directory/practitioner.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/template_form_state.h"
+#include "core/net/reply_message.h"
 #include "core/store/translator.h"
 #include "core/templates/template_bodies.h"
 
@@ -92,8 +93,7 @@ QCoro::Task<void> TemplateLibraryState::saveAsTemplate() {
             HIS_LOCAL::entryBody(*asked, templateId(), *practitioner->id, std::move(data)));
         if (!ticket) co_return;
         if (!reply.isSuccess) {
-            const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                            : QStringLiteral("Error");
+            const QString message = messageOr(reply.message, QStringLiteral("Error"));
             co_await Ports::popup().error(message);
             co_return;
         }

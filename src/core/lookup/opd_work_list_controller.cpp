@@ -15,6 +15,7 @@
 #include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
 #include "core/lookup/visit_lookups.h"
+#include "core/net/reply_message.h"
 #include "core/orders/emd_repo.h"
 #include "core/store/translator.h"
 
@@ -88,7 +89,7 @@ UpdateBodyQueueEntry bookedQueueEntry() {
 }
 
 QString messageOrError(const std::optional<std::string>& message) {
-    return message && !message->empty() ? QString::fromStdString(*message) : translate("Error");
+    return messageOr(message, translate("Error"));
 }
 
 } // namespace HIS_LOCAL

@@ -10,6 +10,7 @@
 #include "core/blood_bank/blood_bank_bodies.h"
 #include "core/blood_bank/blood_bank_endpoints.h"
 #include "core/emr/encounter_repo.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
 #include "core/store/translator.h"
@@ -38,7 +39,7 @@ bool reportsSave(const std::optional<Json>& answer) {
 }
 
 QString failureText(const std::optional<std::string>& message) {
-    return message && !message->empty() ? QString::fromStdString(*message) : QStringLiteral("Error");
+    return messageOr(message, QStringLiteral("Error"));
 }
 
 } // namespace HIS_LOCAL

@@ -2,6 +2,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/string_extensions.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
@@ -13,7 +14,7 @@ namespace {
 namespace HIS_LOCAL {
 
 QString failureText(const ResponseMeta& reply) {
-    return reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message) : translate("Failed");
+    return messageOr(reply.message, translate("Failed"));
 }
 
 } // namespace HIS_LOCAL

@@ -13,6 +13,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/odoo_filter.h"
+#include "core/net/reply_message.h"
 #include "core/pharmacy/pharmacy_repo.h"
 #include "core/pharmacy/prescription_dosing.h"
 #include "core/store/color_tables.h"
@@ -354,8 +355,7 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::save() {
     else reply = co_await PharmacyRepoImpl::createPrescription(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                          : translate("Error");
+        const QString message = messageOr(reply.message, translate("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }
@@ -378,8 +378,7 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::saveAsTemplate(QString name, 
     auto reply = co_await PharmacyRepoImpl::createPrescriptionPackage(body);
     if (!ticket) co_return;
     if (!reply.isSuccess) {
-        const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                          : translate("Error");
+        const QString message = messageOr(reply.message, translate("Error"));
         co_await Ports::popup().error(message);
         co_return;
     }

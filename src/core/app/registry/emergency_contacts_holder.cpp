@@ -1,12 +1,13 @@
 #include "core/app/registry/emergency_contacts_holder.h"
 
+#include "core/app/registry/registry_rows.h"
 #include "core/app/ui_ports.h"
 #include "core/base/notifier.h"
 #include "core/base/string_extensions.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
-#include "core/app/registry/registry_rows.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -118,8 +119,7 @@ QCoro::Task<bool> EmergencyContactsHolder::saveList(Contacts list) {
     }
     contacts_ = serverContacts_;
     emit changed();
-    const QString message = reply.message && !reply.message->empty() ? QString::fromStdString(*reply.message)
-                                                                     : QStringLiteral("Error_while_saving");
+    const QString message = messageOr(reply.message, QStringLiteral("Error_while_saving"));
     co_await Ports::popup().error(message);
     co_return false;
 }

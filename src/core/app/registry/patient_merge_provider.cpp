@@ -2,6 +2,7 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/base_bodies.h"
+#include "core/net/reply_message.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_endpoints.h"
 #include "core/patient/patient_repo.h"
@@ -116,7 +117,7 @@ QCoro::Task<void> PatientMergeDetailsController::report(QString successKey) {
         co_return;
     }
     const std::optional<std::string>& message = provider_.errorMessage();
-    const QString shown = message && !message->empty() ? QString::fromStdString(*message) : QStringLiteral("Failed");
+    const QString shown = messageOr(message, QStringLiteral("Failed"));
     co_await Ports::popup().error(shown);
 }
 
