@@ -366,6 +366,8 @@ void EmrHeader::render() {
     update();
 }
 
+EmrNurseInfo* EmrHeader::nurseInfo() const { return nurse_; }
+
 } // namespace his
 
 #include "moc_emr_header.cpp"
