@@ -42,6 +42,7 @@
 #include "core/fhir/fhir_types.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
+#include "core/messaging/mail_records.h"
 #include "core/net/ids_map.h"
 #include "core/nursing/nursing_records.h"
 #include "core/net/request_helper.h"
@@ -216,6 +217,8 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LabMainOrder>(value);
     fuzzReadObject<Specimen>(value);
     fuzzReadObject<LabTestMaker>(value);
+    fuzzReadObject<LabVisit>(value);
+    fuzzReadObject<LabAnalyze>(value);
     fuzzReadObject<RadiologyStudy>(value);
     fuzzReadObject<RadiologyOrder>(value);
     fuzzReadObject<Service>(value);
@@ -233,6 +236,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<DutyType>(value);
     fuzzReadObject<OperationTheatre>(value);
     fuzzReadObject<HisIdsMapResponse>(value);
+    fuzzReadObject<JournalGroup>(value);
     fuzzReadObject<AccountMove>(value);
     fuzzReadObject<SaleOrder>(value);
     fuzzReadObject<TaxTotals>(value);
@@ -243,6 +247,12 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<StockMoveLine>(value);
     fuzzReadObject<StockQuant>(value);
     fuzzReadObject<StockWarehouseOrderPoint>(value);
+    fuzzReadObject<LoyaltyReward>(value);
+    fuzzReadObject<IrAttachment>(value);
+    fuzzReadObject<SaleOrderLine>(value);
+    fuzzReadObject<MailMessage>(value);
+    fuzzReadObject<MailTracking>(value);
+    fuzzReadObject<MailFollower>(value);
     fuzzReadObject<TabModel>(value);
     fuzzReadObject<FhirQueryResponse>(value);
     fuzzReadObject<FhirHospital>(value);

@@ -15,6 +15,7 @@
 
 #include "core/app/tab_controller.h"
 #include "core/emr/template_drafts.h"
+#include "core/orders/emd_records.h"
 #include "core/store/env.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/key_value_store.h"
@@ -47,7 +48,10 @@ void fuzzReadPreferences(SharedPref& prefs) {
     }
     (void)prefs.getNavigationCurrentTab();
     const Json hics = prefs.getSaveHicsStartCode();
-    for (auto it = hics.begin(); it != hics.end(); ++it) (void)prefs.getHics(it.key());
+    for (auto it = hics.begin(); it != hics.end(); ++it) {
+        (void)prefs.getHics(it.key());
+        if (const auto entry = EmdStartHicsService::ofVisit(prefs, it.key())) (void)entry->toJson();
+    }
     (void)prefs.getHics("1");
     (void)prefs.getDayServiceConsentFormTemplate();
     (void)prefs.getUserId();

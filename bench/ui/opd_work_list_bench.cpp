@@ -98,7 +98,7 @@ std::shared_ptr<his::AppTableMeta> plainMeta(const Lookups& lookups) {
             case 22: return QStringLiteral("Call");
             case 12: return QStringLiteral("Open");
             case 17: return QStringLiteral("EMD");
-            case 16: return QString::fromStdString(lookups.claims.at(visit).serviceNumber().value_or(""));
+            case 16: return QString::fromStdString(lookups.claims.at(visit).parentServiceNumber.value_or(""));
             case 21: return QString::fromStdString(lookups.facts[visit].value("consultationType", ""));
             default: return QString::fromStdString(lookups.facts[visit].value("primaryDiagnosis", ""));
             }

@@ -1,7 +1,10 @@
-// The template form over a tree of 1,000 text leaves (ten clusters of a hundred), built and drawn
-// once as a form embedded in a scroll area, against 1,000 labelled line edits in a scroll area,
-// in turn in one run. Target: ratio <= 3. Also the form's content built again when the state
-// raises its refresh key, against the same baseline: ratio <= 3.
+// The template form over a tree of 1,000 text leaves (ten clusters of a hundred, the first also
+// holding a repeatable cluster of five), built and drawn as a form embedded in a scroll area
+// until the leaves in view are built, against 1,000 labelled line edits in a scroll area, in turn
+// in one run. Target: ratio <= 3. Also the form's content built again when the state raises its
+// refresh key, against the same baseline: ratio <= 3. And, in one run with the first build, the
+// form brought in line and drawn after one value change (target <= 0.1 of the first build) and
+// after one added instance (target <= 0.2).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,6 +29,7 @@ namespace HIS_LOCAL {
 
 constexpr int kClusters = 10;
 constexpr int kLeaves = 100;
+constexpr int kRepeatedLeaves = 5;
 const QSize kSize(1200, 900);
 
 his::Json treeJson() {
@@ -38,6 +42,14 @@ his::Json treeJson() {
                                        {"type", "DV_TEXT"}, {"sort", l}});
         }
         const std::string n = std::to_string(c);
+        if (c == 0) {
+            his::Json repeated = his::Json::array();
+            for (int l = 0; l < kRepeatedLeaves; ++l)
+                repeated.push_back(his::Json{{"id", "r" + std::to_string(l)}, {"abv", "r" + std::to_string(l)},
+                                             {"localizedName", "Repeat " + std::to_string(l)}, {"type", "DV_TEXT"}});
+            leaves.push_back(his::Json{{"id", "rc"}, {"abv", "rc"}, {"localizedName", "Repeated"}, {"type", "CLUSTER"},
+                                       {"max", -1}, {"sort", -1}, {"childs", std::move(repeated)}});
+        }
         clusters.push_back(his::Json{{"id", "c" + n}, {"abv", "c" + n}, {"localizedName", "Section " + n},
                                      {"type", "CLUSTER"}, {"sort", c}, {"childs", std::move(leaves)}});
     }
@@ -47,6 +59,22 @@ his::Json treeJson() {
 void draw(QWidget* widget, QImage& frame) {
     widget->resize(kSize);
     widget->show();
+    QApplication::processEvents();
+    widget->render(&frame);
+}
+
+// The form's leaves are built when first painted: drawn again once those in view are built.
+void drawForm(QWidget* widget, QImage& frame) {
+    draw(widget, frame);
+    QApplication::processEvents();
+    widget->render(&frame);
+}
+
+// After a change of the state: brought in line, the leaves come into view built, drawn.
+void redraw(QWidget* widget, QImage& frame) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    widget->render(&frame);
     QApplication::processEvents();
     widget->render(&frame);
 }
@@ -75,7 +103,7 @@ std::unique_ptr<QWidget> formIn(const his::Json& tree) {
 
 void formBuild(const his::Json& tree, QImage& frame) {
     std::unique_ptr<QWidget> area = formIn(tree);
-    draw(area.get(), frame);
+    drawForm(area.get(), frame);
     drop(area);
 }
 
@@ -113,14 +141,12 @@ void BM_TemplateFormRefreshKeyRebuild(benchmark::State& state) {
     const his::Json tree = treeJson();
     QImage frame(kSize, QImage::Format_ARGB32_Premultiplied);
     std::unique_ptr<QWidget> area = formIn(tree);
-    draw(area.get(), frame);
+    drawForm(area.get(), frame);
     auto* form = area->findChild<his::FormTemplateDialog*>();
     // Clear raises the refresh key: the content is built afresh.
     auto rebuild = [&] {
         form->provider().clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        area->render(&frame);
+        redraw(area.get(), frame);
     };
     auto plain = [&] { plainBuild(frame); };
     rebuild();
@@ -132,6 +158,48 @@ void BM_TemplateFormRefreshKeyRebuild(benchmark::State& state) {
     drop(area);
 }
 BENCHMARK(BM_TemplateFormRefreshKeyRebuild)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_TemplateFormRefreshes(benchmark::State& state) {
+    const his::Json tree = treeJson();
+    QImage frame(kSize, QImage::Format_ARGB32_Premultiplied);
+    std::unique_ptr<QWidget> area;
+    auto build = [&] {
+        if (area) drop(area);
+        area = formIn(tree);
+        drawForm(area.get(), frame);
+    };
+    build();  // warm
+    auto provider = [&]() -> his::FormTemplateDialogProvider& {
+        return area->findChild<his::FormTemplateDialog*>()->provider();
+    };
+    int typed = 0;
+    // One answer changed with a notify: the leaf in view that shows it starts again from it.
+    auto valueChange = [&] {
+        provider().onChangedMultipleValues(his::Json{{"/c0/e0", "typed " + std::to_string(++typed)}});
+        redraw(area.get(), frame);
+    };
+    // One instance of the repeatable cluster added to the first section.
+    auto addOne = [&] {
+        his::TemplateElement* root = provider().templateElement();
+        his::TemplateElementChild& section = *root->childs.front();
+        const his::TemplateNode repeated = section.getSortedChildren().front();
+        provider().addCount(section, *repeated);
+        redraw(area.get(), frame);
+    };
+    double buildSeconds = 0, changeSeconds = 0, addSeconds = 0;
+    for (auto _ : state) {
+        buildSeconds = his::bench::bestSeconds(build, 3);
+        changeSeconds = his::bench::bestSeconds(valueChange, 3);
+        addSeconds = his::bench::bestSeconds(addOne, 3);
+    }
+    state.counters["build_ms"] = buildSeconds * 1000;
+    state.counters["value_change_ms"] = changeSeconds * 1000;
+    state.counters["add_count_ms"] = addSeconds * 1000;
+    state.counters["value_change_ratio"] = changeSeconds / buildSeconds;
+    state.counters["add_count_ratio"] = addSeconds / buildSeconds;
+    drop(area);
+}
+BENCHMARK(BM_TemplateFormRefreshes)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace HIS_LOCAL
 } // namespace

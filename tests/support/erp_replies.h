@@ -298,4 +298,77 @@ inline const char* recordedStockWarehouseOrderPoint() {
 })json";
 }
 
+// A service line of one visit's sale order, half invoiced, its route set.
+inline const char* recordedSaleOrderLine() {
+    return R"json({
+ "id": 57, "analytic_distribution": false, "analytic_distribution_search": false, "analytic_precision": 2,
+ "order_id": [41, "S00041"], "sequence": 10, "company_id": [1, "Qorvane Clinic"], "currency_id": [119, "MNT"],
+ "order_partner_id": [88, "Bat-Erdene Dorj"], "salesman_id": [2, "Reception Desk"], "state": "sale",
+ "display_type": false, "is_downpayment": false, "is_expense": false, "product_id": [31, "X-ray"],
+ "product_template_id": [31, "X-ray"], "product_uom_category_id": [1, "Unit"],
+ "product_custom_attribute_value_ids": [], "product_no_variant_attribute_value_ids": [], "name": "X-ray",
+ "product_uom_qty": 2.0, "product_uom": [1, "Units"], "tax_id": [], "pricelist_item_id": false,
+ "price_unit": 45000.0, "discount": 0.0, "price_reduce": 45000.0, "price_subtotal": 90000.0, "price_tax": 0.0,
+ "price_total": 90000.0, "price_reduce_taxexcl": 45000.0, "price_reduce_taxinc": 45000.0,
+ "product_packaging_id": false, "product_packaging_qty": 0, "customer_lead": 0.0,
+ "qty_delivered_method": "manual", "qty_delivered": 0.0, "qty_invoiced": 1.0, "qty_to_invoice": 1.0,
+ "analytic_line_ids": [], "invoice_lines": [501], "invoice_status": "to invoice",
+ "untaxed_amount_invoiced": 45000.0, "untaxed_amount_to_invoice": 45000.0, "product_type": "service",
+ "product_updatable": false, "product_uom_readonly": true, "__last_update": "2024-03-05 02:25:11.482913",
+ "display_name": "S00041 - X-ray", "create_uid": [2, "Reception Desk"], "create_date": "2024-03-05 02:20:30",
+ "write_uid": [2, "Reception Desk"], "write_date": "2024-03-05 02:25:11.482913", "sale_order_option_ids": [],
+ "is_configurable_product": false, "product_template_attribute_value_ids": [], "purchase_line_ids": [],
+ "purchase_line_count": 0, "route_id": [5, "Deliver in 1 step"], "move_ids": [], "virtual_available_at_date": 0.0,
+ "scheduled_date": "2024-03-05 02:20:30", "forecast_expected_date": false, "free_qty_today": 0.0,
+ "qty_available_today": 0.0, "warehouse_id": [1, "WH"], "qty_to_deliver": 0.0, "is_mto": false,
+ "display_qty_widget": false, "pos_order_line_ids": [], "project_id": false, "task_id": false, "is_service": true,
+ "reached_milestones_ids": [], "remaining_hours_available": false, "remaining_hours": 0.0,
+ "has_displayed_warning_upsell": false, "timesheet_ids": [], "is_reward_line": false
+})json";
+}
+
+// A percentage reward of a coupon programme.
+inline const char* recordedReward() {
+    return R"json({
+ "id": 4, "active": true, "program_id": [2, "Spring coupons"], "program_type": "coupons",
+ "company_id": [1, "Qorvane Clinic"], "currency_id": [119, "MNT"], "description": "10% on your order",
+ "reward_type": "discount", "user_has_debug": false, "discount": 10, "discount_mode": "percent",
+ "discount_applicability": "order", "discount_product_domain": "[]", "discount_product_ids": [],
+ "discount_product_category_id": false, "discount_product_tag_id": false, "all_discount_product_ids": [31, 32],
+ "reward_product_domain": "null", "discount_max_amount": 0, "discount_line_product_id": [77, "10% on your order"],
+ "is_global_discount": true, "reward_product_id": false, "reward_product_tag_id": false, "multi_product": false,
+ "reward_product_ids": [], "reward_product_qty": 1, "reward_product_uom_id": false, "required_points": 1.5,
+ "point_name": "Coupon point(s)", "clear_wallet": false, "__last_update": "2024-03-05 02:25:11",
+ "display_name": "10% on your order", "create_uid": [2, "Reception Desk"], "create_date": "2024-03-01 08:00:00",
+ "write_uid": [2, "Reception Desk"], "write_date": "2024-03-05 02:25:11"
+})json";
+}
+
+// A scanned picture attached to a sale order.
+inline const char* recordedAttachment() {
+    return R"json({
+ "id": 88, "name": "scan.png", "description": false, "res_name": "S00041", "res_model": "sale.order",
+ "res_field": false, "res_id": 41, "company_id": [1, "Qorvane Clinic"], "type": "binary", "url": false,
+ "public": false, "access_token": false, "raw": false, "datas": "iVBORw0KGgo=", "db_datas": false,
+ "store_fname": "ab/ab12", "file_size": 2048, "checksum": "ab12", "mimetype": "image/png",
+ "index_content": "image", "__last_update": "2024-03-05 02:25:11", "display_name": "scan.png",
+ "create_uid": [2, "Reception Desk"], "create_date": "2024-03-05 02:20:30", "write_uid": [2, "Reception Desk"],
+ "write_date": "2024-03-05 02:25:11", "local_url": "/web/content/88?unique=ab12", "image_src": "/web/image/88",
+ "image_width": 640, "image_height": 480.5, "original_id": false, "key": false, "website_id": false,
+ "theme_template_id": false
+})json";
+}
+
+// One row of the payments grouped by journal.
+inline const char* recordedJournalGroup() {
+    return R"json({"journal_id": [7, "Cash"], "journal_id_count": 5, "amount_company_currency_signed": 125000.5,
+ "__domain": [["journal_id", "=", 7]]})json";
+}
+
+// The hospital ids of a few ERP ids, every kind present.
+inline const char* recordedIdsMap() {
+    return R"json({"patients": {"88": "p-1"}, "practitioners": {"2": "pr-1"}, "services": {"31": "s-1"},
+ "visits": {"41": "v-1"}, "orderDetails": {"57": "od-1"}})json";
+}
+
 } // namespace his::test

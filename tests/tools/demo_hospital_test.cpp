@@ -18,6 +18,7 @@
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
+#include "core/templates/template_records.h"
 
 namespace his {
 namespace {
@@ -188,6 +189,20 @@ TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
     EXPECT_EQ(call("GET", "/main/patient/no-such-id").status, 404);
 }
 
+TEST_F(DemoHospitalTest, ASavedTemplateLibraryEntryIsListedForItsTemplateAndReads) {
+    EXPECT_TRUE(json("POST", "/encounter/template-library/search", filter({term("templateId", "EQ", "t1")}))["data"].empty());
+    const DemoJson created = json("POST", "/encounter/template-library/",
+                                  DemoJson{{"name", "Cold"}, {"templateId", "t1"}, {"practitionerId", "p1"},
+                                           {"data", R"({"a/b":"x"})"}});
+    const TemplateLibrary entry = TemplateLibrary::fromJson(created);
+    EXPECT_FALSE(entry.voided);
+    EXPECT_EQ(entry.data, R"({"a/b":"x"})");
+    json("POST", "/encounter/template-library/", DemoJson{{"name", "Other"}, {"templateId", "t2"}});
+    const DemoJson found = json("POST", "/encounter/template-library/search", filter({term("templateId", "EQ", "t1")}));
+    ASSERT_EQ(found["data"].size(), 1u);
+    EXPECT_EQ(found["data"][0]["id"], created["id"]);
+}
+
 TEST_F(DemoHospitalTest, AVisitsNurseComesBackJoinedAndTheClockReadsAsATime) {
     const DemoJson visit = json("PUT", "/main/visit/vis-001", DemoJson{{"id", "vis-001"}, {"nurseId", "pr-3"}});
     EXPECT_EQ(visit["nurseId"], "pr-3");
@@ -259,6 +274,12 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
+    each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });
+    each("lab_samples", [](const Json& j) { (void)LabTestType::fromJson(j); });
+    each("lab_tubes", [](const Json& j) { (void)LabTestTube::fromJson(j); });
+    each("lab_units", [](const Json& j) { (void)LabTestTube::fromJson(j); });
+    each("lab_makers", [](const Json& j) { (void)LabTestMaker::fromJson(j); });
+    each("lab_equipments", [](const Json& j) { (void)LabTestEquipment::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");

@@ -262,11 +262,26 @@ def main():
         {"id": 4, "name": "Амбулаторийн эмч нар", "write_date": "{{today}} 07:41:10", "description": ""},
         {"id": 5, "name": "Лабораторийн мэдээлэл", "write_date": "{{today-1}} 17:02:05", "description": ""}]}
 
+    # The laboratory's catalogues of the settings screen.
+    stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
+    lab_types = [dict(id=f"lty-{i + 1}", nameMn=mn, nameEn=en, **stamp) for i, (mn, en) in
+                 enumerate([("Биохими", "Biochemistry"), ("Гематологи", "Haematology"), ("Шээсний шинжилгээ", "Urinalysis")])]
+    lab_samples = [dict(id=f"lsa-{i + 1}", nameMn=mn, nameEn=en, **stamp) for i, (mn, en) in
+                   enumerate([("Ийлдэс", "Serum"), ("Бүх цус", "Whole blood"), ("Шээс", "Urine")])]
+    lab_tubes = [dict(id=f"ltu-{i + 1}", name=n, **stamp) for i, n in enumerate(["EDTA", "Цитрат", "Гель"])]
+    lab_units = [dict(id=f"lun-{i + 1}", name=n, **stamp) for i, n in enumerate(["g/L", "mmol/L", "10^9/L"])]
+    lab_makers = [dict(id=f"lmk-{i + 1}", name=n, **stamp) for i, n in enumerate(["Roche", "Sysmex", "Mindray"])]
+    lab_equipments = [dict(id=f"leq-{i + 1}", name=n, makerId=m["id"], make={"id": m["id"], "name": m["name"]}, **stamp)
+                      for i, (n, m) in enumerate([("Cobas c311", lab_makers[0]), ("XN-550", lab_makers[1]),
+                                                  ("BC-5150", lab_makers[2])])]
+
     files = {"practitioners": practitioners, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
-             "care_plans": care_plans, "radiology_orders": radiology_orders, "lab_orders": lab_orders}
+             "care_plans": care_plans, "radiology_orders": radiology_orders, "lab_orders": lab_orders,
+             "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,
+             "lab_makers": lab_makers, "lab_equipments": lab_equipments}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -22,6 +22,7 @@ namespace his {
 
 struct Appointment : BaseTableVoid {
     HIS_RECORD(Appointment, BaseTableVoid)
+    static constexpr const char* kAuditKey = "appointment";  // its audit rows' key
     Appointment() = default;
 
     std::optional<std::string> patientId;

@@ -34,6 +34,7 @@ std::string servicePriceLine(const std::string& head, const Service& service);
 // be ISO-8601 text (read as local time); the row map adds the display keys of the grid.
 struct AppointmentSlot : BaseTableVoid {
     HIS_RECORD(AppointmentSlot, BaseTableVoid)
+    static constexpr const char* kAuditKey = "slot";  // its audit rows' key
     std::optional<DateTime> startDateTime, endDateTime;
     std::optional<std::int64_t> slotCount;
     std::optional<std::string> status;  // "ACTIVE", "DISABLED"

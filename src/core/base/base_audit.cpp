@@ -37,6 +37,18 @@ void readAuditRow(const Json& row, const std::string& record, std::optional<std:
     if (!row[2].is_string()) throw RecordReadError(record, "2", "text", jsonKindName(row[2]));
     action = row[2].get<std::string>();
 }
+Json writeAuditRow(const char* recordKey, Json record, const std::optional<std::string>& id,
+                   const DateTime& timestamp, const std::string& action) {
+    Json time = Json::object();
+    time["id"] = id ? Json(*id) : Json();
+    time["timestamp"] = timestamp.toEpochMicros() / 1000;
+    time["convertedTimestamp"] = timestamp.toIsoString();
+    Json out = Json::object();
+    out[recordKey] = std::move(record);
+    out["timeStamp"] = std::move(time);
+    out["action"] = action;
+    return out;
+}
 } // namespace audit_detail
 
 AuditTime AuditTime::fromJson(const Json& json) {

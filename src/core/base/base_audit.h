@@ -54,16 +54,30 @@ namespace audit_detail {
 // Checks the row's shape and reads its second and third elements; throws RecordReadError.
 void readAuditRow(const Json& row, const std::string& record, std::optional<std::string>& id, DateTime& timestamp,
                   std::string& action);
+// {recordKey: record, "timeStamp": {"id", "timestamp" (milliseconds), "convertedTimestamp" (ISO
+// text of the local time)}, "action"}.
+Json writeAuditRow(const char* recordKey, Json record, const std::optional<std::string>& id,
+                   const DateTime& timestamp, const std::string& action);
 } // namespace audit_detail
 
 // One revision of a record R, read from one reply row of three elements: the record's JSON object
 // at that revision (read by R::fromJson), {"id", "timestamp" (milliseconds since the epoch)} and
-// the action text. A row of another shape fails the read; errors name the record "<R>Audit".
+// the action text. A row of another shape fails the read; errors name the record "<R>Audit". In a
+// page of rows, a row that does not read is left out and logged, and the other rows stay.
 template <class R> struct Audit {
+    static constexpr bool kLeavesOutUnreadItems = true;
     R record;
     std::optional<std::string> id;
     DateTime timestamp;
     std::string action;
+
+    // The row map of the history tables: the record's map under R::kAuditKey ("slot"), then
+    // "timeStamp" and "action".
+    Json toJson() const
+        requires requires { R::kAuditKey; }
+    {
+        return audit_detail::writeAuditRow(R::kAuditKey, record.toJson(), id, timestamp, action);
+    }
 
     static Audit fromArray(const Json& row) {
         Audit a;

@@ -1,5 +1,6 @@
 #include "core/base/list_response.h"
 
+#include "core/base/log.h"
 #include "core/base/schema.h"
 
 namespace his::list_detail {
@@ -56,8 +57,12 @@ bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void
     return true;
 }
 
+void logLeftOutItem(std::size_t index, const std::exception& error) {
+    diag::printError("Page item " + std::to_string(index) + " left out: " + error.what());
+}
+
 void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
-                  FunctionRef<void(const Json&)> item) {
+                  FunctionRef<void(const Json&)> item, bool leaveOutUnread) {
     if (!json.is_object()) throw RecordReadError("ListResponse", "", "object", jsonKindName(json));
     info.page = listReadCounter(json, "page", 1);
     info.count = listReadCounter(json, "count", 0);
@@ -73,11 +78,18 @@ void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<v
     if (it == json.end() || it->is_null()) return;
     if (!it->is_array()) throw RecordReadError("ListResponse", key, "list", jsonKindName(*it));
     reserve(it->size());
+    std::size_t index = 0;
     for (const auto& e : *it) {
-        if (rows ? !e.is_array() : !e.is_object())
-            throw RecordReadError("ListResponse", key, rows ? "list of lists" : "list of objects",
-                                  "list holding " + jsonKindName(e));
-        item(e);
+        try {
+            if (rows ? !e.is_array() : !e.is_object())
+                throw RecordReadError("ListResponse", key, rows ? "list of lists" : "list of objects",
+                                      "list holding " + jsonKindName(e));
+            item(e);
+        } catch (const RecordReadError& error) {
+            if (!leaveOutUnread) throw;
+            logLeftOutItem(index, error);
+        }
+        ++index;
     }
 }
 

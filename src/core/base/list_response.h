@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <vector>
 
 #include "core/base/base_table.h"
@@ -17,12 +18,25 @@ struct ListPageInfo {
     int totalCount = 0;
 };
 
+// A record type whose page items that do not read are left out, each with a line in the log,
+// while the page keeps the others: it declares `static constexpr bool kLeavesOutUnreadItems = true;`.
+// Every other record fails its whole page on one item that does not read.
+template <class T> constexpr bool leavesOutUnreadItems() {
+    if constexpr (requires { T::kLeavesOutUnreadItems; }) return T::kLeavesOutUnreadItems;
+    else return false;
+}
+
 namespace list_detail {
+// The log line of an item left out of a page: "Page item <index> left out: <error>".
+void logLeftOutItem(std::size_t index, const std::exception& error);
+
 // Reads the counters and hands each item to `item`, in reply order; `reserve` gets the item count
 // first. Items come from "data" (or "result" when "data" is absent or null) and must be objects;
-// with `rows`, from "data" only and must be arrays. A wrong kind throws RecordReadError.
+// with `rows`, from "data" only and must be arrays. A wrong kind throws RecordReadError; with
+// `leaveOutUnread`, an item of a wrong kind or one whose `item` throws RecordReadError is left
+// out and logged instead.
 void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
-                  FunctionRef<void(const Json&)> item);
+                  FunctionRef<void(const Json&)> item, bool leaveOutUnread = false);
 // The same for item objects of a parsed reply; false when the reply is not one readListPage takes
 // without complaint (read it as a tree then, for its error).
 bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
@@ -43,7 +57,7 @@ template <class T = BaseTableId> struct ListResponse : ListPageInfo {
         const Reader read = reader ? reader : defaultReader();
         list_detail::readListPage(
             json, false, out, [&](std::size_t n) { out.data.reserve(n); },
-            [&](const Json& e) { out.data.push_back(read(e)); });
+            [&](const Json& e) { out.data.push_back(read(e)); }, leavesOutUnreadItems<T>());
         return out;
     }
 
@@ -52,7 +66,7 @@ template <class T = BaseTableId> struct ListResponse : ListPageInfo {
         ListResponse out;
         list_detail::readListPage(
             json, true, out, [&](std::size_t n) { out.data.reserve(n); },
-            [&](const Json& e) { out.data.push_back(rowReader(e)); });
+            [&](const Json& e) { out.data.push_back(rowReader(e)); }, leavesOutUnreadItems<T>());
         return out;
     }
 

@@ -5,6 +5,7 @@
 #include "core/base/audit_forms.h"
 #include "core/base/field_readers.h"
 #include "core/base/schema.h"
+#include "core/net/crud_context.h"
 #include "core/store/env.h"
 
 namespace his {
@@ -102,6 +103,8 @@ void Equipment::describe(Schema<Equipment>& s) {
         .readAs<std::vector<Json>>("specialityIds", texts(&E::specialityIds));
 }
 HIS_RECORD_DEFAULTS(Equipment)
+// The devices the entity join caches.
+[[maybe_unused]] static const bool equipmentBoxInForm = crud_context::keepBoxAs<Equipment>("equipments");
 
 std::string Equipment::getSpecialities() const {
     std::string out;

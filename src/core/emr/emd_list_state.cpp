@@ -82,7 +82,7 @@ QString messageOr(const ResponseMeta& reply, const char* key) {
 
 EmdListStatus emdListStatus(const std::optional<EmdList>& list) {
     if (!list) return EmdListStatus::Unknown;
-    if (list->sent.value_or(false)) return EmdListStatus::Sent;
+    if (list->sent) return EmdListStatus::Sent;
     if (HIS_LOCAL::filled(list->confirmDoctorId)) return EmdListStatus::Confirmed;
     return EmdListStatus::Draft;
 }

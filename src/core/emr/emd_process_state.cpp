@@ -80,8 +80,7 @@ std::optional<EmdProcessStep> stepOf(const EmdLog& log, bool& direct) {
 
 // The steps of the process's log, by the clock's now.
 std::vector<EmdProcessStep> stepsOf(const EmdProcess& process) {
-    if (!process.logs) return {};
-    return emdProcessSteps(*process.logs, Clock::now());
+    return emdProcessSteps(process.logs, Clock::now());
 }
 
 } // namespace HIS_LOCAL

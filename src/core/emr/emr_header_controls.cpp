@@ -34,10 +34,8 @@ QString objectNameOf(EmrHeaderControl control) {
     return {};
 }
 
-std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line) { return line.serviceNumber(); }
-
 bool isLiveClaimLine(const std::optional<EmdDiagnosis>& line) {
-    const auto number = line ? parentServiceNumber(*line) : std::nullopt;
+    const auto number = line ? line->parentServiceNumber : std::nullopt;
     return number && number->find("_CANCEL") == std::string::npos;
 }
 
@@ -51,18 +49,12 @@ std::string sealAuditPath(const std::string& visitId) {
 
 bool EmrHeaderFacts::finished() const { return isFinishedVisitStatus(statusText); }
 
-std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line) {
-    QString label = translate("Emd_service_number") + QLatin1Char(' ');
-    if (line.isComplete.value_or(false)) label += QStringLiteral("(Хаагдсан)");
-    return {label, QString::fromStdString(parentServiceNumber(line).value_or(std::string()))};
-}
-
 EmrHeaderFacts EmrHeaderFacts::of(const EmrProvider& record, EMRType kind) {
     EmrHeaderFacts facts;
     facts.visitLoaded = record.visit().has_value();
     facts.statusText = record.visitStatusText();
     facts.kind = kind;
-    if (record.emdDiagnosis()) facts.serviceNumber = parentServiceNumber(*record.emdDiagnosis());
+    if (record.emdDiagnosis()) facts.serviceNumber = record.emdDiagnosis()->parentServiceNumber;
     if (record.episode()) facts.episodeVisits = record.episode()->visits.size();
     facts.hasStudy = record.studyId() && !record.studyId()->empty();
     if (Env::isLoaded()) {

@@ -65,13 +65,6 @@ struct EmrHeaderFacts {
 std::vector<EmrHeaderControl> actionControls(const EmrHeaderFacts& facts);
 std::vector<EmrHeaderControl> visitControls(const EmrHeaderFacts& facts);
 
-// The claim line's entry of the patient card: "<Emd_service_number>" plus " (Хаагдсан)" when the
-// line is complete, and its parent service number ("" without one).
-std::pair<QString, QString> serviceNumberWithStatus(const EmdDiagnosis& line);
-
-// The claim line's parent service number as text; nothing when absent or empty.
-std::optional<std::string> parentServiceNumber(const EmdDiagnosis& line);
-
 // A claim line whose parent service number is there and not cancelled ("_CANCEL").
 bool isLiveClaimLine(const std::optional<EmdDiagnosis>& line);
 

@@ -256,17 +256,18 @@ void FormTemplateDialogProvider::onLoadTemplateElement() {
     defaults_ = defaultsSlot_.begin();
     if (templateElement_) {
         const TemplateNodes top = templateElement_->childs;
-        walk(top, "");
+        walk(top, "", nullptr);
     }
     visibilityCheckAllItems();
     emit changed();
     if (setup_.onTemplateLoaded) setup_.onTemplateLoaded(nodeByAbv_.entries());
 }
 
-void FormTemplateDialogProvider::walk(const TemplateNodes& nodes, const std::string& parentPath) {
+void FormTemplateDialogProvider::walk(const TemplateNodes& nodes, const std::string& prefix,
+                                      const TemplateElementChild* parent) {
     for (const TemplateNode& node : nodes) {
         if (!node) continue;
-        const std::string path = ValueMap::nodePath(parentPath, *node);
+        const std::string path = ValueMap::nodePath(prefix, parent ? *parent : *node, *node);
         const std::string id = node->id.value_or("");
         visibility_.try_emplace(id, true);
         pathById_.add(id, path);
@@ -274,7 +275,7 @@ void FormTemplateDialogProvider::walk(const TemplateNodes& nodes, const std::str
         nodeByAbv_.add(node->abv.value_or(""), node);
         setInitialValue(path, node);
         const TemplateNodes children = node->childs;
-        walk(children, path);
+        walk(children, path, node.get());
     }
 }
 
@@ -393,6 +394,7 @@ QCoro::Task<void> FormTemplateDialogProvider::setInitialValueCodedText(std::stri
 // --- Values
 
 void FormTemplateDialogProvider::onSimpleValueChanged(const std::string& path, Json value) {
+    noteInputWrite(path);
     values_[path] = std::move(value);
     if (setup_.templateId == kVitalSignsTemplateId) applyBmiRule();
     hasChangeValues();
@@ -430,6 +432,7 @@ void FormTemplateDialogProvider::applyBmiRule() {
 
 void FormTemplateDialogProvider::onOrdinalValueChanged(const std::string& path, const std::string& code,
                                                        const TemplateInput& input) {
+    noteInputWrite(path);
     const TemplateElementInputCode* chosen = HIS_LOCAL::firstCodeOf(input, code);
     if (!chosen) return;
     ValueMap::writeOrdinal(values_, path, code, chosen->getLabel().value_or(""), chosen->ordinal.value_or(0));
@@ -496,6 +499,7 @@ Json FormTemplateDialogProvider::getValues() const { return ValueMap::getValues(
 
 void FormTemplateDialogProvider::onSelectCodedText(const std::string& path, const TemplateInput& input,
                                                    const std::optional<std::string>& code) {
+    noteInputWrite(path);
     if (code) {
         const TemplateElementInputCode* chosen = HIS_LOCAL::firstCodeOf(input, *code);
         ValueMap::writeCoded(values_, path, *code, chosen ? chosen->label.value_or("") : std::string(),
@@ -507,6 +511,7 @@ void FormTemplateDialogProvider::onSelectCodedText(const std::string& path, cons
 
 void FormTemplateDialogProvider::onCodedTextChange(const std::string& path, const std::optional<std::string>& code,
                                                    const TemplateInput& input) {
+    noteInputWrite(path);
     if (code) {
         const TemplateElementInputCode* chosen = HIS_LOCAL::firstCodeOf(input, *code);
         ValueMap::writeCoded(values_, path, *code, chosen ? chosen->getLabel().value_or("") : std::string(),
@@ -517,6 +522,7 @@ void FormTemplateDialogProvider::onCodedTextChange(const std::string& path, cons
 }
 
 void FormTemplateDialogProvider::onCheckboxChange(const std::string& path, const std::string& text) {
+    noteInputWrite(path);
     values_[path] = text;
     visibilityCheckAllItems();
     hasChangeValues();
@@ -529,15 +535,28 @@ void FormTemplateDialogProvider::onChangedMultipleValues(const Json& entries) {
     hasChangeValues();
 }
 
-void FormTemplateDialogProvider::removeValue(const std::string& path) { ValueMap::removeValue(values_, path); }
+void FormTemplateDialogProvider::removeValue(const std::string& path) {
+    noteInputWrite(path);
+    ValueMap::removeValue(values_, path);
+}
+
+void FormTemplateDialogProvider::noteInputWrite(const std::string& path) {
+    inputWrites_.insert(path.substr(0, path.find('|')));
+}
+
+std::set<std::string> FormTemplateDialogProvider::takeInputWrites() { return std::exchange(inputWrites_, {}); }
 
 void FormTemplateDialogProvider::addCount(TemplateElementChild& repeatable, const TemplateElementChild& child) {
     (void)ValueMap::addRepeat(repeatable, child);
     emit changed();
 }
 
-void FormTemplateDialogProvider::removeCount(TemplateElementChild& repeatable, int index) {
-    ValueMap::removeRepeat(repeatable, index);
+void FormTemplateDialogProvider::removeCount(TemplateElementChild& repeatable, const std::string& repeatablePath,
+                                             const std::string& abv, int index) {
+    const TemplateNodes removed = ValueMap::removeRepeat(repeatable, abv, index);
+    // The answers of the removed instance go with it: neither saved nor shown by a later one.
+    ValueMap::removeKeysOf(values_, ValueMap::leafPaths(repeatablePath, repeatable, removed));
+    hasChangeValues();
     emit changed();
 }
 
@@ -711,6 +730,8 @@ void FormTemplateDialogProvider::onChangeLibrary(const std::optional<TemplateLib
         if (!parsed.ok() || !parsed.value.is_object()) return;
         values_ = updateValuesAndClusterCount(parsed.value);
     }
+    // The inputs show what they were built with: they are built again.
+    ++refreshKey_;
     emit changed();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -181,8 +182,16 @@ public:
     void onCheckboxChange(const std::string& path, const std::string& text);
     void onChangedMultipleValues(const Json& entries);
     void removeValue(const std::string& path);
+    // The keys (before any "|") the single-field handlers above wrote since the last take: a
+    // field that wrote an answer already shows it. The multiple-values write is not a field's.
+    std::set<std::string> takeInputWrites();
+    // A further instance of `child` below `repeatable`: the count rises and the copy with the next
+    // index is appended; notifies.
     void addCount(TemplateElementChild& repeatable, const TemplateElementChild& child);
-    void removeCount(TemplateElementChild& repeatable, int index);
+    // Removes the children named `abv` of the instance `index` below `repeatable`, whose path is
+    // `repeatablePath`, and every answer of their leaves; notifies.
+    void removeCount(TemplateElementChild& repeatable, const std::string& repeatablePath, const std::string& abv,
+                     int index);
     void onChangeFiles(const std::string& path, std::vector<PickedFile> picked);
     void onChangePainter(const std::string& path, std::optional<QByteArray> picture);
     std::vector<DropdownItem> getQuantityUnits(const TemplateInput& input) const;
@@ -200,7 +209,8 @@ public:
     QCoro::Task<void> printPdf();
     // Empties the map and rebuilds the fields; attachments and drawings stay.
     void clear();
-    // The map of a library entry's data, or an empty map without an entry.
+    // The map of a library entry's data, or an empty map without an entry; the fields are built
+    // again. An entry whose data is not a JSON map changes nothing.
     void onChangeLibrary(const std::optional<TemplateLibrary>& entry);
 
 signals:
@@ -208,8 +218,10 @@ signals:
 
 private:
     void setInputs(KeyedList<TemplateInput> inputs);
+    void noteInputWrite(const std::string& path);
     void loadInitialValues();
-    void walk(const TemplateNodes& nodes, const std::string& parentPath);
+    // `parent` null at the top level, where each node is its own parent.
+    void walk(const TemplateNodes& nodes, const std::string& prefix, const TemplateElementChild* parent);
     void resultRead(std::optional<Json> fill);
     void applyBmiRule();
     LcOpenErhFullTemplate filledTemplate() const;
@@ -226,6 +238,7 @@ private:
     FirstSeen<TemplateNode> nodeById_;
     FirstSeen<TemplateNode> nodeByAbv_;
     int refreshKey_ = 0;
+    std::set<std::string> inputWrites_;
     Json values_ = Json::object();
     std::optional<TemplateElement> templateElement_;
     KeyedList<TemplateInput> inputs_;

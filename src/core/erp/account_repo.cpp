@@ -182,7 +182,7 @@ AccountRepoImpl::One<Json> AccountRepoImpl::createMoveReversal(Json values) {
 }
 
 AccountRepoImpl::Page<JournalGroup> AccountRepoImpl::searchJournalGroup(BaseOdooFilter filter) {
-    return searchOdooReadGroup(filter);
+    return searchOdooReadGroup<JournalGroup>(std::move(filter));
 }
 
 AccountRepoImpl::One<std::vector<AccountMove>> AccountRepoImpl::getInvoices(Ids invoiceIds) {

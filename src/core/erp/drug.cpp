@@ -5,6 +5,7 @@
 #include "core/base/body_schema.h"
 #include "core/base/json_text.h"
 #include "core/base/schema.h"
+#include "core/store/env.h"
 
 namespace his {
 namespace {
@@ -12,25 +13,57 @@ namespace HIS_LOCAL {
 
 using TextMember = std::string Drug::*;
 using NumberMember = Json Drug::*;
+using ListMember = std::vector<Json> Drug::*;
 
 // The value when it is text, else "".
 void lenientText(Schema<Drug>& s, const char* key, TextMember member) {
     s.custom(
         key, [member](Drug& r, const Json& v) { r.*member = v.is_string() ? v.get<std::string>() : std::string(); },
-        nullptr);
+        [member](const Drug& r, Json& out) {
+            out = r.*member;
+            return true;
+        });
 }
 
 // The value when it is a number, else 0.
 void lenientNumber(Schema<Drug>& s, const char* key, NumberMember member) {
-    s.custom(key, [member](Drug& r, const Json& v) { r.*member = v.is_number() ? v : Json(0); }, nullptr);
+    s.custom(
+        key, [member](Drug& r, const Json& v) { r.*member = v.is_number() ? v : Json(0); },
+        [member](const Drug& r, Json& out) {
+            out = r.*member;
+            return true;
+        });
 }
 
-std::vector<Json> listOrEmpty(const Json& v) { return v.is_array() ? v.get<std::vector<Json>>() : std::vector<Json>(); }
+// A copy when the value is a list, else an empty list.
+void listOrEmpty(Schema<Drug>& s, const char* key, ListMember member) {
+    s.custom(
+        key, [member](Drug& r, const Json& v) { r.*member = v.is_array() ? v.get<std::vector<Json>>() : std::vector<Json>(); },
+        [member](const Drug& r, Json& out) {
+            out = Json(r.*member);
+            return true;
+        });
+}
 
-// The display name of an ERP reference [id, name]; nothing when the value is no such pair.
-std::optional<std::string> referenceName(const Json& v) {
-    if (!v.is_array() || v.size() < 2 || !v[1].is_string()) return std::nullopt;
-    return v[1].get<std::string>();
+// A reference that is a list copied, anything else absent, with its display name.
+void optionalReference(Schema<Drug>& s, const char* key, std::optional<std::vector<Json>> Drug::*list,
+                       std::optional<std::string> Drug::*name) {
+    s.custom(
+        key,
+        [list, name](Drug& r, const Json& v) {
+            if (!v.is_array()) return;
+            r.*list = v.get<std::vector<Json>>();
+            if (v.size() >= 2 && v[1].is_string()) r.*name = v[1].get<std::string>();
+        },
+        [list](const Drug& r, Json& out) {
+            out = r.*list ? Json(*(r.*list)) : Json();
+            return true;
+        });
+}
+
+// The second element of a non-empty reference as text; "" otherwise.
+std::string referenceName(const std::vector<Json>& reference) {
+    return reference.size() >= 2 && reference[1].is_string() ? reference[1].get<std::string>() : std::string();
 }
 
 std::vector<std::string> commaParts(const std::string& text) {
@@ -44,6 +77,23 @@ std::vector<std::string> commaParts(const std::string& text) {
     }
 }
 
+// A list keeps its elements (each in text form); only a text is cut at its commas, so the names
+// a drug writes read back as they were.
+std::vector<std::string> componentNames(const Json& v) {
+    if (!v.is_array()) return commaParts(textForm(v));
+    std::vector<std::string> names;
+    names.reserve(v.size());
+    for (const auto& e : v) names.push_back(textForm(e));
+    return names;
+}
+
+std::vector<Json> numbers(const Json& v) {
+    if (!v.is_array()) throw JsonTypeMismatch{"list"};
+    for (const auto& e : v)
+        if (!e.is_number()) throw JsonTypeMismatch{"list of numbers"};
+    return v.get<std::vector<Json>>();
+}
+
 // The reply without the entries whose value is the ERP's false.
 Json withoutFalse(const Json& json) {
     if (!json.is_object()) return json;
@@ -53,13 +103,30 @@ Json withoutFalse(const Json& json) {
     return out;
 }
 
+// The strength with two decimals and every ".00" removed: 5 gives "5", 12.5 "12.50".
+std::string percentText(double percent) {
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 2);
+    std::string text(buffer, written.ec == std::errc() ? written.ptr : buffer);
+    for (std::size_t at = text.find(".00"); at != std::string::npos; at = text.find(".00")) text.erase(at, 3);
+    return text;
+}
+
+bool shortDrugNames() { return Env::isLoaded() && Env::get("SHORT_DRUG_NAMES") == "true"; }
+
 } // namespace HIS_LOCAL
 } // namespace
 
+// The table follows the writer's order; "drugTypeName" and "category" are written, never read.
 void Drug::describe(Schema<Drug>& s) {
     using D = Drug;
     for (const char* key : {"dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid"}) s.remove(key);
-    s.keepWhole(&D::raw).custom("id", [](D& r, const Json& v) { r.id = textForm(v); }, nullptr);
+    s.custom(
+        "id", [](D& r, const Json& v) { r.id = textForm(v); },
+        [](const D& r, Json& out) {
+            out = r.id ? Json(*r.id) : Json();
+            return true;
+        });
     s.field("name", &D::name);
     body::number(s, "qty_available", &D::qtyAvailable);
     HIS_LOCAL::lenientText(s, "name_en", &D::nameEn);
@@ -72,48 +139,59 @@ void Drug::describe(Schema<Drug>& s) {
     HIS_LOCAL::lenientNumber(s, "drug_dose_unit", &D::drugDoseUnit);
     s.custom(
         "drug_active_components_names",
-        [](D& r, const Json& v) { r.drugActiveComponentsNames = HIS_LOCAL::commaParts(textForm(v)); }, nullptr);
-    s.field("drug_active_components", &D::drugActiveComponents);
+        [](D& r, const Json& v) { r.drugActiveComponentsNames = HIS_LOCAL::componentNames(v); },
+        [](const D& r, Json& out) {
+            out = Json(r.drugActiveComponentsNames);
+            return true;
+        });
+    s.custom(
+        "drug_active_components", [](D& r, const Json& v) { r.drugActiveComponents = HIS_LOCAL::numbers(v); },
+        [](const D& r, Json& out) {
+            out = Json(r.drugActiveComponents);
+            return true;
+        });
     HIS_LOCAL::lenientText(s, "dose", &D::dose);
     HIS_LOCAL::lenientText(s, "atc_code", &D::atcCode);
+    s.custom(
+        "dose_percent", [](D& r, const Json& v) { r.dosePercent = v.is_number() ? v.get<double>() : 0; },
+        [](const D& r, Json& out) {
+            out = r.dosePercent;
+            return true;
+        });
     HIS_LOCAL::lenientText(s, "package_type_text", &D::packageTypeText);
-    s.custom("package_size", [](D& r, const Json& v) { r.packageSize = textForm(v); }, nullptr);
     s.custom(
-        "drug_type_id",
-        [](D& r, const Json& v) {
-            r.drugTypeId = HIS_LOCAL::listOrEmpty(v);
-            r.drugTypeName = HIS_LOCAL::referenceName(v).value_or("");
-        },
-        nullptr);
+        "package_size", [](D& r, const Json& v) { r.packageSize = textForm(v); },
+        [](const D& r, Json& out) {
+            out = r.packageSize;
+            return true;
+        });
+    s.derived("drugTypeName", [](const D& r) { return Json(HIS_LOCAL::referenceName(r.drugTypeId)); });
     HIS_LOCAL::lenientText(s, "service_code", &D::serviceCode);
-    s.custom("categ_id", [](D& r, const Json& v) { r.categId = HIS_LOCAL::listOrEmpty(v); }, nullptr);
+    HIS_LOCAL::listOrEmpty(s, "categ_id", &D::categId);
+    s.derived("category", [](const D& r) { return Json(HIS_LOCAL::referenceName(r.categId)); });
     HIS_LOCAL::lenientText(s, "latin_name", &D::latinName);
-    HIS_LOCAL::lenientNumber(s, "virtual_available", &D::virtualAvailable);
-    s.custom("dose_percent", [](D& r, const Json& v) { r.dosePercent = v.is_number() ? v.get<double>() : 0; }, nullptr);
-    s.custom(
-        "drug_usage",
-        [](D& r, const Json& v) {
-            if (v.is_array()) r.drugUsage = v.get<std::vector<Json>>();
-            r.usageName = HIS_LOCAL::referenceName(v);
-        },
-        nullptr);
-    s.custom(
-        "drug_unit",
-        [](D& r, const Json& v) {
-            if (v.is_array()) r.drugUnit = v.get<std::vector<Json>>();
-            r.unitName = HIS_LOCAL::referenceName(v);
-        },
-        nullptr);
     HIS_LOCAL::lenientText(s, "rp", &D::rp);
+    HIS_LOCAL::lenientNumber(s, "virtual_available", &D::virtualAvailable);
+    HIS_LOCAL::optionalReference(s, "drug_usage", &D::drugUsage, &D::usageName);
+    HIS_LOCAL::optionalReference(s, "drug_unit", &D::drugUnit, &D::unitName);
+    HIS_LOCAL::listOrEmpty(s, "drug_type_id", &D::drugTypeId);
 }
 
 Drug Drug::fromJson(const Json& json) {
     Drug r = readRecord<Drug>(HIS_LOCAL::withoutFalse(json));
-    r.raw = json;
+    r.drugTypeName = HIS_LOCAL::referenceName(r.drugTypeId);
     return r;
 }
 
 Json Drug::toJson() const { return writeRecord(*this); }
+
+std::string Drug::uiName() const {
+    std::string out = nameMn;
+    if (dosePercent > 0) out += " " + HIS_LOCAL::percentText(dosePercent) + "%";
+    if (!HIS_LOCAL::shortDrugNames()) out += " " + dose;
+    if (unitName && !unitName->empty()) out += " - " + dose + " " + *unitName;
+    return out;
+}
 
 std::optional<std::int64_t> Drug::productId() const {
     if (!id || id->empty()) return std::nullopt;

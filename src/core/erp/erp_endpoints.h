@@ -12,7 +12,11 @@ inline constexpr Call<NoResult> createStockPicking{"POST", "BASE_URL/odoo/odoo/s
 
 } // namespace StockEndpoints
 
+struct HisIdsMapResponse;
+
 namespace OdooEndpoints {
+// The hospital ids of ERP ids (OdooRepoImpl::getHisIds reads the answer).
+inline constexpr Call<HisIdsMapResponse> getHisIds{"POST", "BASE_URL/odoo/idmap/get-his-ids"};
 // Answers the count as plain text.
 inline constexpr PageCall<BaseTableId> getTotalCount{"POST", "BASE_URL/odoo/total", {}, true, Reply::ignored};
 

@@ -7,6 +7,7 @@
 
 #include "core/base/json_text.h"
 #include "core/base/schema.h"
+#include "core/base/string_extensions.h"
 #include "core/erp/odoo_records.h"
 
 namespace his {
@@ -131,6 +132,7 @@ const char* formName(ErpForm form) {
     case ErpForm::real: return "real";
     case ErpForm::amount: return "amount";
     case ErpForm::requiredAmount: return "required amount";
+    case ErpForm::amountOrZero: return "amount";
     case ErpForm::date: return "date";
     case ErpForm::localDate: return "local date";
     case ErpForm::list: return "list";
@@ -138,6 +140,7 @@ const char* formName(ErpForm form) {
     case ErpForm::totals: return "tax totals";
     case ErpForm::intFromText: return "integer from text";
     case ErpForm::idText: return "id text";
+    case ErpForm::count: return "count";
     }
     return "value";
 }
@@ -147,6 +150,7 @@ bool fits(ErpElements elements, const Json& e) {
     case ErpElements::any: return true;
     case ErpElements::numbers: return e.is_number();
     case ErpElements::integers: return e.is_number_integer();
+    case ErpElements::texts: return e.is_string();
     }
     return false;
 }
@@ -217,7 +221,9 @@ const Json* decode(const ErpKey& k, const Json* v, ErpValue& out) {
     }
     case ErpForm::real:
     case ErpForm::amount:
-    case ErpForm::requiredAmount: {
+    case ErpForm::requiredAmount:
+    case ErpForm::amountOrZero: {
+        if (!v && k.form == ErpForm::amountOrZero) return (out = ErpValue(0.0), nullptr);
         if (!v) return k.form == ErpForm::requiredAmount ? &nothing() : nullptr;
         if (k.form == ErpForm::real ? !v->is_number_float() : !v->is_number()) return v;
         out = ErpValue(v->get<double>());
@@ -236,6 +242,8 @@ const Json* decode(const ErpKey& k, const Json* v, ErpValue& out) {
     case ErpForm::map:
         if (!v) return nullptr;
         if (k.form == ErpForm::list ? !v->is_array() : !v->is_object()) return v;
+        for (const auto& e : *v)
+            if (!fits(k.elements, e)) return &e;
         out = ErpValue(*v);
         return nullptr;
     case ErpForm::totals:
@@ -251,6 +259,10 @@ const Json* decode(const ErpKey& k, const Json* v, ErpValue& out) {
     }
     case ErpForm::idText:
         out = ErpValue(v ? textForm(*v) : std::string("null"));
+        return nullptr;
+    case ErpForm::count:
+        out = ErpValue(v ? StringExtensions::toInt(v->is_string() ? v->get_ref<const std::string&>() : textForm(*v))
+                         : std::int64_t(0));
         return nullptr;
     }
     return v;
@@ -360,6 +372,12 @@ std::optional<std::string> ErpValues::textAt(std::size_t row) const {
 
 std::optional<std::int64_t> ErpValues::integerAt(std::size_t row) const {
     if (const auto* v = valueAt(row).get<std::int64_t>()) return *v;
+    return std::nullopt;
+}
+
+std::optional<double> ErpValues::numberAt(std::size_t row) const {
+    if (const auto* d = valueAt(row).get<double>()) return *d;
+    if (const auto* i = valueAt(row).get<std::int64_t>()) return static_cast<double>(*i);
     return std::nullopt;
 }
 

@@ -44,6 +44,7 @@ enum class ErpForm : std::uint8_t {
     real,
     amount,          // a number, held as a real
     requiredAmount,  // an amount that must be there
+    amountOrZero,    // an amount; 0 when absent
     date,            // ISO-8601 text; text that is no date gives empty
     localDate,       // as date, turned into local time
     list,            // a list kept as received
@@ -51,10 +52,11 @@ enum class ErpForm : std::uint8_t {
     totals,          // a TaxTotals block
     intFromText,     // the value's text read as a decimal number, truncated toward zero; never empty
     idText,          // the value's text form; "null" when empty
+    count,           // the value's text form read by StringExtensions::toInt: 0 for no number, never fails
 };
 
-// What a relation's elements may be.
-enum class ErpElements : std::uint8_t { any, numbers, integers };
+// What a relation's elements (or a map's values) may be.
+enum class ErpElements : std::uint8_t { any, numbers, integers, texts };
 
 // The marks of a table row, joined with |.
 enum ErpMark : unsigned {
@@ -149,6 +151,8 @@ protected:
     const ErpValue& valueAt(std::size_t row) const;
     std::optional<std::string> textAt(std::size_t row) const;
     std::optional<std::int64_t> integerAt(std::size_t row) const;
+    // An integer or a real as a real; none for any other value.
+    std::optional<double> numberAt(std::size_t row) const;
     std::optional<Money> moneyAt(std::size_t row) const;
     std::optional<bool> flagAt(std::size_t row) const;
     std::optional<DateTime> dateAt(std::size_t row) const;

@@ -12,15 +12,49 @@ void readOdooMail(const Json& json, BaseOdooMail& mail, const char* record) {
     }
 }
 
-void HisIdsMapResponse::describe(Schema<HisIdsMapResponse>& s) {
-    using H = HisIdsMapResponse;
-    s.keepWhole(&H::raw)
-        .field("patients", &H::patients)
-        .field("practitioners", &H::practitioners)
-        .field("services", &H::services)
-        .field("visits", &H::visits)
-        .field("orderDetails", &H::orderDetails);
+const ErpTable& HisIdsMapResponse::table() {
+    static const ErpTable t(kRecordName, ErpStyle::plain,
+                            {{"patients", ErpForm::map, 0, ErpElements::texts},
+                             {"practitioners", ErpForm::map, 0, ErpElements::texts},
+                             {"services", ErpForm::map, 0, ErpElements::texts},
+                             {"visits", ErpForm::map, 0, ErpElements::texts},
+                             {"orderDetails", ErpForm::map, 0, ErpElements::texts}});
+    return t;
 }
-HIS_RECORD_DEFAULTS(HisIdsMapResponse)
+
+HisIdsMapResponse HisIdsMapResponse::fromJson(const Json& json) {
+    HisIdsMapResponse r;
+    r.values_ = table().read(json);
+    return r;
+}
+
+Json HisIdsMapResponse::toJson() const {
+    Json out = Json::object();
+    table().write(values_, out);
+    return out;
+}
+
+namespace {
+namespace HIS_LOCAL {
+const Json& mapOrEmpty(const ErpValue& value) {
+    static const Json empty = Json::object();
+    const Json* map = value.get<Json>();
+    return map ? *map : empty;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+const Json& HisIdsMapResponse::patients() const { return HIS_LOCAL::mapOrEmpty(valueAt(HIS_ERP_ROW("patients"))); }
+const Json& HisIdsMapResponse::practitioners() const { return HIS_LOCAL::mapOrEmpty(valueAt(HIS_ERP_ROW("practitioners"))); }
+const Json& HisIdsMapResponse::services() const { return HIS_LOCAL::mapOrEmpty(valueAt(HIS_ERP_ROW("services"))); }
+const Json& HisIdsMapResponse::visits() const { return HIS_LOCAL::mapOrEmpty(valueAt(HIS_ERP_ROW("visits"))); }
+const Json& HisIdsMapResponse::orderDetails() const { return HIS_LOCAL::mapOrEmpty(valueAt(HIS_ERP_ROW("orderDetails"))); }
+
+std::optional<std::string> HisIdsMapResponse::hisIdOf(const Json& map, std::int64_t erpId) {
+    if (!map.is_object()) return std::nullopt;
+    const auto it = map.find(std::to_string(erpId));
+    if (it == map.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
 
 } // namespace his

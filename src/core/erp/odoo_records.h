@@ -1,7 +1,6 @@
 #pragma once
 
-// ERP records as read from the ERP relay, each by its table (erp_schema.h). The stand-ins not
-// built yet keep their record map whole: fromJson keeps the object, toJson gives it back.
+// ERP records as read from the ERP relay, each by its table (erp_schema.h).
 
 #include <map>
 #include <optional>
@@ -16,20 +15,43 @@
 
 namespace his {
 
-HIS_JSON_STAND_IN(LoyaltyReward)
-HIS_JSON_STAND_IN(SaleOrderLine)
-HIS_JSON_STAND_IN(IrAttachment)
+// A line of a sale order ("sale.order.line"); its id the ERP's as text. Read only to be shown:
+// its map is nested in the order line that it belongs to.
+struct SaleOrderLine : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "SaleOrderLine";
+    static const ErpTable& table();
+    static SaleOrderLine fromJson(const Json& json);
+    // "id", then the line's keys in the table's order.
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    // True only when the ERP says so.
+    bool isRewardLine() const;
+    bool isDownpayment() const;
+    std::optional<std::string> displayType() const;
+    std::optional<double> priceUnit() const;
+    // 0 when the ERP gave no usable number.
+    std::int64_t qtyInvoiced() const;
+    std::optional<double> priceSubtotal() const;
+};
 
 // The hospital ids of ERP ids, by kind: each map goes from the ERP id as text to the hospital id.
-// The map is kept whole and given back as it came.
-struct HisIdsMapResponse : BaseBody {
-    HIS_RECORD_ROOT(HisIdsMapResponse)
-    Json raw = Json::object();
-    std::map<std::string, std::string> patients;
-    std::map<std::string, std::string> practitioners;
-    std::map<std::string, std::string> services;
-    std::map<std::string, std::string> visits;
-    std::map<std::string, std::string> orderDetails;
+// Read as received from the whole answer; a value that is not text fails it.
+struct HisIdsMapResponse : BaseBody, ErpValues {
+    static constexpr const char* kRecordName = "HisIdsMapResponse";
+    static const ErpTable& table();
+    static HisIdsMapResponse fromJson(const Json& json);
+    // The five maps, each a copy or null.
+    Json toJson() const override;
+
+    // The maps in the order received; an empty map when the answer had none.
+    const Json& patients() const;
+    const Json& practitioners() const;
+    const Json& services() const;
+    const Json& visits() const;
+    const Json& orderDetails() const;
+    // The hospital id of an ERP id, looked up as its decimal text; none when it is not known.
+    static std::optional<std::string> hisIdOf(const Json& map, std::int64_t erpId);
 };
 
 // The mail part of a record read in direct style, read after the record's own keys; a bad value
@@ -148,6 +170,23 @@ struct AccountJournal : BaseTableId, ErpValues {
     std::vector<std::int64_t> availablePaymentMethodIds() const;
 };
 
+// One row of the ERP's payments read grouped by journal ("account.payment", "web_read_group"),
+// read as received: how many payments the journal took and their summed amount.
+struct JournalGroup : BaseBody, ErpValues {
+    static constexpr const char* kRecordName = "JournalGroup";
+    static const ErpTable& table();
+    static JournalGroup fromJson(const Json& json);
+    // "journal_id_count", "journal_id", "journalName", and the amount as "amount".
+    Json toJson() const override;
+
+    std::optional<std::int64_t> journalIdCount() const;
+    // The journal's [id, display name]; an empty list when the row has none.
+    const Json& journalId() const;
+    std::optional<Money> amount() const;
+    // The display name (or ""), " (", the count (or 0), ")".
+    std::string journalName() const;
+};
+
 // A transfer of goods of the ERP ("stock.picking"); its id the ERP's as text.
 struct StockPicking : BaseTableId, ErpValues {
     static constexpr const char* kRecordName = "StockPicking";
@@ -222,6 +261,34 @@ struct StockWarehouseOrderPoint : BaseTableId, ErpValues {
     double qtyOnHand() const;
     std::optional<DateTime> leadDaysDate() const;
     std::int64_t visibilityDays() const;
+};
+
+// A reward of a loyalty or coupon programme ("loyalty.reward"); its id the ERP's as text.
+struct LoyaltyReward : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "LoyaltyReward";
+    static const ErpTable& table();
+    static LoyaltyReward fromJson(const Json& json);
+    Json toJson() const override;
+
+    // The reward's label in the coupon dialog.
+    std::optional<std::string> description() const;
+};
+
+// A stored file of the ERP ("ir.attachment"); its id the ERP's as text.
+struct IrAttachment : BaseTableId, ErpValues {
+    static constexpr const char* kRecordName = "IrAttachment";
+    static const ErpTable& table();
+    static IrAttachment fromJson(const Json& json);
+    Json toJson() const override;
+
+    std::optional<std::string> name() const;
+    std::optional<std::string> mimetype() const;
+    // The file's content as base64 text.
+    std::optional<std::string> datas() const;
+    // The record the file belongs to; 0 when the ERP gave no number.
+    std::int64_t resId() const;
+    // Never empty once read.
+    double fileSize() const;
 };
 
 } // namespace his

@@ -37,6 +37,20 @@ std::optional<std::int64_t> wholeNumber(const std::string& text) {
     return value;
 }
 
+// The id-map request with the answer handed over as it came, to be decoded by the repository.
+RequestHelper<Json> hisIdsRequest(const CreateBodyHisIds& body) {
+    const auto typed = OdooEndpoints::getHisIds(body);
+    RequestHelper<Json> d;
+    d.method = typed.method;
+    d.url = typed.url;
+    d.body = typed.body;
+    d.hiveBoxName = typed.hiveBoxName;
+    d.withAuth = typed.withAuth;
+    d.timeLimit = typed.timeLimit;
+    d.mapper = [](const Json& answer) { return answer; };
+    return d;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -60,6 +74,10 @@ OdooRepoImpl::One<std::int64_t> OdooRepoImpl::getPartnerIdByUserId(std::int64_t 
     co_return out;
 }
 
+OdooRepoImpl::One<HisIdsMapResponse> OdooRepoImpl::getHisIds(CreateBodyHisIds body) {
+    auto answer = co_await send(HIS_LOCAL::hisIdsRequest(body));
+    co_return ErpReply::read<HisIdsMapResponse>(answer, &HisIdsMapResponse::fromJson);
+}
 
 OdooRepoImpl::Page<IrAttachment> OdooRepoImpl::searchIrAttachment(BaseOdooFilter filter) {
     return searchOdooJsonRpcModel<IrAttachment>("ir.attachment", filter);

@@ -23,8 +23,9 @@ public:
 
     // The ERP partner of the user; 0 when the call failed or found no user.
     One<std::int64_t> getPartnerIdByUserId(std::int64_t userId);
-    static constexpr Sends<Call<HisIdsMapResponse>(const CreateBodyHisIds&)> getHisIds{
-        "POST", "BASE_URL/odoo/idmap/get-his-ids"};
+    // The hospital ids of the ERP ids. A failed request gives no answer; an answer that does not
+    // decode fails the call with the error toast.
+    One<HisIdsMapResponse> getHisIds(CreateBodyHisIds body);
     Page<IrAttachment> searchIrAttachment(BaseOdooFilter filter);
     // The number of the model's records, from the hospital server's plain-text answer; 0 when the
     // call failed or the answer is not a whole number (then unsuccessful). Shows no toast.

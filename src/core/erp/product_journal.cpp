@@ -1,4 +1,4 @@
-// The product template and the payment journal.
+// The product template, the payment journal and the payments grouped by journal.
 #include <QString>
 
 #include "core/base/schema.h"
@@ -260,5 +260,37 @@ std::vector<std::int64_t> AccountJournal::inboundPaymentMethodLineIds() const { 
 std::vector<std::int64_t> AccountJournal::outboundPaymentMethodLineIds() const { return idsAt(HIS_ERP_ROW("outbound_payment_method_line_ids")); }
 
 std::vector<std::int64_t> AccountJournal::availablePaymentMethodIds() const { return idsAt(HIS_ERP_ROW("available_payment_method_ids")); }
+
+const ErpTable& JournalGroup::table() {
+    static const ErpTable t(kRecordName, ErpStyle::plain,
+                            {{"journal_id_count", ErpForm::integer},
+                             {"journal_id", ErpForm::relation},
+                             {"amount_company_currency_signed", ErpForm::real, kMoney}});
+    return t;
+}
+
+JournalGroup JournalGroup::fromJson(const Json& json) {
+    JournalGroup r;
+    r.values_ = table().read(json);
+    return r;
+}
+
+Json JournalGroup::toJson() const {
+    Json out = Json::object();
+    table().write(values_, out, 0, 2);
+    out["journalName"] = journalName();
+    out["amount"] = valueAt(HIS_ERP_ROW("amount_company_currency_signed")).toJson();
+    return out;
+}
+
+std::optional<std::int64_t> JournalGroup::journalIdCount() const { return integerAt(HIS_ERP_ROW("journal_id_count")); }
+
+const Json& JournalGroup::journalId() const { return listAt(HIS_ERP_ROW("journal_id")); }
+
+std::optional<Money> JournalGroup::amount() const { return moneyAt(HIS_ERP_ROW("amount_company_currency_signed")); }
+
+std::string JournalGroup::journalName() const {
+    return displayName(journalId()) + " (" + std::to_string(journalIdCount().value_or(0)) + ")";
+}
 
 } // namespace his

@@ -224,13 +224,6 @@ std::vector<ErpKey> orderPointKeys() {
     };
 }
 
-// An integer or a real as a real; none for any other value.
-std::optional<double> numberOf(const ErpValue& value) {
-    if (const auto* d = value.get<double>()) return *d;
-    if (const auto* i = value.get<std::int64_t>()) return static_cast<double>(*i);
-    return std::nullopt;
-}
-
 // Year, month and day joined by "-"; null without a date.
 Json calendarDate(const ErpValue& value) {
     const auto* date = value.get<DateTime>();
@@ -332,7 +325,7 @@ std::optional<DateTime> StockMoveLine::date() const { return dateAt(HIS_ERP_ROW(
 std::optional<std::string> StockMoveLine::reference() const { return textAt(HIS_ERP_ROW("reference")); }
 
 std::optional<double> StockMoveLine::qtyDone() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("qty_done")));
+    return numberAt(HIS_ERP_ROW("qty_done"));
 }
 
 std::string StockMoveLine::locationName() const { return displayNameAt(HIS_ERP_ROW("location_id")); }
@@ -390,15 +383,15 @@ std::string StockQuant::locationName() const { return displayNameAt(HIS_ERP_ROW(
 std::string StockQuant::lotName() const { return displayNameAt(HIS_ERP_ROW("lot_id")); }
 
 std::optional<double> StockQuant::quantity() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("quantity")));
+    return numberAt(HIS_ERP_ROW("quantity"));
 }
 
 std::optional<double> StockQuant::inventoryQuantity() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("inventory_quantity")));
+    return numberAt(HIS_ERP_ROW("inventory_quantity"));
 }
 
 std::optional<double> StockQuant::inventoryDiffQuantity() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("inventory_diff_quantity")));
+    return numberAt(HIS_ERP_ROW("inventory_diff_quantity"));
 }
 
 std::optional<DateTime> StockQuant::inDate() const { return dateAt(HIS_ERP_ROW("in_date")); }
@@ -435,15 +428,15 @@ const Json& StockWarehouseOrderPoint::productId() const { return listAt(HIS_ERP_
 std::string StockWarehouseOrderPoint::productName() const { return displayName(productId()); }
 
 double StockWarehouseOrderPoint::productMinQty() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("product_min_qty"))).value_or(0.0);
+    return numberAt(HIS_ERP_ROW("product_min_qty")).value_or(0.0);
 }
 
 double StockWarehouseOrderPoint::productMaxQty() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("product_max_qty"))).value_or(0.0);
+    return numberAt(HIS_ERP_ROW("product_max_qty")).value_or(0.0);
 }
 
 double StockWarehouseOrderPoint::qtyOnHand() const {
-    return HIS_LOCAL::numberOf(valueAt(HIS_ERP_ROW("qty_on_hand"))).value_or(0.0);
+    return numberAt(HIS_ERP_ROW("qty_on_hand")).value_or(0.0);
 }
 
 std::optional<DateTime> StockWarehouseOrderPoint::leadDaysDate() const { return dateAt(HIS_ERP_ROW("lead_days_date")); }

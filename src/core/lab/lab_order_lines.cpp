@@ -10,7 +10,7 @@
 
 namespace his {
 
-std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order) {
+std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order, std::optional<std::string>) {
     const bool isUrgent = order.urgent.value_or(false);
     const LabService service = order.service.value_or(LabService());
     std::string name = service.name.value_or("");

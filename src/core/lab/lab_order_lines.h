@@ -2,6 +2,8 @@
 
 // How the clinical record's order table shows a laboratory order.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/app/order_table/emr_table_row.h"
@@ -11,7 +13,9 @@ namespace his {
 
 // Seven cells: "Urgent" (red) or "Routine", service code, service name (weight 2), the
 // specimen's status in title case coloured by its status or "Draft", scheduled day
-// ("MMM dd yyyy"), the creator's name, scheduled time ("HH:mm").
-std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order);
+// ("MMM dd yyyy"), the creator's name, scheduled time ("HH:mm"). `dateFormat` is taken as the
+// other order lines take it and not used: the cells have their own formats.
+std::vector<EmrTableRowItem> toStringLineList(const LabMainOrder& order,
+                                              std::optional<std::string> dateFormat = std::nullopt);
 
 } // namespace his

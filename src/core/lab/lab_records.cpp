@@ -1,7 +1,20 @@
 #include "core/lab/lab_records.h"
 
-#include "core/base/schema.h"
+#include <algorithm>
+#include <cmath>
+
+#include <QString>
+
 #include "core/base/body_schema.h"
+#include "core/base/checked_math.h"
+#include "core/base/clock.h"
+#include "core/base/json_text.h"
+#include "core/base/schema.h"
+#include "core/lab/lab_schema.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
 
 namespace his {
 
@@ -76,11 +89,68 @@ HIS_RECORD_DEFAULTS(LabResults)
 } // namespace his
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+// A number in the value's text form ("12.5" and 12.5 alike); none for any other value.
+void readUsage(LabAnalyze& r, const Json& value) {
+    bool ok = false;
+    const double number = QString::fromStdString(textForm(value)).trimmed().toDouble(&ok);
+    r.usage = ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+// The keys the catalogue shows for the analysis methods and the title-cased main types.
+constexpr const char* kAnalysisTextKeys[] = {"R", "S", "General", "Microbiology", "Patology", "Divaveduv"};
+
+// The translation of a method, or of a main type in title case; a text that is no key is shown as
+// it is, and no text is null.
+Json translated(const std::optional<std::string>& text, bool titleCased) {
+    if (!text) return Json();
+    const QString raw = QString::fromStdString(*text);
+    const QString key = titleCased ? capitalizeCode(raw) : raw;
+    const bool known = std::ranges::any_of(kAnalysisTextKeys, [&](const char* k) { return key == QLatin1String(k); });
+    return (known ? translate(key) : key).toStdString();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void LabVisit::describe(Schema<LabVisit>& s) {
+    using L = LabVisit;
+    lab_schema::unwritten(s, {"uuid", "dateVoided", "invalidatorUserId", "voidReason", "voided", "creatorUser",
+                              "modifierUser"});
+    s.field("visitId", &L::visitId)
+        .field("patientId", &L::patientId)
+        .field("locationId", &L::locationId)
+        .field("organizationId", &L::organizationId)
+        .field("specimenId", &L::specimenId)
+        .field("patient", &L::patient)
+        .field("visit", &L::visit)
+        .field("department", &L::department)
+        .field("ward", &L::ward)
+        .field("statusId", &L::statusId)
+        .field("speciality", &L::speciality)
+        .field("urgent", &L::urgent);
+    lab_schema::writtenWhenPresent(s, "patient", &L::patient);
+    lab_schema::writtenWhenPresent(s, "visit", &L::visit);
+    lab_schema::writtenWhenPresent(s, "department", &L::department);
+    lab_schema::writtenWhenPresent(s, "ward", &L::ward);
+    lab_schema::writtenWhenPresent(s, "speciality", &L::speciality);
+}
+HIS_RECORD_DEFAULTS(LabVisit)
 
 void LabMainOrder::describe(Schema<LabMainOrder>& s) {
     using L = LabMainOrder;
-    s.keepWhole(&L::raw)
-        .field("visitId", &L::visitId)
+    s.custom("duration", nullptr, [](const L& r, Json& out) {
+        const auto seconds = r.duration();
+        if (seconds) out = *seconds;
+        return seconds.has_value();
+    });
+    // The base after "duration", its "uuid" among the void keys; the joined users are not written.
+    s.moveToEnd({"id", "dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "dateVoided",
+                 "invalidatorUserId", "uuid", "voidReason", "voided", "creatorUser", "modifierUser"});
+    lab_schema::unwritten(s, {"creatorUser", "modifierUser"});
+    s.field("visitId", &L::visitId)
         .field("patientId", &L::patientId)
         .field("locationId", &L::locationId)
         .field("organizationId", &L::organizationId)
@@ -101,16 +171,34 @@ void LabMainOrder::describe(Schema<LabMainOrder>& s) {
         .field("patient", &L::patient)
         .field("urgent", &L::urgent)
         .date("scheduledDate", &L::scheduledDate, DateRead::LocalLenient);
+    lab_schema::writtenWhenPresent(s, "specimen", &L::specimen);
+    lab_schema::writtenWhenPresent(s, "service", &L::service);
+    lab_schema::writtenWhenPresent(s, "department", &L::department);
+    lab_schema::writtenWhenPresent(s, "ward", &L::ward);
+    lab_schema::writtenWhenPresent(s, "patient", &L::patient);
+    lab_schema::writtenWhenPresent(s, "scheduledDate", &L::scheduledDate);
 }
 HIS_RECORD_DEFAULTS(LabMainOrder)
+
+std::optional<std::int64_t> LabMainOrder::duration() const {
+    if (!service || !service->duration || !dateCreated) return std::nullopt;
+    constexpr std::int64_t kMicrosPerMinute = 60'000'000;
+    const auto now = Clock::now().checkedEpochMicros();
+    const auto created = dateCreated->checkedEpochMicros();
+    const auto planned = checked::mul(*service->duration, kMicrosPerMinute);
+    if (!now || !created || !planned) return std::nullopt;
+    const auto elapsed = checked::sub(*now, *created);
+    const auto past = elapsed ? checked::sub(*elapsed, *planned) : std::nullopt;
+    if (!past) return std::nullopt;
+    return *past / 1'000'000;  // toward zero
+}
 
 namespace {
 namespace HIS_LOCAL {
 
 // The catalogue records' audit keys: no "uuid", dates read leniently in the zone of the text.
 template <class R> void catalogueBase(Schema<R>& s) {
-    s.keepWhole(&R::raw)
-        .remove("uuid")
+    s.remove("uuid")
         .date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
         .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient);
 }
@@ -130,6 +218,11 @@ void LabTestType::describe(Schema<LabTestType>& s) {
 }
 HIS_RECORD_DEFAULTS(LabTestType)
 
+std::string LabTestType::toString() const {
+    const bool mongolian = Injector::instance().hasSharedPref() && sharedPref().getLanguage() == "mn";
+    return (mongolian ? nameMn : nameEn).value_or("");
+}
+
 void LabTestEquipment::describe(Schema<LabTestEquipment>& s) {
     HIS_LOCAL::catalogueBase(s);
     s.field("name", &LabTestEquipment::name)
@@ -143,5 +236,61 @@ void LabTestMaker::describe(Schema<LabTestMaker>& s) {
     s.field("name", &LabTestMaker::name).field("equipments", &LabTestMaker::equipments);
 }
 HIS_RECORD_DEFAULTS(LabTestMaker)
+
+void LabAnalyzeReference::describe(Schema<LabAnalyzeReference>& s) {
+    using L = LabAnalyzeReference;
+    for (const char* key : {"dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid", "dateVoided",
+                            "invalidatorUserId", "voidReason", "voided", "creatorUser", "modifierUser"})
+        s.remove(key);
+    s.require("id")
+        .field("analyzeId", &L::analyzeId)
+        .field("gender", &L::gender)
+        .field("ageType", &L::ageType)
+        .field("low", &L::low)
+        .field("high", &L::high)
+        .field("ageLow", &L::ageLow)
+        .field("ageHigh", &L::ageHigh)
+        .field("panicLowCriteria", &L::panicLowCriteria)
+        .field("panicHighCriteria", &L::panicHighCriteria)
+        .field("deltaLowCriteria", &L::deltaLowCriteria)
+        .field("deltaHighCriteria", &L::deltaHighCriteria)
+        .field("analyze", &L::analyze);
+}
+HIS_RECORD_DEFAULTS(LabAnalyzeReference)
+
+void LabAnalyze::describe(Schema<LabAnalyze>& s) {
+    using L = LabAnalyze;
+    // "parentId" is the service's: it keeps its place there.
+    s.field("displayNum", &L::displayNum)
+        .field("nameMn", &L::nameMn)
+        .field("nameEn", &L::nameEn)
+        .field("typeId", &L::typeId)
+        .field("equipmentId", &L::equipmentId)
+        .field("tubeId", &L::tubeId)
+        .field("sampleId", &L::sampleId)
+        .field("unitId", &L::unitId)
+        .field("hasChild", &L::hasChild)
+        .field("isService", &L::isService)
+        .field("referenceText", &L::referenceText)
+        .field("referenceType", &L::referenceType)
+        .field("loincCode", &L::loincCode)
+        .field("method", &L::method)
+        .custom("usage", HIS_LOCAL::readUsage,
+                Schema<L>::Writer::computed([](const L& r) { return r.usage ? Json(*r.usage) : Json(); }))
+        .field("mainType", &L::mainType)
+        .field("active", &L::active)
+        .field("type", &L::type)
+        .field("tube", &L::tube)
+        .field("sample", &L::sample)
+        .field("equipment", &L::equipment)
+        .field("unit", &L::unit)
+        .derived("methodFull", [](const L& r) { return HIS_LOCAL::translated(r.method, false); })
+        .derived("mainTypeFull", [](const L& r) { return HIS_LOCAL::translated(r.mainType, true); })
+        .field("refs", &L::refs)
+        .field("loincCode2", &L::loincCode2);
+}
+HIS_RECORD_DEFAULTS(LabAnalyze)
+
+std::unique_ptr<Service> LabAnalyze::clone() const { return std::make_unique<LabAnalyze>(*this); }
 
 } // namespace his

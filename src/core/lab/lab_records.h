@@ -3,6 +3,7 @@
 // The small laboratory records read from the laboratory area's replies.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "core/base/record.h"
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
+#include "core/directory/reference_records.h"
 #include "core/lab/lab_references.h"
 #include "core/lab/specimen.h"
+#include "core/patient/patient.h"
+#include "core/reception/visit.h"
 
 namespace his {
 
@@ -91,11 +95,29 @@ struct LabResults {
     std::optional<std::string> result;
 };
 
+// One row of the laboratory visit list and of the confirmation and print lists; its id is its
+// visit's. The base is read as the base reads it; of it only the first five keys are written.
+struct LabVisit : BaseTableVoid {
+    HIS_RECORD(LabVisit, BaseTableVoid)
+    std::optional<std::string> visitId;
+    std::optional<std::string> patientId;
+    std::optional<std::string> locationId;
+    std::optional<std::string> organizationId;
+    std::optional<std::string> specimenId;
+    std::optional<Patient> patient;
+    std::optional<Tube> department;
+    std::optional<Tube> ward;
+    std::optional<Specialty> speciality;
+    std::optional<Visit> visit;
+    std::optional<std::string> statusId;
+    std::optional<bool> urgent;
+};
+
 // One laboratory order line: one ordered test of a visit, with its specimen and the service
-// ordered. Kept whole: the writer gives the server's map back as it came.
+// ordered. Written with "duration" first: the whole seconds from the end of the service's
+// duration after "dateCreated" until now (negative while time remains), only when both are known.
 struct LabMainOrder : BaseTableVoid {
     HIS_RECORD(LabMainOrder, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> visitId;
     std::optional<std::string> patientId;
     std::optional<std::string> locationId;
@@ -117,30 +139,34 @@ struct LabMainOrder : BaseTableVoid {
     std::optional<Patient> patient;
     std::optional<bool> urgent;
     std::optional<DateTime> scheduledDate;  // local time; text that does not parse leaves it empty
+
+    // The derived "duration" at Clock::now().
+    std::optional<std::int64_t> duration() const;
 };
 
-// The laboratory's catalogue records. Their audit dates stay in the zone the text gives, and each
-// keeps the server's map whole for the tables and the suggestions that carry it.
+// The laboratory's catalogue records: "id", the two audit dates (read leniently in the zone of
+// the text, written back in it) and the two user ids of the base, no "uuid"; every key written.
 
 // A tube kind or a measurement unit; also the reply of adding and changing a maker.
 struct LabTestTube : BaseTableId {
     HIS_RECORD(LabTestTube, BaseTableId)
-    Json raw = Json::object();
     std::optional<std::string> name;
 };
 
 // A test type or a sample kind.
 struct LabTestType : BaseTableId {
     HIS_RECORD(LabTestType, BaseTableId)
-    Json raw = Json::object();
     std::optional<std::string> nameMn;
     std::optional<std::string> nameEn;
+
+    // The name in the interface language the preferences hold now ("mn": Mongolian, else
+    // English); "" when that name is absent, never the other one.
+    std::string toString() const;
 };
 
 // An analyser with its maker.
 struct LabTestEquipment : BaseTableId {
     HIS_RECORD(LabTestEquipment, BaseTableId)
-    Json raw = Json::object();
     std::optional<std::string> name;
     std::optional<std::string> makerId;
     std::optional<Tube> make;
@@ -149,15 +175,64 @@ struct LabTestEquipment : BaseTableId {
 // An equipment maker with its equipment; no list when the map has none.
 struct LabTestMaker : BaseTableId {
     HIS_RECORD(LabTestMaker, BaseTableId)
-    Json raw = Json::object();
     std::optional<std::string> name;
     std::optional<std::vector<LabTestEquipment>> equipments;
 };
 
+struct LabAnalyze;
+
+// A reference range of an analysis for a sex and an age band, or a pair of panic limits. Of the
+// base only "id", which is required.
+struct LabAnalyzeReference : BaseTableVoid {
+    HIS_RECORD(LabAnalyzeReference, BaseTableVoid)
+    std::optional<std::string> analyzeId;
+    std::optional<std::string> gender;   // "MALE", "FEMALE", "ALL"
+    std::optional<std::string> ageType;  // unit of the age bounds: "H", "D", "M", "Y"
+    std::optional<double> low;
+    std::optional<double> high;
+    std::optional<double> ageLow;
+    std::optional<double> ageHigh;
+    std::optional<double> panicLowCriteria;
+    std::optional<double> panicHighCriteria;
+    std::optional<double> deltaLowCriteria;
+    std::optional<double> deltaHighCriteria;
+    std::optional<Boxed<LabAnalyze>> analyze;
+};
+
+// An analysis of the catalogue, or one parameter of one (`parentId`); also a catalogue service,
+// read from the same object. Written as the service's keys, then its own, with "methodFull" (the
+// translated method) and "mainTypeFull" (the translated title-cased main type) after "unit".
+struct LabAnalyze : Service {
+    HIS_RECORD(LabAnalyze, Service)
+    std::unique_ptr<Service> clone() const override;
+
+    std::optional<std::int64_t> displayNum;
+    std::optional<std::string> nameMn;
+    std::optional<std::string> nameEn;
+    std::optional<std::string> typeId;
+    std::optional<std::string> equipmentId;
+    std::optional<std::string> tubeId;
+    std::optional<std::string> sampleId;
+    std::optional<std::string> unitId;
+    std::optional<bool> hasChild;
+    std::optional<bool> isService;
+    std::optional<Json> referenceText;     // as sent; the reference of a "TEXT" analysis
+    std::optional<std::string> referenceType;  // "TEXT" or "DETAIL" (the ranges in `refs`)
+    std::optional<std::string> loincCode;
+    std::optional<std::string> method;  // "R" or "S"
+    std::optional<double> usage;        // read through its text form; none when that is no number
+    std::optional<std::string> mainType;  // "GENERAL", "MICROBIOLOGY", "PATOLOGY", "DIVAVEDUV"
+    std::optional<bool> active;
+    std::optional<Sample> type;
+    std::optional<Tube> tube;
+    std::optional<Sample> sample;
+    std::optional<LabTestEquipment> equipment;
+    std::optional<Tube> unit;
+    std::vector<LabAnalyzeReference> refs;  // empty when absent
+    std::optional<std::string> loincCode2;
+};
+
 // Laboratory records kept whole until the laboratory screens build them field by field.
-HIS_JSON_STAND_IN(LabVisit)
-HIS_JSON_STAND_IN(LabAnalyze)
-HIS_JSON_STAND_IN(LabAnalyzeReference)
 HIS_JSON_STAND_IN(LabResultValue)    // also the body of a new result value
 HIS_JSON_STAND_IN(LabBacteria)
 HIS_JSON_STAND_IN(LabDashboardService)

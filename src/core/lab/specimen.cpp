@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/base/schema.h"
+#include "core/lab/lab_schema.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 
@@ -24,15 +25,6 @@ std::optional<double> number(const QString& text) {
     const double value = trimmed.toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
-}
-
-// The nested record's key is left out of the map while the record is absent.
-template <class R, class M> void writtenWhenPresent(Schema<R>& s, const char* key, std::optional<M> R::*member) {
-    s.fieldFor(key)->write = [member](const R& r, Json& out) {
-        if (!(r.*member)) return false;
-        out = (r.*member)->toJson();
-        return true;
-    };
 }
 
 } // namespace HIS_LOCAL
@@ -62,7 +54,7 @@ void LabSpecimenProcess::describe(Schema<LabSpecimenProcess>& s) {
         .field("note", &P::note)
         .field("userId", &P::userId)
         .field("practitioner", &P::practitioner);
-    HIS_LOCAL::writtenWhenPresent(s, "practitioner", &P::practitioner);
+    lab_schema::writtenWhenPresent(s, "practitioner", &P::practitioner);
 }
 HIS_RECORD_DEFAULTS(LabSpecimenProcess)
 
@@ -211,16 +203,16 @@ void Specimen::describe(Schema<Specimen>& s) {
         .field("confirmedUserId", &S::confirmedUserId)
         .field("urgent", &S::urgent)
         .field("cdiRead", &S::cdiRead);
-    HIS_LOCAL::writtenWhenPresent(s, "visit", &S::visit);
-    HIS_LOCAL::writtenWhenPresent(s, "patient", &S::patient);
+    lab_schema::writtenWhenPresent(s, "visit", &S::visit);
+    lab_schema::writtenWhenPresent(s, "patient", &S::patient);
     for (const auto& [key, member] : {std::pair{"type", &S::type}, std::pair{"status", &S::status}})
-        HIS_LOCAL::writtenWhenPresent(s, key, member);
+        lab_schema::writtenWhenPresent(s, key, member);
     for (const auto& [key, member] : {std::pair{"tube", &S::tube}, std::pair{"department", &S::department},
                                       std::pair{"branch", &S::branch}, std::pair{"ward", &S::ward},
                                       std::pair{"room", &S::room}})
-        HIS_LOCAL::writtenWhenPresent(s, key, member);
-    HIS_LOCAL::writtenWhenPresent(s, "sample", &S::sample);
-    HIS_LOCAL::writtenWhenPresent(s, "equipment", &S::equipment);
+        lab_schema::writtenWhenPresent(s, key, member);
+    lab_schema::writtenWhenPresent(s, "sample", &S::sample);
+    lab_schema::writtenWhenPresent(s, "equipment", &S::equipment);
 }
 HIS_RECORD_DEFAULTS(Specimen)
 

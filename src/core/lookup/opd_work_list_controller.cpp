@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include "core/app/app_provider.h"
-#include "core/app/brand_colors.h"
 #include "core/appointment/appointment_bodies.h"
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/appointment_statuses.h"
@@ -17,7 +16,6 @@
 #include "core/directory/practitioner.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/orders/emd_repo.h"
-#include "core/store/color_tables.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -100,15 +98,6 @@ OpdCallButton opdCallButton(const LcAppointmentQueue& row) {
     if (row.id.empty()) return OpdCallButton::none;
     if (fromWire<AppointmentStatus>(row.status) == AppointmentStatus::Calling) return OpdCallButton::endCall;
     return row.canCall() ? OpdCallButton::call : OpdCallButton::none;
-}
-
-Argb claimLineColor(const std::optional<EmdDiagnosis>& line) {
-    if (!line) return kBrandColor;
-    if (line->isComplete.value_or(false)) return material::kGreen;
-    const std::string number = line->parentServiceNumber.value_or("");
-    if (line->cancelled.value_or(false) || number.find("CANCEL") != std::string::npos) return material::kRed;
-    if (number.empty()) return kBrandColor;
-    return material::kBlue;
 }
 
 OpdWorkListController::OpdWorkListController(AppProvider& app, QObject* parent) : QObject(parent), app_(app) {}

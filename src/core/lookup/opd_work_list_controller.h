@@ -29,10 +29,6 @@ class AppProvider;
 enum class OpdCallButton { none, call, endCall };
 OpdCallButton opdCallButton(const LcAppointmentQueue& row);
 
-// The colour of a claim line's number: green once complete, red when cancelled, the brand colour
-// without a service number (or without a claim line), blue otherwise.
-Argb claimLineColor(const std::optional<EmdDiagnosis>& line);
-
 class OpdWorkListController : public QObject {
     Q_OBJECT
 public:

@@ -175,11 +175,6 @@ std::int64_t partnerOf(const AccountMove& invoice) {
     if (!id.is_number_integer()) throw RecordReadError("AccountMove", "partner_id", "integer", jsonKindName(id));
     return id.get<std::int64_t>();
 }
-// The hospital id mapped to the ERP id; none when it is not there.
-std::optional<std::string> hisIdOf(const std::map<std::string, std::string>& ids, std::int64_t erpId) {
-    const auto it = ids.find(std::to_string(erpId));
-    return it == ids.end() ? std::nullopt : std::optional<std::string>(it->second);
-}
 
 const std::optional<std::string>* groupIdOf(std::string_view key, const Appointment& a) {
     if (key == "practitioner") return &a.practitionerId;
@@ -383,9 +378,9 @@ QCoro::Task<HisPatientVisit> getPatientAndVisitIdByOdooId(AccountMove invoice) {
         const auto ids = co_await OdooRepoImpl::instance().getHisIds(HIS_LOCAL::hisIdsOf(partnerId, orderId));
         if (!ids.isSuccess || !ids.result) co_return HisPatientVisit();
         HisPatientVisit out;
-        out.patientId = HIS_LOCAL::hisIdOf(ids.result->patients, partnerId);
+        out.patientId = HisIdsMapResponse::hisIdOf(ids.result->patients(), partnerId);
         if (!out.patientId) co_return HisPatientVisit();
-        out.visitId = HIS_LOCAL::hisIdOf(ids.result->visits, orderId);
+        out.visitId = HisIdsMapResponse::hisIdOf(ids.result->visits(), orderId);
         co_return out;
     } catch (const std::exception& e) {
         HIS_LOCAL::lookupFailed("invoice patient and visit", e);

@@ -109,11 +109,8 @@ QCoro::Task<ResponseHelper<Json>> BaseRepo::odooPage(Json body, std::string list
     co_return out;
 }
 
-QCoro::Task<ResponseHelper<ListResponse<JournalGroup>>> BaseRepo::searchOdooReadGroup(const BaseOdooFilter& filter) {
-    auto raw = co_await odooPage(
-        createRequestOdooBody("account.payment", "web_read_group", filter.toJsonRpc(), OdooAccess::admin),
-        "groups", filter.count);
-    co_return readOdooPage<JournalGroup>(std::move(raw), replyReader<JournalGroup>());
+Json BaseRepo::readGroupBody(const BaseOdooFilter& filter) {
+    return createRequestOdooBody("account.payment", "web_read_group", filter.toJsonRpc(), OdooAccess::admin);
 }
 
 std::string BaseRepo::odooErpErrorMessage(const std::string& errorText) {

@@ -36,9 +36,6 @@ struct SearchOptions {
     std::optional<std::string> hiveBoxName;
 };
 
-// A group of the ERP's grouped payment read, kept whole.
-HIS_JSON_STAND_IN(JournalGroup)
-
 // Whose rights the ERP relay runs a call with. Always a constant of the calling code.
 enum class OdooAccess { user, admin };
 
@@ -150,7 +147,14 @@ public:
         co_return readOdooDocs<T>(std::move(raw), reader);
     }
 
-    static QCoro::Task<ResponseHelper<ListResponse<JournalGroup>>> searchOdooReadGroup(const BaseOdooFilter& filter);
+    // The ERP's payments read grouped ("account.payment", "web_read_group", as admin): one T per
+    // element of the reply's "groups".
+    template <class T>
+    static QCoro::Task<ResponseHelper<ListResponse<T>>> searchOdooReadGroup(BaseOdooFilter filter,
+                                                                          JsonReader<T> reader = replyReader<T>()) {
+        auto raw = co_await odooPage(readGroupBody(filter), "groups", filter.count);
+        co_return readOdooPage<T>(std::move(raw), reader);
+    }
 
     // Cuts the message out of the relay's error text and shows it as an error toast.
     static void odooErpParseError(const std::string& errorText);
@@ -158,6 +162,8 @@ public:
     static std::string odooErpErrorMessage(const std::string& errorText);
 
 protected:
+    // The grouped read of the payments.
+    static Json readGroupBody(const BaseOdooFilter& filter);
     // The "read" call of the given records and fields.
     static Json odooReadBody(std::string model, const std::vector<std::int64_t>& ids,
                              const std::vector<std::string>& fields);

@@ -25,6 +25,15 @@ bool workstationOffline();
 // The translated status-code table's text for a status.
 std::optional<std::string> statusText(int status);
 
+// A box whose records are kept in their record's form: a record stored or read is read by the
+// record's reader and written again by its writer (`form`, which throws for one that does not
+// read). One that does not read is left out with a line in the log, the others stay.
+using BoxRecordForm = Json (*)(const Json& record);
+bool keepBoxInForm(std::string box, BoxRecordForm form);
+template <class R> bool keepBoxAs(std::string box) {
+    return keepBoxInForm(std::move(box), [](const Json& record) { return R::fromJson(record).toJson(); });
+}
+
 void storeInBox(const std::string& box, const Json& object);
 // A parsed reply: an object as the tree is stored, a list as the "data" of one.
 void storeInBox(const std::string& box, const JsonView& reply);

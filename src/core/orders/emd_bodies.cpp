@@ -28,6 +28,16 @@ Json emdOwnName(const Person& p, std::optional<std::string> Person::*own,
 template <class R> Json emdRecordOr(const std::optional<R>& v) { return v ? v->toJson() : Json(); }
 
 namespace HIS_LOCAL {
+// The paid amount of a claim line, which may hold any value: 0 unless it is an amount.
+Money paidAmountOf(const std::optional<Json>& paid) {
+    if (!paid || !paid->is_number()) return Money();
+    try {
+        return Money::read(*paid);
+    } catch (const MoneyError&) {
+        return Money();
+    }
+}
+
 // The claim line's department: fixed defaults that the environment may override.
 std::optional<std::string> claimSetting(std::string_view key) {
     if (!Env::isLoaded()) return std::nullopt;
@@ -301,7 +311,7 @@ EmdServiceList EmdServiceList::fromClaimLine(std::optional<EmdDiagnosis> claimLi
         return claimLine ? ((*claimLine).*key).value_or(Money()) : Money();
     };
     l.discountAmount = amount(&EmdDiagnosis::discountAmount);
-    l.payedAmount = amount(&EmdDiagnosis::payedAmount);
+    l.payedAmount = HIS_LOCAL::paidAmountOf(claimLine ? claimLine->payedAmount : std::nullopt);
     l.totalAmount = amount(&EmdDiagnosis::totalAmount);
     l.diagnosis = std::move(claimLine);
     return l;

@@ -124,7 +124,8 @@ std::string getDrugType(const PrescriptionDetails& line) {
 }
 
 std::string getPrescriptionRp(const PrescriptionDetails& line) {
-    const Drug drug = line.drug ? *line.drug : Drug();
+    static const Drug noDrug;
+    const Drug& drug = line.drug ? *line.drug : noDrug;
     const std::string type = getDrugType(line);
     const std::size_t components = HIS_LOCAL::activeComponents(line);
     const std::string quantity = HIS_LOCAL::writtenText(line.quantity);

@@ -538,6 +538,25 @@ TemplateNodes& TemplateElementChild::getSortedChildren() {
     return childs;
 }
 
+std::vector<TemplateNodes> TemplateElementChild::getTableChilds() const {
+    int rows = 0;
+    int columns = 0;
+    for (const TemplateNode& child : childs) {
+        if (!child) continue;
+        if (child->row) rows = std::max(rows, *child->row);
+        if (child->column) columns = std::max(columns, *child->column);
+    }
+    std::vector<TemplateNodes> grid(std::size_t(rows) + 1, TemplateNodes(std::size_t(columns) + 1));
+    for (const TemplateNode& child : childs) {
+        if (!child || !child->column || *child->column < 0 || child->row.value_or(0) < 0) continue;
+        TemplateNodes& line = grid[std::size_t(child->row.value_or(0))];
+        TemplateNode& cell = line[std::size_t(*child->column)];
+        if (!child->row && cell) continue;
+        cell = child;
+    }
+    return grid;
+}
+
 bool TemplateElementChild::isRequired() const { return HIS_LOCAL::numberOf(min).value_or(0) > 0; }
 
 bool TemplateElementChild::isCanBeMultiple() const {

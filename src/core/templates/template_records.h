@@ -181,8 +181,12 @@ struct TemplateElementChild {
     std::string getLabel() const;
     // A further instance: every field, with index n and count 0 through the whole subtree.
     TemplateElementChild copyWithIndex(int n) const;
-    // The children sorted in place by `sort` (absent as 0).
+    // The children sorted in place by `sort` (absent as 0), stable; the same list.
     TemplateNodes& getSortedChildren();
+    // The children on the grid of their "row" and "column": as many rows and columns as the
+    // largest given, each cell null or the last child placed there in list order. A child without
+    // a column is left out; one without a row takes row 0 when that cell is still free.
+    std::vector<TemplateNodes> getTableChilds() const;
 
     bool isRequired() const;         // min above 0
     bool isCanBeMultiple() const;    // max -1 or above 1

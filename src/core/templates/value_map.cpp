@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <QLoggingCategory>
@@ -357,19 +358,40 @@ namespace ValueMap {
 
 // --- Paths
 
-bool hasRepeatableParent(const TemplateElementChild& node) {
-    if (!node.parent || !node.parent->is_object()) return false;
-    const auto max = node.parent->find("max");
-    if (max == node.parent->end() || !max->is_number()) return false;
-    const double m = max->get<double>();
-    return m == -1 || m > 1;
-}
-
-std::string nodePath(std::string_view parentPath, const TemplateElementChild& node) {
-    std::string path(parentPath);
-    if (hasRepeatableParent(node)) path.append(":").append(std::to_string(HIS_LOCAL::instanceIndex(node)));
+std::string nodePath(std::string_view prefix, const TemplateElementChild& parent, const TemplateElementChild& node) {
+    std::string path(prefix);
+    if (!prefix.empty() && parent.isCanBeMultiple())
+        path.append(":").append(std::to_string(HIS_LOCAL::instanceIndex(node)));
     path.append("/").append(node.abv.value_or(""));
     return path;
+}
+
+std::vector<std::string> leafPaths(std::string_view prefix, const TemplateElementChild& parent,
+                                   const TemplateNodes& nodes) {
+    std::vector<std::string> out;
+    const std::function<void(std::string_view, const TemplateElementChild&, const TemplateNodes&)> walk =
+        [&](std::string_view under, const TemplateElementChild& listing, const TemplateNodes& list) {
+            for (const TemplateNode& node : list) {
+                if (!node) continue;
+                std::string path = nodePath(under, listing, *node);
+                if (node->childs.empty()) out.push_back(std::move(path));
+                else walk(path, *node, node->childs);
+            }
+        };
+    walk(prefix, parent, nodes);
+    return out;
+}
+
+void removeKeysOf(Json& values, const std::vector<std::string>& paths) {
+    if (!values.is_object() || paths.empty()) return;
+    const std::unordered_set<std::string_view> bases(paths.begin(), paths.end());
+    Json kept = Json::object();
+    auto& out = objectEntries(kept);
+    for (auto& [key, value] : objectEntries(values)) {
+        const std::string_view k = key;
+        if (!bases.contains(k.substr(0, k.find('|')))) out.emplace_back(key, std::move(value));
+    }
+    values = std::move(kept);
 }
 
 std::string choiceKey(std::string_view path, int choice) {
@@ -403,10 +425,15 @@ int addRepeat(TemplateElementChild& repeatable, const TemplateElementChild& chil
     return index;
 }
 
-void removeRepeat(TemplateElementChild& repeatable, int index) {
-    std::erase_if(repeatable.childs,
-                  [index](const TemplateNode& child) { return child && HIS_LOCAL::instanceIndex(*child) == index; });
+TemplateNodes removeRepeat(TemplateElementChild& repeatable, std::string_view abv, int index) {
+    TemplateNodes removed;
+    std::erase_if(repeatable.childs, [&](const TemplateNode& child) {
+        if (!child || HIS_LOCAL::instanceIndex(*child) != index || child->abv.value_or("") != abv) return false;
+        removed.push_back(child);
+        return true;
+    });
     --repeatable.count;
+    return removed;
 }
 
 // --- Writers

@@ -6,6 +6,7 @@
 // them without it. Entries keep the order of their first write.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,16 @@ inline constexpr std::string_view kFrontKey = "FRONT_KEY";
 
 // --- Paths
 
-// True when the node's parent (as read with the node) repeats: its "max" is -1 or above 1.
-bool hasRepeatableParent(const TemplateElementChild& node);
-// The node's path below `parentPath` ("" at the top level): the parent's path, ":" and the node's
-// index (-1 written as 0) when the parent repeats, then "/" and the node's abbreviation.
-std::string nodePath(std::string_view parentPath, const TemplateElementChild& node);
+// The path of `node` listed below `parent` under `prefix` (the parent's path; "" at the top
+// level, where a node is its own parent): the prefix, ":" and the node's index (-1 written as 0)
+// when the parent repeats and the prefix is not empty, then "/" and the node's abbreviation.
+std::string nodePath(std::string_view prefix, const TemplateElementChild& parent, const TemplateElementChild& node);
+// The paths of the leaves (nodes without children) of `nodes` and their subtrees, listed below
+// `parent` under `prefix`.
+std::vector<std::string> leafPaths(std::string_view prefix, const TemplateElementChild& parent,
+                                   const std::vector<std::shared_ptr<TemplateElementChild>>& nodes);
+// Removes every key whose base (the text before "|") is one of `paths`.
+void removeKeysOf(Json& values, const std::vector<std::string>& paths);
 // The key of the i-th chosen code of a multiple-choice node at `path`: the last ":n" of the
 // parent's part of the path (everything before the last "/") becomes ":i"; a parent part without
 // one stays as it is.
@@ -44,9 +50,11 @@ int nextRepeatIndex(const TemplateElementChild& repeatable);
 // A further instance: `child` copied with the next index is appended and the count raised by 1.
 // Gives the new instance's index.
 int addRepeat(TemplateElementChild& repeatable, const TemplateElementChild& child);
-// Removes every child of the instance `index` (the first instance's -1 counts as 0) and lowers the
-// count by 1; the other instances keep their indices.
-void removeRepeat(TemplateElementChild& repeatable, int index);
+// Removes the children named `abv` of the instance `index` (the first instance's -1 counts as 0)
+// and lowers the count by 1; the other instances and the other children keep their places. Gives
+// the removed nodes.
+std::vector<std::shared_ptr<TemplateElementChild>> removeRepeat(TemplateElementChild& repeatable, std::string_view abv,
+                                                                int index);
 
 // --- Writers, one per data-value kind; `path` is the node's path P
 

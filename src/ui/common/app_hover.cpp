@@ -174,9 +174,7 @@ EmdDiagnoseHover::EmdDiagnoseHover(const std::optional<EmdDiagnosis>& claim, QWi
 }
 
 QString EmdDiagnoseHover::status(const std::optional<EmdDiagnosis>& claim) {
-    if (claim && claim->isComplete.value_or(false)) return QStringLiteral("COMPLETED");
-    if (claim && claim->parentServiceNumber) return QStringLiteral("SAVED");
-    return QStringLiteral("DRAFT");
+    return QString::fromStdString(claim ? claim->status() : EmdDiagnosis().status());
 }
 
 QStringList EmdDiagnoseHover::lines() const { return HIS_LOCAL::labelTexts(this); }

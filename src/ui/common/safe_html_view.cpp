@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include "core/app/url_opener.h"
+
 namespace his {
 
 SafeHtmlView::SafeHtmlView(QWidget* parent) : QTextBrowser(parent) {
@@ -24,6 +26,18 @@ void SafeHtmlView::setContent(const QString& html) {
     shown_ = html;
     setHtml(html);
     fitHeight();
+}
+
+void SafeHtmlView::openWebLinksOnClick() {
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& address) {
+        if (isWebLink(address)) urlOpener().open(address);
+    });
+}
+
+bool SafeHtmlView::isWebLink(const QUrl& address) {
+    const QString scheme = address.scheme().toLower();
+    return address.isValid() && (scheme == u"http" || scheme == u"https") && !address.host().isEmpty();
 }
 
 QByteArray SafeHtmlView::inlineData(const QUrl& address) {

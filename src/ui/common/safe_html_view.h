@@ -2,7 +2,8 @@
 
 // HTML from outside shown as read-only text at its full height: nothing is fetched, neither from
 // the network nor from local files; only the text and images inlined as "data:" addresses show.
-// Links are not followed.
+// Links are not followed, unless openWebLinksOnClick() lets a click open http and https links
+// with the system.
 
 #include <optional>
 
@@ -16,6 +17,10 @@ public:
     explicit SafeHtmlView(QWidget* parent = nullptr);
     // Shows the HTML (again only when it differs from what is shown).
     void setContent(const QString& html);
+    // A click on a link opens it through urlOpener() when it is an http or https address; other
+    // addresses and the keyboard open nothing.
+    void openWebLinksOnClick();
+    static bool isWebLink(const QUrl& address);
     // The image bytes of a "data:" address; empty for any other address.
     static QByteArray inlineData(const QUrl& address);
 

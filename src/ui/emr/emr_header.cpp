@@ -269,8 +269,7 @@ void EmrHeader::renderCard(EMRType) {
     if (!context || context->hideProfileCard || !record_) return;
     SimpleProfileCard::ExtraInfo extra;
     if (const auto& line = record_->emdDiagnosis()) {
-        auto [label, value] = serviceNumberWithStatus(*line);
-        extra.emplace_back(label, value);
+        for (const auto& [label, value] : line->getServiceNumberWithStatus()) extra.emplace_back(label, value);
     }
     if (record_->episode())
         extra.emplace_back(QStringLiteral("Үзлэгийн дараалал"),

@@ -238,7 +238,7 @@ QObject* claimLineCell(const TableRow& row, const OpdTableSources& sources) {
     const std::optional<EmdDiagnosis> line = claimLineOf(sources, *queued);
     if (!line) return nullptr;
     CellText* number =
-        textCell(QString::fromStdString(line->serviceNumber().value_or("")), "opdClaimLineNumber", claimLineColor(line));
+        textCell(QString::fromStdString(line->parentServiceNumber.value_or("")), "opdClaimLineNumber", line->color());
     AppHover::Options below;
     auto* hover = new AppHover(number, new LazyClaimCard(*line), below);
     hover->setObjectName(QStringLiteral("opdClaimLine"));

@@ -21,7 +21,8 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/emr/form_print.h"
-#include "ui/templates/template_tiles.h"
+#include "ui/templates/render_template_library.h"
+#include "ui/templates/template_form_tree.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -215,7 +216,7 @@ int FormTemplateDialog::contentRevision() const {
 
 QWidget* FormTemplateDialog::buildContent(QWidget* parent) {
     if (provider_->isStaticTemplate()) return HIS_LOCAL::handBuiltPlaceholder(parent);
-    return new TemplateContent(TemplateTileSetup{provider_, form_, args_.dialogType}, parent);
+    return new tmplform::Content(provider_, form_, args_.dialogType, parent);
 }
 
 void FormTemplateDialog::buildButtonRow(QWidget* parent) {
@@ -233,9 +234,10 @@ void FormTemplateDialog::buildButtonRow(QWidget* parent) {
         row->addWidget(print_, 0, Qt::AlignBottom);
         return;
     }
-    // The template library fills this slot.
     library_ = new QWidget(buttonRow_);
     library_->setObjectName(QStringLiteral("templateLibrarySlot"));
+    (new QHBoxLayout(library_))->setContentsMargins(0, 0, 0, 0);
+    if (args_.showLibrary) library_->layout()->addWidget(new RenderTemplateLibrary({args_.templateId, provider_, {}}, library_));
     library_->setVisible(args_.showLibrary);
     row->addWidget(library_, 0, Qt::AlignBottom);
     row->addStretch(1);
@@ -299,7 +301,11 @@ QCoro::Task<bool> FormTemplateDialog::save() {
     co_return *saves > before;
 }
 
-QStringList FormTemplateDialog::validateFields() { return form_->validate(); }
+QStringList FormTemplateDialog::validateFields() {
+    // Leaves not yet scrolled into view are built first: every input is validated.
+    if (auto* content = content_ ? qobject_cast<tmplform::Content*>(content_->child()) : nullptr) content->buildAll();
+    return form_->validate();
+}
 
 void FormTemplateDialog::closeSaved() {
     if (frame_) frame_->leave(QVariant(true));

@@ -1,6 +1,7 @@
 #include "ui/templates/template_inputs.h"
 
 #include <memory>
+#include <set>
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/field_label.h"
 #include "ui/common/text_controller.h"
+#include "ui/templates/app_duration_input.h"
+#include "ui/templates/dv_rich_inputs.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -36,7 +39,8 @@ std::optional<QString> optionalTextAt(const Json& values, const std::string& key
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QString labelOf(const FormTemplateInheritedWidget& tile) { return QString::fromStdString(tile.label); }
+// The leaf's label row names the input: the input's own label stays empty.
+QString labelOf(const FormTemplateInheritedWidget&) { return {}; }
 
 theme::TextStyle labelStyle(const FormTemplateInheritedWidget& tile) {
     theme::TextStyle style = theme::current().bodySmall;
@@ -45,7 +49,7 @@ theme::TextStyle labelStyle(const FormTemplateInheritedWidget& tile) {
 }
 
 FieldLabel* fieldLabel(const FormTemplateInheritedWidget& tile, QWidget* parent) {
-    auto* label = new FieldLabel(labelOf(tile), tile.required, labelStyle(tile), {}, parent);
+    auto* label = new FieldLabel(labelOf(tile), false, labelStyle(tile), {}, parent);
     label->setObjectName(QStringLiteral("templateInputLabel"));
     if (tile.style.color) label->setLabelColor(QColor::fromRgba(*tile.style.color));
     return label;
@@ -256,6 +260,35 @@ QWidget* storedValue(const FormTemplateInheritedWidget& tile, FormTemplateDialog
     return box;
 }
 
+// The kinds the form gives an input; those without one of their own yet show the stored value.
+bool isInputKind(const std::string& type) {
+    static const std::set<std::string> kinds = {
+        "DV_TEXT", "DV_DATE", "DV_DATE_TIME", "DV_DURATION", "DV_BOOLEAN", "DV_CODED_TEXT", "DV_ORDINAL", "CODE_PHRASE",
+        "LINK", "DV_EHR_URI", "DV_URI", "DV_MULTIMEDIA", "LONG", "DV_COUNT", "DV_QUANTITY", "DV_PROPORTION",
+        "DV_TIME", "REFERENCE_RANGE", "DV_IDENTIFIER"};
+    return kinds.contains(type);
+}
+
+// A text in the leaf's style in the input's place.
+QWidget* plainText(const QString& text, const FormTemplateInheritedWidget& tile, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("templatePlainText"));
+    label->setWordWrap(true);
+    label->setFont(theme::fontFor(theme::current(), labelStyle(tile)));
+    return label;
+}
+
+// The choices of a multiple-choice leaf: one list for all the repeats of its parent.
+QWidget* multipleChoice(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
+                        QWidget* parent) {
+    std::vector<DropdownItem> options;
+    if (tile.input && !tile.input->inputs.empty()) options = tile.input->inputs.front().convertToDropdownItems();
+    auto* choices = new DvMultiCodedText(std::move(options), provider.values(), provider, parent);
+    QObject::connect(&provider, &FormTemplateDialogProvider::changed, choices,
+                     [choices, &provider] { choices->setValues(provider.values()); });
+    return choices;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -271,15 +304,22 @@ QString storedValueText(const Json& values, const std::string& path) {
 }
 
 QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
-                            FormScope* form, QWidget* parent) {
+                            FormScope* form, bool multiple, QWidget* parent) {
     const std::string type = tile.node ? tile.node->type.value_or("") : std::string();
+    if (multiple && tile.node && tile.node->codedTextType == CodedTextType::multiSelect)
+        return HIS_LOCAL::multipleChoice(tile, provider, parent);
+    if (type == "DV_TEXT" && tile.node->divType == "html") return new DvQuill(provider, form, parent);
     if (type == "DV_TEXT") return HIS_LOCAL::dvText(tile, provider, form, parent);
     if (type == "DV_CODED_TEXT") return HIS_LOCAL::dvCodedText(tile, provider, form, parent);
     if (type == "DV_BOOLEAN") return HIS_LOCAL::dvBoolean(tile, provider, parent);
     if (type == "DV_QUANTITY") return HIS_LOCAL::dvQuantity(tile, provider, form, parent);
     if (type == "DV_COUNT") return HIS_LOCAL::dvCount(tile, provider, form, parent);
     if (type == "DV_DATE") return HIS_LOCAL::dvDate(tile, provider, form, parent);
-    return HIS_LOCAL::storedValue(tile, provider, parent);
+    if (type == "DV_DURATION") return makeDvDuration(tile, provider, parent);
+    if (type == "STRING") return HIS_LOCAL::plainText(QString::fromStdString(tile.label), tile, parent);
+    if (type == "DV_STATE") return HIS_LOCAL::plainText(QStringLiteral("DV_STATE"), tile, parent);
+    if (HIS_LOCAL::isInputKind(type)) return HIS_LOCAL::storedValue(tile, provider, parent);
+    return nullptr;
 }
 
 } // namespace his

@@ -13,10 +13,11 @@ namespace his {
 class FormScope;
 class FormTemplateDialogProvider;
 
-// The input of the tile's node kind, registered with `form`; built inside `parent`, whose
-// context describes the input.
+// The input of the leaf's RM type, registered with `form`; built inside `parent`, whose context
+// describes the input; `multiple` when the leaf's parent can repeat. Null for a type without
+// one. Every input of the template form is made here.
 QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
-                            FormScope* form, QWidget* parent);
+                            FormScope* form, bool multiple, QWidget* parent);
 
 // The text a node's stored value shows: the text under its path, else under its "|value", else
 // its "|magnitude" and "|units"; "" when none.

@@ -1,5 +1,7 @@
 // The appointment and queue repositories against the loopback stub, with the visit registration
 // through which appointments and queue entries are created.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/appointment/appointment.h"
@@ -261,13 +263,45 @@ TEST_F(AppointmentReposTest, EmptyIdsSendNothing) {
 TEST_F(AppointmentReposTest, RepliesOfTheWrongShapeAreFailuresOrEmpty) {
     stub->on("POST", "/appointment/appointment/search", StubReply::json(R"({"data":{"id":"r1"}})"));
     EXPECT_FALSE(QCoro::waitFor(appointments.searchAppointment(filter)).isSuccess);
-    stub->on("GET", "/appointment/appointment-audit/entity/audit/ap1", StubReply::json(R"({"data":[[1,2]]})"));
+    stub->on("GET", "/appointment/appointment-audit/entity/audit/ap1", StubReply::json(R"({"data":{"id":"r1"}})"));
     EXPECT_FALSE(QCoro::waitFor(appointments.searchAppointmentAudit("ap1")).isSuccess);
     stub->on("GET", "/appointment/appointment/ap1", StubReply::json(R"(["r1"])"));
     const auto listed = QCoro::waitFor(appointments.getAppointment("ap1"));
     EXPECT_FALSE(listed.result);
     stub->on("GET", "/queue/queue-entry/e1", StubReply::json("not json"));
     EXPECT_FALSE(QCoro::waitFor(queues.getQueueEntry("e1")).result);
+}
+
+// An audit row that is not [record, time, action] of the right kinds is left out with a log
+// line; the other rows stay, in order.
+TEST_F(AppointmentReposTest, AuditPagesLeaveOutTheRowsThatDoNotRead) {
+    stub->on("GET", "/appointment/appointment-slot-audit/entity/audit/sl1", StubReply::json(R"({"data":[
+        [{"id":"s1","status":"ACTIVE"},{"id":"m1","timestamp":1700000000000},"ADD"],
+        [{"id":"s1"},{"id":"m2","timestamp":1700000000000}],
+        {"id":"s1"},
+        [{"id":"s1","startDateTime":"soon"},{"id":"m3","timestamp":1},"MOD"],
+        [{"id":"s1","status":"DISABLED"},{"id":"m4","timestamp":1700000060000},"MOD"]]})"));
+    stub->on("GET", "/appointment/appointment-audit/entity/audit/ap1",
+             StubReply::json(R"({"data":[[1,2],[{"id":"a1"},{"id":"m5","timestamp":1},"DEL"]]})"));
+
+    const auto slotRows = QCoro::waitFor(appointments.getAppointmentSlotAudit("sl1"));
+    ASSERT_TRUE(slotRows.isSuccess);
+    ASSERT_TRUE(slotRows.result);
+    ASSERT_EQ(slotRows.result->data.size(), 2u);
+    EXPECT_EQ(slotRows.result->data[0].id, "m1");
+    EXPECT_EQ(slotRows.result->data[0].record.status, "ACTIVE");
+    EXPECT_EQ(slotRows.result->data[1].id, "m4");
+    EXPECT_EQ(slotRows.result->data[1].action, "MOD");
+    for (const char* line : {"Page item 1 left out: AppointmentSlotAudit", "Page item 2 left out: ListResponse",
+                             "Page item 3 left out: AppointmentSlot: \"startDateTime\""})
+        EXPECT_TRUE(std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(line); }))
+            << line;
+
+    const auto bookings = QCoro::waitFor(appointments.searchAppointmentAudit("ap1"));
+    ASSERT_TRUE(bookings.result);
+    ASSERT_EQ(bookings.result->data.size(), 1u);
+    EXPECT_EQ(bookings.result->data[0].action, "DEL");
+    EXPECT_EQ(stub->requestsTo("GET", "/appointment/appointment-audit/entity/audit/ap1").size(), 1u);
 }
 
 } // namespace

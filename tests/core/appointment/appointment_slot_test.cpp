@@ -217,4 +217,25 @@ TEST(SchedulingRecords, SlotAuditRows) {
         EXPECT_THROW(AppointmentSlotAudit::fromArray(Json::parse(bad)), RecordReadError) << bad;
 }
 
+TEST(SchedulingRecords, AuditRowsOfBothKindsGiveTheirHistoryRowMaps) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const auto slot = AppointmentSlotAudit::fromArray(
+        Json::parse(R"([{"id":"s1","status":"DISABLED"},{"id":"r1","timestamp":1740981900000},"MOD"])"));
+    const Json slotRow = slot.toJson();
+    EXPECT_EQ(keysOf(slotRow), (Keys{"slot", "timeStamp", "action"}));
+    EXPECT_EQ(slotRow["slot"], AppointmentSlot::fromJson(Json::parse(R"({"id":"s1","status":"DISABLED"})")).toJson());
+    EXPECT_EQ(slotRow["timeStamp"].dump(),
+              R"({"id":"r1","timestamp":1740981900000,"convertedTimestamp":"2025-03-03T14:05:00.000"})");
+    EXPECT_EQ(slotRow["action"], "MOD");
+
+    const auto booking =
+        AppointmentAudit::fromArray(Json::parse(R"([{"id":"a1","status":"BOOKED"},{"timestamp":1700000000000},"ADD"])"));
+    const Json bookingRow = booking.toJson();
+    EXPECT_EQ(keysOf(bookingRow), (Keys{"appointment", "timeStamp", "action"}));
+    EXPECT_EQ(bookingRow["appointment"]["status"], "BOOKED");
+    EXPECT_EQ(bookingRow["timeStamp"].dump(),
+              R"({"id":null,"timestamp":1700000000000,"convertedTimestamp":"2023-11-15T06:13:20.000"})");
+    EXPECT_EQ(bookingRow["action"], "ADD");
+}
+
 } // namespace

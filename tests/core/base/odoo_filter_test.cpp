@@ -59,13 +59,6 @@ TEST(BaseOdooMail, ReadsLenientlyAndWritesEveryKeyInOrder) {
     EXPECT_EQ(BaseOdooMail::fromJson(Json::parse(R"({"id":"12.7"})")).id, 12);
 }
 
-TEST(OdooRecords, StandInsKeepTheMap) {
-    const auto text = R"({"id":5,"name":"S0005","message_has_sms_error":true,"amount_total":12.5})";
-    EXPECT_EQ(IrAttachment::fromJson(Json::parse(text)).toJson().dump(), text);
-    EXPECT_EQ(LoyaltyReward::fromJson(Json::parse(R"({"quantity":3})")).toJson().dump(), R"({"quantity":3})");
-    EXPECT_THROW(LoyaltyReward::fromJson(Json::array()), RecordReadError);
-}
-
 TEST(CreateBodyStockPicking, FixedValuesAndKeyOrder) {
     test::ScopedTimeZone tz("Asia/Ulaanbaatar");
     CreateBodyStockPicking body(DateTime::utc(2024, 5, 1, 2, 3, 4), {Json(1)},

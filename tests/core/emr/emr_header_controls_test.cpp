@@ -86,14 +86,5 @@ TEST(EmrHeaderControls, FollowTheRecordsState) {
     }
 }
 
-TEST(EmrHeaderControls, TheClaimLinesCardEntryNamesItsNumberAndWhetherItIsClosed) {
-    auto line = EmdDiagnosis::fromJson(Json{{"parentServiceNumber", "SN-7"}, {"isComplete", true}});
-    EXPECT_EQ(serviceNumberWithStatus(line), std::make_pair(QStringLiteral("EMD service number (Хаагдсан)"),
-                                                            QStringLiteral("SN-7")));
-    line = EmdDiagnosis::fromJson(Json{{"isComplete", false}});
-    EXPECT_EQ(serviceNumberWithStatus(line), std::make_pair(QStringLiteral("EMD service number "), QString()));
-    EXPECT_FALSE(parentServiceNumber(line));
-}
-
 } // namespace
 } // namespace his

@@ -252,7 +252,8 @@ TEST_F(FormTemplateStateTest, AFillAnsweredBeforeTheTreeKeepsItsRepeats) {
     EXPECT_EQ(instance.index, 1);
     ASSERT_EQ(instance.childs.size(), 1u);
     EXPECT_EQ(instance.childs[0]->index, 1);
-    const std::string path = ValueMap::nodePath(ValueMap::nodePath("/a1/a2", instance), *instance.childs[0]);
+    const std::string path =
+        ValueMap::nodePath(ValueMap::nodePath("/a1/a2", a2, instance), instance, *instance.childs[0]);
     EXPECT_EQ(path, "/a1/a2:1/a3/a4");
     EXPECT_EQ(form->values().value(path, ""), "second");
     EXPECT_FALSE(form->isLoading());
@@ -500,9 +501,17 @@ TEST_F(FormTemplateStateTest, InputHandlersWriteTheirParts) {
     EXPECT_EQ(a2.count, 1);
     ASSERT_EQ(a2.childs.size(), 2u);
     EXPECT_EQ(a2.childs[1]->index, 1);
-    form->removeCount(a2, 1);
+    const TemplateElementChild& copy = *a2.childs[1];
+    const std::string copied =
+        ValueMap::nodePath(ValueMap::nodePath("/a1/a2", a2, copy), copy, *copy.childs[0]);  // "/a1/a2:1/a3/a4"
+    form->onSimpleValueChanged(copied, "second");
+    form->onSimpleValueChanged(copied + "|code", "at2");
+    form->removeCount(a2, "/a1/a2", a2.childs[1]->abv.value_or(""), 1);
     EXPECT_EQ(a2.count, 0);
     EXPECT_EQ(a2.childs.size(), 1u);
+    EXPECT_FALSE(form->values().contains(copied)) << "the removed instance's answers go with it";
+    EXPECT_FALSE(form->values().contains(copied + "|code"));
+    EXPECT_EQ(form->values().value("/c|units", ""), "kg");
 }
 
 TEST_F(FormTemplateStateTest, ClearEmptiesTheMapAndKeepsTheAttachments) {

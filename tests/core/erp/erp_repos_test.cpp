@@ -126,8 +126,9 @@ TEST_F(ErpReposTest, AccountRepositoryCalls) {
         {"createMoveReversal", erpBody("account.move.reversal", "create", Json::parse(R"([{"move_ids":[15]}])")), "6",
          "ok 6", [&] { return outcomeOf(account.createMoveReversal(Json::parse(R"({"move_ids":[15]})"))); }},
         {"searchJournalGroup", erpBody("account.payment", "web_read_group", grouped.toJsonRpc(), true),
-         R"({"groups":[{"journal_id":[1,"Cash"],"journal_id_count":2}],"length":1})",
-         R"(ok page 1/1 [{"journal_id":[1,"Cash"],"journal_id_count":2}])",
+         R"({"groups":[{"journal_id":[1,"Cash"],"journal_id_count":2,"amount_company_currency_signed":15000.5,)"
+         R"("__domain":[["journal_id","=",1]]}],"length":1})",
+         R"x(ok page 1/1 [{"journal_id_count":2,"journal_id":[1,"Cash"],"journalName":"Cash (2)","amount":15000.5}])x",
          [&] { return outcomeOf(account.searchJournalGroup(grouped)); }},
         {"getInvoices", erpBody("account.move", "read", Json::parse("[[5,6],[]]")), R"([{"id":5},{"id":6}])",
          "ok [" + mapOf<AccountMove>(R"({"id":5})") + "," + mapOf<AccountMove>(R"({"id":6})") + "]",
@@ -166,8 +167,11 @@ TEST_F(ErpReposTest, SaleRepositoryCalls) {
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
         {"getSaleOrder of no order", erpBody("sale.order", "read", Json::array({9})), "[]", "ok none",
          [&] { return outcomeOf(sale.getSaleOrder(9)); }},
-        {"getSaleOrderLines", erpBody("sale.order.line", "read", Json::parse("[[1],[]]")), R"([{"id":1}])",
-         R"(ok [{"id":1}])", [&] { return outcomeOf(sale.getSaleOrderLines({1})); }},
+        {"getSaleOrderLines", erpBody("sale.order.line", "read", Json::parse("[[1,2],[]]")),
+         R"([{"id":1,"qty_invoiced":2.0},{"id":2,"is_reward_line":true}])",
+         "ok [" + mapOf<SaleOrderLine>(R"({"id":1,"qty_invoiced":2})") + "," +
+             mapOf<SaleOrderLine>(R"({"id":2,"is_reward_line":true})") + "]",
+         [&] { return outcomeOf(sale.getSaleOrderLines({1, 2})); }},
         {"confirmOrder", erpBody("sale.order", "action_confirm", Json::array({9})), "true", "ok true",
          [&] { return outcomeOf(sale.confirmOrder(9)); }},
     });
@@ -237,8 +241,10 @@ TEST_F(ErpReposTest, OdooRepositoryCalls) {
          R"([{"id":7,"partner_id":[3,"Bold"]}])", "ok 3", [&] { return outcomeOf(odoo.getPartnerIdByUserId(7)); }},
         {"getPartnerIdByUserId of no user", erpBody("res.users", "read", Json::parse(R"([[7],["partner_id"]])")), "[]",
          "ok 0", [&] { return outcomeOf(odoo.getPartnerIdByUserId(7)); }},
-        {"searchIrAttachment", erpSearch("ir.attachment", filter), records(R"([{"id":2}])", 1).dump(),
-         R"(ok page 1/1 [{"id":2}])", [&] { return outcomeOf(odoo.searchIrAttachment(filter)); }},
+        {"searchIrAttachment", erpSearch("ir.attachment", filter),
+         records(R"([{"id":2,"file_size":10,"image_width":0,"image_height":0}])", 1).dump(),
+         "ok page 1/1 [" + mapOf<IrAttachment>(R"({"id":2,"file_size":10,"image_width":0,"image_height":0})") + "]",
+         [&] { return outcomeOf(odoo.searchIrAttachment(filter)); }},
         {"getProductTemplate", erpBody("product.template", "read", Json::parse("[[12],[]]")), R"([{"id":12}])",
          "ok " + mapOf<ProductTemplate>(R"({"id":12})"), [&] { return outcomeOf(odoo.getProductTemplate(12)); }},
         {"getProductTemplate of none", erpBody("product.template", "read", Json::parse("[[12],[]]")), "[]", "ok none",
@@ -260,8 +266,6 @@ TEST_F(ErpReposTest, HospitalServerRoutes) {
         return test::SentCall{r.isSuccess, r.result.has_value(), r.result ? std::optional(std::to_string(*r.result)) : std::nullopt};
     };
     checkRows({
-        {"getHisIds", "POST", "/odoo/idmap/get-his-ids", Json::parse(R"({"patientIds":[1],"serviceIds":[2],"visitIds":[]})"),
-         R"({"id":"m1","patients":{"1":"p1"}})", "m1", [&] { return test::sentCall(odoo.getHisIds(ids)); }},
         {"createStockPicking", "POST", "/odoo/odoo/stock-picking/", MapExtensions::clearEmptyKeys(picking.toJson()), "{}",
          std::nullopt, [&] { return test::sentCall(stock.createStockPicking(picking)); }},
         {"deleteStockPicking", "DELETE", "/odoo/odoo/stock-picking/pk 1", Json::parse(R"({"reason":"dup"})"), "{}",
@@ -273,6 +277,43 @@ TEST_F(ErpReposTest, HospitalServerRoutes) {
     });
     EXPECT_TRUE(printed(R"({"model":"res.partner"})"));
     EXPECT_TRUE(toasts.entries.empty());
+}
+
+// The id map is read from the hospital server's answer; one that does not decode fails with the
+// error toast, and a failed request builds no answer.
+TEST_F(ErpReposTest, TheIdMapIsReadFromTheAnswer) {
+    const CreateBodyHisIds ids(std::vector<std::int64_t>{1}, std::nullopt, std::vector<std::int64_t>{2},
+                               std::vector<std::int64_t>{}, std::nullopt);
+    struct Case {
+        const char* reply;
+        int status;
+        std::string outcome;
+        std::vector<std::string> toasts;
+    };
+    const std::string read = R"(ok {"patients":{"1":"p1"},"practitioners":null,"services":{"2":"s1"},"visits":null,)"
+                             R"("orderDetails":null})";
+    for (const auto& c : {Case{R"({"patients":{"1":"p1"},"services":{"2":"s1"}})", 200, read, {}},
+                          Case{R"({"patients":{"1":"p1"},"visits":{"2":2}})", 200, "failed none",
+                               {"error:Error"}},
+                          Case{R"({"message":"down"})", 500, "failed none", {}}}) {
+        SCOPED_TRACE(c.reply);
+        toasts.entries.clear();
+        stub->clearRequests();
+        stub->on("POST", "/odoo/idmap/get-his-ids", StubReply::json(c.reply, c.status));
+        EXPECT_EQ(outcomeOf(odoo.getHisIds(ids)), c.outcome);
+        const auto sent = stub->requestsTo("POST", "/odoo/idmap/get-his-ids");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(Json::parse(sent.front().body), Json::parse(R"({"patientIds":[1],"serviceIds":[2],"visitIds":[]})"));
+        EXPECT_EQ(toastTexts(), c.toasts);
+    }
+}
+
+TEST_F(ErpReposTest, AReadGroupRowThatDoesNotDecodeFailsThePage) {
+    stub->on("POST", "/odoo/jsonrpc",
+             StubReply::json(R"({"groups":[{"journal_id":[1,"Cash"],"journal_id_count":2,)"
+                             R"("amount_company_currency_signed":150000}],"length":1})"));
+    EXPECT_EQ(outcomeOf(account.searchJournalGroup(filter)), "failed page 0/0 []");
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"error:Error"});
 }
 
 TEST_F(ErpReposTest, TheCountIsTheWholeNumberOfTheReplyText) {
@@ -412,6 +453,8 @@ TEST_F(ErpReposTest, RepliesOfAnUnexpectedShape) {
         {"getPartnerIdByUserId: no partner pair", R"([{"id":7,"partner_id":false}])", "failed 0",
          [&] { return outcomeOf(odoo.getPartnerIdByUserId(7)); }},
         {"getPartnerIdByUserId: not maps", "[7]", "failed 0", [&] { return outcomeOf(odoo.getPartnerIdByUserId(7)); }},
+        {"getSaleOrderLines: one line does not read", R"([{"id":1},{"id":2,"price_unit":"45000"}])", "failed []",
+         [&] { return outcomeOf(sale.getSaleOrderLines({1, 2})); }},
         {"getInvoiceLines: not maps", "[1,2]", "failed []", [&] { return outcomeOf(account.getInvoiceLines({1, 2})); }},
         {"searchInvoice: records not a list", R"({"records":{},"length":1})", "failed page 0/0 []",
          [&] { return outcomeOf(account.searchInvoice(filter)); }},
@@ -465,8 +508,8 @@ protected:
             {"getAvailableRewards",
              {erpBody("sale.loyalty.reward.wizard", "create", Json::parse(R"([{"order_id":9,"reward_ids":[4,5]}])")),
               erpSearch("loyalty.reward", rewards)},
-             {"21", records(R"([{"id":4,"name":"10% off"}])", 1).dump()},
-             R"(ok {21:[{"id":4,"name":"10% off"}]})",
+             {"21", records(R"([{"id":4,"description":"10% off"}])", 1).dump()},
+             R"(ok {21:[)" + mapOf<LoyaltyReward>(R"({"id":4,"description":"10% off"})") + "]}",
              {AccountRepoImpl::kRewardWizardCreate, AccountRepoImpl::kRewardSearch},
              {R"("21")", R"({"records":"none","length":1})"},
              "{}",

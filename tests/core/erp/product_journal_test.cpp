@@ -128,3 +128,30 @@ TEST(AccountJournal, ValuesTheRuleTreatsInItsOwnWay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(JournalGroup, ARowReadsItsCountJournalAndAmount) {
+    const auto row = JournalGroup::fromJson(
+        Json::parse(R"({"journal_id_count":3,"journal_id":[2,"Бэлэн"],"amount_company_currency_signed":150000.0,"__domain":[]})"));
+    EXPECT_EQ(row.journalIdCount(), 3);
+    EXPECT_EQ(row.journalId(), Json::parse(R"([2,"Бэлэн"])"));
+    EXPECT_EQ(row.amount(), Money::read(Json(150000)));
+    EXPECT_EQ(row.toJson().dump(),
+              R"x({"journal_id_count":3,"journal_id":[2,"Бэлэн"],"journalName":"Бэлэн (3)","amount":150000.0})x");
+
+    const auto bare = JournalGroup::fromJson(Json::object());
+    EXPECT_EQ(bare.journalId(), Json::array());  // no journal
+    EXPECT_FALSE(bare.journalIdCount());
+    EXPECT_FALSE(bare.amount());
+    EXPECT_EQ(bare.toJson().dump(), R"x({"journal_id_count":null,"journal_id":[],"journalName":" (0)","amount":null})x");
+}
+
+TEST(JournalGroup, FalseOrAnotherKindFailsTheRow) {
+    for (const char* text :
+         {R"({"amount_company_currency_signed":150000})", R"({"journal_id_count":false})", R"({"journal_id":false})",
+          R"({"amount_company_currency_signed":false})", R"({"journal_id_count":3.0})", R"({"journal_id":"Cash"})"})
+        EXPECT_THROW(JournalGroup::fromJson(Json::parse(text)), ErpDecodeError) << text;
+}
+
+} // namespace

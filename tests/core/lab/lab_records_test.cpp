@@ -73,43 +73,6 @@ TEST(LabRecords, WrongKindsFailTheRead) {
     for (const auto& [read, name] : cases) EXPECT_THROW(read(), RecordReadError) << name;
 }
 
-// An order line as the server sends it: its fields and nested records typed, the map given back.
-TEST(LabMainOrder, ReadsTheOrderItsSpecimenAndServiceAndGivesTheMapBack) {
-    ScopedTimeZone tz("Asia/Ulaanbaatar");
-    const char* reply =
-        R"({"id":"mo-1","dateCreated":"2024-03-05T08:10:00.000","creatorUser":{"fullName":"Bold"},"voided":false,)"
-        R"("visitId":"v-1","patientId":"p-1","paymentStatus":"PAID","barcode":"2403050012","barcodeDate":"2024-03-05",)"
-        R"("specimen":{"id":"sp-1","status":{"id":"$collected","nameMn":"Сорьц авсан","nameEn":"Collected"},)"
-        R"("processes":[{"type":"$collected","userId":"u-1","note":null}],"bacteriaNumber":2},)"
-        R"("service":{"id":"s-1","code":"HGB","name":"Hemoglobin","duration":15,"price":12000.5,)"
-        R"("type":{"nameMn":"Биохими"},"tube":{"id":"t-1","name":"Улаан"},"sample":{"nameMn":"цус"}},)"
-        R"("ward":{"id":"w-1","name":"Ward 2"},"isPregnant":false,"pregnancyWeek":"12",)"
-        R"("urgent":true,"scheduledDate":"2024-03-05T01:30:00Z","extra":[1,2]})";
-    const auto order = LabMainOrder::fromJson(Json::parse(reply));
-    EXPECT_EQ(order.id, "mo-1");
-    EXPECT_EQ(order.visitId, "v-1");
-    EXPECT_EQ(order.barcode, "2403050012");
-    EXPECT_EQ(order.urgent, true);
-    EXPECT_EQ(order.isPregnant, false);
-    EXPECT_EQ(order.scheduledDate, DateTime::local(2024, 3, 5, 9, 30));
-    ASSERT_TRUE(order.specimen && order.specimen->status);
-    EXPECT_EQ(order.specimen->status->nameMn, "СОРЬЦ АВСАН");  // a type's names are held upper-cased
-    ASSERT_EQ(order.specimen->processes.size(), 1u);
-    EXPECT_EQ(order.specimen->processes[0].userId, "u-1");
-    ASSERT_TRUE(order.service && order.service->tube && order.service->sample);
-    EXPECT_EQ(order.service->code, "HGB");
-    EXPECT_EQ(order.service->duration, 15);
-    EXPECT_EQ(order.service->tube->name, "Улаан");
-    EXPECT_EQ(order.service->sample->nameMn, "ЦУС");
-    EXPECT_EQ(order.ward->name, "Ward 2");
-    EXPECT_EQ(order.toJson().dump(), Json::parse(reply).dump());
-
-    const auto lenient = LabMainOrder::fromJson(Json::parse(R"({"scheduledDate":"soon"})"));
-    EXPECT_FALSE(lenient.scheduledDate);
-    EXPECT_FALSE(lenient.specimen);
-    EXPECT_EQ(lenient.toJson().dump(), R"({"scheduledDate":"soon"})");
-}
-
 TEST(Specimen, ReadsItsHistoryResultLinesAndPeople) {
     ScopedTimeZone tz("Asia/Ulaanbaatar");
     const char* reply =
@@ -147,45 +110,13 @@ TEST(Type, NamesAreHeldUpperCasedAndWrittenLowerCased) {
     EXPECT_EQ(Type::fromJson(type.toJson()).nameMn, type.nameMn);
 }
 
-// The catalogue records keep their dates in the zone of the text and give their maps back.
-TEST(LabCatalogueRecords, ReadTheirFieldsAndGiveTheMapBack) {
-    ScopedTimeZone tz("Asia/Ulaanbaatar");
-    const char* tube = R"({"id":"t1","dateCreated":"2024-03-05T01:00:00Z","uuid":7,"name":"Улаан"})";
-    const auto t = LabTestTube::fromJson(Json::parse(tube));
-    EXPECT_EQ(t.name, "Улаан");
-    ASSERT_TRUE(t.dateCreated);
-    EXPECT_TRUE(t.dateCreated->isUtc());
-    EXPECT_EQ(t.toJson().dump(), tube);
-
-    const char* type = R"({"id":"ty1","dateChanged":"not a date","nameMn":"Биохими","nameEn":"Biochemistry"})";
-    const auto ty = LabTestType::fromJson(Json::parse(type));
-    EXPECT_EQ(ty.nameMn, "Биохими");
-    EXPECT_FALSE(ty.dateChanged);
-    EXPECT_EQ(ty.toJson().dump(), type);
-
-    const char* maker = R"({"id":"m1","name":"Roche","equipments":[{"id":"e1","name":"Cobas","makerId":"m1","make":{"id":"m1","name":"Roche"}}]})";
-    const auto m = LabTestMaker::fromJson(Json::parse(maker));
-    ASSERT_TRUE(m.equipments);
-    ASSERT_EQ(m.equipments->size(), 1u);
-    EXPECT_EQ((*m.equipments)[0].make->name, "Roche");
-    EXPECT_EQ(m.toJson().dump(), maker);
-    EXPECT_FALSE(LabTestMaker::fromJson(Json::parse(R"({"id":"m2"})")).equipments);
-}
-
-TEST(LabKeptRecords, WrongKindsFailTheRead) {
+TEST(SpecimenRecords, WrongKindsFailTheRead) {
     const std::pair<std::function<void()>, const char*> cases[] = {
-        {[] { LabMainOrder::fromJson(Json::parse(R"({"barcode":2403050012})")); }, "number under text"},
-        {[] { LabMainOrder::fromJson(Json::parse(R"({"urgent":"yes"})")); }, "text under boolean"},
-        {[] { LabMainOrder::fromJson(Json::parse(R"({"service":{"duration":"15"}})")); }, "text under the service's integer"},
-        {[] { LabMainOrder::fromJson(Json::parse(R"({"specimen":[]})")); }, "list under the specimen"},
         {[] { Specimen::fromJson(Json::parse(R"({"detail":{"result":"1"}})")); }, "map under the result lines"},
         {[] { Specimen::fromJson(Json::parse(R"({"detail":[{"result":7.5}]})")); }, "number under a line's result"},
         {[] { Specimen::fromJson(Json::parse(R"({"bacteriaNumber":"2"})")); }, "text under a checked integer"},
         {[] { Specimen::fromJson(Json::parse(R"({"processes":[{"userId":5}]})")); }, "number under a step's user"},
         {[] { Specimen::fromJson(Json::parse(R"({"type":{"nameMn":1}})")); }, "number under a type's name"},
-        {[] { LabTestEquipment::fromJson(Json::parse(R"({"make":"Roche"})")); }, "text under the maker"},
-        {[] { LabTestMaker::fromJson(Json::parse(R"({"equipments":[1]})")); }, "number among the equipment"},
-        {[] { LabTestType::fromJson(Json::parse(R"([])")); }, "list for the record"},
     };
     for (const auto& [read, name] : cases) EXPECT_THROW(read(), RecordReadError) << name;
 }

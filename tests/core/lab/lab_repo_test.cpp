@@ -9,6 +9,7 @@
 #include "core/base/date_time.h"
 #include "core/base/map_extensions.h"
 #include "core/lab/lab_bodies.h"
+#include "core/lab/lab_endpoints.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/lab_repo.h"
 #include "core/lab/specimen.h"
@@ -408,18 +409,66 @@ TEST_F(LabRepoTest, NewOrdersGiveNoResultEvenWhenTheServerSendsThem) {
 }
 
 TEST_F(LabRepoTest, OrderSearchJoinsEntitiesUnlessAskedNot) {
-    stub->on("POST", "/laboratory/main_order/search", StubReply::json(R"({"data":[{"id":"o1","practitionerId":"d1"}]})"));
-    stub->on("POST", kEntityMapPath, StubReply::json(R"({"practitioners":{"d1":{"id":"d1","fullName":"Dr. Bat"}}})"));
+    stub->on("POST", "/laboratory/main_order/search",
+             StubReply::json(R"({"data":[{"id":"o1","creatorUserId":"d1","patientId":"p1"}]})"));
+    stub->on("POST", kEntityMapPath, StubReply::json(R"({"practitioners":{"d1":{"id":"d1","fullName":"Dr. Bat"}},)"
+                                                     R"("patients":{"p1":{"id":"p1","firstName":"Saraa"}}})"));
     const auto joined = QCoro::waitFor(lab.searchLabMainOrder(filter));
     ASSERT_TRUE(joined.isSuccess);
-    EXPECT_EQ(joined.result->data[0].toJson()["practitioner"]["fullName"], "Dr. Bat");
+    const LabMainOrder& order = joined.result->data.at(0);
+    ASSERT_TRUE(order.creatorUser && order.patient);
+    EXPECT_EQ(order.creatorUser->at("fullName"), "Dr. Bat");
+    EXPECT_EQ(order.patient->firstName, "Saraa");
+    EXPECT_EQ(order.toJson()["patient"]["firstName"], "Saraa");
     EXPECT_EQ(entityMapBodies().size(), 1u);
 
     stub->clearRequests();
     const auto asSent = QCoro::waitFor(lab.searchLabMainOrder(filter, false));
     ASSERT_TRUE(asSent.isSuccess);
-    EXPECT_EQ(asSent.result->data[0].toJson(), Json::parse(R"({"id":"o1","practitionerId":"d1"})"));
+    const LabMainOrder& plain = asSent.result->data.at(0);
+    EXPECT_FALSE(plain.creatorUser);
+    EXPECT_FALSE(plain.patient);
+    EXPECT_FALSE(plain.toJson().contains("patient"));
     EXPECT_TRUE(entityMapBodies().empty());
+}
+
+// The visit list, the analysis catalogue and the makers come back as typed records; a value of
+// another kind fails the reply.
+TEST_F(LabRepoTest, CatalogueAndVisitRepliesReadIntoTheirRecords) {
+    stub->on("POST", "/laboratory/visits/search",
+             StubReply::json(R"({"data":[{"id":"v1","visitId":"v1","statusId":"PAID","urgent":true,)"
+                             R"("ward":{"id":"w1","name":"Ward 2"}}],"totalCount":1,"totalPage":1})"));
+    stub->on("POST", "/laboratory/analyze/search",
+             StubReply::json(R"({"data":[{"id":"a1","nameMn":"Глюкоз","usage":"2.5","mainType":"GENERAL",)"
+                             R"("refs":[{"id":"r1","low":3.9,"high":6.1}]}],"totalCount":1,"totalPage":1})"));
+    stub->on("POST", "/laboratory/make/search",
+             StubReply::json(R"({"data":[{"id":"m1","name":"Roche"}],"totalCount":1,"totalPage":1})"));
+    const auto visits = QCoro::waitFor(PmsApi::searchLabVisits(filter));
+    ASSERT_TRUE(visits.isSuccess && visits.result);
+    const LabVisit& row = visits.result->data.at(0);
+    EXPECT_EQ(row.statusId, "PAID");
+    EXPECT_EQ(row.ward->name, "Ward 2");
+    EXPECT_FALSE(row.toJson().contains("patient"));
+    const auto analyses = QCoro::waitFor(lab.searchLabTestAnalyze(filter));
+    ASSERT_TRUE(analyses.isSuccess && analyses.result);
+    const LabAnalyze& analysis = analyses.result->data.at(0);
+    EXPECT_EQ(analysis.usage, 2.5);
+    ASSERT_EQ(analysis.refs.size(), 1u);
+    EXPECT_EQ(analysis.refs[0].high, 6.1);
+    const auto makers = QCoro::waitFor(lab.searchLabTestMaker(filter));
+    ASSERT_TRUE(makers.isSuccess && makers.result);
+    EXPECT_FALSE(makers.result->data.at(0).equipments);
+    for (const char* path : {"/laboratory/visits/search", "/laboratory/analyze/search", "/laboratory/make/search"}) {
+        const auto sent = stub->requestsTo("POST", path);
+        ASSERT_EQ(sent.size(), 1u) << path;
+        EXPECT_EQ(Json::parse(sent[0].body), filter.toJson()) << path;
+    }
+
+    stub->on("POST", "/laboratory/analyze/search",
+             StubReply::json(R"({"data":[{"id":"a1","refs":[{"low":3.9}]}],"totalCount":1,"totalPage":1})"));
+    EXPECT_FALSE(QCoro::waitFor(lab.searchLabTestAnalyze(filter)).isSuccess) << "a range without its id";
+    stub->on("POST", "/laboratory/visits/search", StubReply::json(R"({"data":[{"id":"v1","urgent":"yes"}]})"));
+    EXPECT_FALSE(QCoro::waitFor(PmsApi::searchLabVisits(filter)).isSuccess);
 }
 
 TEST_F(LabRepoTest, EmptyIdsNeverReachTheServer) {

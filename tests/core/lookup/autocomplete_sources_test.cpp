@@ -249,14 +249,16 @@ TEST_F(AutocompleteSourcesTest, FailedOrUnreadableRepliesGiveNoSuggestions) {
     EXPECT_TRUE(QCoro::waitFor(searchLabTestType(QStringLiteral("pa"))).empty());
 }
 
-TEST_F(AutocompleteSourcesTest, TestTypeRecordsComeBackWhole) {
+TEST_F(AutocompleteSourcesTest, TestTypeRecordsComeBackTyped) {
     stub->onAny([](const RecordedRequest&) { return StubReply::json(page(kNames)); });
     const auto types = QCoro::waitFor(searchLabTestType(QStringLiteral("pa")));
     const auto seen = stub->requestsTo("POST", "/laboratory/type/search");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(filterLine(parseJsonOrThrow(seen.front().body)), "nameMn LI %pa% #20");
     ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(types.front().raw, parseJsonOrThrow(kNames));
+    EXPECT_EQ(types.front().id, "r1");
+    EXPECT_EQ(types.front().nameMn, "Шээс");
+    EXPECT_EQ(types.front().nameEn, "Urine");
 }
 
 TEST(AutocompleteLocalLists, MatchTheKeysNotTheirTranslations) {

@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/app_provider.h"
-#include "core/app/brand_colors.h"
 #include "core/lookup/opd_work_list_controller.h"
-#include "core/store/color_tables.h"
 #include "core/store/shared_pref.h"
 #include "support/delayed_replies.h"
 #include "support/filter_line.h"
@@ -352,16 +350,6 @@ TEST(OpdCallButtonTest, TheCallCellFollowsTheStatus) {
         row.id = c.id;
         EXPECT_EQ(opdCallButton(row), c.button);
     }
-}
-
-TEST(OpdCallButtonTest, AClaimLinesColourFollowsItsState) {
-    auto line = [](const char* json) { return std::optional<EmdDiagnosis>(EmdDiagnosis::fromJson(Json::parse(json))); };
-    EXPECT_EQ(claimLineColor(std::nullopt), kBrandColor);
-    EXPECT_EQ(claimLineColor(line(R"({"id":"d1"})")), kBrandColor);
-    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1"})")), material::kBlue);
-    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1","isComplete":true})")), material::kGreen);
-    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1_CANCEL"})")), material::kRed);
-    EXPECT_EQ(claimLineColor(line(R"({"parentServiceNumber":"S-1","cancelled":true})")), material::kRed);
 }
 
 } // namespace

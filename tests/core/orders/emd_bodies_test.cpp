@@ -96,7 +96,7 @@ TEST(EmdBodies, SendServiceWritesTheClosedServiceKeyForKey) {
     b.payment = EmdPayment(Clock::now());
     b.payment->posRno = "FP-77aa";
     b.payment->totalAmount = line.totalAmount;
-    b.payment->payedAmount = line.payedAmount;
+    b.payment->payedAmount = Money::read(*line.payedAmount);
     b.payment->salesName = "";
     b.payment->vatAmount = 0;
     b.healthInfo = HealthInfo{};
@@ -127,11 +127,17 @@ TEST(EmdBodies, SendServiceWritesTheClosedServiceKeyForKey) {
         R"("parentServiceNumber":"SN-778","doctorServiceNumber":null,"startCode":"ST5","departNo":1,)"
         R"("departName":"Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг","discountAmount":280000,"payedAmount":70000.5,)"
         R"("totalAmount":350000.5,"isBold":null,"pregnantWeek":null,"isConfirm":null,"obsDate":null,"obsDuration":null,)"
-        R"("teethId":null,"diagnosis":{"id":"ed7","dateCreated":"2025-03-03T01:15:00.000Z","creatorUserId":"u1",)"
-        R"("dateChanged":null,"modifierUserId":"u2","uuid":null,"visitId":"v9","hicsServiceId":101,)"
-        R"("parentServiceNumber":"SN-778","doctorServiceNumber":null,"startCode":"ST5","discountAmount":280000,)"
-        R"("payedAmount":70000.5,"totalAmount":350000.5,"icdCode":"J18.9","doctorRegNo":"УБ80010101",)"
-        R"("status":"SAVED"},"packages":null},)"
+        R"("teethId":null,"diagnosis":{"id":"ed7","dateCreated":"2025-03-03T09:15:00.000","creatorUserId":"u1",)"
+        R"("dateChanged":null,"modifierUserId":"u2","uuid":null,"dateVoided":null,"invalidatorUserId":null,)"
+        R"("voidReason":null,"voided":false,"visitId":"v9","parentServiceNumber":"SN-778","doctorServiceNumber":null,)"
+        R"("startCode":"ST5","discountAmount":280000,"payedAmount":70000.5,"totalAmount":350000.5,"icdCode":"J18.9",)"
+        R"("icdCodeName":null,"icdCode1":null,"icdGroup":null,"icdGroupName":null,"icdAddName":null,"icdAddCode":null,)"
+        R"("icdAddCode3":null,"icdAddCode4":null,"icd9Code":null,"icd9Name":null,"abcType":null,"drgCode":null,)"
+        R"("examCode":null,"description":null,"hicsServiceId":101,"regNum":null,"fname":null,"lname":null,)"
+        R"("patientId":null,"isComplete":false,"freeTypeId":null,"packageEnd":null,"examTransferNo":null,)"
+        R"("isPackage":null,"hasExam":null,"checkUpNum":null,"doctorRegNo":"УБ80010101","status":"SAVED",)"
+        R"("isConfirm":null,"obsDate":null,"obsDuration":null,"baseType":null,"cancelledReason":null,)"
+        R"("insuranceProcessId":null,"cancelled":null},"packages":null},)"
         R"("treatingDoctor":[{"doctorRegno":"УБ80010101","doctorLastname":"Бат","doctorFirstname":"Сараа",)"
         R"("licenseNo":null,"specialty":"Дотор, Уушги"}]})");
     EXPECT_EQ(b.toJson().dump(), expected.dump());
@@ -163,7 +169,8 @@ TEST(EmdBodies, SendServiceWithoutItsParts) {
     const Json bare = EmdServiceList::fromClaimLine(EmdDiagnosis::fromJson(Json::parse(R"({"id":"e1"})"))).toJson();
     EXPECT_EQ(bare["startDate"], "2025-03-03T13:50:00.000");
     EXPECT_EQ(bare["totalAmount"], 0);
-    EXPECT_EQ(bare["diagnosis"].dump(), R"({"id":"e1"})");
+    EXPECT_EQ(bare["diagnosis"]["id"], "e1");
+    for (const char* joined : {"patient", "creatorUser", "modifierUser"}) EXPECT_FALSE(bare["diagnosis"].contains(joined));
     // Set by hand, the fields stay as given.
     const Json plain = EmdServiceList(DateTime::local(2025, 3, 1), DateTime::local(2025, 3, 2)).toJson();
     EXPECT_EQ(plain.size(), 19u);

@@ -30,6 +30,19 @@ constexpr const char* kForcePath = "/emd/emd/cancelServiceForce";
 
 DrgDiagnose drgOf(const char* json) { return DrgDiagnose::fromJson(Json::parse(json)); }
 
+// A call whose record carries no id: what it read is the text the given field holds (of the first
+// item of a page).
+template <class T, class F> SentCall readAs(QCoro::Task<ResponseHelper<T>> task, F field) {
+    const auto r = QCoro::waitFor(std::move(task));
+    SentCall out{r.isSuccess, r.result.has_value(), std::nullopt};
+    if constexpr (requires { r.result->data; }) {
+        if (r.result && !r.result->data.empty()) out.readId = field(r.result->data.front());
+    } else {
+        if (r.result) out.readId = field(*r.result);
+    }
+    return out;
+}
+
 class EmdRepoTest : public test::RequestTableTest {
 protected:
     EmdRepoImpl& emd = EmdRepoImpl::instance();
@@ -75,31 +88,42 @@ TEST_F(EmdRepoTest, InsuranceEndpoints) {
     claim.visitId = "v1";
     CreateBodyEmdSendService sent(patient, 77);
     sent.id = "c1";
+    const char* kSavedReply = R"({"serviceNumber":"SN-1","hicsServiceId":101,"createdDate":"2026-03-04 10:15"})";
+    const auto savedNumber = [](const EmdSaveServiceResponse& r) { return r.serviceNumber; };
     checkRows({
-        {"getEmdPatientDetails", "GET", "/emd/emd/getPatientData/УБ99010203", std::nullopt, test::kOneRecordReply, "r1",
-         [&] { return test::sentCall(emd.getEmdPatientDetails("УБ99010203")); }},
+        {"getEmdPatientDetails", "GET", "/emd/emd/getPatientData/УБ99010203", std::nullopt,
+         R"({"code":200,"result":{"patientRegno":"УБ99010203","details":[{"serviceNumber":"SN-1","serviceId":101}]}})", "SN-1",
+         [&] {
+             return readAs(emd.getEmdPatientDetails("УБ99010203"),
+                           [](const EmdPatientDetails& d) { return d.details->front().serviceNumber; });
+         }},
         {"searchInsurance", "POST", "/emd/insurance/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchInsurance(filter)); }},
         {"searchEmdDiagnosis", "POST", "/emd/emdDiagnosis/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchEmdDiagnosis(filter)); }},
         {"createEmdList", "POST", "/emd/list/", test::cleanedBody(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdList(list)); }},
         {"searchEmdList", "POST", "/emd/list/search", f, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.searchEmdList(filter)); }},
-        {"getEmdApprovalList", "GET", "/emd/emd/getApprovalList/УБ1", std::nullopt, test::kOnePageReply, "r1",
-         [&] { return test::sentCall(emd.getEmdApprovalList("УБ1")); }},
+        {"getEmdApprovalList", "GET", "/emd/emd/getApprovalList/УБ1", std::nullopt, R"({"data":[{"approvalCode":"Z-1","fromServiceId":101}]})", "Z-1",
+         [&] { return readAs(emd.getEmdApprovalList("УБ1"), [](const EmdApproval& a) { return a.approvalCode; }); }},
         {"getEmdDiagnosis", "GET", "/emd/emdDiagnosis/c1", std::nullopt, test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.getEmdDiagnosis("c1")); }},
         {"updateEmdList", "PUT", "/emd/list/l1", test::cleanedBody(list), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.updateEmdList("l1", list)); }},
         {"sendEpisode", "POST", "/emd/insurance/send-episode", test::cleanedBody(episode), "{}", std::nullopt,
          [&] { return test::sentCall(emd.sendEpisode(episode)); }},
         {"saveComplete", "POST", "/emd/insurance/", test::cleanedBody(complete), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveComplete(complete)); }},
         {"addVisit", "POST", "/emd/insurance/add-visit", test::cleanedBody(complete), "{}", std::nullopt, [&] { return test::sentCall(emd.addVisit(complete)); }},
-        {"saveService", "POST", "/emd/emd/saveService", test::cleanedBody(service), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.saveService(service)); }},
-        {"setApproval", "POST", "/emd/emd/setApproval", test::cleanedBody(approval), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.setApproval(approval)); }},
+        {"saveService", "POST", "/emd/emd/saveService", test::cleanedBody(service), kSavedReply, "SN-1", [&] { return readAs(emd.saveService(service), savedNumber); }},
+        {"setApproval", "POST", "/emd/emd/setApproval", test::cleanedBody(approval), R"({"approvalCode":"Z-2","approvalDate":"2026-03-04T10:00:00"})", "Z-2",
+         [&] { return readAs(emd.setApproval(approval), [](const EmdApproval& a) { return a.approvalCode; }); }},
         {"createEmdDiagnosis", "POST", "/emd/emdDiagnosis/", test::cleanedBody(claim), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.createEmdDiagnosis(claim)); }},
-        {"getHicsExam", "GET", "/emd/emd/getHicsExam", std::nullopt, test::kOnePageReply, "r1", [&] { return test::sentCall(emd.getHicsExam()); }},
+        {"getHicsExam", "GET", "/emd/emd/getHicsExam", std::nullopt, R"({"data":[{"examCode":"E12","amountHi":12000,"serviceId":101}]})", "E12",
+         [&] { return readAs(emd.getHicsExam(), [](const EmdHicsExam& x) { return x.examCode; }); }},
         {"sendEmdListDisability", "POST", "/emd/emdList/sendDisablitityInfo", Json::parse(R"({"visitId":"v1"})"), "{}", std::nullopt,
          [&] { return test::sentCall(emd.sendEmdListDisability("v1")); }},
-        {"sendService", "POST", "/emd/emd/sendService", test::cleanedBody(sent), test::kOneRecordReply, "r1", [&] { return test::sentCall(emd.sendService(sent)); }},
+        {"sendService", "POST", "/emd/emd/sendService", test::cleanedBody(sent), kSavedReply, "SN-1", [&] { return readAs(emd.sendService(sent), savedNumber); }},
         {"getHicsCost", "POST", "/emd/emd/getHicsCostList", Json::parse(R"({"serviceId":"101","drgCode":"D1","icdCode":"J06"})"),
-         R"({"data":[{"id":"r1","serviceId":101,"amountHi":9000,"amountCit":1000,"amountTotal":10000}]})", "r1",
-         [&] { return test::sentCall(emd.getHicsCost(drgOf(R"({"hssubtypecode":"101","drgcode":"D1","icd10code":"J06"})"))); }},
+         R"({"data":[{"id":"r1","serviceId":101,"drgCode":"D1","amountHi":9000,"amountCit":1000,"amountTotal":10000}]})", "D1",
+         [&] {
+             return readAs(emd.getHicsCost(drgOf(R"({"hssubtypecode":"101","drgcode":"D1","icd10code":"J06"})")),
+                           [](const EmdHicsCost& c) { return c.drgCode; });
+         }},
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/table/table_row.h"
 #include "core/base/schema.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/order_records.h"
@@ -125,13 +126,19 @@ TEST(OrderRecords, ALineMadeInMemoryCarriesItsNamedFieldsAndTheSaleLine) {
                                 .paymentStatus = "PAID",
                                 .serviceBaseType = "REWARD",
                                 .saleOrderLineId = 7,
-                                .saleOrderLine = SaleOrderLine::fromJson(Json::parse(R"({"id":7})"))});
+                                .saleOrderLine = SaleOrderLine::fromJson(Json::parse(R"({"id":7,"price_unit":-5000.0})"))});
     EXPECT_FALSE(reward.voided);
     const Json out = reward.toJson();
     EXPECT_EQ(out["id"], "od9");
     EXPECT_EQ(out["totalAmount"].dump(), "-5000.0");
     EXPECT_EQ(out["serviceBaseType"], "REWARD");
-    EXPECT_EQ(out["saleOrderLine"], Json::parse(R"({"id":7})"));
+    EXPECT_EQ(out["saleOrderLine"], reward.saleOrderLine->toJson());
+    // The order table reads the line through slash paths; a line without one gives empty cells.
+    EXPECT_EQ(*getTableCellValue(out, "saleOrderLine/price_unit"), -5000.0);
+    EXPECT_EQ(*getTableCellValue(out, "saleOrderLine/qty_invoiced"), 0);
+    const Json plain = OrderDetails("od8", {.serviceName = "X-ray"}).toJson();
+    const Json* empty = getTableCellValue(plain, "saleOrderLine/price_unit");
+    EXPECT_EQ(empty ? cellText(*empty) : "", "");
     // The sale line is never read from the server's map.
     EXPECT_FALSE(OrderDetails::fromJson(out).saleOrderLine);
 }
@@ -147,27 +154,6 @@ TEST(OrderRecords, ASupplyLineGivesTheReplyBackUnchanged) {
     ASSERT_TRUE(s.service);
     EXPECT_EQ(s.service->name, "Bandage");
     EXPECT_EQ(s.toJson().dump(), supply.dump());
-}
-
-TEST(OrderRecords, AClaimLineReadsWhatTheScreensShow) {
-    const Json claim = Json::parse(R"({"id":"e1","visitId":"v1","parentServiceNumber":"","doctorServiceNumber":77,)"
-                                   R"("startCode":"S","totalAmount":350000.5,"description":"Үзлэг","hicsServiceId":3,)"
-                                   R"("isComplete":true,"cancelledReason":"Алдаа","insuranceProcessId":"ip1",)"
-                                   R"("cancelled":false,"patient":{"id":"p1"}})");
-    const auto e = EmdDiagnosis::fromJson(claim);
-    EXPECT_EQ(e.visitId, "v1");
-    EXPECT_EQ(e.parentServiceNumber, "");
-    EXPECT_FALSE(e.serviceNumber());  // an empty number is none
-    EXPECT_EQ(e.doctorServiceNumber, Json(77));
-    EXPECT_EQ(e.startCode, Json("S"));
-    EXPECT_EQ(e.description, "Үзлэг");
-    EXPECT_EQ(e.hicsServiceId, Json(3));
-    EXPECT_EQ(e.isComplete, true);
-    EXPECT_EQ(e.cancelled, false);
-    EXPECT_EQ(e.cancelledReason, "Алдаа");
-    EXPECT_EQ(e.insuranceProcessId, "ip1");
-    EXPECT_EQ(e.toJson().dump(), claim.dump());
-    EXPECT_EQ(EmdDiagnosis::fromJson(Json::parse(R"({"parentServiceNumber":"S-1"})")).serviceNumber(), "S-1");
 }
 
 TEST(OrderRecords, AValueOfTheWrongTypeFailsTheRead) {

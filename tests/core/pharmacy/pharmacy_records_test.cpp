@@ -165,23 +165,6 @@ TEST(PharmacyRecords, ATemplateWritesNoDates) {
     EXPECT_EQ(out["details"][0]["id"], "l1");
 }
 
-TEST(PharmacyRecords, DrugIdIsTheTextFormOfTheProductId) {
-    struct Case {
-        const char* json;
-        std::optional<std::string> id;
-        std::optional<std::int64_t> productId;
-    };
-    for (const auto& c : {Case{R"({"id":12})", "12", 12}, Case{R"({"id":"40"})", "40", 40}, Case{R"({"id":"4x"})", "4x", std::nullopt},
-                          Case{R"({"id":1.5})", "1.5", std::nullopt}, Case{R"({"name":"no id"})", std::nullopt, std::nullopt}}) {
-        const auto drug = Drug::fromJson(Json::parse(c.json));
-        EXPECT_EQ(drug.id, c.id) << c.json;
-        EXPECT_EQ(drug.productId(), c.productId) << c.json;
-    }
-    EXPECT_EQ(Drug::getFields().size(), 25u);
-    EXPECT_EQ(Drug::getFields().front(), "name");
-    EXPECT_EQ(Drug::getFields().back(), "rp");
-}
-
 TEST(PharmacyRecords, MostPrescribedDrugRow) {
     const auto row = PharmacyDashboardMostPrescribedDrug::fromJson(Json::parse(R"({"drugId":"7","drugCount":12})"));
     EXPECT_EQ(row.drugId, "7");
@@ -189,37 +172,6 @@ TEST(PharmacyRecords, MostPrescribedDrugRow) {
     EXPECT_FALSE(row.drug);
     EXPECT_EQ(row.toJson().dump(), R"({"drugId":"7","drugCount":12,"drug":null})");
     EXPECT_THROW(PharmacyDashboardMostPrescribedDrug::fromJson(Json::parse(R"({"drugCount":"12"})")), RecordReadError);
-}
-
-// The ERP's false reads as no value; texts that are missing or of another kind read as "".
-TEST(PharmacyRecords, ADrugIsReadLenientlyAsTheErpSendsIt) {
-    const char* reply =
-        R"({"id":12,"name":"Парацетамол","name_en":false,"latin_name":"Paracetamolum","dose":"500мг","rp":false,)"
-        R"("qty_available":false,"drug_type_id":[3,"Шахмал"],"drug_active_components":[1,2],"drug_usage":[5,"Oral"],)"
-        R"("drug_unit":false,"drug_active_components_names":"a, b, c","package_size":10,"dose_percent":2.5,)"
-        R"("virtual_available":false,"categ_id":false})";
-    const auto drug = Drug::fromJson(Json::parse(reply));
-    EXPECT_EQ(drug.id, "12");
-    EXPECT_EQ(drug.name, "Парацетамол");
-    EXPECT_EQ(drug.nameEn, "");
-    EXPECT_EQ(drug.latinName, "Paracetamolum");
-    EXPECT_EQ(drug.rp, "");
-    EXPECT_FALSE(drug.qtyAvailable);
-    EXPECT_EQ(drug.drugTypeName, "Шахмал");
-    EXPECT_EQ(drug.drugTypeId.size(), 2u);
-    EXPECT_EQ(drug.drugActiveComponents.size(), 2u);
-    EXPECT_EQ(drug.usageName, "Oral");
-    EXPECT_FALSE(drug.unitName);
-    EXPECT_FALSE(drug.drugUnit);
-    EXPECT_EQ(drug.drugActiveComponentsNames, (std::vector<std::string>{"a", " b", " c"}));
-    EXPECT_EQ(drug.packageSize, "10");
-    EXPECT_EQ(drug.dosePercent, 2.5);
-    EXPECT_EQ(drug.virtualAvailable, Json(0));
-    EXPECT_TRUE(drug.categId.empty());
-    EXPECT_EQ(drug.toJson().dump(), Json::parse(reply).dump());  // the map as the ERP sent it
-
-    for (const char* text : {R"({"name":5})", R"({"drug_active_components":"1,2"})", R"({"qty_available":"3"})", R"([1])"})
-        EXPECT_THROW(Drug::fromJson(Json::parse(text)), RecordReadError) << text;
 }
 
 TEST(PharmacyRecords, AReactionReportWritesItsKeysInOrderWithItsOwnDatesInTheirZone) {

@@ -1,6 +1,7 @@
 // The pharmacy repository against the loopback stub: every endpoint, and the join of the ERP's
 // drugs into prescription lines.
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,7 @@ TEST_F(PharmacyRepoTest, JoinOf25DistinctDrugsAsksForAllOfThemOnceAndKeepsEveryL
     EXPECT_EQ(calls[0]["params"][3], 25);
 
     std::size_t lines = 0, withDrug = 0;
+    std::map<std::int64_t, const Drug*> drugOfProduct;  // lines of one product share its drug
     for (const auto& rx : found.result->data) {
         ASSERT_TRUE(rx.details);
         for (const auto& line : *rx.details) {
@@ -238,6 +240,7 @@ TEST_F(PharmacyRepoTest, JoinOf25DistinctDrugsAsksForAllOfThemOnceAndKeepsEveryL
             ASSERT_TRUE(line.drug) << line.id.value_or("");
             ++withDrug;
             EXPECT_EQ(line.drug->productId(), line.odooId);
+            EXPECT_EQ(drugOfProduct.emplace(*line.odooId, line.drug.get()).first->second, line.drug.get());
             EXPECT_EQ(line.toJson()["drug"]["name"], "Drug " + std::to_string(*line.odooId));
         }
     }
@@ -429,7 +432,9 @@ TEST_F(PharmacyRepoTest, MostPrescribedDrugsComeInTheErpsOrderWithTheirLastCount
     EXPECT_EQ(rows[1].drugId, "9");
     EXPECT_EQ(rows[1].drugCount, Json(7));
     ASSERT_TRUE(rows[1].drug);
-    EXPECT_EQ(rows[1].toJson(), Json::parse(R"({"drugId":"9","drugCount":7,"drug":{"id":9,"name":"Drug 9","drug_type_id":[1,"Tab"]}})"));
+    EXPECT_EQ(rows[1].toJson()["drug"], rows[1].drug->toJson());
+    EXPECT_EQ(rows[1].toJson()["drug"]["name"], "Drug 9");
+    EXPECT_EQ(rows[1].toJson()["drug"]["drugTypeName"], "Tab");
 }
 
 TEST_F(PharmacyRepoTest, MostPrescribedDrugsBeyondTwentyAreAllRead) {

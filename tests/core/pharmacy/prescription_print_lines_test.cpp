@@ -4,6 +4,7 @@
 #include "core/base/json_parse.h"
 #include "core/pharmacy/prescription_print_lines.h"
 #include "core/store/translator.h"
+#include "support/time_zone.h"
 
 using namespace his;
 using namespace his::PrescriptionPrint;
@@ -35,15 +36,30 @@ TEST(PrescriptionPrintLines, RpDtdnAndSignaFollowTheDrugTypeAndComponents) {
         std::string wantRp, wantDtdn, wantSigna;
     } cases[] = {
         {"tablet without components", "шахмал", 0, "", "20.0", "Amoxicillinum 250mg", "D.t.d.N 20 in tab ", "S :"},
-        {"tablet with one component", "Шахмал", 1, "", "20", "Amoxicillinum 250mg", "", "S :"},
+        {"tablet with one component", "шахмал", 1, "", "20", "Amoxicillinum 250mg", "", "S :"},
         {"tablet with two components", "шахмал", 2, "", "10.0", "Tab. <<Амоксиклав>> N10", "", "DS: "},
+        {"capitalised type name", "Шахмал", 2, "", "10", "Tab. <<Амоксиклав>> N10", "", "DS: "},
         {"ampoule", "ампул", 0, "", "5", "Sol. Amoxicillinum 250mg", "D.t.d.N 5 in amp ", "S :"},
+        {"ampoule with two", "ампул", 2, "", "5", "Sol. Amoxicillinum 250mg", "D.t.d.N 5 in amp ", "S :"},
+        {"injection solution", "тарилгын уусмал", 1, "", "3", "Sol. Amoxicillinum 250mg", "D.t.d.N 3 in amp ", "S :"},
+        {"spray", "цацлага", 0, "", "1", "Sol. Amoxicillinum 250mg", "", "S :"},
+        {"drops", "дусаалга", 2, "", "1", "Sol. Amoxicillinum 250mg", "", "S :"},
+        {"injection powder", "тарилгын нунтаг", 0, "", "10.05", "Amoxicillinum 250mg", "D.t.d.N 10.05", "S :"},
+        {"capsule with one", "капсул", 1, "", "2.5", "Amoxicillinum 250mg", "D.t.d.N 2.5 in cap", "S :"},
+        {"capsule with two", "капсул", 2, "", "30.0", "Caps. <<Амоксиклав>> N30", "D.t.d.N 30 in cap", "S :"},
+        {"ointment with two", "тосон түрхлэг", 2, "", "1", "Ung. <<Амоксиклав>> N1", "", "DS: "},
         {"cream with two", "түрхлэг", 2, "", "1", "Crem. <<Амоксиклав>> N1", "", "DS: "},
         {"cream with one", "түрхлэг", 1, "", "1", "Amoxicillinum 250mg", "", "S :"},
-        {"capsule", "капсул", 1, "", "2.5", "Amoxicillinum 250mg", "D.t.d.N 2.5 in cap", "S :"},
-        {"powder", "тарилгын нунтаг", 0, "", "10.05", "Amoxicillinum 250mg", "D.t.d.N 10.05", "S :"},
-        {"own rp with a form word", "", 0, "Susp. Amoxi", "3", "Susp. Amoxi 3", "", "DS: "},
-        {"own rp without one", "", 0, "Sol. Amoxi", "3", "Sol. Amoxi 3", "", "S :"},
+        {"suppository with two", "лаа", 2, "", "6", "Supp. <<Амоксиклав>> N6", "", "DS: "},
+        {"suppository with one", "лаа", 1, "", "6", "Amoxicillinum 250mg", "", "S :"},
+        {"syrup with two", "сироп", 2, "", "1", "Sirupi Amoxicillinum 250mg", "", "DS: "},
+        {"syrup with one", "сироп", 1, "", "1", "Amoxicillinum 250mg", "", "S :"},
+        {"suspension with two", "хөвмөл", 2, "", "1", "Susp. Amoxicillinum 250mg", "", "DS: "},
+        {"no type", "", 2, "", "1", "Amoxicillinum 250mg", "", "S :"},
+        {"own rp with a form word", "ампул", 0, "Susp. Amoxi", "3", "Susp. Amoxi 3", "D.t.d.N 3 in amp ", "DS: "},
+        {"own rp without one", "шахмал", 2, "Sol. Amoxi", "3", "Sol. Amoxi 3", "", "S :"},
+        {"own rp, fractional quantity", "", 0, "Tab. Amoxi", "1.25", "Tab. Amoxi 1.25", "", "DS: "},
+        {"no quantity", "шахмал", 0, "", "null", "Amoxicillinum 250mg", "D.t.d.N  in tab ", "S :"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +68,11 @@ TEST(PrescriptionPrintLines, RpDtdnAndSignaFollowTheDrugTypeAndComponents) {
         EXPECT_EQ(getPrescriptionDtdn(l), c.wantDtdn);
         EXPECT_EQ(getSigna(l), c.wantSigna);
     }
+    const auto bare = PrescriptionDetails::fromJson(Json{{"dose", "250mg"}, {"quantity", 2}});
+    EXPECT_EQ(getPrescriptionRp(bare), " 250mg");  // no drug
+    EXPECT_EQ(getPrescriptionDtdn(bare), "");
+    EXPECT_EQ(getSigna(bare), "S :");
+    EXPECT_EQ(getPrescriptionRp(PrescriptionDetails::fromJson(Json::object())), " ");  // no dose either
 }
 
 TEST(PrescriptionPrintLines, UseLineKeepsItsBlanksWhenPartsAreMissing) {
@@ -125,8 +146,20 @@ TEST(PrescriptionPrintLines, TheOrderTableCellsReadTheTypedFields) {
     const auto header = toStringLineList(rx);
     ASSERT_EQ(header.size(), 4u);
     EXPECT_EQ(header[0].text, "");  // no creation date
+    EXPECT_EQ(header[1].text, " ");  // no practitioner
     EXPECT_EQ(header[2].text, " " + translate("Prescription_narcotics").toStdString());
     EXPECT_EQ(header[3].text, " (2 items)");
+    for (const auto& cell : header) EXPECT_EQ(cell.flex, 1);
+    {
+        his::test::ScopedTimeZone tz("Asia/Ulaanbaatar");
+        const auto dated = Prescription::fromJson(Json{{"dateCreated", "2024-01-05T04:00:00.000Z"}, {"prescriptionType", "X"}});
+        const auto cells = toStringLineList(dated);
+        ASSERT_EQ(cells.size(), 4u);
+        EXPECT_EQ(cells[0].text, "Jan 05 2024");
+        EXPECT_EQ(cells[2].text, " ");  // a type the table lacks
+        EXPECT_EQ(cells[3].text, " (0 items)");
+        EXPECT_EQ(toStringLine(dated), "Jan 05 2024#SPACE# #SPACE# #SPACE# (0 items)");
+    }
 
     const auto line = PrescriptionDetails::fromJson(
         Json{{"drug", Json{{"name", "N"}, {"name_en", "Amoxicillin"}}}, {"dose", "250mg"}, {"specialInstruction", "x"}});

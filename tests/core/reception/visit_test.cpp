@@ -73,7 +73,7 @@ TEST(VisitRecord, AServerVisitIsWrittenBackKeyForKeyInTheServerOrder) {
     EXPECT_EQ(written["location"], Location::fromJson(sent["location"]).toJson());
     EXPECT_EQ(written["speciality"], Specialty::fromJson(sent["speciality"]).toJson());
     EXPECT_EQ(written["saleOrder"], SaleOrder::fromJson(sent["saleOrder"]).toJson());
-    EXPECT_EQ(written["emdDiagnosis"], sent["emdDiagnosis"]);
+    EXPECT_EQ(written["emdDiagnosis"], EmdDiagnosis::fromJson(sent["emdDiagnosis"]).toJson());
     EXPECT_EQ(written["orderDetails"], JsonCodec<std::vector<OrderDetails>>::write(JsonCodec<std::vector<OrderDetails>>::read(sent["orderDetails"])));
     EXPECT_EQ(Visit::fromJson(written).toJson(), written);
 }

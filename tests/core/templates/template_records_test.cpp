@@ -768,3 +768,56 @@ TEST(FilledTemplates, AFilledTemplateIsReadAndWrittenInItsShape) {
 }
 
 } // namespace his::template_records_test
+
+namespace his {
+namespace {
+
+// The abbreviation in each cell, "-" for an empty one.
+std::vector<std::string> gridOf(const TemplateElementChild& node) {
+    std::vector<std::string> rows;
+    for (const TemplateNodes& row : node.getTableChilds()) {
+        std::string line;
+        for (const TemplateNode& cell : row) line += (line.empty() ? "" : " ") + (cell ? *cell->abv : std::string("-"));
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST(TemplateTree, TheTableGridPlacesChildrenByRowAndColumn) {
+    struct Case {
+        const char* name;
+        const char* childs;
+        std::vector<std::string> grid;
+    };
+    const Case cases[] = {
+        {"no cells", R"([{"abv":"a"}])", {"-"}},
+        {"sized by the largest", R"([{"abv":"a","row":0,"column":0},{"abv":"b","row":1,"column":2}])",
+         {"a - -", "- - b"}},
+        {"the later of two in one cell", R"([{"abv":"a","row":0,"column":1},{"abv":"b","row":0,"column":1}])",
+         {"- b"}},
+        {"a row without a column is left out", R"([{"abv":"a","row":1},{"abv":"b","row":0,"column":0}])",
+         {"b", "-"}},
+        {"no row takes row 0 when free", R"([{"abv":"a","column":1},{"abv":"b","row":1,"column":0}])",
+         {"- a", "b -"}},
+        {"no row leaves a taken cell", R"([{"abv":"a","row":0,"column":0},{"abv":"b","column":0}])", {"a"}},
+        {"a negative place stays out", R"([{"abv":"a","row":-1,"column":0},{"abv":"b","row":0,"column":-2}])",
+         {"-"}},
+    };
+    for (const Case& c : cases) {
+        const auto node = TemplateElementChild::fromJson(
+            parseJsonOrThrow(std::string(R"({"abv":"t","type":"CLUSTER","collectionType":"table","childs":)") +
+                             c.childs + "}"),
+            0);
+        EXPECT_EQ(gridOf(*node), c.grid) << c.name;
+    }
+}
+
+TEST(TemplateTree, RepeatabilityFollowsMax) {
+    const std::pair<const char*, bool> cases[] = {{"{}", false},      {R"({"max":-1})", true}, {R"({"max":0})", false},
+                                                  {R"({"max":1})", false}, {R"({"max":3})", true},  {R"({"max":-2})", false}};
+    for (const auto& [json, multiple] : cases)
+        EXPECT_EQ(TemplateElementChild::fromJson(parseJsonOrThrow(json), 0)->isCanBeMultiple(), multiple) << json;
+}
+
+} // namespace
+} // namespace his

@@ -41,30 +41,47 @@ std::vector<std::pair<std::string, int>> childrenOf(const TemplateElementChild& 
 
 using Children = std::vector<std::pair<std::string, int>>;
 
-TEST(ValueMapPaths, EachLevelFollowsItsParentsRepeatability) {
+TEST(ValueMapPaths, EachLevelFollowsItsListingParentsRepeatability) {
     TemplateElement t = tree();
+    TemplateElementChild& a1 = nodeOf(t, "a1");
     TemplateElementChild& a2 = nodeOf(t, "a2");
     TemplateElementChild& a4 = nodeOf(t, "a4");
     const TemplateElementChild a3again = a2.childs[0]->copyWithIndex(2);
     const TemplateElementChild a4again = a4.copyWithIndex(1);
+    // A repeatable top-level node is its own parent: its copies sit below it.
+    const TemplateElement topTree =
+        TemplateElement::fromJson(Json::parse(R"({"childs":[{"id":"x","abv":"x1","max":-1,"type":"DV_TEXT"}]})"));
+    const TemplateElementChild& top = *topTree.childs[0];
+    const TemplateElementChild topAgain = top.copyWithIndex(1);
     struct Case {
         const char* name;
+        const TemplateElementChild& parent;
         const TemplateElementChild& node;
-        const char* parentPath;
+        const char* prefix;
         const char* path;
     };
     const Case cases[] = {
-        {"top level", nodeOf(t, "a1"), "", "/a1"},
-        {"parent once", a2, "/a1", "/a1/a2"},
-        {"parent once, leaf", nodeOf(t, "b1"), "/a1", "/a1/b1"},
-        {"repeated parent, first instance (-1)", *a2.childs[0], "/a1/a2", "/a1/a2:0/a3"},
-        {"repeated parent, further instance", a3again, "/a1/a2", "/a1/a2:2/a3"},
-        {"parent of up to three", nodeOf(t, "a5"), "/a1/a2:0/a4", "/a1/a2:0/a4:0/a5"},
-        {"inside a copy", *a4again.childs[0], "/a1/a2:1/a4", "/a1/a2:1/a4:1/a5"},
+        {"top level", a1, a1, "", "/a1"},
+        {"repeatable top level", top, top, "", "/x1"},
+        {"copy below a repeatable top level", top, topAgain, "/x1", "/x1:1/x1"},
+        {"parent once", a1, a2, "/a1", "/a1/a2"},
+        {"parent once, leaf", a1, nodeOf(t, "b1"), "/a1", "/a1/b1"},
+        {"repeated parent, first instance (-1)", a2, *a2.childs[0], "/a1/a2", "/a1/a2:0/a3"},
+        {"repeated parent, further instance", a2, a3again, "/a1/a2", "/a1/a2:2/a3"},
+        {"parent of up to three", a4, nodeOf(t, "a5"), "/a1/a2:0/a4", "/a1/a2:0/a4:0/a5"},
+        {"inside a copy", a4again, *a4again.childs[0], "/a1/a2:1/a4", "/a1/a2:1/a4:1/a5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(VM::nodePath(c.parentPath, c.node), c.path) << c.name;
-    EXPECT_FALSE(VM::hasRepeatableParent(nodeOf(t, "a1")));
-    EXPECT_TRUE(VM::hasRepeatableParent(*a2.childs[1]));
+    for (const auto& c : cases) EXPECT_EQ(VM::nodePath(c.prefix, c.parent, c.node), c.path) << c.name;
+}
+
+TEST(ValueMapPaths, LeafPathsWalkTheSubtreeAndTheirKeysGoWhole) {
+    TemplateElement t = tree();
+    TemplateElementChild& a2 = nodeOf(t, "a2");
+    EXPECT_EQ(VM::leafPaths("/a1/a2", a2, a2.childs), (std::vector<std::string>{"/a1/a2:0/a3", "/a1/a2:0/a4:0/a5"}));
+    Json values = Json::parse(R"({"/a1/a2:0/a3|code":"c","/a1/a2:0/a3|value":"v","/a1/a2:0/a3x":"kept",
+        "/a1/a2:1/a3|code":"kept","/a1/a2:0/a4:0/a5":"t","/a1/b1":"kept"})");
+    VM::removeKeysOf(values, VM::leafPaths("/a1/a2", a2, a2.childs));
+    EXPECT_EQ(values.dump(), R"({"/a1/a2:0/a3x":"kept","/a1/a2:1/a3|code":"kept","/a1/b1":"kept"})");
 }
 
 TEST(ValueMapPaths, ChoiceKeysReplaceTheLastIndexOfTheParentsPart) {
@@ -98,14 +115,17 @@ TEST(ValueMapRepeats, FurtherInstancesNumberAboveTheLargestAndRemovalLeavesAGap)
     EXPECT_EQ(a2.count, 2);
     EXPECT_EQ(childrenOf(a2), (Children{{"a3", -1}, {"a4", -1}, {"a3", 1}, {"a3", 2}}));
 
-    VM::removeRepeat(a2, 1);
+    EXPECT_EQ(VM::removeRepeat(a2, "a3", 1).size(), 1u);
     EXPECT_EQ(a2.count, 1);
     EXPECT_EQ(childrenOf(a2), (Children{{"a3", -1}, {"a4", -1}, {"a3", 2}}));
     EXPECT_EQ(VM::nextRepeatIndex(a2), 3);  // never renumbered
 
-    VM::removeRepeat(a2, 0);  // the first instance, whose nodes carry -1
+    // The first instance, whose nodes carry -1: only the nodes of the abbreviation go.
+    const TemplateNodes removed = VM::removeRepeat(a2, "a3", 0);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0]->abv, "a3");
     EXPECT_EQ(a2.count, 0);
-    EXPECT_EQ(childrenOf(a2), (Children{{"a3", 2}}));
+    EXPECT_EQ(childrenOf(a2), (Children{{"a4", -1}, {"a3", 2}}));
 
     TemplateElement other = tree();
     TemplateElementChild& a4 = nodeOf(other, "a4");

@@ -18,11 +18,12 @@
 #include "ui/common/app_choice_fields.h"
 #include "ui/templates/dv_rich_inputs.h"
 #include "ui/templates/form_template_dialog.h"
-#include "ui/templates/template_tiles.h"
+#include "ui/templates/template_form_tree.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -35,10 +36,10 @@ constexpr const char* kComposition = "/encounter/encounter/composition";
 
 // a1 / a2 (repeatable) / a3 a multiple-choice code; a4 a rich text.
 constexpr const char* kTree = R"({"id":"root","name":"Notes","childs":[
-  {"id":"n1","abv":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","localizedName":"Signs","type":"CLUSTER","max":-1,"sort":1,"childs":[
-      {"id":"n3","abv":"a3","localizedName":"Sign","type":"DV_CODED_TEXT","codedTextType":"multiSelect"}]},
-    {"id":"n4","abv":"a4","localizedName":"Narrative","type":"DV_TEXT","divType":"html","sort":2}]}]})";
+  {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Signs","type":"CLUSTER","max":-1,"sort":1,"childs":[
+      {"id":"n3","abv":"a3","name":"a3","localizedName":"Sign","type":"DV_CODED_TEXT","codedTextType":"multiSelect"}]},
+    {"id":"n4","abv":"a4","name":"a4","localizedName":"Narrative","type":"DV_TEXT","divType":"html","sort":2}]}]})";
 
 constexpr const char* kInputs = R"({"a3":{"localizedNames":[{"id":"en","value":"Sign"}],
   "inputs":[{"type":"CODED_TEXT","terminology":"local","codes":[{"value":"at1","label":"Cough"},
@@ -86,7 +87,12 @@ protected:
         args.onValuesChanged = [this](const Json& values) { changes.push_back(values); };
         auto* made = new FormTemplateDialog(std::move(args), window_.get());
         window_->setCentralWidget(made);
+        // The content is built again once the tree and the answers are read; then every leaf is
+        // built, as when scrolled into view, and laid out.
+        EXPECT_TRUE(test::waitFor([made] { return !made->provider().isTemplateLoading() && !made->provider().isLoading(); }));
         test::settle();
+        for (auto* content : made->findChildren<tmplform::Content*>()) content->buildAll();
+        test::settleLayout(made);
         return made;
     }
     static DvMultiCodedText* choices(FormTemplateDialog* f) { return f->findChild<DvMultiCodedText*>(); }
@@ -115,7 +121,7 @@ TEST_F(DvRichInputsTest, StoredChoicesAtZeroAndTwoShowTheFirstAndThirdInThatOrde
     EXPECT_TRUE(input->boxes()[2]->value());
     EXPECT_EQ(input->findChildren<QWidget*>("dvMultiCodedTextHelp").size(), 1u);
     EXPECT_EQ(input->findChild<QWidget*>("dvMultiCodedTextHelp")->toolTip(), "On the skin");
-    EXPECT_EQ(f->findChild<TemplateInputTile*>()->removeButton(), nullptr);
+    EXPECT_EQ(f->findChild<tmplform::FormTemplateListTile*>()->removeButton(), nullptr) << "a multiple choice has neither";
 
     input->setValues(f->provider().values());
     input->setValues(f->provider().values());

@@ -32,7 +32,7 @@
 #include "ui/common/rebuild_host.h"
 #include "ui/common/screen_ports.h"
 #include "ui/templates/form_template_dialog.h"
-#include "ui/templates/template_tiles.h"
+#include "ui/templates/template_form_tree.h"
 #include "ui/templates/templates_screens.h"
 #include "support/key_typing.h"
 #include "support/picture_language.h"
@@ -57,16 +57,16 @@ constexpr const char* kComposition = "/encounter/encounter/composition";
 
 // a1: a2 text, a3 coded, a4 shown while a3 is "at1", a5 repeatable with a6, a7 yes/no, a8 a date.
 constexpr const char* kTree = R"({"id":"root","name":"Intake","childs":[
-  {"id":"n1","abv":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
-    {"id":"n3","abv":"a3","localizedName":"Severity","type":"DV_CODED_TEXT","sort":2},
-    {"id":"n4","abv":"a4","localizedName":"Detail","type":"DV_TEXT","sort":3,
+  {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
+    {"id":"n3","abv":"a3","name":"a3","localizedName":"Severity","type":"DV_CODED_TEXT","sort":2},
+    {"id":"n4","abv":"a4","name":"a4","localizedName":"Detail","type":"DV_TEXT","sort":3,
      "visibleCondition":"{\"key\":\"n3\",\"operation\":\"eq\",\"value\":\"at1\"}"},
-    {"id":"n5","abv":"a5","localizedName":"Findings","type":"CLUSTER","max":-1,"sort":4,"childs":[
-      {"id":"n6","abv":"a6","localizedName":"Finding","type":"DV_TEXT"}]},
-    {"id":"n7","abv":"a7","localizedName":"Smoker","type":"DV_BOOLEAN","sort":5},
-    {"id":"n8","abv":"a8","localizedName":"Onset","type":"DV_DATE","sort":6},
-    {"id":"n9","abv":"a9","localizedName":"Pain score","type":"DV_ORDINAL","sort":7}]}]})";
+    {"id":"n5","abv":"a5","name":"a5","localizedName":"Findings","type":"CLUSTER","max":-1,"sort":4,"childs":[
+      {"id":"n6","abv":"a6","name":"a6","localizedName":"Finding","type":"DV_TEXT"}]},
+    {"id":"n7","abv":"a7","name":"a7","localizedName":"Smoker","type":"DV_BOOLEAN","sort":5},
+    {"id":"n8","abv":"a8","name":"a8","localizedName":"Onset","type":"DV_DATE","sort":6},
+    {"id":"n9","abv":"a9","name":"a9","localizedName":"Pain score","type":"DV_ORDINAL","sort":7}]}]})";
 
 constexpr const char* kInputsReply = R"({
   "a2":{"localizedNames":[{"id":"en","value":"Complaint"}],"inputs":[{"type":"TEXT"}]},
@@ -79,19 +79,30 @@ constexpr const char* kFill = R"({"t1":[{"a1/a2":"Headache","a1/a3|code":"at1","
 
 template <class T> T* inside(QWidget* root, const QString& name) { return root ? root->findChild<T*>(name) : nullptr; }
 
-// The input tile of a path; null when none is built.
-TemplateInputTile* tileAt(QWidget* root, const char* path) {
-    for (auto* tile : root->findChildren<TemplateInputTile*>())
+using tmplform::FormTemplateListTile;
+
+// Every leaf built, as when scrolled into view.
+void buildAll(QWidget* root) {
+    for (auto* content : root->findChildren<tmplform::Content*>()) content->buildAll();
+}
+
+// The leaf of a path; null when none is shown.
+FormTemplateListTile* tileAt(QWidget* root, const char* path) {
+    buildAll(root);
+    for (auto* tile : root->findChildren<FormTemplateListTile*>())
         if (tile->path() == path && !tile->property("templatePath").isNull()) return tile;
     return nullptr;
 }
 
-std::vector<TemplateInputTile*> tilesOf(QWidget* root, const char* abv) {
-    std::vector<TemplateInputTile*> out;
-    for (auto* tile : root->findChildren<TemplateInputTile*>())
+std::vector<FormTemplateListTile*> tilesOf(QWidget* root, const char* abv) {
+    buildAll(root);
+    std::vector<FormTemplateListTile*> out;
+    for (auto* tile : root->findChildren<FormTemplateListTile*>())
         if (tile->node()->abv == abv) out.push_back(tile);
     return out;
 }
+
+bool offered(const QWidget* control) { return control && !control->isHidden(); }
 
 QLineEdit* lineOf(QWidget* tile) { return tile ? tile->findChild<QLineEdit*>() : nullptr; }
 
@@ -207,12 +218,13 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
 TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
     stubTemplate("{}");
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
-    TemplateInputTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
+    HIS_LOCAL::FormTemplateListTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isHidden()) << "no severity yet";
-    auto* severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
+    QPointer<AppDropdown> severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
     choose(severity, 0);
     EXPECT_FALSE(detail->isHidden());
+    ASSERT_TRUE(severity) << "a field is not built again for its own choice";
     choose(severity, 1);
     EXPECT_TRUE(detail->isHidden());
 }
@@ -223,7 +235,7 @@ TEST_F(FormTemplateDialogTest, PlusAddsTheNextIndexAndDeleteRemovesIt) {
     auto first = HIS_LOCAL::tilesOf(form, "a6");
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]->path(), "/a1/a5:0/a6");
-    EXPECT_EQ(first[0]->removeButton(), nullptr) << "nothing to delete below one instance";
+    EXPECT_FALSE(HIS_LOCAL::offered(first[0]->removeButton())) << "nothing to delete below one instance";
     ASSERT_NE(first[0]->addButton(), nullptr);
     QTest::mouseClick(first[0]->addButton(), Qt::LeftButton);
     test::settle();
@@ -234,13 +246,15 @@ TEST_F(FormTemplateDialogTest, PlusAddsTheNextIndexAndDeleteRemovesIt) {
     test::typeKeys(HIS_LOCAL::lineOf(two[1]), "Rash");
     EXPECT_EQ(form->provider().values()["/a1/a5:1/a6"], "Rash");
 
-    ASSERT_NE(two[1]->removeButton(), nullptr);
+    EXPECT_FALSE(HIS_LOCAL::offered(two[0]->removeButton())) << "only an added instance is deleted";
+    ASSERT_TRUE(HIS_LOCAL::offered(two[1]->removeButton()));
     QTest::mouseClick(two[1]->removeButton(), Qt::LeftButton);
     test::settle();
     auto back = HIS_LOCAL::tilesOf(form, "a6");
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->path(), "/a1/a5:0/a6");
-    EXPECT_EQ(back[0]->removeButton(), nullptr);
+    EXPECT_FALSE(HIS_LOCAL::offered(back[0]->removeButton()));
+    EXPECT_FALSE(form->provider().values().contains("/a1/a5:1/a6")) << "its answers went with it";
 }
 
 TEST_F(FormTemplateDialogTest, TheButtonRowFollowsTheModeTheTemplateAndTheOpenersFlags) {
@@ -279,6 +293,7 @@ TEST_F(FormTemplateDialogTest, TheButtonRowFollowsTheModeTheTemplateAndTheOpener
             EXPECT_FALSE(HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isEnabled() &&
                          !HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isReadOnly());
             EXPECT_TRUE(HIS_LOCAL::tilesOf(form, "a6").at(0)->addButton() == nullptr);
+            EXPECT_TRUE(form->findChildren<tmplform::TemplateClusterLoop*>().at(1)->addButton() == nullptr);
         }
     }
 }
@@ -372,7 +387,7 @@ TEST_F(FormTemplateDialogTest, ArgumentsOfTheWrongKindAreReadAsAbsentAndABadTree
     stub->on("POST", HIS_LOCAL::kResults, StubReply::json("{}"));
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
     EXPECT_FALSE(form->provider().isTemplateLoading());
-    EXPECT_TRUE(form->content()->child()->findChildren<TemplateNodeTile*>().empty());
+    EXPECT_TRUE(form->content()->child()->findChildren<tmplform::TemplateChildTile*>().empty());
     EXPECT_FALSE(form->buttonRow()->isHidden());
 }
 

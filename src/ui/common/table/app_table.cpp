@@ -95,9 +95,23 @@ AppTable::AppTable(std::shared_ptr<AppTableMeta> meta, Options options, QWidget*
         titleLine->addStretch(1);
         for (const auto& action : description.actions) {
             auto onTap = action.onTap;
-            auto* button = new AppTextButton(translate(action.label.value_or("")), [onTap] {
+            const auto pressed = [onTap] {
                 if (onTap) onTap(TableRow());
-            }, this);
+            };
+            QWidget* button = nullptr;
+            if (action.icon && !action.label) {
+                // An icon button of the action's size.
+                AppIconButton::Options look;
+                if (action.color) look.color = toColor(*action.color);
+                else look.colorRole = &theme::Tokens::primaryTone;
+                if (action.width > 0) look.width = int(action.width);
+                if (action.height > 0) look.height = int(action.height);
+                if (action.iconSize > 0) look.iconSize = int(action.iconSize);
+                button = new AppIconButton(*action.icon, pressed, look, this);
+            } else {
+                button = new AppTextButton(translate(action.label.value_or("")), pressed, this);
+            }
+            button->setObjectName(QStringLiteral("appTableAction"));
             titleLine->addWidget(button);
         }
         layout->addLayout(titleLine);

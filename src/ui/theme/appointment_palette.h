@@ -1,0 +1,32 @@
+#pragma once
+
+// The fixed colours of the appointment widgets (ARGB), the same in both themes: slot chips,
+// time chips and queue number chips.
+
+#include <cstdint>
+
+namespace his::theme::appointment {
+
+inline constexpr std::uint32_t selectedFill = 0xFF6699FF;
+inline constexpr std::uint32_t onSelected = 0xFFFFFFFF;
+inline constexpr std::uint32_t passedFill = 0xFFF6F8FE;
+inline constexpr std::uint32_t passedText = 0xA30A2999;  // dark blue at 64 %
+inline constexpr std::uint32_t closedFill = 0xFF9E9E9E;  // disabled, cancelled or full
+inline constexpr std::uint32_t onClosed = 0xFFFFFFFF;
+inline constexpr std::uint32_t otherFill = 0xFFEDF1FD;
+inline constexpr std::uint32_t onOther = 0xFFFFFFFF;
+inline constexpr std::uint32_t activeFill = 0xFFD8F5F3;
+inline constexpr std::uint32_t activeText = 0xFF006A60;
+inline constexpr std::uint32_t timeSelectedFill = 0xFF2B4399;
+inline constexpr std::uint32_t onTimeSelected = 0xFFFFFFFF;
+inline constexpr std::uint32_t timeFill = 0xFFEDF1FD;
+inline constexpr std::uint32_t timeText = 0xFF2B4399;
+inline constexpr std::uint32_t queueTakenFill = 0xFFF6F8FE;
+inline constexpr std::uint32_t queueTakenText = 0xA30A2999;
+inline constexpr std::uint32_t queueChosenFill = 0xFF2264E5;  // blue
+inline constexpr std::uint32_t onQueueChosen = 0xFFFFFFFF;
+inline constexpr std::uint32_t queueFreeFill = 0xFFD8F5F3;
+inline constexpr std::uint32_t queueFreeText = 0xFF006A60;
+inline constexpr std::uint32_t serviceBox = 0xFFE5F6FB;  // light blue
+
+} // namespace his::theme::appointment

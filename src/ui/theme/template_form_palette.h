@@ -1,0 +1,14 @@
+#pragma once
+
+// The fixed colours of the template form (ARGB), the same in both themes: the add and delete
+// icons, the default border of a bordered cluster and the ground of its label.
+
+#include <cstdint>
+
+namespace his::theme::templateForm {
+
+inline constexpr std::uint32_t repeatIcon = 0xFF2B4399;
+inline constexpr std::uint32_t clusterBorder = 0xFFA0B1EC;
+inline constexpr std::uint32_t labelGround = 0xFFFFFFFF;
+
+} // namespace his::theme::templateForm
