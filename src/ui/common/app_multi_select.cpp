@@ -465,6 +465,9 @@ void MultiChooseAsyncField::buildList() {
     panel_->follow();
 }
 
+FloatingPanel* AppMultiDropdown::panel() const { return panel_; }
+FloatingPanel* MultiChooseAsyncField::panel() const { return panel_; }
+
 } // namespace his
 
 #include "moc_app_multi_select.cpp"

@@ -52,7 +52,7 @@ public:
     std::vector<QWidget*> chips() const;
     QString counterText() const;
     bool isOpen() const;
-    FloatingPanel* panel() const { return panel_; }
+    FloatingPanel* panel() const;
     // The rows of the open list, in option order.
     std::vector<QWidget*> rows() const;
     // What a tap on the field does: opens the list, or closes it when open.
@@ -102,7 +102,7 @@ public:
     const std::vector<MultiChoice>& chosenChoices() const { return chosen_; }
     std::vector<QWidget*> chips() const;
     bool isOpen() const;
-    FloatingPanel* panel() const { return panel_; }
+    FloatingPanel* panel() const;
     QLineEdit* searchBox() const { return searchBox_; }
     // The rows of the open list (the last answer), the loading and the empty-answer views.
     std::vector<QWidget*> rows() const;

@@ -365,6 +365,8 @@ void EmrHeader::render() {
     update();
 }
 
+EmrNurseInfo* EmrHeader::nurseInfo() const { return nurse_; }
+
 } // namespace his
 
 #include "moc_emr_header.cpp"

@@ -55,7 +55,7 @@ public:
     EmrHeaderState& state() { return state_; }
     EmrCounter* counter() const { return counter_; }
     SimpleProfileCard* profileCard() const { return card_; }
-    EmrNurseInfo* nurseInfo() const { return nurse_; }
+    EmrNurseInfo* nurseInfo() const;
     // The controls shown now, in their order, by objectName (tests).
     QStringList shownControls() const;
 

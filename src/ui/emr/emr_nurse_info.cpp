@@ -109,6 +109,12 @@ QWidget* EmrNurseInfo::buildEditor() {
     return editor;
 }
 
+AppOutlinedButton* EmrNurseInfo::button() const { return button_; }
+AppHover* EmrNurseInfo::hover() const { return hover_; }
+AppAutoCompleteAsync* EmrNurseInfo::search() const { return search_; }
+AppIconButton* EmrNurseInfo::closeButton() const { return close_; }
+AppIconButton* EmrNurseInfo::saveButton() const { return save_; }
+
 } // namespace his
 
 #include "moc_emr_nurse_info.cpp"

@@ -28,11 +28,11 @@ public:
 
     EmrNurseInfoState& state() { return state_; }
     // What is shown now; null where the other mode is shown (the hover: also without a nurse).
-    AppOutlinedButton* button() const { return button_; }
-    AppHover* hover() const { return hover_; }
-    AppAutoCompleteAsync* search() const { return search_; }
-    AppIconButton* closeButton() const { return close_; }
-    AppIconButton* saveButton() const { return save_; }
+    AppOutlinedButton* button() const;
+    AppHover* hover() const;
+    AppAutoCompleteAsync* search() const;
+    AppIconButton* closeButton() const;
+    AppIconButton* saveButton() const;
 
 private:
     void render();

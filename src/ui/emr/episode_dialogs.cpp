@@ -261,6 +261,9 @@ void EncounterSmallInfo::render() {
     }
 }
 
+AppTable* EpisodeListDialog::table() const { return table_; }
+AppTable* EncounterListDialog::table() const { return table_; }
+
 } // namespace his
 
 #include "moc_episode_dialogs.cpp"

@@ -54,7 +54,7 @@ public:
     static QCoro::Task<void> open(QWidget* parent, EpisodeListInputs inputs);
 
     EpisodeListState& state() { return state_; }
-    AppTable* table() const { return table_; }
+    AppTable* table() const;
     QWidget* applyButton() const { return apply_; }
 
     // The create form; the table is built afresh after it closes, whatever it answered.
@@ -81,7 +81,7 @@ public:
 
     static QCoro::Task<void> open(QWidget* parent, Episode episode, std::string patientId);
 
-    AppTable* table() const { return table_; }
+    AppTable* table() const;
     const std::string& patientId() const { return patientId_; }
 
 private:

@@ -17,6 +17,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/common/app_hover.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/popup_factory.h"

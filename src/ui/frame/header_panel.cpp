@@ -142,6 +142,8 @@ void clearTiles(QVBoxLayout* tiles) {
 
 } // namespace header_panel
 
+QWidget* HeaderPanel::panel() const { return panel_; }
+
 } // namespace his
 
 #include "moc_header_panel.cpp"

@@ -37,7 +37,7 @@ public:
     HeaderPanel(QAbstractButton* button, QWidget* panel, Placement placement);
     ~HeaderPanel() override;
 
-    QWidget* panel() const { return panel_; }
+    QWidget* panel() const;
     bool isOpen() const { return open_; }
 
     void toggle();

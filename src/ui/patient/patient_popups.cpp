@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/base/notifier.h"
+#include "core/patient/patient.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
 #include "core/store/translator.h"

@@ -250,6 +250,12 @@ QCoro::Task<std::optional<Patient>> PatientProfileDialog::open(QWidget* parent, 
     co_return *saved;
 }
 
+PatientProfileHeader* PatientProfile::header() const { return header_; }
+ProfileForm* PatientProfile::form() const { return form_; }
+AppSolidButton* PatientProfile::saveButton() const { return save_; }
+AppOutlinedButton* PatientProfile::editButton() const { return edit_; }
+AppOutlinedButton* PatientProfile::verifyButton() const { return verify_; }
+
 } // namespace his
 
 #include "moc_patient_profile.cpp"

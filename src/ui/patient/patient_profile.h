@@ -49,13 +49,13 @@ public:
     PatientProvider& provider() { return provider_; }
     TabsWidget* tabs() const { return tabs_; }
     // The header, or null while loading.
-    PatientProfileHeader* header() const { return header_; }
+    PatientProfileHeader* header() const;
     QWidget* loadingAnimation() const { return loading_; }
     // The demographic tab's parts; null before a patient is loaded.
-    ProfileForm* form() const { return form_; }
-    AppSolidButton* saveButton() const { return save_; }
-    AppOutlinedButton* editButton() const { return edit_; }
-    AppOutlinedButton* verifyButton() const { return verify_; }
+    ProfileForm* form() const;
+    AppSolidButton* saveButton() const;
+    AppOutlinedButton* editButton() const;
+    AppOutlinedButton* verifyButton() const;
 
 private:
     // The route shown again with another id: that patient is loaded.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/base_audit.h"
 #include "core/base/json_parse.h"
 #include "core/emr/emr_header_controls.h"
 #include "core/emr/emr_header_state.h"

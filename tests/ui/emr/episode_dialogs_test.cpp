@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/emr/emr_header_controls.h"
 #include "core/emr/emr_provider.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"

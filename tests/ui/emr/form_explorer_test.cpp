@@ -28,9 +28,9 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
-
 using test::StubReply;
+
+namespace HIS_LOCAL {
 
 // A template form whose save waits for its gate and answers the scripted outcome.
 class GatedForm final : public TemplateFormView {

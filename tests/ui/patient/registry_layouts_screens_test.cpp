@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "ui/common/app_buttons.h"

@@ -27,9 +27,9 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
-
 using test::StubReply;
+
+namespace HIS_LOCAL {
 using namespace std::chrono_literals;
 
 constexpr const char* kComposition = "/encounter/encounter/composition";

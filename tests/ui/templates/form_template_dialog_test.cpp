@@ -46,9 +46,9 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
-
 using test::StubReply;
+
+namespace HIS_LOCAL {
 
 constexpr const char* kElements = "/encounter/template/elements";
 constexpr const char* kInputs = "/encounter/template/elements/inputs-by-abv";

@@ -1,5 +1,6 @@
 // The spreadsheet import, the practitioner assignment and package dialogs and the camera dialog,
 // driven through their widgets; requests against the loopback stub.
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
