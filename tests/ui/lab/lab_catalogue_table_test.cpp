@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lab/lab_catalogue_page.h"
+#include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"

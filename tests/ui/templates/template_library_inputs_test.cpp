@@ -33,9 +33,9 @@
 
 namespace his {
 namespace {
-namespace HIS_LOCAL {
-
 using test::StubReply;
+
+namespace HIS_LOCAL {
 
 constexpr const char* kSearch = "/encounter/template-library/search";
 constexpr const char* kCreate = "/encounter/template-library/";
