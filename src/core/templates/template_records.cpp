@@ -340,9 +340,12 @@ TemplateNode findNode(const TemplateNodes& nodes, std::string_view wanted,
 }
 
 void sortBySort(TemplateNodes& nodes) {
-    std::stable_sort(nodes.begin(), nodes.end(), [](const TemplateNode& a, const TemplateNode& b) {
+    const auto before = [](const TemplateNode& a, const TemplateNode& b) {
         return (a ? a->sort.value_or(0) : 0) < (b ? b->sort.value_or(0) : 0);
-    });
+    };
+    // The form sorts on every refresh: a list already in order is left as it is.
+    if (std::is_sorted(nodes.begin(), nodes.end(), before)) return;
+    std::stable_sort(nodes.begin(), nodes.end(), before);
 }
 
 bool typeIn(const std::optional<std::string>& type, std::initializer_list<std::string_view> kinds) {

@@ -164,11 +164,15 @@ void TileList::sync(const std::vector<std::vector<WalkCell>>& grid, Arrangement 
     std::unordered_map<const TemplateElementChild*, std::vector<TemplateChildTile*>> kept;
     for (const auto& tile : tiles_)
         if (tile) kept[tile->node().get()].push_back(tile);
-    while (QLayoutItem* item = lines_->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            while (QLayoutItem* cell = inner->takeAt(0)) delete cell;
+    // A column that stays a column is edited in place: only the tiles that come or go move.
+    const bool inPlace = how == Arrangement::column && how_ == Arrangement::column && gapAfter == gap_;
+    if (!inPlace) {
+        while (QLayoutItem* item = lines_->takeAt(0)) {
+            if (QLayout* inner = item->layout()) {
+                while (QLayoutItem* cell = inner->takeAt(0)) delete cell;
+            }
+            delete item;
         }
-        delete item;
     }
     std::vector<QPointer<TemplateChildTile>> tiles;
     const auto tileFor = [&](const WalkCell& cell) {
@@ -191,7 +195,19 @@ void TileList::sync(const std::vector<std::vector<WalkCell>>& grid, Arrangement 
     const auto share = [](const WalkCell& cell) {
         return cell.node->hidden ? 0 : std::max(0, cell.node->columnSpan.value_or(1));
     };
-    if (how == Arrangement::column) {
+    if (inPlace) {
+        for (const auto& line : grid)
+            for (const WalkCell& cell : line) tileFor(cell);
+        for (auto& [node, left] : kept)
+            for (TemplateChildTile* tile : left) lines_->removeWidget(tile);
+        for (int i = 0; i < int(tiles.size()); ++i) {
+            TemplateChildTile* tile = tiles[std::size_t(i)];
+            QLayoutItem* at = lines_->itemAt(i);
+            if (at && at->widget() == tile) continue;
+            if (lines_->indexOf(tile) >= 0) lines_->removeWidget(tile);
+            lines_->insertWidget(i, tile);
+        }
+    } else if (how == Arrangement::column) {
         for (const auto& line : grid)
             for (const WalkCell& cell : line) lines_->addWidget(tileFor(cell));
     } else {

@@ -75,6 +75,8 @@ std::vector<TemplateClusterLoop*> clusters(QWidget* root, const char* abv) {
 
 bool offered(const QWidget* control) { return control && !control->isHidden(); }
 
+int topIn(const QWidget* root, const QWidget* widget) { return widget->mapTo(root, QPoint()).y(); }
+
 class TemplateFormTreeTest : public test::DialogWindowFixture {
 protected:
     void SetUp() override {
@@ -128,6 +130,11 @@ TEST_F(TemplateFormTreeTest, RepeatsAreAddedUpToTheirBoundAndThenOfferNoAdd) {
     test::settle();
     findings = HIS_LOCAL::clusters(f, "c1");
     ASSERT_EQ(findings.size(), 2u);
+    // The added instance is placed right below the first, above the section's next leaf.
+    std::sort(findings.begin(), findings.end(), [](auto* a, auto* b) { return a->node()->index < b->node()->index; });
+    const int smoker = HIS_LOCAL::topIn(f, HIS_LOCAL::leaves(f, "b1").at(0));
+    EXPECT_LT(HIS_LOCAL::topIn(f, findings[0]), HIS_LOCAL::topIn(f, findings[1]));
+    EXPECT_LT(HIS_LOCAL::topIn(f, findings[1]), smoker);
     for (auto* box : findings) EXPECT_FALSE(HIS_LOCAL::offered(box->addButton()));
     EXPECT_TRUE(HIS_LOCAL::offered(findings[1]->removeButton()));
     EXPECT_EQ(HIS_LOCAL::pathsOf(HIS_LOCAL::leaves(f, "f1")), (std::vector<std::string>{"/s2/c1:0/f1", "/s2/c1:1/f1"}));
