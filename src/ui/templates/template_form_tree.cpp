@@ -91,13 +91,23 @@ AppIconButton* iconButton(uint glyph, int box, std::function<void()> onPressed, 
     return button;
 }
 
-// The add and delete buttons at the end of a label row; each is shown while it is offered.
-RepeatControls repeatControls(const WalkSetup& setup, QHBoxLayout* row, QWidget* parent, int box,
-                              std::function<void()> add, std::function<void()> remove) {
+// The add and delete buttons of `node` below `parent` at the end of a label row; each is shown
+// while it is offered and acts while `owner` lives.
+RepeatControls repeatControls(QWidget* owner, const WalkSetup& setup, QHBoxLayout* row, QWidget* labelRow, int box,
+                              const TemplateNode& node, const TemplateNode& parent, const std::string& prefix,
+                              const std::string& path) {
     RepeatControls controls;
     if (!setup.editable()) return controls;
-    controls.add = iconButton(Glyph::plus, box, std::move(add), "templateAddRepeat", parent);
-    controls.remove = iconButton(Glyph::remove, box, std::move(remove), "templateRemoveRepeat", parent);
+    const QPointer<QWidget> alive(owner);
+    FormTemplateDialogProvider* provider = setup.provider;
+    auto add = [alive, provider, node, parent] {
+        if (alive) provider->addCount(*parent, *node);
+    };
+    auto remove = [alive, provider, node, parent, at = parentPathOf(node, parent, prefix, path)] {
+        if (alive) provider->removeCount(*parent, at, node->abv.value_or(""), node->index);
+    };
+    controls.add = iconButton(Glyph::plus, box, std::move(add), "templateAddRepeat", labelRow);
+    controls.remove = iconButton(Glyph::remove, box, std::move(remove), "templateRemoveRepeat", labelRow);
     row->addWidget(controls.add, 0, Qt::AlignVCenter);
     row->addWidget(controls.remove, 0, Qt::AlignVCenter);
     return controls;
@@ -352,19 +362,8 @@ TemplateClusterLoop::TemplateClusterLoop(const WalkSetup& setup, TemplateNode no
         label_->setObjectName(QStringLiteral("templateClusterLabel"));
         label_->setLabelColor(QColor::fromRgba(TailwindParser::getColor(node_->classNames)));
         row->addWidget(label_);
-        const QPointer<TemplateClusterLoop> self(this);
-        controls_ = HIS_LOCAL::repeatControls(
-            setup_, row, title, HIS_LOCAL::kClusterIconBox,
-            [self] {
-                if (self) self->setup_.provider->addCount(*self->parent_, *self->node_);
-            },
-            [self] {
-                if (!self) return;
-                const TemplateNode node = self->node_;
-                self->setup_.provider->removeCount(*self->parent_,
-                                                   HIS_LOCAL::parentPathOf(node, self->parent_, self->prefix_, self->path_),
-                                                   node->abv.value_or(""), node->index);
-            });
+        controls_ = HIS_LOCAL::repeatControls(this, setup_, row, title, HIS_LOCAL::kClusterIconBox, node_, parent_, prefix_,
+                                              path_);
         box->setTitle(title);
         box->body()->addLayout(lines_);
         outer->addWidget(box);
@@ -452,19 +451,8 @@ FormTemplateListTile::FormTemplateListTile(const WalkSetup& setup, TemplateNode 
     label_->setLabelColor(QColor::fromRgba(*context_.style.color));
     row->addWidget(label_, 1);
     if (node_->codedTextType != CodedTextType::multiSelect) {
-        const QPointer<FormTemplateListTile> self(this);
-        controls_ = HIS_LOCAL::repeatControls(
-            setup_, row, labelRow, HIS_LOCAL::kLeafIconBox,
-            [self] {
-                if (self) self->setup_.provider->addCount(*self->parent_, *self->node_);
-            },
-            [self] {
-                if (!self) return;
-                const TemplateNode node = self->node_;
-                self->setup_.provider->removeCount(*self->parent_,
-                                                   HIS_LOCAL::parentPathOf(node, self->parent_, self->prefix_, self->path_),
-                                                   node->abv.value_or(""), node->index);
-            });
+        controls_ = HIS_LOCAL::repeatControls(this, setup_, row, labelRow, HIS_LOCAL::kLeafIconBox, node_, parent_, prefix_,
+                                              path_);
     }
     column_->addWidget(labelRow);
     buildInput();
