@@ -167,8 +167,9 @@ protected:
         return QCoro::waitFor(Crud::request(RequestHelper<BaseTableId>{"GET", QUrl(hostile.url(path)), std::nullopt, readerOf<BaseTableId>()}));
     }
     // The client's close reaches the server a moment after the call ended.
+    // Generous: the server notices the close at its next send, late on a busy machine.
     bool clientClosed(const std::string& path) {
-        return test::waitFor([&] { return hostile.closedByClient(path) > 0; }, 5000);
+        return test::waitFor([&] { return hostile.closedByClient(path) > 0; }, 20000);
     }
     // The bytes the log says were read of a reply refused for its size.
     std::optional<std::int64_t> bytesReadOfRefusedReply() const {

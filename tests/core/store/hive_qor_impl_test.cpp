@@ -271,7 +271,9 @@ TEST(HiveKill, CommittedQueueWritesSurviveAKilledProcess) {
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HiveChild.WriteBurst"});
     ASSERT_TRUE(child.waitForStarted(5000));
     QByteArray out;
-    while (out.count("committed ") < 200 && child.waitForReadyRead(10000))
+    // The child's output is block-buffered until its first commit, which an instrumented build
+    // on a busy machine reaches late.
+    while (out.count("committed ") < 200 && child.waitForReadyRead(30000))
         out += child.readAllStandardOutput();
     child.kill();
     child.waitForFinished(5000);
