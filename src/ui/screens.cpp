@@ -2,6 +2,7 @@
 
 #include "ui/emr/emr_emd_create_prescription.h"
 #include "ui/emr/emr_screens.h"
+#include "ui/emr/emr_table.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/patient_screens.h"
@@ -19,6 +20,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerTemplateScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
+    registerOrderTableDialogStandIns(DialogRegistry::instance());
 }
 
 void registerScreens() {

@@ -34,8 +34,7 @@ struct RecordContext {
 struct OrderTableContext {
     std::string visitId;
     std::string patientId;
-    bool isCompleted = false;  // the visit's status is "COMPLETE"
-    std::function<void(const std::vector<Prescription>&)> onPrintPrescriptions;
+    bool readOnly = false;  // no order is created or deleted from the table
     std::optional<Patient> patient;
     std::optional<std::string> parentId;
     std::string type;  // the record kind in upper case
@@ -43,6 +42,7 @@ struct OrderTableContext {
     std::optional<std::string> specialityId;
     std::vector<std::string> visitIds;  // further visits whose orders are shown
     std::optional<Episode> episode;
+    std::optional<std::string> episodeId;  // given: the table offers the follow-up examination
 
     static bool changesDependants(const OrderTableContext& before, const OrderTableContext& after) {
         return before.visitId != after.visitId || before.patientId != after.patientId;

@@ -1,14 +1,22 @@
 #include "core/lookup/emr_table_sections.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include <QPointer>
+#include <QUrl>
 
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/appointment_slot.h"
 #include "core/appointment/queue_repo.h"
+#include "core/app/ui_ports.h"
+#include "core/base/date_extensions.h"
 #include "core/base/log.h"
+#include "core/billing/billing_repos.h"
+#include "core/net/pms_api.h"
+#include "core/net/reply_message.h"
+#include "core/orders/order_bodies.h"
 #include "core/diet/diet_records.h"
 #include "core/diet/diet_repo.h"
 #include "core/emr/encounter.h"
@@ -55,6 +63,13 @@ std::vector<EmrTableModelRowLocal> childrenOf(const Prescription& p) {
         lines.push_back(std::move(row));
     }
     return lines;
+}
+
+// The map of the first record with the id; nothing when none has it.
+template <class R> std::optional<Json> itemJsonOf(const std::vector<R>& items, const std::string& id) {
+    for (const auto& record : items)
+        if (idOf(record) == id) return record.toJson();
+    return std::nullopt;
 }
 
 template <class R> EmrTableModelRowLocal rowOf(const R& record) {
@@ -154,6 +169,8 @@ void EmrTableSectionState::toggleCollapsed() {
     emit changed();
 }
 
+std::optional<Json> EmrTableSectionState::itemJson(const std::string&) const { return std::nullopt; }
+
 void EmrTableSectionState::setLoading(bool loading) {
     loading_ = loading;
     emit changed();
@@ -197,6 +214,10 @@ template <class R> QCoro::Task<void> EmrTableRecordSection<R>::search() {
     setLoading(false);
 }
 
+template <class R> std::optional<Json> EmrTableRecordSection<R>::itemJson(const std::string& id) const {
+    return emr_table_detail::itemJsonOf(section_.items, id);
+}
+
 template class EmrTableRecordSection<Prescription>;
 template class EmrTableRecordSection<LabMainOrder>;
 template class EmrTableRecordSection<RadiologyOrder>;
@@ -222,6 +243,10 @@ BaseFilter EmrTablePrescriptionSection::searchFilter() const {
 EmrTableConsultationSection::EmrTableConsultationSection(OrderTableContext table, QObject* parent)
     : EmrTableSectionState(800, std::move(table), parent) {
     model_.title = "Consultation";
+}
+
+std::optional<Json> EmrTableConsultationSection::itemJson(const std::string& id) const {
+    return emr_table_detail::itemJsonOf(appointments_, id);
 }
 
 bool EmrTableConsultationSection::takeEpisode(const std::optional<Episode>& episode) {
@@ -294,16 +319,118 @@ std::vector<EmrTableSectionState*> makeSections(const OrderTableContext& t, QObj
     auto products = sectionOf<OrderDetails>("Products", [](BaseFilter f) { return PmsApi::searchOrderDetails(f); });
     products.filters.emplace_back("productType", "EQ", Json("product"), "appointmentService");
     sections.push_back(new EmrTableRecordSection<OrderDetails>(std::move(products), 1000, t, parent));
-    // The note section's own load comes with its view.
-    sections.push_back(new EmrTableRecordSection<BaseTableVoid>(sectionOf<BaseTableVoid>("Notes", {}), 1100, t, parent));
+    sections.push_back(new EmrTableNoteSection(t, parent));
     return sections;
 }
 
 } // namespace emr_table_detail
 
-EmrTableState::EmrTableState(OrderTableContext table, QObject* parent) : QObject(parent), visitId_(table.visitId) {
+EmrTableNoteSection::EmrTableNoteSection(OrderTableContext table, QObject* parent)
+    : EmrTableSectionState(1100, std::move(table), parent) {
+    model_.title = "Notes";
+}
+
+std::vector<EmrTableModelRowLocal> EmrTableNoteSection::noteRows(const std::vector<BaseAudit>& entries) {
+    // By time stamp, in the order each stamp first came.
+    std::vector<std::pair<DateTime, std::string>> notes;
+    for (const auto& entry : entries) {
+        if (!entry.data || !entry.data->is_object()) continue;
+        const auto note = entry.data->find("notes");
+        if (note == entry.data->end() || note->is_null()) continue;
+        const std::string text = note->is_string() ? note->get<std::string>() : note->dump();
+        const DateTime& stamp = entry.timeStamp.convertedTimestamp;
+        const auto same = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return n.first == stamp; });
+        if (same != notes.end()) same->second = text;
+        else notes.emplace_back(stamp, text);
+    }
+    std::vector<EmrTableModelRowLocal> rows;
+    for (const auto& [stamp, text] : notes) {
+        EmrTableModelRowLocal row;
+        row.cells.push_back(EmrTableRowItem{DateTimeFormatting::formatPattern(stamp, "MMM dd yyyy") + " - " + text, 1,
+                                            std::nullopt});
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QCoro::Task<void> EmrTableNoteSection::search() {
+    const LoadSlot::Ticket ticket = searches_.begin();
+    setLoading(true);
+    try {
+        // The visit id goes in as one encoded path segment.
+        const std::string segment = QUrl::toPercentEncoding(QString::fromStdString(table().visitId)).toStdString();
+        auto reply = co_await PmsApi::searchAudit(std::string(kAuditPath) + segment);
+        if (!ticket) co_return;
+        if (reply.isSuccess && reply.result) {
+            model_.rows = noteRows(*reply.result);
+            entries_ = std::move(*reply.result);
+        }
+    } catch (const std::exception& e) {
+        emr_table_detail::logFailure(model_.title, e);
+    }
+    if (!ticket) co_return;
+    setLoading(false);
+}
+
+void EmrTableSelection::toggle(const std::string& id) {
+    if (!selectedIds_.erase(id)) selectedIds_.insert(id);
+    selecting_ = true;
+    emit changed();
+}
+
+void EmrTableSelection::cancel() {
+    selectedIds_.clear();
+    selecting_ = false;
+    emit changed();
+}
+
+QCoro::Task<bool> EmrTableSelection::deleteMany(std::string visitId) {
+    if (selectedIds_.empty() || deleting_) co_return false;
+    const QPointer<EmrTableSelection> self(this);
+    CreateBodyDeleteOrderDetails body;
+    body.visitId = std::move(visitId);
+    body.details.assign(selectedIds_.begin(), selectedIds_.end());
+    deleting_ = true;
+    std::optional<std::string> failure;
+    try {
+        auto reply = co_await PaymentOrderRepo().deleteOrderDetailMany(body);
+        if (!reply.isSuccess) failure = reply.message.value_or("");
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!self) co_return false;
+    deleting_ = false;
+    if (failure) {
+        co_await Ports::popup().error(messageOr(failure, QStringLiteral("Error")));
+        co_return false;
+    }
+    selectedIds_.clear();
+    selecting_ = false;
+    emit changed();
+    co_return true;
+}
+
+EmrTableState::EmrTableState(OrderTableContext table, QObject* parent)
+    : QObject(parent),
+      refreshKeys_{{"Medication", 100},    {"Laboratory", 200}, {"Radiology", 300},    {"Immunization", 400},
+                   {"Physio_therapy", 500}, {"Nutrition", 600},  {"Treatment", 700},    {"Consultation", 800},
+                   {"Care_plan", 900},      {"Products", 1000},  {"Notes", 1100}},
+      visitId_(table.visitId) {
     sections_ = emr_table_detail::makeSections(table, this, consultation_);
     consultation_->takeEpisode(table.episode);
+}
+
+int EmrTableState::refreshKey(std::string_view name) const {
+    const auto it = refreshKeys_.find(name);
+    return it == refreshKeys_.end() ? 0 : it->second;
+}
+
+void EmrTableState::refresh(std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        const auto it = refreshKeys_.find(name);
+        if (it != refreshKeys_.end()) ++it->second;
+    }
+    emit refreshed();
 }
 
 EmrTableSectionState* EmrTableState::section(std::string_view title) const {

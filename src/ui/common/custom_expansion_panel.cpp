@@ -54,11 +54,13 @@ CustomExpansionPanel::CustomExpansionPanel(Item item, QWidget* trailing, std::fu
         label->setPalette(palette);
     });
     row->addWidget(title_);
+    // A trailing view that expands takes the free width itself.
+    const bool wide = trailing && (trailing->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
     if (trailing) {
         trailing->setParent(header_);
-        row->addWidget(trailing);
+        row->addWidget(trailing, wide ? 1 : 0);
     }
-    row->addStretch(1);
+    if (!wide) row->addStretch(1);
     column->addWidget(header_);
 
     bodyFrame_ = new QWidget(this);

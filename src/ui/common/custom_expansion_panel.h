@@ -27,7 +27,7 @@ public:
         bool isExpanded = true;
     };
 
-    // `trailing` (may be null) follows the title; `onExpansionChanged` hears every change made
+    // `trailing` (may be null) follows the title, taking the free width when it expands; `onExpansionChanged` hears every change made
     // by a tap on the header.
     CustomExpansionPanel(Item item, QWidget* trailing, std::function<void(bool)> onExpansionChanged,
                          QWidget* parent = nullptr);

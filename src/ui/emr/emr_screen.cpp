@@ -141,7 +141,7 @@ OrderTableContext EmrScreen::orderTableContext() const {
     c.emd = inputs_.emd.value_or(false);
     c.specialityId = inputs_.specialityId;
     if (record_) {
-        c.isCompleted = record_->visitStatus() == VisitStatus::Complete;
+        c.readOnly = record_->visitStatus() == VisitStatus::Complete;
         c.patient = record_->patient();
         if (record_->visit()) c.parentId = record_->visit()->parentId;
         c.episode = record_->episode();

@@ -57,6 +57,18 @@ SelectServiceCard::SelectServiceCard(std::vector<LcAddedService> services, OnCha
     renderLines();
 }
 
+SelectServiceCard::SelectServiceCard(SelectServiceCardRecordOrder order, QWidget* parent)
+    : SelectServiceCard(std::vector<LcAddedService>(), OnChanged(), parent) {
+    recordOrder_ = std::move(order);
+    auto* button = new AppSolidButton(translate("Save"), [this]() -> QCoro::Task<void> {
+        if (recordOrder_ && recordOrder_->onSaved) recordOrder_->onSaved();
+        co_return;
+    }, this);
+    button->setObjectName(QStringLiteral("serviceCartSave"));
+    save_ = button;
+    static_cast<QVBoxLayout*>(layout())->addWidget(button, 0, Qt::AlignRight);
+}
+
 void SelectServiceCard::chooseTab(const QString& tab) {
     tab_ = tab;
     for (AppTextButton* b : tabs_) b->setChecked(b->objectName().endsWith(QLatin1Char(':') + tab));

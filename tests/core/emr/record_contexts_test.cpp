@@ -10,7 +10,7 @@ namespace {
 TEST(RecordContexts, OrderTableAndTemplateFormRebuildOnTheirKeysOnly) {
     OrderTableContext table{.visitId = "v1", .patientId = "p1"};
     OrderTableContext sameIds = table;
-    sameIds.isCompleted = true;
+    sameIds.readOnly = true;
     sameIds.type = "IPD";
     EXPECT_FALSE(OrderTableContext::changesDependants(table, sameIds));
     OrderTableContext otherVisit = table;

@@ -14,6 +14,8 @@
 #include "core/lab/lab_records.h"
 #include "core/lookup/emr_table_sections.h"
 #include "support/filter_line.h"
+#include "support/recording_ports.h"
+#include "support/time_zone.h"
 #include "support/server_fixture.h"
 
 namespace his {
@@ -284,6 +286,86 @@ TEST_F(EmrTableSectionsTest, TheVisitIsReadOnceForThePrint) {
     ASSERT_TRUE(state.visit().has_value());
     EXPECT_EQ(state.visit()->status, "IN_PROGRESS");
     EXPECT_EQ(stub->requestsTo("GET", "/main/visit/v2").size(), 1u);
+}
+
+TEST_F(EmrTableSectionsTest, ElevenRefreshKeysRiseByOneAndTellOnce) {
+    EmrTableState state(tableOf());
+    const std::map<std::string, int, std::less<>> keys{
+        {"Medication", 100}, {"Laboratory", 200}, {"Radiology", 300}, {"Immunization", 400},  {"Physio_therapy", 500},
+        {"Nutrition", 600},  {"Treatment", 700},  {"Consultation", 800}, {"Care_plan", 900}, {"Products", 1000},
+        {"Notes", 1100}};
+    EXPECT_EQ(state.refreshKeys(), keys);
+    int told = 0;
+    QObject::connect(&state, &EmrTableState::refreshed, [&] { ++told; });
+    state.refresh({"Laboratory", "Radiology", "Consultation"});
+    state.refresh({"Medication"});
+    state.refresh({"Medication"});
+    EXPECT_EQ(told, 3);
+    EXPECT_EQ(state.refreshKey("Medication"), 102);
+    EXPECT_EQ(state.refreshKey("Laboratory"), 201);
+    EXPECT_EQ(state.refreshKey("Consultation"), 801);
+    EXPECT_EQ(state.refreshKey("Products"), 1000);
+}
+
+TEST_F(EmrTableSectionsTest, TheNotesComeFromTheVisitsAuditOneRowPerTimeStamp) {
+    // Two notes of one time stamp (the later text in the first place), one without notes, one
+    // without data, and a second stamp.
+    stub->on("GET", "/main/visit-audit/entity/audit/v2", StubReply::json(R"({"data":[
+        [{"notes":"first"},{"id":1,"timestamp":1714557600000},"ADD"],
+        [{"status":"OPEN"},{"id":2,"timestamp":1714557700000},"MOD"],
+        [null,{"id":3,"timestamp":1714557800000},"MOD"],
+        [{"notes":"second"},{"id":4,"timestamp":1714644000000},"MOD"],
+        [{"notes":"later"},{"id":5,"timestamp":1714557600000},"MOD"]]})"));
+    test::ScopedTimeZone zone("UTC");
+    EmrTableState state(tableOf());
+    auto* notes = state.section("Notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->loads());
+    run(*notes);
+    ASSERT_EQ(stub->requestsTo("GET", "/main/visit-audit/entity/audit/v2").size(), 1u);
+    const auto rows = notes->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text(), "May 01 2024 - later");
+    EXPECT_EQ(rows[1].text(), "May 02 2024 - second");
+    EXPECT_FALSE(rows[0].id.has_value());
+    EXPECT_EQ(rows[0].cells[0].flex, 1);
+    EXPECT_EQ(static_cast<EmrTableNoteSection*>(notes)->items().size(), 5u);
+    EXPECT_FALSE(notes->loading());
+
+    // A failed read keeps the rows.
+    stub->on("GET", "/main/visit-audit/entity/audit/v2", StubReply::json(R"({"message":"down"})", 500));
+    run(*notes);
+    EXPECT_EQ(notes->rows().size(), 2u);
+    EXPECT_FALSE(notes->loading());
+}
+
+TEST_F(EmrTableSectionsTest, ADeletionSendsTheSelectedIdsOnceAndAFailureKeepsThem) {
+    test::RecordingPopupPort popups;
+    EmrTableSelection selection;
+    // Nothing selected: nothing sent.
+    EXPECT_FALSE(QCoro::waitFor(selection.deleteMany("v2")));
+    selection.toggle("o1");
+    selection.toggle("o1");
+    EXPECT_TRUE(selection.selecting());
+    EXPECT_FALSE(QCoro::waitFor(selection.deleteMany("v2")));
+    EXPECT_TRUE(stub->requestsTo("DELETE", "/main/order-detail/many").empty());
+
+    stub->on("DELETE", "/main/order-detail/many", StubReply::json(R"({"message":"Already paid"})", 400));
+    selection.toggle("o1");
+    EXPECT_FALSE(QCoro::waitFor(selection.deleteMany("v2")));
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "error");
+    EXPECT_EQ(popups.shown[0].text, QStringLiteral("Already paid"));
+    EXPECT_TRUE(selection.isSelected("o1"));
+    EXPECT_TRUE(selection.selecting());
+
+    stub->on("DELETE", "/main/order-detail/many", StubReply::json("{}"));
+    EXPECT_TRUE(QCoro::waitFor(selection.deleteMany("v2")));
+    const auto sent = stub->requestsTo("DELETE", "/main/order-detail/many");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Json::parse(sent[1].body), Json::parse(R"({"visitId":"v2","details":["o1"]})"));
+    EXPECT_TRUE(selection.selectedIds().empty());
+    EXPECT_FALSE(selection.selecting());
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(EmrScreenTest, ShowsTheOverlayWhileLoadingThenTheSlots) {
     const OrderTableContext* table = findContext<OrderTableContext>(s->orderTableSlot());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->type, "OUTPATIENT");
-    EXPECT_FALSE(table->isCompleted);
+    EXPECT_FALSE(table->readOnly);
     ASSERT_TRUE(table->patient);
     EXPECT_EQ(table->patient->id, "p1");
 }
