@@ -32,6 +32,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/date_field_parts.h"
 #include "ui/common/form/app_form.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/wheel_date_time_dialog.h"
 #include "ui/orders/lab_result_stand_in.h"
 #include "ui/orders/order_create_dialogs.h"
@@ -399,6 +400,37 @@ TEST_F(OrderCreateTest, PregnancyFieldsFollowTheCheckBoxAndKeepTheirValues) {
     ASSERT_TRUE(dialog->values().find("pregnancyWeek"));
     EXPECT_EQ(dialog->values().find("pregnancyWeek")->json(), "12");
     EXPECT_EQ(dialog->values().find("isPregnant")->json(), false);
+}
+
+// The record's and the nurse station's openers: view mode, not closed by a press outside, and the
+// service read in its own kind.
+TEST_F(OrderCreateTest, TheRegistryOpensViewModeDialogsThatAPressOutsideDoesNotClose) {
+    DialogRegistry registry(window_.get());
+    registerOrderDialogs(registry);
+    const Json service = Json::parse(HIS_LOCAL::kService);
+    const Json lab{{"initialValues", Json{{"visitId", "v9"}}}, {"service", service}, {"mode", "view"}};
+    (void)registry.open("LaboratoryOrderCreateDialog", lab);
+    test::settle();
+    auto* labDialog = test::shownTopLevel<LaboratoryOrderCreateDialog>(QStringLiteral("laboratoryOrderCreateDialog"));
+    ASSERT_NE(labDialog, nullptr);
+    EXPECT_FALSE(labDialog->barrierDismissible());
+    EXPECT_FALSE(labDialog->editable());
+    EXPECT_NE(dynamic_cast<const LabService*>(labDialog->inputs().service.get()), nullptr);
+    EXPECT_NE(labDialog->findChild<LabResultScreen*>(), nullptr);
+    labDialog->leave();
+    test::settle();
+
+    const Json rad{{"initialValues", Json{{"study", Json{{"studyInstanceUid", "1.2.3"}}}}}, {"service", service}, {"mode", "view"}};
+    (void)registry.open("RadiologyOrderCreateDialog", rad);
+    test::settle();
+    auto* radDialog = test::shownTopLevel<RadiologyOrderCreateDialog>(QStringLiteral("radiologyOrderCreateDialog"));
+    ASSERT_NE(radDialog, nullptr);
+    EXPECT_FALSE(radDialog->barrierDismissible());
+    EXPECT_EQ(radDialog->title(), translate("Order"));
+    EXPECT_NE(dynamic_cast<const RadiologyService*>(radDialog->inputs().service.get()), nullptr);
+    EXPECT_NE(radDialog->findChild<QWidget*>(QStringLiteral("orderDialogViewImage")), nullptr);
+    radDialog->leave();
+    test::settle();
 }
 
 } // namespace
