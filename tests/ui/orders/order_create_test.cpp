@@ -402,6 +402,20 @@ TEST_F(OrderCreateTest, PregnancyFieldsFollowTheCheckBoxAndKeepTheirValues) {
     EXPECT_EQ(dialog->values().find("isPregnant")->json(), false);
 }
 
+TEST_F(OrderCreateTest, WithoutASignedInPractitionerNothingIsSent) {
+    prefs().setLoggedInUser(Json{{"exp", 4102444800}});
+    auto* panel = mount<LabOrderCreate>();
+    type(panel->searchField(), QStringLiteral("cb"), HIS_LOCAL::kServiceSearch);
+    auto* dialog = pick<LaboratoryOrderCreateDialog>(panel, "laboratoryOrderCreateDialog");
+    ASSERT_NE(dialog, nullptr);
+    click(dialog, "orderDialogSave");
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kLabOrder).empty());
+    EXPECT_EQ(created, 0);
+    EXPECT_TRUE(panel->chosenService());
+}
+
 // The record's and the nurse station's openers: view mode, not closed by a press outside, and the
 // service read in its own kind.
 TEST_F(OrderCreateTest, TheRegistryOpensViewModeDialogsThatAPressOutsideDoesNotClose) {
