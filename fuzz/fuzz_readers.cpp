@@ -221,6 +221,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LabAnalyze>(value);
     fuzzReadObject<RadiologyStudy>(value);
     fuzzReadObject<RadiologyOrder>(value);
+    fuzzReadObject<RadiologyStudyReport>(value);
     fuzzReadObject<Service>(value);
     fuzzReadObject<LabService>(value);
     fuzzReadObject<RadiologyService>(value);

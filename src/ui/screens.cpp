@@ -9,6 +9,7 @@
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
+#include "ui/orders/order_create_dialogs.h"
 
 namespace his {
 
@@ -20,6 +21,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerTemplateScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
+    registerOrderDialogs(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
 }
 

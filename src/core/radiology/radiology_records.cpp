@@ -1,5 +1,7 @@
 #include "core/radiology/radiology_records.h"
 
+#include "core/base/audit_forms.h"
+#include "core/base/date_extensions.h"
 #include "core/base/schema.h"
 
 namespace his {
@@ -27,8 +29,7 @@ std::unique_ptr<Service> RadiologyService::clone() const { return std::make_uniq
 
 void RadiologyStudy::describe(Schema<RadiologyStudy>& s) {
     using R = RadiologyStudy;
-    s.keepWhole(&R::raw)
-        .field("orderId", &R::orderId)
+    s.field("orderId", &R::orderId)
         .field("order", &R::order)
         .field("studyInstanceUid", &R::studyInstanceUid)
         .field("studyAccessionUid", &R::studyAccessionUid)
@@ -44,10 +45,25 @@ void RadiologyStudy::describe(Schema<RadiologyStudy>& s) {
 }
 HIS_RECORD_DEFAULTS(RadiologyStudy)
 
+std::string RadiologyStudy::getTitle() const {
+    const std::optional<RadiologyService>& service = order ? (*order)->service : std::nullopt;
+    return DateTimeFormatting::toStringFormatted(dateCreated, "yyyy/MM/dd HH:mm") + " " +
+           (service ? service->name.value_or("") : std::string());
+}
+
+void RadiologyStudyReport::describe(Schema<RadiologyStudyReport>& s) {
+    using R = RadiologyStudyReport;
+    audit::common(s);
+    s.field("studyId", &R::studyId)
+        .field("reportText", &R::reportText)
+        .field("reportedById", &R::reportedById)
+        .field("reportedBy", &R::reportedBy);
+}
+HIS_RECORD_DEFAULTS(RadiologyStudyReport)
+
 void RadiologyOrder::describe(Schema<RadiologyOrder>& s) {
     using R = RadiologyOrder;
-    s.keepWhole(&R::raw)
-        .field("patientId", &R::patientId)
+    s.field("patientId", &R::patientId)
         .field("visitId", &R::visitId)
         .field("orderDetailId", &R::orderDetailId)
         .field("serviceId", &R::serviceId)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Radiology records: an order for one imaging service, the study that carries it out and the
-// imaging service of the catalogue. The order and the study keep the server's map whole: the
-// writer gives the map back as it came, and they nest each other as deep as the server sent them.
+// Radiology records: an order for one imaging service, the study that carries it out, a report
+// written on a study and the imaging service of the catalogue. An order and its study nest each
+// other only as deep as the server sent them, each level owning its own copy.
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,6 @@
 
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
-#include "core/base/json_record.h"
 #include "core/base/record.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/reference_records.h"
@@ -20,8 +19,15 @@
 
 namespace his {
 
-// Report records kept whole until the reporting screens build them field by field.
-HIS_JSON_STAND_IN(RadiologyStudyReport)
+// One written report (conclusion) on a study. Written with the ten audit keys, without the
+// joined users.
+struct RadiologyStudyReport : BaseTableVoid {
+    HIS_RECORD(RadiologyStudyReport, BaseTableVoid)
+    std::optional<std::string> studyId;
+    std::optional<std::string> reportText;
+    std::optional<std::string> reportedById;
+    std::optional<Practitioner> reportedBy;
+};
 
 // An imaging service: every service key, then the modality-worklist attributes of the service.
 // Written in its own shorter form, the keys the radiology services screen edits.
@@ -43,7 +49,6 @@ struct RadiologyOrder;
 // The study that carries out an order; "status" is "BOOKED", "ON_PROGRESS" or "FINAL".
 struct RadiologyStudy : BaseTableVoid {
     HIS_RECORD(RadiologyStudy, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> orderId;
     std::optional<Boxed<RadiologyOrder>> order;
     std::optional<std::string> studyInstanceUid;  // the DICOM Study Instance UID
@@ -57,12 +62,15 @@ struct RadiologyStudy : BaseTableVoid {
     std::optional<std::string> patientId;
     std::optional<Patient> patient;
     std::optional<DateTime> scheduledDate;  // in the zone of the text
+
+    // "yyyy/MM/dd HH:mm" of the creation, a blank, the name of the order's service; either part
+    // empty when missing.
+    std::string getTitle() const;
 };
 
 // A doctor's order for one imaging service; "priority" is a code of the laboratory priorities.
 struct RadiologyOrder : BaseTableVoid {
     HIS_RECORD(RadiologyOrder, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> patientId;
     std::optional<std::string> visitId;
     std::optional<std::string> orderDetailId;

@@ -206,7 +206,7 @@ QCoro::Task<void> OrderCreateLink::open() {
 void registerOrderTableDialogStandIns(DialogRegistry& dialogs) {
     namespace d = order_table_dialogs;
     for (const char* name : {d::kFollowUp, d::kPrescriptionCreate, d::kCarePlanCreate, d::kNoteCreate, d::kPrescription,
-                             d::kLaboratory, d::kRadiology, d::kCarePlan}) {
+                             d::kCarePlan}) {
         if (dialogs.has(name)) continue;
         dialogs.add(name, [name](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
             StandInSubject subject;
