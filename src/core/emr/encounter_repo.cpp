@@ -222,10 +222,15 @@ std::vector<Patient> patientsOf(const ResponseHelper<>& reply) {
 using namespace encounter_detail;
 
 namespace {
+// A setting from the environment when set and not empty.
+std::optional<std::string> configuredSetting(const char* key) {
+    std::optional<std::string> configured = Env::isLoaded() ? Env::get(key) : std::nullopt;
+    return configured && !configured->empty() ? configured : std::nullopt;
+}
+
 // A template id from the environment: the setting when set and not empty, else the fixed id.
 std::string configuredTemplateId(const char* key, const char* fallback) {
-    const std::optional<std::string> configured = Env::isLoaded() ? Env::get(key) : std::nullopt;
-    return configured && !configured->empty() ? *configured : std::string(fallback);
+    return configuredSetting(key).value_or(fallback);
 }
 } // namespace
 
@@ -236,6 +241,8 @@ std::string allergyTemplateId() { return configuredTemplateId("ALLERGY_ID", kAll
 std::string diagnosisTemplateId() { return configuredTemplateId("DIAGNOSE_ID", kDiagnosisTemplateId); }
 
 std::string progressNoteTemplateId() { return configuredTemplateId("PROGRESS_NOTE_ID", kProgressNoteTemplateId); }
+
+std::optional<std::string> progressNoteKey() { return configuredSetting("PROGRESS_NOTE_KEY"); }
 
 bool isHandBuiltTemplate(std::string_view templateId) {
     return templateId == progressNoteTemplateId() || templateId == diagnosisTemplateId();

@@ -49,6 +49,9 @@ std::string diagnosisTemplateId();
 // The progress-note form's template: the PROGRESS_NOTE_ID setting when set and not empty, else
 // kProgressNoteTemplateId.
 std::string progressNoteTemplateId();
+// The progress note's path with ":replaceIndex" where a note's index goes: the PROGRESS_NOTE_KEY
+// setting when set and not empty; none without it (the note cannot work then).
+std::optional<std::string> progressNoteKey();
 // The progress note and the diagnosis, whose forms are laid out by hand.
 bool isHandBuiltTemplate(std::string_view templateId);
 // The chief-complaint form's template: the CHIEF_COMPLAINT_ID setting when set and not empty,

@@ -38,14 +38,6 @@ CreateBodyTemplateIds inputsBody() {
     return body;
 }
 
-CreateBodyEncounterComposition compositionBody(const std::string& visitId, Json data) {
-    CreateBodyEncounterComposition body;
-    body.templateId = kReviewSystemsTemplateId;
-    body.visitId = visitId;
-    body.data = std::move(data);
-    return body;
-}
-
 void logTick(const std::string& column, bool ticked, const std::string& marker) {
     qCDebug(reviewSystemsLog).noquote() << "date" << QString::fromStdString(column) << ", value" << ticked
                                        << "Local key:" << QString::fromStdString(marker);
@@ -221,7 +213,7 @@ QCoro::Task<void> ReviewSystemsSheet::save() {
     emit changed();
     try {
         const auto reply = co_await EncounterRepoImpl::instance().createEncounterComposition(
-            HIS_LOCAL::compositionBody(*visitId_, reviewSystemsPayload(column_)));
+            CreateBodyEncounterComposition::of(kReviewSystemsTemplateId, *visitId_, reviewSystemsPayload(column_)));
         if (!ticket) co_return;
         saving_ = false;
         emit changed();

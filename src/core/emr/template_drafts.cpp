@@ -40,11 +40,7 @@ std::set<std::string>& busyKeys() {
 bool isBusy(const std::string& key) { return busyKeys().count(key) != 0; }
 
 CreateBodyEncounterComposition compositionOf(const TemplateDraft& draft) {
-    CreateBodyEncounterComposition body;
-    body.templateId = draft.templateId;
-    body.visitId = draft.visitId;
-    body.data = draft.values;
-    return body;
+    return CreateBodyEncounterComposition::of(draft.templateId, draft.visitId, draft.values);
 }
 
 // One result per archetype with entries, each entry one item, all stamped now.

@@ -42,15 +42,6 @@ CreateBodyTemplateIds templateIdsBody(const std::string& templateId) {
     return body;
 }
 
-CreateBodyEncounterComposition compositionBody(const std::string& templateId, const std::optional<std::string>& visitId,
-                                               Json data) {
-    CreateBodyEncounterComposition body;
-    body.templateId = templateId;
-    body.visitId = visitId;
-    body.data = std::move(data);
-    return body;
-}
-
 bool isCodedKind(const std::string& type) {
     return type == "DV_ORDINAL" || type == "DV_CODED_TEXT" || type == "CODE_PHRASE";
 }
@@ -619,7 +610,7 @@ QCoro::Task<void> FormTemplateDialogProvider::save() {
         Json data = getValues();
         ValueMap::removeAuditKeys(data);
         const auto reply = co_await EncounterRepoImpl::instance().createEncounterComposition(
-            HIS_LOCAL::compositionBody(setup_.templateId, setup_.visitId, std::move(data)));
+            CreateBodyEncounterComposition::of(setup_.templateId, setup_.visitId, std::move(data)));
         if (!ticket) co_return;
         if (view_.isStillShown()) {
             if (reply.isSuccess) {

@@ -77,11 +77,11 @@ QCoro::Task<void> TemplateLibraryState::saveAsTemplate() {
     try {
         const std::optional<TitleAndDescription> asked = co_await view_.askTitleAndDescription();
         if (!ticket || !asked) co_return;
-        if (!setup_.formState) {
+        if (!setup_.ownValues && !setup_.formState) {
             co_await Ports::popup().error(QStringLiteral("Error"));
             co_return;
         }
-        Json data = storedKeys(setup_.formState->values());
+        Json data = setup_.ownValues ? setup_.ownValues() : storedKeys(setup_.formState->values());
         std::shared_ptr<const Practitioner> practitioner;
         if (AppProviders* providers = AppProviders::current()) practitioner = co_await providers->app().getLoggedUser();
         if (!ticket) co_return;

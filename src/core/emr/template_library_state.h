@@ -41,6 +41,9 @@ struct TemplateLibrarySetup {
     QPointer<FormTemplateDialogProvider> formState;
     // Takes a chosen entry's map instead of the form state.
     std::function<void(const Json& values)> onSelected;
+    // A hand-built template's own map, kept as it is instead of the form state's (its keys carry
+    // no leading "/").
+    std::function<Json()> ownValues;
 };
 
 class TemplateLibraryState : public QObject {

@@ -10,6 +10,15 @@ void CreateBodyEncounterComposition::describe(Schema<CreateBodyEncounterComposit
 }
 HIS_BODY_DEFAULTS(CreateBodyEncounterComposition)
 
+CreateBodyEncounterComposition CreateBodyEncounterComposition::of(std::string templateId,
+                                                                  std::optional<std::string> visitId, Json data) {
+    CreateBodyEncounterComposition body;
+    body.templateId = std::move(templateId);
+    body.visitId = std::move(visitId);
+    body.data = std::move(data);
+    return body;
+}
+
 Json CreateBodyArchTypeResultItem::toJson() const {
     Json out = Json::object();
     out["dateCreated"] = dateCreated.toIsoString();

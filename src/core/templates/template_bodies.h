@@ -20,6 +20,9 @@ struct CreateBodyEncounterComposition : BaseBody {
     std::optional<std::string> templateId;
     std::optional<std::string> visitId;
     std::optional<Json> data;
+
+    // The composition of a template's map for a visit.
+    static CreateBodyEncounterComposition of(std::string templateId, std::optional<std::string> visitId, Json data);
 };
 
 // One entered value of an archetype result.

@@ -604,12 +604,14 @@ bool sendsTheSame(const Json& a, const Json& b) {
         removeAuditKeys(sent);
         return sent;
     };
-    const Json left = prepared(a);
-    const Json right = prepared(b);
-    if (left.size() != right.size()) return false;
-    for (auto it = left.begin(); it != left.end(); ++it) {
-        const auto other = right.find(it.key());
-        if (other == right.end() || *other != *it) return false;
+    return sameEntries(prepared(a), prepared(b));
+}
+
+bool sameEntries(const Json& a, const Json& b) {
+    if (!a.is_object() || !b.is_object() || a.size() != b.size()) return false;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        const auto other = b.find(it.key());
+        if (other == b.end() || *other != *it) return false;
     }
     return true;
 }

@@ -127,6 +127,8 @@ void removeAuditKeys(Json& values);
 // leading "/", prepared for sending and without the audit keys, they hold equal values under
 // equal keys, in any order.
 bool sendsTheSame(const Json& a, const Json& b);
+// True when two maps hold the same keys with equal values, in any order.
+bool sameEntries(const Json& a, const Json& b);
 
 // A stored map (server, library or opener form) in the form state's key form: every key given
 // its leading "/", the repeat counts of `tree` raised to the stored indices and one instance

@@ -19,27 +19,27 @@ void VisibilityWatch::attach() {
     for (const QPointer<QObject>& bar : bars_)
         if (bar) disconnect(bar, nullptr, this, nullptr);
     bars_.clear();
-    viewport_ = nullptr;
-    // The widget and every parent up to the viewport: their moves shift what shows.
+    // The widget and everything around it up to the window: their moves, folds and scrolling
+    // change what shows.
     for (QWidget* w = watched_; w; w = w->parentWidget()) {
         w->installEventFilter(this);
         filtered_.emplace_back(w);
         if (auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w) {
-            viewport_ = w;
             for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
                 connect(bar, &QScrollBar::valueChanged, this, &VisibilityWatch::update);
                 bars_.emplace_back(bar);
             }
-            break;
         }
     }
 }
 
 double VisibilityWatch::measure() const {
-    if (!watched_->isVisible() || watched_->width() <= 0 || watched_->height() <= 0) return 0;
-    QWidget* frame = viewport_ ? viewport_.data() : watched_->window();
-    const QRect own(watched_->mapTo(frame, QPoint(0, 0)), watched_->size());
-    const QRect shown = own.intersected(frame->rect());
+    if (doomed_ || !watched_->isVisible() || watched_->width() <= 0 || watched_->height() <= 0) return 0;
+    QWidget* window = watched_->window();
+    const QRect own(watched_->mapTo(window, QPoint(0, 0)), watched_->size());
+    QRect shown = own;
+    for (QWidget* around = watched_->parentWidget(); around && !shown.isEmpty(); around = around->parentWidget())
+        shown &= QRect(around == window ? QPoint(0, 0) : around->mapTo(window, QPoint(0, 0)), around->size());
     if (shown.isEmpty()) return 0;
     return double(shown.width()) * shown.height() / (double(own.width()) * own.height());
 }
@@ -56,6 +56,11 @@ bool VisibilityWatch::eventFilter(QObject* object, QEvent* event) {
     switch (event->type()) {
     case QEvent::ParentChange:
         attach();
+        update();
+        break;
+    case QEvent::DeferredDelete:
+        // Told before the deletion starts, while every widget is still whole.
+        doomed_ = true;
         update();
         break;
     case QEvent::Move:

@@ -1,8 +1,8 @@
 #pragma once
 
-// Watches how much of a widget shows through the viewport of the scroll area around it (the
-// window when there is none): 0 when hidden or scrolled out, 1 when wholly shown. Tells every
-// change of that fraction.
+// Watches how much of a widget shows on screen: its rectangle clipped by every widget around it
+// (so by the viewport of every enclosing scroll area) and by the window; 0 when hidden, scrolled
+// or folded out, or about to be deleted, 1 when wholly shown. Tells every change of that fraction.
 
 #include <QObject>
 #include <QPointer>
@@ -18,12 +18,14 @@ public:
     explicit VisibilityWatch(QWidget* watched);
 
     double visibleFraction() const { return fraction_; }
-    // Measures again now; also done on scrolling, moves, resizes and showing or hiding.
+    // Measures again now; also done on scrolling any enclosing scroll area and on moves, resizes,
+    // showing and hiding of the widget and everything around it.
     void update();
 
 signals:
     void visibilityChanged(double fraction);
-    // The fraction fell to 0 from something shown.
+    // The fraction fell to 0 from something shown. A widget whose deletion is pending (its own or
+    // that of a widget around it) counts as not shown: this comes while all of them are alive.
     void leftView();
 
 protected:
@@ -34,12 +36,10 @@ private:
     double measure() const;
 
     QWidget* watched_;
-    // The viewport and the scroll bars, not the scroll area: a hide while the area is destroyed
-    // still measures, when it is no longer a QAbstractScrollArea.
-    QPointer<QWidget> viewport_;
     std::vector<QPointer<QObject>> bars_;
     std::vector<QPointer<QObject>> filtered_;
     double fraction_ = 0;
+    bool doomed_ = false;
 };
 
 } // namespace his

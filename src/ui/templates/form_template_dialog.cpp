@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/log.h"
+#include "core/emr/encounter_repo.h"
 #include "core/emr/record_contexts.h"
 #include "core/emr/record_explorer_provider.h"
 #include "core/emr/template_form_contexts.h"
@@ -21,6 +22,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/emr/form_print.h"
+#include "ui/templates/oe_progress_note.h"
 #include "ui/templates/render_template_library.h"
 #include "ui/templates/template_form_tree.h"
 #include "ui/theme/theme.h"
@@ -79,6 +81,16 @@ Json inputsJson(const KeyedList<TemplateInput>& inputs) {
     return out;
 }
 
+// After a successful save: counted, told through the form's signal, then to the opener.
+std::function<void(const Json&)> savedHandler(QPointer<FormTemplateDialog> self, std::shared_ptr<int> saves) {
+    return [self, saves](const Json& values) {
+        ++*saves;
+        if (!self) return;
+        emit self->saved(values);
+        if (self && self->args().onSaved) self->args().onSaved(values);
+    };
+}
+
 QWidget* handBuiltPlaceholder(QWidget* parent) {
     auto* placeholder = new QWidget(parent);
     placeholder->setObjectName(QStringLiteral("handBuiltTemplate"));
@@ -118,8 +130,9 @@ FormTemplateDialog::FormTemplateDialog(FormTemplateDialogArgs args, QWidget* par
     defaults.visitId = args_.visitId;
     defaults.readOnly = args_.dialogType == DialogType::view;
     const QPointer<FormTemplateDialog> self(this);
-    defaults.onTemplateSaved = [self](const std::string&, const Json& values) {
-        if (self && self->args_.onSaved) self->args_.onSaved(values);
+    // A hand-built template's save is the form's.
+    defaults.onTemplateSaved = [saved = HIS_LOCAL::savedHandler(self, saves_)](const std::string&, const Json& values) {
+        saved(values);
     };
     new ContextScope<TemplateFormContext>(this, std::move(defaults));
     FormTemplateDialogInheritedWidget dialog;
@@ -178,12 +191,7 @@ FormTemplateSetup FormTemplateDialog::setup() {
         if (self->args_.onValuesChanged) self->args_.onValuesChanged(values);
         emit self->valuesChanged(values);
     };
-    s.onSaved = [self = QPointer<FormTemplateDialog>(this), saves = saves_](const Json& values) {
-        ++*saves;
-        if (!self) return;
-        emit self->saved(values);
-        if (self && self->args_.onSaved) self->args_.onSaved(values);
-    };
+    s.onSaved = HIS_LOCAL::savedHandler(QPointer<FormTemplateDialog>(this), saves_);
     s.onResultLoaded = args_.onResultLoaded;
     s.initialValues = args_.initialValues;
     s.templateElement = args_.templateElement;
@@ -215,6 +223,8 @@ int FormTemplateDialog::contentRevision() const {
 }
 
 QWidget* FormTemplateDialog::buildContent(QWidget* parent) {
+    if (args_.templateId == progressNoteTemplateId())
+        return new OeProgressNote({provider_->values(), args_.dialogType}, parent);
     if (provider_->isStaticTemplate()) return HIS_LOCAL::handBuiltPlaceholder(parent);
     return new tmplform::Content(provider_, form_, args_.dialogType, parent);
 }

@@ -288,7 +288,10 @@ TEST_F(FormTemplateDialogTest, TheButtonRowFollowsTheModeTheTemplateAndTheOpener
         EXPECT_EQ(form->clearButton() != nullptr && form->saveButton() != nullptr, c.clearAndSave);
         EXPECT_EQ(form->librarySlot() != nullptr && !form->librarySlot()->isHidden(), c.library);
         const bool handBuilt = c.templateId != "t1";
-        EXPECT_EQ(form->content()->child()->objectName(), handBuilt ? "handBuiltTemplate" : "templateContent");
+        const char* content = !handBuilt                                   ? "templateContent"
+                              : c.templateId == kProgressNoteTemplateId ? "oeProgressNote"
+                                                                         : "handBuiltTemplate";
+        EXPECT_EQ(form->content()->child()->objectName(), content);
         if (c.mode == DialogType::view && !handBuilt) {
             EXPECT_FALSE(HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isEnabled() &&
                          !HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isReadOnly());
