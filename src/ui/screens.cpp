@@ -8,6 +8,7 @@
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
+#include "ui/billing/billing_screens.h"
 
 namespace his {
 
@@ -17,6 +18,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerEmrScreens(screens);
     registerPatientScreens(screens);
     registerTemplateScreens(screens);
+    registerBillingScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
 }
