@@ -10,6 +10,7 @@
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
 #include "ui/orders/order_create_dialogs.h"
+#include "ui/billing/billing_screens.h"
 
 namespace his {
 
@@ -19,6 +20,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerEmrScreens(screens);
     registerPatientScreens(screens);
     registerTemplateScreens(screens);
+    registerBillingScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());

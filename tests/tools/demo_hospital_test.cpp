@@ -12,6 +12,7 @@
 #include "core/appointment/appointment_slot.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
+#include "core/erp/odoo_records.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
@@ -285,6 +286,22 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
+}
+
+TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
+    const auto relay = [this](const char* model, const char* method, const DemoJson& params) {
+        return json("POST", "/odoo/jsonrpc", DemoJson{{"model", model}, {"method", method}, {"params", params}});
+    };
+    const DemoJson invoices = relay("account.move", "read", DemoJson::array({1001, DemoJson::array()}));
+    ASSERT_TRUE(invoices.is_array());
+    ASSERT_EQ(invoices.size(), 1u);
+    const AccountMove invoice = AccountMove::fromJson(Json::parse(invoices[0].dump()));
+    EXPECT_EQ(invoice.invoiceLineIds(), (std::vector<std::int64_t>{2001, 2002}));
+    const DemoJson lines = relay("account.move.line", "read", DemoJson::array({DemoJson::array({2001, 2002}), DemoJson::array()}));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& line : lines) EXPECT_NO_THROW((void)AccountMoveLine::fromJson(Json::parse(line.dump())));
+    EXPECT_TRUE(relay("account.move", "read", DemoJson::array({9, DemoJson::array()})).empty());
+    EXPECT_EQ(relay("mail.channel", "web_search_read", DemoJson::array())["length"], 3);
 }
 
 } // namespace

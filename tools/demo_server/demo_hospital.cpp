@@ -517,7 +517,8 @@ Json DemoHospital::registerNumber(const Json& body) const {
 }
 
 // The ERP relay: the body names a model ("model", or "params"."model"); its records come from
-// erp.json as they are.
+// erp.json as they are. A "read" answers the list of the records whose ids its first argument
+// names (one id or a list); any other method a search page of all of them.
 Json DemoHospital::erpCall(const Json&, const Json& body) {
     std::string model;
     if (body.is_object()) model = textOf(body.value("model", Json()));
@@ -525,6 +526,16 @@ Json DemoHospital::erpCall(const Json&, const Json& body) {
         model = textOf(body["params"].value("model", Json()));
     const Json& erp = files_["erp"];
     Json records = erp.is_object() && erp.contains(model) ? erp[model] : Json::array();
+    if (body.is_object() && textOf(body.value("method", Json())) == "read") {
+        const Json params = body.value("params", Json());
+        Json ids = params.is_array() && !params.empty() ? params[0] : Json();
+        if (!ids.is_array()) ids = Json::array({ids});
+        Json found = Json::array();
+        for (const auto& record : records)
+            for (const auto& id : ids)
+                if (record.is_object() && textOf(record.value("id", Json())) == textOf(id)) found.push_back(record);
+        return found;
+    }
     return Json{{"records", records}, {"length", records.size()}};
 }
 

@@ -261,6 +261,18 @@ def main():
         {"id": 3, "name": "Дотрын тасгийн сувилагчид", "write_date": "{{today}} 08:07:33", "description": "3-р давхар"},
         {"id": 4, "name": "Амбулаторийн эмч нар", "write_date": "{{today}} 07:41:10", "description": ""},
         {"id": 5, "name": "Лабораторийн мэдээлэл", "write_date": "{{today-1}} 17:02:05", "description": ""}]}
+    # The invoice of the first visit on the payment desk, partly paid, with its two lines.
+    erp["account.move"] = [
+        {"id": 1001, "name": "INV/2026/01001", "state": "posted", "payment_state": "partial", "move_type": "out_invoice",
+         "amount_total": 85000, "amount_residual": 35000, "invoice_line_ids": [2001, 2002],
+         "partner_id": [57, patients[0]["fullName"]], "message_ids": [], "message_follower_ids": [],
+         "invoice_payments_widget": {"content": [
+             {"date": "{{today}}", "amount": 50000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}}]
+    erp["account.move.line"] = [
+        {"id": 2001, "product_id": [31, "Дотрын эмчийн үзлэг"], "quantity": 1, "price_unit": 25000,
+         "price_total": 25000, "create_date": "{{today}} 01:10:00"},
+        {"id": 2002, "product_id": [32, "Цусны ерөнхий шинжилгээ"], "quantity": 2, "price_unit": 30000,
+         "price_total": 60000, "create_date": "{{today}} 01:12:00"}]
 
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}

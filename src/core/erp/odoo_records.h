@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/odoo_filter.h"
@@ -165,6 +166,8 @@ struct AccountJournal : BaseTableId, ErpValues {
     std::optional<std::string> name() const;
     // The state health-insurance journal: the name, lower-cased, is exactly "emd" or "эмд".
     bool isEmd() const;
+    // The same rule for a journal's name as text (the payments of an invoice name their journal).
+    static bool isEmdName(std::string_view name);
     std::vector<std::int64_t> inboundPaymentMethodLineIds() const;
     std::vector<std::int64_t> outboundPaymentMethodLineIds() const;
     std::vector<std::int64_t> availablePaymentMethodIds() const;

@@ -250,8 +250,10 @@ Json AccountJournal::toJson() const {
 
 std::optional<std::string> AccountJournal::name() const { return textAt(HIS_ERP_ROW("name")); }
 
-bool AccountJournal::isEmd() const {
-    const QString lower = QString::fromStdString(name().value_or("null")).toLower();
+bool AccountJournal::isEmd() const { return isEmdName(name().value_or("null")); }
+
+bool AccountJournal::isEmdName(std::string_view name) {
+    const QString lower = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower();
     return lower == QStringLiteral("emd") || lower == QStringLiteral("эмд");
 }
 

@@ -133,6 +133,7 @@ struct Tokens {
     QColor sidebarBorder;
     QColor hoverCard, onHoverCard;  // the dark popup of hover cards and its text
     QColor figureTitle;             // the title of a dashboard figure card
+    QColor payAmount{QRgb(0xFF009BC2)};  // what the patient still pays, on the payment desk
     // The patient profile header: its title, the completeness ring, the id block and the
     // download button, the category badge, the consent state and the status buttons.
     QColor profileTitle{QRgb(0xFF163194)};

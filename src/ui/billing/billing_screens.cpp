@@ -1,0 +1,15 @@
+#include "ui/billing/billing_screens.h"
+
+#include "core/app/route_args.h"
+#include "ui/billing/payment_main.h"
+#include "ui/frame/screen_registry.h"
+
+namespace his {
+
+void registerBillingScreens(ScreenRegistry& screens) {
+    screens.addRouted<BillingDetailsArgs>(QStringLiteral("PaymentMain"), [](const BillingDetailsArgs& args, QWidget* parent) {
+        return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
+    });
+}
+
+} // namespace his
