@@ -4,6 +4,7 @@
 #include "ui/emr/emr_screens.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/lab/lab_screens.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
@@ -17,6 +18,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerEmrScreens(screens);
     registerPatientScreens(screens);
     registerTemplateScreens(screens);
+    registerLabScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
 }
