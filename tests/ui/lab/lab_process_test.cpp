@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lab/specimen_reception.h"
+#include "core/store/shared_pref.h"
 #include "support/dialog_window_fixture.h"
 #include "support/pdf_reader.h"
 #include "support/recording_ports.h"
@@ -192,6 +193,40 @@ TEST_F(LabProcessTest, ABarcodeChangeNeedsTextAndShowsTheNewCodeWithoutASearch) 
     EXPECT_EQ(cell(0, "Barcode"), "NEW-1");
     EXPECT_EQ(searchBodies().size(), 1u) << "no new search";
     EXPECT_TRUE(screen->detailTable()) << "the panel stays open";
+}
+
+TEST_F(LabProcessTest, ARowWithoutIdOffersOnlyThePrint) {
+    Specimen unnamed;
+    unnamed.barcode = "B9";
+    screen->reception().list().setSpecimen({unnamed});
+    test::settle();
+    ASSERT_EQ(grid()->model().rowCount(), 1);
+    const auto button = [&](const char* label) {
+        return grid()->view()->indexWidget(grid()->model().index(0, columnOf(label)));
+    };
+    for (const char* label : {"Receive", "Barcode_change", "Add_description"}) {
+        ASSERT_TRUE(button(label)) << label;
+        EXPECT_FALSE(button(label)->isEnabled()) << label;
+    }
+    EXPECT_TRUE(button("Barcode_print")->isEnabled());
+}
+
+TEST_F(LabProcessTest, AScansReceiveShowsOnlyTheLoaderUntilItsReply) {
+    prefs().setUserLocalConfig(Json{{SpecimenReception::kAutoReceive, true}});
+    stub->on("POST", kSearch, [](const test::RecordedRequest& r) {
+        return r.body.find("\"barcode\"") != std::string::npos ? StubReply::json(R"({"data":[{"id":"s2"}]})")
+                                                                : StubReply::json(kDayPage);
+    });
+    StubReply slow = StubReply::json(R"({})");
+    slow.delay = std::chrono::milliseconds(200);
+    stub->on("POST", "/laboratory/specimen/collect-receive-multiple", slow);
+    scan(QStringLiteral("B2"));
+    ASSERT_TRUE(test::waitFor([&] { return screen->body()->currentIndex() == 0; }, 3000));
+    ASSERT_TRUE(test::waitFor([&] { return screen->body()->currentIndex() == 1; }, 3000));
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].text, "Successfully_received");
+    EXPECT_FALSE(screen->detailTable());
 }
 
 TEST_F(LabProcessTest, APrintedLabelDecodesBackToTheBarcode) {
