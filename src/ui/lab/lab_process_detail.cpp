@@ -12,6 +12,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/theme/lab_reception_palette.h"
 
 namespace his {
@@ -134,6 +135,8 @@ void LabProcessDetailTable::showRows() {
     for (const SpecimenDetail& line : details_) rows.push_back(TableRow::of(line));
     table_->setRows(std::move(rows));
     table_->setLoading(false);
+    // The pager follows the holder's notices only; these totals are the screen's own.
+    if (TablePagination* pager = table_->pagination()) pager->refresh();
 }
 
 } // namespace his

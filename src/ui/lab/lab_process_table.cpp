@@ -20,6 +20,7 @@
 #include "ui/common/dialogs/print_barcode_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/lab/change_barcode_dialog.h"
 #include "ui/theme/lab_reception_palette.h"
 
@@ -192,6 +193,8 @@ void LabProcessTable::showRows() {
     for (const Specimen& specimen : list_.specimens()) rows.push_back(TableRow::of(specimen));
     table_->setRows(std::move(rows));
     table_->setLoading(list_.isLoading());
+    // The pager follows the holder's notices only; these totals are the screen's own.
+    if (TablePagination* pager = table_->pagination()) pager->refresh();
 }
 
 QCoro::Task<void> LabProcessTable::receiveSpecimen(Specimen specimen) {

@@ -21,6 +21,7 @@
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/lab/barcode_listener_input.h"
 #include "ui/lab/change_barcode_dialog.h"
 #include "ui/lab/lab_process.h"
@@ -123,6 +124,8 @@ TEST_F(LabProcessTest, TappingRowsOpensSwitchesAndClosesThePanel) {
     ASSERT_TRUE(screen->detailTable());
     EXPECT_TRUE(screen->resizer()->handle()->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return screen->detailTable()->details().size() == 1u; }, 3000));
+    EXPECT_TRUE(screen->detailTable()->table()->pagination()->rangeText().endsWith(QLatin1String(" 1")))
+        << screen->detailTable()->table()->pagination()->rangeText().toStdString();
     tapRow(1);
     EXPECT_EQ(screen->detailTable()->specimenId(), "s2");
     tapRow(1);
