@@ -5,6 +5,7 @@
 #include "ui/emr/emr_table.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/lab/lab_screens.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
@@ -21,6 +22,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerPatientScreens(screens);
     registerTemplateScreens(screens);
     registerBillingScreens(screens);
+    registerLabScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());

@@ -1,5 +1,6 @@
 #include "core/lab/laboratory_provider.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <QPointer>
@@ -124,6 +125,42 @@ QCoro::Task<void> LaboratoryProvider::processSpecimen() {
     if (!self || generation != processGeneration_) co_return;
     const bool found = people.isSuccess && people.result && !people.result->practitioners.empty();
     processMap_ = found ? processMapOf(steps, *people.result) : ProcessMap();
+}
+
+void LaboratoryProvider::setSpecimen(std::vector<Specimen> specimens) {
+    // A list load still under way must not overwrite the scan's finds.
+    ++listGeneration_;
+    isLoading_ = false;
+    specimens_ = std::move(specimens);
+    totalCount_ = int(specimens_.size());
+    page_ = 0;
+    (void)processSpecimen();
+    notifyListeners();
+}
+
+void LaboratoryProvider::changeBarCode(const std::string& barcode, const Specimen& specimen) {
+    const auto listed = std::find_if(specimens_.begin(), specimens_.end(),
+                                     [&](const Specimen& s) { return s.id == specimen.id; });
+    if (listed == specimens_.end()) return;
+    listed->barcode = barcode;
+    ++listVersion_;
+    notifyListeners();
+}
+
+void LaboratoryProvider::onChangePage(int page) {
+    page_ = page;
+    (void)fetchProcess();
+}
+
+void LaboratoryProvider::onChangeFilter(const BaseFilter& filter) {
+    filter_ = filter;
+    (void)fetchProcess();
+}
+
+void LaboratoryProvider::onChangeDate(const DateTime& start, const DateTime& end) {
+    startDate_ = start;
+    endDate_ = end;
+    fetch();
 }
 
 } // namespace his

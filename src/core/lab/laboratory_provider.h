@@ -47,6 +47,18 @@ public:
     // asked when no step names a user.
     QCoro::Task<void> processSpecimen();
 
+    // Shows the given specimens (a scan's finds) in place of the page: page 0, their number as the
+    // total. Their process map fills when its reply comes, without a further notice.
+    void setSpecimen(std::vector<Specimen> specimens);
+    // The first listed specimen of that id takes the barcode and the list's version rises; nothing
+    // is fetched. A specimen no longer listed changes nothing.
+    void changeBarCode(const std::string& barcode, const Specimen& specimen);
+    // The grid's callbacks and the period chooser's.
+    void onChangePage(int page);
+    // The grid's filter with its column searches; the page stays.
+    void onChangeFilter(const BaseFilter& filter);
+    void onChangeDate(const DateTime& start, const DateTime& end);
+
 signals:
     void changed();
 

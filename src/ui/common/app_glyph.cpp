@@ -88,6 +88,9 @@ const std::vector<Entry>& table() {
         {newFolder, "newFolder", "assets/svg/glyph/new_folder.svg"},
         {minus, "minus", "assets/svg/glyph/remove_line.svg"},
         {fileOutline, "fileOutline", "assets/svg/glyph/file_outline.svg"},
+        {receive, "receive", "assets/svg/glyph/move_to_inbox.svg"},
+        {editNote, "editNote", "assets/svg/glyph/edit.svg"},
+        {note, "note", "assets/svg/glyph/sticky_note.svg"},
     };
     return rows;
 }

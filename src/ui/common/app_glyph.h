@@ -89,6 +89,9 @@ constexpr uint swapCircle = 0xE933;    // two opposite arrows in a ring: an exch
 constexpr uint newFolder = 0xE2CC;     // a folder with a plus
 constexpr uint minus = 0xE15B;         // a level line: takes an entry out of a list
 constexpr uint fileOutline = 0xE873;   // an outlined sheet with a folded corner: exports a file
+constexpr uint receive = 0xE85D;       // 59485: an arrow into a tray, receives a specimen
+constexpr uint editNote = 0xE745;      // a pen over a line: changes a written value
+constexpr uint note = 0xE06F;          // a note sheet with lines: adds a description
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

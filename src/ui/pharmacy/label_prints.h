@@ -1,7 +1,6 @@
 #pragma once
 
-// The two small labels, each on a page of its own size: the drug label stuck on a prepared dose
-// and the Code 128 specimen label stuck on a sample tube.
+// The drug label stuck on a prepared dose, one a page; the specimen labels are the shared ones.
 
 #include <optional>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "core/patient/patient.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "ui/common/print/print_service.h"
+#include "ui/common/print/specimen_labels.h"
 
 namespace his::print {
 
@@ -25,32 +25,11 @@ struct PrescriptionTubePrint {
     El build() const;
 };
 
-struct LabBarcodePrint {
-    QString barcode;
-    std::optional<Patient> patient;
-    std::optional<LabMainOrder> labOrder;
-    TextStyle font;
-
-    // Nothing when zint cannot encode the barcode.
-    El build() const;
-};
-
-// The order lines a specimen label is printed for: one per barcode, sample, test type and tube
-// (the last line of a key wins, the key keeps its first place); lines without a barcode go.
-std::vector<LabMainOrder> specimenLabelOrders(const std::vector<LabMainOrder>& lines);
-// The barcode of an order line; "" when it has none.
-QString orderBarcode(const LabMainOrder& line);
-
-// One label page per drug line, per specimen, or for one barcode. A barcode zint cannot encode
-// makes no document ("Print_barcode_invalid").
+// One label page per drug line.
 PdfOutcome drugLabelsPdf(const std::optional<Patient>& patient, const std::vector<PrescriptionDetails>& lines,
                          const Person& printedBy);
-PdfOutcome specimenLabelsPdf(const std::vector<LabMainOrder>& lines, const std::optional<Patient>& patient);
-PdfOutcome barcodeLabelPdf(const QString& barcode);
 
 QCoro::Task<PrintAttempt> printDrugLabels(std::optional<Patient> patient, std::vector<PrescriptionDetails> lines,
                                           Person printedBy);
-QCoro::Task<PrintAttempt> printSpecimenLabels(std::vector<LabMainOrder> lines, std::optional<Patient> patient);
-QCoro::Task<PrintAttempt> printBarcodeLabel(QString barcode);
 
 } // namespace his::print

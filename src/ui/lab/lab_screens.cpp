@@ -1,0 +1,10 @@
+#include "ui/lab/lab_screens.h"
+
+#include "ui/frame/screen_registry.h"
+#include "ui/lab/lab_process.h"
+
+namespace his {
+
+void registerLabScreens(ScreenRegistry& screens) { screens.addPlain<LabProcess>(QStringLiteral("LabProcess")); }
+
+} // namespace his
