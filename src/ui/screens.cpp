@@ -8,6 +8,7 @@
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
+#include "ui/fhir/fhir_screens.h"
 
 namespace his {
 
@@ -19,6 +20,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerTemplateScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
+    registerFhirDialogs(DialogRegistry::instance());
 }
 
 void registerScreens() {
