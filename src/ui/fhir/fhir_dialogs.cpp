@@ -27,6 +27,9 @@ namespace HIS_LOCAL {
 constexpr int kLogoSize = 50;
 constexpr int kRowHeight = 34;
 constexpr int kPageRows = 10;
+// Room for a page of rows, the column header and, in the batch list, the group headers.
+constexpr int kHospitalTableHeight = 48 + kPageRows * (kRowHeight + 1);
+constexpr int kBatchTableHeight = 48 + 2 * kPageRows * (kRowHeight + 1);
 
 QString text(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
 
@@ -145,6 +148,7 @@ void FhirChooseHospitalDialog::buildTable() {
         false);
     AppTable::Options options;
     options.isLoading = true;
+    options.height = HIS_LOCAL::kHospitalTableHeight;
     table_ = new AppTable(std::move(meta), std::move(options), body());
     table_->setObjectName(QStringLiteral("fhirHospitalsTable"));
     addChild(table_);
@@ -244,7 +248,9 @@ void FhirBatchListDialog::buildTable() {
         return groupHeader(group.value.value_or(QString()).toStdString());
     };
     meta->onTap = onRow<B>([this](const B& batch) { holder_.tapBatch(batch); });
-    table_ = new AppTable(std::move(meta), {}, body());
+    AppTable::Options options;
+    options.height = HIS_LOCAL::kBatchTableHeight;
+    table_ = new AppTable(std::move(meta), std::move(options), body());
     table_->setObjectName(QStringLiteral("fhirBatchesTable"));
     addChild(table_);
 }

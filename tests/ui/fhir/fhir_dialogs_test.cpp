@@ -288,6 +288,8 @@ TEST_F(FhirDialogsTest, WithAPatientAFinishedJobsHospitalIsConfirmed) {
 
 TEST_F(FhirDialogsTest, APictureOfBothDialogs) {
     test::usePictureTexts();
+    window_->resize(1800, 1300);  // both dialogs whole, without scrolling
+    test::settle();
     stub->on("POST", kBatches, StubReply::json(batches()));
     FhirChooseHospitalDialog* choice = openChoice();
     ASSERT_TRUE(logosSettled(choice->table(), 2));
