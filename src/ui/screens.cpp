@@ -12,6 +12,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/orders/order_create_dialogs.h"
 #include "ui/billing/billing_screens.h"
+#include "ui/fhir/fhir_screens.h"
 
 namespace his {
 
@@ -27,6 +28,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
+    registerFhirDialogs(DialogRegistry::instance());
 }
 
 void registerScreens() {

@@ -27,11 +27,27 @@ void FhirHospital::describe(Schema<FhirHospital>& s) {
         .field("fhirLink", &H::fhirLink)
         .field("authType", &H::authType)
         .field("clientId", &H::clientId)
-        .field("clientSecret", &H::clientSecret)
-        .field("apiKey", &H::apiKey)
+        .readOnly("clientSecret", &H::clientSecret)
+        .readOnly("apiKey", &H::apiKey)
         .field("active", &H::active);
 }
 HIS_RECORD_DEFAULTS(FhirHospital)
+
+void FhirBatch::describe(Schema<FhirBatch>& s) {
+    using B = FhirBatch;
+    s.field("id", &B::id)
+        .field("patientId", &B::patientId)
+        .field("hospitalId", &B::hospitalId)
+        .field("hospitalFhirUrl", &B::hospitalFhirUrl)
+        .field("status", &B::status)
+        .date("createdAt", &B::createdAt, DateRead::LocalLenient)
+        .date("updatedAt", &B::updatedAt, DateRead::LocalLenient)
+        .field("patientRd", &B::patientRd)
+        .field("patient", &B::patient)
+        .field("hospital", &B::hospitalInfo)
+        .readFrom("hospital", {"hospitalInfo"});
+}
+HIS_RECORD_DEFAULTS(FhirBatch)
 
 std::optional<std::string> fhirFirstResourceId(const ResponseHelper<>& reply) {
     if (!reply.isSuccess) return std::nullopt;

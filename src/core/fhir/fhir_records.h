@@ -1,7 +1,7 @@
 #pragma once
 
-// Records of the health-record exchange: the record store's query answer and the hospitals of
-// the exchange network.
+// Records of the health-record exchange: the record store's query answer, the hospitals of the
+// exchange network and the batch jobs that copy a patient's records from one of them.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/base/record.h"
+#include "core/base/wire_enum.h"
+#include "core/patient/patient.h"
 #include "core/net/response_helper.h"
 
 namespace his {
@@ -20,12 +22,30 @@ struct FhirQueryResponse : BaseBody {
     std::vector<Json> data;  // empty when absent
 };
 
-// A hospital of the exchange network. Its client secret and API key are never logged.
+// A hospital of the exchange network. Its client secret and API key are read and carried in
+// memory only: never written, logged or shown.
 struct FhirHospital : BaseBody {
     HIS_RECORD(FhirHospital, BaseBody)
     std::optional<std::string> id, name, code, logo, address, phone, email, fhirLink, authType, clientId,
         clientSecret, apiKey;
     std::optional<bool> active;
+};
+
+enum class FhirBatchStatus { Unknown, Pending, InProgress, Completed, Failed };
+HIS_WIRE_ENUM(FhirBatchStatus, {FhirBatchStatus::Pending, "PENDING"}, {FhirBatchStatus::InProgress, "IN_PROGRESS"},
+              {FhirBatchStatus::Completed, "COMPLETED"}, {FhirBatchStatus::Failed, "FAILED"});
+
+// A batch job of the record store: dates in local time (text that is no date gives none); the
+// source hospital is read from "hospitalInfo" and written as "hospital".
+struct FhirBatch : BaseBody {
+    HIS_RECORD(FhirBatch, BaseBody)
+    std::optional<std::string> id, patientId, hospitalId, hospitalFhirUrl, status;
+    std::optional<DateTime> createdAt, updatedAt;
+    std::optional<std::string> patientRd;
+    std::optional<Patient> patient;
+    std::optional<FhirHospital> hospitalInfo;
+
+    FhirBatchStatus batchStatus() const { return fromWire<FhirBatchStatus>(status.value_or("")); }
 };
 
 // The id of the first resource of a FHIR search Bundle ("entry"[0]."resource"."id"); nothing

@@ -501,11 +501,10 @@ void OpdAppointmentsTab::openRecord(const TableRow& row) {
 }
 
 void registerOpdToolStandIns(DialogRegistry& dialogs) {
-    for (const char* name : {OpdAppointmentsTab::kFhirBatchDialog, OpdAppointmentsTab::kQueryBuilderDialog}) {
-        if (dialogs.has(name)) continue;
-        const QString shown = QLatin1String(name);
-        dialogs.add(name, [shown](QWidget* parent, const Json&) { return HIS_LOCAL::showToolStandIn(parent, shown); });
-    }
+    const char* name = OpdAppointmentsTab::kQueryBuilderDialog;
+    if (dialogs.has(name)) return;
+    const QString shown = QLatin1String(name);
+    dialogs.add(name, [shown](QWidget* parent, const Json&) { return HIS_LOCAL::showToolStandIn(parent, shown); });
 }
 
 } // namespace his

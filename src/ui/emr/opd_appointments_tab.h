@@ -78,7 +78,7 @@ private:
     int builtRevision_ = 0;
 };
 
-// Stand-ins for the two tools' dialogs until their areas register them.
+// The stand-in of the query builder's dialog until its area registers it.
 void registerOpdToolStandIns(DialogRegistry& dialogs);
 
 } // namespace his

@@ -241,7 +241,7 @@ TEST(FhirRecordsTest, KeysInOrderAndMissingData) {
     std::vector<std::string> keys;
     for (const auto& [k, v] : written.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "code", "logo", "address", "phone", "email", "fhirLink",
-                                              "authType", "clientId", "clientSecret", "apiKey", "active"}));
+                                              "authType", "clientId", "active"}));
     const auto page = FhirQueryResponse::fromJson(Json::parse(R"({"page":0,"totalRecords":0})"));
     EXPECT_TRUE(page.data.empty());
     EXPECT_EQ(page.totalRecords, 0);

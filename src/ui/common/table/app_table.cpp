@@ -282,6 +282,21 @@ void AppTable::refreshEditors() {
 }
 
 void AppTable::refreshExpanded() {
+    // The description's own group headers, in place of the band's text.
+    if (const auto& header = holder_->meta().groupHeaderBuilder) {
+        const QString grouping = holder_->groupBy().value_or(QString());
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (model_->entryKind(row) != AppTableModel::EntryKind::group) continue;
+            const QModelIndex index = model_->index(row, 0);
+            QWidget* shown = view_->indexWidget(index);
+            if (!shown) {
+                shown = qobject_cast<QWidget*>(header(DropdownItem(grouping, QString::fromStdString(cellText(model_->groupValueAt(row))))));
+                if (!shown) continue;
+                view_->setIndexWidget(index, shown);
+            }
+            view_->setRowHeight(row, shown->sizeHint().height());
+        }
+    }
     const auto& build = holder_->meta().expandedBuilder;
     for (int row = 0; row < model_->rowCount(); ++row) {
         if (model_->entryKind(row) != AppTableModel::EntryKind::expanded) continue;

@@ -86,6 +86,7 @@ void AppTableModel::rebuild() {
         for (const auto& group : holder_->groupedRows()) {
             Entry band;
             band.kind = EntryKind::group;
+            band.group = group.value;
             band.band = capitalizeCode(QString::fromStdString(cellText(group.value)) +
                                        QStringLiteral(" (%1)").arg(group.rows.size()));
             entries_.push_back(std::move(band));
@@ -143,6 +144,11 @@ AppTableModel::EntryKind AppTableModel::entryKind(int row) const { return entrie
 TableRow AppTableModel::rowAt(int row) const {
     if (row < 0 || row >= rowCount()) return {};
     return entries_[std::size_t(row)].row;
+}
+
+Json AppTableModel::groupValueAt(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    return entries_[std::size_t(row)].group;
 }
 
 int AppTableModel::indexOf(const TableRow& row) const {

@@ -48,6 +48,8 @@ public:
     EntryKind entryKind(int row) const;
     // The row's record (no row for a group band).
     TableRow rowAt(int row) const;
+    // A group band's value as the holder grouped it; null for other rows.
+    Json groupValueAt(int row) const;
     // The model row showing `row`, -1 when it is not shown.
     int indexOf(const TableRow& row) const;
     // The row's own copy while it is edited or added, else its map (the record's JSON map).
@@ -76,6 +78,7 @@ private:
         TableRow row;
         int index = 0;  // within the page or the group
         QString band;   // the group band's text
+        Json group;     // the group band's value
     };
     struct TimerStart {
         TableRow row;
