@@ -27,10 +27,6 @@ using BookingBody = std::variant<CreateBodyAppointment, CreateBodyAppointmentQue
 // The booking's patient id, "" when it has none.
 std::string bookingPatientId(const BookingBody& body);
 
-// The pay-later button's label key for the drawer's type: "Pay_later" for "EMERGENCY", else
-// "Book_an_appointment".
-const char* payLaterLabelKey(const std::optional<std::string>& type);
-
 // Whether the pay-now button is shown: not when DIRECT_PAY is exactly "false" (absent counts as
 // "true", any other text shows it), nor when the given patient's record is not verified.
 bool payNowShown(const std::optional<Patient>& patient);
