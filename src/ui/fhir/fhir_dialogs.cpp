@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "core/base/json_parse.h"
 #include "core/app/table/table_meta.h"
 #include "core/net/picture_cache.h"
 #include "core/store/color_tables.h"
@@ -72,7 +73,7 @@ QVariant fhirHospitalAnswer(const FhirHospital& hospital) {
 std::optional<FhirHospital> fhirHospitalOfAnswer(const std::optional<QVariant>& answer) {
     if (!answer) return std::nullopt;
     try {
-        return FhirHospital::fromJson(Json::parse(answer->toString().toStdString()));
+        return FhirHospital::fromJson(parseJsonOrThrow(answer->toString().toStdString()));
     } catch (const std::exception&) {
         return std::nullopt;
     }
