@@ -281,6 +281,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("lab_units", [](const Json& j) { (void)LabTestTube::fromJson(j); });
     each("lab_makers", [](const Json& j) { (void)LabTestMaker::fromJson(j); });
     each("lab_equipments", [](const Json& j) { (void)LabTestEquipment::fromJson(j); });
+    each("lab_bacteria_classes", [](const Json& j) { (void)LabBacteriaList::fromJson(j); });
+    each("lab_bacteria", [](const Json& j) { (void)LabBacteriaList::fromJson(j); });
+    each("lab_antibiotics", [](const Json& j) { (void)LabAntibiotics::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");

@@ -286,6 +286,17 @@ def main():
     lab_equipments = [dict(id=f"leq-{i + 1}", name=n, makerId=m["id"], make={"id": m["id"], "name": m["name"]}, **stamp)
                       for i, (n, m) in enumerate([("Cobas c311", lab_makers[0]), ("XN-550", lab_makers[1]),
                                                   ("BC-5150", lab_makers[2])])]
+    lab_bacteria_classes = [dict(id=f"lbc-{i + 1}", code=c, name=n, seq=i + 1, **stamp) for i, (c, n) in
+                            enumerate([("GP", "Грам эерэг"), ("GN", "Грам сөрөг"), ("AN", "Агааргүйд ургагч")])]
+    lab_bacteria = [dict(id=f"lba-{i + 1}", type=t["id"], code=c, name=n, seq=i + 1, **stamp) for i, (c, n, t) in
+                    enumerate([("SA", "Staphylococcus aureus", lab_bacteria_classes[0]),
+                               ("EC", "Escherichia coli", lab_bacteria_classes[1]),
+                               ("CP", "Clostridium perfringens", lab_bacteria_classes[2])])]
+    lab_antibiotics = [dict(id=f"lab-{i + 1}", classId=k["id"], code=c, name=n, seq=i + 1, low=lo, high=hi, volume=v,
+                            remarks="", **stamp) for i, (c, n, lo, hi, v, k) in
+                       enumerate([("AMP", "Ampicillin", "13", "17", "10", lab_bacteria_classes[1]),
+                                  ("OXA", "Oxacillin", "10", "13", "1", lab_bacteria_classes[0]),
+                                  ("MTZ", "Metronidazole", "15", "21", "5", lab_bacteria_classes[2])])]
 
     files = {"practitioners": practitioners, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -293,7 +304,9 @@ def main():
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "lab_orders": lab_orders,
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,
-             "lab_makers": lab_makers, "lab_equipments": lab_equipments}
+             "lab_makers": lab_makers, "lab_equipments": lab_equipments,
+             "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
+             "lab_antibiotics": lab_antibiotics}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -48,6 +48,74 @@ CreateBodyLabEquipment equipmentBody(const LabCatalogueInput& in) {
     return body;
 }
 
+std::int64_t number(const std::vector<QString>& values, std::size_t index) {
+    return index < values.size() ? values[index].toLongLong() : 0;
+}
+CreateBodyLabAntibiotics antibioticBody(const LabCatalogueInput& in) {
+    CreateBodyLabAntibiotics body;
+    body.classId = in.classId.toStdString();
+    body.code = text(in.values, 0);
+    body.name = text(in.values, 1);
+    body.seq = number(in.values, 2);
+    body.low = text(in.values, 3);
+    body.high = text(in.values, 4);
+    body.volume = text(in.values, 5);
+    body.remarks = text(in.values, 6);
+    return body;
+}
+// A class never carries a type; a bacterium carries its class as the type.
+CreateBodyLabBacteriaClass bacteriaClassBody(const LabCatalogueInput& in) {
+    CreateBodyLabBacteriaClass body;
+    body.name = text(in.values, 0);
+    body.code = text(in.values, 1);
+    body.seq = number(in.values, 2);
+    return body;
+}
+CreateBodyLabBacteriaClass bacteriumBody(const LabCatalogueInput& in) {
+    CreateBodyLabBacteriaClass body = bacteriaClassBody(in);
+    body.type = in.classId.toStdString();
+    return body;
+}
+QString seqText(const std::optional<std::int64_t>& seq) { return QString::number(seq.value_or(0)); }
+
+QCoro::Task<std::optional<std::vector<DropdownItem>>> bacteriaClasses(BaseFilter filter) {
+    const auto reply = co_await LabRepoImpl::getBacteriaList(filter);
+    if (!reply.isSuccess) co_return std::nullopt;
+    std::vector<DropdownItem> items;
+    if (reply.result)
+        for (const LabBacteriaList& c : reply.result->data) items.emplace_back(shown(c.name), shown(c.id));
+    co_return items;
+}
+
+std::optional<LabCatalogueRow> antibioticRow(const TableRow& row) {
+    const LabAntibiotics* r = row.as<LabAntibiotics>();
+    if (!r) return std::nullopt;
+    LabCatalogueRow out{r->id.value_or(""),
+                        {shown(r->code), shown(r->name), seqText(r->seq), shown(r->low), shown(r->high),
+                         shown(r->volume), shown(r->remarks)},
+                        {},
+                        {},
+                        shown(r->classId)};
+    return out;
+}
+std::optional<LabCatalogueRow> bacteriaRow(const TableRow& row) {
+    const LabBacteriaList* r = row.as<LabBacteriaList>();
+    if (!r) return std::nullopt;
+    return LabCatalogueRow{r->id.value_or(""), {shown(r->name), shown(r->code), seqText(r->seq)}, {}, {}, shown(r->type)};
+}
+
+// The name, code and seq fields of the class and bacteria popups.
+std::vector<LabCatalogueField> bacteriaFields() {
+    return {{"Lab_name", "Lab_name"}, {"Code", "Code"}, {"Seq", "Seq", true}};
+}
+void bacteriaPage(LabCatalogue& c) {
+    c.sortByChanged = true;
+    c.fields = bacteriaFields();
+    c.emptiesReasonOnDelete = true;
+    c.sharedForm = true;
+    c.keepsReason = true;
+}
+
 template <class R> NumberedColumn idColumn(const char* label) { return {1, recordColumn<R>("id", label, &R::id)}; }
 template <class R> NumberedColumn createdColumn() {
     return {2, recordColumn<R>("dateCreated", "Date_created", &R::dateCreated, EnumTableColumnType::datetime)};
@@ -207,6 +275,77 @@ LabCatalogue labEquipmentCatalogue() {
     return c;
 }
 
+LabCatalogue labAntibioticCatalogue() {
+    using T = LabAntibiotics;
+    LabCatalogue c;
+    c.title = "Antibiotics";
+    c.tableKey = "lab_antibiotics_table";
+    c.sortByChanged = true;
+    c.fields = {{"Code", "Code"},       {"Lab_name", "Lab_name"}, {"Seq", "Seq", true}, {"Low", "Low"},
+                {"High", "High"},       {"Volume", "Volume"},     {"Remarks", "Remarks"}};
+    c.added = "Successfully_added_antibiotics";
+    c.changed = "Successfully_changed_antibiotics";
+    c.deleted = "Successfully_deleted_antibiotics";
+    c.emptiesReasonOnDelete = true;
+    c.emptyNumberIsZero = true;
+    c.sharedForm = true;
+    c.keepsReason = true;
+    c.busyHidesGrid = true;
+    c.classes = HIS_LOCAL::bacteriaClasses;
+    c.fieldsPerRow = 2;
+    c.labelGap = 0;
+    c.changeHintsRow = false;
+    c.columns = {{1, recordColumn<T>("code", "Code", &T::code)},
+                 {10, recordColumn<T>("dateCreated", "Date_created", &T::dateCreated, EnumTableColumnType::datetime)},
+                 {2, recordColumn<T>("name", "Lab_name", &T::name)},
+                 {3, recordColumn<T>("seq", "seq", &T::seq)},
+                 {4, recordColumn<T>("classId", "Bacteria_class", &T::classId)},
+                 {6, recordColumn<T>("volume", "Volume", &T::volume)},
+                 {7, recordColumn<T>("remarks", "Remarks", &T::remarks)}};
+    c.readRow = HIS_LOCAL::antibioticRow;
+    HIS_LOCAL::wire(c, LabRepoImpl::searchLabAntibiotics, LabRepoImpl::createLabAntibiotics,
+                    LabRepoImpl::changeLabAntibiotics, LabRepoImpl::deleteLabAntibiotics, &HIS_LOCAL::antibioticBody);
+    return c;
+}
+
+LabCatalogue labBacteriaClassCatalogue() {
+    using T = LabBacteriaList;
+    LabCatalogue c;
+    HIS_LOCAL::bacteriaPage(c);
+    c.title = "Bacteria_class";
+    c.tableKey = "lab_bacteria_class_table";
+    c.added = "Successfully_added_bacteria_class";
+    c.changed = "Successfully_changed_bacteria_class";
+    c.deleted = "Successfully_deleted_bacteria_class";
+    c.columns = {HIS_LOCAL::createdColumn<T>(), HIS_LOCAL::changedColumn<T>(), HIS_LOCAL::nameColumn<T>("Lab_name"),
+                 {6, recordColumn<T>("code", "Code", &T::code)}, {7, recordColumn<T>("seq", "seq", &T::seq)}};
+    c.readRow = HIS_LOCAL::bacteriaRow;
+    HIS_LOCAL::wire(c, LabRepoImpl::getBacteriaList, LabRepoImpl::createLabBacteriaClass,
+                    LabRepoImpl::changeLabBacteriaClass, LabRepoImpl::deleteLabBacteriaClass,
+                    &HIS_LOCAL::bacteriaClassBody);
+    return c;
+}
+
+LabCatalogue labBacteriaCatalogue() {
+    using T = LabBacteriaList;
+    LabCatalogue c;
+    HIS_LOCAL::bacteriaPage(c);
+    c.title = "Bacteria";
+    c.tableKey = "lab_bacteria_table";
+    c.added = "Successfully_added_bacteria";
+    c.changed = "Successfully_changed_bacteria";
+    c.deleted = "Successfully_deleted_bacteria";
+    c.classes = HIS_LOCAL::bacteriaClasses;
+    c.classFirst = true;
+    c.columns = {HIS_LOCAL::createdColumn<T>(), HIS_LOCAL::changedColumn<T>(),
+                 {1, recordColumn<T>("type", "Type", &T::type)}, HIS_LOCAL::nameColumn<T>("Lab_name"),
+                 {6, recordColumn<T>("code", "Code", &T::code)}, {7, recordColumn<T>("seq", "seq", &T::seq)}};
+    c.readRow = HIS_LOCAL::bacteriaRow;
+    HIS_LOCAL::wire(c, LabRepoImpl::searchBacteria, LabRepoImpl::createLabBacteria, LabRepoImpl::changeLabBacteria,
+                    LabRepoImpl::deleteLabBacterias, &HIS_LOCAL::bacteriumBody);
+    return c;
+}
+
 LabCataloguePage::LabCataloguePage(LabCatalogue catalogue, QObject* parent)
     : QObject(parent), catalogue_(std::move(catalogue)), filter_(std::make_shared<BaseFilter>()) {
     filter_->setRange(100, 0);
@@ -216,7 +355,8 @@ LabCataloguePage::LabCataloguePage(LabCatalogue catalogue, QObject* parent)
 }
 
 void LabCataloguePage::setAddValue(std::size_t index, const QString& text) {
-    if (index < addValues_.size()) addValues_[index] = text;
+    std::vector<QString>& form = catalogue_.sharedForm ? changeValues_ : addValues_;
+    if (index < form.size()) form[index] = text;
 }
 
 void LabCataloguePage::setChangeValue(std::size_t index, const QString& text) {
@@ -230,6 +370,27 @@ void LabCataloguePage::pickMaker(bool add, const AutocompleteItem& item) {
     (add ? addMakerId_ : changeMakerId_) = item.value;
 }
 
+QCoro::Task<void> LabCataloguePage::loadClasses() {
+    if (!catalogue_.classes) co_return;
+    // The request takes the filter as it is now; later moves of the grid do not reach it.
+    const BaseFilter now = *filter_;
+    if (catalogue_.busyHidesGrid) {
+        loading_ = true;
+        emit loadingChanged();
+    }
+    QPointer<LabCataloguePage> self(this);
+    std::optional<std::vector<DropdownItem>> items = co_await catalogue_.classes(now);
+    if (!self) co_return;
+    if (items) classItems_ = std::move(*items);
+    if (loading_) {
+        loading_ = false;
+        emit loadingChanged();
+    }
+    if (!items) co_await Ports::popup().error(QStringLiteral("Failed"));
+}
+
+void LabCataloguePage::openAdd() { chosenClass_.clear(); }
+
 bool LabCataloguePage::openChange(const LabCatalogueRow& row) {
     if (row.id.empty()) return false;
     changing_ = row;
@@ -237,32 +398,64 @@ bool LabCataloguePage::openChange(const LabCatalogueRow& row) {
     changeValues_ = changing_.values;
     changeMakerText_ = row.makerName;
     changeMakerId_ = row.makerId;
+    chosenClass_ = row.classId;
     return true;
 }
 
 bool LabCataloguePage::openDelete(const std::string& id) {
     if (id.empty()) return false;
     deleting_ = id;
-    reason_.clear();
+    if (!catalogue_.keepsReason) reason_.clear();
     return true;
 }
 
+std::optional<LabCatalogueInput> LabCataloguePage::resolve(bool add, std::optional<std::size_t>* refused) const {
+    LabCatalogueInput input{add ? addValues() : changeValues_, add ? addMakerId_ : changeMakerId_, chosenClass_};
+    for (std::size_t i = 0; i < input.values.size(); ++i) {
+        QString& value = input.values[i];
+        // An emptied field of the change popup keeps the row's current value.
+        if (!add && value.isEmpty() && i < changing_.values.size()) value = changing_.values[i];
+        if (i >= catalogue_.fields.size() || !catalogue_.fields[i].wholeNumber) continue;
+        if (add && value.isEmpty() && catalogue_.emptyNumberIsZero) value = QStringLiteral("0");
+        bool whole = false;
+        value.toLongLong(&whole, 10);
+        if (!whole) {
+            if (refused) *refused = i;
+            return std::nullopt;
+        }
+    }
+    return input;
+}
+
+std::optional<std::size_t> LabCataloguePage::refusedField(bool add) const {
+    std::optional<std::size_t> refused;
+    (void)resolve(add, &refused);
+    return refused;
+}
+
+void LabCataloguePage::startBusy() {
+    if (!catalogue_.busyHidesGrid) return;
+    loading_ = true;
+    emit loadingChanged();
+}
+
 QCoro::Task<void> LabCataloguePage::confirmAdd() {
-    LabCatalogueInput input{addValues_, addMakerId_};
+    std::optional<LabCatalogueInput> input = resolve(true, nullptr);
+    if (!input) co_return;
+    startBusy();
     QPointer<LabCataloguePage> self(this);
-    const LabCatalogueOutcome outcome = co_await catalogue_.add(std::move(input));
+    const LabCatalogueOutcome outcome = co_await catalogue_.add(std::move(*input));
     if (!self) co_return;
     co_await finish(Step::add, outcome);
 }
 
 QCoro::Task<void> LabCataloguePage::confirmChange() {
-    LabCatalogueInput input{changeValues_, changeMakerId_};
-    // An emptied field keeps the row's current value.
-    for (std::size_t i = 0; i < input.values.size(); ++i)
-        if (input.values[i].isEmpty() && i < changing_.values.size()) input.values[i] = changing_.values[i];
+    std::optional<LabCatalogueInput> input = resolve(false, nullptr);
+    if (!input) co_return;
     const std::string id = changing_.id;
+    startBusy();
     QPointer<LabCataloguePage> self(this);
-    const LabCatalogueOutcome outcome = co_await catalogue_.change(id, std::move(input));
+    const LabCatalogueOutcome outcome = co_await catalogue_.change(id, std::move(*input));
     if (!self) co_return;
     co_await finish(Step::change, outcome);
 }
@@ -270,6 +463,7 @@ QCoro::Task<void> LabCataloguePage::confirmChange() {
 QCoro::Task<void> LabCataloguePage::confirmDelete() {
     const std::string id = deleting_;
     const QString reason = reason_;
+    startBusy();
     QPointer<LabCataloguePage> self(this);
     const LabCatalogueOutcome outcome = co_await catalogue_.remove(id, reason);
     if (!self) co_return;
@@ -290,10 +484,16 @@ QCoro::Task<void> LabCataloguePage::finish(Step step, LabCatalogueOutcome outcom
     if (outcome.success) {
         message = successKey(step);
         if (step == Step::add) std::fill(addValues_.begin(), addValues_.end(), QString());
+        if (catalogue_.sharedForm && step != Step::remove) {
+            std::fill(changeValues_.begin(), changeValues_.end(), QString());
+            chosenClass_.clear();
+        }
         if (step == Step::remove && catalogue_.emptiesReasonOnDelete) reason_.clear();
     } else if (step == Step::change && catalogue_.changeShowsServerMessage && !outcome.message.isEmpty()) {
         message = outcome.message;
     }
+    // The loader ends with the rebuilt grid.
+    loading_ = false;
     ++reloadCounter_;
     emit reloadRequested();
     if (outcome.success)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The laboratory's simple catalogue pages (types, tubes, units, samples, makers, analysers): one
-// description per catalogue and one page state for all of them. The page keeps the popup texts
+// The laboratory's catalogue pages (types, tubes, units, samples, makers, analysers, bacteria
+// classes, bacteria, antibiotics): one description per catalogue and one page state for all of them. The page keeps the popup texts
 // between popups, one filter for its whole life (the grid records its page, terms and sort in it,
 // so a rebuilt grid asks the same page again) and a reload counter that keys the grid; every
 // answer raises it. A reply that comes after the page has gone changes nothing.
@@ -23,10 +23,12 @@ namespace his {
 
 struct DeleteBody;
 
-// What a popup's "Continue" hands on: the field texts as typed and the picked maker id.
+// What a popup's "Continue" hands on: the field texts as typed, the picked maker id and the
+// picked bacteria class id (empty when none).
 struct LabCatalogueInput {
     std::vector<QString> values;
     QString makerId;
+    QString classId;
 };
 
 // The answer of one add, change or delete: its success flag and the server's message.
@@ -41,13 +43,18 @@ struct LabCatalogueRow {
     std::vector<QString> values;  // in the order of the catalogue's fields
     QString makerId;
     QString makerName;
+    QString classId;
 };
 
 // One text field of the add and change popups (translation keys).
 struct LabCatalogueField {
     std::string addLabel;
     std::string changeLabel;
+    bool wholeNumber = false;  // the text must read as a whole decimal number
 };
+
+// The bacteria classes the popups offer (label the name, value the id); none when the lookup failed.
+using LabClassLookup = std::function<QCoro::Task<std::optional<std::vector<DropdownItem>>>(BaseFilter filter)>;
 
 struct LabCatalogue {
     std::string title;     // translation key
@@ -58,6 +65,15 @@ struct LabCatalogue {
     std::string added, changed, deleted;  // success messages
     bool emptiesReasonOnDelete = false;
     bool changeShowsServerMessage = false;  // a refused change shows the server's message
+    bool emptyNumberIsZero = false;  // an add reads an empty whole-number field as 0 (else refuses it)
+    bool sharedForm = false;  // add and change share their texts; a successful change empties them too
+    bool keepsReason = false;  // the delete popup opens with the reason left from before
+    bool busyHidesGrid = false;  // the loader stands in for the grid while the lookup or a request runs
+    LabClassLookup classes;  // the popups carry the bacteria class dropdown
+    bool classFirst = false;  // the class dropdown comes before the fields (else after them)
+    int fieldsPerRow = 1;
+    int labelGap = 8;  // between a field's label and its box
+    bool changeHintsRow = true;  // the change popup's hints are the row's values (else the labels)
     TableColumns columns;  // before the edit and delete columns
     TablePageSource fetch;
     std::function<std::optional<LabCatalogueRow>(const TableRow& row)> readRow;
@@ -72,6 +88,9 @@ LabCatalogue labUnitCatalogue();
 LabCatalogue labSampleCatalogue();
 LabCatalogue labMakerCatalogue();
 LabCatalogue labEquipmentCatalogue();
+LabCatalogue labAntibioticCatalogue();
+LabCatalogue labBacteriaClassCatalogue();
+LabCatalogue labBacteriaCatalogue();
 
 class LabCataloguePage : public QObject {
     Q_OBJECT
@@ -81,9 +100,12 @@ public:
     const LabCatalogue& catalogue() const { return catalogue_; }
     const std::shared_ptr<BaseFilter>& filter() const { return filter_; }
     int reloadCounter() const { return reloadCounter_; }
+    // Set while the class lookup or a request runs on a catalogue whose loader hides the grid.
+    bool loading() const { return loading_; }
 
     // The popup texts; each setter keeps what the field shows.
-    const std::vector<QString>& addValues() const { return addValues_; }
+    // With a shared form, add and change read and write the same texts.
+    const std::vector<QString>& addValues() const { return catalogue_.sharedForm ? changeValues_ : addValues_; }
     const std::vector<QString>& changeValues() const { return changeValues_; }
     const QString& reason() const { return reason_; }
     void setAddValue(std::size_t index, const QString& text);
@@ -95,12 +117,24 @@ public:
     void setMakerText(bool add, const QString& text);
     void pickMaker(bool add, const AutocompleteItem& item);
 
-    // Opening the popups: the change popup starts from the row's values and maker, the delete
+    // The class list of the lookup and the class of the open popup (empty: none).
+    const std::vector<DropdownItem>& classItems() const { return classItems_; }
+    const QString& chosenClass() const { return chosenClass_; }
+    void chooseClass(const QString& id) { chosenClass_ = id; }
+    // Loads the class list once, with the filter as it is now; "Failed" when it cannot.
+    QCoro::Task<void> loadClasses();
+
+    // Opening the popups: the add popup starts with no class, the change popup starts from the row's values and maker, the delete
     // popup with an empty reason. False when the row has no id (nothing opens).
+    void openAdd();
     bool openChange(const LabCatalogueRow& row);
     bool openDelete(const std::string& id);
 
-    // "Continue" of each popup: sends what the popup holds and runs the after-reply step.
+    // The whole-number field whose text the add (true) or change popup refuses, or none.
+    std::optional<std::size_t> refusedField(bool add) const;
+
+    // "Continue" of each popup: sends what the popup holds and runs the after-reply step. A
+    // refused field sends nothing.
     QCoro::Task<void> confirmAdd();
     QCoro::Task<void> confirmChange();
     QCoro::Task<void> confirmDelete();
@@ -108,11 +142,15 @@ public:
 signals:
     // The counter rose: the grid is built anew.
     void reloadRequested();
+    // The loader started or, after the lookup, stopped.
+    void loadingChanged();
 
 private:
     enum class Step { add, change, remove };
     QCoro::Task<void> finish(Step step, LabCatalogueOutcome outcome);
     QString successKey(Step step) const;
+    std::optional<LabCatalogueInput> resolve(bool add, std::optional<std::size_t>* refused) const;
+    void startBusy();
 
     LabCatalogue catalogue_;
     std::shared_ptr<BaseFilter> filter_;
@@ -122,6 +160,9 @@ private:
     QString addMakerText_, addMakerId_, changeMakerText_, changeMakerId_;
     LabCatalogueRow changing_;
     std::string deleting_;
+    bool loading_ = false;
+    std::vector<DropdownItem> classItems_;
+    QString chosenClass_;
 };
 
 } // namespace his

@@ -1,5 +1,6 @@
 #include "ui/lab/settings/lab_catalogue_table.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -8,13 +9,16 @@
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/lab_catalogue_palette.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -49,9 +53,17 @@ LabCatalogueTable::LabCatalogueTable(LabCatalogue catalogue, AutocompleteSearch 
     setObjectName(QStringLiteral("labCatalogueTable"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    host_ = new RebuildHost([this](QWidget* parent) { return buildGrid(parent); }, page_.reloadCounter(), this);
+    (void)page_.loadClasses();
+    host_ = new RebuildHost(
+        [this](QWidget* parent) -> QWidget* {
+            if (page_.loading()) return new AppLoadingAnimation(200, 200, parent);
+            return buildGrid(parent);
+        },
+        revision_, this);
     column->addWidget(host_);
-    connect(&page_, &LabCataloguePage::reloadRequested, this, [this] { host_->setRevision(page_.reloadCounter()); });
+    const auto rebuild = [this] { host_->setRevision(++revision_); };
+    connect(&page_, &LabCataloguePage::reloadRequested, this, rebuild);
+    connect(&page_, &LabCataloguePage::loadingChanged, this, rebuild);
 }
 
 LabCatalogueTable::~LabCatalogueTable() {
@@ -96,7 +108,10 @@ QWidget* LabCatalogueTable::buildGrid(QWidget* parent) {
     return grid;
 }
 
-CustomSmallPopUp* LabCatalogueTable::openAdd() { return showPopup(Kind::add, {}); }
+CustomSmallPopUp* LabCatalogueTable::openAdd() {
+    page_.openAdd();
+    return showPopup(Kind::add, {});
+}
 
 CustomSmallPopUp* LabCatalogueTable::openChange(const LabCatalogueRow& row) {
     if (!page_.openChange(row)) return nullptr;
@@ -154,10 +169,20 @@ QWidget* LabCatalogueTable::popupContent(Kind kind, const LabCatalogueRow& row) 
         maker->setObjectName(QStringLiteral("labCatalogueMaker"));
         layout->addWidget(maker);
     }
-    const auto& fields = page_.catalogue().fields;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const QString shown = adding ? page_.addValues()[i] : page_.changeValues()[i];
-        auto* text = new TextController(shown, box);
+    const LabCatalogue& c = page_.catalogue();
+    // The fields (and the class dropdown) stand c.fieldsPerRow to a row.
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(grid);
+    int cell = 0;
+    const auto place = [&](QWidget* w) {
+        grid->addWidget(w, cell / c.fieldsPerRow, cell % c.fieldsPerRow, Qt::AlignHCenter | Qt::AlignTop);
+        ++cell;
+    };
+    if (c.classes && c.classFirst) place(classDropdown(box));
+    const std::vector<QString>& values = adding ? page_.addValues() : page_.changeValues();
+    for (std::size_t i = 0; i < c.fields.size(); ++i) {
+        auto* text = new TextController(values[i], box);
         connect(text, &TextController::changed, box, [page, adding, i](const QString& t) {
             if (!page) return;
             if (adding) page->setAddValue(i, t);
@@ -165,15 +190,47 @@ QWidget* LabCatalogueTable::popupContent(Kind kind, const LabCatalogueRow& row) 
         });
         AppInputField::Options o;
         o.controller = text;
-        o.label = translate(QString::fromStdString(adding ? fields[i].addLabel : fields[i].changeLabel));
-        o.hintText = adding ? o.label : (i < row.values.size() ? row.values[i] : QString());
+        o.label = translate(QString::fromStdString(adding ? c.fields[i].addLabel : c.fields[i].changeLabel));
+        o.labelGap = c.labelGap;
+        o.hintText = adding || !c.changeHintsRow ? o.label : (i < row.values.size() ? row.values[i] : QString());
         o.width = HIS_LOCAL::kFieldWidth;
         o.maxLines = 1;
-        auto* field = new AppInputField(o, nullptr, box);
+        auto* holder = new QWidget(box);
+        auto* stack = new QVBoxLayout(holder);
+        stack->setContentsMargins(0, 0, 0, 0);
+        auto* field = new AppInputField(o, nullptr, holder);
         field->setObjectName(QStringLiteral("labCatalogueField%1").arg(i));
-        layout->addWidget(field, 0, Qt::AlignHCenter);
+        stack->addWidget(field);
+        if (c.fields[i].wholeNumber) {
+            // Shown when "Continue" refuses the text.
+            auto* why = new QLabel(translate("Seq_whole_number"), holder);
+            why->setObjectName(QStringLiteral("labCatalogueNumberError%1").arg(i));
+            why->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+            why->setVisible(false);
+            stack->addWidget(why);
+        }
+        place(holder);
     }
+    if (c.classes && !c.classFirst) place(classDropdown(box));
     return box;
+}
+
+QWidget* LabCatalogueTable::classDropdown(QWidget* parent) {
+    QPointer<LabCataloguePage> page(&page_);
+    AppDropdown::Options o;
+    o.label = translate("Bacteria_class");
+    o.required = true;
+    o.labelGap = 0;
+    o.width = HIS_LOCAL::kFieldWidth;
+    if (!page_.chosenClass().isEmpty()) o.selectedValue = page_.chosenClass();
+    auto* dropdown = new AppDropdown(
+        page_.classItems(),
+        [page](const std::optional<QString>& value) {
+            if (page) page->chooseClass(value.value_or(QString()));
+        },
+        o, nullptr, parent);
+    dropdown->setObjectName(QStringLiteral("labCatalogueClass"));
+    return dropdown;
 }
 
 CustomSmallPopUp* LabCatalogueTable::showPopup(Kind kind, const LabCatalogueRow& row) {
@@ -188,8 +245,17 @@ CustomSmallPopUp* LabCatalogueTable::showPopup(Kind kind, const LabCatalogueRow&
     o.onCancel = [](ModalSurface& popup) { popup.leave(); };
     QPointer<LabCataloguePage> page(&page_);
     o.onConfirm = [page, kind](ModalSurface& popup) {
-        popup.leave(true);
         if (!page) return;
+        if (kind != Kind::remove) {
+            const std::optional<std::size_t> refused = page->refusedField(kind == Kind::add);
+            if (refused) {
+                // The popup stays open and says why under the field.
+                if (auto* why = popup.findChild<QLabel*>(QStringLiteral("labCatalogueNumberError%1").arg(*refused)))
+                    why->setVisible(true);
+                return;
+            }
+        }
+        popup.leave(true);
         if (kind == Kind::add) (void)page->confirmAdd();
         else if (kind == Kind::change) (void)page->confirmChange();
         else (void)page->confirmDelete();
@@ -208,6 +274,11 @@ LabMakerTable::LabMakerTable(QWidget* parent) : LabCatalogueTable(labMakerCatalo
 LabEquipmentTable::LabEquipmentTable(QWidget* parent)
     : LabCatalogueTable(labEquipmentCatalogue(), [](QString text) { return AutoCompleteFunctions::searchMaker(text); },
                         parent) {}
+
+LabAntibioticTable::LabAntibioticTable(QWidget* parent) : LabCatalogueTable(labAntibioticCatalogue(), {}, parent) {}
+LabBacteriaClassTable::LabBacteriaClassTable(QWidget* parent)
+    : LabCatalogueTable(labBacteriaClassCatalogue(), {}, parent) {}
+LabBacteriaTable::LabBacteriaTable(QWidget* parent) : LabCatalogueTable(labBacteriaCatalogue(), {}, parent) {}
 
 } // namespace his
 

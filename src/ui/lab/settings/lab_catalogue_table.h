@@ -2,7 +2,9 @@
 
 // The laboratory catalogue page: the grid in a host keyed by the page's reload counter, an add
 // button in its header, edit and delete buttons in each row, and the three "Warnings" popups
-// whose "Continue" starts the request and closes at once. The members give the description.
+// whose "Continue" starts the request and closes at once (a refused whole number keeps it open
+// and says why under the field). While the page is busy the loader stands in for the grid. The
+// members give the description.
 
 #include <string>
 
@@ -35,12 +37,14 @@ public:
 private:
     enum class Kind { add, change, remove };
     QWidget* buildGrid(QWidget* parent);
+    QWidget* classDropdown(QWidget* parent);
     QWidget* popupContent(Kind kind, const LabCatalogueRow& row);
     CustomSmallPopUp* showPopup(Kind kind, const LabCatalogueRow& row);
 
     LabCataloguePage page_;
     AutocompleteSearch makerSearch_;
     RebuildHost* host_ = nullptr;
+    int revision_ = 0;  // rises with the reload counter and with each start or end of the loader
 };
 
 class LabTypeTable : public LabCatalogueTable {
@@ -72,6 +76,22 @@ class LabEquipmentTable : public LabCatalogueTable {
     Q_OBJECT
 public:
     explicit LabEquipmentTable(QWidget* parent = nullptr);
+};
+
+class LabAntibioticTable : public LabCatalogueTable {
+    Q_OBJECT
+public:
+    explicit LabAntibioticTable(QWidget* parent = nullptr);
+};
+class LabBacteriaClassTable : public LabCatalogueTable {
+    Q_OBJECT
+public:
+    explicit LabBacteriaClassTable(QWidget* parent = nullptr);
+};
+class LabBacteriaTable : public LabCatalogueTable {
+    Q_OBJECT
+public:
+    explicit LabBacteriaTable(QWidget* parent = nullptr);
 };
 
 } // namespace his
