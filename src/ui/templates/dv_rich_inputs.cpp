@@ -127,8 +127,11 @@ void DvMultiCodedText::toggle(std::size_t option) {
     const FormTemplateInheritedWidget* tile = HIS_LOCAL::tileOf(this);
     // In view mode the boxes take no tap.
     if (!tile || !tile->enabled || option >= options_.size()) return;
-    selected_ = MultiChoice::toggled(std::move(selected_), options_[option]);
     const std::string path = HIS_LOCAL::choicePath(*tile);
+    // Without a repeat index every position has the same key: one choice at a time.
+    if (ValueMap::choiceKey(path, 0) == ValueMap::choiceKey(path, 1) && !MultiChoice::isChosen(selected_, options_[option]))
+        selected_.clear();
+    selected_ = MultiChoice::toggled(std::move(selected_), options_[option]);
     const TemplateInput input = tile->input.value_or(TemplateInput{});
     for (std::size_t i = 0; i < options_.size(); ++i) provider_.removeValue(ValueMap::choiceKey(path, int(i)));
     for (std::size_t i = 0; i < selected_.size(); ++i) {

@@ -23,6 +23,7 @@
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/context_scope.h"
 #include "ui/templates/dv_rich_inputs.h"
 #include "ui/templates/dv_text_inputs.h"
 #include "ui/templates/form_template_dialog.h"
@@ -280,6 +281,26 @@ TEST_F(DvTextInputsTest, MultiSelectKeysReplaceTheParentsIndexNotTheAbbreviation
     QTest::mouseClick(signs->boxes()[0], Qt::LeftButton);
     EXPECT_EQ(f->provider().values()["/a1/d1x:0/d1|code"], "x2");
     EXPECT_FALSE(f->provider().values().contains("/a1/d1x:1/d1|code"));
+}
+
+TEST_F(DvTextInputsTest, WithoutARepeatIndexOneChoiceAtATimeIsShownAndStored) {
+    FormTemplateDialog* f = form();
+    FormTemplateInheritedWidget tile;
+    tile.path = "/a1/d1";
+    tile.node = std::make_shared<TemplateElementChild>();
+    tile.node->abv = "d1";
+    tile.input = f->provider().inputs().front().second;
+    QWidget host(window_.get());
+    new ContextScope<FormTemplateInheritedWidget>(&host, tile);
+    DvMultiCodedText input({DropdownItem(QStringLiteral("Red"), QStringLiteral("x1")),
+                            DropdownItem(QStringLiteral("Blue"), QStringLiteral("x2"))},
+                           Json::object(), f->provider(), &host);
+    input.toggle(0);
+    input.toggle(1);
+    ASSERT_EQ(input.selected().size(), 1u);
+    EXPECT_EQ(input.selected()[0].value, QStringLiteral("x2"));
+    EXPECT_FALSE(input.boxes()[0]->value());
+    EXPECT_EQ(f->provider().values()["/a1/d1|code"], "x2");
 }
 
 TEST_F(DvTextInputsTest, TypedTextIsWrittenAfterAPause) {
