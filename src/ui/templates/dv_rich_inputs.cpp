@@ -55,6 +55,15 @@ static_assert(std::size(kCommands) == std::size(kFormatTipTextKeys));
 
 const FormTemplateInheritedWidget* tileOf(const QWidget* from) { return findContext<FormTemplateInheritedWidget>(from); }
 
+// The leaf's path up to its last "/", then its abbreviation: the key whose last repeat index the
+// choice keys replace.
+std::string choicePath(const FormTemplateInheritedWidget& tile) {
+    const std::size_t slash = tile.path.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : tile.path.substr(0, slash);
+    const std::optional<std::string> abv = tile.node ? tile.node->abv : std::nullopt;
+    return abv ? parent + "/" + *abv : tile.path;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -110,15 +119,19 @@ void DvMultiCodedText::setValues(const Json& values) {
 void DvMultiCodedText::buildFilledValues() {
     const FormTemplateInheritedWidget* tile = HIS_LOCAL::tileOf(this);
     if (!tile) return;
-    selected_ = MultiChoice::storedChoices(values_, tile->path, options_.size());
+    selected_ = MultiChoice::storedChoices(values_, HIS_LOCAL::choicePath(*tile), options_.size());
     render();
 }
 
 void DvMultiCodedText::toggle(std::size_t option) {
     const FormTemplateInheritedWidget* tile = HIS_LOCAL::tileOf(this);
-    if (!tile || option >= options_.size()) return;
+    // In view mode the boxes take no tap.
+    if (!tile || !tile->enabled || option >= options_.size()) return;
+    const std::string path = HIS_LOCAL::choicePath(*tile);
+    // Without a repeat index every position has the same key: one choice at a time.
+    if (ValueMap::choiceKey(path, 0) == ValueMap::choiceKey(path, 1) && !MultiChoice::isChosen(selected_, options_[option]))
+        selected_.clear();
     selected_ = MultiChoice::toggled(std::move(selected_), options_[option]);
-    const std::string path = tile->path;
     const TemplateInput input = tile->input.value_or(TemplateInput{});
     for (std::size_t i = 0; i < options_.size(); ++i) provider_.removeValue(ValueMap::choiceKey(path, int(i)));
     for (std::size_t i = 0; i < selected_.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QBoxLayout>
 
 #include "core/base/delay_timer.h"
@@ -13,10 +14,10 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// The text as a whole number; 0 when it is empty or not one.
-qlonglong wholeNumber(const QString& text) {
+// The text as a real number ("." or "," before the fraction); 0 when it is not one.
+double realNumber(const QString& text) {
     bool ok = false;
-    const qlonglong n = text.trimmed().toLongLong(&ok);
+    const double n = QString(text.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok ? n : 0;
 }
 
@@ -53,6 +54,10 @@ LabelWithTxtInput::LabelWithTxtInput(Options options, FormScope* form, QWidget* 
     field_->setMinimumHeight(32);
     layout->addWidget(field_, 1);
     connect(controller_, &TextController::changed, this, &LabelWithTxtInput::textChanged);
+    // Leaving the field tells a change still waiting.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && isAncestorOf(old) && !(now && isAncestorOf(now))) save();
+    });
     if (form) form->add(this);
 }
 
@@ -79,12 +84,20 @@ void LabelWithTxtInput::textChanged(const QString& text) {
 
 std::optional<QString> LabelWithTxtInput::check(const QString& text) const {
     if (options_.required && text.isEmpty()) return AppFormField::requiredMessage(options_.label);
-    if (options_.range && !options_.range->isInRange(double(HIS_LOCAL::wholeNumber(text))))
+    if (options_.range && !text.trimmed().isEmpty() && !options_.range->isInRange(HIS_LOCAL::realNumber(text)))
         return QString::fromStdString(options_.range->toString());
     return std::nullopt;
 }
 
-std::optional<QString> LabelWithTxtInput::validate() { return field_->validate(); }
+LabelWithTxtInput::~LabelWithTxtInput() {
+    disconnect(focusWatch_);
+    save();
+}
+
+std::optional<QString> LabelWithTxtInput::validate() {
+    save();
+    return field_->validate();
+}
 
 void LabelWithTxtInput::save() {
     if (!report_->isActive()) return;

@@ -39,7 +39,7 @@ public:
         bool enabled = true;
         QString hintText;
         QString labelHint;
-        // The allowed range of a whole number typed in.
+        // The allowed range of a number typed in; an empty field is not checked.
         std::optional<TemplateValidator> range;
         std::optional<int> maxLines;  // none: grows with its text
         QWidget* suffix = nullptr;
@@ -49,6 +49,8 @@ public:
     };
 
     explicit LabelWithTxtInput(Options options, FormScope* form = nullptr, QWidget* parent = nullptr);
+    // A change still waiting is told first.
+    ~LabelWithTxtInput() override;
 
     // The owner's rebuild with its value.
     void setValue(std::optional<QString> value);
@@ -57,7 +59,8 @@ public:
     FieldLabel* label() const { return label_; }
     QString text() const;
 
-    // The required message, else the range message; nothing when valid.
+    // A change still waiting is told; then the required message, else the range message,
+    // nothing when valid.
     std::optional<QString> validate() override;
     // A change still waiting is told now.
     void save() override;
@@ -73,6 +76,7 @@ private:
     AppFormField* field_ = nullptr;
     FieldLabel* label_ = nullptr;
     DelayTimer* report_;
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace his

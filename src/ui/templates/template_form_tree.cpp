@@ -487,7 +487,7 @@ void FormTemplateListTile::reconcile() {
     const std::string& answers = setup_.answersOf(path_);
     if (answers == shown_) return;
     // The multiple choice follows the values itself.
-    if (qobject_cast<DvMultiCodedText*>(input_)) return;
+    if (input_ && input_->findChild<DvMultiCodedText*>()) return;
     const QWidget* focused = QApplication::focusWidget();
     const bool inUse = input_ && focused && (focused == input_ || input_->isAncestorOf(focused));
     if (inUse || setup_.wroteItself(path_)) {

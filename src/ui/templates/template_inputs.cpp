@@ -18,14 +18,12 @@
 #include "ui/common/field_label.h"
 #include "ui/common/text_controller.h"
 #include "ui/templates/app_duration_input.h"
-#include "ui/templates/dv_rich_inputs.h"
+#include "ui/templates/dv_text_inputs.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
-
-constexpr int kChoiceWidth = 300;
 
 QString textAt(const Json& values, const std::string& key) {
     const auto it = values.find(key);
@@ -94,20 +92,6 @@ AppFormField* textField(const FormTemplateInheritedWidget& tile, const QString& 
     return new AppFormField(std::move(options), form, parent);
 }
 
-QWidget* dvText(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
-                QWidget* parent) {
-    const std::string path = tile.path;
-    const int lines = tile.node && tile.node->textLineCount ? std::max(1, *tile.node->textLineCount) : 1;
-    auto* field = textField(tile, textAt(provider.values(), path), lines, {},
-                            [&provider, path](const QString& text) {
-                                if (text.isEmpty()) emptied(provider, path);
-                                else provider.onSimpleValueChanged(path, text.toStdString());
-                            },
-                            form, parent);
-    field->setObjectName(QStringLiteral("dvText"));
-    return field;
-}
-
 QWidget* dvCount(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
                  QWidget* parent) {
     const std::string path = tile.path;
@@ -119,59 +103,6 @@ QWidget* dvCount(const FormTemplateInheritedWidget& tile, FormTemplateDialogProv
                             form, parent);
     field->setObjectName(QStringLiteral("dvCount"));
     return field;
-}
-
-QWidget* dvCodedText(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
-                     QWidget* parent) {
-    const std::string path = tile.path;
-    std::vector<DropdownItem> items;
-    if (tile.input && !tile.input->inputs.empty()) items = tile.input->inputs.front().convertToDropdownItems();
-    const std::optional<TemplateInput> input = tile.input;
-    AppDropdown::Options options;
-    options.selectedValue = optionalTextAt(provider.values(), path + "|code");
-    options.label = labelOf(tile);
-    options.required = tile.required;
-    options.labelTextStyle = labelStyle(tile);
-    options.enabled = tile.enabled;
-    options.width = kChoiceWidth;
-    auto* dropdown = new AppDropdown(
-        std::move(items),
-        [&provider, path, input](const std::optional<QString>& code) {
-            if (!code) {
-                emptied(provider, path);
-                return;
-            }
-            if (input) provider.onCodedTextChange(path, code->toStdString(), *input);
-        },
-        std::move(options), form, parent);
-    dropdown->setObjectName(QStringLiteral("dvCodedText"));
-    return dropdown;
-}
-
-QWidget* dvBoolean(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, QWidget* parent) {
-    const std::string path = tile.path;
-    auto* row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("dvBoolean"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme::current().space.sm);
-    AppCheckboxOptions options;
-    options.enabled = tile.enabled;
-    // A click reports the new state; the box shows it once it is stored.
-    auto shown = std::make_shared<QPointer<AppCheckbox>>();
-    auto* checkbox = new AppCheckbox(
-        textAt(provider.values(), path) == QStringLiteral("true"),
-        [&provider, path, shown](bool value) {
-            provider.onCheckboxChange(path, value ? "true" : "false");
-            if (*shown) (*shown)->setValue(value);
-        },
-        options, row);
-    *shown = checkbox;
-    checkbox->setObjectName(QStringLiteral("dvBooleanBox"));
-    checkbox->setEnabled(tile.enabled);
-    layout->addWidget(checkbox);
-    layout->addWidget(fieldLabel(tile, row), 1);
-    return row;
 }
 
 QWidget* dvQuantity(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
@@ -278,17 +209,6 @@ QWidget* plainText(const QString& text, const FormTemplateInheritedWidget& tile,
     return label;
 }
 
-// The choices of a multiple-choice leaf: one list for all the repeats of its parent.
-QWidget* multipleChoice(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
-                        QWidget* parent) {
-    std::vector<DropdownItem> options;
-    if (tile.input && !tile.input->inputs.empty()) options = tile.input->inputs.front().convertToDropdownItems();
-    auto* choices = new DvMultiCodedText(std::move(options), provider.values(), provider, parent);
-    QObject::connect(&provider, &FormTemplateDialogProvider::changed, choices,
-                     [choices, &provider] { choices->setValues(provider.values()); });
-    return choices;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -306,12 +226,10 @@ QString storedValueText(const Json& values, const std::string& path) {
 QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
                             FormScope* form, bool multiple, QWidget* parent) {
     const std::string type = tile.node ? tile.node->type.value_or("") : std::string();
-    if (multiple && tile.node && tile.node->codedTextType == CodedTextType::multiSelect)
-        return HIS_LOCAL::multipleChoice(tile, provider, parent);
-    if (type == "DV_TEXT" && tile.node->divType == "html") return new DvQuill(provider, form, parent);
-    if (type == "DV_TEXT") return HIS_LOCAL::dvText(tile, provider, form, parent);
-    if (type == "DV_CODED_TEXT") return HIS_LOCAL::dvCodedText(tile, provider, form, parent);
-    if (type == "DV_BOOLEAN") return HIS_LOCAL::dvBoolean(tile, provider, parent);
+    if (type == "DV_TEXT") return new DvText(tile, provider, form, {}, parent);
+    if (type == "DV_CODED_TEXT" || type == "DV_ORDINAL" || type == "CODE_PHRASE")
+        return new DvCodedText(tile, provider, form, multiple, parent);
+    if (type == "DV_BOOLEAN") return new DvBoolean(tile, provider, form, parent);
     if (type == "DV_QUANTITY") return HIS_LOCAL::dvQuantity(tile, provider, form, parent);
     if (type == "DV_COUNT") return HIS_LOCAL::dvCount(tile, provider, form, parent);
     if (type == "DV_DATE") return HIS_LOCAL::dvDate(tile, provider, form, parent);

@@ -31,6 +31,7 @@
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/screen_ports.h"
+#include "ui/templates/dv_text_inputs.h"
 #include "ui/templates/form_template_dialog.h"
 #include "ui/templates/template_form_tree.h"
 #include "ui/templates/templates_screens.h"
@@ -58,12 +59,12 @@ constexpr const char* kComposition = "/encounter/encounter/composition";
 // a1: a2 text, a3 coded, a4 shown while a3 is "at1", a5 repeatable with a6, a7 yes/no, a8 a date.
 constexpr const char* kTree = R"({"id":"root","name":"Intake","childs":[
   {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
-    {"id":"n3","abv":"a3","name":"a3","localizedName":"Severity","type":"DV_CODED_TEXT","sort":2},
-    {"id":"n4","abv":"a4","name":"a4","localizedName":"Detail","type":"DV_TEXT","sort":3,
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","textLineCount":1,"sort":1},
+    {"id":"n3","abv":"a3","name":"a3","localizedName":"Severity","type":"DV_CODED_TEXT","codedTextType":"dropdown","sort":2},
+    {"id":"n4","abv":"a4","name":"a4","localizedName":"Detail","type":"DV_TEXT","textLineCount":1,"sort":3,
      "visibleCondition":"{\"key\":\"n3\",\"operation\":\"eq\",\"value\":\"at1\"}"},
     {"id":"n5","abv":"a5","name":"a5","localizedName":"Findings","type":"CLUSTER","max":-1,"sort":4,"childs":[
-      {"id":"n6","abv":"a6","name":"a6","localizedName":"Finding","type":"DV_TEXT"}]},
+      {"id":"n6","abv":"a6","name":"a6","localizedName":"Finding","type":"DV_TEXT","textLineCount":1}]},
     {"id":"n7","abv":"a7","name":"a7","localizedName":"Smoker","type":"DV_BOOLEAN","sort":5},
     {"id":"n8","abv":"a8","name":"a8","localizedName":"Onset","type":"DV_DATE","sort":6},
     {"id":"n9","abv":"a9","name":"a9","localizedName":"Pain score","type":"DV_ORDINAL","sort":7}]}]})";
@@ -197,8 +198,8 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
     auto* severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
     EXPECT_EQ(severity->shownText(), "Mild");
     choose(severity, 1);
-    // The ordinal has no input yet: its stored value is shown.
-    EXPECT_EQ(HIS_LOCAL::tileAt(form, "/a1/a9")->findChild<QLabel*>("dvStoredValueText")->text(), "Three");
+    // An ordinal without codes offers no segments.
+    EXPECT_EQ(HIS_LOCAL::tileAt(form, "/a1/a9")->findChild<DvCodedText*>()->control(), nullptr);
 
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return answers == 1; }));
@@ -244,6 +245,8 @@ TEST_F(FormTemplateDialogTest, PlusAddsTheNextIndexAndDeleteRemovesIt) {
     EXPECT_EQ(two[0]->path(), "/a1/a5:0/a6");
     EXPECT_EQ(two[1]->path(), "/a1/a5:1/a6");
     test::typeKeys(HIS_LOCAL::lineOf(two[1]), "Rash");
+    // Written once the typing pauses.
+    ASSERT_TRUE(test::waitFor([&] { return form->provider().values().contains("/a1/a5:1/a6"); }));
     EXPECT_EQ(form->provider().values()["/a1/a5:1/a6"], "Rash");
 
     EXPECT_FALSE(HIS_LOCAL::offered(two[0]->removeButton())) << "only an added instance is deleted";

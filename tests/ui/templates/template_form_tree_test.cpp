@@ -21,6 +21,7 @@
 #include "support/key_typing.h"
 #include "support/picture_language.h"
 #include "support/settle.h"
+#include "support/wait_for.h"
 
 namespace his {
 namespace {
@@ -33,10 +34,10 @@ using tmplform::TemplateClusterLoop;
 // the nodes that are never drawn; d1 is shown while b1 is "true"; g1 is a two-row table.
 constexpr const char* kTree = R"({"id":"root","name":"Visit","childs":[
   {"id":"n1","abv":"s1","localizedName":"Notes","type":"SECTION","max":3,"min":1,"sort":1,"childs":[
-    {"id":"n2","abv":"t1","name":"t1","localizedName":"Note","type":"DV_TEXT"}]},
+    {"id":"n2","abv":"t1","name":"t1","localizedName":"Note","type":"DV_TEXT","textLineCount":1}]},
   {"id":"n3","abv":"s2","localizedName":"Exam","type":"SECTION","sort":2,"childs":[
     {"id":"n4","abv":"c1","localizedName":"Findings","type":"CLUSTER","max":2,"sort":1,"childs":[
-      {"id":"n5","abv":"f1","name":"f1","localizedName":"Finding","type":"DV_TEXT"}]},
+      {"id":"n5","abv":"f1","name":"f1","localizedName":"Finding","type":"DV_TEXT","textLineCount":1}]},
     {"id":"n6","abv":"h1","name":"h1","localizedName":"Hidden","type":"DV_TEXT","hidden":true,"sort":2},
     {"id":"n7","abv":"u1","name":"u1","type":"DV_TEXT","sort":3},
     {"id":"n8","abv":"i1","name":"i1","localizedName":"State","type":"ISM_TRANSITION","sort":4},
@@ -154,6 +155,8 @@ TEST_F(TemplateFormTreeTest, RemovingAnInstanceDropsItsNodesAndAnswersAndKeepsIt
     auto typed = HIS_LOCAL::leaves(f, "f1");
     ASSERT_EQ(typed.size(), 2u);
     test::typeKeys(typed[1]->input()->findChild<QLineEdit*>(), "Cough");
+    // Written once the typing pauses.
+    ASSERT_TRUE(test::waitFor([&] { return f->provider().values().contains("/s2/c1:1/f1"); }));
     f->provider().onSimpleValueChanged("/s2/c1:1/f1|code", "x");
     ASSERT_EQ(f->provider().values().value("/s2/c1:1/f1", ""), "Cough");
 

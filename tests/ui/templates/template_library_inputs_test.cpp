@@ -42,7 +42,7 @@ constexpr const char* kCreate = "/encounter/template-library/";
 
 constexpr const char* kTree = R"({"id":"root","name":"Intake","childs":[
   {"id":"n1","abv":"a1","name":"a1","localizedName":"Exam","type":"OBSERVATION","childs":[
-    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","sort":1},
+    {"id":"n2","abv":"a2","name":"a2","localizedName":"Complaint","type":"DV_TEXT","textLineCount":1,"sort":1},
     {"id":"n3","abv":"a3","name":"a3","localizedName":"Since","type":"DV_DURATION","sort":2}]}]})";
 
 constexpr const char* kEntries = R"({"data":[
@@ -219,7 +219,7 @@ TEST_F(TemplateLibraryInputsTest, TheFieldShowsTheRequiredAndRangeMessages) {
         std::optional<QString> message;
     };
     for (const Case& c : {Case{"5", std::nullopt}, Case{"11", QStringLiteral("Value must be between 1.0 and 10.0")},
-                          Case{"2.5", QStringLiteral("Value must be between 1.0 and 10.0")}}) {
+                          Case{"2.5", std::nullopt}, Case{"0.5", QStringLiteral("Value must be between 1.0 and 10.0")}}) {
         input->controller()->setText(QString::fromLatin1(c.typed));
         EXPECT_EQ(input->validate(), c.message) << c.typed;
     }
