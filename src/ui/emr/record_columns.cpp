@@ -6,8 +6,12 @@
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
+#include "core/app/ui_ports.h"
+#include "core/emr/encounter_repo.h"
 #include "core/lookup/record_column_providers.h"
 #include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
@@ -21,6 +25,7 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kHistoryTableHeight = 400;
+constexpr int kPlusSize = 16;
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
@@ -213,10 +218,19 @@ PatientDiagnose::PatientDiagnose(std::string patientId, std::string visitId, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::margins(t.space.sm));
     column->setSpacing(t.space.sm);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(translate("Diagnoses"));
     title->setObjectName(QStringLiteral("patientDiagnoseTitle"));
     title->setFont(theme::fontFor(t, t.titleMedium));
-    column->addWidget(title);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    AppIconButton::Options plus;
+    plus.iconSize = plus.width = plus.height = HIS_LOCAL::kPlusSize;
+    add_ = new AppIconButton(Glyph::plus, [this] { (void)showVitalSignTemplate(); }, plus);
+    add_->setObjectName(QStringLiteral("patientDiagnoseAdd"));
+    titleRow->addWidget(add_);
+    column->addLayout(titleRow);
     column->addWidget(new AppDivider);
     value_ = new ColorCard(QString(), theme::withAlpha(t.info.accent, 51), t.info.accent);
     value_->setObjectName(QStringLiteral("patientDiagnoseValue"));
@@ -232,11 +246,30 @@ PatientDiagnose::PatientDiagnose(std::string patientId, std::string visitId, QWi
 
 QString PatientDiagnose::valueText() const { return value_->text(); }
 
+QWidget* PatientDiagnose::addButton() const { return add_; }
+
 void PatientDiagnose::render() { value_->setText(QString::fromStdString(holder_->value().value_or(""))); }
 
 void PatientDiagnose::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
+    showFullHistoryDialog();
+}
+
+QCoro::Task<void> PatientDiagnose::showVitalSignTemplate() {
+    Json arguments = Json::object();
+    arguments["mode"] = "create";
+    arguments["isDialog"] = true;
+    arguments["showLibrary"] = true;
+    arguments["showButtons"] = true;
+    arguments["patientId"] = holder_->patientId();
+    arguments["visitId"] = holder_->visitId();
+    arguments["templateId"] = diagnosisTemplateId();
+    // The box is not reloaded after a save: the answer is not read.
+    (void)co_await Ports::dialogs().open(kTemplateFormDialogName, arguments);
+}
+
+void PatientDiagnose::showFullHistoryDialog() {
     (void)showModal(new PatientDiagnoseHistoryDialog(window(), holder_->patientId()));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoroTask>
 #include <QFrame>
 
 #include "core/base/json.h"
@@ -70,8 +71,14 @@ class PatientDiagnose : public QFrame {
 public:
     PatientDiagnose(std::string patientId, std::string visitId, QWidget* parent = nullptr);
 
+    static constexpr const char* kTemplateFormDialogName = "FormTemplateDialog";
+
     PatientDiagnoseProvider& holder() { return *holder_; }
     QString valueText() const;
+    QWidget* addButton() const;
+    // Opens the diagnosis template form for the visit; its save changes nothing here.
+    QCoro::Task<void> showVitalSignTemplate();
+    void showFullHistoryDialog();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -80,6 +87,7 @@ private:
     void render();
 
     PatientDiagnoseProvider* holder_;
+    QWidget* add_ = nullptr;
     QLabel* value_;
 };
 

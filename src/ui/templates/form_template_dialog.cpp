@@ -22,6 +22,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/emr/form_print.h"
+#include "ui/templates/oe_diagnosis.h"
 #include "ui/templates/oe_progress_note.h"
 #include "ui/templates/render_template_library.h"
 #include "ui/templates/template_form_tree.h"
@@ -89,12 +90,6 @@ std::function<void(const Json&)> savedHandler(QPointer<FormTemplateDialog> self,
         emit self->saved(values);
         if (self && self->args().onSaved) self->args().onSaved(values);
     };
-}
-
-QWidget* handBuiltPlaceholder(QWidget* parent) {
-    auto* placeholder = new QWidget(parent);
-    placeholder->setObjectName(QStringLiteral("handBuiltTemplate"));
-    return placeholder;
 }
 
 } // namespace HIS_LOCAL
@@ -225,7 +220,8 @@ int FormTemplateDialog::contentRevision() const {
 QWidget* FormTemplateDialog::buildContent(QWidget* parent) {
     if (args_.templateId == progressNoteTemplateId())
         return new OeProgressNote({provider_->values(), args_.dialogType}, parent);
-    if (provider_->isStaticTemplate()) return HIS_LOCAL::handBuiltPlaceholder(parent);
+    if (args_.templateId == diagnosisTemplateId())
+        return new OeDiagnosis({provider_->values(), args_.dialogType}, parent);
     return new tmplform::Content(provider_, form_, args_.dialogType, parent);
 }
 

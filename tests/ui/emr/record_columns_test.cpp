@@ -12,6 +12,7 @@
 #include "core/lookup/record_column_providers.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
+#include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -121,6 +122,39 @@ TEST_F(RecordColumnsTest, TheDiagnosesColumnShowsTheVisitsTextAndOpensTheHistory
     ASSERT_NE(history, nullptr);
     history->leave();
     test::settle();
+}
+
+// "+" opens the diagnosis form of the visit through the dialog port (the fixed template without
+// DIAGNOSE_ID), and a save there leaves the box as it was: it is not read again.
+TEST_F(RecordColumnsTest, ThePlusOpensTheDiagnosisFormAndASaveDoesNotReloadTheBox) {
+    stub->on("POST", "/report/tm/archetype-result/search",
+             StubReply::json(R"([{"archetypeId":"6858c988d590854ab8816f7b","patientId":"pa1","visitId":"v1",
+                                  "results":[{"a5":{"value":{"value":"A00 - Cholera"}}}]}])"));
+    test::ScriptedDialogPort dialogs;
+    dialogs.results["FormTemplateDialog"] = Json{{"saved", true}};
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured);
+        if (configured) Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nDIAGNOSE_ID=dgX\n");
+        dialogs.opened.clear();
+        auto* column = new PatientDiagnose("pa1", "v1", window_.get());
+        window_->setCentralWidget(column);
+        ASSERT_TRUE(his::test::waitFor([&] { return column->valueText() == "A00 - Cholera"; }, 5000));
+        const std::size_t searches = stub->requestsTo("POST", "/report/tm/archetype-result/search").size();
+        ASSERT_NE(column->addButton(), nullptr);
+        EXPECT_EQ(column->addButton()->width(), 16);
+        QTest::mouseClick(column->addButton(), Qt::LeftButton);
+        test::settle();
+        ASSERT_EQ(dialogs.opened.size(), 1u);
+        EXPECT_EQ(dialogs.opened[0].name, "FormTemplateDialog");
+        EXPECT_EQ(dialogs.opened[0].arguments,
+                  (Json{{"mode", "create"}, {"isDialog", true}, {"showLibrary", true}, {"showButtons", true},
+                        {"patientId", "pa1"}, {"visitId", "v1"},
+                        {"templateId", configured ? "dgX" : "01J1SFQ2BVE7AT1DQK11QV7KEK"}}));
+        EXPECT_EQ(stub->requestsTo("POST", "/report/tm/archetype-result/search").size(), searches);
+        EXPECT_EQ(column->valueText(), "A00 - Cholera");
+        EXPECT_EQ(test::shownTopLevel<PatientDiagnoseHistoryDialog>("patientDiagnoseHistoryDialog"), nullptr)
+            << "the + is not a tap on the box";
+    }
 }
 
 TEST(VitalBoxTest, ShowsItsLabelAndValue) {

@@ -293,7 +293,7 @@ TEST_F(FormTemplateDialogTest, TheButtonRowFollowsTheModeTheTemplateAndTheOpener
         const bool handBuilt = c.templateId != "t1";
         const char* content = !handBuilt                                   ? "templateContent"
                               : c.templateId == kProgressNoteTemplateId ? "oeProgressNote"
-                                                                         : "handBuiltTemplate";
+                                                                         : "oeDiagnosis";
         EXPECT_EQ(form->content()->child()->objectName(), content);
         if (c.mode == DialogType::view && !handBuilt) {
             EXPECT_FALSE(HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->isEnabled() &&
