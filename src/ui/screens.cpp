@@ -1,9 +1,9 @@
 #include "ui/screens.h"
 
-#include "ui/emr/emr_emd_create_prescription.h"
 #include "ui/emr/emr_screens.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/orders/emd_prescription_create_dialog.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
@@ -18,7 +18,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerPatientScreens(screens);
     registerTemplateScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
-    registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
+    registerOrdersDialogs(DialogRegistry::instance());
 }
 
 void registerScreens() {
