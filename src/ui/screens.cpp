@@ -1,11 +1,11 @@
 #include "ui/screens.h"
 
-#include "ui/emr/emr_emd_create_prescription.h"
 #include "ui/emr/emr_screens.h"
 #include "ui/emr/emr_table.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_screens.h"
+#include "ui/orders/emd_prescription_create_dialog.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
@@ -25,7 +25,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerBillingScreens(screens);
     registerLabScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
-    registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
+    registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());

@@ -466,7 +466,7 @@ HIS_BODY_DEFAULTS(CreateBodyEmdPrescriptionTablet)
 
 CreateBodyEmdPrescriptionTablet CreateBodyEmdPrescriptionTablet::fromDrug(const EmdDrugTablet& drug) {
     CreateBodyEmdPrescriptionTablet t;
-    t.name = drug.tbltNameMon && !drug.tbltNameMon->empty() ? drug.tbltNameMon : drug.tbltNameInter;
+    t.name = drug.shownName();
     t.packGroup = drug.packGroup;
     t.isDiscount = drug.isDiscount ? *drug.isDiscount : drug.tbltIsDiscount.value_or(false) ? 1 : 0;
     t.tbltTypeName = drug.tbltTypeName;

@@ -349,20 +349,35 @@ HIS_RECORD_DEFAULTS(EmdOrgItem)
 
 void EmdDrugTablet::describe(Schema<EmdDrugTablet>& s) {
     using E = EmdDrugTablet;
-    s.keepWhole(&E::raw)
-        .field("tbltId", &E::tbltId)
+    s.field("tbltId", &E::tbltId)
         .field("tbltNameMon", &E::tbltNameMon)
         .field("tbltNameInter", &E::tbltNameInter)
+        .field("tbltNameSales", &E::tbltNameSales)
+        .field("tbltSizeMixture", &E::tbltSizeMixture)
         .field("tbltTypeName", &E::tbltTypeName)
+        .field("groupCode", &E::groupCode)
+        .field("groupName", &E::groupName)
+        .field("tbltBarCode", &E::tbltBarCode)
+        .field("tbltIsDiscount", &E::tbltIsDiscount)
+        .field("tbltAgeType", &E::tbltAgeType)
+        .field("tbltAtcName", &E::tbltAtcName)
+        .field("tbltIcdCode", &E::tbltIcdCode)
+        .field("necessary", &E::necessary)
+        .field("necessaryChild", &E::necessaryChild)
         .field("packGroup", &E::packGroup)
         .field("isDiscount", &E::isDiscount)
-        .field("tbltIsDiscount", &E::tbltIsDiscount);
+        .field("doseMax", &E::doseMax)
+        .field("maxDay", &E::maxDay);
 }
 HIS_RECORD_DEFAULTS(EmdDrugTablet)
 
+std::optional<std::string> EmdDrugTablet::shownName() const {
+    return tbltNameMon && !tbltNameMon->empty() ? tbltNameMon : tbltNameInter;
+}
+
 void EmdTabletCategory::describe(Schema<EmdTabletCategory>& s) {
     using E = EmdTabletCategory;
-    s.keepWhole(&E::raw).field("categoryId", &E::categoryId).field("categoryName", &E::categoryName);
+    s.required("categoryId", &E::categoryId).required("categoryName", &E::categoryName);
 }
 HIS_RECORD_DEFAULTS(EmdTabletCategory)
 

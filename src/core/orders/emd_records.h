@@ -207,21 +207,24 @@ struct EmdOrgItem : BaseBody {
     std::optional<std::string> orgId, orgName, province, provinceId, regnum, siId;
 };
 
-// One discounted drug of the insurance service's list.
-struct EmdDrugTablet : JsonRecordBase {
-    HIS_RECORD(EmdDrugTablet, void)
+// One drug of the insurance service's register.
+struct EmdDrugTablet : BaseBody {
+    HIS_RECORD(EmdDrugTablet, BaseBody)
     std::optional<std::int64_t> tbltId;
-    std::optional<std::string> tbltNameMon, tbltNameInter, tbltTypeName;
-    std::optional<std::int64_t> packGroup;
-    std::optional<std::int64_t> isDiscount;
+    std::optional<std::string> tbltNameMon, tbltNameInter, tbltNameSales, tbltSizeMixture, tbltTypeName, groupCode,
+        groupName, tbltBarCode;
     std::optional<bool> tbltIsDiscount;
+    std::optional<std::string> tbltAgeType, tbltAtcName, tbltIcdCode, necessary, necessaryChild;
+    std::optional<std::int64_t> packGroup, isDiscount, doseMax, maxDay;
+
+    // The Mongolian name, else the international one, else nothing.
+    std::optional<std::string> shownName() const;
 };
 
-// One drug category of the insurance service's list.
-struct EmdTabletCategory : JsonRecordBase {
-    HIS_RECORD(EmdTabletCategory, void)
-    std::optional<Json> categoryId;
-    std::optional<std::string> categoryName;
+// One drug category of the insurance service's register; both keys required.
+struct EmdTabletCategory : BaseBody {
+    HIS_RECORD(EmdTabletCategory, BaseBody)
+    std::string categoryId, categoryName;
 };
 
 } // namespace his

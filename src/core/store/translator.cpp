@@ -8,6 +8,7 @@
 #include "core/base/json_view.h"
 #include "core/base/schema.h"
 #include "core/store/asset_root.h"
+#include "core/store/language_flag.h"
 
 namespace his {
 
@@ -82,7 +83,21 @@ std::optional<QHash<QString, QString>> readTranslationTable(std::string_view tex
 
 bool Translator::hasLanguage(const QString& language) const { return tables_.contains(language); }
 
-void Translator::setLanguage(const QString& language) { language_ = language; }
+namespace {
+namespace HIS_LOCAL {
+bool& mongolianFlag() {
+    static bool mongolian = false;
+    return mongolian;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+bool interfaceInMongolian() { return HIS_LOCAL::mongolianFlag(); }
+
+void Translator::setLanguage(const QString& language) {
+    language_ = language;
+    HIS_LOCAL::mongolianFlag() = language == u"mn";
+}
 
 QString Translator::tr(const QString& key) const {
     const auto table = tables_.constFind(language_);

@@ -11,8 +11,6 @@
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
-#include "ui/common/screen_ports.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -25,11 +23,6 @@ Json prescriptionArguments(const std::string& visitId, const std::string& regNo,
     arguments["regNo"] = regNo;
     arguments["data"] = std::move(data);
     return arguments;
-}
-
-QString argumentText(const Json& arguments, const char* key) {
-    const auto it = arguments.is_object() ? arguments.find(key) : arguments.end();
-    return it != arguments.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
 } // namespace HIS_LOCAL
@@ -66,18 +59,6 @@ QCoro::Task<void> EmrEmdCreatePrescription::dialog() {
     Json data = co_await Helper::getVisitMainOpenEhrData(patientId, visitId);
     if (!self || !isVisible()) co_return;
     co_await Ports::dialogs().open(kEmdPrescriptionDialog, HIS_LOCAL::prescriptionArguments(visitId, regNo, std::move(data)));
-}
-
-void registerEmdPrescriptionDialogStandIn(DialogRegistry& dialogs) {
-    if (dialogs.has(kEmdPrescriptionDialog)) return;
-    dialogs.add(kEmdPrescriptionDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-        StandInSubject subject;
-        subject.name = QString::fromLatin1(kEmdPrescriptionDialog);
-        subject.arguments << QStringLiteral("visitId: ") + HIS_LOCAL::argumentText(arguments, "visitId")
-                          << QStringLiteral("regNo: ") + HIS_LOCAL::argumentText(arguments, "regNo");
-        co_await showModal(new StandInDialog(parent, std::move(subject)));
-        co_return std::nullopt;
-    });
 }
 
 } // namespace his

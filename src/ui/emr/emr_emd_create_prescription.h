@@ -6,12 +6,9 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include "core/orders/emd_prescription_provider.h"
+
 namespace his {
-
-class DialogRegistry;
-
-// The name the e-prescription dialog is opened by, with {"visitId", "regNo", "data"}.
-inline constexpr const char* kEmdPrescriptionDialog = "EmdPrescriptionCreateDialog";
 
 class EmrEmdCreatePrescription : public QWidget {
     Q_OBJECT
@@ -25,9 +22,5 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
-
-// Until the orders screens register the e-prescription dialog, a stand-in that names it and its
-// visit and register number, and answers nothing.
-void registerEmdPrescriptionDialogStandIn(DialogRegistry& dialogs);
 
 } // namespace his

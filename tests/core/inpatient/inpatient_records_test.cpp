@@ -15,7 +15,7 @@ TEST(InpatientRecords, TheJoinedRecordsAreReadAndWrittenInTheirPlace) {
     EXPECT_EQ(entry.id, "q1");
     EXPECT_EQ(entry.primaryDiagnosisIcd10, "A01");
     ASSERT_TRUE(entry.primaryDiagnosis);
-    EXPECT_EQ(entry.primaryDiagnosis->namel, "Typhoid");
+    EXPECT_EQ(entry.primaryDiagnosis->nameL, "Typhoid");
     const Json written = entry.toJson();
     EXPECT_EQ(written["note"], "x");
     EXPECT_EQ(written["primaryDiagnosis"]["NAMEL"], "Typhoid");

@@ -290,7 +290,7 @@ TEST_F(IpdRepoTest, AdmissionRequestsGetTheirDiagnoses) {
     ASSERT_EQ(entries.size(), 6u);
     ASSERT_TRUE(entries[0].primaryDiagnosis);
     ASSERT_TRUE(entries[1].primaryDiagnosis);
-    EXPECT_EQ(entries[1].primaryDiagnosis->namel, "name of A01");
+    EXPECT_EQ(entries[1].primaryDiagnosis->nameL, "name of A01");
     EXPECT_EQ(entries[1].toJson()["primaryDiagnosis"]["id"], "A01");
     EXPECT_FALSE(entries[2].primaryDiagnosis);
     ASSERT_TRUE(entries[3].primaryDiagnosis);

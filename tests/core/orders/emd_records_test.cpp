@@ -298,4 +298,29 @@ TEST(EmdStartHicsService, ReadsAVisitsStoredEntry) {
     EXPECT_THROW((void)EmdStartHicsService::fromJson(noDate), RecordReadError);
 }
 
+TEST(EmdDrugRecords, TabletAndCategoryKeyForKey) {
+    const char* tablet =
+        R"({"tbltId":51,"tbltNameMon":"Парацетамол","tbltNameInter":"Paracetamol","tbltNameSales":"Panadol",)"
+        R"("tbltSizeMixture":"500 мг","tbltTypeName":"Шахмал","groupCode":"N02","groupName":"Өвдөлт намдаах",)"
+        R"("tbltBarCode":"865000","tbltIsDiscount":true,"tbltAgeType":"1","tbltAtcName":"N02BE01",)"
+        R"("tbltIcdCode":"J06.9","necessary":"1","necessaryChild":"0","packGroup":3,"isDiscount":1,"doseMax":4,)"
+        R"("maxDay":10})";
+    EXPECT_EQ(EmdDrugTablet::fromJson(parse(tablet)).toJson().dump(), parse(tablet).dump());
+    const Json empty = EmdDrugTablet::fromJson(parse(R"({"extra":1})")).toJson();
+    EXPECT_EQ(empty.size(), 19u);
+    EXPECT_TRUE(empty["tbltId"].is_null());
+    EXPECT_EQ(keysOf(empty).back(), "maxDay");
+    const char* category = R"({"categoryId":"3","categoryName":"Зүрх"})";
+    EXPECT_EQ(EmdTabletCategory::fromJson(parse(category)).toJson().dump(), parse(category).dump());
+}
+
+TEST(EmdDrugRecords, WrongKindsAndMissingCategoryKeysFail) {
+    for (const char* json : {R"({"tbltId":1.5})", R"({"tbltId":"1"})", R"({"tbltNameMon":5})", R"({"tbltIsDiscount":1})",
+                             R"({"packGroup":2.5})", R"({"isDiscount":true})", R"({"maxDay":"3"})", R"({"necessary":[]})"})
+        EXPECT_THROW((void)EmdDrugTablet::fromJson(parse(json)), RecordReadError) << json;
+    for (const char* json : {R"({"categoryName":"A"})", R"({"categoryId":"1"})", R"({"categoryId":null,"categoryName":"A"})",
+                             R"({"categoryId":3,"categoryName":"A"})", R"({"categoryId":"3","categoryName":7})"})
+        EXPECT_THROW((void)EmdTabletCategory::fromJson(parse(json)), RecordReadError) << json;
+}
+
 } // namespace

@@ -43,6 +43,12 @@ template <class T, class F> SentCall readAs(QCoro::Task<ResponseHelper<T>> task,
     return out;
 }
 
+// A drug list of one drug with the given id.
+SentCall tabletCall(QCoro::Task<std::vector<EmdDrugTablet>> task, std::int64_t id) {
+    const auto drugs = QCoro::waitFor(std::move(task));
+    return SentCall{drugs.size() == 1 && drugs[0].tbltId == id, false, std::nullopt};
+}
+
 class EmdRepoTest : public test::RequestTableTest {
 protected:
     EmdRepoImpl& emd = EmdRepoImpl::instance();
@@ -141,13 +147,18 @@ TEST_F(EmdRepoTest, CallsThatReadTheReplyThemselves) {
              return SentCall{paid && *paid == Money::parse("12500.50"), false, std::nullopt};
          }},
         {"getTabletByDiagnosis", "POST", "/emd/receiptEmd/getTabletByDiagnosis",
-         Json::parse(R"({"diagCode":"J06","regNo":"УБ1","receiptType":"1"})"), R"({"listTabletModel":[{"id":"d1","tbltId":5}]})", "d1",
-         [&] { return test::listedCall(emd.getTabletByDiagnosis("J06", "УБ1")); }},
+         Json::parse(R"({"diagCode":"J06","regNo":"УБ1","receiptType":"1"})"), R"({"listTabletModel":[{"tbltId":5}]})", std::nullopt,
+         [&] { return tabletCall(emd.getTabletByDiagnosis("J06", "УБ1"), 5); }},
         {"tabletCategories", "GET", "/emd/receiptEmd/tabletCategories", std::nullopt,
-         R"({"code":200,"result":[{"id":"k1","categoryId":3,"categoryName":"Heart"}]})", "k1", [&] { return test::listedCall(emd.tabletCategories()); }},
+         R"({"code":200,"result":[{"categoryId":"3","categoryName":"Heart"}]})", std::nullopt,
+         [&] {
+             const auto categories = QCoro::waitFor(emd.tabletCategories());
+             return SentCall{categories.size() == 1 && categories[0].categoryId == "3", false, std::nullopt};
+         }},
         // "search" goes out as an empty text.
         {"tabletsByCategory", "POST", "/emd/receiptEmd/tabletsByCategory", Json::parse(R"({"category":"3","search":""})"),
-         R"({"code":"200","result":{"content":[{"id":"d2","tbltId":6}]}})", "d2", [&] { return test::listedCall(emd.tabletsByCategory("3")); }},
+         R"({"code":"200","result":{"content":[{"tbltId":6}]}})", std::nullopt,
+         [&] { return tabletCall(emd.tabletsByCategory("3"), 6); }},
     });
     EXPECT_TRUE(toasts.entries.empty());
     EXPECT_TRUE(popups.shown.empty());

@@ -126,7 +126,7 @@ TEST(SolrResponse, CodeKindsReadTheirDocuments) {
     ASSERT_EQ(icds.docs.size(), 1u);
     EXPECT_EQ(icds.docs[0].id, "J18.9");
     EXPECT_EQ(icds.numFound, 40);
-    EXPECT_EQ(icds.toJson()["docs"][0].dump(), Json::parse(icd).dump());
+    EXPECT_EQ(icds.toJson()["docs"][0].dump(), ICD10::fromJson(Json::parse(icd)).toJson().dump());
 
     const auto icd9 = SolrResponse<Icd9>::fromJson(Json::parse(
         R"({"response":{"numFound":2,"start":0,"numFoundExact":true,"docs":[{"ICD9CODE":"47.01","id":"47.01"},)"
