@@ -21,6 +21,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialogStandIn(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
+    installFhirViews();
 }
 
 void registerScreens() {
