@@ -29,6 +29,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerOrderDialogs(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
+    installFhirViews();
 }
 
 void registerScreens() {

@@ -11,15 +11,14 @@
 
 namespace his {
 
-namespace {
-namespace HIS_LOCAL {
-
-// A hospital's FHIR address that may be asked: https, plain http only on this machine.
-bool askable(const std::optional<std::string>& fhirLink) {
+bool fhirLinkAskable(const std::optional<std::string>& fhirLink) {
     if (!fhirLink || fhirLink->empty()) return false;
     const QUrl url(QString::fromStdString(*fhirLink));
     return url.isValid() && !url.host().isEmpty() && secureOrLoopback(url);
 }
+
+namespace {
+namespace HIS_LOCAL {
 
 bool isTwoHundred(int status) { return status >= 200 && status < 300; }
 
@@ -57,7 +56,7 @@ QCoro::Task<void> FhirChooseHospitalProvider::checkPatients(std::vector<FhirHosp
     FhirRepoImpl& repo = FhirRepoImpl::instance();
     const std::string nationalityId = nationalityId_;
     for (const auto& hospital : hospitals) {
-        if (!hospital.id || !HIS_LOCAL::askable(hospital.fhirLink)) continue;
+        if (!hospital.id || !fhirLinkAskable(hospital.fhirLink)) continue;
         const auto reply = co_await repo.getPatientByNationalityId(*hospital.fhirLink, nationalityId);
         if (!ticket) co_return;
         if (auto found = fhirFirstResourceId(reply)) patientIdsByHospital_[*hospital.id] = std::move(*found);

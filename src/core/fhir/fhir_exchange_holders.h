@@ -19,6 +19,9 @@
 
 namespace his {
 
+// A hospital's FHIR address that may be asked: https, plain http only on this machine.
+bool fhirLinkAskable(const std::optional<std::string>& fhirLink);
+
 class FhirChooseHospitalProvider : public QObject {
     Q_OBJECT
 public:

@@ -49,6 +49,8 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     for (QWidget* action : headerActions) headerActions_.emplace_back(action);
 
     recordScope_ = new ContextScope<RecordContext>(this, {});
+    // The open record for the views below that read it at the moment of use.
+    new ContextScope<EmrProvider*>(this, record_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget(this);

@@ -35,11 +35,19 @@ const char* pageName(ExplorerTab tab) {
     return "";
 }
 
+ExplorerPageMaker& installedFhirMaker() {
+    static ExplorerPageMaker maker;
+    return maker;
+}
+
 QWidget* emptyPage(ExplorerTab tab) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(pageName(tab)));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (tab == ExplorerTab::fhir)
+        if (const auto& maker = installedFhirMaker())
+            if (QWidget* view = maker(page)) layout->addWidget(view);
     return page;
 }
 
@@ -116,6 +124,8 @@ TemplateFormContext templatesContext(RecordExplorerProvider* provider) {
 
 } // namespace HIS_LOCAL
 } // namespace
+
+void installFhirPageMaker(ExplorerPageMaker maker) { HIS_LOCAL::installedFhirMaker() = std::move(maker); }
 
 RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::string> admissionId, QWidget* parent)
     : QWidget(parent),

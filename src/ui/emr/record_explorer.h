@@ -7,6 +7,7 @@
 // medication views). While the first tab is shown the tab bar's corner shows the summary's
 // length of 300 and holds the templates column's buttons.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ class AppOutlinedButton;
 class AppSolidButton;
 class EmrArchTypeTemplates;
 class UploadedFilesTab;
+
+// The view of the FHIR page, made under the page; the FHIR area installs it, and without one the
+// page stays empty. An empty maker restores the empty page.
+using ExplorerPageMaker = std::function<QWidget*(QWidget* page)>;
+void installFhirPageMaker(ExplorerPageMaker maker);
 
 class RecordExplorer : public QWidget {
     Q_OBJECT

@@ -15,8 +15,8 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
+#include "ui/fhir/emr_fhir_tab.h"
 #include "ui/patient/patient_profile.h"
 #include "ui/theme/theme.h"
 
@@ -341,13 +341,13 @@ QCoro::Task<void> FhirBatchListDialog::chooseHospital() {
 }
 
 QCoro::Task<void> FhirBatchListDialog::viewBatch(FhirBatch batch) {
-    // The record tab of the copied records stands in here until it is built.
-    StandInSubject subject{QStringLiteral("EmrFhirTab"),
-                           {standInLine("patientId", batch.patientId.value_or("")),
-                            standInIdLine("hospital", batch.hospitalInfo.value_or(FhirHospital()))}};
-    auto* data = new StandInDialog(this, std::move(subject), translate("Data"));
+    auto* data = new DivavEduvAlertDialog(this, translate("Data"));
     data->setObjectName(QStringLiteral("fhirBatchData"));
     data->setBodyWidthFactor(kWidthShare);
+    auto* tab = new EmrFhirTab(batch.patientId, batch.hospitalInfo, data->body());
+    // The tab's box: 0.6 of the window's height.
+    if (const QWidget* top = window()) tab->setMinimumHeight(int(top->height() * kDataHeightShare));
+    data->addChild(tab);
     co_await showModal(data);
 }
 

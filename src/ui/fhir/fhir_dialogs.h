@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 
+#include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/fhir/fhir_exchange_holders.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
@@ -47,7 +48,7 @@ private:
 class FhirChooseHospitalDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "FhirChooseHospitalDialog";
+    static constexpr const char* kDialogName = kFhirChooseHospitalDialog;
     static constexpr double kWidthShare = 0.8;
 
     FhirChooseHospitalDialog(QWidget* parent, std::string nationalityId);
@@ -71,8 +72,9 @@ private:
 class FhirBatchListDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "FhirBatchListDialog";
+    static constexpr const char* kDialogName = kFhirBatchListDialog;
     static constexpr double kWidthShare = 0.8;
+    static constexpr double kDataHeightShare = 0.6;
     static constexpr int kGroupHeaderHeight = 35;
 
     FhirBatchListDialog(QWidget* parent, std::optional<FhirPatient> patient,

@@ -2,6 +2,8 @@
 
 #include "core/base/log.h"
 #include "ui/common/screen_ports.h"
+#include "ui/emr/record_explorer.h"
+#include "ui/fhir/emr_fhir_tab.h"
 #include "ui/fhir/fhir_dialogs.h"
 
 namespace his {
@@ -42,6 +44,10 @@ void registerFhirDialogs(DialogRegistry& dialogs) {
                     co_return HIS_LOCAL::answerOf(
                         co_await FhirBatchListDialog::open(parent, HIS_LOCAL::patientArgument(arguments)));
                 });
+}
+
+void installFhirViews() {
+    installFhirPageMaker([](QWidget* page) -> QWidget* { return new EmrFhirTab(std::nullopt, std::nullopt, page); });
 }
 
 } // namespace his

@@ -23,9 +23,9 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/fhir/emr_fhir_tab.h"
 #include "ui/fhir/fhir_dialogs.h"
 
 using namespace his;
@@ -253,12 +253,20 @@ TEST_F(FhirDialogsTest, TheBatchListGroupsByPatientWithActionsByState) {
     EXPECT_EQ(toasts.entries.back().description, translate("Invalid_nationality_id"));
 
     click(cellsOf<QWidget>(table, "fhirBatchView")[0]);
-    StandInDialog* data = nullptr;
+    DivavEduvAlertDialog* data = nullptr;
     for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == QLatin1String("fhirBatchData") && w->isVisible()) data = qobject_cast<StandInDialog*>(w);
+        if (w->objectName() == QLatin1String("fhirBatchData") && w->isVisible())
+            data = qobject_cast<DivavEduvAlertDialog*>(w);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->title(), translate("Data"));
-    EXPECT_EQ(data->subject().name, "EmrFhirTab");
+    // The tab of the batch's records: its patient and hospital fixed, no choice buttons.
+    auto* tab = data->findChild<EmrFhirTab*>();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->holder().hospital()->id, "h1");
+    EXPECT_TRUE(tab->holder().hospitalGiven());
+    EXPECT_FALSE(tab->findChild<QWidget*>("fhirTabChooseHospital"));
+    ASSERT_TRUE(test::waitFor([&] { return !tab->holder().loading(); }));
+    EXPECT_EQ(tab->holder().patientId(), "p1");
     data->leave();
     test::settle();
 }

@@ -1,0 +1,126 @@
+#include "ui/fhir/fhir_tab_parts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/store/translator.h"
+#include "ui/common/stand_in_dialog.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+FhirTabParts& installed() {
+    static FhirTabParts parts;
+    return parts;
+}
+
+std::string idOf(const Json& record) {
+    const auto id = record.is_object() ? record.find("id") : record.end();
+    return id != record.end() && id->is_string() ? id->get<std::string>() : std::string("null");
+}
+
+QWidget* groupTableStandIn(const RecordExplorerHistory& group, QWidget* parent) {
+    const std::size_t rows = group.items.empty() ? 0 : group.items.front().tableRows.size();
+    auto* view = new FhirStandInView(QStringLiteral("FhirRecordsGroupListTable"),
+                                     {standInLine("group", group.title), standInLine("rows", std::to_string(rows))},
+                                     parent);
+    view->setObjectName(QStringLiteral("fhirGroupTable"));
+    return view;
+}
+
+// The group's entry: a line that folds and unfolds it, and one line per record.
+QWidget* listTileStandIn(const RecordExplorerHistory& group, const std::optional<FhirHistoryItem>& selected,
+                         std::function<void(const FhirHistoryItem&)> onSelect, std::function<void(bool)> onExpand,
+                         QWidget* parent) {
+    auto* tile = new FhirStandInView(QStringLiteral("FhirEncounterListTile"), {}, parent);
+    tile->setObjectName(QStringLiteral("fhirListTile"));
+    auto* header = new QPushButton(translate(QString::fromStdString(group.title)) +
+                                       QStringLiteral(" (%1)").arg(group.items.size()),
+                                   tile);
+    header->setObjectName(QStringLiteral("fhirListTileHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    const bool expanded = group.isExpanded;
+    QObject::connect(header, &QPushButton::clicked, tile, [onExpand, expanded] {
+        if (onExpand) onExpand(!expanded);
+    });
+    tile->layout()->addWidget(header);
+    if (!expanded) return tile;
+    for (const FhirHistoryItem& item : group.items) {
+        auto* line = new QPushButton(QString::fromStdString(item.title), tile);
+        line->setObjectName(QStringLiteral("fhirListTileItem"));
+        line->setFlat(true);
+        line->setCursor(Qt::PointingHandCursor);
+        line->setCheckable(true);
+        line->setChecked(selected && selected->title == item.title && selected->id == item.id);
+        QObject::connect(line, &QPushButton::clicked, tile, [onSelect, item] {
+            if (onSelect) onSelect(item);
+        });
+        tile->layout()->addWidget(line);
+    }
+    return tile;
+}
+
+QObject* cardViewStandIn(const std::string& type, const Json& record, QObject* parent) {
+    QString name = QStringLiteral("FhirResourceListTile");
+    if (type == "appointment") name = QStringLiteral("FhirAppointmentDetails");
+    else if (type == "encounter") name = QStringLiteral("FhirEncounterDetails");
+    auto* view = new FhirStandInView(name, {standInLine("type", type), standInLine("id", idOf(record))},
+                                     qobject_cast<QWidget*>(parent));
+    view->setObjectName(QStringLiteral("fhirCardView"));
+    return view;
+}
+
+QWidget* appointmentButtonStandIn(const std::optional<FhirPatient>& patient, QWidget* parent) {
+    auto* view = new FhirStandInView(QStringLiteral("FhirCreateAppointmentRequestBtn"),
+                                     {standInLine("patient", patient && patient->id ? *patient->id : "null")}, parent);
+    view->setObjectName(QStringLiteral("fhirAppointmentButton"));
+    return view;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+FhirTabParts FhirTabParts::standIns() {
+    return {HIS_LOCAL::groupTableStandIn, HIS_LOCAL::listTileStandIn, HIS_LOCAL::cardViewStandIn,
+            HIS_LOCAL::appointmentButtonStandIn};
+}
+
+void installFhirTabParts(FhirTabParts parts) {
+    const FhirTabParts standIns = FhirTabParts::standIns();
+    if (!parts.groupTable) parts.groupTable = standIns.groupTable;
+    if (!parts.listTile) parts.listTile = standIns.listTile;
+    if (!parts.cardView) parts.cardView = standIns.cardView;
+    if (!parts.appointmentButton) parts.appointmentButton = standIns.appointmentButton;
+    HIS_LOCAL::installed() = std::move(parts);
+}
+
+const FhirTabParts& fhirTabParts() {
+    if (!HIS_LOCAL::installed().groupTable) installFhirTabParts({});
+    return HIS_LOCAL::installed();
+}
+
+FhirStandInView::FhirStandInView(const QString& name, const QStringList& lines, QWidget* parent)
+    : QFrame(parent), name_(name) {
+    const auto& t = theme::current();
+    setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme::margins(t.space.sm));
+    column->setSpacing(t.space.xs);
+    auto* text = new QLabel(name + QStringLiteral(" · ") + translate("View_not_built_yet") +
+                                (lines.isEmpty() ? QString() : QLatin1Char('\n') + lines.join(QLatin1Char('\n'))),
+                            this);
+    text->setObjectName(QStringLiteral("fhirStandInText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(theme::fontFor(t, t.bodySmall));
+    column->addWidget(text);
+}
+
+} // namespace his
+
+#include "moc_fhir_tab_parts.cpp"
