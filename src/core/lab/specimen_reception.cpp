@@ -11,6 +11,7 @@
 #include "core/net/reply_message.h"
 #include "core/lab/lab_endpoints.h"
 #include "core/lab/lab_repo.h"
+#include "core/store/injector.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 
