@@ -187,6 +187,8 @@ TEST_F(PaymentOrderProviderTest, OverlappingReloadsTakeTheFiguresOfTheLatestRead
     stub->on("GET", "/emd/emdDiagnosis/v1", StubReply::json(R"({"id":"c1","totalAmount":100000,"discountAmount":30000})"));
     auto d = desk();
     (void)d->getInvoice();  // confirm's reload
+    // The relay hands its answers out in the order the reads arrive.
+    ASSERT_TRUE(test::waitFor([&] { return relayed("account.move", "read").size() == 1u; }));
     (void)d->getInvoice();  // the payment's reload, answered first
     ASSERT_TRUE(test::waitFor([&] { return d->emdDiagnosis().has_value(); }));
     ASSERT_TRUE(waitForReplies());

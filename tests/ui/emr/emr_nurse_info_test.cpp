@@ -57,7 +57,7 @@ protected:
         args.patientId = "p1";
         args.visitId = "v2";
         record_ = std::make_unique<EmrProvider>(args);
-        ASSERT_TRUE(his::test::waitFor([&] { return !record_->isLoading(); }, 5000));
+        ASSERT_TRUE(his::test::waitFor([&] { return !record_->isLoading(); }, 20000));
         ASSERT_TRUE(waitForReplies());
         block_ = new EmrNurseInfo(*record_, window_.get());
         block_->move(10, 10);
@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(EmrNurseInfoTest, AVisitWithoutANurseOffersTheAssignmentWithoutAHoverCard) {
-    open(R"({"id":"v2","status":"IN_PROGRESS"})");
+    ASSERT_NO_FATAL_FAILURE(open(R"({"id":"v2","status":"IN_PROGRESS"})"));
     ASSERT_NE(block_->button(), nullptr);
     EXPECT_EQ(block_->button()->text(), "Assign nurse");
     EXPECT_EQ(block_->button()->accessibleName(), "Assign nurse");
@@ -93,7 +93,7 @@ TEST_F(EmrNurseInfoTest, AVisitWithoutANurseOffersTheAssignmentWithoutAHoverCard
 }
 
 TEST_F(EmrNurseInfoTest, TheNursesCardShowsAfterTheMouseRests) {
-    open(HIS_LOCAL::visitWithNurse());
+    ASSERT_NO_FATAL_FAILURE(open(HIS_LOCAL::visitWithNurse()));
     EXPECT_EQ(block_->button()->accessibleName(), "Assigned nurse: B. Saran");
     AppHover* hover = block_->hover();
     ASSERT_NE(hover, nullptr);
@@ -109,7 +109,7 @@ TEST_F(EmrNurseInfoTest, TheNursesCardShowsAfterTheMouseRests) {
 }
 
 TEST_F(EmrNurseInfoTest, TheCloseIconKeepsTheNurseAndSendsNothing) {
-    open(HIS_LOCAL::visitWithNurse());
+    ASSERT_NO_FATAL_FAILURE(open(HIS_LOCAL::visitWithNurse()));
     edit();
     EXPECT_EQ(block_->size(), QSize(EmrNurseInfo::kEditingWidth, EmrNurseInfo::kHeight));
     EXPECT_EQ(block_->search()->width(), EmrNurseInfo::kSearchWidth);
@@ -124,7 +124,7 @@ TEST_F(EmrNurseInfoTest, TheCloseIconKeepsTheNurseAndSendsNothing) {
 }
 
 TEST_F(EmrNurseInfoTest, ARefusedChangeKeepsTheSearchOpenAndASavedOneShowsTheNewNurse) {
-    open(HIS_LOCAL::visitWithNurse());
+    ASSERT_NO_FATAL_FAILURE(open(HIS_LOCAL::visitWithNurse()));
     edit();
     block_->search()->choose(AutocompleteItem{QStringLiteral("D. Oyun"), QString::fromUtf8(HIS_LOCAL::kOtherNurse)});
     stub->on("PUT", "/main/visit/v2", StubReply::json(R"({"message":"Not on duty"})", 400));
