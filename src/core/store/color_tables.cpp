@@ -1,4 +1,5 @@
 #include "core/store/color_tables.h"
+#include "core/store/lab_visit_colors.h"
 
 #include <initializer_list>
 #include <utility>
@@ -241,3 +242,19 @@ const std::vector<std::vector<Argb>>& materialSwatches() {
 }
 
 } // namespace his
+
+namespace his::labVisitChip {
+
+const Argb kOrdered = 0xFF2F454Bu;
+const Argb kCollected = 0xFF2DC0E5u;
+const Argb kReceived = 0xFFFAA219u;
+const Argb kAnalyzed = 0xFF006A60u;
+const Argb kConfirmBegin = 0xFFED7002u;
+const Argb kConfirmed = 0xFF00C70Du;
+const Argb kReleased = 0xFFCDDC39u;  // material lime
+const Argb kRetested = 0xFF477EEBu;
+const Argb kCanceled = material::kYellow;
+const Argb kPending = 0xFFFCE403u;
+const Argb kMixed = 0xFF6699FFu;
+
+} // namespace his::labVisitChip

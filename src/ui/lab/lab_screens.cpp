@@ -2,9 +2,13 @@
 
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_process.h"
+#include "ui/lab/lab_visit_screen.h"
 
 namespace his {
 
-void registerLabScreens(ScreenRegistry& screens) { screens.addPlain<LabProcess>(QStringLiteral("LabProcess")); }
+void registerLabScreens(ScreenRegistry& screens) {
+    screens.addPlain<LabProcess>(QStringLiteral("LabProcess"));
+    screens.addPlain<LabVisitScreen>(QStringLiteral("LabVisitScreen"));
+}
 
 } // namespace his
