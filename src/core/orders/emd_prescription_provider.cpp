@@ -1,3 +1,4 @@
+#include "core/base/json_parse.h"
 #include "core/orders/emd_prescription_provider.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ QCoro::Task<void> EmdPrescriptionCreateProvider::onChangeDiagnose(QString value)
     if (value.isEmpty()) co_return;
     std::optional<ICD10> entry;
     try {
-        entry = ICD10::fromJson(Json::parse(value.toStdString()));
+        entry = ICD10::fromJson(parseJsonOrThrow(value.toStdString()));
     } catch (const std::exception& e) {
         diag::print(std::string("onChangeDiagnose: ") + e.what());
         co_return;
