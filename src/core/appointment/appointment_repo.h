@@ -37,9 +37,9 @@ public:
         "POST", "BASE_URL/appointment/appointment-slot/search"};
     static constexpr Sends<PageCall<SlotWithAppointment>(const BaseFilter&)> searchAppointmentSlotWithAppointment{
         "POST", "BASE_URL/appointment/appointment-slot/get-appointment-slot-list"};
-    // No result: the reply text is the new invoice's id.
+    // No result: the reply text is the new invoice's id. Sent without a body.
     static constexpr Sends<Call<NoResult>(std::string)> createInvoice{
-        "POST", "BASE_URL/odoo/account/create-invoice/{}"};
+        "POST", "BASE_URL/odoo/account/create-invoice/{}", {}, BodyRule::asGiven};
     static constexpr Sends<RowsCall<AppointmentAudit>(std::string)> searchAppointmentAudit{
         "BASE_URL/appointment/appointment-audit/entity/audit/{}"};
     static constexpr Sends<RowsCall<AppointmentSlotAudit>(std::string)> getAppointmentSlotAudit{

@@ -28,5 +28,10 @@ inline constexpr std::uint32_t onQueueChosen = 0xFFFFFFFF;
 inline constexpr std::uint32_t queueFreeFill = 0xFFD8F5F3;
 inline constexpr std::uint32_t queueFreeText = 0xFF006A60;
 inline constexpr std::uint32_t serviceBox = 0xFFE5F6FB;  // light blue
+// The booking cards: a note on light blue, a warning on pale red, the red flags' text.
+inline constexpr std::uint32_t noteBox = 0xFFE3F2FD;
+inline constexpr std::uint32_t noteText = 0xFF1E88E5;
+inline constexpr std::uint32_t warningBox = 0xFFFFEBEE;
+inline constexpr std::uint32_t warningText = 0xFFE53935;
 
 } // namespace his::theme::appointment

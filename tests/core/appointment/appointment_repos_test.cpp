@@ -99,7 +99,7 @@ TEST_F(AppointmentReposTest, AppointmentRepositoryEndpoints) {
              return test::SentCall{r.isSuccess, r.result.has_value(),
                                    slot ? r.result->data.front().appointmentSlot->id : std::nullopt};
          }},
-        {"createInvoice", "POST", "/odoo/account/create-invoice/v1", empty, "1042", std::nullopt,
+        {"createInvoice", "POST", "/odoo/account/create-invoice/v1", std::nullopt, "1042", std::nullopt,
          [&] { return sentCall(appointments.createInvoice("v1")); }},
         {"searchAppointmentAudit", "GET", "/appointment/appointment-audit/entity/audit/ap1", std::nullopt, kAuditRows,
          "m1", [&] { return sentCall(appointments.searchAppointmentAudit("ap1")); }},
