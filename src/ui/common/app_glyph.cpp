@@ -88,6 +88,8 @@ const std::vector<Entry>& table() {
         {newFolder, "newFolder", "assets/svg/glyph/new_folder.svg"},
         {minus, "minus", "assets/svg/glyph/remove_line.svg"},
         {fileOutline, "fileOutline", "assets/svg/glyph/file_outline.svg"},
+        {starFilled, "starFilled", "assets/svg/glyph/star.svg"},
+        {starOutlined, "starOutlined", "assets/svg/glyph/star_outline.svg"},
     };
     return rows;
 }

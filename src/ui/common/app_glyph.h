@@ -89,6 +89,8 @@ constexpr uint swapCircle = 0xE933;    // two opposite arrows in a ring: an exch
 constexpr uint newFolder = 0xE2CC;     // a folder with a plus
 constexpr uint minus = 0xE15B;         // a level line: takes an entry out of a list
 constexpr uint fileOutline = 0xE873;   // an outlined sheet with a folded corner: exports a file
+constexpr uint starFilled = 0xE838;   // a filled star: the main one
+constexpr uint starOutlined = 0xE83A; // an outlined star: may become the main one
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {
