@@ -39,15 +39,6 @@ CreateBodyMultipleOrder primaryOrderRegistration(const PrimaryOrder& order) {
     return CreateBodyMultipleOrder(std::move(lines), order.patientId);
 }
 
-std::optional<std::string> registeredVisitId(const std::optional<std::string>& replyText) {
-    if (!replyText || replyText->empty()) return std::nullopt;
-    const Json visit = parseJsonOrDiscarded(*replyText);
-    if (!visit.is_object()) return std::nullopt;
-    const auto id = visit.find("id");
-    if (id == visit.end() || !id->is_string()) return std::nullopt;
-    return id->get<std::string>();
-}
-
 QCoro::Task<ResponseHelper<std::string>> registerPrimaryOrder(PrimaryOrder order) {
     const auto reply = co_await VisitRepoImpl::instance().complete(primaryOrderRegistration(order));
     co_return visit_registration_detail::registrationAnswer(reply);

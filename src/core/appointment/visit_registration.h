@@ -10,6 +10,7 @@
 
 #include "core/base/json.h"
 #include "core/net/response_helper.h"
+#include "core/reception/visit_repo.h"
 
 namespace his {
 
@@ -33,10 +34,6 @@ PrimaryOrder primaryOrderOf(const CreateBodyAppointmentQueue& body);
 
 // The registration of a new visit with the one primary line.
 CreateBodyMultipleOrder primaryOrderRegistration(const PrimaryOrder& order);
-
-// The registered visit's id taken from the reply text; nothing when the text is empty, not JSON,
-// not a map, or its "id" is not text.
-std::optional<std::string> registeredVisitId(const std::optional<std::string>& replyText);
 
 // Sends the registration through the visit repository. The answer has status 200 whatever the
 // server said, the registration's success flag and message, and the visit id as its result.

@@ -8,11 +8,7 @@ namespace HIS_LOCAL {
 
 std::vector<LcAddedService> packageServices(const PractitionerPackageService& package) {
     std::vector<LcAddedService> out;
-    for (const Service& service : package.services) {
-        LcAddedService line;
-        line.service = service;
-        out.push_back(std::move(line));
-    }
+    for (const Service& service : package.services) out.emplace_back(std::make_shared<const Service>(service));
     return out;
 }
 
@@ -43,7 +39,7 @@ CreateBodyPractitionerPackageService PractitionerPackageState::body() const {
     CreateBodyPractitionerPackageService body;
     body.name = name_.toStdString();
     for (const LcAddedService& line : services_)
-        body.serviceIds.push_back(line.service.id.value_or(""));
+        body.serviceIds.push_back(line.service->id.value_or(""));
     if (practitionerId_) body.practitionerId = practitionerId_();
     return body;
 }

@@ -14,6 +14,10 @@ namespace his {
 struct Visit;
 struct CreateBodyMultipleOrder;
 
+// The registered visit's id taken from the reply text; nothing when the text is empty, not JSON,
+// not a map, or its "id" is not text.
+std::optional<std::string> registeredVisitId(const std::optional<std::string>& replyText);
+
 class VisitRepoImpl : public BaseRepo {
 public:
     static VisitRepoImpl& instance();

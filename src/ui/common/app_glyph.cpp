@@ -91,6 +91,8 @@ const std::vector<Entry>& table() {
         {receive, "receive", "assets/svg/glyph/move_to_inbox.svg"},
         {editNote, "editNote", "assets/svg/glyph/edit.svg"},
         {note, "note", "assets/svg/glyph/sticky_note.svg"},
+        {starFilled, "starFilled", "assets/svg/glyph/star.svg"},
+        {starOutlined, "starOutlined", "assets/svg/glyph/star_outline.svg"},
     };
     return rows;
 }

@@ -92,6 +92,8 @@ constexpr uint fileOutline = 0xE873;   // an outlined sheet with a folded corner
 constexpr uint receive = 0xE85D;       // 59485: an arrow into a tray, receives a specimen
 constexpr uint editNote = 0xE745;      // a pen over a line: changes a written value
 constexpr uint note = 0xE06F;          // a note sheet with lines: adds a description
+constexpr uint starFilled = 0xE838;   // a filled star: the main one
+constexpr uint starOutlined = 0xE83A; // an outlined star: may become the main one
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

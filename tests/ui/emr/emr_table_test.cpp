@@ -262,6 +262,15 @@ TEST_F(EmrTableTest, ACreateManySaveReloadsLaboratoryRadiologyAndConsultationOnl
     EXPECT_EQ(cart->recordOrder()->patientId(), "p1");
     EXPECT_FALSE(cart->recordOrder()->emd);  // no insurance flag: "no"
     EXPECT_FALSE(cart->recordOrder()->isPackage);
+    // The save adds the cart's lines to the open visit.
+    stub->on("POST", "/main/order-detail/many", StubReply::json("{}"));
+    EXPECT_FALSE(cart->saveButton()->isVisibleTo(cart));
+    Json service = Json::object();
+    service["id"] = "s7";
+    service["baseType"] = "LABORATORY";
+    cart->cart().addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(service))));
+    ASSERT_TRUE(cart->saveButton()->isVisibleTo(cart));
+    ASSERT_TRUE(his::test::waitFor([&] { return cart->saveButton()->isEnabled(); }, 5000));
     QTest::mouseClick(cart->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return table->state()->refreshKey("Laboratory") == 201; }, 5000));
     EXPECT_EQ(table->state()->refreshKey("Radiology"), 301);
@@ -270,6 +279,14 @@ TEST_F(EmrTableTest, ACreateManySaveReloadsLaboratoryRadiologyAndConsultationOnl
     EXPECT_EQ(table->state()->refreshKey("Medication"), 100);
     ASSERT_TRUE(waitForReplies());
     test::settle();
+    const auto sent = stub->requestsTo("POST", "/main/order-detail/many");
+    ASSERT_EQ(sent.size(), 1u);
+    const Json body = Json::parse(sent[0].body);
+    EXPECT_EQ(body["visitId"], "v2");
+    EXPECT_EQ(body["patientId"], "p1");
+    ASSERT_EQ(body["orderDetails"].size(), 1u);
+    EXPECT_EQ(body["orderDetails"][0]["serviceId"], "s7");
+    EXPECT_EQ(body["orderDetails"][0]["basedOnId"], "v2");
 }
 
 TEST_F(EmrTableTest, ConfirmingOneSelectedOrderDeletesItAndReloadsOnlyItsSection) {
