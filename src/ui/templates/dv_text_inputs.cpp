@@ -1,4 +1,5 @@
 #include "ui/templates/dv_text_inputs.h"
+#include "ui/templates/template_inputs.h"
 
 #include <memory>
 #include <utility>
@@ -47,22 +48,11 @@ constexpr int kHelpSize = 14;
 constexpr const char* kExternal = "external";
 constexpr const char* kTick = "\u2713 ";
 
-QString textAt(const Json& values, const std::string& key) {
-    const auto it = values.find(key);
-    if (it == values.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-std::optional<QString> optionalTextAt(const Json& values, const std::string& key) {
-    const QString text = textAt(values, key);
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
 
 // The text under the path, else under its "|value".
 QString startText(const Json& values, const std::string& path) {
-    const QString own = textAt(values, path);
-    return own.isEmpty() ? textAt(values, path + "|value") : own;
+    const QString own = valueTextAt(values, path);
+    return own.isEmpty() ? valueTextAt(values, path + "|value") : own;
 }
 
 theme::TextStyle labelStyle(const FormTemplateInheritedWidget& tile) {
@@ -352,7 +342,7 @@ DvCodedText::DvCodedText(FormTemplateInheritedWidget tile, FormTemplateDialogPro
         control_ = node && node->isExternalMultiSelect() && multiple ? buildMultiSelect({}) : buildDvText(form);
     } else {
         std::vector<DropdownItem> items = buildDropdownItems();
-        const std::optional<QString> selected = HIS_LOCAL::optionalTextAt(provider_.values(), tile_.path + "|code");
+        const std::optional<QString> selected = optionalValueTextAt(provider_.values(), tile_.path + "|code");
         const std::optional<CodedTextType> kind = node ? node->codedTextType : std::nullopt;
         if (kind == CodedTextType::dropdown) control_ = buildDropdown(std::move(items), selected, form);
         else if (isButtonGroup()) control_ = buildButtonGroup(std::move(items), selected);
@@ -477,7 +467,7 @@ DvBoolean::DvBoolean(FormTemplateInheritedWidget tile, FormTemplateDialogProvide
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(t.space.sm, t.space.xs, t.space.sm, t.space.xs);
     row->setSpacing(t.space.sm);
-    const QString stored = HIS_LOCAL::textAt(provider_.values(), tile_.path);
+    const QString stored = valueTextAt(provider_.values(), tile_.path);
     if (tile_.node && tile_.node->divType == "checkBox") {
         AppCheckboxOptions options;
         options.enabled = tile_.enabled;

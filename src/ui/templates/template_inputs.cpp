@@ -25,17 +25,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-QString textAt(const Json& values, const std::string& key) {
-    const auto it = values.find(key);
-    if (it == values.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-std::optional<QString> optionalTextAt(const Json& values, const std::string& key) {
-    const QString text = textAt(values, key);
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
 
 // The leaf's label row names the input: the input's own label stays empty.
 QString labelOf(const FormTemplateInheritedWidget&) { return {}; }
@@ -95,7 +84,7 @@ AppFormField* textField(const FormTemplateInheritedWidget& tile, const QString& 
 QWidget* dvCount(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, FormScope* form,
                  QWidget* parent) {
     const std::string path = tile.path;
-    auto* field = textField(tile, textAt(provider.values(), path), 1, {digitsOnlyFormatter()},
+    auto* field = textField(tile, valueTextAt(provider.values(), path), 1, {digitsOnlyFormatter()},
                             [&provider, path](const QString& text) {
                                 if (text.isEmpty()) emptied(provider, path);
                                 else provider.onSimpleValueChanged(path, text.toStdString());
@@ -117,7 +106,7 @@ QWidget* dvQuantity(const FormTemplateInheritedWidget& tile, FormTemplateDialogP
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::current().space.sm);
-    auto* magnitude = textField(tile, textAt(provider.values(), path + "|magnitude"), 1,
+    auto* magnitude = textField(tile, valueTextAt(provider.values(), path + "|magnitude"), 1,
                                 {allowedCharactersFormatter(QStringLiteral("0123456789.-"))},
                                 [&provider, path, offered](const QString& text) {
                                     if (text.isEmpty()) {
@@ -135,7 +124,7 @@ QWidget* dvQuantity(const FormTemplateInheritedWidget& tile, FormTemplateDialogP
     layout->addWidget(magnitude, 1);
     if (units.size() > 1) {
         AppDropdown::Options options;
-        options.selectedValue = optionalTextAt(provider.values(), path + "|units");
+        options.selectedValue = optionalValueTextAt(provider.values(), path + "|units");
         options.label = QStringLiteral(" ");
         options.enabled = tile.enabled;
         auto* unitBox = new AppDropdown(
@@ -163,7 +152,7 @@ QWidget* dvDate(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvi
     AppDatePicker::Options options;
     options.label = labelOf(tile);
     options.labelTextStyle = labelStyle(tile);
-    options.selectedDate = DateTime::parseIso(textAt(provider.values(), path).toStdString());
+    options.selectedDate = DateTime::parseIso(valueTextAt(provider.values(), path).toStdString());
     options.required = tile.required;
     options.enabled = tile.enabled;
     options.onChange = [&provider, path](std::optional<DateTime> date) {
@@ -212,14 +201,26 @@ QWidget* plainText(const QString& text, const FormTemplateInheritedWidget& tile,
 } // namespace HIS_LOCAL
 } // namespace
 
+QString valueTextAt(const Json& values, const std::string& key) {
+    const auto it = values.find(key);
+    if (it == values.end() || it->is_null()) return {};
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+std::optional<QString> optionalValueTextAt(const Json& values, const std::string& key) {
+    const QString text = valueTextAt(values, key);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
 QString storedValueText(const Json& values, const std::string& path) {
     for (const char* suffix : {"", "|value"}) {
-        const QString text = HIS_LOCAL::textAt(values, path + suffix);
+        const QString text = valueTextAt(values, path + suffix);
         if (!text.isEmpty()) return text;
     }
-    const QString magnitude = HIS_LOCAL::textAt(values, path + "|magnitude");
+    const QString magnitude = valueTextAt(values, path + "|magnitude");
     if (magnitude.isEmpty()) return {};
-    const QString units = HIS_LOCAL::textAt(values, path + "|units");
+    const QString units = valueTextAt(values, path + "|units");
     return units.isEmpty() || units == QStringLiteral("null") ? magnitude : magnitude + QLatin1Char(' ') + units;
 }
 

@@ -4,6 +4,8 @@
 // input tile's context, shows the stored value and writes through the template form state.
 // Kinds without an input of their own show their stored value read-only.
 
+#include <optional>
+
 #include <QWidget>
 
 #include "core/emr/template_form_contexts.h"
@@ -22,5 +24,10 @@ QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplat
 // The text a node's stored value shows: the text under its path, else under its "|value", else
 // its "|magnitude" and "|units"; "" when none.
 QString storedValueText(const Json& values, const std::string& path);
+
+// The value under `key` as text (a string as it is, any other value as JSON); "" when absent or
+// null. The optional form gives nothing for "".
+QString valueTextAt(const Json& values, const std::string& key);
+std::optional<QString> optionalValueTextAt(const Json& values, const std::string& key);
 
 } // namespace his
