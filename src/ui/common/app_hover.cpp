@@ -116,7 +116,8 @@ void AppHover::leaveEvent(QEvent* event) {
 void AppHover::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     hovering_ = false;
-    closePopup();
+    // The window may be hiding its children one by one, the popup among them: it goes later.
+    closePopup(Removal::later);
 }
 
 QPoint AppHover::popupPosition() const {
@@ -144,14 +145,21 @@ void AppHover::openPopup() {
     popup_ = popup;
 }
 
-void AppHover::closePopup() {
+void AppHover::closePopup(Removal removal) {
     if (!popup_) return;
     // The content comes back to the hover widget for the next opening.
     if (content_) {
         content_->hide();
         content_->setParent(this);
     }
-    delete popup_.data();
+    QWidget* popup = popup_.data();
+    popup_ = nullptr;
+    if (removal == Removal::now) {
+        delete popup;
+        return;
+    }
+    popup->hide();
+    popup->deleteLater();
 }
 
 EmdDiagnoseHover::EmdDiagnoseHover(const std::optional<EmdDiagnosis>& claim, QWidget* parent) : QWidget(parent) {

@@ -47,8 +47,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    enum class Removal { now, later };
     void openPopup();
-    void closePopup();
+    void closePopup(Removal removal = Removal::now);
 
     QWidget* child_;
     QPointer<QWidget> content_;

@@ -167,6 +167,8 @@ TEST_F(SelectServiceProviderTest, AnOlderSlowSearchIsDroppedAndAFurtherPageAppen
     stub->on("POST", HIS_LOCAL::kSearch,
              test::slowFirstReply(HIS_LOCAL::page({"old"}, 9), HIS_LOCAL::page({"n1", "n2"}, 40), calls));
     (void)c->searchServices(QStringLiteral("o"));
+    // The slow reply must go to the older search: it reaches the server first.
+    ASSERT_TRUE(test::waitFor([&] { return calls->load() == 1; }, 5000));
     (void)c->searchServices(QStringLiteral("n"));
     ASSERT_TRUE(waitForReplies());
     ASSERT_EQ(c->services().size(), 2u);

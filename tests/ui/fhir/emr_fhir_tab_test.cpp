@@ -177,7 +177,9 @@ TEST_F(EmrFhirTabTest, APictureOfTheTab) {
     test::settle();
     EXPECT_EQ(tab->detail()->currentIndex(), 2);
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(tab->grab().save(dir + QStringLiteral("/fhir-tab.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(tab->grab().save(dir + QStringLiteral("/fhir-tab.png")));
+    }
 }
 
 } // namespace

@@ -303,12 +303,16 @@ TEST_F(FhirDialogsTest, APictureOfBothDialogs) {
     ASSERT_TRUE(logosSettled(choice->table(), 2));
     click(cellsOf<AppCheckbox>(choice->table(), "fhirHospitalChoose")[0]);
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(choice->grab().save(dir + QStringLiteral("/fhir-hospitals.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(choice->grab().save(dir + QStringLiteral("/fhir-hospitals.png")));
+    }
     choice->leave();
     test::settle();
     FhirBatchListDialog* list = openBatches(std::nullopt);
     ASSERT_TRUE(logosSettled(list->table(), 4));
-    if (!dir.isEmpty()) EXPECT_TRUE(list->grab().save(dir + QStringLiteral("/fhir-batches.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(list->grab().save(dir + QStringLiteral("/fhir-batches.png")));
+    }
 }
 
 } // namespace

@@ -193,7 +193,9 @@ TEST_F(LabMicrobiologyTableTest, TheBacteriaPageShowsClassIdsAndKeepsTheClassOfA
     ASSERT_TRUE(dropdown);
     // The dropdown comes first.
     EXPECT_LT(dropdown->mapTo(popup, QPoint()).y(), line(popup, 0)->mapTo(popup, QPoint()).y());
-    EXPECT_EQ(dropdown->shownText(), QStringLiteral("Gram-"));
+    // The class names come with their own search.
+    EXPECT_TRUE(test::waitFor([&] { return dropdown->shownText() == QStringLiteral("Gram-"); }, 3000))
+        << dropdown->shownText().toStdString();
     EXPECT_EQ(line(popup, 0)->placeholderText(), QStringLiteral("E. coli"));
     QTest::keyClicks(line(popup, 0), " O157");
     click(in<QWidget>(popup, "popupConfirm"));
@@ -206,7 +208,7 @@ TEST_F(LabMicrobiologyTableTest, TheBacteriaPageShowsClassIdsAndKeepsTheClassOfA
 
 TEST_F(LabMicrobiologyTableTest, TheClassPageRefusesAnEmptySeqAndSendsNoType) {
     stub->on("POST", "/laboratory/bacteria_class/search", StubReply::json(kClasses));
-    auto* page = open<LabBacteriaClassTable>(2);
+    (void)open<LabBacteriaClassTable>(2);
     QWidget* popup = openAddPopup();
     ASSERT_TRUE(popup);
     EXPECT_FALSE(in<AppDropdown>(popup, "labCatalogueClass"));
