@@ -162,6 +162,26 @@ protected:
     // A list of ids (an id list, or a relation of numbers, reals truncated).
     std::vector<std::int64_t> idsAt(std::size_t row) const;
 
+    // The plain reader of a record: every row of its table.
+    template <class Record> static Record readRows(const Json& json) {
+        Record r;
+        r.values_ = Record::table().read(json);
+        return r;
+    }
+    // The same, with the record's id taken from its "id" row.
+    template <class Record> static Record readRowsWithId(const Json& json) {
+        Record r = readRows<Record>(json);
+        static const std::size_t idRow = Record::table().indexOf("id");
+        r.id = r.textAt(idRow);
+        return r;
+    }
+    // Every row of the table, in its order.
+    Json writeRows(const ErpTable& table) const {
+        Json out = Json::object();
+        table.write(values_, out);
+        return out;
+    }
+
     std::vector<ErpValue> values_;
 };
 

@@ -261,19 +261,9 @@ const ErpTable& AccountMoveLine::table() {
     return t;
 }
 
-AccountMoveLine AccountMoveLine::fromJson(const Json& json) {
-    AccountMoveLine r;
-    r.values_ = table().read(json);
-    static const std::size_t idRow = table().indexOf("id");
-    r.id = r.textAt(idRow);
-    return r;
-}
+AccountMoveLine AccountMoveLine::fromJson(const Json& json) { return readRowsWithId<AccountMoveLine>(json); }
 
-Json AccountMoveLine::toJson() const {
-    Json out = Json::object();
-    table().write(values_, out);
-    return out;
-}
+Json AccountMoveLine::toJson() const { return writeRows(table()); }
 
 const Json& AccountMoveLine::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
@@ -283,8 +273,7 @@ const ErpTable& AccountMove::table() {
 }
 
 AccountMove AccountMove::fromJson(const Json& json) {
-    AccountMove r;
-    r.values_ = table().read(json);
+    AccountMove r = readRows<AccountMove>(json);
     readOdooMail(json, r, kRecordName);
     return r;
 }

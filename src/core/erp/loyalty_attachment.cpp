@@ -87,12 +87,6 @@ std::vector<ErpKey> attachmentKeys() {
     };
 }
 
-template <class R> Json writeTable(const R& r) {
-    Json out = Json::object();
-    R::table().write(r.values(), out);
-    return out;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -101,14 +95,9 @@ const ErpTable& LoyaltyReward::table() {
     return t;
 }
 
-LoyaltyReward LoyaltyReward::fromJson(const Json& json) {
-    LoyaltyReward r;
-    r.values_ = table().read(json);
-    r.id = r.textAt(HIS_ERP_ROW("id"));
-    return r;
-}
+LoyaltyReward LoyaltyReward::fromJson(const Json& json) { return readRowsWithId<LoyaltyReward>(json); }
 
-Json LoyaltyReward::toJson() const { return HIS_LOCAL::writeTable(*this); }
+Json LoyaltyReward::toJson() const { return writeRows(table()); }
 
 std::optional<std::string> LoyaltyReward::description() const { return textAt(HIS_ERP_ROW("description")); }
 
@@ -117,14 +106,9 @@ const ErpTable& IrAttachment::table() {
     return t;
 }
 
-IrAttachment IrAttachment::fromJson(const Json& json) {
-    IrAttachment r;
-    r.values_ = table().read(json);
-    r.id = r.textAt(HIS_ERP_ROW("id"));
-    return r;
-}
+IrAttachment IrAttachment::fromJson(const Json& json) { return readRowsWithId<IrAttachment>(json); }
 
-Json IrAttachment::toJson() const { return HIS_LOCAL::writeTable(*this); }
+Json IrAttachment::toJson() const { return writeRows(table()); }
 
 std::optional<std::string> IrAttachment::name() const { return textAt(HIS_ERP_ROW("name")); }
 

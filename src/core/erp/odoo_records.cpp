@@ -22,17 +22,9 @@ const ErpTable& HisIdsMapResponse::table() {
     return t;
 }
 
-HisIdsMapResponse HisIdsMapResponse::fromJson(const Json& json) {
-    HisIdsMapResponse r;
-    r.values_ = table().read(json);
-    return r;
-}
+HisIdsMapResponse HisIdsMapResponse::fromJson(const Json& json) { return readRows<HisIdsMapResponse>(json); }
 
-Json HisIdsMapResponse::toJson() const {
-    Json out = Json::object();
-    table().write(values_, out);
-    return out;
-}
+Json HisIdsMapResponse::toJson() const { return writeRows(table()); }
 
 namespace {
 namespace HIS_LOCAL {

@@ -208,8 +208,7 @@ const ErpTable& ProductTemplate::table() {
 }
 
 ProductTemplate ProductTemplate::fromJson(const Json& json) {
-    ProductTemplate r;
-    r.values_ = table().read(json);
+    ProductTemplate r = readRows<ProductTemplate>(json);
     readOdooMail(json, r, kRecordName);
     return r;
 }
@@ -234,19 +233,9 @@ const ErpTable& AccountJournal::table() {
     return t;
 }
 
-AccountJournal AccountJournal::fromJson(const Json& json) {
-    AccountJournal r;
-    r.values_ = table().read(json);
-    static const std::size_t idRow = table().indexOf("id");
-    r.id = r.textAt(idRow);
-    return r;
-}
+AccountJournal AccountJournal::fromJson(const Json& json) { return readRowsWithId<AccountJournal>(json); }
 
-Json AccountJournal::toJson() const {
-    Json out = Json::object();
-    table().write(values_, out);
-    return out;
-}
+Json AccountJournal::toJson() const { return writeRows(table()); }
 
 std::optional<std::string> AccountJournal::name() const { return textAt(HIS_ERP_ROW("name")); }
 
@@ -271,11 +260,7 @@ const ErpTable& JournalGroup::table() {
     return t;
 }
 
-JournalGroup JournalGroup::fromJson(const Json& json) {
-    JournalGroup r;
-    r.values_ = table().read(json);
-    return r;
-}
+JournalGroup JournalGroup::fromJson(const Json& json) { return readRows<JournalGroup>(json); }
 
 Json JournalGroup::toJson() const {
     Json out = Json::object();

@@ -146,18 +146,13 @@ const ErpTable& TaxTotals::table() {
 }
 
 TaxTotals TaxTotals::fromJson(const Json& json) {
-    TaxTotals r;
-    r.values_ = table().read(json);
+    TaxTotals r = readRows<TaxTotals>(json);
     const std::size_t groups = HIS_ERP_ROW("groups_by_subtotal");
     if (!r.values_[groups].empty()) r.values_[groups] = ErpValue(GroupsBySubtotal().toJson());
     return r;
 }
 
-Json TaxTotals::toJson() const {
-    Json out = Json::object();
-    table().write(values_, out);
-    return out;
-}
+Json TaxTotals::toJson() const { return writeRows(table()); }
 
 double TaxTotals::amountUntaxed() const {
     const std::size_t at = HIS_ERP_ROW("amount_untaxed");
@@ -183,8 +178,7 @@ const ErpTable& SaleOrder::table() {
 }
 
 SaleOrder SaleOrder::fromJson(const Json& json) {
-    SaleOrder r;
-    r.values_ = table().read(json);
+    SaleOrder r = readRows<SaleOrder>(json);
     readOdooMail(json, r, kRecordName);
     return r;
 }

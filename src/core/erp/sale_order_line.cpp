@@ -102,18 +102,9 @@ const ErpTable& SaleOrderLine::table() {
     return t;
 }
 
-SaleOrderLine SaleOrderLine::fromJson(const Json& json) {
-    SaleOrderLine r;
-    r.values_ = table().read(json);
-    r.id = r.textAt(HIS_ERP_ROW("id"));
-    return r;
-}
+SaleOrderLine SaleOrderLine::fromJson(const Json& json) { return readRowsWithId<SaleOrderLine>(json); }
 
-Json SaleOrderLine::toJson() const {
-    Json out = Json::object();
-    table().write(values_, out);
-    return out;
-}
+Json SaleOrderLine::toJson() const { return writeRows(table()); }
 
 std::optional<std::string> SaleOrderLine::name() const { return textAt(HIS_ERP_ROW("name")); }
 

@@ -243,13 +243,7 @@ const ErpTable& StockPicking::table() {
     return t;
 }
 
-StockPicking StockPicking::fromJson(const Json& json) {
-    StockPicking r;
-    r.values_ = table().read(json);
-    static const std::size_t idRow = table().indexOf("id");
-    r.id = r.textAt(idRow);
-    return r;
-}
+StockPicking StockPicking::fromJson(const Json& json) { return readRowsWithId<StockPicking>(json); }
 
 Json StockPicking::toJson() const {
     static const std::size_t createUid = table().indexOf("create_uid");
@@ -279,13 +273,7 @@ const ErpTable& StockMoveLine::table() {
     return t;
 }
 
-StockMoveLine StockMoveLine::fromJson(const Json& json) {
-    StockMoveLine r;
-    r.values_ = table().read(json);
-    static const std::size_t idRow = table().indexOf("id");
-    r.id = r.textAt(idRow);
-    return r;
-}
+StockMoveLine StockMoveLine::fromJson(const Json& json) { return readRowsWithId<StockMoveLine>(json); }
 
 Json StockMoveLine::toJson() const {
     static const std::size_t lot = table().indexOf("lot_name");
@@ -339,13 +327,7 @@ const ErpTable& StockQuant::table() {
     return t;
 }
 
-StockQuant StockQuant::fromJson(const Json& json) {
-    StockQuant r;
-    r.values_ = table().read(json);
-    static const std::size_t idRow = table().indexOf("id");
-    r.id = r.textAt(idRow);
-    return r;
-}
+StockQuant StockQuant::fromJson(const Json& json) { return readRowsWithId<StockQuant>(json); }
 
 Json StockQuant::toJson() const {
     Json out = Json::object();
@@ -403,13 +385,7 @@ const ErpTable& StockWarehouseOrderPoint::table() {
     return t;
 }
 
-StockWarehouseOrderPoint StockWarehouseOrderPoint::fromJson(const Json& json) {
-    StockWarehouseOrderPoint r;
-    r.values_ = table().read(json);
-    static const std::size_t idRow = table().indexOf("id");
-    r.id = r.textAt(idRow);
-    return r;
-}
+StockWarehouseOrderPoint StockWarehouseOrderPoint::fromJson(const Json& json) { return readRowsWithId<StockWarehouseOrderPoint>(json); }
 
 Json StockWarehouseOrderPoint::toJson() const {
     static const std::size_t leadDays = table().indexOf("lead_days_date");

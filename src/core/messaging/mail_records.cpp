@@ -37,8 +37,7 @@ const ErpTable& MailMessage::table() {
 }
 
 MailMessage MailMessage::fromJson(const Json& json) {
-    MailMessage r;
-    r.values_ = table().read(json);
+    MailMessage r = readRows<MailMessage>(json);
     r.raw = json;
     return r;
 }
@@ -63,8 +62,7 @@ const ErpTable& MailTracking::table() {
 }
 
 MailTracking MailTracking::fromJson(const Json& json) {
-    MailTracking r;
-    r.values_ = table().read(json);
+    MailTracking r = readRows<MailTracking>(json);
     r.raw = json;
     return r;
 }
@@ -77,8 +75,7 @@ const ErpTable& MailFollower::table() {
 }
 
 MailFollower MailFollower::fromJson(const Json& json) {
-    MailFollower r;
-    r.values_ = table().read(json);
+    MailFollower r = readRows<MailFollower>(json);
     r.raw = json;
     return r;
 }
