@@ -395,10 +395,9 @@ TEST_F(PaymentFormControllerTest, ARefusedOrIncompleteAccountPaymentOpensNoDialo
         EXPECT_FALSE(f.isPending(5));
         ASSERT_FALSE(toasts.entries.empty());
         EXPECT_EQ(toasts.entries.back().kind, "error");
-        if (c.toast && std::string(c.toast) == "QR_code_not_received")
-            EXPECT_EQ(toasts.entries.back().description, translate("QR_code_not_received"));
-        else if (c.toast)
-            EXPECT_EQ(toasts.entries.back().description, c.toast);
+        if (c.toast) {
+            EXPECT_EQ(toasts.entries.back().description, translate(c.toast));
+        }
     }
 }
 

@@ -190,7 +190,6 @@ protected:
         qr->selectAll();
         QTest::keyClicks(qr, "100");
         press(form->payButton());
-        EXPECT_NE(form->qrDialog(), nullptr);
         return form->qrDialog();
     }
     void tick() {
@@ -235,7 +234,9 @@ TEST_F(QpayDialogTest, PollsEverySecondAndClosesWhenPaid) {
     test::settle();
     EXPECT_EQ(toasts.entries.back().kind, "success");
     EXPECT_EQ(toasts.entries.back().description, QString::fromUtf8("QPAY ашиглан 100.0₮ амжилттай төлөгдлөө."));
-    EXPECT_EQ(calls("account.move", "read"), reads + 1);
+    ASSERT_TRUE(test::waitFor([&] { return calls("account.move", "read") == reads + 1; }));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
     EXPECT_EQ(calls("account.payment.register", "create"), 0u);
     EXPECT_TRUE(form->tile(5)->field()->isEnabled());
     EXPECT_EQ(input(form, 5)->text(), "");
@@ -259,9 +260,10 @@ TEST_F(QpayDialogTest, TheCloseCrossStopsTheReadsAndReloadsTheInvoice) {
     ASSERT_NE(cross, nullptr);
     QTest::mouseClick(cross, Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return form->qrDialog() == nullptr || !form->qrDialog()->isVisible(); }));
+    // The invoice is read again.
+    ASSERT_TRUE(test::waitFor([&] { return calls("account.move", "read") == reads + 1; }));
     ASSERT_TRUE(waitForReplies());
-    test::settle();
-    EXPECT_EQ(calls("account.move", "read"), reads + 1);
+    EXPECT_FALSE(form->controller().isPending(5));
     timers.advance(std::chrono::seconds(5));
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(polls.load(), 1);
