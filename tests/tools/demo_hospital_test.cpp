@@ -10,6 +10,7 @@
 #include "core/app/auth_records.h"
 #include "core/appointment/appointment.h"
 #include "core/appointment/appointment_slot.h"
+#include "core/billing/billing_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
 #include "core/erp/odoo_records.h"
@@ -305,6 +306,19 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     for (const auto& line : lines) EXPECT_NO_THROW((void)AccountMoveLine::fromJson(Json::parse(line.dump())));
     EXPECT_TRUE(relay("account.move", "read", DemoJson::array({9, DemoJson::array()})).empty());
     EXPECT_EQ(relay("mail.channel", "web_search_read", DemoJson::array())["length"], 3);
+
+    // The payment form: its journals, the direct register and the QR payment.
+    const DemoJson journals = relay("account.journal", "web_search_read", DemoJson::array());
+    ASSERT_EQ(journals["length"], 5);
+    for (const auto& journal : journals["records"])
+        EXPECT_FALSE(AccountJournal::fromJson(Json::parse(journal.dump())).availablePaymentMethodIds().empty());
+    EXPECT_EQ(relay("account.payment.register", "create", DemoJson::array()).dump(), "[9001]");
+    EXPECT_EQ(relay("account.payment.register", "action_create_payments", DemoJson::array()).dump(), "true");
+    const auto qr = PaymentAccountCreateResponse::fromJson(
+        Json::parse(json("POST", "/billing/payment/account-create", DemoJson::object()).dump()));
+    EXPECT_TRUE(qr.responseText("qr_image").has_value());
+    const Payment paid = Payment::fromJson(Json::parse(json("GET", "/billing/payment/" + *qr.id).dump()));
+    EXPECT_EQ(paid.status, "PAID");
 }
 
 } // namespace

@@ -518,12 +518,16 @@ Json DemoHospital::registerNumber(const Json& body) const {
 
 // The ERP relay: the body names a model ("model", or "params"."model"); its records come from
 // erp.json as they are. A "read" answers the list of the records whose ids its first argument
-// names (one id or a list); any other method a search page of all of them.
-Json DemoHospital::erpCall(const Json&, const Json& body) {
+// names (one id or a list); a method the route's "answers" name ("model method") its answer; any
+// other method a search page of all of them.
+Json DemoHospital::erpCall(const Json& spec, const Json& body) {
     std::string model;
     if (body.is_object()) model = textOf(body.value("model", Json()));
     if (model.empty() && body.is_object() && body.contains("params") && body["params"].is_object())
         model = textOf(body["params"].value("model", Json()));
+    const Json answers = spec.value("answers", Json::object());
+    const std::string call = model + " " + (body.is_object() ? textOf(body.value("method", Json())) : std::string());
+    if (answers.is_object() && answers.contains(call)) return answers[call];
     const Json& erp = files_["erp"];
     Json records = erp.is_object() && erp.contains(model) ? erp[model] : Json::array();
     if (body.is_object() && textOf(body.value("method", Json())) == "read") {

@@ -265,9 +265,16 @@ def main():
     erp["account.move"] = [
         {"id": 1001, "name": "INV/2026/01001", "state": "posted", "payment_state": "partial", "move_type": "out_invoice",
          "amount_total": 85000, "amount_residual": 35000, "invoice_line_ids": [2001, 2002],
-         "partner_id": [57, patients[0]["fullName"]], "message_ids": [], "message_follower_ids": [],
+         "partner_id": [57, patients[0]["fullName"]], "payment_reference": "INV/2026/01001",
+         "message_ids": [], "message_follower_ids": [],
          "invoice_payments_widget": {"content": [
              {"date": "{{today}}", "amount": 50000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}}]
+    # The payment form's journals: cash, bank transfer, QR, card terminal and the state insurance.
+    erp["account.journal"] = [
+        {"id": jid, "name": name, "type": kind, "active": True, "available_payment_method_ids": [1],
+         "inbound_payment_method_line_ids": [jid * 10 + 1], "outbound_payment_method_line_ids": [jid * 10 + 2]}
+        for jid, name, kind in [(7, "Бэлэн", "cash"), (8, "Банк", "bank"), (9, "QPay", "bank"), (10, "POS", "bank"),
+                                (11, "ЭМД", "bank")]]
     erp["account.move.line"] = [
         {"id": 2001, "product_id": [31, "Дотрын эмчийн үзлэг"], "quantity": 1, "price_unit": 25000,
          "price_total": 25000, "create_date": "{{today}} 01:10:00"},

@@ -14,14 +14,48 @@
 
 namespace his {
 
-HIS_JSON_STAND_IN(Payment)
 HIS_JSON_STAND_IN(Invoice)
 HIS_JSON_STAND_IN(PaymentOrder)
 HIS_JSON_STAND_IN(Refund)
-HIS_JSON_STAND_IN(PaymentAccountCreateResponse)
 HIS_JSON_STAND_IN(EBarimtMerchantInfo)
-HIS_JSON_STAND_IN(PatientPaymentDetailCreateBody)
 HIS_JSON_STAND_IN(CreateBodyEbarimt)
+
+// A payment the hospital server keeps: a QR or card-terminal payment of an ERP invoice.
+struct Payment : BaseTableVoid {
+    HIS_RECORD(Payment, BaseTableVoid)
+    std::optional<std::string> paymentNumber;
+    std::optional<std::string> patientId;
+    std::optional<std::int64_t> invoiceId;
+    std::optional<std::string> status;  // "PAID" once paid
+    std::optional<std::string> paymentMethod;  // "QPAY", "CREDIT_CARD"
+    std::optional<bool> paid;
+    std::optional<Money> amount;
+    std::optional<std::string> paidDate;
+    std::optional<std::string> cancelDate;
+    std::optional<std::string> statusHistory;
+};
+
+// The account payment of an invoice's amount through a QR or a card terminal.
+struct PatientPaymentDetailCreateBody : BaseBody {
+    HIS_BODY(PatientPaymentDetailCreateBody, BaseBody)
+    std::optional<Money> amount;  // written as a real
+    std::optional<std::string> paymentMethod;
+    std::optional<std::string> posType;
+    std::optional<std::string> traceNumber;
+    std::optional<std::string> response;  // the terminal's answer as JSON text
+    std::optional<std::int64_t> invoiceId;
+    std::optional<std::string> patientId;
+};
+
+// The server's answer to an account payment: its id and the payment service's answer, which
+// arrives as JSON text of a map and is kept decoded.
+struct PaymentAccountCreateResponse : BaseBody {
+    HIS_RECORD(PaymentAccountCreateResponse, BaseBody)
+    std::optional<std::string> id;
+    std::optional<Json> response;
+    // The text under the key of the response map; none when absent or not a text.
+    std::optional<std::string> responseText(const char* key) const;
+};
 
 // The electronic tax receipt of an ERP invoice, as the hospital server keeps it.
 struct EBarimt : BaseTableVoid {

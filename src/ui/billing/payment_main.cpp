@@ -9,6 +9,7 @@
 #include "core/store/number_extensions.h"
 #include "core/store/translator.h"
 #include "ui/billing/billing_header.h"
+#include "ui/billing/payment_form.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"
 #include "ui/erp/odoo_chatter.h"
@@ -180,6 +181,8 @@ void PaymentMainScreen::build() {
     paymentFormPlace_->setObjectName(QStringLiteral("paymentFormPlace"));
     auto* formLayout = new QVBoxLayout(paymentFormPlace_);
     formLayout->setContentsMargins(0, 0, 0, 0);
+    paymentForm_ = new BuildPaymentForm(desk_, paymentFormPlace_);
+    formLayout->addWidget(paymentForm_);
     rightColumn->addWidget(paymentFormPlace_);
     rightColumn->addStretch(1);
     row->addWidget(right, 2);

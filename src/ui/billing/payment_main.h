@@ -2,7 +2,7 @@
 
 // The payment desk of one ERP invoice ("/billing/billing_details"): the page owns the desk state
 // and shows, in a scrolling frame, the header and the invoice's services at the left, the
-// payments made and the place of the payment form at the right, and the invoice's ERP chatter
+// payments made and the payment form at the right, and the invoice's ERP chatter
 // under both. Nothing shows until the invoice is read.
 
 #include <cstdint>
@@ -23,6 +23,7 @@ namespace his {
 
 class AppTable;
 class BillingHeader;
+class BuildPaymentForm;
 class OdooChatter;
 
 // "Selected_services": the invoice lines the desk holds.
@@ -65,8 +66,8 @@ public:
     BillingHeader* header() const { return header_; }
     BuildServices* services() const { return services_; }
     PaidInfo* paidInfo() const { return paidInfo_; }
-    // Where the payment form goes.
     QWidget* paymentFormPlace() const { return paymentFormPlace_; }
+    BuildPaymentForm* paymentForm() const { return paymentForm_; }
     OdooChatter* chatter() const { return chatter_; }
 
 private:
@@ -80,6 +81,7 @@ private:
     BuildServices* services_ = nullptr;
     PaidInfo* paidInfo_ = nullptr;
     QWidget* paymentFormPlace_ = nullptr;
+    BuildPaymentForm* paymentForm_ = nullptr;
     QVBoxLayout* chatterPlace_ = nullptr;
     QPointer<OdooChatter> chatter_;
     std::vector<std::int64_t> chatterMessages_, chatterFollowers_;

@@ -28,7 +28,11 @@ TEST_F(BillingReposTest, PaymentOrderRepositoryEndpoints) {
     std::vector<OrderDetailComplete> lines;
     lines.push_back(line);
     const CreateBodyMultipleOrder many(std::move(lines), "p1");
-    const auto payment = PatientPaymentDetailCreateBody::fromJson(Json::parse(R"({"patientId":"p1","amount":15000,"note":""})"));
+    PatientPaymentDetailCreateBody payment;
+    payment.amount = Money::whole(15000);
+    payment.paymentMethod = "QPAY";
+    payment.invoiceId = 77;
+    payment.patientId = "p1";
     CreateBodyCancelOrderDetail cancel;
     cancel.reason = "wrong";
     cancel.ids = {"o1"};
@@ -39,7 +43,8 @@ TEST_F(BillingReposTest, PaymentOrderRepositoryEndpoints) {
         {"orderDetailMany", "POST", "/main/order-detail/many", MapExtensions::clearEmptyKeys(many.toJson()), "{}",
          std::nullopt, [&] { return sentCall(orders.orderDetailMany(many)); }},
         {"createAccountPayment", "POST", "/billing/payment/account-create",
-         Json::parse(R"({"patientId":"p1","amount":15000})"), test::kOneRecordReply, "r1",
+         Json::parse(R"({"amount":15000.0,"paymentMethod":"QPAY","invoiceId":77,"patientId":"p1"})"),
+         R"({"id":"r1","response":"{\"qr_image\":\"iVBO\"}"})", "r1",
          [&] { return sentCall(orders.createAccountPayment(payment)); }},
         {"cancelOrderDetail", "POST", "/main/order-detail/cancel", Json::parse(R"({"reason":"wrong","ids":["o1"]})"), "{}",
          std::nullopt, [&] { return sentCall(orders.cancelOrderDetail(cancel)); }},

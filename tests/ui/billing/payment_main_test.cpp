@@ -51,6 +51,7 @@ protected:
         relay->records("mail.message", "[]");
         relay->records("mail.followers", "[]");
         relay->records("mail.tracking.value", "[]");
+        relay->records("account.journal", "[]");
         stub->on("POST", "/odoo/idmap/get-his-ids", StubReply::json(R"({"orderDetails":{"101":"od-1"}})"));
         stub->on("GET", "/main/patient/p1",
                  StubReply::json(R"({"id":"p1","code":"PC-0001","name":[{"firstName":"Bat","lastName":"Dorj"}]})"));

@@ -1,0 +1,298 @@
+#include "ui/billing/payment_form.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+
+#include "core/base/notifier.h"
+#include "core/billing/payment_order_provider.h"
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/text_controller.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kFieldWidth = 200;
+constexpr int kQrWidth = 200;
+
+bool isPos(const AccountJournal& journal) {
+    return QString::fromStdString(journal.name().value_or(std::string())).toLower() == QStringLiteral("pos");
+}
+
+// Covers the form while it is busy and takes every press, wheel turn and key meant for it.
+class BusyLayer : public QWidget {
+public:
+    explicit BusyLayer(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("paymentFormBusy"));
+        setFocusPolicy(Qt::StrongFocus);
+        auto* centre = new QVBoxLayout(this);
+        centre->addWidget(new AppLoadingAnimation(200, 200, this), 0, Qt::AlignCenter);
+        hide();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            e->accept();
+            return true;
+        default:
+            return QWidget::event(e);
+        }
+    }
+};
+
+QString paidText(const QrPayment& payment) {
+    return QStringLiteral("QPAY ашиглан ") + QString::fromStdString(payment.amountText) +
+           QStringLiteral("₮ амжилттай төлөгдлөө.");
+}
+
+AppAlertDialog::Options qrFrame() {
+    AppAlertDialog::Options o;
+    o.title = QStringLiteral("QR image");
+    o.width = 300;
+    o.height = 300;
+    return o;
+}
+
+QCoro::Task<void> openQr(QpayQrDialog* dialog, std::function<void(bool)> settled) {
+    const std::optional<bool> paid = co_await showModalBool(dialog);
+    settled(paid.value_or(false));
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+PaymentMethodListTile::PaymentMethodListTile(PaymentFormController& form, const AccountJournal& journal, QWidget* parent)
+    : QWidget(parent), form_(form), journalId_(PaymentFormController::journalId(journal)),
+      controller_(new TextController(form.text(journalId_), this)) {
+    setObjectName(QStringLiteral("paymentMethodListTile"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    name_ = new QLabel(QString::fromStdString(journal.name().value_or(std::string())), this);
+    name_->setObjectName(QStringLiteral("journalName"));
+    row->addWidget(name_, 1);
+    row->addSpacing(20);
+
+    AppFormField::Options o;
+    o.hintText = QStringLiteral("0.0");
+    o.controller = controller_;
+    o.enabled = !journal.isEmd();
+    o.maxLines = 1;
+    const bool pos = HIS_LOCAL::isPos(journal);
+    PaymentFormController* state = &form_;
+    o.validators.push_back([state, pos](const std::optional<QString>& text) -> std::optional<QString> {
+        const auto key = amountCheckKey(text.value_or(QString()), state->amountResidual(), pos);
+        if (!key) return std::nullopt;
+        return translate(*key);
+    });
+    field_ = new AppFormField(std::move(o), nullptr, this);
+    field_->setObjectName(QStringLiteral("journalAmount"));
+    field_->setFixedWidth(HIS_LOCAL::kFieldWidth);
+    row->addWidget(field_);
+    field_->editor()->input()->installEventFilter(this);
+    const std::int64_t id = journalId_;
+    connect(controller_, &TextController::changed, this, [state, id](const QString& text) { state->setText(id, text); });
+}
+
+void PaymentMethodListTile::render() {
+    const QString text = form_.text(journalId_);
+    if (controller_->text() != text) {
+        controller_->setText(text);
+        field_->validate();
+    }
+    field_->setEnabled(form_.isEditable(journalId_));
+}
+
+bool PaymentMethodListTile::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) form_.focusGained(journalId_);
+    return QWidget::eventFilter(watched, event);
+}
+
+QpayQrDialog::QpayQrDialog(QWidget* parent, QrPayment payment)
+    : AppAlertDialog(parent, HIS_LOCAL::qrFrame()), payment_(std::move(payment)),
+      watch_(new QrPaymentWatch(payment_.paymentId, this)) {
+    setObjectName(QStringLiteral("qpayQrDialog"));
+    setBarrierDismissible(false);
+    auto* box = panel()->findChild<QWidget*>(QStringLiteral("alertContentBox"));
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (box && box->layout()) static_cast<QVBoxLayout*>(box->layout())->addLayout(column);
+    QWidget* host = box ? box : panel();
+
+    picture_ = new QLabel(host);
+    picture_->setObjectName(QStringLiteral("qrPicture"));
+    picture_->setAlignment(Qt::AlignCenter);
+    QImage image;
+    if (image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(payment_.qrImage))))
+        picture_->setPixmap(QPixmap::fromImage(image.scaledToWidth(HIS_LOCAL::kQrWidth, Qt::SmoothTransformation)));
+    column->addWidget(picture_, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
+    auto* scan = new QLabel(QStringLiteral("Please scan the QR code to pay."), host);
+    scan->setObjectName(QStringLiteral("qrScanText"));
+    scan->setAlignment(Qt::AlignCenter);
+    column->addWidget(scan);
+    countdown_ = new QLabel(host);
+    countdown_->setObjectName(QStringLiteral("qrCountdown"));
+    countdown_->setAlignment(Qt::AlignCenter);
+    countdown_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+    column->addWidget(countdown_);
+    status_ = new QLabel(translate("Payment_status_unknown"), host);
+    status_->setObjectName(QStringLiteral("qrStatusUnknown"));
+    status_->setAlignment(Qt::AlignCenter);
+    column->addWidget(status_);
+    column->addStretch(1);
+
+    connect(watch_, &QrPaymentWatch::changed, this, &QpayQrDialog::render);
+    connect(watch_, &QrPaymentWatch::paid, this, [this] {
+        Notifier::success(HIS_LOCAL::paidText(payment_));
+        leave(QVariant(true));
+    });
+    // Every way out stops the reads.
+    connect(this, &ModalSurface::settled, watch_, &QrPaymentWatch::stop);
+    render();
+    watch_->start();
+}
+
+void QpayQrDialog::render() {
+    countdown_->setText(translate("Time_remaining") + QStringLiteral(": ") + QString::number(watch_->countdown()) +
+                        QStringLiteral("s"));
+    status_->setVisible(watch_->statusUnknown());
+}
+
+BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
+    : BillingCard(parent), desk_(desk), controller_(desk, *this, this) {
+    setObjectName(QStringLiteral("buildPaymentForm"));
+    const auto& t = theme::current();
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    tilesLayout_ = new QVBoxLayout;
+    tilesLayout_->setContentsMargins(0, 0, 0, 0);
+    tilesLayout_->setSpacing(0);
+    column->addLayout(tilesLayout_);
+    column->addWidget(new AppDivider(1, body));
+    // The e-receipt panel's place.
+    auto* ebarimtPlace = new QWidget(body);
+    ebarimtPlace->setObjectName(QStringLiteral("ebarimtPanelPlace"));
+    ebarimtPlace->hide();
+    column->addWidget(ebarimtPlace);
+    column->addSpacing(t.space.md);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(t.space.sm);
+    actions->addStretch(1);
+    PaymentOrderProvider* deskState = &desk_;
+    confirm_ = new AppSolidButton(translate("Confirm"), [deskState]() { return deskState->confirmInvoice(); }, body);
+    confirm_->setObjectName(QStringLiteral("paymentConfirm"));
+    actions->addWidget(confirm_);
+    // The places of the e-receipt and return buttons, then "Pay", then the insurance closing.
+    for (const char* name : {"ebarimtButtonsPlace", "returnButtonPlace"}) {
+        auto* place = new QWidget(body);
+        place->setObjectName(QString::fromLatin1(name));
+        place->hide();
+        actions->addWidget(place);
+    }
+    PaymentFormController* state = &controller_;
+    pay_ = new AppSolidButton(translate("Pay"), [state]() { return state->validate(); }, body);
+    pay_->setObjectName(QStringLiteral("paymentPay"));
+    actions->addWidget(pay_);
+    auto* closing = new QWidget(body);
+    closing->setObjectName(QStringLiteral("closeEmdPlace"));
+    closing->hide();
+    actions->addWidget(closing);
+    column->addLayout(actions);
+    setChild(body);
+
+    busy_ = new HIS_LOCAL::BusyLayer(this);
+    connect(&controller_, &PaymentFormController::journalsChanged, this, &BuildPaymentForm::buildTiles);
+    connect(&controller_, &PaymentFormController::changed, this, &BuildPaymentForm::render);
+    connect(&desk_, &PaymentOrderProvider::changed, this, &BuildPaymentForm::render);
+    controller_.start();
+    render();
+}
+
+std::vector<PaymentMethodListTile*> BuildPaymentForm::tiles() const {
+    std::vector<PaymentMethodListTile*> out;
+    for (int i = 0; i < tilesLayout_->count(); ++i)
+        if (auto* tile = qobject_cast<PaymentMethodListTile*>(tilesLayout_->itemAt(i)->widget())) out.push_back(tile);
+    return out;
+}
+
+PaymentMethodListTile* BuildPaymentForm::tile(std::int64_t journalId) const {
+    const auto it = tiles_.find(journalId);
+    return it == tiles_.end() ? nullptr : it->second;
+}
+
+void BuildPaymentForm::buildTiles() {
+    while (QLayoutItem* item = tilesLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    tiles_.clear();
+    QWidget* parent = child();
+    const int gap = theme::current().space.xs;
+    bool first = true;
+    for (const AccountJournal& journal : controller_.journals()) {
+        if (!first) {
+            tilesLayout_->addSpacing(gap);
+            tilesLayout_->addWidget(new AppDivider(1, parent));
+            tilesLayout_->addSpacing(gap);
+        }
+        first = false;
+        auto* tile = new PaymentMethodListTile(controller_, journal, parent);
+        tilesLayout_->addWidget(tile);
+        tiles_[tile->journalId()] = tile;
+    }
+}
+
+void BuildPaymentForm::render() {
+    for (const auto& [id, tile] : tiles_) tile->render();
+    const std::optional<AccountMove>& invoice = desk_.invoice();
+    confirm_->setVisible(invoice && !invoice->hideConfirmBtn());
+    pay_->setVisible(invoice && invoice->visibleRegisterPaymentBtn());
+    const bool busy = controller_.isLoading();
+    if (busy != busy_->isVisible()) {
+        busy_->setGeometry(rect());
+        busy_->setVisible(busy);
+        if (busy) {
+            busy_->raise();
+            busy_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void BuildPaymentForm::resizeEvent(QResizeEvent* event) {
+    BillingCard::resizeEvent(event);
+    busy_->setGeometry(rect());
+}
+
+void BuildPaymentForm::showQrCode(QrPayment payment, std::function<void(bool paid)> settled) {
+    auto* dialog = new QpayQrDialog(this, std::move(payment));
+    qrDialog_ = dialog;
+    (void)HIS_LOCAL::openQr(dialog, std::move(settled));
+}
+
+} // namespace his
+
+#include "moc_payment_form.cpp"

@@ -1,0 +1,105 @@
+#pragma once
+
+// The payment form of the payment desk: one amount row per payable journal, the action row
+// ("Confirm", "Pay" and the places of the e-receipt, return and closing buttons), a busy layer
+// that takes all input while the journals load or "Pay" runs, and the QR dialog of a QR payment.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/billing/payment_form_controller.h"
+#include "ui/billing/billing_card.h"
+#include "ui/common/pop_ups.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace his {
+
+class AppFormField;
+class AppSolidButton;
+class PaymentOrderProvider;
+class TextController;
+
+// One journal: its name, then its 200 px amount field.
+class PaymentMethodListTile : public QWidget {
+    Q_OBJECT
+public:
+    PaymentMethodListTile(PaymentFormController& form, const AccountJournal& journal, QWidget* parent = nullptr);
+    std::int64_t journalId() const { return journalId_; }
+    AppFormField* field() const { return field_; }
+    QLabel* nameLabel() const { return name_; }
+    // Shows the form's text and lock of the journal.
+    void render();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PaymentFormController& form_;
+    std::int64_t journalId_;
+    TextController* controller_;
+    QLabel* name_;
+    AppFormField* field_;
+};
+
+// The QR of a QR payment with the countdown; it reads the payment every second until it is paid
+// (closes with true) or the close cross or Escape closes it (no answer). A click outside leaves
+// it open.
+class QpayQrDialog : public AppAlertDialog {
+    Q_OBJECT
+public:
+    QpayQrDialog(QWidget* parent, QrPayment payment);
+    QrPaymentWatch& watch() const { return *watch_; }
+    QLabel* picture() const { return picture_; }
+    QLabel* countdown() const { return countdown_; }
+    QLabel* status() const { return status_; }
+
+private:
+    void render();
+
+    QrPayment payment_;
+    QrPaymentWatch* watch_;
+    QLabel* picture_ = nullptr;
+    QLabel* countdown_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+class BuildPaymentForm : public BillingCard, public PaymentFormView {
+    Q_OBJECT
+public:
+    explicit BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent = nullptr);
+
+    PaymentFormController& controller() { return controller_; }
+    std::vector<PaymentMethodListTile*> tiles() const;
+    PaymentMethodListTile* tile(std::int64_t journalId) const;
+    AppSolidButton* confirmButton() const { return confirm_; }
+    AppSolidButton* payButton() const { return pay_; }
+    QWidget* busyLayer() const { return busy_; }
+    // The QR dialog open now, if any.
+    QpayQrDialog* qrDialog() const { return qrDialog_; }
+
+    void showQrCode(QrPayment payment, std::function<void(bool paid)> settled) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildTiles();
+    void render();
+
+    PaymentOrderProvider& desk_;
+    PaymentFormController controller_;
+    QVBoxLayout* tilesLayout_;
+    std::map<std::int64_t, PaymentMethodListTile*> tiles_;
+    AppSolidButton* confirm_;
+    AppSolidButton* pay_;
+    QWidget* busy_;
+    QPointer<QpayQrDialog> qrDialog_;
+};
+
+} // namespace his

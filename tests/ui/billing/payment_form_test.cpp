@@ -1,0 +1,285 @@
+// The payment form on the desk page over the stub: its journal rows and their fields, "Pay"
+// through the buttons, the busy layer, and the QR dialog with its countdown and reads.
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+
+#include "core/base/delay_timer.h"
+#include "core/store/translator.h"
+#include "ui/billing/payment_form.h"
+#include "ui/billing/payment_main.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
+#include "support/chatter_relay.h"
+#include "support/recording_notifier.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "support/wait_for.h"
+
+namespace his {
+namespace {
+
+using test::StubReply;
+
+namespace HIS_LOCAL {
+
+constexpr const char* kJournals = R"([
+    {"id":1,"name":"Cash","available_payment_method_ids":[1],"inbound_payment_method_line_ids":[11],"outbound_payment_method_line_ids":[12]},
+    {"id":2,"name":"Closed","available_payment_method_ids":[],"inbound_payment_method_line_ids":[21],"outbound_payment_method_line_ids":[22]},
+    {"id":3,"name":"Bank","available_payment_method_ids":[1],"inbound_payment_method_line_ids":[31],"outbound_payment_method_line_ids":[32]},
+    {"id":4,"name":"EMD","available_payment_method_ids":[1],"inbound_payment_method_line_ids":[41],"outbound_payment_method_line_ids":[42]},
+    {"id":5,"name":"qpay","available_payment_method_ids":[1],"inbound_payment_method_line_ids":[51],"outbound_payment_method_line_ids":[52]}])";
+
+constexpr const char* kInvoice = R"([{"id":77,"name":"INV/2024/0077","state":"posted","payment_state":"not_paid",
+    "move_type":"out_invoice","partner_id":[57,"Bat"],"amount_total":100,"amount_residual":100,"invoice_line_ids":[]}])";
+
+// A 2 by 2 picture.
+constexpr const char* kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAAAAABX3VL4AAAADElEQVR4nGNg+A+EAAYAAf+T0eSJAAAAAElFTkSuQmCC";
+
+} // namespace HIS_LOCAL
+
+class PaymentFormTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        AppSolidButton::setPauseMs(0);
+        relay = std::make_unique<test::ChatterRelay>(*stub);
+        relay->records("account.journal", HIS_LOCAL::kJournals);
+        relay->answer("account.move", "read", HIS_LOCAL::kInvoice);
+        relay->answer("account.move.line", "read", "[]");
+        relay->answer("account.payment.register", "create", "[901]");
+        relay->answer("account.payment.register", "action_create_payments", "true");
+        relay->records("mail.message", "[]");
+        relay->records("mail.followers", "[]");
+        relay->records("mail.tracking.value", "[]");
+        stub->on("GET", "/main/patient/p1", StubReply::json(R"({"id":"p1","code":"PC-0001"})"));
+        stub->on("GET", "/emd/emdDiagnosis/v1", StubReply::json(R"({"message":"none"})", 404));
+        stub->on("POST", "/odoo/idmap/get-his-ids", StubReply::json(R"({"orderDetails":{}})"));
+        window = std::make_unique<QMainWindow>();
+        window->resize(1300, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    void TearDown() override {
+        window.reset();
+        test::settle();
+        AppSolidButton::setPauseMs(1000);
+        ServerFixture::TearDown();
+    }
+
+    BuildPaymentForm* mount() {
+        page = new PaymentMain(77, QStringLiteral("p1"), QStringLiteral("v1"), QStringLiteral("inbound"), window.get());
+        window->setCentralWidget(page);
+        EXPECT_TRUE(test::waitFor([&] {
+            return page->screen()->paymentForm() && !page->screen()->paymentForm()->controller().isLoading() &&
+                   page->desk().patient();
+        }));
+        EXPECT_TRUE(waitForReplies());
+        test::settle();
+        return page->screen()->paymentForm();
+    }
+    static QLineEdit* input(BuildPaymentForm* form, std::int64_t journal) {
+        return form->tile(journal)->field()->editor()->lineEdit();
+    }
+    std::size_t calls(const char* model, const char* method) const {
+        std::size_t n = 0;
+        for (const auto& body : relay->bodiesOf(model)) n += body.value("method", "") == method;
+        return n;
+    }
+    void press(AppSolidButton* button) {
+        QCoro::waitFor(button->press());
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+    }
+
+    test::RecordingNotifier toasts;
+    std::unique_ptr<test::ChatterRelay> relay;
+    std::unique_ptr<QMainWindow> window;
+    PaymentMain* page = nullptr;
+};
+
+TEST_F(PaymentFormTest, OneRowPerPayableJournalWithItsAmountField) {
+    BuildPaymentForm* form = mount();
+    QStringList names;
+    for (PaymentMethodListTile* tile : form->tiles()) names << tile->nameLabel()->text();
+    EXPECT_EQ(names, (QStringList{"Cash", "Bank", "EMD", "qpay"}));
+    QLineEdit* cash = input(form, 1);
+    EXPECT_EQ(cash->placeholderText(), "0.0");
+    EXPECT_EQ(form->tile(1)->field()->width(), 200);
+    // The insurance journal's field is the desk's: disabled, with the share (none here).
+    EXPECT_FALSE(form->tile(4)->field()->isEnabled());
+    EXPECT_EQ(input(form, 4)->text(), "0.0");
+    EXPECT_TRUE(form->payButton()->isVisible());
+    EXPECT_TRUE(form->confirmButton()->isVisible());
+    EXPECT_FALSE(form->busyLayer()->isVisible());
+
+    // 30 of 100 typed: the next field focused takes the 70 left, once.
+    cash->setFocus();
+    EXPECT_EQ(cash->text(), "100.0");
+    cash->selectAll();
+    QTest::keyClicks(cash, "30");
+    EXPECT_EQ(form->controller().amountOf(1), Money::whole(30));
+    QLineEdit* bank = input(form, 3);
+    bank->setFocus();
+    test::settle();
+    EXPECT_EQ(bank->text(), "70.0");
+    cash->setFocus();
+    bank->setFocus();
+    test::settle();
+    EXPECT_EQ(bank->text(), "70.0");
+    EXPECT_EQ(cash->text(), "30");
+
+    // A message shown blocks "Pay".
+    cash->selectAll();
+    QTest::keyClicks(cash, "3x");
+    EXPECT_EQ(form->tile(1)->field()->errorMessage(), translate("Must_be_a_number"));
+    press(form->payButton());
+    EXPECT_EQ(calls("account.payment.register", "create"), 0u);
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.back().kind, "error");
+}
+
+TEST_F(PaymentFormTest, PayRegistersEachAmountAndEmptiesItsFieldBehindTheBusyLayer) {
+    StubReply slow = StubReply::json("[901]");
+    slow.delay = std::chrono::milliseconds(150);
+    relay->answer("account.payment.register", "create", slow);
+    BuildPaymentForm* form = mount();
+    QLineEdit* cash = input(form, 1);
+    cash->setFocus();
+    cash->selectAll();
+    QTest::keyClicks(cash, "40");
+    auto run = form->payButton()->press();
+    ASSERT_TRUE(test::waitFor([&] { return calls("account.payment.register", "create") == 1u; }));
+    test::settle();
+    EXPECT_TRUE(form->busyLayer()->isVisible());
+    QTest::mouseClick(form->payButton(), Qt::LeftButton);
+    QCoro::waitFor(std::move(run));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(calls("account.payment.register", "create"), 1u);
+    EXPECT_EQ(calls("account.payment.register", "action_create_payments"), 1u);
+    EXPECT_FALSE(form->busyLayer()->isVisible());
+    EXPECT_EQ(cash->text(), "");
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.back().description, translate("Paid"));
+}
+
+class QpayDialogTest : public PaymentFormTest {
+protected:
+    void SetUp() override {
+        PaymentFormTest::SetUp();
+        stub->on("POST", "/billing/payment/account-create",
+                 StubReply::json(std::string(R"({"id":"pay1","response":"{\"qr_image\":\")") + HIS_LOCAL::kPng + R"(\"}"})"));
+        stub->on("GET", "/billing/payment/pay1", [this](const test::RecordedRequest&) {
+            const int n = ++polls;
+            if (n == failingPoll) return StubReply::json(R"({"message":"gateway"})", 502);
+            return StubReply::json(n >= paidAt ? R"({"id":"pay1","status":"PAID"})" : R"({"id":"pay1","status":"PENDING"})");
+        });
+    }
+    // Pays 15000 through the QR journal: the dialog is open.
+    QpayQrDialog* openDialog(BuildPaymentForm* form) {
+        QLineEdit* qr = input(form, 5);
+        qr->setFocus();
+        qr->selectAll();
+        QTest::keyClicks(qr, "100");
+        press(form->payButton());
+        return form->qrDialog();
+    }
+    void tick() {
+        timers.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+    }
+
+    ManualTimers timers;
+    std::atomic<int> polls{0};
+    int failingPoll = 0;
+    int paidAt = 1000;
+};
+
+TEST_F(QpayDialogTest, PollsEverySecondAndClosesWhenPaid) {
+    failingPoll = 2;
+    paidAt = 3;
+    BuildPaymentForm* form = mount();
+    QpayQrDialog* dialog = openDialog(form);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->barrierDismissible());
+    EXPECT_FALSE(dialog->picture()->pixmap().isNull());
+    EXPECT_EQ(dialog->picture()->pixmap().width(), 200);
+    EXPECT_NE(dialog->findChild<QLabel*>("qrScanText"), nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("qrScanText")->text(), "Please scan the QR code to pay.");
+    EXPECT_EQ(dialog->countdown()->text(), translate("Time_remaining") + ": 180s");
+    EXPECT_FALSE(form->tile(5)->field()->isEnabled());
+    const std::size_t reads = calls("account.move", "read");
+
+    tick();
+    EXPECT_EQ(dialog->countdown()->text(), translate("Time_remaining") + ": 179s");
+    EXPECT_EQ(polls.load(), 1);
+    EXPECT_TRUE(dialog->isVisible());  // PENDING
+    tick();
+    EXPECT_EQ(polls.load(), 2);
+    EXPECT_TRUE(dialog->isVisible());  // one failed read
+    EXPECT_TRUE(dialog->status()->isVisible());
+    tick();
+    ASSERT_TRUE(test::waitFor([&] { return form->qrDialog() == nullptr || !form->qrDialog()->isVisible(); }));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(toasts.entries.back().kind, "success");
+    EXPECT_EQ(toasts.entries.back().description, QString::fromUtf8("QPAY ашиглан 100.0₮ амжилттай төлөгдлөө."));
+    ASSERT_TRUE(test::waitFor([&] { return calls("account.move", "read") == reads + 1; }));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(calls("account.payment.register", "create"), 0u);
+    EXPECT_TRUE(form->tile(5)->field()->isEnabled());
+    EXPECT_EQ(input(form, 5)->text(), "");
+    tick();
+    EXPECT_EQ(polls.load(), 3);
+}
+
+TEST_F(QpayDialogTest, TheCloseCrossStopsTheReadsAndReloadsTheInvoice) {
+    BuildPaymentForm* form = mount();
+    QpayQrDialog* dialog = openDialog(form);
+    ASSERT_NE(dialog, nullptr);
+    tick();
+    EXPECT_EQ(polls.load(), 1);
+    const std::size_t reads = calls("account.move", "read");
+    // A press outside leaves it open.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
+    test::settle();
+    ASSERT_NE(form->qrDialog(), nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    auto* cross = dialog->findChild<QAbstractButton*>("popupClose");
+    ASSERT_NE(cross, nullptr);
+    QTest::mouseClick(cross, Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return form->qrDialog() == nullptr || !form->qrDialog()->isVisible(); }));
+    // The invoice is read again.
+    ASSERT_TRUE(test::waitFor([&] { return calls("account.move", "read") == reads + 1; }));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_FALSE(form->controller().isPending(5));
+    timers.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(polls.load(), 1);
+    EXPECT_EQ(timers.active(), 0);
+}
+
+TEST_F(QpayDialogTest, ARefusedAccountPaymentShowsItsMessageAndNoDialog) {
+    stub->on("POST", "/billing/payment/account-create", StubReply::json(R"({"message":"QPay is down"})", 500));
+    BuildPaymentForm* form = mount();
+    QpayQrDialog* dialog = openDialog(form);
+    EXPECT_EQ(dialog, nullptr);
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.back().kind, "error");
+    EXPECT_EQ(toasts.entries.back().description, "QPay is down");
+    EXPECT_TRUE(form->tile(5)->field()->isEnabled());
+}
+
+} // namespace
+} // namespace his
