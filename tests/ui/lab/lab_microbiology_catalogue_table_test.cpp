@@ -181,6 +181,8 @@ TEST_F(LabMicrobiologyTableTest, TheAntibioticChangeStartsFromTheRowAndItsClass)
 
 TEST_F(LabMicrobiologyTableTest, TheBacteriaPageShowsClassIdsAndKeepsTheClassOfAChange) {
     auto* page = open<LabBacteriaTable>(2);
+    // The class names come with their own search; the popup offers what has come.
+    ASSERT_TRUE(test::waitFor([&] { return !page->page().classItems().empty(); }, 3000));
     EXPECT_FALSE(page->findChild<AppLoadingAnimation*>());
     EXPECT_EQ(page->table()->model().valueAt(0, columnOf("type")), "c2");
     EXPECT_FALSE(cellButton(1, 2)->isEnabled());
@@ -193,9 +195,7 @@ TEST_F(LabMicrobiologyTableTest, TheBacteriaPageShowsClassIdsAndKeepsTheClassOfA
     ASSERT_TRUE(dropdown);
     // The dropdown comes first.
     EXPECT_LT(dropdown->mapTo(popup, QPoint()).y(), line(popup, 0)->mapTo(popup, QPoint()).y());
-    // The class names come with their own search.
-    EXPECT_TRUE(test::waitFor([&] { return dropdown->shownText() == QStringLiteral("Gram-"); }, 3000))
-        << dropdown->shownText().toStdString();
+    EXPECT_EQ(dropdown->shownText(), QStringLiteral("Gram-"));
     EXPECT_EQ(line(popup, 0)->placeholderText(), QStringLiteral("E. coli"));
     QTest::keyClicks(line(popup, 0), " O157");
     click(in<QWidget>(popup, "popupConfirm"));
