@@ -1,5 +1,6 @@
 #include "ui/screens.h"
 
+#include "ui/appointment/appointment_screens.h"
 #include "ui/emr/emr_screens.h"
 #include "ui/emr/emr_table.h"
 #include "ui/frame/frame_screens.h"
@@ -24,6 +25,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerTemplateScreens(screens);
     registerBillingScreens(screens);
     registerLabScreens(screens);
+    registerAppointmentScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());

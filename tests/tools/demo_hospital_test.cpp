@@ -13,6 +13,7 @@
 #include "core/billing/billing_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/service.h"
 #include "core/erp/odoo_records.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
@@ -319,6 +320,25 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     EXPECT_TRUE(qr.responseText("qr_image").has_value());
     const Payment paid = Payment::fromJson(Json::parse(json("GET", "/billing/payment/" + *qr.id).dump()));
     EXPECT_EQ(paid.status, "PAID");
+}
+
+TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {
+    const DemoJson services = json("POST", "/main/service/search", filter({term("id", "EQ", "pr-1", "practitioners")}));
+    ASSERT_EQ(services["data"].size(), 2u);
+    for (const auto& s : services["data"]) EXPECT_NO_THROW((void)Service::fromJson(s));
+    const DemoJson own = json("POST", "/main/service/search", filter({term("id", "EQ", DemoJson::array({"svc-opd-ent"}))}));
+    ASSERT_EQ(own["data"].size(), 1u);
+    EXPECT_EQ(own["data"][0]["baseType"], "OUTPATIENT");
+    const DemoJson daySlots = json("POST", "/appointment/appointment-slot/search",
+                                filter({term("practitionerId", "EQ", "pr-2"), term("status", "EQ", "ACTIVE")}));
+    ASSERT_EQ(daySlots["data"].size(), 16u);
+    for (const auto& s : daySlots["data"]) EXPECT_NO_THROW((void)AppointmentSlot::fromJson(s));
+    const DemoJson rooms = json("POST", "/queue/queue/search", filter({term("baseType", "EQ", "EMERGENCY")}));
+    ASSERT_EQ(rooms["data"].size(), 1u);
+    EXPECT_NO_THROW((void)QueueRoom::fromJson(rooms["data"][0]));
+    const DemoJson visit = json("POST", "/main/visit/complete", DemoJson{{"patientId", "pat-1"}});
+    ASSERT_TRUE(visit["id"].is_string());
+    EXPECT_EQ(json("GET", "/main/visit/" + visit["id"].get<std::string>() + "/check-all-booked"), DemoJson(true));
 }
 
 } // namespace

@@ -59,6 +59,13 @@ LOCATIONS = [
 ]
 DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
                {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
+# The consultations the doctors book, with their doctor, speciality, base type and fee.
+CONSULTATIONS = [("svc-opd-int", "Дотрын эмчийн үзлэг", "pr-1", "discipline-int", "OUTPATIENT", 15000.0, True),
+                 ("svc-opd-ent", "Чих хамар хоолойн эмчийн үзлэг", "pr-2", "discipline-ent", "OUTPATIENT", 18000.0, False),
+                 ("svc-er-int", "Яаралтай тусламжийн үзлэг", "pr-1", "discipline-int", "EMERGENCY", 0.0, False)]
+QUEUE_ROOMS = [("qr-opd-1", "Дотрын кабинетын дараалал", "loc-opd-1", "OUTPATIENT"),
+               ("qr-opd-2", "Чих хамар хоолойн дараалал", "loc-opd-2", "OUTPATIENT"),
+               ("qr-er", "Яаралтай тусламжийн дараалал", "loc-reception", "EMERGENCY")]
 AGENCIES = [{"id": "ins-emd", "name": "Эрүүл мэндийн даатгалын сан", "phoneNumber": "1800-1212", "voided": False},
             {"id": "ins-mandal", "name": "Мандал даатгал", "phoneNumber": "7511-8888", "voided": False},
             {"id": "ins-bodi", "name": "Бодь даатгал", "phoneNumber": "7000-5050", "voided": False}]
@@ -78,6 +85,8 @@ def practitioner_record(p):
               "fullName": p["lastName"][0] + ". " + p["firstName"], "gender": p["gender"], "role": p["role"],
               "specialityId": p["speciality"], "locationId": p["location"], "status": "ACTIVE",
               "contact": [{"use": "mobile", "phone": f"9911{rng.randrange(1000, 9999)}"}], "voided": False}
+    record["specialities"] = [s for s in SPECIALITIES if s["id"] == p["speciality"]]
+    record["services"] = [{"id": c[0]} for c in CONSULTATIONS if c[2] == p["id"]]
     return record
 
 
@@ -305,7 +314,21 @@ def main():
                                   ("OXA", "Oxacillin", "10", "13", "1", lab_bacteria_classes[0]),
                                   ("MTZ", "Metronidazole", "15", "21", "5", lab_bacteria_classes[2])])]
 
-    files = {"practitioners": practitioners, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
+    speciality_of = {s["id"]: s for s in SPECIALITIES}
+    services = [dict(id=i, name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
+                     practitioners=[{"id": doctor}], specialities=[speciality_of[spec]])
+                for i, n, doctor, spec, t, fee, emd in CONSULTATIONS]
+    # Half-hour slots of the two doctors, today from 9 to 17.
+    appointment_slots = [dict(id=f"slot-{p['id']}-{h:02d}{m:02d}", practitionerId=p["id"], locationId=p["location"],
+                              startDateTime=f"{{{{today}}}}T{h:02d}:{m:02d}:00",
+                              endDateTime=f"{{{{today}}}}T{h + (m + 30) // 60:02d}:{(m + 30) % 60:02d}:00",
+                              status="ACTIVE", slotCount=1, voided=False)
+                         for p in PRACTITIONERS[:2] for h in range(9, 17) for m in (0, 30)]
+    queue_rooms = [dict(id=i, name=n, locationId=loc, baseType=t, totalPriority=30, status="ACTIVE", voided=False)
+                   for i, n, loc, t in QUEUE_ROOMS]
+
+    files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
+             "queue_rooms": queue_rooms, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,

@@ -129,8 +129,7 @@ void EmrOrderListScreen::render() {
 
 void registerWorkListDialogStandIns(DialogRegistry& dialogs) {
     registerOpdToolStandIns(dialogs);
-    const std::pair<const char*, const char*> drawers[] = {{WorkListHandOver::kBookingDrawer, "patient"},
-                                                           {AppointmentRequestsHolder::kConfirmDrawer, "appointment"}};
+    const std::pair<const char*, const char*> drawers[] = {{AppointmentRequestsHolder::kConfirmDrawer, "appointment"}};
     for (const auto& [name, key] : drawers) {
         if (dialogs.has(name)) continue;
         dialogs.add(name, [name = name, key = key](QWidget* parent, const Json& arguments) {

@@ -48,6 +48,8 @@
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/common/modal_surface.h"
+#include "ui/appointment/create_appointment_drawer.h"
+#include "ui/common/drawer_surface.h"
 #include "ui/common/stand_in_dialog.h"
 #include "ui/emr/emr_order_list_screen.h"
 #include "ui/frame/my_app.h"
@@ -503,12 +505,16 @@ TEST_F(EmrOrderListScreenTest, AHandedOverPatientOpensTheBookingDrawerOnceOnlyOn
 
         app.setPatients({Patient(std::string("pa1")), Patient(std::string("pa2"))});
         test::settle();
-        std::vector<StandInDrawer*> drawers;
+        std::vector<DrawerSurface*> drawers;
+        std::vector<CreateAppointmentByPractitioner*> bookings;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<StandInDrawer*>(w); d && d->isVisible()) drawers.push_back(d);
+            if (auto* d = qobject_cast<DrawerSurface*>(w); d && d->isVisible()) {
+                drawers.push_back(d);
+                if (auto* booking = d->findChild<CreateAppointmentByPractitioner*>()) bookings.push_back(booking);
+            }
         ASSERT_EQ(drawers.size(), 1u);
-        EXPECT_EQ(drawers[0]->subject().name, "CreateAppointmentByPractitioner");
-        EXPECT_EQ(drawers[0]->subject().arguments, QStringList{"patient: pa1"});
+        ASSERT_EQ(bookings.size(), 1u);
+        EXPECT_EQ(bookings[0]->state().options().patient.id, "pa1");
         EXPECT_TRUE(app.patients().empty());
         // The work list was rebuilt: the outpatient page searched again.
         ASSERT_TRUE(his::test::waitFor([&] { return !page->outpatientTab()->holder().loading(); }, 5000));
@@ -523,7 +529,7 @@ TEST_F(EmrOrderListScreenTest, AHandedOverPatientOpensTheBookingDrawerOnceOnlyOn
         app.setPatients({Patient(std::string("pa3"))});
         test::settle();
         for (QWidget* w : QApplication::topLevelWidgets())
-            EXPECT_FALSE(qobject_cast<StandInDrawer*>(w) && w->isVisible());
+            EXPECT_FALSE(qobject_cast<DrawerSurface*>(w) && w->isVisible());
         EXPECT_EQ(app.patients().size(), 1u);
     }
     test::settle();
