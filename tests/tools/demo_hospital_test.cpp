@@ -18,6 +18,7 @@
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
+#include "core/lab/specimen.h"
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
@@ -286,6 +287,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("lab_bacteria_classes", [](const Json& j) { (void)LabBacteriaList::fromJson(j); });
     each("lab_bacteria", [](const Json& j) { (void)LabBacteriaList::fromJson(j); });
     each("lab_antibiotics", [](const Json& j) { (void)LabAntibiotics::fromJson(j); });
+    each("lab_analyzes", [](const Json& j) { (void)LabAnalyze::fromJson(j); });
+    each("lab_result_values", [](const Json& j) { (void)LabResultValue::fromJson(j); });
+    each("specimen_details", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "core/base/audit_forms.h"
 #include "core/base/body_schema.h"
 #include "core/base/checked_math.h"
 #include "core/base/clock.h"
@@ -54,6 +55,14 @@ void LabResult::describe(Schema<LabResult>& s) {
     s.field("analyzeId", &LabResult::analyzeId).field("value", &LabResult::value);
 }
 HIS_RECORD_DEFAULTS(LabResult)
+
+void LabResultValue::describe(Schema<LabResultValue>& s) {
+    audit::common(s);
+    s.date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
+        .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient)
+        .date("dateVoided", &BaseTableVoid::dateVoided, DateRead::KeepZoneLenient);
+}
+HIS_RECORD_DEFAULTS(LabResultValue)
 
 void LabBacteriaList::describe(Schema<LabBacteriaList>& s) {
     using L = LabBacteriaList;

@@ -59,6 +59,13 @@ struct LabResult : BaseTableVoid {
     std::optional<std::string> value;
 };
 
+// A stored value of an analysis, offered in the result entry's value list; also the body of a new
+// one. Its dates are read leniently in the zone of their text; the writer gives the ten audit keys
+// (no joined users), then "analyzeId" and "value".
+struct LabResultValue : LabResult {
+    HIS_RECORD(LabResultValue, LabResult)
+};
+
 // A bacteria class, or a bacterium with its class in `type`.
 struct LabBacteriaList : BaseTableVoid {
     HIS_RECORD(LabBacteriaList, BaseTableVoid)
@@ -233,7 +240,6 @@ struct LabAnalyze : Service {
 };
 
 // Laboratory records kept whole until the laboratory screens build them field by field.
-HIS_JSON_STAND_IN(LabResultValue)    // also the body of a new result value
 HIS_JSON_STAND_IN(LabBacteria)
 HIS_JSON_STAND_IN(LabDashboardService)
 HIS_JSON_STAND_IN(LabDashboardPriority)

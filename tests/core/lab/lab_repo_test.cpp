@@ -153,7 +153,7 @@ TEST_F(LabRepoTest, TestCatalogueEndpoints) {
         {"changeLabTestMaker", "PUT", "/laboratory/make/m1", test::cleanedBody(tube), test::kOneRecordReply, true, [&] { return labSent(lab.changeLabTestMaker("m1", tube)); }},
         {"deleteLabTestMaker", "DELETE", "/laboratory/make/m1", reason, "{}", false, [&] { return labSent(lab.deleteLabTestMaker("m1", del)); }},
         {"searchResultValue", "POST", "/laboratory/result_value/search", f, test::kOnePageReply, true, [&] { return labSent(lab.searchResultValue(filter)); }},
-        {"createResultValue", "POST", "/laboratory/result_value/", Json::parse(R"({"analyzeId":"a1","value":"Positive"})"), test::kOneRecordReply, true,
+        {"createResultValue", "POST", "/laboratory/result_value/", Json::parse(R"({"voided":false,"analyzeId":"a1","value":"Positive"})"), test::kOneRecordReply, true,
          [&] { return labSent(lab.createResultValue(value)); }},
     });
 }
