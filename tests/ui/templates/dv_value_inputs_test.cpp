@@ -455,5 +455,23 @@ TEST_F(DvValueInputsTest, ASaveUploadsEachFileAndDrawingThenSendsNoFormOnlyKeys)
     EXPECT_TRUE(QDir(captureFolder()).entryList(QDir::Files).isEmpty()) << "no drawing file is left behind";
 }
 
+TEST_F(DvValueInputsTest, AFailedUploadStopsTheSaveAndLeavesNoDrawingFile) {
+    stub->on("POST", HIS_LOCAL::kUpload, StubReply::json(R"({"message":"disk full"})", 500));
+    stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
+    FormTemplateDialog* f = form();
+    BoardCanvas* canvas = at<DvUri>(f, "/a1/l2")->painter()->canvas();
+    canvas->beginStroke(QPointF(10, 10));
+    canvas->moveStroke(QPointF(60, 40));
+    canvas->endStroke();
+    test::settle();
+    EXPECT_FALSE(QCoro::waitFor(f->save())) << "nothing was saved";
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(stub->requestsTo("POST", HIS_LOCAL::kUpload).size(), 1u);
+    EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kComposition).empty()) << "the save stops";
+    EXPECT_FALSE(f->provider().values().contains("/a1/l2"));
+    EXPECT_TRUE(f->provider().painters().contains("/a1/l2")) << "the drawing stays for the next save";
+    EXPECT_TRUE(QDir(captureFolder()).entryList(QDir::Files).isEmpty()) << "no drawing file is left behind";
+}
+
 } // namespace
 } // namespace his
