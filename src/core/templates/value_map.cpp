@@ -497,13 +497,14 @@ void writeProportion(Json& values, std::string_view path, std::string_view typed
     if (!number) {
         for (const std::string_view suffix : {"|type", "|denominator", "|numerator", ""})
             values.erase(HIS_LOCAL::keyOf(path, suffix));
-    } else {
-        HIS_LOCAL::put(values, path, "|type", "3");
-        HIS_LOCAL::put(values, path, "|denominator", "100");
-        HIS_LOCAL::put(values, path, "|numerator", std::string(typed));
-        HIS_LOCAL::put(values, path, "", *number / 100);
+        values[front] = std::string(typed);
+        return;
     }
+    HIS_LOCAL::put(values, path, "|type", "3");
+    HIS_LOCAL::put(values, path, "|numerator", std::string(typed));
+    HIS_LOCAL::put(values, path, "", *number / 100);
     values[front] = std::string(typed);
+    HIS_LOCAL::put(values, path, "|denominator", "100");
 }
 
 void writeDate(Json& values, std::string_view path, const DateTime& date) {
@@ -555,7 +556,7 @@ void writeUploadedFile(Json& values, std::string_view path, std::string_view bas
     address.append("/file/file/").append(storedName);
     if (pdf) address.append("/pdf");
     HIS_LOCAL::put(values, path, "", std::move(address));
-    HIS_LOCAL::put(values, path, "|mediaType", std::string(pdf ? "pdf/" : "image/").append(extension));
+    HIS_LOCAL::put(values, path, "|mediaType", pdf ? std::string("application/pdf") : "image/" + std::string(extension));
 }
 
 void removeValue(Json& values, std::string_view path) {

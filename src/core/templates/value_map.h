@@ -83,9 +83,9 @@ void writeOrdinal(Json& values, std::string_view path, std::string code, std::st
 void writeMagnitude(Json& values, std::string_view path, std::string magnitude,
                     const std::vector<std::string>& offeredUnits);
 void writeUnits(Json& values, std::string_view path, std::string unit);
-// DV_PROPORTION of a typed percentage: P|type "3", P|denominator "100", P|numerator the typed
-// number, P the number divided by 100 and P|FRONT_KEY the typed text. A text that is not a number
-// keeps only the front key.
+// DV_PROPORTION of a typed percentage, in this order: P|type "3", P|numerator the typed number,
+// P the number divided by 100, P|FRONT_KEY the typed text and P|denominator "100". A text that is
+// not a number keeps only the front key.
 void writeProportion(Json& values, std::string_view path, std::string_view typed);
 // DV_DATE "yyyy-MM-dd".
 void writeDate(Json& values, std::string_view path, const DateTime& date);
@@ -108,8 +108,8 @@ void writeReferenceRange(Json& values, std::string_view path, std::string lower,
 void writeTransition(Json& values, std::string_view path, std::string code, std::string label,
                      std::string terminology);
 // An uploaded file or drawing: P the base address, "/file/file/" and the stored name ("/pdf"
-// after it for a PDF), P|mediaType "pdf/" or "image/" and the picked file's extension (its name
-// after the last ".", the whole name without one).
+// after it for a PDF), P|mediaType "application/pdf" for a PDF, else "image/" and the picked
+// file's extension (its name after the last ".", the whole name without one).
 void writeUploadedFile(Json& values, std::string_view path, std::string_view baseUrl, std::string_view storedName,
                        std::string_view pickedName);
 // An emptied input: P and P|terminology, |code, |value and |ordinal are removed.

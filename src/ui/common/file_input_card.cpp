@@ -160,6 +160,11 @@ QCoro::Task<void> MultipleFileInputCard::chooseFile() {
     if (self) rebuild();
 }
 
+void MultipleFileInputCard::setFiles(QList<PickedFile> files) {
+    files_ = std::move(files);
+    rebuild();
+}
+
 void MultipleFileInputCard::removeFile(int index) {
     if (index < 0 || index >= files_.size()) return;
     files_.removeAt(index);

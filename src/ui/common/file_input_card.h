@@ -48,6 +48,8 @@ public:
     explicit MultipleFileInputCard(OnChanged onChanged, bool allowMultiple = false, QWidget* parent = nullptr);
 
     const QList<PickedFile>& files() const { return files_; }
+    // The caller's files, shown without telling the caller.
+    void setFiles(QList<PickedFile> files);
 
     // Asks the picker and adds what it gave, in order, up to the first file refused (already
     // chosen, or above the limit, with an information popup). The caller is told of every

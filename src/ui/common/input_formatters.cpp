@@ -6,6 +6,21 @@ const QString kDigits = QStringLiteral("0123456789");
 const QString kLatin = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
 } // namespace
 
+QString CustomRangeTextInputFormatter::formatEditUpdate(const QString&, const QString& newValue) const {
+    if (newValue.isEmpty()) return newValue;
+    bool ok = false;
+    const qlonglong n = newValue.toLongLong(&ok);
+    // Digits too many for a number are above every highest value.
+    if (!ok) return QString::number(highest_);
+    if (n < 1) return QStringLiteral("1");
+    if (n > highest_) return QString::number(highest_);
+    return newValue;
+}
+
+InputFormatter CustomRangeTextInputFormatter::formatter() const {
+    return [self = *this](const QString& before, const QString& after) { return self.formatEditUpdate(before, after); };
+}
+
 InputFormatter digitsOnlyFormatter() { return allowedCharactersFormatter(kDigits); }
 
 InputFormatter allowedCharactersFormatter(QString allowed) {

@@ -51,6 +51,19 @@ InputFormatter registerNumberFormatter();
 // A phone number: at most `digits` digits.
 InputFormatter phoneFormatter(int digits = 8);
 
+// A whole number from 1 to `highest` typed into a part field: the empty text stays, a number
+// below 1 becomes "1", one above the highest the highest; put after the digit filter.
+class CustomRangeTextInputFormatter {
+public:
+    explicit CustomRangeTextInputFormatter(int highest) : highest_(highest) {}
+    QString formatEditUpdate(const QString& oldValue, const QString& newValue) const;
+    InputFormatter formatter() const;
+    int highest() const { return highest_; }
+
+private:
+    int highest_;
+};
+
 // A caller check of a field's text: a message, or nothing when valid.
 using FieldValidator = std::function<std::optional<QString>(const std::optional<QString>& text)>;
 

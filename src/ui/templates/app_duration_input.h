@@ -1,6 +1,6 @@
 #pragma once
 
-// One duration text edited in five number fields (years, months, days, hours, minutes): every
+// One duration text edited in five part fields (years, months, days, hours, minutes): every
 // change tells the text at once ("1Y2M3DT4H5M"; "T" only with hours or minutes; "" when every
 // field is empty). A given value fills the fields; its one leading "P" is read past.
 
@@ -10,12 +10,35 @@
 
 #include <QWidget>
 
-#include "ui/templates/template_inputs.h"
+#include "ui/common/text_controller.h"
+
+class QLabel;
 
 namespace his {
 
 class FieldEditor;
-class TextController;
+
+// One part field: digits only, at most `digits` of them, from 1 to `highest` (a text below or
+// above is moved to the nearest bound as it is typed); a grey "/" after it unless it is the last.
+class DurationPartInput : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        TextController* controller = nullptr;
+        int digits = 2;
+        int highest = 1;
+        const char* hintKey = nullptr;  // translated for the hint and the tooltip
+        bool enabled = true;
+        bool isLast = false;
+    };
+    explicit DurationPartInput(Options options, QWidget* parent = nullptr);
+    FieldEditor* editor() const { return editor_; }
+    QLabel* separator() const { return separator_; }
+
+private:
+    FieldEditor* editor_;
+    QLabel* separator_ = nullptr;
+};
 
 class AppDurationInput : public QWidget {
     Q_OBJECT
@@ -28,10 +51,14 @@ public:
         std::function<void(const QString&)> onChanged;
         std::optional<QString> value;
         bool enabled = true;
+        QString labelHint;  // the help icon's tooltip; none without it
     };
     explicit AppDurationInput(Options options, QWidget* parent = nullptr);
 
-    FieldEditor* field(Part part) const { return fields_[part]; }
+    DurationPartInput* part(Part part) const { return parts_[part]; }
+    FieldEditor* field(Part part) const;
+    // The help icon; null without a help text.
+    QWidget* helpIcon() const { return help_; }
     // The text the fields give.
     QString durationText() const;
 
@@ -40,11 +67,8 @@ private:
 
     Options options_;
     std::array<TextController*, partCount> texts_{};
-    std::array<FieldEditor*, partCount> fields_{};
+    std::array<DurationPartInput*, partCount> parts_{};
+    QWidget* help_ = nullptr;
 };
-
-// The duration leaf of a template form: "P" and the duration text under its path, the path
-// removed when every field is emptied; the stored duration fills the fields.
-QWidget* makeDvDuration(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, QWidget* parent);
 
 } // namespace his

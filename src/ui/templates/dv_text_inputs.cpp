@@ -55,16 +55,6 @@ QString startText(const Json& values, const std::string& path) {
     return own.isEmpty() ? valueTextAt(values, path + "|value") : own;
 }
 
-theme::TextStyle labelStyle(const FormTemplateInheritedWidget& tile) {
-    theme::TextStyle style = theme::current().bodySmall;
-    if (tile.style.bold) style.weight = 700;
-    return style;
-}
-
-QString descriptionOf(const FormTemplateInheritedWidget& tile) {
-    return tile.input ? QString::fromStdString(tile.input->getDescription().value_or("")) : QString();
-}
-
 const TemplateElementInput* firstInput(const FormTemplateInheritedWidget& tile) {
     return tile.input && !tile.input->inputs.empty() ? &tile.input->inputs.front() : nullptr;
 }
@@ -171,7 +161,7 @@ void DvText::buildTerminology(FormScope* form) {
     AppAutoCompleteAsync::Options options;
     options.controller = new TextController(HIS_LOCAL::startText(provider_.values(), tile_.path), this);
     options.enabled = tile_.enabled;
-    options.labelHint = HIS_LOCAL::descriptionOf(tile_);
+    options.labelHint = templateDescription(tile_);
     options.required = tile_.required;
     if (link == "ICDALL") {
         options.search = [](QString text) { return searchICD10(std::move(text)); };
@@ -235,7 +225,7 @@ void DvText::pickDocument(const Json& document) {
 void DvText::buildRecordSearch(FormScope* form) {
     AppAutoCompleteAsync::Options options;
     options.enabled = tile_.enabled;
-    options.labelHint = HIS_LOCAL::descriptionOf(tile_);
+    options.labelHint = templateDescription(tile_);
     options.required = tile_.required;
     options.search = HIS_LOCAL::recordSearch(link());
     options.onSelected = [this](const AutocompleteItem& item) { chooseRecord(item); };
@@ -264,13 +254,13 @@ void DvText::buildPlain(FormScope* form) {
     }
     LabelWithTxtInput::Options options;
     options.label = QString::fromStdString(tile_.label);
-    options.labelTextStyle = HIS_LOCAL::labelStyle(tile_);
+    options.labelTextStyle = templateLabelStyle(tile_);
     options.hideLabel = true;
     options.value = HIS_LOCAL::startText(provider_.values(), tile_.path);
     if (tile_.node && tile_.node->textLineCount) options.maxLines = std::max(1, *tile_.node->textLineCount);
     options.required = tile_.required;
     options.enabled = tile_.enabled;
-    options.labelHint = HIS_LOCAL::descriptionOf(tile_);
+    options.labelHint = templateDescription(tile_);
     options.inlineLabel = false;
     // By value: a write flushed while the input goes must not reach into a gone one.
     options.onChanged = [&provider = provider_, path = tile_.path, handler = onChanged_,
@@ -386,8 +376,8 @@ QWidget* DvCodedText::buildRadioGroup(std::vector<DropdownItem> items, std::opti
     AppRadioGroup::Options options;
     options.hideLabel = true;
     options.label = QString::fromStdString(tile_.label);
-    options.labelHint = HIS_LOCAL::descriptionOf(tile_);
-    options.labelTextStyle = HIS_LOCAL::labelStyle(tile_);
+    options.labelHint = templateDescription(tile_);
+    options.labelTextStyle = templateLabelStyle(tile_);
     options.required = tile_.required;
     auto* group = new AppRadioGroup(tile_.enabled, std::move(items),
                                     [this](const std::optional<QString>& code) { chosen(code); }, std::move(selected),
@@ -403,8 +393,8 @@ QWidget* DvCodedText::buildDropdown(std::vector<DropdownItem> items, std::option
     options.enabled = tile_.enabled;
     options.required = tile_.required;
     options.label = QString::fromStdString(tile_.label);
-    options.labelHint = HIS_LOCAL::descriptionOf(tile_);
-    options.labelTextStyle = HIS_LOCAL::labelStyle(tile_);
+    options.labelHint = templateDescription(tile_);
+    options.labelTextStyle = templateLabelStyle(tile_);
     options.fontSize = 10;
     options.hideLabel = true;
     auto* box = new AppDropdown(std::move(items), [this](const std::optional<QString>& code) { chosen(code); },

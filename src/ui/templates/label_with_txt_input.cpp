@@ -30,9 +30,7 @@ LabelWithTxtInput::LabelWithTxtInput(Options options, FormScope* form, QWidget* 
     controller_ = options_.controller ? options_.controller : new TextController(options_.value.value_or(QString()), this);
     report_->setSingleShot(true);
     report_->setInterval(kReportDelay);
-    connect(report_, &DelayTimer::timeout, this, [this] {
-        if (options_.onChanged && controller_) options_.onChanged(controller_->text());
-    });
+    connect(report_, &DelayTimer::timeout, this, &LabelWithTxtInput::tell);
 
     QBoxLayout* layout = options_.inlineLabel ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
                                               : static_cast<QBoxLayout*>(new QVBoxLayout(this));
@@ -102,7 +100,14 @@ std::optional<QString> LabelWithTxtInput::validate() {
 void LabelWithTxtInput::save() {
     if (!report_->isActive()) return;
     report_->stop();
-    if (options_.onChanged && controller_) options_.onChanged(controller_->text());
+    tell();
+}
+
+void LabelWithTxtInput::tell() {
+    if (!options_.onChanged || !controller_) return;
+    // The owner holds the told text now: going back to the text it held before is a change too.
+    options_.value = controller_->text();
+    options_.onChanged(*options_.value);
 }
 
 void LabelWithTxtInput::focusInput() { field_->focusInput(); }

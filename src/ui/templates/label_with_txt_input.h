@@ -1,8 +1,9 @@
 #pragma once
 
 // A labelled text field that tells its owner its text once the user pauses typing (400 ms after
-// the last change), and only a text that differs from the owner's value. A new owner value
-// replaces the text just after the owner's rebuild; an equal one leaves text and cursor alone.
+// the last change), and only a text that differs from the owner's value (the text last told
+// counts as the owner's). A new owner value replaces the text just after the owner's rebuild; an
+// equal one leaves text and cursor alone.
 
 #include <chrono>
 #include <functional>
@@ -69,6 +70,7 @@ public:
 
 private:
     void textChanged(const QString& text);
+    void tell();
     std::optional<QString> check(const QString& text) const;
 
     Options options_;

@@ -2,13 +2,13 @@
 
 // The data-value inputs of a rendered template: each reads its node, path and label from the
 // input tile's context, shows the stored value and writes through the template form state.
-// Kinds without an input of their own show their stored value read-only.
 
 #include <optional>
 
 #include <QWidget>
 
 #include "core/emr/template_form_contexts.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -21,9 +21,12 @@ class FormTemplateDialogProvider;
 QWidget* makeDataValueInput(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider,
                             FormScope* form, bool multiple, QWidget* parent);
 
-// The text a node's stored value shows: the text under its path, else under its "|value", else
-// its "|magnitude" and "|units"; "" when none.
-QString storedValueText(const Json& values, const std::string& path);
+// The label style of a leaf's input: small body text, bold when the node says so.
+theme::TextStyle templateLabelStyle(const FormTemplateInheritedWidget& tile);
+// The leaf's description in the interface language; "" without one.
+QString templateDescription(const FormTemplateInheritedWidget& tile);
+// A help icon with `description` as its tooltip; null for an empty description.
+QWidget* templateHelpIcon(const QString& description, QWidget* parent);
 
 // The value under `key` as text (a string as it is, any other value as JSON); "" when absent or
 // null. The optional form gives nothing for "".

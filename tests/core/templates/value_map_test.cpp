@@ -177,7 +177,7 @@ TEST(ValueMapWriters, EachKindWritesItsForm) {
          R"({"/p|magnitude":"170","/p|units":"cm"})"},
         {"DV_COUNT", [](Json& v) { VM::writeText(v, "/p", "3"); }, R"({"/p":"3"})"},
         {"DV_PROPORTION", [](Json& v) { VM::writeProportion(v, "/p", "45"); },
-         R"({"/p|type":"3","/p|denominator":"100","/p|numerator":"45","/p":0.45,"/p|FRONT_KEY":"45"})"},
+         R"({"/p|type":"3","/p|numerator":"45","/p":0.45,"/p|FRONT_KEY":"45","/p|denominator":"100"})"},
         {"DV_PROPORTION emptied",
          [](Json& v) {
              VM::writeProportion(v, "/p", "45");
@@ -202,7 +202,7 @@ TEST(ValueMapWriters, EachKindWritesItsForm) {
         {"DV_URI typed", [](Json& v) { VM::writeText(v, "/p", "https://example.org/a"); },
          R"({"/p":"https://example.org/a"})"},
         {"DV_MULTIMEDIA, a PDF", [](Json& v) { VM::writeUploadedFile(v, "/p", "https://h", "f81", "scan.pdf"); },
-         R"({"/p":"https://h/file/file/f81/pdf","/p|mediaType":"pdf/pdf"})"},
+         R"({"/p":"https://h/file/file/f81/pdf","/p|mediaType":"application/pdf"})"},
         {"DV_MULTIMEDIA, a picture", [](Json& v) { VM::writeUploadedFile(v, "/p", "https://h", "f82", "x.ray.jpeg"); },
          R"({"/p":"https://h/file/file/f82","/p|mediaType":"image/jpeg"})"},
         {"LINK, a drawing", [](Json& v) { VM::writeUploadedFile(v, "/p", "https://h", "f83", "1741355109000.png"); },
