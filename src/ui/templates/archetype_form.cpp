@@ -1,5 +1,6 @@
 #include "ui/templates/archetype_form.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 

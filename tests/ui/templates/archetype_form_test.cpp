@@ -24,6 +24,7 @@
 #include "ui/emr/template_form_view.h"
 #include "ui/templates/archetype_form.h"
 #include "ui/templates/archetype_template_form.h"
+#include "ui/templates/label_with_txt_input.h"
 #include "ui/templates/templates_screens.h"
 #include "support/dialog_window_fixture.h"
 #include "support/picture_language.h"
@@ -116,7 +117,7 @@ using HIS_LOCAL::ArchTypeFormTest;
 
 TEST_F(ArchTypeFormTest, TheGridSpansOverAHiddenNeighbourAndAChoiceShowsIt) {
     auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs());
-    auto* elements = form->content()->child()->findChild<ArchTypeElementsWidget*>();
+    auto* elements = qobject_cast<ArchTypeElementsWidget*>(form->content()->child());
     ASSERT_NE(elements, nullptr);
     QGridLayout* grid = elements->grid();
     ASSERT_NE(grid, nullptr);
@@ -188,6 +189,15 @@ TEST_F(ArchTypeFormTest, SaveWithAnEmptyRequiredFieldSendsNothingAndAFilledOnePo
     form->provider().onSimpleValueChanged(*findArchTypeElement(form->provider().sortedElements(), "c1"), "cough");
     form->provider().clear();
     test::settle();
+    // The rebuilt field shows the value as the form's owner would.
+    QWidget* complaint = HIS_LOCAL::elementView(form, "c1");
+    ASSERT_NE(complaint, nullptr);
+    auto* field = complaint->findChild<LabelWithTxtInput*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty());
+    field->setValue(QStringLiteral("cough"));
+    test::settle();
+    EXPECT_EQ(field->text(), "cough");
     form->provider().onSimpleValueChanged(*findArchTypeElement(form->provider().sortedElements(), "c1"), "cough");
     (void)form->save();
     ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("POST", HIS_LOCAL::kCreate).empty(); }));
