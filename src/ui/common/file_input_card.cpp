@@ -1,6 +1,7 @@
 #include "ui/common/file_input_card.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -75,6 +76,24 @@ QWidget* filePdfView(const QString& path, QSize size, QWidget* parent) {
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     view->setFixedHeight(qMax(0, size.height()));
     view->setMinimumWidth(qMax(0, size.width()));
+    return view;
+}
+
+QWidget* bytesPdfView(const QByteArray& bytes, QWidget* parent) {
+    auto document = std::make_unique<QPdfDocument>();
+    // The document reads from the buffer while it lives: the buffer is its child.
+    auto* buffer = new QBuffer(document.get());
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    document->load(buffer);
+    if (document->error() != QPdfDocument::Error::None || document->pageCount() == 0) {
+        diag::printError("PDF document does not load: " + std::to_string(int(document->error())));
+        return nullptr;
+    }
+    auto* view = new OwningPdfView(std::move(document), parent);
+    view->setObjectName(QStringLiteral("bytesPdfView"));
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     return view;
 }
 

@@ -24,6 +24,9 @@ namespace his {
 QWidget* fileImageView(const QString& path, int maxWidth, QWidget* parent = nullptr);
 // The PDF viewer of a file on disk at `size`; null when the file does not load as a PDF.
 QWidget* filePdfView(const QString& path, QSize size, QWidget* parent = nullptr);
+// The PDF viewer of a document's bytes; null when they do not load as a PDF (the load error
+// goes to the debug log).
+QWidget* bytesPdfView(const QByteArray& bytes, QWidget* parent = nullptr);
 
 // The preview of one chosen file, titled with its name; a press outside does not close it.
 // "pdf" shows the PDF, "jpg", "jpeg" and "png" the picture (the extension compared exactly).

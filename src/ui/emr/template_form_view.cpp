@@ -15,20 +15,15 @@ QString nameOf(const Json& record) {
 
 class StandInTemplateForm final : public TemplateFormView {
 public:
-    StandInTemplateForm(const QString& name, std::function<void()> onSaved, QWidget* parent)
-        : TemplateFormView(parent), onSaved_(std::move(onSaved)) {
+    StandInTemplateForm(const QString& name, QWidget* parent) : TemplateFormView(parent) {
         setObjectName(QStringLiteral("templateFormStandIn"));
         auto* column = new QVBoxLayout(this);
         column->addWidget(new QLabel(name, this));
     }
     QCoro::Task<bool> save() override {
         emit saved(Json::object());
-        if (onSaved_) onSaved_();
         co_return true;
     }
-
-private:
-    std::function<void()> onSaved_;
 };
 
 TemplateFormMaker& installedMaker() {
@@ -48,7 +43,7 @@ void installTemplateFormMaker(TemplateFormMaker maker) { HIS_LOCAL::installedMak
 
 TemplateFormView* makeTemplateForm(const TemplateFormArgs& args, QWidget* parent) {
     if (const auto& maker = HIS_LOCAL::installedMaker()) return maker(args, parent);
-    return new HIS_LOCAL::StandInTemplateForm(HIS_LOCAL::nameOf(args.templateRecord), {}, parent);
+    return new HIS_LOCAL::StandInTemplateForm(HIS_LOCAL::nameOf(args.templateRecord), parent);
 }
 
 void installArchTypeTemplateFormMaker(ArchTypeTemplateFormMaker maker) {
@@ -56,8 +51,8 @@ void installArchTypeTemplateFormMaker(ArchTypeTemplateFormMaker maker) {
 }
 
 TemplateFormView* makeArchTypeTemplateForm(const ArchTypeTemplateFormArgs& args, QWidget* parent) {
-    if (const auto& maker = HIS_LOCAL::installedArchTypeMaker()) return maker(args, parent);
-    return new HIS_LOCAL::StandInTemplateForm(HIS_LOCAL::nameOf(args.templateRecord), args.onSaved, parent);
+    const auto& maker = HIS_LOCAL::installedArchTypeMaker();
+    return maker ? maker(args, parent) : nullptr;
 }
 
 } // namespace his

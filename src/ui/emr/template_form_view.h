@@ -2,7 +2,7 @@
 
 // The openEHR template form that a multi-template form holds one of per template, and the
 // archetype template form of the templates column. The forms themselves come from the templates
-// area; until it provides them a maker can be installed, and without one a stand-in shows the
+// area, which installs their makers; without an openEHR form maker a stand-in shows the
 // template's name and saves at once.
 
 #include <functional>
@@ -58,7 +58,7 @@ struct ArchTypeTemplateFormArgs {
 
 using ArchTypeTemplateFormMaker = std::function<TemplateFormView*(const ArchTypeTemplateFormArgs& args, QWidget* parent)>;
 
-// An empty maker restores the stand-in, which shows the template's name and saves at once.
+// The templates area installs the form; without a maker no form is made (null).
 void installArchTypeTemplateFormMaker(ArchTypeTemplateFormMaker maker);
 TemplateFormView* makeArchTypeTemplateForm(const ArchTypeTemplateFormArgs& args, QWidget* parent);
 

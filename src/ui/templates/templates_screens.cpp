@@ -9,6 +9,8 @@
 #include "core/lookup/patient_card_holder.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
+#include "ui/templates/archetype_form.h"
+#include "ui/templates/archetype_template_form.h"
 #include "ui/templates/form_template_dialog.h"
 #include "ui/templates/oe_review_systems.h"
 
@@ -18,6 +20,7 @@ void registerTemplateScreens(ScreenRegistry&) {
     registerTemplateFormDialogs(DialogRegistry::instance());
     registerReviewSystemsDialog(DialogRegistry::instance());
     installTemplateFormMaker(makeEmbeddedTemplateForm);
+    installArchTypeTemplateFormMaker(makeEmbeddedArchTypeTemplateForm);
 }
 
 void registerTemplateFormDialogs(DialogRegistry& dialogs) {
@@ -26,6 +29,12 @@ void registerTemplateFormDialogs(DialogRegistry& dialogs) {
     };
     dialogs.add(PatientCardHolder::kTemplateDialog, opener);
     dialogs.add(kTemplateFormDialog, opener);
+    dialogs.add(kArchTypeFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        return openArchTypeDialog(parent, ArchTypeWidgetArgs::fromDialogArguments(arguments));
+    });
+    dialogs.add(kArchTypeTemplateFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        return openArchtypeTemplateDialog(parent, ArchtypeTemplateWidgetArgs::fromDialogArguments(arguments));
+    });
 }
 
 TemplateFormView* makeEmbeddedTemplateForm(const TemplateFormArgs& form, QWidget* parent) {
@@ -48,6 +57,20 @@ TemplateFormView* makeEmbeddedTemplateForm(const TemplateFormArgs& form, QWidget
     auto* view = new FormTemplateDialog(std::move(args), parent);
     *made = view;
     return view;
+}
+
+TemplateFormView* makeEmbeddedArchTypeTemplateForm(const ArchTypeTemplateFormArgs& form, QWidget* parent) {
+    Json arguments = Json::object();
+    arguments["template"] = form.templateRecord;
+    ArchtypeTemplateWidgetArgs args = ArchtypeTemplateWidgetArgs::fromDialogArguments(arguments);
+    args.isDialog = false;
+    if (args.templateId.empty()) args.templateId = form.templateId;
+    args.patientId = form.patientId;
+    args.visitId = form.visitId;
+    args.onSaved = form.onSaved;
+    if (const TemplateFormContext* around = parent ? findContext<TemplateFormContext>(parent) : nullptr)
+        args.dialogType = around->readOnly ? DialogType::view : around->mode;
+    return new ArchtypeTemplateWidget(std::move(args), parent);
 }
 
 } // namespace his

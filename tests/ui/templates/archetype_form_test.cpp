@@ -1,0 +1,301 @@
+// The archetype form and the archetype template form through their widgets against the stub: the
+// grid's spans around a hidden neighbour, a show-if taking an element away after a choice, the
+// buttons by mode and archetype, the template's captioned forms and its Print only with
+// documents, the form explorer's entries reaching the real dialogs, a templates-column panel
+// holding the real form, and a picture of a template with two archetypes.
+#include <memory>
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTest>
+
+#include "core/base/json_parse.h"
+#include "core/emr/encounter_repo.h"
+#include "core/emr/form_explorer_lists.h"
+#include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/divav_eduv_alert_dialog.h"
+#include "ui/common/rebuild_host.h"
+#include "ui/common/screen_ports.h"
+#include "ui/emr/record_templates.h"
+#include "ui/emr/template_form_view.h"
+#include "ui/templates/archetype_form.h"
+#include "ui/templates/archetype_template_form.h"
+#include "ui/templates/label_with_txt_input.h"
+#include "ui/templates/templates_screens.h"
+#include "support/dialog_window_fixture.h"
+#include "support/picture_language.h"
+#include "support/recording_notifier.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "support/wait_for.h"
+#include "support/widget_fixture.h"
+
+namespace his {
+namespace {
+using test::StubReply;
+
+namespace HIS_LOCAL {
+
+constexpr const char* kSearch = "/report/tm/archetype-result/search";
+constexpr const char* kCreate = "/report/tm/archetype-result/create";
+
+// c1 and c2 in row 0, c3 (shown while c2 is "yes") to their right; c4 a date below.
+constexpr const char* kArchType = R"({"id":"a1","label":"Intake","elements":{
+  "c1":{"label":"Complaint","type":"TEXT","row":0,"column":0,"sort":1,"required":true},
+  "c2":{"label":"Smoker","type":"SELECT","row":0,"column":1,"sort":2,
+        "options":[{"value":"yes","label":"Yes"},{"value":"no","label":"No"}]},
+  "c3":{"label":"Packs","type":"TEXT","row":0,"column":2,"sort":3,
+        "visibleCondition":{"key":"c2","operation":"eq","value":"yes"}},
+  "c4":{"label":"Onset","type":"DATE","row":1,"column":0,"columnSpan":2,"sort":4},
+  "c5":{"label":"Odd","type":"CHART","row":1,"column":2,"sort":5}}})";
+
+constexpr const char* kPlan = R"({"id":"a2","label":"Plan","elements":{
+  "p1":{"label":"Next step","type":"TEXT","row":0,"column":0},
+  "p2":{"label":"Follow up","type":"BOOLEAN","row":0,"column":1},
+  "p3":{"label":"Duration","type":"DURATION","row":1,"column":0}}})";
+
+Json templateJson(bool documents) {
+    Json json = Json::object();
+    json["id"] = "t1";
+    json["name"] = "Exam";
+    json["archetypes"] = Json::array();
+    for (const char* archetype : {kArchType, kPlan}) {
+        Json one = Json::object();
+        const Json record = parseJsonOrThrow(archetype);
+        one["archetypeId"] = record["id"];
+        one["archetype"] = record;
+        json["archetypes"].push_back(one);
+    }
+    if (documents) json["documentMap"] = parseJsonOrThrow(R"({"doc1":{"code":"d1","label":"Sheet"}})");
+    return json;
+}
+
+ArchTypeWidgetArgs formArgs(DialogType mode = DialogType::create, const char* json = kArchType) {
+    ArchTypeWidgetArgs args;
+    args.archType = ArchType::fromJson(parseJsonOrThrow(json));
+    args.archetypeId = args.archType->id.value_or("");
+    args.dialogType = mode;
+    args.patientId = "p1";
+    args.visitId = "v1";
+    return args;
+}
+
+bool shown(const QWidget* widget) { return widget && !widget->isHidden(); }
+
+QWidget* elementView(QWidget* root, const char* code) {
+    return root->findChild<QWidget*>(QStringLiteral("archTypeElement:") + QString::fromLatin1(code));
+}
+
+class ArchTypeFormTest : public test::DialogWindowFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        Translator::instance().clear();
+        Translator::instance().install("en", {{"Clear", "Clear"}, {"Save", "Save"}, {"Print", "Print"}});
+        Translator::instance().setLanguage("en");
+        stub->on("POST", kSearch, StubReply::json("[]"));
+        stub->on("POST", kCreate, StubReply::json(R"([{"id":"r1"}])"));
+        showWindow(QSize(1400, 900));
+    }
+    template <class W, class A> W* embedded(A args) {
+        auto* form = new W(std::move(args), window_.get());
+        window_->setCentralWidget(form);
+        EXPECT_TRUE(waitForReplies());
+        test::settle();
+        return form;
+    }
+    test::RecordingNotifier toasts;
+};
+
+} // namespace HIS_LOCAL
+
+using HIS_LOCAL::ArchTypeFormTest;
+
+TEST_F(ArchTypeFormTest, TheGridSpansOverAHiddenNeighbourAndAChoiceShowsIt) {
+    auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs());
+    auto* elements = qobject_cast<ArchTypeElementsWidget*>(form->content()->child());
+    ASSERT_NE(elements, nullptr);
+    QGridLayout* grid = elements->grid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(HIS_LOCAL::shown(HIS_LOCAL::elementView(form, "c3")));
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(HIS_LOCAL::elementView(form, "c2")), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(columnSpan, 2);
+    grid->getItemPosition(grid->indexOf(HIS_LOCAL::elementView(form, "c4")), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(columnSpan, 2);
+    // An element of an unknown type shows its label and no input.
+    QWidget* odd = HIS_LOCAL::elementView(form, "c5");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->findChild<QWidget*>(QStringLiteral("archTypeInput:0")), nullptr);
+    // The column width is an eighth of the grid less 4.
+    EXPECT_NEAR(elements->columnWidth(), elements->width() / 8.0 - 4, 0.01);
+
+    auto* choice = HIS_LOCAL::elementView(form, "c2")->findChild<AppDropdown*>();
+    ASSERT_NE(choice, nullptr);
+    choice->openMenu();
+    ASSERT_NE(choice->menu(), nullptr);
+    choice->menu()->actions().at(0)->trigger();
+    test::settle();
+    ASSERT_TRUE(HIS_LOCAL::shown(HIS_LOCAL::elementView(form, "c3")));
+    grid = elements->grid();
+    grid->getItemPosition(grid->indexOf(HIS_LOCAL::elementView(form, "c2")), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(columnSpan, 1);
+
+    choice = HIS_LOCAL::elementView(form, "c2")->findChild<AppDropdown*>();
+    choice->openMenu();
+    choice->menu()->actions().at(1)->trigger();
+    test::settle();
+    EXPECT_FALSE(HIS_LOCAL::shown(HIS_LOCAL::elementView(form, "c3")));
+    EXPECT_EQ(form->provider().values().value("c2", ""), "no");
+}
+
+TEST_F(ArchTypeFormTest, ButtonsFollowTheModeAndTheArchetype) {
+    struct Case {
+        DialogType mode;
+        std::string archetypeId;
+        bool print, save;
+    };
+    const Case cases[] = {
+        {DialogType::create, "a1", false, true},
+        {DialogType::view, "a1", true, false},
+        {DialogType::view, diagnosisTemplateId(), false, false},
+        {DialogType::create, diagnosisTemplateId(), false, false},
+    };
+    for (const Case& c : cases) {
+        ArchTypeWidgetArgs args = HIS_LOCAL::formArgs(c.mode);
+        args.archetypeId = c.archetypeId;
+        auto* form = embedded<ArchTypeWidget>(std::move(args));
+        EXPECT_EQ(HIS_LOCAL::shown(form->printButton()), c.print) << c.archetypeId;
+        EXPECT_EQ(HIS_LOCAL::shown(form->saveButton()), c.save) << c.archetypeId;
+        EXPECT_EQ(HIS_LOCAL::shown(form->clearButton()), c.save) << c.archetypeId;
+    }
+}
+
+TEST_F(ArchTypeFormTest, SaveWithAnEmptyRequiredFieldSendsNothingAndAFilledOnePosts) {
+    auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kCreate).empty());
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.back().description, "Intake");
+
+    form->provider().onSimpleValueChanged(*findArchTypeElement(form->provider().sortedElements(), "c1"), "cough");
+    form->provider().clear();
+    test::settle();
+    // The rebuilt field shows the value as the form's owner would.
+    QWidget* complaint = HIS_LOCAL::elementView(form, "c1");
+    ASSERT_NE(complaint, nullptr);
+    auto* field = complaint->findChild<LabelWithTxtInput*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty());
+    field->setValue(QStringLiteral("cough"));
+    test::settle();
+    EXPECT_EQ(field->text(), "cough");
+    form->provider().onSimpleValueChanged(*findArchTypeElement(form->provider().sortedElements(), "c1"), "cough");
+    (void)form->save();
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("POST", HIS_LOCAL::kCreate).empty(); }));
+    const Json sent = parseJsonOrThrow(stub->requestsTo("POST", HIS_LOCAL::kCreate)[0].body);
+    EXPECT_EQ(sent[0]["results"][0]["c1"]["value"], "cough");
+}
+
+TEST_F(ArchTypeFormTest, ATemplateShowsEachArchetypeCaptionedAndPrintOnlyWithDocuments) {
+    for (const bool documents : {true, false}) {
+        ArchtypeTemplateWidgetArgs args;
+        args.templateRecord = ArchTypeTemplate::fromJson(HIS_LOCAL::templateJson(documents));
+        args.visitId = "v1";
+        auto* form = embedded<ArchtypeTemplateWidget>(std::move(args));
+        const auto captions = form->findChildren<QLabel*>(QStringLiteral("archtypeTemplateCaption"));
+        ASSERT_EQ(captions.size(), 2);
+        EXPECT_EQ(captions[0]->text(), "Intake");
+        EXPECT_EQ(captions[1]->text(), "Plan");
+        const auto forms = form->findChildren<ArchTypeWidget*>();
+        ASSERT_EQ(forms.size(), 2);
+        EXPECT_FALSE(HIS_LOCAL::shown(forms[0]->buttonRow()));
+        EXPECT_EQ(HIS_LOCAL::shown(form->printButton()), documents);
+        EXPECT_TRUE(HIS_LOCAL::shown(form->saveButton()));
+        EXPECT_TRUE(HIS_LOCAL::shown(form->clearButton()));
+    }
+}
+
+TEST_F(ArchTypeFormTest, TheFormExplorersEntriesOpenTheRealDialogs) {
+    stub->on("GET", "/report/tm/archetype/a1", StubReply::json(HIS_LOCAL::kArchType));
+    stub->on("GET", "/report/tm/template/t1", StubReply::json(HIS_LOCAL::templateJson(false).dump()));
+    DialogRegistry dialogs(window_.get());
+    registerTemplateFormDialogs(dialogs);
+    FormOpenPlace place;
+    place.patientId = "p1";
+    place.visitId = "v1";
+    place.recordType = EMRType::outpatient;
+    struct Case {
+        FormListKind kind;
+        const char* frameName;
+        QString title;
+    };
+    const Case cases[] = {
+        {FormListKind::archTypes, "archTypeDialogFrame", QStringLiteral("Intake")},
+        {FormListKind::archTypeTemplates, "archtypeTemplateDialogFrame", QStringLiteral("Exam")},
+    };
+    for (const Case& c : cases) {
+        const Json row = c.kind == FormListKind::archTypes ? Json{{"id", "a1"}} : Json{{"id", "t1"}};
+        const FormOpening opening = formOpening(c.kind, row, place);
+        ASSERT_TRUE(dialogs.has(opening.dialog));
+        auto task = dialogs.open(opening.dialog, opening.arguments);
+        DivavEduvAlertDialog* frame = nullptr;
+        ASSERT_TRUE(his::test::waitFor(
+            [&] { return (frame = test::shownTopLevel<DivavEduvAlertDialog>(QString::fromLatin1(c.frameName))); }));
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        EXPECT_EQ(frame->title(), c.title);
+        EXPECT_FALSE(frame->barrierDismissible());
+        if (c.kind == FormListKind::archTypes) {
+            auto* form = frame->findChild<ArchTypeWidget*>();
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->provider().sortedElements().size(), 5u);
+        } else {
+            EXPECT_EQ(frame->findChildren<ArchTypeWidget*>().size(), 2);
+        }
+        frame->leave();
+        EXPECT_FALSE(QCoro::waitFor(std::move(task)).has_value());
+        test::settle();
+    }
+}
+
+TEST_F(ArchTypeFormTest, ATemplatesColumnPanelHoldsTheRealForm) {
+    installArchTypeTemplateFormMaker(makeEmbeddedArchTypeTemplateForm);
+    SimpleCollapseAbleArcheTypeTemplate::Args args;
+    args.templateId = "t1";
+    args.name = "Exam";
+    args.record = ArchTypeTemplate::fromJson(HIS_LOCAL::templateJson(false));
+    args.patientId = "p1";
+    args.visitId = "v1";
+    args.emrType = "OUTPATIENT";
+    auto* panel = new SimpleCollapseAbleArcheTypeTemplate(std::move(args), window_.get());
+    window_->setCentralWidget(panel);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    auto* form = qobject_cast<ArchtypeTemplateWidget*>(panel->form());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->findChildren<ArchTypeWidget*>().size(), 2);
+    installArchTypeTemplateFormMaker({});
+}
+
+TEST_F(ArchTypeFormTest, APictureOfATemplateWithTwoArchetypes) {
+    test::usePictureTexts();
+    ArchtypeTemplateWidgetArgs args;
+    args.templateRecord = ArchTypeTemplate::fromJson(HIS_LOCAL::templateJson(true));
+    args.visitId = "v1";
+    auto* form = embedded<ArchtypeTemplateWidget>(std::move(args));
+    const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) { EXPECT_TRUE(form->window()->grab().save(dir + QStringLiteral("/archetype-template-form.png"))); }
+    EXPECT_FALSE(form->grab().isNull());
+}
+
+} // namespace
+} // namespace his
