@@ -10,6 +10,7 @@
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
 #include "ui/templates/form_template_dialog.h"
+#include "ui/templates/oe_nursing_note.h"
 #include "ui/templates/oe_review_systems.h"
 
 namespace his {
@@ -17,6 +18,7 @@ namespace his {
 void registerTemplateScreens(ScreenRegistry&) {
     registerTemplateFormDialogs(DialogRegistry::instance());
     registerReviewSystemsDialog(DialogRegistry::instance());
+    registerNursingNoteDialogs(DialogRegistry::instance());
     installTemplateFormMaker(makeEmbeddedTemplateForm);
 }
 
