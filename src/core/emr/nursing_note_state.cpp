@@ -164,13 +164,13 @@ QCoro::Task<void> NursingNoteState::choosePlan(int index, std::string problem) {
 
 QCoro::Task<void> NursingNoteState::save() {
     if (isSaving_) co_return;
+    if (visitId_.empty()) {
+        Notifier::error(translate("Template_needs_visit"));
+        co_return;
+    }
     const NursingNoteEntry* entry = shown();
     if (!entry) {
         Notifier::info(translate("Nursing_note_without_assessment"));
-        co_return;
-    }
-    if (visitId_.empty()) {
-        Notifier::error(translate("Template_needs_visit"));
         co_return;
     }
     const LoadSlot::Ticket ticket = saveSlot_.begin();

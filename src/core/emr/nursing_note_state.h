@@ -79,8 +79,8 @@ public:
     QCoro::Task<void> getResult();
     // Asks the plan dialog for the problem; a map answer replaces the row's plan and evaluation.
     QCoro::Task<void> choosePlan(int index, std::string problem);
-    // Sends a copy of the shown assessment's values. Without an assessment nothing goes and an
-    // info toast says so; without a visit id nothing goes and an error toast says so.
+    // Sends a copy of the shown assessment's values. Without a visit id nothing goes and an error
+    // toast says so; without an assessment nothing goes and an info toast says so.
     QCoro::Task<void> save();
 
 signals:

@@ -5,6 +5,7 @@
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/emr/nursing_note_state.h"
+#include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -130,7 +131,7 @@ TEST_F(NursingNoteStateTest, NoAssessmentGivesNoRowsAndASaveThatSendsNothing) {
         EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kCompositionPath).empty());
         ASSERT_EQ(toasts.entries.size(), 1u);
         EXPECT_EQ(toasts.entries[0].kind, "info");
-        EXPECT_EQ(toasts.entries[0].description, "Nursing_note_without_assessment");
+        EXPECT_EQ(toasts.entries[0].description, translate("Nursing_note_without_assessment"));
     }
 }
 
@@ -184,7 +185,7 @@ TEST_F(NursingNoteStateTest, SaveSendsTheNoteAndARefusalKeepsItsTexts) {
     EXPECT_EQ(view.closes, 1);
     ASSERT_EQ(toasts.entries.size(), 2u);
     EXPECT_EQ(toasts.entries[1].kind, "success");
-    EXPECT_EQ(toasts.entries[1].description, "Successfully_saved");
+    EXPECT_EQ(toasts.entries[1].description, translate("Successfully_saved"));
 }
 
 TEST_F(NursingNoteStateTest, WithoutAVisitIdSaveSendsNothing) {
@@ -194,6 +195,7 @@ TEST_F(NursingNoteStateTest, WithoutAVisitIdSaveSendsNothing) {
     EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kCompositionPath).empty());
     ASSERT_EQ(toasts.entries.size(), 1u);
     EXPECT_EQ(toasts.entries[0].kind, "error");
+    EXPECT_EQ(toasts.entries[0].description, translate("Template_needs_visit"));
 }
 
 } // namespace
