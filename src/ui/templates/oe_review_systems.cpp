@@ -45,6 +45,12 @@ OeTapLabel::OeTapLabel(std::function<void()> onTap, QWidget* parent) : QLabel(pa
     setCursor(Qt::PointingHandCursor);
 }
 
+void OeTapLabel::mousePressEvent(QMouseEvent* event) {
+    // Kept here: a press passed on would reach the dialog's barrier.
+    if (event->button() == Qt::LeftButton) event->accept();
+    else QLabel::mousePressEvent(event);
+}
+
 void OeTapLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }

@@ -93,6 +93,7 @@ public:
     OeTapLabel(std::function<void()> onTap, QWidget* parent);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
