@@ -3,6 +3,7 @@
 // the row's fields, typing, the registry's names, and a picture of a note with two problems.
 #include <memory>
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -84,9 +85,12 @@ TEST_F(OeNursingNoteTest, OneRowPerProblemUnderTheHeadAndAMissingProblemStillOpe
     EXPECT_EQ(note->rows()[0].problem->text(), QStringLiteral("#3. Амьсгалын замын цэвэршилт алдагдсан байх эрсдэлтэй"));
     EXPECT_EQ(note->rows()[1].problem->text(), QString());
     EXPECT_EQ(note->rows()[1].plan->placeholderText(), QStringLiteral("Enter_your_notes_here"));
-    // The widths follow 1 : 2 : 4 : 3.
-    const OeNursingNote::Row& row = note->rows()[1];
-    EXPECT_NEAR(double(row.evaluation->parentWidget()->width()) / row.dateTime->parentWidget()->width(), 3.0, 0.3);
+    // The columns share the width 1 : 2 : 4 : 3.
+    auto* grid = qobject_cast<QGridLayout*>(note->table()->layout());
+    ASSERT_TRUE(grid);
+    EXPECT_EQ((std::vector<int>{grid->columnStretch(0), grid->columnStretch(1), grid->columnStretch(2), grid->columnStretch(3)}),
+              (std::vector<int>{1, 2, 4, 3}));
+    EXPECT_EQ(grid->itemAtPosition(2, 3)->widget(), note->rows()[1].evaluation->parentWidget());
 
     ASSERT_GT(note->rows()[1].problem->height(), 0);
     tap(note, note->rows()[1].problem);
