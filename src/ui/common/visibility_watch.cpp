@@ -38,7 +38,9 @@ double VisibilityWatch::measure() const {
     QWidget* window = watched_->window();
     const QRect own(watched_->mapTo(window, QPoint(0, 0)), watched_->size());
     QRect shown = own;
-    for (QWidget* around = watched_->parentWidget(); around && !shown.isEmpty(); around = around->parentWidget())
+    // Up to the widget's own window: a dialog's parent window lies outside it.
+    for (QWidget* around = watched_->parentWidget(); around && !shown.isEmpty();
+         around = around == window ? nullptr : around->parentWidget())
         shown &= QRect(around == window ? QPoint(0, 0) : around->mapTo(window, QPoint(0, 0)), around->size());
     if (shown.isEmpty()) return 0;
     return double(shown.width()) * shown.height() / (double(own.width()) * own.height());

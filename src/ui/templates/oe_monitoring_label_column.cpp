@@ -64,7 +64,7 @@ void RotatedLabel::paintEvent(QPaintEvent*) {
 OeMonitoringCell::OeMonitoringCell(int height, int sides, QWidget* parent)
     : QWidget(parent), sides_(sides), content_(HIS_LOCAL::tight(new QVBoxLayout(this))) {
     setObjectName(QStringLiteral("oeMonitoringCell"));
-    setFixedHeight(height);
+    if (height > 0) setFixedHeight(height);
     content_->setContentsMargins(sides & left ? 1 : 0, sides & top ? 1 : 0, sides & right ? 1 : 0, sides & bottom ? 1 : 0);
 }
 

@@ -36,6 +36,7 @@ class OeMonitoringCell : public QWidget {
     Q_OBJECT
 public:
     enum Side { left = 1, top = 2, right = 4, bottom = 8 };
+    // A height of 0 leaves the height to the content.
     OeMonitoringCell(int height, int sides, QWidget* parent = nullptr);
     void setShaded(bool shaded);
     bool shaded() const { return shaded_; }

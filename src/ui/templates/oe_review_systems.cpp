@@ -36,34 +36,32 @@ OeVSMT line(const char* label, OeItems children = {}) {
     return n;
 }
 
-// A cell that shows a note and asks for it when tapped.
-class NoteCell : public QLabel {
-public:
-    NoteCell(std::function<void()> onTap, QWidget* parent) : QLabel(parent), onTap_(std::move(onTap)) {
-        setObjectName(QStringLiteral("oeReviewNoteCell"));
-        setCursor(Qt::PointingHandCursor);
-        setAlignment(Qt::AlignCenter);
-    }
+QFont small() { return theme::fontFor(theme::current(), theme::current().labelSmall); }
 
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-    }
+} // namespace HIS_LOCAL
+} // namespace
 
-private:
-    std::function<void()> onTap_;
-};
+OeTapLabel::OeTapLabel(std::function<void()> onTap, QWidget* parent) : QLabel(parent), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+}
 
-// Stands in for the inpatient header block until the ward's screens build it.
-QWidget* admissionHeader(const Admission& admission, QWidget* parent) {
+void OeTapLabel::mousePressEvent(QMouseEvent* event) {
+    // Kept here: a press passed on would reach the dialog's barrier.
+    if (event->button() == Qt::LeftButton) event->accept();
+    else QLabel::mousePressEvent(event);
+}
+
+void OeTapLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+QWidget* ipdAdmissionHeader(const Admission& admission, QWidget* parent) {
     auto* header = new QLabel(QStringLiteral("IpdAdmissionHeader · ") + standInIdLine("admission", admission), parent);
     header->setObjectName(QStringLiteral("ipdAdmissionHeader"));
     return header;
 }
 
-QFont small() { return theme::fontFor(theme::current(), theme::current().labelSmall); }
-
-Admission admissionOf(const Json& arguments) {
+Admission admissionArgument(const Json& arguments) {
     const auto it = arguments.is_object() ? arguments.find("admission") : arguments.end();
     if (it == arguments.end() || !it->is_object()) return Admission{};
     try {
@@ -73,14 +71,11 @@ Admission admissionOf(const Json& arguments) {
     }
 }
 
-std::optional<std::string> visitIdOf(const Json& arguments) {
+std::optional<std::string> visitIdArgument(const Json& arguments) {
     const auto it = arguments.is_object() ? arguments.find("visitId") : arguments.end();
     if (it == arguments.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
-
-} // namespace HIS_LOCAL
-} // namespace
 
 // --- The legend
 
@@ -159,7 +154,7 @@ OeReviewSystems::OeReviewSystems(QWidget* parent, std::optional<std::string> vis
     save->setObjectName(QStringLiteral("oeReviewSystemsSave"));
     setActions({close, save});
 
-    addChild(HIS_LOCAL::admissionHeader(sheet_.admission(), body()));
+    addChild(ipdAdmissionHeader(sheet_.admission(), body()));
     bodyLayout()->addSpacing(theme::current().space.lg);
     loading_ = new AppLoading(EnumLoading::svg, {}, nullptr, body());
     loading_->setObjectName(QStringLiteral("oeReviewSystemsLoading"));
@@ -265,7 +260,9 @@ void OeReviewSystems::addLeaves(QWidget* column, const OeItems& nodes, const OeV
             control->setFont(HIS_LOCAL::small());
             break;
         case OeCell::input:
-            control = new HIS_LOCAL::NoteCell([this, n] { sheet_.showTextInputDialog(*n); }, cell);
+            control = new OeTapLabel([this, n] { sheet_.showTextInputDialog(*n); }, cell);
+            control->setObjectName(QStringLiteral("oeReviewNoteCell"));
+            static_cast<QLabel*>(control)->setAlignment(Qt::AlignCenter);
             control->setFont(HIS_LOCAL::small());
             break;
         case OeCell::checkBox:
@@ -307,7 +304,7 @@ void OeReviewSystems::refreshCells() {
 
 void registerReviewSystemsDialog(DialogRegistry& dialogs) {
     dialogs.add(OeReviewSystems::kDialogName, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-        auto* dialog = new OeReviewSystems(parent, HIS_LOCAL::visitIdOf(arguments), HIS_LOCAL::admissionOf(arguments));
+        auto* dialog = new OeReviewSystems(parent, visitIdArgument(arguments), admissionArgument(arguments));
         const std::optional<QVariant> answer = co_await showModal(dialog);
         if (!answer) co_return std::nullopt;
         co_return Json(answer->toBool());

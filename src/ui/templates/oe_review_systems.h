@@ -4,11 +4,14 @@
 // aligned columns (the checklist's labels, the value column of this assessment and the nursing
 // problems), with the legend under the help icon; saved as one composition.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/emr/review_systems_state.h"
+#include <QLabel>
+
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 class QScrollArea;
@@ -83,6 +86,25 @@ private:
     std::vector<Cell> cells_;
     AppHover* help_ = nullptr;
 };
+
+// A label that runs its action when tapped.
+class OeTapLabel : public QLabel {
+public:
+    OeTapLabel(std::function<void()> onTap, QWidget* parent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> onTap_;
+};
+
+// Stands in for the inpatient header block until the ward's screens build it.
+QWidget* ipdAdmissionHeader(const Admission& admission, QWidget* parent);
+// The {"visitId", "admission"} arguments a nursing dialog is opened with.
+std::optional<std::string> visitIdArgument(const Json& arguments);
+Admission admissionArgument(const Json& arguments);
 
 // Opens the sheet by name with {"visitId", "admission"}.
 void registerReviewSystemsDialog(DialogRegistry& dialogs);

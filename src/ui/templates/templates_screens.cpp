@@ -12,6 +12,7 @@
 #include "ui/templates/archetype_form.h"
 #include "ui/templates/archetype_template_form.h"
 #include "ui/templates/form_template_dialog.h"
+#include "ui/templates/oe_nursing_note.h"
 #include "ui/templates/oe_review_systems.h"
 
 namespace his {
@@ -19,6 +20,7 @@ namespace his {
 void registerTemplateScreens(ScreenRegistry&) {
     registerTemplateFormDialogs(DialogRegistry::instance());
     registerReviewSystemsDialog(DialogRegistry::instance());
+    registerNursingNoteDialogs(DialogRegistry::instance());
     installTemplateFormMaker(makeEmbeddedTemplateForm);
     installArchTypeTemplateFormMaker(makeEmbeddedArchTypeTemplateForm);
 }

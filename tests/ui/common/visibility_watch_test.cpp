@@ -182,5 +182,20 @@ TEST(VisibilityWatch, FoldingATabSwitchAClosedDialogAndADeletedPageEachLeaveOnce
     }
 }
 
+// A dialog over a parent window is measured within the dialog alone.
+TEST(VisibilityWatch, AWidgetInADialogOverItsParentWindowShowsWhole) {
+    QWidget parent;
+    parent.resize(300, 300);
+    parent.show();
+    auto* dialog = new QDialog(&parent);
+    dialog->resize(200, 200);
+    auto* watched = new QWidget(dialog);
+    watched->setGeometry(10, 10, 50, 50);
+    VisibilityWatch watch(watched);
+    dialog->show();
+    test::settle();
+    EXPECT_EQ(watch.visibleFraction(), 1.0);
+}
+
 } // namespace
 } // namespace his
