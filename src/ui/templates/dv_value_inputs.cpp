@@ -99,6 +99,31 @@ std::string divTypeOf(const FormTemplateInheritedWidget& tile) {
     return tile.node ? tile.node->divType.value_or("") : std::string();
 }
 
+// A date or date-time picker of the leaf: the stored value shown, a choice written, a clearing removed.
+template <class Picker>
+Picker* datePicker(const FormTemplateInheritedWidget& tile, FormTemplateDialogProvider& provider, int built,
+                   void (*write)(Json&, std::string_view, const DateTime&), FormScope* form, QWidget* parent) {
+    const std::string path = tile.path;
+    typename Picker::Options options;
+    options.labelTextStyle = templateLabelStyle(tile);
+    options.selectedDate = DateTime::parseIso(valueTextAt(provider.values(), path).toStdString());
+    options.required = tile.required;
+    options.enabled = tile.enabled;
+    options.labelHint = templateDescription(tile);
+    options.fontSize = kDateFontSize;
+    options.onChange = whileCurrent<std::optional<DateTime>>(
+        provider, built, [&provider, path, write](std::optional<DateTime> at) {
+            if (!at) {
+                provider.removeValue(path);
+                return;
+            }
+            Json written = Json::object();
+            write(written, path, *at);
+            writeEach(provider, written);
+        });
+    return new Picker(std::move(options), form, parent);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -248,25 +273,7 @@ DvDate::DvDate(FormTemplateInheritedWidget tile, FormTemplateDialogProvider& pro
                QWidget* parent)
     : DvValueInput(std::move(tile), provider, parent) {
     setObjectName(QStringLiteral("dvDate"));
-    const std::string path = tile_.path;
-    AppDatePicker::Options options;
-    options.labelTextStyle = templateLabelStyle(tile_);
-    options.selectedDate = DateTime::parseIso(valueTextAt(provider_.values(), path).toStdString());
-    options.required = tile_.required;
-    options.enabled = tile_.enabled;
-    options.labelHint = templateDescription(tile_);
-    options.fontSize = HIS_LOCAL::kDateFontSize;
-    options.onChange = HIS_LOCAL::whileCurrent<std::optional<DateTime>>(
-        provider_, builtUnder_, [&provider = provider_, path](std::optional<DateTime> date) {
-            if (!date) {
-                provider.removeValue(path);
-                return;
-            }
-            Json written = Json::object();
-            ValueMap::writeDate(written, path, *date);
-            HIS_LOCAL::writeEach(provider, written);
-        });
-    picker_ = new AppDatePicker(std::move(options), form, this);
+    picker_ = HIS_LOCAL::datePicker<AppDatePicker>(tile_, provider_, builtUnder_, &ValueMap::writeDate, form, this);
     HIS_LOCAL::row(this, 0)->addWidget(picker_);
 }
 
@@ -276,25 +283,8 @@ DvDateTime::DvDateTime(FormTemplateInheritedWidget tile, FormTemplateDialogProvi
                        QWidget* parent)
     : DvValueInput(std::move(tile), provider, parent) {
     setObjectName(QStringLiteral("dvDateTime"));
-    const std::string path = tile_.path;
-    AppFullDatePicker::Options options;
-    options.labelTextStyle = templateLabelStyle(tile_);
-    options.selectedDate = DateTime::parseIso(valueTextAt(provider_.values(), path).toStdString());
-    options.required = tile_.required;
-    options.enabled = tile_.enabled;
-    options.labelHint = templateDescription(tile_);
-    options.fontSize = HIS_LOCAL::kDateFontSize;
-    options.onChange = HIS_LOCAL::whileCurrent<std::optional<DateTime>>(
-        provider_, builtUnder_, [&provider = provider_, path](std::optional<DateTime> at) {
-            if (!at) {
-                provider.removeValue(path);
-                return;
-            }
-            Json written = Json::object();
-            ValueMap::writeDateTime(written, path, *at);
-            HIS_LOCAL::writeEach(provider, written);
-        });
-    picker_ = new AppFullDatePicker(std::move(options), form, this);
+    picker_ = HIS_LOCAL::datePicker<AppFullDatePicker>(tile_, provider_, builtUnder_, &ValueMap::writeDateTime, form,
+                                                       this);
     HIS_LOCAL::row(this, 0)->addWidget(picker_);
 }
 
