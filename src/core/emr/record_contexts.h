@@ -55,6 +55,7 @@ struct TemplateFormContext {
     DialogType mode = DialogType::create;
     std::string visitId;  // the record the templates save into
     bool readOnly = false;
+    bool expanded = true;  // the record explorer's expand-all flag; the panels fold with it
     TemplateValues onTemplateChanged;
     TemplateValues onTemplateSaved;
     std::function<void()> onFormChanged;
@@ -62,15 +63,17 @@ struct TemplateFormContext {
     std::function<void(const Json& filledTemplate)> onResultLoaded;
 
     static bool changesDependants(const TemplateFormContext& before, const TemplateFormContext& after) {
-        return before.visitId != after.visitId || before.readOnly != after.readOnly;
+        return before.visitId != after.visitId || before.readOnly != after.readOnly ||
+               before.expanded != after.expanded;
     }
 };
 
-// The maps of a filled template: inputs by abbreviation, current values by path, elements by
-// template id.
+// The maps of a filled template: inputs by abbreviation, current values by path, stored value
+// maps by template id (the last one current), elements by template id.
 struct TemplateMapsContext {
     std::optional<Json> inputs;
     std::optional<Json> values;
+    std::optional<Json> templateResults;
     std::optional<Json> elements;
 
     static bool changesDependants(const TemplateMapsContext&, const TemplateMapsContext&) { return true; }

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QString>
+
 #include "core/base/json_text.h"
 #include "core/base/log.h"
 #include "core/templates/report_repo.h"
@@ -101,6 +103,29 @@ QCoro::Task<void> RecordExplorerProvider::getSummary() {
     } catch (const std::exception& e) {
         diag::print(std::string("Result summary not read: ") + e.what());
     }
+}
+
+std::string RecordExplorerProvider::emdDescriptionForFront() const {
+    const auto length = QString::fromStdString(summary_).size();
+    return "Даатгалд зориулсан үзлэгийн 300 тэмдэгтээс " + std::to_string(length) + " тэмдэгт оруулсан байна.\n " +
+           summary_;
+}
+
+void RecordExplorerProvider::toggleHeight() {
+    explorerHeight_ = explorerHeight_ > kInitialHeight ? kInitialHeight : kTallHeight;
+    emit changed();
+}
+
+void RecordExplorerProvider::onUpdateExplorerHeight(double deltaY) {
+    const double candidate = explorerHeight_ + deltaY;
+    if (candidate <= kMinDragHeight || candidate == explorerHeight_) return;
+    explorerHeight_ = candidate;
+    emit changed();
+}
+
+void RecordExplorerProvider::toggleExpanded() {
+    isExpanded_ = !isExpanded_;
+    emit changed();
 }
 
 void RecordExplorerProvider::addTemplateInputs(const std::map<std::string, Json>& inputs) {

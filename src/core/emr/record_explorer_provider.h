@@ -74,6 +74,9 @@ class RecordExplorerProvider : public QObject {
     Q_OBJECT
 public:
     static constexpr double kInitialHeight = 445;
+    static constexpr double kTallHeight = 900;
+    // A drag is taken only while the height stays above this.
+    static constexpr double kMinDragHeight = 300;
 
     // Starts getSummary at once, without waiting for it.
     explicit RecordExplorerProvider(RecordExplorerArgs args, QObject* parent = nullptr);
@@ -88,6 +91,16 @@ public:
     const std::map<std::string, Json>& savedValues() const { return savedValues_; }
     const std::map<std::string, Json>& templateInputs() const { return templateInputs_; }
     const std::string& summary() const { return summary_; }
+    // The insurance counter's tooltip: how many of the 300 characters were entered, then the text.
+    std::string emdDescriptionForFront() const;
+
+    // Above 445 back to 445, else 900. Notifies.
+    void toggleHeight();
+    // Adds a drag's vertical movement when the height stays above 300 (never clamped); notifies
+    // when the height changed.
+    void onUpdateExplorerHeight(double deltaY);
+    // Flips the expand-all flag of the template panels. Notifies.
+    void toggleExpanded();
 
     // Reads the visit's result summary; a failed or empty read changes nothing. Never throws.
     QCoro::Task<void> getSummary();

@@ -93,6 +93,10 @@ const std::vector<Entry>& table() {
         {note, "note", "assets/svg/glyph/sticky_note.svg"},
         {starFilled, "starFilled", "assets/svg/glyph/star.svg"},
         {starOutlined, "starOutlined", "assets/svg/glyph/star_outline.svg"},
+        {doubleArrowUp, "doubleArrowUp", "assets/svg/glyph/double_arrow_up.svg"},
+        {doubleArrowDown, "doubleArrowDown", "assets/svg/glyph/double_arrow_down.svg"},
+        {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
+        {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
     };
     return rows;
 }

@@ -94,6 +94,10 @@ constexpr uint editNote = 0xE745;      // a pen over a line: changes a written v
 constexpr uint note = 0xE06F;          // a note sheet with lines: adds a description
 constexpr uint starFilled = 0xE838;   // a filled star: the main one
 constexpr uint starOutlined = 0xE83A; // an outlined star: may become the main one
+constexpr uint doubleArrowUp = 0xEACF;   // two chevrons up: folds every panel
+constexpr uint doubleArrowDown = 0xEAD0; // two chevrons down: unfolds every panel
+constexpr uint arrowCircleUp = 0xF182;   // an arrow up in a ring: lowers a tall area
+constexpr uint arrowCircleDown = 0xF181; // an arrow down in a ring: makes an area tall
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

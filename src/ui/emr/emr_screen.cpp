@@ -1,7 +1,7 @@
 #include "ui/emr/emr_screen.h"
 
 #include <QScrollArea>
-#include <QSplitter>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
@@ -19,6 +19,8 @@
 namespace his {
 namespace {
 namespace HIS_LOCAL {
+
+constexpr int kExplorerGap = 8;  // between the record explorer and the form explorer
 
 QWidget* slotWidget(const char* name, QWidget* parent) {
     auto* slot = new QWidget(parent);
@@ -119,16 +121,17 @@ void EmrScreen::buildExplorer() {
     args.onSummary = [record](const std::string& text) {
         if (record) record->setEmdDescription(text);
     };
-    // The form explorer beside the explorer's tabs; the splitter drags the width.
-    auto* splitter = new QSplitter(Qt::Horizontal, explorerSlot_);
-    splitter->setObjectName(QStringLiteral("emrExplorerSplitter"));
-    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, splitter);
-    formExplorer_ = new FormExplorer(explorer_->provider(), splitter);
-    splitter->addWidget(explorer_);
-    splitter->addWidget(formExplorer_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    explorerSlot_->layout()->addWidget(splitter);
+    // The explorer takes the width the form explorer beside it leaves, 8 px apart.
+    auto* row = new QWidget(explorerSlot_);
+    row->setObjectName(QStringLiteral("emrExplorerRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(HIS_LOCAL::kExplorerGap);
+    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, row);
+    formExplorer_ = new FormExplorer(explorer_->provider(), row);
+    line->addWidget(explorer_, 12, Qt::AlignTop);
+    line->addWidget(formExplorer_, 0, Qt::AlignTop);
+    explorerSlot_->layout()->addWidget(row);
     const QPointer<RecordExplorer> explorer = explorer_;
     setExplorerTabSelector([explorer](int index) {
         if (explorer) explorer->onSelectExplorerTab(index);

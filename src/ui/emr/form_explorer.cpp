@@ -18,6 +18,7 @@
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
 #include "ui/emr/record_columns.h"
+#include "ui/emr/record_templates.h"
 #include "ui/emr/template_form_view.h"
 #include "ui/theme/theme.h"
 
@@ -146,6 +147,9 @@ QCoro::Task<void> FormExplorer::open(FormListKind kind, Json row) {
 OpenEhrFormDialog::OpenEhrFormDialog(QWidget* parent, Json form, std::string patientId, std::string visitId)
     : DivavEduvAlertDialog(parent, QString::fromStdString(HIS_LOCAL::textOf(form, "name"))), form_(std::move(form)) {
     setObjectName(QStringLiteral("openEhrFormDialog"));
+    // The dialog stands on the window: the record's templates context of the opener goes with it.
+    if (const auto* around = parent ? findContext<TemplateFormContext>(parent) : nullptr)
+        new ContextScope<TemplateFormContext>(this, *around);
     const std::string type = HIS_LOCAL::collectionType(form_);
     auto* body = new QWidget(this);
     QTabWidget* tabs = nullptr;
@@ -163,8 +167,11 @@ OpenEhrFormDialog::OpenEhrFormDialog(QWidget* parent, Json form, std::string pat
         line = new QVBoxLayout(body);
     }
     for (const Json& tmpl : HIS_LOCAL::templatesOf(form_)) {
-        TemplateFormArgs args{tmpl, patientId, visitId, false};
-        TemplateFormView* view = makeTemplateForm(args, body);
+        LTemplate::Args args;
+        args.templateRecord = tmpl;
+        args.patientId = patientId;
+        args.visitId = visitId;
+        TemplateFormView* view = new LTemplate(std::move(args), body);
         const std::string name = HIS_LOCAL::textOf(tmpl, "name");
         names_.push_back(name);
         forms_.push_back(view);

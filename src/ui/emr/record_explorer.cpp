@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -14,6 +16,7 @@
 #include "core/emr/template_drafts.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
 #include "ui/emr/form_print.h"
 #include "ui/emr/record_templates.h"
@@ -52,6 +55,36 @@ QWidget* emptyPage(ExplorerTab tab) {
 }
 
 constexpr int kTemplateButtonHeight = 22;
+
+// The grey bar at the card's foot: a vertical drag tells each movement.
+class HeightHandle final : public QWidget {
+public:
+    HeightHandle(std::function<void(double)> onDrag, QWidget* parent) : QWidget(parent), onDrag_(std::move(onDrag)) {
+        setObjectName(QStringLiteral("recordExplorerHeightHandle"));
+        setFixedHeight(RecordExplorer::kHandleHeight);
+        setCursor(Qt::SplitVCursor);
+        setAutoFillBackground(true);
+        QPalette bar = palette();
+        bar.setColor(QPalette::Window, theme::current().grey);
+        setPalette(bar);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) lastY_ = event->globalPosition().y();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton)) return;
+        const double y = event->globalPosition().y();
+        const double delta = y - lastY_;
+        lastY_ = y;
+        if (delta != 0 && onDrag_) onDrag_(delta);
+    }
+
+private:
+    std::function<void(double)> onDrag_;
+    double lastY_ = 0;
+};
 
 // Clear only asks; whatever the answer, nothing is cleared.
 QCoro::Task<void> askBeforeClearing() {
@@ -112,6 +145,7 @@ TemplateFormContext templatesContext(RecordExplorerProvider* provider) {
     TemplateFormContext context;
     context.mode = DialogType::create;
     context.visitId = provider->visitId();
+    context.expanded = provider->isExpanded();
     context.onTemplateSaved = [explorer](const std::string& templateId, const Json& values) {
         if (explorer) explorer->saveFilledTemplateData({{templateId, values}});
     };
@@ -136,24 +170,59 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
     const EMRType emrType = args.emrType;
     provider_ = new RecordExplorerProvider(std::move(args), this);
     new ContextScope<RecordExplorerProvider*>(this, provider_);
-    new ContextScope<TemplateFormContext>(this, HIS_LOCAL::templatesContext(provider_));
+    templatesScope_ = new ContextScope<TemplateFormContext>(this, HIS_LOCAL::templatesContext(provider_));
+    const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    tabs_ = new QTabWidget(this);
+    column->setSpacing(0);
+    card_ = new QFrame(this);
+    card_->setObjectName(QStringLiteral("recordExplorerCard"));
+    card_->setAutoFillBackground(true);
+    QPalette white = card_->palette();
+    white.setColor(QPalette::Window, t.card);
+    card_->setPalette(white);
+    auto* cardColumn = new QVBoxLayout(card_);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(0);
+    tabs_ = new QTabWidget(card_);
     tabs_->setObjectName(QStringLiteral("recordExplorerTabs"));
-    column->addWidget(tabs_);
+    tabs_->setUsesScrollButtons(true);
+    cardColumn->addWidget(tabs_, 1);
+    const QPointer<RecordExplorerProvider> held = provider_;
+    handle_ = new HIS_LOCAL::HeightHandle([held](double delta) {
+        if (held) held->onUpdateExplorerHeight(delta);
+    }, card_);
+    cardColumn->addWidget(handle_);
+    column->addWidget(card_);
+    heightToggle_ = new AppIconButton(Glyph::arrowCircleDown, [held] {
+        if (held) held->toggleHeight();
+    }, this);
+    heightToggle_->setObjectName(QStringLiteral("recordExplorerHeightToggle"));
+    column->addWidget(heightToggle_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
 
     corner_ = new QWidget(tabs_);
     corner_->setObjectName(QStringLiteral("recordExplorerCorner"));
     auto* cornerRow = new QHBoxLayout(corner_);
     cornerRow->setContentsMargins(0, 0, 0, 0);
-    cornerRow->setSpacing(theme::current().space.md);
-    summaryLength_ = new QLabel(corner_);
+    cornerRow->setSpacing(t.space.md);
+    actions_ = new QWidget(corner_);
+    actions_->setObjectName(QStringLiteral("recordExplorerTemplateActions"));
+    auto* actionsRow = new QHBoxLayout(actions_);
+    actionsRow->setContentsMargins(0, 0, 0, 0);
+    actionsRow->setSpacing(t.space.md);
+    summaryLength_ = new QLabel(actions_);
     summaryLength_->setObjectName(QStringLiteral("recordExplorerSummaryLength"));
-    cornerRow->addWidget(summaryLength_);
+    actionsRow->addWidget(summaryLength_);
     cornerActions_ = new QHBoxLayout;
-    cornerActions_->setSpacing(theme::current().space.sm);
-    cornerRow->addLayout(cornerActions_);
+    cornerActions_->setSpacing(t.space.sm);
+    actionsRow->addLayout(cornerActions_);
+    cornerRow->addWidget(actions_);
+    expandAll_ = new AppIconButton(Glyph::doubleArrowUp, [held] {
+        if (held) held->toggleExpanded();
+    }, AppIconButton::Options{.iconSize = 20, .width = 32, .height = 32}, corner_);
+    expandAll_->setObjectName(QStringLiteral("recordExplorerExpandAll"));
+    cornerRow->addWidget(expandAll_);
     tabs_->setCornerWidget(corner_, Qt::TopRightCorner);
 
     for (ExplorerTab tab : kinds_) {
@@ -177,8 +246,8 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
         if (tab == ExplorerTab::emr) buildTemplatesColumn(emrType, visitId);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, &RecordExplorer::renderCorner);
-    connect(provider_, &RecordExplorerProvider::changed, this, &RecordExplorer::renderCorner);
-    renderCorner();
+    connect(provider_, &RecordExplorerProvider::changed, this, &RecordExplorer::render);
+    render();
     if (!visitId.empty()) {
         // Once the screen around it is built.
         QTimer::singleShot(0, this, [this, visitId] { (void)HIS_LOCAL::offerKeptEntries(this, visitId); });
@@ -190,11 +259,11 @@ void RecordExplorer::buildTemplatesColumn(EMRType type, const std::string& visit
     if (!visitId.empty()) visit = visitId;
     templates_ = new EmrArchTypeTemplates(type, visit, false, page(ExplorerTab::emr));
     page(ExplorerTab::emr)->layout()->addWidget(templates_);
-    clear_ = new AppOutlinedButton(translate("Clear"), [] { (void)HIS_LOCAL::askBeforeClearing(); }, corner_);
+    clear_ = new AppOutlinedButton(translate("Clear"), [] { (void)HIS_LOCAL::askBeforeClearing(); }, actions_);
     clear_->setObjectName(QStringLiteral("recordExplorerClearTemplates"));
     clear_->setFixedHeight(HIS_LOCAL::kTemplateButtonHeight);
     cornerActions_->addWidget(clear_);
-    auto* save = new QPushButton(translate("Save"), corner_);
+    auto* save = new QPushButton(translate("Save"), actions_);
     save->setObjectName(QStringLiteral("recordExplorerSaveTemplates"));
     const QPointer<EmrArchTypeTemplates> column = templates_;
     connect(save, &QPushButton::clicked, this, [column] {
@@ -205,7 +274,7 @@ void RecordExplorer::buildTemplatesColumn(EMRType type, const std::string& visit
     print_ = new AppSolidButton(translate("Print"), [explorer]() -> QCoro::Task<void> {
         if (!explorer) return HIS_LOCAL::printFilledTemplates({});
         return HIS_LOCAL::printFilledTemplates(HIS_LOCAL::filledTemplatePrints(explorer->filledTemplates()));
-    }, corner_);
+    }, actions_);
     print_->setObjectName(QStringLiteral("recordExplorerPrintTemplates"));
     print_->setBox(std::nullopt, HIS_LOCAL::kTemplateButtonHeight);
     cornerActions_->addWidget(print_);
@@ -228,12 +297,23 @@ void RecordExplorer::setFilesCount(int count) {
     if (filesBadge_) filesBadge_->setText(QString::number(count));
 }
 
+void RecordExplorer::render() {
+    card_->setFixedHeight(int(provider_->explorerHeight()) + kCardExtra);
+    heightToggle_->setCodePoint(provider_->explorerHeight() > RecordExplorerProvider::kInitialHeight
+                                    ? Glyph::arrowCircleUp
+                                    : Glyph::arrowCircleDown);
+    expandAll_->setCodePoint(provider_->isExpanded() ? Glyph::doubleArrowUp : Glyph::doubleArrowDown);
+    TemplateFormContext context = templatesScope_->value();
+    context.expanded = provider_->isExpanded();
+    templatesScope_->set(std::move(context));
+    renderCorner();
+}
+
 void RecordExplorer::renderCorner() {
-    const bool first = tabs_->currentIndex() == 0;
-    corner_->setVisible(first);
+    actions_->setVisible(tabs_->currentIndex() == 0);
     const QString summary = QString::fromStdString(provider_->summary());
     summaryLength_->setText(QString::number(summary.size()) + QStringLiteral("/") + QString::number(kSummaryLimit));
-    summaryLength_->setToolTip(summary);
+    summaryLength_->setToolTip(QString::fromStdString(provider_->emdDescriptionForFront()));
     if (print_) print_->setVisible(!provider_->filledTemplates().empty());
 }
 

@@ -5,7 +5,9 @@
 // with an admission, the medication administration. The tabs are fixed when it starts; each
 // tab's page is a slot its view fills (the templates column, the past history, the FHIR and
 // medication views). While the first tab is shown the tab bar's corner shows the summary's
-// length of 300 and holds the templates column's buttons.
+// length of 300 and holds the templates column's buttons; the expand-all button beside them
+// folds or unfolds every template panel. The tabs sit in a card as high as the provider's
+// explorer height plus 50, with a drag bar at its foot and a height toggle under it.
 
 #include <functional>
 #include <optional>
@@ -22,10 +24,13 @@ class QTabWidget;
 
 namespace his {
 
+class AppIconButton;
 class AppOutlinedButton;
 class AppSolidButton;
 class EmrArchTypeTemplates;
 class UploadedFilesTab;
+struct TemplateFormContext;
+template <class T> class ContextScope;
 
 // The view of the FHIR page, made under the page; the FHIR area installs it, and without one the
 // page stays empty. An empty maker restores the empty page.
@@ -36,6 +41,8 @@ class RecordExplorer : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSummaryLimit = 300;
+    static constexpr int kCardExtra = 50;  // the card is the explorer height plus this
+    static constexpr int kHandleHeight = 2;
 
     RecordExplorer(RecordExplorerArgs args, std::optional<std::string> admissionId, QWidget* parent = nullptr);
 
@@ -55,6 +62,13 @@ public:
     AppOutlinedButton* clearButton() const { return clear_; }
     AppSolidButton* printButton() const { return print_; }
     int filesCount() const { return filesCount_; }
+    QWidget* card() const { return card_; }
+    // The 2 px bar at the card's foot; a vertical drag on it changes the explorer height.
+    QWidget* heightHandle() const { return handle_; }
+    AppIconButton* expandAllButton() const { return expandAll_; }
+    AppIconButton* heightToggle() const { return heightToggle_; }
+    // The counter and the template buttons, shown on the first tab only.
+    QWidget* templateActions() const { return actions_; }
 
     void onSelectExplorerTab(int index);
 
@@ -63,11 +77,18 @@ private:
     void buildTemplatesColumn(EMRType type, const std::string& visitId);
     void setFilesCount(int count);
     void renderCorner();
+    void render();
 
     RecordExplorerProvider* provider_;
     std::vector<ExplorerTab> kinds_;
     QTabWidget* tabs_;
+    QWidget* card_;
+    QWidget* handle_;
     QWidget* corner_;
+    QWidget* actions_;
+    AppIconButton* expandAll_;
+    AppIconButton* heightToggle_;
+    ContextScope<TemplateFormContext>* templatesScope_;
     QHBoxLayout* cornerActions_;
     QLabel* summaryLength_;
     QLabel* filesBadge_ = nullptr;

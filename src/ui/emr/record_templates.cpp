@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include "core/base/delay_timer.h"
 #include "core/base/log.h"
 #include "core/emr/record_explorer_provider.h"
+#include "core/emr/template_form_contexts.h"
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_hover.h"
@@ -50,6 +52,32 @@ QString textOf(const Json& data, const char* key) {
 std::string patientIdAbove(const QWidget* from) {
     const RecordContext* record = findContext<RecordContext>(from);
     return record ? record->patientId : std::string();
+}
+
+const Json* member(const Json& map, const std::string& key) {
+    if (!map.is_object()) return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &*it;
+}
+
+// The inputs, stored results and the template's element tree of the maps around a panel.
+void takeMaps(TemplateFormArgs& form, const TemplateMapsContext* maps, const std::string& templateId) {
+    if (!maps) return;
+    if (maps->inputs && maps->inputs->is_object()) form.inputs = *maps->inputs;
+    if (maps->templateResults && maps->templateResults->is_object()) form.templateResults = *maps->templateResults;
+    if (maps->elements)
+        if (const Json* tree = member(*maps->elements, templateId)) form.templateElement = *tree;
+}
+
+// Hands a form's loaded template to the record's templates context around `view`, when it has a
+// handler for it.
+template <class View>
+std::function<void(const Json&)> toldTemplateChanged(QPointer<View> view, std::string templateId) {
+    return [view, templateId](const Json& nodeByAbv) {
+        if (!view) return;
+        if (const auto* context = findContext<TemplateFormContext>(view); context && context->onTemplateChanged)
+            context->onTemplateChanged(templateId, nodeByAbv);
+    };
 }
 
 // How and where a panel's entries save.
@@ -218,6 +246,17 @@ void CollapsibleTemplate::build(const QString& title, TemplateFormView* form, bo
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { drafts_->keepUnsaved(); });
     if (RecordExplorerProvider* explorer = HIS_LOCAL::explorerAbove(this))
         connect(explorer, &RecordExplorerProvider::changed, this, &CollapsibleTemplate::renderMarks);
+    // The record's expand-all flag folds and unfolds every panel.
+    if (auto* scope = findContextScope<TemplateFormContext>(this)) {
+        followedExpanded_ = scope->value().expanded;
+        if (!followedExpanded_) setExpanded(false);
+        const QPointer<ContextScope<TemplateFormContext>> held(scope);
+        connect(scope, &ContextScopeBase::changed, this, [this, held] {
+            if (!held || held->value().expanded == followedExpanded_) return;
+            followedExpanded_ = held->value().expanded;
+            setExpanded(followedExpanded_);
+        });
+    }
     visibility_ = new VisibilityWatch(this);
     // After the event that moved it out, and never once the panel is gone.
     connect(visibility_, &VisibilityWatch::leftView, this, [this] {
@@ -254,10 +293,12 @@ QCoro::Task<bool> CollapsibleTemplate::save() {
     co_return saved;
 }
 
-void CollapsibleTemplate::expand() {
+void CollapsibleTemplate::expand() { setExpanded(true); }
+
+void CollapsibleTemplate::setExpanded(bool expanded) {
     foldTimer_->stop();
-    isExpanded_ = pendingExpanded_ = true;
-    panel_->setExpanded(true);
+    isExpanded_ = pendingExpanded_ = expanded;
+    panel_->setExpanded(expanded);
 }
 
 SimpleCollapseAbleArcheTypeTemplate::SimpleCollapseAbleArcheTypeTemplate(Args args, QWidget* parent)
@@ -278,17 +319,74 @@ SimpleCollapseAbleArcheTypeTemplate::SimpleCollapseAbleArcheTypeTemplate(Args ar
 SimpleCollapseAbleTemplate::SimpleCollapseAbleTemplate(Args args, QWidget* parent)
     : CollapsibleTemplate(args.templateId, parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("simpleCollapseAbleTemplate"));
-    Json record = Json::object();
-    record["id"] = args_.templateId;
-    record["name"] = args_.name;
-    build(QString::fromStdString(args_.name),
-          makeTemplateForm(TemplateFormArgs{std::move(record), args_.patientId, args_.visitId}, nullptr), args_.autoSave,
+    TemplateFormArgs form;
+    form.templateRecord = Json{{"id", args_.templateId}, {"name", args_.name}};
+    form.patientId = args_.patientId;
+    form.visitId = args_.visitId;
+    HIS_LOCAL::takeMaps(form, findContext<TemplateMapsContext>(this), args_.templateId);
+    // The last stored map is the current one.
+    const Json* stored = HIS_LOCAL::member(form.templateResults, args_.templateId);
+    form.initialValues = stored && stored->is_array() && !stored->empty() && stored->back().is_object()
+                             ? stored->back()
+                             : Json::object();
+    const QPointer<SimpleCollapseAbleTemplate> self(this);
+    form.onTemplateLoaded = HIS_LOCAL::toldTemplateChanged(self, args_.templateId);
+    build(QString::fromStdString(args_.name), makeTemplateForm(form, nullptr), args_.autoSave,
           HIS_LOCAL::draftPlace(TemplateDraftKind::composition, args_.templateId, args_.name, args_.patientId,
                                 args_.visitId));
-    if (TemplateFormView* view = form())
+    if (TemplateFormView* view = CollapsibleTemplate::form())
         connect(view, &TemplateFormView::valuesChanged, this, [this](const Json& values) {
             if (HIS_LOCAL::firstValueEntered(values)) setChanged(true);
         });
+}
+
+LTemplate::LTemplate(Args args, QWidget* parent) : TemplateFormView(parent), args_(std::move(args)) {
+    setObjectName(QStringLiteral("lTemplate"));
+    if (const Json* id = HIS_LOCAL::member(args_.templateRecord, "id"); id && id->is_string())
+        templateId_ = id->get<std::string>();
+    TemplateFormArgs form;
+    form.templateRecord = args_.templateRecord;
+    form.mode = DialogType::create;
+    form.showButtons = form.showLibrary = false;
+    form.patientId = args_.patientId;
+    form.visitId = args_.visitId;
+    if (const auto* around = findContext<FormTemplateDialogInheritedWidget>(this)) {
+        form.patientId = around->patientId;
+        form.visitId = around->visitId;
+        form.inputs = around->inputs;
+        form.templateResults = around->templateResults;
+        if (const Json* tree = HIS_LOCAL::member(around->elements, templateId_)) form.templateElement = *tree;
+    }
+    const QPointer<LTemplate> self(this);
+    form.onTemplateLoaded = HIS_LOCAL::toldTemplateChanged(self, templateId_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("lTemplateScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    column->addWidget(scroll);
+    form_ = makeTemplateForm(form, scroll);
+    if (!form_) return;
+    scroll->setWidget(form_);
+    connect(form_, &TemplateFormView::valuesChanged, this, [this](const Json& values) {
+        if (args_.onChanged) args_.onChanged(values);
+        emit valuesChanged(values);
+    });
+    connect(form_, &TemplateFormView::saved, this, [this](const Json& values) {
+        const QPointer<LTemplate> alive(this);
+        if (args_.onSaved) args_.onSaved();
+        if (!alive) return;
+        if (const auto* context = findContext<TemplateFormContext>(this); context && context->onTemplateSaved)
+            context->onTemplateSaved(templateId_, values);
+        emit saved(values);
+    });
+}
+
+QCoro::Task<bool> LTemplate::save() {
+    const QPointer<TemplateFormView> form = form_;
+    if (!form) co_return true;
+    co_return co_await form->save();
 }
 
 void SimpleCollapseAbleTemplate::onFormSaved(const Json& values) {
@@ -438,6 +536,8 @@ void EmrTemplates::render() {
 }
 
 void EmrTemplates::buildWrappers() {
+    // The panels read the maps when they are made.
+    render();
     for (auto* wrapper : wrappers_) delete wrapper;
     wrappers_.clear();
     const std::string patientId = HIS_LOCAL::patientIdAbove(this);

@@ -19,6 +19,7 @@
 #include "core/emr/record_contexts.h"
 #include "core/emr/record_templates_state.h"
 #include "core/emr/template_drafts.h"
+#include "ui/emr/template_form_view.h"
 
 class QPropertyAnimation;
 class QScrollArea;
@@ -29,7 +30,6 @@ namespace his {
 class AppLoading;
 class CustomExpansionPanel;
 class DelayTimer;
-class TemplateFormView;
 class VisibilityWatch;
 template <class T> class ContextScope;
 
@@ -88,6 +88,8 @@ public:
     QCoro::Task<bool> save();
     // Unfolds a folded panel.
     void expand();
+    // Folds or unfolds the panel at once.
+    void setExpanded(bool expanded);
 
 protected:
     CollapsibleTemplate(std::string templateId, QWidget* parent);
@@ -107,6 +109,7 @@ private:
     VisibilityWatch* visibility_ = nullptr;
     bool isExpanded_ = true;
     bool pendingExpanded_ = true;
+    bool followedExpanded_ = true;  // the record's expand-all flag last followed
     CustomExpansionPanel* panel_ = nullptr;
     QPointer<TemplateFormView> form_;
     DelayTimer* foldTimer_;
@@ -154,6 +157,32 @@ protected:
 
 private:
     Args args_;
+};
+
+// One tab page of a multi-template openEHR form: the template's form in create mode without the
+// library or buttons, scrolling, with the patient and visit ids (and the maps) of the template
+// form around it when there is one. It stays built while its tab is hidden, so what was typed
+// stays. After a save: `onSaved`, then the record's templates context with the values.
+class LTemplate : public TemplateFormView {
+    Q_OBJECT
+public:
+    struct Args {
+        Json templateRecord;  // "id", "name"
+        std::function<void()> onSaved;
+        std::function<void(const Json& values)> onChanged;
+        std::string patientId;  // when no template form is around
+        std::string visitId;
+    };
+    explicit LTemplate(Args args, QWidget* parent = nullptr);
+    // Saves the inner form; true when there is none.
+    QCoro::Task<bool> save() override;
+    TemplateFormView* form() const { return form_; }
+    const std::string& templateId() const { return templateId_; }
+
+private:
+    Args args_;
+    std::string templateId_;
+    QPointer<TemplateFormView> form_;
 };
 
 // The first tab of the record explorer.

@@ -2,16 +2,17 @@
 
 // The openEHR template form that a multi-template form holds one of per template, and the
 // archetype template form of the templates column. The forms themselves come from the templates
-// area, which installs their makers; without an openEHR form maker a stand-in shows the
-// template's name and saves at once.
+// area, which installs their makers; without a maker no form is made (null).
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QCoroTask>
 #include <QFrame>
 
 #include "core/base/json.h"
+#include "core/store/app_enums.h"
 
 namespace his {
 
@@ -36,11 +37,22 @@ struct TemplateFormArgs {
     std::string patientId;
     std::string visitId;
     bool showButtons = true;  // false where the opener saves every form at once
+    bool showLibrary = true;  // the template library picker
+    // None: the mode of the record's template forms around the form (view when read-only).
+    std::optional<DialogType> mode;
+    std::optional<Json> initialValues;  // shown instead of the saved fill when not empty
+    Json inputs = Json::object();           // abbreviation -> input description
+    Json templateResults = Json::object();  // template id -> stored value maps
+    std::optional<Json> templateElement;    // the element tree; none: read with the template
+    // A saved fill was loaded ("template", "values", "templateElement", "inputs"); none: told to
+    // the record's template forms around the form.
+    std::function<void(const Json& filledTemplate)> onResultLoaded;
+    // The template's tree was walked: the first node of each abbreviation, by abbreviation.
+    std::function<void(const Json& nodeByAbv)> onTemplateLoaded;
 };
 
 using TemplateFormMaker = std::function<TemplateFormView*(const TemplateFormArgs& args, QWidget* parent)>;
 
-// An empty maker restores the stand-in.
 void installTemplateFormMaker(TemplateFormMaker maker);
 TemplateFormView* makeTemplateForm(const TemplateFormArgs& args, QWidget* parent);
 

@@ -201,6 +201,7 @@ QWidget* FormTemplateDialog::buildTemplateView() {
     templateView_->setObjectName(QStringLiteral("templateView"));
     TemplateMapsContext maps;
     if (!frame_ && args_.inputs) maps.inputs = HIS_LOCAL::inputsJson(*args_.inputs);
+    if (args_.templateResults.is_object() && !args_.templateResults.empty()) maps.templateResults = args_.templateResults;
     new ContextScope<TemplateMapsContext>(templateView_, std::move(maps));
     auto* column = new QVBoxLayout(templateView_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -284,8 +285,12 @@ void FormTemplateDialog::render() {
         filledTime_->setText(translate("Filled_time") + QStringLiteral(": ") +
                              QString::fromStdString(created->is_string() ? created->get<std::string>() : created->dump()));
     if (auto* maps = findContextScope<TemplateMapsContext>(content_); maps && treeLoading == false &&
-                                                                     !maps->value().inputs)
-        maps->set(TemplateMapsContext{HIS_LOCAL::inputsJson(provider_->inputs()), std::nullopt, std::nullopt});
+                                                                     !maps->value().inputs) {
+        TemplateMapsContext filled;
+        filled.inputs = HIS_LOCAL::inputsJson(provider_->inputs());
+        filled.templateResults = maps->value().templateResults;
+        maps->set(std::move(filled));
+    }
 }
 
 QCoro::Task<bool> FormTemplateDialog::save() {

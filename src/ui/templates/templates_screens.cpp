@@ -1,9 +1,11 @@
 #include "ui/templates/templates_screens.h"
 
+#include <exception>
 #include <memory>
 
 #include <QPointer>
 
+#include "core/base/log.h"
 #include "core/emr/form_explorer_lists.h"
 #include "core/emr/record_contexts.h"
 #include "core/lookup/patient_card_holder.h"
@@ -46,19 +48,51 @@ TemplateFormView* makeEmbeddedTemplateForm(const TemplateFormArgs& form, QWidget
     args.isDialog = false;
     args.patientId = form.patientId;
     args.visitId = form.visitId;
-    args.showButtons = args.showLibrary = form.showButtons;
-    if (const TemplateFormContext* around = parent ? findContext<TemplateFormContext>(parent) : nullptr)
+    args.showButtons = form.showButtons;
+    args.showLibrary = form.showLibrary;
+    args.initialValues = form.initialValues;
+    args.templateResults = form.templateResults.is_object() ? form.templateResults : Json::object();
+    if (form.inputs.is_object() && !form.inputs.empty()) {
+        KeyedList<TemplateInput> inputs;
+        for (auto it = form.inputs.begin(); it != form.inputs.end(); ++it)
+            if (it->is_object()) inputs.emplace_back(it.key(), TemplateInput::fromJson(*it));
+        args.inputs = std::move(inputs);
+    }
+    // A tree that does not read leaves the form to read its own.
+    if (form.templateElement && form.templateElement->is_object()) {
+        try {
+            args.templateElement = TemplateElement::fromJson(*form.templateElement);
+        } catch (const std::exception& e) {
+            diag::print(std::string("Template tree not taken: ") + e.what());
+        }
+    }
+    if (form.mode) {
+        args.dialogType = *form.mode;
+    } else if (const TemplateFormContext* around = parent ? findContext<TemplateFormContext>(parent) : nullptr) {
         args.dialogType = around->readOnly ? DialogType::view : around->mode;
-    // A loaded fill is told to the record's templates around the form, wherever it stands then.
-    auto made = std::make_shared<QPointer<QWidget>>();
-    args.onResultLoaded = [made](const LcOpenErhFullTemplate& filled) {
-        const QWidget* above = *made ? (*made)->parentWidget() : nullptr;
-        const TemplateFormContext* around = above ? findContext<TemplateFormContext>(above) : nullptr;
-        if (around && around->onResultLoaded) around->onResultLoaded(filled.toJson());
-    };
-    auto* view = new FormTemplateDialog(std::move(args), parent);
-    *made = view;
-    return view;
+    }
+    if (form.onTemplateLoaded)
+        args.onTemplateLoaded = [told = form.onTemplateLoaded](const KeyedList<TemplateNode>& nodeByAbv) {
+            Json nodes = Json::object();
+            for (const auto& [abv, node] : nodeByAbv)
+                if (node) nodes[abv] = node->toJson();
+            told(nodes);
+        };
+    if (form.onResultLoaded) {
+        args.onResultLoaded = [told = form.onResultLoaded](const LcOpenErhFullTemplate& filled) { told(filled.toJson()); };
+    } else {
+        // A loaded fill is told to the record's templates around the form, wherever it stands then.
+        auto made = std::make_shared<QPointer<QWidget>>();
+        args.onResultLoaded = [made](const LcOpenErhFullTemplate& filled) {
+            const QWidget* above = *made ? (*made)->parentWidget() : nullptr;
+            const TemplateFormContext* around = above ? findContext<TemplateFormContext>(above) : nullptr;
+            if (around && around->onResultLoaded) around->onResultLoaded(filled.toJson());
+        };
+        auto* view = new FormTemplateDialog(std::move(args), parent);
+        *made = view;
+        return view;
+    }
+    return new FormTemplateDialog(std::move(args), parent);
 }
 
 TemplateFormView* makeEmbeddedArchTypeTemplateForm(const ArchTypeTemplateFormArgs& form, QWidget* parent) {

@@ -27,6 +27,9 @@ TEST(RecordContexts, OrderTableAndTemplateFormRebuildOnTheirKeysOnly) {
     readOnly.readOnly = true;
     EXPECT_FALSE(TemplateFormContext::changesDependants(form, viewMode));
     EXPECT_TRUE(TemplateFormContext::changesDependants(form, readOnly));
+    TemplateFormContext folded = form;
+    folded.expanded = false;
+    EXPECT_TRUE(TemplateFormContext::changesDependants(form, folded));
 
     EXPECT_TRUE(RecordContext::changesDependants(RecordContext{}, RecordContext{}));
     EXPECT_TRUE(TemplateMapsContext::changesDependants(TemplateMapsContext{}, TemplateMapsContext{}));

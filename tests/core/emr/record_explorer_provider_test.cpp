@@ -173,5 +173,60 @@ TEST_F(RecordExplorerProviderTest, ALoadedFillIsRememberedAndReplacesTheSameTemp
     ASSERT_TRUE(waitForReplies());
 }
 
+TEST_F(RecordExplorerProviderTest, HeightTogglesAndDragsAboveThreeHundred) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    struct Case {
+        std::vector<double> drags;  // applied from 445 before the toggle
+        double afterDrags;
+        double afterToggle;
+    };
+    const std::vector<Case> cases{
+        {{}, 445, 900},
+        {{455}, 900, 445},  // 445 + 455: taken, then back to 445
+        {{-95}, 350, 900},  // 350 is not above 445
+        {{-145}, 445, 900},  // ending at 300: ignored
+        {{-144}, 301, 900},
+        {{-100, -100}, 345, 900},  // the second would reach 245
+    };
+    for (const Case& c : cases) {
+        RecordExplorerProvider explorer(args());
+        int notified = 0;
+        QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
+        for (double drag : c.drags) explorer.onUpdateExplorerHeight(drag);
+        EXPECT_EQ(explorer.explorerHeight(), c.afterDrags);
+        const int dragNotes = notified;
+        explorer.toggleHeight();
+        EXPECT_EQ(explorer.explorerHeight(), c.afterToggle);
+        EXPECT_EQ(notified, dragNotes + 1);
+    }
+    ASSERT_TRUE(waitForReplies());
+}
+
+TEST_F(RecordExplorerProviderTest, ExpandAllFlipsAndNotifies) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    RecordExplorerProvider explorer(args());
+    int notified = 0;
+    QObject::connect(&explorer, &RecordExplorerProvider::changed, [&] { ++notified; });
+    explorer.toggleExpanded();
+    EXPECT_FALSE(explorer.isExpanded());
+    explorer.toggleExpanded();
+    EXPECT_TRUE(explorer.isExpanded());
+    EXPECT_EQ(notified, 2);
+    ASSERT_TRUE(waitForReplies());
+}
+
+TEST_F(RecordExplorerProviderTest, TheCounterTooltipCountsTheDescription) {
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    RecordExplorerProvider empty(args());
+    EXPECT_EQ(empty.emdDescriptionForFront(), "Даатгалд зориулсан үзлэгийн 300 тэмдэгтээс 0 тэмдэгт оруулсан байна.\n ");
+    ASSERT_TRUE(waitForReplies());
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json(R"([{"label":"Ам","value":5}])"));
+    RecordExplorerProvider filled(args());
+    ASSERT_TRUE(his::test::waitFor([&] { return !filled.summary().empty(); }, 5000));
+    // "Ам: 5, " is seven characters.
+    EXPECT_EQ(filled.emdDescriptionForFront(),
+              "Даатгалд зориулсан үзлэгийн 300 тэмдэгтээс 7 тэмдэгт оруулсан байна.\n Ам: 5, ");
+}
+
 } // namespace
 } // namespace his

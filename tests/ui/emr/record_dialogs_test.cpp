@@ -85,7 +85,8 @@ TEST_F(RecordDialogsTest, TheExplorerShowsItsTabsTheSummaryLengthAndTheFilesCoun
     EXPECT_EQ(explorer->tabs()->currentIndex(), 0);
     EXPECT_EQ(handed, std::vector<std::string>{"A: 5, "});
     EXPECT_EQ(explorer->summaryLength()->text(), "6/300");
-    EXPECT_EQ(explorer->summaryLength()->toolTip(), "A: 5, ");
+    EXPECT_EQ(explorer->summaryLength()->toolTip().toStdString(), explorer->provider().emdDescriptionForFront());
+    EXPECT_TRUE(explorer->summaryLength()->toolTip().endsWith(QStringLiteral("\n A: 5, ")));
     EXPECT_TRUE(explorer->summaryLength()->isVisible());
     EXPECT_EQ(explorer->filesCount(), 3);
     auto* badge = qobject_cast<QLabel*>(explorer->tabs()->tabBar()->tabButton(2, QTabBar::RightSide));

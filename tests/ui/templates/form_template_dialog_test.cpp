@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/base/json_parse.h"
 #include "core/emr/encounter_repo.h"
@@ -31,6 +32,7 @@
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/screen_ports.h"
+#include "ui/emr/record_templates.h"
 #include "ui/templates/dv_text_inputs.h"
 #include "ui/templates/form_template_dialog.h"
 #include "ui/templates/template_form_tree.h"
@@ -468,6 +470,53 @@ TEST_F(FormTemplateDialogTest, APictureOfAFilledForm) {
     QWidget* frame = form->window();
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     if (!dir.isEmpty()) { EXPECT_TRUE(frame->grab().save(dir + QStringLiteral("/template-form.png"))); }
+}
+
+TEST_F(FormTemplateDialogTest, ARecordPanelsRealFormOpensWithTheLastStoredMapAndItsSaveTurnsItGreen) {
+    stubTemplate("{}");
+    stub->on("POST", HIS_LOCAL::kComposition, StubReply::json(R"([{"/a1/a2":"Fever"}])"));
+    stub->on("GET", "/report/tm/archetype-result/summary/v1", StubReply::json("[]"));
+    installTemplateFormMaker(makeEmbeddedTemplateForm);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { installTemplateFormMaker({}); });
+    RecordExplorerArgs where;
+    where.patientId = "p1";
+    where.visitId = "v1";
+    auto* host = new QWidget;
+    auto* explorer = new RecordExplorerProvider(where, host);
+    new ContextScope<RecordExplorerProvider*>(host, explorer);
+    TemplateFormContext around;
+    around.visitId = "v1";
+    around.onTemplateSaved = [explorer](const std::string& id, const Json& values) {
+        explorer->saveFilledTemplateData({{id, values}});
+    };
+    new ContextScope<TemplateFormContext>(host, around);
+    TemplateMapsContext maps;
+    maps.templateResults = parseJsonOrThrow(R"({"t1":[{"/a1/a2":"Cough"},{"/a1/a2":"Fever"}]})");
+    new ContextScope<TemplateMapsContext>(host, std::move(maps));
+    auto* column = new QVBoxLayout(host);
+    window_->setCentralWidget(host);
+    SimpleCollapseAbleTemplate::Args args;
+    args.templateId = "t1";
+    args.name = "Intake";
+    args.patientId = "p1";
+    args.visitId = "v1";
+    auto* panel = new SimpleCollapseAbleTemplate(args, host);
+    column->addWidget(panel);
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    auto* form = qobject_cast<FormTemplateDialog*>(panel->form());
+    ASSERT_NE(form, nullptr);
+    HIS_LOCAL::buildAll(form);
+    EXPECT_EQ(HIS_LOCAL::lineOf(HIS_LOCAL::tileAt(form, "/a1/a2"))->text(), QStringLiteral("Fever"));
+    EXPECT_TRUE(panel->savedMark()->isHidden());
+
+    EXPECT_TRUE(QCoro::waitFor(panel->save()));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_EQ(stub->requestsTo("POST", HIS_LOCAL::kComposition).size(), 1u);
+    EXPECT_EQ(posted()["data"]["/a1/a2"], "Fever");
+    EXPECT_FALSE(panel->savedMark()->isHidden());
+    EXPECT_TRUE(explorer->hasSavedValues("t1"));
 }
 
 } // namespace
