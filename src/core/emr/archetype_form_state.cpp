@@ -285,7 +285,6 @@ Json ArchTypeProvider::getValue(const ArchTypeElement& element, int index) const
 
 void ArchTypeProvider::onAddElement(const std::string& code) {
     repeatCounts_[code] = repeatCount(code) + 1;
-    ++layoutVersion_;
     emit changed();
 }
 
@@ -304,7 +303,6 @@ void ArchTypeProvider::onRemoveElement(const std::string& code, int index) {
             values.erase(held);
         }
     }
-    ++layoutVersion_;
     emit changed();
 }
 
@@ -335,7 +333,6 @@ void ArchTypeProvider::visibilityCheckAllItems() {
     }
     if (next == visibility_) return;
     visibility_ = std::move(next);
-    ++layoutVersion_;
     emit changed();
 }
 

@@ -103,8 +103,6 @@ public:
     bool isLoading() const { return isLoading_; }
     // Raised when the values are replaced from outside the fields.
     int formVersion() const { return formVersion_; }
-    // Raised when which elements are shown or how often changes.
-    int layoutVersion() const { return layoutVersion_; }
     bool isVisible(const std::string& code) const;
     int repeatCount(const std::string& code) const;
     const std::set<std::string>& painterKeys() const { return painterKeys_; }
@@ -166,7 +164,6 @@ private:
     std::map<std::string, int> repeatCounts_;
     std::set<std::string> painterKeys_;
     int formVersion_ = 0;
-    int layoutVersion_ = 0;
     std::shared_ptr<Json> values_ = std::make_shared<Json>(Json::object());
     bool isLoading_ = true;
     bool saving_ = false;
