@@ -20,35 +20,8 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-bool isHidden(const ArchTypeElement& element, const std::map<std::string, bool>& visibility) {
-    if (element.hidden.value_or(false)) return true;
-    const auto it = element.code ? visibility.find(*element.code) : visibility.end();
-    return it != visibility.end() && !it->second;
-}
-
-bool placed(const ArchTypeElement& element) { return element.row && element.column && *element.row >= 0 && *element.column >= 0; }
-
-// The element of the row nearest to the left of `column` that is shown; null when none.
-const ArchTypeElement* nearestLeft(const ArchTypeElements& elements, std::int64_t row, std::int64_t column,
-                                   const std::map<std::string, bool>& visibility) {
-    const ArchTypeElement* nearest = nullptr;
-    for (const ArchTypeElement& other : elements) {
-        if (!placed(other) || *other.row != row || *other.column >= column || isHidden(other, visibility)) continue;
-        if (!nearest || *other.column > *nearest->column) nearest = &other;
-    }
-    return nearest;
-}
-
-void checkAll(const ArchTypeElements& elements, const ArchTypeElements& all, const Json& values,
-              std::map<std::string, bool>& visibility) {
-    for (const ArchTypeElement& element : elements) {
-        if (element.visibleCondition && element.code) {
-            const ArchtypeVisibleCondition& rule = *element.visibleCondition;
-            const ArchTypeElement* named = rule.key ? findArchTypeElement(all, *rule.key) : nullptr;
-            visibility[*element.code] = rule.check(named, values);
-        }
-        if (element.elements) checkAll(*element.elements, all, values, visibility);
-    }
+bool hasCell(const ArchTypeElement& element) {
+    return element.row && element.column && *element.row >= 0 && *element.column >= 0;
 }
 
 std::vector<PickedFile> fileAt(const QString& path) {
@@ -140,7 +113,6 @@ QCoro::Task<void> ArchTypeProvider::start() {
         co_await fetchArchType(ticket);
         if (!ticket) co_return;
     }
-    visibilityCheckAllItems();
     isLoading_ = false;
     emit changed();
 }
@@ -167,9 +139,10 @@ void ArchTypeProvider::loadResult(const ArcheTypeResult& result) {
     for (const ArcheTypeResultMap& map : result.results) {
         for (const auto& [key, item] : map) {
             Json value = item.value && !item.value->is_null() ? *item.value : item.results.value_or(Json());
-            const auto held = values_.find(key);
-            if (held == values_.end()) {
-                values_[key] = std::move(value);
+            Json& values = *values_;
+            const auto held = values.find(key);
+            if (held == values.end()) {
+                values[key] = std::move(value);
             } else if (held->is_array()) {
                 held->push_back(std::move(value));
             } else {
@@ -186,88 +159,132 @@ void ArchTypeProvider::loadResult(const ArcheTypeResult& result) {
 }
 
 ArchTypeGridRows ArchTypeProvider::getGroupedData(const ArchTypeElements& elements) {
-    std::int64_t rows = -1;
-    std::int64_t columns = -1;
-    for (const ArchTypeElement& element : elements) {
-        if (!HIS_LOCAL::placed(element)) continue;
-        rows = std::max(rows, *element.row);
-        columns = std::max(columns, *element.column);
+    Json& values = *values_;
+    // Spans local to this layout; none until the element is reached.
+    std::vector<std::optional<std::int64_t>> spans(elements.size());
+    std::int64_t rows = 0;
+    std::int64_t columns = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const ArchTypeElement& element = elements[i];
+        const std::string code = element.code.value_or("");
+        const auto held = values.find(code);
+        if (held == values.end() || held->is_null())
+            values[code] = element.defaultValue ? Json(*element.defaultValue) : Json();
+        spans[i] = element.columnSpan.value_or(1);
+        if (element.divType == "SIGNATURE") painterKeys_.insert(code);
+        repeatCounts_.try_emplace(code, 1);
+        if (element.row) rows = std::max(rows, *element.row);
+        if (element.column) columns = std::max(columns, *element.column);
+        if (!element.hidden.value_or(false) || !element.column) continue;
+        // The nearest element to the left in the same row takes the hidden one's column.
+        bool widened = false;
+        for (std::int64_t c = *element.column - 1; c >= 0 && !widened; --c) {
+            for (std::size_t j = 0; j < elements.size(); ++j) {
+                if (elements[j].row != element.row || elements[j].column != c) continue;
+                spans[j] = spans[j].value_or(1) + 1;
+                widened = true;
+                break;
+            }
+        }
     }
-    enum class Taken { free, element, blocked };
+    enum class Taken { empty, element, covered };
     struct Slot {
-        Taken taken = Taken::free;
-        ArchTypeGridCell cell;
+        Taken taken = Taken::empty;
+        std::size_t index = 0;
     };
     std::vector<std::vector<Slot>> grid(std::size_t(rows + 1), std::vector<Slot>(std::size_t(columns + 1)));
-    for (std::size_t r = 0; r < grid.size(); ++r)
-        for (std::size_t c = 0; c < grid[r].size(); ++c) grid[r][c].cell.column = int(c);
-    for (const ArchTypeElement& element : elements) {
-        if (element.code) {
-            const std::string& code = *element.code;
-            if (element.defaultValue && !values_.contains(code)) values_[code] = *element.defaultValue;
-            repeatCounts_.try_emplace(code, 1);
-            if (element.divType == "SIGNATURE") painterKeys_.insert(code);
-        }
-        if (!HIS_LOCAL::placed(element) || HIS_LOCAL::isHidden(element, visibility_)) continue;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const ArchTypeElement& element = elements[i];
+        if (element.hidden.value_or(false) || !HIS_LOCAL::hasCell(element)) continue;
         std::vector<Slot>& line = grid[std::size_t(*element.row)];
-        Slot& slot = line[std::size_t(*element.column)];
-        if (slot.taken != Taken::free) continue;
-        std::int64_t span = std::max<std::int64_t>(1, element.columnSpan.value_or(1));
-        for (const ArchTypeElement& other : elements)
-            if (HIS_LOCAL::placed(other) && *other.row == *element.row && HIS_LOCAL::isHidden(other, visibility_) &&
-                HIS_LOCAL::nearestLeft(elements, *other.row, *other.column, visibility_) == &element)
-                ++span;
-        slot.taken = Taken::element;
-        slot.cell.element = &element;
-        for (std::int64_t c = *element.column + 1; c < *element.column + span && c < std::int64_t(line.size()); ++c)
-            if (line[std::size_t(c)].taken == Taken::free) line[std::size_t(c)].taken = Taken::blocked;
-        slot.cell.span = int(std::min<std::int64_t>(span, std::int64_t(line.size()) - *element.column));
+        const std::size_t column = std::size_t(*element.column);
+        if (line[column].taken != Taken::empty) continue;
+        line[column] = Slot{Taken::element, i};
+        const std::int64_t span = spans[i].value_or(1);
+        for (std::int64_t j = 1; j < span && column + std::size_t(j) < line.size(); ++j)
+            line[column + std::size_t(j)] = Slot{Taken::covered, 0};
     }
     ArchTypeGridRows out;
     out.reserve(grid.size());
     for (const std::vector<Slot>& line : grid) {
         std::vector<ArchTypeGridCell> cells;
-        for (const Slot& slot : line)
-            if (slot.taken != Taken::blocked) cells.push_back(slot.cell);
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            const Slot& slot = line[c];
+            if (slot.taken == Taken::covered) continue;
+            ArchTypeGridCell cell;
+            cell.column = int(c);
+            if (slot.taken == Taken::element) {
+                cell.element = &elements[slot.index];
+                cell.span = int(std::max<std::int64_t>(1, spans[slot.index].value_or(1)));
+            }
+            cells.push_back(cell);
+        }
         out.push_back(std::move(cells));
     }
     return out;
 }
 
 void ArchTypeProvider::onSimpleValueChanged(const ArchTypeElement& element, Json value, int index, bool notify) {
-    if (!element.code) return;
-    const std::string& code = *element.code;
+    Json& values = *values_;
+    const std::string code = element.code.value_or("");
     if (element.repeatable.value_or(false)) {
-        auto held = values_.find(code);
-        if (held == values_.end() || !held->is_array()) {
-            Json list = Json::array();
-            if (held != values_.end() && !held->is_null()) list.push_back(*held);
-            values_[code] = std::move(list);
-            held = values_.find(code);
-        }
-        if (index >= 0 && std::size_t(index) < held->size())
-            (*held)[std::size_t(index)] = std::move(value);
+        Json& list = values[code];
+        if (!list.is_array()) list = Json::array();
+        const std::size_t at = std::size_t(std::max(0, index));
+        while (list.size() < at) list.push_back(Json());
+        if (at < list.size())
+            list[at] = std::move(value);
         else
-            held->push_back(std::move(value));
+            list.push_back(std::move(value));
     } else {
-        values_[code] = std::move(value);
+        values[code] = std::move(value);
     }
     if (notify) emit changed();
     visibilityCheckAllItems();
     hasChangeValues();
 }
 
+void ArchTypeProvider::onCodedTextChange(const ArchTypeElement& element, const std::optional<std::string>& code,
+                                         int index) {
+    if (!code) {
+        removeValue(element, index);
+        return;
+    }
+    std::string label;
+    for (const ArchTypeOption& option : element.options) {
+        if (option.value != *code) continue;
+        label = option.label.value_or("");
+        break;
+    }
+    Json coded = Json::object();
+    coded["terminology"] = "internal";
+    coded["code"] = *code;
+    coded["value"] = label;
+    onSimpleValueChanged(element, std::move(coded), index);
+}
+
+void ArchTypeProvider::removeValue(const ArchTypeElement& element, int index) {
+    Json& values = *values_;
+    const auto held = values.find(element.code.value_or(""));
+    if (held != values.end()) {
+        if (!held->is_array())
+            values.erase(held);
+        else if (index >= 0 && std::size_t(index) < held->size())
+            (*held)[std::size_t(index)] = Json();
+    }
+    emit changed();
+}
+
 Json ArchTypeProvider::getValue(const ArchTypeElement& element, int index) const {
-    if (!element.code) return Json();
-    const auto held = values_.find(*element.code);
-    if (held == values_.end()) return Json();
+    const Json& values = *values_;
+    const auto held = values.find(element.code.value_or(""));
+    if (held == values.end()) return Json();
     if (!held->is_array()) return *held;
     return index >= 0 && std::size_t(index) < held->size() ? (*held)[std::size_t(index)] : Json();
 }
 
 void ArchTypeProvider::onAddElement(const std::string& code) {
     repeatCounts_[code] = repeatCount(code) + 1;
-    ++layoutVersion_;
     emit changed();
 }
 
@@ -277,17 +294,16 @@ void ArchTypeProvider::onRemoveElement(const std::string& code, int index) {
         repeatCounts_.erase(code);
     else
         repeatCounts_[code] = count;
-    const auto held = values_.find(code);
-    if (held != values_.end()) {
+    Json& values = *values_;
+    const auto held = values.find(code);
+    if (held != values.end()) {
         if (held->is_array()) {
             if (index >= 0 && std::size_t(index) < held->size()) held->erase(std::size_t(index));
         } else {
-            values_.erase(code);
+            values.erase(held);
         }
     }
-    ++layoutVersion_;
     emit changed();
-    hasChangeValues();
 }
 
 void ArchTypeProvider::onChangeFiles(const std::string& code, std::vector<PickedFile> files) {
@@ -304,10 +320,19 @@ void ArchTypeProvider::onChangePainter(const std::string& code, std::optional<QB
 
 void ArchTypeProvider::visibilityCheckAllItems() {
     std::map<std::string, bool> next = visibility_;
-    HIS_LOCAL::checkAll(sortedElements_, sortedElements_, values_, next);
+    for (const ArchTypeElement& element : sortedElements_) {
+        if (!element.visibleCondition) continue;
+        const ArchtypeVisibleCondition& rule = *element.visibleCondition;
+        const ArchTypeElement* named = nullptr;
+        for (const ArchTypeElement& other : sortedElements_)
+            if (rule.key && other.code == *rule.key) {
+                named = &other;
+                break;
+            }
+        next[element.code.value_or("")] = rule.check(named, *values_);
+    }
     if (next == visibility_) return;
     visibility_ = std::move(next);
-    ++layoutVersion_;
     emit changed();
 }
 
@@ -317,7 +342,7 @@ void ArchTypeProvider::hasChangeValues() {
 
 void ArchTypeProvider::clear() {
     ++formVersion_;
-    values_ = Json::object();
+    values_ = std::make_shared<Json>(Json::object());
     view_.resetFields();
     hasChangeValues();
     emit changed();
@@ -357,7 +382,7 @@ QCoro::Task<bool> ArchTypeProvider::uploadFiles(LoadSlot::Ticket ticket) {
             co_await Ports::popup().error(message);
             co_return false;
         }
-        values_[code] = base + "/file/file/" + *stored;
+        (*values_)[code] = base + "/file/file/" + *stored;
     }
     co_return true;
 }
@@ -381,7 +406,7 @@ QCoro::Task<void> ArchTypeProvider::save() {
         }
         if (uploaded) {
             std::vector<CreateBodyArchTypeResult> bodies;
-            bodies.push_back(archTypeResultBody(archetypeId_, values_, setup_.patientId, setup_.visitId, setup_.serviceId));
+            bodies.push_back(archTypeResultBody(archetypeId_, *values_, setup_.patientId, setup_.visitId, setup_.serviceId));
             const std::vector<ArchTypeTemplate> saved =
                 co_await ReportRepoImpl::instance().createArchTypeResult(std::move(bodies));
             if (!ticket) co_return;

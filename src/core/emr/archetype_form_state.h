@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,14 +58,15 @@ struct ArchTypeFormSetup {
     std::string patientId;
     std::optional<std::string> visitId;
     std::optional<std::string> serviceId;
-    // After every change of the values, with the whole map.
-    std::function<void(const Json& values)> onChanged;
+    // After every stored value, with the form's own map (shared, not a copy).
+    std::function<void(const std::shared_ptr<Json>& values)> onChanged;
     bool showButtons = true;
     // Shown instead of searching for the saved result.
     std::optional<ArcheTypeResult> initialResult;
 };
 
-// One cell of a grid row: an element and the columns it spans, or an empty cell.
+// One cell of a grid row: an element, or an empty cell. `span` is the columns the element
+// covers in the grid, widened over hidden neighbours; it is drawn by its own `columnSpan`.
 struct ArchTypeGridCell {
     const ArchTypeElement* element = nullptr;
     int column = 0;
@@ -95,12 +97,12 @@ public:
     const std::string& archetypeId() const { return archetypeId_; }
     const std::optional<ArchType>& archType() const { return archType_; }
     const ArchTypeElements& sortedElements() const { return sortedElements_; }
-    const Json& values() const { return values_; }
+    const Json& values() const { return *values_; }
+    // The value map itself, as the owner's change callback gets it.
+    const std::shared_ptr<Json>& sharedValues() const { return values_; }
     bool isLoading() const { return isLoading_; }
     // Raised when the values are replaced from outside the fields.
     int formVersion() const { return formVersion_; }
-    // Raised when which elements are shown or how often changes.
-    int layoutVersion() const { return layoutVersion_; }
     bool isVisible(const std::string& code) const;
     int repeatCount(const std::string& code) const;
     const std::set<std::string>& painterKeys() const { return painterKeys_; }
@@ -112,15 +114,27 @@ public:
     // Loads a result's maps into the values: a key met again becomes a list.
     void loadResult(const ArcheTypeResult& result);
 
-    // The grid of `elements`; also sets the defaults, repeat counts and drawing boards.
+    // The grid of one level, elements taken in the given order: rows of cells in column order,
+    // covered columns left out. Enters the defaults of absent or null values, the first repeat
+    // counts and the signature keys; does not notify.
     ArchTypeGridRows getGroupedData(const ArchTypeElements& elements);
+    // Stores the value of repeat `index` (a repeatable element holds a list, padded with nulls up
+    // to `index`), notifies when asked, re-runs the show-if rules and reports the map.
     void onSimpleValueChanged(const ArchTypeElement& element, Json value, int index = 0, bool notify = false);
+    // A chosen option code as {terminology, code, value}; none clears the repeat.
+    void onCodedTextChange(const ArchTypeElement& element, const std::optional<std::string>& code, int index = 0);
+    // Of a list, sets the item at `index` to null; any other entry is removed. Notifies.
+    void removeValue(const ArchTypeElement& element, int index = 0);
     // The value of the element's code; of a list, the item at `index` (null past its end).
     Json getValue(const ArchTypeElement& element, int index = 0) const;
     void onAddElement(const std::string& code);
+    // One repeat fewer; of a list, the item at `index` goes and the later ones move up.
     void onRemoveElement(const std::string& code, int index);
     void onChangeFiles(const std::string& code, std::vector<PickedFile> files);
+    // Does not notify.
     void onChangePainter(const std::string& code, std::optional<QByteArray> bytes);
+    // Re-runs the show-if rule of every top-level element against the top-level elements;
+    // notifies only when a result changed.
     void visibilityCheckAllItems();
     void hasChangeValues();
 
@@ -150,8 +164,7 @@ private:
     std::map<std::string, int> repeatCounts_;
     std::set<std::string> painterKeys_;
     int formVersion_ = 0;
-    int layoutVersion_ = 0;
-    Json values_ = Json::object();
+    std::shared_ptr<Json> values_ = std::make_shared<Json>(Json::object());
     bool isLoading_ = true;
     bool saving_ = false;
     std::map<std::string, std::vector<PickedFile>> files_;

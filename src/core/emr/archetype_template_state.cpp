@@ -81,16 +81,31 @@ QCoro::Task<void> ArchTypeTemplateProvider::start() {
     emit changed();
 }
 
-void ArchTypeTemplateProvider::onChangedValues(const std::string& archetypeId, const Json& values) {
-    Json& held = valuesByArchetype_[archetypeId];
-    if (!held.is_object()) held = Json::object();
-    if (values.is_object())
-        for (auto it = values.begin(); it != values.end(); ++it) held[it.key()] = it.value();
-    if (setup_.onChanged) setup_.onChanged(valuesByArchetype_);
+Json ArchTypeTemplateProvider::valuesByArchetype() const {
+    Json out = Json::object();
+    for (const auto& [id, values] : valuesByArchetype_) out[id] = values ? *values : Json::object();
+    return out;
+}
+
+std::shared_ptr<Json> ArchTypeTemplateProvider::valuesOf(const std::string& archetypeId) const {
+    for (const auto& [id, values] : valuesByArchetype_)
+        if (id == archetypeId) return values;
+    return nullptr;
+}
+
+void ArchTypeTemplateProvider::onChangedValues(const std::string& archetypeId, const std::shared_ptr<Json>& values) {
+    if (!values) return;
+    if (const std::shared_ptr<Json> held = valuesOf(archetypeId)) {
+        if (held != values && values->is_object())
+            for (auto it = values->begin(); it != values->end(); ++it) (*held)[it.key()] = it.value();
+    } else {
+        valuesByArchetype_.emplace_back(archetypeId, values);
+    }
+    if (setup_.onChanged) setup_.onChanged(valuesByArchetype());
 }
 
 void ArchTypeTemplateProvider::clear() {
-    valuesByArchetype_ = Json::object();
+    valuesByArchetype_.clear();
     emit changed();
 }
 
@@ -99,9 +114,9 @@ QCoro::Task<void> ArchTypeTemplateProvider::save() {
     const LoadSlot::Ticket ticket = saveSlot_.begin();
     emit changed();
     std::vector<CreateBodyArchTypeResult> bodies;
-    for (auto it = valuesByArchetype_.begin(); it != valuesByArchetype_.end(); ++it) {
-        if (!it.value().is_object() || it.value().empty()) continue;
-        bodies.push_back(archTypeResultBody(it.key(), it.value(), setup_.patientId, setup_.visitId, std::nullopt));
+    for (const auto& [id, values] : valuesByArchetype_) {
+        if (!values || !values->is_object() || values->empty()) continue;
+        bodies.push_back(archTypeResultBody(id, *values, setup_.patientId, setup_.visitId, std::nullopt));
     }
     const std::vector<ArchTypeTemplate> saved = co_await ReportRepoImpl::instance().createArchTypeResult(std::move(bodies));
     if (!ticket || !view_.isStillShown()) co_return;

@@ -6,8 +6,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -50,14 +53,17 @@ public:
 
     const ArchTypeTemplateFormSetup& setup() const { return setup_; }
     const std::optional<ArchTypeTemplate>& templateRecord() const { return template_; }
-    // Archetype id -> (code -> value), in the order first reported.
-    const Json& valuesByArchetype() const { return valuesByArchetype_; }
+    // Archetype id -> (code -> value), in the order first reported; a copy.
+    Json valuesByArchetype() const;
+    // The map held for the archetype id: the first one its form reported; null when none.
+    std::shared_ptr<Json> valuesOf(const std::string& archetypeId) const;
     const std::map<std::string, ArcheTypeResult>& resultsByArchetype() const { return resultsByArchetype_; }
     bool hasDocuments() const;
     // Raised when the template or the results arrive.
     int contentVersion() const { return contentVersion_; }
 
-    void onChangedValues(const std::string& archetypeId, const Json& values);
+    // The first map reported for an id is kept itself; later ones are copied into it key by key.
+    void onChangedValues(const std::string& archetypeId, const std::shared_ptr<Json>& values);
     // One body per archetype with values, posted even when there is none. Never throws.
     QCoro::Task<void> save();
     // The render id, nothing when the render failed or its reply holds none.
@@ -76,7 +82,7 @@ private:
     ArchTypeTemplateFormView& view_;
     ArchTypeTemplateFormSetup setup_;
     std::optional<ArchTypeTemplate> template_;
-    Json valuesByArchetype_ = Json::object();
+    std::vector<std::pair<std::string, std::shared_ptr<Json>>> valuesByArchetype_;
     std::map<std::string, ArcheTypeResult> resultsByArchetype_;
     int contentVersion_ = 0;
     bool renderAnswered_ = false;

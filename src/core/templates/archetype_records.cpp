@@ -209,6 +209,18 @@ Json ArchTypeElement::toJson() const { return writeFields(*this); }
 
 double ArchTypeElement::sortOrZero() const { return sort && sort->is_number() ? sort->get<double>() : 0.0; }
 
+std::vector<std::string> ArchTypeElement::classNames() const {
+    std::vector<std::string> out;
+    if (!className || className->empty()) return out;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t bar = className->find('|', from);
+        out.push_back(className->substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+        if (bar == std::string::npos) return out;
+        from = bar + 1;
+    }
+}
+
 const ArchTypeElement* findArchTypeElement(const ArchTypeElements& elements, std::string_view code) {
     for (const ArchTypeElement& e : elements)
         if (e.code == code) return &e;

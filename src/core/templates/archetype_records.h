@@ -105,6 +105,8 @@ struct ArchTypeElement : BaseBody {
 
     // `sort` as a number, 0 when absent.
     double sortOrZero() const;
+    // The classes of `className`; empty when it is absent or empty.
+    std::vector<std::string> classNames() const;
 };
 
 // The element of the code among the elements and, depth first, their nested elements; null when

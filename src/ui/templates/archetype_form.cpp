@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <set>
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -12,6 +12,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/log.h"
+#include "core/base/style_extensions.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_contexts.h"
 #include "core/store/translator.h"
@@ -25,12 +26,15 @@
 #include "ui/common/context_scope.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/drawing/capture_files.h"
+#include "ui/common/field_label.h"
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/templates/app_duration_input.h"
 #include "ui/templates/label_with_txt_input.h"
 #include "ui/templates/oe_diagnosis.h"
 #include "ui/templates/oe_progress_note.h"
+#include "ui/templates/titled_border_frame.h"
+#include "ui/theme/template_form_palette.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -43,8 +47,6 @@ constexpr int kButtonGap = 8;
 constexpr int kLoadingSize = 200;
 constexpr int kColumns = 8;
 constexpr int kColumnGap = 4;
-// Shown as it is.
-constexpr const char* kPrint = "Print";
 
 const Json* member(const Json& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -73,6 +75,21 @@ QString textValue(const Json& value) {
 }
 
 QString labelOf(const ArchTypeElement& element) { return QString::fromStdString(element.label.value_or("")); }
+
+constexpr int kLabelRowHeight = 35;
+AppIconButton::Options icon() { return {.iconSize = 16, .width = 24, .height = 24}; }
+
+theme::TextStyle labelStyle() {
+    theme::TextStyle style = theme::current().bodyMedium;
+    style.size = 13;
+    style.weight = 600;
+    return style;
+}
+
+bool hasInput(const ArchTypeElement& element) {
+    static const std::set<std::string> kTypes{"TEXT", "DATE", "BOOLEAN", "SELECT", "LINK", "DURATION"};
+    return element.type && kTypes.count(*element.type) > 0;
+}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -114,111 +131,154 @@ ArchTypeElementsWidget::ArchTypeElementsWidget(ArchTypeProvider& provider, ArchT
                                                bool enabled, QWidget* parent)
     : QWidget(parent), provider_(provider), elements_(std::move(elements)), form_(form), enabled_(enabled) {
     setObjectName(QStringLiteral("archTypeElements"));
+    // The cells take the width they are given: their fixed widths never widen the grid.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     new ContextScope<ArchTypeElementInheritWidget>(this, ArchTypeElementInheritWidget{});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    host_ = new RebuildHost([this](QWidget* p) { return build(p); }, provider_.layoutVersion(), this);
-    column->addWidget(host_);
-    connect(&provider_, &ArchTypeProvider::changed, this, [this] { host_->setRevision(provider_.layoutVersion()); });
+    column->setSpacing(theme::current().space.sm);
+    build();
+    connect(&provider_, &ArchTypeProvider::changed, this, [this] {
+        // Defaults come back for cleared values; the cells stay as the elements are.
+        (void)provider_.getGroupedData(elements_);
+        for (const Cell& cell : placed_)
+            if (auto* view = qobject_cast<ArchTypeElementWidget*>(cell.view)) view->reconcile();
+    });
 }
 
-QGridLayout* ArchTypeElementsWidget::grid() const {
-    return host_->child() ? qobject_cast<QGridLayout*>(host_->child()->layout()) : nullptr;
-}
-
-double ArchTypeElementsWidget::columnWidth() const {
-    const auto* scope = findContextScope<ArchTypeElementInheritWidget>(this);
-    return scope ? scope->value().columnWidth : std::nan("");
+void ArchTypeElementsWidget::build() {
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    for (const std::vector<ArchTypeGridCell>& row : provider_.getGroupedData(elements_)) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        std::vector<QWidget*> views;
+        for (const ArchTypeGridCell& cell : row) {
+            QWidget* view = nullptr;
+            int units = 1;
+            if (cell.element) {
+                view = new ArchTypeElementWidget(provider_, *cell.element, form_, enabled_, this);
+                units = int(std::max<std::int64_t>(1, cell.element->columnSpan.value_or(1)));
+            } else {
+                view = new QWidget(this);
+                view->setObjectName(QStringLiteral("archTypeBlankCell"));
+            }
+            line->addWidget(view, 0, Qt::AlignTop);
+            placed_.push_back(Cell{view, units});
+            views.push_back(view);
+        }
+        line->addStretch(1);
+        column->addLayout(line);
+        cellViews_.push_back(std::move(views));
+    }
+    applyUnit();
 }
 
 void ArchTypeElementsWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    const double unit = double(event->size().width()) / HIS_LOCAL::kColumns - HIS_LOCAL::kColumnGap;
+    if (unit == unit_) return;
+    unit_ = unit;
+    applyUnit();
     if (auto* scope = findContextScope<ArchTypeElementInheritWidget>(this))
-        scope->set(ArchTypeElementInheritWidget{double(event->size().width()) / HIS_LOCAL::kColumns - HIS_LOCAL::kColumnGap});
+        scope->set(ArchTypeElementInheritWidget{unit_});
+    emit unitWidthChanged(unit_);
 }
 
-QWidget* ArchTypeElementsWidget::build(QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("archTypeGrid"));
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(HIS_LOCAL::kColumnGap);
-    grid->setVerticalSpacing(theme::current().space.sm);
-    const ArchTypeGridRows rows = provider_.getGroupedData(elements_);
-    int columns = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (const ArchTypeGridCell& cell : rows[r]) {
-            columns = std::max(columns, cell.column + cell.span);
-            if (!cell.element) continue;
-            const int repeat = provider_.repeatCount(cell.element->code.value_or(""));
-            if (repeat < 1) continue;
-            auto* view = new ArchTypeElementWidget(provider_, *cell.element, cell.span, form_, enabled_, box);
-            grid->addWidget(view, int(r), cell.column, 1, cell.span, Qt::AlignTop);
-        }
-    }
-    for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
-    return box;
+void ArchTypeElementsWidget::applyUnit() {
+    for (const Cell& cell : placed_) cell.view->setFixedWidth(std::max(0, int(std::floor(unit_ * cell.units))));
 }
 
 // --- One element
 
-ArchTypeElementWidget::ArchTypeElementWidget(ArchTypeProvider& provider, ArchTypeElement element, int span,
-                                             FormScope* form, bool enabled, QWidget* parent)
-    : QWidget(parent), provider_(provider), element_(std::move(element)), span_(span), form_(form), enabled_(enabled) {
+ArchTypeElementWidget::ArchTypeElementWidget(ArchTypeProvider& provider, ArchTypeElement element, FormScope* form,
+                                             bool enabled, QWidget* parent)
+    : QWidget(parent), provider_(provider), element_(std::move(element)), form_(form), enabled_(enabled) {
     const std::string code = element_.code.value_or("");
     setObjectName(QStringLiteral("archTypeElement:") + QString::fromStdString(code));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme::current().space.xs);
-    const bool required = element_.required.value_or(false);
-    const bool repeatable = element_.repeatable.value_or(false) && element_.divType != "MULTISELECT";
-    const int count = provider_.repeatCount(code);
-    auto* head = new QWidget(this);
-    auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(HIS_LOCAL::labelOf(element_) + (required ? QStringLiteral(" *") : QString()), head);
-    label->setObjectName(QStringLiteral("archTypeElementLabel"));
-    label->setWordWrap(true);
-    headRow->addWidget(label, 1);
-    if (repeatable && enabled_) {
-        auto* add = new AppIconButton(Glyph::plus, [this, code] { provider_.onAddElement(code); },
-                                      {.iconSize = 16, .width = 24, .height = 24}, head);
-        add->setObjectName(QStringLiteral("archTypeElementAdd"));
-        headRow->addWidget(add);
-    }
-    column->addWidget(head);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(theme::current().space.xs);
     if (element_.elements && !element_.elements->empty()) {
-        column->addWidget(new ArchTypeElementsWidget(provider_, *element_.elements, form_, enabled_, this));
-    } else {
-        for (int i = 0; i < count; ++i) {
-            auto* line = new QWidget(this);
-            auto* lineRow = new QHBoxLayout(line);
-            lineRow->setContentsMargins(0, 0, 0, 0);
-            QWidget* field = input(i, line);
-            if (!field) {
-                delete line;
-                break;
-            }
-            lineRow->addWidget(field, 1);
-            if (count > 1 && enabled_) {
-                auto* remove = new AppIconButton(Glyph::remove, [this, code, i] { provider_.onRemoveElement(code, i); },
-                                                 {.iconSize = 16, .width = 24, .height = 24}, line);
-                remove->setObjectName(QStringLiteral("archTypeElementRemove"));
-                lineRow->addWidget(remove);
-            }
-            column->addWidget(line);
+        auto* box = new TitledBorderFrame(QColor::fromRgba(theme::templateForm::clusterBorder),
+                                          QColor::fromRgba(theme::templateForm::labelGround), this);
+        box->setObjectName(QStringLiteral("archTypeGroupBox"));
+        auto* title = new QWidget(box);
+        auto* row = new QHBoxLayout(title);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* label = new FieldLabel(HIS_LOCAL::labelOf(element_), element_.required.value_or(false),
+                                     HIS_LOCAL::labelStyle(), {}, title);
+        label->setObjectName(QStringLiteral("archTypeElementLabel"));
+        label->setLabelColor(QColor::fromRgba(TailwindParser::getColor(element_.classNames())));
+        row->addWidget(label);
+        if (enabled_ && element_.repeatable.value_or(false)) {
+            auto* add = new AppIconButton(Glyph::plus, [this, code] { provider_.onAddElement(code); },
+                                          HIS_LOCAL::icon(), title);
+            add->setObjectName(QStringLiteral("archTypeElementAdd"));
+            row->addWidget(add);
         }
+        box->setTitle(title);
+        box->body()->addWidget(new ArchTypeElementsWidget(provider_, *element_.elements, form_, enabled_, box));
+        column_->addWidget(box);
+        return;
     }
-    if (auto* scope = findContextScope<ArchTypeElementInheritWidget>(this)) {
-        connect(scope, &ContextScopeBase::changed, this, &ArchTypeElementWidget::applyWidth);
-        applyWidth();
-    }
+    simple_ = HIS_LOCAL::hasInput(element_);
+    reconcile();
 }
 
-void ArchTypeElementWidget::applyWidth() {
-    const auto* around = findContext<ArchTypeElementInheritWidget>(this);
-    if (!around || std::isnan(around->columnWidth) || around->columnWidth <= 0) return;
-    setMinimumWidth(int(around->columnWidth * span_));
+void ArchTypeElementWidget::reconcile() {
+    if (!simple_) return;
+    const std::string code = element_.code.value_or("");
+    const int count = std::max(1, provider_.repeatCount(code));
+    if (int(blocks_.size()) != count) {
+        // A block may be running its own icon's click: it goes when the event is done.
+        for (QWidget* old : blocks_) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        blocks_.clear();
+        for (int i = 0; i < count; ++i) {
+            blocks_.push_back(block(i, count));
+            column_->addWidget(blocks_.back());
+        }
+    }
+    const bool shown = provider_.isVisible(code);
+    for (QWidget* one : blocks_) one->setVisible(shown);
+}
+
+QWidget* ArchTypeElementWidget::block(int index, int count) {
+    const std::string code = element_.code.value_or("");
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("archTypeRepeat:%1").arg(index));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(theme::current().space.xs);
+    auto* head = new QWidget(box);
+    head->setFixedHeight(HIS_LOCAL::kLabelRowHeight);
+    auto* row = new QHBoxLayout(head);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new FieldLabel(HIS_LOCAL::labelOf(element_), element_.required.value_or(false),
+                                 HIS_LOCAL::labelStyle(), {}, head);
+    label->setObjectName(QStringLiteral("archTypeElementLabel"));
+    label->setLabelColor(QColor::fromRgba(TailwindParser::getColor(element_.classNames())));
+    row->addWidget(label, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // The icons are offered in view mode too.
+    const bool repeats = element_.repeatable.value_or(false) && element_.divType != "MULTISELECT";
+    if (repeats) {
+        auto* add = new AppIconButton(Glyph::plus, [this, code] { provider_.onAddElement(code); }, HIS_LOCAL::icon(), head);
+        add->setObjectName(QStringLiteral("archTypeElementAdd"));
+        row->addWidget(add);
+    }
+    if (repeats && count > 1) {
+        auto* remove = new AppIconButton(Glyph::remove, [this, code, index] { provider_.onRemoveElement(code, index); },
+                                         HIS_LOCAL::icon(), head);
+        remove->setObjectName(QStringLiteral("archTypeElementRemove"));
+        row->addWidget(remove);
+    }
+    column->addWidget(head);
+    column->addWidget(input(index, box));
+    return box;
 }
 
 QWidget* ArchTypeElementWidget::input(int index, QWidget* parent) {
@@ -271,13 +331,15 @@ QWidget* ArchTypeElementWidget::input(int index, QWidget* parent) {
             items.push_back(std::move(item));
         }
         AppDropdown::Options o;
-        if (value.is_string()) o.selectedValue = QString::fromStdString(value.get<std::string>());
+        const Json* chosen = value.is_object() ? HIS_LOCAL::member(value, "code") : &value;
+        if (chosen && chosen->is_string()) o.selectedValue = QString::fromStdString(chosen->get<std::string>());
         o.hideLabel = true;
         o.required = required;
         o.enabled = enabled_;
         o.label = HIS_LOCAL::labelOf(element_);
-        made = new AppDropdown(std::move(items), [write](const std::optional<QString>& chosen) {
-            write(chosen ? Json(chosen->toStdString()) : Json());
+        made = new AppDropdown(std::move(items), [provider, element, index](const std::optional<QString>& chosen) {
+            provider->onCodedTextChange(element, chosen ? std::optional<std::string>(chosen->toStdString()) : std::nullopt,
+                                        index);
         }, std::move(o), form_, parent);
     } else if (type == "DURATION") {
         AppDurationInput::Options o;
@@ -359,10 +421,10 @@ ArchTypeFormSetup ArchTypeWidget::setup() {
     s.patientId = args_.patientId;
     if (!args_.visitId.empty()) s.visitId = args_.visitId;
     if (!args_.serviceId.empty()) s.serviceId = args_.serviceId;
-    s.onChanged = [self](const Json& values) {
+    s.onChanged = [self](const std::shared_ptr<Json>& values) {
         if (!self) return;
         if (self->args_.onChanged) self->args_.onChanged(values);
-        if (self) emit self->valuesChanged(values);
+        if (self) emit self->valuesChanged(*values);
     };
     s.showButtons = args_.showButtons;
     s.initialResult = args_.initialResult;
@@ -388,15 +450,9 @@ void ArchTypeWidget::buildButtons(QWidget* parent) {
     row->setSpacing(0);
     saving_ = provider_;
     if (!args_.showButtons) return;
+    // The report repository renders templates by their documents, not a single archetype: a
+    // viewed form offers no Print.
     const bool view = args_.dialogType == DialogType::view;
-    if (view && !provider_->isStaticTemplate()) {
-        row->addStretch(1);
-        print_ = new AppOutlinedButton(QString::fromLatin1(HIS_LOCAL::kPrint), [this] { (void)provider_->printPdf(); },
-                                       buttonRow_);
-        print_->setObjectName(QStringLiteral("archTypePrint"));
-        row->addWidget(print_, 0, Qt::AlignBottom);
-        return;
-    }
     if (view || provider_->isStaticTemplate()) return;
     row->addStretch(1);
     clear_ = new AppOutlinedButton(translate("Clear"), [this] { provider_->clear(); }, buttonRow_);

@@ -4,12 +4,13 @@
 // with the filled time) or embedded. It makes the archetype form state for its life, places the
 // record's default-templates context, shows the hand-built note or diagnosis for their ids and
 // otherwise the grid of the elements (rebuilt whole when the form version rises), and offers
-// Print in view mode, or Clear and Save.
+// Clear and Save outside view mode.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QCoroTask>
 #include <QPointer>
@@ -20,8 +21,8 @@
 #include "core/templates/archetype_records.h"
 #include "ui/emr/template_form_view.h"
 
-class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace his {
 
@@ -45,7 +46,8 @@ struct ArchTypeWidgetArgs {
     std::string patientId;
     std::string visitId;
     std::string serviceId;
-    std::function<void(const Json& values)> onChanged;
+    // The form's own value map after every stored value (shared, not a copy).
+    std::function<void(const std::shared_ptr<Json>& values)> onChanged;
     bool showButtons = true;
     std::optional<ArcheTypeResult> initialResult;
 
@@ -55,49 +57,68 @@ struct ArchTypeWidgetArgs {
     static ArchTypeWidgetArgs fromDialogArguments(const Json& arguments);
 };
 
-// The grid of a list of elements: rows × cells with column spans, each column (available width
-// / 8 − 4) wide, handed down as the ArchTypeElementInheritWidget context. Rebuilt when the
-// state's layout version rises (a show-if result or a repeat count changed).
+// The grid of one level: its rows one under another, the cells of a row left to right, tops
+// aligned. The unit is the width / 8 − 4 whatever the number of columns; an element's cell is the
+// unit × its own `columnSpan` wide, an empty cell one unit. The unit is handed down as the
+// ArchTypeElementInheritWidget context. Every notify of the state lays the level out again.
 class ArchTypeElementsWidget : public QWidget {
     Q_OBJECT
 public:
     ArchTypeElementsWidget(ArchTypeProvider& provider, ArchTypeElements elements, FormScope* form, bool enabled,
                            QWidget* parent = nullptr);
-    QGridLayout* grid() const;
-    double columnWidth() const;
+    double unitWidth() const { return unit_; }
+    // The cells of each row in column order: the element views and the blank cells.
+    const std::vector<std::vector<QWidget*>>& cells() const { return cellViews_; }
+
+signals:
+    void unitWidthChanged(double unit);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* build(QWidget* parent);
+    struct Cell {
+        QWidget* view;
+        int units;
+    };
+    void build();
+    void applyUnit();
 
     ArchTypeProvider& provider_;
     ArchTypeElements elements_;
     FormScope* form_;
     bool enabled_;
-    RebuildHost* host_;
+    double unit_ = 0;
+    std::vector<Cell> placed_;
+    std::vector<std::vector<QWidget*>> cellViews_;
 };
 
-// One element: its label with the required mark, an add icon for a repeatable element and its
-// input as often as its repeat count, each with a remove icon while there are several.
+// One element. A simple element shows a block per repeat (hidden while its show-if fails): a
+// label row with the add and delete icons of a repeatable element, then its input; an unknown
+// type shows nothing. A group is a titled box holding the grid of its children, with an add icon
+// when repeatable outside view mode, and is never hidden.
 class ArchTypeElementWidget : public QWidget {
     Q_OBJECT
 public:
-    ArchTypeElementWidget(ArchTypeProvider& provider, ArchTypeElement element, int span, FormScope* form, bool enabled,
+    ArchTypeElementWidget(ArchTypeProvider& provider, ArchTypeElement element, FormScope* form, bool enabled,
                           QWidget* parent);
     const ArchTypeElement& element() const { return element_; }
-    int span() const { return span_; }
+    // The repeat blocks shown, in repeat order (none for a group).
+    const std::vector<QWidget*>& blocks() const { return blocks_; }
+    // Blocks to the repeat count, shown by the show-if result.
+    void reconcile();
 
 private:
+    QWidget* block(int index, int count);
     QWidget* input(int index, QWidget* parent);
-    void applyWidth();
 
     ArchTypeProvider& provider_;
     ArchTypeElement element_;
-    int span_;
     FormScope* form_;
     bool enabled_;
+    bool simple_ = false;
+    QVBoxLayout* column_ = nullptr;
+    std::vector<QWidget*> blocks_;
 };
 
 class ArchTypeWidget : public TemplateFormView, private ArchTypeFormView {

@@ -142,6 +142,10 @@ QWidget* ArchtypeTemplateWidget::buildContent(QWidget* parent) {
         const std::string caption = element.archetype && element.archetype->label ? *element.archetype->label : "";
         auto* title = new QLabel(QString::fromStdString(caption));
         title->setObjectName(QStringLiteral("archtypeTemplateCaption"));
+        theme::TextStyle captionStyle = theme::current().bodyMedium;
+        captionStyle.size = 13;
+        captionStyle.weight = 700;
+        title->setFont(theme::fontFor(theme::current(), captionStyle));
         frame->setTitle(title);
         ArchTypeWidgetArgs args;
         args.archType = element.archetype;
@@ -154,7 +158,7 @@ QWidget* ArchtypeTemplateWidget::buildContent(QWidget* parent) {
         const auto saved = provider_->resultsByArchetype().find(id);
         if (saved != provider_->resultsByArchetype().end()) args.initialResult = saved->second;
         ArchTypeTemplateProvider* provider = provider_;
-        args.onChanged = [provider, id](const Json& values) { provider->onChangedValues(id, values); };
+        args.onChanged = [provider, id](const std::shared_ptr<Json>& values) { provider->onChangedValues(id, values); };
         args.onSaved = [] {};
         frame->body()->addWidget(new ArchTypeWidget(std::move(args), frame));
         column->addWidget(frame);

@@ -3,6 +3,10 @@
 // hidden neighbour, the show-if rules, the saves (body key for key, validation, uploads, an empty
 // reply), the template's results by archetype, its bodies per archetype, the render body and the
 // download's headers.
+#include <functional>
+#include <memory>
+#include <set>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -174,50 +178,206 @@ TEST_F(ArchTypeStateTest, AnArchetypeWithoutElementsIsFetchedAndWithoutAVisitNot
     EXPECT_FALSE(form->isLoading());
 }
 
-TEST_F(ArchTypeStateTest, TheGridSpansOverHiddenNeighboursAndAShowIfTakesAnElementAway) {
-    auto form = make(known());
-    // c3 waits for c2 = "yes": hidden, so c2 spans its cell.
-    EXPECT_FALSE(form->isVisible("c3"));
-    ArchTypeGridRows rows = form->getGroupedData(form->sortedElements());
-    ASSERT_EQ(rows.size(), 2u);
-    ASSERT_EQ(rows[0].size(), 2u);
-    EXPECT_EQ(rows[0][0].element->code, "c1");
-    EXPECT_EQ(rows[0][1].element->code, "c2");
-    EXPECT_EQ(rows[0][1].span, 2);
-    ASSERT_EQ(rows[1].size(), 3u);
-    EXPECT_EQ(rows[1][2].element, nullptr);  // an empty cell stays
-    // The walk sets the default of c4 and its repeat count.
-    EXPECT_EQ(form->values().value("c4", ""), "none");
-    EXPECT_EQ(form->repeatCount("c4"), 1);
-
-    int layout = form->layoutVersion();
-    std::vector<Json> reported;
-    form->onSimpleValueChanged(element(*form, "c2"), "yes");
-    EXPECT_TRUE(form->isVisible("c3"));
-    EXPECT_GT(form->layoutVersion(), layout);
-    rows = form->getGroupedData(form->sortedElements());
-    ASSERT_EQ(rows[0].size(), 3u);
-    EXPECT_EQ(rows[0][1].span, 1);
-    EXPECT_EQ(rows[0][2].element->code, "c3");
-    layout = form->layoutVersion();
-    form->onSimpleValueChanged(element(*form, "c2"), "no");
-    EXPECT_FALSE(form->isVisible("c3"));
-    EXPECT_GT(form->layoutVersion(), layout);
+TEST_F(ArchTypeStateTest, TheGridPlacesSpansCoversAndLeavesOutByTheLevelsOrder) {
+    struct Case {
+        const char* name;
+        const char* elements;  // one level, in the listed order
+        const char* rows;      // cells by code ("_" empty, ":n" a span above 1), rows split by "|"
+    };
+    const std::vector<Case> cases = {
+        {"a wide cell covers its neighbour, the later element is left out",
+         R"({"A":{"row":0,"column":0,"columnSpan":2},"C":{"row":0,"column":1},"B":{"row":0,"column":2}})", "A:2 B"},
+        {"a hidden element widens the earlier left neighbour over the gap",
+         R"({"N":{"row":0,"column":0},"H":{"row":0,"column":2,"hidden":true}})", "N:2 _"},
+        {"the nearest left neighbour is the one widened",
+         R"({"L":{"row":0,"column":0},"M":{"row":0,"column":1},"H":{"row":0,"column":2,"hidden":true}})", "L M:2"},
+        {"a neighbour listed after the hidden element loses its widening",
+         R"({"H":{"row":0,"column":1,"hidden":true},"N":{"row":0,"column":0}})", "N _"},
+        {"a neighbour in another row is not widened",
+         R"({"N":{"row":1,"column":0},"H":{"row":0,"column":1,"hidden":true}})", "_ _|N _"},
+        {"a later wide element covers a cell already taken",
+         R"({"B":{"row":0,"column":1},"A":{"row":0,"column":0,"columnSpan":2}})", "A:2"},
+        {"a taken cell keeps the first element",
+         R"({"A":{"row":0,"column":0},"B":{"row":0,"column":0}})", "A"},
+        {"no row or column leaves the element out",
+         R"({"X":{"column":0},"Y":{"row":0},"Z":{"row":0,"column":1}})", "_ Z"},
+        {"hidden elements count for the grid's size",
+         R"({"H":{"row":1,"column":2,"hidden":true}})", "_ _ _|_ _ _"},
+        {"a span past the row's end covers what there is",
+         R"({"A":{"row":0,"column":0,"columnSpan":4},"B":{"row":0,"column":1}})", "A:4"},
+        {"no elements: one blank cell", R"({})", "_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchTypeFormSetup s;
+        s.archType = HIS_LOCAL::archType(R"({"id":"g","elements":{}})");
+        auto form = make(s);
+        const ArchTypeElements level =
+            *HIS_LOCAL::archType((std::string(R"({"id":"g","elements":)") + c.elements + "}").c_str()).elements;
+        std::string drawn;
+        for (const auto& row : form->getGroupedData(level)) {
+            if (!drawn.empty()) drawn += '|';
+            std::string line;
+            for (const ArchTypeGridCell& cell : row) {
+                if (!line.empty()) line += ' ';
+                line += cell.element ? cell.element->code.value_or("?") : "_";
+                if (cell.element && cell.span > 1) line += ":" + std::to_string(cell.span);
+            }
+            drawn += line;
+        }
+        EXPECT_EQ(drawn, c.rows);
+        // Every element gets its entry and its first repeat count, placed or not.
+        for (const ArchTypeElement& e : level) {
+            EXPECT_TRUE(form->values().contains(*e.code)) << *e.code;
+            EXPECT_EQ(form->repeatCount(*e.code), 1) << *e.code;
+        }
+    }
 }
 
-TEST_F(ArchTypeStateTest, RepeatsAddRemoveAndWriteByIndex) {
-    auto form = make(known());
+TEST_F(ArchTypeStateTest, TheFirstLayoutEntersDefaultsCountsAndSignatureKeysOnce) {
+    ArchTypeFormSetup s;
+    s.archType = HIS_LOCAL::archType(R"({"id":"g","elements":{
+      "d":{"row":0,"column":0,"defaultValue":"none"},
+      "n":{"row":0,"column":1},
+      "k":{"row":0,"column":2,"defaultValue":"kept"},
+      "h":{"row":0,"column":3,"hidden":true,"defaultValue":"secret"},
+      "sig":{"row":1,"column":0,"divType":"SIGNATURE","repeatable":true}}})");
+    s.initialResult = HIS_LOCAL::result(R"({"results":[{"k":{"value":"typed"}}]})");
+    auto form = make(s);
+    (void)form->getGroupedData(form->sortedElements());
+    EXPECT_EQ(form->values().dump(), R"({"k":"typed","d":"none","n":null,"h":"secret","sig":null})");
+    EXPECT_EQ(form->painterKeys(), std::set<std::string>{"sig"});
+    form->onAddElement("sig");
+    // A cleared value gets its default back at the next layout; a count set by the user stays.
+    form->onSimpleValueChanged(*findArchTypeElement(form->sortedElements(), "d"), Json());
+    (void)form->getGroupedData(form->sortedElements());
+    EXPECT_EQ(form->values()["d"], "none");
+    EXPECT_EQ(form->repeatCount("sig"), 2);
+}
+
+TEST_F(ArchTypeStateTest, TheValueOperationsOverRepeats) {
+    ArchTypeFormSetup s;
+    s.archType = HIS_LOCAL::archType(R"({"id":"g","elements":{
+      "r":{"type":"TEXT","repeatable":true},
+      "n":{"type":"TEXT"},
+      "s":{"type":"SELECT","options":[{"value":"1","label":"One"},{"value":"2"}]}}})");
+    using Op = std::function<void(ArchTypeProvider&, const ArchTypeElement& r, const ArchTypeElement& n,
+                                  const ArchTypeElement& sel)>;
+    struct Case {
+        const char* name;
+        const char* before;
+        Op op;
+        const char* after;
+        int notifies;
+    };
+    const std::vector<Case> cases = {
+        {"a value past the end pads with nulls", "{}",
+         [](auto& f, auto& r, auto&, auto&) { f.onSimpleValueChanged(r, "v", 2); }, R"({"r":[null,null,"v"]})", 0},
+        {"the first value replaces a default text", R"({"r":"none"})",
+         [](auto& f, auto& r, auto&, auto&) { f.onSimpleValueChanged(r, "x", 0); }, R"({"r":["x"]})", 0},
+        {"a value inside the list replaces its item", R"({"r":["a","b"]})",
+         [](auto& f, auto& r, auto&, auto&) { f.onSimpleValueChanged(r, "c", 1); }, R"({"r":["a","c"]})", 0},
+        {"a simple element ignores the index and notifies when asked", "{}",
+         [](auto& f, auto&, auto& n, auto&) { f.onSimpleValueChanged(n, "x", 3, true); }, R"({"n":"x"})", 1},
+        {"clearing a repeat leaves a null in its place", R"({"r":["a","b","c"]})",
+         [](auto& f, auto& r, auto&, auto&) { f.removeValue(r, 1); }, R"({"r":["a",null,"c"]})", 1},
+        {"clearing past the end removes nothing", R"({"r":["a"]})",
+         [](auto& f, auto& r, auto&, auto&) { f.removeValue(r, 4); }, R"({"r":["a"]})", 1},
+        {"clearing a single value removes the entry", R"({"n":"x","r":["a"]})",
+         [](auto& f, auto&, auto& n, auto&) { f.removeValue(n, 2); }, R"({"r":["a"]})", 1},
+        {"removing repeat 0 moves the later values up", R"({"r":["a","b","c"]})",
+         [](auto& f, auto&, auto&, auto&) { f.onRemoveElement("r", 0); }, R"({"r":["b","c"]})", 1},
+        {"removing a repeat past the end keeps the list", R"({"r":["a"]})",
+         [](auto& f, auto&, auto&, auto&) { f.onRemoveElement("r", 3); }, R"({"r":["a"]})", 1},
+        {"removing the repeat of a single value removes the entry", R"({"n":"x"})",
+         [](auto& f, auto&, auto&, auto&) { f.onRemoveElement("n", 0); }, "{}", 1},
+        {"a chosen code stores the option's label", "{}",
+         [](auto& f, auto&, auto&, auto& sel) { f.onCodedTextChange(sel, "1"); },
+         R"({"s":{"terminology":"internal","code":"1","value":"One"}})", 0},
+        {"an option without a label and an unknown code store an empty label", "{}",
+         [](auto& f, auto&, auto&, auto& sel) {
+             f.onCodedTextChange(sel, "2");
+             f.onCodedTextChange(sel, "9");
+         },
+         R"({"s":{"terminology":"internal","code":"9","value":""}})", 0},
+        {"no code clears the choice", R"({"s":{"code":"1"}})",
+         [](auto& f, auto&, auto&, auto& sel) { f.onCodedTextChange(sel, std::nullopt); }, "{}", 1},
+        {"files notify, drawings do not", "{}",
+         [](auto& f, auto&, auto&, auto&) {
+             f.onChangeFiles("n", {});
+             f.onChangePainter("n", QByteArray("png"));
+         },
+         "{}", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = make(s);
+        Json& held = *form->sharedValues();
+        held = parseJsonOrThrow(c.before);
+        int notifies = 0;
+        QObject::connect(form.get(), &ArchTypeProvider::changed, [&notifies] { ++notifies; });
+        const ArchTypeElements& all = form->sortedElements();
+        c.op(*form, *findArchTypeElement(all, "r"), *findArchTypeElement(all, "n"), *findArchTypeElement(all, "s"));
+        EXPECT_EQ(form->values(), parseJsonOrThrow(c.after));
+        EXPECT_EQ(notifies, c.notifies);
+    }
+}
+
+TEST_F(ArchTypeStateTest, GetValueAndRepeatCountsFollowTheListAndTheIcons) {
+    ArchTypeFormSetup s = known();
+    s.visitId.reset();
+    auto form = make(s);
     const ArchTypeElement& c4 = element(*form, "c4");
-    form->onSimpleValueChanged(c4, "first", 0);
     form->onAddElement("c4");
-    form->onSimpleValueChanged(c4, "second", 1);
-    EXPECT_EQ(form->repeatCount("c4"), 2);
-    EXPECT_EQ(form->values()["c4"].dump(), R"(["first","second"])");
-    EXPECT_EQ(form->getValue(c4, 1), "second");
+    form->onAddElement("c4");
+    form->onSimpleValueChanged(c4, "third", 2);
+    EXPECT_EQ(form->repeatCount("c4"), 3);
+    EXPECT_TRUE(form->getValue(c4, 0).is_null());
+    EXPECT_EQ(form->getValue(c4, 2), "third");
     EXPECT_TRUE(form->getValue(c4, 5).is_null());
+    form->onSimpleValueChanged(element(*form, "c1"), "cough");
+    EXPECT_EQ(form->getValue(element(*form, "c1"), 7), "cough");
     form->onRemoveElement("c4", 0);
+    form->onRemoveElement("c4", 0);
+    form->onRemoveElement("c4", 0);
+    // Below one the count is dropped; the next layout starts it at one again.
     EXPECT_EQ(form->repeatCount("c4"), 1);
-    EXPECT_EQ(form->values()["c4"].dump(), R"(["second"])");
+    EXPECT_EQ(form->values()["c4"], Json::array());
+}
+
+TEST_F(ArchTypeStateTest, ShowIfRulesRunAfterAStoredValueOnTopLevelElementsAndNotifyOnAChange) {
+    ArchTypeFormSetup s;
+    s.archType = HIS_LOCAL::archType(R"({"id":"g","elements":{
+      "smoker":{"type":"SELECT","sort":1,"row":0,"column":0},
+      "packs":{"type":"TEXT","sort":2,"row":0,"column":1,"defaultValue":"1",
+               "visibleCondition":{"key":"smoker","value":"yes"}},
+      "group":{"sort":3,"row":1,"column":0,"elements":{
+        "inner":{"type":"TEXT","row":0,"column":0,"visibleCondition":{"key":"smoker","value":"yes"}},
+        "child":{"type":"TEXT","row":0,"column":1}}},
+      "byChild":{"type":"TEXT","sort":4,"row":2,"column":0,"visibleCondition":{"key":"child","value":"x"}}}})");
+    s.initialResult = HIS_LOCAL::result(R"({"results":[{"smoker":{"value":{"code":"no"}}}]})");
+    auto form = make(s);
+    // Nothing is evaluated before the first stored value.
+    EXPECT_TRUE(form->isVisible("packs"));
+    (void)form->getGroupedData(form->sortedElements());
+    int notifies = 0;
+    QObject::connect(form.get(), &ArchTypeProvider::changed, [&notifies] { ++notifies; });
+    const ArchTypeElement& smoker = element(*form, "smoker");
+    form->onCodedTextChange(smoker, "no");
+    EXPECT_FALSE(form->isVisible("packs"));
+    EXPECT_TRUE(form->isVisible("inner"));    // inside a group: never evaluated
+    EXPECT_TRUE(form->isVisible("byChild"));  // names no top-level element
+    EXPECT_EQ(notifies, 1);
+    // The same result again does not notify; the hidden element keeps its value.
+    form->onCodedTextChange(smoker, "no");
+    EXPECT_EQ(notifies, 1);
+    EXPECT_EQ(form->values()["packs"], "1");
+    form->onCodedTextChange(smoker, "yes");
+    EXPECT_TRUE(form->isVisible("packs"));
+    EXPECT_EQ(notifies, 2);
+    // A hidden element stays in the grid: the drawing hides its blocks.
+    const ArchTypeGridRows rows = form->getGroupedData(form->sortedElements());
+    ASSERT_EQ(rows[0].size(), 2u);
 }
 
 TEST_F(ArchTypeStateTest, SaveSendsOneBodyKeyForKeyThenClosesAndReports) {
@@ -227,7 +387,7 @@ TEST_F(ArchTypeStateTest, SaveSendsOneBodyKeyForKeyThenClosesAndReports) {
     s.serviceId = "s1";
     s.isDialog = true;
     s.onSaved = [&saved] { ++saved; };
-    s.onChanged = [&changes](const Json& values) { changes.push_back(values); };
+    s.onChanged = [&changes](const std::shared_ptr<Json>& values) { changes.push_back(*values); };
     auto form = make(s);
     form->onSimpleValueChanged(element(*form, "c1"), "cough");
     form->onSimpleValueChanged(element(*form, "c4"), "rash", 0);
@@ -334,7 +494,7 @@ TEST_F(ArchTypeStateTest, ClearEmptiesTheValuesResetsTheFieldsAndReportsAnEmptyM
     std::vector<Json> changes;
     ArchTypeFormSetup s = known();
     s.initialResult = HIS_LOCAL::result(R"({"results":[{"c1":{"value":"x"}}]})");
-    s.onChanged = [&changes](const Json& values) { changes.push_back(values); };
+    s.onChanged = [&changes](const std::shared_ptr<Json>& values) { changes.push_back(*values); };
     auto form = make(s);
     const int version = form->formVersion();
     form->clear();
@@ -372,9 +532,14 @@ TEST_F(ArchTypeStateTest, ATemplatePostsOneBodyPerFilledArchetypeAndClearThenSav
     s.visitId = "v1";
     s.onChanged = [&reported](const Json& all) { reported.push_back(all); };
     auto form = makeTemplate(s);
-    form->onChangedValues("a1", parseJsonOrThrow(R"({"a1":"x"})"));
-    form->onChangedValues("a1", parseJsonOrThrow(R"({"a2":"y"})"));
-    form->onChangedValues("a2", Json::object());
+    const auto first = std::make_shared<Json>(parseJsonOrThrow(R"({"a1":"x"})"));
+    form->onChangedValues("a1", first);
+    form->onChangedValues("a1", std::make_shared<Json>(parseJsonOrThrow(R"({"a2":"y"})")));
+    form->onChangedValues("a2", std::make_shared<Json>(Json::object()));
+    // The first map is held itself: later reports land in it, and so do later writes of its form.
+    EXPECT_EQ(form->valuesOf("a1"), first);
+    EXPECT_EQ(first->dump(), R"({"a1":"x","a2":"y"})");
+    EXPECT_NE(form->valuesOf("a2"), nullptr);
     (void)form->save();
     settled();
     Json sent = body("POST", HIS_LOCAL::kCreate);

@@ -111,6 +111,21 @@ TEST(ArchetypeRecords, RealisticRepliesWriteBackKeyForKeyInOrder) {
         EXPECT_EQ(c.roundTrip(c.json).dump(), c.json.dump());
     }
     EXPECT_EQ(test::keysOf(ArchTypeElement().toJson()), kElementKeys);
+    const std::vector<std::string> archTypeKeys{
+        "id", "dateVoided", "invalidatorUserId", "voidReason", "voided", "dateCreated", "creatorUserId",
+        "dateChanged", "modifierUserId", "code", "label", "emd", "version", "description", "elements",
+        "fhirResourceType", "required", "summary", "patientId", "episodeId", "visitId", "practitionerId",
+        "serviceId", "uniqueId", "resultDate"};
+    EXPECT_EQ(test::keysOf(ArchType().toJson()), archTypeKeys);
+    const std::vector<std::string> resultKeys{
+        "id", "dateVoided", "invalidatorUserId", "voidReason", "voided", "dateCreated", "creatorUserId",
+        "dateChanged", "modifierUserId", "archetypeId", "patientId", "episodeId", "visitId", "practitionerId",
+        "serviceId", "serviceRequestId", "sequence", "uniqueId", "code", "label", "emd", "version", "description",
+        "results", "fhirResourceType", "required", "summary", "resultDate", "resultType", "specialities"};
+    EXPECT_EQ(test::keysOf(ArcheTypeResult().toJson()), resultKeys);
+    const std::vector<std::string> summaryKeys{"archetypeId", "archetypeCode", "type", "label", "code", "sort",
+                                               "unit", "repeatable", "emd", "value", "results", "dateCreated"};
+    EXPECT_EQ(test::keysOf(ArcheTypeSummary().toJson()), summaryKeys);
 }
 
 TEST(ArchetypeRecords, AnArchetypeReadsItsTypedFields) {
@@ -154,6 +169,13 @@ TEST(ArchetypeRecords, ElementsLeaveMissingPartsEmptyAndTakeTheirCodeFromTheirKe
     EXPECT_EQ(a.toJson()["elements"]["e1"]["elements"]["n1"]["code"], "n1");
     EXPECT_FALSE(ArchType::fromJson(Json::object()).elements);
     EXPECT_FALSE(ArchType::fromJson(Json::parse(R"({"elements":null})")).elements);
+    // The classes of className, split at "|".
+    ArchTypeElement styled;
+    EXPECT_TRUE(styled.classNames().empty());
+    styled.className = "";
+    EXPECT_TRUE(styled.classNames().empty());
+    styled.className = "text-red-500|font-bold";
+    EXPECT_EQ(styled.classNames(), (std::vector<std::string>{"text-red-500", "font-bold"}));
 }
 
 TEST(ArchetypeRecords, RulesReadTheirOperationInAnyCase) {
@@ -294,6 +316,14 @@ TEST(ArchetypeRecords, RulesCheckTheNamedElementsValue) {
         {"bet", R"({"key":"t","operation":"bet","value":[1,2]})", &text, R"({})", true},
         {"date", R"({"key":"t","operation":"date","value":"x"})", &text, R"({})", true},
         {"year", R"({"key":"t","operation":"year","value":"x"})", &text, R"({})", true},
+        {"day", R"({"key":"t","operation":"day","value":"x"})", &text, R"({"t":"y"})", true},
+        {"month", R"({"key":"t","operation":"month","value":"x"})", &text, R"({})", true},
+        {"neq absent", R"({"key":"t","operation":"neq","value":"x"})", &text, R"({})", true},
+        {"IN over joined choices", R"({"key":"s","operation":"IN","value":"a"})", &choice, R"({"s":["a","b"]})", true},
+        {"li over a coded map's code", R"({"key":"s","operation":"li","value":"ye"})", &choice,
+         R"({"s":{"code":"yes","value":"Tak"}})", true},
+        {"nli over joined choices", R"({"key":"s","operation":"nli","value":"c"})", &choice, R"({"s":["a","b"]})", true},
+        {"gr over joined choices", R"({"key":"s","operation":"gr","value":"a"})", &choice, R"({"s":["b","c"]})", true},
         {"no key", R"({"operation":"eq","value":"x"})", &text, R"({})", true},
         {"no operand", R"({"key":"t","operation":"eq"})", &text, R"({})", true},
         {"no such element", R"({"key":"t","operation":"eq","value":"x"})", nullptr, R"({})", true},

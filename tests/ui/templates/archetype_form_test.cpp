@@ -1,12 +1,13 @@
 // The archetype form and the archetype template form through their widgets against the stub: the
-// grid's spans around a hidden neighbour, a show-if taking an element away after a choice, the
-// buttons by mode and archetype, the template's captioned forms and its Print only with
+// grid's unit and cells on resize, a hidden neighbour's blank cell, show-ifs re-run after each
+// choice, repeats by their icons, a filled form's saved map, each archetype's own map in a
+// template, the buttons by mode and archetype, the template's captioned forms and its Print only with
 // documents, the form explorer's entries reaching the real dialogs, a templates-column panel
 // holding the real form, and a picture of a template with two archetypes.
 #include <memory>
 
-#include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "core/emr/form_explorer_lists.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_choice_fields.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/rebuild_host.h"
@@ -115,44 +117,172 @@ protected:
 
 using HIS_LOCAL::ArchTypeFormTest;
 
-TEST_F(ArchTypeFormTest, TheGridSpansOverAHiddenNeighbourAndAChoiceShowsIt) {
+TEST_F(ArchTypeFormTest, ResizingSetsTheUnitAndCellsTakeTheirOwnSpan) {
     auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs());
     auto* elements = qobject_cast<ArchTypeElementsWidget*>(form->content()->child());
     ASSERT_NE(elements, nullptr);
-    QGridLayout* grid = elements->grid();
-    ASSERT_NE(grid, nullptr);
-    EXPECT_FALSE(HIS_LOCAL::shown(HIS_LOCAL::elementView(form, "c3")));
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(HIS_LOCAL::elementView(form, "c2")), &row, &column, &rowSpan, &columnSpan);
-    EXPECT_EQ(column, 1);
-    EXPECT_EQ(columnSpan, 2);
-    grid->getItemPosition(grid->indexOf(HIS_LOCAL::elementView(form, "c4")), &row, &column, &rowSpan, &columnSpan);
-    EXPECT_EQ(row, 1);
-    EXPECT_EQ(columnSpan, 2);
-    // An element of an unknown type shows its label and no input.
+    std::vector<double> told;
+    QObject::connect(elements, &ArchTypeElementsWidget::unitWidthChanged, [&told](double unit) { told.push_back(unit); });
+    double before = 0;
+    for (const int width : {900, 1300}) {
+        SCOPED_TRACE(width);
+        window_->resize(width, 900);
+        test::settle();
+        const double unit = elements->width() / 8.0 - 4;
+        EXPECT_NE(unit, before);
+        before = unit;
+        EXPECT_DOUBLE_EQ(elements->unitWidth(), unit);
+        ASSERT_FALSE(told.empty());
+        EXPECT_DOUBLE_EQ(told.back(), unit);
+        // Row 0: c1, c2, c3; row 1: c4 over two columns and the unknown c5.
+        ASSERT_EQ(elements->cells().size(), 2u);
+        ASSERT_EQ(elements->cells()[0].size(), 3u);
+        EXPECT_EQ(elements->cells()[0][1], HIS_LOCAL::elementView(form, "c2"));
+        EXPECT_EQ(elements->cells()[0][1]->width(), int(unit));
+        ASSERT_EQ(elements->cells()[1].size(), 2u);
+        EXPECT_EQ(elements->cells()[1][0]->width(), int(unit * 2));
+    }
+    // An element of an unknown type shows nothing.
     QWidget* odd = HIS_LOCAL::elementView(form, "c5");
     ASSERT_NE(odd, nullptr);
-    EXPECT_EQ(odd->findChild<QWidget*>(QStringLiteral("archTypeInput:0")), nullptr);
-    // The column width is an eighth of the grid less 4.
-    EXPECT_NEAR(elements->columnWidth(), elements->width() / 8.0 - 4, 0.01);
+    EXPECT_EQ(odd->findChild<QWidget*>(QStringLiteral("archTypeRepeat:0")), nullptr);
+}
 
+TEST_F(ArchTypeFormTest, AHiddenNeighbourLeavesABlankCellAndEmptyCellsAreOneUnit) {
+    auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs(DialogType::create, R"({"id":"a9","elements":{
+      "n":{"label":"Near","type":"TEXT","row":0,"column":0,"sort":1},
+      "h":{"label":"Hidden","type":"TEXT","row":0,"column":1,"hidden":true,"sort":2},
+      "far":{"label":"Far","type":"TEXT","row":1,"column":2,"sort":3}}})"));
+    auto* elements = qobject_cast<ArchTypeElementsWidget*>(form->content()->child());
+    ASSERT_NE(elements, nullptr);
+    const int unit = int(elements->unitWidth());
+    EXPECT_GT(unit, 0);
+    EXPECT_EQ(HIS_LOCAL::elementView(form, "h"), nullptr);
+    ASSERT_EQ(elements->cells().size(), 2u);
+    // Row 0: n (widened over h, drawn one unit wide), the blank column 2.
+    ASSERT_EQ(elements->cells()[0].size(), 2u);
+    EXPECT_EQ(elements->cells()[0][0]->width(), unit);
+    EXPECT_EQ(elements->cells()[0][1]->objectName(), "archTypeBlankCell");
+    EXPECT_EQ(elements->cells()[0][1]->width(), unit);
+    ASSERT_EQ(elements->cells()[1].size(), 3u);
+    // Left out of the grid, its entry is made all the same.
+    EXPECT_TRUE(form->provider().values().contains("h"));
+}
+
+TEST_F(ArchTypeFormTest, ConditionsRerunAfterEachStoredChoiceAndHideTheBlocks) {
+    auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs());
+    QWidget* packs = HIS_LOCAL::elementView(form, "c3");
+    ASSERT_NE(packs, nullptr);
+    // Nothing is evaluated before the first change.
+    EXPECT_TRUE(HIS_LOCAL::shown(packs->findChild<QWidget*>(QStringLiteral("archTypeRepeat:0"))));
+    struct Step {
+        int option;
+        bool shown;
+        const char* code;
+    };
+    for (const Step& step : {Step{1, false, "no"}, Step{0, true, "yes"}, Step{1, false, "no"}}) {
+        SCOPED_TRACE(step.code);
+        auto* choice = HIS_LOCAL::elementView(form, "c2")->findChild<AppDropdown*>();
+        ASSERT_NE(choice, nullptr);
+        choice->openMenu();
+        ASSERT_NE(choice->menu(), nullptr);
+        choice->menu()->actions().at(step.option)->trigger();
+        test::settle();
+        EXPECT_EQ(HIS_LOCAL::elementView(form, "c3"), packs);  // kept, not rebuilt
+        EXPECT_EQ(HIS_LOCAL::shown(packs->findChild<QWidget*>(QStringLiteral("archTypeRepeat:0"))), step.shown);
+        EXPECT_EQ(form->provider().values()["c2"]["code"], step.code);
+    }
+}
+
+TEST_F(ArchTypeFormTest, RepeatsAreAddedAndRemovedByTheirIcons) {
+    for (const DialogType mode : {DialogType::create, DialogType::view}) {
+        SCOPED_TRACE(int(mode));
+        auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs(mode, R"({"id":"a8","elements":{
+          "f":{"label":"Finding","type":"TEXT","row":0,"column":0,"repeatable":true},
+          "m":{"label":"Many","type":"SELECT","divType":"MULTISELECT","row":0,"column":1,"repeatable":true},
+          "g":{"label":"Group","row":1,"column":0,"repeatable":true,"elements":{
+            "gi":{"label":"Inner","type":"TEXT","row":0,"column":0}}}}})"));
+        auto* finding = qobject_cast<ArchTypeElementWidget*>(HIS_LOCAL::elementView(form, "f"));
+        ASSERT_NE(finding, nullptr);
+        ASSERT_EQ(finding->blocks().size(), 1u);
+        EXPECT_EQ(finding->findChildren<QWidget*>(QStringLiteral("archTypeElementRemove")).size(), 0);
+        EXPECT_EQ(HIS_LOCAL::elementView(form, "m")->findChildren<QWidget*>(QStringLiteral("archTypeElementAdd")).size(), 0);
+        // A group has an add icon outside view mode and never a delete icon.
+        QWidget* group = HIS_LOCAL::elementView(form, "g");
+        EXPECT_EQ(group->findChildren<QWidget*>(QStringLiteral("archTypeElementAdd")).size(),
+                  mode == DialogType::view ? 0 : 1);
+        EXPECT_EQ(group->findChildren<QWidget*>(QStringLiteral("archTypeElementRemove")).size(), 0);
+
+        auto* add = finding->findChild<AppIconButton*>(QStringLiteral("archTypeElementAdd"));
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        test::settle();
+        QTest::mouseClick(finding->blocks()[0]->findChild<AppIconButton*>(QStringLiteral("archTypeElementAdd")),
+                          Qt::LeftButton);
+        test::settle();
+        ASSERT_EQ(finding->blocks().size(), 3u);
+        EXPECT_EQ(form->provider().repeatCount("f"), 3);
+        const ArchTypeElement& f = *findArchTypeElement(form->provider().sortedElements(), "f");
+        form->provider().onSimpleValueChanged(f, "one", 0);
+        form->provider().onSimpleValueChanged(f, "two", 1);
+        form->provider().onSimpleValueChanged(f, "three", 2);
+        auto* remove = finding->blocks()[0]->findChild<AppIconButton*>(QStringLiteral("archTypeElementRemove"));
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        test::settle();
+        ASSERT_EQ(finding->blocks().size(), 2u);
+        EXPECT_EQ(form->provider().values()["f"].dump(), R"(["two","three"])");
+        auto* first = finding->blocks()[0]->findChild<LabelWithTxtInput*>();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(), "two");
+    }
+}
+
+TEST_F(ArchTypeFormTest, AFormFilledThroughItsWidgetsSavesItsValueMap) {
+    auto* form = embedded<ArchTypeWidget>(HIS_LOCAL::formArgs());
+    auto* editor = HIS_LOCAL::elementView(form, "c1")->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "cough");
     auto* choice = HIS_LOCAL::elementView(form, "c2")->findChild<AppDropdown*>();
     ASSERT_NE(choice, nullptr);
     choice->openMenu();
-    ASSERT_NE(choice->menu(), nullptr);
     choice->menu()->actions().at(0)->trigger();
     test::settle();
-    ASSERT_TRUE(HIS_LOCAL::shown(HIS_LOCAL::elementView(form, "c3")));
-    grid = elements->grid();
-    grid->getItemPosition(grid->indexOf(HIS_LOCAL::elementView(form, "c2")), &row, &column, &rowSpan, &columnSpan);
-    EXPECT_EQ(columnSpan, 1);
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("POST", HIS_LOCAL::kCreate).empty(); }));
+    const Json sent = parseJsonOrThrow(stub->requestsTo("POST", HIS_LOCAL::kCreate)[0].body);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["archetypeId"], "a1");
+    Json saved = Json::object();
+    for (const Json& one : sent[0]["results"]) saved[one.begin().key()] = one.begin().value()["value"];
+    // Every laid-out element has its entry; the choice is coded.
+    EXPECT_EQ(saved.dump(), R"({"c1":"cough","c2":{"terminology":"internal","code":"yes","value":"Yes"},)"
+                            R"("c3":null,"c4":null,"c5":null})");
+}
 
-    choice = HIS_LOCAL::elementView(form, "c2")->findChild<AppDropdown*>();
+TEST_F(ArchTypeFormTest, ATemplateOfTwoArchetypesKeepsEachFormsOwnMap) {
+    ArchtypeTemplateWidgetArgs args;
+    args.templateRecord = ArchTypeTemplate::fromJson(HIS_LOCAL::templateJson(false));
+    args.patientId = "p1";
+    args.visitId = "v1";
+    auto* form = embedded<ArchtypeTemplateWidget>(std::move(args));
+    const auto forms = form->findChildren<ArchTypeWidget*>();
+    ASSERT_EQ(forms.size(), 2);
+    auto* choice = HIS_LOCAL::elementView(forms[0], "c2")->findChild<AppDropdown*>();
+    ASSERT_NE(choice, nullptr);
     choice->openMenu();
     choice->menu()->actions().at(1)->trigger();
+    auto* follow = HIS_LOCAL::elementView(forms[1], "p2")->findChild<AppCheckbox*>();
+    ASSERT_NE(follow, nullptr);
+    QTest::mouseClick(follow, Qt::LeftButton);
     test::settle();
-    EXPECT_FALSE(HIS_LOCAL::shown(HIS_LOCAL::elementView(form, "c3")));
-    EXPECT_EQ(form->provider().values().value("c2", ""), "no");
+    EXPECT_EQ(form->provider().valuesOf("a1"), forms[0]->provider().sharedValues());
+    EXPECT_EQ(form->provider().valuesOf("a2"), forms[1]->provider().sharedValues());
+    // A later write of a form is in the template's map without a copy.
+    forms[0]->provider().onSimpleValueChanged(*findArchTypeElement(forms[0]->provider().sortedElements(), "c1"), "x");
+    EXPECT_EQ((*form->provider().valuesOf("a1"))["c1"], "x");
+    EXPECT_EQ((*form->provider().valuesOf("a2"))["p2"], true);
+    EXPECT_FALSE(form->provider().valuesOf("a2")->contains("c1"));
 }
 
 TEST_F(ArchTypeFormTest, ButtonsFollowTheModeAndTheArchetype) {
@@ -163,7 +293,7 @@ TEST_F(ArchTypeFormTest, ButtonsFollowTheModeAndTheArchetype) {
     };
     const Case cases[] = {
         {DialogType::create, "a1", false, true},
-        {DialogType::view, "a1", true, false},
+        {DialogType::view, "a1", false, false},
         {DialogType::view, diagnosisTemplateId(), false, false},
         {DialogType::create, diagnosisTemplateId(), false, false},
     };
