@@ -20,9 +20,12 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-bool hasCell(const ArchTypeElement& element) {
-    return element.row && element.column && *element.row >= 0 && *element.column >= 0;
-}
+// The grid is built whole: a row or column a server sends beyond this is no place on the form.
+constexpr std::int64_t kLastGridIndex = 999;
+
+bool onGrid(const std::optional<std::int64_t>& index) { return index && *index >= 0 && *index <= kLastGridIndex; }
+
+bool hasCell(const ArchTypeElement& element) { return onGrid(element.row) && onGrid(element.column); }
 
 std::vector<PickedFile> fileAt(const QString& path) {
     const QFileInfo info(path);
@@ -173,9 +176,9 @@ ArchTypeGridRows ArchTypeProvider::getGroupedData(const ArchTypeElements& elemen
         spans[i] = element.columnSpan.value_or(1);
         if (element.divType == "SIGNATURE") painterKeys_.insert(code);
         repeatCounts_.try_emplace(code, 1);
-        if (element.row) rows = std::max(rows, *element.row);
-        if (element.column) columns = std::max(columns, *element.column);
-        if (!element.hidden.value_or(false) || !element.column) continue;
+        if (HIS_LOCAL::onGrid(element.row)) rows = std::max(rows, *element.row);
+        if (HIS_LOCAL::onGrid(element.column)) columns = std::max(columns, *element.column);
+        if (!element.hidden.value_or(false) || !HIS_LOCAL::onGrid(element.column)) continue;
         // The nearest element to the left in the same row takes the hidden one's column.
         bool widened = false;
         for (std::int64_t c = *element.column - 1; c >= 0 && !widened; --c) {

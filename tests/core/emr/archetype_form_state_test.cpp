@@ -206,6 +206,9 @@ TEST_F(ArchTypeStateTest, TheGridPlacesSpansCoversAndLeavesOutByTheLevelsOrder) 
         {"a span past the row's end covers what there is",
          R"({"A":{"row":0,"column":0,"columnSpan":4},"B":{"row":0,"column":1}})", "A:4"},
         {"no elements: one blank cell", R"({})", "_"},
+        {"a place past the form's bounds is left out and does not size the grid",
+         R"({"F":{"row":0,"column":0},"Z":{"row":0,"column":1000000000000,"hidden":true},"Y":{"row":4000000000,"column":1}})",
+         "F _"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
