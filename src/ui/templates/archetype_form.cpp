@@ -30,6 +30,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/templates/app_duration_input.h"
+#include "ui/templates/dialog_arguments.h"
 #include "ui/templates/label_with_txt_input.h"
 #include "ui/templates/oe_diagnosis.h"
 #include "ui/templates/oe_progress_note.h"
@@ -47,26 +48,6 @@ constexpr int kButtonGap = 8;
 constexpr int kLoadingSize = 200;
 constexpr int kColumns = 8;
 constexpr int kColumnGap = 4;
-
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> textOf(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    return value && value->is_string() ? std::optional<std::string>(value->get<std::string>()) : std::nullopt;
-}
-
-std::optional<DialogType> modeOf(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    for (DialogType type : {DialogType::view, DialogType::create, DialogType::edit}) {
-        const std::string_view name = enumText(type);
-        if (*text == name || *text == name.substr(name.find('.') + 1)) return type;
-    }
-    return std::nullopt;
-}
 
 QString textValue(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -94,33 +75,24 @@ bool hasInput(const ArchTypeElement& element) {
 } // namespace HIS_LOCAL
 } // namespace
 
-std::optional<std::string> dialogArgumentText(const Json& arguments, const char* key) {
-    return HIS_LOCAL::textOf(arguments, key);
-}
-
-DialogType dialogArgumentMode(const Json& arguments) {
-    return HIS_LOCAL::modeOf(HIS_LOCAL::textOf(arguments, "mode"))
-        .value_or(HIS_LOCAL::modeOf(HIS_LOCAL::textOf(arguments, "dialogType")).value_or(DialogType::create));
-}
-
 ArchTypeWidgetArgs ArchTypeWidgetArgs::fromDialogArguments(const Json& arguments) {
     ArchTypeWidgetArgs args;
     args.isDialog = true;
     args.dialogType = dialogArgumentMode(arguments);
-    if (const Json* whole = HIS_LOCAL::member(arguments, "archType"); whole && whole->is_object()) {
+    if (const Json* whole = dialogArgument(arguments, "archType"); whole && whole->is_object()) {
         try {
             args.archType = ArchType::fromJson(*whole);
         } catch (const std::exception& e) {
             diag::printError(std::string("Archetype argument: ") + e.what());
         }
     }
-    args.archetypeId = HIS_LOCAL::textOf(arguments, "archetypeId")
-                           .value_or(HIS_LOCAL::textOf(arguments, "id").value_or(
+    args.archetypeId = dialogArgumentText(arguments, "archetypeId")
+                           .value_or(dialogArgumentText(arguments, "id").value_or(
                                args.archType && args.archType->id ? *args.archType->id : std::string()));
-    args.patientId = HIS_LOCAL::textOf(arguments, "patientId").value_or("");
-    args.visitId = HIS_LOCAL::textOf(arguments, "visitId").value_or("");
-    args.serviceId = HIS_LOCAL::textOf(arguments, "serviceId").value_or("");
-    if (const Json* shown = HIS_LOCAL::member(arguments, "showButtons"); shown && shown->is_boolean())
+    args.patientId = dialogArgumentText(arguments, "patientId").value_or("");
+    args.visitId = dialogArgumentText(arguments, "visitId").value_or("");
+    args.serviceId = dialogArgumentText(arguments, "serviceId").value_or("");
+    if (const Json* shown = dialogArgument(arguments, "showButtons"); shown && shown->is_boolean())
         args.showButtons = shown->get<bool>();
     return args;
 }
@@ -331,7 +303,7 @@ QWidget* ArchTypeElementWidget::input(int index, QWidget* parent) {
             items.push_back(std::move(item));
         }
         AppDropdown::Options o;
-        const Json* chosen = value.is_object() ? HIS_LOCAL::member(value, "code") : &value;
+        const Json* chosen = value.is_object() ? dialogArgument(value, "code") : &value;
         if (chosen && chosen->is_string()) o.selectedValue = QString::fromStdString(chosen->get<std::string>());
         o.hideLabel = true;
         o.required = required;

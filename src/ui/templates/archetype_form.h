@@ -31,12 +31,6 @@ class DivavEduvAlertDialog;
 class FormScope;
 class RebuildHost;
 
-// A dialog opener's text argument; none when absent or not text.
-std::optional<std::string> dialogArgumentText(const Json& arguments, const char* key);
-// The mode of "mode", else of "dialogType" ("view", "create", "edit", with or without the enum's
-// prefix); create when neither reads.
-DialogType dialogArgumentMode(const Json& arguments);
-
 struct ArchTypeWidgetArgs {
     std::optional<ArchType> archType;
     std::string archetypeId;

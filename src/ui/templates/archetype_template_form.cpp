@@ -13,6 +13,7 @@
 #include "ui/common/file_input_card.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/templates/archetype_form.h"
+#include "ui/templates/dialog_arguments.h"
 #include "ui/templates/titled_border_frame.h"
 #include "ui/theme/template_form_palette.h"
 #include "ui/theme/theme.h"
@@ -25,12 +26,6 @@ constexpr double kDialogWidthFactor = 0.8;
 constexpr double kDocumentWidthFactor = 0.7;
 constexpr int kButtonGap = 8;
 
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -38,7 +33,7 @@ ArchtypeTemplateWidgetArgs ArchtypeTemplateWidgetArgs::fromDialogArguments(const
     ArchtypeTemplateWidgetArgs args;
     args.isDialog = true;
     args.dialogType = dialogArgumentMode(arguments);
-    if (const Json* whole = HIS_LOCAL::member(arguments, "template"); whole && whole->is_object()) {
+    if (const Json* whole = dialogArgument(arguments, "template"); whole && whole->is_object()) {
         try {
             args.templateRecord = ArchTypeTemplate::fromJson(*whole);
         } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/emr/form_print.h"
+#include "ui/templates/dialog_arguments.h"
 #include "ui/templates/oe_diagnosis.h"
 #include "ui/templates/oe_progress_note.h"
 #include "ui/templates/render_template_library.h"
@@ -39,31 +40,6 @@ constexpr int kLoadingSize = 200;
 // Shown as it is.
 constexpr const char* kPrint = "Print";
 
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> textOf(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    return value && value->is_string() ? std::optional<std::string>(value->get<std::string>()) : std::nullopt;
-}
-
-std::optional<bool> flagOf(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    return value && value->is_boolean() ? std::optional<bool>(value->get<bool>()) : std::nullopt;
-}
-
-std::optional<DialogType> modeOf(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    for (DialogType type : {DialogType::view, DialogType::create, DialogType::edit}) {
-        const std::string_view name = enumText(type);
-        if (*text == name || *text == name.substr(name.find('.') + 1)) return type;
-    }
-    return std::nullopt;
-}
-
 // The header a list row gives: read whole when it reads, else its id and name.
 std::optional<Template> templateOf(const Json& row) {
     if (!row.is_object()) return std::nullopt;
@@ -71,9 +47,9 @@ std::optional<Template> templateOf(const Json& row) {
         return Template::fromJson(row);
     } catch (const std::exception&) {
     }
-    const std::optional<std::string> id = textOf(row, "id");
+    const std::optional<std::string> id = dialogArgumentText(row, "id");
     if (!id) return std::nullopt;
-    return Template(id, textOf(row, "name"));
+    return Template(id, dialogArgumentText(row, "name"));
 }
 
 Json inputsJson(const KeyedList<TemplateInput>& inputs) {
@@ -100,18 +76,17 @@ FormTemplateDialogArgs FormTemplateDialogArgs::fromDialogArguments(const Json& a
     args.isDialog = true;
     args.showButtons = true;
     args.showLibrary = true;
-    args.dialogType = HIS_LOCAL::modeOf(HIS_LOCAL::textOf(arguments, "mode"))
-                          .value_or(HIS_LOCAL::modeOf(HIS_LOCAL::textOf(arguments, "dialogType")).value_or(DialogType::create));
-    if (const Json* row = HIS_LOCAL::member(arguments, "template")) args.templateRecord = HIS_LOCAL::templateOf(*row);
-    args.templateId = HIS_LOCAL::textOf(arguments, "templateId")
+    args.dialogType = dialogArgumentMode(arguments);
+    if (const Json* row = dialogArgument(arguments, "template")) args.templateRecord = HIS_LOCAL::templateOf(*row);
+    args.templateId = dialogArgumentText(arguments, "templateId")
                           .value_or(args.templateRecord && args.templateRecord->id ? *args.templateRecord->id : "");
-    args.patientId = HIS_LOCAL::textOf(arguments, "patientId").value_or("");
-    args.visitId = HIS_LOCAL::textOf(arguments, "visitId").value_or("");
-    if (const Json* values = HIS_LOCAL::member(arguments, "initialValues"); values && values->is_object())
+    args.patientId = dialogArgumentText(arguments, "patientId").value_or("");
+    args.visitId = dialogArgumentText(arguments, "visitId").value_or("");
+    if (const Json* values = dialogArgument(arguments, "initialValues"); values && values->is_object())
         args.initialValues = *values;
-    args.showLibrary = HIS_LOCAL::flagOf(arguments, "showLibrary")
-                           .value_or(HIS_LOCAL::flagOf(arguments, "showTemplateLibrary").value_or(true));
-    args.showButtons = HIS_LOCAL::flagOf(arguments, "showButtons").value_or(true);
+    args.showLibrary = dialogArgumentFlag(arguments, "showLibrary")
+                           .value_or(dialogArgumentFlag(arguments, "showTemplateLibrary").value_or(true));
+    args.showButtons = dialogArgumentFlag(arguments, "showButtons").value_or(true);
     return args;
 }
 
