@@ -1,8 +1,8 @@
 #pragma once
 
-// The state of the drawers that book one known patient with a practitioner: the specialty, the
-// doctor, a slot or a queue place, and one of the doctor's services. Who books is a policy: a
-// doctor searched in the drawer, or the practitioner who is logged in.
+// The state of the booking drawers: the patient, the specialty, the doctor or device, a slot or a
+// queue place, and one of the owner's services. Who books is a policy: a doctor searched in the
+// drawer, the practitioner who is logged in, the owner of a slot picked beforehand, or a device.
 
 #include <memory>
 #include <optional>
@@ -27,6 +27,8 @@ namespace his {
 enum class BookingBooker {
     searchedDoctor,      // chosen through the specialty and doctor searches
     loggedPractitioner,  // the session's practitioner, with his own specialities and services
+    givenSlot,           // a practitioner's or a room's slot picked on the calendar or the list
+    device,              // a device's slot, or a device searched in the drawer and a slot picked
 };
 
 // Everything a booking body is made of.
@@ -42,6 +44,7 @@ struct BookingChoices {
     bool online = false;
     bool emd = false;
     bool insured = false;
+    std::string notes;
 };
 
 // A body, or why there is none: the key of the message to show, or a form that did not validate
@@ -55,6 +58,14 @@ struct BookingBodyOutcome {
 // The booking of the choices: a queue place when a room is chosen, else a slot. formValid: the
 // drawer's form validated; a missing service fails the form too.
 BookingBodyOutcome buildBookingBody(const BookingChoices& choices, bool formValid);
+
+// The booking of a slot picked beforehand: the given room's id, the notes as description; nothing
+// without a patient (with the key of the message).
+BookingBodyOutcome buildGivenSlotBody(const BookingChoices& choices, const std::optional<Location>& location,
+                                      bool formValid);
+// The booking of a device's slot: the slot's own service wins over the chosen one; a missing
+// specialty fails the form.
+BookingBodyOutcome buildDeviceBody(const BookingChoices& choices);
 
 // The services that name the practitioner.
 BaseFilter practitionerServicesFilter(const std::string& practitionerId);
@@ -72,11 +83,18 @@ public:
         BookingBooker booker = BookingBooker::searchedDoctor;
         // The logged-in practitioner (loggedPractitioner policy); none: nobody can be booked.
         std::shared_ptr<const Practitioner> loggedPractitioner;
+        // givenSlot: the slot's owner; none for a room's slot.
+        std::optional<Practitioner> slotPractitioner;
+        // givenSlot (required) and device (optional): the slot to book.
+        std::optional<AppointmentSlot> slot;
+        // givenSlot: the room of the slot as the opener knows it.
+        std::optional<Location> location;
     };
 
     explicit AppointmentBookingState(Options options, QObject* parent = nullptr);
 
-    // The logged-in practitioner's services are loaded once here.
+    // The first loads: the logged-in practitioner's services, a given slot's specialities and
+    // services, a device slot's device.
     void start();
 
     const Options& options() const { return options_; }
@@ -91,8 +109,22 @@ public:
 
     // The chosen specialty's services, each valued with its JSON text.
     std::vector<DropdownItem> getServices() const;
-    // The logged-in practitioner's specialities, each valued with its JSON text.
+    // The logged-in practitioner's specialities, each valued with its JSON text; the loaded
+    // specialities of a given slot or a device, valued with their ids.
     std::vector<DropdownItem> specialtyItems() const;
+    const std::vector<Specialty>& specialities() const { return specialities_; }
+    // The name of the slot's specialty (givenSlot).
+    const QString& specialityName() const { return specialityName_; }
+    const std::optional<Equipment>& device() const { return device_; }
+    // A practitioner's slot (givenSlot): a room's slot has no practitioner.
+    bool practitionerSlot() const { return options_.slotPractitioner.has_value(); }
+    // The slot names its own specialty / service (givenSlot and device).
+    bool slotSpecialty() const;
+    bool slotService() const;
+    // device: the slot names its device, so neither device search nor picker is offered.
+    bool slotDevice() const;
+    // device: both buttons want a patient and a slot.
+    bool buttonsEnabled() const;
     // What the dropdowns show: the chosen record as one of their items, or nothing.
     std::optional<QString> specialtyValue() const;
     std::optional<QString> serviceValue() const;
@@ -102,6 +134,10 @@ public:
     // A doctor suggestion's JSON text: the earlier doctor's slot, queue place and services go.
     void onChangeDoctor(const QString& value);
     void onChangeService(const std::optional<QString>& value);
+    void onChangePatient(const Patient& patient);
+    // A device suggestion's JSON text: its services and specialities load, the first of each chosen.
+    void onChangeDevice(const QString& value);
+    void setNotes(const QString& notes);
     // The picker's reports; the latest one wins.
     void onSelectedSlot(const AppointmentSlot& slot);
     void onSelectedQueue(const DateTime& date, const QueueRoom& room);
@@ -115,12 +151,17 @@ public:
     // The insurance card asks about the patient: the chosen service goes under the state
     // insurance (and, with searched doctors, the patient has a national id).
     bool insuranceCardShown() const;
-    // Not while the booking goes under the state insurance.
-    bool payNowShown() const { return !(choices_.insured && choices_.emd); }
-    BookingBodyOutcome bookingBody(bool formValid) const { return buildBookingBody(choices_, formValid); }
+    // Not while the booking goes under the state insurance (a device booking always offers it).
+    bool payNowShown() const;
+    BookingBodyOutcome bookingBody(bool formValid) const;
 
     // The chosen doctor's services of the drawer's type.
     QCoro::Task<void> getFullServices();
+    // givenSlot: the owner's specialities and outpatient services on the shared filter.
+    QCoro::Task<void> getSpecialities();
+    QCoro::Task<void> getSlotServices();
+    // device: the device of the slot, then its services and specialities.
+    QCoro::Task<void> getEquipment();
 
 signals:
     void changed();
@@ -129,6 +170,12 @@ private:
     QCoro::Task<void> loadServices(BaseFilter filter, std::string type);
     // Without the insurance card nobody answered that the patient is insured.
     void settleInsurance();
+    const Patient& patient() const { return *choices_.patient; }
+    bool fixedOwner() const;
+    void updateSpecialityName();
+    void adoptDevice(Equipment device);
+    QCoro::Task<void> getDeviceServices(BaseFilter filter);
+    QCoro::Task<void> getDeviceSpecialties(BaseFilter filter);
 
     Options options_;
     BookingChoices choices_;
@@ -136,6 +183,13 @@ private:
     bool busy_ = false;
     bool servicesLoading_ = false;
     LoadSlot servicesLoad_{this};
+    std::vector<Specialty> specialities_;
+    QString specialityName_;
+    // givenSlot: the owner's term, shared by the specialty and service searches.
+    BaseFilter filter_;
+    std::optional<Equipment> device_;
+    LoadSlot specialitiesLoad_{this};
+    LoadSlot deviceLoad_{this};
 };
 
 } // namespace his

@@ -14,7 +14,9 @@
 #include "core/directory/practitioner.h"
 #include "core/base/json_record.h"
 #include "core/store/translator.h"
+#include "core/patient/patient.h"
 #include "ui/common/pop_ups.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 
 namespace his::PopupFactory {
@@ -46,6 +48,15 @@ QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> sho
     if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
     co_return answer->toBool();
 }
+
+// A registered drawer's answer: true after a booking; nothing for anything else.
+QCoro::Task<std::optional<bool>> bookedIn(QWidget* parent, std::string name, Json arguments) {
+    const std::optional<Json> answer = co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    if (!answer || !answer->is_boolean()) co_return std::nullopt;
+    co_return answer->get<bool>();
+}
+
+template <class R> Json argument(const std::optional<R>& record) { return record ? record->toJson() : Json(); }
 
 int equipmentDrawerWidth(int windowWidth) { return int(windowWidth * (windowWidth > 800 ? 0.6 : 0.9)); }
 
@@ -98,16 +109,28 @@ QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practiti
     return showCreateAppointment(parent, std::move(practitioner), std::move(slot), std::nullopt);
 }
 
-QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot,
-                                                       std::optional<Location> location) {
-    QStringList args{standInIdLine("practitioner", practitioner), standInIdLine("slot", slot),
-                     QStringLiteral("patient: null")};
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::optional<Practitioner> practitioner,
+                                                       AppointmentSlot slot, std::optional<Location> location,
+                                                       std::optional<Patient> patient) {
+    const std::string name = "CreateAppointmentPatientDrawer";
+    if (DialogRegistry::instance().has(name))
+        return HIS_LOCAL::bookedIn(parent, name,
+                                   Json{{"practitioner", HIS_LOCAL::argument(practitioner)},
+                                        {"slot", slot.toJson()},
+                                        {"location", HIS_LOCAL::argument(location)},
+                                        {"patient", HIS_LOCAL::argument(patient)}});
+    QStringList args{practitioner ? standInIdLine("practitioner", *practitioner) : QStringLiteral("practitioner: null"),
+                     standInIdLine("slot", slot),
+                     patient ? standInIdLine("patient", *patient) : QStringLiteral("patient: null")};
     args << (location ? standInIdLine("location", *location) : QStringLiteral("location: null"));
     return HIS_LOCAL::booked(showStandInDrawer(parent, {QStringLiteral("CreateAppointmentPatientDrawer"), args},
                                                DrawerSurface::fraction(0.5), false));
 }
 
 QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot) {
+    const std::string name = "CreateEquipmentAppointmentDrawer";
+    if (DialogRegistry::instance().has(name))
+        return HIS_LOCAL::bookedIn(parent, name, Json{{"slot", slot.toJson()}, {"patient", Json()}});
     return HIS_LOCAL::booked(showStandInDrawer(
         parent, {QStringLiteral("CreateEquipmentAppointmentDrawer"), {standInIdLine("slot", slot)}},
         HIS_LOCAL::equipmentDrawerWidth, true));

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include "core/base/date_time.h"
+#include "core/patient/patient.h"
 #include "ui/common/popup_factory.h"
 
 class QWidget;
@@ -37,10 +38,12 @@ QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* pare
 QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
                                         std::function<void()> onCancelled);
 
-// Drawer, half the window wide; the patient is none until the reception booking holder exists.
+// Drawer, half the window wide, for a practitioner's slot (a room's slot: no practitioner) and
+// the patient the caller hands in; true after a booking.
 QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot);
-QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot,
-                                                       std::optional<Location> location);
+QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::optional<Practitioner> practitioner,
+                                                       AppointmentSlot slot, std::optional<Location> location,
+                                                       std::optional<Patient> patient = std::nullopt);
 // Drawer, 60 % of a window wider than 800, else 90 %; true after a booking.
 QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot);
 QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id);

@@ -14,6 +14,8 @@
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_loading.h"
+#include "ui/common/app_patient_field.h"
+#include "ui/common/app_text_fields.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/booking/appointment_time.h"
 #include "ui/common/booking/appointment_time_slots.h"
@@ -71,11 +73,39 @@ template <class T> T argumentOr(const Json& arguments, const char* key, T fallba
 }
 
 // The drawer's answer: true after a booking, nothing otherwise.
-QCoro::Task<std::optional<Json>> openInDrawer(QWidget* parent, AppointmentBookingView* view) {
-    const auto answer = co_await showModal(new DrawerSurface(parent, view, DrawerSurface::wideOnLargeWindows(), true));
+QCoro::Task<std::optional<Json>> openInDrawer(QWidget* parent, AppointmentBookingView* view,
+                                              DrawerSurface::WidthRule width = DrawerSurface::wideOnLargeWindows(),
+                                              bool dismissible = true) {
+    const auto answer = co_await showModal(new DrawerSurface(parent, view, std::move(width), dismissible));
     if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
     co_return Json(answer->toBool());
 }
+
+template <class R> std::optional<R> recordArgument(const Json& arguments, const char* key) {
+    const auto it = arguments.find(key);
+    if (it == arguments.end() || !it->is_object()) return std::nullopt;
+    try {
+        return R::fromJson(*it);
+    } catch (const std::exception& e) {
+        diag::print(std::string("booking drawer ") + key + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+QLabel* caption(const char* key, QWidget* parent) {
+    auto* label = new QLabel(translate(key), parent);
+    label->setFont(theme::fontFor(theme::current(), theme::current().titleSmall));
+    return label;
+}
+
+QHBoxLayout* flatRow(QWidget* owner, int spacing) {
+    auto* line = new QHBoxLayout(owner);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    return line;
+}
+
+bool fixedOwner(BookingBooker booker) { return booker == BookingBooker::givenSlot || booker == BookingBooker::device; }
 
 std::shared_ptr<const Practitioner> loggedPractitioner() {
     AppProviders* providers = AppProviders::current();
@@ -116,6 +146,14 @@ AppointmentBookingView::AppointmentBookingView(AppointmentBookingState::Options 
 QWidget* AppointmentBookingView::buildBody(QWidget* parent) {
     auto* body = new QWidget(parent);
     auto* column = HIS_LOCAL::flatColumn(body);
+    if (state_.options().booker == BookingBooker::givenSlot) {
+        buildGivenSlotBody(column, body);
+        return body;
+    }
+    if (state_.options().booker == BookingBooker::device) {
+        buildDeviceBody(column, body);
+        return body;
+    }
     buildSearchRow(column, body);
     column->addWidget(new AppDivider(1, body));
     practitionerBox_ = new QWidget(body);
@@ -187,14 +225,168 @@ void AppointmentBookingView::buildButtons(QVBoxLayout* column, QWidget* body) {
     o.onChangeLoading = [this](bool busy) { state_.onChangeLoading(busy); };
     o.onSuccess = layout_.onSuccess;
     o.interval = layout_.interval;
-    payLater_ = new AppointmentBookPayLaterBtn(o, state_.options().type, row);
+    // The drawers of a slot picked beforehand or a device book without a type ("Book_an_appointment").
+    const bool fixed = HIS_LOCAL::fixedOwner(state_.options().booker);
+    payLater_ = new AppointmentBookPayLaterBtn(o, fixed ? std::nullopt : std::optional<std::string>(state_.options().type),
+                                               row);
     line->addWidget(payLater_, 1);
+    buttonRow_ = row;
     if (layout_.payNow) {
-        payNow_ = new AppointmentBookPayNowBtn(o, state_.options().patient, row);
+        payNowFor_ = state_.choices().patientId;
+        payNow_ = new AppointmentBookPayNowBtn(o, *state_.choices().patient, row);
         line->addWidget(payNow_);
     }
     column->addWidget(row);
 }
+
+QWidget* AppointmentBookingView::slotTimeRow(QWidget* body) {
+    auto* row = new QWidget(body);
+    auto* line = HIS_LOCAL::flatRow(row, theme::current().space.lg);
+    deviceCardBox_ = new QWidget(row);
+    HIS_LOCAL::flatColumn(deviceCardBox_);
+    line->addWidget(deviceCardBox_, 0, Qt::AlignTop);
+    if (state_.choices().slot) line->addWidget(new AppointmentSlotTimeCard(*state_.choices().slot, row), 0, Qt::AlignTop);
+    line->addStretch(1);
+    return row;
+}
+
+void AppointmentBookingView::buildGivenSlotBody(QVBoxLayout* column, QWidget* body) {
+    const auto& t = theme::current();
+    const bool practitioner = state_.practitionerSlot();
+    column->addWidget(HIS_LOCAL::caption(practitioner ? "Selected_Doctor_&_Time" : "Selected_Location_&_Time", body));
+    column->addWidget(slotTimeRow(body));
+    if (practitioner) {
+        ownerCard_ = new SelectedDoctorInfo(state_.options().slotPractitioner, std::nullopt, Qt::AlignLeft, {}, deviceCardBox_);
+    } else {
+        ownerCard_ = new SelectedLocationInfo(state_.options().location, deviceCardBox_);
+    }
+    ownerCard_->setObjectName(QStringLiteral("bookingOwnerCard"));
+    deviceCardBox_->layout()->addWidget(ownerCard_);
+
+    auto* choices = new QWidget(body);
+    auto* line = HIS_LOCAL::flatRow(choices, t.space.lg);
+    auto* specialtyColumn = new QWidget(choices);
+    auto* specialtyLines = HIS_LOCAL::flatColumn(specialtyColumn);
+    specialtyLines->addWidget(
+        HIS_LOCAL::caption(state_.slotSpecialty() ? "Selected_speciality" : "Select_speciality", specialtyColumn));
+    if (state_.slotSpecialty()) {
+        AppInputField::Options o;
+        o.enabled = false;
+        o.maxLines = 1;
+        specialtyName_ = new AppInputField(std::move(o), nullptr, specialtyColumn);
+        specialtyName_->setObjectName(QStringLiteral("bookingSpecialtyName"));
+        specialtyLines->addWidget(specialtyName_);
+    } else {
+        specialtyBox_ = new QWidget(specialtyColumn);
+        HIS_LOCAL::flatColumn(specialtyBox_);
+        specialtyLines->addWidget(specialtyBox_);
+    }
+    line->addWidget(specialtyColumn, 1, Qt::AlignTop);
+    auto* serviceColumn = new QWidget(choices);
+    auto* serviceLines = HIS_LOCAL::flatColumn(serviceColumn);
+    serviceLines->addWidget(HIS_LOCAL::caption(state_.slotService() ? "Selected_service" : "Select_service", serviceColumn));
+    if (!state_.slotService()) {
+        serviceBox_ = new QWidget(serviceColumn);
+        HIS_LOCAL::flatColumn(serviceBox_);
+        serviceLines->addWidget(serviceBox_);
+    }
+    line->addWidget(serviceColumn, 1, Qt::AlignTop);
+    column->addWidget(choices);
+
+    serviceCardBox_ = new QWidget(body);
+    HIS_LOCAL::flatColumn(serviceCardBox_);
+    column->addWidget(serviceCardBox_);
+    column->addWidget(HIS_LOCAL::caption("Patient", body));
+    buildPatientRow(column, body, !state_.options().patient.id, false);
+    if (layout_.showDuplicate) {
+        duplicate_ = new DuplicatedAppointmentInfo(state_.choices().patientId, state_.choices().slot, body);
+        column->addWidget(duplicate_);
+    }
+    column->addWidget(new AppDivider(1, body));
+    tileBox_ = new QWidget(body);
+    HIS_LOCAL::flatColumn(tileBox_);
+    column->addWidget(tileBox_);
+    buildNotes(column, body);
+    buildButtons(column, body);
+    column->addStretch(1);
+}
+
+void AppointmentBookingView::buildDeviceBody(QVBoxLayout* column, QWidget* body) {
+    column->addWidget(HIS_LOCAL::caption("Selected_Device_&_Time", body));
+    column->addWidget(new AppDivider(1, body));
+    if (state_.choices().slot) {
+        column->addWidget(slotTimeRow(body));
+        column->addWidget(new AppDivider(1, body));
+    }
+    auto* choices = new QWidget(body);
+    auto* line = HIS_LOCAL::flatRow(choices, 16);
+    if (!state_.slotDevice()) {
+        AppAutoCompleteAsync::Options o;
+        o.label = translate("Search_equipment");
+        o.hintText = translate("Type_equipment_name");
+        o.debounce = std::chrono::milliseconds(400);
+        o.search = [](QString text) { return AutoCompleteFunctions::searchEquipment(std::move(text)); };
+        o.onSelected = [this](const AutocompleteItem& item) { state_.onChangeDevice(item.value); };
+        deviceSearch_ = new AppAutoCompleteAsync(std::move(o), form_, choices);
+        deviceSearch_->setObjectName(QStringLiteral("bookingDeviceSearch"));
+        line->addWidget(deviceSearch_, 1, Qt::AlignTop);
+    }
+    serviceBox_ = new QWidget(choices);
+    HIS_LOCAL::flatColumn(serviceBox_);
+    line->addWidget(serviceBox_, 1, Qt::AlignTop);
+    specialtyBox_ = new QWidget(choices);
+    HIS_LOCAL::flatColumn(specialtyBox_);
+    line->addWidget(specialtyBox_, 1, Qt::AlignTop);
+    column->addWidget(choices);
+    serviceCardBox_ = new QWidget(body);
+    HIS_LOCAL::flatColumn(serviceCardBox_);
+    column->addWidget(serviceCardBox_);
+    buildPatientRow(column, body, true, true);
+    buildNotes(column, body);
+    // The picker books slots only; it comes with the searched device.
+    if (!state_.slotDevice()) {
+        pickerBox_ = new QWidget(body);
+        HIS_LOCAL::flatColumn(pickerBox_);
+        column->addWidget(pickerBox_);
+    }
+    column->addWidget(new AppDivider(1, body));
+    tileBox_ = new QWidget(body);
+    HIS_LOCAL::flatColumn(tileBox_);
+    column->addWidget(tileBox_);
+    buildButtons(column, body);
+    column->addStretch(1);
+}
+
+void AppointmentBookingView::buildPatientRow(QVBoxLayout* column, QWidget* body, bool fieldShown, bool fieldLabel) {
+    auto* row = new QWidget(body);
+    auto* line = HIS_LOCAL::flatRow(row, theme::current().space.lg);
+    if (fieldShown) {
+        AppPatientField::Options o;
+        o.showLabel = fieldLabel;
+        const QWidget* window = this->window();
+        o.width = int((window ? window->width() : 1000) * 0.202);
+        o.onChanged = [this](const Patient& patient) { state_.onChangePatient(patient); };
+        patientField_ = new AppPatientField(std::move(o), row);
+        patientField_->setObjectName(QStringLiteral("bookingPatientField"));
+        line->addWidget(patientField_, 0, Qt::AlignTop);
+    }
+    insuranceBox_ = new QWidget(row);
+    HIS_LOCAL::flatColumn(insuranceBox_);
+    line->addWidget(insuranceBox_, 1, Qt::AlignTop);
+    column->addWidget(row);
+}
+
+void AppointmentBookingView::buildNotes(QVBoxLayout* column, QWidget* body) {
+    AppInputField::Options o;
+    o.onChanged = [this](const QString& text) { state_.setNotes(text); };
+    o.label = translate("Notes");
+    o.maxLines = 4;
+    notes_ = new AppInputField(std::move(o), nullptr, body);
+    notes_->setObjectName(QStringLiteral("bookingNotes"));
+    column->addWidget(notes_);
+}
+
+EmdInfoCard* AppointmentBookingView::emdCard() const { return qobject_cast<EmdInfoCard*>(emdCard_.data()); }
 
 std::optional<BookingBody> AppointmentBookingView::getCreateBodyAppointment() {
     const bool valid = form_->validate().isEmpty();
@@ -204,11 +396,26 @@ std::optional<BookingBody> AppointmentBookingView::getCreateBodyAppointment() {
 }
 
 void AppointmentBookingView::render() {
-    renderDoctorSearch();
-    renderPractitioner();
+    const bool fixed = HIS_LOCAL::fixedOwner(state_.options().booker);
+    if (fixed) {
+        renderDevice();
+        renderSpecialtyDropdown();
+        renderPatient();
+        if (specialtyName_) specialtyName_->editor()->setText(state_.specialityName());
+    } else {
+        renderDoctorSearch();
+        renderPractitioner();
+    }
     renderServiceDropdown();
     renderServiceCards();
-    if (duplicate_) duplicate_->setInput(state_.options().patient.id, state_.choices().slot);
+    if (duplicate_) {
+        const std::string& id = state_.choices().patientId;
+        duplicate_->setInput(id.empty() ? std::nullopt : std::optional<std::string>(id), state_.choices().slot);
+    }
+    if (state_.options().booker == BookingBooker::device) {
+        payLater_->setBookingDisabled(!state_.buttonsEnabled());
+        if (payNow_) payNow_->setBookingDisabled(!state_.buttonsEnabled());
+    }
     if (payNow_) payNow_->setVisible(state_.payNowShown());
     if (state_.busy() && !overlay_) {
         overlay_ = new AppFullScreenLoader(this);
@@ -244,6 +451,7 @@ void AppointmentBookingView::renderDoctorSearch() {
 }
 
 void AppointmentBookingView::renderPractitioner() {
+    if (!practitionerBox_) return;
     const auto& practitioner = state_.choices().practitioner;
     const std::optional<std::string> key = practitioner ? practitioner->id : std::nullopt;
     if (key == pickerFor_ && (picker_ || !practitioner)) return;
@@ -268,11 +476,17 @@ void AppointmentBookingView::renderPractitioner() {
 }
 
 AppDropdown* AppointmentBookingView::makeServiceDropdown(QWidget* parent) {
+    const BookingBooker booker = state_.options().booker;
+    std::vector<DropdownItem> items = state_.getServices();
     AppDropdown::Options o;
-    o.label = translate("Select_service");
+    o.label = translate(booker == BookingBooker::device ? "Service" : "Select_service");
+    o.hideLabel = booker == BookingBooker::givenSlot;
     o.required = true;
     o.selectedValue = state_.serviceValue();
-    auto* dropdown = new AppDropdown(state_.getServices(),
+    // A slot picked beforehand: nothing to choose without services; a device's slot shows its own.
+    if (booker == BookingBooker::givenSlot) o.enabled = !items.empty();
+    if (booker == BookingBooker::device) o.enabled = !state_.slotService();
+    auto* dropdown = new AppDropdown(std::move(items),
                                      [this](const std::optional<QString>& v) { state_.onChangeService(v); }, o, form_,
                                      parent);
     dropdown->setObjectName(QStringLiteral("bookingServiceDropdown"));
@@ -280,6 +494,7 @@ AppDropdown* AppointmentBookingView::makeServiceDropdown(QWidget* parent) {
 }
 
 void AppointmentBookingView::renderServiceDropdown() {
+    if (!serviceBox_) return;
     const std::vector<DropdownItem> items = state_.getServices();
     const DropdownItem* shown = serviceDropdown_ ? serviceDropdown_->shownOption() : nullptr;
     const std::optional<QString> shownValue = shown ? shown->value : std::nullopt;
@@ -292,18 +507,22 @@ void AppointmentBookingView::renderServiceDropdown() {
 
 void AppointmentBookingView::renderServiceCards() {
     const BookingChoices& c = state_.choices();
+    const bool device = state_.options().booker == BookingBooker::device;
     const bool emdBox = state_.showEmdCheckBox();
-    const std::string key = c.service ? c.service->toJson().dump() + (c.online ? "1" : "0") + (c.emd ? "1" : "0") +
-                                            (emdBox ? "1" : "0")
-                                      : std::string();
+    // The device drawer shows its card also before a service is chosen.
+    const std::string key = c.service || device ? (c.service ? c.service->toJson().dump() : std::string("-")) +
+                                                      (c.online ? "1" : "0") + (c.emd ? "1" : "0") + (emdBox ? "1" : "0")
+                                                : std::string();
     if (key != serviceCardKey_) {
         serviceCardKey_ = key;
         HIS_LOCAL::discard(serviceInfo_, form_);
-        if (c.service) {
+        if (!key.empty()) {
             SelectedServiceInfo::Options o;
             o.service = c.service;
-            o.isOnline = c.online;
-            o.onChangeOnline = [this](bool online) { state_.setOnline(online); };
+            if (!device) {
+                o.isOnline = c.online;
+                o.onChangeOnline = [this](bool online) { state_.setOnline(online); };
+            }
             o.emd = c.emd;
             if (emdBox) o.onChangeEmd = [this](bool emd) { state_.setEmd(emd); };
             serviceInfo_ = new SelectedServiceInfo(std::move(o), serviceCardBox_);
@@ -311,24 +530,106 @@ void AppointmentBookingView::renderServiceCards() {
             static_cast<QVBoxLayout*>(serviceCardBox_->layout())->insertWidget(0, serviceInfo_);
         }
     }
+    QWidget* box = insuranceBox_ ? insuranceBox_ : serviceCardBox_;
+    const Patient& patient = *c.patient;
     const bool insurance = state_.insuranceCardShown();
     if (insurance != bool(insurance_)) {
         HIS_LOCAL::discard(insurance_, form_);
         HIS_LOCAL::discard(emdCard_, form_);
         if (insurance) {
-            insurance_ = new InsuranceInfoCard(state_.options().patient.nationalityId,
-                                               [this](bool insured) { state_.setInsured(insured); }, serviceCardBox_);
-            serviceCardBox_->layout()->addWidget(insurance_);
+            insurance_ = new InsuranceInfoCard(patient.nationalityId,
+                                               [this](bool insured) { state_.setInsured(insured); }, box);
+            insurance_->setObjectName(QStringLiteral("bookingInsuranceCard"));
+            box->layout()->addWidget(insurance_);
         }
+    } else if (insurance_) {
+        // Another patient: the card asks about him.
+        insurance_->setNationalityId(patient.nationalityId);
     }
     const bool emdCard = c.service && c.service->emd == std::optional<bool>(true);
     if (emdCard != bool(emdCard_)) {
         HIS_LOCAL::discard(emdCard_, form_);
         if (emdCard) {
-            emdCard_ = new EmdInfoCard(state_.options().patient, serviceCardBox_);
-            serviceCardBox_->layout()->addWidget(emdCard_);
+            emdCard_ = new EmdInfoCard(patient, box);
+            emdCard_->setObjectName(QStringLiteral("bookingEmdCard"));
+            box->layout()->addWidget(emdCard_);
+        }
+    } else if (auto* card = this->emdCard()) {
+        card->setPatient(patient);
+    }
+}
+
+void AppointmentBookingView::renderSpecialtyDropdown() {
+    if (!specialtyBox_) return;
+    const std::vector<DropdownItem> items = state_.specialtyItems();
+    const DropdownItem* shown = specialtyDropdown_ ? specialtyDropdown_->shownOption() : nullptr;
+    const std::optional<QString> shownValue = shown ? shown->value : std::nullopt;
+    if (specialtyDropdown_ && specialtyDropdown_->items() == items && shownValue == state_.specialtyValue()) return;
+    HIS_LOCAL::discard(specialtyDropdown_, form_);
+    AppDropdown::Options o;
+    o.label = translate("Specialty");
+    o.hideLabel = state_.options().booker == BookingBooker::givenSlot;
+    o.required = true;
+    o.selectedValue = state_.specialtyValue();
+    specialtyDropdown_ = new AppDropdown(items, [this](const std::optional<QString>& v) { state_.onChangeSpecialty(v); },
+                                         o, form_, specialtyBox_);
+    specialtyDropdown_->setObjectName(QStringLiteral("bookingSpecialtyDropdown"));
+    specialtyBox_->layout()->addWidget(specialtyDropdown_);
+}
+
+void AppointmentBookingView::renderDevice() {
+    if (state_.options().booker != BookingBooker::device) return;
+    const auto& device = state_.device();
+    const std::optional<std::string> key = device ? device->id : std::nullopt;
+    if (deviceCardBox_ && (key != deviceCardFor_ || !deviceCardShown_)) {
+        deviceCardFor_ = key;
+        deviceCardShown_ = true;
+        HIS_LOCAL::discard(ownerCard_, form_);
+        ownerCard_ = new SelectedDeviceInfo(device, Qt::AlignLeft, {}, deviceCardBox_);
+        ownerCard_->setObjectName(QStringLiteral("bookingOwnerCard"));
+        deviceCardBox_->layout()->addWidget(ownerCard_);
+    }
+    // The searched device's slots; the picker offers slots only.
+    if (!pickerBox_ || (key == pickerFor_ && (picker_ || !key))) return;
+    pickerFor_ = key;
+    HIS_LOCAL::discard(picker_, form_);
+    if (!device) return;
+    AppointmentTimeState::Options o;
+    o.owner.equipment = *device;
+    o.showSlot = true;
+    o.showQueue = false;
+    o.onSelectedSlot = [this](const AppointmentSlot& slot) { state_.onSelectedSlot(slot); };
+    o.onCleared = [this](AppointmentTimeState::Choice choice) { state_.onPickerCleared(choice); };
+    picker_ = new AppointmentTime(std::move(o), false, pickerBox_);
+    picker_->setObjectName(QStringLiteral("bookingPicker"));
+    pickerBox_->layout()->addWidget(picker_);
+}
+
+void AppointmentBookingView::renderPatient() {
+    const BookingChoices& c = state_.choices();
+    if (tileBox_ && !c.patientId.empty()) {
+        if (!patientTile_) {
+            patientTile_ = new BookAppointmentPatientListTile(
+                *c.patient, [this](const Patient& patient) { state_.onChangePatient(patient); }, tileBox_);
+            tileBox_->layout()->addWidget(patientTile_);
+        } else {
+            patientTile_->setPatient(*c.patient);
         }
     }
+    renderPayNow();
+}
+
+void AppointmentBookingView::renderPayNow() {
+    if (!layout_.payNow || !buttonRow_ || payNowFor_ == state_.choices().patientId) return;
+    // Pay now takes the chosen patient.
+    payNowFor_ = state_.choices().patientId;
+    HIS_LOCAL::discard(payNow_, form_);
+    BookingButtonOptions o;
+    o.getBody = [this] { return getCreateBodyAppointment(); };
+    o.onChangeLoading = [this](bool busy) { state_.onChangeLoading(busy); };
+    o.interval = layout_.interval;
+    payNow_ = new AppointmentBookPayNowBtn(o, *state_.choices().patient, buttonRow_);
+    buttonRow_->layout()->addWidget(payNow_);
 }
 
 CreateAppointmentDrawer::CreateAppointmentDrawer(Options options, QWidget* parent)
@@ -346,6 +647,43 @@ CreateAppointmentByPractitioner::CreateAppointmentByPractitioner(Patient patient
                               std::move(practitioner)},
                              {true, true, false, false, {}, interval}, parent) {
     setObjectName(QStringLiteral("createAppointmentByPractitioner"));
+}
+
+namespace {
+namespace HIS_LOCAL {
+
+AppointmentBookingState::Options givenSlotOptions(CreateAppointmentPatientDrawer::Options& options) {
+    AppointmentBookingState::Options o;
+    o.patient = options.patient.value_or(Patient());
+    o.booker = BookingBooker::givenSlot;
+    o.slotPractitioner = std::move(options.practitioner);
+    o.slot = std::move(options.slot);
+    o.location = std::move(options.location);
+    return o;
+}
+
+AppointmentBookingState::Options deviceOptions(std::optional<Patient> patient, std::optional<AppointmentSlot> slot) {
+    AppointmentBookingState::Options o;
+    o.patient = patient.value_or(Patient());
+    o.booker = BookingBooker::device;
+    o.slot = std::move(slot);
+    return o;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+CreateAppointmentPatientDrawer::CreateAppointmentPatientDrawer(Options options, QWidget* parent)
+    : AppointmentBookingView(HIS_LOCAL::givenSlotOptions(options), {true, false, true, true, {}, options.interval}, parent) {
+    setObjectName(QStringLiteral("CreateAppointmentPatientDrawer"));
+}
+
+CreateEquipmentAppointmentDrawer::CreateEquipmentAppointmentDrawer(std::optional<Patient> patient,
+                                                                   std::optional<AppointmentSlot> slot, QWidget* parent,
+                                                                   std::chrono::milliseconds interval)
+    : AppointmentBookingView(HIS_LOCAL::deviceOptions(std::move(patient), std::move(slot)),
+                             {true, false, false, true, {}, interval}, parent) {
+    setObjectName(QStringLiteral("CreateEquipmentAppointmentDrawer"));
 }
 
 void registerAppointmentDialogs(DialogRegistry& dialogs) {
@@ -366,6 +704,26 @@ void registerAppointmentDialogs(DialogRegistry& dialogs) {
                     if (!patient) co_return std::nullopt;
                     co_return co_await HIS_LOCAL::openInDrawer(
                         parent, new CreateAppointmentByPractitioner(*patient, HIS_LOCAL::loggedPractitioner()));
+                });
+    dialogs.add("CreateAppointmentPatientDrawer",
+                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                    auto slot = HIS_LOCAL::recordArgument<AppointmentSlot>(arguments, "slot");
+                    if (!slot) co_return std::nullopt;
+                    CreateAppointmentPatientDrawer::Options o;
+                    o.practitioner = HIS_LOCAL::recordArgument<Practitioner>(arguments, "practitioner");
+                    o.slot = std::move(*slot);
+                    o.patient = HIS_LOCAL::recordArgument<Patient>(arguments, "patient");
+                    o.location = HIS_LOCAL::recordArgument<Location>(arguments, "location");
+                    co_return co_await HIS_LOCAL::openInDrawer(parent, new CreateAppointmentPatientDrawer(std::move(o)),
+                                                               DrawerSurface::fraction(0.5), false);
+                });
+    dialogs.add("CreateEquipmentAppointmentDrawer",
+                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                    co_return co_await HIS_LOCAL::openInDrawer(
+                        parent,
+                        new CreateEquipmentAppointmentDrawer(HIS_LOCAL::recordArgument<Patient>(arguments, "patient"),
+                                                             HIS_LOCAL::recordArgument<AppointmentSlot>(arguments, "slot")),
+                        [](int width) { return int(width * (width > 800 ? 0.6 : 0.9)); }, true);
                 });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The drawers that book one known patient with a practitioner: CreateAppointmentDrawer (a
-// specialty and doctor searched, then a slot or queue place and a service) and
-// CreateAppointmentByPractitioner (the logged-in doctor's own specialities and services).
+// The booking drawers: CreateAppointmentDrawer (a specialty and doctor searched, then a slot or
+// queue place and a service), CreateAppointmentByPractitioner (the logged-in doctor's own
+// specialities and services), CreateAppointmentPatientDrawer (a slot picked beforehand, the patient
+// chosen here) and CreateEquipmentAppointmentDrawer (a device's slot).
 
 #include <chrono>
 #include <functional>
@@ -26,6 +27,9 @@ class AppFullScreenLoader;
 class AppointmentBookPayLaterBtn;
 class AppointmentBookPayNowBtn;
 class AppointmentTime;
+class AppInputField;
+class AppPatientField;
+class EmdInfoCard;
 class BookAppointmentPatientListTile;
 class DialogRegistry;
 class DuplicatedAppointmentInfo;
@@ -71,6 +75,14 @@ public:
     // Shown instead of the form when nobody can be booked.
     QLabel* notFoundLabel() const { return notFound_; }
     AppFullScreenLoader* busyOverlay() const { return overlay_; }
+    // Slot picked beforehand and device drawers; null where the layout has none.
+    AppPatientField* patientField() const { return patientField_; }
+    AppInputField* notesField() const { return notes_; }
+    // The read-only specialty of a slot that names one.
+    AppInputField* specialtyNameField() const { return specialtyName_; }
+    AppAutoCompleteAsync* deviceSearch() const { return deviceSearch_; }
+    QWidget* ownerCard() const { return ownerCard_; }
+    EmdInfoCard* emdCard() const;
 
 protected:
     AppointmentBookingView(AppointmentBookingState::Options options, Layout layout, QWidget* parent);
@@ -79,7 +91,16 @@ private:
     QWidget* buildBody(QWidget* parent);
     void buildSearchRow(QVBoxLayout* column, QWidget* body);
     void buildButtons(QVBoxLayout* column, QWidget* body);
+    void buildGivenSlotBody(QVBoxLayout* column, QWidget* body);
+    void buildDeviceBody(QVBoxLayout* column, QWidget* body);
+    void buildPatientRow(QVBoxLayout* column, QWidget* body, bool fieldShown, bool fieldLabel);
+    void buildNotes(QVBoxLayout* column, QWidget* body);
+    QWidget* slotTimeRow(QWidget* body);
     AppDropdown* makeServiceDropdown(QWidget* parent);
+    void renderSpecialtyDropdown();
+    void renderDevice();
+    void renderPatient();
+    void renderPayNow();
     void render();
     void renderDoctorSearch();
     void renderPractitioner();
@@ -112,6 +133,20 @@ private:
     AppointmentBookPayNowBtn* payNow_ = nullptr;
     QLabel* notFound_ = nullptr;
     QPointer<AppFullScreenLoader> overlay_;
+    QWidget* specialtyBox_ = nullptr;
+    AppInputField* specialtyName_ = nullptr;
+    QWidget* insuranceBox_ = nullptr;
+    QWidget* tileBox_ = nullptr;
+    QWidget* buttonRow_ = nullptr;
+    std::string payNowFor_;
+    AppPatientField* patientField_ = nullptr;
+    AppInputField* notes_ = nullptr;
+    AppAutoCompleteAsync* deviceSearch_ = nullptr;
+    QWidget* deviceCardBox_ = nullptr;
+    QWidget* pickerBox_ = nullptr;
+    QPointer<QWidget> ownerCard_;
+    std::optional<std::string> deviceCardFor_;
+    bool deviceCardShown_ = false;
 };
 
 // Books a patient with a doctor chosen by specialty.
@@ -139,7 +174,30 @@ public:
                                     std::chrono::milliseconds interval = std::chrono::milliseconds(1000));
 };
 
-// Registers both drawers, each opened in a side drawer and answering true after a booking.
+// Books a patient into a practitioner's or a room's slot picked on the calendar or in the list.
+class CreateAppointmentPatientDrawer : public AppointmentBookingView {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<Practitioner> practitioner;  // none for a room's slot
+        AppointmentSlot slot;
+        std::optional<Patient> patient;
+        std::optional<Location> location;
+        std::chrono::milliseconds interval{1000};
+    };
+    explicit CreateAppointmentPatientDrawer(Options options, QWidget* parent = nullptr);
+};
+
+// Books a patient on a device: into the device's given slot, or a device searched and a slot picked.
+class CreateEquipmentAppointmentDrawer : public AppointmentBookingView {
+    Q_OBJECT
+public:
+    CreateEquipmentAppointmentDrawer(std::optional<Patient> patient, std::optional<AppointmentSlot> slot,
+                                     QWidget* parent = nullptr,
+                                     std::chrono::milliseconds interval = std::chrono::milliseconds(1000));
+};
+
+// Registers the drawers, each opened in a side drawer and answering true after a booking.
 void registerAppointmentDialogs(DialogRegistry& dialogs);
 
 } // namespace his

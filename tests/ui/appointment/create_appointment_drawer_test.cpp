@@ -23,7 +23,11 @@
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
+#include "ui/appointment/appointment_popups.h"
 #include "ui/appointment/create_appointment_drawer.h"
+#include "ui/common/app_patient_field.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/booking/booking_patient_tile.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
@@ -312,6 +316,167 @@ TEST_F(CreateAppointmentDrawerTest, TheRegisteredDrawerOfTheLoggedInDoctorAnswer
     const auto sent = stub->requestsTo("POST", kComplete);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Json::parse(sent[0].body).at("patientId"), "pa1");
+}
+
+} // namespace
+} // namespace his::create_appointment_drawer_test
+
+namespace his::create_appointment_drawer_test {
+namespace {
+
+constexpr const char* kSpecialities = "/main/speciality/search";
+constexpr const char* kSlotOfDoctor =
+    R"({"id":"sl2","voided":false,"startDateTime":"2024-05-01T15:00:00","endDateTime":"2024-05-01T15:30:00",)"
+    R"("status":"ACTIVE","locationId":"slotroom","specialityId":"sp1"})";
+
+class SlotBookingDrawerTest : public CreateAppointmentDrawerTest {
+protected:
+    CreateAppointmentPatientDrawer* openPatientDrawer(std::optional<Patient> who) {
+        CreateAppointmentPatientDrawer::Options o;
+        o.practitioner = Practitioner::fromJson(Json::parse(kDoctor));
+        o.slot = AppointmentSlot::fromJson(Json::parse(kSlotOfDoctor));
+        o.location = Location::fromJson(Json::parse(R"({"id":"room7","name":"Room 7"})"));
+        o.patient = std::move(who);
+        o.interval = std::chrono::milliseconds(1);
+        auto* view = show(new CreateAppointmentPatientDrawer(std::move(o)));
+        EXPECT_TRUE(waitForReplies());
+        test::settle();
+        return view;
+    }
+    static void choosePatient(AppointmentBookingView* view, const std::string& json) {
+        ASSERT_NE(view->patientField(), nullptr);
+        view->patientField()->search()->choose({QStringLiteral("patient"), QString::fromStdString(json)});
+        test::settle();
+    }
+};
+
+TEST_F(SlotBookingDrawerTest, APatientChosenInTheDrawerIsBookedIntoTheSlotWithTheGivenRoomAndTheNotes) {
+    stub->on("POST", kSpecialities, StubReply::json(R"({"data":[{"id":"sp1","name":"Cardiology"}]})"));
+    stub->on("POST", kServices, StubReply::json(servicesReply(false)));
+    stub->on("POST", kComplete, StubReply::json(R"({"id":"v9"})"));
+    stub->on("GET", "/main/visit/v9/check-all-booked", StubReply::json("true"));
+    auto* view = openPatientDrawer(std::nullopt);
+    EXPECT_EQ(view->patientTile(), nullptr);
+    ASSERT_NE(view->specialtyNameField(), nullptr);
+    EXPECT_EQ(view->specialtyNameField()->editor()->text(), "Cardiology");
+    EXPECT_EQ(view->serviceDropdown()->shownText(), "Visit");
+    QTest::mouseClick(view->payLaterButton()->button(), Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(notices().contains(translate("Please_select_a_patient")));
+    closeNotices();
+    EXPECT_TRUE(stub->requestsTo("POST", kComplete).empty());
+
+    choosePatient(view, R"({"id":"pa1","firstName":"Saraa"})");
+    ASSERT_NE(view->patientTile(), nullptr);
+    QTest::keyClicks(view->notesField()->editor()->input(), QStringLiteral("Fasting"));
+    QTest::mouseClick(view->payLaterButton()->button(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return answer_->isReady(); }, 10000));
+    EXPECT_EQ(QCoro::waitFor(std::move(*answer_)), std::optional<QVariant>(true));
+    const auto sent = stub->requestsTo("POST", kComplete);
+    ASSERT_EQ(sent.size(), 1u);
+    const Json line = Json::parse(sent[0].body).at("orderDetails").at(0);
+    EXPECT_EQ(line.at("appointmentSlotId"), "sl2");
+    EXPECT_EQ(line.at("locationId"), "room7");
+    EXPECT_EQ(line.at("description"), "Fasting");
+    EXPECT_EQ(line.at("specialityId"), "sp1");
+    EXPECT_EQ(line.at("serviceId"), "s1");
+    EXPECT_EQ(line.at("emd"), false);
+}
+
+TEST_F(SlotBookingDrawerTest, AHandedInPatientShowsHisTileAtOnceAndNoSearchField) {
+    auto* view = openPatientDrawer(patient(R"({"id":"pa1","firstName":"Saraa"})"));
+    EXPECT_EQ(view->patientField(), nullptr);
+    EXPECT_NE(view->patientTile(), nullptr);
+    EXPECT_NE(view->ownerCard(), nullptr);
+}
+
+TEST_F(SlotBookingDrawerTest, ADevicesSlotShowsItsOwnServiceAndWaitsForAPatient) {
+    stub->on("GET", "/main/equipment/eq1",
+             StubReply::json(R"({"id":"eq1","voided":false,"name":"MRI","serviceIds":["s1"],"specialityIds":["sp1"]})"));
+    stub->on("POST", kServices, StubReply::json(servicesReply(true)));
+    stub->on("POST", kSpecialities, StubReply::json(R"({"data":[{"id":"sp1","name":"Cardiology"}]})"));
+    const AppointmentSlot slot = AppointmentSlot::fromJson(Json::parse(
+        R"({"id":"sl3","startDateTime":"2024-05-01T15:00:00","endDateTime":"2024-05-01T15:30:00","equipmentId":"eq1",)"
+        R"("service":{"id":"own","name":"Own scan","baseType":"DIAGNOSTIC","emd":true}})"));
+    auto* view = show(new CreateEquipmentAppointmentDrawer(std::nullopt, slot, nullptr, std::chrono::milliseconds(1)));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(view->deviceSearch(), nullptr);
+    EXPECT_EQ(view->picker(), nullptr);
+    ASSERT_NE(view->serviceDropdown(), nullptr);
+    view->serviceDropdown()->openMenu();
+    EXPECT_EQ(view->serviceDropdown()->menu(), nullptr);
+    EXPECT_EQ(view->serviceDropdown()->shownText(), "Own scan");
+    EXPECT_EQ(view->specialtyDropdown()->shownText(), "Cardiology");
+    EXPECT_FALSE(view->payLaterButton()->button()->isEnabled());
+    ASSERT_NE(view->patientField(), nullptr);
+    choosePatient(view, R"({"id":"pa1","nationalityId":"УБ1"})");
+    EXPECT_TRUE(view->payLaterButton()->button()->isEnabled());
+    ASSERT_NE(view->emdCard(), nullptr);
+    ASSERT_NE(view->insuranceCard(), nullptr);
+    choosePatient(view, R"({"id":"pa2","nationalityId":"УБ2"})");
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_NE(view->emdCard(), nullptr);
+    EXPECT_EQ(view->emdCard()->state().patient()->id, "pa2");
+    bool askedAboutNew = false;
+    for (const auto& r : stub->requests())
+        askedAboutNew = askedAboutNew || r.path.find("УБ2") != std::string::npos || r.body.find("УБ2") != std::string::npos ||
+                        r.query.find("%D0%A3%D0%912") != std::string::npos;
+    EXPECT_TRUE(askedAboutNew);
+}
+
+TEST_F(SlotBookingDrawerTest, WithoutASlotTheDeviceIsSearchedAndItsSlotsOnlyArePicked) {
+    auto* view = show(new CreateEquipmentAppointmentDrawer(patient(R"({"id":"pa1"})"), std::nullopt, nullptr,
+                                                           std::chrono::milliseconds(1)));
+    ASSERT_NE(view->deviceSearch(), nullptr);
+    EXPECT_EQ(view->picker(), nullptr);
+    EXPECT_FALSE(view->payLaterButton()->button()->isEnabled());
+    view->deviceSearch()->choose({QStringLiteral("MRI"), QStringLiteral(R"({"id":"eq2","voided":false})")});
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_NE(view->picker(), nullptr);
+    EXPECT_FALSE(view->picker()->state().options().showQueue);
+}
+
+TEST_F(SlotBookingDrawerTest, ThePopupFactoryOpensTheRegisteredDrawerAndAnswersItsBooking) {
+    stub->on("POST", kSpecialities, StubReply::json(R"({"data":[{"id":"sp1","name":"Cardiology"}]})"));
+    stub->on("POST", kServices, StubReply::json(servicesReply(false)));
+    stub->on("POST", kComplete, StubReply::json(R"({"id":"v9"})"));
+    stub->on("GET", "/main/visit/v9/check-all-booked", StubReply::json("true"));
+    registerAppointmentDialogs(DialogRegistry::instance());
+    const Practitioner doctor = Practitioner::fromJson(Json::parse(kDoctor));
+    const AppointmentSlot slot = AppointmentSlot::fromJson(Json::parse(kSlotOfDoctor));
+    const auto findView = [&]() -> CreateAppointmentPatientDrawer* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = w->findChild<CreateAppointmentPatientDrawer*>()) return v;
+        return nullptr;
+    };
+    // Closed without a booking: nothing.
+    auto closed = PopupFactory::showCreateAppointment(window_.get(), doctor, slot, std::nullopt, patient(R"({"id":"pa1"})"));
+    test::settle();
+    ASSERT_TRUE(waitForReplies());
+    ASSERT_NE(findView(), nullptr);
+    auto* surface = qobject_cast<DrawerSurface*>(findView()->parentWidget()->window());
+    if (!surface)
+        for (QWidget* w = findView(); w && !surface; w = w->parentWidget()) surface = qobject_cast<DrawerSurface*>(w);
+    ASSERT_NE(surface, nullptr);
+    surface->leave();
+    test::settle();
+    ASSERT_TRUE(closed.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(closed)), std::nullopt);
+
+    auto booked = PopupFactory::showCreateAppointment(window_.get(), doctor, slot, std::nullopt, patient(R"({"id":"pa1"})"));
+    test::settle();
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    auto* view = findView();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->payLaterButton()->button(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return booked.isReady(); }, 10000));
+    EXPECT_EQ(QCoro::waitFor(std::move(booked)), std::optional<bool>(true));
+    DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
+    DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
+    EXPECT_EQ(Json::parse(stub->requestsTo("POST", kComplete).at(0).body).at("patientId"), "pa1");
 }
 
 } // namespace

@@ -159,6 +159,9 @@ TEST_F(PopupFactoryTest, AnOutpatientRowOpensItsRecordTabTheMeetingSiteOrANotice
 }
 
 TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
+    // Left by an earlier screen registration: the stand-ins are what is tested here.
+    DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
+    DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
     Patient patient;
     patient.id = "pa1";
     Practitioner practitioner;
@@ -217,6 +220,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
 }
 
 TEST_F(PopupFactoryTest, DrawerWidthsFollowTheWindowAndABookingAnswersTrue) {
+    DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
     struct Case {
         int windowWidth, expected;
     };
