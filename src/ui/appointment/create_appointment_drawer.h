@@ -15,18 +15,21 @@
 #include <QWidget>
 
 #include "core/appointment/appointment_booking_state.h"
+// The accessors hand out guarded pointers, so these types are needed whole.
+#include "ui/common/app_autocomplete.h"
+#include "ui/common/app_dropdowns.h"
+#include "ui/common/app_loading.h"
+#include "ui/common/booking/appointment_time.h"
+#include "ui/common/booking/booking_patient_tile.h"
+#include "ui/common/booking/selected_info.h"
 
 class QLabel;
 class QVBoxLayout;
 
 namespace his {
 
-class AppAutoCompleteAsync;
-class AppDropdown;
-class AppFullScreenLoader;
 class AppointmentBookPayLaterBtn;
 class AppointmentBookPayNowBtn;
-class AppointmentTime;
 class AppInputField;
 class AppPatientField;
 class EmdInfoCard;
@@ -34,8 +37,6 @@ class BookAppointmentPatientListTile;
 class DialogRegistry;
 class DuplicatedAppointmentInfo;
 class FormScope;
-class InsuranceInfoCard;
-class SelectedServiceInfo;
 class TitleDrawer;
 
 // The view both drawers share, laid out by its state's policy.

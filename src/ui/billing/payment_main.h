@@ -15,6 +15,8 @@
 
 #include "core/billing/payment_order_provider.h"
 #include "ui/billing/billing_card.h"
+// chatter() hands out a guarded pointer, so the type is needed whole.
+#include "ui/erp/odoo_chatter.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -24,7 +26,6 @@ namespace his {
 class AppTable;
 class BillingHeader;
 class BuildPaymentForm;
-class OdooChatter;
 
 // "Selected_services": the invoice lines the desk holds.
 class BuildServices : public BillingCard {
