@@ -412,12 +412,19 @@ TEST_F(SlotBookingDrawerTest, ADevicesSlotShowsItsOwnServiceAndWaitsForAPatient)
     ASSERT_NE(view->patientField(), nullptr);
     choosePatient(view, R"({"id":"pa1","nationalityId":"УБ1"})");
     EXPECT_TRUE(view->payLaterButton()->button()->isEnabled());
-    ASSERT_NE(view->emdCard(), nullptr);
-    ASSERT_NE(view->insuranceCard(), nullptr);
+    // The cards follow the chosen patient once the drawer has drawn them again.
+    const auto cardsOf = [&](const char* id) {
+        return test::waitFor(
+            [&] {
+                return view->emdCard() && view->insuranceCard() && view->emdCard()->state().patient() &&
+                       view->emdCard()->state().patient()->id == id;
+            },
+            5000);
+    };
+    ASSERT_TRUE(cardsOf("pa1"));
     choosePatient(view, R"({"id":"pa2","nationalityId":"УБ2"})");
+    ASSERT_TRUE(cardsOf("pa2"));
     ASSERT_TRUE(waitForReplies());
-    ASSERT_NE(view->emdCard(), nullptr);
-    EXPECT_EQ(view->emdCard()->state().patient()->id, "pa2");
     bool askedAboutNew = false;
     for (const auto& r : stub->requests())
         askedAboutNew = askedAboutNew || r.path.find("УБ2") != std::string::npos || r.body.find("УБ2") != std::string::npos ||
