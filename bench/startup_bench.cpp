@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -21,7 +22,8 @@ std::string startupEnv() {
 }
 
 void BM_ColdStartToSplash(benchmark::State& state) {
-    const std::string dir = HIS_BENCH_BIN_DIR;
+    // The programs are built beside the benchmark.
+    const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     const std::string app = startupEnv() + "HIS_QUIT_ON_SPLASH_PAINT=1 " + dir + "/qorvane-his >/dev/null 2>&1";
     const std::string bare = startupEnv() + dir + "/his_bare_window >/dev/null 2>&1";
     double appMs = 0, bareMs = 0;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/source_tree.h"
 #include "support/wait_for.h"
 
 namespace his::test {
@@ -33,7 +34,7 @@ public:
     static bool installAt(const QString& path) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
-        return QFile::copy(QStringLiteral(HIS_RECORDING_PROGRAM), path) &&
+        return QFile::copy(recordingProgramPath(), path) &&
                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void setExitCode(int code) { qputenv("HIS_EXIT_CODE", QByteArray::number(code)); }

@@ -23,6 +23,7 @@
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 #include "core/templates/template_records.h"
+#include "support/source_tree.h"
 
 namespace his {
 namespace {
@@ -36,7 +37,7 @@ class DemoHospitalTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(hospital.load(HIS_DEMO_DATA_DIR, &error)) << error;
+        ASSERT_TRUE(hospital.load(his::test::sourceTreePath("assets/demo").string(), &error)) << error;
     }
     DemoReply call(const std::string& method, const std::string& path, const DemoJson& body = DemoJson(),
                    const std::string& authorization = {}) {
@@ -107,7 +108,7 @@ TEST_F(DemoHospitalTest, TodaysAppointmentsAreTheSignedInDoctorsOfToday) {
     DemoHospital fixed;
     fixed.setNow(1'800'000'000);
     std::string error;
-    ASSERT_TRUE(fixed.load(HIS_DEMO_DATA_DIR, &error));
+    ASSERT_TRUE(fixed.load(his::test::sourceTreePath("assets/demo").string(), &error));
     const std::string day = "2027-01-15";
     DemoJson body = filter({term("practitionerId", "EQ", "pr-1"),
                             term("startDateTime", "BET", DemoJson::array({day + " 00:00:00", day + " 23:59:59"}), "appointmentSlot")});
@@ -124,7 +125,7 @@ TEST_F(DemoHospitalTest, TheWorkListTabsFindTheDoctorsRecordsAndARequestIsCancel
     DemoHospital fixed;
     fixed.setNow(1'800'000'000);
     std::string error;
-    ASSERT_TRUE(fixed.load(HIS_DEMO_DATA_DIR, &error));
+    ASSERT_TRUE(fixed.load(his::test::sourceTreePath("assets/demo").string(), &error));
     const std::string day = "2027-01-15";
     const std::string range = day + " 00:00:00 - " + day + " 23:59:59";
     const auto search = [&](const std::string& path, const DemoJson& body) {

@@ -23,8 +23,12 @@ QString assetRoot() {
         const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
         if (QFileInfo(beside).isDir()) return beside;
     }
-    return QStringLiteral(HIS_ASSETS_DIR);
+    return sourceAssetRoot();
 }
+
+QString sourceAssetRoot() { return QStringLiteral(HIS_SOURCE_ASSETS_DIR); }
+
+QString builtAssetRoot() { return QStringLiteral(HIS_BUILT_ASSETS_DIR); }
 
 void setAssetRoot(const QString& folder) { assetRootOverride() = folder; }
 

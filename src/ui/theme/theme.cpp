@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "core/app/brand_colors.h"
+#include "core/store/asset_root.h"
 
 namespace his::theme {
 
@@ -613,8 +614,8 @@ QString buildStyleSheet(const Tokens& t) {
 int loadFonts() {
     static const int loaded = [] {
         int count = 0;
-        const QStringList dirs = {QStringLiteral(HIS_FONTS_DIR),
-                                  QStringLiteral(HIS_ASSETS_DIR "/fonts")};
+        const QStringList dirs = {builtAssetRoot() + QStringLiteral("/fonts"),
+                                  sourceAssetRoot() + QStringLiteral("/fonts")};
         for (const QString& dirPath : dirs) {
             const QDir dir(dirPath);
             for (const QString& name : dir.entryList({QStringLiteral("Manrope*.ttf")}, QDir::Files))

@@ -17,6 +17,7 @@
 #include "core/lab/lab_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
+#include "support/source_tree.h"
 
 using namespace his;
 
@@ -108,7 +109,7 @@ TEST(ReplyView, PagesReadFromTheirTextAsFromTheTree) {
 }
 
 TEST(ReplyView, TheFixturesReadTheSameAsFromTheTree) {
-    const auto dir = std::filesystem::path(HIS_ASSETS_DIR) / ".." / "tests" / "fuzz" / "readers";
+    const auto dir = his::test::sourceTreePath("tests/fuzz/readers");
     int seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);

@@ -12,6 +12,7 @@
 #include "core/erp/odoo_records.h"
 #include "support/erp_replies.h"
 #include "support/record_keys.h"
+#include "support/source_tree.h"
 
 using namespace his;
 
@@ -20,7 +21,7 @@ namespace HIS_LOCAL {
 
 const Json& writerKeys() {
     static const Json keys = [] {
-        std::ifstream in(std::filesystem::path(HIS_ASSETS_DIR) / ".." / "tests" / "core" / "erp" / "erp_writer_keys.json");
+        std::ifstream in(his::test::sourceTreePath("tests/core/erp/erp_writer_keys.json"));
         std::stringstream text;
         text << in.rdbuf();
         return Json::parse(text.str());

@@ -14,7 +14,7 @@ const QString kFallbackFamily = QStringLiteral("DejaVu Sans");
 // The font's id and family; -1 when the file is missing or no font.
 std::pair<int, QString> addFont(const QString& file) {
     for (const QString& path : {assetPath(QStringLiteral("fonts/") + file),
-                                QStringLiteral(HIS_FONTS_DIR "/") + file}) {
+                                builtAssetRoot() + QStringLiteral("/fonts/") + file}) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
         const int id = QFontDatabase::addApplicationFontFromData(f.readAll());

@@ -1,0 +1,11 @@
+#include "support/source_tree.h"
+
+namespace his::test {
+
+std::filesystem::path sourceTreePath(std::string_view relative) {
+    return std::filesystem::path(HIS_SOURCE_TREE) / relative;
+}
+
+QString recordingProgramPath() { return QStringLiteral(HIS_RECORDING_PROGRAM); }
+
+} // namespace his::test
