@@ -189,7 +189,7 @@ TEST_F(NursingNoteStateTest, SaveSendsTheNoteAndARefusalKeepsItsTexts) {
 }
 
 TEST_F(NursingNoteStateTest, WithoutAVisitIdSaveSendsNothing) {
-    auto note = open(StubReply::json(kResults), "");
+    auto note = open(StubReply::json(HIS_LOCAL::kResults), "");
     QCoro::waitFor(note->save());
     settled();
     EXPECT_TRUE(stub->requestsTo("POST", HIS_LOCAL::kCompositionPath).empty());

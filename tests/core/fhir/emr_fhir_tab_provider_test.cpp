@@ -10,6 +10,7 @@
 #include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "support/delayed_replies.h"
 #include "support/recording_notifier.h"

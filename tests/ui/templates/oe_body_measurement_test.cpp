@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>

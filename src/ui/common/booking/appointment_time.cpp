@@ -78,6 +78,10 @@ void QueueNumberChip::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
+AppointmentTimeSlots* AppointmentTime::slotGrid() const { return grid_; }
+
+AppLoadingAnimation* AppointmentTime::slotSpinner() const { return slotSpinner_; }
+
 AppointmentTime::AppointmentTime(AppointmentTimeState::Options options, bool showService, QWidget* parent)
     : QWidget(parent), state_(std::move(options)), showService_(showService) {
     setObjectName(QStringLiteral("appointmentTime"));

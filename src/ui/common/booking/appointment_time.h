@@ -52,8 +52,8 @@ public:
     AppLinearCalendar* calendar() const { return calendar_; }
     TabsWidget* tabs() const { return tabs_; }
     // Null until their tab has been shown.
-    AppointmentTimeSlots* slotGrid() const { return grid_; }
-    AppLoadingAnimation* slotSpinner() const { return slotSpinner_; }
+    AppointmentTimeSlots* slotGrid() const;
+    AppLoadingAnimation* slotSpinner() const;
     AppDropdown* roomDropdown() const { return rooms_; }
     std::vector<QueueNumberChip*> queueChips() const;
     // The summaries under the tabs, null when not shown.

@@ -17,6 +17,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/booking/booking_buttons.h"
 #include "ui/common/booking/booking_patient_tile.h"
 #include "ui/common/screen_ports.h"
