@@ -46,13 +46,18 @@ QCoro::Task<PatientAppointmentPages::Outcome> PatientAppointmentPages::searchPag
     co_return outcome;
 }
 
+QCoro::Task<void> PatientAppointmentPages::onChangePage(int page) {
+    requestedPage_ = page;
+    co_await searchAppointment();
+}
+
 EmrHealthSummaryState::EmrHealthSummaryState(std::string patientId, QObject* parent)
     : PatientAppointmentPages(std::move(patientId), parent) {
     (void)searchAppointment();
 }
 
 QCoro::Task<void> EmrHealthSummaryState::searchAppointment() {
-    const Outcome outcome = co_await searchPage(requestedPage_);
+    const Outcome outcome = co_await searchPage(requestedPage());
     if (!outcome.current) co_return;
     if (!outcome.succeeded) {
         const QString message =
@@ -73,14 +78,9 @@ QCoro::Task<void> EmrHealthSummaryState::searchDiagnosis() {
     emit changed();
 }
 
-QCoro::Task<void> EmrHealthSummaryState::onChangePage(int page) {
-    requestedPage_ = page;
-    co_await searchAppointment();
-}
-
 QCoro::Task<void> EmrHealthSummaryState::onHeaderFilter(BaseFilter filter) {
     setSearchTerms(std::move(filter.filter));
-    requestedPage_ = 0;
+    setRequestedPage(0);
     co_await searchAppointment();
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<void> OrderHistoryState::getPatient() {
     }
 }
 
-QCoro::Task<void> OrderHistoryState::searchAppointment() { co_await searchPage(0); }
+QCoro::Task<void> OrderHistoryState::searchAppointment() { co_await searchPage(requestedPage()); }
 
 void OrderHistoryState::onSelectOrder(const Appointment& appointment) {
     if (selected_ && selected_->id == appointment.id)

@@ -33,6 +33,11 @@ public:
     bool isLoading() const { return loading_; }
     int pageSize() const { return kPageSize; }
 
+    // Asks the page the holder wants (requestedPage) with the kept filter.
+    virtual QCoro::Task<void> searchAppointment() = 0;
+    // The page view's change: the kept filter, the new page.
+    QCoro::Task<void> onChangePage(int page);
+
 signals:
     void changed();
 
@@ -50,12 +55,15 @@ protected:
     QCoro::Task<Outcome> searchPage(int page);
     // The terms the next pages search by besides the patient (a table's header search).
     void setSearchTerms(std::vector<BaseFilter::Group> groups) { filter_.filter = std::move(groups); }
+    int requestedPage() const { return requestedPage_; }
+    void setRequestedPage(int page) { requestedPage_ = page; }
 
 private:
     std::string patientId_;
     std::vector<Appointment> appointments_;
     BaseFilter filter_;
     int page_ = 0;
+    int requestedPage_ = 0;
     int totalPage_ = 0;
     int total_ = 0;
     bool loading_ = true;
@@ -73,20 +81,17 @@ public:
     const Json& openEhrData() const { return openEhrData_; }
 
     // A failure empties the table and shows the server's message (or "Error").
-    QCoro::Task<void> searchAppointment();
+    QCoro::Task<void> searchAppointment() override;
     QCoro::Task<void> searchDiagnosis();
-    // The page view's change: the kept filter, the new page.
-    QCoro::Task<void> onChangePage(int page);
     // The table's header search: its terms and the patient's, from the first page.
     QCoro::Task<void> onHeaderFilter(BaseFilter filter);
 
 private:
-    int requestedPage_ = 0;
     Json openEhrData_ = Json::object();
     LoadSlot diagnosisSlot_{this};
 };
 
-// The order history of a patient: the patient's card and the first page of appointments, one of
+// The order history of a patient: the patient's card and the pages of appointments, one of
 // which may be chosen and continued with.
 class OrderHistoryState : public PatientAppointmentPages {
     Q_OBJECT
@@ -99,7 +104,8 @@ public:
     const std::optional<Appointment>& selected() const { return selected_; }
 
     QCoro::Task<void> getPatient();
-    QCoro::Task<void> searchAppointment();
+    // A failure leaves the page empty.
+    QCoro::Task<void> searchAppointment() override;
     // Chooses the appointment; the chosen one again clears the choice.
     void onSelectOrder(const Appointment& appointment);
     // Hands the chosen appointment on; false without one.

@@ -131,7 +131,7 @@ QpayQrDialog::QpayQrDialog(QWidget* parent, QrPayment payment)
       watch_(new QrPaymentWatch(payment_.paymentId, this)) {
     setObjectName(QStringLiteral("qpayQrDialog"));
     setBarrierDismissible(false);
-    auto* box = panel()->findChild<QWidget*>(QStringLiteral("alertContentBox"));
+    QWidget* box = contentBox();
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

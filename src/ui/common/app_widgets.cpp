@@ -1,5 +1,7 @@
 #include "ui/common/app_widgets.h"
 
+#include <algorithm>
+
 #include <QCoroTask>
 #include <QPointer>
 
@@ -114,6 +116,18 @@ AppDivider::AppDivider(int height, QWidget* parent, Role role) : QFrame(parent) 
         pal.setColor(QPalette::Window, theme::current().*role);
         setPalette(pal);
     });
+}
+
+AppVerticalDivider::AppVerticalDivider(int gap, QWidget* parent) : QWidget(parent), gap_(std::max(gap, 0)) {
+    setObjectName(QStringLiteral("appVerticalDivider"));
+    setFixedWidth(1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+}
+
+void AppVerticalDivider::paintEvent(QPaintEvent*) {
+    if (height() <= 2 * gap_) return;
+    QPainter p(this);
+    p.fillRect(QRect(0, gap_, width(), height() - 2 * gap_), theme::current().divider);
 }
 
 AppCircleAvatar::AppCircleAvatar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {

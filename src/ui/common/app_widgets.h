@@ -1,7 +1,7 @@
 #pragma once
 
 // Small display widgets placed inline by the screens: the card container, the round picture,
-// the SVG picture, the divider line, the side panel, the payment chip and the coloured label.
+// the SVG picture, the divider lines, the side panel, the payment chip and the coloured label.
 
 #include <optional>
 
@@ -68,6 +68,21 @@ class AppDivider : public QFrame {
 public:
     using Role = QColor theme::Tokens::*;
     explicit AppDivider(int height = 1, QWidget* parent = nullptr, Role role = &theme::Tokens::tabBarBorder);
+};
+
+// A vertical line with `gap` of empty space above and below it and none at the sides.
+class AppVerticalDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppVerticalDivider(int gap = 0, QWidget* parent = nullptr);
+    int gap() const { return gap_; }
+    QSize sizeHint() const override { return {1, 2 * gap_ + 1}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int gap_;
 };
 
 // A round picture inside an optional round border, with an optional badge at the bottom right.

@@ -283,6 +283,7 @@ AppAlertDialog::AppAlertDialog(QWidget* parent, Options o) : ModalSurface(parent
     titleRow->addWidget(close);
     column->addLayout(titleRow);
     auto* box = new QWidget(panel());
+    contentBox_ = box;
     box->setObjectName(QStringLiteral("alertContentBox"));
     box->setFixedSize(o.width, o.height);
     auto* boxLayout = new QVBoxLayout(box);
@@ -311,11 +312,14 @@ AppAlertDialog::AppAlertDialog(QWidget* parent, Options o) : ModalSurface(parent
                                           },
                                           panel());
         submit->setObjectName(QStringLiteral("popupSubmit"));
+        submit_ = submit;
         row->addWidget(submit);
     }
     column->addLayout(row);
     panelLayout()->addLayout(column);
 }
+
+void AppAlertDialog::setContentSize(QSize size) { contentBox_->setFixedSize(size.expandedTo(QSize(0, 0))); }
 
 QCoro::Task<std::optional<bool>> showDialogInfo(QWidget* parent, const QString& text) {
     auto* content = new QLabel(text);

@@ -101,6 +101,16 @@ public:
         std::function<void()> cancelAction;                            // runs after closing
     };
     AppAlertDialog(QWidget* parent, Options options);
+
+    // The box of the content, of the width and height given; the content's layout is its own.
+    QWidget* contentBox() const { return contentBox_; }
+    void setContentSize(QSize size);
+    // The confirm button; null without a submit action.
+    QAbstractButton* submitButton() const { return submit_; }
+
+private:
+    QWidget* contentBox_ = nullptr;
+    QAbstractButton* submit_ = nullptr;
 };
 
 // A notice that an appointment was cancelled; the button leaves with true.

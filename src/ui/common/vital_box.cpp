@@ -40,6 +40,17 @@ QString VitalBox::label() const { return label_->text(); }
 QString VitalBox::value() const { return value_->text(); }
 void VitalBox::setValue(const QString& value) { value_->setText(value); }
 
+VitalSplitter::VitalSplitter(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("vitalSplitter"));
+    setFixedSize(1, kHeight);
+    setAutoFillBackground(true);
+    theme::follow(this, [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, theme::current().vitalSplitter);
+        setPalette(pal);
+    });
+}
+
 } // namespace his
 
 #include "moc_vital_box.cpp"

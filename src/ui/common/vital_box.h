@@ -1,7 +1,7 @@
 #pragma once
 
-// A labelled value in a light panel: the label, then the value in a white rounded box. Used by
-// the record's side columns and the dialysis header.
+// A labelled value in a light panel: the label, then the value in a white rounded box, and the
+// thin line set between such boxes. Used by the record's side columns and the dialysis header.
 
 #include <QFrame>
 
@@ -21,6 +21,14 @@ public:
 private:
     QLabel* label_;
     QLabel* value_;
+};
+
+// The line between vital-sign boxes: 1 wide, 45 high.
+class VitalSplitter : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 45;
+    explicit VitalSplitter(QWidget* parent = nullptr);
 };
 
 } // namespace his

@@ -35,8 +35,6 @@ protected:
     void hostResized(const QSize& size) override;
 
 private:
-    void render();
-
     EmrHealthSummaryState* state_;
     AppTable* table_ = nullptr;
 };

@@ -25,30 +25,15 @@
 #include "ui/common/form/app_form.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/suggestion_tiles.h"
+#include "ui/common/profile/simple_profile_card.h"
+#include "ui/common/table/app_table.h"
+#include "ui/emr/appointment_pages_table.h"
 #include "ui/emr/emr_health_summary_dialog.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
-
-// One line of an appointment: date, service, speciality, practitioner and status.
-QString appointmentLine(const Appointment& appointment) {
-    const auto& slot = appointment.appointmentSlot;
-    const auto& ward = appointment.location ? appointment.location->parentLocation : std::nullopt;
-    const std::string texts[] = {
-        slot && slot->startDateTime ? DateTimeFormatting::formatPattern(*slot->startDateTime, "yyyy-MM-dd HH:mm") : "",
-        appointment.service ? appointment.service->name.value_or("") : "",
-        appointment.speciality ? appointment.speciality->name.value_or("") : "",
-        appointment.practitioner ? appointment.practitioner->fullName() : "",
-        ward ? (*ward)->name.value_or("") : "",
-        appointment.status.value_or(""),
-    };
-    QStringList parts;
-    for (const std::string& text : texts)
-        if (!text.empty()) parts << QString::fromStdString(text);
-    return parts.join(QStringLiteral(" · "));
-}
 
 QVBoxLayout* slotLayout(QWidget* slot) {
     auto* layout = new QVBoxLayout(slot);
@@ -226,45 +211,84 @@ QCoro::Task<std::optional<Episode>> EpisodeCreateDialog::open(QWidget* parent, E
 
 // --- DialogOrderHistory
 
+TableColumns DialogOrderHistory::columns() {
+    using A = Appointment;
+    AppTableColumnMeta department = recordColumn<A>("", "Department", [](const A&) { return std::string(); });
+    department.disableSearch = true;
+    AppTableColumnMeta payment =
+        recordColumn<A>("paymentStatus", "Payment_status", &A::paymentStatus, EnumTableColumnType::status, 100);
+    payment.colors = paymentStatusColor();
+    return {
+        {2, AppointmentColumns::slotDate(200)},
+        {6, recordColumn<A>("serviceFull", "Service", &A::serviceFull, EnumTableColumnType::string, 200)},
+        {12, recordColumn<A>("appointmentSlot/practitioner/fullName", "Practitioner", [](const A& a) {
+             const auto& slot = a.appointmentSlot;
+             return slot && slot->practitioner ? slot->practitioner->fullName() : std::string();
+         })},
+        {11, std::move(department)},
+        {9, AppointmentColumns::status()},
+        {1, std::move(payment)},
+        {8, AppointmentColumns::notes()},
+    };
+}
+
+AppAlertDialog::Options DialogOrderHistory::frame(DialogOrderHistory* self) {
+    AppAlertDialog::Options o;
+    o.title = QString::fromUtf8(kTitle);
+    o.submitText = translate("Continue");
+    o.submitAction = [self](ModalSurface&) -> QCoro::Task<void> {
+        self->state_->onContinue();
+        co_return;
+    };
+    o.cancelAction = [] {};
+    return o;
+}
+
 DialogOrderHistory::DialogOrderHistory(QWidget* parent, std::string patientId,
                                        std::function<void(const Appointment&)> onContinue)
-    : DivavEduvAlertDialog(parent, translate("Order history")),
+    : AppAlertDialog(parent, frame(this)),
       state_(new OrderHistoryState(std::move(patientId), std::move(onContinue), this)) {
     setObjectName(QStringLiteral("dialogOrderHistory"));
-    setBodyWidthFactor(0.8);
-    patient_ = new QLabel;
-    patient_->setObjectName(QStringLiteral("orderHistoryPatient"));
-    addChild(patient_);
-    list_ = new QListWidget;
-    list_->setObjectName(QStringLiteral("orderHistoryList"));
-    addChild(list_);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = list_->row(item);
-        if (row >= 0 && std::size_t(row) < state_->appointments().size())
-            state_->onSelectOrder(state_->appointments()[std::size_t(row)]);
+    QWidget* box = contentBox();
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
+    column->setSpacing(0);
+    card_ = new SimpleProfileCard(state_->patient(), {}, box);
+    card_->setObjectName(QStringLiteral("orderHistoryCard"));
+    column->addWidget(card_);
+    column->addSpacing(theme::current().space.sm);
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = EnumTableType::full;
+    meta->tableKey = kTableKey;
+    meta->columns = columns();
+    meta->rowHeight = kRowHeight;
+    meta->showSearch = false;
+    const QPointer<OrderHistoryState> state(state_);
+    meta->onTap = onRow<Appointment>([state](const Appointment& appointment) {
+        if (state) state->onSelectOrder(appointment);
     });
-    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
-    cancel->setObjectName(QStringLiteral("orderHistoryCancel"));
-    continue_ = new AppSolidButton(translate("Continue"), [this]() -> QCoro::Task<void> {
-        state_->onContinue();
-        co_return;
-    });
-    continue_->setObjectName(QStringLiteral("orderHistoryContinue"));
-    setActions({cancel, continue_});
+    table_ = makeAppointmentPagesTable(*state_, std::move(meta),
+                                       appointmentTableHeight(coveredSize(hostWindow()).height(), kTableMargin, kRowHeight),
+                                       box);
+    table_->setObjectName(QStringLiteral("orderHistoryTable"));
+    column->addWidget(table_, 1);
+    if (auto* cancel = panel()->findChild<QWidget*>(QStringLiteral("popupCancel")))
+        cancel->setObjectName(QStringLiteral("orderHistoryCancel"));
+    submitButton()->setObjectName(QStringLiteral("orderHistoryContinue"));
+    hostResized(coveredSize(hostWindow()));
     connect(state_, &OrderHistoryState::changed, this, &DialogOrderHistory::render);
     render();
 }
 
+void DialogOrderHistory::hostResized(const QSize& size) {
+    AppAlertDialog::hostResized(size);
+    setContentSize({size.width() - kWidthMargin, size.height() - kHeightMargin});
+    if (table_) table_->setFixedHeight(appointmentTableHeight(size.height(), kTableMargin, kRowHeight));
+}
+
 void DialogOrderHistory::render() {
-    setLoading(state_->isLoading());
-    const auto& patient = state_->patient();
-    patient_->setText(patient ? QString::fromStdString(patient->fullName()) : QString());
-    list_->clear();
-    for (const Appointment& appointment : state_->appointments()) {
-        auto* item = new QListWidgetItem(HIS_LOCAL::appointmentLine(appointment), list_);
-        item->setSelected(state_->selected() && state_->selected()->id == appointment.id);
-    }
-    continue_->setVisible(state_->selected().has_value());
+    // The patient is loaded once; a failed load leaves the card empty.
+    if (state_->patient() && !card_->holder().patient()) card_->setPatient(state_->patient());
+    submitButton()->setVisible(state_->selected().has_value());
 }
 
 // --- EmrPrintDialog

@@ -1,8 +1,7 @@
 #pragma once
 
 // The record's small dialogs over their holders: the indication dialog, the episode form, the
-// order history and the examination print's file choice. Their full layouts
-// come with the record's views; these show the holders' data.
+// order history and the examination print's file choice.
 
 #include <functional>
 #include <optional>
@@ -16,8 +15,10 @@
 #include "core/base/date_time.h"
 #include "core/directory/registry_records.h"
 #include "core/emr/episode_list_state.h"
+#include "core/app/table/table_meta.h"
 #include "core/lookup/zaalt_state.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
+#include "ui/common/pop_ups.h"
 
 class QLabel;
 class QListWidget;
@@ -27,6 +28,8 @@ namespace his {
 
 class AppForm;
 class AppSolidButton;
+class AppTable;
+class SimpleProfileCard;
 class DialogRegistry;
 class EmrPrintState;
 class EmrProvider;
@@ -82,24 +85,39 @@ private:
     std::shared_ptr<std::optional<Episode>> result_ = std::make_shared<std::optional<Episode>>();
 };
 
-// "Order history": the patient and the appointments; a row chooses, the chosen row again clears,
-// "Continue" hands the chosen appointment on.
-class DialogOrderHistory : public DivavEduvAlertDialog {
+// "Order history": the patient's card over the appointments, sixteen a page, newest first. A row
+// tap chooses it, the chosen row again clears the choice; "Continue", shown only while one is
+// chosen, hands it on and leaves the dialog open. Sized by the covered window: 400 narrower and
+// 180 lower, the table 250 lower.
+class DialogOrderHistory : public AppAlertDialog {
     Q_OBJECT
 public:
+    static constexpr const char* kTitle = "Order history";  // shown as written
+    static constexpr const char* kTableKey = "emr_dialog_order_history_table";
+    static constexpr int kRowHeight = 51;
+    static constexpr int kWidthMargin = 400;
+    static constexpr int kHeightMargin = 180;
+    static constexpr int kTableMargin = 250;
+
     DialogOrderHistory(QWidget* parent, std::string patientId, std::function<void(const Appointment&)> onContinue);
 
     OrderHistoryState& state() const { return *state_; }
-    QListWidget* list() const { return list_; }
-    AppSolidButton* continueButton() const { return continue_; }
+    SimpleProfileCard* card() const { return card_; }
+    AppTable* table() const { return table_; }
+    QAbstractButton* continueButton() const { return submitButton(); }
+
+    static TableColumns columns();
+
+protected:
+    void hostResized(const QSize& size) override;
 
 private:
+    static AppAlertDialog::Options frame(DialogOrderHistory* self);
     void render();
 
     OrderHistoryState* state_;
-    QLabel* patient_;
-    QListWidget* list_;
-    AppSolidButton* continue_;
+    SimpleProfileCard* card_;
+    AppTable* table_;
 };
 
 // The files and pictures that can go into an examination's print; Save answers the ticked ones.

@@ -312,6 +312,9 @@ const Tokens& darkTokens() {
         t.templateHeading = t.primary;
         t.templateFilled = themeArgb(argb::darkSuccessTint);
         t.onTemplateFilled = t.success;
+        t.brandText = t.primary;
+        t.gaugeTrack = themeArgb(argb::darkRaised);
+        t.vitalSplitter = t.divider;
         return t;
     }();
     return tokens;

@@ -154,6 +154,17 @@ struct Tokens {
     QColor templateHeading{QRgb(0xFF2B4399)};
     QColor templateFilled{QRgb(0xFF00A396)};
     QColor onTemplateFilled{QRgb(0xFFFFFFFF)};
+    // Texts of the record's small pieces in the brand colour: label blocks, pop-up titles and
+    // their radio labels.
+    QColor brandText{QRgb(0xFF2B4399)};
+    // The percentage gauge: its track, the pointer below 100 and at 100, the pointer's sweep.
+    QColor gaugeTrack{QRgb(0xFFE8ECF8)};
+    QColor gaugePointer{QRgb(0xFF00A8B5)};
+    QColor gaugeDone{QRgb(0xFF4CAF50)};
+    QColor gaugeSweepLight{QRgb(0xFF8BC34A)};
+    QColor gaugeSweepDark{QRgb(0xFF1B5E20)};
+    // The thin line between the vital-sign boxes.
+    QColor vitalSplitter{QRgb(0xFFF6F8FE)};
     Spacing space;
     Radius radius;
 };

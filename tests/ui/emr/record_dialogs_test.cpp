@@ -1,7 +1,7 @@
 // The record explorer and the record's small dialogs, driven through their widgets against the
 // loopback stub: the explorer's tabs, summary length and files badge; the indication dialog's
 // type tiles, sub-types, save rule and closing; the episode form's start value and the list
-// refresh after it closes.
+// refresh after it closes; the order history's table, choice and pages.
 #include <memory>
 
 #include <QApplication>
@@ -30,6 +30,10 @@
 #include "ui/common/screen_ports.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_pagination.h"
+#include "core/base/json_parse.h"
+#include "ui/common/profile/simple_profile_card.h"
+#include "support/picture_language.h"
 #include "ui/emr/emr_health_summary_dialog.h"
 #include "ui/emr/record_dialogs.h"
 #include "ui/emr/record_explorer.h"
@@ -306,55 +310,147 @@ TEST_F(RecordDialogsTest, TheEpisodeFormShowsNowAsPlannedStartAndClosingRefreshe
     }
 }
 
-TEST_F(RecordDialogsTest, TheOrderHistoryLineShowsTheBookingsParts) {
+namespace HIS_LOCAL {
+constexpr const char* kAppointmentSearch = "/appointment/appointment/search";
+} // namespace HIS_LOCAL
+
+class OrderHistoryDialogTest : public RecordDialogsTest {
+protected:
+    DialogOrderHistory* open(std::function<void(const Appointment&)> onContinue = {}) {
+        auto* dialog = new DialogOrderHistory(window_.get(), "pa1", std::move(onContinue));
+        shown_ = std::make_unique<QCoro::Task<std::optional<QVariant>>>(showModal(dialog));
+        EXPECT_TRUE(waitForReplies());
+        EXPECT_TRUE(his::test::waitFor([&] { return !dialog->state().isLoading(); }, 3000));
+        test::settle();
+        return dialog;
+    }
+    static QString cell(AppTable* table, int row, const std::string& label) {
+        for (int s = 0; s < table->model().columnCount(); ++s)
+            if (table->model().column(s).label == label)
+                return table->model().index(row, s).data(Qt::DisplayRole).toString();
+        return QStringLiteral("<no column>");
+    }
+    static void tapRow(AppTable* table, int row) {
+        const QRect box = table->view()->visualRect(table->model().index(row, 0));
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, box.center());
+        test::settle();
+    }
+    std::unique_ptr<QCoro::Task<std::optional<QVariant>>> shown_;
+};
+
+TEST_F(OrderHistoryDialogTest, TheTableShowsTheAppointmentColumnsAndAFailedPatientLeavesTheCardEmpty) {
     his::test::ScopedTimeZone tz("Asia/Ulaanbaatar");
-    stub->on("POST", "/appointment/appointment/search",
-             StubReply::json(R"({"data":[{"id":"a1","status":"BOOKED","appointmentSlot":{"startDateTime":"2025-03-03T06:05:00.000Z"},)"
-                             R"("service":{"id":"s1","name":"Dental"},"speciality":{"id":"sp1","name":"Шүд"},)"
-                             R"("practitioner":{"id":"d1","name":[{"firstName":"Bat","lastName":"Dorj"}]},)"
-                             R"("location":{"id":"r1","name":"Room 4","parentLocation":{"id":"w1","name":"Ward 2"}}},)"
-                             R"({"id":"a2","status":"NEW"}],"totalCount":2})"));
-    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1"})"));
-    auto* dialog = new DialogOrderHistory(window_.get(), "pa1", [](const Appointment&) {});
-    auto shownTask = showModal(dialog);
-    ASSERT_TRUE(waitForReplies());
-    test::settle();
-    ASSERT_EQ(dialog->list()->count(), 2);
-    const QString first = dialog->list()->item(0)->text();
-    EXPECT_TRUE(first.startsWith(QStringLiteral("2025-03-03 14:05 · Dental · Шүд · "))) << first.toStdString();
-    EXPECT_TRUE(first.endsWith(QStringLiteral(" · Ward 2 · BOOKED"))) << first.toStdString();
-    EXPECT_EQ(dialog->list()->item(1)->text(), QStringLiteral("NEW"));
-    dialog->leave();
-    test::settle();
+    Translator::instance().install("en", {{"Order history", "History of orders"}, {"Continue", "Continue"}});
+    stub->on("POST", HIS_LOCAL::kAppointmentSearch,
+             StubReply::json(R"({"data":[{"id":"a1","status":"BOOKED","paymentStatus":"PAID",)"
+                             R"("appointmentSlot":{"startDateTime":"2025-03-03T06:05:00.000Z",)"
+                             R"("practitioner":{"id":"d1","name":[{"firstName":"Bat","lastName":"Dorj"}]}},)"
+                             R"("service":{"id":"s1","code":"S-1","name":"Dental"},)"
+                             R"("location":{"id":"r1","name":"Room 4","parentLocation":{"id":"w1","name":"Ward 2"}},)"
+                             R"("notes":[{"note":"first"},{"note":"second"}]},)"
+                             R"({"id":"a2","status":"NEW"}],"totalPage":3,"totalCount":40})"));
+    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"message":"gone"})", 404));
+    DialogOrderHistory* dialog = open();
+    EXPECT_EQ(dialog->findChild<QLabel*>("popupTitle")->text(), "Order history");
+    EXPECT_FALSE(dialog->state().patient().has_value());
+    EXPECT_FALSE(dialog->card()->holder().patient().has_value());
+
+    AppTable* table = dialog->table();
+    const AppTableMeta& meta = table->holder().meta();
+    EXPECT_EQ(meta.tableKey, DialogOrderHistory::kTableKey);
+    EXPECT_EQ(meta.rowHeight, 51);
+    EXPECT_EQ(meta.itemCount, 16);
+    EXPECT_EQ(meta.type, EnumTableType::full);
+    EXPECT_EQ(meta.totalCount, 40);
+    EXPECT_EQ(meta.totalPage, 3);
+    std::vector<int> numbers;
+    std::vector<std::string> labels;
+    for (const NumberedColumn& c : meta.columns) {
+        numbers.push_back(c.number);
+        labels.push_back(c.column.label);
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{2, 6, 12, 11, 9, 1, 8}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Date", "Service", "Practitioner", "Department", "Status",
+                                                "Payment_status", "Notes"}));
+    ASSERT_EQ(table->model().rowCount(), 2);
+    const Appointment first = dialog->state().appointments()[0];
+    EXPECT_EQ(cell(table, 0, "Date"), "2025-03-03 14:05");
+    EXPECT_EQ(cell(table, 0, "Service"), QString::fromStdString(first.serviceFull()));
+    EXPECT_EQ(cell(table, 0, "Practitioner"), QString::fromStdString(first.appointmentSlot->practitioner->fullName()));
+    EXPECT_EQ(cell(table, 0, "Notes"), "first\nsecond");
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(cell(table, row, "Department"), "") << row;
+    EXPECT_EQ(cell(table, 1, "Date"), "");
+
+    // Sized by the window: 400 narrower, 180 lower; the table 250 lower.
+    EXPECT_EQ(dialog->contentBox()->size(), QSize(1200 - 400, 800 - 180));
+    EXPECT_EQ(table->height(), 800 - 250);
 }
 
-TEST_F(RecordDialogsTest, TheOrderHistoryContinuesWithTheChosenRowOnly) {
-    stub->on("POST", "/appointment/appointment/search",
+TEST_F(OrderHistoryDialogTest, ASecondTapOnTheChosenRowClearsItAndContinueStaysOpen) {
+    stub->on("POST", HIS_LOCAL::kAppointmentSearch,
              StubReply::json(R"({"data":[{"id":"a1","visitId":"v1"},{"id":"a2"}],"totalCount":2})"));
-    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1"})"));
+    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1","firstName":"Bold"})"));
     std::vector<std::string> continued;
-    auto* dialog = new DialogOrderHistory(window_.get(), "pa1", [&](const Appointment& a) { continued.push_back(*a.id); });
-    auto shownTask = showModal(dialog);
-    ASSERT_TRUE(waitForReplies());
-    test::settle();
-    ASSERT_EQ(dialog->list()->count(), 2);
+    DialogOrderHistory* dialog = open([&](const Appointment& a) { continued.push_back(*a.id); });
+    ASSERT_TRUE(dialog->card()->holder().patient().has_value());
+    EXPECT_EQ(dialog->card()->holder().patient()->firstName, "Bold");
+    ASSERT_EQ(dialog->table()->model().rowCount(), 2);
+    ASSERT_NE(dialog->continueButton(), nullptr);
     EXPECT_FALSE(dialog->continueButton()->isVisible());
-    auto clickRow = [&](int row) {
-        const QRect box = dialog->list()->visualItemRect(dialog->list()->item(row));
-        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {}, box.center());
-        test::settle();
-    };
-    clickRow(1);
+
+    tapRow(dialog->table(), 1);
     EXPECT_EQ(dialog->state().selected()->id, "a2");
     EXPECT_TRUE(dialog->continueButton()->isVisible());
-    clickRow(1);
+    tapRow(dialog->table(), 1);
     EXPECT_FALSE(dialog->state().selected().has_value());
     EXPECT_FALSE(dialog->continueButton()->isVisible());
-    clickRow(0);
+
+    tapRow(dialog->table(), 0);
     click(dialog->continueButton());
     EXPECT_EQ(continued, std::vector<std::string>{"a1"});
-    dialog->leave();
-    test::settle();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(shown_->isReady());
+    click(dialog->findChild<QWidget*>("orderHistoryCancel"));
+    ASSERT_TRUE(his::test::waitFor([&] { return shown_->isReady(); }, 2000));
+}
+
+TEST_F(OrderHistoryDialogTest, ThePageBarAsksForTheSecondPageNewestFirst) {
+    stub->on("POST", HIS_LOCAL::kAppointmentSearch,
+             StubReply::json(R"({"data":[{"id":"a1"}],"totalPage":3,"totalCount":40})"));
+    stub->on("GET", "/main/patient/pa1", StubReply::json(R"({"id":"pa1"})"));
+    DialogOrderHistory* dialog = open();
+    TablePagination* pages = dialog->table()->pagination();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(pages->nextButton()->isEnabled());
+    pages->nextButton()->click();
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", HIS_LOCAL::kAppointmentSearch).size() == 2; }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->state().isLoading(); }, 3000));
+    const Json body = parseJsonLimited(stub->requestsTo("POST", HIS_LOCAL::kAppointmentSearch).at(1).body).value;
+    EXPECT_EQ(body["range"], (Json{{"count", 16}, {"page", 1}}));
+    EXPECT_EQ(body["sort"], (Json::array({{{"ascending", false}, {"name", "dateCreated"}}})));
+    EXPECT_EQ(body["filter"][0][0]["key"], "patientId");
+    EXPECT_EQ(dialog->state().page(), 1);
+    EXPECT_EQ(dialog->table()->holder().meta().totalCount, 40);
+}
+
+TEST_F(OrderHistoryDialogTest, APictureOfTheDialog) {
+    test::usePictureTexts();
+    his::test::ScopedTimeZone tz("Asia/Ulaanbaatar");
+    stub->on("POST", HIS_LOCAL::kAppointmentSearch,
+             StubReply::json(R"({"data":[{"id":"a1","status":"FULFILLED","paymentStatus":"PAID",)"
+                             R"("appointmentSlot":{"startDateTime":"2025-03-03T06:05:00.000Z",)"
+                             R"("practitioner":{"id":"d1","name":[{"firstName":"Bat","lastName":"Dorj"}]}},)"
+                             R"("service":{"id":"s1","code":"S-1","name":"Dental check"},"notes":[{"note":"Bring the X-ray"}]},)"
+                             R"({"id":"a2","status":"BOOKED","paymentStatus":"PENDING",)"
+                             R"("appointmentSlot":{"startDateTime":"2025-02-11T01:30:00.000Z",)"
+                             R"("practitioner":{"id":"d2","name":[{"firstName":"Saran","lastName":"Gan"}]}},)"
+                             R"("service":{"id":"s2","code":"S-7","name":"Blood test"}}],"totalPage":1,"totalCount":2})"));
+    stub->on("GET", "/main/patient/pa1",
+             StubReply::json(R"({"id":"pa1","firstName":"Anu","lastName":"Bat","gender":"FEMALE","age":"34","code":"P-001"})"));
+    DialogOrderHistory* dialog = open();
+    tapRow(dialog->table(), 0);
+    const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) { EXPECT_TRUE(dialog->panel()->grab().save(dir + QStringLiteral("/order-history-dialog.png"))); }
 }
 
 TEST_F(RecordDialogsTest, TheHealthSummaryPopupOpensTheRegisteredDialog) {

@@ -21,6 +21,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/templates/oe_body_measurement.h"
 #include "ui/templates/oe_monitoring_label_column.h"
+#include "ui/common/app_loading.h"
 #include "ui/templates/oe_nursing_note.h"
 #include "ui/templates/oe_review_systems.h"
 

@@ -149,6 +149,7 @@ TEST(ThemeContrast, TextOnItsBackgroundReadsInBothThemes) {
         {"profile id block", &Tokens::onProfileBlock, &Tokens::profileBlock},
         {"status button", &Tokens::onStatusLight, &Tokens::statusLight},
         {"templates index", &Tokens::templateHeading, &Tokens::templateColumn},
+        {"brand label block", &Tokens::brandText, &Tokens::surface},
         {"search hint", &Tokens::inputHint, &Tokens::inputFill, true},
         {"field hint", &Tokens::fieldHint, &Tokens::inputFill, true},
         {"category badge", &Tokens::onCategoryBadge, &Tokens::categoryBadge, true},

@@ -8,7 +8,7 @@
 
 namespace his {
 
-InfoHeader::InfoHeader(const QString& label, const QString& value, bool bold, QWidget* parent)
+InfoHeader::InfoHeader(const QString& label, const QString& value, bool highlighted, QWidget* parent)
     : QWidget(parent), label_(new QLabel(translate(label), this)), value_(new QLabel(value, this)),
       layout_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("infoHeader"));
@@ -19,22 +19,14 @@ InfoHeader::InfoHeader(const QString& label, const QString& value, bool bold, QW
     layout_->setSpacing(0);
     layout_->addWidget(label_);
     layout_->addWidget(value_);
-    theme::follow(this, [this, bold] {
+    theme::follow(this, [this, highlighted] {
         const auto& t = theme::current();
-        QFont labelFont = label_->font();
-        labelFont.setPixelSize(int(t.bodySmall.size));
-        labelFont.setWeight(bold ? QFont::Bold : QFont::Medium);
-        label_->setFont(labelFont);
-        QPalette lp = label_->palette();
-        lp.setColor(QPalette::WindowText, bold ? t.heading : t.mutedText);
-        label_->setPalette(lp);
-        QFont valueFont = value_->font();
-        valueFont.setPixelSize(int(t.bodySmall.size) + 1);
-        valueFont.setWeight(QFont::DemiBold);
-        value_->setFont(valueFont);
-        QPalette vp = value_->palette();
-        vp.setColor(QPalette::WindowText, t.deepText);
-        value_->setPalette(vp);
+        label_->setFont(theme::fontFor(t, {kTextSize, highlighted ? 600 : 300, 0}));
+        // On the labels themselves, so that the application's stylesheet does not override them.
+        const QColor label = highlighted ? t.brandText : theme::withAlpha(t.brandText, kFadedAlpha);
+        label_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(label)));
+        value_->setFont(theme::fontFor(t, {kTextSize, 600, 0}));
+        value_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(t.brandText)));
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A translated label above a selectable value, the blocks of the patient card and of the record
-// header.
+// A translated label above a selectable value, both in the brand colour at 14 points, the
+// value in weight 600: the blocks of the patient card and of the record header. A highlighted
+// label is opaque and in weight 600, any other at 64 % opacity in weight 300.
 
 #include <QWidget>
 
@@ -13,8 +14,10 @@ namespace his {
 class InfoHeader : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double kTextSize = 14;
+    static constexpr int kFadedAlpha = 163;  // 64 %
     // `label` is a translation key (a text without an entry shows as written).
-    InfoHeader(const QString& label, const QString& value, bool bold = false, QWidget* parent = nullptr);
+    InfoHeader(const QString& label, const QString& value, bool highlighted = false, QWidget* parent = nullptr);
 
     QString labelText() const;
     QString valueText() const;

@@ -1,0 +1,114 @@
+// The small display pieces of the record: the percentage gauge's check and pointer colour around
+// 100, a label block without a value, the Clear/Save row that runs nothing until pressed, and
+// the vertical lines' sizes.
+#include <QLabel>
+#include <QTest>
+
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/footer_buttons_emr.h"
+#include "ui/common/profile/info_header.h"
+#include "ui/common/slip_percent.h"
+#include "ui/common/vital_box.h"
+#include "support/widget_fixture.h"
+
+namespace his {
+namespace {
+
+class RecordDisplayPiecesTest : public test::WidgetFixture {};
+
+TEST_F(RecordDisplayPiecesTest, TheGaugeShowsTheGreenCheckOnlyAtExactlyAHundred) {
+    struct Case {
+        double percent;
+        bool complete;
+    };
+    for (const Case& c : {Case{99.9, false}, Case{100, true}, Case{0, false}, Case{140, true}}) {
+        auto* gauge = new SlipPercent(c.percent, window());
+        gauge->resize(60, 60);
+        gauge->show();
+        test::settle();
+        EXPECT_EQ(gauge->isComplete(), c.complete) << c.percent;
+        EXPECT_EQ(gauge->check()->isVisible(), c.complete) << c.percent;
+        EXPECT_EQ(gauge->pointerColor(), c.complete ? theme::current().gaugeDone : theme::current().gaugePointer)
+            << c.percent;
+        // Without motion under tests the pointer stands at once where it ends.
+        EXPECT_DOUBLE_EQ(gauge->shownPercent(), std::min(c.percent, 100.0)) << c.percent;
+        EXPECT_EQ(gauge->growth()->duration(), SlipPercent::kGrowMs);
+        delete gauge;
+    }
+    // Painted at 100, the pointer is green where the ring starts (the top).
+    SlipPercent done(100, window());
+    done.resize(60, 60);
+    done.show();
+    test::settle();
+    const QImage picture = done.grab().toImage();
+    const QColor top = picture.pixelColor(30, 4);
+    EXPECT_LT(std::abs(top.hue() - theme::current().gaugeDone.hue()), 10) << top.name().toStdString();
+}
+
+TEST_F(RecordDisplayPiecesTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
+    InfoHeader header(QStringLiteral("Phone"), QString(), false, window());
+    header.show();
+    test::settle();
+    EXPECT_TRUE(header.labelWidget()->isVisible());
+    EXPECT_EQ(header.labelText(), "Phone");
+    EXPECT_EQ(header.valueText(), "");
+    EXPECT_TRUE(header.valueWidget()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // Faded and light unless highlighted.
+    header.labelWidget()->ensurePolished();
+    EXPECT_EQ(header.labelWidget()->palette().color(QPalette::WindowText).alpha(), InfoHeader::kFadedAlpha);
+    EXPECT_EQ(header.labelWidget()->font().weight(), QFont::Light);
+    InfoHeader highlighted(QStringLiteral("Phone"), QStringLiteral("99"), true, window());
+    highlighted.show();
+    highlighted.labelWidget()->ensurePolished();
+    highlighted.valueWidget()->ensurePolished();
+    EXPECT_EQ(highlighted.labelWidget()->palette().color(QPalette::WindowText).alpha(), 255);
+    EXPECT_EQ(highlighted.labelWidget()->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(highlighted.valueWidget()->font().pointSizeF(), InfoHeader::kTextSize);
+    EXPECT_EQ(highlighted.valueWidget()->palette().color(QPalette::WindowText), theme::current().brandText);
+}
+
+TEST_F(RecordDisplayPiecesTest, TheFooterRunsNothingUntilAButtonIsPressed) {
+    AppSolidButton::setPauseMs(0);
+    int saves = 0, clears = 0;
+    auto* footer = new FooterButtonsEMR([&] { ++saves; }, [&] { ++clears; }, window());
+    footer->resize(400, 60);
+    footer->show();
+    test::settle();
+    EXPECT_EQ(saves + clears, 0);
+    EXPECT_EQ(footer->saveButton()->text(), "Save");
+    EXPECT_EQ(footer->clearButton()->text(), "Clear");
+    EXPECT_LT(footer->clearButton()->x(), footer->saveButton()->x());
+    QTest::mouseClick(footer->clearButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(saves, 0);
+    QTest::mouseClick(footer->saveButton(), Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(clears, 1);
+    // Without actions the buttons do nothing.
+    FooterButtonsEMR bare({}, {}, window());
+    QTest::mouseClick(bare.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(bare.clearButton(), Qt::LeftButton);
+    test::settle();
+    AppSolidButton::setPauseMs(1000);
+}
+
+TEST_F(RecordDisplayPiecesTest, TheVerticalLinesKeepTheirGapAndSize) {
+    AppVerticalDivider divider(6, window());
+    divider.resize(1, 40);
+    EXPECT_EQ(divider.width(), 1);
+    EXPECT_EQ(divider.gap(), 6);
+    const QImage picture = divider.grab().toImage();
+    EXPECT_NE(picture.pixelColor(0, 3), theme::current().divider);
+    EXPECT_EQ(picture.pixelColor(0, 20), theme::current().divider);
+    EXPECT_NE(picture.pixelColor(0, 36), theme::current().divider);
+    VitalSplitter splitter(window());
+    EXPECT_EQ(splitter.size(), QSize(1, 45));
+    EXPECT_EQ(splitter.palette().color(QPalette::Window), theme::current().vitalSplitter);
+}
+
+} // namespace
+} // namespace his
