@@ -104,16 +104,34 @@ void AppSvg::paintEvent(QPaintEvent*) {
     p.drawImage(rect(), image);
 }
 
+namespace {
+namespace HIS_LOCAL {
+
+// A line filled with the theme's colour of `role`, following theme changes.
+void fillWithRole(QFrame* line, QColor theme::Tokens::* role) {
+    line->setAutoFillBackground(true);
+    theme::follow(line, [line, role] {
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::Window, theme::current().*role);
+        line->setPalette(pal);
+    });
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
 AppDivider::AppDivider(int height, QWidget* parent, Role role) : QFrame(parent) {
     setObjectName(QStringLiteral("appDivider"));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAutoFillBackground(true);
-    theme::follow(this, [this, role] {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, theme::current().*role);
-        setPalette(pal);
-    });
+    HIS_LOCAL::fillWithRole(this, role);
+}
+
+AppVerticalDivider::AppVerticalDivider(int width, QWidget* parent, Role role) : QFrame(parent) {
+    setObjectName(QStringLiteral("appVerticalDivider"));
+    setFixedWidth(width);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    HIS_LOCAL::fillWithRole(this, role);
 }
 
 AppCircleAvatar::AppCircleAvatar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {

@@ -70,6 +70,15 @@ public:
     explicit AppDivider(int height = 1, QWidget* parent = nullptr, Role role = &theme::Tokens::tabBarBorder);
 };
 
+// A line of the given width in a colour of the theme (the tab-bar line unless told), as high as
+// its row; it follows theme changes.
+class AppVerticalDivider : public QFrame {
+    Q_OBJECT
+public:
+    using Role = QColor theme::Tokens::*;
+    explicit AppVerticalDivider(int width = 1, QWidget* parent = nullptr, Role role = &theme::Tokens::tabBarBorder);
+};
+
 // A round picture inside an optional round border, with an optional badge at the bottom right.
 // The picture is the stored file `image`, loaded from the server's files through the picture
 // cache when the avatar is made (or handed in with setPixmap); until then, and when it cannot be
