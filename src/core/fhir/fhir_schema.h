@@ -197,14 +197,7 @@ public:
     // order, joined by ", "; an entry without one stands as the empty text.
     template <class E, class Owner>
     Table& group(const char* key, std::vector<E> Owner::*list, std::optional<std::string> E::*text) {
-        s_.derived(key, [list, text](const R& r) {
-            std::string out;
-            for (std::size_t i = 0; i < (r.*list).size(); ++i) {
-                if (i > 0) out += ", ";
-                if (const auto& t = (r.*list)[i].*text) out += *t;
-            }
-            return Json(std::move(out));
-        });
+        s_.derived(key, [list, text](const R& r) { return Json(joinedTexts(r.*list, text)); });
         return *this;
     }
 

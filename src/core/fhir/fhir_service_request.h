@@ -107,6 +107,9 @@ struct FhirServiceRequest : FhirBase {
     std::vector<FhirInstruction> patientInstruction;
     std::vector<FhirReference> relevantHistory;
     std::optional<std::string> resourceType;
+
+    // The performers' display texts joined by ", ", as written under "performerGroup".
+    std::string performerGroup() const { return joinedTexts(performer, &FhirReference::display); }
 };
 
 } // namespace his

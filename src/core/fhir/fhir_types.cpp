@@ -25,6 +25,12 @@ std::string FhirCode::getAllDisplay() const {
     return out;
 }
 
+std::string FhirCode::shownText() const {
+    if (text && !text->empty()) return *text;
+    if (!coding.empty() && coding.front().display) return *coding.front().display;
+    return {};
+}
+
 void FhirReference::describe(Schema<FhirReference>& s) {
     fhir::Table(s).field("reference", &FhirReference::reference).field("display", &FhirReference::display);
 }

@@ -12,6 +12,17 @@
 
 namespace his {
 
+// The `text` of each entry of a list, in list order, joined by ", "; an entry without one stands
+// as the empty text.
+template <class E> std::string joinedTexts(const std::vector<E>& list, std::optional<std::string> E::*text) {
+    std::string out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += ", ";
+        if (const auto& t = list[i].*text) out += *t;
+    }
+    return out;
+}
+
 struct FhirCoding : BaseBody {
     HIS_RECORD(FhirCoding, BaseBody)
     std::optional<std::string> system, code, display;
@@ -25,6 +36,8 @@ struct FhirCode : BaseBody {
 
     // The codings' display texts in order, joined by ", "; codings without one are left out.
     std::string getAllDisplay() const;
+    // The concept's text when not empty, else its first coding's display; "" when neither.
+    std::string shownText() const;
 };
 
 struct FhirReference : BaseBody {

@@ -106,16 +106,27 @@ void AppSvg::paintEvent(QPaintEvent*) {
     p.drawImage(rect(), image);
 }
 
+namespace {
+namespace HIS_LOCAL {
+
+// A line filled with the theme's colour of `role`, following theme changes.
+void fillWithRole(QFrame* line, QColor theme::Tokens::* role) {
+    line->setAutoFillBackground(true);
+    theme::follow(line, [line, role] {
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::Window, theme::current().*role);
+        line->setPalette(pal);
+    });
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
 AppDivider::AppDivider(int height, QWidget* parent, Role role) : QFrame(parent) {
     setObjectName(QStringLiteral("appDivider"));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAutoFillBackground(true);
-    theme::follow(this, [this, role] {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, theme::current().*role);
-        setPalette(pal);
-    });
+    HIS_LOCAL::fillWithRole(this, role);
 }
 
 AppVerticalDivider::AppVerticalDivider(int gap, QWidget* parent) : QWidget(parent), gap_(std::max(gap, 0)) {

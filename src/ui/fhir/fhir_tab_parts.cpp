@@ -4,8 +4,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/log.h"
 #include "core/store/translator.h"
 #include "ui/common/stand_in_dialog.h"
+#include "ui/fhir/fhir_detail_views.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -65,14 +67,24 @@ QWidget* listTileStandIn(const RecordExplorerHistory& group, const std::optional
     return tile;
 }
 
-QObject* cardViewStandIn(const std::string& type, const Json& record, QObject* parent) {
-    QString name = QStringLiteral("FhirResourceListTile");
-    if (type == "appointment") name = QStringLiteral("FhirAppointmentDetails");
-    else if (type == "encounter") name = QStringLiteral("FhirEncounterDetails");
-    auto* view = new FhirStandInView(name, {standInLine("type", type), standInLine("id", idOf(record))},
-                                     qobject_cast<QWidget*>(parent));
+QObject* resourceCardStandIn(const std::string& type, const Json& record, QWidget* parent) {
+    auto* view = new FhirStandInView(QStringLiteral("FhirResourceListTile"),
+                                     {standInLine("type", type), standInLine("id", idOf(record))}, parent);
     view->setObjectName(QStringLiteral("fhirCardView"));
     return view;
+}
+
+// Encounters and appointments open their detail views; a record that does not read shows nothing.
+QObject* cardView(const std::string& type, const Json& record, QObject* parent) {
+    QWidget* const owner = qobject_cast<QWidget*>(parent);
+    try {
+        if (type == "encounter") return new FhirEncounterDetails(FhirEncounter::fromJson(record), owner);
+        if (type == "appointment") return new FhirAppointmentDetails(FhirAppointment::fromJson(record), owner);
+    } catch (const std::exception& e) {
+        diag::printError("FHIR " + type + " record not shown: " + e.what());
+        return nullptr;
+    }
+    return resourceCardStandIn(type, record, owner);
 }
 
 QWidget* appointmentButtonStandIn(const std::optional<FhirPatient>& patient, QWidget* parent) {
@@ -85,17 +97,17 @@ QWidget* appointmentButtonStandIn(const std::optional<FhirPatient>& patient, QWi
 } // namespace HIS_LOCAL
 } // namespace
 
-FhirTabParts FhirTabParts::standIns() {
-    return {HIS_LOCAL::groupTableStandIn, HIS_LOCAL::listTileStandIn, HIS_LOCAL::cardViewStandIn,
+FhirTabParts FhirTabParts::defaults() {
+    return {HIS_LOCAL::groupTableStandIn, HIS_LOCAL::listTileStandIn, HIS_LOCAL::cardView,
             HIS_LOCAL::appointmentButtonStandIn};
 }
 
 void installFhirTabParts(FhirTabParts parts) {
-    const FhirTabParts standIns = FhirTabParts::standIns();
-    if (!parts.groupTable) parts.groupTable = standIns.groupTable;
-    if (!parts.listTile) parts.listTile = standIns.listTile;
-    if (!parts.cardView) parts.cardView = standIns.cardView;
-    if (!parts.appointmentButton) parts.appointmentButton = standIns.appointmentButton;
+    const FhirTabParts defaults = FhirTabParts::defaults();
+    if (!parts.groupTable) parts.groupTable = defaults.groupTable;
+    if (!parts.listTile) parts.listTile = defaults.listTile;
+    if (!parts.cardView) parts.cardView = defaults.cardView;
+    if (!parts.appointmentButton) parts.appointmentButton = defaults.appointmentButton;
     HIS_LOCAL::installed() = std::move(parts);
 }
 

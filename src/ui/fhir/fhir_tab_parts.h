@@ -2,7 +2,8 @@
 
 // The views the FHIR tab places, made per record type by one factory: the table of a table
 // group, the list tile of a card group, the card view of one record and the appointment request
-// button. Until each is built its maker shows a stand-in that names it.
+// button. The encounter and appointment cards are their detail views; each part not built yet
+// shows a stand-in that names it.
 
 #include <functional>
 #include <optional>
@@ -30,10 +31,10 @@ struct FhirTabParts {
     // The appointment request to the chosen hospital for the patient found there (if any).
     std::function<QWidget*(const std::optional<FhirPatient>& patient, QWidget* parent)> appointmentButton;
 
-    static FhirTabParts standIns();
+    static FhirTabParts defaults();
 };
 
-// The installed parts; each empty member falls back to its stand-in.
+// The installed parts; each empty member falls back to its default.
 void installFhirTabParts(FhirTabParts parts);
 const FhirTabParts& fhirTabParts();
 

@@ -20,6 +20,7 @@
 #include "ui/common/context_scope.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/fhir/emr_fhir_tab.h"
+#include "ui/fhir/fhir_detail_views.h"
 #include "ui/fhir/fhir_screens.h"
 #include "ui/fhir/fhir_tab_parts.h"
 
@@ -130,9 +131,9 @@ TEST_F(EmrFhirTabTest, ATableGroupAndACardFillTheDetailPane) {
     QTest::mouseClick(named(tab, "fhirListTileItem")[0], Qt::LeftButton);
     test::settle();
     EXPECT_EQ(tab->detail()->currentIndex(), 1);
-    auto* card = tab->findChild<FhirStandInView*>("fhirCardView");
+    auto* card = tab->findChild<FhirEncounterDetails*>("fhirEncounterDetails");
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->name(), "FhirEncounterDetails");
+    EXPECT_EQ(card->holder().encounter().id, "e1");
     const FhirTabContext* context = findContext<FhirTabContext>(card);
     ASSERT_TRUE(context);
     EXPECT_EQ(context->fhirLink, "https://h2.example.org/fhir");
