@@ -77,13 +77,23 @@ std::string toString(HistoryItemType type) {
     return type == HistoryItemType::table ? "HistoryItemType.table" : "HistoryItemType.widget";
 }
 
-std::vector<RecordExplorerHistory> RecordExplorerHistory::initialGroups() {
-    RecordExplorerHistory opd;
-    opd.title = "OPD";
-    opd.isExpanded = true;
-    RecordExplorerHistory ipd;
-    ipd.title = "IPD";
-    return {opd, ipd};
+bool HistoryPane::dragListWidth(double drag) {
+    const double width = listWidth + drag;
+    if (width <= kMinListWidth || width >= kMaxListWidth || width == listWidth) return false;
+    listWidth = width;
+    return true;
+}
+
+bool HistoryPane::takeStartDate(const std::optional<DateTime>& date) {
+    if (!date || !(*date < endDate)) return false;
+    startDate = *date;
+    return true;
+}
+
+bool HistoryPane::takeEndDate(const std::optional<DateTime>& date) {
+    if (!date || !(*date > startDate)) return false;
+    endDate = *date;
+    return true;
 }
 
 RecordExplorerProvider::RecordExplorerProvider(RecordExplorerArgs args, QObject* parent)

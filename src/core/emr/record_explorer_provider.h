@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include "core/base/date_time.h"
 #include "core/base/json.h"
 #include "core/emr/emr_type.h"
 #include "core/net/load_slot.h"
@@ -50,16 +51,44 @@ template <class T> struct RecordExplorerHistoryItem {
     std::optional<std::string> id;
 };
 
-// One group of the past history.
-struct RecordExplorerHistory {
+// One group of a history tab, over its kind of item.
+template <class Item> struct HistoryGroup {
     std::string title;  // a translation key or a visit's title
     bool isExpanded = false;
-    std::vector<RecordExplorerHistoryItem<Json>> items;
-    std::vector<RecordExplorerHistory> groups;
+    std::vector<Item> items;
+    std::vector<HistoryGroup> groups;
     bool showAsTable = false;
 
     // "OPD" unfolded and "IPD" folded, both empty.
-    static std::vector<RecordExplorerHistory> initialGroups();
+    static std::vector<HistoryGroup> initialGroups() {
+        HistoryGroup opd;
+        opd.title = "OPD";
+        opd.isExpanded = true;
+        HistoryGroup ipd;
+        ipd.title = "IPD";
+        return {opd, ipd};
+    }
+};
+
+using RecordExplorerHistory = HistoryGroup<RecordExplorerHistoryItem<Json>>;
+
+// The list pane of a history tab: its width and the window of dates it lists.
+struct HistoryPane {
+    static constexpr double kListWidth = 250;
+    static constexpr double kMinListWidth = 100;
+    static constexpr double kMaxListWidth = 500;
+
+    double listWidth = kListWidth;
+    DateTime startDate;
+    DateTime endDate;
+
+    // Adds a drag's movement when the width stays strictly between the limits; false when
+    // nothing changed.
+    bool dragListWidth(double drag);
+    // A date strictly before the end becomes the start; false when the date is absent or refused.
+    bool takeStartDate(const std::optional<DateTime>& date);
+    // A date strictly after the start becomes the end; false when the date is absent or refused.
+    bool takeEndDate(const std::optional<DateTime>& date);
 };
 
 struct RecordExplorerArgs {

@@ -107,9 +107,9 @@ EmrFhirTabProvider::EmrFhirTabProvider(std::optional<std::string> patientId, std
     : QObject(parent),
       givenPatientId_(std::move(patientId)),
       hospitalGiven_(hospital.has_value()),
-      endDate_(Clock::now()),
       hospital_(std::move(hospital)) {
-    startDate_ = endDate_.addSeconds(-HIS_LOCAL::kWindowSeconds);
+    pane_.endDate = Clock::now();
+    pane_.startDate = pane_.endDate.addSeconds(-HIS_LOCAL::kWindowSeconds);
 }
 
 const Patient* EmrFhirTabProvider::recordPatient() const {
@@ -351,22 +351,17 @@ QCoro::Task<void> EmrFhirTabProvider::tellFailedJob(LoadSlot::Ticket ticket, std
 }
 
 void EmrFhirTabProvider::onChangeStartDate(const std::optional<DateTime>& date) {
-    if (!date || !(*date < endDate_)) return;
-    startDate_ = *date;
+    if (!pane_.takeStartDate(date)) return;
     (void)search();
 }
 
 void EmrFhirTabProvider::onChangeEndDate(const std::optional<DateTime>& date) {
-    if (!date || !(*date > startDate_)) return;
-    endDate_ = *date;
+    if (!pane_.takeEndDate(date)) return;
     (void)search();
 }
 
 void EmrFhirTabProvider::onUpdateListWidth(double drag) {
-    const double width = listWidth_ + drag;
-    if (width <= kMinListWidth || width >= kMaxListWidth) return;
-    listWidth_ = width;
-    emit changed();
+    if (pane_.dragListWidth(drag)) emit changed();
 }
 
 void EmrFhirTabProvider::selectGroup(const RecordExplorerHistory& group) {

@@ -43,9 +43,6 @@ class EmrFhirTabProvider : public QObject {
 public:
     static constexpr std::chrono::milliseconds kPollInterval{5000};
     static constexpr const char* kBatchCollection = "batch-job";
-    static constexpr double kListWidth = 250;
-    static constexpr double kMinListWidth = 100;
-    static constexpr double kMaxListWidth = 500;
     // The card view of one record of a card type, made under parent.
     using CardViewMaker = std::function<QObject*(const std::string& type, const Json& record, QObject* parent)>;
 
@@ -65,8 +62,8 @@ public:
 
     bool hospitalGiven() const { return hospitalGiven_; }
     const std::optional<FhirHospital>& hospital() const { return hospital_; }
-    const DateTime& startDate() const { return startDate_; }
-    const DateTime& endDate() const { return endDate_; }
+    const DateTime& startDate() const { return pane_.startDate; }
+    const DateTime& endDate() const { return pane_.endDate; }
     // Records found by type, in the order their searches answered.
     const std::vector<std::pair<std::string, std::vector<Json>>>& resourceData() const { return resourceData_; }
     const std::vector<RecordExplorerHistory>& groups() const { return groups_; }
@@ -76,7 +73,7 @@ public:
     const std::optional<std::string>& patientId() const { return patientId_; }
     const std::optional<FhirPatient>& patient() const { return patient_; }
     bool batchJobDone() const { return batchJobDone_; }
-    double listWidth() const { return listWidth_; }
+    double listWidth() const { return pane_.listWidth; }
 
     // Clears what was shown, looks the patient up, then searches every type at once and builds
     // the groups from what arrived. A newer search drops the replies of this one.
@@ -121,8 +118,7 @@ private:
     QPointer<EmrProvider> record_;
     CardViewMaker cardViewMaker_;
     std::chrono::milliseconds interval_ = kPollInterval;
-    DateTime startDate_;
-    DateTime endDate_;
+    HistoryPane pane_;
     std::vector<std::pair<std::string, std::vector<Json>>> resourceData_;
     std::vector<RecordExplorerHistory> groups_;
     std::optional<RecordExplorerHistoryItem<Json>> selectedItem_;
@@ -132,7 +128,6 @@ private:
     std::optional<FhirPatient> patient_;
     bool batchJobDone_ = true;
     std::optional<FhirHospital> hospital_;
-    double listWidth_ = kListWidth;
     LoadSlot search_{this};
     LoadSlot poll_{this};
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/base/date_extensions.h"
 #include "core/base/json_text.h"
 #include "core/base/schema.h"
 
@@ -155,6 +156,13 @@ void Admission::describe(Schema<Admission>& s) {
         .field("ward", &A::ward);
 }
 HIS_RECORD_DEFAULTS(Admission)
+
+std::string Admission::getTitle() const {
+    return DateTimeFormatting::toStringFormatted(admissionDate, "yyyy-MM-dd") + " " +
+           (patient ? patient->fullName() : std::string()) + "~" +
+           DateTimeFormatting::toStringFormatted(dischargeDate, "yyyy-MM-dd") + " - " +
+           (location ? location->name.value_or("") : std::string());
+}
 
 void ProductUsage::describe(Schema<ProductUsage>& s) {
     using U = ProductUsage;

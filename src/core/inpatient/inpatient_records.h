@@ -161,6 +161,10 @@ struct Admission : BaseTableVoid {
     std::optional<std::string> bedPatientAssignmentMapId;
     std::optional<Specialty> speciality;
     std::optional<Location> ward;
+
+    // "yyyy-MM-dd" of the admission, a blank, the patient's full name, "~", "yyyy-MM-dd" of the
+    // discharge, " - ", the location's name; each missing part empty.
+    std::string getTitle() const;
 };
 
 HIS_JSON_STAND_IN(IpdTransfer)

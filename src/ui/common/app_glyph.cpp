@@ -98,6 +98,7 @@ const std::vector<Entry>& table() {
         {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
+        {addBoxOutline, "addBoxOutline", "assets/svg/glyph/add_box_outline.svg"},
     };
     return rows;
 }

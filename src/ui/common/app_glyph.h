@@ -99,6 +99,7 @@ constexpr uint doubleArrowDown = 0xEAD0; // two chevrons down: unfolds every pan
 constexpr uint arrowCircleUp = 0xF182;   // an arrow up in a ring: lowers a tall area
 constexpr uint arrowCircleDown = 0xF181; // an arrow down in a ring: makes an area tall
 constexpr uint checkCircle = 0xE86C;   // a tick in a ring: a gauge that reached 100
+constexpr uint addBoxOutline = 0xE146;   // a plus in an outlined box: a folded group
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

@@ -18,6 +18,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
+#include "ui/emr/emr_past_history.h"
 #include "ui/emr/form_print.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/uploaded_files_tab.h"
@@ -246,6 +247,7 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
         if (tab == ExplorerTab::emr) buildTemplatesColumn(emrType, visitId);
     }
     connect(tabs_, &QTabWidget::currentChanged, this, &RecordExplorer::renderCorner);
+    connect(tabs_, &QTabWidget::currentChanged, this, &RecordExplorer::showPastHistory);
     connect(provider_, &RecordExplorerProvider::changed, this, &RecordExplorer::render);
     render();
     if (!visitId.empty()) {
@@ -290,6 +292,13 @@ QWidget* RecordExplorer::page(ExplorerTab tab) const {
 
 void RecordExplorer::onSelectExplorerTab(int index) {
     if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(index);
+}
+
+void RecordExplorer::showPastHistory() {
+    QWidget* past = page(ExplorerTab::pastVisitHistory);
+    if (pastHistory_ || !past || tabs_->currentWidget() != past) return;
+    pastHistory_ = new EmrPastHistory(provider_->patientId(), past);
+    past->layout()->addWidget(pastHistory_);
 }
 
 void RecordExplorer::setFilesCount(int count) {

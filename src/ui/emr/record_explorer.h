@@ -4,7 +4,7 @@
 // past visits, the visit's files (with their count), the FHIR view and, for inpatient kinds
 // with an admission, the medication administration. The tabs are fixed when it starts; each
 // tab's page is a slot its view fills (the templates column, the past history, the FHIR and
-// medication views). While the first tab is shown the tab bar's corner shows the summary's
+// medication views); the past history is made when its tab is first shown. While the first tab is shown the tab bar's corner shows the summary's
 // length of 300 and holds the templates column's buttons; the expand-all button beside them
 // folds or unfolds every template panel. The tabs sit in a card as high as the provider's
 // explorer height plus 50, with a drag bar at its foot and a height toggle under it.
@@ -28,6 +28,7 @@ class AppIconButton;
 class AppOutlinedButton;
 class AppSolidButton;
 class EmrArchTypeTemplates;
+class EmrPastHistory;
 class UploadedFilesTab;
 struct TemplateFormContext;
 template <class T> class ContextScope;
@@ -57,6 +58,9 @@ public:
     UploadedFilesTab* filesTab() const { return filesTab_; }
     // The first tab's templates column.
     EmrArchTypeTemplates* templatesColumn() const { return templates_; }
+    // The past visits of the patient, made when their tab is first shown and kept after; null
+    // before.
+    EmrPastHistory* pastHistory() const { return pastHistory_; }
     // The templates column's buttons: Clear only asks; Print, while filled templates are kept,
     // prints them one after another.
     AppOutlinedButton* clearButton() const { return clear_; }
@@ -76,6 +80,7 @@ private:
     void addTab(ExplorerTab tab);
     void buildTemplatesColumn(EMRType type, const std::string& visitId);
     void setFilesCount(int count);
+    void showPastHistory();
     void renderCorner();
     void render();
 
@@ -94,6 +99,7 @@ private:
     QLabel* filesBadge_ = nullptr;
     UploadedFilesTab* filesTab_ = nullptr;
     EmrArchTypeTemplates* templates_ = nullptr;
+    EmrPastHistory* pastHistory_ = nullptr;
     AppOutlinedButton* clear_ = nullptr;
     AppSolidButton* print_ = nullptr;
     int filesCount_ = 0;

@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -16,6 +14,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/pane_drag_handle.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/fhir/fhir_tab_parts.h"
 #include "ui/theme/theme.h"
@@ -51,26 +50,6 @@ std::string itemKey(const FhirHistoryItem& item) { return item.title + '\x1f' + 
 } // namespace HIS_LOCAL
 } // namespace
 
-FhirTabDragHandle::FhirTabDragHandle(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("fhirTabDragHandle"));
-    setFixedWidth(kWidth);
-    setCursor(Qt::SplitHCursor);
-}
-
-void FhirTabDragHandle::mousePressEvent(QMouseEvent* event) { lastX_ = event->globalPosition().x(); }
-
-void FhirTabDragHandle::mouseMoveEvent(QMouseEvent* event) {
-    const double x = event->globalPosition().x();
-    const double dx = x - lastX_;
-    lastX_ = x;
-    if (dx != 0) emit dragged(dx);
-}
-
-void FhirTabDragHandle::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), theme::current().tabBarBorder);
-}
-
 EmrFhirTab::EmrFhirTab(std::optional<std::string> patientId, std::optional<FhirHospital> hospital, QWidget* parent,
                        std::chrono::milliseconds pollInterval)
     : QWidget(parent), holder_(std::move(patientId), std::move(hospital)) {
@@ -83,8 +62,9 @@ EmrFhirTab::EmrFhirTab(std::optional<std::string> patientId, std::optional<FhirH
     row->setSpacing(0);
     buildList();
     row->addWidget(list_);
-    handle_ = new FhirTabDragHandle(this);
-    connect(handle_, &FhirTabDragHandle::dragged, this, [this](double dx) { holder_.onUpdateListWidth(dx); });
+    handle_ = new PaneDragHandle(&theme::Tokens::tabBarBorder, this);
+    handle_->setObjectName(QStringLiteral("fhirTabDragHandle"));
+    connect(handle_, &PaneDragHandle::dragged, this, [this](double dx) { holder_.onUpdateListWidth(dx); });
     row->addWidget(handle_);
     detail_ = new QStackedWidget(this);
     detail_->setObjectName(QStringLiteral("fhirTabDetail"));

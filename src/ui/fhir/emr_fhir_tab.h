@@ -21,6 +21,7 @@ namespace his {
 
 class AppDatePicker;
 class AppOutlinedButton;
+class PaneDragHandle;
 
 // The chosen hospital and its FHIR link, for the views inside the tab.
 struct FhirTabContext {
@@ -32,25 +33,6 @@ struct FhirTabContext {
         return before.fhirLink != after.fhirLink || before.hospital.has_value() != after.hospital.has_value() ||
                (before.hospital && before.hospital->id != after.hospital->id);
     }
-};
-
-// The 2 px border between the list and the detail pane; a sideways drag reports its movement.
-class FhirTabDragHandle : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 2;
-    explicit FhirTabDragHandle(QWidget* parent = nullptr);
-
-signals:
-    void dragged(double dx);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    double lastX_ = 0;
 };
 
 class EmrFhirTab : public QWidget {
@@ -67,7 +49,7 @@ public:
 
     EmrFhirTabProvider& holder() { return holder_; }
     QWidget* listColumn() const { return list_; }
-    FhirTabDragHandle* dragHandle() const { return handle_; }
+    PaneDragHandle* dragHandle() const { return handle_; }
     QStackedWidget* detail() const { return detail_; }
 
 protected:
@@ -83,7 +65,7 @@ private:
 
     EmrFhirTabProvider holder_;
     QWidget* list_ = nullptr;
-    FhirTabDragHandle* handle_ = nullptr;
+    PaneDragHandle* handle_ = nullptr;
     QStackedWidget* detail_ = nullptr;
     QLabel* chosen_ = nullptr;
     AppOutlinedButton* chooseHospital_ = nullptr;

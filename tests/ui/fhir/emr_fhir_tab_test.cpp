@@ -19,6 +19,7 @@
 #include "support/wait_for.h"
 #include "ui/common/context_scope.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/common/pane_drag_handle.h"
 #include "ui/fhir/emr_fhir_tab.h"
 #include "ui/fhir/fhir_detail_views.h"
 #include "ui/fhir/fhir_screens.h"
@@ -85,7 +86,7 @@ TEST_F(EmrFhirTabTest, TheHandleResizesTheListWithinItsLimits) {
     auto* tab = new EmrFhirTab(std::nullopt, std::nullopt, window_.get());
     window_->setCentralWidget(tab);
     test::settle();
-    EXPECT_EQ(tab->dragHandle()->width(), FhirTabDragHandle::kWidth);
+    EXPECT_EQ(tab->dragHandle()->width(), PaneDragHandle::kWidth);
     EXPECT_EQ(tab->dragHandle()->cursor().shape(), Qt::SplitHCursor);
     struct Case {
         int dx;
