@@ -97,6 +97,12 @@ const std::vector<Entry>& table() {
         {doubleArrowDown, "doubleArrowDown", "assets/svg/glyph/double_arrow_down.svg"},
         {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
+        {addComment, "addComment", "assets/svg/glyph/add_comment.svg"},
+        {playCircle, "playCircle", "assets/svg/glyph/play_circle.svg"},
+        {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
+        {replayCircle, "replayCircle", "assets/svg/glyph/replay_circle.svg"},
+        {sms, "sms", "assets/svg/glyph/sms.svg"},
+        {sweep, "sweep", "assets/svg/glyph/delete_sweep.svg"},
     };
     return rows;
 }
