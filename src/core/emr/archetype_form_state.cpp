@@ -45,6 +45,21 @@ std::string serverMessage(const ResponseHelper<>& reply) {
     return reply.message && !reply.message->empty() ? *reply.message : translate("Error").toStdString();
 }
 
+// A chosen option as the form stores it.
+Json codedOption(const ArchTypeElement& element, const std::string& code) {
+    std::string label;
+    for (const ArchTypeOption& option : element.options) {
+        if (option.value != code) continue;
+        label = option.label.value_or("");
+        break;
+    }
+    Json coded = Json::object();
+    coded["terminology"] = "internal";
+    coded["code"] = code;
+    coded["value"] = label;
+    return coded;
+}
+
 void saveFailed(const std::exception& error, bool shown) {
     const QString text = translate("Error saving archtype: ") + QString::fromUtf8(error.what());
     diag::printError(text.toStdString());
@@ -253,17 +268,15 @@ void ArchTypeProvider::onCodedTextChange(const ArchTypeElement& element, const s
         removeValue(element, index);
         return;
     }
-    std::string label;
-    for (const ArchTypeOption& option : element.options) {
-        if (option.value != *code) continue;
-        label = option.label.value_or("");
-        break;
-    }
-    Json coded = Json::object();
-    coded["terminology"] = "internal";
-    coded["code"] = *code;
-    coded["value"] = label;
-    onSimpleValueChanged(element, std::move(coded), index);
+    onSimpleValueChanged(element, HIS_LOCAL::codedOption(element, *code), index);
+}
+
+void ArchTypeProvider::onChangedChoices(const ArchTypeElement& element, const std::vector<std::string>& codes) {
+    Json chosen = Json::array();
+    for (const std::string& code : codes) chosen.push_back(HIS_LOCAL::codedOption(element, code));
+    (*values_)[element.code.value_or("")] = std::move(chosen);
+    visibilityCheckAllItems();
+    hasChangeValues();
 }
 
 void ArchTypeProvider::removeValue(const ArchTypeElement& element, int index) {
@@ -373,19 +386,27 @@ QCoro::Task<bool> ArchTypeProvider::uploadFiles(LoadSlot::Ticket ticket) {
     const std::string base = Env::value("BASE_URL");
     for (const auto& [code, picked] : pending) {
         if (picked.empty()) continue;
-        const ResponseHelper<> reply = co_await PmsApi::uploadFiles(picked);
-        if (!ticket) co_return false;
-        if (!reply.isSuccess) {
-            Notifier::error(translate("Error uploading file: ") + QString::fromStdString(HIS_LOCAL::serverMessage(reply)));
-            co_return false;
+        Json addresses = Json::array();
+        for (const PickedFile& file : picked) {
+            std::vector<PickedFile> one;
+            one.push_back(file);
+            const ResponseHelper<> reply = co_await PmsApi::uploadFiles(std::move(one));
+            if (!ticket) co_return false;
+            if (!reply.isSuccess) {
+                Notifier::error(translate("Error uploading file: ") +
+                                QString::fromStdString(HIS_LOCAL::serverMessage(reply)));
+                co_return false;
+            }
+            const std::optional<std::string> stored = uploadedFileName(reply.body.value_or(""));
+            if (!stored) {
+                const QString message = translate("Error uploading file: ") + file.name;
+                co_await Ports::popup().error(message);
+                co_return false;
+            }
+            addresses.push_back(base + "/file/file/" + *stored);
         }
-        const std::optional<std::string> stored = uploadedFileName(reply.body.value_or(""));
-        if (!stored) {
-            const QString message = translate("Error uploading file: ") + picked.front().name;
-            co_await Ports::popup().error(message);
-            co_return false;
-        }
-        (*values_)[code] = base + "/file/file/" + *stored;
+        if (addresses.size() == 1) (*values_)[code] = addresses[0];
+        else (*values_)[code] = std::move(addresses);
     }
     co_return true;
 }

@@ -58,6 +58,8 @@ struct ArchTypeFormSetup {
     std::string patientId;
     std::optional<std::string> visitId;
     std::optional<std::string> serviceId;
+    // The kind of care of the visit ("OUTPATIENT", "IPD", ...): narrows the DRG searches.
+    std::string encounterType;
     // After every stored value, with the form's own map (shared, not a copy).
     std::function<void(const std::shared_ptr<Json>& values)> onChanged;
     bool showButtons = true;
@@ -123,6 +125,9 @@ public:
     void onSimpleValueChanged(const ArchTypeElement& element, Json value, int index = 0, bool notify = false);
     // A chosen option code as {terminology, code, value}; none clears the repeat.
     void onCodedTextChange(const ArchTypeElement& element, const std::optional<std::string>& code, int index = 0);
+    // The chosen option codes of a multiple choice, as a list of {terminology, code, value} under
+    // the element's code (none chosen: an empty list). Notifies only when a visibility changed.
+    void onChangedChoices(const ArchTypeElement& element, const std::vector<std::string>& codes);
     // Of a list, sets the item at `index` to null; any other entry is removed. Notifies.
     void removeValue(const ArchTypeElement& element, int index = 0);
     // The value of the element's code; of a list, the item at `index` (null past its end).
@@ -138,7 +143,8 @@ public:
     void visibilityCheckAllItems();
     void hasChangeValues();
 
-    // Validates, uploads the files and drawings, posts the result and reports. Never throws.
+    // Validates, uploads the files and drawings (one file's address under its element's code as
+    // text, several as a list of addresses), posts the result and reports. Never throws.
     QCoro::Task<void> save();
     void clear();
     // Nothing is printed.

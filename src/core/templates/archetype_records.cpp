@@ -221,6 +221,22 @@ std::vector<std::string> ArchTypeElement::classNames() const {
     }
 }
 
+std::vector<DropdownItem> ArchTypeElement::dropdownItems() const {
+    std::vector<DropdownItem> items;
+    items.reserve(options.size());
+    for (const ArchTypeOption& option : options)
+        items.emplace_back(QString::fromStdString(option.label.value_or("")),
+                           option.value ? std::optional<QString>(QString::fromStdString(*option.value)) : std::nullopt,
+                           QString::fromStdString(option.description.value_or("")));
+    return items;
+}
+
+bool ArchTypeElement::canShowDiagnoseDialog() const {
+    if (!valueSetLink) return false;
+    const QString link = QString::fromStdString(*valueSetLink).toLower();
+    return link.contains(QLatin1String("drg")) || link == QLatin1String("icdall") || link == QLatin1String("icd9");
+}
+
 const ArchTypeElement* findArchTypeElement(const ArchTypeElements& elements, std::string_view code) {
     for (const ArchTypeElement& e : elements)
         if (e.code == code) return &e;

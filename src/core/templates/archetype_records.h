@@ -17,6 +17,7 @@
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
 #include "core/base/record.h"
+#include "core/base/value_label_items.h"
 
 namespace his {
 
@@ -107,6 +108,11 @@ struct ArchTypeElement : BaseBody {
     double sortOrZero() const;
     // The classes of `className`; empty when it is absent or empty.
     std::vector<std::string> classNames() const;
+    // One item per option, in option order: its label and description ("" when absent), its value.
+    std::vector<DropdownItem> dropdownItems() const;
+    // The value set is one the diagnosis dialog searches: a link that, lower-cased, holds "drg"
+    // or is "icdall" or "icd9".
+    bool canShowDiagnoseDialog() const;
 };
 
 // The element of the code among the elements and, depth first, their nested elements; null when

@@ -18,9 +18,6 @@
 #include "core/store/translator.h"
 #include "core/templates/template_records.h"
 #include "ui/common/app_buttons.h"
-#include "ui/common/app_choice_fields.h"
-#include "ui/common/app_date_picker.h"
-#include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
@@ -29,9 +26,8 @@
 #include "ui/common/field_label.h"
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
-#include "ui/templates/app_duration_input.h"
+#include "ui/templates/archetype_inputs.h"
 #include "ui/templates/dialog_arguments.h"
-#include "ui/templates/label_with_txt_input.h"
 #include "ui/templates/oe_diagnosis.h"
 #include "ui/templates/oe_progress_note.h"
 #include "ui/templates/titled_border_frame.h"
@@ -92,6 +88,7 @@ ArchTypeWidgetArgs ArchTypeWidgetArgs::fromDialogArguments(const Json& arguments
     args.patientId = dialogArgumentText(arguments, "patientId").value_or("");
     args.visitId = dialogArgumentText(arguments, "visitId").value_or("");
     args.serviceId = dialogArgumentText(arguments, "serviceId").value_or("");
+    args.encounterType = dialogArgumentEncounterType(arguments);
     if (const Json* shown = dialogArgument(arguments, "showButtons"); shown && shown->is_boolean())
         args.showButtons = shown->get<bool>();
     return args;
@@ -254,72 +251,7 @@ QWidget* ArchTypeElementWidget::block(int index, int count) {
 }
 
 QWidget* ArchTypeElementWidget::input(int index, QWidget* parent) {
-    const std::string type = element_.type.value_or("");
-    const Json value = provider_.getValue(element_, index);
-    ArchTypeProvider* provider = &provider_;
-    const ArchTypeElement element = element_;
-    const auto write = [provider, element, index](Json next) {
-        provider->onSimpleValueChanged(element, std::move(next), index);
-    };
-    const bool required = element_.required.value_or(false);
-    QWidget* made = nullptr;
-    if (type == "TEXT" || type == "LINK") {
-        LabelWithTxtInput::Options o;
-        o.value = HIS_LOCAL::textValue(value);
-        o.onChanged = [write](const QString& text) { write(Json(text.toStdString())); };
-        o.label = HIS_LOCAL::labelOf(element_);
-        o.hideLabel = true;
-        o.required = required;
-        o.enabled = enabled_;
-        if (type == "LINK") o.maxLines = 1;
-        else if (element_.textLineCount && element_.textLineCount->is_number_integer())
-            o.maxLines = std::max(1, element_.textLineCount->get<int>());
-        made = new LabelWithTxtInput(std::move(o), form_, parent);
-    } else if (type == "DATE") {
-        AppDatePicker::Options o;
-        if (value.is_string()) o.selectedDate = DateTime::parseIsoToLocal(value.get<std::string>());
-        o.required = required;
-        o.enabled = enabled_;
-        o.onChange = [write](std::optional<DateTime> date) { write(date ? Json(date->toDateString()) : Json()); };
-        made = new AppDatePicker(std::move(o), form_, parent);
-    } else if (type == "BOOLEAN") {
-        auto holder = std::make_shared<QPointer<AppCheckbox>>();
-        const bool enabled = enabled_;
-        AppCheckbox::Options o;
-        o.enabled = enabled;
-        auto* box = new AppCheckbox(value.is_boolean() && value.get<bool>(), [holder, write, enabled](bool next) {
-            if (!enabled) return;
-            if (*holder) (*holder)->setValue(next);
-            write(Json(next));
-        }, o, parent);
-        *holder = box;
-        made = box;
-    } else if (type == "SELECT") {
-        std::vector<DropdownItem> items;
-        for (const ArchTypeOption& option : element_.options) {
-            DropdownItem item;
-            item.label = QString::fromStdString(option.label.value_or(option.value.value_or("")));
-            if (option.value) item.value = QString::fromStdString(*option.value);
-            items.push_back(std::move(item));
-        }
-        AppDropdown::Options o;
-        const Json* chosen = value.is_object() ? dialogArgument(value, "code") : &value;
-        if (chosen && chosen->is_string()) o.selectedValue = QString::fromStdString(chosen->get<std::string>());
-        o.hideLabel = true;
-        o.required = required;
-        o.enabled = enabled_;
-        o.label = HIS_LOCAL::labelOf(element_);
-        made = new AppDropdown(std::move(items), [provider, element, index](const std::optional<QString>& chosen) {
-            provider->onCodedTextChange(element, chosen ? std::optional<std::string>(chosen->toStdString()) : std::nullopt,
-                                        index);
-        }, std::move(o), form_, parent);
-    } else if (type == "DURATION") {
-        AppDurationInput::Options o;
-        o.value = value.is_string() ? std::optional<QString>(HIS_LOCAL::textValue(value)) : std::nullopt;
-        o.enabled = enabled_;
-        o.onChanged = [write](const QString& text) { write(Json(text.toStdString())); };
-        made = new AppDurationInput(std::move(o), parent);
-    }
+    QWidget* made = makeArchTypeInput(provider_, element_, index, enabled_, form_, parent);
     if (made) made->setObjectName(QStringLiteral("archTypeInput:%1").arg(index));
     return made;
 }
@@ -393,6 +325,7 @@ ArchTypeFormSetup ArchTypeWidget::setup() {
     s.patientId = args_.patientId;
     if (!args_.visitId.empty()) s.visitId = args_.visitId;
     if (!args_.serviceId.empty()) s.serviceId = args_.serviceId;
+    s.encounterType = args_.encounterType;
     s.onChanged = [self](const std::shared_ptr<Json>& values) {
         if (!self) return;
         if (self->args_.onChanged) self->args_.onChanged(values);

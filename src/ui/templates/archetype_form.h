@@ -40,13 +40,16 @@ struct ArchTypeWidgetArgs {
     std::string patientId;
     std::string visitId;
     std::string serviceId;
+    // The visit's kind of care ("OUTPATIENT", "IPD", ...).
+    std::string encounterType;
     // The form's own value map after every stored value (shared, not a copy).
     std::function<void(const std::shared_ptr<Json>& values)> onChanged;
     bool showButtons = true;
     std::optional<ArcheTypeResult> initialResult;
 
     // What a dialog opener sends: "mode" or "dialogType", "archType" whole, "id" or
-    // "archetypeId", "patientId", "visitId", "serviceId", "showButtons"; a value of the wrong
+    // "archetypeId", "patientId", "visitId", "serviceId", "encounterType" or "emrType",
+    // "showButtons"; a value of the wrong
     // JSON kind or an archetype that does not read is taken as absent. A dialog with buttons.
     static ArchTypeWidgetArgs fromDialogArguments(const Json& arguments);
 };

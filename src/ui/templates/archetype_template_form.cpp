@@ -45,6 +45,7 @@ ArchtypeTemplateWidgetArgs ArchtypeTemplateWidgetArgs::fromDialogArguments(const
                               args.templateRecord && args.templateRecord->id ? *args.templateRecord->id : std::string()));
     args.patientId = dialogArgumentText(arguments, "patientId").value_or("");
     args.visitId = dialogArgumentText(arguments, "visitId").value_or("");
+    args.encounterType = dialogArgumentEncounterType(arguments);
     return args;
 }
 
@@ -150,6 +151,7 @@ QWidget* ArchtypeTemplateWidget::buildContent(QWidget* parent) {
         args.showButtons = false;
         args.patientId = args_.patientId;
         args.visitId = args_.visitId;
+        args.encounterType = args_.encounterType;
         const auto saved = provider_->resultsByArchetype().find(id);
         if (saved != provider_->resultsByArchetype().end()) args.initialResult = saved->second;
         ArchTypeTemplateProvider* provider = provider_;

@@ -31,13 +31,15 @@ struct ArchtypeTemplateWidgetArgs {
     std::optional<ArchTypeTemplate> templateRecord;
     std::string patientId;
     std::string visitId;
+    // The visit's kind of care, handed to each archetype's form.
+    std::string encounterType;
     bool isDialog = false;
     DialogType dialogType = DialogType::create;
     std::function<void()> onSaved;
 
     // What a dialog opener sends: "mode" or "dialogType", "template" whole, "id" or
-    // "templateId", "patientId", "visitId"; a value of the wrong kind or a template that does not
-    // read is taken as absent. A dialog.
+    // "templateId", "patientId", "visitId", "encounterType" or "emrType"; a value of the wrong
+    // kind or a template that does not read is taken as absent. A dialog.
     static ArchtypeTemplateWidgetArgs fromDialogArguments(const Json& arguments);
 };
 

@@ -39,4 +39,8 @@ DialogType dialogArgumentMode(const Json& arguments) {
         .value_or(HIS_LOCAL::modeOf(dialogArgumentText(arguments, "dialogType")).value_or(DialogType::create));
 }
 
+std::string dialogArgumentEncounterType(const Json& arguments) {
+    return dialogArgumentText(arguments, "encounterType").value_or(dialogArgumentText(arguments, "emrType").value_or(""));
+}
+
 } // namespace his

@@ -19,5 +19,7 @@ std::optional<bool> dialogArgumentFlag(const Json& arguments, const char* key);
 // The mode of "mode", else of "dialogType" ("view", "create", "edit", with or without the enum's
 // prefix); create when neither reads.
 DialogType dialogArgumentMode(const Json& arguments);
+// The visit's kind of care: "encounterType", else "emrType"; empty when neither is text.
+std::string dialogArgumentEncounterType(const Json& arguments);
 
 } // namespace his

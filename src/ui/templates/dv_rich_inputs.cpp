@@ -71,21 +71,35 @@ std::string choicePath(const FormTemplateInheritedWidget& tile) {
 
 DvMultiCodedText::DvMultiCodedText(std::vector<DropdownItem> options, const Json& values,
                                    FormTemplateDialogProvider& provider, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), values_(values), provider_(provider) {
-    setObjectName(QStringLiteral("dvMultiCodedText"));
-    const auto& t = theme::current();
+    : QWidget(parent), options_(std::move(options)), values_(values), provider_(&provider) {
     const FormTemplateInheritedWidget* tile = HIS_LOCAL::tileOf(this);
+    build(tile ? QString::fromStdString(tile->label) : QString(), !tile || tile->enabled);
+    if (values_.is_object() && !values_.empty()) buildFilledValues();
+    render();
+}
+
+DvMultiCodedText::DvMultiCodedText(std::vector<DropdownItem> options, std::vector<DropdownItem> chosen, QString label,
+                                   bool enabled, OnChosen onChosen, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), onChosen_(std::move(onChosen)), selected_(std::move(chosen)) {
+    build(label, enabled);
+    render();
+}
+
+void DvMultiCodedText::build(const QString& label, bool enabled) {
+    setObjectName(QStringLiteral("dvMultiCodedText"));
+    enabled_ = enabled;
+    const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(t.space.xs);
-    if (tile) {
-        auto* label = new QLabel(QString::fromStdString(tile->label), this);
-        label->setObjectName(QStringLiteral("templateInputLabel"));
-        label->setFont(theme::fontFor(t, t.bodySmall));
-        column->addWidget(label);
+    if (!label.isEmpty()) {
+        auto* caption = new QLabel(label, this);
+        caption->setObjectName(QStringLiteral("templateInputLabel"));
+        caption->setFont(theme::fontFor(t, t.bodySmall));
+        column->addWidget(caption);
     }
     AppCheckboxOptions boxOptions;
-    boxOptions.enabled = !tile || tile->enabled;
+    boxOptions.enabled = enabled;
     for (std::size_t i = 0; i < options_.size(); ++i) {
         auto* row = new QWidget(this);
         auto* line = new QHBoxLayout(row);
@@ -94,7 +108,7 @@ DvMultiCodedText::DvMultiCodedText(std::vector<DropdownItem> options, const Json
         const QPointer<DvMultiCodedText> self(this);
         auto* box = new AppCheckbox(false, [self, i](bool) { if (self) self->toggle(i); }, boxOptions, row);
         box->setObjectName(QStringLiteral("dvMultiCodedTextOption"));
-        box->setEnabled(boxOptions.enabled);
+        box->setEnabled(enabled);
         boxes_.push_back(box);
         line->addWidget(box);
         line->addWidget(new QLabel(options_[i].label, row));
@@ -107,8 +121,6 @@ DvMultiCodedText::DvMultiCodedText(std::vector<DropdownItem> options, const Json
         line->addStretch(1);
         column->addWidget(row);
     }
-    if (values_.is_object() && !values_.empty()) buildFilledValues();
-    render();
 }
 
 void DvMultiCodedText::setValues(const Json& values) {
@@ -124,6 +136,14 @@ void DvMultiCodedText::buildFilledValues() {
 }
 
 void DvMultiCodedText::toggle(std::size_t option) {
+    if (!provider_) {
+        if (!enabled_ || option >= options_.size()) return;
+        selected_ = MultiChoice::toggled(std::move(selected_), options_[option]);
+        render();
+        if (onChosen_) onChosen_(selected_);
+        return;
+    }
+    FormTemplateDialogProvider& provider = *provider_;
     const FormTemplateInheritedWidget* tile = HIS_LOCAL::tileOf(this);
     // In view mode the boxes take no tap.
     if (!tile || !tile->enabled || option >= options_.size()) return;
@@ -133,17 +153,17 @@ void DvMultiCodedText::toggle(std::size_t option) {
         selected_.clear();
     selected_ = MultiChoice::toggled(std::move(selected_), options_[option]);
     const TemplateInput input = tile->input.value_or(TemplateInput{});
-    for (std::size_t i = 0; i < options_.size(); ++i) provider_.removeValue(ValueMap::choiceKey(path, int(i)));
+    for (std::size_t i = 0; i < options_.size(); ++i) provider.removeValue(ValueMap::choiceKey(path, int(i)));
     for (std::size_t i = 0; i < selected_.size(); ++i) {
         const std::optional<QString>& code = selected_[i].value;
-        provider_.onCodedTextChange(ValueMap::choiceKey(path, int(i)),
+        provider.onCodedTextChange(ValueMap::choiceKey(path, int(i)),
                                     code ? std::optional<std::string>(code->toStdString()) : std::nullopt, input);
     }
     if (selected_.empty()) {
-        provider_.visibilityCheckAllItems();
-        provider_.hasChangeValues();
+        provider.visibilityCheckAllItems();
+        provider.hasChangeValues();
     }
-    values_ = provider_.values();
+    values_ = provider.values();
     render();
 }
 

@@ -6,6 +6,7 @@
 // path from the input tile's context and write through the template form state.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +28,16 @@ class FormTemplateDialogProvider;
 class DvMultiCodedText : public QWidget {
     Q_OBJECT
 public:
+    // The chosen options after a tap, in the order chosen.
+    using OnChosen = std::function<void(const std::vector<DropdownItem>& chosen)>;
+
     // One tick box per option; the stored choices of a non-empty `values` are read at once.
     DvMultiCodedText(std::vector<DropdownItem> options, const Json& values, FormTemplateDialogProvider& provider,
                      QWidget* parent);
+    // The same boxes over a caller's choices: `label` above them (none when empty), `chosen`
+    // ticked, every tap handed to `onChosen`; no tap is taken when not `enabled`.
+    DvMultiCodedText(std::vector<DropdownItem> options, std::vector<DropdownItem> chosen, QString label, bool enabled,
+                     OnChosen onChosen, QWidget* parent);
 
     // The view updated with the form's values: a non-empty map reads the stored choices again.
     void setValues(const Json& values);
@@ -43,11 +51,14 @@ public:
     void toggle(std::size_t option);
 
 private:
+    void build(const QString& label, bool enabled);
     void render();
 
     std::vector<DropdownItem> options_;
     Json values_;
-    FormTemplateDialogProvider& provider_;
+    FormTemplateDialogProvider* provider_ = nullptr;
+    OnChosen onChosen_;
+    bool enabled_ = true;
     std::vector<DropdownItem> selected_;
     std::vector<AppCheckbox*> boxes_;
 };

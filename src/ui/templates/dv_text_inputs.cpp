@@ -18,6 +18,7 @@
 #include "core/base/json_parse.h"
 #include "core/emr/template_form_state.h"
 #include "core/lookup/autocomplete_sources.h"
+#include "core/lookup/value_set_choices.h"
 #include "core/orders/emd_repo.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/solr_response.h"
@@ -98,20 +99,6 @@ QCoro::Task<void> requestHicsCost(DrgDiagnose drg) {
 }
 
 bool isTerminologySource(const std::optional<std::string>& type) { return type == "solr" || type == "snowed"; }
-
-AutocompleteSearch recordSearch(const std::string& link) {
-    using namespace AutoCompleteFunctions;
-    if (link == "practitioner") return [](QString text) { return searchPractitioner(std::move(text)); };
-    if (link == "doctor" || link == "nurse") {
-        PractitionerScope scope;
-        scope.role = link == "doctor" ? "DOCTOR" : "NURSE";
-        return [scope](QString text) { return searchPractitioner(std::move(text), scope); };
-    }
-    if (link == "location") return [](QString text) { return searchLocation(std::move(text)); };
-    if (link == "service") return [](QString text) { return searchService(std::move(text)); };
-    if (link == "organization") return [](QString text) { return searchOrganization(std::move(text)); };
-    return [](QString text) { return searchPatient(std::move(text)); };
-}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -227,7 +214,7 @@ void DvText::buildRecordSearch(FormScope* form) {
     options.enabled = tile_.enabled;
     options.labelHint = templateDescription(tile_);
     options.required = tile_.required;
-    options.search = HIS_LOCAL::recordSearch(link());
+    options.search = ValueSets::recordSearch(link());
     options.onSelected = [this](const AutocompleteItem& item) { chooseRecord(item); };
     search_ = new AppAutoCompleteAsync(std::move(options), form, this);
     search_->setObjectName(QStringLiteral("dvTextRecordSearch"));
@@ -493,14 +480,7 @@ DvBoolean::DvBoolean(FormTemplateInheritedWidget tile, FormTemplateDialogProvide
     row->addWidget(yesNo_, 1);
 }
 
-void DvBoolean::paintEvent(QPaintEvent*) {
-    const auto& t = theme::current();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(t.border, 1));
-    painter.setBrush(tile_.enabled ? t.inputFill : t.pageBackground);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-}
+void DvBoolean::paintEvent(QPaintEvent*) { paintInputFrame(*this, tile_.enabled); }
 
 } // namespace his
 

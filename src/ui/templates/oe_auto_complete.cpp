@@ -13,6 +13,7 @@ AppAutoCompleteAsync::Options optionsOf(OeAutoComplete::Args& args, TextControll
     options.search = std::move(args.search);
     options.itemBuilder = std::move(args.itemBuilder);
     options.enabled = args.enabled;
+    options.maxHeight = OeAutoComplete::kListHeight;
     options.onSelected = [onChanged = args.onChanged](const AutocompleteItem& item) {
         if (onChanged && !item.value.isEmpty()) onChanged(item.value);
     };
@@ -26,9 +27,16 @@ AppAutoCompleteAsync::Options optionsOf(OeAutoComplete::Args& args, TextControll
 } // namespace
 
 OeAutoComplete::OeAutoComplete(Args args, FormScope* form, QWidget* parent)
-    : AppAutoCompleteAsync(HIS_LOCAL::optionsOf(args, new TextController(args.initialText)), form, parent) {
+    : AppAutoCompleteAsync(HIS_LOCAL::optionsOf(args, new TextController(args.initialText)), form, parent),
+      initialText_(args.initialText) {
     setObjectName(QStringLiteral("oeAutoComplete"));
     controller()->setParent(this);
+}
+
+void OeAutoComplete::setInitialText(const QString& text) {
+    if (text == initialText_) return;
+    initialText_ = text;
+    controller()->setText(text);
 }
 
 } // namespace his

@@ -97,10 +97,7 @@ void OeDiagnosis::render() {
     }
     for (Line& line : lines_) {
         const DiagnosisRow* row = state_->rowAt(line.kind, line.position);
-        const QString text = row ? state_->fieldText(*row) : QString();
-        if (text == line.shown) continue;
-        line.shown = text;
-        line.field->controller()->setText(text);
+        line.field->setInitialText(row ? state_->fieldText(*row) : QString());
     }
 }
 
@@ -122,7 +119,6 @@ void OeDiagnosis::addLine(const DiagnosisRow& row, std::size_t position, bool fi
     line.kind = row.mapKey;
     line.position = position;
     line.path = row.path;
-    line.shown = state_->fieldText(row);
     line.box = new QWidget(linesBox_);
     line.box->setObjectName(QStringLiteral("diagnosisLine"));
     auto* layout = new QHBoxLayout(line.box);
@@ -137,7 +133,7 @@ void OeDiagnosis::addLine(const DiagnosisRow& row, std::size_t position, bool fi
     const std::string kind = row.mapKey;
     const bool drg = state_->searchesDrg(row);
     OeAutoComplete::Args field;
-    field.initialText = line.shown;
+    field.initialText = state_->fieldText(row);
     field.hintText = translate("Search_diagnosis");
     field.enabled = args_.dialogType == DialogType::create && row.editable;
     field.search = [state, kind, position](QString text) {

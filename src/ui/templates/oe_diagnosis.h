@@ -47,7 +47,6 @@ public:
         AppIconButton* search = nullptr;
         AppIconButton* add = nullptr;     // none on the insurance row
         AppIconButton* remove = nullptr;  // none on a kind's first row and the insurance row
-        QString shown;
     };
 
     explicit OeDiagnosis(Args args, QWidget* parent = nullptr);

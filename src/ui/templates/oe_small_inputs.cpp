@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/emr/record_contexts.h"
@@ -10,6 +11,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/context_scope.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 namespace {
@@ -35,25 +37,42 @@ const Json* firstInputOf(const QWidget* from, const std::string& abbreviation) {
 } // namespace HIS_LOCAL
 } // namespace
 
-OeInputWithUnit::OeInputWithUnit(Options options, FormScope* form, QWidget* parent) : QWidget(parent) {
+OeInputWithUnit::OeInputWithUnit(Options options, FormScope* form, QWidget* parent)
+    : QWidget(parent), initialText_(options.initialText) {
     setObjectName(QStringLiteral("oeInputWithUnit"));
     AppFormField::Options field;
     field.label = options.label;
     field.suffixText = options.unit;
+    // A form reset goes back to the first text.
     field.initialValue = options.initialText;
     field.onChanged = std::move(options.onChanged);
     field_ = new AppFormField(std::move(field), form, this);
+    if (auto* unit = field_->findChild<QLabel*>(QStringLiteral("fieldSuffixText"))) {
+        theme::TextStyle style = theme::current().bodySmall;
+        style.size = kUnitSize;
+        unit->setFont(theme::fontFor(theme::current(), style));
+        unit->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::current().grey.name()));
+    }
     HIS_LOCAL::tight(this)->addWidget(field_);
 }
 
 QString OeInputWithUnit::text() const { return field_->text(); }
+
+void OeInputWithUnit::setInitialText(std::optional<QString> text) {
+    if (text == initialText_) return;
+    initialText_ = std::move(text);
+    field_->editor()->setText(initialText_.value_or(QString()));
+}
 
 OeCodedText::OeCodedText(Options options, FormScope* form, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
     setObjectName(QStringLiteral("oeCodedText"));
     if (const Json* input = HIS_LOCAL::firstInputOf(parent, options_.abbreviation)) {
         try {
             for (const TemplateElementInputCode& code : TemplateElementInput::fromJson(*input).codes)
-                if (code.value) choices_.emplace_back(QString::fromStdString(code.getLabel().value_or("")), QString::fromStdString(*code.value));
+                if (code.value)
+                    choices_.emplace_back(QString::fromStdString(code.getLabel().value_or("")),
+                                          QString::fromStdString(*code.value),
+                                          QString::fromStdString(code.getDescription().value_or("")));
         } catch (const std::exception&) {
             choices_.clear();
         }
@@ -65,6 +84,11 @@ OeCodedText::OeCodedText(Options options, FormScope* form, QWidget* parent) : QW
     o.label = options_.label;
     dropdown_ = new AppDropdown(choices_, [this](const std::optional<QString>& code) { choose(code); }, o, form, this);
     HIS_LOCAL::tight(this)->addWidget(dropdown_);
+}
+
+void OeCodedText::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dropdown_->setBoxWidth(width());
 }
 
 void OeCodedText::choose(const std::optional<QString>& code) {

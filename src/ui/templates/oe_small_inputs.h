@@ -21,10 +21,13 @@ class AppFormField;
 class AppFullDatePicker;
 class FormScope;
 
-// A one-line labelled field (label shown as given) with the unit as a grey suffix.
+// A one-line labelled field (label shown as given) with its clear button and the unit after the
+// text, in grey.
 class OeInputWithUnit : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double kUnitSize = 10;
+
     struct Options {
         QString label;
         QString unit;
@@ -34,13 +37,18 @@ public:
     OeInputWithUnit(Options options, FormScope* form, QWidget* parent = nullptr);
     AppFormField* field() const { return field_; }
     QString text() const;
+    // The template's redraw with its text: the field takes it only when it differs from the text
+    // given before, so a redraw never drops what is being typed.
+    void setInitialText(std::optional<QString> text);
 
 private:
+    std::optional<QString> initialText_;
     AppFormField* field_;
 };
 
-// A choice over the codes of one element: choosing passes {path|value, path|terminology,
-// path|code}, clearing passes none.
+// A dropdown as wide as its place over the codes of one element's first input (in the template
+// maps around it; none without one): choosing passes {path|value, path|terminology ("local"
+// when the input names none), path|code}, clearing passes none.
 class OeCodedText : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +62,9 @@ public:
     OeCodedText(Options options, FormScope* form, QWidget* parent);
     AppDropdown* dropdown() const { return dropdown_; }
     const std::vector<DropdownItem>& choices() const { return choices_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void choose(const std::optional<QString>& code);

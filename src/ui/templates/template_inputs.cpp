@@ -1,6 +1,7 @@
 #include "ui/templates/template_inputs.h"
 
 #include <QLabel>
+#include <QPainter>
 
 #include "ui/common/app_glyph.h"
 #include "ui/templates/dv_text_inputs.h"
@@ -40,6 +41,15 @@ QWidget* templateHelpIcon(const QString& description, QWidget* parent) {
     help->setObjectName(QStringLiteral("templateHelpIcon"));
     help->setToolTip(description);
     return help;
+}
+
+void paintInputFrame(QWidget& widget, bool enabled) {
+    const auto& t = theme::current();
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(t.border, 1));
+    painter.setBrush(enabled ? t.inputFill : t.pageBackground);
+    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
 }
 
 QString valueTextAt(const Json& values, const std::string& key) {

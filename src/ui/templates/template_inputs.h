@@ -28,6 +28,10 @@ QString templateDescription(const FormTemplateInheritedWidget& tile);
 // A help icon with `description` as its tooltip; null for an empty description.
 QWidget* templateHelpIcon(const QString& description, QWidget* parent);
 
+// The thin rounded frame of a choice box, filled with the input fill while `enabled`, else with
+// the page's read-only ground; for a widget's paintEvent.
+void paintInputFrame(QWidget& widget, bool enabled);
+
 // The value under `key` as text (a string as it is, any other value as JSON); "" when absent or
 // null. The optional form gives nothing for "".
 QString valueTextAt(const Json& values, const std::string& key);

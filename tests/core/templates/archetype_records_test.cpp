@@ -404,4 +404,23 @@ TEST(ArchetypeRecords, SummariesCopyTheirResultMaps) {
         EXPECT_THROW(ArcheTypeSummary::fromJson(Json::parse(bad)), RecordReadError) << bad;
 }
 
+TEST(ArchetypeRecords, OptionsBecomeDropdownItemsAndDiagnosisLinksOpenTheDialog) {
+    const ArchTypeElement e = ArchTypeElement::fromJson(
+        Json::parse(R"({"options":[{"value":"a","label":"Alpha","description":"First"},{"value":"b"},{"label":"C"}]})"), "e");
+    const std::vector<DropdownItem> items = e.dropdownItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], DropdownItem(QStringLiteral("Alpha"), QStringLiteral("a"), QStringLiteral("First")));
+    EXPECT_EQ(items[1], DropdownItem(QString(), QStringLiteral("b")));
+    EXPECT_EQ(items[2], DropdownItem(QStringLiteral("C"), std::nullopt));
+
+    const std::pair<std::optional<std::string>, bool> links[] = {
+        {std::nullopt, false}, {"", false},     {"drg1", true},     {"xDRG8", true}, {"IcdAll", true},
+        {"ICD9", true},        {"icd10", false}, {"ICDALLx", false}, {"icd", false}};
+    for (const auto& [link, shows] : links) {
+        ArchTypeElement one;
+        one.valueSetLink = link;
+        EXPECT_EQ(one.canShowDiagnoseDialog(), shows) << link.value_or("(none)");
+    }
+}
+
 } // namespace his::archetype_records_test

@@ -272,9 +272,9 @@ TEST_F(ArchTypeFormTest, ATemplateOfTwoArchetypesKeepsEachFormsOwnMap) {
     ASSERT_NE(choice, nullptr);
     choice->openMenu();
     choice->menu()->actions().at(1)->trigger();
-    auto* follow = HIS_LOCAL::elementView(forms[1], "p2")->findChild<AppCheckbox*>();
+    auto* follow = HIS_LOCAL::elementView(forms[1], "p2")->findChild<AppRadioGroup*>();
     ASSERT_NE(follow, nullptr);
-    QTest::mouseClick(follow, Qt::LeftButton);
+    QTest::mouseClick(follow->buttons().at(0), Qt::LeftButton);
     test::settle();
     EXPECT_EQ(form->provider().valuesOf("a1"), forms[0]->provider().sharedValues());
     EXPECT_EQ(form->provider().valuesOf("a2"), forms[1]->provider().sharedValues());

@@ -154,5 +154,36 @@ TEST_F(OeBodyMeasurementTest, TheCircumferencesFollowTheirOwnSettings) {
                                       {"h1/h2|magnitude", "55"}, {"h1/h2|units", "cm"}}));
 }
 
+// One save: weight and height with their units, the BMI entries and only the configured
+// circumference, under its own path.
+TEST_F(OeBodyMeasurementTest, ASaveCarriesTheSizesTheBmiAndOnlyConfiguredCircumferences) {
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nBODY_CHEST_CIRCUMFERENCE_KEY=c1/c2\n");
+    TemplateMapsContext maps;
+    maps.inputs = parseJsonOrThrow(R"({"ar95":{"inputs":[{"codes":[{"value":"at0017","label":"Normal weight"}]}]}})");
+    new ContextScope<TemplateMapsContext>(window_.get(), maps);
+    OeBodyMeasurement* dialog = open(Json{{"visitId", "v1"}});
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->abdominal());
+    EXPECT_FALSE(dialog->head());
+    QTest::keyClicks(HIS_LOCAL::editorOf(dialog->weight()), "72");
+    QTest::keyClicks(HIS_LOCAL::editorOf(dialog->height()), "180");
+    QTest::keyClicks(HIS_LOCAL::editorOf(dialog->chest()), "90");
+    AppDropdown* bmi = dialog->bmi()->dropdown();
+    bmi->openMenu();
+    ASSERT_TRUE(bmi->menu());
+    bmi->menu()->actions().at(0)->trigger();
+    test::settle();
+    stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
+    click(dialog->frame()->saveButton());
+    ASSERT_TRUE(waitForReplies());
+    const auto sent = stub->requestsTo("POST", HIS_LOCAL::kComposition);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string weight = HIS_LOCAL::path("weight"), height = HIS_LOCAL::path("height"), b = HIS_LOCAL::path("bmi");
+    EXPECT_EQ(parseJsonOrThrow(sent[0].body)["data"],
+              (Json{{weight + "|magnitude", "72"}, {weight + "|units", "kg"}, {height + "|magnitude", "180"},
+                    {height + "|units", "cm"}, {"c1/c2|magnitude", "90"}, {"c1/c2|units", "cm"},
+                    {b + "|value", "Normal weight"}, {b + "|terminology", "local"}, {b + "|code", "at0017"}}));
+}
+
 } // namespace
 } // namespace his

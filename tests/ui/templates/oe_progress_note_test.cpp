@@ -280,5 +280,31 @@ TEST_F(OeProgressNoteTest, ARebuildWithAnotherInitialTextReplacesTheTextAndTheSa
     EXPECT_EQ(input->text(), "");
 }
 
+TEST_F(OeProgressNoteTest, TheLastEarlierResultIsTakenOverOnlyWithoutInitialValuesAndWithoutItsFourAuditKeys) {
+    stub->on("POST", "/encounter/encounter/composition/results",
+             StubReply::json(std::string(R"({")") + kProgressNoteTemplateId +
+                             R"(":[{"fo5:0/fo22:0/fo34":"Old"},{"fo5:0/fo22:0/fo34":"Now","creatorUserId":"u",)"
+                             R"("/creatorUserId":"u","dateCreated":"2024-01-01","/dateCreated":"2024-01-01"}]})"));
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "with initial values" : "without");
+        FormTemplateDialogArgs args;
+        args.templateId = kProgressNoteTemplateId;
+        args.templateRecord = Template(std::optional<std::string>(kProgressNoteTemplateId), std::optional<std::string>("Progress"));
+        args.visitId = "v1";
+        args.patientId = "p1";
+        if (given) args.initialValues = Json{{notePath(0), "Given"}};
+        auto* form = new FormTemplateDialog(std::move(args), window_.get());
+        window_->setCentralWidget(form);
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        auto* view = qobject_cast<OeProgressNote*>(form->content()->child());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(HIS_LOCAL::texts(view), QStringList{given ? "Given" : "Now"});
+        EXPECT_EQ(view->state().getValues(), (Json{{notePath(0), given ? "Given" : "Now"}}));
+        for (const char* key : {"creatorUserId", "/creatorUserId", "dateCreated", "/dateCreated"})
+            EXPECT_FALSE(view->state().values().contains(key)) << key;
+    }
+}
+
 } // namespace
 } // namespace his
