@@ -15,6 +15,8 @@
 #include "core/base/date_time.h"
 #include "core/base/json.h"
 
+class QObject;
+
 namespace his {
 
 // Every text a popup is given is a translation key, or a text that has no entry and shows as it
@@ -53,6 +55,12 @@ class IDialogPort {
 public:
     virtual ~IDialogPort() = default;
     virtual QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) = 0;
+    // As open, from one of the opener's views: what the views around the opener hand down
+    // reaches the dialog's views. A port without views opens it as open does.
+    virtual QCoro::Task<std::optional<Json>> openFrom(QObject* opener, const std::string& name, const Json& arguments) {
+        (void)opener;
+        return open(name, arguments);
+    }
 };
 
 // The installed ports. Each stays owned by its installer; installing nullptr restores the default

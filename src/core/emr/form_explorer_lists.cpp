@@ -90,6 +90,12 @@ std::string FormExplorerList::rowLabel(FormListKind kind, const Json& row) {
     return HIS_LOCAL::textOf(row, kind == FormListKind::archTypes ? "label" : "name");
 }
 
+std::string FormExplorerList::entryLabel(std::size_t index) const {
+    const std::string label = index < rows_.size() ? rowLabel(kind_, rows_[index]) : std::string();
+    if (kind_ != FormListKind::filledTemplates) return label;
+    return std::to_string(index + 1) + ". " + label;
+}
+
 void FormExplorerList::start() { (void)search(); }
 
 void FormExplorerList::setText(std::string text) {
@@ -170,17 +176,18 @@ FormOpening formOpening(FormListKind kind, const Json& row, const FormOpenPlace&
     FormOpening opening;
     Json& args = opening.arguments;
     args = Json::object();
+    args["mode"] = kind == FormListKind::filledTemplates ? "view" : "create";
+    args["barrierDismissible"] = false;
+    args["patientId"] = place.patientId;
+    args["visitId"] = place.visitId;
+    const Json id = row.is_object() && row.contains("id") ? row["id"] : Json();
     switch (kind) {
     case FormListKind::archTypes:
     case FormListKind::archTypeTemplates: {
         const bool archetype = kind == FormListKind::archTypes;
         opening.dialog = archetype ? kArchTypeFormDialog : kArchTypeTemplateFormDialog;
-        args["mode"] = "create";
-        args["barrierDismissible"] = false;
-        args["patientId"] = place.patientId;
-        args["visitId"] = place.visitId;
         if (place.recordType) {
-            args["id"] = row.is_object() && row.contains("id") ? row["id"] : Json();
+            args["id"] = id;
             args["emrType"] = emrTypeCode(*place.recordType);
         } else {
             args[archetype ? "archType" : "template"] = row;
@@ -189,19 +196,19 @@ FormOpening formOpening(FormListKind kind, const Json& row, const FormOpenPlace&
         break;
     }
     case FormListKind::templates:
+    case FormListKind::filledTemplates:
+        // A filled template opens as the templates do, showing its saved values.
         opening.dialog = kTemplateFormDialog;
         args["template"] = row;
-        args["patientId"] = place.patientId;
-        args["visitId"] = place.visitId;
+        args["templateId"] = id;
+        args["isDialog"] = true;
+        args["showLibrary"] = true;
+        args["showButtons"] = true;
         break;
     case FormListKind::openEhrForms:
-    case FormListKind::filledTemplates:
-        // A filled template is an entry of the templates' form, opened the same way.
-        opening.dialog = kind == FormListKind::openEhrForms ? kOpenEhrFormDialog : kTemplateFormDialog;
-        args[kind == FormListKind::openEhrForms ? "form" : "template"] = row;
-        if (kind == FormListKind::openEhrForms) args["mode"] = "create";
-        args["patientId"] = place.patientId;
-        args["visitId"] = place.visitId;
+        opening.dialog = kOpenEhrFormDialog;
+        args["form"] = row;
+        args["isDialog"] = true;
         break;
     }
     return opening;

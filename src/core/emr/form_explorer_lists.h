@@ -44,6 +44,8 @@ public:
     bool hasField() const { return kind_ != FormListKind::filledTemplates; }
     // What an entry shows: an archetype's "label", else the "name"; "" without one.
     static std::string rowLabel(FormListKind kind, const Json& row);
+    // What the entry at `index` shows; a filled template numbered from 1: "1. Name".
+    std::string entryLabel(std::size_t index) const;
 
     // The first search (the filled templates: their read).
     void start();
@@ -88,9 +90,11 @@ struct FormOpening {
     Json arguments;
 };
 
-// The dialog and its arguments for an entry. An archetype or archetype template goes by its id
-// with the record kind when a record state is above, else whole (an archetype with the
-// explorer's kind); both in create mode, not closed by a tap outside.
+// The dialog and its arguments for an entry, none closed by a tap outside. An archetype or
+// archetype template goes by its id with the record kind when a record state is above, else
+// whole (an archetype with the explorer's kind); both in create mode. A template opens as a
+// dialog with the library and buttons, to fill (create mode) or, filled, to view; a form in
+// create mode.
 FormOpening formOpening(FormListKind kind, const Json& row, const FormOpenPlace& place);
 
 // Runs every save at once and waits for all; the indexes of those that failed or threw, in

@@ -2,10 +2,12 @@
 
 #include <exception>
 
+#include <QPointer>
 #include <QString>
 
 #include "core/base/json_text.h"
 #include "core/base/log.h"
+#include "core/emr/record_contexts.h"
 #include "core/templates/report_repo.h"
 #include "core/templates/template_records.h"
 
@@ -171,6 +173,22 @@ void RecordExplorerProvider::onResultLoaded(const Json& filledTemplate) {
     std::erase_if(filledTemplates_, [&](const Json& kept) { return HIS_LOCAL::filledTemplateId(kept) == id; });
     filledTemplates_.push_back(filledTemplate);
     emit changed();
+}
+
+TemplateFormContext recordTemplatesContext(RecordExplorerProvider& explorer) {
+    const QPointer<RecordExplorerProvider> held(&explorer);
+    TemplateFormContext context;
+    context.mode = DialogType::create;
+    context.visitId = explorer.visitId();
+    context.expanded = explorer.isExpanded();
+    context.onTemplateSaved = [held](const std::string& templateId, const Json& values) {
+        if (held) held->saveFilledTemplateData({{templateId, values}});
+    };
+    context.onResultLoaded = [held](const Json& filledTemplate) {
+        if (held) held->onResultLoaded(filledTemplate);
+    };
+    context.onTemplateChanged = [](const std::string&, const Json&) {};
+    return context;
 }
 
 } // namespace his

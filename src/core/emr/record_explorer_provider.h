@@ -165,4 +165,9 @@ private:
     LoadSlot summarySlot_{this};
 };
 
+struct TemplateFormContext;
+// Where the template forms of the explorer's record save, and where their saved and loaded
+// values are kept: in the explorer while it lives.
+TemplateFormContext recordTemplatesContext(RecordExplorerProvider& explorer);
+
 } // namespace his

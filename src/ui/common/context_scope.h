@@ -1,7 +1,9 @@
 #pragma once
 
 // Values handed down a widget tree: a ContextScope installed on a container holds one value of
-// its type; findContext from any widget below finds the nearest one up the parent chain.
+// its type; findContext from any widget below finds the nearest one up the parent chain. A dialog
+// stands on its window, not under its opener: with the opener named as its logical parent the
+// lookup goes on from the opener, so the opener's values reach the dialog's views.
 
 #include <utility>
 
@@ -48,9 +50,14 @@ private:
     T value_;
 };
 
+// Names the opener of a window (a dialog); the link ends with the opener.
+void setLogicalParent(QWidget* window, QWidget* opener);
+// Where a lookup goes on from `w`: a window's living logical parent, else its parent widget.
+const QWidget* contextParent(const QWidget* w);
+
 // The nearest scope of type T on `from` or one of its parents; nullptr when there is none.
 template <class T> ContextScope<T>* findContextScope(const QWidget* from) {
-    for (const QWidget* w = from; w; w = w->parentWidget())
+    for (const QWidget* w = from; w; w = contextParent(w))
         for (QObject* child : w->children())
             if (auto* scope = dynamic_cast<ContextScope<T>*>(child)) return scope;
     return nullptr;

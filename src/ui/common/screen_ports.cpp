@@ -56,6 +56,12 @@ QCoro::Task<std::optional<Json>> DialogRegistry::open(const std::string& name, c
     return openOver(window_ ? window_.data() : QApplication::activeWindow(), name, arguments);
 }
 
+QCoro::Task<std::optional<Json>> DialogRegistry::openFrom(QObject* opener, const std::string& name,
+                                                          const Json& arguments) {
+    if (auto* view = qobject_cast<QWidget*>(opener)) return openOver(view, name, arguments);
+    return open(name, arguments);
+}
+
 QCoro::Task<std::optional<Json>> DialogRegistry::openOver(QWidget* parent, const std::string& name,
                                                           const Json& arguments) {
     const auto it = openers_.find(name);

@@ -43,6 +43,8 @@ public:
     void remove(const std::string& name) { openers_.erase(name); }
     // An unknown name is logged and answers nothing.
     QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) override;
+    // Over the opener when it is a view; the opener is the parent its dialog opener is given.
+    QCoro::Task<std::optional<Json>> openFrom(QObject* opener, const std::string& name, const Json& arguments) override;
     // As open, over the given parent.
     QCoro::Task<std::optional<Json>> openOver(QWidget* parent, const std::string& name, const Json& arguments);
 

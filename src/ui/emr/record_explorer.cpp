@@ -140,23 +140,6 @@ QCoro::Task<void> offerKeptEntries(QPointer<RecordExplorer> explorer, std::strin
     explorer->provider().onEntriesSaved(savedCompositions(taken));
 }
 
-// Where the record's template forms save, and where their saved and loaded values are kept.
-TemplateFormContext templatesContext(RecordExplorerProvider* provider) {
-    const QPointer<RecordExplorerProvider> explorer(provider);
-    TemplateFormContext context;
-    context.mode = DialogType::create;
-    context.visitId = provider->visitId();
-    context.expanded = provider->isExpanded();
-    context.onTemplateSaved = [explorer](const std::string& templateId, const Json& values) {
-        if (explorer) explorer->saveFilledTemplateData({{templateId, values}});
-    };
-    context.onResultLoaded = [explorer](const Json& filledTemplate) {
-        if (explorer) explorer->onResultLoaded(filledTemplate);
-    };
-    context.onTemplateChanged = [](const std::string&, const Json&) {};
-    return context;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -171,7 +154,7 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
     const EMRType emrType = args.emrType;
     provider_ = new RecordExplorerProvider(std::move(args), this);
     new ContextScope<RecordExplorerProvider*>(this, provider_);
-    templatesScope_ = new ContextScope<TemplateFormContext>(this, HIS_LOCAL::templatesContext(provider_));
+    templatesScope_ = new ContextScope<TemplateFormContext>(this, recordTemplatesContext(*provider_));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

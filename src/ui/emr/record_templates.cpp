@@ -361,14 +361,20 @@ LTemplate::LTemplate(Args args, QWidget* parent) : TemplateFormView(parent), arg
     form.onTemplateLoaded = HIS_LOCAL::toldTemplateChanged(self, templateId_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("lTemplateScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    column->addWidget(scroll);
-    form_ = makeTemplateForm(form, scroll);
-    if (!form_) return;
-    scroll->setWidget(form_);
+    if (args_.scrolls) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("lTemplateScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        column->addWidget(scroll);
+        form_ = makeTemplateForm(form, scroll);
+        if (!form_) return;
+        scroll->setWidget(form_);
+    } else {
+        form_ = makeTemplateForm(form, this);
+        if (!form_) return;
+        column->addWidget(form_);
+    }
     connect(form_, &TemplateFormView::valuesChanged, this, [this](const Json& values) {
         if (args_.onChanged) args_.onChanged(values);
         emit valuesChanged(values);

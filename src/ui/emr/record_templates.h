@@ -159,8 +159,8 @@ private:
     Args args_;
 };
 
-// One tab page of a multi-template openEHR form: the template's form in create mode without the
-// library or buttons, scrolling, with the patient and visit ids (and the maps) of the template
+// One template of a multi-template openEHR form: the template's form in create mode without the
+// library or buttons, scrolling as a tab page, with the patient and visit ids (and the maps) of the template
 // form around it when there is one. It stays built while its tab is hidden, so what was typed
 // stays. After a save: `onSaved`, then the record's templates context with the values.
 class LTemplate : public TemplateFormView {
@@ -172,6 +172,7 @@ public:
         std::function<void(const Json& values)> onChanged;
         std::string patientId;  // when no template form is around
         std::string visitId;
+        bool scrolls = true;  // false: the form at its full height, in a column that scrolls
     };
     explicit LTemplate(Args args, QWidget* parent = nullptr);
     // Saves the inner form; true when there is none.

@@ -87,6 +87,7 @@ FormTemplateDialogArgs FormTemplateDialogArgs::fromDialogArguments(const Json& a
     args.showLibrary = dialogArgumentFlag(arguments, "showLibrary")
                            .value_or(dialogArgumentFlag(arguments, "showTemplateLibrary").value_or(true));
     args.showButtons = dialogArgumentFlag(arguments, "showButtons").value_or(true);
+    args.barrierDismissible = dialogArgumentFlag(arguments, "barrierDismissible").value_or(true);
     return args;
 }
 
@@ -320,6 +321,9 @@ QCoro::Task<std::optional<Json>> openFormTemplateDialog(QWidget* parent, FormTem
     args.isDialog = true;
     auto* frame = new DivavEduvAlertDialog(parent);
     frame->setObjectName(QStringLiteral("formTemplateDialogFrame"));
+    frame->setBarrierDismissible(args.barrierDismissible);
+    // Opened from a view: what is handed down around it reaches the form.
+    if (parent && !parent->isWindow()) setLogicalParent(frame, parent);
     new FormTemplateDialog(std::move(args), frame->body(), frame);
     const std::optional<QVariant> answer = co_await showModal(frame);
     if (answer && answer->toBool()) co_return Json(true);

@@ -47,11 +47,12 @@ struct FormTemplateDialogArgs {
     bool showLibrary = false;
     bool showButtons = false;
     std::string templateId;
+    bool barrierDismissible = true;  // in a dialog: a tap outside closes it
 
     // The arguments a dialog opener sends: "mode" or "dialogType", "template", "templateId" (else
     // the template's "id"), "patientId", "visitId", "initialValues", "showLibrary" or
-    // "showTemplateLibrary", "showButtons"; a value of the wrong JSON kind is read as absent. A
-    // dialog, with buttons and the library unless told otherwise.
+    // "showTemplateLibrary", "showButtons", "barrierDismissible"; a value of the wrong JSON kind
+    // is read as absent. A dialog, with buttons and the library unless told otherwise.
     static FormTemplateDialogArgs fromDialogArguments(const Json& arguments);
 };
 
@@ -115,7 +116,8 @@ private:
     std::shared_ptr<int> saves_ = std::make_shared<int>(0);  // successful saves
 };
 
-// Opens the form in a dialog frame over `parent`; true after a save, none when closed unsaved.
+// Opens the form in a dialog frame over `parent`'s window; true after a save, none when closed
+// unsaved. A parent inside the window is the dialog's logical parent.
 QCoro::Task<std::optional<Json>> openFormTemplateDialog(QWidget* parent, FormTemplateDialogArgs args);
 
 } // namespace his

@@ -18,6 +18,39 @@
 #include "ui/templates/oe_review_systems.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+// A walked template's first node of each abbreviation, as the embedded form's callers take it.
+Json nodesJson(const KeyedList<TemplateNode>& nodeByAbv) {
+    Json nodes = Json::object();
+    for (const auto& [abv, node] : nodeByAbv)
+        if (node) nodes[abv] = node->toJson();
+    return nodes;
+}
+
+// A form the form explorer opens tells what it saved and loaded to the record's templates around
+// its opener; one opened to be viewed tells nothing.
+FormTemplateDialogArgs toldToTheRecord(FormTemplateDialogArgs args, QWidget* opener) {
+    if (args.dialogType == DialogType::view) {
+        args.onSaved = [](const Json&) {};
+        return args;
+    }
+    const QPointer<QWidget> from(opener);
+    const std::string templateId = args.templateId;
+    args.onSaved = [from, templateId](const Json& values) {
+        const TemplateFormContext* around = from ? findContext<TemplateFormContext>(from) : nullptr;
+        if (around && around->onTemplateSaved) around->onTemplateSaved(templateId, values);
+    };
+    args.onTemplateLoaded = [from, templateId](const KeyedList<TemplateNode>& nodeByAbv) {
+        const TemplateFormContext* around = from ? findContext<TemplateFormContext>(from) : nullptr;
+        if (around && around->onTemplateChanged) around->onTemplateChanged(templateId, nodesJson(nodeByAbv));
+    };
+    return args;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
 
 void registerTemplateScreens(ScreenRegistry&) {
     registerTemplateFormDialogs(DialogRegistry::instance());
@@ -32,7 +65,10 @@ void registerTemplateFormDialogs(DialogRegistry& dialogs) {
         return openFormTemplateDialog(parent, FormTemplateDialogArgs::fromDialogArguments(arguments));
     };
     dialogs.add(PatientCardHolder::kTemplateDialog, opener);
-    dialogs.add(kTemplateFormDialog, opener);
+    dialogs.add(kTemplateFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        return openFormTemplateDialog(parent, HIS_LOCAL::toldToTheRecord(
+                                                  FormTemplateDialogArgs::fromDialogArguments(arguments), parent));
+    });
     dialogs.add(kArchTypeFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         return openArchTypeDialog(parent, ArchTypeWidgetArgs::fromDialogArguments(arguments));
     });
@@ -73,10 +109,7 @@ TemplateFormView* makeEmbeddedTemplateForm(const TemplateFormArgs& form, QWidget
     }
     if (form.onTemplateLoaded)
         args.onTemplateLoaded = [told = form.onTemplateLoaded](const KeyedList<TemplateNode>& nodeByAbv) {
-            Json nodes = Json::object();
-            for (const auto& [abv, node] : nodeByAbv)
-                if (node) nodes[abv] = node->toJson();
-            told(nodes);
+            told(HIS_LOCAL::nodesJson(nodeByAbv));
         };
     if (form.onResultLoaded) {
         args.onResultLoaded = [told = form.onResultLoaded](const LcOpenErhFullTemplate& filled) { told(filled.toJson()); };

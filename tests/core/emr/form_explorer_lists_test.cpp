@@ -184,6 +184,9 @@ TEST_F(FormExplorerListsTest, FilledTemplatesAreEveryTemplateOfEveryGroupInOrder
     ASSERT_EQ(list.rows().size(), 3u);
     EXPECT_EQ(list.rows()[0], parseJsonOrThrow(R"({"id":"t1","name":"Exam"})"));
     EXPECT_EQ(HIS_LOCAL::labels(list), (std::vector<std::string>{"Exam", "", "Plan"}));
+    EXPECT_EQ(list.entryLabel(0), "1. Exam");
+    EXPECT_EQ(list.entryLabel(1), "2. ");
+    EXPECT_EQ(list.entryLabel(2), "3. Plan");
 
     stub->on("POST", HIS_LOCAL::kFilled, StubReply::json("{}", 500));
     list.start();
@@ -216,6 +219,22 @@ TEST(FormOpeningTest, AnArchetypeGoesByIdFromARecordAndWholeElsewhere) {
     EXPECT_EQ(form.dialog, kOpenEhrFormDialog);
     EXPECT_EQ(form.arguments["form"], tmpl);
     EXPECT_EQ(form.arguments["mode"], "create");
+    EXPECT_EQ(form.arguments["barrierDismissible"], false);
+}
+
+TEST(FormOpeningTest, ATemplateOpensToFillAndAFilledOneToView) {
+    const Json tmpl = parseJsonOrThrow(R"({"id":"t1","name":"Exam"})");
+    const FormOpenPlace place{"p1", "v1", EMRType::outpatient, EMRType::outpatient};
+    const FormOpening fill = formOpening(FormListKind::templates, tmpl, place);
+    EXPECT_EQ(fill.dialog, kTemplateFormDialog);
+    EXPECT_EQ(fill.arguments, parseJsonOrThrow(R"({"mode":"create","barrierDismissible":false,"patientId":"p1",
+        "visitId":"v1","template":{"id":"t1","name":"Exam"},"templateId":"t1","isDialog":true,"showLibrary":true,
+        "showButtons":true})"));
+    const FormOpening view = formOpening(FormListKind::filledTemplates, tmpl, place);
+    EXPECT_EQ(view.dialog, kTemplateFormDialog);
+    Json expected = fill.arguments;
+    expected["mode"] = "view";
+    EXPECT_EQ(view.arguments, expected);
 }
 
 TEST(SaveTogetherTest, AllSavesRunAtOnceAndTheFailuresAreNamed) {

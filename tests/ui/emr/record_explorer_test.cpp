@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QMainWindow>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -249,8 +250,8 @@ TEST_F(RecordExplorerViewTest, AMultiTemplateFormsPageKeepsItsTypingAcrossTabSwi
     EXPECT_FALSE(made[0].showButtons);
     EXPECT_FALSE(made[0].showLibrary);
     EXPECT_EQ(made[0].mode, DialogType::create);
-    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("emrFormContentTypeTab"));
-    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(dialog->tabLayout(), nullptr);
+    QTabBar* tabs = dialog->tabLayout()->tabBar();
     auto* typed = static_cast<TypedForm*>(page->form());
     QTest::keyClicks(typed->field, QStringLiteral("kept"));
     tabs->setCurrentIndex(1);
