@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
