@@ -83,24 +83,6 @@ void LabAntibiotics::describe(Schema<LabAntibiotics>& s) {
 }
 HIS_RECORD_DEFAULTS(LabAntibiotics)
 
-void LabBacteria::describe(Schema<LabBacteria>& s) {
-    using L = LabBacteria;
-    s.field("parentId", &L::parentId);
-    s.moveToEnd({"id"});
-    s.field("code", &L::code)
-        .field("antibioticName", &L::antibioticName)
-        .field("reference", &L::reference)
-        .field("resultAmount", &L::resultAmount)
-        .field("resultSIR", &L::resultSIR)
-        .field("status", &L::status)
-        .field("low", &L::low)
-        .field("high", &L::high);
-    for (const char* key : {"dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid", "dateVoided",
-                            "invalidatorUserId", "voidReason", "voided", "creatorUser", "modifierUser"})
-        s.fieldFor(key)->write = nullptr;
-}
-HIS_RECORD_DEFAULTS(LabBacteria)
-
 void LabBacResults::describe(Schema<LabBacResults>& s) {
     s.field("id", &LabBacResults::id)
         .field("resultAmount", &LabBacResults::resultAmount)

@@ -87,21 +87,6 @@ struct LabAntibiotics : BaseTableVoid {
     std::optional<std::string> remarks;
 };
 
-// One antibiotic susceptibility line of a specimen's isolate. The base is read first, then these
-// keys ("id" again); only these ten are written.
-struct LabBacteria : BaseTableVoid {
-    HIS_RECORD(LabBacteria, BaseTableVoid)
-    std::optional<std::string> parentId;
-    std::optional<std::string> code;
-    std::optional<std::string> antibioticName;
-    std::optional<std::string> reference;
-    std::optional<std::string> resultAmount;
-    std::optional<std::string> resultSIR;  // the interpretation, free text
-    std::optional<std::string> status;
-    std::optional<std::string> low;
-    std::optional<std::string> high;
-};
-
 // One antibiotic susceptibility result of an isolate.
 struct LabBacResults {
     HIS_RECORD_ROOT(LabBacResults)
@@ -255,6 +240,7 @@ struct LabAnalyze : Service {
 };
 
 // Laboratory records kept whole until the laboratory screens build them field by field.
+HIS_JSON_STAND_IN(LabBacteria)
 HIS_JSON_STAND_IN(LabDashboardService)
 HIS_JSON_STAND_IN(LabDashboardPriority)
 HIS_JSON_STAND_IN(LabDashboardType)

@@ -6,7 +6,6 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/base_bodies.h"
-#include "core/base/date_extensions.h"
 #include "core/base/notifier.h"
 #include "core/lab/lab_bodies.h"
 #include "core/net/reply_message.h"
@@ -136,35 +135,6 @@ std::vector<SpecimenHeaderLine> specimenHeaderLines(const Specimen& specimen, co
         {{label("Ordered_date"), specimen.dateCreated ? QString::fromStdString(specimen.dateCreated->toDateString()) : QString()},
          {label("Ordered_doctor"), doctor}},
         {{label("Description"), q(ordered ? ordered->note : std::nullopt)}},
-    };
-}
-
-std::vector<SpecimenHeaderLine> examinationHeaderColumns(const Specimen& specimen, const DateTime& now) {
-    const auto q = [](const std::optional<std::string>& v) { return QString::fromStdString(v.value_or("")); };
-    const auto item = [](const char* key, QString value) { return SpecimenHeaderItem{translate(key) + QStringLiteral(" :"), std::move(value)}; };
-    const auto stepOf = [&](SpecimenStatus type) { return firstStepOf(specimen, type); };
-    const auto timeOf = [](const LabSpecimenProcess* step) {
-        return step ? QString::fromStdString(DateTimeFormatting::toStringFormatted(step->dateCreated, "yyyy-MM-dd HH:mm")) : QString();
-    };
-    const auto whoOf = [](const LabSpecimenProcess* step) {
-        return step && step->practitioner ? QString::fromStdString(step->practitioner->fullName()) : QString();
-    };
-    const LabSpecimenProcess* ordered = stepOf(SpecimenStatus::Ordered);
-    const LabSpecimenProcess* collected = stepOf(SpecimenStatus::Collected);
-    const LabSpecimenProcess* analyzed = stepOf(SpecimenStatus::Analyzed);
-    const LabSpecimenProcess* confirmed = stepOf(SpecimenStatus::Confirmed);
-    const std::optional<Patient>& patient = specimen.patient;
-    QString gender;
-    if (patient && patient->gender && !patient->gender->empty()) gender = translate(QString::fromStdString(*patient->gender));
-    return {
-        {item("Ordered_date", timeOf(ordered)), item("Ordered_doctor", whoOf(ordered)),
-         item("Full_name", patient ? QString::fromStdString(patient->fullName()) : QString()),
-         item("Age", specimenPatientAge(specimen, now)), item("Gender", gender)},
-        {item("Barcode", q(specimen.barcode)), item("Device", q(specimen.equipment ? specimen.equipment->name : std::nullopt)),
-         item("Specimen", q(specimen.sample ? specimen.sample->nameMn : std::nullopt)),
-         item("Specimen_collector", whoOf(collected))},
-        {item("Collected_date", timeOf(collected)), item("Done_by", whoOf(analyzed)), item("Done_date", timeOf(analyzed)),
-         item("Confirmed_by", whoOf(confirmed)), item("Confirmed_date", timeOf(confirmed))},
     };
 }
 

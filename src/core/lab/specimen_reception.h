@@ -67,10 +67,6 @@ QString specimenPatientAge(const Specimen& specimen, const DateTime& now);
 // The detail header's five lines: number, national id, age and gender; full name; category,
 // device and sample kind; order date and ordering doctor; description.
 std::vector<SpecimenHeaderLine> specimenHeaderLines(const Specimen& specimen, const DateTime& now);
-// The result entry's header in three columns of items (each label followed by " :"): the order,
-// the patient; the specimen and its collector; who collected, analysed and confirmed it when.
-// The steps are each type's first.
-std::vector<SpecimenHeaderLine> examinationHeaderColumns(const Specimen& specimen, const DateTime& now);
 // The specimen's first step of that type, or none.
 const LabSpecimenProcess* firstStepOf(const Specimen& specimen, SpecimenStatus type);
 

@@ -99,11 +99,6 @@ const std::vector<Entry>& table() {
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
         {addBoxOutline, "addBoxOutline", "assets/svg/glyph/add_box_outline.svg"},
-        {addComment, "addComment", "assets/svg/glyph/add_comment.svg"},
-        {playCircle, "playCircle", "assets/svg/glyph/play_circle.svg"},
-        {replayCircle, "replayCircle", "assets/svg/glyph/replay_circle.svg"},
-        {sms, "sms", "assets/svg/glyph/sms.svg"},
-        {sweep, "sweep", "assets/svg/glyph/delete_sweep.svg"},
     };
     return rows;
 }

@@ -100,11 +100,6 @@ constexpr uint arrowCircleUp = 0xF182;   // an arrow up in a ring: lowers a tall
 constexpr uint arrowCircleDown = 0xF181; // an arrow down in a ring: makes an area tall
 constexpr uint checkCircle = 0xE86C;   // a tick in a ring: a gauge that reached 100
 constexpr uint addBoxOutline = 0xE146;   // a plus in an outlined box: a folded group
-constexpr uint addComment = 0xE266;     // a speech bubble with a plus: adds a comment
-constexpr uint playCircle = 0xE1C4;     // a triangle in a ring: begins a step
-constexpr uint replayCircle = 0xE9D8;   // a turning arrow in a ring: does a step again
-constexpr uint sms = 0xE625;            // a speech bubble with three dots: a text message
-constexpr uint sweep = 0xEA79;          // 60025: a waste bin with lines, the laboratory's bacteria-number actions
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

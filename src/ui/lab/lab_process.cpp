@@ -14,13 +14,20 @@
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/lab/barcode_listener_input.h"
-#include "ui/lab/lab_card.h"
 #include "ui/lab/lab_process_detail.h"
 #include "ui/lab/lab_process_table.h"
 #include "ui/lab/widget_width_resizer.h"
 #include "ui/theme/lab_reception_palette.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+const QMargins kCardPadding(16, 8, 16, 8);
+
+} // namespace HIS_LOCAL
+} // namespace
+
 LabProcess::LabProcess(QWidget* parent)
     : QWidget(parent), reception_(new SpecimenReception(this)), gridFilter_(std::make_shared<BaseFilter>()) {
     setObjectName(QStringLiteral("labProcess"));
@@ -66,7 +73,7 @@ LabProcess::LabProcess(QWidget* parent)
         },
         top);
     topRow->addWidget(scan_);
-    column->addWidget(new AppCard(top, {}, nullptr, labCardPadding(), page));
+    column->addWidget(new AppCard(top, {}, nullptr, HIS_LOCAL::kCardPadding, page));
 
     QPointer<LabProcess> self(this);
     host_ = new RebuildHost(
@@ -78,7 +85,7 @@ LabProcess::LabProcess(QWidget* parent)
                                        parent);
         },
         reception_->list().listVersion());
-    auto* listCard = new AppCard(host_, {}, nullptr, labCardPadding());
+    auto* listCard = new AppCard(host_, {}, nullptr, HIS_LOCAL::kCardPadding);
     resizer_ = new WidgetWidthResizer(listCard, nullptr, page);
     column->addWidget(resizer_, 1);
     scroll->setWidget(page);
@@ -128,7 +135,7 @@ void LabProcess::refreshDetail() {
         detailTable_ = new LabProcessDetailTable(id, [state] {
             if (state) state->closeDetail();
         });
-        column->addWidget(new AppCard(detailTable_, {}, nullptr, labCardPadding(), panel), 1);
+        column->addWidget(new AppCard(detailTable_, {}, nullptr, HIS_LOCAL::kCardPadding, panel), 1);
         resizer_->setDetail(panel);
         return;
     }

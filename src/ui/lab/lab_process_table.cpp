@@ -20,8 +20,8 @@
 #include "ui/common/dialogs/print_barcode_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/lab/change_barcode_dialog.h"
-#include "ui/lab/lab_work_list_grid.h"
 #include "ui/theme/lab_reception_palette.h"
 
 namespace his {
@@ -80,6 +80,7 @@ LabProcessTable::LabProcessTable(LaboratoryProvider& list, std::shared_ptr<BaseF
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!filter_) filter_ = std::make_shared<BaseFilter>();
+    filter_->range.page = list_.page();
     meta_ = tableMeta();
     table_ = new AppTable(meta_, {}, this);
     table_->setObjectName(QStringLiteral("labProcessGrid"));
@@ -96,13 +97,28 @@ std::shared_ptr<AppTableMeta> LabProcessTable::tableMeta() {
     meta->showSearch = true;
     meta->showPagination = true;
     meta->showSummary = true;
-    pageByWorkList(*meta, list_, filter_);
+    meta->itemCount = LaboratoryProvider::kPageSize;
+    meta->filter = filter_;
     QPointer<LabProcessTable> self(this);
+    meta->onChangePage = [self](int page) {
+        if (self) self->list_.onChangePage(page);
+    };
+    meta->onFilterChanged = [self](const BaseFilter& filter) {
+        if (self) self->list_.onChangeFilter(filter);
+    };
     meta->onTap = onRow<Specimen>([self](const Specimen& s) {
         if (self && self->onSelect_) self->onSelect_(s);
     });
     AppTableColumnMeta check = readOnlyColumn("", "", K::checkbox, 50);
-    AppTableColumnMeta status = workListStatusColumn();
+    AppTableColumnMeta status = recordColumn<S>("status/nameMn", "Status", [](const S& s) { return nested(s.status, &Type::nameMn); }, K::status);
+    status.labels = labStatus();
+    status.colors = labOrderStatusColor();
+    // Held upper-cased, shown as the server writes it back: lower-cased.
+    status.read = [](const TableRow& row) -> Json {
+        const S* s = row.as<S>();
+        if (!s || !s->status || !s->status->nameMn) return Json();
+        return QString::fromStdString(*s->status->nameMn).toLower().toStdString();
+    };
     AppTableColumnMeta ordered = recordColumn<S>("dateCreated", "Order_date", &S::dateCreated, K::datetime);
     ordered.disableSearch = true;
     AppTableColumnMeta nationalId = maskedRecordColumn<S>("patient/nationalityId", "National_ID",
@@ -169,7 +185,17 @@ std::shared_ptr<AppTableMeta> LabProcessTable::tableMeta() {
     return meta;
 }
 
-void LabProcessTable::showRows() { showWorkListRows(*table_, *meta_, list_); }
+void LabProcessTable::showRows() {
+    meta_->page = list_.page();
+    meta_->totalPage = list_.totalPage();
+    meta_->totalCount = list_.totalCount();
+    TableRows rows;
+    for (const Specimen& specimen : list_.specimens()) rows.push_back(TableRow::of(specimen));
+    table_->setRows(std::move(rows));
+    table_->setLoading(list_.isLoading());
+    // The pager follows the holder's notices only; these totals are the screen's own.
+    if (TablePagination* pager = table_->pagination()) pager->refresh();
+}
 
 QCoro::Task<void> LabProcessTable::receiveSpecimen(Specimen specimen) {
     QPointer<LabProcessTable> self(this);

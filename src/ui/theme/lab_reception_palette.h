@@ -1,8 +1,7 @@
 #pragma once
 
 // The fixed colours of the specimen reception (ARGB): the page, the row buttons, the detail
-// header's labels and values, the splitter's handle and the barcode change dialog's texts; and
-// the urgent rows of the result entry list (the material red at alpha 44).
+// header's labels and values, the splitter's handle and the barcode change dialog's texts.
 
 #include <cstdint>
 
@@ -16,6 +15,5 @@ inline constexpr std::uint32_t headerValue = 0xFF2B4399;
 inline constexpr std::uint32_t handle = 0xFFDEE3F8;
 inline constexpr std::uint32_t handleShadow = 0xA3DEE3F8;  // the handle's colour at 64 %
 inline constexpr std::uint32_t dialogText = 0xA3071F73;
-inline constexpr std::uint32_t urgentRow = 0x2CF44336;
 
 } // namespace his::theme::labReception

@@ -204,28 +204,4 @@ TEST_F(SpecimenReceptionTest, TheHeaderShowsWholeYearsAndTheOrderingStep) {
     EXPECT_EQ(lines[4][0].value, "fasting");
 }
 
-TEST_F(SpecimenReceptionTest, TheResultEntryHeaderTakesEachStepsFirstAndEmptiesWhatIsMissing) {
-    const auto values = [](const std::vector<SpecimenHeaderLine>& columns) {
-        std::vector<QString> out;
-        for (const auto& column : columns)
-            for (const auto& item : column) out.push_back(item.value);
-        return out;
-    };
-    Specimen bare;
-    const auto empty = examinationHeaderColumns(bare, Clock::now());
-    ASSERT_EQ(empty.size(), 3u);
-    EXPECT_EQ(empty[0].size(), 5u);
-    EXPECT_EQ(empty[0][0].label, translate("Ordered_date") + " :");
-    for (const QString& value : values(empty)) EXPECT_EQ(value, "") << "no patient, no steps";
-
-    Specimen s = Specimen::fromJson(Json::parse(R"({"id":"s1","barcode":"B7","processes":[
-        {"type":"$collected","dateCreated":"2026-03-04T08:15:00","practitioner":{"name":[{"firstName":"First"}]}},
-        {"type":"$collected","dateCreated":"2026-03-04T09:15:00","practitioner":{"name":[{"firstName":"Second"}]}}]})"));
-    const auto columns = examinationHeaderColumns(s, Clock::now());
-    EXPECT_EQ(columns[1][0].value, "B7");
-    EXPECT_EQ(columns[2][0].value, "2026-03-04 08:15") << "the first collected step";
-    EXPECT_EQ(columns[1][3].value.trimmed(), "First");
-    EXPECT_EQ(columns[2][1].value, "") << "not analysed";
-}
-
 } // namespace
