@@ -97,6 +97,8 @@ const std::vector<Entry>& table() {
         {doubleArrowDown, "doubleArrowDown", "assets/svg/glyph/double_arrow_down.svg"},
         {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
+        {upload, "upload", "assets/svg/glyph/upload.svg"},
+        {brokenImage, "brokenImage", "assets/svg/glyph/broken_image.svg"},
     };
     return rows;
 }

@@ -98,6 +98,8 @@ constexpr uint doubleArrowUp = 0xEACF;   // two chevrons up: folds every panel
 constexpr uint doubleArrowDown = 0xEAD0; // two chevrons down: unfolds every panel
 constexpr uint arrowCircleUp = 0xF182;   // an arrow up in a ring: lowers a tall area
 constexpr uint arrowCircleDown = 0xF181; // an arrow down in a ring: makes an area tall
+constexpr uint upload = 0xF09B;          // an arrow up out of a tray: sends a file to the server
+constexpr uint brokenImage = 0xE3AD;     // a torn picture: a picture that could not be loaded
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {
