@@ -56,17 +56,56 @@ struct StubServer::Impl {
     Handler fallback;
     std::vector<RecordedRequest> recorded;
 
-    void handle(const httplib::Request& req, httplib::Response& res) {
+    bool keepParts = true;
+
+    static RecordedRequest recordOf(const httplib::Request& req) {
         RecordedRequest r;
         r.method = req.method;
         r.path = req.path;
         if (auto q = req.target.find('?'); q != std::string::npos) r.query = req.target.substr(q + 1);
         for (const auto& [k, v] : req.params) r.params.emplace(k, v);
         for (const auto& [k, v] : req.headers) r.headers.emplace(lower(k), v);
+        return r;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest r = recordOf(req);
         r.body = req.body;
         for (const auto& [name, file] : req.files)
-            r.parts.push_back({name, file.filename, file.content_type, file.content});
+            r.parts.push_back({name, file.filename, file.content_type, file.content, file.content.size()});
+        answer(req, res, std::move(r));
+    }
 
+    // The body read step by step: multipart parts are counted and, unless told otherwise, kept.
+    void handleRead(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        RecordedRequest r = recordOf(req);
+        bool keep;
+        {
+            std::lock_guard lock(mutex);
+            keep = keepParts;
+        }
+        if (req.is_multipart_form_data()) {
+            reader(
+                [&](const httplib::MultipartFormData& file) {
+                    r.parts.push_back({file.name, file.filename, file.content_type, {}, 0});
+                    return true;
+                },
+                [&](const char* data, std::size_t length) {
+                    if (r.parts.empty()) return true;
+                    r.parts.back().size += length;
+                    if (keep) r.parts.back().content.append(data, length);
+                    return true;
+                });
+        } else {
+            reader([&](const char* data, std::size_t length) {
+                r.body.append(data, length);
+                return true;
+            });
+        }
+        answer(req, res, std::move(r));
+    }
+
+    void answer(const httplib::Request& req, httplib::Response& res, RecordedRequest r) {
         Handler handler;
         {
             std::lock_guard lock(mutex);
@@ -104,7 +143,9 @@ StubServer::StubServer() : impl_(std::make_unique<Impl>()) {
     s.set_keep_alive_timeout(1);
     s.set_read_timeout(1, 0);
     s.Get(".*", handler);
-    s.Post(".*", handler);
+    s.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        impl_->handleRead(req, res, reader);
+    });
     s.Put(".*", handler);
     s.Patch(".*", handler);
     s.Delete(".*", handler);
@@ -138,6 +179,11 @@ void StubServer::on(const std::string& method, const std::string& path, Handler 
 void StubServer::onAny(Handler handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->fallback = std::move(handler);
+}
+
+void StubServer::keepPartContents(bool keep) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->keepParts = keep;
 }
 
 std::vector<RecordedRequest> StubServer::requests() const {

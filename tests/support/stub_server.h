@@ -24,6 +24,7 @@ struct RecordedRequest {
     std::string body;
     struct Part {
         std::string name, filename, contentType, content;
+        std::size_t size = 0;  // bytes received, also when the content was not kept
     };
     std::vector<Part> parts;  // multipart form data
 
@@ -73,6 +74,10 @@ public:
     void on(const std::string& method, const std::string& path, Handler handler);
     // Replies to every request not scripted otherwise.
     void onAny(Handler handler);
+
+    // Whether the parts of multipart requests keep their content (the default) or only count
+    // their bytes, so a large upload does not sit in the test's memory.
+    void keepPartContents(bool keep);
 
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const;

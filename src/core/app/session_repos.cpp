@@ -106,20 +106,4 @@ QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> FileRepoImpl::getExamItem
     return examList(endpoint("BASE_URL/file/exam/list/{}", {key}));
 }
 
-QCoro::Task<ResponseHelper<>> FileRepoImpl::uploadExamFile(const std::string& key, const std::string& description,
-                                                           const std::string& creatorUserId, PickedFile file) {
-    std::vector<PickedFile> files;
-    files.push_back(std::move(file));
-    return send(requestMultipart(withQuery(endpoint("BASE_URL/file/exam/upload/{}", {key}),
-                                           {{"description", description}, {"creatorUserId", creatorUserId}}),
-                                 std::move(files)));
-}
-
-QCoro::Task<ResponseHelper<>> FileRepoImpl::updateExamFileDescription(const std::string& key,
-                                                                      const std::string& name,
-                                                                      const std::string& description) {
-    return send(request("PUT", withQuery(endpoint("BASE_URL/file/exam/info/{}/{}", {key, name}),
-                                         {{"description", description}})));
-}
-
 } // namespace his

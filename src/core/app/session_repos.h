@@ -56,10 +56,13 @@ public:
     QCoro::Task<ResponseHelper<std::vector<std::string>>> studyImages(const std::string& studyId);
     QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getBase64Items(const std::string& key);
     QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> getExamItems(const std::string& key);
-    QCoro::Task<ResponseHelper<>> uploadExamFile(const std::string& key, const std::string& description,
-                                                         const std::string& creatorUserId, PickedFile file);
-    QCoro::Task<ResponseHelper<>> updateExamFileDescription(const std::string& key, const std::string& name,
-                                                                    const std::string& description);
+    // One part "file", streamed from disk; the reply's message is the caller's to show.
+    static constexpr Sends<UploadCall(const std::string& key, const std::string& description,
+                                      const std::string& creatorUserId, const PickedFile& file)>
+        uploadExamFile{"BASE_URL/file/exam/upload/{}?description={}&creatorUserId={}"};
+    // No body.
+    static constexpr Sends<Call<>(const std::string& key, const std::string& name, const std::string& description)>
+        updateExamFileDescription{"PUT", "BASE_URL/file/exam/info/{}/{}?description={}", {}, BodyRule::asGiven};
 
 private:
     static QCoro::Task<ResponseHelper<std::vector<FileExamItem>>> examList(std::string url);

@@ -5,25 +5,10 @@
 #include "core/app/table/table_row.h"
 #include "core/base/log.h"
 #include "core/emr/encounter_repo.h"
-#include "core/emr/record_files.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
 namespace his {
-
-UploadedFilesState::UploadedFilesState(std::string visitId, std::function<void(int)> onCount, QObject* parent)
-    : QObject(parent), visitId_(std::move(visitId)), onCount_(std::move(onCount)) {
-    (void)getFiles();
-}
-
-QCoro::Task<void> UploadedFilesState::getFiles() {
-    const LoadSlot::Ticket ticket = filesSlot_.begin();
-    std::vector<FileExamItem> listed = co_await visitFiles(visitId_, VisitFilesOrder::picturesFirst);
-    if (!ticket) co_return;
-    files_ = std::move(listed);
-    if (onCount_) onCount_(int(files_.size()));
-    emit changed();
-}
 
 std::vector<std::pair<const char*, QString>> encounterSummaryLines(const Encounter& e) {
     const auto q = [](const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); };

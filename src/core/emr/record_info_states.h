@@ -1,7 +1,6 @@
 #pragma once
 
-// Two small views of the record: the visit's files tab (its examination files and endoscopy
-// pictures, counted for the tab's badge) and the short summary of an encounter.
+// The short summary of an encounter.
 
 #include <functional>
 #include <optional>
@@ -18,31 +17,6 @@
 #include "core/net/load_slot.h"
 
 namespace his {
-
-class UploadedFilesState : public QObject {
-    Q_OBJECT
-public:
-    static constexpr int kSizeLimitMb = 200;
-
-    // Starts getFiles at once.
-    UploadedFilesState(std::string visitId, std::function<void(int)> onCount, QObject* parent = nullptr);
-
-    const std::string& visitId() const { return visitId_; }
-    const std::vector<FileExamItem>& files() const { return files_; }
-
-    // The examination files followed by the endoscopy pictures (the pictures are asked first);
-    // the count goes to the opener. Never throws.
-    QCoro::Task<void> getFiles();
-
-signals:
-    void changed();
-
-private:
-    std::string visitId_;
-    std::function<void(int)> onCount_;
-    std::vector<FileExamItem> files_;
-    LoadSlot filesSlot_{this};
-};
 
 // The summary's lines in order, each a label key and its value ("" when missing): the
 // practitioner's full name, the purpose, the duration ("1h 5m"), the outcome, the status's label

@@ -9,7 +9,9 @@
 // filling the next "{}" as one percent-encoded path segment; a last argument that is a body (a
 // record, a filter or a JSON value) becomes the request body. The reply reader follows from the
 // result type: `T::fromJson` (or `T::fromArray` for rows); `NoResult` and `bool` read nothing,
-// and the caller reads the reply text.
+// and the caller reads the reply text. A "{}" after the "?" takes a query value:
+//
+//   inline constexpr UploadCall upload{"BASE_URL/file/{}?description={}"};  // upload(id, text, file)
 
 #include <optional>
 #include <string>
@@ -48,12 +50,15 @@ namespace call_detail {
 struct CallArgs {
     std::vector<UrlArg> segments;
     std::optional<Json> body;
+    std::vector<PickedFile> files;
 
     template <class A> void take(const A& arg) {
         if constexpr (std::is_base_of_v<BaseBody, A>) {
             body = arg.toJson();
         } else if constexpr (std::is_same_v<A, Json>) {
             body = arg;
+        } else if constexpr (std::is_same_v<A, PickedFile>) {
+            files.push_back(arg);
         } else {
             segments.emplace_back(arg);
         }
@@ -145,6 +150,17 @@ template <class T> struct RowsCall {
         auto d = buildSearch<T>("GET", resolveEndpoint(endpoint(path, parts.segments)), std::nullopt, std::nullopt);
         d.arrayMapper = [](const Json& row) { return T::fromArray(row); };
         return d;
+    }
+};
+
+// A multipart upload: the arguments fill the address as for `Call`, and each `PickedFile` argument
+// is one part named "file", streamed from disk when sent.
+struct UploadCall {
+    std::string_view path;
+
+    template <class... A> RequestHelperMultipart operator()(const A&... args) const {
+        auto parts = call_detail::collect(args...);
+        return {resolveEndpoint(endpoint(path, parts.segments)), std::move(parts.files)};
     }
 };
 

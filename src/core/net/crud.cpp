@@ -624,8 +624,9 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
     ResponseHelper<> out;
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto& file : d.files) {
-        QFile source(file.path);
-        if (!source.open(QIODevice::ReadOnly)) {
+        // Each part reads its file while it is sent, so a large file never sits in memory.
+        auto* source = new QFile(file.path, multipart);
+        if (!source->open(QIODevice::ReadOnly)) {
             delete multipart;
             out.fail("Cannot read the file " + file.path.toStdString());
             co_return out;
@@ -636,7 +637,7 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
         name.replace('"', '_');
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(name));
-        part.setBody(source.readAll());
+        part.setBodyDevice(source);
         multipart->append(part);
     }
     if (!secureOrLoopback(d.url) && sameOrigin(d.url, crud_context::hospitalServer())) {
@@ -667,7 +668,12 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
     out.statusCode = *read.status;
     out.isSuccess = out.statusCode >= 200 && out.statusCode <= 299;
     out.body = decodeUtf8Strict(std::move(read.body));
-    out.message = crud_context::statusText(out.statusCode).value_or("");
+    // The reply's message when it has one, as for every other call; else the status text.
+    const JsonParsed head = crudReplyHead(out.body.value_or(""));
+    if (head.ok() && head.value.is_object())
+        if (const auto m = head.value.find("message"); m != head.value.end() && m->is_string())
+            out.message = m->get<std::string>();
+    if (!out.message || out.message->empty()) out.message = crud_context::statusText(out.statusCode).value_or("");
     co_return out;
 }
 

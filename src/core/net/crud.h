@@ -65,7 +65,8 @@ public:
     // A page of records.
     template <class T> static QCoro::Task<ResponseHelper<ListResponse<T>>> requestSearch(RequestHelperSearch<T> d);
 
-    // A multipart upload of the description's files, each as a part named "file".
+    // A multipart upload of the description's files, each as a part named "file" that reads its
+    // file from disk while it is sent; a file that cannot be opened fails the upload unsent.
     static QCoro::Task<ResponseHelper<>> requestMultiPart(RequestHelperMultipart d);
 
     // The bytes at the address (a picture, a file): a GET with the session headers where the

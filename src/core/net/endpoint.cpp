@@ -31,15 +31,19 @@ std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& s
     std::string out;
     out.reserve(pathTemplate.size() + 32);
     auto arg = segments.begin();
+    bool inQuery = false;
     for (std::size_t i = 0; i < pathTemplate.size(); ++i) {
         if (pathTemplate[i] == '{' && i + 1 < pathTemplate.size() && pathTemplate[i + 1] == '}' &&
             arg != segments.end()) {
-            // "." and ".." would name another path once the address is resolved.
-            if (arg->text.empty() || arg->text == "." || arg->text == "..") return std::string(kEndpointUnusable);
+            // "." and ".." would name another path once the address is resolved; a query value
+            // may be anything, empty included.
+            if (!inQuery && (arg->text.empty() || arg->text == "." || arg->text == ".."))
+                return std::string(kEndpointUnusable);
             out += endpointEncode(arg->text);
             ++arg;
             ++i;
         } else {
+            inQuery = inQuery || pathTemplate[i] == '?';
             out += pathTemplate[i];
         }
     }

@@ -26,7 +26,9 @@ struct UrlArg {
 
 // "BASE_URL/main/patient/{}/visit" with each "{}" replaced, in order, by its argument as one
 // percent-encoded path segment. An empty, "." or ".." argument makes the whole address unusable,
-// so a request built from it fails instead of reaching another endpoint.
+// so a request built from it fails instead of reaching another endpoint. A "{}" after the "?"
+// ("BASE_URL/file/{}?description={}") takes its argument as one percent-encoded query value,
+// which may be empty.
 std::string endpoint(std::string_view pathTemplate, std::initializer_list<UrlArg> segments);
 std::string endpoint(std::string_view pathTemplate, const std::vector<UrlArg>& segments);
 

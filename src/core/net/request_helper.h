@@ -56,6 +56,14 @@ struct PickedFile {
     qint64 size = 0;
 };
 
+// Whether a file of `bytes` is above a limit in MiB (bytes / 1024 / 1024 > limit): a file of
+// exactly the limit is taken.
+inline bool aboveSizeLimit(qint64 bytes, double limitMb) { return double(bytes) / 1024 / 1024 > limitMb; }
+// The information for a file above the limit: "File size limit is 200.0 MB".
+inline QString fileSizeLimitText(double limitMb) {
+    return QStringLiteral("File size limit is %1 MB").arg(limitMb, 0, 'f', 1);
+}
+
 // A file upload.
 struct RequestHelperMultipart {
     QUrl url;

@@ -99,6 +99,8 @@ const std::vector<Entry>& table() {
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
         {addBoxOutline, "addBoxOutline", "assets/svg/glyph/add_box_outline.svg"},
+        {upload, "upload", "assets/svg/glyph/upload.svg"},
+        {brokenImage, "brokenImage", "assets/svg/glyph/broken_image.svg"},
     };
     return rows;
 }

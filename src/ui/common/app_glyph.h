@@ -100,6 +100,8 @@ constexpr uint arrowCircleUp = 0xF182;   // an arrow up in a ring: lowers a tall
 constexpr uint arrowCircleDown = 0xF181; // an arrow down in a ring: makes an area tall
 constexpr uint checkCircle = 0xE86C;   // a tick in a ring: a gauge that reached 100
 constexpr uint addBoxOutline = 0xE146;   // a plus in an outlined box: a folded group
+constexpr uint upload = 0xF09B;          // an arrow up out of a tray: sends a file to the server
+constexpr uint brokenImage = 0xE3AD;     // a torn picture: a picture that could not be loaded
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

@@ -28,7 +28,6 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kCardHeight = 35;
-bool aboveLimit(qint64 size) { return double(size) / 1024 / 1024 > MultipleFileInputCard::kSizeLimitMb; }
 
 // The text after the last "." of a name (the whole name when it has none).
 QString extensionOf(const QString& name) { return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1); }
@@ -97,19 +96,20 @@ QWidget* bytesPdfView(const QByteArray& bytes, QWidget* parent) {
     return view;
 }
 
+QWidget* localFilePreview(const PickedFile& file, int width, int pdfHeight, QWidget* parent) {
+    const QString extension = HIS_LOCAL::extensionOf(file.name);
+    if (extension == QLatin1String("pdf")) return filePdfView(file.path, QSize(width, pdfHeight), parent);
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") || extension == QLatin1String("png"))
+        return fileImageView(file.path, width, parent);
+    return nullptr;
+}
+
 FileViewDialog::FileViewDialog(QWidget* parent, const PickedFile& file) : DivavEduvAlertDialog(parent, file.name) {
     setObjectName(QStringLiteral("fileViewDialog"));
     setBarrierDismissible(false);
-    const QString extension = HIS_LOCAL::extensionOf(file.name);
     const int width = bodyWidth() - theme::current().space.xl;
-    if (extension == QLatin1String("pdf")) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const int height = (screen ? screen->availableGeometry().height() : 0) - 300;
-        preview_ = filePdfView(file.path, QSize(width, height));
-    } else if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") ||
-               extension == QLatin1String("png")) {
-        preview_ = fileImageView(file.path, width);
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    preview_ = localFilePreview(file, width, (screen ? screen->availableGeometry().height() : 0) - 300);
     if (preview_) addChild(preview_);
     bodyLayout()->addSpacing(theme::current().space.m);
 }
@@ -144,7 +144,7 @@ MultipleFileInputCard::MultipleFileInputCard(OnChanged onChanged, bool allowMult
 }
 
 QString MultipleFileInputCard::sizeLimitMessage() {
-    return QStringLiteral("File size limit is %1 MB").arg(kSizeLimitMb, 0, 'f', 1);
+    return fileSizeLimitText(kSizeLimitMb);
 }
 
 QCoro::Task<void> MultipleFileInputCard::chooseFile() {
@@ -163,7 +163,7 @@ QCoro::Task<void> MultipleFileInputCard::chooseFile() {
             PopupFactory::showInfo(this, QStringLiteral("File already chosen"));
             break;
         }
-        if (HIS_LOCAL::aboveLimit(file.size)) {
+        if (aboveSizeLimit(file.size, kSizeLimitMb)) {
             PopupFactory::showInfo(this, sizeLimitMessage());
             break;
         }

@@ -28,6 +28,11 @@ QWidget* filePdfView(const QString& path, QSize size, QWidget* parent = nullptr)
 // goes to the debug log).
 QWidget* bytesPdfView(const QByteArray& bytes, QWidget* parent = nullptr);
 
+// The preview of a file on disk by the text after the last "." of its name, compared exactly:
+// "pdf" the PDF viewer at `width` × `pdfHeight`, "jpg", "jpeg" and "png" the picture at most
+// `width` wide; null for any other name, or when the file does not load.
+QWidget* localFilePreview(const PickedFile& file, int width, int pdfHeight, QWidget* parent = nullptr);
+
 // The preview of one chosen file, titled with its name; a press outside does not close it.
 // "pdf" shows the PDF, "jpg", "jpeg" and "png" the picture (the extension compared exactly).
 class FileViewDialog : public DivavEduvAlertDialog {

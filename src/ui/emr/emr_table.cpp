@@ -20,6 +20,7 @@
 #include "ui/common/custom_expansion_panel.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/print/print_service.h"
+#include "ui/emr/emr_print_dialog.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
@@ -544,10 +545,14 @@ void EmrTable::buildActions() {
             },
             [refresh] { refresh({"Care_plan"}); }, actions_));
     }
-    // The record print link goes here.
-    auto* printSlot = new QWidget(actions_);
-    printSlot->setObjectName(QStringLiteral("emrTablePrintSlot"));
-    row->addWidget(printSlot);
+    auto* print = new EmrPrintWidget(table.patientId, [self]() {
+        auto* section = self && self->state_ ? self->state_->section("Medication") : nullptr;
+        auto* prescriptions = dynamic_cast<EmrTablePrescriptionSection*>(section);
+        return prescriptions ? prescriptions->items() : std::vector<Prescription>{};
+    }, actions_);
+    print->setVisit(state_->visit());
+    connect(state_, &EmrTableState::visitChanged, print, [this, print] { print->setVisit(state_->visit()); });
+    row->addWidget(print);
 }
 
 void EmrTable::follow() {

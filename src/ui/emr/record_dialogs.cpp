@@ -15,7 +15,6 @@
 #include "core/base/log.h"
 #include "core/emr/emr_provider.h"
 #include "core/lookup/autocomplete_sources.h"
-#include "core/lookup/emr_print_state.h"
 #include "core/lookup/patient_appointment_pages.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -289,49 +288,6 @@ void DialogOrderHistory::render() {
     // The patient is loaded once; a failed load leaves the card empty.
     if (state_->patient() && !card_->holder().patient()) card_->setPatient(state_->patient());
     submitButton()->setVisible(state_->selected().has_value());
-}
-
-// --- EmrPrintDialog
-
-EmrPrintDialog::EmrPrintDialog(QWidget* parent, std::string visitId, std::string patientId, EmrProvider* record)
-    : DivavEduvAlertDialog(parent, translate("Print")),
-      state_(new EmrPrintState(std::move(visitId), std::move(patientId), record, this)) {
-    setObjectName(QStringLiteral("emrPrintDialog"));
-    list_ = new QListWidget;
-    list_->setObjectName(QStringLiteral("emrPrintFiles"));
-    addChild(list_);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = list_->row(item);
-        if (row >= 0 && std::size_t(row) < state_->files().size()) state_->toggle(state_->files()[std::size_t(row)]);
-    });
-    auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
-    cancel->setObjectName(QStringLiteral("emrPrintCancel"));
-    auto* saveButton = new AppSolidButton(translate("Save"), [this]() -> QCoro::Task<void> {
-        *answer_ = state_->chosen();
-        leave(true);
-        co_return;
-    });
-    saveButton->setObjectName(QStringLiteral("emrPrintSave"));
-    setActions({cancel, saveButton});
-    connect(state_, &EmrPrintState::changed, this, &EmrPrintDialog::render);
-    render();
-}
-
-QCoro::Task<std::vector<FileExamItem>> EmrPrintDialog::ask(QWidget* parent, std::string visitId,
-                                                           std::string patientId, EmrProvider* record) {
-    auto* dialog = new EmrPrintDialog(parent, std::move(visitId), std::move(patientId), record);
-    const auto answer = dialog->answer_;
-    co_await showModal(dialog);
-    co_return *answer;
-}
-
-void EmrPrintDialog::render() {
-    setLoading(state_->isLoading());
-    list_->clear();
-    for (const FileExamItem& file : state_->files()) {
-        auto* item = new QListWidgetItem(QString::fromStdString(file.name.value_or("")), list_);
-        item->setCheckState(state_->isChosen(file) ? Qt::Checked : Qt::Unchecked);
-    }
 }
 
 // --- registration

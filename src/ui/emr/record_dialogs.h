@@ -1,7 +1,7 @@
 #pragma once
 
-// The record's small dialogs over their holders: the indication dialog, the episode form, the
-// order history and the examination print's file choice.
+// The record's small dialogs over their holders: the indication dialog, the episode form and the
+// order history (the record print is emr_print_dialog.h).
 
 #include <functional>
 #include <optional>
@@ -31,8 +31,6 @@ class AppSolidButton;
 class AppTable;
 class SimpleProfileCard;
 class DialogRegistry;
-class EmrPrintState;
-class EmrProvider;
 class OrderHistoryState;
 struct Appointment;
 
@@ -118,26 +116,6 @@ private:
     OrderHistoryState* state_;
     SimpleProfileCard* card_;
     AppTable* table_;
-};
-
-// The files and pictures that can go into an examination's print; Save answers the ticked ones.
-class EmrPrintDialog : public DivavEduvAlertDialog {
-    Q_OBJECT
-public:
-    EmrPrintDialog(QWidget* parent, std::string visitId, std::string patientId, EmrProvider* record);
-
-    static QCoro::Task<std::vector<FileExamItem>> ask(QWidget* parent, std::string visitId, std::string patientId,
-                                                      EmrProvider* record);
-
-    EmrPrintState& state() const { return *state_; }
-    QListWidget* list() const { return list_; }
-
-private:
-    void render();
-
-    EmrPrintState* state_;
-    QListWidget* list_;
-    std::shared_ptr<std::vector<FileExamItem>> answer_ = std::make_shared<std::vector<FileExamItem>>();
 };
 
 // Offers the order history, the health summary and the indication dialog by name.

@@ -2,6 +2,7 @@
 
 #include "core/base/date_extensions.h"
 #include "core/pharmacy/prescription_print_lines.h"
+#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"
@@ -138,12 +139,29 @@ Els EmrPrint::blocks() const {
     return out;
 }
 
-PdfOutcome visitRecordPdf(const EmrPrint& record, const std::optional<Organization>& organization, const QImage& logo,
-                          bool radiologyStudy) {
-    const auto fonts = PrintFonts::load();
-    EmrPrint body = record;
-    body.fontRegular = fonts->regular(10);
-    body.fontBold = fonts->bold(10);
+namespace {
+namespace HIS_LOCAL {
+
+// One line of a form column: the label in a 55 pt box, then the value.
+El formLine(const TextStyle& regular, const TextStyle& bold, const QString& name, const QString& value) {
+    return row({sizedBox(55, -1, text(name + QStringLiteral(": "), regular)), expanded(text(value, bold))});
+}
+
+struct FormColumn {
+    QString title;
+    std::vector<std::pair<QString, QString>> lines;
+};
+
+El formColumn(const TextStyle& regular, const TextStyle& bold, const FormColumn& c) {
+    Els out{text(c.title, bold)};
+    for (const auto& [name, value] : c.lines) out.push_back(formLine(regular, bold, name, value));
+    return column(std::move(out));
+}
+
+// The flow of a record print: A4 with 2 cm margins, at most ten pages, the hospital header and
+// the record footers on every page.
+PdfOutcome framedRecordPdf(const std::shared_ptr<const PrintFonts>& fonts, Els content,
+                           const std::optional<Organization>& organization, const QImage& logo, bool radiologyStudy) {
     Flow flow;
     flow.maxPages = kVisitRecordPageLimit;
     const TextStyle headerFont = fonts->regular(10);
@@ -152,10 +170,88 @@ PdfOutcome visitRecordPdf(const EmrPrint& record, const std::optional<Organizati
         El footer = recordFooter(headerFont, radiologyStudy);
         return footer ? footer : vgap(0);
     };
-    flow.content = body.blocks();
+    flow.content = std::move(content);
     PdfDocument document(QStringLiteral("Visit record"));
     document.addFlow(std::move(flow));
     return document.save();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QString diagnosisCodeOf(const QString& diagnosis) {
+    const qsizetype cut = diagnosis.indexOf(QStringLiteral(" - "));
+    return cut < 0 ? diagnosis : diagnosis.left(cut);
+}
+
+Els ImagingReportPrint::blocks() const {
+    TextStyle regular = fontRegular;
+    regular.size = 10;
+    TextStyle bold = fontBold;
+    bold.size = 10;
+    TextStyle heading = fontRegular;
+    heading.size = 14;
+    const RadiologyOrder* order = study.order ? &**study.order : nullptr;
+    const QString service = order && order->service ? HIS_LOCAL::q(order->service->name.value_or("")) : QString();
+    const QString ordered = order && order->dateCreated
+                                ? HIS_LOCAL::q(DateTimeFormatting::toStringFormatted(order->dateCreated->toLocal(),
+                                                                                     "yyyy.MM.dd HH:mm"))
+                                : QString();
+    const QString gender = patient && patient->gender ? genderMap().label(*patient->gender).value_or(QString()) : QString();
+    const HIS_LOCAL::FormColumn columns[] = {
+        {QStringLiteral("Иргэний мэдээлэл"),
+         {{translate("Full_name"), HIS_LOCAL::q(patient ? patient->nameSm() : "")},
+          {QStringLiteral("Регистр"), HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : "")},
+          {translate("Age"), HIS_LOCAL::q(patient && patient->ageDuration ? patient->ageDuration->getFullAge() : "")},
+          {translate("Gender"), gender}}},
+        {QStringLiteral("Илгээсэн"),
+         {{translate("Ward"), {}}, {translate("Employee"), {}}, {translate("Date"), ordered},
+          {translate("Diagnosis"), diagnosisCode}}},
+        {QStringLiteral("Оношилгоонд"),
+         {{translate("Ward"), {}}, {QStringLiteral("Doctor"), {}}, {translate("Nurse"), {}},
+          {translate("Ашигласан төхөөрөмж"), {}}}},
+    };
+    Els three;
+    for (const auto& c : columns) {
+        if (!three.empty()) three.push_back(hgap(5));
+        three.push_back(expanded(HIS_LOCAL::formColumn(regular, bold, c)));
+    }
+    Els out{text(service, heading.withColor(theme::printInk()), Qt::AlignHCenter), vgap(10), row(std::move(three))};
+    // Three 153 pt pictures with their gaps fill the A4 width; each run of them is a block of its
+    // own, so the flow can break between them.
+    constexpr std::size_t kPerRun = 3;
+    Els run;
+    const auto endRun = [&] {
+        if (run.empty()) return;
+        out.push_back(vgap(10));
+        out.push_back(wrap(std::move(run), 10, 10));
+        run = Els();
+    };
+    for (const QImage& picture : images) {
+        if (picture.isNull()) continue;
+        run.push_back(image(picture, 153, 153.0 * picture.height() / picture.width()));
+        if (run.size() == kPerRun) endRun();
+    }
+    endRun();
+    return out;
+}
+
+PdfOutcome imagingReportPdf(const ImagingReportPrint& form, const std::optional<Organization>& organization,
+                            const QImage& logo) {
+    const auto fonts = PrintFonts::load();
+    ImagingReportPrint body = form;
+    body.fontRegular = fonts->regular(10);
+    body.fontBold = fonts->bold(10);
+    return HIS_LOCAL::framedRecordPdf(fonts, body.blocks(), organization, logo, true);
+}
+
+PdfOutcome visitRecordPdf(const EmrPrint& record, const std::optional<Organization>& organization, const QImage& logo,
+                          bool radiologyStudy) {
+    const auto fonts = PrintFonts::load();
+    EmrPrint body = record;
+    body.fontRegular = fonts->regular(10);
+    body.fontBold = fonts->bold(10);
+    return HIS_LOCAL::framedRecordPdf(fonts, body.blocks(), organization, logo, radiologyStudy);
 }
 
 } // namespace his::print

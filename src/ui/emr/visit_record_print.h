@@ -1,8 +1,9 @@
 #pragma once
 
 // The printed summary of one outpatient visit: who and when, the diagnoses, complaint,
-// examination, notes and advice, the chosen pictures and the drug treatment. It goes into an A4
-// flow of at most ten pages framed by the hospital header and the record footers.
+// examination, notes and advice, the chosen pictures and the drug treatment; and the report form
+// of an imaging study. Either goes into an A4 flow of at most ten pages framed by the hospital
+// header and the record footers.
 
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/directory/practitioner.h"
 #include "core/patient/patient.h"
 #include "core/pharmacy/pharmacy_records.h"
+#include "core/radiology/radiology_records.h"
 #include "ui/common/print/pdf_document.h"
 
 namespace his::print {
@@ -38,6 +40,21 @@ struct EmrPrint {
     El build() const { return column(blocks()); }
 };
 
+// The report form of an imaging study: the ordered service's name, three columns (the patient;
+// who sent the study, when and for which diagnosis; who examined it, left to be written by hand)
+// and the study's pictures, each 153 pt wide.
+struct ImagingReportPrint {
+    TextStyle fontRegular;  // size and cut are set per text
+    TextStyle fontBold;
+    std::optional<Patient> patient;
+    RadiologyStudy study;
+    QString diagnosisCode;
+    std::vector<QImage> images;  // a null image takes no space
+
+    Els blocks() const;
+    El build() const { return column(blocks(), CrossAlign::center); }
+};
+
 inline constexpr int kVisitRecordPageLimit = 10;
 
 // The record in its flow, drawn with this job's fonts (those of `record` are replaced): the header
@@ -45,6 +62,13 @@ inline constexpr int kVisitRecordPageLimit = 10;
 // `radiologyStudy` adds the radiology dates to the footer.
 PdfOutcome visitRecordPdf(const EmrPrint& record, const std::optional<Organization>& organization, const QImage& logo,
                           bool radiologyStudy = false);
+// The imaging report form in the same frame, with the radiology dates in the footer.
+PdfOutcome imagingReportPdf(const ImagingReportPrint& form, const std::optional<Organization>& organization,
+                            const QImage& logo);
+
+// The diagnosis code of a diagnosis text: the part before the first " - " (the whole text
+// without one).
+QString diagnosisCodeOf(const QString& diagnosis);
 
 // The text of one drug line of the treatment: its Rp text and its use.
 QString visitDrugLineText(const PrescriptionDetails& line);

@@ -46,6 +46,11 @@ TEST(BaseRepoUrl, ArgumentsArePercentEncoded) {
               "BASE_URL/main/find?q=%D0%91%D0%B0%D1%82%20%26%20Co%2B1&page=2");
     Env::loadFromText("");
     EXPECT_FALSE(BaseRepo::getUrl(endpoint("BASE_URL/main/patient/{}", {""})).isValid());
+    // After the "?" an argument is one query value, and an empty or dotted one is still a value.
+    EXPECT_EQ(endpoint("BASE_URL/file/{}/{}?d={}&u={}", {"a b#?.pdf", "..x", "x&y=1#z", ""}),
+              "BASE_URL/file/a%20b%23%3F.pdf/..x?d=x%26y%3D1%23z&u=");
+    EXPECT_EQ(endpoint("BASE_URL/file/{}?d={}", {"k", ".."}), "BASE_URL/file/k?d=..");
+    EXPECT_FALSE(BaseRepo::getUrl(endpoint("BASE_URL/file/{}?d={}", {"", "text"})).isValid());
     Env::reset();
 }
 

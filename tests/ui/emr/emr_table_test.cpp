@@ -193,9 +193,9 @@ TEST_F(EmrTableTest, AReadOnlyTableOffersNoOrdersNoSelectionAndNoNote) {
     ASSERT_TRUE(his::test::waitFor([&] { return table->state() && table->sectionView("Notes"); }, 5000));
     table = screen.orderTableSlot()->findChild<EmrTable*>();
     ASSERT_TRUE(his::test::waitFor([&] { return links(table).empty(); }, 5000));
-    // No episode id either: the print slot alone.
+    // No episode id either: the print link alone.
     EXPECT_EQ(table->actionRow()->findChild<EmrTableCreateManyOrder*>(), nullptr);
-    EXPECT_NE(table->actionRow()->findChild<QWidget*>(QStringLiteral("emrTablePrintSlot")), nullptr);
+    EXPECT_NE(table->actionRow()->findChild<QWidget*>(QStringLiteral("emrPrintWidget")), nullptr);
     ASSERT_TRUE(his::test::waitFor([&] { return rowCount(table->sectionView("Laboratory")) == 1; }, 5000));
     EXPECT_EQ(table->sectionView("Laboratory")->findChild<QWidget*>(QStringLiteral("emrTableSelect")), nullptr);
     EXPECT_EQ(table->sectionView("Notes")->findChild<OrderCreateLink*>(), nullptr);

@@ -96,8 +96,8 @@ TEST_F(RecordDialogsTest, TheExplorerShowsItsTabsTheSummaryLengthAndTheFilesCoun
     auto* badge = qobject_cast<QLabel*>(explorer->tabs()->tabBar()->tabButton(2, QTabBar::RightSide));
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->text(), "3");
-    EXPECT_EQ(explorer->filesTab()->list()->count(), 3);
-    EXPECT_EQ(explorer->filesTab()->list()->item(0)->text(), "a.pdf");
+    ASSERT_EQ(explorer->filesTab()->uploadedNames().size(), 3u);
+    EXPECT_EQ(explorer->filesTab()->uploadedNames()[0]->label(), "a.pdf");
 
     explorer->onSelectExplorerTab(2);
     EXPECT_EQ(explorer->tabs()->currentIndex(), 2);

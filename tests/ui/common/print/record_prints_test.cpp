@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
+#include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
@@ -170,6 +172,63 @@ TEST_F(RecordPrintsTest, VisitRecordRunsOverPagesWithTheHeaderOnEachAndStopsAtTe
     EXPECT_FALSE(over.ok());
     EXPECT_EQ(over.errorKey, QStringLiteral("Print_page_limit"));
     EXPECT_TRUE(over.bytes.isEmpty());
+}
+
+namespace {
+namespace HIS_LOCAL {
+
+ImagingReportPrint imagingForm(int pictures) {
+    ImagingReportPrint form;
+    form.patient = patient();
+    form.study = RadiologyStudy::fromJson(Json{
+        {"order", Json{{"dateCreated", "2024-03-05T09:30:00"}, {"service", Json{{"name", "Цээжний рентген"}}}}}});
+    form.diagnosisCode = diagnosisCodeOf(QStringLiteral("A09 - Gastroenteritis - acute"));
+    for (int i = 0; i < pictures; ++i) form.images.push_back(picture(300, 200));
+    return form;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TEST_F(RecordPrintsTest, TheImagingFormPrintsTheCodeBeforeTheDashAndTheRadiologyFooter) {
+    EXPECT_EQ(diagnosisCodeOf(QStringLiteral("J06")), QStringLiteral("J06"));
+    const PrintAttempt attempt =
+        QCoro::waitFor(printDocument(QStringLiteral("imaging"), imagingReportPdf(HIS_LOCAL::imagingForm(2), std::nullopt, QImage())));
+    ASSERT_TRUE(attempt.printed());
+    ASSERT_EQ(folder->written().size(), 1u);
+    QFile written(folder->written().front());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const PdfFile pdf(written.readAll());
+    ASSERT_EQ(pdf.pages(), 1);
+    const QString text = pdf.text(1);
+    for (const char* words : {"Цээжний рентген", "Иргэний мэдээлэл", "Илгээсэн", "Оношилгоонд", "Б. Дорж",
+                              "УБ99010112", "2024.03.05 09:30", "A09", "Printed date:"})
+        EXPECT_TRUE(holds(text, QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Gastroenteritis")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Жич:")));
+}
+
+TEST_F(RecordPrintsTest, AZarnAddressPutsTheEditionFooterAboveTheRadiologyFooter) {
+    Env::loadFromText("BASE_URL=https://his.zarn.example\n");
+    const PdfOutcome withStudy = imagingReportPdf(HIS_LOCAL::imagingForm(0), std::nullopt, QImage());
+    const PdfOutcome visit = visitRecordPdf(HIS_LOCAL::visit(1), std::nullopt, QImage());
+    Env::loadFromText("BASE_URL=" + url("").toStdString() + "\n");
+    ASSERT_TRUE(withStudy.ok());
+    const QString both = PdfFile(withStudy.bytes).text(1);
+    const qsizetype edition = both.indexOf(QStringLiteral("Жич:"));
+    const qsizetype radiology = both.indexOf(QStringLiteral("Performed"));
+    ASSERT_GE(edition, 0) << both.toStdString();
+    ASSERT_GE(radiology, 0) << both.toStdString();
+    EXPECT_LT(edition, radiology);
+    const QString plain = PdfFile(visit.bytes).text(1);
+    EXPECT_TRUE(plain.contains(QStringLiteral("Жич:")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Performed")));
+}
+
+TEST_F(RecordPrintsTest, AnImagingFormOverTenPagesIsRefused) {
+    const PdfOutcome over = imagingReportPdf(HIS_LOCAL::imagingForm(240), std::nullopt, QImage());
+    EXPECT_FALSE(over.ok());
+    EXPECT_EQ(over.errorKey, QStringLiteral("Print_page_limit"));
 }
 
 TEST_F(RecordPrintsTest, VisitRecordLabelsFollowTheLanguage) {
