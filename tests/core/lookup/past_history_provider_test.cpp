@@ -276,9 +276,8 @@ TEST_F(PastHistoryProviderTest, ADateChangedDuringASlowFetchShowsOnlyTheNewWindo
                                       admission("new", "2025-05-21"), admissionCalls,
                                       std::chrono::milliseconds(slowAdmissions ? 300 : 0)));
         holder = std::make_unique<PastHistoryProvider>("p1");
-        if (slowAdmissions) {
-            ASSERT_TRUE(his::test::waitFor([&] { return *admissionCalls == 1; }, 5000));
-        }
+        // The slow reply must go to the first fetch: change the date only once its call arrived.
+        ASSERT_TRUE(his::test::waitFor([&] { return (slowAdmissions ? *admissionCalls : *visitCalls) == 1; }, 5000));
         holder->onChangeStartDate(DateTime::local(2025, 5, 20));
         settle();
         ASSERT_TRUE(his::test::waitFor([&] { return *visitCalls >= 2 && *admissionCalls >= (slowAdmissions ? 2 : 1); }, 5000));
