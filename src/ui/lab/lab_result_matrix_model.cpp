@@ -28,7 +28,7 @@ int LabResultMatrixModel::rowCount(const QModelIndex& parent) const {
 }
 
 int LabResultMatrixModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kFixedColumns + int(holder_.matrix().dates().size());
+    return parent.isValid() ? 0 : kFixedColumns + int(holder_.matrix().columnCount());
 }
 
 QString LabResultMatrixModel::columnDate(const DateTime& date) {
@@ -92,7 +92,8 @@ QVariant LabResultMatrixModel::headerData(int section, Qt::Orientation orientati
     }
     const auto& dates = holder_.matrix().dates();
     const auto column = std::size_t(section - kFixedColumns);
-    return column < dates.size() ? columnDate(dates[column]) : QVariant();
+    if (column < dates.size()) return columnDate(dates[column]);
+    return column < holder_.matrix().columnCount() ? translate("No_date") : QVariant();
 }
 
 } // namespace his

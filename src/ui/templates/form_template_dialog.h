@@ -115,7 +115,8 @@ private:
     std::shared_ptr<int> saves_ = std::make_shared<int>(0);  // successful saves
 };
 
-// Opens the form in a dialog frame over `parent`; true after a save, none when closed unsaved.
+// Opens the form in a dialog frame over `parent`; after a save the saved values (true when they
+// are not a map), none when closed unsaved.
 QCoro::Task<std::optional<Json>> openFormTemplateDialog(QWidget* parent, FormTemplateDialogArgs args);
 
 } // namespace his

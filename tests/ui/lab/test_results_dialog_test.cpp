@@ -1,6 +1,8 @@
 // The laboratory result matrix dialog and the trend chart of one analysis over the stub.
 #include <QApplication>
+#include <QHeaderView>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -91,8 +93,8 @@ TEST_F(TestResultsDialogTest, TheMatrixShowsOneRowPerAnalysisAndOneColumnPerDate
     EXPECT_EQ(dialog->title(), "Results Review");
     EXPECT_EQ(dialog->bodyWidth(), int(window_->width() * 0.8));
     QTableView* table = dialog->table();
-    ASSERT_EQ(table->model()->rowCount(), 2) << "the undated result stays out";
-    ASSERT_EQ(table->model()->columnCount(), 3 + 3);
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    ASSERT_EQ(table->model()->columnCount(), 3 + 3 + 1);
     EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString(), "Шинжилгээ");
     EXPECT_EQ(table->model()->headerData(3, Qt::Horizontal).toString(), "2026.03.03 09:15");
     EXPECT_EQ(table->model()->headerData(5, Qt::Horizontal).toString(), "2026.03.05 09:15");
@@ -107,11 +109,33 @@ TEST_F(TestResultsDialogTest, TheMatrixShowsOneRowPerAnalysisAndOneColumnPerDate
     EXPECT_EQ(table->model()->index(1, 4).data(Qt::ForegroundRole).value<QColor>(),
               QColor::fromRgba(theme::patientCard::resultLow));
     EXPECT_EQ(HIS_LOCAL::cell(table, 1, 3), "");
+    // The undated result in the last, "no date" column.
+    EXPECT_EQ(table->model()->headerData(6, Qt::Horizontal).toString(), "No_date");
+    EXPECT_EQ(HIS_LOCAL::cell(table, 2, 0), "Кали");
+    EXPECT_EQ(HIS_LOCAL::cell(table, 2, 6), "4");
+    EXPECT_EQ(HIS_LOCAL::cell(table, 0, 6), "");
 
     const auto chips = dialog->typeChips();
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(chips[0]->text(), "Biochemistry");
     EXPECT_FALSE(chips[0]->isChecked());
+}
+
+// The dates and the results are one grid: scrolled sideways, each date stays over its results.
+TEST_F(TestResultsDialogTest, TheDatesAndTheResultsStayAlignedAfterScrolling) {
+    stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
+    TestResultsDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* table = dialog->table();
+    table->setFixedWidth(420);
+    for (int c = 0; c < table->model()->columnCount(); ++c) table->setColumnWidth(c, 100);
+    test::settle();
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    test::settle();
+    ASSERT_GT(table->horizontalScrollBar()->value(), 0);
+    for (int c = 3; c < table->model()->columnCount(); ++c)
+        EXPECT_EQ(table->horizontalHeader()->sectionViewportPosition(c), table->visualRect(table->model()->index(0, c)).x())
+            << c;
 }
 
 TEST_F(TestResultsDialogTest, ATypeChipRegroupsWithoutARequestAndKeepsEveryType) {
@@ -123,11 +147,12 @@ TEST_F(TestResultsDialogTest, ATypeChipRegroupsWithoutARequestAndKeepsEveryType)
     EXPECT_TRUE(dialog->typeChips()[0]->isChecked());
 
     QTest::mouseClick(dialog->typeChips()[0], Qt::LeftButton);  // the chosen type again: every type
-    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 3; }));
     test::settle();
     ASSERT_EQ(dialog->typeChips().size(), 2);
     QTest::mouseClick(dialog->findChild<QPushButton*>("labTypeChip:bio"), Qt::LeftButton);
-    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 1; }));
+    // Glucose and the undated potassium.
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 2; }));
     test::settle();
     EXPECT_EQ(dialog->typeChips().size(), 2);
     EXPECT_TRUE(dialog->findChild<QPushButton*>("labTypeChip:bio")->isChecked());
