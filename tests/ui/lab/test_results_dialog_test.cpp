@@ -1,5 +1,8 @@
 // The laboratory result matrix dialog and the trend chart of one analysis over the stub.
 #include <QApplication>
+#include <QIcon>
+#include <QScrollArea>
+#include <QtCharts/QLegend>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QScrollBar>
@@ -194,6 +197,67 @@ TEST_F(TestResultsDialogTest, AnAnalysisOpensItsTrendOfTheNumericResults) {
     ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(HIS_LOCAL::cell(table, 0, 1), "03/03/2026");
     EXPECT_EQ(HIS_LOCAL::cell(table, 2, 2), "6 H");
+}
+
+// The header line and the grid: the analysis over 2 shares, the dates in 100 px columns, the unit
+// and the reference range after them; the marks follow the flagged results.
+TEST_F(TestResultsDialogTest, TheMatrixIsLaidOutInSharesWithTheDatesBetween) {
+    stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
+    TestResultsDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* table = dialog->table();
+    QHeaderView* header = table->horizontalHeader();
+    const int last = table->model()->columnCount() - 1;
+    EXPECT_EQ(header->visualIndex(0), 0);
+    EXPECT_EQ(header->visualIndex(1), last - 1) << "the unit after the dates";
+    EXPECT_EQ(header->visualIndex(2), last) << "then the reference range";
+    EXPECT_EQ(header->visualIndex(3), 1);
+    const int share = table->viewport()->width() / 9;
+    EXPECT_EQ(table->columnWidth(0), 2 * share);
+    EXPECT_EQ(table->columnWidth(1), share);
+    EXPECT_EQ(table->columnWidth(2), share);
+    for (int c = 3; c <= last; ++c) EXPECT_EQ(table->columnWidth(c), TestResultsDialog::kDateColumnWidth) << c;
+    EXPECT_FALSE(header->sectionsMovable());
+    EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
+    EXPECT_TRUE(table->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    // "H" carries the red upward mark, "L" the green downward one, an unflagged result none.
+    EXPECT_FALSE(table->model()->index(0, 5).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(table->model()->index(1, 4).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(table->model()->index(0, 3).data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(TestResultsDialogTest, TheGraphBoxListsEveryResultAndChartsTheNumericOnes) {
+    stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
+    TestResultsDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->openRow(0);
+    TestResultGraphDialog* graph = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] { return (graph = HIS_LOCAL::shown<TestResultGraphDialog>("testResultGraphDialog")); }));
+    test::settle();
+    EXPECT_EQ(graph->bodyWidth(), TestResultGraphDialog::kWidth);
+    EXPECT_EQ(graph->scrollArea()->height(), TestResultGraphDialog::kHeight);
+    EXPECT_EQ(graph->chartCard()->height(), TestResultGraphDialog::kChartHeight);
+    QTableView* list = graph->table();
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "Ward");
+    EXPECT_EQ(HIS_LOCAL::cell(list, 0, 0), "") << "the ward cell stays empty";
+    EXPECT_FALSE(list->model()->index(2, 2).data(Qt::DecorationRole).value<QIcon>().isNull()) << "the H mark";
+    auto* card = qobject_cast<GraphCard*>(graph->chartCard());
+    ASSERT_NE(card, nullptr);
+    auto* line = qobject_cast<QLineSeries*>(card->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->color(), QColor::fromRgba(theme::patientCard::resultTrend));
+    EXPECT_FALSE(card->chart()->legend()->isVisible());
+}
+
+TEST_F(TestResultsDialogTest, ResultsInWordsOnlyGiveAnEmptyChart) {
+    LabResultSimple word;
+    word.result = "hemolysed";
+    word.confirmedDate = DateTime::parseIso("2026-03-04T09:15:00");
+    LabResultSimple undated;
+    undated.result = "5";
+    TestResultGraphDialog graph(window_.get(), QStringLiteral("График үзүүлэлт"), {word, undated});
+    EXPECT_TRUE(graph.chartData().empty());
+    EXPECT_EQ(graph.table()->model()->rowCount(), 2) << "both stay in the list";
 }
 
 } // namespace his
