@@ -187,15 +187,32 @@ void LcOpenEhrVitalSign::describe(Schema<LcOpenEhrVitalSign>& s) {
 }
 HIS_BODY_DEFAULTS(LcOpenEhrVitalSign)
 
+BloodPressureLevel bloodPressureLevel(std::optional<double> systolic, std::optional<double> diastolic) {
+    if (!systolic && !diastolic) return BloodPressureLevel::notMeasured;
+    const double upper = systolic.value_or(0);
+    const double lower = diastolic.value_or(0);
+    if (upper > 139 || lower > 89) return BloodPressureLevel::high;
+    if (upper >= 90 && lower >= 60) return BloodPressureLevel::normal;
+    return BloodPressureLevel::low;
+}
+
+BloodPressureLevel LcOpenEhrVitalSign::pressureLevel() const {
+    if (!bpMeasured) return bloodPressureLevel(std::nullopt, std::nullopt);
+    return bloodPressureLevel(bpMax, bpMin);
+}
+
 LcOpenEhrVitalSign LcOpenEhrVitalSign::fromJson(const Json& composition) {
     return fromComposition(composition, VitalSignPaths::fromEnv());
 }
 
 LcOpenEhrVitalSign LcOpenEhrVitalSign::fromComposition(const Json& composition, const VitalSignPaths& paths) {
     const Json& map = HIS_LOCAL::compositionMap(composition, kRecordName);
-    const double systolic = HIS_LOCAL::numberText(map, paths.systolic).value_or(0);
-    const double diastolic = HIS_LOCAL::numberText(map, paths.diastolic).value_or(0);
+    const std::optional<double> measuredSystolic = HIS_LOCAL::numberText(map, paths.systolic);
+    const std::optional<double> measuredDiastolic = HIS_LOCAL::numberText(map, paths.diastolic);
+    const double systolic = measuredSystolic.value_or(0);
+    const double diastolic = measuredDiastolic.value_or(0);
     LcOpenEhrVitalSign v;
+    v.bpMeasured = measuredSystolic || measuredDiastolic;
     v.weightFull = HIS_LOCAL::withUnit(HIS_LOCAL::numberText(map, paths.weight), HIS_LOCAL::storedText(map, paths.weightUnit));
     v.heightFull = HIS_LOCAL::withUnit(HIS_LOCAL::numberText(map, paths.height), HIS_LOCAL::storedText(map, paths.heightUnit));
     v.bmi = HIS_LOCAL::storedText(map, paths.bmi);

@@ -33,6 +33,12 @@ struct VitalSignPaths {
 
 // One set of vital signs as the record's columns and the history show them. Texts are empty when
 // the composition has no value for them.
+// How a blood pressure is coloured: high when the systolic value is above 139 or the diastolic
+// above 89, normal when they are at least 90 and 60, else low; one missing value counts as 0,
+// both missing is not measured.
+enum class BloodPressureLevel { high, normal, low, notMeasured };
+BloodPressureLevel bloodPressureLevel(std::optional<double> systolic, std::optional<double> diastolic);
+
 struct LcOpenEhrVitalSign : BaseBody {
     HIS_BODY(LcOpenEhrVitalSign, BaseBody)
     std::string weightFull;  // "72.0 kg": the weight as a decimal, a blank, the unit
@@ -45,6 +51,11 @@ struct LcOpenEhrVitalSign : BaseBody {
     std::optional<double> bpMax;  // 0 when a composition has none; none in history rows
     std::optional<double> bpMin;
     std::string respiratoryRate;  // not written
+    // Whether the composition held either pressure (bpMax and bpMin are 0 for it all the same).
+    bool bpMeasured = false;  // not written
+
+    // The level of the measured pressures; not measured when the set holds neither.
+    BloodPressureLevel pressureLevel() const;
 
     // A flat composition map read by the environment's paths. A number path holding something
     // other than a text reads as absent; "dateCreated" that is not an ISO text gives no date.

@@ -19,7 +19,7 @@ namespace HIS_LOCAL {
 
 struct Entry {
     std::size_t row;
-    std::int64_t date;
+    std::optional<std::int64_t> date;  // none: no confirmation time
     std::size_t result;
 };
 
@@ -59,13 +59,16 @@ LabResultMatrix LabResultMatrix::group(const std::vector<LabResultSimple>& resul
     for (std::size_t i = 0; i < results.size(); ++i) {
         const LabResultSimple& r = results[i];
         if (typeId && r.typeId != typeId) continue;
-        if (!r.confirmedDate) continue;
         const std::string& key = r.id ? *r.id : std::string();
         auto [it, added] = rowOf.try_emplace(key, out.rows_.size());
         if (added) out.rows_.push_back(Row{key, {}, i});
         out.rows_[it->second].last = i;
         const std::string type = r.typeId.value_or("");
         if (typeOf.try_emplace(type, out.types_.size()).second) out.types_.emplace_back(type, r.type.value_or(""));
+        if (!r.confirmedDate) {
+            entries.push_back({it->second, std::nullopt, i});
+            continue;
+        }
         const std::int64_t at = r.confirmedDate->toEpochMicros();
         entries.push_back({it->second, at, i});
         micros.push_back(at);
@@ -76,7 +79,13 @@ LabResultMatrix LabResultMatrix::group(const std::vector<LabResultSimple>& resul
     out.dates_.resize(micros.size());
     std::vector<bool> named(micros.size(), false);
     for (const auto& e : entries) {
-        const auto column = std::size_t(std::lower_bound(micros.begin(), micros.end(), e.date) - micros.begin());
+        // Results without a confirmation time go into the last column.
+        if (!e.date) {
+            out.undated_ = true;
+            out.rows_[e.row].cells.emplace_back(micros.size(), e.result);
+            continue;
+        }
+        const auto column = std::size_t(std::lower_bound(micros.begin(), micros.end(), *e.date) - micros.begin());
         if (!named[column]) {
             out.dates_[column] = *results[e.result].confirmedDate;
             named[column] = true;

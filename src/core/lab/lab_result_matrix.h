@@ -30,20 +30,26 @@ public:
         std::size_t last = 0;  // the last result met for the row: its name, unit and reference
     };
 
-    // Results of another type than `typeId` (when given) and results without a confirmation
-    // date are left out; a later result of the same row and date replaces an earlier one.
+    // Results of another type than `typeId` (when given) are left out; results without a
+    // confirmation date fill a last "no date" column after the dates; a later result of the same
+    // row and column replaces an earlier one.
     static LabResultMatrix group(const std::vector<LabResultSimple>& results, const std::optional<std::string>& typeId);
 
     const std::vector<Row>& rows() const { return rows_; }
     // The index of the result in the row's date column, or nothing.
     std::optional<std::size_t> cell(std::size_t row, std::size_t column) const;
     const std::vector<DateTime>& dates() const { return dates_; }
+    // Whether some result has no confirmation date: its column follows the dates.
+    bool hasUndatedColumn() const { return undated_; }
+    // The dates' columns and the "no date" column.
+    std::size_t columnCount() const { return dates_.size() + (undated_ ? 1 : 0); }
     // The types met, in the order met: (type id, type name), "" for absent values.
     const std::vector<std::pair<std::string, std::string>>& types() const { return types_; }
 
 private:
     std::vector<Row> rows_;
     std::vector<DateTime> dates_;
+    bool undated_ = false;
     std::vector<std::pair<std::string, std::string>> types_;
 };
 

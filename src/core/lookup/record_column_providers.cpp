@@ -140,14 +140,6 @@ void PatientVitalSignProvider::setData(const Json& composition) {
 
 // ---- history
 
-BloodPressureLevel bloodPressureLevel(std::optional<double> systolic, std::optional<double> diastolic) {
-    const double upper = systolic.value_or(0);
-    const double lower = diastolic.value_or(0);
-    if (upper > 139 || lower > 89) return BloodPressureLevel::high;
-    if (upper >= 90 && lower >= 60) return BloodPressureLevel::normal;
-    return BloodPressureLevel::low;
-}
-
 const std::vector<std::string>& vitalSignProfiles() {
     static const std::vector<std::string> profiles{"BloodPressure", "HeartRate",  "BodyTemperature", "BodyHeight",
                                                    "BodyWeight",    "BMI",        "RespiratoryRate"};

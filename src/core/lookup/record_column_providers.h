@@ -49,11 +49,6 @@ private:
     LoadSlot slot_{this};
 };
 
-// How a blood pressure is coloured: high when the systolic value is above 139 or the diastolic
-// above 89, normal when they are at least 90 and 60, else low; a missing value counts as 0.
-enum class BloodPressureLevel { high, normal, low };
-BloodPressureLevel bloodPressureLevel(std::optional<double> systolic, std::optional<double> diastolic);
-
 // The chart series of the history, by measure.
 struct VitalSignSeries {
     std::vector<ChartData> pulse, heartRate, temperature, bpMax, bpMin, respiratoryRate, weight, height;

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -17,6 +19,7 @@
 #include "ui/common/chart/graph_factory.h"
 #include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/vital_box.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -25,23 +28,30 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kHistoryTableHeight = 400;
+constexpr int kStripRadius = 10;
 constexpr int kPlusSize = 16;
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-QColor pressureColor(const LcOpenEhrVitalSign& v) {
-    const auto& t = theme::current();
-    switch (bloodPressureLevel(v.bpMax, v.bpMin)) {
-    case BloodPressureLevel::high: return t.danger;
-    case BloodPressureLevel::normal: return t.primaryTone;
-    case BloodPressureLevel::low: break;
-    }
-    return t.info.accent;
-}
-
 // Set on the label itself so that the application's stylesheet does not override it.
 void colorText(QLabel* label, const std::optional<QColor>& color) {
     label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color.value_or(theme::current().text))));
+}
+
+// Small text in the pressure's colour.
+AppTableColumnMeta pressureColumn() {
+    using V = LcOpenEhrVitalSign;
+    AppTableColumnMeta column = recordColumn<V>("bpFull", "Bp", &V::bpFull);
+    column.cellBuilder = [](const TableRow& row) -> QObject* {
+        const V* set = row.as<V>();
+        auto* cell = new QLabel(set ? QString::fromStdString(set->bpFull) : QString());
+        cell->setObjectName(QStringLiteral("vitalHistoryPressure"));
+        const auto& t = theme::current();
+        cell->setFont(theme::fontFor(t, t.bodySmall));
+        colorText(cell, set ? bloodPressureColor(set->pressureLevel()) : std::nullopt);
+        return cell;
+    };
+    return column;
 }
 
 std::shared_ptr<AppTableMeta> historyTableMeta() {
@@ -55,7 +65,7 @@ std::shared_ptr<AppTableMeta> historyTableMeta() {
     meta->columns = {
         {0, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)},
         {7, recordColumn<V>("date", "Date", &V::date, EnumTableColumnType::datetime, 150)},
-        {1, recordColumn<V>("bpFull", "Bp", &V::bpFull)},
+        {1, pressureColumn()},
         {2, recordColumn<V>("pulse", "Pulse", &V::pulse)},
         {3, recordColumn<V>("temp", "Temp", &V::temp)},
         {4, recordColumn<V>("heightFull", "Height", &V::heightFull)},
@@ -81,6 +91,17 @@ GraphFactory::VitalSignPoints chartPoints(const VitalSignSeries& s) {
 } // namespace HIS_LOCAL
 } // namespace
 
+std::optional<QColor> bloodPressureColor(BloodPressureLevel level) {
+    const auto& t = theme::current();
+    switch (level) {
+    case BloodPressureLevel::high: return t.danger;
+    case BloodPressureLevel::normal: return t.brandText;
+    case BloodPressureLevel::low: return t.info.accent;
+    case BloodPressureLevel::notMeasured: break;
+    }
+    return std::nullopt;
+}
+
 // ---- vital-signs strip
 
 PatientVitalSign::PatientVitalSign(std::string patientId, std::optional<Json> composition,
@@ -88,21 +109,63 @@ PatientVitalSign::PatientVitalSign(std::string patientId, std::optional<Json> co
     : QFrame(parent) {
     setObjectName(QStringLiteral("patientVitalSign"));
     setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kHeight);
     const auto& t = theme::current();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(theme::margins(t.space.sm));
-    row->setSpacing(t.space.lg);
-    dateLabel_ = addItem(QStringLiteral("Date"), QString());
-    addItem(QStringLiteral("BP"), translate("BP"));
-    addItem(QStringLiteral("Pulse"), translate("Pulse"));
-    addItem(QStringLiteral("Temp"), translate("Temp"));
-    addItem(QStringLiteral("BMI"), translate("BMI"));
-    addItem(QStringLiteral("RR"), translate("RR"));
-    row->addStretch();
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("vitalSignScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll->viewport());
+    content->setObjectName(QStringLiteral("vitalSignLine"));
+    content->setAutoFillBackground(false);
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(theme::margins(t.space.sm, t.space.xs));
+    line->setSpacing(t.space.sm);
+    dateItem_ = addItem(line, QStringLiteral("Date"), QString());
+    dateLabel_ = dateItem_->findChild<QLabel*>(QStringLiteral("vitalLabel:Date"));
+    const std::pair<const char*, QString> items[] = {{"BP", translate("BP")},     {"Pulse", translate("Pulse")},
+                                                     {"Temp", translate("Temp")}, {"BMI", translate("BMI")},
+                                                     {"RR", translate("RR")}};
+    for (const auto& [key, label] : items) {
+        line->addWidget(new VitalSplitter(content), 0, Qt::AlignVCenter);
+        addItem(line, QString::fromLatin1(key), label);
+    }
+    line->addStretch();
+    // The body-mass index on the light ground.
+    content->findChild<QWidget*>(QStringLiteral("vitalItem:BMI"))->setProperty("shaded", true);
+    scroll->setWidget(content);
+    box->addWidget(scroll);
+
+    // The "+" over the date, shown while the pointer is there.
+    addPanel_ = new QFrame(dateItem_);
+    addPanel_->setObjectName(QStringLiteral("vitalSignAddPanel"));
+    auto* panelRow = new QHBoxLayout(addPanel_);
+    panelRow->setContentsMargins(0, 0, 0, 0);
+    AppIconButton::Options plus;
+    plus.iconSize = plus.width = plus.height = kPlusSize;
+    plus.colorRole = &theme::Tokens::accent;
+    auto* add = new AppIconButton(Glyph::plus, [this] { (void)showVitalSignTemplate(); }, plus, addPanel_);
+    add->setObjectName(QStringLiteral("vitalSignAdd"));
+    panelRow->addWidget(add, 0, Qt::AlignCenter);
+    addPanel_->hide();
+    dateItem_->setAttribute(Qt::WA_Hover);
+    dateItem_->installEventFilter(this);
+
     theme::follow(this, [this] {
-        setStyleSheet(QStringLiteral("QFrame#patientVitalSign { background: %1; border-radius: %2px; }")
-                          .arg(theme::css(theme::current().card))
-                          .arg(theme::current().radius.lg));
+        const auto& tokens = theme::current();
+        setStyleSheet(QStringLiteral("QFrame#patientVitalSign { background: %1; border-top-left-radius: %2px;"
+                                     " border-top-right-radius: %2px; }"
+                                     "QWidget[shaded=\"true\"] { background: %3; border-radius: %4px; }"
+                                     "QFrame#vitalSignAddPanel { background: %3; border-radius: %2px; }")
+                          .arg(theme::css(tokens.card))
+                          .arg(HIS_LOCAL::kStripRadius)
+                          .arg(theme::css(tokens.rowHighlight))
+                          .arg(tokens.radius.sm));
     });
     // Made last: a composition handed in is shown at once.
     holder_ = new PatientVitalSignProvider(std::move(patientId), std::move(composition), std::move(encounterId), this);
@@ -110,24 +173,25 @@ PatientVitalSign::PatientVitalSign(std::string patientId, std::optional<Json> co
     render();
 }
 
-QLabel* PatientVitalSign::addItem(const QString& key, const QString& label) {
+QWidget* PatientVitalSign::addItem(QHBoxLayout* line, const QString& key, const QString& label) {
     const auto& t = theme::current();
-    auto* item = new QWidget;
+    auto* item = new QWidget(line->parentWidget());
     item->setObjectName(QStringLiteral("vitalItem:") + key);
+    item->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(item);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(theme::margins(t.space.xs, 0));
     column->setSpacing(t.space.xs);
-    auto* caption = new QLabel(label);
+    auto* caption = new QLabel(label, item);
     caption->setObjectName(QStringLiteral("vitalLabel:") + key);
     caption->setFont(theme::fontFor(t, {t.bodyMedium.size, 600, 0}));
-    auto* value = new QLabel;
+    auto* value = new QLabel(item);
     value->setObjectName(QStringLiteral("vitalValue:") + key);
     value->setFont(theme::fontFor(t, {t.bodySmall.size, 700, 0}));
     value->setTextInteractionFlags(Qt::NoTextInteraction);
     column->addWidget(caption);
     column->addWidget(value);
-    static_cast<QHBoxLayout*>(layout())->addWidget(item);
-    return caption;
+    line->addWidget(item);
+    return item;
 }
 
 QString PatientVitalSign::valueText(const QString& item) const {
@@ -147,20 +211,59 @@ void PatientVitalSign::render() {
     dateLabel_->setText(date ? QString::number(date->year()) : QString());
     value("Date")->setText(date ? HIS_LOCAL::twoDigits(date->month()) + QLatin1Char('.') + HIS_LOCAL::twoDigits(date->day())
                                 : QStringLiteral("."));
-    value("BP")->setText(text(&LcOpenEhrVitalSign::bpFull));
+    // Nothing measured shows nothing, not "0.0/0.0".
+    const bool measured = reading && reading->pressureLevel() != BloodPressureLevel::notMeasured;
+    value("BP")->setText(measured ? text(&LcOpenEhrVitalSign::bpFull) : QString());
     value("Pulse")->setText(text(&LcOpenEhrVitalSign::pulse));
     value("Temp")->setText(text(&LcOpenEhrVitalSign::temp));
     value("BMI")->setText(text(&LcOpenEhrVitalSign::bmi));
     value("RR")->setText(text(&LcOpenEhrVitalSign::respiratoryRate));
-    HIS_LOCAL::colorText(value("BP"), reading ? std::optional(HIS_LOCAL::pressureColor(*reading)) : std::nullopt);
+    HIS_LOCAL::colorText(value("BP"), reading ? bloodPressureColor(reading->pressureLevel()) : std::nullopt);
     HIS_LOCAL::colorText(value("Pulse"), theme::current().success);
+}
+
+void PatientVitalSign::setHovered(bool hovered) {
+    if (hovered_ == hovered) return;
+    hovered_ = hovered;
+    addPanel_->setGeometry(dateItem_->rect());
+    addPanel_->setVisible(hovered);
+    if (hovered) addPanel_->raise();
+}
+
+bool PatientVitalSign::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dateItem_) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::HoverEnter) setHovered(true);
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::HoverLeave) setHovered(false);
+        else if (event->type() == QEvent::Resize) addPanel_->setGeometry(dateItem_->rect());
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void PatientVitalSign::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton) return;
+    showFullHistoryDialog();
+}
+
+void PatientVitalSign::showFullHistoryDialog() {
     // Not awaited: the dialog runs on its own and answers nothing.
     (void)showModal(new PatientVitalSignHistory(window(), holder_->patientId()));
+}
+
+QCoro::Task<void> PatientVitalSign::showVitalSignTemplate() {
+    Json arguments = Json::object();
+    arguments["mode"] = "create";
+    arguments["isDialog"] = true;
+    arguments["showLibrary"] = true;
+    arguments["showButtons"] = true;
+    arguments["patientId"] = holder_->patientId();
+    arguments["visitId"] = holder_->encounterId() ? Json(*holder_->encounterId()) : Json();
+    arguments["templateId"] = PatientVitalSignProvider::templateId();
+    const QPointer<PatientVitalSign> self(this);
+    const std::optional<Json> saved = co_await Ports::dialogs().open(kTemplateFormDialogName, arguments);
+    // The form answers its saved values; shown only while the strip is still there.
+    if (!self || !saved || !saved->is_object()) co_return;
+    holder_->setData(*saved);
 }
 
 // ---- vital-sign history

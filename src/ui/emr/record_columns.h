@@ -1,18 +1,20 @@
 #pragma once
 
-// The record's side columns as plain views: the vital-signs strip (a tap opens the history), the
-// vital-sign history dialog (chart and table) and the diagnoses column (a tap opens the
-// diagnosis history). Each owns its holder.
+// The record's side columns: the vital-signs strip (a tap opens the history), the vital-sign
+// history dialog (chart and table) and the diagnoses column (a tap opens the diagnosis
+// history). Each owns its holder.
 
 #include <optional>
 #include <string>
 
+#include <QColor>
 #include <QCoroTask>
 #include <QFrame>
 
 #include "core/base/json.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -22,10 +24,23 @@ class AppTable;
 class PatientDiagnoseProvider;
 class PatientVitalSignHistoryProvider;
 class PatientVitalSignProvider;
+enum class BloodPressureLevel;
 
+// The colour of a pressure level: red, the brand colour or blue; none (the default text colour)
+// when nothing was measured.
+std::optional<QColor> bloodPressureColor(BloodPressureLevel level);
+
+// The latest vital signs in one scrolling line of labelled values inside a 64 px box, a thin line
+// between neighbours: the date, "BP" (coloured by its level), "Pulse", "Temp", "BMI" and "RR".
+// Over the date a "+" offers the vital-sign form, whose saved values show at once; a tap
+// anywhere else opens the history.
 class PatientVitalSign : public QFrame {
     Q_OBJECT
 public:
+    static constexpr const char* kTemplateFormDialogName = "FormTemplateDialog";
+    static constexpr int kHeight = 64;
+    static constexpr int kPlusSize = 18;
+
     // A composition handed in is shown as it is; else the visit's or the patient's latest reading
     // is loaded.
     PatientVitalSign(std::string patientId, std::optional<Json> composition = std::nullopt,
@@ -35,16 +50,29 @@ public:
     // The value shown under an item: "Date", "BP", "Pulse", "Temp", "BMI" or "RR".
     QString valueText(const QString& item) const;
     QString dateLabel() const;
+    QWidget* dateItem() const { return dateItem_; }
+    // The panel with the "+" that covers the date while the pointer is over it.
+    QWidget* addPanel() const { return addPanel_; }
+    bool isHovered() const { return hovered_; }
+
+    // Opens the vital-sign form for the patient and visit; its saved values are shown at once.
+    QCoro::Task<void> showVitalSignTemplate();
+    void showFullHistoryDialog();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* addItem(const QString& key, const QString& label);
+    QWidget* addItem(QHBoxLayout* line, const QString& key, const QString& label);
+    void setHovered(bool hovered);
     void render();
 
     PatientVitalSignProvider* holder_;
     QLabel* dateLabel_ = nullptr;
+    QWidget* dateItem_ = nullptr;
+    QWidget* addPanel_ = nullptr;
+    bool hovered_ = false;
 };
 
 class PatientVitalSignHistory : public DivavEduvAlertDialog {

@@ -4,6 +4,8 @@
 
 #include "core/lab/lab_result_matrix.h"
 #include "core/store/translator.h"
+#include "ui/common/app_glyph.h"
+#include "ui/theme/theme.h"
 #include "ui/theme/patient_card_palette.h"
 
 namespace his {
@@ -28,7 +30,7 @@ int LabResultMatrixModel::rowCount(const QModelIndex& parent) const {
 }
 
 int LabResultMatrixModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kFixedColumns + int(holder_.matrix().dates().size());
+    return parent.isValid() ? 0 : kFixedColumns + int(holder_.matrix().columnCount());
 }
 
 QString LabResultMatrixModel::columnDate(const DateTime& date) {
@@ -52,11 +54,21 @@ QString LabResultMatrixModel::resultText(const LabResultSimple& result) {
     return flag.isEmpty() ? value : value + QStringLiteral(" ") + flag;
 }
 
+QVariant LabResultMatrixModel::flagMark(const LabResultSimple& result) {
+    const QString flag = flagOf(result);
+    if (flag == QLatin1String("H"))
+        return Glyph::icon(Glyph::arrowUpward, kMarkSize, QColor::fromRgba(theme::patientCard::resultHigh));
+    if (flag == QLatin1String("L"))
+        return Glyph::icon(Glyph::arrowDownward, kMarkSize, QColor::fromRgba(theme::patientCard::resultLow));
+    return {};
+}
+
 QVariant LabResultMatrixModel::data(const QModelIndex& index, int role) const {
     const LabResultMatrix& matrix = holder_.matrix();
     if (!index.isValid() || std::size_t(index.row()) >= matrix.rows().size()) return {};
     const auto& row = matrix.rows()[std::size_t(index.row())];
     const auto& results = holder_.results();
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
     if (index.column() < kFixedColumns) {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
         const LabResultSimple& last = results[row.last];
@@ -72,6 +84,7 @@ QVariant LabResultMatrixModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: return resultText(result);
     case FlagRole: return flagOf(result);
+    case Qt::DecorationRole: return flagMark(result);
     case Qt::ForegroundRole: {
         const QString flag = flagOf(result);
         if (flag == QLatin1String("H")) return QColor::fromRgba(theme::patientCard::resultHigh);
@@ -83,7 +96,13 @@ QVariant LabResultMatrixModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LabResultMatrixModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::FontRole && section == 0) {
+        const auto& t = theme::current();
+        return theme::fontFor(t, t.titleMedium);
+    }
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole) return {};
     switch (section) {
     case 0: return translate("Шинжилгээ");
     case 1: return translate("Units");
@@ -92,7 +111,8 @@ QVariant LabResultMatrixModel::headerData(int section, Qt::Orientation orientati
     }
     const auto& dates = holder_.matrix().dates();
     const auto column = std::size_t(section - kFixedColumns);
-    return column < dates.size() ? columnDate(dates[column]) : QVariant();
+    if (column < dates.size()) return columnDate(dates[column]);
+    return column < holder_.matrix().columnCount() ? translate("No_date") : QVariant();
 }
 
 } // namespace his

@@ -1,7 +1,8 @@
 #pragma once
 
 // The laboratory result matrix as a table model: the analysis, its unit and reference range, then
-// one column per confirmation date. A flagged result carries its mark ("H" red, "L" green).
+// one column per confirmation date and, for undated results, a last "no date" column. A flagged
+// result carries its mark ("H" red and an upward arrow, "L" green and a downward one).
 
 #include <QAbstractTableModel>
 
@@ -36,6 +37,9 @@ public:
     // The result text and its mark.
     static QString resultText(const LabResultSimple& result);
     static QString flagOf(const LabResultSimple& result);
+    // The mark after a flagged result: a red upward arrow for "H", a green downward one for "L".
+    static QVariant flagMark(const LabResultSimple& result);
+    static constexpr int kMarkSize = 16;
 
 private:
     const TestResultsHolder& holder_;

@@ -1,16 +1,19 @@
 #include "ui/lab/test_results_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "core/app/chart/graph_card_model.h"
+#include "core/base/date_extensions.h"
 #include "core/store/translator.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/lab/lab_result_matrix_model.h"
-#include "ui/theme/chart_palette.h"
 #include "ui/theme/patient_card_palette.h"
 #include "ui/theme/theme.h"
 
@@ -19,6 +22,20 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr const char* kGraphTitle = "График үзүүлэлт";
+constexpr int kShares = 9;  // analysis 2, dates 5, unit 1, reference 1
+constexpr int kChartGap = 10;
+
+// A result's mark after its text.
+class MarkAfterText : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->decorationPosition = QStyleOptionViewItem::Right;
+    }
+};
 
 QTableView* plainTable(QWidget* parent) {
     auto* table = new QTableView(parent);
@@ -26,20 +43,23 @@ QTableView* plainTable(QWidget* parent) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumHeight(300);
+    table->horizontalHeader()->setSectionsMovable(false);
+    table->setItemDelegate(new MarkAfterText(table));
+    table->setIconSize(QSize(LabResultMatrixModel::kMarkSize, LabResultMatrixModel::kMarkSize));
+    table->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; }")
+                             .arg(QColor::fromRgba(theme::patientCard::resultHeader).name()));
     return table;
 }
 
 QString text(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
 
 QString shortDate(const std::optional<DateTime>& date) {
-    return date ? QString::asprintf("%02d/%02d/%04d", date->day(), date->month(), date->year()) : QString();
+    return date ? QString::fromStdString(DateTimeFormatting::formatPattern(*date, "dd/MM/yyyy")) : QString();
 }
 
 GraphCardModel trendModel(std::vector<ChartData> points) {
     GraphChartSeries series;
-    series.name = translate(kGraphTitle);
-    series.color = theme::chart::brand;
+    series.color = theme::patientCard::resultTrend;
     series.data = std::move(points);
     series.markerSettings = ChartMarker{};
     std::vector<GraphChartSeries> all;
@@ -54,11 +74,15 @@ QStandardItemModel* trendTable(const std::vector<LabResultSimple>& results, QObj
     model->setHorizontalHeaderLabels(headers);
     for (const auto& r : results) {
         QList<QStandardItem*> row;
-        row << new QStandardItem(text(r.deviceName)) << new QStandardItem(shortDate(r.confirmedDate));
+        // The ward stays an empty shaded cell.
+        auto* ward = new QStandardItem;
+        ward->setBackground(QColor::fromRgba(theme::patientCard::resultHeader));
+        row << ward << new QStandardItem(shortDate(r.confirmedDate));
         auto* result = new QStandardItem(LabResultMatrixModel::resultText(r));
         const QString flag = LabResultMatrixModel::flagOf(r);
         if (flag == QLatin1String("H")) result->setForeground(QColor::fromRgba(theme::patientCard::resultHigh));
         if (flag == QLatin1String("L")) result->setForeground(QColor::fromRgba(theme::patientCard::resultLow));
+        result->setData(LabResultMatrixModel::flagMark(r), Qt::DecorationRole);
         row << result << new QStandardItem(text(r.unit)) << new QStandardItem(text(r.reference));
         model->appendRow(row);
     }
@@ -78,7 +102,11 @@ TestResultsDialog::TestResultsDialog(QWidget* parent, std::string patientId, std
     chipsLayout_->setContentsMargins(0, 0, 0, 0);
     chipsLayout_->setSpacing(theme::current().space.sm);
     table_->setObjectName(QStringLiteral("labResultMatrix"));
+    table_->setMinimumHeight(300);
     table_->setModel(model_);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->installEventFilter(this);
     addChild(chips_);
     addChild(table_);
     connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -95,7 +123,7 @@ void TestResultsDialog::render() {
     setLoading(holder_.loading());
     if (holder_.loading()) return;
     model_->reload();
-    table_->resizeColumnsToContents();
+    layoutColumns();
     while (QLayoutItem* item = chipsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -121,6 +149,25 @@ void TestResultsDialog::render() {
     chipsLayout_->addStretch();
 }
 
+void TestResultsDialog::layoutColumns() {
+    QHeaderView* header = table_->horizontalHeader();
+    const int count = model_->columnCount();
+    if (count < LabResultMatrixModel::kFixedColumns) return;
+    // The unit and the reference range after the dates.
+    header->moveSection(header->visualIndex(1), count - 1);
+    header->moveSection(header->visualIndex(2), count - 1);
+    const int share = table_->viewport()->width() / HIS_LOCAL::kShares;
+    table_->setColumnWidth(0, 2 * share);
+    table_->setColumnWidth(1, share);
+    table_->setColumnWidth(2, share);
+    for (int c = LabResultMatrixModel::kFixedColumns; c < count; ++c) table_->setColumnWidth(c, kDateColumnWidth);
+}
+
+bool TestResultsDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::Resize) layoutColumns();
+    return DivavEduvAlertDialog::eventFilter(watched, event);
+}
+
 void TestResultsDialog::openRow(int row) {
     if (row < 0 || std::size_t(row) >= holder_.matrix().rows().size()) return;
     (void)showModal(new TestResultGraphDialog(this, translate(HIS_LOCAL::kGraphTitle), holder_.rowResults(std::size_t(row))));
@@ -130,13 +177,23 @@ TestResultGraphDialog::TestResultGraphDialog(QWidget* parent, QString title, std
     : DivavEduvAlertDialog(parent, title), results_(std::move(results)), chartData_(labTrendPoints(results_)),
       chart_(new GraphCard(HIS_LOCAL::trendModel(chartData_), this)), table_(HIS_LOCAL::plainTable(this)) {
     setObjectName(QStringLiteral("testResultGraphDialog"));
-    setBodyWidthFactor(0.6);
+    setBodyWidth(kWidth);
+    scrollArea()->setFixedHeight(kHeight);
     chart_->setObjectName(QStringLiteral("labTrendChart"));
-    chart_->setMinimumHeight(280);
+    chart_->setFixedHeight(kChartHeight);
     table_->setObjectName(QStringLiteral("labTrendTable"));
     table_->setModel(HIS_LOCAL::trendTable(results_, table_));
-    addChild(chart_);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The whole list, the box scrolls.
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() +
+                           table_->verticalHeader()->defaultSectionSize() * int(results_.size()) + 2 * table_->frameWidth());
     addChild(table_);
+    auto* gap = new QWidget(this);
+    gap->setFixedHeight(HIS_LOCAL::kChartGap);
+    addChild(gap);
+    addChild(chart_);
 }
 
 QCoro::Task<void> showTestResults(QWidget* parent, std::string patientId, std::optional<std::string> initialTypeId) {

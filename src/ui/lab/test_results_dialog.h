@@ -2,7 +2,9 @@
 
 // "Results Review": a patient's laboratory results as a matrix, 80 % of the window wide: the
 // result types to choose from above (the chosen one marked; choosing it again shows every type)
-// and the matrix below. A tap on an analysis opens its trend chart.
+// and the matrix below. The matrix is one grid: the analysis (2 shares of the width), the dates'
+// 100 px columns, the unit and the reference range (1 share each), so the dates and the results
+// scroll sideways together. A tap on an analysis opens its trend chart.
 
 #include <optional>
 #include <string>
@@ -35,8 +37,15 @@ public:
     // Opens the trend chart of a matrix row.
     void openRow(int row);
 
+    static constexpr int kDateColumnWidth = 100;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void render();
+    // The shares of the fixed columns and the dates' widths, the unit and reference after the dates.
+    void layoutColumns();
 
     TestResultsHolder holder_;
     LabResultMatrixModel* model_;
@@ -45,10 +54,15 @@ private:
     QHBoxLayout* chipsLayout_;
 };
 
-// The chart and table of one analysis's results.
+// One analysis's results in a 500 × 300 box: the list (ward, "dd/MM/yyyy", result with its mark,
+// unit, reference) and below it the chart of the numeric results over their dates.
 class TestResultGraphDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 500;
+    static constexpr int kHeight = 300;
+    static constexpr int kChartHeight = 350;
+
     TestResultGraphDialog(QWidget* parent, QString title, std::vector<LabResultSimple> results);
 
     const std::vector<ChartData>& chartData() const { return chartData_; }

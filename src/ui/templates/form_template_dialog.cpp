@@ -319,6 +319,12 @@ QCoro::Task<void> FormTemplateDialog::printFilledTemplate(Json tree, Json inputs
 
 QCoro::Task<std::optional<Json>> openFormTemplateDialog(QWidget* parent, FormTemplateDialogArgs args) {
     args.isDialog = true;
+    // The values of the last save are the answer; the caller's own handler still runs.
+    auto saved = std::make_shared<std::optional<Json>>();
+    args.onSaved = [saved, own = std::move(args.onSaved)](const Json& values) {
+        *saved = values;
+        if (own) own(values);
+    };
     auto* frame = new DivavEduvAlertDialog(parent);
     frame->setObjectName(QStringLiteral("formTemplateDialogFrame"));
     frame->setBarrierDismissible(args.barrierDismissible);
@@ -326,8 +332,8 @@ QCoro::Task<std::optional<Json>> openFormTemplateDialog(QWidget* parent, FormTem
     if (parent && !parent->isWindow()) setLogicalParent(frame, parent);
     new FormTemplateDialog(std::move(args), frame->body(), frame);
     const std::optional<QVariant> answer = co_await showModal(frame);
-    if (answer && answer->toBool()) co_return Json(true);
-    co_return std::nullopt;
+    if (!answer || !answer->toBool()) co_return std::nullopt;
+    co_return saved->has_value() && (*saved)->is_object() ? **saved : Json(true);
 }
 
 } // namespace his

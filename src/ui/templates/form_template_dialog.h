@@ -116,8 +116,9 @@ private:
     std::shared_ptr<int> saves_ = std::make_shared<int>(0);  // successful saves
 };
 
-// Opens the form in a dialog frame over `parent`'s window; true after a save, none when closed
-// unsaved. A parent inside the window is the dialog's logical parent.
+// Opens the form in a dialog frame over `parent`'s window; after a save the saved values (true
+// when they are not a map), none when closed unsaved. A parent inside the window is the dialog's
+// logical parent.
 QCoro::Task<std::optional<Json>> openFormTemplateDialog(QWidget* parent, FormTemplateDialogArgs args);
 
 } // namespace his

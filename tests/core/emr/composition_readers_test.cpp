@@ -74,6 +74,9 @@ TEST(CompositionReaders, VitalSignNumbersDateAndKeyOrder) {
     const auto bare = HIS_LOCAL::read("{}");
     EXPECT_EQ(bare.bpMax, 0.0);
     EXPECT_EQ(bare.bpMin, 0.0);
+    // The fields stay for their other readers; the set says that nothing was measured.
+    EXPECT_EQ(bare.pressureLevel(), BloodPressureLevel::notMeasured);
+    EXPECT_EQ(HIS_LOCAL::read(R"({"bp/dia|magnitude":"95"})").pressureLevel(), BloodPressureLevel::high);
     EXPECT_FALSE(bare.date);
     EXPECT_FALSE(HIS_LOCAL::read(R"({"dateCreated":5})").date);
     EXPECT_FALSE(HIS_LOCAL::read(R"({"dateCreated":"yesterday"})").date);

@@ -42,8 +42,13 @@ TEST(LabResultMatrix, GroupsRowsByIdAndColumnsByAscendingDistinctDates) {
         HIS_LOCAL::result("glu", "bio", HIS_LOCAL::day(6), "5.0"), HIS_LOCAL::result("glu", "bio", HIS_LOCAL::day(9), "5.3"), HIS_LOCAL::result("x", "bio", std::nullopt, "7")};
     const auto m = LabResultMatrix::group(results, std::nullopt);
 
-    EXPECT_EQ(HIS_LOCAL::rowKeys(m), (std::vector<std::string>{"glu", "hb"})) << "first-met order; undated results stay out";
+    EXPECT_EQ(HIS_LOCAL::rowKeys(m), (std::vector<std::string>{"glu", "hb", "x"})) << "first-met order";
     ASSERT_EQ(m.dates().size(), 3u);
+    // The undated result sits in a last "no date" column.
+    ASSERT_TRUE(m.hasUndatedColumn());
+    EXPECT_EQ(m.columnCount(), 4u);
+    EXPECT_EQ(m.cell(2, 3), 5u);
+    EXPECT_FALSE(m.cell(0, 3));
     EXPECT_EQ(m.dates()[0], HIS_LOCAL::day(3));
     EXPECT_EQ(m.dates()[1], HIS_LOCAL::day(6));
     EXPECT_EQ(m.dates()[2], HIS_LOCAL::day(9));
@@ -54,6 +59,7 @@ TEST(LabResultMatrix, GroupsRowsByIdAndColumnsByAscendingDistinctDates) {
     EXPECT_FALSE(m.cell(1, 1));
     EXPECT_EQ(m.rows()[0].last, 4u);
     EXPECT_EQ(m.types().size(), 2u);
+    EXPECT_FALSE(LabResultMatrix::group({HIS_LOCAL::result("glu", "bio", HIS_LOCAL::day(9))}, std::nullopt).hasUndatedColumn());
 }
 
 TEST(LabResultMatrix, ATypeChoiceKeepsOnlyThatTypesRowsAndDates) {

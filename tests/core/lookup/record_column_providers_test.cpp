@@ -290,7 +290,9 @@ TEST(BloodPressureLevels, ByTheUpperAndLowerValues) {
         {140, 80, BloodPressureLevel::high},   {139, 90, BloodPressureLevel::high},
         {139, 89, BloodPressureLevel::normal}, {90, 60, BloodPressureLevel::normal},
         {120, 59, BloodPressureLevel::low},    {89, 70, BloodPressureLevel::low},
-        {std::nullopt, std::nullopt, BloodPressureLevel::low},
+        // One missing value counts as 0; nothing measured is no level.
+        {150, std::nullopt, BloodPressureLevel::high}, {120, std::nullopt, BloodPressureLevel::low},
+        {std::nullopt, std::nullopt, BloodPressureLevel::notMeasured},
     };
     for (const auto& c : cases)
         EXPECT_EQ(bloodPressureLevel(c.upper, c.lower), c.level) << c.upper.value_or(-1) << "/" << c.lower.value_or(-1);

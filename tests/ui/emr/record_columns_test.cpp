@@ -1,8 +1,10 @@
 // The record's side columns against the loopback stub: what the vital-signs strip and the
-// diagnoses column show of their holders, and the history dialog with its chart and table.
+// diagnoses column show of their holders, the pressure colours, the strip's "+" over the date,
+// and the history dialog with its chart and table.
 #include <memory>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "core/lookup/record_column_providers.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -106,6 +109,88 @@ TEST_F(RecordColumnsTest, AStripWithoutAReadingShowsEmptyValues) {
     auto* bp = strip.findChild<QLabel*>("vitalValue:BP");
     bp->ensurePolished();
     EXPECT_EQ(bp->palette().color(QPalette::WindowText), theme::current().text);
+}
+
+TEST(BloodPressureColours, ByLevelAndNoneWhenNothingWasMeasured) {
+    struct Case {
+        std::optional<double> upper, lower;
+        std::optional<QColor> colour;
+    };
+    const auto& t = theme::current();
+    const Case cases[] = {
+        {140, 80, t.danger},      {139, 90, t.danger},       {139, 89, t.brandText},
+        {120, 59, t.info.accent}, {89, 70, t.info.accent},   {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bloodPressureColor(bloodPressureLevel(c.upper, c.lower)), c.colour)
+            << c.upper.value_or(-1) << "/" << c.lower.value_or(-1);
+}
+
+TEST_F(RecordColumnsTest, ASetWithoutPressuresShowsAnEmptyValueInTheDefaultColour) {
+    PatientVitalSign strip("pa1", Json::parse(R"({"pulse":"70","dateCreated":"2025-03-07T10:00:00"})"));
+    strip.show();
+    test::settle();
+    EXPECT_EQ(strip.valueText("BP"), "");
+    EXPECT_EQ(strip.valueText("Pulse"), "70");
+    auto* bp = strip.findChild<QLabel*>("vitalValue:BP");
+    bp->ensurePolished();
+    EXPECT_EQ(bp->palette().color(QPalette::WindowText), theme::current().text);
+    EXPECT_EQ(strip.height(), PatientVitalSign::kHeight);
+    EXPECT_EQ(strip.findChildren<VitalSplitter*>().size(), 5);
+}
+
+// Over the date the "+" opens the vital-sign form through the dialog port, not the history, and
+// the values saved there show at once.
+TEST_F(RecordColumnsTest, ThePlusOverTheDateOpensTheFormAndItsSaveShowsAtOnce) {
+    test::ScriptedDialogPort dialogs;
+    dialogs.results["FormTemplateDialog"] =
+        Json::parse(R"({"sys":"118","dia":"76","pulse":"64","dateCreated":"2025-04-02T09:00:00"})");
+    auto* strip = new PatientVitalSign("pa1", Json::parse(R"({"sys":"141","dia":"80","dateCreated":"2025-03-07T10:00:00"})"),
+                                       std::string("v1"), window_.get());
+    window_->setCentralWidget(strip);
+    test::settle();
+    // The pointer may start over the date: it leaves first.
+    QEvent away(QEvent::Leave);
+    QApplication::sendEvent(strip->dateItem(), &away);
+    EXPECT_FALSE(strip->addPanel()->isVisible());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(strip->dateItem(), &enter);
+    test::settle();
+    ASSERT_TRUE(strip->isHovered());
+    ASSERT_TRUE(strip->addPanel()->isVisible());
+    auto* plus = strip->findChild<QWidget*>("vitalSignAdd");
+    ASSERT_NE(plus, nullptr);
+    EXPECT_EQ(plus->width(), PatientVitalSign::kPlusSize);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return strip->valueText("BP") == "118.0/76.0"; }, 3000));
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    const Json& arguments = dialogs.opened[0].arguments;
+    EXPECT_EQ(dialogs.opened[0].name, "FormTemplateDialog");
+    EXPECT_EQ(arguments["mode"], "create");
+    EXPECT_EQ(arguments["templateId"], "01JV4F3G97VT5MJQC8MNQDWFQ4");
+    EXPECT_EQ(arguments["patientId"], "pa1");
+    EXPECT_EQ(arguments["visitId"], "v1");
+    EXPECT_EQ(arguments["showLibrary"], true);
+    EXPECT_EQ(arguments["showButtons"], true);
+    EXPECT_EQ(strip->valueText("Date"), "04.02");
+    EXPECT_EQ(test::shownTopLevel<PatientVitalSignHistory>("patientVitalSignHistory"), nullptr);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(strip->dateItem(), &leave);
+    EXPECT_FALSE(strip->addPanel()->isVisible());
+}
+
+TEST_F(RecordColumnsTest, APictureOfTheStrip) {
+    test::usePictureTexts();
+    auto* strip = new PatientVitalSign(
+        "pa1", Json::parse(R"({"sys":"141","dia":"92","pulse":"72","bmi":"22.5","t":"36.6","tu":"°C","rr":"18",
+                                "dateCreated":"2025-03-07T10:00:00"})"),
+        std::nullopt, window_.get());
+    strip->resize(560, PatientVitalSign::kHeight);
+    strip->show();
+    test::settle();
+    const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) { EXPECT_TRUE(strip->grab().save(dir + QStringLiteral("/vital-sign-strip.png"))); }
+    delete strip;
 }
 
 TEST_F(RecordColumnsTest, TheDiagnosesColumnShowsTheVisitsTextAndOpensTheHistory) {

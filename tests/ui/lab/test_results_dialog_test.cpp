@@ -1,6 +1,11 @@
 // The laboratory result matrix dialog and the trend chart of one analysis over the stub.
 #include <QApplication>
+#include <QIcon>
+#include <QScrollArea>
+#include <QtCharts/QLegend>
+#include <QHeaderView>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -91,8 +96,8 @@ TEST_F(TestResultsDialogTest, TheMatrixShowsOneRowPerAnalysisAndOneColumnPerDate
     EXPECT_EQ(dialog->title(), "Results Review");
     EXPECT_EQ(dialog->bodyWidth(), int(window_->width() * 0.8));
     QTableView* table = dialog->table();
-    ASSERT_EQ(table->model()->rowCount(), 2) << "the undated result stays out";
-    ASSERT_EQ(table->model()->columnCount(), 3 + 3);
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    ASSERT_EQ(table->model()->columnCount(), 3 + 3 + 1);
     EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString(), "Шинжилгээ");
     EXPECT_EQ(table->model()->headerData(3, Qt::Horizontal).toString(), "2026.03.03 09:15");
     EXPECT_EQ(table->model()->headerData(5, Qt::Horizontal).toString(), "2026.03.05 09:15");
@@ -107,11 +112,33 @@ TEST_F(TestResultsDialogTest, TheMatrixShowsOneRowPerAnalysisAndOneColumnPerDate
     EXPECT_EQ(table->model()->index(1, 4).data(Qt::ForegroundRole).value<QColor>(),
               QColor::fromRgba(theme::patientCard::resultLow));
     EXPECT_EQ(HIS_LOCAL::cell(table, 1, 3), "");
+    // The undated result in the last, "no date" column.
+    EXPECT_EQ(table->model()->headerData(6, Qt::Horizontal).toString(), "No_date");
+    EXPECT_EQ(HIS_LOCAL::cell(table, 2, 0), "Кали");
+    EXPECT_EQ(HIS_LOCAL::cell(table, 2, 6), "4");
+    EXPECT_EQ(HIS_LOCAL::cell(table, 0, 6), "");
 
     const auto chips = dialog->typeChips();
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(chips[0]->text(), "Biochemistry");
     EXPECT_FALSE(chips[0]->isChecked());
+}
+
+// The dates and the results are one grid: scrolled sideways, each date stays over its results.
+TEST_F(TestResultsDialogTest, TheDatesAndTheResultsStayAlignedAfterScrolling) {
+    stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
+    TestResultsDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* table = dialog->table();
+    table->setFixedWidth(420);
+    for (int c = 0; c < table->model()->columnCount(); ++c) table->setColumnWidth(c, 100);
+    test::settle();
+    table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+    test::settle();
+    ASSERT_GT(table->horizontalScrollBar()->value(), 0);
+    for (int c = 3; c < table->model()->columnCount(); ++c)
+        EXPECT_EQ(table->horizontalHeader()->sectionViewportPosition(c), table->visualRect(table->model()->index(0, c)).x())
+            << c;
 }
 
 TEST_F(TestResultsDialogTest, ATypeChipRegroupsWithoutARequestAndKeepsEveryType) {
@@ -123,11 +150,12 @@ TEST_F(TestResultsDialogTest, ATypeChipRegroupsWithoutARequestAndKeepsEveryType)
     EXPECT_TRUE(dialog->typeChips()[0]->isChecked());
 
     QTest::mouseClick(dialog->typeChips()[0], Qt::LeftButton);  // the chosen type again: every type
-    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 3; }));
     test::settle();
     ASSERT_EQ(dialog->typeChips().size(), 2);
     QTest::mouseClick(dialog->findChild<QPushButton*>("labTypeChip:bio"), Qt::LeftButton);
-    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 1; }));
+    // Glucose and the undated potassium.
+    ASSERT_TRUE(his::test::waitFor([&] { return dialog->table()->model()->rowCount() == 2; }));
     test::settle();
     EXPECT_EQ(dialog->typeChips().size(), 2);
     EXPECT_TRUE(dialog->findChild<QPushButton*>("labTypeChip:bio")->isChecked());
@@ -169,6 +197,67 @@ TEST_F(TestResultsDialogTest, AnAnalysisOpensItsTrendOfTheNumericResults) {
     ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(HIS_LOCAL::cell(table, 0, 1), "03/03/2026");
     EXPECT_EQ(HIS_LOCAL::cell(table, 2, 2), "6 H");
+}
+
+// The header line and the grid: the analysis over 2 shares, the dates in 100 px columns, the unit
+// and the reference range after them; the marks follow the flagged results.
+TEST_F(TestResultsDialogTest, TheMatrixIsLaidOutInSharesWithTheDatesBetween) {
+    stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
+    TestResultsDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QTableView* table = dialog->table();
+    QHeaderView* header = table->horizontalHeader();
+    const int last = table->model()->columnCount() - 1;
+    EXPECT_EQ(header->visualIndex(0), 0);
+    EXPECT_EQ(header->visualIndex(1), last - 1) << "the unit after the dates";
+    EXPECT_EQ(header->visualIndex(2), last) << "then the reference range";
+    EXPECT_EQ(header->visualIndex(3), 1);
+    const int share = table->viewport()->width() / 9;
+    EXPECT_EQ(table->columnWidth(0), 2 * share);
+    EXPECT_EQ(table->columnWidth(1), share);
+    EXPECT_EQ(table->columnWidth(2), share);
+    for (int c = 3; c <= last; ++c) EXPECT_EQ(table->columnWidth(c), TestResultsDialog::kDateColumnWidth) << c;
+    EXPECT_FALSE(header->sectionsMovable());
+    EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::Fixed);
+    EXPECT_TRUE(table->model()->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    // "H" carries the red upward mark, "L" the green downward one, an unflagged result none.
+    EXPECT_FALSE(table->model()->index(0, 5).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(table->model()->index(1, 4).data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_TRUE(table->model()->index(0, 3).data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(TestResultsDialogTest, TheGraphBoxListsEveryResultAndChartsTheNumericOnes) {
+    stub->on("GET", HIS_LOCAL::kMatrixPath, StubReply::json(HIS_LOCAL::reply()));
+    TestResultsDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    dialog->openRow(0);
+    TestResultGraphDialog* graph = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] { return (graph = HIS_LOCAL::shown<TestResultGraphDialog>("testResultGraphDialog")); }));
+    test::settle();
+    EXPECT_EQ(graph->bodyWidth(), TestResultGraphDialog::kWidth);
+    EXPECT_EQ(graph->scrollArea()->height(), TestResultGraphDialog::kHeight);
+    EXPECT_EQ(graph->chartCard()->height(), TestResultGraphDialog::kChartHeight);
+    QTableView* list = graph->table();
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "Ward");
+    EXPECT_EQ(HIS_LOCAL::cell(list, 0, 0), "") << "the ward cell stays empty";
+    EXPECT_FALSE(list->model()->index(2, 2).data(Qt::DecorationRole).value<QIcon>().isNull()) << "the H mark";
+    auto* card = qobject_cast<GraphCard*>(graph->chartCard());
+    ASSERT_NE(card, nullptr);
+    auto* line = qobject_cast<QLineSeries*>(card->chart()->series().value(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->color(), QColor::fromRgba(theme::patientCard::resultTrend));
+    EXPECT_FALSE(card->chart()->legend()->isVisible());
+}
+
+TEST_F(TestResultsDialogTest, ResultsInWordsOnlyGiveAnEmptyChart) {
+    LabResultSimple word;
+    word.result = "hemolysed";
+    word.confirmedDate = DateTime::parseIso("2026-03-04T09:15:00");
+    LabResultSimple undated;
+    undated.result = "5";
+    TestResultGraphDialog graph(window_.get(), QStringLiteral("График үзүүлэлт"), {word, undated});
+    EXPECT_TRUE(graph.chartData().empty());
+    EXPECT_EQ(graph.table()->model()->rowCount(), 2) << "both stay in the list";
 }
 
 } // namespace his

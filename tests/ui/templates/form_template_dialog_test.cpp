@@ -203,6 +203,8 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
     // An ordinal without codes offers no segments.
     EXPECT_EQ(HIS_LOCAL::tileAt(form, "/a1/a9")->findChild<DvCodedText*>()->control(), nullptr);
 
+    Json savedValues;
+    QObject::connect(form, &FormTemplateDialog::saved, form, [&](const Json& values) { savedValues = values; });
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return answers == 1; }));
     ASSERT_EQ(stub->requestsTo("POST", HIS_LOCAL::kComposition).size(), 1u);
@@ -214,8 +216,10 @@ TEST_F(FormTemplateDialogTest, ADialogLoadsItsFillTakesTypingAndAChoiceAndCloses
     EXPECT_EQ(body["data"]["/a1/a3|value"], "Severe");
     EXPECT_EQ(body["data"]["/a1/a3|terminology"], "local");
     EXPECT_FALSE(body["data"].contains("/dateCreated"));
+    // The dialog answers the saved values.
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, Json(true));
+    ASSERT_TRUE(answer->is_object());
+    EXPECT_EQ(*answer, savedValues);
 }
 
 TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
