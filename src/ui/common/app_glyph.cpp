@@ -97,6 +97,7 @@ const std::vector<Entry>& table() {
         {doubleArrowDown, "doubleArrowDown", "assets/svg/glyph/double_arrow_down.svg"},
         {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
+        {addBox, "addBox", "assets/svg/glyph/add_box.svg"},
     };
     return rows;
 }

@@ -98,6 +98,7 @@ constexpr uint doubleArrowUp = 0xEACF;   // two chevrons up: folds every panel
 constexpr uint doubleArrowDown = 0xEAD0; // two chevrons down: unfolds every panel
 constexpr uint arrowCircleUp = 0xF182;   // an arrow up in a ring: lowers a tall area
 constexpr uint arrowCircleDown = 0xF181; // an arrow down in a ring: makes an area tall
+constexpr uint addBox = 0xE146;          // a plus in an outlined box: unfolds a list entry
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {
