@@ -24,10 +24,9 @@ namespace HIS_LOCAL {
 constexpr double kTitleSize = 12;
 constexpr double kItemSize = 10;
 
+// Its own style sheet, so the application's style for labels does not override it.
 void colorText(QLabel* label, const QColor& color) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
 }
 
 QString labelOf(const FhirCardCell& cell) {
