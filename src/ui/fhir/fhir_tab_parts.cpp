@@ -1,13 +1,13 @@
 #include "ui/fhir/fhir_tab_parts.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/base/log.h"
 #include "core/store/translator.h"
 #include "ui/common/stand_in_dialog.h"
 #include "ui/fhir/fhir_detail_views.h"
+#include "ui/fhir/fhir_group_views.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -20,61 +20,8 @@ FhirTabParts& installed() {
     return parts;
 }
 
-std::string idOf(const Json& record) {
-    const auto id = record.is_object() ? record.find("id") : record.end();
-    return id != record.end() && id->is_string() ? id->get<std::string>() : std::string("null");
-}
-
-QWidget* groupTableStandIn(const RecordExplorerHistory& group, QWidget* parent) {
-    const std::size_t rows = group.items.empty() ? 0 : group.items.front().tableRows.size();
-    auto* view = new FhirStandInView(QStringLiteral("FhirRecordsGroupListTable"),
-                                     {standInLine("group", group.title), standInLine("rows", std::to_string(rows))},
-                                     parent);
-    view->setObjectName(QStringLiteral("fhirGroupTable"));
-    return view;
-}
-
-// The group's entry: a line that folds and unfolds it, and one line per record.
-QWidget* listTileStandIn(const RecordExplorerHistory& group, const std::optional<FhirHistoryItem>& selected,
-                         std::function<void(const FhirHistoryItem&)> onSelect, std::function<void(bool)> onExpand,
-                         QWidget* parent) {
-    auto* tile = new FhirStandInView(QStringLiteral("FhirEncounterListTile"), {}, parent);
-    tile->setObjectName(QStringLiteral("fhirListTile"));
-    auto* header = new QPushButton(translate(QString::fromStdString(group.title)) +
-                                       QStringLiteral(" (%1)").arg(group.items.size()),
-                                   tile);
-    header->setObjectName(QStringLiteral("fhirListTileHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    const bool expanded = group.isExpanded;
-    QObject::connect(header, &QPushButton::clicked, tile, [onExpand, expanded] {
-        if (onExpand) onExpand(!expanded);
-    });
-    tile->layout()->addWidget(header);
-    if (!expanded) return tile;
-    for (const FhirHistoryItem& item : group.items) {
-        auto* line = new QPushButton(QString::fromStdString(item.title), tile);
-        line->setObjectName(QStringLiteral("fhirListTileItem"));
-        line->setFlat(true);
-        line->setCursor(Qt::PointingHandCursor);
-        line->setCheckable(true);
-        line->setChecked(selected && selected->title == item.title && selected->id == item.id);
-        QObject::connect(line, &QPushButton::clicked, tile, [onSelect, item] {
-            if (onSelect) onSelect(item);
-        });
-        tile->layout()->addWidget(line);
-    }
-    return tile;
-}
-
-QObject* resourceCardStandIn(const std::string& type, const Json& record, QWidget* parent) {
-    auto* view = new FhirStandInView(QStringLiteral("FhirResourceListTile"),
-                                     {standInLine("type", type), standInLine("id", idOf(record))}, parent);
-    view->setObjectName(QStringLiteral("fhirCardView"));
-    return view;
-}
-
-// Encounters and appointments open their detail views; a record that does not read shows nothing.
+// Encounters and appointments open their detail views (a record that does not read shows
+// nothing); every other type its resource card.
 QObject* cardView(const std::string& type, const Json& record, QObject* parent) {
     QWidget* const owner = qobject_cast<QWidget*>(parent);
     try {
@@ -84,7 +31,7 @@ QObject* cardView(const std::string& type, const Json& record, QObject* parent) 
         diag::printError("FHIR " + type + " record not shown: " + e.what());
         return nullptr;
     }
-    return resourceCardStandIn(type, record, owner);
+    return new FhirResourceListTile(record, type, owner);
 }
 
 QWidget* appointmentButtonStandIn(const std::optional<FhirPatient>& patient, QWidget* parent) {
@@ -98,8 +45,15 @@ QWidget* appointmentButtonStandIn(const std::optional<FhirPatient>& patient, QWi
 } // namespace
 
 FhirTabParts FhirTabParts::defaults() {
-    return {HIS_LOCAL::groupTableStandIn, HIS_LOCAL::listTileStandIn, HIS_LOCAL::cardView,
-            HIS_LOCAL::appointmentButtonStandIn};
+    return {[](const RecordExplorerHistory& group, QWidget* parent) -> QWidget* {
+                return new FhirRecordsGroupListTable(group, parent);
+            },
+            [](const RecordExplorerHistory& group, const std::optional<FhirHistoryItem>& selected,
+               std::function<void(const FhirHistoryItem&)> onSelect, std::function<void(bool)> onExpand,
+               QWidget* parent) -> QWidget* {
+                return new FhirEncounterListTile(group, std::move(onSelect), std::move(onExpand), selected, parent);
+            },
+            HIS_LOCAL::cardView, HIS_LOCAL::appointmentButtonStandIn};
 }
 
 void installFhirTabParts(FhirTabParts parts) {

@@ -2,8 +2,8 @@
 
 // The views the FHIR tab places, made per record type by one factory: the table of a table
 // group, the list tile of a card group, the card view of one record and the appointment request
-// button. The encounter and appointment cards are their detail views; each part not built yet
-// shows a stand-in that names it.
+// button. The encounter and appointment cards are their detail views, other types the resource
+// card; the appointment request, not built yet, shows a stand-in that names it.
 
 #include <functional>
 #include <optional>

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/brand_colors.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
@@ -22,6 +23,7 @@
 #include "ui/common/pane_drag_handle.h"
 #include "ui/fhir/emr_fhir_tab.h"
 #include "ui/fhir/fhir_detail_views.h"
+#include "ui/fhir/fhir_group_views.h"
 #include "ui/fhir/fhir_screens.h"
 #include "ui/fhir/fhir_tab_parts.h"
 
@@ -49,11 +51,12 @@ protected:
         return h;
     }
     // A tab of the batch list's kind with its records shown.
-    EmrFhirTab* loadedTab() {
+    static constexpr const char* kOneEncounter =
+        R"([{"id":"e1","basedOn":[{"display":"Visit"}],"actualPeriod":{"start":"2026-03-01T09:00:00+08:00"}}])";
+    EmrFhirTab* loadedTab(const char* encounters = kOneEncounter) {
         stub->on("GET", "/report/Condition/patient/pat-9", StubReply::json(R"([{"id":"c1"},{"id":"c2"}])"));
         stub->on("GET", "/report/Flag/patient/pat-9", StubReply::json(R"([{"id":"f1"}])"));
-        stub->on("GET", "/report/encounter/patient/pat-9",
-                 StubReply::json(R"([{"id":"e1","basedOn":[{"display":"Visit"}],"actualPeriod":{"start":"2026-03-01T09:00:00+08:00"}}])"));
+        stub->on("GET", "/report/encounter/patient/pat-9", StubReply::json(encounters));
         auto* tab = new EmrFhirTab(std::string("pat-9"), hospital(), window_.get());
         window_->setCentralWidget(tab);
         EXPECT_TRUE(test::waitFor([&] { return !tab->holder().loading() && tab->holder().groups().size() == 3u; }, 5000));
@@ -64,6 +67,12 @@ protected:
         std::vector<QPushButton*> out;
         for (auto* b : root->findChildren<QPushButton*>(QLatin1String(name)))
             if (b->isVisible()) out.push_back(b);
+        return out;
+    }
+    static std::vector<FhirTapLine*> tapLines(QWidget* root, const char* name) {
+        std::vector<FhirTapLine*> out;
+        for (auto* l : root->findChildren<FhirTapLine*>(QLatin1String(name)))
+            if (l->isVisible()) out.push_back(l);
         return out;
     }
     static void drag(QWidget* handle, int dx) {
@@ -117,19 +126,20 @@ TEST_F(EmrFhirTabTest, ATableGroupAndACardFillTheDetailPane) {
         if (line->text().endsWith(" (2)")) QTest::mouseClick(line, Qt::LeftButton);
     test::settle();
     EXPECT_EQ(tab->detail()->currentIndex(), 2);
-    auto* table = tab->findChild<FhirStandInView*>("fhirGroupTable");
+    auto* table = tab->findChild<FhirRecordsGroupListTable*>("fhirGroupTable");
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->name(), "FhirRecordsGroupListTable");
     EXPECT_EQ(table->property("groupTitle").toString(), "Condition");
+    EXPECT_EQ(table->table()->model().rowCount(), 2);
+    EXPECT_EQ(table->table()->model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), translate("Date"));
 
-    ASSERT_EQ(named(tab, "fhirListTileHeader").size(), 1u);
-    EXPECT_EQ(named(tab, "fhirListTileHeader")[0]->text(), translate("encounter") + " (1)");
-    EXPECT_TRUE(named(tab, "fhirListTileItem").empty());
-    QTest::mouseClick(named(tab, "fhirListTileHeader")[0], Qt::LeftButton);
+    ASSERT_EQ(tapLines(tab, "fhirListTileHeader").size(), 1u);
+    EXPECT_EQ(tapLines(tab, "fhirListTileHeader")[0]->text(), translate("encounter") + " (1)");
+    EXPECT_TRUE(tapLines(tab, "fhirListTileItem").empty());
+    QTest::mouseClick(tapLines(tab, "fhirListTileHeader")[0], Qt::LeftButton);
     test::settle();
-    ASSERT_EQ(named(tab, "fhirListTileItem").size(), 1u);
-    EXPECT_EQ(named(tab, "fhirListTileItem")[0]->text(), "Visit (2026-03-01T09:00:00+08:00)");
-    QTest::mouseClick(named(tab, "fhirListTileItem")[0], Qt::LeftButton);
+    ASSERT_EQ(tapLines(tab, "fhirListTileItem").size(), 1u);
+    EXPECT_EQ(tapLines(tab, "fhirListTileItem")[0]->text(), "Visit (2026-03-01T09:00:00+08:00)");
+    QTest::mouseClick(tapLines(tab, "fhirListTileItem")[0], Qt::LeftButton);
     test::settle();
     EXPECT_EQ(tab->detail()->currentIndex(), 1);
     auto* card = tab->findChild<FhirEncounterDetails*>("fhirEncounterDetails");
@@ -138,7 +148,38 @@ TEST_F(EmrFhirTabTest, ATableGroupAndACardFillTheDetailPane) {
     const FhirTabContext* context = findContext<FhirTabContext>(card);
     ASSERT_TRUE(context);
     EXPECT_EQ(context->fhirLink, "https://h2.example.org/fhir");
-    EXPECT_TRUE(named(tab, "fhirListTileItem")[0]->isChecked());
+    EXPECT_TRUE(tapLines(tab, "fhirListTileItem")[0]->property("selected").toBool());
+}
+
+// The tile folds and unfolds the tab's group, and its black line follows the tab's selection.
+TEST_F(EmrFhirTabTest, TheListTileFollowsTheTabsGroupAndSelection) {
+    EmrFhirTab* tab = loadedTab(R"([{"id":"e1","basedOn":[{"display":"First"}]},{"id":"e2","basedOn":[{"display":"Second"}]}])");
+    auto expanded = [&] {
+        for (const auto& group : tab->holder().groups())
+            if (group.title == "encounter") return group.isExpanded;
+        return false;
+    };
+    EXPECT_FALSE(expanded());
+    QTest::mouseClick(tapLines(tab, "fhirListTileHeader")[0], Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(expanded());
+    const QColor brand = QColor::fromRgba(kBrandColor);
+    auto colours = [&] {
+        std::vector<bool> black;
+        for (FhirTapLine* line : tapLines(tab, "fhirListTileItem"))
+            black.push_back(line->palette().color(QPalette::WindowText) != brand);
+        return black;
+    };
+    EXPECT_EQ(colours(), (std::vector<bool>{false, false}));
+    for (int pick : {0, 1}) {
+        QTest::mouseClick(tapLines(tab, "fhirListTileItem")[pick], Qt::LeftButton);
+        test::settle();
+        EXPECT_EQ(colours(), (std::vector<bool>{pick == 0, pick == 1})) << pick;
+    }
+    QTest::mouseClick(tapLines(tab, "fhirListTileHeader")[0], Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(expanded());
+    EXPECT_TRUE(tapLines(tab, "fhirListTileItem").empty());
 }
 
 // The explorer's FHIR page holds the tab, made without arguments: nothing asked, the choice
@@ -172,7 +213,7 @@ TEST_F(EmrFhirTabTest, TheExplorersFhirPageShowsTheTab) {
 TEST_F(EmrFhirTabTest, APictureOfTheTab) {
     test::usePictureTexts();
     EmrFhirTab* tab = loadedTab();
-    QTest::mouseClick(named(tab, "fhirListTileHeader")[0], Qt::LeftButton);
+    QTest::mouseClick(tapLines(tab, "fhirListTileHeader")[0], Qt::LeftButton);
     test::settle();
     for (QPushButton* line : named(tab, "fhirTabGroupLine"))
         if (line->text().endsWith(" (2)")) QTest::mouseClick(line, Qt::LeftButton);
