@@ -62,6 +62,8 @@ def keys_named(path, text):
 
     def add(key, index, call=""):
         key = unescape(key)
+        if not key:  # an empty default names no text
+            return
         if call in PLURAL_CALLS:
             found.extend([(key + ".one", line(index)), (key + ".other", line(index))])
         else:
