@@ -18,6 +18,7 @@
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/wait_for.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/screen_ports.h"
 #include "ui/templates/oe_body_measurement.h"
 #include "ui/templates/oe_monitoring_label_column.h"
