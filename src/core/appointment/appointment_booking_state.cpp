@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/appointment/choice_values.h"
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/app/session_repos.h"
@@ -13,18 +14,6 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kServiceCount = 100;
-
-// The record a dropdown or suggestion value stands for; none when it does not read as one.
-template <class R> std::optional<R> recordOf(const QString& value) {
-    try {
-        return R::fromJson(parseJsonOrThrow(value.toStdString()));
-    } catch (const std::exception& e) {
-        diag::print(std::string("booking choice: ") + e.what());
-        return std::nullopt;
-    }
-}
-
-template <class R> QString valueOf(const R& record) { return QString::fromStdString(record.toJson().dump()); }
 
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -246,7 +235,7 @@ std::vector<DropdownItem> AppointmentBookingState::getServices() const {
     if (!choices_.specialty || !choices_.specialty->id) return out;
     for (const Service& s : services_)
         if (HIS_LOCAL::offersSpecialty(s, *choices_.specialty->id))
-            out.emplace_back(QString::fromStdString(s.name.value_or("")), HIS_LOCAL::valueOf(s), QString());
+            out.emplace_back(QString::fromStdString(s.name.value_or("")), choiceValueOf(s), QString());
     return out;
 }
 
@@ -259,7 +248,7 @@ std::vector<DropdownItem> AppointmentBookingState::specialtyItems() const {
     }
     if (!choices_.practitioner) return out;
     for (const Specialty& s : choices_.practitioner->specialities)
-        out.emplace_back(QString::fromStdString(s.name.value_or("")), HIS_LOCAL::valueOf(s));
+        out.emplace_back(QString::fromStdString(s.name.value_or("")), choiceValueOf(s));
     return out;
 }
 
@@ -267,7 +256,7 @@ std::optional<QString> AppointmentBookingState::specialtyValue() const {
     if (!choices_.specialty) return std::nullopt;
     if (fixedOwner()) return choices_.specialty->id ? std::optional<QString>(QString::fromStdString(*choices_.specialty->id))
                                                     : std::nullopt;
-    return HIS_LOCAL::valueOf(*choices_.specialty);
+    return choiceValueOf(*choices_.specialty);
 }
 
 std::optional<QString> AppointmentBookingState::serviceValue() const {
@@ -279,7 +268,7 @@ std::optional<QString> AppointmentBookingState::serviceValue() const {
     if (!choices_.service || !choices_.service->id) return std::nullopt;
     // The list's own record, so the dropdown finds it among its items.
     for (const Service& s : services_)
-        if (s.id == choices_.service->id) return HIS_LOCAL::valueOf(s);
+        if (s.id == choices_.service->id) return choiceValueOf(s);
     return std::nullopt;
 }
 
@@ -300,7 +289,7 @@ void AppointmentBookingState::onChangeSpecialty(const std::optional<QString>& va
         emit changed();
         return;
     }
-    auto specialty = HIS_LOCAL::recordOf<Specialty>(*value);
+    auto specialty = recordOfChoice<Specialty>(*value);
     if (!specialty) return;
     choices_.specialty = std::move(specialty);
     if (fixed) choices_.service.reset();
@@ -309,7 +298,7 @@ void AppointmentBookingState::onChangeSpecialty(const std::optional<QString>& va
 }
 
 void AppointmentBookingState::onChangeDoctor(const QString& value) {
-    auto doctor = HIS_LOCAL::recordOf<Practitioner>(value);
+    auto doctor = recordOfChoice<Practitioner>(value);
     if (!doctor) return;
     choices_.practitioner = std::move(doctor);
     // Nobody is booked into the earlier doctor's slot or with his service.
@@ -337,7 +326,7 @@ void AppointmentBookingState::onChangeService(const std::optional<QString>& valu
         emit changed();
         return;
     }
-    auto service = HIS_LOCAL::recordOf<Service>(*value);
+    auto service = recordOfChoice<Service>(*value);
     if (!service) return;
     // The chosen slot's service keeps the EMD flag it set.
     if (options_.booker == BookingBooker::givenSlot) {
@@ -361,7 +350,7 @@ void AppointmentBookingState::onChangePatient(const Patient& patient) {
 }
 
 void AppointmentBookingState::onChangeDevice(const QString& value) {
-    auto device = HIS_LOCAL::recordOf<Equipment>(value);
+    auto device = recordOfChoice<Equipment>(value);
     if (!device) return;
     adoptDevice(std::move(*device));
 }
@@ -492,7 +481,7 @@ QCoro::Task<void> AppointmentBookingState::getSlotServices() {
     services_ = reply.result ? reply.result->data : std::vector<Service>();
     const std::vector<DropdownItem> available = getServices();
     if (!available.empty()) {
-        auto first = HIS_LOCAL::recordOf<Service>(*available.front().value);
+        auto first = recordOfChoice<Service>(*available.front().value);
         if (first) {
             choices_.emd = first->emd == std::optional<bool>(true);
             choices_.service = std::move(first);

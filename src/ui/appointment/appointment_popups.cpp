@@ -41,6 +41,7 @@ QString cancelledNotice(const DateTime& startTime) {
 }
 
 QCoro::Task<void> ignored(QCoro::Task<std::optional<QVariant>> shown) { co_await std::move(shown); }
+QCoro::Task<void> ignoredAnswer(QCoro::Task<std::optional<Json>> shown) { co_await std::move(shown); }
 
 // A drawer's answer: true after a booking; nothing for anything else.
 QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> shown) {
@@ -54,6 +55,19 @@ QCoro::Task<std::optional<bool>> bookedIn(QWidget* parent, std::string name, Jso
     const std::optional<Json> answer = co_await DialogRegistry::instance().openOver(parent, name, arguments);
     if (!answer || !answer->is_boolean()) co_return std::nullopt;
     co_return answer->get<bool>();
+}
+
+Json cancelArguments(const Appointment& appointment, const DateTime& startTime) {
+    Json arguments = Json::object();
+    arguments["appointment"] = appointment.toJson();
+    arguments["startTime"] = startTime.toIsoString();
+    return arguments;
+}
+
+// The update dialog's done callback runs after its "Updated" popup.
+QCoro::Task<void> afterUpdate(QCoro::Task<std::optional<bool>> shown, std::function<void()> onDone) {
+    const std::optional<bool> updated = co_await std::move(shown);
+    if (updated && *updated && onDone) onDone();
 }
 
 template <class R> Json argument(const std::optional<R>& record) { return record ? record->toJson() : Json(); }
@@ -99,8 +113,16 @@ QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* pare
 QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
                                         std::function<void()> onCancelled) {
     const QPointer<QWidget> view = parent;
-    const auto answer = co_await showModal(new StandInDialog(parent, HIS_LOCAL::bookingCancel(appointment, startTime)));
-    if (!answer || answer->typeId() != QMetaType::Bool || !answer->toBool()) co_return;
+    const std::string name = "DialogBookingCancel";
+    std::optional<bool> cancelled;
+    if (DialogRegistry::instance().has(name)) {
+        const Json arguments = HIS_LOCAL::cancelArguments(appointment, startTime);
+        cancelled = co_await HIS_LOCAL::bookedIn(parent, name, arguments);
+    } else {
+        cancelled = co_await HIS_LOCAL::booked(
+            showModal(new StandInDialog(parent, HIS_LOCAL::bookingCancel(appointment, startTime))));
+    }
+    if (!cancelled || !*cancelled) co_return;
     if (onCancelled) onCancelled();
     if (view) showDialogInfo(view, HIS_LOCAL::cancelledNotice(startTime));
 }
@@ -137,19 +159,29 @@ QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, Appointme
 }
 
 QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id) {
-    return HIS_LOCAL::ignored(showStandInDialog(
-        parent, {QStringLiteral("DialogAppointmentHistory"), {standInLine("appointment", id)}}, false));
+    const std::string name = "DialogAppointmentHistory";
+    if (DialogRegistry::instance().has(name))
+        return HIS_LOCAL::ignoredAnswer(DialogRegistry::instance().openOver(parent, name, Json{{"slotId", id}}));
+    return HIS_LOCAL::ignored(
+        showStandInDialog(parent, {QStringLiteral("DialogAppointmentHistory"), {standInLine("slot", id)}}, false));
 }
 
 QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment) {
+    const std::string name = "DialogAppointmentDetails";
+    if (DialogRegistry::instance().has(name))
+        return HIS_LOCAL::ignoredAnswer(
+            DialogRegistry::instance().openOver(parent, name, Json{{"appointment", appointment.toJson()}}));
     return HIS_LOCAL::ignored(showStandInDialog(
         parent, {QStringLiteral("DialogAppointmentDetails"), {standInIdLine("appointment", appointment)}}, false));
 }
 
-QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()>) {
-    // The booking update dialog takes the callback once it is built.
-    return HIS_LOCAL::ignored(showStandInDialog(
-        parent, {QStringLiteral("DialogBookingUpdate"), {standInIdLine("appointment", appointment)}}, false));
+QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()> onDone) {
+    const std::string name = "DialogBookingUpdate";
+    if (!DialogRegistry::instance().has(name))
+        return HIS_LOCAL::ignored(showStandInDialog(
+            parent, {QStringLiteral("DialogBookingUpdate"), {standInIdLine("appointment", appointment)}}, false));
+    return HIS_LOCAL::afterUpdate(HIS_LOCAL::bookedIn(parent, name, Json{{"appointment", appointment.toJson()}}),
+                                  std::move(onDone));
 }
 
 } // namespace his::PopupFactory

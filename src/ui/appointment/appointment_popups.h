@@ -33,8 +33,9 @@ QCoro::Task<NoteOutcome> createAppointmentNote(QWidget* parent, std::string appo
 // when the dialog closed without an answer, the call failed or the view has gone.
 QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* parent, AppointmentSlot slot);
 
-// The booking-cancel dialog; when it answers true, onCancelled runs and a notice names the
-// cancelled start time. Ends when the cancel dialog has closed.
+// The booking-cancel dialog (the registered "DialogBookingCancel", else a stand-in); when it
+// answers true, onCancelled runs and a notice names the cancelled start time. Ends when the
+// cancel dialog has closed.
 QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
                                         std::function<void()> onCancelled);
 
@@ -48,6 +49,8 @@ QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::opt
 QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot);
 QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id);
 QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment);
+// The booking update dialog (the registered "DialogBookingUpdate", else a stand-in); onDone runs
+// after an update.
 QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()> onDone);
 
 } // namespace his::PopupFactory

@@ -1,10 +1,78 @@
 #include "ui/appointment/appointment_screens.h"
 
+#include "core/base/json.h"
+#include "ui/appointment/booking_change_dialogs.h"
+#include "ui/appointment/booking_dialog_parts.h"
+#include "ui/appointment/choose_appointment_type_dialog.h"
+#include "ui/appointment/confirm_request_drawer.h"
 #include "ui/appointment/create_appointment_drawer.h"
+#include "ui/common/drawer_surface.h"
 #include "ui/common/screen_ports.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+std::optional<Json> answer(const std::optional<bool>& result) {
+    if (!result) return std::nullopt;
+    return Json(*result);
+}
+
+std::vector<Patient> patientsOf(const Json& arguments) {
+    std::vector<Patient> out;
+    const auto it = arguments.find("patients");
+    if (it == arguments.end() || !it->is_array()) return out;
+    for (const Json& item : *it) {
+        const Json one{{"patient", item}};
+        if (auto patient = bookingParts::recordArgument<Patient>(one, "patient")) out.push_back(std::move(*patient));
+    }
+    return out;
+}
+
+std::optional<DateTime> startOf(const Json& arguments) {
+    const auto it = arguments.find("startTime");
+    if (it == arguments.end() || !it->is_string()) return std::nullopt;
+    return DateTime::parseIso(it->get<std::string>());
+}
+
+} // namespace HIS_LOCAL
+} // namespace
 
 void registerAppointmentScreens(ScreenRegistry&) { registerAppointmentDialogs(DialogRegistry::instance()); }
+
+void registerAppointmentDialogs(DialogRegistry& dialogs) {
+    registerBookingDrawers(dialogs);
+    dialogs.add("DialogBookingCancel", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
+        const std::optional<DateTime> start = HIS_LOCAL::startOf(arguments);
+        if (!appointment || !start) co_return std::nullopt;
+        const std::optional<bool> result = co_await showDialogBookingCancel(parent, std::move(*appointment), *start);
+        co_return HIS_LOCAL::answer(result);
+    });
+    dialogs.add("DialogBookingUpdate", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
+        if (!appointment) co_return std::nullopt;
+        std::function<void()> none;
+        const std::optional<bool> result = co_await showDialogBookingUpdate(parent, std::move(*appointment), std::move(none));
+        co_return HIS_LOCAL::answer(result);
+    });
+    dialogs.add("DialogChooseAppointmentType",
+                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                    std::vector<Patient> patients = HIS_LOCAL::patientsOf(arguments);
+                    if (patients.empty()) co_return std::nullopt;
+                    const std::optional<bool> result = co_await showChooseAppointmentType(parent, std::move(patients));
+                    co_return HIS_LOCAL::answer(result);
+                });
+    dialogs.add("ConfirmAppointmentRequestDrawer",
+                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                    auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
+                    if (!appointment) co_return std::nullopt;
+                    auto* drawer = new ConfirmAppointmentRequestDrawer(std::move(*appointment));
+                    const auto result = co_await showModal(
+                        new DrawerSurface(parent, drawer, DrawerSurface::wideOnLargeWindows(), true));
+                    if (!result || result->typeId() != QMetaType::Bool) co_return std::nullopt;
+                    co_return Json(result->toBool());
+                });
+}
 
 } // namespace his

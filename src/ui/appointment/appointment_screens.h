@@ -2,9 +2,13 @@
 
 namespace his {
 
+class DialogRegistry;
 class ScreenRegistry;
 
-// The appointment area's screens and drawers: the booking drawers go into the dialog registry.
+// The appointment area's screens and drawers: the booking drawers and dialogs go into the dialog
+// registry.
 void registerAppointmentScreens(ScreenRegistry& screens);
+// The booking drawers, the cancel, update and type dialogs and the request confirmation drawer.
+void registerAppointmentDialogs(DialogRegistry& dialogs);
 
 } // namespace his

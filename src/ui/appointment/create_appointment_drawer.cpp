@@ -11,6 +11,7 @@
 #include "core/base/log.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
+#include "ui/appointment/booking_dialog_parts.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_loading.h"
@@ -34,34 +35,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// Takes a widget out of its box (and its form) now; it goes once the event that may be running
-// in it has ended.
-void discard(QWidget* widget, FormScope* form) {
-    if (!widget) return;
-    if (auto* input = dynamic_cast<IFormInput*>(widget)) form->remove(input);
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
-
-QVBoxLayout* flatColumn(QWidget* owner) {
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme::current().space.md);
-    return column;
-}
-
-std::optional<Patient> patientOf(const Json& arguments) {
-    const auto it = arguments.find("patient");
-    if (it == arguments.end() || !it->is_object()) return std::nullopt;
-    try {
-        return Patient::fromJson(*it);
-    } catch (const std::exception& e) {
-        diag::print(std::string("booking drawer patient: ") + e.what());
-        return std::nullopt;
-    }
-}
-
 template <class T> T argumentOr(const Json& arguments, const char* key, T fallback) {
     const auto it = arguments.find(key);
     if (it == arguments.end() || it->is_null()) return fallback;
@@ -72,37 +45,13 @@ template <class T> T argumentOr(const Json& arguments, const char* key, T fallba
     }
 }
 
-// The drawer's answer: true after a booking, nothing otherwise.
+// The drawer's answer for the registry: true after a booking, nothing otherwise.
 QCoro::Task<std::optional<Json>> openInDrawer(QWidget* parent, AppointmentBookingView* view,
                                               DrawerSurface::WidthRule width = DrawerSurface::wideOnLargeWindows(),
                                               bool dismissible = true) {
-    const auto answer = co_await showModal(new DrawerSurface(parent, view, std::move(width), dismissible));
-    if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
-    co_return Json(answer->toBool());
-}
-
-template <class R> std::optional<R> recordArgument(const Json& arguments, const char* key) {
-    const auto it = arguments.find(key);
-    if (it == arguments.end() || !it->is_object()) return std::nullopt;
-    try {
-        return R::fromJson(*it);
-    } catch (const std::exception& e) {
-        diag::print(std::string("booking drawer ") + key + ": " + e.what());
-        return std::nullopt;
-    }
-}
-
-QLabel* caption(const char* key, QWidget* parent) {
-    auto* label = new QLabel(translate(key), parent);
-    label->setFont(theme::fontFor(theme::current(), theme::current().titleSmall));
-    return label;
-}
-
-QHBoxLayout* flatRow(QWidget* owner, int spacing) {
-    auto* line = new QHBoxLayout(owner);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(spacing);
-    return line;
+    const std::optional<bool> answer = co_await showBookingDrawer(parent, view, std::move(width), dismissible);
+    if (!answer) co_return std::nullopt;
+    co_return Json(*answer);
 }
 
 bool fixedOwner(BookingBooker booker) { return booker == BookingBooker::givenSlot || booker == BookingBooker::device; }
@@ -145,7 +94,7 @@ AppointmentBookingView::AppointmentBookingView(AppointmentBookingState::Options 
 
 QWidget* AppointmentBookingView::buildBody(QWidget* parent) {
     auto* body = new QWidget(parent);
-    auto* column = HIS_LOCAL::flatColumn(body);
+    auto* column = bookingParts::flatColumn(body);
     if (state_.options().booker == BookingBooker::givenSlot) {
         buildGivenSlotBody(column, body);
         return body;
@@ -157,16 +106,16 @@ QWidget* AppointmentBookingView::buildBody(QWidget* parent) {
     buildSearchRow(column, body);
     column->addWidget(new AppDivider(1, body));
     practitionerBox_ = new QWidget(body);
-    HIS_LOCAL::flatColumn(practitionerBox_);
+    bookingParts::flatColumn(practitionerBox_);
     column->addWidget(practitionerBox_);
     if (state_.options().booker == BookingBooker::searchedDoctor) {
         serviceBox_ = new QWidget(body);
-        HIS_LOCAL::flatColumn(serviceBox_);
+        bookingParts::flatColumn(serviceBox_);
         column->addWidget(serviceBox_);
     }
     column->addWidget(new AppDivider(1, body));
     serviceCardBox_ = new QWidget(body);
-    HIS_LOCAL::flatColumn(serviceCardBox_);
+    bookingParts::flatColumn(serviceCardBox_);
     column->addWidget(serviceCardBox_);
     if (layout_.showPatient) {
         patientTile_ = new BookAppointmentPatientListTile(state_.options().patient, {}, body);
@@ -196,7 +145,7 @@ void AppointmentBookingView::buildSearchRow(QVBoxLayout* column, QWidget* body) 
         specialtySearch_->setObjectName(QStringLiteral("bookingSpecialtySearch"));
         line->addWidget(specialtySearch_, 1, Qt::AlignTop);
         doctorBox_ = new QWidget(row);
-        HIS_LOCAL::flatColumn(doctorBox_);
+        bookingParts::flatColumn(doctorBox_);
         line->addWidget(doctorBox_, 1, Qt::AlignTop);
     } else {
         AppDropdown::Options o;
@@ -209,7 +158,7 @@ void AppointmentBookingView::buildSearchRow(QVBoxLayout* column, QWidget* body) 
         specialtyDropdown_->setObjectName(QStringLiteral("bookingSpecialtyDropdown"));
         line->addWidget(specialtyDropdown_, 1, Qt::AlignTop);
         serviceBox_ = new QWidget(row);
-        HIS_LOCAL::flatColumn(serviceBox_);
+        bookingParts::flatColumn(serviceBox_);
         line->addWidget(serviceBox_, 1, Qt::AlignTop);
     }
     column->addWidget(row);
@@ -241,9 +190,9 @@ void AppointmentBookingView::buildButtons(QVBoxLayout* column, QWidget* body) {
 
 QWidget* AppointmentBookingView::slotTimeRow(QWidget* body) {
     auto* row = new QWidget(body);
-    auto* line = HIS_LOCAL::flatRow(row, theme::current().space.lg);
+    auto* line = bookingParts::flatRow(row, theme::current().space.lg);
     deviceCardBox_ = new QWidget(row);
-    HIS_LOCAL::flatColumn(deviceCardBox_);
+    bookingParts::flatColumn(deviceCardBox_);
     line->addWidget(deviceCardBox_, 0, Qt::AlignTop);
     if (state_.choices().slot) line->addWidget(new AppointmentSlotTimeCard(*state_.choices().slot, row), 0, Qt::AlignTop);
     line->addStretch(1);
@@ -253,7 +202,7 @@ QWidget* AppointmentBookingView::slotTimeRow(QWidget* body) {
 void AppointmentBookingView::buildGivenSlotBody(QVBoxLayout* column, QWidget* body) {
     const auto& t = theme::current();
     const bool practitioner = state_.practitionerSlot();
-    column->addWidget(HIS_LOCAL::caption(practitioner ? "Selected_Doctor_&_Time" : "Selected_Location_&_Time", body));
+    column->addWidget(bookingParts::caption(practitioner ? "Selected_Doctor_&_Time" : "Selected_Location_&_Time", body));
     column->addWidget(slotTimeRow(body));
     if (practitioner) {
         ownerCard_ = new SelectedDoctorInfo(state_.options().slotPractitioner, std::nullopt, Qt::AlignLeft, {}, deviceCardBox_);
@@ -264,11 +213,11 @@ void AppointmentBookingView::buildGivenSlotBody(QVBoxLayout* column, QWidget* bo
     deviceCardBox_->layout()->addWidget(ownerCard_);
 
     auto* choices = new QWidget(body);
-    auto* line = HIS_LOCAL::flatRow(choices, t.space.lg);
+    auto* line = bookingParts::flatRow(choices, t.space.lg);
     auto* specialtyColumn = new QWidget(choices);
-    auto* specialtyLines = HIS_LOCAL::flatColumn(specialtyColumn);
+    auto* specialtyLines = bookingParts::flatColumn(specialtyColumn);
     specialtyLines->addWidget(
-        HIS_LOCAL::caption(state_.slotSpecialty() ? "Selected_speciality" : "Select_speciality", specialtyColumn));
+        bookingParts::caption(state_.slotSpecialty() ? "Selected_speciality" : "Select_speciality", specialtyColumn));
     if (state_.slotSpecialty()) {
         AppInputField::Options o;
         o.enabled = false;
@@ -278,25 +227,25 @@ void AppointmentBookingView::buildGivenSlotBody(QVBoxLayout* column, QWidget* bo
         specialtyLines->addWidget(specialtyName_);
     } else {
         specialtyBox_ = new QWidget(specialtyColumn);
-        HIS_LOCAL::flatColumn(specialtyBox_);
+        bookingParts::flatColumn(specialtyBox_);
         specialtyLines->addWidget(specialtyBox_);
     }
     line->addWidget(specialtyColumn, 1, Qt::AlignTop);
     auto* serviceColumn = new QWidget(choices);
-    auto* serviceLines = HIS_LOCAL::flatColumn(serviceColumn);
-    serviceLines->addWidget(HIS_LOCAL::caption(state_.slotService() ? "Selected_service" : "Select_service", serviceColumn));
+    auto* serviceLines = bookingParts::flatColumn(serviceColumn);
+    serviceLines->addWidget(bookingParts::caption(state_.slotService() ? "Selected_service" : "Select_service", serviceColumn));
     if (!state_.slotService()) {
         serviceBox_ = new QWidget(serviceColumn);
-        HIS_LOCAL::flatColumn(serviceBox_);
+        bookingParts::flatColumn(serviceBox_);
         serviceLines->addWidget(serviceBox_);
     }
     line->addWidget(serviceColumn, 1, Qt::AlignTop);
     column->addWidget(choices);
 
     serviceCardBox_ = new QWidget(body);
-    HIS_LOCAL::flatColumn(serviceCardBox_);
+    bookingParts::flatColumn(serviceCardBox_);
     column->addWidget(serviceCardBox_);
-    column->addWidget(HIS_LOCAL::caption("Patient", body));
+    column->addWidget(bookingParts::caption("Patient", body));
     buildPatientRow(column, body, !state_.options().patient.id, false);
     if (layout_.showDuplicate) {
         duplicate_ = new DuplicatedAppointmentInfo(state_.choices().patientId, state_.choices().slot, body);
@@ -304,7 +253,7 @@ void AppointmentBookingView::buildGivenSlotBody(QVBoxLayout* column, QWidget* bo
     }
     column->addWidget(new AppDivider(1, body));
     tileBox_ = new QWidget(body);
-    HIS_LOCAL::flatColumn(tileBox_);
+    bookingParts::flatColumn(tileBox_);
     column->addWidget(tileBox_);
     buildNotes(column, body);
     buildButtons(column, body);
@@ -312,14 +261,14 @@ void AppointmentBookingView::buildGivenSlotBody(QVBoxLayout* column, QWidget* bo
 }
 
 void AppointmentBookingView::buildDeviceBody(QVBoxLayout* column, QWidget* body) {
-    column->addWidget(HIS_LOCAL::caption("Selected_Device_&_Time", body));
+    column->addWidget(bookingParts::caption("Selected_Device_&_Time", body));
     column->addWidget(new AppDivider(1, body));
     if (state_.choices().slot) {
         column->addWidget(slotTimeRow(body));
         column->addWidget(new AppDivider(1, body));
     }
     auto* choices = new QWidget(body);
-    auto* line = HIS_LOCAL::flatRow(choices, 16);
+    auto* line = bookingParts::flatRow(choices, 16);
     if (!state_.slotDevice()) {
         AppAutoCompleteAsync::Options o;
         o.label = translate("Search_equipment");
@@ -332,26 +281,26 @@ void AppointmentBookingView::buildDeviceBody(QVBoxLayout* column, QWidget* body)
         line->addWidget(deviceSearch_, 1, Qt::AlignTop);
     }
     serviceBox_ = new QWidget(choices);
-    HIS_LOCAL::flatColumn(serviceBox_);
+    bookingParts::flatColumn(serviceBox_);
     line->addWidget(serviceBox_, 1, Qt::AlignTop);
     specialtyBox_ = new QWidget(choices);
-    HIS_LOCAL::flatColumn(specialtyBox_);
+    bookingParts::flatColumn(specialtyBox_);
     line->addWidget(specialtyBox_, 1, Qt::AlignTop);
     column->addWidget(choices);
     serviceCardBox_ = new QWidget(body);
-    HIS_LOCAL::flatColumn(serviceCardBox_);
+    bookingParts::flatColumn(serviceCardBox_);
     column->addWidget(serviceCardBox_);
     buildPatientRow(column, body, true, true);
     buildNotes(column, body);
     // The picker books slots only; it comes with the searched device.
     if (!state_.slotDevice()) {
         pickerBox_ = new QWidget(body);
-        HIS_LOCAL::flatColumn(pickerBox_);
+        bookingParts::flatColumn(pickerBox_);
         column->addWidget(pickerBox_);
     }
     column->addWidget(new AppDivider(1, body));
     tileBox_ = new QWidget(body);
-    HIS_LOCAL::flatColumn(tileBox_);
+    bookingParts::flatColumn(tileBox_);
     column->addWidget(tileBox_);
     buildButtons(column, body);
     column->addStretch(1);
@@ -359,7 +308,7 @@ void AppointmentBookingView::buildDeviceBody(QVBoxLayout* column, QWidget* body)
 
 void AppointmentBookingView::buildPatientRow(QVBoxLayout* column, QWidget* body, bool fieldShown, bool fieldLabel) {
     auto* row = new QWidget(body);
-    auto* line = HIS_LOCAL::flatRow(row, theme::current().space.lg);
+    auto* line = bookingParts::flatRow(row, theme::current().space.lg);
     if (fieldShown) {
         AppPatientField::Options o;
         o.showLabel = fieldLabel;
@@ -371,7 +320,7 @@ void AppointmentBookingView::buildPatientRow(QVBoxLayout* column, QWidget* body,
         line->addWidget(patientField_, 0, Qt::AlignTop);
     }
     insuranceBox_ = new QWidget(row);
-    HIS_LOCAL::flatColumn(insuranceBox_);
+    bookingParts::flatColumn(insuranceBox_);
     line->addWidget(insuranceBox_, 1, Qt::AlignTop);
     column->addWidget(row);
 }
@@ -422,7 +371,7 @@ void AppointmentBookingView::render() {
         overlay_->setObjectName(QStringLiteral("bookingBusyOverlay"));
         overlay_->show();
     } else if (!state_.busy() && overlay_) {
-        HIS_LOCAL::discard(overlay_, form_);
+        bookingParts::discard(overlay_, form_);
     }
 }
 
@@ -433,7 +382,7 @@ void AppointmentBookingView::renderDoctorSearch() {
     if (key == doctorSearchFor_ && (doctorSearch_ || !key)) return;
     // Another specialty starts a fresh doctor search.
     doctorSearchFor_ = key;
-    HIS_LOCAL::discard(doctorSearch_, form_);
+    bookingParts::discard(doctorSearch_, form_);
     if (!key) return;
     AppAutoCompleteAsync::Options o;
     o.label = translate("search_doctor");
@@ -456,8 +405,8 @@ void AppointmentBookingView::renderPractitioner() {
     const std::optional<std::string> key = practitioner ? practitioner->id : std::nullopt;
     if (key == pickerFor_ && (picker_ || !practitioner)) return;
     pickerFor_ = key;
-    HIS_LOCAL::discard(doctorCard_, form_);
-    HIS_LOCAL::discard(picker_, form_);
+    bookingParts::discard(doctorCard_, form_);
+    bookingParts::discard(picker_, form_);
     if (!practitioner) return;
     doctorCard_ = new SelectedDoctorInfo(practitioner, std::nullopt, Qt::AlignLeft, {}, practitionerBox_);
     doctorCard_->setObjectName(QStringLiteral("bookingDoctorCard"));
@@ -500,7 +449,7 @@ void AppointmentBookingView::renderServiceDropdown() {
     const std::optional<QString> shownValue = shown ? shown->value : std::nullopt;
     // What the dropdown shows is the service the booking sends.
     if (serviceDropdown_ && serviceDropdown_->items() == items && shownValue == state_.serviceValue()) return;
-    HIS_LOCAL::discard(serviceDropdown_, form_);
+    bookingParts::discard(serviceDropdown_, form_);
     serviceDropdown_ = makeServiceDropdown(serviceBox_);
     serviceBox_->layout()->addWidget(serviceDropdown_);
 }
@@ -515,7 +464,7 @@ void AppointmentBookingView::renderServiceCards() {
                                                 : std::string();
     if (key != serviceCardKey_) {
         serviceCardKey_ = key;
-        HIS_LOCAL::discard(serviceInfo_, form_);
+        bookingParts::discard(serviceInfo_, form_);
         if (!key.empty()) {
             SelectedServiceInfo::Options o;
             o.service = c.service;
@@ -534,8 +483,8 @@ void AppointmentBookingView::renderServiceCards() {
     const Patient& patient = *c.patient;
     const bool insurance = state_.insuranceCardShown();
     if (insurance != bool(insurance_)) {
-        HIS_LOCAL::discard(insurance_, form_);
-        HIS_LOCAL::discard(emdCard_, form_);
+        bookingParts::discard(insurance_, form_);
+        bookingParts::discard(emdCard_, form_);
         if (insurance) {
             insurance_ = new InsuranceInfoCard(patient.nationalityId,
                                                [this](bool insured) { state_.setInsured(insured); }, box);
@@ -548,7 +497,7 @@ void AppointmentBookingView::renderServiceCards() {
     }
     const bool emdCard = c.service && c.service->emd == std::optional<bool>(true);
     if (emdCard != bool(emdCard_)) {
-        HIS_LOCAL::discard(emdCard_, form_);
+        bookingParts::discard(emdCard_, form_);
         if (emdCard) {
             emdCard_ = new EmdInfoCard(patient, box);
             emdCard_->setObjectName(QStringLiteral("bookingEmdCard"));
@@ -565,7 +514,7 @@ void AppointmentBookingView::renderSpecialtyDropdown() {
     const DropdownItem* shown = specialtyDropdown_ ? specialtyDropdown_->shownOption() : nullptr;
     const std::optional<QString> shownValue = shown ? shown->value : std::nullopt;
     if (specialtyDropdown_ && specialtyDropdown_->items() == items && shownValue == state_.specialtyValue()) return;
-    HIS_LOCAL::discard(specialtyDropdown_, form_);
+    bookingParts::discard(specialtyDropdown_, form_);
     AppDropdown::Options o;
     o.label = translate("Specialty");
     o.hideLabel = state_.options().booker == BookingBooker::givenSlot;
@@ -584,7 +533,7 @@ void AppointmentBookingView::renderDevice() {
     if (deviceCardBox_ && (key != deviceCardFor_ || !deviceCardShown_)) {
         deviceCardFor_ = key;
         deviceCardShown_ = true;
-        HIS_LOCAL::discard(ownerCard_, form_);
+        bookingParts::discard(ownerCard_, form_);
         ownerCard_ = new SelectedDeviceInfo(device, Qt::AlignLeft, {}, deviceCardBox_);
         ownerCard_->setObjectName(QStringLiteral("bookingOwnerCard"));
         deviceCardBox_->layout()->addWidget(ownerCard_);
@@ -592,7 +541,7 @@ void AppointmentBookingView::renderDevice() {
     // The searched device's slots; the picker offers slots only.
     if (!pickerBox_ || (key == pickerFor_ && (picker_ || !key))) return;
     pickerFor_ = key;
-    HIS_LOCAL::discard(picker_, form_);
+    bookingParts::discard(picker_, form_);
     if (!device) return;
     AppointmentTimeState::Options o;
     o.owner.equipment = *device;
@@ -623,7 +572,7 @@ void AppointmentBookingView::renderPayNow() {
     if (!layout_.payNow || !buttonRow_ || payNowFor_ == state_.choices().patientId) return;
     // Pay now takes the chosen patient.
     payNowFor_ = state_.choices().patientId;
-    HIS_LOCAL::discard(payNow_, form_);
+    bookingParts::discard(payNow_, form_);
     BookingButtonOptions o;
     o.getBody = [this] { return getCreateBodyAppointment(); };
     o.onChangeLoading = [this](bool busy) { state_.onChangeLoading(busy); };
@@ -686,9 +635,16 @@ CreateEquipmentAppointmentDrawer::CreateEquipmentAppointmentDrawer(std::optional
     setObjectName(QStringLiteral("CreateEquipmentAppointmentDrawer"));
 }
 
-void registerAppointmentDialogs(DialogRegistry& dialogs) {
+QCoro::Task<std::optional<bool>> showBookingDrawer(QWidget* parent, AppointmentBookingView* view,
+                                                   DrawerSurface::WidthRule width, bool dismissible) {
+    const auto answer = co_await showModal(new DrawerSurface(parent, view, std::move(width), dismissible));
+    if (!answer || answer->typeId() != QMetaType::Bool) co_return std::nullopt;
+    co_return answer->toBool();
+}
+
+void registerBookingDrawers(DialogRegistry& dialogs) {
     dialogs.add("CreateAppointmentDrawer", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-        const auto patient = HIS_LOCAL::patientOf(arguments);
+        const auto patient = bookingParts::recordArgument<Patient>(arguments, "patient");
         if (!patient) co_return std::nullopt;
         CreateAppointmentDrawer::Options o;
         o.patient = *patient;
@@ -700,20 +656,20 @@ void registerAppointmentDialogs(DialogRegistry& dialogs) {
     });
     dialogs.add("CreateAppointmentByPractitioner",
                 [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-                    const auto patient = HIS_LOCAL::patientOf(arguments);
+                    const auto patient = bookingParts::recordArgument<Patient>(arguments, "patient");
                     if (!patient) co_return std::nullopt;
                     co_return co_await HIS_LOCAL::openInDrawer(
                         parent, new CreateAppointmentByPractitioner(*patient, HIS_LOCAL::loggedPractitioner()));
                 });
     dialogs.add("CreateAppointmentPatientDrawer",
                 [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-                    auto slot = HIS_LOCAL::recordArgument<AppointmentSlot>(arguments, "slot");
+                    auto slot = bookingParts::recordArgument<AppointmentSlot>(arguments, "slot");
                     if (!slot) co_return std::nullopt;
                     CreateAppointmentPatientDrawer::Options o;
-                    o.practitioner = HIS_LOCAL::recordArgument<Practitioner>(arguments, "practitioner");
+                    o.practitioner = bookingParts::recordArgument<Practitioner>(arguments, "practitioner");
                     o.slot = std::move(*slot);
-                    o.patient = HIS_LOCAL::recordArgument<Patient>(arguments, "patient");
-                    o.location = HIS_LOCAL::recordArgument<Location>(arguments, "location");
+                    o.patient = bookingParts::recordArgument<Patient>(arguments, "patient");
+                    o.location = bookingParts::recordArgument<Location>(arguments, "location");
                     co_return co_await HIS_LOCAL::openInDrawer(parent, new CreateAppointmentPatientDrawer(std::move(o)),
                                                                DrawerSurface::fraction(0.5), false);
                 });
@@ -721,8 +677,8 @@ void registerAppointmentDialogs(DialogRegistry& dialogs) {
                 [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                     co_return co_await HIS_LOCAL::openInDrawer(
                         parent,
-                        new CreateEquipmentAppointmentDrawer(HIS_LOCAL::recordArgument<Patient>(arguments, "patient"),
-                                                             HIS_LOCAL::recordArgument<AppointmentSlot>(arguments, "slot")),
+                        new CreateEquipmentAppointmentDrawer(bookingParts::recordArgument<Patient>(arguments, "patient"),
+                                                             bookingParts::recordArgument<AppointmentSlot>(arguments, "slot")),
                         [](int width) { return int(width * (width > 800 ? 0.6 : 0.9)); }, true);
                 });
 }

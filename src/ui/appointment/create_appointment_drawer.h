@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,8 +21,10 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/booking/appointment_time.h"
+#include "ui/common/booking/appointment_time_slots.h"
 #include "ui/common/booking/booking_patient_tile.h"
 #include "ui/common/booking/selected_info.h"
+#include "ui/common/drawer_surface.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -198,7 +201,12 @@ public:
                                      std::chrono::milliseconds interval = std::chrono::milliseconds(1000));
 };
 
+// Shows the view in a side drawer: true after a booking, nothing when it closed otherwise.
+QCoro::Task<std::optional<bool>> showBookingDrawer(QWidget* parent, AppointmentBookingView* view,
+                                                   DrawerSurface::WidthRule width = DrawerSurface::wideOnLargeWindows(),
+                                                   bool dismissible = true);
+
 // Registers the drawers, each opened in a side drawer and answering true after a booking.
-void registerAppointmentDialogs(DialogRegistry& dialogs);
+void registerBookingDrawers(DialogRegistry& dialogs);
 
 } // namespace his

@@ -33,5 +33,11 @@ inline constexpr std::uint32_t noteBox = 0xFFE3F2FD;
 inline constexpr std::uint32_t noteText = 0xFF1E88E5;
 inline constexpr std::uint32_t warningBox = 0xFFFFEBEE;
 inline constexpr std::uint32_t warningText = 0xFFE53935;
+// The booking dialogs: the cancel popup's red, its outlined button, the grey after the name.
+inline constexpr std::uint32_t cancelRed = 0xFFD30D0D;
+inline constexpr std::uint32_t cancelOutline = 0xA00C216E;
+inline constexpr std::uint32_t nameSuffix = 0xFF4B4C4D;
+// A status label whose status has no colour of its own; the text of a fulfilled booking.
+inline constexpr std::uint32_t statusFallback = 0xFF2B4399;
 
 } // namespace his::theme::appointment

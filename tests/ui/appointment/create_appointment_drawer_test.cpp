@@ -24,6 +24,7 @@
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "ui/appointment/appointment_popups.h"
+#include "ui/appointment/appointment_screens.h"
 #include "ui/appointment/create_appointment_drawer.h"
 #include "ui/common/app_patient_field.h"
 #include "ui/common/app_text_fields.h"
@@ -32,6 +33,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/booking/appointment_time.h"
+#include "ui/common/booking/appointment_time_slots.h"
 #include "ui/common/booking/booking_buttons.h"
 #include "ui/common/booking/selected_info.h"
 #include "ui/common/drawer_surface.h"
@@ -40,6 +42,7 @@
 #include "ui/common/tabs_widget.h"
 #include "ui/frame/title_drawer.h"
 #include "support/dialog_window_fixture.h"
+#include "support/dropdown_choice.h"
 #include "support/filter_line.h"
 #include "support/wait_for.h"
 
@@ -86,18 +89,7 @@ protected:
         o.interval = std::chrono::milliseconds(1);
         return show(new CreateAppointmentDrawer(std::move(o)));
     }
-    static void choose(AppDropdown* dropdown, const QString& label) {
-        ASSERT_NE(dropdown, nullptr);
-        dropdown->openMenu();
-        ASSERT_NE(dropdown->menu(), nullptr);
-        for (QAction* action : dropdown->menu()->actions())
-            if (action->text() == label) {
-                action->trigger();
-                test::settle();
-                return;
-            }
-        FAIL() << "no item " << label.toStdString();
-    }
+    static void choose(AppDropdown* dropdown, const QString& label) { test::chooseOption(dropdown, label); }
     static std::vector<QString> labels(AppDropdown* dropdown) {
         std::vector<QString> out;
         for (const DropdownItem& item : dropdown->items()) out.push_back(item.label);

@@ -106,6 +106,7 @@ TEST_F(PopupFactoryTest, ACancelledBookingRunsTheCallbackAndNamesTheStartTime) {
         std::optional<QVariant> answer;
         bool cancelled;
     };
+    DialogRegistry::instance().remove("DialogBookingCancel");
     for (const Case& c : {Case{QVariant(true), true}, Case{QVariant(false), false}, Case{std::nullopt, false}}) {
         int calls = 0;
         auto task = PopupFactory::showAppointmentCancel(window(), Appointment(), DateTime::local(2024, 5, 1, 10, 30),
@@ -162,6 +163,9 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     // Left by an earlier screen registration: the stand-ins are what is tested here.
     DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
     DialogRegistry::instance().remove("CreateEquipmentAppointmentDrawer");
+    DialogRegistry::instance().remove("DialogBookingUpdate");
+    DialogRegistry::instance().remove("DialogAppointmentHistory");
+    DialogRegistry::instance().remove("DialogAppointmentDetails");
     Patient patient;
     patient.id = "pa1";
     Practitioner practitioner;
@@ -181,8 +185,8 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
          "slot: sl1"},
         {"QuickRegistrationDrawer", [&] { PopupFactory::patientQuickRegister(window()); }, true, true, ""},
         {"EmrHealthSummaryDialog", [&] { PopupFactory::showHealthSummary(window(), "pa1"); }, false, true, "patient: pa1"},
-        {"DialogAppointmentHistory", [&] { PopupFactory::showAppointmentHistory(window(), "ap1"); }, false, false,
-         "appointment: ap1"},
+        {"DialogAppointmentHistory", [&] { PopupFactory::showAppointmentHistory(window(), "sl1"); }, false, false,
+         "slot: sl1"},
         {"DialogAppointmentDetails", [&] { PopupFactory::showAppointmentDetails(window(), Appointment()); }, false, false,
          "appointment: null"},
         {"DialogBookingUpdate", [&] { PopupFactory::showUpdateAppointment(window(), Appointment(), [] {}); }, false,

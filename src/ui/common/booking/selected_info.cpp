@@ -66,7 +66,7 @@ QString money(const Money& amount) { return QString::fromStdString(CurrencyForma
 } // namespace HIS_LOCAL
 } // namespace
 
-SelectedDoctorInfo::SelectedDoctorInfo(const std::optional<Practitioner>& practitioner, std::optional<double> fee,
+SelectedDoctorInfo::SelectedDoctorInfo(const std::optional<Practitioner>& practitioner, std::optional<Money> fee,
                                        Qt::Alignment alignment, std::optional<QMargins> padding, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("selectedDoctorInfo"));

@@ -22,7 +22,7 @@ class AppCheckbox;
 class SelectedDoctorInfo : public QFrame {
     Q_OBJECT
 public:
-    SelectedDoctorInfo(const std::optional<Practitioner>& practitioner, std::optional<double> fee,
+    SelectedDoctorInfo(const std::optional<Practitioner>& practitioner, std::optional<Money> fee,
                        Qt::Alignment alignment = Qt::AlignLeft, std::optional<QMargins> padding = {},
                        QWidget* parent = nullptr);
     QLabel* nameLabel() const { return name_; }

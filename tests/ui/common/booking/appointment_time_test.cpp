@@ -124,7 +124,7 @@ TEST_F(BookingWidgetsTest, TheSummariesShowFeesAndGender) {
     } cases[] = {{"MALE", translate("Male")}, {"FEMALE", translate("Female")}, {"OTHER", QString()}};
     for (const Case& c : cases) {
         const auto doctor = recordOf<Practitioner>(std::string(R"({"id":"p1","voided":false,"gender":")") + c.gender + "\"}");
-        SelectedDoctorInfo info(doctor, 12000.0);
+        SelectedDoctorInfo info(doctor, Money::whole(12000));
         EXPECT_EQ(info.genderLabel()->text(), translate("Gender") + " : " + c.shown) << c.gender;
         EXPECT_EQ(info.specialtyLabel()->toolTip(), translate("Specialty") + " : ");
         ASSERT_TRUE(info.feeLabel());

@@ -14,6 +14,7 @@
 #include "core/base/clock.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/booking/appointment_time.h"
+#include "ui/common/booking/appointment_time_slots.h"
 #include "ui/common/booking/selected_info.h"
 #include "ui/common/service_card/reception_choose_practitioner_dialog.h"
 #include "support/dialog_window_fixture.h"
