@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 
 #include "core/base/json_parse.h"
