@@ -1,4 +1,4 @@
-// The small display pieces of the record: the percentage gauge's check and pointer colour around
+// The record's small display widgets: the percentage gauge's check and pointer colour around
 // 100, a label block without a value, the Clear/Save row that runs nothing until pressed, and
 // the vertical lines' sizes.
 #include <QLabel>
@@ -16,9 +16,9 @@
 namespace his {
 namespace {
 
-class RecordDisplayPiecesTest : public test::WidgetFixture {};
+class RecordDisplayWidgetsTest : public test::WidgetFixture {};
 
-TEST_F(RecordDisplayPiecesTest, TheGaugeShowsTheGreenCheckOnlyAtExactlyAHundred) {
+TEST_F(RecordDisplayWidgetsTest, TheGaugeShowsTheGreenCheckOnlyAtExactlyAHundred) {
     struct Case {
         double percent;
         bool complete;
@@ -47,7 +47,7 @@ TEST_F(RecordDisplayPiecesTest, TheGaugeShowsTheGreenCheckOnlyAtExactlyAHundred)
     EXPECT_LT(std::abs(top.hue() - theme::current().gaugeDone.hue()), 10) << top.name().toStdString();
 }
 
-TEST_F(RecordDisplayPiecesTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
+TEST_F(RecordDisplayWidgetsTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
     InfoHeader header(QStringLiteral("Phone"), QString(), false, window());
     header.show();
     test::settle();
@@ -69,7 +69,7 @@ TEST_F(RecordDisplayPiecesTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
     EXPECT_EQ(highlighted.valueWidget()->palette().color(QPalette::WindowText), theme::current().brandText);
 }
 
-TEST_F(RecordDisplayPiecesTest, TheFooterRunsNothingUntilAButtonIsPressed) {
+TEST_F(RecordDisplayWidgetsTest, TheFooterRunsNothingUntilAButtonIsPressed) {
     AppSolidButton::setPauseMs(0);
     int saves = 0, clears = 0;
     auto* footer = new FooterButtonsEMR([&] { ++saves; }, [&] { ++clears; }, window());
@@ -96,7 +96,7 @@ TEST_F(RecordDisplayPiecesTest, TheFooterRunsNothingUntilAButtonIsPressed) {
     AppSolidButton::setPauseMs(1000);
 }
 
-TEST_F(RecordDisplayPiecesTest, TheVerticalLinesKeepTheirGapAndSize) {
+TEST_F(RecordDisplayWidgetsTest, TheVerticalLinesKeepTheirGapAndSize) {
     AppVerticalDivider divider(6, window());
     divider.resize(1, 40);
     EXPECT_EQ(divider.width(), 1);
