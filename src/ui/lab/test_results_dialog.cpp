@@ -22,6 +22,7 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr const char* kGraphTitle = "График үзүүлэлт";
+constexpr int kTrendMotionMs = 1500;
 constexpr int kShares = 9;  // analysis 2, dates 5, unit 1, reference 1
 constexpr int kChartGap = 10;
 
@@ -64,7 +65,10 @@ GraphCardModel trendModel(std::vector<ChartData> points) {
     series.markerSettings = ChartMarker{};
     std::vector<GraphChartSeries> all;
     all.push_back(std::move(series));
-    return GraphCardModel(std::move(all), QString(), ChartXAxisType::date, {.dateType = ChartDateType::withName});
+    // The full date, weekday first: "Thursday, March 7, 2024".
+    return GraphCardModel(std::move(all), QString(), ChartXAxisType::date,
+                          {.dateType = ChartDateType::full, .datePattern = QStringLiteral("EEEE, MMMM d, y"),
+                           .animationMs = kTrendMotionMs});
 }
 
 QStandardItemModel* trendTable(const std::vector<LabResultSimple>& results, QObject* parent) {

@@ -1,6 +1,7 @@
 // The record's side columns against the loopback stub: what the vital-signs strip and the
 // diagnoses column show of their holders, the pressure colours, the strip's "+" over the date,
 // and the history dialog with its chart and table.
+#include <map>
 #include <memory>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/vital_box.h"
+#include "ui/common/chart/graph_card.h"
 #include "ui/emr/record_columns.h"
 #include "ui/theme/theme.h"
 
@@ -78,6 +80,13 @@ TEST_F(RecordColumnsTest, TheStripShowsTheReadingAndOpensTheHistory) {
         stub->on("GET", "/report/" + profile + "/patient/pa1", StubReply::json("[]"));
     stub->on("GET", "/report/HeartRate/patient/pa1",
              StubReply::json(R"([{"effectiveDateTime":"2025-03-07T10:00:00Z","valueQuantity":{"value":72,"unit":"bpm"}}])"));
+    stub->on("GET", "/report/BodyWeight/patient/pa1",
+             StubReply::json(R"([{"effectiveDateTime":"2025-03-07T10:00:00Z","valueQuantity":{"value":"72.5","unit":"kg"}}])"));
+    stub->on("GET", "/report/BodyTemperature/patient/pa1",
+             StubReply::json(R"([{"effectiveDateTime":"2025-03-07T10:00:00Z","valueQuantity":{"value":"warm","unit":"°C"}}])"));
+    // A date with a pressure observation only.
+    stub->on("GET", "/report/BloodPressure/patient/pa1",
+             StubReply::json(R"([{"effectiveDateTime":"2025-03-06T09:00:00Z"}])"));
     QTest::mouseClick(strip, Qt::LeftButton);
     auto* dialog = test::shownTopLevel<PatientVitalSignHistory>("patientVitalSignHistory");
     ASSERT_NE(dialog, nullptr);
@@ -88,11 +97,22 @@ TEST_F(RecordColumnsTest, TheStripShowsTheReadingAndOpensTheHistory) {
     test::settle();
     EXPECT_NE(dialog->chart(), nullptr);
     AppTableModel& model = dialog->table()->model();
-    ASSERT_EQ(model.rowCount(), 1);
+    ASSERT_EQ(model.rowCount(), 2);
     QStringList headers;
     for (int c = 0; c < model.columnCount(); ++c) headers << QString::fromStdString(model.column(c).label);
     EXPECT_EQ(headers, (QStringList{"№", "Date", "Bp", "Pulse", "Temp", "Height", "Weight", "BMI"}));
-    EXPECT_EQ(model.index(0, 3).data().toString(), "72 bpm");
+    int measured = model.index(0, 3).data().toString().isEmpty() ? 1 : 0;
+    EXPECT_EQ(model.index(measured, 3).data().toString(), "72 bpm");
+    EXPECT_EQ(model.index(measured, 6).data().toString(), "72.5 kg");
+    for (int c = 2; c < model.columnCount(); ++c)
+        EXPECT_EQ(model.index(1 - measured, c).data().toString(), "") << "the pressure-only date, column " << c;
+    auto* graph = qobject_cast<GraphCard*>(dialog->chart());
+    ASSERT_NE(graph, nullptr);
+    std::map<QString, std::vector<double>> points;
+    for (const GraphChartSeries& series : graph->model().series())
+        for (const ChartData& point : series.data) points[series.shownName()].push_back(point.y);
+    EXPECT_EQ(points[translate("Weight")], (std::vector<double>{72.5}));
+    EXPECT_EQ(points[translate("Temperature")], (std::vector<double>{0})) << "a word is the point 0";
     EXPECT_EQ(dialog->findChild<QWidget*>("vitalSignHistoryCard")->height(), 400);
     dialog->leave();
     test::settle();

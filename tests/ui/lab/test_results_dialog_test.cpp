@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -191,7 +192,13 @@ TEST_F(TestResultsDialogTest, AnAnalysisOpensItsTrendOfTheNumericResults) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->count(), 2);
     EXPECT_FALSE(card->chart()->axes(Qt::Horizontal).isEmpty());
-    EXPECT_NE(qobject_cast<QCategoryAxis*>(card->chart()->axes(Qt::Horizontal)[0]), nullptr) << "the date axis";
+    auto* axis = qobject_cast<QCategoryAxis*>(card->chart()->axes(Qt::Horizontal)[0]);
+    ASSERT_NE(axis, nullptr) << "the date axis";
+    ASSERT_FALSE(axis->categoriesLabels().isEmpty());
+    for (const QString& label : axis->categoriesLabels())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z][a-z]+day, March [0-9]{1,2}, 2026$")).match(label).hasMatch())
+            << label.toStdString();
+    EXPECT_EQ(card->model().animationMs(), 1500);
     EXPECT_LT(line->at(0).x(), line->at(1).x()) << "points placed by their dates";
     QTableView* table = graph->table();
     ASSERT_EQ(table->model()->rowCount(), 3);

@@ -163,6 +163,9 @@ std::vector<QString> GraphCardModel::categories() const {
 
 QString GraphCardModel::dateLabel(std::int64_t msecs) const {
     const DateTime date = HIS_LOCAL::fromMsecs(msecs);
+    if (options_.datePattern) {
+        return QString::fromStdString(DateTimeFormatting::formatPattern(date, options_.datePattern->toStdString()));
+    }
     switch (options_.dateType) {
     case ChartDateType::full: return HIS_LOCAL::patternText(date, "yyyy.MM.dd");
     case ChartDateType::withName:

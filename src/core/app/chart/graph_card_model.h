@@ -102,6 +102,11 @@ public:
     struct Options {
         ChartType type = ChartType::line;
         ChartDateType dateType = ChartDateType::full;
+        // Date axes: labels in this date pattern instead of the date type's (ticks still follow
+        // the date type).
+        std::optional<QString> datePattern;
+        // Line, column and bar charts: how long the series grow in; none: the card's own length.
+        std::optional<int> animationMs;
         std::optional<GraphCardLegendModel> legend;
         LegendType legendType = LegendType::label;
         std::optional<KitLegend> defaultLegend;  // none: the chart's own legend is hidden
@@ -122,6 +127,8 @@ public:
     ChartXAxisType xAxisType() const { return xAxisType_; }
     ChartType type() const { return options_.type; }
     ChartDateType dateType() const { return options_.dateType; }
+    const std::optional<QString>& datePattern() const { return options_.datePattern; }
+    const std::optional<int>& animationMs() const { return options_.animationMs; }
     const std::optional<GraphCardLegendModel>& legend() const { return options_.legend; }
     LegendType legendType() const { return options_.legendType; }
     const std::optional<KitLegend>& defaultLegend() const { return options_.defaultLegend; }
@@ -144,7 +151,8 @@ public:
     // The categories of a category axis: the points' texts in the order first met.
     std::vector<QString> categories() const;
 
-    // The text of a date-axis label at `msecs` since the epoch, in local time, by the date type.
+    // The text of a date-axis label at `msecs` since the epoch, in local time, by the date pattern
+    // or else the date type.
     QString dateLabel(std::int64_t msecs) const;
     // The ticks of a date axis over the points' dates (and the highlighted date): one per day,
     // week, month or year as the date type labels them, thinned to at most maxTicks. Without

@@ -582,7 +582,7 @@ void GraphCard::buildCartesian() {
 
     if (ChartMotion::enabled()) {
         chart()->setAnimationOptions(QChart::SeriesAnimations);
-        chart()->setAnimationDuration(HIS_LOCAL::kCartesianMotionMs);
+        chart()->setAnimationDuration(model_.animationMs().value_or(HIS_LOCAL::kCartesianMotionMs));
         delay_ = new DelayTimer(this);
         delay_->setSingleShot(true);
         connect(delay_, &DelayTimer::timeout, this, [this] {

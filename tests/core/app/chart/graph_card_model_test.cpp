@@ -62,6 +62,12 @@ TEST(GraphCardModel, DateLabelsFollowTheDateType) {
     Translator::instance().setLanguage("en");
 }
 
+TEST(GraphCardModel, ADatePatternLabelsTheAxisInsteadOfTheDateType) {
+    const GraphCardModel model({}, {}, ChartXAxisType::date,
+                               {.dateType = ChartDateType::withName, .datePattern = QStringLiteral("EEEE, MMMM d, y")});
+    EXPECT_EQ(model.dateLabel(ms(d(2024, 3, 7, 15))), "Thursday, March 7, 2024");
+}
+
 TEST(GraphCardModel, WeekOfYearIsNotCorrectedAtTheYearsEnds) {
     EXPECT_EQ(GraphCardModel::weekOfYear(d(2021, 1, 1)), 0);
     EXPECT_EQ(GraphCardModel::weekOfYear(d(2020, 12, 31)), 53);
