@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/app/ui_ports.h"
+#include "core/appointment/appointment.h"
 #include "core/appointment/appointment_repo.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"

@@ -7,6 +7,7 @@
 #include "core/base/notifier.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/orders/code_entries.h"
+#include "core/orders/emd_records.h"
 #include "core/orders/emd_repo.h"
 #include "core/orders/solr_response.h"
 #include "core/store/clinical_vocabularies.h"
