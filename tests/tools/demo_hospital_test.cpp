@@ -15,6 +15,11 @@
 #include "core/directory/practitioner.h"
 #include "core/directory/service.h"
 #include "core/erp/odoo_records.h"
+#include "core/fhir/emr_fhir_tab_provider.h"
+#include "core/fhir/fhir_appointment.h"
+#include "core/fhir/fhir_encounter.h"
+#include "core/fhir/fhir_people.h"
+#include "core/fhir/fhir_records.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
@@ -344,6 +349,35 @@ TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {
     const DemoJson visit = json("POST", "/main/visit/complete", DemoJson{{"patientId", "pat-1"}});
     ASSERT_TRUE(visit["id"].is_string());
     EXPECT_EQ(json("GET", "/main/visit/" + visit["id"].get<std::string>() + "/check-all-booked"), DemoJson(true));
+}
+
+// The other hospital's link is this server itself, its patient is the first sample patient and
+// every record type the FHIR tab asks for answers a list (empty for types without records).
+TEST_F(DemoHospitalTest, TheFhirExchangeAnswersFromThisServer) {
+    hospital.setOrigin("http://127.0.0.1:4321");
+    const DemoJson hospitals = json("GET", "/report/hospital");
+    ASSERT_FALSE(hospitals.empty());
+    const FhirHospital first = FhirHospital::fromJson(Json::parse(hospitals[0].dump()));
+    ASSERT_TRUE(first.fhirLink);
+    EXPECT_EQ(fhirHospitalBase(*first.fhirLink), "http://127.0.0.1:4321");
+
+    const DemoJson found = json("POST", "/report/api/query/execute/patient", DemoJson{{"nationalityId", "x"}});
+    const FhirPatient patient = FhirPatient::fromJson(Json::parse(found["data"][0].dump()));
+    EXPECT_EQ(patient.nationalityId, hospital.file("patients")[0]["nationalityId"].get<std::string>());
+
+    int withRecords = 0;
+    for (const auto& [type, table] : EmrFhirTabProvider::resourceTypes()) {
+        const DemoJson records = json("GET", "/report/" + type + "/patient/" + *patient.id);
+        ASSERT_TRUE(records.is_array()) << type;
+        withRecords += records.empty() ? 0 : 1;
+        for (const auto& record : records) {
+            const Json read = Json::parse(record.dump());
+            if (type == "encounter") EXPECT_NO_THROW((void)FhirEncounter::fromJson(read)) << record.dump();
+            if (type == "appointment") EXPECT_NO_THROW((void)FhirAppointment::fromJson(read)) << record.dump();
+            EXPECT_EQ(record.dump().find("{{"), std::string::npos) << "dates filled in: " << record.dump();
+        }
+    }
+    EXPECT_GE(withRecords, 10);
 }
 
 } // namespace

@@ -298,6 +298,14 @@ long long DemoHospital::now() const {
 
 std::string DemoHospital::today() const { return dateOf(now()); }
 
+std::string DemoHospital::replyText(const Json& value) const {
+    std::string text = value.dump();
+    static const std::string mark = "{{origin}}";
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + origin_.size()))
+        text.replace(at, mark.size(), origin_);
+    return text;
+}
+
 std::string DemoHospital::nowText() const {
     const std::time_t t = static_cast<std::time_t>(now());
     std::tm tm{};
@@ -552,14 +560,25 @@ DemoReply DemoHospital::answer(const Route& route, const Params& params, const D
         const auto it = params.find(key);
         return it == params.end() ? std::string() : it->second;
     };
-    if (action == "reply") return {spec.value("status", 200), spec.value("reply", Json::object()).dump(), ""};
+    if (action == "reply") return {spec.value("status", 200), replyText(spec.value("reply", Json::object())), ""};
     if (action == "now") return {200, Json(nowText()).dump(), ""};
     if (action == "file") {
+        // "pointer" may name path parameters ("/records/{type}"); a pointer that finds nothing
+        // answers "otherwise".
         const auto it = files_.find(spec.value("file", ""));
         if (it == files_.end()) return {500, errorBody("Missing data file").dump(), ""};
-        Json value = it->second;
-        if (spec.contains("pointer")) value = value.at(Json::json_pointer(spec["pointer"].get<std::string>()));
-        return {200, value.dump(), ""};
+        if (!spec.contains("pointer")) return {200, replyText(it->second), ""};
+        std::string pointer = spec["pointer"].get<std::string>();
+        for (const auto& [key, value] : params) {
+            std::string escaped;
+            for (char c : value) escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+            for (std::size_t at = pointer.find("{" + key + "}"); at != std::string::npos;
+                 at = pointer.find("{" + key + "}", at + escaped.size()))
+                pointer.replace(at, key.size() + 2, escaped);
+        }
+        const Json::json_pointer at(pointer);
+        if (!it->second.contains(at)) return {200, replyText(spec.value("otherwise", Json())), ""};
+        return {200, replyText(it->second.at(at)), ""};
     }
     if (action == "login") {
         int status = 200;

@@ -44,6 +44,8 @@ public:
     Json file(const std::string& name) const;
     // Seconds since the epoch used for today's dates and token times; the real clock by default.
     void setNow(long long seconds) { now_ = seconds; }
+    // The server's own address ("http://127.0.0.1:8080"), written where the data says "{{origin}}".
+    void setOrigin(std::string origin) { origin_ = std::move(origin); }
 
 private:
     struct Route {
@@ -66,11 +68,14 @@ private:
     std::string nowText() const;
     long long now() const;
     std::string nextId(const std::string& collection);
+    // The reply text of a value with "{{origin}}" filled in.
+    std::string replyText(const Json& value) const;
 
     std::map<std::string, Json> files_;  // file name without ".json" -> contents
     std::vector<Route> routes_;
     std::map<std::string, int> counters_;
     long long now_ = 0;
+    std::string origin_;
     std::mutex mutex_;
 };
 

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         std::cerr << "Cannot listen on 127.0.0.1:" << port << "\n";
         return 1;
     }
+    hospital.setOrigin("http://127.0.0.1:" + std::to_string(bound));
     std::cout << "listening on http://127.0.0.1:" << bound << "\n";
     for (const auto& [user, password] : hospital.demoUsers())
         std::cout << "demo user: " << user << "  password: " << password << "\n";

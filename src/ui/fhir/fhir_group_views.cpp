@@ -73,12 +73,13 @@ FhirRecordsGroupListTable::FhirRecordsGroupListTable(const RecordExplorerHistory
     setObjectName(QStringLiteral("fhirGroupTable"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    AppTable::Options options;
+    TableRows rows;
     if (!group.items.empty())
-        for (const Json& row : group.items.front().tableRows) options.rows.push_back(TableRow(row));
+        for (const Json& row : group.items.front().tableRows) rows.push_back(TableRow(row));
     auto meta = fhirGroupTableMeta(group.title);
-    meta->totalCount = int(options.rows.size());
-    table_ = new AppTable(std::move(meta), std::move(options), this);
+    // Ten a page out of the handed rows; nothing is asked of the server.
+    meta->fetch = localPageSource(std::move(rows));
+    table_ = new AppTable(std::move(meta), AppTable::Options{}, this);
     table_->setObjectName(QStringLiteral("fhirGroupTableGrid"));
     column->addWidget(table_);
 }

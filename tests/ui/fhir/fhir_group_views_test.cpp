@@ -17,6 +17,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_pagination.h"
 #include "ui/fhir/fhir_group_views.h"
 
 using namespace his;
@@ -57,20 +58,27 @@ protected:
     }
 };
 
-// The given rows with their total (no fetch), ten a page, the row number first and the computed
-// diagnosis.
-TEST_F(FhirGroupViewsTest, TheGroupTableShowsTheHandedRows) {
+// The given rows ten a page without a request, the row number first and the computed diagnosis.
+TEST_F(FhirGroupViewsTest, TheGroupTablePagesTheHandedRows) {
     auto* view = shown(new FhirRecordsGroupListTable(tableGroup()));
     AppTable* table = view->table();
-    ASSERT_EQ(table->model().rowCount(), 12);
-    EXPECT_EQ(table->holder().meta().totalCount, 12);
+    ASSERT_EQ(table->model().rowCount(), 10);
+    EXPECT_EQ(table->holder().totalCount(), 12);
     EXPECT_EQ(table->holder().meta().itemCount, 10);
     EXPECT_EQ(table->holder().meta().rowHeight, 34);
     EXPECT_EQ(table->model().index(0, 0).data().toString(), "1");
     EXPECT_EQ(table->model().index(0, 2).data().toString(), "Asthma 0");
     EXPECT_EQ(table->model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), translate("Diagnose"));
     ASSERT_TRUE(table->pagination());
+    EXPECT_EQ(table->pagination()->rangeText(), "1 - 10, Total 12");
     EXPECT_FALSE(table->headerSearch());
+
+    table->pagination()->goToPage(1);
+    test::settle();
+    ASSERT_EQ(table->model().rowCount(), 2);
+    EXPECT_EQ(table->model().index(0, 2).data().toString(), "Asthma 10");
+    EXPECT_EQ(table->pagination()->rangeText(), "11 - 12, Total 12");
+    EXPECT_TRUE(stub->requests().empty()) << "the rows are not asked of the server";
 }
 
 // Folded, the tile shows the plus-in-box and no lines; unfolded, a minus and one indented line per

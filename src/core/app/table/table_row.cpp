@@ -1,5 +1,7 @@
 #include "core/app/table/table_row.h"
 
+#include <algorithm>
+
 namespace his {
 namespace {
 namespace HIS_LOCAL {
@@ -66,6 +68,35 @@ std::string cellText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
     return value.dump();
+}
+
+namespace {
+namespace HIS_LOCAL {
+
+QCoro::Task<TablePageReply> localPage(std::shared_ptr<const TableRows> rows, BaseFilter filter) {
+    const int total = int(rows->size());
+    const int count = std::max(1, filter.range.count);
+    const int page = std::max(0, filter.range.page);
+    ResponseMeta meta;
+    meta.statusCode = 200;
+    meta.isSuccess = true;
+    ListResponse<TableRow> out;
+    out.page = page + 1;
+    out.count = count;
+    out.totalCount = total;
+    out.totalPage = (total + count - 1) / count;
+    const long long first = std::min<long long>(total, (long long)page * count);
+    const long long last = std::min<long long>(total, first + count);
+    out.data.assign(rows->begin() + first, rows->begin() + last);
+    co_return TablePageReply(std::move(meta), std::move(out));
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+TablePageSource localPageSource(TableRows rows) {
+    auto shared = std::make_shared<const TableRows>(std::move(rows));
+    return [shared](BaseFilter filter) { return HIS_LOCAL::localPage(shared, std::move(filter)); };
 }
 
 } // namespace his

@@ -176,6 +176,10 @@ std::string cellText(const Json& value);
 using TablePageReply = ResponseHelper<ListResponse<TableRow>>;
 using TablePageSource = std::function<QCoro::Task<TablePageReply>(BaseFilter filter)>;
 
+// A page source over rows held in memory: each page the filter's range of them, so a table of
+// handed rows pages like one that asks the server.
+TablePageSource localPageSource(TableRows rows);
+
 namespace table_detail {
 template <class R> TablePageReply toTablePage(ResponseHelper<ListResponse<R>>&& reply) {
     TablePageReply out(std::move(reply.meta()));
