@@ -1,5 +1,6 @@
 #include "ui/lab/lab_exam_bac_detail_table.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedLayout>
@@ -10,6 +11,7 @@
 #include "core/store/app_enums.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
+#include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
@@ -49,15 +51,11 @@ QObject* entryField(QPointer<LabBacteriaEntryState> state, const TableRow& row, 
     return field;
 }
 
-AppTableCellActionMeta toolbarAction(const char* label, std::optional<uint> icon, std::function<void()> onTap) {
-    AppTableCellActionMeta action;
-    action.width = 48;
-    action.height = 48;
-    action.iconSize = 24;
-    if (label) action.label = label;
-    action.icon = icon;
-    action.onTap = [onTap = std::move(onTap)](const TableRow&) { onTap(); };
-    return action;
+// A toolbar button showing its text as written.
+QWidget* textAction(const char* text, std::function<void()> onTap, QWidget* parent) {
+    auto* button = new AppTextButton(QString::fromUtf8(text), std::move(onTap), parent);
+    button->setObjectName(QStringLiteral("labBacteriaAction"));
+    return button;
 }
 
 } // namespace lab_exam_bac_detail_table_detail
@@ -104,22 +102,7 @@ std::shared_ptr<AppTableMeta> LabExamBacDetailTable::tableMeta() {
     meta->showPagination = false;
     meta->showSummary = true;
     meta->onDoubleTap = [](const TableRow&) {};
-    QPointer<LabExamBacDetailTable> self(this);
     QPointer<LabBacteriaEntryState> state(state_);
-    meta->actions = {
-        toolbarAction(kChoosePanel, std::nullopt, [self] {
-            if (self) (void)self->onChange();
-        }),
-        toolbarAction(kRemovePanel, std::nullopt, [state] {
-            if (state) (void)state->emptyBacteria();
-        }),
-        toolbarAction(kSendResults, std::nullopt, [state] {
-            if (state) (void)state->inputResult();
-        }),
-        toolbarAction(nullptr, Glyph::remove, [self] {
-            if (self && self->onChange_) self->onChange_(false);
-        }),
-    };
     AppTableColumnMeta interpretation = readOnlyColumn("resultSIR", "ResultSIR");
     interpretation.cellBuilder = [state](const TableRow& row) { return entryField(state, row, Entry::interpretation); };
     AppTableColumnMeta amount = readOnlyColumn("resultAmount", "Result_amount");
@@ -133,8 +116,39 @@ std::shared_ptr<AppTableMeta> LabExamBacDetailTable::tableMeta() {
     return meta;
 }
 
+QWidget* LabExamBacDetailTable::buildToolbar(QWidget* parent) {
+    QPointer<LabExamBacDetailTable> self(this);
+    QPointer<LabBacteriaEntryState> state(state_);
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("labBacteriaToolbar"));
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(textAction(kChoosePanel, [self] {
+        if (self) (void)self->onChange();
+    }, bar));
+    row->addWidget(textAction(kRemovePanel, [state] {
+        if (state) (void)state->emptyBacteria();
+    }, bar));
+    row->addWidget(textAction(kSendResults, [state] {
+        if (state) (void)state->inputResult();
+    }, bar));
+    AppIconButton::Options look;
+    look.width = 48;
+    look.height = 48;
+    look.iconSize = 24;
+    auto* cancel = new AppIconButton(Glyph::remove, [self] {
+        if (self && self->onChange_) self->onChange_(false);
+    }, look, bar);
+    cancel->setObjectName(QStringLiteral("labBacteriaCancel"));
+    row->addWidget(cancel);
+    return bar;
+}
+
 QWidget* LabExamBacDetailTable::buildGrid(QWidget* parent) {
     AppTable::Options options;
+    options.toolbar = buildToolbar(parent);
     if (const auto& lines = state_->lines())
         for (const LabBacteria& line : *lines) options.rows.push_back(TableRow::of(line));
     auto* grid = new AppTable(tableMeta(), std::move(options), parent);

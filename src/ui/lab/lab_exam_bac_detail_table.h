@@ -46,6 +46,7 @@ public:
 
 private:
     QWidget* buildGrid(QWidget* parent);
+    QWidget* buildToolbar(QWidget* parent);
     std::shared_ptr<AppTableMeta> tableMeta();
     void render();
     void showLines();

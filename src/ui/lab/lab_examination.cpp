@@ -76,6 +76,7 @@ LabExamination::LabExamination(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("labExaminationScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -118,9 +119,11 @@ LabExamination::LabExamination(QWidget* parent)
 
 LabExamination::~LabExamination() {
     // The grid's callbacks reach the work list: the page goes first.
-    delete page_;
-    page_ = nullptr;
     table_ = nullptr;
+    gridCard_ = nullptr;
+    page_ = nullptr;
+    delete scroll_;
+    scroll_ = nullptr;
 }
 
 std::shared_ptr<AppTableMeta> LabExamination::tableMeta() {

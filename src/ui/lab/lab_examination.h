@@ -50,6 +50,7 @@ private:
     LaboratoryProvider* list_;
     std::shared_ptr<BaseFilter> gridFilter_;
     std::shared_ptr<AppTableMeta> meta_;
+    QWidget* scroll_ = nullptr;
     QWidget* page_ = nullptr;
     AppSimpleCalendar* calendar_ = nullptr;
     AppCard* gridCard_ = nullptr;

@@ -108,6 +108,7 @@ TEST_F(LabBacteriaEntryStateTest, EveryLineKeepsItsOwnEntriesAndIsSentAsTyped) {
     state->setAmount(line(1), QStringLiteral("9 mm"));
     state->setAmount(line(0), QString());  // cleared
     EXPECT_EQ(state->interpretationOf(line(0)), QStringLiteral("S"));
+    stub->on("POST", kInput, StubReply::json("{}"));
     QCoro::waitFor(state->inputResult());
     const Json sent = lastBody(kInput);
     EXPECT_EQ(sent, Json::parse(R"({"results":[

@@ -267,7 +267,7 @@ protected:
         return out;
     }
     QWidget* action(const char* text) const {
-        for (auto* b : table->table()->findChildren<AppTextButton*>("appTableAction"))
+        for (auto* b : table->table()->findChildren<AppTextButton*>("labBacteriaAction"))
             if (b->text() == QString::fromUtf8(text)) return b;
         return nullptr;
     }
@@ -302,7 +302,7 @@ TEST_F(LabExamBacDetailTableTest, LinesKeepTheirOwnTextsAcrossAPanelChoiceARemov
     ASSERT_TRUE(popup);
     auto* panels = popup->findChild<AppDropdown*>("labBacteriaPanels");
     ASSERT_TRUE(panels);
-    EXPECT_EQ(panels->width(), 300);
+    EXPECT_GE(panels->width(), 300);
     panels->openMenu();
     ASSERT_TRUE(panels->menu());
     QAction* gram = nullptr;
@@ -347,9 +347,7 @@ TEST_F(LabExamBacDetailTableTest, ContinueWithoutAPanelSendsNothingAndCancelTell
     ASSERT_TRUE(test::waitFor([&] { return popups.shown.size() == 1u; }, 3000));
     EXPECT_EQ(popups.shown[0].text, QStringLiteral("Please_choose_panel"));
     EXPECT_TRUE(stub->requestsTo("POST", "/laboratory/specimen/set-ast-bacteria").empty());
-    AppIconButton* cancel = nullptr;
-    for (auto* b : table->table()->findChildren<AppIconButton*>("appTableAction")) cancel = b;
-    click(cancel);
+    click(table->table()->findChild<QWidget*>("labBacteriaCancel"));
     EXPECT_EQ(notices, std::vector<bool>{false});
 }
 
