@@ -296,6 +296,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("lab_analyzes", [](const Json& j) { (void)LabAnalyze::fromJson(j); });
     each("lab_result_values", [](const Json& j) { (void)LabResultValue::fromJson(j); });
     each("specimen_details", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
+    each("specimen_ast", [](const Json& j) { (void)LabBacteria::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");

@@ -70,6 +70,24 @@ void LabBacteriaList::describe(Schema<LabBacteriaList>& s) {
 }
 HIS_RECORD_DEFAULTS(LabBacteriaList)
 
+void LabBacteria::describe(Schema<LabBacteria>& s) {
+    using L = LabBacteria;
+    lab_schema::unwritten(s, {"dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid", "dateVoided",
+                              "invalidatorUserId", "voidReason", "voided", "creatorUser", "modifierUser"});
+    s.field("parentId", &L::parentId);
+    // The base's "id", read and written second.
+    s.moveToEnd({"id"});
+    s.field("code", &L::code)
+        .field("antibioticName", &L::antibioticName)
+        .field("reference", &L::reference)
+        .field("resultAmount", &L::resultAmount)
+        .field("resultSIR", &L::resultSIR)
+        .field("status", &L::status)
+        .field("low", &L::low)
+        .field("high", &L::high);
+}
+HIS_RECORD_DEFAULTS(LabBacteria)
+
 void LabAntibiotics::describe(Schema<LabAntibiotics>& s) {
     using L = LabAntibiotics;
     s.field("classId", &L::classId)

@@ -239,8 +239,22 @@ struct LabAnalyze : Service {
     std::optional<std::string> loincCode2;
 };
 
+// One antibiotic susceptibility line of a specimen. Read as the base reads it, then its own keys;
+// written as its ten own keys only.
+struct LabBacteria : BaseTableVoid {
+    HIS_RECORD(LabBacteria, BaseTableVoid)
+    std::optional<std::string> parentId;
+    std::optional<std::string> code;
+    std::optional<std::string> antibioticName;
+    std::optional<std::string> reference;
+    std::optional<std::string> resultAmount;
+    std::optional<std::string> resultSIR;
+    std::optional<std::string> status;
+    std::optional<std::string> low;
+    std::optional<std::string> high;
+};
+
 // Laboratory records kept whole until the laboratory screens build them field by field.
-HIS_JSON_STAND_IN(LabBacteria)
 HIS_JSON_STAND_IN(LabDashboardService)
 HIS_JSON_STAND_IN(LabDashboardPriority)
 HIS_JSON_STAND_IN(LabDashboardType)

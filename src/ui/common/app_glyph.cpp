@@ -89,6 +89,7 @@ const std::vector<Entry>& table() {
         {minus, "minus", "assets/svg/glyph/remove_line.svg"},
         {fileOutline, "fileOutline", "assets/svg/glyph/file_outline.svg"},
         {receive, "receive", "assets/svg/glyph/move_to_inbox.svg"},
+        {bacteria, "bacteria", "assets/svg/glyph/delete.svg"},
         {editNote, "editNote", "assets/svg/glyph/edit.svg"},
         {note, "note", "assets/svg/glyph/sticky_note.svg"},
         {starFilled, "starFilled", "assets/svg/glyph/star.svg"},

@@ -90,6 +90,7 @@ constexpr uint newFolder = 0xE2CC;     // a folder with a plus
 constexpr uint minus = 0xE15B;         // a level line: takes an entry out of a list
 constexpr uint fileOutline = 0xE873;   // an outlined sheet with a folded corner: exports a file
 constexpr uint receive = 0xE85D;       // 59485: an arrow into a tray, receives a specimen
+constexpr uint bacteria = 0xEA79;      // 60025: a waste bin, adds or removes a bacteria number
 constexpr uint editNote = 0xE745;      // a pen over a line: changes a written value
 constexpr uint note = 0xE06F;          // a note sheet with lines: adds a description
 constexpr uint starFilled = 0xE838;   // a filled star: the main one

@@ -12,6 +12,7 @@
 
 #include "core/base/json.h"
 #include "core/emr/form_explorer_lists.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 class QLabel;
@@ -24,7 +25,6 @@ class QTabWidget;
 namespace his {
 
 class AppGlyph;
-class AppLoadingAnimation;
 class DialogRegistry;
 class LTemplate;
 class RecordExplorerProvider;

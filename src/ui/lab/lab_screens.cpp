@@ -1,12 +1,14 @@
 #include "ui/lab/lab_screens.h"
 
 #include "ui/frame/screen_registry.h"
+#include "ui/lab/lab_examination.h"
 #include "ui/lab/lab_process.h"
 #include "ui/lab/lab_visit_screen.h"
 
 namespace his {
 
 void registerLabScreens(ScreenRegistry& screens) {
+    screens.addPlain<LabExamination>(QStringLiteral("LabExamination"));
     screens.addPlain<LabProcess>(QStringLiteral("LabProcess"));
     screens.addPlain<LabVisitScreen>(QStringLiteral("LabVisitScreen"));
 }
