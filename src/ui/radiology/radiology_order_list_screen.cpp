@@ -1,5 +1,7 @@
 #include "ui/radiology/radiology_order_list_screen.h"
 
+#include <algorithm>
+
 #include <QLoggingCategory>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -47,7 +49,7 @@ uint glyphOf(RadiologyActionIcon icon) {
 void notOpened(const char* what) { qCInfo(radiologyListLog) << what << "opens nothing for this study"; }
 
 std::optional<std::string> patientText(const RadiologyStudy& s, std::optional<std::string> Patient::* member) {
-    return s.patient ? s.patient->*member : std::nullopt;
+    return s.patient ? (*s.patient).*member : std::nullopt;
 }
 
 } // namespace HIS_LOCAL
@@ -265,7 +267,7 @@ QCoro::Task<void> RadiologyOrderListScreen::report(RadiologyStudy study, QString
 }
 
 QCoro::Task<void> RadiologyOrderListScreen::showReportsDialog(std::string studyId) {
-    co_await showModal(new RadiologyReportsDialog(this, std::move(studyId)));
+    (void)co_await showModal(new RadiologyReportsDialog(this, std::move(studyId)));
 }
 
 void RadiologyOrderListScreen::viewImage(const RadiologyStudy& study) {

@@ -1,5 +1,7 @@
 #include "ui/radiology/radiology_reports_dialog.h"
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QVBoxLayout>
 

@@ -48,7 +48,7 @@ QCoro::Task<std::optional<Json>> open(QWidget* parent, Json arguments) {
     std::optional<RadiologyStudy> study = studyOf(arguments);
     if (!study) co_return std::nullopt;
     auto* dialog = new RadiologyWriteReportDialog(parent, std::move(*study));
-    co_await showModal(dialog);
+    (void)co_await showModal(dialog);
     co_return std::nullopt;
 }
 

@@ -96,12 +96,12 @@ TEST_F(RadiologyStudyActionsTest, TheRecordAddressReadsBackToTheSameSixValues) {
     EXPECT_EQ(location.path, QStringLiteral("/emr-home"));
     const QHash<QString, QString> read = location.queryParameters();
     EXPECT_EQ(read.size(), 6);
-    EXPECT_EQ(read.value("visitId"), QStringLiteral("v1"));
-    EXPECT_EQ(read.value("studyId"), QStringLiteral("st 1"));
-    EXPECT_EQ(read.value("emrType"), QStringLiteral("radiology"));
-    EXPECT_EQ(read.value("patientId"), QStringLiteral("p1"));
-    EXPECT_EQ(read.value("speciality"), QString::fromStdString(tricky));
-    EXPECT_EQ(read.value("specialityId"), QStringLiteral("sp1"));
+    EXPECT_EQ(read.value(QStringLiteral("visitId")), QStringLiteral("v1"));
+    EXPECT_EQ(read.value(QStringLiteral("studyId")), QStringLiteral("st 1"));
+    EXPECT_EQ(read.value(QStringLiteral("emrType")), QStringLiteral("radiology"));
+    EXPECT_EQ(read.value(QStringLiteral("patientId")), QStringLiteral("p1"));
+    EXPECT_EQ(read.value(QStringLiteral("speciality")), QString::fromStdString(tricky));
+    EXPECT_EQ(read.value(QStringLiteral("specialityId")), QStringLiteral("sp1"));
 }
 
 TEST_F(RadiologyStudyActionsTest, AStudyWithoutPatientOrderOrSpecialityGivesEmptyValues) {

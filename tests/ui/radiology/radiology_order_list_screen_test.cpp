@@ -244,8 +244,14 @@ TEST_F(RadiologyOrderListScreenTest, TheReportsDialogSearchesTheStudysReportsNew
     ASSERT_TRUE(test::waitFor([&] { return dialog->reports().size() == 2; }, 5000));
     const auto sent = stub->requestsTo("POST", "/radiology/report/search");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(parseJsonOrThrow(sent[0].body), parseJsonOrThrow(R"({"filter":[[{"key":"studyId","operation":"eq","value":"st1"}]],
-        "range":{"count":100,"page":0},"sort":[{"ascending":false,"name":"dateCreated"}]})"));
+    const Json body = parseJsonOrThrow(sent[0].body);
+    ASSERT_EQ(body["filter"].size(), 1u);
+    ASSERT_EQ(body["filter"][0].size(), 1u);
+    EXPECT_EQ(body["filter"][0][0]["key"], "studyId");
+    EXPECT_EQ(body["filter"][0][0]["operation"], "eq");
+    EXPECT_EQ(body["filter"][0][0]["value"], "st1");
+    EXPECT_EQ(body["range"], Json({{"count", 100}, {"page", 0}}));
+    EXPECT_EQ(body["sort"], Json::array({Json({{"ascending", false}, {"name", "dateCreated"}})}));
     EXPECT_EQ(dialog->title(), translate("Notes"));
     AppTable* table = dialog->table();
     EXPECT_EQ(table->model().rowCount(), 2);

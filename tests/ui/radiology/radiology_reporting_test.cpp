@@ -1,6 +1,7 @@
 // The report dialog's images, conclusion and buttons, and the result view's searches, on the stub.
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <atomic>
@@ -169,10 +170,10 @@ TEST_F(RadResultTest, TheViewSearchesOnceForTheSameStudyAndAgainForAnother) {
     view->setStudy(HIS_LOCAL::study(json));
     EXPECT_TRUE(waitForReplies());
     test::settle();
-    EXPECT_EQ(*searches, 1);
+    EXPECT_EQ(searches->load(), 1);
 
     view->setStudy(HIS_LOCAL::study(R"({"id":"st2","patientId":"p1","order":{"id":"o2","visitId":"v2"}})"));
-    ASSERT_TRUE(test::waitFor([&] { return *searches == 2 && !view->isBusy(); }, 5000));
+    ASSERT_TRUE(test::waitFor([&] { return searches->load() == 2 && !view->isBusy(); }, 5000));
     EXPECT_EQ(parseJsonOrThrow(stub->requestsTo("POST", "/report/tm/archetype-result/search").back().body)["visitIds"],
               Json::array({"v2"}));
 }
@@ -187,7 +188,7 @@ TEST_F(RadResultTest, AStudyWithoutVisitOrPatientShowsNothingAndAsksNothing) {
         EXPECT_TRUE(view->frames().isEmpty()) << json;
         delete view;
     }
-    EXPECT_EQ(*searches, 0);
+    EXPECT_EQ(searches->load(), 0);
 }
 
 TEST_F(RadResultTest, AVisitWithoutResultsEndsIdle) {
