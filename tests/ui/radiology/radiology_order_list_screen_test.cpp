@@ -231,8 +231,8 @@ TEST_F(RadiologyOrderListScreenTest, TheLabelPrintsOnOnePageThroughThePrintServi
     const test::PdfFile pdf(written.readAll());
     EXPECT_EQ(pdf.pages(), 1);
     const QString text = pdf.text(1);
-    EXPECT_TRUE(text.contains(QStringLiteral("Цээжний рентген"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("2024-05-01 09:00:00"))) << text.toStdString();
+    EXPECT_TRUE(test::holds(text, QStringLiteral("Цээжний рентген"))) << text.toStdString();
+    EXPECT_TRUE(test::holds(text, QStringLiteral("2024-05-01 09:00:00"))) << text.toStdString();
     print::installPrintService(nullptr);
 }
 

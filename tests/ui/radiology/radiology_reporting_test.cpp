@@ -98,6 +98,8 @@ TEST_F(RadiologyReportingTest, TwoSavesOfOneTextPostTwiceAndTheDialogKeepsItsTex
     input->setFocus();
     QTest::keyClicks(input, "Normal");
     for (int i = 1; i <= 2; ++i) {
+        // Apart by more than a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitFor([&] { return stub->requestsTo("POST", "/radiology/report/").size() == std::size_t(i) &&
                                                popups.shown.size() == std::size_t(i); }, 5000));
