@@ -298,6 +298,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("specimen_details", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
     each("specimen_ast", [](const Json& j) { (void)LabBacteria::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
+    each("radiology_studies", [](const Json& j) { (void)RadiologyStudy::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])

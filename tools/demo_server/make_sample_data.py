@@ -218,6 +218,7 @@ def main():
     # The doctor's admitted patients, appointment requests from other hospitals and own orders of
     # the work list; made after everything above, so the earlier files keep their values.
     admissions, care_plans, radiology_orders, lab_orders = [], [], [], []
+    radiology_studies = []
     wards = [loc for loc in LOCATIONS if loc["type"] == "WARD"]
     bed_types = ["Энгийн", "Тусгай"]
     for i, patient in enumerate(patients[20:26]):
@@ -253,6 +254,17 @@ def main():
         radiology_orders.append({"id": f"rad-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
                                  "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}, "creatorUserId": doctor["id"],
                                  "status": ["BOOKED", "ON_PROGRESS", "FINAL"][i % 3], "priority": "R", "dateCreated": when})
+        radiology_studies.append({"id": f"rst-{i + 1:03d}", "orderId": f"rad-{i + 1:03d}",
+                                  "studyInstanceUid": f"1.2.826.0.1.3680043.8.498.{i + 1}",
+                                  "studyDescription": ORDER_SERVICES[2][1], "modality": "CR",
+                                  "status": ["BOOKED", "ON_PROGRESS", "FINAL"][i % 3], "patientId": patient["id"],
+                                  "patient": order_patient, "practionerId": doctor["id"],
+                                  "practitioner": {"id": doctor["id"], "lastName": doctor["lastName"],
+                                                   "firstName": doctor["firstName"]},
+                                  "order": {"id": f"rad-{i + 1:03d}", "visitId": visits[i % len(visits)]["id"],
+                                            "specialityId": doctor["specialityId"],
+                                            "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}},
+                                  "dateCreated": when, "voided": False})
         care_plans.append({"id": f"ncp-{i + 1:03d}", "service": {"id": sid, "name": sname}, "creatorUserId": doctor["id"],
                            "status": ["ACTIVE", "COMPLETED"][i % 2], "dateCreated": when})
     for number, episode in enumerate(episodes):
@@ -332,7 +344,8 @@ def main():
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
-             "care_plans": care_plans, "radiology_orders": radiology_orders, "lab_orders": lab_orders,
+             "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
+             "radiology_reports": [], "lab_orders": lab_orders,
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,

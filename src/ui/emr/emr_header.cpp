@@ -42,6 +42,13 @@ Json patientArguments(const EmrProvider& record) {
                 {"dismissible", false}};
 }
 
+Json studyArguments(const RadiologyStudy& study) {
+    Json arguments = Json::object();
+    arguments["study"] = study.toJson();
+    arguments["dismissible"] = false;
+    return arguments;
+}
+
 AdmissionQueue admissionRequest(const EmrProvider& record, const std::string& baseType,
                                 const std::optional<std::string>& emergencyCaseId) {
     AdmissionQueue entry;
@@ -200,8 +207,9 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         return button(c, "Results", [self, patientId = record.patientId()] { (void)showTestResults(self, patientId); });
     case EmrHeaderControl::writeReport:
         return button(c, "Дүгнэлт бичих", [self] {
-            if (self && self->record_)
-                (void)Ports::dialogs().open("RadiologyWriteReportDialog", HIS_LOCAL::patientArguments(*self->record_));
+            // The study the record loaded by its address; nothing opens before it is there.
+            if (self && self->record_ && self->record_->study())
+                (void)Ports::dialogs().open("RadiologyWriteReportDialog", HIS_LOCAL::studyArguments(*self->record_->study()));
         });
     case EmrHeaderControl::insuranceInfo:
         return button(c, "Emd_patient_info", [self] {

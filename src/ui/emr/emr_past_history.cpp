@@ -26,7 +26,7 @@
 #include "ui/emr/episode_dialogs.h"
 #include "ui/emr/record_templates.h"
 #include "ui/orders/lab_result_stand_in.h"
-#include "ui/radiology/rad_result_stand_in.h"
+#include "ui/radiology/rad_result.h"
 #include "ui/theme/theme.h"
 
 namespace his {

@@ -11,6 +11,7 @@
 #include "core/lookup/patient_card_holder.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
+#include "ui/radiology/rad_result.h"
 #include "ui/templates/archetype_form.h"
 #include "ui/templates/archetype_template_form.h"
 #include "ui/templates/form_template_dialog.h"
@@ -49,6 +50,19 @@ FormTemplateDialogArgs toldToTheRecord(FormTemplateDialogArgs args, QWidget* ope
     return args;
 }
 
+// The result view's form of one archetype: view mode, no buttons, a save that does nothing.
+QWidget* makeRadResultForm(const RadResultFormArgs& given, QWidget* parent) {
+    ArchTypeWidgetArgs args;
+    args.archType = given.archType;
+    args.archetypeId = given.archetypeId;
+    args.dialogType = DialogType::view;
+    args.onSaved = [] {};
+    args.patientId = given.patientId;
+    args.visitId = given.visitId;
+    args.showButtons = false;
+    return new ArchTypeWidget(std::move(args), parent);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -58,6 +72,7 @@ void registerTemplateScreens(ScreenRegistry&) {
     registerNursingNoteDialogs(DialogRegistry::instance());
     installTemplateFormMaker(makeEmbeddedTemplateForm);
     installArchTypeTemplateFormMaker(makeEmbeddedArchTypeTemplateForm);
+    installRadResultFormMaker(HIS_LOCAL::makeRadResultForm);
 }
 
 void registerTemplateFormDialogs(DialogRegistry& dialogs) {

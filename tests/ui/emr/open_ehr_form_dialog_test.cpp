@@ -21,6 +21,7 @@
 #include "core/emr/record_explorer_provider.h"
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/screen_ports.h"
 #include "ui/emr/form_explorer.h"

@@ -1,0 +1,148 @@
+#include "core/radiology/radiology_study_actions.h"
+
+#include <QLoggingCategory>
+#include <QUrlQuery>
+
+#include "core/base/clock.h"
+#include "core/radiology/radiology_viewer.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
+#include "core/store/env.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+std::optional<std::string> prefixOf(const char* key) {
+    if (!Env::isLoaded()) return std::nullopt;
+    auto value = Env::get(key);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+void refuse(const char* what, const char* why) {
+    qCInfo(radiologyViewerLog) << what << "is not opened:" << why;
+}
+
+// The prefix followed by the UID (and the tail); nothing, with one log line, when either is unfit.
+std::optional<QUrl> studyAddress(const RadiologyStudy& study, const char* key, const char* what, const char* tail) {
+    const std::optional<std::string> prefix = prefixOf(key);
+    if (!prefix) {
+        refuse(what, "its address is not set");
+        return std::nullopt;
+    }
+    const QUrl base(QString::fromStdString(*prefix), QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || base.host().isEmpty()) {
+        refuse(what, "its address is not an http or https address");
+        return std::nullopt;
+    }
+    const std::string uid = study.studyInstanceUid.value_or(std::string());
+    if (!isStudyInstanceUid(uid)) {
+        refuse(what, "the study has no Study Instance UID of DICOM syntax");
+        return std::nullopt;
+    }
+    const QUrl url(QString::fromStdString(*prefix + uid + tail), QUrl::StrictMode);
+    if (!url.isValid()) {
+        refuse(what, "the address is not valid");
+        return std::nullopt;
+    }
+    return url;
+}
+
+const RadiologyOrder* orderOf(const RadiologyStudy& study) { return study.order ? &**study.order : nullptr; }
+
+QString encoded(const std::string& value) { return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(value))); }
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::vector<RadiologyStudyActionEntry> RadiologyStudyActions::forStudy(const RadiologyStudy& study) {
+    using A = RadiologyStudyAction;
+    using I = RadiologyActionIcon;
+    std::vector<RadiologyStudyActionEntry> out;
+    out.push_back({A::print, "Print", I::printer});
+    if (study.studyInstanceUid) out.push_back({A::downloadImage, "Download_image", I::download});
+    out.push_back({A::viewImage, "View_image", I::eye});
+    out.push_back({A::writeReport, "Write_radiology_report", I::pencil});
+    const std::string status = study.status.value_or(std::string());
+    if (status == kBooked) out.push_back({A::start, "Start", I::play});
+    if (status == kOnProgress) out.push_back({A::finish, "Finish", I::bin});
+    out.push_back({A::viewReports, "View_reports", I::bin});
+    return out;
+}
+
+std::optional<QUrl> RadiologyStudyActions::viewerUrl(const RadiologyStudy& study) {
+    return HIS_LOCAL::studyAddress(study, "RADIOLOGY_URL", "The image viewer", "");
+}
+
+std::optional<QUrl> RadiologyStudyActions::downloadUrl(const RadiologyStudy& study) {
+    return HIS_LOCAL::studyAddress(study, "RADIOLOGY_DOWNLOAD_URL", "The study download",
+                                   "?accept=application/zip;transfer-syntax=*");
+}
+
+std::optional<std::string> RadiologyStudyActions::specialityNameOf(const RadiologyStudy& study) {
+    const RadiologyOrder* order = HIS_LOCAL::orderOf(study);
+    if (!order || !order->speciality || !order->speciality->name) return std::nullopt;
+    return order->speciality->name;
+}
+
+std::string RadiologyStudyActions::specialityIdOf(const RadiologyStudy& study) {
+    const RadiologyOrder* order = HIS_LOCAL::orderOf(study);
+    return order ? order->specialityId.value_or(std::string()) : std::string();
+}
+
+std::string RadiologyStudyActions::recordTabTitle(const RadiologyStudy& study) {
+    return "EMR (" + (study.patient ? study.patient->fullName() : std::string()) + ") - Rad";
+}
+
+RadiologyRecordAddress RadiologyStudyActions::recordValues(const RadiologyStudy& study, const std::string& specialityName) {
+    const RadiologyOrder* order = HIS_LOCAL::orderOf(study);
+    RadiologyRecordAddress out;
+    out.visitId = order ? order->visitId.value_or(std::string()) : std::string();
+    out.studyId = study.id.value_or(std::string());
+    out.patientId = study.patientId.value_or(std::string());
+    out.speciality = specialityName;
+    out.specialityId = specialityIdOf(study);
+    return out;
+}
+
+std::string RadiologyStudyActions::recordAddress(const RadiologyStudy& study, const std::string& specialityName) {
+    const RadiologyRecordAddress v = recordValues(study, specialityName);
+    // The values go in already encoded, so that "&", "=", "#", "?" and "+" stay inside their value.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("visitId"), HIS_LOCAL::encoded(v.visitId));
+    query.addQueryItem(QStringLiteral("studyId"), HIS_LOCAL::encoded(v.studyId));
+    query.addQueryItem(QStringLiteral("emrType"), QStringLiteral("radiology"));
+    query.addQueryItem(QStringLiteral("patientId"), HIS_LOCAL::encoded(v.patientId));
+    query.addQueryItem(QStringLiteral("speciality"), HIS_LOCAL::encoded(v.speciality));
+    query.addQueryItem(QStringLiteral("specialityId"), HIS_LOCAL::encoded(v.specialityId));
+    return "/emr-home?" + query.query(QUrl::FullyEncoded).toStdString();
+}
+
+std::optional<std::string> RadiologyStudyActions::loggedPractitionerId() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    const std::optional<Json> user = sharedPref().getLoggedInUser();
+    if (!user || !user->is_object()) return std::nullopt;
+    const auto it = user->find("practitionerId");
+    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+CreateBodyRadiologyStudyReport RadiologyStudyActions::reportBody(const RadiologyStudy& study, const std::string& text,
+                                                                 const std::string& practitionerId) {
+    CreateBodyRadiologyStudyReport body(Clock::now());
+    body.studyId = study.id.value_or(std::string());
+    body.reportText = text;
+    body.reportedById = practitionerId;
+    return body;
+}
+
+CreateBodyRadiologyStudyStatus RadiologyStudyActions::statusBody(const RadiologyStudy& study, const std::string& status) {
+    CreateBodyRadiologyStudyStatus body;
+    body.studyId = study.id.value_or(std::string());
+    body.status = status;
+    return body;
+}
+
+} // namespace his

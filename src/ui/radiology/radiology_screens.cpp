@@ -1,0 +1,16 @@
+#include "ui/radiology/radiology_screens.h"
+
+#include "ui/common/screen_ports.h"
+#include "ui/frame/screen_registry.h"
+#include "ui/radiology/radiology_order_list_screen.h"
+#include "ui/radiology/radiology_write_report_dialog.h"
+
+namespace his {
+
+void registerRadiologyScreens(ScreenRegistry& screens) {
+    screens.addPlain<RadiologyOrderListScreen>(QStringLiteral("RadiologyOrderListScreen"));
+}
+
+void registerRadiologyDialogs(DialogRegistry& dialogs) { registerRadiologyWriteReportDialog(dialogs); }
+
+} // namespace his
