@@ -110,7 +110,7 @@ BaseFilter slotBookingsFilter(const std::string& slotId) {
 }
 
 CreateBodyIdsMap historyIdsMap(const std::vector<AppointmentAudit>& bookings,
-                               const std::vector<AppointmentSlotAudit>& slots) {
+                               const std::vector<AppointmentSlotAudit>& slotRevisions) {
     std::vector<std::string> patients, practitioners, organizations, locations, equipments, services, specialities;
     for (const AppointmentAudit& entry : bookings) {
         const Appointment& a = entry.record;
@@ -121,7 +121,7 @@ CreateBodyIdsMap historyIdsMap(const std::vector<AppointmentAudit>& bookings,
         HIS_LOCAL::addOnce(equipments, a.equipmentId);
         HIS_LOCAL::addOnce(services, a.serviceId);
     }
-    for (const AppointmentSlotAudit& entry : slots) {
+    for (const AppointmentSlotAudit& entry : slotRevisions) {
         const AppointmentSlot& s = entry.record;
         HIS_LOCAL::addOnce(practitioners, s.practitionerId);
         HIS_LOCAL::addOnce(locations, s.locationId);

@@ -68,7 +68,7 @@ BaseFilter slotBookingsFilter(const std::string& slotId);
 // their patient, practitioner, organization, location, device and service; of the slot's
 // revisions their practitioner, location, device, service and speciality.
 CreateBodyIdsMap historyIdsMap(const std::vector<AppointmentAudit>& bookings,
-                               const std::vector<AppointmentSlotAudit>& slots);
+                               const std::vector<AppointmentSlotAudit>& slotRevisions);
 
 class AppointmentHistoryState : public QObject {
     Q_OBJECT

@@ -53,16 +53,16 @@ TEST_F(AppointmentDialogStatesTest, TheBookedMenuFollowsTheStatusAndThePaymentSt
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {R"({"status":"BOOKED","paymentStatus":"PAID","visitId":"v1"})",
+        {R"({"id":"ap1","status":"BOOKED","paymentStatus":"PAID","visitId":"v1"})",
          {"Cancel_appointment", "Notes", "View", "Status_history"}},
-        {R"({"status":"BOOKED","paymentStatus":"PENDING","visitId":"v1"})",
+        {R"({"id":"ap1","status":"BOOKED","paymentStatus":"PENDING","visitId":"v1"})",
          {"Cancel_appointment", "Notes", "View", "To_pay", "Status_history"}},
-        {R"({"status":"CANCELLED","paymentStatus":"PENDING","visitId":"v1"})", {"View", "To_pay", "Status_history"}},
+        {R"({"id":"ap1","status":"CANCELLED","paymentStatus":"PENDING","visitId":"v1"})", {"View", "To_pay", "Status_history"}},
         // No visit to pay for.
-        {R"({"status":"FULFILLED","paymentStatus":"PENDING"})", {"Notes", "View", "Status_history"}},
+        {R"({"id":"ap1","status":"FULFILLED","paymentStatus":"PENDING"})", {"Notes", "View", "Status_history"}},
     };
     for (const Case& c : cases) EXPECT_EQ(values(bookedSlotMenu(appointment(c.json))), c.expected) << c.json;
-    const std::vector<DropdownItem> items = bookedSlotMenu(appointment(R"({"status":"BOOKED"})"));
+    const std::vector<DropdownItem> items = bookedSlotMenu(appointment(R"({"id":"ap1","status":"BOOKED"})"));
     EXPECT_EQ(items.back().label, translate("History"));
     EXPECT_EQ(toPayPath(std::string("v 1&x")), "/visitDetail?visitId=v%201%26x");
     EXPECT_EQ(toPayPath(std::nullopt), "");
@@ -105,13 +105,13 @@ TEST_F(AppointmentDialogStatesTest, DetailsAskTheServiceOnlyWithAServiceIdAndHin
 TEST_F(AppointmentDialogStatesTest, ASlotWithoutBookingsShowsItsOwnHistoryAndAsksNoEntityMap) {
     stub->on("GET", kSlotAudit,
              StubReply::json(R"({"data":[[{"id":"sl1","status":"ACTIVE","practitionerId":"d1"},)"
-                             R"({"id":1,"timestamp":1714528800000},"ADD"]]})"));
+                             R"({"id":"m1","timestamp":1714528800000},"ADD"]]})"));
     AppointmentHistoryState state("sl1");
     ASSERT_TRUE(test::waitFor([&] { return !state.isLoading(); }));
     ASSERT_EQ(state.slotAudits().size(), 1u);
     EXPECT_TRUE(state.appointmentAudits().empty());
     EXPECT_TRUE(stub->requestsTo("POST", kEntityMap).empty());
-    const Json filter = Json::parse(stub->requestsTo("POST", kSearch).at(0).body);
+    Json filter = Json::parse(stub->requestsTo("POST", kSearch).at(0).body);
     EXPECT_EQ(filter["filter"][0][0]["key"], "appointmentSlotId");
     EXPECT_EQ(filter["filter"][0][0]["operation"], "EQ");
     EXPECT_EQ(filter["filter"][0][0]["value"], "sl1");
@@ -123,12 +123,12 @@ TEST_F(AppointmentDialogStatesTest, EachBookingsAuditIsReadInTurnAndFollowedByOn
     stub->on("POST", kSearch, StubReply::json(R"({"data":[{"id":"a1"},{"id":"a2"},{"id":"a3"}]})"));
     stub->on("GET", "/appointment/appointment-audit/entity/audit/a1",
              StubReply::json(R"({"data":[[{"id":"a1","patientId":"p1","practitionerId":"d1"},)"
-                             R"({"id":1,"timestamp":1714528800000},"ADD"]]})"));
+                             R"({"id":"m1","timestamp":1714528800000},"ADD"]]})"));
     // A failed read skips that booking and goes on.
     stub->on("GET", "/appointment/appointment-audit/entity/audit/a2", StubReply::json("{}", 500));
     stub->on("GET", "/appointment/appointment-audit/entity/audit/a3",
              StubReply::json(R"({"data":[[{"id":"a3","patientId":"p1","practitionerId":"d9"},)"
-                             R"({"id":2,"timestamp":1714528860000},"MOD"]]})"));
+                             R"({"id":"m2","timestamp":1714528860000},"MOD"]]})"));
     stub->on("POST", kEntityMap,
              StubReply::json(R"({"patients":{"p1":{"code":"P-1","fullName":"Bold","phone":"9911"}},)"
                              R"("practitioners":{"d1":{"fullName":"Dr. Saran","code":"D-1"}}})"));
@@ -145,7 +145,7 @@ TEST_F(AppointmentDialogStatesTest, EachBookingsAuditIsReadInTurnAndFollowedByOn
     ASSERT_EQ(state.appointments().size(), 3u);
     ASSERT_EQ(state.appointmentAudits().size(), 2u);
     EXPECT_EQ(state.appointmentAudits()[1].action, "MOD");
-    const Json ids = Json::parse(stub->requestsTo("POST", kEntityMap).back().body);
+    Json ids = Json::parse(stub->requestsTo("POST", kEntityMap).back().body);
     EXPECT_EQ(ids["patientIds"], Json::parse(R"(["p1"])"));
     EXPECT_EQ(ids["practitionerIds"], Json::parse(R"(["d1","d9"])"));
     EXPECT_EQ(state.practitionerCell(std::string("d1")), "Dr. Saran\nD-1");
@@ -160,7 +160,7 @@ TEST_F(AppointmentDialogStatesTest, NotesAreSearchedWithTheLowerCaseEqAndTheLogg
     AppointmentNotesState state("ap1");
     ASSERT_TRUE(test::waitFor([&] { return !state.isLoading(); }));
     ASSERT_EQ(state.notes().size(), 1u);
-    const Json filter = Json::parse(stub->requestsTo("POST", kNotes).at(0).body);
+    Json filter = Json::parse(stub->requestsTo("POST", kNotes).at(0).body);
     EXPECT_EQ(filter["filter"][0][0]["key"], "appointmentId");
     EXPECT_EQ(filter["filter"][0][0]["operation"], "eq");
     EXPECT_EQ(filter["filter"][0][0]["value"], "ap1");

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
 
@@ -67,7 +68,7 @@ protected:
     }
     template <class T> T* shown(T* cell) {
         cell->setParent(window_.get());
-        cell->resize(170, cell->height() > 0 ? cell->height() : 120);
+        cell->resize(170, 120);  // a fixed height wins
         cell->show();
         test::settle();
         return cell;
@@ -157,7 +158,11 @@ TEST_F(CalendarSlotCellsTest, TheBookedMenuAndHoverCardFollowTheBooking) {
     auto* cell = shown(new AppointmentCalendarSlot(30, appointment(paid), slotAt(DateTime::local(2024, 5, 1, 14, 30))));
     QTest::mouseClick(cell, Qt::LeftButton);
     EXPECT_EQ(cell->menu(), nullptr);
-    QTest::mousePress(cell->label("slotStart"), Qt::RightButton);
+    // A right press on any part of the cell.
+    QLabel* start = cell->label("slotStart");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), start->mapToGlobal(QPointF(2, 2)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(start, &press);
     ASSERT_NE(cell->menu(), nullptr);
     QStringList shownLabels;
     for (QAction* action : cell->menu()->actions()) shownLabels << action->text();
@@ -177,7 +182,8 @@ TEST_F(CalendarSlotCellsTest, TheBookedMenuAndHoverCardFollowTheBooking) {
     QCoro::waitFor(other->choose("To_pay"));
     ASSERT_EQ(tabs.opened.size(), 1u);
     EXPECT_EQ(tabs.opened[0].path, "/visitDetail?visitId=v%201");
-    EXPECT_EQ(tabs.opened[0].title, translate("Payment").toStdString() + " (Bold)");
+    EXPECT_EQ(tabs.opened[0].title,
+              translate("Payment").toStdString() + " (" + appointment(cancelled).patient->fullName() + ")");
 
     AppointmentHoverWidget card(appointment(cancelled), slotAt(DateTime::local(2024, 5, 1, 14, 30)));
     const QStringList lines = card.lines();
@@ -249,10 +255,10 @@ TEST_F(CalendarSlotCellsTest, TheHistoryDrawsItsCellsFromTheMapsAndKeepsTheBooki
     stub->on("POST", "/appointment/appointment/search", StubReply::json(R"({"data":[{"id":"a1"}]})"));
     stub->on("GET", "/appointment/appointment-slot-audit/entity/audit/sl1",
              StubReply::json(R"({"data":[[{"id":"sl1","status":"DISABLED","practitionerId":"d1","reason":"Broken"},)"
-                             R"({"id":1,"timestamp":1714528800000},"MOD"]]})"));
+                             R"({"id":"m1","timestamp":1714528800000},"MOD"]]})"));
     stub->on("GET", "/appointment/appointment-audit/entity/audit/a1",
              StubReply::json(R"({"data":[[{"id":"a1","patientId":"p1","practitionerId":"d9","status":"BOOKED"},)"
-                             R"({"id":2,"timestamp":1714528860000},"ADD"]]})"));
+                             R"({"id":"m2","timestamp":1714528860000},"ADD"]]})"));
     stub->on("POST", "/main/app/entity-map",
              StubReply::json(R"({"patients":{"p1":{"code":"P-1","fullName":"Bold"}},)"
                              R"("practitioners":{"d1":{"fullName":"Dr. Saran","code":"D-1"}}})"));
@@ -261,15 +267,15 @@ TEST_F(CalendarSlotCellsTest, TheHistoryDrawsItsCellsFromTheMapsAndKeepsTheBooki
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(test::waitFor([&] { return !dialog->state().isLoading(); }));
     test::settle();
-    AppTableModel& slots = dialog->slotTable()->model();
-    ASSERT_EQ(slots.rowCount(), 1);
+    AppTableModel& slotRows = dialog->slotTable()->model();
+    ASSERT_EQ(slotRows.rowCount(), 1);
     QStringList headers;
-    for (int c = 0; c < slots.columnCount(); ++c) headers << slots.column(c).label.c_str();
+    for (int c = 0; c < slotRows.columnCount(); ++c) headers << slotRows.column(c).label.c_str();
     EXPECT_EQ(headers, (QStringList{"Updated_at", "Action", "Start_time", "End_time", "Note", "Count", "Active_count",
                                     "Disabled_reason", "Practitioner", "Status"}));
-    EXPECT_EQ(slots.data(slots.index(0, 1), Qt::DisplayRole).toString(), translate("Modified"));
-    EXPECT_EQ(slots.data(slots.index(0, 4), Qt::DisplayRole).toString(), "Broken");
-    EXPECT_EQ(slots.data(slots.index(0, 8), Qt::DisplayRole).toString(), "Dr. Saran");
+    EXPECT_EQ(slotRows.data(slotRows.index(0, 1), Qt::DisplayRole).toString(), translate("Modified"));
+    EXPECT_EQ(slotRows.data(slotRows.index(0, 4), Qt::DisplayRole).toString(), "Broken");
+    EXPECT_EQ(slotRows.data(slotRows.index(0, 8), Qt::DisplayRole).toString(), "Dr. Saran");
 
     AppTable* bookings = dialog->appointmentTable();
     ASSERT_EQ(bookings->model().rowCount(), 1);
