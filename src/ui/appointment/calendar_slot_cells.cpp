@@ -56,13 +56,13 @@ QFont cellFont() {
     return theme::fontFor(t, style);
 }
 
-QLabel* cellLabel(const QString& shown, const char* name, const QColor& color, QWidget* parent) {
+// role: how the stylesheet colours it ("booked", "fulfilled", "badge", "free", "dimmed", "hover",
+// "payment").
+QLabel* cellLabel(const QString& shown, const char* name, const char* role, QWidget* parent) {
     auto* label = new QLabel(shown, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(cellFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setProperty("calendarCell", QString::fromLatin1(role));
     return label;
 }
 
@@ -115,14 +115,13 @@ AppointmentHoverWidget::AppointmentHoverWidget(const Appointment& appointment, c
     const QString phone = patient ? HIS_LOCAL::text(patient->phone) : QString();
     const QString specialty = appointment.speciality ? HIS_LOCAL::text(appointment.speciality->name) : QString();
     const QString location = appointment.location ? HIS_LOCAL::text(appointment.location->name) : QString();
-    const QColor white = t.onHoverCard;
     const QString payment = appointment.paymentStatus ? HIS_LOCAL::statusLabel(appointment.paymentStatus) : QString();
     const std::optional<Argb> paid =
         colorOfLowered(paymentStatusColor(), HIS_LOCAL::text(appointment.paymentStatus));
-    paymentColor_ = paid ? QColor::fromRgba(*paid) : white;
+    paymentColor_ = paid ? QColor::fromRgba(*paid) : t.onHoverCard;
 
     auto addLine = [&](const QString& shown) {
-        auto* label = HIS_LOCAL::cellLabel(shown, "hoverLine", white, this);
+        auto* label = HIS_LOCAL::cellLabel(shown, "hoverLine", "hover", this);
         label->setFont(theme::fontFor(t, t.bodyMedium));
         column->addWidget(label);
         lines_.push_back(label);
@@ -140,8 +139,9 @@ AppointmentHoverWidget::AppointmentHoverWidget(const Appointment& appointment, c
         auto* parts = new QHBoxLayout(line);
         parts->setContentsMargins(0, 0, 0, 0);
         parts->setSpacing(0);
-        auto* key = HIS_LOCAL::cellLabel(translate("Payment_status") + sep, "hoverPaymentKey", white, line);
-        auto* value = HIS_LOCAL::cellLabel(payment, "hoverPaymentValue", paymentColor_, line);
+        auto* key = HIS_LOCAL::cellLabel(translate("Payment_status") + sep, "hoverPaymentKey", "hover", line);
+        auto* value = HIS_LOCAL::cellLabel(payment, "hoverPaymentValue", "payment", line);
+        value->setProperty("paymentStatus", HIS_LOCAL::text(appointment.paymentStatus).toLower());
         key->setFont(theme::fontFor(t, t.bodyMedium));
         value->setFont(theme::fontFor(t, t.bodyMedium));
         parts->addWidget(key);
@@ -195,7 +195,7 @@ QWidget* AppointmentCalendarSlot::buildBox() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(theme::margins(t.space.xs, isShort() ? 0 : t.space.xs));
     column->setSpacing(0);
-    const QColor color = textColor();
+    const char* color = appointment_.status == "FULFILLED" ? "fulfilled" : "booked";
     const std::optional<Patient>& patient = appointment_.patient;
     QString name;
     if (patient) {
@@ -227,12 +227,7 @@ QWidget* AppointmentCalendarSlot::buildBox() {
     auto* bottom = HIS_LOCAL::row(column);
     bottom->addWidget(HIS_LOCAL::cellLabel(HIS_LOCAL::timeOf(slot_.startDateTime, "HH:mm"), "slotStart", color, box));
     bottom->addStretch(1);
-    auto* badge = HIS_LOCAL::cellLabel(QString::number(duration_) + QStringLiteral(" min"), "slotBadge",
-                                       QColor::fromRgba(theme::appointment::onDurationBadge), box);
-    badge->setAutoFillBackground(true);
-    QPalette palette = badge->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme::appointment::durationBadge));
-    badge->setPalette(palette);
+    auto* badge = HIS_LOCAL::cellLabel(QString::number(duration_) + QStringLiteral(" min"), "slotBadge", "badge", box);
     badge->setContentsMargins(theme::margins(t.space.xs, 0));
     bottom->addWidget(badge);
     return box;
@@ -310,7 +305,7 @@ RenderEmptySlot::RenderEmptySlot(DateTime start, AppointmentSlot slot,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.xs, verticalMargin() + t.space.xxs, t.space.xs, verticalMargin() + t.space.xxs);
     column->setSpacing(0);
-    const QColor color = textColor();
+    const char* color = isDimmed() ? "dimmed" : "free";
     const bool disabled = slot_.status == "DISABLED";
     title_ = HIS_LOCAL::cellLabel(translate(disabled ? "Inactive" : "Available_time"), "emptySlotTitle", color, this);
     title_->setToolTip(disabled ? HIS_LOCAL::text(slot_.reason) : QString());

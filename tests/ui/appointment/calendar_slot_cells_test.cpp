@@ -31,6 +31,7 @@
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/status_card.h"
 #include "ui/theme/appointment_palette.h"
+#include "ui/theme/theme.h"
 #include "support/dialog_window_fixture.h"
 #include "support/note_dialog.h"
 #include "support/recording_ports.h"
@@ -113,7 +114,10 @@ TEST_F(CalendarSlotCellsTest, CellsTakeTheirGeometryAndLookFromDurationStatusAnd
     EXPECT_EQ(full->label("slotAge")->text(), QString::fromUtf8("34 нас"));
     EXPECT_EQ(full->label("slotGender")->text(), translate("Female"));
     EXPECT_EQ(full->textColor(), QColor::fromRgba(0xFF2B4399));
-    EXPECT_EQ(full->label("slotName")->palette().color(QPalette::WindowText), QColor::fromRgba(0xFF2B4399));
+    EXPECT_EQ(full->label("slotName")->property("calendarCell").toString(), "fulfilled");
+    EXPECT_EQ(small->label("slotName")->property("calendarCell").toString(), "booked");
+    EXPECT_TRUE(theme::buildStyleSheet(theme::current())
+                    .contains(QStringLiteral("QLabel[calendarCell=\"fulfilled\"] { color: rgba(43, 67, 153, 255);")));
 
     struct FreeCase {
         int duration;
