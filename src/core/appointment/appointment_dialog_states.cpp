@@ -1,6 +1,7 @@
 #include "core/appointment/appointment_dialog_states.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include <QUrlQuery>
