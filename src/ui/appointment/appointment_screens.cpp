@@ -1,6 +1,7 @@
 #include "ui/appointment/appointment_screens.h"
 
 #include "core/base/json.h"
+#include "ui/appointment/appointment_dialogs.h"
 #include "ui/appointment/booking_change_dialogs.h"
 #include "ui/appointment/booking_dialog_parts.h"
 #include "ui/appointment/choose_appointment_type_dialog.h"
@@ -42,6 +43,7 @@ void registerAppointmentScreens(ScreenRegistry&) { registerAppointmentDialogs(Di
 
 void registerAppointmentDialogs(DialogRegistry& dialogs) {
     registerBookingDrawers(dialogs);
+    registerAppointmentInfoDialogs(dialogs);
     dialogs.add("DialogBookingCancel", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
         const std::optional<DateTime> start = HIS_LOCAL::startOf(arguments);

@@ -39,5 +39,11 @@ inline constexpr std::uint32_t cancelOutline = 0xA00C216E;
 inline constexpr std::uint32_t nameSuffix = 0xFF4B4C4D;
 // A status label whose status has no colour of its own; the text of a fulfilled booking.
 inline constexpr std::uint32_t statusFallback = 0xFF2B4399;
+// The calendar's booked cells: their text (a fulfilled booking's in dark blue) and the badge of
+// the duration.
+inline constexpr std::uint32_t onBookedCell = 0xFFFFFFFF;
+inline constexpr std::uint32_t fulfilledText = 0xFF2B4399;
+inline constexpr std::uint32_t durationBadge = 0xFF6699FF;
+inline constexpr std::uint32_t onDurationBadge = 0xFFFFFFFF;
 
 } // namespace his::theme::appointment

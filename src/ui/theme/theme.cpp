@@ -15,6 +15,8 @@
 
 #include "core/app/brand_colors.h"
 #include "core/store/asset_root.h"
+#include "core/store/color_tables.h"
+#include "ui/theme/appointment_palette.h"
 
 namespace his::theme {
 
@@ -461,6 +463,27 @@ QString themeFieldRules(const Tokens& t) {
     return css;
 }
 
+// The appointment calendar's cells and the hover card of a booked one; a payment status takes
+// its colour from the payment status table.
+QString themeCalendarCellRules(const Tokens& t) {
+    namespace a = appointment;
+    QString css;
+    const std::pair<const char*, QColor> roles[] = {
+        {"booked", themeArgb(a::onBookedCell)},   {"fulfilled", themeArgb(a::fulfilledText)},
+        {"free", themeArgb(a::activeText)},       {"dimmed", themeArgb(a::passedText)},
+        {"hover", t.onHoverCard},                 {"payment", t.onHoverCard},
+    };
+    for (const auto& [role, color] : roles)
+        css += QStringLiteral("QLabel[calendarCell=\"%1\"] { color: %2; background: transparent; }\n")
+                   .arg(QLatin1String(role), themeCss(color));
+    css += QStringLiteral("QLabel[calendarCell=\"badge\"] { color: %1; background: %2; }\n")
+               .arg(themeCss(themeArgb(a::onDurationBadge)), themeCss(themeArgb(a::durationBadge)));
+    for (const auto& [code, argb] : paymentStatusColor().rows())
+        css += QStringLiteral("QLabel[calendarCell=\"payment\"][paymentStatus=\"%1\"] { color: %2; }\n")
+                   .arg(QString::fromStdString(code), themeCss(themeArgb(argb)));
+    return css;
+}
+
 // The frame: tab bar, banner, header badges and panels, list tiles.
 QString themeFrameRules(const Tokens& t) {
     QString css;
@@ -539,6 +562,7 @@ QString buildStyleSheet(const Tokens& t) {
         t.fontFamily.isEmpty() ? QString() : QStringLiteral("font-family: \"%1\";").arg(t.fontFamily);
     QString css;
     css += QStringLiteral("QWidget { color: %1; %2 }\n").arg(themeCss(t.text), family);
+    css += themeCalendarCellRules(t);
     css += QStringLiteral("QMainWindow, QStackedWidget#routerStack { background: %1; }\n")
                .arg(themeCss(t.pageBackground));
     css += QStringLiteral("QFrame[card=\"true\"] { background: %1; border-radius: %2px; margin: 0; }\n")

@@ -24,6 +24,7 @@
 #include "core/store/translator.h"
 #include "core/templates/archetype_records.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
 #include "ui/emr/form_explorer.h"
