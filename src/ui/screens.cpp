@@ -8,6 +8,7 @@
 #include "ui/lab/lab_screens.h"
 #include "ui/orders/emd_prescription_create_dialog.h"
 #include "ui/patient/patient_screens.h"
+#include "ui/reception/reception_screens.h"
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
@@ -26,6 +27,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerBillingScreens(screens);
     registerLabScreens(screens);
     registerAppointmentScreens(screens);
+    registerReceptionScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
