@@ -24,16 +24,18 @@ constexpr int kTileWidth = 60;
 constexpr int kTilePadding = 4;
 constexpr int kTileGap = 4;
 constexpr int kRoomSpacing = 8;
-constexpr int kDayColumnWidth = 90;
+constexpr int kDayColumnWidth = 100;
 
 QColor argb(std::uint32_t value) { return QColor::fromRgba(value); }
 
-// The large headline style, made smaller where the room number would not fit its box.
+// The large headline style, made smaller where a three-digit room number would not fit its box
+// (one size for every tile, so that all are as high).
 QFont labelFont(const QString& label) {
     const theme::Tokens& t = theme::current();
     QFont font = theme::fontFor(t, t.headlineLarge);
     const int room = kTileWidth - 4 * kTilePadding;
-    while (font.pointSizeF() > 8 && QFontMetrics(font).horizontalAdvance(label) > room)
+    const QString widest = label.size() > 3 ? label : QStringLiteral("888");
+    while (font.pointSizeF() > 8 && QFontMetrics(font).horizontalAdvance(widest) > room)
         font.setPointSizeF(font.pointSizeF() - 1);
     return font;
 }

@@ -12,6 +12,7 @@
 
 #include "core/base/json.h"
 #include "core/emr/form_explorer_lists.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 class QLabel;

@@ -88,7 +88,9 @@ TEST_F(AppointmentServiceScreenTest, APictureOfTheRooms) {
     const QImage picture = window.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/room-occupancy.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/room-occupancy.png")));
+    }
 }
 
 } // namespace

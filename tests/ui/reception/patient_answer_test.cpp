@@ -120,7 +120,9 @@ TEST_F(PatientAnswerTest, APictureOfThePage) {
     const QImage picture = window.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/telemedicine-answer.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/telemedicine-answer.png")));
+    }
 }
 
 } // namespace
