@@ -2,6 +2,7 @@
 // opens the video-meeting site and then shows the clinical record, or stays and says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
