@@ -9,6 +9,7 @@
 #include "ui/orders/emd_prescription_create_dialog.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/radiology/radiology_screens.h"
+#include "ui/reception/reception_screens.h"
 #include "ui/templates/templates_screens.h"
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
@@ -29,6 +30,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerAppointmentScreens(screens);
     registerRadiologyScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
+    registerReceptionScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());

@@ -2,6 +2,7 @@
 
 #include "core/base/json.h"
 #include "ui/appointment/appointment_dialogs.h"
+#include "ui/appointment/appointment_service_screen.h"
 #include "ui/appointment/booking_change_dialogs.h"
 #include "ui/appointment/booking_dialog_parts.h"
 #include "ui/appointment/choose_appointment_type_dialog.h"
@@ -9,6 +10,7 @@
 #include "ui/appointment/create_appointment_drawer.h"
 #include "ui/common/drawer_surface.h"
 #include "ui/common/screen_ports.h"
+#include "ui/frame/screen_registry.h"
 
 namespace his {
 namespace {
@@ -39,7 +41,10 @@ std::optional<DateTime> startOf(const Json& arguments) {
 } // namespace HIS_LOCAL
 } // namespace
 
-void registerAppointmentScreens(ScreenRegistry&) { registerAppointmentDialogs(DialogRegistry::instance()); }
+void registerAppointmentScreens(ScreenRegistry& screens) {
+    screens.addPlain<AppointmentServiceScreen>(QStringLiteral("AppointmentServiceScreen"));
+    registerAppointmentDialogs(DialogRegistry::instance());
+}
 
 void registerAppointmentDialogs(DialogRegistry& dialogs) {
     registerBookingDrawers(dialogs);
