@@ -13,43 +13,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-std::optional<std::string> prefixOf(const char* key) {
-    if (!Env::isLoaded()) return std::nullopt;
-    auto value = Env::get(key);
-    if (!value || value->empty()) return std::nullopt;
-    return value;
-}
-
-void refuse(const char* what, const char* why) {
-    qCInfo(radiologyViewerLog) << what << "is not opened:" << why;
-}
-
-// The prefix followed by the UID (and the tail); nothing, with one log line, when either is unfit.
-std::optional<QUrl> studyAddress(const RadiologyStudy& study, const char* key, const char* what, const char* tail) {
-    const std::optional<std::string> prefix = prefixOf(key);
-    if (!prefix) {
-        refuse(what, "its address is not set");
-        return std::nullopt;
-    }
-    const QUrl base(QString::fromStdString(*prefix), QUrl::StrictMode);
-    const QString scheme = base.scheme().toLower();
-    if (!base.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || base.host().isEmpty()) {
-        refuse(what, "its address is not an http or https address");
-        return std::nullopt;
-    }
-    const std::string uid = study.studyInstanceUid.value_or(std::string());
-    if (!isStudyInstanceUid(uid)) {
-        refuse(what, "the study has no Study Instance UID of DICOM syntax");
-        return std::nullopt;
-    }
-    const QUrl url(QString::fromStdString(*prefix + uid + tail), QUrl::StrictMode);
-    if (!url.isValid()) {
-        refuse(what, "the address is not valid");
-        return std::nullopt;
-    }
-    return url;
-}
-
 const RadiologyOrder* orderOf(const RadiologyStudy& study) { return study.order ? &**study.order : nullptr; }
 
 QString encoded(const std::string& value) { return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(value))); }
@@ -73,12 +36,12 @@ std::vector<RadiologyStudyActionEntry> RadiologyStudyActions::forStudy(const Rad
 }
 
 std::optional<QUrl> RadiologyStudyActions::viewerUrl(const RadiologyStudy& study) {
-    return HIS_LOCAL::studyAddress(study, "RADIOLOGY_URL", "The image viewer", "");
+    return radiologyStudyAddress("RADIOLOGY_URL", study.studyInstanceUid.value_or(std::string()), "The image viewer");
 }
 
 std::optional<QUrl> RadiologyStudyActions::downloadUrl(const RadiologyStudy& study) {
-    return HIS_LOCAL::studyAddress(study, "RADIOLOGY_DOWNLOAD_URL", "The study download",
-                                   "?accept=application/zip;transfer-syntax=*");
+    return radiologyStudyAddress("RADIOLOGY_DOWNLOAD_URL", study.studyInstanceUid.value_or(std::string()),
+                                 "The study download", "?accept=application/zip;transfer-syntax=*");
 }
 
 std::optional<std::string> RadiologyStudyActions::specialityNameOf(const RadiologyStudy& study) {

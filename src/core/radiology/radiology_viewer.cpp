@@ -17,7 +17,7 @@ std::optional<std::string> textAt(const Json& map, const char* key) {
     return it->get<std::string>();
 }
 
-void refuse(const char* why) { qCInfo(radiologyViewerLog) << "The image viewer is not opened:" << why; }
+void refuse(const char* what, const char* why) { qCInfo(radiologyViewerLog) << what << "is not opened:" << why; }
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -35,28 +35,33 @@ std::optional<std::string> studyInstanceUidOf(const Json& values) {
     return HIS_LOCAL::textAt(*study, "studyInstanceUid");
 }
 
-std::optional<QUrl> radiologyViewerUrl(const std::string& uid) {
-    const std::optional<std::string> prefix = Env::isLoaded() ? Env::get("RADIOLOGY_URL") : std::nullopt;
+std::optional<QUrl> radiologyStudyAddress(const char* prefixKey, const std::string& uid, const char* what,
+                                          const char* tail) {
+    const std::optional<std::string> prefix = Env::isLoaded() ? Env::get(prefixKey) : std::nullopt;
     if (!prefix || prefix->empty()) {
-        HIS_LOCAL::refuse("RADIOLOGY_URL is not set");
+        HIS_LOCAL::refuse(what, "its address is not set");
         return std::nullopt;
     }
     const QUrl base(QString::fromStdString(*prefix), QUrl::StrictMode);
     const QString scheme = base.scheme().toLower();
     if (!base.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || base.host().isEmpty()) {
-        HIS_LOCAL::refuse("RADIOLOGY_URL is not an http or https address");
+        HIS_LOCAL::refuse(what, "its address is not an http or https address");
         return std::nullopt;
     }
     if (!isStudyInstanceUid(uid)) {
-        HIS_LOCAL::refuse("the Study Instance UID is not of DICOM syntax");
+        HIS_LOCAL::refuse(what, "the Study Instance UID is not of DICOM syntax");
         return std::nullopt;
     }
-    const QUrl url(QString::fromStdString(*prefix + uid), QUrl::StrictMode);
+    const QUrl url(QString::fromStdString(*prefix + uid + tail), QUrl::StrictMode);
     if (!url.isValid()) {
-        HIS_LOCAL::refuse("the address is not valid");
+        HIS_LOCAL::refuse(what, "the address is not valid");
         return std::nullopt;
     }
     return url;
+}
+
+std::optional<QUrl> radiologyViewerUrl(const std::string& uid) {
+    return radiologyStudyAddress("RADIOLOGY_URL", uid, "The image viewer");
 }
 
 } // namespace his

@@ -22,8 +22,13 @@ bool isStudyInstanceUid(const std::string& uid);
 // is a text.
 std::optional<std::string> studyInstanceUidOf(const Json& values);
 
-// The viewer's address for the UID: nothing, with one log line saying why, when RADIOLOGY_URL is
-// not set or not an http or https address, or the UID is not of DICOM syntax.
+// The address at the setting `prefixKey` followed directly by the UID and `tail`: nothing, with
+// one log line naming `what` and saying why, when the setting is not set or not an http or https
+// address, or the UID is not of DICOM syntax.
+std::optional<QUrl> radiologyStudyAddress(const char* prefixKey, const std::string& uid, const char* what,
+                                          const char* tail = "");
+
+// The viewer's address for the UID (RADIOLOGY_URL), as above.
 std::optional<QUrl> radiologyViewerUrl(const std::string& uid);
 
 } // namespace his

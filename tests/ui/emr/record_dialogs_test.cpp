@@ -13,7 +13,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 
 #include "core/base/clock.h"
