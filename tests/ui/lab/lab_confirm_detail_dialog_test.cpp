@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,14 @@ std::string threeLines(const char* status) {
         {"id":"a3","nameMn":"Глюкоз","type":"биохими","specimenId":"s2","result":"5","flag":"N","status":{"id":"STATUS","nameMn":"шинэ"}}]})";
     for (auto at = lines.find("STATUS"); at != std::string::npos; at = lines.find("STATUS")) lines.replace(at, 6, status);
     return lines;
+}
+
+// Clicks a tick box on its indicator.
+void tick(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
 class LabConfirmDetailDialogTest : public test::DialogWindowFixture {
@@ -119,7 +129,7 @@ TEST_F(LabConfirmDetailDialogTest, LinesShowInTypeGroupsWithTheirBoxesAndStatus)
 
 TEST_F(LabConfirmDetailDialogTest, ConfirmSendsTheTickedLinesReloadsAndOffersTheSms) {
     open(threeLines("$analyzed"), threeLines("$confirmed"));
-    QTest::mouseClick(dialog->lineBox(0, 0), Qt::LeftButton);
+    tick(dialog->lineBox(0, 0));
     QTest::mouseClick(dialog->lineRow(0, 1), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(dialog->groupBox(0)->isChecked()) << "a tap on the row ticks it";
     EXPECT_TRUE(dialog->selectAllBox()->isChecked());
@@ -139,7 +149,7 @@ TEST_F(LabConfirmDetailDialogTest, ConfirmSendsTheTickedLinesReloadsAndOffersThe
 
 TEST_F(LabConfirmDetailDialogTest, BeginAndRetestNeverAskAndAQuestionNeedsLines) {
     open(threeLines("$analyzed"), threeLines("$confirmed"));
-    QTest::mouseClick(dialog->groupBox(1), Qt::LeftButton);
+    tick(dialog->groupBox(1));
     stub->on("POST", kConfirm, StubReply::json("{}"));
     stub->on("POST", kRetest, StubReply::json("{}"));
     press("labConfirmBegin");
@@ -166,15 +176,15 @@ TEST_F(LabConfirmDetailDialogTest, TicksByGroupAndTableSendEachLineOnceAndNothin
     EXPECT_TRUE(stub->requestsTo("POST", kConfirm).empty());
     EXPECT_EQ(kinds(), (std::vector<std::string>{"error:Please_choose_analysis"}));
 
-    QTest::mouseClick(dialog->lineBox(0, 1), Qt::LeftButton);
-    QTest::mouseClick(dialog->groupBox(0), Qt::LeftButton);
+    tick(dialog->lineBox(0, 1));
+    tick(dialog->groupBox(0));
     EXPECT_TRUE(dialog->groupBox(0)->isChecked());
-    QTest::mouseClick(dialog->lineBox(1, 0), Qt::LeftButton);
-    QTest::mouseClick(dialog->selectAllBox(), Qt::LeftButton);
+    tick(dialog->lineBox(1, 0));
+    tick(dialog->selectAllBox());
     EXPECT_FALSE(dialog->lineBox(0, 0)->isChecked()) << "the header box clears every tick when something is ticked";
-    QTest::mouseClick(dialog->selectAllBox(), Qt::LeftButton);
+    tick(dialog->selectAllBox());
     EXPECT_TRUE(dialog->lineBox(1, 0)->isChecked()) << "and ticks every line when nothing is";
-    QTest::mouseClick(dialog->lineBox(0, 0), Qt::LeftButton);
+    tick(dialog->lineBox(0, 0));
     EXPECT_FALSE(dialog->groupBox(0)->isChecked());
     EXPECT_TRUE(dialog->selectAllBox()->isChecked());
     stub->on("POST", kConfirm, StubReply::json("{}"));
@@ -185,7 +195,7 @@ TEST_F(LabConfirmDetailDialogTest, TicksByGroupAndTableSendEachLineOnceAndNothin
 
 TEST_F(LabConfirmDetailDialogTest, RefusalsShowTheServersWordsAndKeepTheTicks) {
     open(threeLines("$analyzed"), threeLines("$analyzed"));
-    QTest::mouseClick(dialog->lineBox(0, 0), Qt::LeftButton);
+    tick(dialog->lineBox(0, 0));
     stub->on("POST", kConfirm, StubReply::json(R"({"message":"Not your specimen"})", 403));
     press("labConfirmConfirm");
     ASSERT_TRUE(test::waitFor([&] { return !popups.shown.empty(); }, 5000));
@@ -200,8 +210,9 @@ TEST_F(LabConfirmDetailDialogTest, RefusalsShowTheServersWordsAndKeepTheTicks) {
     ASSERT_TRUE(test::waitFor([&] { return popups.shown.size() == 4; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
-    EXPECT_EQ(kinds(), (std::vector<std::string>{"error:Not your specimen", "error:Failed", "error:No phone",
-                                                 "error:Failed_to_send_sms"}));
+    // A reply without a message of its own shows the pipeline's text for its status.
+    EXPECT_EQ(kinds(), (std::vector<std::string>{"error:Not your specimen", "error:Internal server error", "error:No phone",
+                                                 "error:Internal server error"}));
     EXPECT_EQ(stub->requestsTo("GET", kLines).size(), 1u) << "no reload after a refusal";
     EXPECT_TRUE(dialog->lineBox(0, 0)->isChecked());
 }

@@ -67,11 +67,11 @@ TEST_F(LabResultScreenTest, TheLoadedResultReplacesTheGivenOneWithItsLinesMarksA
     ASSERT_EQ(shown.size(), 2);
     auto* table = shown[0]->findChild<AppTable*>("labResultLines");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->findChild<QLabel*>("appTableTitle")->text(), "Биохими");
+    EXPECT_EQ(table->findChild<QLabel*>("appTableTitle")->text(), QString::fromUtf8("БИОХИМИ")) << "type names read upper-cased";
     AppTableModel& model = table->model();
     ASSERT_EQ(model.rowCount(), 3);
     const QStringList headers{"№", translate("Test"), translate("Result"), translate("Unit"), translate("Reference"), translate("Panic")};
-    for (int c = 0; c < headers.size(); ++c) EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(), headers[c]) << c;
+    for (int c = 0; c < headers.size(); ++c) EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), headers[c]) << c;
     EXPECT_EQ(model.index(0, 1).data().toString(), "Глюкоз");
     EXPECT_EQ(model.index(0, 5).data().toString(), "20");
     const auto marks = table->findChildren<AppGlyph*>("labResultMark");
