@@ -226,6 +226,16 @@ LabOrderResult LabOrderResult::fromJson(const Json& json, std::shared_ptr<const 
     return r;
 }
 
+std::string LabOrderResult::staffName(const std::optional<std::string>& userId) const {
+    if (!userId || !idsMapResponse) return {};
+    const auto found = idsMapResponse->practitioners.find(*userId);
+    if (found == idsMapResponse->practitioners.end() || !found->second.is_object()) return {};
+    const auto name = found->second.find("fullName");
+    if (name == found->second.end()) return {};
+    if (name->is_string()) return name->get<std::string>();
+    return name->is_number() ? name->dump() : std::string();
+}
+
 Json LabOrderResult::toJson() const {
     Json out = Json::object();
     out["visit"] = visit ? visit->toJson() : Json();

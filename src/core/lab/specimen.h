@@ -146,6 +146,8 @@ struct LabOrderResult {
     std::shared_ptr<const IdsMapResponse> idsMapResponse;
 
     static LabOrderResult fromJson(const Json& json, std::shared_ptr<const IdsMapResponse> idsMapResponse = nullptr);
+    // The "fullName" of the practitioner the entity map holds under the user id; "" for none.
+    std::string staffName(const std::optional<std::string>& userId) const;
     // {"visit", "specimens"}; the entity map is not written.
     Json toJson() const;
 };

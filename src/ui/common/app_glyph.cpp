@@ -102,6 +102,10 @@ const std::vector<Entry>& table() {
         {addBoxOutline, "addBoxOutline", "assets/svg/glyph/add_box_outline.svg"},
         {upload, "upload", "assets/svg/glyph/upload.svg"},
         {brokenImage, "brokenImage", "assets/svg/glyph/broken_image.svg"},
+        {addComment, "addComment", "assets/svg/glyph/add_comment.svg"},
+        {playCircle, "playCircle", "assets/svg/glyph/play_circle.svg"},
+        {replayCircle, "replayCircle", "assets/svg/glyph/replay_circle.svg"},
+        {sms, "sms", "assets/svg/glyph/sms.svg"},
     };
     return rows;
 }

@@ -103,6 +103,10 @@ constexpr uint checkCircle = 0xE86C;   // a tick in a ring: a gauge that reached
 constexpr uint addBoxOutline = 0xE146;   // a plus in an outlined box: a folded group
 constexpr uint upload = 0xF09B;          // an arrow up out of a tray: sends a file to the server
 constexpr uint brokenImage = 0xE3AD;     // a torn picture: a picture that could not be loaded
+constexpr uint addComment = 0xE266;     // a speech bubble with a plus: adds a comment
+constexpr uint playCircle = 0xE1C4;     // a triangle in a ring: begins a step
+constexpr uint replayCircle = 0xE9D8;   // a turning arrow in a ring: does a step again
+constexpr uint sms = 0xE625;            // a speech bubble with three dots: a text message
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

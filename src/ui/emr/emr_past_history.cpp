@@ -19,13 +19,13 @@
 #include "ui/common/app_hover.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/lab_results/lab_result_screen.h"
 #include "ui/common/pane_drag_handle.h"
 #include "ui/common/table/app_table.h"
 #include "ui/emr/day_range_table_tab.h"
 #include "ui/emr/emr_table.h"
 #include "ui/emr/episode_dialogs.h"
 #include "ui/emr/record_templates.h"
-#include "ui/orders/lab_result_stand_in.h"
 #include "ui/radiology/rad_result.h"
 #include "ui/theme/theme.h"
 
@@ -328,7 +328,8 @@ QWidget* EmrPastHistory::itemContent(const PastHistoryItem& item, QWidget* paren
         return notes;
     }
     case PastHistoryKind::orders: return new EmrHistoryTable(content.visitId, content.patientId, parent);
-    case PastHistoryKind::laboratory: return new LabResultScreen(content.visitId, parent);
+    case PastHistoryKind::laboratory:
+        return new LabResultScreen(std::nullopt, content.result, provider_->patient(), parent);
     case PastHistoryKind::radiology:
         return content.study ? new RadResult(*content.study, parent) : nullptr;
     }

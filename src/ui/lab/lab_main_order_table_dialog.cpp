@@ -10,53 +10,17 @@
 #include <QVBoxLayout>
 
 #include "core/base/date_extensions.h"
-#include "core/store/color_tables.h"
-#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/print/specimen_labels.h"
-#include "ui/common/table/status_card.h"
+#include "ui/lab/lab_grouped_table.h"
 #include "ui/lab/shortcut_badge_button.h"
-#include "ui/theme/lab_collection_palette.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
 
 QString q(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
-
-// One cell: the value through the translation lookup, so a key shows translated.
-QLabel* cell(const QString& text, bool isHeader, QWidget* parent) {
-    auto* label = new QLabel(text.isEmpty() ? QString() : translate(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (isHeader) {
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-    }
-    return label;
-}
-
-QFrame* line(QWidget* parent) {
-    auto* divider = new QFrame(parent);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    return divider;
-}
-
-QWidget* statusChip(const LabMainOrder& order, QWidget* parent) {
-    const QString name = order.specimen && order.specimen->status ? q(order.specimen->status->nameMn) : QString();
-    const Argb colour = colorOfLowered(labOrderStatusColor(), name).value_or(theme::labCollection::otherStatus);
-    auto* holder = new QWidget(parent);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* chip = new StatusCard(capitalizeCode(name), QColor::fromRgba(colour), {QMargins(8, 4, 8, 4), std::nullopt}, holder);
-    chip->setObjectName(QStringLiteral("labOrderStatus"));
-    row->addWidget(chip);
-    row->addStretch(1);
-    return holder;
-}
 
 QStringList orderCells(const LabMainOrder& order) {
     const auto& service = order.service;
@@ -135,26 +99,15 @@ QCoro::Task<void> LabMainOrderTableDialog::printBarcode() {
 }
 
 void LabMainOrderTableDialog::buildTable() {
-    using namespace HIS_LOCAL;
-    addChild(line(body()));
-    const auto rowOf = [this](QCheckBox* box, const QList<QWidget*>& cells) {
-        auto* row = new QWidget(body());
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(box);
-        for (QWidget* c : cells) {
-            c->setParent(row);
-            layout->addWidget(c, 1);
-        }
-        return row;
-    };
+    using namespace labGroupedTable;
+    addChild(divider(body()));
     all_ = new QCheckBox;
     all_->setObjectName(QStringLiteral("labCollectionAll"));
     connect(all_, &QCheckBox::clicked, this, [this](bool ticked) { state_->setAllTicked(ticked); });
     QList<QWidget*> titles;
     for (const char* key : {"Barcode", "Analyze_name", "Specimen", "Type", "Tube", "Note", "Pick_date", "Status"})
-        titles << cell(QString::fromLatin1(key), true, nullptr);
-    addChild(rowOf(all_, titles));
+        titles << cell(QString::fromLatin1(key), QFont::Bold, nullptr);
+    addChild(row(all_, titles, body()));
 
     const LabOrderGroups& groups = state_->groups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -162,19 +115,9 @@ void LabMainOrderTableDialog::buildTable() {
         groupTick->setObjectName(QStringLiteral("labCollectionGroup"));
         connect(groupTick, &QCheckBox::clicked, this, [this, g](bool ticked) { state_->setGroupTicked(g, ticked); });
         groupBoxes_.push_back(groupTick);
-        auto* band = new QFrame(body());
-        band->setObjectName(QStringLiteral("labCollectionBand"));
-        band->setAutoFillBackground(true);
-        QPalette palette = band->palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(theme::labCollection::band));
-        band->setPalette(palette);
-        auto* bandRow = new QHBoxLayout(band);
-        bandRow->addWidget(groupTick);
-        groupTick->setParent(band);
-        QLabel* name = cell(QString(), true, band);
-        name->setText(capitalizeCode(QString::fromStdString(groups[g].first)));
-        bandRow->addWidget(name, 1);
-        addChild(band);
+        QFrame* groupBand = band(groupTick, QString::fromStdString(groups[g].first), body());
+        groupBand->setObjectName(QStringLiteral("labCollectionBand"));
+        addChild(groupBand);
         std::vector<QCheckBox*> boxes;
         for (std::size_t r = 0; r < groups[g].second.size(); ++r) {
             const LabMainOrder& order = groups[g].second[r];
@@ -183,12 +126,13 @@ void LabMainOrderTableDialog::buildTable() {
             connect(tick, &QCheckBox::clicked, this, [this, g, r](bool ticked) { state_->setOrderTicked(g, r, ticked); });
             boxes.push_back(tick);
             QList<QWidget*> cells;
-            for (const QString& text : orderCells(order)) cells << cell(text, false, nullptr);
-            cells << statusChip(order, nullptr);
-            addChild(rowOf(tick, cells));
+            for (const QString& text : HIS_LOCAL::orderCells(order)) cells << cell(text, QFont::Normal, nullptr);
+            cells << statusChip(order.specimen && order.specimen->status ? HIS_LOCAL::q(order.specimen->status->nameMn) : QString(),
+                                nullptr);
+            addChild(row(tick, cells, body()));
         }
         orderBoxes_.push_back(std::move(boxes));
-        addChild(line(body()));
+        addChild(divider(body()));
     }
 }
 

@@ -16,8 +16,8 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/booking/selected_info.h"
 #include "ui/common/form/app_form.h"
+#include "ui/common/lab_results/lab_result_screen.h"
 #include "ui/common/screen_ports.h"
-#include "ui/orders/lab_result_stand_in.h"
 #include "ui/theme/theme.h"
 
 Q_LOGGING_CATEGORY(orderDialogLog, "his.orders.dialog", QtWarningMsg)
@@ -192,7 +192,7 @@ LaboratoryOrderCreateDialog::LaboratoryOrderCreateDialog(QWidget* parent, OrderD
         addHeading("Results", "orderResultsHeading");
         addChild(new AppDivider(1, body()));
         const Json& visit = initial["visitId"];
-        addChild(new LabResultScreen(visit.is_string() ? visit.get<std::string>() : visit.dump(), body()));
+        addChild(new LabResultScreen(visit.is_string() ? visit.get<std::string>() : visit.dump(), std::nullopt, std::nullopt, body()));
     }
     auto* close = new AppOutlinedButton(translate(e ? "Cancel" : "Close"), [this] { leave(); }, this);
     close->setObjectName(QStringLiteral("orderDialogClose"));

@@ -1,7 +1,7 @@
 #pragma once
 
-// The fixed colours of the specimen collection dialog (ARGB): a group's band and the status chip
-// of a status the status colours do not name.
+// The fixed colours of the laboratory's grouped tables, the collection and the confirmation
+// dialogs (ARGB): a group's band and the status chip of a status the status colours do not name.
 
 #include <cstdint>
 

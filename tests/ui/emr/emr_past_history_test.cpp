@@ -18,6 +18,7 @@
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/lab_results/lab_result_screen.h"
 #include "ui/common/pane_drag_handle.h"
 #include "ui/emr/emr_past_history.h"
 #include "ui/emr/record_explorer.h"
@@ -180,6 +181,27 @@ TEST_F(EmrPastHistoryTest, ViewOpensTheVisitsRecordAsAnOutpatientRecord) {
     const auto searches = stub->requestsTo("POST", "/appointment/appointment/search");
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_NE(searches[0].body.find(R"("value":"v9")"), std::string::npos);
+}
+
+TEST_F(EmrPastHistoryTest, ALaboratoryItemShowsItsResultInTheResultView) {
+    stub->on("POST", "/laboratory/visits/result-by-date", StubReply::json(R"([
+        {"visit":{"id":"lv1","dateCreated":"2025-05-28T08:00:00"},"specimens":[
+         {"id":"s1","type":{"nameMn":"Биохими"},"collectedUserId":"u1","detail":[{"nameMn":"Глюкоз","result":"7.5","flag":"H"}]}]}])"));
+    stub->on("POST", "/main/app/entity-map", StubReply::json(R"({"practitioners":{"u1":{"fullName":"Bold"}}})"));
+    EmrPastHistory* view = history();
+    unfold(view, {0, 1, 2});
+    const std::vector<HistoryItemLine*> shown = lines(view);
+    ASSERT_EQ(shown.size(), 1u);
+    tap(shown[0]);
+    auto* results = view->detail()->findChild<LabResultScreen*>();
+    ASSERT_TRUE(results);
+    EXPECT_FALSE(results->visitId()) << "the result is given, not loaded again";
+    ASSERT_TRUE(results->content());
+    const auto blocks = results->content()->findChildren<QWidget*>("labResultSpecimen");
+    ASSERT_EQ(blocks.size(), 1);
+    EXPECT_EQ(blocks[0]->findChild<QWidget*>("labResultCollected")->findChild<QLabel*>("labResultStaffName")->text(), "Bold");
+    EXPECT_TRUE(waitForReplies());
+    EXPECT_TRUE(stub->requestsTo("GET", "/laboratory/visits/result/lv1").empty());
 }
 
 TEST_F(EmrPastHistoryTest, APictureOfTheHistoryWithAnItemOpen) {

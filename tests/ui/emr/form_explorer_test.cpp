@@ -27,6 +27,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/screen_ports.h"
+#include "ui/common/app_loading.h"
 #include "ui/emr/form_explorer.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/template_form_view.h"

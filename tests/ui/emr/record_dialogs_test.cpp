@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "core/base/clock.h"

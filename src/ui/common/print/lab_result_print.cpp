@@ -1,4 +1,4 @@
-#include "ui/lab/lab_result_print.h"
+#include "ui/common/print/lab_result_print.h"
 
 #include "core/base/date_extensions.h"
 #include "core/store/injector.h"
@@ -14,22 +14,6 @@ namespace HIS_LOCAL {
 
 QString q(const std::string& value) { return QString::fromStdString(value); }
 
-QString textAt(const Json& map, const char* key, const char* inner = nullptr) {
-    if (!map.is_object()) return {};
-    auto it = map.find(key);
-    if (it == map.end()) return {};
-    const Json* at = &*it;
-    if (inner) {
-        if (!at->is_object()) return {};
-        it = at->find(inner);
-        if (it == at->end()) return {};
-        at = &*it;
-    }
-    if (at->is_string()) return q(at->get<std::string>());
-    if (at->is_number()) return q(at->dump());
-    return {};
-}
-
 El headerLine(const PrintFonts& fonts, const char* label, const QString& value, El valueElement = nullptr) {
     return row({text(translate(label), fonts.bold(10)), hgap(10), valueElement ? valueElement : text(value, fonts.regular(10))});
 }
@@ -41,13 +25,6 @@ El spaced(Els lines) {
         out.push_back(std::move(line));
     }
     return column(std::move(out));
-}
-
-QString userName(const LabOrderResult& result, const std::optional<std::string>& id) {
-    if (!id || !result.idsMapResponse) return {};
-    const auto it = result.idsMapResponse->practitioners.find(*id);
-    if (it == result.idsMapResponse->practitioners.end()) return {};
-    return textAt(it->second, "fullName");
 }
 
 El staffLine(const PrintFonts& fonts, const char* label, const QString& name, const QString& time) {
@@ -103,7 +80,7 @@ void addSpecimen(Els& content, const LabOrderResult& result, const Specimen& spe
                  {"Confirmed_user", specimen.confirmedUserId, specimen.confirmedDate}};
     for (const auto& who : staff) {
         content.push_back(vgap(6));
-        content.push_back(staffLine(fonts, who.label, userName(result, who.user), stampOf(who.date)));
+        content.push_back(staffLine(fonts, who.label, q(result.staffName(who.user)), stampOf(who.date)));
     }
 }
 
