@@ -11,6 +11,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/lab/lab_exam_bac_detail_table.h"
 #include "ui/lab/lab_exam_detail_table.h"
+#include "ui/lab/lab_process_detail.h"
 #include "ui/theme/lab_reception_palette.h"
 
 namespace his {
@@ -19,18 +20,6 @@ namespace HIS_LOCAL {
 
 const QMargins kCardPadding(16, 8, 16, 8);
 
-QLabel* itemText(const QString& text, int weight, std::uint32_t color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Weight(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(palette);
-    return label;
-}
-
 // One label and value of the header: the label, 10 px, the value, 16 px.
 QWidget* buildItem(const SpecimenHeaderItem& item, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -38,11 +27,11 @@ QWidget* buildItem(const SpecimenHeaderItem& item, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* label = itemText(item.label, 400, theme::labReception::headerLabel, row);
+    auto* label = labHeaderText(item.label, false, row);
     label->setObjectName(QStringLiteral("examinationLabel"));
     layout->addWidget(label);
     layout->addSpacing(10);
-    auto* value = itemText(item.value, 600, theme::labReception::headerValue, row);
+    auto* value = labHeaderText(item.value, true, row);
     value->setObjectName(QStringLiteral("examinationValue"));
     layout->addWidget(value);
     layout->addSpacing(16);

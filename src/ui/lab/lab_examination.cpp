@@ -217,11 +217,11 @@ QCoro::Task<void> LabExamination::showD(Specimen specimen) {
     if (self) self->list_->fetch();
 }
 
-QCoro::Task<void> LabExamination::addBacteriaNum(std::string specimenId) {
-    QPointer<LabExamination> self(this);
-    const LabBacteriaBody body = bacteriaNumBody(specimenId);
-    const ResponseHelper<ResponseBody> reply = co_await LabRepoImpl::instance().addLabBacteria(body);
-    if (!self) co_return;
+namespace {
+namespace HIS_LOCAL {
+
+// The list is not reloaded: a bacteria number changes nothing the grid shows.
+QCoro::Task<void> showBacteriaNumReply(ResponseHelper<ResponseBody> reply) {
     if (!reply.isSuccess) {
         const QString message = messageOr(reply.message, QStringLiteral("Failed"));
         co_await Ports::popup().error(message);
@@ -231,18 +231,21 @@ QCoro::Task<void> LabExamination::addBacteriaNum(std::string specimenId) {
     co_await Ports::popup().success(message);
 }
 
+} // namespace HIS_LOCAL
+} // namespace
+
+QCoro::Task<void> LabExamination::addBacteriaNum(std::string specimenId) {
+    QPointer<LabExamination> self(this);
+    const LabBacteriaBody body = bacteriaNumBody(specimenId);
+    ResponseHelper<ResponseBody> reply = co_await LabRepoImpl::instance().addLabBacteria(body);
+    if (self) co_await HIS_LOCAL::showBacteriaNumReply(std::move(reply));
+}
+
 QCoro::Task<void> LabExamination::deleteBacteriaNum(std::string specimenId) {
     QPointer<LabExamination> self(this);
     const LabBacteriaBody body = bacteriaNumBody(specimenId);
-    const ResponseHelper<ResponseBody> reply = co_await LabRepoImpl::instance().deleteLabBacteria(body);
-    if (!self) co_return;
-    if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed"));
-        co_await Ports::popup().error(message);
-        co_return;
-    }
-    const QString message = QStringLiteral("Success");
-    co_await Ports::popup().success(message);
+    ResponseHelper<ResponseBody> reply = co_await LabRepoImpl::instance().deleteLabBacteria(body);
+    if (self) co_await HIS_LOCAL::showBacteriaNumReply(std::move(reply));
 }
 
 } // namespace his

@@ -16,23 +16,19 @@
 #include "ui/theme/lab_reception_palette.h"
 
 namespace his {
-namespace {
-namespace HIS_LOCAL {
 
-QLabel* headerText(const QString& text, int weight, std::uint32_t color, QWidget* parent) {
+QLabel* labHeaderText(const QString& text, bool isValue, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(12);
-    font.setWeight(QFont::Weight(weight));
+    font.setWeight(isValue ? QFont::DemiBold : QFont::Normal);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    palette.setColor(QPalette::WindowText,
+                     QColor::fromRgba(isValue ? theme::labReception::headerValue : theme::labReception::headerLabel));
     label->setPalette(palette);
     return label;
 }
-
-} // namespace HIS_LOCAL
-} // namespace
 
 LabHeaderItemRow::LabHeaderItemRow(const SpecimenHeaderLine& items, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("labHeaderItemRow"));
@@ -41,11 +37,11 @@ LabHeaderItemRow::LabHeaderItemRow(const SpecimenHeaderLine& items, QWidget* par
     row->setSpacing(0);
     row->addStretch(1);
     for (const SpecimenHeaderItem& item : items) {
-        auto* label = HIS_LOCAL::headerText(item.label, 400, theme::labReception::headerLabel, this);
+        auto* label = labHeaderText(item.label, false, this);
         label->setObjectName(QStringLiteral("labHeaderLabel"));
         row->addWidget(label);
         row->addSpacing(10);
-        auto* value = HIS_LOCAL::headerText(item.value, 600, theme::labReception::headerValue, this);
+        auto* value = labHeaderText(item.value, true, this);
         value->setObjectName(QStringLiteral("labHeaderValue"));
         row->addWidget(value);
         row->addSpacing(16);

@@ -15,8 +15,13 @@
 #include "core/lab/specimen_reception.h"
 
 class QHBoxLayout;
+class QLabel;
 
 namespace his {
+
+// A text of a laboratory header item: the label in its regular weight and colour, the value bold
+// in its own colour, both 12 px.
+QLabel* labHeaderText(const QString& text, bool isValue, QWidget* parent);
 
 class AppTable;
 struct AppTableMeta;
