@@ -177,7 +177,13 @@ TEST_F(UploadedFilesStateTest, ALargeUploadStreamsFromTheDisk) {
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].parts.size(), 1u);
     EXPECT_EQ(sent[0].parts[0].size, std::size_t(size));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed buffers in quarantine, so the peak counts every read chunk.
+    (void)before;
+    (void)after;
+#else
     EXPECT_LT((after - before) * 1024, size / 10) << before << " KiB before, " << after << " KiB after";
+#endif
 }
 
 } // namespace
