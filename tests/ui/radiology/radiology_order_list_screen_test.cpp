@@ -3,6 +3,7 @@
 // print and a screen closed while its request is out.
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,14 @@ TEST_F(RadiologyOrderListScreenTest, AScreenClosedDuringARequestShowsNothing) {
     EXPECT_TRUE(waitForReplies());
     test::settle();
     EXPECT_TRUE(popups.shown.empty());
+}
+
+TEST_F(RadiologyOrderListScreenTest, APictureOfTheWorkList) {
+    test::settle();
+    const QImage picture = window_->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/radiology-work-list.png")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // printed document.
 #include <QAbstractButton>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,17 @@ TEST_F(LabResultScreenTest, PrintWritesOneDocumentWithTheHeaderAndEveryLine) {
     EXPECT_TRUE(test::holds(text, "Глюкоз 7.5 ммоль/л 3.9-6.1 H")) << text.toStdString();
     EXPECT_TRUE(test::holds(text, "Кальци 1.9 2.1-2.6 L"));
     EXPECT_TRUE(test::holds(text, "Натри 170 135-145 H"));
+}
+
+TEST_F(LabResultScreenTest, APictureOfALoadedResult) {
+    stub->on("GET", kResult, StubReply::json(kLoaded));
+    stub->on("POST", kEntityMap, StubReply::json(R"({"practitioners":{"u2":{"fullName":"Оюун"}}})"));
+    show("v1", std::nullopt);
+    ASSERT_TRUE(loaded());
+    const QImage picture = window_->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-result-view.png")));
 }
 
 } // namespace lab_result_screen_test
