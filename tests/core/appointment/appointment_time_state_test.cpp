@@ -126,7 +126,9 @@ TEST_F(AppointmentTimeStateTest, TheRoomAndEntrySearchesCarryTheirTerms) {
     auto o = options(practitioner(), true, true);
     o.queueBaseType.reset();
     open(std::move(o));
-    const Json term = Json::parse(stub->requestsTo("POST", kRooms)[1].body)["filter"][0][0];
+    const auto rooms = stub->requestsTo("POST", kRooms);
+    ASSERT_EQ(rooms.size(), 2u);
+    const Json term = Json::parse(rooms[1].body)["filter"][0][0];
     EXPECT_EQ(term["key"], "baseType");
     EXPECT_TRUE(term["value"].is_null());
 

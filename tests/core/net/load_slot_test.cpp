@@ -1,5 +1,6 @@
 // The load slot: which replies may still change their holder, and how a poll runs and ends.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -112,6 +113,33 @@ TEST(LoadSlot, APollEndsOnceWhenOvertakenCancelledOrItsHolderGoesOrACheckThrows)
         EXPECT_EQ(ends, 1);
         EXPECT_LE(probe.checks, 2);
         EXPECT_EQ(probe.mostAtOnce, 1);
+    }
+}
+
+TEST(LoadSlot, APollSleepingBetweenChecksEndsAtOnceWhenOvertakenCancelledOrItsHolderGoes) {
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<QObject>&, std::unique_ptr<LoadSlot>&)> interrupt;
+        LoadSlot::PollEnd end;
+    };
+    const Case cases[] = {
+        {"overtaken", [](auto&, auto& slot) { (void)slot->begin(); }, LoadSlot::PollEnd::overtaken},
+        {"cancelled", [](auto&, auto& slot) { slot->cancel(); }, LoadSlot::PollEnd::overtaken},
+        // The holder owns its slot: both go.
+        {"holder gone", [](auto& holder, auto& slot) { slot.reset(), holder.reset(); }, LoadSlot::PollEnd::holderGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto holder = std::make_unique<QObject>();
+        auto slot = std::make_unique<LoadSlot>(holder.get());
+        PollProbe probe;
+        probe.doneAfter = 100;
+        // An hour between checks: the interrupt comes while the poll sleeps, and the poll must not
+        // sleep the hour out (nor stay suspended, unfreed, until the process ends).
+        auto poll = slot->poll(1h, probe.check());
+        QTimer::singleShot(20ms, [&] { c.interrupt(holder, slot); });
+        EXPECT_EQ(QCoro::waitFor(std::move(poll)), c.end);
+        EXPECT_EQ(probe.checks, 1);
     }
 }
 

@@ -3,6 +3,7 @@
 // the vertical lines' sizes.
 #include <QLabel>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"

@@ -21,6 +21,8 @@
 #include "ui/common/context_scope.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/common/pane_drag_handle.h"
+#include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/fhir/emr_fhir_tab.h"
 #include "ui/fhir/fhir_detail_views.h"
 #include "ui/fhir/fhir_group_views.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/url_opener.h"
+#include "core/lookup/record_column_providers.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"

@@ -147,6 +147,7 @@ void PatientRegistrationController::startChecks(const QString& number) {
     (void)getBirthDateGenderFromNationalId(ticket, number);
 }
 
+// Callers test the ticket first: a member call on a holder that has gone is itself a fault.
 bool PatientRegistrationController::stillChecking(const LoadSlot::Ticket& ticket, const QString& number) const {
     return ticket && checkedNationalityId_ == number && formNumber() == number;
 }
@@ -154,7 +155,7 @@ bool PatientRegistrationController::stillChecking(const LoadSlot::Ticket& ticket
 QCoro::Task<void> PatientRegistrationController::checkEMD(LoadSlot::Ticket ticket, QString number) {
     try {
         const auto reply = co_await PatientRepoImpl::instance().checkPatientEMD(number.toStdString());
-        if (!stillChecking(ticket, number)) co_return;
+        if (!ticket || !stillChecking(ticket, number)) co_return;
         if (reply.isSuccess && reply.statusCode == 200) {
             emdValidity_ = translate(reply.body && *reply.body == "true" ? "Valid" : "Invalid");
             emit changed();
@@ -171,7 +172,7 @@ QCoro::Task<void> PatientRegistrationController::checkPatientExist(LoadSlot::Tic
         filter.setFilterAnd("nationalityId", "EQ", Json(number.toStdString()));
         filter.setRange(1, 0);
         const auto found = co_await PatientRepoImpl::instance().searchPatient(filter);
-        if (!stillChecking(ticket, number)) co_return;
+        if (!ticket || !stillChecking(ticket, number)) co_return;
         // An answer from the offline cache does not count.
         if (!found.isSuccess || found.statusCode == 999 || !found.result || found.result->data.empty()) co_return;
         const Patient first = found.result->data.front();
@@ -189,7 +190,7 @@ QCoro::Task<void> PatientRegistrationController::getBirthDateGenderFromNationalI
         CreateBodyRegister request;
         request.registerNumber = number.toLower().toStdString();
         const auto reply = co_await PatientRepoImpl::instance().postRegister(request);
-        if (!stillChecking(ticket, number) || !reply.isSuccess) co_return;
+        if (!ticket || !stillChecking(ticket, number) || !reply.isSuccess) co_return;
         const auto& found = reply.result;
         values_.set("birthDate", found && found->birthDate ? FormValue(*found->birthDate) : FormValue());
         values_.set("gender", found && found->gender ? FormValue(*found->gender) : FormValue());
