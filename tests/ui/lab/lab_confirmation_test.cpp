@@ -101,7 +101,7 @@ TEST_F(LabConfirmationTest, BareTilesOpenTheDetailDialogAndTheSwitchBringsTheMat
     auto* dialog = shownTop<LabConfirmDetailDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->visit().id, "v1");
-    dialog->reject();
+    dialog->leave();
     test::settle();
     EXPECT_EQ(stub->requestsTo("POST", kVisits).size(), 1u) << "nothing reloads when the dialog closes";
 
@@ -208,11 +208,11 @@ TEST_F(LabConfirmationTest, ALongPressOnAPatientWithoutAnIdOpensTheHistoryWithAn
     auto* history = shownTop<TestResultsDialog>();
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->holder().patientId(), "");
+    history->leave();
+    test::settle();
     QTest::mouseRelease(row, Qt::LeftButton);
     test::settle();
     EXPECT_TRUE(screen->provider().retestKeys().empty()) << "the hold is no tap";
-    history->reject();
-    test::settle();
 }
 
 TEST_F(LabConfirmationTest, TheResultAreaFollowsTheSidebarAndTheWindow) {
