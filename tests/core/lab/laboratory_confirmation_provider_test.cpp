@@ -16,7 +16,7 @@
 using namespace his;
 using his::test::StubReply;
 
-namespace {
+namespace laboratory_confirmation_provider_test {
 
 constexpr const char* kVisits = "/laboratory/visits/search";
 constexpr const char* kLines = "/laboratory/visits/analyses_types";
@@ -287,4 +287,4 @@ TEST_F(LaboratoryConfirmationProviderTest, RepliesToAClosedScreenAreDropped) {
     EXPECT_TRUE(waitForReplies());
 }
 
-} // namespace
+} // namespace laboratory_confirmation_provider_test
