@@ -224,10 +224,11 @@ TEST_F(LabConfirmationTest, TheResultAreaFollowsTheSidebarAndTheWindow) {
     EXPECT_EQ(own->resultArea()->width(), 900);
     bar.toggleSideBar();
     EXPECT_EQ(own->resultArea()->width(), 1098) << "less 302 with the sidebar closed";
-    window_->resize(1200, 800);
+    window_->resize(1600, 800);
     test::settle();
-    EXPECT_EQ(own->resultArea()->width(), 898);
-    EXPECT_EQ(own->box()->height(), 560);
+    EXPECT_EQ(own->resultArea()->width(), window_->width() - 302) << "it follows the window";
+    EXPECT_EQ(own->box()->height(), int(window_->height() * 0.7));
+    EXPECT_NE(own->box()->height(), 630);
     delete own;
     ASSERT_TRUE(waitForReplies());
 }
