@@ -75,6 +75,7 @@ public:
     void selectType(std::optional<std::string> typeId);
 
     bool loading() const { return loading_; }
+    const std::string& patientId() const { return patientId_; }
     int revision() const { return revision_; }
     const std::optional<std::string>& selectedTypeId() const { return selectedTypeId_; }
     // Every type met since the dialog opened, in the order met; never cleared.
