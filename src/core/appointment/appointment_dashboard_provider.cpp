@@ -207,10 +207,10 @@ void AppointmentDashboardProvider::processAppointment() {
     emit changed();
 }
 
-void AppointmentDashboardProvider::processSlots(const std::vector<AppointmentSlot>& slots) {
+void AppointmentDashboardProvider::processSlots(const std::vector<AppointmentSlot>& daySlots) {
     std::vector<std::pair<std::string, Practitioner>> order;
     std::map<std::string, std::int64_t> counts;
-    for (const AppointmentSlot& slot : slots) {
+    for (const AppointmentSlot& slot : daySlots) {
         if (!slot.practitioner) continue;
         const std::string id = slot.practitioner->id.value_or(std::string());
         if (!counts.count(id)) order.emplace_back(id, *slot.practitioner);

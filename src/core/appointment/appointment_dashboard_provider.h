@@ -88,7 +88,7 @@ public:
 
     // The countings over one answer (public for the tables of tests).
     void processAppointment();
-    void processSlots(const std::vector<AppointmentSlot>& slots);
+    void processSlots(const std::vector<AppointmentSlot>& daySlots);
     void processQueueEntries(const std::vector<QueueEntry>& entries);
 
 signals:

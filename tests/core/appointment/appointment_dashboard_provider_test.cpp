@@ -18,23 +18,23 @@ using his::test::StubReply;
 
 namespace {
 
-constexpr const char* kCounts = "/appointment/dashboard/daily-appointment-patient-count/";
-constexpr const char* kAppointments = "/appointment/appointment/search";
-constexpr const char* kSlots = "/appointment/appointment-slot/search";
-constexpr const char* kQueue = "/queue/queue-entry/search";
+constexpr const char* kDashboardCounts = "/appointment/dashboard/daily-appointment-patient-count/";
+constexpr const char* kDashboardAppointments = "/appointment/appointment/search";
+constexpr const char* kDashboardSlots = "/appointment/appointment-slot/search";
+constexpr const char* kDashboardQueue = "/queue/queue-entry/search";
 
-std::string page(const std::string& rows) { return R"({"data":[)" + rows + "]}"; }
+std::string dashboardPage(const std::string& rows) { return R"({"data":[)" + rows + "]}"; }
 
 class AppointmentDashboardProviderTest : public test::ServerFixture {
 protected:
     ScopedClock clock{DateTime::local(2024, 5, 1, 8, 0)};
 
-    void answerAll(const std::string& appointments, const std::string& slots, const std::string& queue) {
-        stub->on("GET", std::string(kCounts) + "2024-05-01",
+    void answerAll(const std::string& appointments, const std::string& slotRows, const std::string& queue) {
+        stub->on("GET", std::string(kDashboardCounts) + "2024-05-01",
                  StubReply::json(R"({"appointments":7,"totalPatients":5,"newPatients":2,"confirmed":3,"cancelled":1})"));
-        stub->on("POST", kAppointments, StubReply::json(page(appointments)));
-        stub->on("POST", kSlots, StubReply::json(page(slots)));
-        stub->on("POST", kQueue, StubReply::json(page(queue)));
+        stub->on("POST", kDashboardAppointments, StubReply::json(dashboardPage(appointments)));
+        stub->on("POST", kDashboardSlots, StubReply::json(dashboardPage(slotRows)));
+        stub->on("POST", kDashboardQueue, StubReply::json(dashboardPage(queue)));
     }
     std::unique_ptr<AppointmentDashboardProvider> open() {
         auto provider = std::make_unique<AppointmentDashboardProvider>();
@@ -50,16 +50,16 @@ protected:
 TEST_F(AppointmentDashboardProviderTest, TheLoadsOfTheDayCrossTheWire) {
     answerAll(R"({"id":"a1","status":"BOOKED"})", "", "");
     auto provider = open();
-    ASSERT_EQ(stub->requestsTo("GET", std::string(kCounts) + "2024-05-01").size(), 1u);
-    EXPECT_EQ(line(kAppointments), "dateTime DATE 2024-05-01 #100000");
-    EXPECT_EQ(line(kSlots), "startDateTime DATE 2024-05-01 #100000");
-    EXPECT_EQ(line(kQueue), "checkInAt DATE 2024-05-01 #1000");
+    ASSERT_EQ(stub->requestsTo("GET", std::string(kDashboardCounts) + "2024-05-01").size(), 1u);
+    EXPECT_EQ(line(kDashboardAppointments), "dateTime DATE 2024-05-01 #100000");
+    EXPECT_EQ(line(kDashboardSlots), "startDateTime DATE 2024-05-01 #100000");
+    EXPECT_EQ(line(kDashboardQueue), "checkInAt DATE 2024-05-01 #1000");
     // The slot search goes out once the appointments have answered.
     const auto all = stub->requests();
     std::size_t appointmentAt = all.size(), slotAt = all.size();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i].path == kAppointments && appointmentAt == all.size()) appointmentAt = i;
-        if (all[i].path == kSlots) slotAt = i;
+        if (all[i].path == kDashboardAppointments && appointmentAt == all.size()) appointmentAt = i;
+        if (all[i].path == kDashboardSlots) slotAt = i;
     }
     EXPECT_LT(appointmentAt, slotAt);
     EXPECT_FALSE(provider->loading());
@@ -70,13 +70,13 @@ TEST_F(AppointmentDashboardProviderTest, TheLoadsOfTheDayCrossTheWire) {
 }
 
 TEST_F(AppointmentDashboardProviderTest, FailedLoadsLeaveTheirPartEmptyAndTheSlotsUnasked) {
-    stub->on("GET", std::string(kCounts) + "2024-05-01", StubReply::json(R"({"message":"no"})", 500));
-    stub->on("POST", kAppointments, StubReply::json(R"({"message":"no"})", 500));
-    stub->on("POST", kQueue, StubReply::json(R"({"message":"no"})", 500));
+    stub->on("GET", std::string(kDashboardCounts) + "2024-05-01", StubReply::json(R"({"message":"no"})", 500));
+    stub->on("POST", kDashboardAppointments, StubReply::json(R"({"message":"no"})", 500));
+    stub->on("POST", kDashboardQueue, StubReply::json(R"({"message":"no"})", 500));
     auto provider = open();
     EXPECT_FALSE(provider->loading()) << "the placeholder goes whether or not the counts came";
     EXPECT_FALSE(provider->counts());
-    EXPECT_TRUE(stub->requestsTo("POST", kSlots).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", kDashboardSlots).empty());
     EXPECT_TRUE(provider->practitionerCounts().empty());
 }
 
@@ -94,14 +94,14 @@ TEST_F(AppointmentDashboardProviderTest, AStepWhileTheOldDayIsInFlightCountsOnly
     };
     const std::string cancelled = R"({"id":"x","status":"CANCELLED","cancellationReason":"old"})";
     const std::string doctor = R"("practitioner":{"id":"p1","voided":false})";
-    stub->on("GET", std::string(kCounts) + "2024-05-01", reply(R"({"appointments":9})", "{}"));
-    stub->on("GET", std::string(kCounts) + "2024-05-02", StubReply::json(R"({"appointments":2})"));
-    stub->on("POST", kAppointments,
-             reply(page(cancelled + "," + cancelled), page(R"({"id":"y","status":"CANCELLED","cancellationReason":"new"})")));
-    stub->on("POST", kSlots, reply(page("{\"id\":\"s\"," + doctor + "}"), page("")));
-    stub->on("POST", kQueue,
-             reply(page(R"({"id":"q","practitionerId":"p1",)" + doctor + R"(,"queueId":"r","queue":{"id":"r","totalPriority":5}})"),
-                   page("")));
+    stub->on("GET", std::string(kDashboardCounts) + "2024-05-01", reply(R"({"appointments":9})", "{}"));
+    stub->on("GET", std::string(kDashboardCounts) + "2024-05-02", StubReply::json(R"({"appointments":2})"));
+    stub->on("POST", kDashboardAppointments,
+             reply(dashboardPage(cancelled + "," + cancelled), dashboardPage(R"({"id":"y","status":"CANCELLED","cancellationReason":"new"})")));
+    stub->on("POST", kDashboardSlots, reply(dashboardPage("{\"id\":\"s\"," + doctor + "}"), dashboardPage("")));
+    stub->on("POST", kDashboardQueue,
+             reply(dashboardPage(R"({"id":"q","practitionerId":"p1",)" + doctor + R"(,"queueId":"r","queue":{"id":"r","totalPriority":5}})"),
+                   dashboardPage("")));
     AppointmentDashboardProvider provider;
     provider.addDate();
     ASSERT_TRUE(waitForReplies());
@@ -111,7 +111,7 @@ TEST_F(AppointmentDashboardProviderTest, AStepWhileTheOldDayIsInFlightCountsOnly
     ASSERT_EQ(provider.cancelledCounts().size(), 1u);
     EXPECT_EQ(provider.cancelledCounts()[0].reason, "new");
     EXPECT_TRUE(provider.practitionerCounts().empty()) << "the old day's queue entries are not counted";
-    EXPECT_EQ(line(kAppointments, 1), "dateTime DATE 2024-05-02 #100000");
+    EXPECT_EQ(line(kDashboardAppointments, 1), "dateTime DATE 2024-05-02 #100000");
     provider.subtractDate();
     EXPECT_EQ(provider.currentDate().toDateString(), "2024-05-01");
     EXPECT_FALSE(provider.counts()) << "a step clears the numbers";
@@ -121,7 +121,7 @@ TEST_F(AppointmentDashboardProviderTest, AStepWhileTheOldDayIsInFlightCountsOnly
 TEST_F(AppointmentDashboardProviderTest, TheCountingsOverTheAnswers) {
     struct Case {
         const char* name;
-        std::string appointments, slots, queue;
+        std::string appointments, slotRows, queue;
         std::function<void(const AppointmentDashboardProvider&)> check;
     };
     const std::string p1 = R"({"id":"p1","voided":false})";
@@ -176,7 +176,7 @@ TEST_F(AppointmentDashboardProviderTest, TheCountingsOverTheAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        answerAll(c.appointments, c.slots, c.queue);
+        answerAll(c.appointments, c.slotRows, c.queue);
         auto provider = open();
         c.check(*provider);
     }

@@ -23,20 +23,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kAppointments = "/appointment/appointment/search";
-constexpr const char* kQueue = "/queue/queue-entry/search";
+constexpr const char* kBoardAppointments = "/appointment/appointment/search";
+constexpr const char* kBoardQueue = "/queue/queue-entry/search";
 
-Practitioner doctor() { return Practitioner::fromJson(Json::parse(R"({"id":"p1","voided":false})")); }
+Practitioner boardDoctor() { return Practitioner::fromJson(Json::parse(R"({"id":"p1","voided":false})")); }
 
 class ReceptionQueueBoardStateTest : public test::ServerFixture {
 protected:
     ScopedClock clock{DateTime::local(2024, 5, 1, 8, 0)};
-    std::optional<Practitioner> practitioner = doctor();
+    std::optional<Practitioner> practitioner = boardDoctor();
 
     void configure(const std::string& lines) {
         Env::loadFromText("BASE_URL=" + stub->baseUrl().toStdString() + "\n" + lines);
-        stub->on("POST", kAppointments, StubReply::json(R"({"data":[]})"));
-        stub->on("POST", kQueue, StubReply::json(R"({"data":[]})"));
+        stub->on("POST", kBoardAppointments, StubReply::json(R"({"data":[]})"));
+        stub->on("POST", kBoardQueue, StubReply::json(R"({"data":[]})"));
     }
     std::unique_ptr<ReceptionQueueBoardState> open() {
         auto state = std::make_unique<ReceptionQueueBoardState>([this] { return practitioner; });
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(ReceptionQueueBoardStateTest, TheThreeBodiesFollowTheMode) {
-    const std::string open = textForm(Json::array({"FULFILLED", "CANCELLED", "NO_SHOW", "ENTERED_IN_ERROR", "BOOKING"}));
+    const std::string openStatuses = textForm(Json::array({"FULFILLED", "CANCELLED", "NO_SHOW", "ENTERED_IN_ERROR", "BOOKING"}));
     const std::string openTickets = textForm(Json::array({"COMPLETED", "BOOKING"}));
     const std::string day = "2024-05-01";
     struct Case {
@@ -77,11 +77,11 @@ TEST_F(ReceptionQueueBoardStateTest, TheThreeBodiesFollowTheMode) {
         EXPECT_EQ(state->individual(), c.individual);
         EXPECT_EQ(state->group(), c.group);
         const std::string term = c.practitionerTerm ? "practitionerId EQ p1 AND " : "";
-        const auto appointments = lines(kAppointments);
-        const auto queue = lines(kQueue);
+        const auto appointments = lines(kBoardAppointments);
+        const auto queue = lines(kBoardQueue);
         ASSERT_EQ(appointments.size(), 2u);
         ASSERT_EQ(queue.size(), 2u);
-        EXPECT_TRUE(has(appointments, term + "status NEQ " + open + " AND dateTime DATE " + day + " #100 sort dateTime asc"));
+        EXPECT_TRUE(has(appointments, term + "status NEQ " + openStatuses + " AND dateTime DATE " + day + " #100 sort dateTime asc"));
         EXPECT_TRUE(has(appointments, "status EQ CALLING AND dateTime DATE " + day + " #" + std::to_string(c.calledCount)));
         EXPECT_TRUE(has(queue, term + "status NEQ " + openTickets + " AND checkInAt DATE " + day + " #100 sort priority desc"));
         EXPECT_TRUE(has(queue, "status EQ CALLING AND baseType NEQ EMERGENCY @queue AND checkInAt DATE " + day +
@@ -94,21 +94,21 @@ TEST_F(ReceptionQueueBoardStateTest, AllThreeEveryTenSecondsAndNoneAfterTheBoard
     practitioner.reset();  // not loaded yet when the board opens
     configure("");
     auto state = open();
-    EXPECT_EQ(stub->requestsTo("POST", kAppointments).size(), 2u);
-    EXPECT_EQ(stub->requestsTo("POST", kQueue).size(), 2u);
-    EXPECT_TRUE(has(lines(kAppointments), "practitionerId EQ null AND status NEQ " +
+    EXPECT_EQ(stub->requestsTo("POST", kBoardAppointments).size(), 2u);
+    EXPECT_EQ(stub->requestsTo("POST", kBoardQueue).size(), 2u);
+    EXPECT_TRUE(has(lines(kBoardAppointments), "practitionerId EQ null AND status NEQ " +
                                               textForm(Json::array({"FULFILLED", "CANCELLED", "NO_SHOW",
                                                                     "ENTERED_IN_ERROR", "BOOKING"})) +
                                               " AND dateTime DATE 2024-05-01 #100 sort dateTime asc"));
-    practitioner = doctor();
+    practitioner = boardDoctor();
     timers.advance(9999ms);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(stub->requestsTo("POST", kAppointments).size(), 2u);
+    EXPECT_EQ(stub->requestsTo("POST", kBoardAppointments).size(), 2u);
     timers.advance(1ms);
     ASSERT_TRUE(waitForReplies());
-    const auto appointments = lines(kAppointments);
+    const auto appointments = lines(kBoardAppointments);
     ASSERT_EQ(appointments.size(), 4u);
-    EXPECT_EQ(stub->requestsTo("POST", kQueue).size(), 4u);
+    EXPECT_EQ(stub->requestsTo("POST", kBoardQueue).size(), 4u);
     EXPECT_EQ(appointments[3].rfind("practitionerId EQ p1 AND ", 0), 0u) << "the practitioner is read again";
     for (int step = 0; step < 4; ++step) {
         timers.advance(10s);
@@ -118,13 +118,13 @@ TEST_F(ReceptionQueueBoardStateTest, AllThreeEveryTenSecondsAndNoneAfterTheBoard
     timers.advance(10s);
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(state->page(), 1) << "the first page turn comes 60 s after opening";
-    EXPECT_EQ(stub->requestsTo("POST", kAppointments).size(), 14u);
+    EXPECT_EQ(stub->requestsTo("POST", kBoardAppointments).size(), 14u);
     state.reset();
     EXPECT_EQ(timers.active(), 0);
     timers.advance(60s);
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(stub->requestsTo("POST", kAppointments).size(), 14u);
-    EXPECT_EQ(stub->requestsTo("POST", kQueue).size(), 14u);
+    EXPECT_EQ(stub->requestsTo("POST", kBoardAppointments).size(), 14u);
+    EXPECT_EQ(stub->requestsTo("POST", kBoardQueue).size(), 14u);
 }
 
 TEST_F(ReceptionQueueBoardStateTest, FileIdsAreOneSegmentEach) {

@@ -28,18 +28,18 @@ namespace his {
 namespace {
 
 using test::StubReply;
-namespace palette = theme::receptionBoard;
+namespace boardPalette = theme::receptionBoard;
 
-constexpr const char* kAppointments = "/appointment/appointment/search";
-constexpr const char* kQueue = "/queue/queue-entry/search";
+constexpr const char* kBoardAppointmentSearch = "/appointment/appointment/search";
+constexpr const char* kBoardQueueSearch = "/queue/queue-entry/search";
 
-std::string patient(const std::string& id, const std::string& code) {
+std::string boardPatient(const std::string& id, const std::string& code) {
     return R"("patientId":")" + id + R"(","patient":{"id":")" + id + R"(","code":")" + code + R"("})";
 }
 
-std::string page(const std::string& rows) { return R"({"data":[)" + rows + "]}"; }
+std::string boardPage(const std::string& rows) { return R"({"data":[)" + rows + "]}"; }
 
-bool isCalledSearch(const test::RecordedRequest& r) { return r.body.find("\"CALLING\"") != std::string::npos; }
+bool isBoardCalledSearch(const test::RecordedRequest& r) { return r.body.find("\"CALLING\"") != std::string::npos; }
 
 class ReceptionQueueListScreenTest : public test::ServerFixture {
 protected:
@@ -55,12 +55,12 @@ protected:
     // Answers the called and the list searches of both paths; a list answer may come late.
     void answer(std::string calledAppointments, std::string appointments, std::string calledTickets,
                 std::string tickets, std::chrono::milliseconds ticketDelay = {}) {
-        stub->on("POST", kAppointments, [calledAppointments, appointments](const test::RecordedRequest& r) {
-            return StubReply::json(page(isCalledSearch(r) ? calledAppointments : appointments));
+        stub->on("POST", kBoardAppointmentSearch, [calledAppointments, appointments](const test::RecordedRequest& r) {
+            return StubReply::json(boardPage(isBoardCalledSearch(r) ? calledAppointments : appointments));
         });
-        stub->on("POST", kQueue, [calledTickets, tickets, ticketDelay](const test::RecordedRequest& r) {
-            if (isCalledSearch(r)) return StubReply::json(page(calledTickets));
-            StubReply reply = StubReply::json(page(tickets));
+        stub->on("POST", kBoardQueueSearch, [calledTickets, tickets, ticketDelay](const test::RecordedRequest& r) {
+            if (isBoardCalledSearch(r)) return StubReply::json(boardPage(calledTickets));
+            StubReply reply = StubReply::json(boardPage(tickets));
             reply.delay = ticketDelay;
             return reply;
         });
@@ -82,9 +82,9 @@ protected:
 };
 
 TEST_F(ReceptionQueueListScreenTest, AnInServiceTicketTakesItsPatientOffTheCallListOnceProcessedAfterTheCall) {
-    answer(R"({"id":"a1","status":"CALLING",)" + patient("pat-1", "P-1") + R"(,"location":{"id":"l5","name":"Room 5"}})",
-           "", R"({"id":"q9","status":"CALLING",)" + patient("pat-2", "P-2") + "}",
-           R"({"id":"q1","status":"IN_SERVICE","priority":3,)" + patient("pat-1", "P-1") + "}",
+    answer(R"({"id":"a1","status":"CALLING",)" + boardPatient("pat-1", "P-1") + R"(,"location":{"id":"l5","name":"Room 5"}})",
+           "", R"({"id":"q9","status":"CALLING",)" + boardPatient("pat-2", "P-2") + "}",
+           R"({"id":"q1","status":"IN_SERVICE","priority":3,)" + boardPatient("pat-1", "P-1") + "}",
            std::chrono::milliseconds(400));
     open("RECEPTION_QUEUE_TYPE=group\n", false);
     ASSERT_TRUE(test::waitFor([&] { return screen->state().calledPatients().size() == 2; }));
@@ -106,27 +106,27 @@ TEST_F(ReceptionQueueListScreenTest, AnInServiceTicketTakesItsPatientOffTheCallL
 }
 
 TEST_F(ReceptionQueueListScreenTest, RowsTakeTheirStatusColoursAndTheTotalCountsBothLists) {
-    answer("", R"({"id":"a1","status":"IN_SERVICE",)" + patient("pat-1", "P-1") +
+    answer("", R"({"id":"a1","status":"IN_SERVICE",)" + boardPatient("pat-1", "P-1") +
                    R"(,"location":{"id":"l1","name":"Room 1"},"appointmentSlot":{"id":"s1","startDateTime":"2024-05-01T09:30:00"}},)"
-                   R"({"id":"a2","status":"BOOKED",)" + patient("pat-2", "P-2") + "}",
-           "", R"({"id":"q1","status":"ON_HOLD","priority":4,)" + patient("pat-3", "P-3") + "}");
+                   R"({"id":"a2","status":"BOOKED",)" + boardPatient("pat-2", "P-2") + "}",
+           "", R"({"id":"q1","status":"ON_HOLD","priority":4,)" + boardPatient("pat-3", "P-3") + "}");
     open("RECEPTION_QUEUE_TYPE=group\n");
     EXPECT_EQ(screen->totalLabel()->text(), QStringLiteral("3"));
     const auto appointments = screen->appointmentRows();
     ASSERT_EQ(appointments.size(), 2u);
-    EXPECT_EQ(appointments[0]->fill(), QColor::fromRgba(palette::inServiceFill));
-    EXPECT_EQ(appointments[0]->textColor(), QColor::fromRgba(palette::onFilled));
+    EXPECT_EQ(appointments[0]->fill(), QColor::fromRgba(boardPalette::inServiceFill));
+    EXPECT_EQ(appointments[0]->textColor(), QColor::fromRgba(boardPalette::onFilled));
     EXPECT_FALSE(appointments[1]->fill().isValid());
     QStringList texts;
     for (QLabel* label : appointments[0]->findChildren<QLabel*>()) texts << label->text();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("09:30"), QStringLiteral("Room 1"), QStringLiteral("#P-1")}));
     const auto tickets = screen->queueRows();
     ASSERT_EQ(tickets.size(), 1u);
-    EXPECT_EQ(tickets[0]->fill(), QColor::fromRgba(palette::onHoldFill));
-    EXPECT_EQ(tickets[0]->textColor(), QColor::fromRgba(palette::onFilled));
+    EXPECT_EQ(tickets[0]->fill(), QColor::fromRgba(boardPalette::onHoldFill));
+    EXPECT_EQ(tickets[0]->textColor(), QColor::fromRgba(boardPalette::onFilled));
     auto* status = tickets[0]->findChild<StatusCard*>();
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->color(), QColor::fromRgba(palette::onFilled));
+    EXPECT_EQ(status->color(), QColor::fromRgba(boardPalette::onFilled));
     EXPECT_FALSE(screen->rebuiltLabel()->text().isEmpty());
     EXPECT_EQ(screen->rebuiltLabel()->text(), QStringLiteral("2024-05-01 08:00"));
 }
@@ -139,7 +139,7 @@ TEST_F(ReceptionQueueListScreenTest, TheLargeNumberOnlyOnAnIndividualBoard) {
                  {"RECEPTION_QUEUE_TYPE=lobby\n", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env);
-        answer(R"({"id":"a1","status":"CALLING",)" + patient("pat-1", "P-7") + "}", "", "", "");
+        answer(R"({"id":"a1","status":"CALLING",)" + boardPatient("pat-1", "P-7") + "}", "", "", "");
         open(c.env);
         EXPECT_EQ(screen->calledBox()->isVisible(), c.number);
         EXPECT_EQ(screen->callList()->isVisible(), !c.number && std::string(c.env).find("group") != std::string::npos);
@@ -176,14 +176,14 @@ TEST_F(ReceptionQueueListScreenTest, TheCarouselAsksForNothingWithoutFilesAndSiz
 // saved as reception-queue-board.png.
 TEST_F(ReceptionQueueListScreenTest, APictureOfAGroupBoard) {
     test::usePictureTexts();
-    answer(R"({"id":"c1","status":"CALLING",)" + patient("pat-1", "P-100001") + R"(,"location":{"id":"l5","name":"105"}})",
-           R"({"id":"a1","status":"IN_SERVICE",)" + patient("pat-4", "P-100004") +
+    answer(R"({"id":"c1","status":"CALLING",)" + boardPatient("pat-1", "P-100001") + R"(,"location":{"id":"l5","name":"105"}})",
+           R"({"id":"a1","status":"IN_SERVICE",)" + boardPatient("pat-4", "P-100004") +
                R"(,"location":{"id":"l1","name":"101"},"appointmentSlot":{"id":"s1","startDateTime":"2024-05-01T09:30:00"}},)"
-               R"({"id":"a2","status":"BOOKED",)" + patient("pat-5", "P-100005") +
+               R"({"id":"a2","status":"BOOKED",)" + boardPatient("pat-5", "P-100005") +
                R"(,"location":{"id":"l2","name":"102"},"appointmentSlot":{"id":"s2","startDateTime":"2024-05-01T10:00:00"}})",
-           R"({"id":"q9","status":"CALLING",)" + patient("pat-2", "P-100002") + R"(,"location":{"id":"l6","name":"106"}})",
-           R"({"id":"q1","status":"ON_HOLD","priority":4,)" + patient("pat-3", "P-100003") + R"(,"location":{"id":"l3","name":"103"}},)"
-           R"({"id":"q2","status":"WAITING","priority":5,)" + patient("pat-6", "P-100006") + R"(,"location":{"id":"l3","name":"103"}})");
+           R"({"id":"q9","status":"CALLING",)" + boardPatient("pat-2", "P-100002") + R"(,"location":{"id":"l6","name":"106"}})",
+           R"({"id":"q1","status":"ON_HOLD","priority":4,)" + boardPatient("pat-3", "P-100003") + R"(,"location":{"id":"l3","name":"103"}},)"
+           R"({"id":"q2","status":"WAITING","priority":5,)" + boardPatient("pat-6", "P-100006") + R"(,"location":{"id":"l3","name":"103"}})");
     open("RECEPTION_QUEUE_TYPE=group\n");
     const QImage picture = window->grab().toImage();
     EXPECT_FALSE(picture.isNull());
