@@ -1,6 +1,7 @@
 #include "ui/appointment/appointment_screens.h"
 
 #include "core/base/json.h"
+#include "ui/appointment/appointment_dashboard_screen.h"
 #include "ui/appointment/appointment_dialogs.h"
 #include "ui/appointment/appointment_service_screen.h"
 #include "ui/appointment/booking_change_dialogs.h"
@@ -43,6 +44,7 @@ std::optional<DateTime> startOf(const Json& arguments) {
 
 void registerAppointmentScreens(ScreenRegistry& screens) {
     screens.addPlain<AppointmentServiceScreen>(QStringLiteral("AppointmentServiceScreen"));
+    screens.addPlain<AppointmentDashboardScreen>(QStringLiteral("AppointmentDashboardScreen"));
     registerAppointmentDialogs(DialogRegistry::instance());
 }
 

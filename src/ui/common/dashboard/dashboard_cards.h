@@ -1,0 +1,120 @@
+#pragma once
+
+// The small cards of the dashboards: number cards, the loading placeholder, the day stepper,
+// the doctors and wards cards of the appointment dashboard and its last-week chart.
+
+#include <functional>
+#include <vector>
+
+#include <QFrame>
+#include <QString>
+
+#include "core/appointment/appointment_dashboard_provider.h"
+#include "core/base/date_time.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace his {
+
+class AppIconButton;
+
+// A number card: the title and the picture over the value, the subtitle under it.
+class InfoCard : public QFrame {
+    Q_OBJECT
+public:
+    InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
+             QWidget* parent = nullptr);
+    QLabel* valueLabel() const { return value_; }
+    void setValue(const QString& value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QLabel* value_;
+};
+
+// The small number card: the picture beside the title and the value.
+class InfoCardLittle : public QFrame {
+    Q_OBJECT
+public:
+    InfoCardLittle(const QString& title, const QString& picture, const QString& value, QWidget* parent = nullptr);
+    QLabel* valueLabel() const { return value_; }
+    void setValue(const QString& value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QLabel* value_;
+};
+
+// The placeholder of a dashboard that is loading.
+class DashboardLoading : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardLoading(QWidget* parent = nullptr);
+};
+
+// The day shown ("MMM dd, yyyy") between a step back and a step on.
+class AppointmentDashboardDateFilter : public QWidget {
+    Q_OBJECT
+public:
+    AppointmentDashboardDateFilter(std::function<void()> onSubtract, std::function<void()> onAdd,
+                                   QWidget* parent = nullptr);
+    void setDate(const DateTime& date);
+    QLabel* dateLabel() const { return date_; }
+    AppIconButton* backButton() const { return back_; }
+    AppIconButton* onButton() const { return on_; }
+
+private:
+    QLabel* date_;
+    AppIconButton* back_;
+    AppIconButton* on_;
+};
+
+// "Appointment_by_doctors": per practitioner the picture, name and specialities, then the
+// appointments' finished, ordered and slot counts and the queue's finished (0), ordered and
+// capacity. An absent count shows as 0.
+class DoctorsCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit DoctorsCard(QWidget* parent = nullptr);
+    void setRows(const std::vector<LcAppointmentDashboardPractitionerCount>& rows);
+    int rowCount() const { return int(rows_.size()); }
+    QWidget* row(int index) const { return rows_.at(std::size_t(index)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QVBoxLayout* list_;
+    std::vector<QWidget*> rows_;
+};
+
+// "Appointments_by_ward": one line per ward, its name and count.
+class DepartmentsCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit DepartmentsCard(QWidget* parent = nullptr);
+    void setRows(const std::vector<LcAppointmentDashboardWardCount>& rows);
+    int rowCount() const { return int(rows_.size()); }
+    QWidget* row(int index) const { return rows_.at(std::size_t(index)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QVBoxLayout* list_;
+    std::vector<QWidget*> rows_;
+};
+
+// The last-week visits chart over the dashboard's visit list, the shown day highlighted.
+class RenderChart : public QWidget {
+    Q_OBJECT
+public:
+    RenderChart(const std::vector<PatientVisit>& visits, const DateTime& date, QWidget* parent = nullptr);
+};
+
+} // namespace his
