@@ -10,6 +10,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/key_flow.h"
 #include "ui/common/text_controller.h"
 
 namespace his {
@@ -118,6 +119,7 @@ LabAnalyzeInputReference::LabAnalyzeInputReference(const Json& values, bool show
     row->addWidget(ageType, 0, Qt::AlignBottom);
     row->addWidget(low, 1);
     row->addWidget(high, 1);
+    chainTabOrder({ageLow, ageHigh, gender, ageType, low, high});
 }
 
 AppFormField* LabAnalyzeInputReference::textField(const std::string& key) const {
