@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -468,7 +469,9 @@ TEST_F(LabAnalyzeDetailDialogTest, APictureOfTheRanges) {
     const QImage picture = frame->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-analyze-details.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-analyze-details.png")));
+    }
 }
 
 } // namespace lab_analyze_detail_dialog_test
