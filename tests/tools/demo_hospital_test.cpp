@@ -294,6 +294,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("lab_bacteria", [](const Json& j) { (void)LabBacteriaList::fromJson(j); });
     each("lab_antibiotics", [](const Json& j) { (void)LabAntibiotics::fromJson(j); });
     each("lab_analyzes", [](const Json& j) { (void)LabAnalyze::fromJson(j); });
+    each("lab_analyze_panics", [](const Json& j) { (void)LabAnalyzeReference::fromJson(j); });
     each("lab_result_values", [](const Json& j) { (void)LabResultValue::fromJson(j); });
     each("specimen_details", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
     each("specimen_ast", [](const Json& j) { (void)LabBacteria::fromJson(j); });

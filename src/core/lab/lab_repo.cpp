@@ -99,6 +99,28 @@ template <class T> std::vector<T> bareList(const std::optional<std::string>& bod
     return out;
 }
 
+// A bulk update's reply: its records, or a failure with the request's message, or with the
+// reading's when the reply is not a list of such records.
+template <class T> ResponseHelper<std::vector<T>> bulkReply(const ResponseHelper<NoResult>& reply, const char* record) {
+    ResponseHelper<std::vector<T>> out(reply.meta());
+    if (!reply.isSuccess) return out;
+    const Json list = replyJson(reply.body);
+    if (!list.is_array()) {
+        out.fail(std::string("FormatException: the bulk update reply is not a list of ") + record);
+        return out;
+    }
+    std::vector<T> records;
+    try {
+        records.reserve(list.size());
+        for (const auto& e : list) records.push_back(T::fromJson(e));
+    } catch (const std::exception& e) {
+        out.fail(e.what());
+        return out;
+    }
+    out.result = std::move(records);
+    return out;
+}
+
 // A result call's reply with the entity map of the people it names.
 QCoro::Task<ResponseHelper<LabOrderResult>> withResultPeople(ResponseHelper<LabOrderResult> found) {
     if (!found.isSuccess) co_return found;
@@ -142,6 +164,15 @@ QCoro::Task<std::vector<LabAnalyzeReference>> LabRepoImpl::referenceBulkUpdate(J
     const auto reply = co_await send(LabEndpoints::referenceBulkUpdate(map));
     if (!reply.isSuccess) co_return std::vector<LabAnalyzeReference>();
     co_return bareList<LabAnalyzeReference>(reply.body);
+}
+QCoro::Task<ResponseHelper<std::vector<LabAnalyze>>> LabRepoImpl::paramsBulkUpdateReply(Json map) {
+    diag::print("paramsBulkUpdate: " + textForm(map));
+    const auto reply = co_await send(LabEndpoints::paramsBulkUpdate(map));
+    co_return bulkReply<LabAnalyze>(reply, "LabAnalyze");
+}
+QCoro::Task<ResponseHelper<std::vector<LabAnalyzeReference>>> LabRepoImpl::referenceBulkUpdateReply(Json map) {
+    const auto reply = co_await send(LabEndpoints::referenceBulkUpdate(map));
+    co_return bulkReply<LabAnalyzeReference>(reply, "LabAnalyzeReference");
 }
 
 // Orders.

@@ -69,6 +69,10 @@ public:
     // {"analyzeId", "references": {line key: line map}}: the updated reference lines; an empty
     // list on failure.
     QCoro::Task<std::vector<LabAnalyzeReference>> referenceBulkUpdate(Json map);
+    // The same two updates telling a failure from an empty answer: a failed request, or a reply
+    // that is not a list of such records, is unsuccessful with its message; nothing is shown.
+    QCoro::Task<ResponseHelper<std::vector<LabAnalyze>>> paramsBulkUpdateReply(Json map);
+    QCoro::Task<ResponseHelper<std::vector<LabAnalyzeReference>>> referenceBulkUpdateReply(Json map);
     static constexpr Sends<PageCall<LabAnalyzeReference>(const BaseFilter&)> searchLabTestAnalyzePanic{
         "POST", "BASE_URL/laboratory/analyze_panic/search"};
     static constexpr Sends<Call<LabAnalyzeReference>(const CreateBodyLabAnalyzePanic&)> createLabTestAnalyzePanic{
