@@ -182,9 +182,9 @@ TEST_F(ReceptionVisitCreteScreenTest, ARefusedInvoiceShowsTheServersMessageAndEn
 }
 
 TEST_F(ReceptionVisitCreteScreenTest, WithoutDirectPayABookingOnlySaysSuccessfully) {
-    Env::loadFromText(std::string("BASE_URL=") + stub->baseUrl().toStdString() + "\nDIRECT_PAY=false\n");
     ReceptionVisitCreteScreen* screen = mount();
     ASSERT_NE(screen, nullptr);
+    Env::loadFromText(std::string("BASE_URL=") + stub->baseUrl().toStdString() + "\nDIRECT_PAY=false\n");
     bookFor(screen, HIS_LOCAL::patientOf("p1", "Dorj", "Bat"));
     const auto successes = [&] {
         std::vector<QString> out;
@@ -226,7 +226,9 @@ TEST_F(ReceptionVisitCreteScreenTest, APictureOfAFilledCart) {
     const QImage picture = frame_->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/visit-creation.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/visit-creation.png")));
+    }
 }
 
 } // namespace
