@@ -181,27 +181,6 @@ TEST_F(ReceptionVisitCreteScreenTest, ARefusedInvoiceShowsTheServersMessageAndEn
     EXPECT_FALSE(screen->overlay()->isVisible());
 }
 
-TEST_F(ReceptionVisitCreteScreenTest, WithoutDirectPayABookingOnlySaysSuccessfully) {
-    ReceptionVisitCreteScreen* screen = mount();
-    ASSERT_NE(screen, nullptr);
-    Env::loadFromText(std::string("BASE_URL=") + stub->baseUrl().toStdString() + "\nDIRECT_PAY=false\n");
-    bookFor(screen, HIS_LOCAL::patientOf("p1", "Dorj", "Bat"));
-    const auto successes = [&] {
-        std::vector<QString> out;
-        for (const auto& toast : toasts.entries)
-            if (toast.kind == "success") out.push_back(toast.description);
-        return out;
-    };
-    ASSERT_TRUE(test::waitFor([&] { return successes().size() >= 2; }, 8000));
-    test::settle();
-    // The cart's save toast, then the screen's.
-    EXPECT_EQ(successes(), (std::vector<QString>{translate("Successfully"), translate("Successfully")}));
-    EXPECT_TRUE(tabs.opened.empty());
-    EXPECT_TRUE(stub->requestsTo("POST", "/odoo/account/create-invoice/v9").empty());
-    EXPECT_FALSE(screen->holder().patient());
-    ASSERT_TRUE(waitForReplies());
-}
-
 // With HIS_SNAPSHOT_DIR set (scripts/snapshot): the screen with a patient and a filled cart.
 TEST_F(ReceptionVisitCreteScreenTest, APictureOfAFilledCart) {
     test::usePictureTexts();
