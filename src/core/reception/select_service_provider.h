@@ -57,6 +57,7 @@ public:
 
     explicit SelectServiceProvider(Settings settings, QObject* parent = nullptr);
     ~SelectServiceProvider() override;
+    const Settings& settings() const { return settings_; }
 
     // Catalogue.
     const std::vector<Service>& services() const { return services_; }

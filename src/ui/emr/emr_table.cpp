@@ -26,7 +26,7 @@
 #include "ui/common/stand_in_dialog.h"
 #include "ui/emr/emr_emd_create_prescription.h"
 #include "ui/pharmacy/prescription_print.h"
-#include "ui/reception/select_service_card.h"
+#include "ui/common/service_card/select_service_card.h"
 #include "ui/theme/order_table_palette.h"
 #include "ui/theme/theme.h"
 
@@ -237,18 +237,19 @@ void EmrTableCreateManyOrder::mouseReleaseEvent(QMouseEvent* event) {
 QCoro::Task<void> EmrTableCreateManyOrder::createOrderDialog() {
     if (dialog_) co_return;
     const QPointer<EmrTableCreateManyOrder> self(this);
-    SelectServiceCardRecordOrder order;
+    SelectServiceCardSettings order;
+    order.isOrder = true;
     if (const OrderTableContext* table = findContext<OrderTableContext>(this)) {
         const std::optional<Patient> patient = table->patient;
-        order.patient = [patient] { return patient; };
+        order.getPatient = [patient] { return patient; };
         order.parentId = table->parentId;
-        order.visitType = table->type;
+        if (!table->type.empty()) order.fromBaseType = table->type;
         order.emd = table->emd;
     } else {
-        order.patient = [] { return std::optional<Patient>(); };
+        order.getPatient = [] { return std::optional<Patient>(); };
     }
-    order.patientId = [id = patientId_] { return id; };
-    order.visitId = visitId_;
+    order.getPatientId = [id = patientId_] { return id; };
+    if (!visitId_.empty()) order.visitId = visitId_;
     order.specialityId = specialityId_;
     auto* dialog = new DivavEduvAlertDialog(this, translate("Create_order"));
     dialog->setObjectName(QStringLiteral("emrTableCreateOrderDialog"));
@@ -256,7 +257,7 @@ QCoro::Task<void> EmrTableCreateManyOrder::createOrderDialog() {
     dialog->setBodyWidthFactor(0.9);
     dialog->setContentPadding(QMargins(18, 0, 18, 0));
     const QPointer<DivavEduvAlertDialog> guard(dialog);
-    order.onSaved = [guard] {
+    order.onSave = [guard](const std::string&, const SelectServiceProvider::SavedLists&) {
         if (guard) guard->leave(QVariant(true));
     };
     dialog->addChild(new SelectServiceCard(std::move(order), dialog->body()));

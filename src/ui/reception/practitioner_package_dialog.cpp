@@ -11,7 +11,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/reception/select_service_card.h"
+#include "ui/common/service_card/select_service_card.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/theme.h"
 
@@ -49,9 +49,14 @@ PractitionerPackageServiceDialog::PractitionerPackageServiceDialog(QWidget* pare
     nameField_->setObjectName(QStringLiteral("packageName"));
     addChild(nameField_);
     bodyLayout()->addSpacing(theme::current().space.sm);
-    cart_ = new SelectServiceCard(state_.services(), [this](const std::vector<LcAddedService>& services) {
-        state_.setServices(services);
-    });
+    // The picker: laboratory and radiology only, no patient needed and no save of its own.
+    SelectServiceCardSettings picker;
+    picker.packageMode = true;
+    picker.services = state_.services();
+    picker.onChanged = [this](const std::vector<LcAddedService>& services) { state_.setServices(services); };
+    picker.getPatientId = [] { return std::string(); };
+    picker.getPatient = [] { return std::optional<Patient>(); };
+    cart_ = new SelectServiceCard(std::move(picker), body());
     addChild(cart_);
 
     auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });

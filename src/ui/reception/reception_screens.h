@@ -4,7 +4,7 @@ namespace his {
 
 class ScreenRegistry;
 
-// The reception area's screens: the telemedicine answer page.
+// The reception area's screens: the visit creation screen and the telemedicine answer page.
 void registerReceptionScreens(ScreenRegistry& screens);
 
 } // namespace his

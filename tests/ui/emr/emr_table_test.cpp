@@ -17,7 +17,7 @@
 #include "ui/common/custom_expansion_panel.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/print/print_service.h"
-#include "ui/reception/select_service_card.h"
+#include "ui/common/service_card/select_service_card.h"
 #include "core/emr/emr_provider.h"
 #include "core/lookup/emr_table_sections.h"
 #include "support/server_fixture.h"
@@ -257,11 +257,11 @@ TEST_F(EmrTableTest, ACreateManySaveReloadsLaboratoryRadiologyAndConsultationOnl
     EXPECT_EQ(many->dialog()->title(), QStringLiteral("Create order"));
     auto* cart = many->dialog()->findChild<SelectServiceCard*>();
     ASSERT_NE(cart, nullptr);
-    ASSERT_TRUE(cart->recordOrder().has_value());
-    EXPECT_EQ(cart->recordOrder()->visitId, "v2");
-    EXPECT_EQ(cart->recordOrder()->patientId(), "p1");
-    EXPECT_FALSE(cart->recordOrder()->emd);  // no insurance flag: "no"
-    EXPECT_FALSE(cart->recordOrder()->isPackage);
+    EXPECT_TRUE(cart->settings().isOrder);
+    EXPECT_EQ(cart->settings().visitId, "v2");
+    EXPECT_EQ(cart->settings().getPatientId(), "p1");
+    EXPECT_FALSE(cart->settings().emd);  // no insurance flag: "no"
+    EXPECT_FALSE(cart->settings().packageMode);
     // The save adds the cart's lines to the open visit.
     stub->on("POST", "/main/order-detail/many", StubReply::json("{}"));
     EXPECT_FALSE(cart->saveButton()->isVisibleTo(cart));
@@ -269,8 +269,8 @@ TEST_F(EmrTableTest, ACreateManySaveReloadsLaboratoryRadiologyAndConsultationOnl
     service["id"] = "s7";
     service["baseType"] = "LABORATORY";
     cart->cart().addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(service))));
-    ASSERT_TRUE(cart->saveButton()->isVisibleTo(cart));
-    ASSERT_TRUE(his::test::waitFor([&] { return cart->saveButton()->isEnabled(); }, 5000));
+    // Shown once the cart is not busy with its first search.
+    ASSERT_TRUE(his::test::waitFor([&] { return cart->saveButton()->isVisibleTo(cart); }, 5000));
     QTest::mouseClick(cart->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return table->state()->refreshKey("Laboratory") == 201; }, 5000));
     EXPECT_EQ(table->state()->refreshKey("Radiology"), 301);
