@@ -195,6 +195,9 @@ TEST_F(CardTerminalPaymentTest, TheProbesAskOnlyTheTerminalsWhoseSettingsAreSave
         EXPECT_EQ(services.golomt->requests().size(), c.golomtRequests);
     }
     // The probe: operation "26", no amount, the terminal request id with the tenant.
+    services.golomt->clearRequests();
+    TerminalAvailability golomt;
+    QCoro::waitFor(golomt.checkPoses(golomtConfig()));
     const auto probes = services.golomt->requests();
     ASSERT_FALSE(probes.empty());
     const Json probe = Json::parse(QByteArray::fromBase64(QByteArray::fromStdString(probes.back().query.substr(5))).toStdString());
