@@ -234,7 +234,17 @@ TEST_F(CardTerminalPaymentTest, AGolomtTerminalWithoutTerminalIdAsksForTheSettin
 
 TEST_F(CardTerminalPaymentTest, AGolomtPaymentTravelsInItsAddressAndIsRecorded) {
     PaymentFormController& f = open(golomtConfig());
-    payByCard("12.5");
+    // Below the form's floor for the terminal journal: the exchange is started as the form does.
+    CardPaymentOrder order;
+    order.invoiceId = 77;
+    order.patientId = "p1";
+    order.partnerId = 57;
+    order.direction = "inbound";
+    order.methodLine = 61;
+    order.journalId = 6;
+    order.amount = Money::parse("12.5");
+    CardPaymentExchange::start(CardTerminal::golomt, order, golomtConfig(), &f);
+    settle();
     const auto sent = golomtPayments();
     ASSERT_EQ(sent.size(), 1u);
     const std::string millis = std::to_string(Clock::now().toEpochMicros() / 1000);
