@@ -355,7 +355,7 @@ TEST_F(CardTerminalFormTest, TheChooserListsTheReachableTerminalsAndPayStaysLock
     QTest::mouseClick(chooser->choice(CardTerminal::tdb), Qt::LeftButton);
     QCoro::waitFor(std::move(run));
     test::settle();
-    EXPECT_TRUE(form->payButton()->isButtonDisabled());
+    EXPECT_TRUE(form->controller().cardPaymentUnderWay());
     EXPECT_FALSE(form->tile(6)->field()->isEnabled());
     QCoro::waitFor(form->payButton()->press());
     settleExchanges();
