@@ -272,7 +272,7 @@ TEST_F(CardTerminalPaymentTest, AGolomtPaymentTravelsInItsAddressAndIsRecorded) 
     EXPECT_EQ(Json::parse(payments[0]["response"].get<std::string>()).value("data", Json()), Json());
     const auto registered = registers();
     ASSERT_EQ(registered.size(), 1u);
-    const Json values = registered[0]["params"][0][0];
+    const Json values = registered[0]["params"][0][0][0];
     EXPECT_EQ(values["journal_id"], 6);
     EXPECT_EQ(values["payment_method_line_id"], 61);
     EXPECT_EQ(values["amount"], 12.5);
