@@ -8,4 +8,6 @@ std::filesystem::path sourceTreePath(std::string_view relative) {
 
 QString recordingProgramPath() { return QStringLiteral(HIS_RECORDING_PROGRAM); }
 
+QString terminalSimulatorPath() { return QStringLiteral(HIS_TERMINAL_SIMULATOR); }
+
 } // namespace his::test

@@ -15,5 +15,7 @@ namespace his::test {
 std::filesystem::path sourceTreePath(std::string_view relative);
 // The stand-in of the companion programs (support/recording_program.h).
 QString recordingProgramPath();
+// The card-terminal services for manual runs (programs/terminal_simulator.cpp).
+QString terminalSimulatorPath();
 
 } // namespace his::test

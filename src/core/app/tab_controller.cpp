@@ -135,6 +135,21 @@ void TabController::removeTab(int a) {
     notifyChanged();
 }
 
+namespace {
+std::vector<TabController::CloseWarning>& closeWarnings() {
+    static std::vector<TabController::CloseWarning> warnings;
+    return warnings;
+}
+} // namespace
+
+void TabController::addCloseWarning(CloseWarning warning) { closeWarnings().push_back(std::move(warning)); }
+
+std::optional<std::string> TabController::closeWarning(const TabModel& tab) {
+    for (const CloseWarning& warning : closeWarnings())
+        if (auto text = warning(tab)) return text;
+    return std::nullopt;
+}
+
 void TabController::clearTabs() {
     if (!tabs_.empty()) {
         TabModel keep = tabs_[std::size_t(current_ < int(tabs_.size()) ? current_ : 0)];

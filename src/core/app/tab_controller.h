@@ -67,6 +67,13 @@ public:
 
     void addTab(TabModel tab);
     void removeTab(int index);
+
+    // What closing a tab would leave under way, as a translation key of the warning to confirm,
+    // or nothing. Each area that keeps work going past its screen adds one.
+    using CloseWarning = std::function<std::optional<std::string>(const TabModel& tab)>;
+    static void addCloseWarning(CloseWarning warning);
+    // The first warning of the tab, or nothing.
+    static std::optional<std::string> closeWarning(const TabModel& tab);
     void clearTabs();
     void updateStartDate(const std::string& navigationPath, std::optional<DateTime> start,
                          std::optional<std::uint32_t> color);

@@ -14,6 +14,7 @@
 #include "core/billing/billing_repos.h"
 #include "core/billing/desk_amounts.h"
 #include "core/billing/payment_order_provider.h"
+#include "core/app/ui_ports.h"
 #include "core/erp/account_repo.h"
 #include "core/net/reply_message.h"
 #include "core/store/translator.h"
@@ -57,22 +58,6 @@ PatientPaymentDetailCreateBody accountPaymentBody(std::int64_t invoiceId, std::o
     return body;
 }
 
-Json registerValues(const std::optional<std::string>& direction, std::int64_t partnerId, Money amount,
-                    std::int64_t journalId, std::int64_t methodLine, const std::optional<std::string>& reference,
-                    std::int64_t invoiceId) {
-    Json values = Json::object();
-    values["payment_type"] = direction ? Json(*direction) : Json();
-    values["partner_type"] = "customer";
-    values["partner_id"] = partnerId;
-    values["amount"] = amount.realJson();
-    values["journal_id"] = journalId;
-    values["payment_method_line_id"] = methodLine;
-    values["payment_date"] = DateTimeFormatting::formatPattern(Clock::today(), "yyyy-MM-dd");
-    values["communication"] = reference ? Json(*reference) : Json();
-    values["invoice_id"] = invoiceId;
-    return values;
-}
-
 std::optional<std::string> paymentReferenceOf(const AccountMove& invoice) {
     static const std::size_t row = AccountMove::table().indexOf("payment_reference");
     if (row >= invoice.values().size()) return std::nullopt;
@@ -100,6 +85,22 @@ void logStatus(const std::optional<std::string>& status) {
 
 } // namespace HIS_LOCAL
 } // namespace
+
+Json paymentRegisterValues(const std::optional<std::string>& direction, std::int64_t partnerId, Money amount,
+                           std::int64_t journalId, std::int64_t methodLine,
+                           const std::optional<std::string>& reference, std::int64_t invoiceId) {
+    Json values = Json::object();
+    values["payment_type"] = direction ? Json(*direction) : Json();
+    values["partner_type"] = "customer";
+    values["partner_id"] = partnerId;
+    values["amount"] = amount.realJson();
+    values["journal_id"] = journalId;
+    values["payment_method_line_id"] = methodLine;
+    values["payment_date"] = DateTimeFormatting::formatPattern(Clock::today(), "yyyy-MM-dd");
+    values["communication"] = reference ? Json(*reference) : Json();
+    values["invoice_id"] = invoiceId;
+    return values;
+}
 
 PaymentRoad paymentRoadOf(std::string_view journalName) {
     const QString name = HIS_LOCAL::lower(journalName);
@@ -228,10 +229,16 @@ QCoro::Task<void> QrPaymentWatch::poll() {
 }
 
 PaymentFormController::PaymentFormController(PaymentOrderProvider& desk, PaymentFormView& view, QObject* parent)
-    : QObject(parent), desk_(desk), view_(view), amountResidual_(desk.amountResidual()) {}
+    : QObject(parent), desk_(desk), view_(view), amountResidual_(desk.amountResidual()),
+      availability_(new TerminalAvailability(this)) {}
 
 void PaymentFormController::start() {
+    for (CardPaymentExchange* exchange : CardPaymentExchange::pending(desk_.id())) {
+        exchange->attach(this);
+        pending_.insert(exchange->order().journalId);
+    }
     (void)searchJournal();
+    (void)availability_->checkPoses();
     amountResidual_ = desk_.amountResidual();
     connect(&desk_, &PaymentOrderProvider::changed, this, &PaymentFormController::updateAmountResidual);
 }
@@ -373,7 +380,7 @@ void PaymentFormController::settle(std::int64_t id) {
 }
 
 QCoro::Task<void> PaymentFormController::validate() {
-    if (running_) co_return;
+    if (running_ || cardPaymentUnderWay()) co_return;
     if (const auto refusal = payRefusal()) {
         Notifier::error(*refusal);
         co_return;
@@ -419,7 +426,7 @@ QCoro::Task<bool> PaymentFormController::createPayment(std::int64_t id, Money am
         HIS_LOCAL::cannotRegister(j);
         co_return true;
     }
-    Json values = HIS_LOCAL::registerValues(direction(), *partner, amount, id, lines.front(),
+    Json values = paymentRegisterValues(direction(), *partner, amount, id, lines.front(),
                                             HIS_LOCAL::paymentReferenceOf(*desk_.invoice()), desk_.id());
     const ErpPaymentRegister::Outcome outcome = co_await ErpPaymentRegister::pay(std::move(values));
     if (!self) co_return false;
@@ -445,12 +452,69 @@ QCoro::Task<void> PaymentFormController::sendQpayRequest(std::int64_t id, Money 
 }
 
 QCoro::Task<void> PaymentFormController::sendToPos(std::int64_t id, Money amount) {
-    if (!cardTerminal_) {
+    QPointer<PaymentFormController> self(this);
+    const std::vector<CardTerminal> reachable = availability_->available();
+    if (reachable.empty()) {
         Notifier::info(translate("No_POS_systems_are_available") + QStringLiteral("."));
         co_return;
     }
-    CardTerminalRoad road = cardTerminal_;
-    co_await road(id, amount);
+    // One terminal per payment: the only one, or the cashier's choice.
+    CardTerminal terminal = reachable.front();
+    if (reachable.size() > 1) {
+        const std::optional<CardTerminal> chosen = co_await view_.chooseTerminal(reachable);
+        if (!self || !chosen) co_return;
+        terminal = *chosen;
+    }
+    const Json config = availability_->localConfig();
+    if (const std::optional<QString> refusal = terminalSettingsRefusal(terminal, config)) {
+        (void)Ports::popup().error(*refusal);
+        co_return;
+    }
+    const AccountJournal* j = journal(id);
+    const std::optional<std::int64_t> partner = desk_.invoice() ? HIS_LOCAL::partnerOf(*desk_.invoice()) : std::nullopt;
+    const std::vector<std::int64_t> lines = methodLines(id);
+    // The approval could not be registered: the card is not charged.
+    if (!partner || lines.empty()) {
+        HIS_LOCAL::cannotRegister(j);
+        co_return;
+    }
+    CardPaymentOrder order;
+    order.invoiceId = desk_.id();
+    order.patientId = desk_.patientId();
+    order.partnerId = *partner;
+    order.paymentReference = HIS_LOCAL::paymentReferenceOf(*desk_.invoice());
+    order.direction = direction();
+    order.methodLine = lines.front();
+    order.journalId = id;
+    order.amount = amount;
+    lock(id);
+    CardPaymentExchange::start(terminal, std::move(order), config, this);
+}
+
+bool PaymentFormController::cardPaymentUnderWay() const { return !CardPaymentExchange::pending(desk_.id()).empty(); }
+
+std::vector<CardPaymentExchange*> PaymentFormController::failedRegistrations() const {
+    std::vector<CardPaymentExchange*> out;
+    for (CardPaymentExchange* exchange : CardPaymentExchange::pending(desk_.id()))
+        if (exchange->phase() == CardPaymentExchange::Phase::registerFailed) out.push_back(exchange);
+    return out;
+}
+
+void PaymentFormController::cardExchangeChanged(CardPaymentExchange& exchange) {
+    const std::int64_t id = exchange.order().journalId;
+    switch (exchange.phase()) {
+    case CardPaymentExchange::Phase::paid:
+        amountResidual_ -= exchange.order().amount;
+        settle(id);
+        return;
+    case CardPaymentExchange::Phase::declined:
+    case CardPaymentExchange::Phase::unknown:
+        pending_.erase(id);
+        break;
+    default:
+        break;
+    }
+    emit changed();
 }
 
 } // namespace his

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "core/base/money.h"
+#include "core/billing/card_terminal_payment.h"
 #include "core/erp/odoo_records.h"
 #include "core/net/load_slot.h"
 
@@ -71,6 +72,11 @@ public:
     static QCoro::Task<std::optional<QrPayment>> create(std::int64_t invoiceId, std::optional<std::string> patientId,
                                                         Money amount);
 };
+
+// The values of the payment-register wizard for one amount of one journal.
+Json paymentRegisterValues(const std::optional<std::string>& direction, std::int64_t partnerId, Money amount,
+                           std::int64_t journalId, std::int64_t methodLine,
+                           const std::optional<std::string>& reference, std::int64_t invoiceId);
 
 // The direct road: the payment-register wizard with the values, then its action.
 class ErpPaymentRegister {
@@ -128,17 +134,17 @@ public:
     // Opens the QR dialog of the payment and returns once it is open; `settled` runs once when
     // it closes, with true when the payment was made.
     virtual void showQrCode(QrPayment payment, std::function<void(bool paid)> settled) = 0;
+    // Asks which of the reachable terminals takes the payment; nothing when the cashier declines.
+    virtual QCoro::Task<std::optional<CardTerminal>> chooseTerminal(std::vector<CardTerminal> terminals) = 0;
 };
 
 class PaymentFormController : public QObject {
     Q_OBJECT
 public:
-    // The card-terminal road of a journal's amount (filled by the card-terminal payment).
-    using CardTerminalRoad = std::function<QCoro::Task<void>(std::int64_t journalId, Money amount)>;
-
     PaymentFormController(PaymentOrderProvider& desk, PaymentFormView& view, QObject* parent = nullptr);
 
-    // Reads the journals and follows the desk from now on.
+    // Reads the journals and the workstation settings, probes the card terminals and follows the
+    // desk from now on; takes over the card payments of the invoice still under way.
     void start();
     QCoro::Task<void> searchJournal();
 
@@ -181,7 +187,15 @@ public:
     // read again.
     void settle(std::int64_t journalId);
 
-    void setCardTerminalRoad(CardTerminalRoad road) { cardTerminal_ = std::move(road); }
+    // The card terminals that answered when the form started.
+    const TerminalAvailability& terminals() const { return *availability_; }
+    TerminalAvailability& terminals() { return *availability_; }
+    // A card payment of the invoice has not ended: "Pay" takes no press.
+    bool cardPaymentUnderWay() const;
+    // The approved card payments whose ERP register failed, waiting for "Retry registration".
+    std::vector<CardPaymentExchange*> failedRegistrations() const;
+    // A card payment of this form moved on.
+    void cardExchangeChanged(CardPaymentExchange& exchange);
 
 signals:
     void changed();
@@ -208,7 +222,7 @@ private:
     Money amountResidual_;
     bool journalsLoading_ = false;
     bool running_ = false;
-    CardTerminalRoad cardTerminal_;
+    TerminalAvailability* availability_;
     LoadSlot journalSlot_{this};
 };
 

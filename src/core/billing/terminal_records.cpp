@@ -3,6 +3,7 @@
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/base/schema.h"
+#include "core/billing/desk_amounts.h"
 
 namespace his {
 
@@ -104,7 +105,7 @@ HIS_BODY_DEFAULTS(CreateBodyDatabankParam)
 
 CreateBodyDatabank::CreateBodyDatabank(std::string refNo, Money amount) {
     service_params.db_ref_no = std::move(refNo);
-    service_params.amount = amount.decimalText();  // 15000 as "15000.0"
+    service_params.amount = realText(double(amount.minorUnits()) / 100.0);  // 15000 as "15000.0"
 }
 
 void CreateBodyDatabank::describe(Schema<CreateBodyDatabank>& s) {

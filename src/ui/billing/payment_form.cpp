@@ -71,6 +71,28 @@ AppAlertDialog::Options qrFrame() {
     return o;
 }
 
+constexpr const char* kTerminalNameTextKeys[] = {"Khan_POS", "Golomt_POS", "Tdb_POS"};
+
+QString terminalName(CardTerminal terminal) { return translate(kTerminalNameTextKeys[static_cast<int>(terminal)]); }
+
+AppAlertDialog::Options chooserFrame(int count) {
+    AppAlertDialog::Options o;
+    o.title = translate("Choose_card_terminal");
+    o.width = 300;
+    o.height = 52 * count;
+    o.cancelAction = [] {};
+    return o;
+}
+
+// Retries the register of every approved card payment of the form that the ERP did not take.
+QCoro::Task<void> retryRegistrations(QPointer<PaymentFormController> form) {
+    if (!form) co_return;
+    std::vector<QPointer<CardPaymentExchange>> failed;
+    for (CardPaymentExchange* exchange : form->failedRegistrations()) failed.emplace_back(exchange);
+    for (const QPointer<CardPaymentExchange>& exchange : failed)
+        if (exchange) co_await exchange->retryRegistration();
+}
+
 QCoro::Task<void> openQr(QpayQrDialog* dialog, std::function<void(bool)> settled) {
     const std::optional<bool> paid = co_await showModalBool(dialog);
     settled(paid.value_or(false));
@@ -178,6 +200,32 @@ void QpayQrDialog::render() {
     status_->setVisible(watch_->statusUnknown());
 }
 
+TerminalChooserDialog::TerminalChooserDialog(QWidget* parent, const std::vector<CardTerminal>& terminals)
+    : AppAlertDialog(parent, HIS_LOCAL::chooserFrame(int(terminals.size()))) {
+    setObjectName(QStringLiteral("terminalChooserDialog"));
+    QWidget* box = contentBox();
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
+    column->setSpacing(theme::current().space.sm);
+    for (CardTerminal terminal : terminals) {
+        auto* button = new AppSolidButton(
+            HIS_LOCAL::terminalName(terminal),
+            [this, terminal]() -> QCoro::Task<void> {
+                leave(QVariant(static_cast<int>(terminal)));
+                co_return;
+            },
+            box);
+        button->setObjectName(QStringLiteral("terminalChoice:") + QString::fromLatin1(posTypeOf(terminal)));
+        column->addWidget(button);
+        choices_[terminal] = button;
+    }
+    column->addStretch(1);
+}
+
+QAbstractButton* TerminalChooserDialog::choice(CardTerminal terminal) const {
+    const auto it = choices_.find(terminal);
+    return it == choices_.end() ? nullptr : it->second;
+}
+
 BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     : BillingCard(parent), desk_(desk), controller_(desk, *this, this) {
     setObjectName(QStringLiteral("buildPaymentForm"));
@@ -191,6 +239,23 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     tilesLayout_->setSpacing(0);
     column->addLayout(tilesLayout_);
     column->addWidget(new AppDivider(1, body));
+    // Approved card payments the ERP did not register.
+    registerFailure_ = new QWidget(body);
+    registerFailure_->setObjectName(QStringLiteral("cardRegisterFailure"));
+    auto* failureRow = new QHBoxLayout(registerFailure_);
+    failureRow->setContentsMargins(0, t.space.sm, 0, t.space.sm);
+    auto* failureText = new QLabel(translate("Card_payment_not_registered"), registerFailure_);
+    failureText->setObjectName(QStringLiteral("cardRegisterFailureText"));
+    failureText->setWordWrap(true);
+    failureText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(t.danger)));
+    failureRow->addWidget(failureText, 1);
+    QPointer<PaymentFormController> formState(&controller_);
+    retry_ = new AppSolidButton(translate("Retry_registration"),
+                                [formState]() { return HIS_LOCAL::retryRegistrations(formState); }, registerFailure_);
+    retry_->setObjectName(QStringLiteral("cardRetryRegistration"));
+    failureRow->addWidget(retry_);
+    registerFailure_->hide();
+    column->addWidget(registerFailure_);
     // The e-receipt panel's place.
     auto* ebarimtPlace = new QWidget(body);
     ebarimtPlace->setObjectName(QStringLiteral("ebarimtPanelPlace"));
@@ -271,6 +336,9 @@ void BuildPaymentForm::render() {
     const std::optional<AccountMove>& invoice = desk_.invoice();
     confirm_->setVisible(invoice && !invoice->hideConfirmBtn());
     pay_->setVisible(invoice && invoice->visibleRegisterPaymentBtn());
+    // No second payment while a card terminal has one.
+    pay_->setButtonEnabled(!controller_.cardPaymentUnderWay());
+    registerFailure_->setVisible(!controller_.failedRegistrations().empty());
     const bool busy = controller_.isLoading();
     if (busy != busy_->isVisible()) {
         busy_->setGeometry(rect());
@@ -291,6 +359,17 @@ void BuildPaymentForm::showQrCode(QrPayment payment, std::function<void(bool pai
     auto* dialog = new QpayQrDialog(this, std::move(payment));
     qrDialog_ = dialog;
     (void)HIS_LOCAL::openQr(dialog, std::move(settled));
+}
+
+QCoro::Task<std::optional<CardTerminal>> BuildPaymentForm::chooseTerminal(std::vector<CardTerminal> terminals) {
+    auto* dialog = new TerminalChooserDialog(this, terminals);
+    chooser_ = dialog;
+    const std::optional<QVariant> answer = co_await showModal(dialog);
+    if (!answer || !answer->canConvert<int>()) co_return std::nullopt;
+    const int chosen = answer->toInt();
+    for (CardTerminal terminal : terminals)
+        if (static_cast<int>(terminal) == chosen) co_return terminal;
+    co_return std::nullopt;
 }
 
 } // namespace his

@@ -69,6 +69,18 @@ private:
     QLabel* status_ = nullptr;
 };
 
+// Which of the reachable card terminals takes the payment: one button per terminal, in the order
+// given; the close cross answers nothing.
+class TerminalChooserDialog : public AppAlertDialog {
+    Q_OBJECT
+public:
+    TerminalChooserDialog(QWidget* parent, const std::vector<CardTerminal>& terminals);
+    QAbstractButton* choice(CardTerminal terminal) const;
+
+private:
+    std::map<CardTerminal, QAbstractButton*> choices_;
+};
+
 class BuildPaymentForm : public BillingCard, public PaymentFormView {
     Q_OBJECT
 public:
@@ -83,7 +95,14 @@ public:
     // The QR dialog open now, if any.
     QpayQrDialog* qrDialog() const { return qrDialog_; }
 
+    // The terminal chooser open now, if any.
+    TerminalChooserDialog* terminalChooser() const { return chooser_; }
+    // The error of approved card payments the ERP did not register, with "Retry registration".
+    QWidget* registerFailure() const { return registerFailure_; }
+    AppSolidButton* retryRegistrationButton() const { return retry_; }
+
     void showQrCode(QrPayment payment, std::function<void(bool paid)> settled) override;
+    QCoro::Task<std::optional<CardTerminal>> chooseTerminal(std::vector<CardTerminal> terminals) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -100,6 +119,9 @@ private:
     AppSolidButton* pay_;
     QWidget* busy_;
     QPointer<QpayQrDialog> qrDialog_;
+    QPointer<TerminalChooserDialog> chooser_;
+    QWidget* registerFailure_;
+    AppSolidButton* retry_;
 };
 
 } // namespace his

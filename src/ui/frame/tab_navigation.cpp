@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QJsonDocument>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "core/app/side_bar_provider.h"
 #include "core/app/route_table.h"
 #include "core/app/tab_controller.h"
+#include "core/app/ui_ports.h"
 #include "ui/frame/router_view.h"
 #include "core/base/checked_math.h"
 #include "core/base/clock.h"
@@ -340,9 +342,28 @@ void TabNavigation::rebuildStrip() {
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto* chip = new TabChip(list[i], int(i), int(i) == tabs_->currentIndex(), list.size() > 1, strip_);
         connect(chip, &TabChip::selected, this, [this](int index) { tabs_->navigate(index); });
-        connect(chip, &TabChip::closeRequested, this, [this](int index) { tabs_->removeTab(index); });
+        connect(chip, &TabChip::closeRequested, this, [this](int index) { (void)closeTab(index); });
         stripRow_->insertWidget(int(i), chip);
     }
+}
+
+QCoro::Task<void> TabNavigation::closeTab(int index) {
+    const auto& list = tabs_->tabs();
+    if (index < 0 || index >= int(list.size())) co_return;
+    const std::string path = list[std::size_t(index)].path;
+    if (const std::optional<std::string> warning = TabController::closeWarning(list[std::size_t(index)])) {
+        QPointer<TabNavigation> self(this);
+        const std::optional<bool> answer =
+            co_await Ports::popup().confirmation(QStringLiteral("Warning"), QString::fromStdString(*warning));
+        if (!self || answer != true) co_return;
+        // The list may have changed meanwhile: the tab is found again by its path.
+        const auto& now = tabs_->tabs();
+        index = -1;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i].path == path) index = int(i);
+        if (index < 0) co_return;
+    }
+    tabs_->removeTab(index);
 }
 
 void TabNavigation::setOffline(bool offline) {

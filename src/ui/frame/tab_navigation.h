@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoroTask>
+
 #include <memory>
 
 #include <QPointer>
@@ -62,6 +64,8 @@ public:
     }
     bool isOffline() const { return offline_; }
     MainLayout* mainLayout() const { return layout_; }
+    // The chip's close: a tab that would leave work under way asks first.
+    QCoro::Task<void> closeTab(int index);
 
 private:
     void rebuildStrip();

@@ -46,6 +46,7 @@ public:
         shown.push_back(std::move(payment));
         close = std::move(settled);
     }
+    QCoro::Task<std::optional<CardTerminal>> chooseTerminal(std::vector<CardTerminal>) override { co_return std::nullopt; }
     std::vector<QrPayment> shown;
     std::function<void(bool)> close;
 };
@@ -282,7 +283,7 @@ TEST_F(PaymentFormControllerTest, ASecondPressDuringARunSendsNothing) {
 
 TEST_F(PaymentFormControllerTest, AJournalThatCannotBeRegisteredIsNamedAndTheOthersGoOn) {
     PaymentFormController& f = open();
-    f.setText(6, "");  // no terminal road set: an info toast
+    f.setText(6, "");  // no terminal settings saved: an info toast
     f.setText(6, "150");
     f.setText(1, "100");
     pay();

@@ -16,7 +16,11 @@
 #include "ui/billing/payment_main.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
+#include "core/billing/card_terminal_payment.h"
+#include "core/store/shared_pref.h"
 #include "support/chatter_relay.h"
+#include "support/recording_ports.h"
+#include "support/terminal_services.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -279,6 +283,111 @@ TEST_F(QpayDialogTest, ARefusedAccountPaymentShowsItsMessageAndNoDialog) {
     EXPECT_EQ(toasts.entries.back().kind, "error");
     EXPECT_EQ(toasts.entries.back().description, "QPay is down");
     EXPECT_TRUE(form->tile(5)->field()->isEnabled());
+}
+
+// The card-terminal road on the form: the chooser of the reachable terminals, "Pay" locked while
+// a terminal works, and the error with "Retry registration" when the ERP did not register.
+class CardTerminalFormTest : public PaymentFormTest {
+protected:
+    void SetUp() override {
+        PaymentFormTest::SetUp();
+        relay->records("account.journal", R"([
+            {"id":1,"name":"Cash","available_payment_method_ids":[1],"inbound_payment_method_line_ids":[11],"outbound_payment_method_line_ids":[12]},
+            {"id":6,"name":"POS","available_payment_method_ids":[1],"inbound_payment_method_line_ids":[61],"outbound_payment_method_line_ids":[62]}])");
+        relay->answer("account.move", "read",
+                      R"([{"id":77,"name":"INV/2024/0077","state":"posted","payment_state":"not_paid","move_type":"out_invoice",)"
+                      R"("partner_id":[57,"Bat"],"amount_total":100000,"amount_residual":100000,"invoice_line_ids":[]}])");
+        stub->on("POST", "/billing/payment/account-create", StubReply::json(R"({"id":"pay1","response":"{}"})"));
+        prefs().setUserLocalConfig(Json{{"GOLOMT_POS_URL", services.golomtAddress()},
+                                        {"GOLOMT_POS_PORT", "9"},
+                                        {"GOLOMT_POS_TERMINAL_ID", "T-1"},
+                                        {"TDB_POS_URL", services.tdbAddress()},
+                                        {"TDB_POS_SERIAL_NUMBER", test::TerminalServices::kSerial}});
+    }
+    void TearDown() override {
+        for (CardPaymentExchange* left : CardPaymentExchange::pending()) delete left;
+        PaymentFormTest::TearDown();
+    }
+    BuildPaymentForm* mountProbed() {
+        BuildPaymentForm* form = mount();
+        EXPECT_TRUE(test::waitFor([&] { return form->controller().terminals().isChecked(); }));
+        test::settle();
+        return form;
+    }
+    // Types the amount on the POS journal and presses "Pay", choosing TDB.
+    QCoro::Task<void> payWithTdb(BuildPaymentForm* form) {
+        QLineEdit* pos = input(form, 6);
+        pos->setFocus();
+        pos->selectAll();
+        QTest::keyClicks(pos, "15000");
+        auto run = form->payButton()->press();
+        EXPECT_TRUE(test::waitFor([&] { return form->terminalChooser() && form->terminalChooser()->isVisible(); }));
+        return run;
+    }
+    std::size_t purchases() const {
+        return services.tdb->requestsTo("POST", std::string("/terminal/") + test::TerminalServices::kSerial + "/purchase").size();
+    }
+    void settleExchanges() {
+        EXPECT_TRUE(test::waitFor([] {
+            for (CardPaymentExchange* e : CardPaymentExchange::pending())
+                if (e->phase() != CardPaymentExchange::Phase::registerFailed) return false;
+            return true;
+        }));
+        EXPECT_TRUE(waitForReplies());
+        test::settle();
+    }
+
+    test::TerminalServices services;
+    test::RecordingPopupPort popups;
+};
+
+TEST_F(CardTerminalFormTest, TheChooserListsTheReachableTerminalsAndPayStaysLockedMeanwhile) {
+    services.script(test::TerminalBehaviour::slow, std::chrono::milliseconds(400));
+    BuildPaymentForm* form = mountProbed();
+    auto run = payWithTdb(form);
+    TerminalChooserDialog* chooser = form->terminalChooser();
+    ASSERT_TRUE(chooser);
+    EXPECT_FALSE(chooser->choice(CardTerminal::databank));
+    ASSERT_TRUE(chooser->choice(CardTerminal::golomt));
+    ASSERT_TRUE(chooser->choice(CardTerminal::tdb));
+    EXPECT_EQ(chooser->choice(CardTerminal::golomt)->text(), translate("Golomt_POS"));
+    EXPECT_EQ(chooser->choice(CardTerminal::tdb)->objectName(), "terminalChoice:TDB");
+    QTest::mouseClick(chooser->choice(CardTerminal::tdb), Qt::LeftButton);
+    QCoro::waitFor(std::move(run));
+    test::settle();
+    EXPECT_TRUE(form->controller().cardPaymentUnderWay());
+    EXPECT_FALSE(form->tile(6)->field()->isEnabled());
+    QCoro::waitFor(form->payButton()->press());
+    settleExchanges();
+    EXPECT_EQ(purchases(), 1u);
+    EXPECT_FALSE(form->payButton()->isButtonDisabled());
+    EXPECT_EQ(input(form, 6)->text(), "");
+    EXPECT_EQ(calls("account.payment.register", "create"), 1u);
+    ASSERT_FALSE(popups.shown.empty());
+    EXPECT_EQ(popups.shown.back().kind, "success");
+    EXPECT_EQ(popups.shown.back().text, QStringLiteral("Амжилттай."));
+}
+
+TEST_F(CardTerminalFormTest, AFailedRegisterShowsTheRetryWhichRegistersOnly) {
+    relay->answer("account.payment.register", "create", StubReply::json(R"({"message":"ERP down"})", 500));
+    BuildPaymentForm* form = mountProbed();
+    EXPECT_FALSE(form->registerFailure()->isVisible());
+    auto run = payWithTdb(form);
+    ASSERT_TRUE(form->terminalChooser());
+    QTest::mouseClick(form->terminalChooser()->choice(CardTerminal::tdb), Qt::LeftButton);
+    QCoro::waitFor(std::move(run));
+    settleExchanges();
+    EXPECT_TRUE(form->registerFailure()->isVisible());
+    EXPECT_TRUE(form->payButton()->isButtonDisabled());
+
+    relay->answer("account.payment.register", "create", "[901]");
+    press(form->retryRegistrationButton());
+    settleExchanges();
+    EXPECT_FALSE(form->registerFailure()->isVisible());
+    EXPECT_EQ(purchases(), 1u);
+    EXPECT_EQ(stub->requestsTo("POST", "/billing/payment/account-create").size(), 1u);
+    EXPECT_EQ(calls("account.payment.register", "create"), 2u);
+    EXPECT_FALSE(form->payButton()->isButtonDisabled());
 }
 
 } // namespace
