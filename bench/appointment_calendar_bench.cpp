@@ -21,7 +21,7 @@ constexpr int kSlots = 500;
 constexpr int kAppointments = 1500;
 
 struct Week {
-    std::vector<his::AppointmentSlot> slots;
+    std::vector<his::AppointmentSlot> slotList;
     std::vector<his::Appointment> appointments;
 };
 
@@ -33,7 +33,7 @@ const Week& week() {
             const int day = 1 + i % 7;
             const int hour = 8 + (i / 7) % 10;
             const std::string at = "2024-05-0" + std::to_string(day) + "T" + (hour < 10 ? "0" : "") + std::to_string(hour);
-            out.slots.push_back(his::AppointmentSlot::fromJson(his::Json::parse(
+            out.slotList.push_back(his::AppointmentSlot::fromJson(his::Json::parse(
                 R"({"id":"sl)" + std::to_string(i) + R"(","voided":false,"status":"ACTIVE","slotCount":3,"activeSlotCount":1,)"
                 R"("startDateTime":")" + at + R"(:00:00","endDateTime":")" + at + R"(:30:00","practitionerId":")" + doctor +
                 R"(","locationId":"r3","practitioner":{"id":")" + doctor + R"(","voided":false,"code":"X1",)"
@@ -51,7 +51,7 @@ const Week& week() {
 }
 
 void buildGrid(const Week& w) {
-    auto grid = his::AppointmentCalendar::build(w.slots, w.appointments, his::DateTime::local(2024, 5, 1, 0, 0),
+    auto grid = his::AppointmentCalendar::build(w.slotList, w.appointments, his::DateTime::local(2024, 5, 1, 0, 0),
                                                 his::DateTime::local(2024, 5, 7, 23, 59), his::DateTime::local(2024, 5, 1, 9, 0));
     benchmark::DoNotOptimize(grid);
 }
@@ -60,7 +60,7 @@ void buildGrid(const Week& w) {
 void groupLists(const Week& w) {
     auto bySlot = his::groupAppointmentBy("slot", w.appointments);
     std::map<std::string, std::vector<his::AppointmentSlot>> byOwner;
-    for (const auto& s : w.slots) byOwner[s.practitionerId.value_or("")].push_back(s);
+    for (const auto& s : w.slotList) byOwner[s.practitionerId.value_or("")].push_back(s);
     benchmark::DoNotOptimize(bySlot);
     benchmark::DoNotOptimize(byOwner);
 }

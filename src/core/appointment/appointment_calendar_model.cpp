@@ -110,7 +110,7 @@ bool isOneDay(const DateTime& start, const DateTime& end) {
     return HIS_LOCAL::dayText(start.toLocal()) == HIS_LOCAL::dayText(end.toLocal());
 }
 
-AppointmentCalendarGrid build(const std::vector<AppointmentSlot>& slots, const std::vector<Appointment>& appointments,
+AppointmentCalendarGrid build(const std::vector<AppointmentSlot>& slotList, const std::vector<Appointment>& appointments,
                               const DateTime& start, const DateTime& end, const DateTime& now) {
     AppointmentCalendarGrid grid;
     grid.oneDay = isOneDay(start, end);
@@ -124,7 +124,7 @@ AppointmentCalendarGrid build(const std::vector<AppointmentSlot>& slots, const s
     int earliest = 24;
     std::vector<HIS_LOCAL::KeyDays> keys;
     std::unordered_map<std::string, std::size_t> keyAt;
-    for (const AppointmentSlot& s : slots) {
+    for (const AppointmentSlot& s : slotList) {
         std::optional<DateTime> from;
         if (s.startDateTime) from = s.startDateTime->toLocal();
         if (from) earliest = std::min(earliest, from->hour());

@@ -73,7 +73,7 @@ bool isOneDay(const DateTime& start, const DateTime& end);
 
 // The grid of the two lists over the period; `now` gives the active row label. Cancelled
 // bookings are left out; a slot with bookings and no open place gets no free cell.
-AppointmentCalendarGrid build(const std::vector<AppointmentSlot>& slots, const std::vector<Appointment>& appointments,
+AppointmentCalendarGrid build(const std::vector<AppointmentSlot>& slotList, const std::vector<Appointment>& appointments,
                               const DateTime& start, const DateTime& end, const DateTime& now);
 
 struct FilterChoice {

@@ -210,7 +210,7 @@ TEST(AppointmentCalendarGridTest, TheGridOfTheTwoListsOverThePeriod) {
     const std::string doctor = R"(,"practitionerId":"d1","practitioner":{"id":"d1","voided":false})";
     struct Case {
         const char* name;
-        std::string slots, appointments;
+        std::string slotJson, appointmentJson;
         DateTime end;
         std::vector<std::string> cells;
         std::vector<std::string> columns;  // key:kind
@@ -244,7 +244,7 @@ TEST(AppointmentCalendarGridTest, TheGridOfTheTwoListsOverThePeriod) {
          {"e1:equipment"}},
     };
     for (const Case& c : cases) {
-        const auto grid = AppointmentCalendar::build(listOf<AppointmentSlot>(c.slots), listOf<Appointment>(c.appointments),
+        const auto grid = AppointmentCalendar::build(listOf<AppointmentSlot>(c.slotJson), listOf<Appointment>(c.appointmentJson),
                                                      day, c.end, DateTime::local(2024, 5, 1, 10, 20));
         EXPECT_EQ(cellLines(grid), c.cells) << c.name;
         std::vector<std::string> columns;

@@ -212,9 +212,9 @@ TEST_F(PatientCreateWithAppointmentScreenTest, TheCalendarShowsThirtyDaysAndItsD
     PatientCreateWithAppointmentScreen* screen = showScreen();
     ASSERT_TRUE(waitForReplies());
     test::settle();
-    const auto slots = stub->requestsTo("POST", "/appointment/appointment-slot/search");
-    ASSERT_EQ(slots.size(), 1u);
-    EXPECT_EQ(Json::parse(slots[0].body)["filter"][0][0]["value"], "2024-05-01 00:00:00 - 2024-05-31 23:59:59");
+    const auto slotRequests = stub->requestsTo("POST", "/appointment/appointment-slot/search");
+    ASSERT_EQ(slotRequests.size(), 1u);
+    EXPECT_EQ(Json::parse(slotRequests[0].body)["filter"][0][0]["value"], "2024-05-01 00:00:00 - 2024-05-31 23:59:59");
     const auto& grid = screen->calendar()->model().grid();
     ASSERT_EQ(grid.rowLabels.size(), 31u);
     EXPECT_EQ(grid.rowLabels.back(), "2024-05-31");
