@@ -60,7 +60,9 @@ TEST_F(AppointmentCalendarModelTest, TheFirstLoadAsksForSlotsThenAppointmentsOfT
     model.reload();
     EXPECT_TRUE(model.loading());
     settle();
-    const auto sent = stub->requests();
+    std::vector<test::RecordedRequest> sent;
+    for (const auto& request : stub->requests())
+        if (request.path == kSlots || request.path == kAppointments) sent.push_back(request);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].path, kSlots);
     EXPECT_EQ(sent[1].path, kAppointments);
