@@ -206,6 +206,13 @@ bool matches(const Json& record, const Json& condition) {
     std::erase(op, '%');
     const Json value = condition.value("value", Json());
     const auto fields = valuesAt(record, conditionPath(condition));
+    // "INN" true: the field holds a value; "IN" true: it holds none.
+    if ((op == "in" || op == "inn") && value.is_boolean()) {
+        bool present = false;
+        for (const Json* field : fields)
+            if (!field->is_null()) present = true;
+        return (op == "inn" ? present : !present) == value.get<bool>();
+    }
     if (op == "neq") {
         for (const Json* field : fields)
             if (sameValue(*field, value)) return false;

@@ -194,7 +194,8 @@ def main():
                              "practitionerId": doctor["id"], "status": status, "type": "OPD", "locationId": doctor["locationId"],
                              "specialityId": doctor["specialityId"], "speciality": speciality_by_id[doctor["specialityId"]],
                              "organization": {"name": "Дотрын кабинет"},
-                             "dateTime": when, "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
+                             "dateTime": when, "appointmentSlotId": f"slot-{doctor['id']}-{hour:02d}{minute // 30 * 30:02d}",
+                             "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
                              "note": "", "dateCreated": when})
     for i, patient in enumerate(patients[12:17]):
         vid, when = add_visit(patient, doctor, 0, 8, 30 + i * 5, "SCHEDULED")
@@ -330,12 +331,23 @@ def main():
     services = [dict(id=i, name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
                      practitioners=[{"id": doctor}], specialities=[speciality_of[spec]])
                 for i, n, doctor, spec, t, fee, emd in CONSULTATIONS]
-    # Half-hour slots of the two doctors, today from 9 to 17.
+    # Half-hour slots of the two doctors, today from 9 to 17, with their doctor and room as the
+    # server joins them.
+    location_of = {loc["id"]: loc for loc in LOCATIONS}
     appointment_slots = [dict(id=f"slot-{p['id']}-{h:02d}{m:02d}", practitionerId=p["id"], locationId=p["location"],
                               startDateTime=f"{{{{today}}}}T{h:02d}:{m:02d}:00",
                               endDateTime=f"{{{{today}}}}T{h + (m + 30) // 60:02d}:{(m + 30) % 60:02d}:00",
-                              status="ACTIVE", slotCount=1, voided=False)
+                              status="ACTIVE", slotCount=1, activeSlotCount=1, voided=False,
+                              practitioner=by_id[p["id"]], location=location_of[p["location"]])
                          for p in PRACTITIONERS[:2] for h in range(9, 17) for m in (0, 30)]
+    # The ultrasound's 20-minute slots, today from 10 to 12.
+    appointment_slots += [dict(id=f"slot-equipment-us-{h:02d}{m:02d}", equipmentId="equipment-us",
+                               startDateTime=f"{{{{today}}}}T{h:02d}:{m:02d}:00",
+                               endDateTime=f"{{{{today}}}}T{h + (m + 20) // 60:02d}:{(m + 20) % 60:02d}:00",
+                               status="ACTIVE", slotCount=1, activeSlotCount=1, voided=False,
+                               equipment={"id": "equipment-us", "voided": False, "name": "Ultrasound", "type": "US",
+                                          "status": "ACTIVE"})
+                          for h in (10, 11) for m in (0, 20, 40)]
     queue_rooms = [dict(id=i, name=n, locationId=loc, baseType=t, totalPriority=30, status="ACTIVE", voided=False)
                    for i, n, loc, t in QUEUE_ROOMS]
 

@@ -29,8 +29,16 @@ Json ReceptionQuickAppointmentProvider::patientMapOf(const Patient& patient) {
     return map;
 }
 
+Json ReceptionQuickAppointmentProvider::emptyPatientMap() {
+    Json map = Json::object();
+    map["address"] = Json::array();
+    map["contactData"] = Json();
+    map["familyMembers"] = Json();
+    return map;
+}
+
 void ReceptionQuickAppointmentProvider::replacePatient(std::optional<Patient> patient) {
-    patientMap_ = patient ? patientMapOf(*patient) : Json::object();
+    patientMap_ = patient ? patientMapOf(*patient) : emptyPatientMap();
     patient_ = std::move(patient);
     ++formRevision_;
     emit changed();

@@ -24,7 +24,8 @@ public:
     explicit ReceptionQuickAppointmentProvider(QObject* parent = nullptr);
 
     const std::optional<Patient>& patient() const { return patient_; }
-    // The registration panel's starting values; an empty map without a patient.
+    // The registration panel's starting values: empty at the start and after init, the three
+    // list keys alone once cleared.
     const Json& patientMap() const { return patientMap_; }
     // Raised whenever the map is replaced, so the panel is built anew.
     int formRevision() const { return formRevision_; }
@@ -42,6 +43,8 @@ public:
 
     // The patient's map with "address" as registry address rows, "contactData" and "familyMembers".
     static Json patientMapOf(const Patient& patient);
+    // The map of no patient: "address" an empty list, "contactData" and "familyMembers" null.
+    static Json emptyPatientMap();
 
 signals:
     void changed();

@@ -15,6 +15,8 @@
 #include "core/base/json_record.h"
 #include "core/store/translator.h"
 #include "core/patient/patient.h"
+#include "core/reception/reception_quick_appointment_provider.h"
+#include "ui/common/context_scope.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
@@ -127,6 +129,12 @@ QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment
     if (view) showDialogInfo(view, HIS_LOCAL::cancelledNotice(startTime));
 }
 
+std::optional<Patient> quickAppointmentPatient(const QWidget* caller) {
+    const auto* holder = findContext<QPointer<ReceptionQuickAppointmentProvider>>(caller);
+    if (!holder || !*holder) return std::nullopt;
+    return (*holder)->patient();
+}
+
 QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot) {
     return showCreateAppointment(parent, std::move(practitioner), std::move(slot), std::nullopt);
 }
@@ -134,6 +142,7 @@ QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practiti
 QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::optional<Practitioner> practitioner,
                                                        AppointmentSlot slot, std::optional<Location> location,
                                                        std::optional<Patient> patient) {
+    if (!patient) patient = quickAppointmentPatient(parent);
     const std::string name = "CreateAppointmentPatientDrawer";
     if (DialogRegistry::instance().has(name))
         return HIS_LOCAL::bookedIn(parent, name,

@@ -39,8 +39,13 @@ QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* pare
 QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
                                         std::function<void()> onCancelled);
 
+// The patient chosen on the registration-with-appointment screen the caller lies in; none
+// elsewhere or while none is chosen.
+std::optional<Patient> quickAppointmentPatient(const QWidget* caller);
+
 // Drawer, half the window wide, for a practitioner's slot (a room's slot: no practitioner) and
-// the patient the caller hands in; true after a booking.
+// the patient the caller hands in, else the one chosen on the registration-with-appointment
+// screen around the caller; true after a booking.
 QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, Practitioner practitioner, AppointmentSlot slot);
 QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::optional<Practitioner> practitioner,
                                                        AppointmentSlot slot, std::optional<Location> location,

@@ -9,9 +9,10 @@
 
 #include "core/app/app_providers.h"
 #include "core/app/refresh_watch.h"
+#include "ui/appointment/appointment_calendar_layout.h"
 #include "ui/common/app_patient_field.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/calendar/appointment_calendar_layout.h"
+#include "ui/common/context_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/patient/create_profile_drawer.h"
 #include "ui/theme/theme.h"
@@ -20,6 +21,8 @@ namespace his {
 
 PatientCreateWithAppointmentScreen::PatientCreateWithAppointmentScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("patientCreateWithAppointmentScreen"));
+    // The booking drawers opened from the calendar find the chosen patient here.
+    new ContextScope<QPointer<ReceptionQuickAppointmentProvider>>(this, &holder_);
     const theme::Spacing& space = theme::current().space;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(space.lg, space.lg, space.lg, space.lg);
@@ -93,7 +96,7 @@ void PatientCreateWithAppointmentScreen::render() {
         shownRevision_ = holder_.formRevision();
         panelHost_->setRevision(++panelKey_);
     }
-    calendar_->setRange(holder_.rangeStart(), holder_.rangeEnd());
+    calendar_->setPeriod(holder_.rangeStart(), holder_.rangeEnd());
     // Measured once the new panel is polished.
     QMetaObject::invokeMethod(this, &PatientCreateWithAppointmentScreen::fitPatientSide, Qt::QueuedConnection);
 }

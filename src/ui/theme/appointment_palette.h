@@ -45,5 +45,14 @@ inline constexpr std::uint32_t onBookedCell = 0xFFFFFFFF;
 inline constexpr std::uint32_t fulfilledText = 0xFF2B4399;
 inline constexpr std::uint32_t durationBadge = 0xFF6699FF;
 inline constexpr std::uint32_t onDurationBadge = 0xFFFFFFFF;
+// The appointment calendar: the grid's lines, the resource tabs' indicator, the column heads'
+// names and their kind chips.
+inline constexpr std::uint32_t calendarBorder = 0xFFDEE3F8;
+inline constexpr std::uint32_t resourceTabIndicator = 0xFF2DC0E5;
+inline constexpr std::uint32_t columnName = 0xFF0A2999;
+inline constexpr std::uint32_t practitionerChip = 0xFF0A2999;
+inline constexpr std::uint32_t equipmentChip = 0xFFFFC107;  // amber
+inline constexpr std::uint32_t locationChip = 0xFF4CAF50;   // green
+inline constexpr std::uint32_t unknownChip = 0xFFF6F8FE;
 
 } // namespace his::theme::appointment

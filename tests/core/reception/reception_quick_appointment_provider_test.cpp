@@ -61,12 +61,13 @@ TEST(ReceptionQuickAppointmentProviderTest, ClearingEmptiesTheMapUnlessARegistra
     holder.onPanelCleared(false);  // "Clear"
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(holder.patient());
-    EXPECT_EQ(holder.patientMap(), Json::object());
+    // No patient: the three list keys alone.
+    EXPECT_EQ(holder.patientMap().dump(), R"({"address":[],"contactData":null,"familyMembers":null})");
     EXPECT_EQ(holder.formRevision(), 3);
 
     holder.setPatient(patientFrom(R"({"id":"p2"})"));
     holder.setPatient(std::nullopt);  // the search field cleared
-    EXPECT_EQ(holder.patientMap(), Json::object());
+    EXPECT_EQ(holder.patientMap(), ReceptionQuickAppointmentProvider::emptyPatientMap());
     EXPECT_EQ(holder.formRevision(), 5);
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/store/asset_root.h"
 #include "core/store/shared_pref.h"
@@ -32,7 +33,9 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_patient_field.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/calendar/appointment_calendar_layout.h"
+#include "ui/appointment/appointment_calendar_layout.h"
+#include "ui/common/booking/appointment_time_slots.h"
+#include "ui/common/screen_ports.h"
 #include "ui/common/form/app_form.h"
 #include "ui/frame/my_app.h"
 #include "ui/frame/router_view.h"
@@ -106,7 +109,6 @@ TEST_F(PatientCreateWithAppointmentScreenTest, TheFirstPatientPickedOnAFreshScre
     ASSERT_TRUE(screen->panel());
     EXPECT_TRUE(screen->panel()->registerButton());
     EXPECT_EQ(screen->patientField()->search()->width(), 240);
-    EXPECT_EQ(screen->calendar()->dayTitles().size(), 31);
 
     pick(screen, kPicked);
     ASSERT_TRUE(screen->holder().patient());
@@ -153,7 +155,7 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ClearOrAClearedFieldGivesAnEmptyF
     QTest::mouseClick(screen->panel()->clearButton(), Qt::LeftButton);
     test::settle();
     EXPECT_FALSE(screen->holder().patient());
-    EXPECT_EQ(screen->holder().patientMap(), Json::object());
+    EXPECT_EQ(screen->holder().patientMap(), ReceptionQuickAppointmentProvider::emptyPatientMap());
     ASSERT_TRUE(screen->panel());
     EXPECT_TRUE(screen->panel()->registerButton());
     EXPECT_TRUE(test::panelLine(screen->panel(), "lastName")->text().isEmpty());
@@ -194,6 +196,42 @@ TEST_F(PatientCreateWithAppointmentScreenTest, ARefreshMarkActsOnlyWhileTheTabIs
     EXPECT_EQ(current->holder().formRevision(), 0);
     EXPECT_FALSE(providers_->app().refreshPaths().contains(QStringLiteral("/quick-appointment")));
     EXPECT_TRUE(providers_->app().refreshPaths().contains(QStringLiteral("/search_profile")));
+}
+
+TEST_F(PatientCreateWithAppointmentScreenTest, TheCalendarShowsThirtyDaysAndItsDrawersComeWithThePickedPatient) {
+    const ScopedClock clock(DateTime::local(2024, 5, 1, 8, 0));
+    stub->on("POST", "/appointment/appointment-slot/search", StubReply::json(R"({"data":[
+        {"id":"s1","practitionerId":"d1","locationId":"r1","status":"ACTIVE","slotCount":1,"activeSlotCount":1,
+         "startDateTime":"2024-05-02T09:00:00","endDateTime":"2024-05-02T09:30:00","practitioner":{"id":"d1","voided":false}}]})"));
+    std::vector<Json> opened;
+    DialogRegistry::instance().add("CreateAppointmentPatientDrawer",
+                                   [&opened](QWidget*, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                                       opened.push_back(arguments);
+                                       co_return Json(false);
+                                   });
+    PatientCreateWithAppointmentScreen* screen = showScreen();
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    const auto slotRequests = stub->requestsTo("POST", "/appointment/appointment-slot/search");
+    ASSERT_EQ(slotRequests.size(), 1u);
+    EXPECT_EQ(Json::parse(slotRequests[0].body)["filter"][0][0]["value"], "2024-05-01 00:00:00 - 2024-05-31 23:59:59");
+    const auto& grid = screen->calendar()->model().grid();
+    ASSERT_EQ(grid.rowLabels.size(), 31u);
+    EXPECT_EQ(grid.rowLabels.back(), "2024-05-31");
+
+    pick(screen, kPicked);
+    const auto chips = screen->calendar()->findChildren<AppointmentTimeSlots*>(QStringLiteral("calendarChips"));
+    ASSERT_EQ(chips.size(), 1);
+    QTest::mouseClick(chips[0]->chips()[0], Qt::LeftButton);
+    test::settle();
+    screen->calendar()->book(screen->calendar()->model().slotList()[0]);  // a free cell's booking
+    test::settle();
+    DialogRegistry::instance().remove("CreateAppointmentPatientDrawer");
+    ASSERT_EQ(opened.size(), 2u);
+    for (const Json& arguments : opened) {
+        EXPECT_EQ(arguments["patient"]["id"], "p1");
+        EXPECT_EQ(arguments["practitioner"]["id"], "d1");
+    }
 }
 
 // With HIS_SNAPSHOT_DIR set (scripts/snapshot): the screen with a picked patient over the shipped
