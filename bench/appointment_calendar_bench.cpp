@@ -58,7 +58,7 @@ void buildGrid(const Week& w) {
 
 // The plain groupings: appointments by slot, slots by owner.
 void groupLists(const Week& w) {
-    auto bySlot = his::groupAppointmentBy("slot", w.appointments);
+    auto bySlot = his::Helper::groupAppointmentBy("slot", w.appointments);
     std::map<std::string, std::vector<his::AppointmentSlot>> byOwner;
     for (const auto& s : w.slotList) byOwner[s.practitionerId.value_or("")].push_back(s);
     benchmark::DoNotOptimize(bySlot);

@@ -14,6 +14,7 @@
 #include "core/base/clock.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/billing/billing_records.h"
 #include "core/billing/payment_form_controller.h"
 #include "core/billing/terminal_pos_repo.h"
 #include "core/billing/terminal_records.h"

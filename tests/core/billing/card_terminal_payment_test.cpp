@@ -473,5 +473,23 @@ TEST_F(CardTerminalPaymentTest, TheSimulatorProgramAnswersTheProbes) {
     EXPECT_EQ(simulator.exitCode(), 0);
 }
 
+TEST(CardTerminalRecords, CardNumbersAreMaskedAndTheTdbAnswerKeepsItsOrder) {
+    EXPECT_EQ(maskedPan("4581230000001234"), "458123******1234");
+    EXPECT_EQ(maskedPan("458123******1234"), "458123******1234");
+    EXPECT_EQ(maskedPan("12345678901"), "123456*8901");
+    EXPECT_EQ(maskedPan("1234"), "****");
+    const auto answer = TdbPosResponse::fromJson(Json::parse(
+        R"({"error":"e","responseCode":0,"date":"2024-03-05T10:00:00","pan":"4581230000001234","merchantId":"M","success":true,"cardOwner":"BOLD"})"));
+    // Kept in a variable: a range over the items of a temporary outlives it.
+    const Json written = answer.toJson();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : written.items())
+        if (!value.is_null()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"success", "merchantId", "date", "pan", "cardOwner", "responseCode", "error"}));
+    const Json kept = Json::parse(recordedTdbResponse(answer));
+    EXPECT_EQ(kept["pan"], "458123******1234");
+    EXPECT_TRUE(kept.value("cardOwner", Json()).is_null());
+}
+
 } // namespace
 } // namespace his

@@ -1,5 +1,7 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 
+#include <string>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -58,14 +60,6 @@ QWidget* figure(const char* key, const QString& value, QWidget* parent) {
     column->addWidget(text(translate(key), "dashboardFigureCaption", {12, 500, 0}, box, &theme::Tokens::mutedText));
     column->addWidget(text(value, "dashboardFigureValue", {16, 700, 0}, box));
     return box;
-}
-
-void clearRows(QVBoxLayout* list, std::vector<QWidget*>& rows) {
-    for (QWidget* row : rows) {
-        list->removeWidget(row);
-        delete row;
-    }
-    rows.clear();
 }
 
 } // namespace HIS_LOCAL
@@ -142,21 +136,40 @@ void AppointmentDashboardDateFilter::setDate(const DateTime& date) {
     date_->setText(QString::fromStdString(DateTimeFormatting::toStringFormatted(date, "MMM dd, yyyy")));
 }
 
-DoctorsCard::DoctorsCard(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("doctorsCard"));
+DashboardListCard::DashboardListCard(const char* name, const QString& title, int rowSpacing, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QString::fromLatin1(name));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
     column->setSpacing(t.space.md);
-    column->addWidget(HIS_LOCAL::text(translate("Appointment_by_doctors"), "doctorsCardTitle", {16, 700, 0}, this));
+    column->addWidget(HIS_LOCAL::text(title, (std::string(name) + "Title").c_str(), {16, 700, 0}, this));
     list_ = new QVBoxLayout;
-    list_->setSpacing(t.space.md);
+    list_->setSpacing(rowSpacing);
     column->addLayout(list_);
     column->addStretch(1);
 }
 
+void DashboardListCard::clearRows() {
+    for (QWidget* row : rows_) {
+        list_->removeWidget(row);
+        delete row;
+    }
+    rows_.clear();
+}
+
+void DashboardListCard::addRow(QWidget* line) {
+    list_->addWidget(line);
+    rows_.push_back(line);
+}
+
+void DashboardListCard::paintEvent(QPaintEvent*) { HIS_LOCAL::paintCard(this); }
+
+DoctorsCard::DoctorsCard(QWidget* parent)
+    : DashboardListCard("doctorsCard", translate("Appointment_by_doctors"), theme::current().space.md, parent) {}
+
 void DoctorsCard::setRows(const std::vector<LcAppointmentDashboardPractitionerCount>& rows) {
-    HIS_LOCAL::clearRows(list_, rows_);
+    clearRows();
     const auto& t = theme::current();
     for (const auto& entry : rows) {
         auto* line = new QWidget(this);
@@ -190,28 +203,15 @@ void DoctorsCard::setRows(const std::vector<LcAppointmentDashboardPractitionerCo
         queue->addWidget(HIS_LOCAL::figure("Total_slot", HIS_LOCAL::count(entry.queueCapacity), line));
         column->addLayout(queue);
         column->addWidget(new AppDivider(1, line));
-        list_->addWidget(line);
-        rows_.push_back(line);
+        addRow(line);
     }
 }
 
-void DoctorsCard::paintEvent(QPaintEvent*) { HIS_LOCAL::paintCard(this); }
-
-DepartmentsCard::DepartmentsCard(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("departmentsCard"));
-    const auto& t = theme::current();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
-    column->setSpacing(t.space.md);
-    column->addWidget(HIS_LOCAL::text(translate("Appointments_by_ward"), "departmentsCardTitle", {16, 700, 0}, this));
-    list_ = new QVBoxLayout;
-    list_->setSpacing(t.space.sm);
-    column->addLayout(list_);
-    column->addStretch(1);
-}
+DepartmentsCard::DepartmentsCard(QWidget* parent)
+    : DashboardListCard("departmentsCard", translate("Appointments_by_ward"), theme::current().space.sm, parent) {}
 
 void DepartmentsCard::setRows(const std::vector<LcAppointmentDashboardWardCount>& rows) {
-    HIS_LOCAL::clearRows(list_, rows_);
+    clearRows();
     for (const auto& ward : rows) {
         auto* line = new QWidget(this);
         line->setObjectName(QStringLiteral("departmentsCardRow"));
@@ -220,12 +220,9 @@ void DepartmentsCard::setRows(const std::vector<LcAppointmentDashboardWardCount>
         const QString name = ward.ward ? QString::fromStdString(ward.ward->name.value_or(std::string())) : QString();
         row->addWidget(HIS_LOCAL::text(name, "departmentsCardName", {14, 500, 0}, line), 1);
         row->addWidget(HIS_LOCAL::text(QString::number(ward.count), "departmentsCardCount", {14, 700, 0}, line));
-        list_->addWidget(line);
-        rows_.push_back(line);
+        addRow(line);
     }
 }
-
-void DepartmentsCard::paintEvent(QPaintEvent*) { HIS_LOCAL::paintCard(this); }
 
 RenderChart::RenderChart(const std::vector<PatientVisit>& visits, const DateTime& date, QWidget* parent)
     : QWidget(parent) {

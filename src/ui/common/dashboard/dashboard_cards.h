@@ -74,18 +74,18 @@ private:
     AppIconButton* on_;
 };
 
-// "Appointment_by_doctors": per practitioner the picture, name and specialities, then the
-// appointments' finished, ordered and slot counts and the queue's finished (0), ordered and
-// capacity. An absent count shows as 0.
-class DoctorsCard : public QFrame {
+// A titled card of rows, its rows redrawn whole.
+class DashboardListCard : public QFrame {
     Q_OBJECT
 public:
-    explicit DoctorsCard(QWidget* parent = nullptr);
-    void setRows(const std::vector<LcAppointmentDashboardPractitionerCount>& rows);
     int rowCount() const { return int(rows_.size()); }
     QWidget* row(int index) const { return rows_.at(std::size_t(index)); }
 
 protected:
+    // name: the card's object name; its title label is named name + "Title".
+    DashboardListCard(const char* name, const QString& title, int rowSpacing, QWidget* parent);
+    void clearRows();
+    void addRow(QWidget* line);
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -93,21 +93,22 @@ private:
     std::vector<QWidget*> rows_;
 };
 
+// "Appointment_by_doctors": per practitioner the picture, name and specialities, then the
+// appointments' finished, ordered and slot counts and the queue's finished (0), ordered and
+// capacity. An absent count shows as 0.
+class DoctorsCard : public DashboardListCard {
+    Q_OBJECT
+public:
+    explicit DoctorsCard(QWidget* parent = nullptr);
+    void setRows(const std::vector<LcAppointmentDashboardPractitionerCount>& rows);
+};
+
 // "Appointments_by_ward": one line per ward, its name and count.
-class DepartmentsCard : public QFrame {
+class DepartmentsCard : public DashboardListCard {
     Q_OBJECT
 public:
     explicit DepartmentsCard(QWidget* parent = nullptr);
     void setRows(const std::vector<LcAppointmentDashboardWardCount>& rows);
-    int rowCount() const { return int(rows_.size()); }
-    QWidget* row(int index) const { return rows_.at(std::size_t(index)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QVBoxLayout* list_;
-    std::vector<QWidget*> rows_;
 };
 
 // The last-week visits chart over the dashboard's visit list, the shown day highlighted.
