@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QStringList>
 
@@ -21,7 +22,6 @@
 #include "core/base/value_label_items.h"
 
 class QLabel;
-class QMenu;
 
 namespace his {
 

@@ -272,8 +272,8 @@ TEST(HiveKill, CommittedQueueWritesSurviveAKilledProcess) {
     ASSERT_TRUE(child.waitForStarted(5000));
     QByteArray out;
     // The child's output is block-buffered until its first commit, which an instrumented build
-    // on a busy machine reaches late.
-    while (out.count("committed ") < 200 && child.waitForReadyRead(30000))
+    // on a busy machine (a sanitizer build beside other test processes) reaches late.
+    while (out.count("committed ") < 200 && child.waitForReadyRead(120000))
         out += child.readAllStandardOutput();
     child.kill();
     child.waitForFinished(5000);
