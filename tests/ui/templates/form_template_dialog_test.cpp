@@ -139,20 +139,29 @@ protected:
         DivavEduvAlertDialog* frame = nullptr;
         EXPECT_TRUE(his::test::waitFor(
             [&] { return (frame = test::shownTopLevel<DivavEduvAlertDialog>(QStringLiteral("formTemplateDialogFrame"))); }));
-        EXPECT_TRUE(waitForReplies());
+        FormTemplateDialog* form = frame ? frame->findChild<FormTemplateDialog*>() : nullptr;
+        EXPECT_TRUE(form && waitForLoads(form));
         test::settle();
-        return frame ? frame->findChild<FormTemplateDialog*>() : nullptr;
+        return form;
     }
     QCoro::Task<void> openAndKeep(FormTemplateDialogArgs args) {
         answer = co_await openFormTemplateDialog(window_.get(), std::move(args));
         ++answers;
+    }
+    // No reply in flight is not enough: a load's next request can start a moment after the last
+    // one ended, so the tree and the fill must both have come.
+    static bool waitForLoads(FormTemplateDialog* form) {
+        const QPointer<FormTemplateDialog> alive(form);
+        return his::test::waitFor([&] {
+                   return !alive || (!alive->provider().isTemplateLoading() && !alive->provider().isLoading());
+               }) && waitForReplies();
     }
     // An embedded form in the window, under the given host.
     FormTemplateDialog* embedded(FormTemplateDialogArgs args, QWidget* host = nullptr) {
         args.isDialog = false;
         auto* form = new FormTemplateDialog(std::move(args), host ? host : window_.get());
         if (!host) window_->setCentralWidget(form);
-        EXPECT_TRUE(waitForReplies());
+        EXPECT_TRUE(waitForLoads(form));
         test::settle();
         return form;
     }
