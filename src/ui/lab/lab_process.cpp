@@ -143,7 +143,7 @@ void LabProcess::refreshDetail() {
     QWidget* panel = resizer_->detailChild();
     auto* column = qobject_cast<QVBoxLayout*>(panel->layout());
     auto* header = new LabProcessDetail(*selected, panel);
-    column->replaceWidget(detail_, header);
+    delete column->replaceWidget(detail_, header);  // the old header's layout item is ours
     detail_->hide();
     detail_->deleteLater();
     detail_ = header;

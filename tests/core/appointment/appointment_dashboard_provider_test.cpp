@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ TEST_F(AppointmentDashboardProviderTest, AStepWhileTheOldDayIsInFlightCountsOnly
     ASSERT_EQ(provider.cancelledCounts().size(), 1u);
     EXPECT_EQ(provider.cancelledCounts()[0].reason, "new");
     EXPECT_TRUE(provider.practitionerCounts().empty()) << "the old day's queue entries are not counted";
-    EXPECT_EQ(line(kDashboardAppointments, 1), "dateTime DATE 2024-05-02 #100000");
+    // Two connections: the requests may reach the server in either order.
+    const std::set<std::string> sent{line(kDashboardAppointments, 0), line(kDashboardAppointments, 1)};
+    EXPECT_TRUE(sent.contains("dateTime DATE 2024-05-02 #100000"));
     provider.subtractDate();
     EXPECT_EQ(provider.currentDate().toDateString(), "2024-05-01");
     EXPECT_FALSE(provider.counts()) << "a step clears the numbers";

@@ -109,7 +109,9 @@ TEST_F(ReceptionQueueBoardStateTest, AllThreeEveryTenSecondsAndNoneAfterTheBoard
     const auto appointments = lines(kBoardAppointments);
     ASSERT_EQ(appointments.size(), 4u);
     EXPECT_EQ(stub->requestsTo("POST", kBoardQueue).size(), 4u);
-    EXPECT_EQ(appointments[3].rfind("practitionerId EQ p1 AND ", 0), 0u) << "the practitioner is read again";
+    // The refresh's two searches may reach the server in either order.
+    const auto named = [](const std::string& sent) { return sent.starts_with("practitionerId EQ p1 AND "); };
+    EXPECT_TRUE(named(appointments[2]) || named(appointments[3])) << "the practitioner is read again";
     for (int step = 0; step < 4; ++step) {
         timers.advance(10s);
         ASSERT_TRUE(waitForReplies());

@@ -93,8 +93,10 @@ void LabRowEditorView::render() {
 QCoro::Task<void> LabRowEditorView::importRows() {
     QPointer<LabRowEditorView> self(this);
     auto records = std::make_shared<std::optional<std::vector<Json>>>();
-    co_await showImportRecords(window(), LabRowEditorState::importFields(state_.kind()),
-                               [records](std::vector<Json> rows) { *records = std::move(rows); });
+    // Named, not temporaries of the awaited call: g++ 12 destroys such a temporary twice.
+    ImportFields fields = LabRowEditorState::importFields(state_.kind());
+    ImportRecordsDialog::OnImport onImport = [records](std::vector<Json> rows) { *records = std::move(rows); };
+    co_await showImportRecords(window(), std::move(fields), std::move(onImport));
     if (!self || !*records) co_return;
     co_await self->takeImported(std::move(**records));
 }
