@@ -30,7 +30,7 @@ protected:
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
-        if (size > content.size()) EXPECT_TRUE(f.resize(size));
+        if (size > content.size()) { EXPECT_TRUE(f.resize(size)); }
         f.close();
         return {path, name, size};
     }

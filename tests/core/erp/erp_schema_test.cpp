@@ -134,7 +134,7 @@ TEST(ErpSchema, FormsByStyle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.written) EXPECT_EQ(readAndWrite(c), c.written);
+        if (c.written) { EXPECT_EQ(readAndWrite(c), c.written); }
         else EXPECT_THROW(readAndWrite(c), ErpDecodeError);
     }
 }

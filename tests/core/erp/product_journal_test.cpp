@@ -71,7 +71,7 @@ TEST(ProductTemplate, ValuesTheRuleTreatsInItsOwnWay) {
         SCOPED_TRACE(std::string(c.key) + " " + c.value);
         Json reply = Json::object();
         reply[c.key] = Json::parse(c.value);
-        if (c.written) EXPECT_EQ(ProductTemplate::fromJson(reply).toJson().at(c.key).dump(), c.written);
+        if (c.written) { EXPECT_EQ(ProductTemplate::fromJson(reply).toJson().at(c.key).dump(), c.written); }
         else EXPECT_THROW((void)ProductTemplate::fromJson(reply), ErpDecodeError);
     }
     const auto few = ProductTemplate::fromJson(Json::parse(R"({"id":12,"detailed_type":"service"})"));

@@ -175,7 +175,7 @@ template <class R> void checkStockKeys(const std::vector<StockKeyCase>& cases, c
         Json reply = Json::parse(base);
         if (c.value) reply[c.key] = Json::parse(c.value);
         else reply.erase(c.key);
-        if (c.written) EXPECT_EQ(R::fromJson(reply).toJson().at(c.writtenKey).dump(), c.written);
+        if (c.written) { EXPECT_EQ(R::fromJson(reply).toJson().at(c.writtenKey).dump(), c.written); }
         else EXPECT_THROW((void)R::fromJson(reply), ErpDecodeError);
     }
 }

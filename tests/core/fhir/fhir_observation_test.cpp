@@ -209,7 +209,7 @@ TEST(FhirObservationRecords, ResourcesReadAndWriteBackKeyForKey) {
     for (const char* empty : {kObservationEmpty, kServiceRequestEmpty}) {
         const Json written = Json::parse(empty);
         for (auto it = written.begin(); it != written.end(); ++it) {
-            if (it.key() == "categoryGroup" || it.key() == "performerGroup") EXPECT_EQ(*it, "") << it.key();
+            if (it.key() == "categoryGroup" || it.key() == "performerGroup") { EXPECT_EQ(*it, "") << it.key(); }
             else EXPECT_TRUE(it->is_null() || *it == Json::array()) << it.key();
         }
     }

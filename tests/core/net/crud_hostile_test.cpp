@@ -276,7 +276,7 @@ TEST_F(CrudBrokenReplyTest, RepliesPastTheSizeLimitAreRefusedWithoutBeingRead) {
         // An announced length is refused before any byte; otherwise the read stops within one step.
         const auto read = bytesReadOfRefusedReply();
         ASSERT_TRUE(read) << c.name;
-        if (c.announced) EXPECT_EQ(*read, 0) << c.name;
+        if (c.announced) { EXPECT_EQ(*read, 0) << c.name; }
         else EXPECT_GT(*read, cap) << c.name;
         EXPECT_LE(*read, cap + kCrudReadStep) << c.name;
         // How much the server got out before the close depends on how fast Qt's network thread

@@ -149,7 +149,7 @@ TEST(VisitRecord, APartialVisitWritesEveryKeyWithOnlyItsValues) {
     const Json written = v.toJson();
     EXPECT_EQ(keysOf(written), kVisitKeys);
     for (const std::string& key : kVisitKeys) {
-        if (key == "id") EXPECT_EQ(written[key], "v1");
+        if (key == "id") { EXPECT_EQ(written[key], "v1"); }
         else if (key == "status") EXPECT_EQ(written[key], "IN_PROGRESS");
         else if (key == "voided") EXPECT_EQ(written[key], false);
         else EXPECT_TRUE(written[key].is_null()) << key;

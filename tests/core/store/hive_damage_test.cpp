@@ -184,7 +184,7 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
         const auto ids = offered();
         EXPECT_EQ(damage[0].kept, ids.size());
         EXPECT_EQ(damage[0].incomplete, lost != 0);
-        if (lost >= 0) EXPECT_EQ(ids.size(), std::size_t(kQueued - lost));
+        if (lost >= 0) { EXPECT_EQ(ids.size(), std::size_t(kQueued - lost)); }
         else EXPECT_TRUE(!ids.empty() && ids.size() < std::size_t(kQueued)) << ids.size();
         for (const auto id : ids) EXPECT_TRUE(id >= kFirstId && id < kFirstId + kQueued) << id;
         EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 2u) << "the cache file was sound";

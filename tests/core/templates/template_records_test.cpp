@@ -480,7 +480,7 @@ TEST(ShowIfRules, TheRuleTextIsReadLeniently) {
         if (!c.rule) continue;
         EXPECT_EQ(read->visibleCondition->key, c.key);
         EXPECT_EQ(read->visibleCondition->operation, c.operation);
-        if (c.key) EXPECT_EQ(read->visibleCondition->value, c.value);
+        if (c.key) { EXPECT_EQ(read->visibleCondition->value, c.value); }
         else EXPECT_FALSE(read->visibleCondition->value);
     }
     // The empty rule never hides: its key finds no deciding node.

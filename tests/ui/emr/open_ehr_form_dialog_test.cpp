@@ -176,7 +176,7 @@ TEST_F(OpenEhrFormDialogTest, ThreeTemplatesPostTheirCompositionsAtOnceAndTheFor
         const Json body = parseJsonOrThrow(request.body);
         ids.push_back(body.value("templateId", std::string()));
         EXPECT_EQ(body.value("visitId", std::string()), "v1");
-        if (ids.back() == "t1") EXPECT_EQ(body["data"]["/a1/a2"], "Cough");
+        if (ids.back() == "t1") { EXPECT_EQ(body["data"]["/a1/a2"], "Cough"); }
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t2", "t3"}));

@@ -61,7 +61,7 @@ protected:
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         if (name.endsWith(QLatin1String(".png"))) f.write(QByteArray::fromBase64(QByteArray::fromStdString(pngBase64())));
-        if (size > f.size()) EXPECT_TRUE(f.resize(size));
+        if (size > f.size()) { EXPECT_TRUE(f.resize(size)); }
         f.close();
         return pickedFileAt(path);
     }

@@ -249,7 +249,7 @@ TEST_F(FhirDetailViewsTest, APictureOfTheEncounterView) {
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(view->grab().save(dir + QStringLiteral("/fhir-encounter-details.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(view->grab().save(dir + QStringLiteral("/fhir-encounter-details.png"))); }
 }
 
 } // namespace fhir_detail_views_test

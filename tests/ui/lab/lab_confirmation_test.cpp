@@ -240,7 +240,7 @@ TEST_F(LabConfirmationTest, APictureOfTheMatrix) {
     const QImage picture = window_->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-confirmation-matrix.png")));
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-confirmation-matrix.png"))); }
 }
 
 } // namespace lab_confirmation_test

@@ -276,7 +276,7 @@ TEST_F(RadiologyOrderListScreenTest, APictureOfTheWorkList) {
     const QImage picture = window_->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/radiology-work-list.png")));
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/radiology-work-list.png"))); }
 }
 
 } // namespace

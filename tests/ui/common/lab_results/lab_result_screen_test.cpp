@@ -132,7 +132,7 @@ TEST_F(LabResultScreenTest, APictureOfALoadedResult) {
     const QImage picture = window_->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-result-view.png")));
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/lab-result-view.png"))); }
 }
 
 } // namespace lab_result_screen_test
