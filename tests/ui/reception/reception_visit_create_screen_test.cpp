@@ -93,7 +93,6 @@ protected:
     }
 
     test::RecordingTabPort tabs;
-    test::RecordingNotifier toasts;
     std::unique_ptr<test::RecordingPopupPort> popups;
     std::unique_ptr<AppProviders> providers_;
     std::unique_ptr<MyApp> frame_;
@@ -176,6 +175,28 @@ TEST_F(ReceptionVisitCreteScreenTest, ARefusedInvoiceShowsTheServersMessageAndEn
     ASSERT_TRUE(test::waitFor([&] { return !popups->shown.empty(); }, 8000));
     EXPECT_EQ(popups->shown[0].kind, "error");
     EXPECT_EQ(popups->shown[0].text, "No journal");
+    EXPECT_TRUE(tabs.opened.empty());
+    EXPECT_FALSE(screen->holder().patient());
+    EXPECT_FALSE(screen->overlay()->isVisible());
+}
+
+TEST_F(ReceptionVisitCreteScreenTest, WithoutDirectPayABookingOnlySaysSoAndOpensNoTab) {
+    Env::loadFromText("BASE_URL=" + stub->baseUrl().toStdString() + "\nDIRECT_PAY=false\n");
+    ReceptionVisitCreteScreen* screen = mount();
+    ASSERT_NE(screen, nullptr);
+    test::RecordingNotifier toasts;  // over the frame's own
+    bookFor(screen, HIS_LOCAL::patientOf("p1", "Dorj", "Bat"));
+    const auto successes = [&] {
+        int n = 0;
+        for (const auto& entry : toasts.entries) n += entry.kind == "success" && entry.description == translate("Successfully");
+        return n;
+    };
+    // The card's own word for the booking, then the screen's.
+    ASSERT_TRUE(test::waitFor([&] { return successes() == 2; }, 8000));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(successes(), 2);
+    EXPECT_TRUE(stub->requestsTo("POST", "/odoo/account/create-invoice/v9").empty());
     EXPECT_TRUE(tabs.opened.empty());
     EXPECT_FALSE(screen->holder().patient());
     EXPECT_FALSE(screen->overlay()->isVisible());

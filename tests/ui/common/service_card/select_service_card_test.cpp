@@ -317,9 +317,16 @@ TEST_F(SelectServiceCardTest, ARadiologySpecialtyIsChosenOnlyAmongSeveral) {
     one->specialtyDropdown()->openMenu();
     EXPECT_EQ(one->specialtyDropdown()->menu(), nullptr);  // disabled
     EXPECT_TRUE(card->services()[0].additionalBody->empty());
-    // Two: the dropdown is open to a choice.
-    two->specialtyDropdown()->openMenu();
-    EXPECT_NE(two->specialtyDropdown()->menu(), nullptr);
+    // Two: the dropdown is open to a choice, which the entry keeps under its three keys.
+    test::chooseOption(two->specialtyDropdown(), QStringLiteral("Spine"));
+    const std::vector<LcAddedService> entries = card->services();
+    const std::optional<FormValues>& body = entries[1].additionalBody;
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(body->find("specialty") && body->find("specialtyId") && body->find("specialtyName"));
+    EXPECT_EQ(body->find("specialtyId")->json(), "sp2");
+    EXPECT_EQ(body->find("specialtyName")->json(), "Spine");
+    EXPECT_EQ(body->find("specialty")->json()["id"], "sp2");
+    EXPECT_TRUE(card->services()[0].additionalBody->empty()) << "the other entry keeps nothing";
 }
 
 TEST_F(SelectServiceCardTest, TheInsuranceSplitShowsOnlyForAnExamOfTheCode) {
