@@ -125,6 +125,20 @@ protected:
         if (dropdown->menu()) dropdown->menu()->close();
         test::settle();
     }
+    // As a click on the option: the menu closes before the choice is reported.
+    static void clickIn(AppDropdown* dropdown, const QString& label) {
+        ASSERT_NE(dropdown, nullptr);
+        dropdown->openMenu();
+        QMenu* menu = dropdown->menu();
+        ASSERT_NE(menu, nullptr);
+        test::settle();
+        for (QAction* action : menu->actions())
+            if (action->text() == label) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                break;
+            }
+        test::settle();
+    }
 };
 
 TEST_F(LabAnalyzeDetailDialogTest, TabsSwitchOnlyByTheBarOverPagesOfTheFixedHeight) {
@@ -209,7 +223,7 @@ TEST_F(LabAnalyzeDetailDialogTest, RangesStartWithTenNumberedRowsAndSavesBecomeT
     EXPECT_EQ(toasts.entries.back().description, "Failed");
 }
 
-TEST_F(LabAnalyzeDetailDialogTest, DISABLED_EnterAndChoicesMoveTheFocusAlongARangeRow) {
+TEST_F(LabAnalyzeDetailDialogTest, EnterAndChoicesMoveTheFocusAlongARangeRow) {
     LabAnalyzeInputReference* row = nullptr;
     std::vector<std::pair<std::string, QString>> changes;
     row = new LabAnalyzeInputReference(Json::object(), true, true,
@@ -224,10 +238,10 @@ TEST_F(LabAnalyzeDetailDialogTest, DISABLED_EnterAndChoicesMoveTheFocusAlongARan
     EXPECT_TRUE(row->focusTarget("ageHigh")->hasFocus());
     QTest::keyClick(row->focusTarget("ageHigh"), Qt::Key_Return);
     EXPECT_TRUE(row->focusTarget("gender")->hasFocus());
-    chooseIn(row->dropdown("gender"), "All");
+    clickIn(row->dropdown("gender"), "All");
     EXPECT_TRUE(row->focusTarget("ageType")->hasFocus());
-    chooseIn(row->dropdown("ageType"), "Year");
-    row->focusTarget("low")->setFocus();  // the closing menu hands the focus back to its box offscreen
+    clickIn(row->dropdown("ageType"), "Year");
+    EXPECT_TRUE(row->focusTarget("low")->hasFocus());
     QTest::keyClick(row->focusTarget("low"), Qt::Key_Return);
     EXPECT_TRUE(row->focusTarget("high")->hasFocus());
     QTest::keyClick(row->focusTarget("high"), Qt::Key_Return);
@@ -362,11 +376,12 @@ TEST_F(LabAnalyzeDetailDialogTest, ThePanicPanelShowsTheNewestRecordAndSavesBoth
     EXPECT_TRUE(failed->highField()->text().isEmpty());
 }
 
-TEST_F(LabAnalyzeDetailDialogTest, DISABLED_ATextReferenceSavesOnlyItsTextAndKeepsItOnFailure) {
+TEST_F(LabAnalyzeDetailDialogTest, ATextReferenceSavesOnlyItsTextAndKeepsItOnFailure) {
     stub->on("GET", kRead, StubReply::json(R"({"id":"a1","referenceType":"TEXT","referenceText":"Сөрөг"})"));
     auto* panel = embed(analysis("a1", "TEXT"));
     ASSERT_NE(panel->referenceTextField(), nullptr);
-    EXPECT_EQ(panel->referenceTextField()->text(), "Сөрөг");
+    EXPECT_EQ(panel->referenceTextField()->text(), QStringLiteral("Сөрөг"));
+    QTest::keyClick(panel->referenceTextField()->editor()->input(), Qt::Key_End);
     type(panel->referenceTextField(), " pos");
     stub->on("PUT", kRead, StubReply::json(R"({"id":"a1"})"));
     click(named(panel, "labAnalyzeReferenceTextSave"));
@@ -378,7 +393,7 @@ TEST_F(LabAnalyzeDetailDialogTest, DISABLED_ATextReferenceSavesOnlyItsTextAndKee
     click(named(panel, "labAnalyzeReferenceTextSave"));
     EXPECT_EQ(popups.shown.back().kind, "error");
     EXPECT_EQ(popups.shown.back().text, "Failed");
-    EXPECT_EQ(panel->referenceTextField()->text(), "Сөрөг pos");
+    EXPECT_EQ(panel->referenceTextField()->text(), QStringLiteral("Сөрөг pos"));
 }
 
 TEST_F(LabAnalyzeDetailDialogTest, TheParameterEditorEditsRowsAndOpensASavedParametersOwnDialog) {
