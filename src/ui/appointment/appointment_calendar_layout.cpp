@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -22,7 +21,9 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/booking/appointment_time_slots.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/calendar/calendar_layout.h"
+#include "ui/common/practitioner_profile_card.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/suggestion_tiles.h"
 #include "ui/common/table/status_card.h"
@@ -129,45 +130,18 @@ CalendarLayoutHeader::CalendarLayoutHeader(const AppointmentCalendarColumn& colu
     kind_->setObjectName(QStringLiteral("calendarHeaderKind"));
     kind_->setFixedHeight(20);
     text->addWidget(kind_, 0, Qt::AlignLeft);
-    if (column.practitioner) specialityText_ = QString::fromStdString(column.practitioner->getSpecialityNames());
-    if (!specialityText_.isEmpty()) {
-        specialities_ = new QLabel(this);
+    const QString specialities =
+        column.practitioner ? QString::fromStdString(column.practitioner->getSpecialityNames()) : QString();
+    if (!specialities.isEmpty()) {
+        specialities_ = new ElidedLabel(specialities, this);
         specialities_->setObjectName(QStringLiteral("calendarHeaderSpecialities"));
-        specialities_->setTextFormat(Qt::PlainText);
-        specialities_->setToolTip(specialityText_);
-        specialities_->setMinimumWidth(0);
-        specialities_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         text->addWidget(specialities_);
     }
     row->addLayout(text, 1);
     theme::follow(this, [this] {
-        const auto& t = theme::current();
-        QFont nameFont = theme::fontFor(t, t.titleMedium);
-        nameFont.setWeight(QFont::ExtraBold);
-        name_->setFont(nameFont);
-        QPalette namePalette = name_->palette();
-        namePalette.setColor(QPalette::WindowText, QColor::fromRgba(HIS_LOCAL::palette::columnName));
-        name_->setPalette(namePalette);
-        if (!specialities_) return;
-        specialities_->setFont(theme::fontFor(t, t.bodySmall));
-        QPalette muted = specialities_->palette();
-        QColor tone = t.primary;
-        tone.setAlphaF(0.6);
-        muted.setColor(QPalette::WindowText, tone);
-        specialities_->setPalette(muted);
-        elide();
+        stylePractitionerHeading(name_, QColor::fromRgba(HIS_LOCAL::palette::columnName), specialities_,
+                                 theme::current().primary);
     });
-}
-
-void CalendarLayoutHeader::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elide();
-}
-
-void CalendarLayoutHeader::elide() {
-    if (!specialities_) return;
-    const int room = std::max(0, specialities_->width());
-    specialities_->setText(specialities_->fontMetrics().elidedText(specialityText_, Qt::ElideRight, room));
 }
 
 // ---- AppointmentCalendarLayout

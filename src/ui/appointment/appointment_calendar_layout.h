@@ -43,17 +43,11 @@ public:
     // "Practitioner", "Equipment", "Location" or "Unknown", as shown.
     static QString kindText(CalendarOwnerKind kind);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void elide();
-
     AppCircleAvatar* avatar_ = nullptr;
     QLabel* name_ = nullptr;
     StatusCard* kind_ = nullptr;
     QLabel* specialities_ = nullptr;
-    QString specialityText_;
 };
 
 class AppointmentCalendarLayout : public QWidget {

@@ -6,12 +6,13 @@
 
 #include "core/directory/practitioner.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 
 PractitionerProfileCard::PractitionerProfileCard(const Practitioner& practitioner, QWidget* parent)
-    : QWidget(parent), specialityText_(QString::fromStdString(practitioner.getSpecialityNames())) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("practitionerProfileCard"));
     const theme::Spacing& space = theme::current().space;
     auto* row = new QHBoxLayout(this);
@@ -28,40 +29,31 @@ PractitionerProfileCard::PractitionerProfileCard(const Practitioner& practitione
     name_->setObjectName(QStringLiteral("practitionerCardName"));
     name_->setToolTip(QString::fromStdString(practitioner.code.value_or("")));
     name_->setTextFormat(Qt::PlainText);
-    specialities_ = new QLabel(this);
+    specialities_ = new ElidedLabel(QString::fromStdString(practitioner.getSpecialityNames()), this);
     specialities_->setObjectName(QStringLiteral("practitionerCardSpecialities"));
-    specialities_->setToolTip(specialityText_);
-    specialities_->setTextFormat(Qt::PlainText);
-    specialities_->setMinimumWidth(0);
     column->addWidget(name_);
     column->addWidget(specialities_);
     row->addLayout(column, 1);
     theme::follow(this, [this] {
         const auto& t = theme::current();
-        QFont nameFont = theme::fontFor(t, t.titleMedium);
-        nameFont.setWeight(QFont::ExtraBold);
-        name_->setFont(nameFont);
-        QPalette namePalette = name_->palette();
-        namePalette.setColor(QPalette::WindowText, t.deepText);
-        name_->setPalette(namePalette);
-        specialities_->setFont(theme::fontFor(t, t.bodySmall));
-        QPalette mutedPalette = specialities_->palette();
-        QColor muted = t.primaryTone;
-        muted.setAlphaF(0.6);
-        mutedPalette.setColor(QPalette::WindowText, muted);
-        specialities_->setPalette(mutedPalette);
-        elide();
+        stylePractitionerHeading(name_, t.deepText, specialities_, t.primaryTone);
     });
 }
 
-void PractitionerProfileCard::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elide();
-}
-
-void PractitionerProfileCard::elide() {
-    const int room = std::max(0, specialities_->width());
-    specialities_->setText(specialities_->fontMetrics().elidedText(specialityText_, Qt::ElideRight, room));
+void stylePractitionerHeading(QLabel* name, const QColor& nameColor, QLabel* specialities, QColor tone) {
+    const auto& t = theme::current();
+    QFont nameFont = theme::fontFor(t, t.titleMedium);
+    nameFont.setWeight(QFont::ExtraBold);
+    name->setFont(nameFont);
+    QPalette namePalette = name->palette();
+    namePalette.setColor(QPalette::WindowText, nameColor);
+    name->setPalette(namePalette);
+    if (!specialities) return;
+    specialities->setFont(theme::fontFor(t, t.bodySmall));
+    QPalette muted = specialities->palette();
+    tone.setAlphaF(0.6);
+    muted.setColor(QPalette::WindowText, tone);
+    specialities->setPalette(muted);
 }
 
 } // namespace his

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QColor;
 class QLabel;
 
 namespace his {
@@ -19,16 +20,14 @@ public:
     QLabel* nameLabel() const { return name_; }
     QLabel* specialitiesLabel() const { return specialities_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void elide();
-
     AppCircleAvatar* avatar_;
     QLabel* name_;
     QLabel* specialities_;
-    QString specialityText_;
 };
+
+// A practitioner's heading in the current theme: the name in heavy title type of its colour, the
+// specialities (when there is a label for them) small, in the tone at 60 %.
+void stylePractitionerHeading(QLabel* name, const QColor& nameColor, QLabel* specialities, QColor tone);
 
 } // namespace his

@@ -8,6 +8,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/theme/appointment_palette.h"
 #include "ui/theme/theme.h"
 
@@ -35,27 +36,6 @@ void heavy(QLabel* label, bool brand) {
         label->setPalette(pal);
     });
 }
-
-// One line cut with an ellipsis to the label's width, the whole text as its tooltip.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(QString whole, const char* name, QWidget* parent) : QLabel(parent), whole_(std::move(whole)) {
-        setObjectName(QString::fromLatin1(name));
-        setToolTip(whole_);
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QLabel::setText(whole_);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::setText(fontMetrics().elidedText(whole_, Qt::ElideRight, width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString whole_;
-};
 
 void pad(QBoxLayout* layout, const std::optional<QMargins>& padding) {
     layout->setContentsMargins(padding.value_or(QMargins()));
@@ -88,7 +68,8 @@ SelectedDoctorInfo::SelectedDoctorInfo(const std::optional<Practitioner>& practi
     HIS_LOCAL::heavy(name_, false);
     const QString specialties = translate("Specialty") + QStringLiteral(" : ") +
                                 QString::fromStdString(practitioner ? practitioner->getSpecialityNames() : "");
-    specialty_ = new HIS_LOCAL::ElidedLabel(specialties, "doctorSpecialty", this);
+    specialty_ = new ElidedLabel(specialties, this);
+    specialty_->setObjectName(QStringLiteral("doctorSpecialty"));
     names->addWidget(name_);
     names->addWidget(specialty_);
     row->addLayout(names, 1);
@@ -144,7 +125,8 @@ SelectedLocationInfo::SelectedLocationInfo(const std::optional<Location>& locati
     HIS_LOCAL::heavy(name_, false);
     column->addWidget(name_);
     const QString ward = location && location->parentLocation ? HIS_LOCAL::text((**location->parentLocation).name) : QString();
-    ward_ = new HIS_LOCAL::ElidedLabel(translate("Ward") + QStringLiteral(" : ") + ward, "locationWard", this);
+    ward_ = new ElidedLabel(translate("Ward") + QStringLiteral(" : ") + ward, this);
+    ward_->setObjectName(QStringLiteral("locationWard"));
     column->addWidget(ward_);
     column->addWidget(new AppDivider(1, this));
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLabel>
+
+namespace his {
+
+// One line of plain text cut with an ellipsis to the label's width, again after every resize or
+// font change; the whole text is its tooltip.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QString whole = {}, QWidget* parent = nullptr);
+
+    const QString& wholeText() const { return whole_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void elide();
+
+    QString whole_;
+};
+
+} // namespace his
