@@ -300,6 +300,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("specimen_ast", [](const Json& j) { (void)LabBacteria::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("radiology_studies", [](const Json& j) { (void)RadiologyStudy::fromJson(j); });
+    each("radiology_services", [](const Json& j) { (void)RadiologyService::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])

@@ -35,6 +35,11 @@ ORDER_SERVICES = [("svc-cbc", "Цусны дэлгэрэнгүй шинжилг�
                   ("svc-xray", "Цээжний рентген", "RADIOLOGY"), ("svc-ecg", "Зүрхний цахилгаан бичлэг", "DIAGNOSTIC"),
                   ("svc-us", "Хэвлийн эхо", "RADIOLOGY")]
 
+RADIOLOGY_SERVICES = [("Цээжний рентген", "Цээжний шууд зураг", "CR", "CR_ROOM1", "XR-1", "XR001"),
+                      ("Толгойн CT", "Толгойн тархины CT", "CT", "CT_MAIN", "CT-1", "CT010"),
+                      ("Хэвлийн эхо", "Хэвлийн хөндийн эхо", "US", "US_ROOM2", "US-2", "US020"),
+                      ("Өвдөгний MRI", "Өвдөгний үений MRI", "MR", "MR_1_5T", "MR-1", "MR030")]
+
 PRACTITIONERS = [
     {"id": "pr-1", "code": "DR-101", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
      "speciality": "discipline-int", "location": "loc-opd-1", "role": "Эмч"},
@@ -348,6 +353,11 @@ def main():
                                equipment={"id": "equipment-us", "voided": False, "name": "Ultrasound", "type": "US",
                                           "status": "ACTIVE"})
                           for h in (10, 11) for m in (0, 20, 40)]
+    # The imaging services with their modality-worklist attributes.
+    radiology_services = [dict(id=f"rsv-{i + 1:02d}", name=n, description=d, modality=m, aeTitle=ae,
+                               station=st, spStepId=f"SPS{i + 1:03d}", spStepDesc=n, reqProcId=f"RP{i + 1:03d}",
+                               reqProcDesc=d, examCode=code, voided=False, dateCreated="{{today}}T08:00:00")
+                          for i, (n, d, m, ae, st, code) in enumerate(RADIOLOGY_SERVICES)]
     queue_rooms = [dict(id=i, name=n, locationId=loc, baseType=t, totalPriority=30, status="ACTIVE", voided=False)
                    for i, n, loc, t in QUEUE_ROOMS]
 
@@ -357,7 +367,7 @@ def main():
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
-             "radiology_reports": [], "lab_orders": lab_orders,
+             "radiology_reports": [], "radiology_services": radiology_services, "lab_orders": lab_orders,
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,

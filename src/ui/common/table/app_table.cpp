@@ -518,10 +518,13 @@ void AppTable::disableRowActions(const TableRow& record, const QList<QAction*>& 
 void AppTable::handleRowMenuChoice(int row, const std::optional<QString>& choice) {
     const TableRow record = model_->rowAt(row);
     const AppTableMeta& meta = holder_->meta();
-    if (choice == QStringLiteral("Edit")) {
+    // Edit and Save are the inline editing's only where the menu offers them; elsewhere they are
+    // row actions of those labels.
+    const bool inline_ = meta.editable && meta.onUpdate;
+    if (inline_ && choice == QStringLiteral("Edit")) {
         model_->setEditing(row, true);
         refreshEditors();
-    } else if (choice == QStringLiteral("Save")) {
+    } else if (inline_ && choice == QStringLiteral("Save")) {
         const Json values = model_->valuesAt(row);
         if (!requiredValuesPresent(meta.columns, values)) {
             (void)PopupFactory::formFillWarning(this);

@@ -1,0 +1,141 @@
+#include "ui/radiology/radiology_services_screen.h"
+
+#include <algorithm>
+
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/radiology/radiology_repo.h"
+#include "core/store/translator.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/modal_surface.h"
+#include "ui/common/rebuild_host.h"
+#include "ui/common/table/app_table.h"
+#include "ui/radiology/radiology_service_edit_dialog.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+
+RadiologyServicesScreen::RadiologyServicesScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("radiologyServicesScreen"));
+    const auto& t = theme::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("radiologyServicesScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll->viewport());
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
+    column->setSpacing(0);
+
+    auto* card = new AppCard(nullptr, translate("Services"), nullptr, theme::cardPadding(), content);
+    card->setObjectName(QStringLiteral("radiologyServicesCard"));
+    host_ = new RebuildHost([this](QWidget* parent) { return buildGrid(parent); }, reload_, card);
+    host_->setObjectName(QStringLiteral("radiologyServicesGridHost"));
+    card->setChild(host_);
+    column->addWidget(card);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+}
+
+RadiologyServicesScreen::~RadiologyServicesScreen() {
+    // The grid's callbacks reach this screen: the grid goes first.
+    delete host_;
+    host_ = nullptr;
+}
+
+AppTable* RadiologyServicesScreen::table() const { return host_ ? qobject_cast<AppTable*>(host_->child()) : nullptr; }
+
+BaseFilter RadiologyServicesScreen::getFilter() const {
+    BaseFilter filter;
+    filter.setRange(kRowsPerPage, page_);
+    filter.setSort(false, "name");
+    return filter;
+}
+
+void RadiologyServicesScreen::reload() {
+    if (host_) host_->setRevision(++reload_);
+    applyHeight();
+}
+
+QWidget* RadiologyServicesScreen::buildGrid(QWidget* parent) {
+    using T = RadiologyService;
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = EnumTableType::basic;
+    meta->rowHeight = 34;
+    meta->itemCount = kRowsPerPage;
+    meta->showSearch = true;
+    meta->showPagination = true;
+    meta->showSummary = false;
+    meta->hideToolbar = false;
+    meta->filter = std::make_shared<BaseFilter>(getFilter());
+    meta->fetch = pageSource([](BaseFilter f) { return RadiologyRepoImpl::searchRadiologyService(f); });
+    QPointer<RadiologyServicesScreen> self(this);
+    meta->onChangePage = [self](int page) {
+        if (self) self->page_ = page;
+    };
+    meta->columns = {
+        {0, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)},
+        {1, recordColumn<T>("dateCreated", "Date", &T::dateCreated, EnumTableColumnType::datetime, 130)},
+        {3, recordColumn<T>("name", "Name", &T::name)},
+        {4, recordColumn<T>("description", "Description", &T::description)},
+        {5, recordColumn<T>("modality", "Modality", &T::modality)},
+        {6, recordColumn<T>("aeTitle", "Ae_title", &T::aeTitle)},
+        {8, recordColumn<T>("station", "Station", &T::station)},
+        {10, recordColumn<T>("spStepId", "SpStepId", &T::spStepId)},
+        {12, recordColumn<T>("spStepDesc", "SpStepDesc", &T::spStepDesc)},
+        {9, recordColumn<T>("reqProcId", "ReqProcId", &T::reqProcId)},
+        {13, recordColumn<T>("reqProcDesc", "ReqProcDesc", &T::reqProcDesc)},
+        {14, recordColumn<T>("examCode", "Exam_code", &T::examCode)},
+    };
+    meta->rowActions = [self](const TableRow& row) {
+        std::vector<AppTableCellActionMeta> actions;
+        const T* found = row.as<T>();
+        if (!found) return actions;
+        AppTableCellActionMeta edit;
+        edit.label = "Edit";
+        edit.onTap = [self, service = *found](const TableRow&) {
+            if (self) (void)self->showEditDialog(service);
+        };
+        actions.push_back(std::move(edit));
+        return actions;
+    };
+    AppTable::Options options;
+    auto* grid = new AppTable(meta, std::move(options), parent);
+    grid->setObjectName(QStringLiteral("radiologyServicesGrid"));
+    return grid;
+}
+
+QCoro::Task<void> RadiologyServicesScreen::showEditDialog(RadiologyService service) {
+    QPointer<RadiologyServicesScreen> self(this);
+    auto* dialog = new RadiologyServiceEditDialog(this, std::move(service), [self] {
+        if (self) self->reload();
+    });
+    (void)co_await showModal(dialog);
+}
+
+void RadiologyServicesScreen::applyHeight() {
+    if (!host_) return;
+    const QWidget* shown = window();
+    const int height = shown ? shown->height() : this->height();
+    host_->setFixedHeight(std::max(0, height - kHeightMargin));
+}
+
+void RadiologyServicesScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyHeight();
+}
+
+void RadiologyServicesScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyHeight();
+}
+
+} // namespace his
+
+#include "moc_radiology_services_screen.cpp"
