@@ -1,6 +1,5 @@
 #include "ui/emr/form_print.h"
 
-#include "core/base/json_text.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"
 
@@ -13,20 +12,8 @@ TemplatePrintRenderer& installed() {
     return renderer;
 }
 
-// Stands in for the clinical templates' printed walk: one line per child.
-El standInRenderer(const Json& children, const Json&, const Json& values, const TextStyle& font) {
-    Els blocks;
-    if (!children.is_array()) return column({}, CrossAlign::center);
-    for (const Json& child : children) {
-        QString name = printedText(child, {"localizedName"});
-        if (name.isEmpty()) name = printedText(child, {"name"});
-        const std::string path = "/" + printedText(child, {"abv"}).toStdString();
-        const auto it = values.is_object() ? values.find(path) : values.end();
-        const QString value = it == values.end() || it->is_null() ? QString() : QString::fromStdString(textForm(*it));
-        blocks.push_back(text(value.isEmpty() ? name : name + QStringLiteral(": ") + value, font));
-    }
-    return column(std::move(blocks), CrossAlign::center);
-}
+// Nothing is drawn of the children until the clinical templates install their walk.
+El noRenderer(const Json&, const Json&, const Json&, const TextStyle&) { return column({}); }
 
 void rebindFonts(FormPrint& form, const PrintFonts& fonts) {
     form.fontRegular = fonts.regular(10);
@@ -38,7 +25,7 @@ void rebindFonts(FormPrint& form, const PrintFonts& fonts) {
 
 TemplatePrintRenderer templatePrintRenderer() {
     const TemplatePrintRenderer& renderer = HIS_LOCAL::installed();
-    return renderer ? renderer : TemplatePrintRenderer(HIS_LOCAL::standInRenderer);
+    return renderer ? renderer : TemplatePrintRenderer(HIS_LOCAL::noRenderer);
 }
 
 void installTemplatePrintRenderer(TemplatePrintRenderer renderer) { HIS_LOCAL::installed() = std::move(renderer); }
@@ -50,7 +37,8 @@ El FormPrint::build() const {
     body.size = 10;
     const auto childs = templateRoot.is_object() ? templateRoot.find("childs") : templateRoot.end();
     const Json children = childs == templateRoot.end() ? Json::array() : *childs;
-    return column({text(printedText(templateRoot, {"name"}), title), templatePrintRenderer()(children, inputs, values, body)});
+    return column({text(printedText(templateRoot, {"name"}), title, Qt::AlignHCenter),
+                   templatePrintRenderer()(children, inputs, values, body)});
 }
 
 PdfOutcome filledFormPdf(const std::optional<FormPrint>& form) {

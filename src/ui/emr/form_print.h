@@ -19,10 +19,10 @@ namespace his::print {
 using TemplatePrintRenderer =
     std::function<El(const Json& children, const Json& inputs, const Json& values, const TextStyle& font)>;
 
-// The installed renderer. Until the clinical templates install theirs, a stand-in prints each
-// child's name and the value under "/" + its "abv".
+// The installed renderer: the clinical templates' printed walk once their screens are registered;
+// before that the children print nothing.
 TemplatePrintRenderer templatePrintRenderer();
-// An empty function goes back to the stand-in.
+// An empty function removes the installed one.
 void installTemplatePrintRenderer(TemplatePrintRenderer renderer);
 
 struct FormPrint {

@@ -17,6 +17,7 @@
 #include "ui/templates/form_template_dialog.h"
 #include "ui/templates/oe_nursing_note.h"
 #include "ui/templates/oe_review_systems.h"
+#include "ui/templates/template_print.h"
 
 namespace his {
 namespace {
@@ -73,6 +74,7 @@ void registerTemplateScreens(ScreenRegistry&) {
     installTemplateFormMaker(makeEmbeddedTemplateForm);
     installArchTypeTemplateFormMaker(makeEmbeddedArchTypeTemplateForm);
     installRadResultFormMaker(HIS_LOCAL::makeRadResultForm);
+    tmplprint::installTemplatePrint();
 }
 
 void registerTemplateFormDialogs(DialogRegistry& dialogs) {

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -27,6 +29,10 @@
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/template_form_view.h"
+#include "ui/common/print/print_service.h"
+#include "ui/emr/form_print.h"
+#include "ui/templates/template_print.h"
+#include "support/pdf_reader.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -263,6 +269,43 @@ TEST_F(RecordExplorerViewTest, AMultiTemplateFormsPageKeepsItsTypingAcrossTabSwi
     // The save reached the record's templates context.
     ASSERT_TRUE(view->provider().hasSavedValues("t1"));
     EXPECT_EQ(view->provider().savedValues().at("t1"), parseJsonOrThrow(R"({"text":"kept"})"));
+}
+
+TEST_F(RecordExplorerViewTest, PrintOfTwoFilledTemplatesGivesOneDocumentWithBoth) {
+    QTemporaryDir jobs;
+    const auto folder = std::make_shared<print::FolderPrintService>(jobs.path());
+    print::installPrintService(folder);
+    tmplprint::installTemplatePrint();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        print::installTemplatePrintRenderer({});
+        print::installPrintService(nullptr);
+    });
+    RecordExplorer* view = explorer();
+    const auto filled = [](const char* id, const char* name, const char* label, const char* answer) {
+        Json tree = Json{{"name", name}, {"childs", Json::array({Json{{"abv", "e"}, {"name", "e"},
+                                                                    {"localizedName", label}, {"type", "DV_TEXT"}}})}};
+        return Json{{"template", Json{{"id", id}, {"name", name}}}, {"templateElement", tree},
+                    {"values", Json{{"/e", answer}}}, {"inputs", Json::object()}};
+    };
+    view->provider().onResultLoaded(filled("t1", "Анамнез", "Гомдол", "Ханиалга"));
+    view->provider().onResultLoaded(filled("t2", "Амин үзүүлэлт", "Даралт", "120/80"));
+    test::settle();
+    ASSERT_TRUE(view->printButton()->isVisible());
+    QTest::mouseClick(view->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return folder->jobsSeen() == 1; }, 5000));
+    test::settle();
+    ASSERT_EQ(folder->written().size(), 1u);
+    QFile file(folder->written().front());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const test::PdfFile pdf(file.readAll());
+    ASSERT_EQ(pdf.pages(), 1);
+    EXPECT_NEAR(pdf.pageSize(1).height(), 841.89, 0.6);
+    const QString text = pdf.text(1);
+    EXPECT_TRUE(test::holds(text, "Анамнез")) << text.toStdString();
+    EXPECT_TRUE(test::holds(text, "Гомдол : Ханиалга")) << text.toStdString();
+    EXPECT_TRUE(test::holds(text, "Амин үзүүлэлт")) << text.toStdString();
+    EXPECT_TRUE(test::holds(text, "Даралт : 120/80")) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Анамнез")), text.indexOf(QStringLiteral("Амин үзүүлэлт")));
 }
 
 TEST_F(RecordExplorerViewTest, APictureOfTheExplorerWithFilledAndEmptyPanels) {

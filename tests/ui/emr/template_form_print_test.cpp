@@ -1,5 +1,6 @@
 // The template form state's print through a form that hands the fill to the filled-form print:
-// one A4 page holding the tree's title and each element's label with its value.
+// one A4 page holding the tree's title and each element's label with its value, drawn by the
+// templates' printed walk.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "support/server_fixture.h"
 #include "ui/common/print/print_service.h"
 #include "ui/emr/form_print.h"
+#include "ui/templates/template_print.h"
 
 using namespace his;
 using his::test::holds;
@@ -43,8 +45,10 @@ protected:
         ServerFixture::SetUp();
         folder = std::make_shared<print::FolderPrintService>(jobs.path());
         print::installPrintService(folder);
+        tmplprint::installTemplatePrint();
     }
     void TearDown() override {
+        print::installTemplatePrintRenderer({});
         print::installPrintService(nullptr);
         ServerFixture::TearDown();
     }
@@ -64,8 +68,8 @@ TEST_F(TemplateFormPrintTest, ASmallFillPrintsItsLabelsAndValuesOnOneA4Page) {
     s.templateId = "t1";
     s.templateRecord = Template(std::string("t1"), std::string("Intake"));
     s.templateElement = TemplateElement::fromJson(parseJsonOrThrow(R"({"name":"Үзлэгийн маягт","childs":[
-        {"abv":"c","localizedName":"Complaint","type":"DV_TEXT"},
-        {"abv":"t","localizedName":"Temperature","type":"DV_TEXT"}]})"));
+        {"abv":"c","name":"c","localizedName":"Complaint","type":"DV_TEXT"},
+        {"abv":"t","name":"t","localizedName":"Temperature","type":"DV_TEXT"}]})"));
     s.initialValues = parseJsonOrThrow(R"({"c":"Толгой өвдөнө","t":"37.2"})");
     FormTemplateDialogProvider form(view, s);
     QCoro::waitFor(form.printPdf());
@@ -79,8 +83,8 @@ TEST_F(TemplateFormPrintTest, ASmallFillPrintsItsLabelsAndValuesOnOneA4Page) {
     EXPECT_NEAR(pdf.pageSize(1).height(), 841.89, 0.6);
     const QString text = pdf.text(1);
     EXPECT_TRUE(holds(text, "Үзлэгийн маягт")) << text.toStdString();
-    EXPECT_TRUE(holds(text, "Complaint: Толгой өвдөнө")) << text.toStdString();
-    EXPECT_TRUE(holds(text, "Temperature: 37.2")) << text.toStdString();
+    EXPECT_TRUE(holds(text, "Complaint : Толгой өвдөнө")) << text.toStdString();
+    EXPECT_TRUE(holds(text, "Temperature : 37.2")) << text.toStdString();
     EXPECT_TRUE(toasts.entries.empty());
 }
 

@@ -197,13 +197,31 @@ private:
             height = std::max(height, s.height());
         }
         const bool room = HIS_LOCAL::bounded(limits.width);
-        const qreal free = room ? std::max<qreal>(0, limits.width - fixed) : 0;
+        qreal free = room ? std::max<qreal>(0, limits.width - fixed) : 0;
+        // Loose children first: each within its share, taking what it needs; the tight ones
+        // share what is left.
+        int tightTotal = 0;
+        qreal looseUsed = 0;
         for (std::size_t i = 0; i < children_.size(); ++i) {
             const El& child = children_[i];
             if (child->flex() == 0) continue;
+            if (!child->looseFlex()) {
+                tightTotal += child->flex();
+                continue;
+            }
+            Limits share{room ? free * child->flex() / flexTotal : kUnbounded, limits.height};
+            const QSizeF s = child->layout(context, share);
+            extents_[i] = room ? std::min(s.width(), share.width) : s.width();
+            looseUsed += extents_[i];
+            height = std::max(height, s.height());
+        }
+        free = std::max<qreal>(0, free - looseUsed);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            const El& child = children_[i];
+            if (child->flex() == 0 || child->looseFlex()) continue;
             Limits share{kUnbounded, limits.height};
             if (room) {
-                share.width = free * child->flex() / flexTotal;
+                share.width = free * child->flex() / tightTotal;
                 share.tightWidth = true;
             }
             const QSizeF s = child->layout(context, share);
@@ -306,6 +324,7 @@ public:
     void paint(QPainter& painter, const QRectF& area) const override {
         const QRectF outer(area.topLeft(), fillsWidth() ? QSizeF(area.width(), size_.height()) : size_);
         const Borders& b = style_.borders;
+        if (style_.ground.isValid()) painter.fillRect(outer, style_.ground);
         if (b.left > 0) painter.fillRect(QRectF(outer.left(), outer.top(), b.left, outer.height()), b.color);
         if (b.right > 0) painter.fillRect(QRectF(outer.right() - b.right, outer.top(), b.right, outer.height()), b.color);
         if (b.top > 0) painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), b.top), b.color);
@@ -328,7 +347,7 @@ private:
 
 class FlexElement final : public Element {
 public:
-    FlexElement(El child, int flex) : child_(std::move(child)), flex_(flex) {}
+    FlexElement(El child, int flex, bool loose = false) : child_(std::move(child)), flex_(flex), loose_(loose) {}
     QSizeF layout(const LayoutContext& context, const Limits& limits) override {
         size_ = child_ ? child_->layout(context, limits) : QSizeF();
         if (limits.tightWidth) size_.setWidth(limits.width);
@@ -339,10 +358,12 @@ public:
         if (child_) child_->paint(painter, area);
     }
     int flex() const override { return flex_; }
+    bool looseFlex() const override { return loose_; }
 
 private:
     El child_;
     int flex_;
+    bool loose_;
 };
 
 class RuleElement final : public Element {
@@ -578,6 +599,7 @@ El vgap(qreal height) { return sizedBox(0, height); }
 El hgap(qreal width) { return sizedBox(width, 0); }
 El spacer(int flex) { return std::make_shared<detail::FlexElement>(nullptr, flex); }
 El expanded(El child, int flex) { return std::make_shared<detail::FlexElement>(std::move(child), flex); }
+El flexible(El child, int flex) { return std::make_shared<detail::FlexElement>(std::move(child), flex, true); }
 El box(El child, const BoxStyle& style) { return std::make_shared<detail::BoxElement>(std::move(child), style); }
 
 El padded(El child, QMarginsF padding) {

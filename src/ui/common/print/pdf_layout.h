@@ -61,6 +61,9 @@ public:
     virtual void paint(QPainter& painter, const QRectF& area) const = 0;
     // A share of the free space along its parent's axis; 0 for a fixed element.
     virtual int flex() const { return 0; }
+    // A flexible child that takes no more than it needs of its share (the rest goes to the
+    // parent's other flexible children that fill their share).
+    virtual bool looseFlex() const { return false; }
     // Takes the whole width its parent column has.
     virtual bool fillsWidth() const { return false; }
     QSizeF size() const { return size_; }
@@ -88,6 +91,7 @@ struct BoxStyle {
     qreal height = -1;
     bool fillWidth = false;
     CrossAlign align = CrossAlign::start;  // the child's place across the box
+    QColor ground;                         // painted under the child when valid
 };
 
 struct TableStyle {
@@ -111,6 +115,9 @@ El sizedBox(qreal width, qreal height, El child = nullptr);
 El spacer(int flex = 1);
 // The child takes a share of the free space along the parent's axis.
 El expanded(El child, int flex = 1);
+// Along a row: at most a share of the free space, only as wide as the child needs; what it
+// leaves goes to the row's expanded children.
+El flexible(El child, int flex = 1);
 El box(El child, const BoxStyle& style);
 El padded(El child, QMarginsF padding);
 // A full-width horizontal rule.

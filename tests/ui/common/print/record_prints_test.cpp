@@ -22,6 +22,7 @@
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/radiology/radiology_label_print.h"
 #include "ui/emr/visit_record_print.h"
+#include "ui/templates/template_print.h"
 
 using namespace his;
 using namespace his::print;
@@ -363,7 +364,8 @@ FormPrint form(const char* name, int children) {
     f.templateRoot["childs"] = Json::array();
     for (int i = 0; i < children; ++i) {
         const std::string abv = "e" + std::to_string(i);
-        f.templateRoot["childs"].push_back(Json{{"abv", abv}, {"localizedName", "Талбар " + std::to_string(i)}});
+        f.templateRoot["childs"].push_back(
+            Json{{"abv", abv}, {"name", abv}, {"localizedName", "Талбар " + std::to_string(i)}});
         f.values["/" + abv] = "утга " + std::to_string(i);
     }
     return f;
@@ -373,6 +375,8 @@ FormPrint form(const char* name, int children) {
 } // namespace
 
 TEST_F(RecordPrintsTest, FilledFormPrintsItsTitleAndItsElementsOnOnePage) {
+    tmplprint::installTemplatePrint();
+    const std::shared_ptr<void> restore(nullptr, [](void*) { installTemplatePrintRenderer({}); });
     const PrintAttempt attempt = QCoro::waitFor(printFilledForm(HIS_LOCAL::form("Үзлэгийн маягт", 2)));
     ASSERT_TRUE(attempt.printed());
     const PdfFile pdf(attempt.document.bytes);
@@ -380,11 +384,11 @@ TEST_F(RecordPrintsTest, FilledFormPrintsItsTitleAndItsElementsOnOnePage) {
     EXPECT_NEAR(pdf.pageSize(1).height(), 841.89, 0.6);
     const QString text = pdf.text(1);
     EXPECT_TRUE(holds(text, "Үзлэгийн маягт")) << text.toStdString();
-    EXPECT_TRUE(holds(text, "Талбар 0: утга 0"));
-    EXPECT_TRUE(holds(text, "Талбар 1: утга 1"));
+    EXPECT_TRUE(holds(text, "Талбар 0 : утга 0"));
+    EXPECT_TRUE(holds(text, "Талбар 1 : утга 1"));
 
     const QString untitled = PdfFile(filledFormPdf(HIS_LOCAL::form(nullptr, 1)).bytes).text(1);
-    EXPECT_TRUE(holds(untitled, "Талбар 0: утга 0"));
+    EXPECT_TRUE(holds(untitled, "Талбар 0 : утга 0"));
 
     const PrintAttempt none = QCoro::waitFor(printFilledForm(std::nullopt));
     EXPECT_FALSE(none.status);
@@ -414,8 +418,10 @@ TEST_F(RecordPrintsTest, ChosenFormsFollowEachOtherInOneFlowWithAnInstalledRende
     EXPECT_LT(second, third);
     EXPECT_TRUE(holds(text, "Хүүхэд 3"));
 
+    tmplprint::installTemplatePrint();
     std::vector<FormPrint> many(400, HIS_LOCAL::form("Маягт", 3));
     EXPECT_EQ(chosenFormsPdf(many).errorKey, QStringLiteral("Print_page_limit"));
+    installTemplatePrintRenderer({});
 }
 
 namespace {
