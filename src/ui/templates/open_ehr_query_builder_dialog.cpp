@@ -186,11 +186,9 @@ void OpenEhrQueryBuilderDialog::buildTable() {
         if (holder) (void)holder->changePage(page);
     };
     AppTableColumnMeta number = readOnlyColumn("", "№", EnumTableColumnType::rowIndex, HIS_LOCAL::kRowNumberWidth);
-    number.labelAsWritten = true;
     meta->columns.push_back({0, std::move(number)});
     for (const OpenEhrQueryColumn& shown : holder_.columns()) {
         AppTableColumnMeta column = readOnlyColumn("#" + std::to_string(shown.number), shown.label);
-        column.labelAsWritten = !shown.labelIsKey;
         column.cellText = [holder, shown](const TableRow& row) {
             const Row* cells = row.as<Row>();
             if (!holder || !cells) return QString();

@@ -148,7 +148,7 @@ TEST_F(OpenEhrQueryBuilderDialogTest, TheTableIsBasicAboveNineTickedPathsAndShow
     AppTable* table = dialog->table();
     ASSERT_TRUE(table);
     EXPECT_EQ(table->holder().meta().type, EnumTableType::full);
-    EXPECT_EQ(headers(table), (QStringList{"№", "Field 0", translate("Date_created"), "Patient"}));
+    EXPECT_EQ(headers(table), (QStringList{"№", "Field 0", translate("Date_created"), translate("Patient")}));
     ASSERT_EQ(table->model().rowCount(), 3);
     EXPECT_EQ(table->model().index(0, 0).data(Qt::DisplayRole).toString(), "1");
     EXPECT_EQ(table->model().index(0, 1).data(Qt::DisplayRole).toString(), "Finding 1");

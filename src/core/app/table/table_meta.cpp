@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/base/record.h"
-#include "core/store/translator.h"
 
 namespace his {
 namespace {
@@ -312,11 +311,6 @@ AppTableMeta AppTableMeta::fromJson(const Json& json) {
         meta.conditions = std::move(rules);
     }
     return meta;
-}
-
-QString columnLabelText(const AppTableColumnMeta& column) {
-    const QString label = QString::fromStdString(column.label);
-    return column.labelAsWritten ? label : translate(label);
 }
 
 } // namespace his

@@ -135,7 +135,6 @@ struct AppTableColumnMeta {
     std::optional<std::string> searchKey;  // filter key in place of the part after the slash
     bool obscureText = false;
     std::function<QObject*()> header;  // shown in place of the label
-    bool labelAsWritten = false;       // the label is shown as it stands, not looked up
 
     // {"key", "label", "width" (number or null), "required", "show"}.
     Json toJson() const;
@@ -145,9 +144,6 @@ struct AppTableColumnMeta {
     // The cell's value for a row: through `read`, else the key's path in the row's map; null for none.
     Json valueOf(const TableRow& row) const;
 };
-
-// The header text of a column: its label looked up in the translation tables, or as it stands.
-QString columnLabelText(const AppTableColumnMeta& column);
 
 // A typed accessor: `read` (a function or a member pointer) of the row's record as R; null for
 // rows of another kind.

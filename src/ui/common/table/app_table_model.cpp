@@ -284,7 +284,7 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant AppTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return columnLabelText(column(section));
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return translate(QString::fromStdString(column(section).label));
     return {};
 }
 

@@ -49,7 +49,7 @@ int TableHeaderView::childrenWidth(const AppTableColumnMeta& column) {
 int TableHeaderView::minimumWidth(const AppTableColumnMeta& column) {
     if (column.type == EnumTableColumnType::checkbox || hasChildren(column)) return 0;
     const QFontMetrics metrics(HIS_LOCAL::labelFont(theme::current()));
-    const int label = metrics.horizontalAdvance(columnLabelText(column));
+    const int label = metrics.horizontalAdvance(translate(QString::fromStdString(column.label)));
     const int room = column.sortable ? HIS_LOCAL::kSortButton : HIS_LOCAL::kPad;
     // One pixel of slack: the painter's text rectangle rounds.
     return HIS_LOCAL::kPad + std::min(label, kLabelFloor) + room + 1;
@@ -65,7 +65,7 @@ QString TableHeaderView::sectionToolTip(int section) const {
     if (section < 0 || section >= model_->columnCount()) return {};
     const AppTableColumnMeta& column = model_->column(section);
     if (column.type == EnumTableColumnType::checkbox) return {};
-    const QString label = columnLabelText(column);
+    const QString label = translate(QString::fromStdString(column.label));
     const QFontMetrics metrics(HIS_LOCAL::labelFont(theme::current()));
     if (hasChildren(column)) {
         const int band = sectionSize(section) - 2 * HIS_LOCAL::kPad;
@@ -143,7 +143,7 @@ void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
     const AppTableColumnMeta& column = model_->column(logicalIndex);
     const QFont font = HIS_LOCAL::labelFont(t);
-    const QString label = columnLabelText(column);
+    const QString label = translate(QString::fromStdString(column.label));
     p.setPen(t.onSurfaceText);
     if (column.type == EnumTableColumnType::checkbox) {
         const bool all = holder_->isAllChecked();
