@@ -143,7 +143,7 @@ void OpenEhrQueryBuilderDialog::hostResized(const QSize& size) {
 
 void OpenEhrQueryBuilderDialog::renderChips() {
     std::vector<std::string> paths;
-    for (const auto& [path, node] : holder_.fillableNodes()) paths.push_back(path);
+    for (const auto& entry : holder_.fillableNodes()) paths.push_back(entry.first);
     if (paths != chipPaths_) {
         // A chip may be the sender of this render: it goes once its click is through.
         while (QLayoutItem* item = chipsLayout_->takeAt(0)) {

@@ -66,7 +66,7 @@ protected:
     }
     std::vector<std::string> paths() const {
         std::vector<std::string> out;
-        for (const auto& [path, node] : holder.fillableNodes()) out.push_back(path);
+        for (const auto& entry : holder.fillableNodes()) out.push_back(entry.first);
         return out;
     }
     Json lastBody(const char* path) const {

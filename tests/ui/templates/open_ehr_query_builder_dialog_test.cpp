@@ -1,6 +1,6 @@
 // The openEHR query builder on the stub: a template chosen in its field, chips ticked and
 // unticked, "Apply" and the caption only with a tick, the result table (basic above nine ticked
-// paths, full otherwise) with "№" and "Patient" as written, and a failed query.
+// paths, full otherwise) with its row numbers, start times and patients, and a failed query.
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
