@@ -233,7 +233,7 @@ TEST_F(OpenEhrQueryBuilderTest, AnUnsafeNodeIdIsNotSent) {
     EXPECT_TRUE(stub->requestsTo("POST", kAqlPath).empty());
     ASSERT_EQ(popups.shown.size(), 1u);
     EXPECT_EQ(popups.shown[0].text, "Error");
-    for (const char* ok : {"openEHR-EHR-COMPOSITION.vitals.v1", "/data[at0001 and name/value='Any event']/x",
+    for (const char* ok : {"openEHR-EHR-COMPOSITION.vitals.v1", "/data[at0001, 'Any event']/x",
                            "/items[at0004]/value/magnitude"})
         EXPECT_TRUE(OpenEhrQueryBuilderProvider::isAqlPath(ok)) << ok;
     for (const char* bad : {"x=1", "a\"b", "a;b", "a(b)", "a\nb"})
