@@ -313,6 +313,12 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<OpenEhrForm>(value);
     fuzzReadObject<TemplateLibrary>(value);
     fuzzReadObject<LcOpenErhFullTemplate>(value);
+    fuzzTry([&] {
+        const OpenEhrAqlResponse answer = OpenEhrAqlResponse::fromJson(value);
+        walkJson(answer.toJson());
+        (void)answer.resultSize();
+        (void)answer.fetch();
+    });
     fuzzTry([&] { fuzzWalkTemplateTree(TemplateElement::fromJson(value), value); });
     fuzzTry([&] {
         const TemplateGrouped grouped = TemplateGrouped::fromJson(value);

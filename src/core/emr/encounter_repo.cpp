@@ -1,5 +1,6 @@
 #include "core/emr/encounter_repo.h"
 
+#include <cstdint>
 #include <exception>
 #include <string_view>
 
@@ -34,9 +35,9 @@ CreateBodyTemplateIds patientTemplateBody(std::string patientId, std::string tem
     return patientTemplatesBody(std::move(patientId), std::vector<std::string>{templateId});
 }
 
-Json aqlBody(std::string query, int limit) {
+Json aqlBody(std::string query, int limit, std::int64_t offset) {
     Json body = Json::object();
-    body["offset"] = 0;
+    body["offset"] = offset;
     body["fetch"] = limit;
     body["q"] = std::move(query);
     return body;
@@ -295,8 +296,9 @@ QCoro::Task<std::vector<Patient>> EncounterRepoImpl::getPatientByIhrIds(std::vec
     const auto reply = co_await send(EncounterEndpoints::getPatientByIhrIds(Json(std::move(ehrIds))));
     co_return patientsOf(reply);
 }
-EncounterRepoImpl::One<OpenEhrAqlResponse> EncounterRepoImpl::aqlQuery(std::string query, int limit) {
-    return send(EncounterEndpoints::aqlQuery(aqlBody(std::move(query), limit)));
+EncounterRepoImpl::One<OpenEhrAqlResponse> EncounterRepoImpl::aqlQuery(std::string query, int limit,
+                                                                        std::int64_t offset) {
+    return send(EncounterEndpoints::aqlQuery(aqlBody(std::move(query), limit, offset)));
 }
 
 } // namespace his

@@ -3,6 +3,7 @@
 // The clinical record's server area: encounters and episodes, openEHR compositions and templates,
 // the template library, openEHR forms and queries.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -140,8 +141,9 @@ public:
     // The patients of the given EHR ids, in reply order; empty when the call fails or the reply is
     // not a list of patients.
     QCoro::Task<std::vector<Patient>> getPatientByIhrIds(std::vector<std::string> ehrIds);
-    // Runs the query text as it is given; values from data go into it through aqlLiteral (aql.h).
-    One<OpenEhrAqlResponse> aqlQuery(std::string query, int limit);
+    // Runs the query text as it is given, from the row `offset` on; values from data go into it
+    // through aqlLiteral (aql.h).
+    One<OpenEhrAqlResponse> aqlQuery(std::string query, int limit, std::int64_t offset = 0);
     static constexpr Sends<PageCall<Encounter>(const BaseFilter&)> searchEncounter{
         "POST", "BASE_URL/encounter/encounter/search"};
 };

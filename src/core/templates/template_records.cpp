@@ -1,10 +1,13 @@
 #include "core/templates/template_records.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include "core/base/json_parse.h"
 #include "core/base/json_text.h"
+#include "core/base/log.h"
 #include "core/base/schema.h"
 #include "core/base/string_extensions.h"
 #include "core/store/hooks.h"
@@ -428,16 +431,20 @@ void Template::describe(Schema<Template>& s) {
         .field("localizedNames", &T::localizedNames)
         .field("localizedDescriptions", &T::localizedDescriptions)
         .field("isEmd", &T::isEmd);
+    s.fieldFor("localizedNames")->onMissing = [](T& r) { r.localizedNames.emplace(); };
+    s.fieldFor("localizedDescriptions")->onMissing = [](T& r) { r.localizedDescriptions.emplace(); };
 }
 HIS_RECORD_DEFAULTS(Template)
 
 std::optional<std::string> Template::getName() const {
-    if (auto found = HIS_LOCAL::localized(localizedNames, templateLanguage())) return found;
+    if (localizedNames)
+        if (auto found = HIS_LOCAL::localized(*localizedNames, templateLanguage())) return found;
     return name;
 }
 
 std::optional<std::string> Template::getDescription() const {
-    return HIS_LOCAL::localized(localizedDescriptions, templateLanguage());
+    if (!localizedDescriptions) return std::nullopt;
+    return HIS_LOCAL::localized(*localizedDescriptions, templateLanguage());
 }
 
 // --- Show-if rules
@@ -909,5 +916,131 @@ Json LcOpenErhFullTemplate::toJson() const {
     e.emplace_back("inputs", std::move(inputsJson));
     return out;
 }
+
+// --- AQL answers
+
+namespace {
+namespace HIS_LOCAL {
+
+// A text of a cell's object; a number or a flag as its text; nothing for anything else.
+std::optional<std::string> cellText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number() || value.is_boolean()) return value.dump();
+    return std::nullopt;
+}
+
+std::optional<std::string> memberText(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    return cellText(*it);
+}
+
+std::int64_t wholeMetaNumber(const std::optional<Json>& meta, const char* key) {
+    if (!meta || !meta->is_object()) return 0;
+    const auto it = meta->find(key);
+    if (it == meta->end()) return 0;
+    if (it->is_number_unsigned()) {
+        const auto n = it->get<std::uint64_t>();
+        constexpr auto most = std::numeric_limits<std::int64_t>::max();
+        return n > std::uint64_t(most) ? most : std::int64_t(n);
+    }
+    if (it->is_number_integer()) return std::max<std::int64_t>(0, it->get<std::int64_t>());
+    return 0;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+OpenEhrAqlResponseItem OpenEhrAqlResponseItem::fromJson(const Json& cell) {
+    if (cell.is_null()) return {};
+    if (cell.is_object()) {
+        OpenEhrAqlResponseItem item;
+        item.value = HIS_LOCAL::memberText(cell, "value");
+        if (const auto t = cell.find("_type"); t != cell.end() && t->is_string()) item.type = t->get<std::string>();
+        if (const auto d = cell.find("defining_code"); d != cell.end() && d->is_object())
+            if (const auto c = d->find("code_string"); c != d->end() && c->is_string()) item.code = c->get<std::string>();
+        return item;
+    }
+    if (cell.is_string()) return {cell.get<std::string>(), std::string("DV_TEXT"), std::nullopt};
+    return {cell.dump(), std::string("DV_TEXT"), std::nullopt};
+}
+
+Json OpenEhrAqlResponseItem::toJson() const {
+    Json out = Json::object();
+    auto& e = objectEntries(out);
+    e.emplace_back("value", HIS_LOCAL::optionalText(value));
+    e.emplace_back("type", HIS_LOCAL::optionalText(type));
+    e.emplace_back("code", HIS_LOCAL::optionalText(code));
+    return out;
+}
+
+OpenEhrAqlResponseRowItem OpenEhrAqlResponseRowItem::fromJson(const Json& row) {
+    if (!row.is_array()) throw RecordReadError(kRecordName, "", "list", jsonKindName(row));
+    OpenEhrAqlResponseRowItem r;
+    r.items.reserve(row.size());
+    for (const auto& cell : row) r.items.push_back(OpenEhrAqlResponseItem::fromJson(cell));
+    return r;
+}
+
+Json OpenEhrAqlResponseRowItem::toJson() const {
+    Json list = Json::array();
+    for (const auto& item : items) list.push_back(item.toJson());
+    Json out = Json::object();
+    objectEntries(out).emplace_back("items", std::move(list));
+    return out;
+}
+
+const OpenEhrAqlResponseItem* OpenEhrAqlResponseRowItem::itemAt(std::size_t position) const {
+    return position < items.size() ? &items[position] : nullptr;
+}
+
+OpenEhrAqlResponse OpenEhrAqlResponse::fromJson(const Json& json) {
+    if (!json.is_object()) throw RecordReadError(kRecordName, "", "object", jsonKindName(json));
+    OpenEhrAqlResponse r;
+    const auto present = [&](const char* key) -> const Json* {
+        const auto it = json.find(key);
+        return it == json.end() || it->is_null() ? nullptr : &*it;
+    };
+    if (const Json* meta = present("meta")) {
+        if (!meta->is_object()) throw RecordReadError(kRecordName, "meta", "map", jsonKindName(*meta));
+        r.meta = *meta;
+    }
+    if (const Json* q = present("q")) {
+        if (!q->is_string()) throw RecordReadError(kRecordName, "q", "text", jsonKindName(*q));
+        r.q = q->get<std::string>();
+    }
+    if (const Json* columns = present("columns")) {
+        if (!columns->is_array()) throw RecordReadError(kRecordName, "columns", "list", jsonKindName(*columns));
+        for (const auto& column : *columns) {
+            if (column.is_object()) r.columns.push_back(column);
+            else diag::print("AQL answer: a column that is not a map is left out: " + column.dump());
+        }
+    }
+    if (const Json* rows = present("rows")) {
+        if (!rows->is_array()) throw RecordReadError(kRecordName, "rows", "list", jsonKindName(*rows));
+        for (const auto& row : *rows) {
+            if (row.is_array()) r.rows.push_back(OpenEhrAqlResponseRowItem::fromJson(row));
+            else diag::print("AQL answer: a row that is not a list is left out: " + row.dump().substr(0, 200));
+        }
+    }
+    return r;
+}
+
+Json OpenEhrAqlResponse::toJson() const {
+    Json out = Json::object();
+    auto& e = objectEntries(out);
+    e.emplace_back("meta", meta ? *meta : Json());
+    e.emplace_back("q", HIS_LOCAL::optionalText(q));
+    Json columnList = Json::array();
+    for (const auto& column : columns) columnList.push_back(column);
+    e.emplace_back("columns", std::move(columnList));
+    Json rowList = Json::array();
+    for (const auto& row : rows) rowList.push_back(row.toJson());
+    e.emplace_back("rows", std::move(rowList));
+    return out;
+}
+
+std::int64_t OpenEhrAqlResponse::resultSize() const { return HIS_LOCAL::wholeMetaNumber(meta, "resultsize"); }
+std::int64_t OpenEhrAqlResponse::fetch() const { return HIS_LOCAL::wholeMetaNumber(meta, "fetch"); }
 
 } // namespace his

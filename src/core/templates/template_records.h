@@ -84,14 +84,15 @@ struct Template : BaseTableVoid {
     std::optional<std::string> openehrTemplateId;
     std::optional<std::string> version;
     std::optional<std::string> language;
-    std::vector<std::string> languages;
+    std::optional<std::vector<std::string>> languages;  // none: written as null
     std::optional<std::string> treeId;
     std::optional<std::string> treeName;
     std::optional<std::string> localizedName;
     std::optional<std::string> rmType;
     std::optional<std::string> nodeId;
-    std::vector<TemplateLocalized> localizedNames;
-    std::vector<TemplateLocalized> localizedDescriptions;
+    // Read as empty lists when absent; none (a record made here) is written as null.
+    std::optional<std::vector<TemplateLocalized>> localizedNames;
+    std::optional<std::vector<TemplateLocalized>> localizedDescriptions;
     std::optional<bool> isEmd;
 
     // The name in the interface language, else `name`.
@@ -390,6 +391,56 @@ struct LcOpenErhFullTemplate : BaseBody {
     Json toJson() const override;
 };
 
-HIS_JSON_STAND_IN(OpenEhrAqlResponse)
+// One cell of a row of an AQL answer.
+struct OpenEhrAqlResponseItem : BaseBody {
+    static constexpr const char* kRecordName = "OpenEhrAqlResponseItem";
+    OpenEhrAqlResponseItem() = default;
+    OpenEhrAqlResponseItem(std::optional<std::string> value, std::optional<std::string> type,
+                           std::optional<std::string> code)
+        : value(std::move(value)), type(std::move(type)), code(std::move(code)) {}
+
+    std::optional<std::string> value;
+    std::optional<std::string> type;
+    std::optional<std::string> code;
+
+    // A cell as the repository sends it: null gives an empty item; an object gives its "value"
+    // (a number or a flag as its text), its "_type" and the "code_string" of its "defining_code";
+    // any other value gives its text with type "DV_TEXT". Never fails.
+    static OpenEhrAqlResponseItem fromJson(const Json& cell);
+    // {"value", "type", "code"}.
+    Json toJson() const override;
+};
+
+// One row of an AQL answer: its cells in column order.
+struct OpenEhrAqlResponseRowItem : BaseBody {
+    static constexpr const char* kRecordName = "OpenEhrAqlResponseRowItem";
+    std::vector<OpenEhrAqlResponseItem> items;
+
+    // A row must be a JSON array (RecordReadError otherwise).
+    static OpenEhrAqlResponseRowItem fromJson(const Json& row);
+    // {"items": [each cell]}.
+    Json toJson() const override;
+    // The cell at the position; null past the row's end.
+    const OpenEhrAqlResponseItem* itemAt(std::size_t position) const;
+};
+
+// The answer of an AQL query: the repository's metadata, the query as run, the selected columns
+// ({"name": "#<position>", "path"}) and the rows.
+struct OpenEhrAqlResponse : BaseBody {
+    static constexpr const char* kRecordName = "OpenEhrAqlResponse";
+    std::optional<Json> meta;
+    std::optional<std::string> q;
+    std::vector<Json> columns;
+    std::vector<OpenEhrAqlResponseRowItem> rows;  // rows of another shape are left out
+
+    // Throws RecordReadError when the answer is not an object or a key has the wrong kind; a row
+    // that is not an array and a column that is not an object are left out with a log line.
+    static OpenEhrAqlResponse fromJson(const Json& json);
+    // {"meta", "q", "columns", "rows"} as held.
+    Json toJson() const override;
+    // The meta's "resultsize" and "fetch": whole numbers, 0 when absent, negative or not a number.
+    std::int64_t resultSize() const;
+    std::int64_t fetch() const;
+};
 
 } // namespace his

@@ -17,6 +17,7 @@
 #include "ui/templates/form_template_dialog.h"
 #include "ui/templates/oe_nursing_note.h"
 #include "ui/templates/oe_review_systems.h"
+#include "ui/templates/open_ehr_query_builder_dialog.h"
 #include "ui/templates/template_print.h"
 
 namespace his {
@@ -71,6 +72,7 @@ void registerTemplateScreens(ScreenRegistry&) {
     registerTemplateFormDialogs(DialogRegistry::instance());
     registerReviewSystemsDialog(DialogRegistry::instance());
     registerNursingNoteDialogs(DialogRegistry::instance());
+    registerOpenEhrQueryBuilderDialog(DialogRegistry::instance());
     installTemplateFormMaker(makeEmbeddedTemplateForm);
     installArchTypeTemplateFormMaker(makeEmbeddedArchTypeTemplateForm);
     installRadResultFormMaker(HIS_LOCAL::makeRadResultForm);

@@ -129,8 +129,17 @@ TEST_F(EncounterRepoTest, EncounterRepositoryEndpoints) {
              return SentCall{true, !patients.empty(), patients.empty() ? std::nullopt : patients[0].id};
          }},
         {"aqlQuery", "POST", "/encounter/ehrbase/aql",
-         Json::parse(R"({"offset":0,"fetch":50,"q":"SELECT e/ehr_id/value FROM EHR e"})"), kClinicalRecord, "r1",
-         [&] { return sentCall(encounters.aqlQuery("SELECT e/ehr_id/value FROM EHR e", 50)); }},
+         Json::parse(R"({"offset":0,"fetch":50,"q":"SELECT e/ehr_id/value FROM EHR e"})"), R"({"q":"r1","rows":[]})", "r1",
+         [&] {
+             const auto r = QCoro::waitFor(encounters.aqlQuery("SELECT e/ehr_id/value FROM EHR e", 50));
+             return SentCall{r.isSuccess, r.result.has_value(), r.result ? r.result->q : std::nullopt};
+         }},
+        {"aqlQuery from an offset", "POST", "/encounter/ehrbase/aql",
+         Json::parse(R"({"offset":100,"fetch":50,"q":"SELECT e/ehr_id/value FROM EHR e"})"), R"({"q":"r1"})", "r1",
+         [&] {
+             const auto r = QCoro::waitFor(encounters.aqlQuery("SELECT e/ehr_id/value FROM EHR e", 50, 100));
+             return SentCall{r.isSuccess, r.result.has_value(), r.result ? r.result->q : std::nullopt};
+         }},
         {"searchEncounter", "POST", "/encounter/encounter/search", f, kClinicalPage, "r1",
          [&] { return sentCall(encounters.searchEncounter(filter)); }},
     });

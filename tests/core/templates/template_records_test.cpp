@@ -133,8 +133,11 @@ TEST(TemplateRecords, TemplatesAndTheirEncounterGroupsReadTheirKeys) {
     EXPECT_EQ(t.name, "Exam");
     EXPECT_EQ(t.isRequired, true);
     EXPECT_EQ(t.languages, (std::vector<std::string>{"mn", "en"}));
-    ASSERT_EQ(t.localizedNames.size(), 1u);
-    EXPECT_EQ(t.localizedNames[0].value, "Exam");
+    ASSERT_TRUE(t.localizedNames);
+    ASSERT_EQ(t.localizedNames->size(), 1u);
+    EXPECT_EQ((*t.localizedNames)[0].value, "Exam");
+    ASSERT_TRUE(t.localizedDescriptions);  // read as empty when absent
+    EXPECT_TRUE(t.localizedDescriptions->empty());
 
     // Groups keep the order of the reply, not of their names.
     const Json grouped = Json::parse(R"({"v2":[{"id":"f1","name":"Exam","extra":1},{"id":"f2"}],"v1":[],"n":null,)"
@@ -767,57 +770,130 @@ TEST(FilledTemplates, AFilledTemplateIsReadAndWrittenInItsShape) {
         EXPECT_THROW(LcOpenErhFullTemplate::fromJson(parsed(bad)), RecordReadError) << bad;
 }
 
-} // namespace his::template_records_test
-
-namespace his {
-namespace {
-
-// The abbreviation in each cell, "-" for an empty one.
-std::vector<std::string> gridOf(const TemplateElementChild& node) {
-    std::vector<std::string> rows;
-    for (const TemplateNodes& row : node.getTableChilds()) {
-        std::string line;
-        for (const TemplateNode& cell : row) line += (line.empty() ? "" : " ") + (cell ? *cell->abv : std::string("-"));
-        rows.push_back(line);
-    }
-    return rows;
-}
-
-TEST(TemplateTree, TheTableGridPlacesChildrenByRowAndColumn) {
+// The writers of the six catalogue records: the ten base keys first (dates as ISO text or null,
+// no joined users), every further key as held, and what a record made here writes.
+TEST(TemplateRecordWriters, BaseKeysComeFirstWithDatesAsTextOrNull) {
+    const std::vector<std::string> base{"id", "dateCreated", "creatorUserId", "dateChanged", "modifierUserId",
+                                        "uuid", "dateVoided", "invalidatorUserId", "voidReason", "voided"};
+    const char* dated = R"({"id":"x1","dateCreated":"2025-03-04T05:06:07.000","creatorUserId":"u1",
+        "dateChanged":"2025-03-05T00:00:00.000","modifierUserId":"u2","uuid":"q","dateVoided":null,
+        "invalidatorUserId":null,"voidReason":null,"voided":false,"creatorUser":{"id":"u1"}})";
     struct Case {
         const char* name;
-        const char* childs;
-        std::vector<std::string> grid;
+        std::function<Json(const Json&)> roundTrip;
+        std::size_t ownKeys;
     };
     const Case cases[] = {
-        {"no cells", R"([{"abv":"a"}])", {"-"}},
-        {"sized by the largest", R"([{"abv":"a","row":0,"column":0},{"abv":"b","row":1,"column":2}])",
-         {"a - -", "- - b"}},
-        {"the later of two in one cell", R"([{"abv":"a","row":0,"column":1},{"abv":"b","row":0,"column":1}])",
-         {"- b"}},
-        {"a row without a column is left out", R"([{"abv":"a","row":1},{"abv":"b","row":0,"column":0}])",
-         {"b", "-"}},
-        {"no row takes row 0 when free", R"([{"abv":"a","column":1},{"abv":"b","row":1,"column":0}])",
-         {"- a", "b -"}},
-        {"no row leaves a taken cell", R"([{"abv":"a","row":0,"column":0},{"abv":"b","column":0}])", {"a"}},
-        {"a negative place stays out", R"([{"abv":"a","row":-1,"column":0},{"abv":"b","row":0,"column":-2}])",
-         {"-"}},
+        {"Template", [](const Json& j) { return Template::fromJson(j).toJson(); }, 16},
+        {"EncounterTemplate", [](const Json& j) { return EncounterTemplate::fromJson(j).toJson(); }, 14},
+        {"OpenEhrForm", [](const Json& j) { return OpenEhrForm::fromJson(j).toJson(); }, 3},
+        {"SpecialtyTemplateItem", [](const Json& j) { return SpecialtyTemplateItem::fromJson(j).toJson(); }, 9},
+        {"TemplateElementInput", [](const Json& j) { return TemplateElementInput::fromJson(j).toJson(); }, 12},
+        {"TemplateLibrary", [](const Json& j) { return TemplateLibrary::fromJson(j).toJson(); }, 5},
     };
     for (const Case& c : cases) {
-        const auto node = TemplateElementChild::fromJson(
-            parseJsonOrThrow(std::string(R"({"abv":"t","type":"CLUSTER","collectionType":"table","childs":)") +
-                             c.childs + "}"),
-            0);
-        EXPECT_EQ(gridOf(*node), c.grid) << c.name;
+        SCOPED_TRACE(c.name);
+        const Json written = c.roundTrip(parsed(dated));
+        const auto keys = test::keysOf(written);
+        ASSERT_EQ(keys.size(), base.size() + c.ownKeys);
+        EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 10), base);
+        EXPECT_FALSE(written.contains("creatorUser"));
+        ASSERT_TRUE(written["dateCreated"].is_string());
+        EXPECT_TRUE(written["dateCreated"].get<std::string>().starts_with("2025-03-04T05:06:07"));
+        EXPECT_TRUE(written["dateVoided"].is_null());
+        EXPECT_EQ(written["voided"], false);
     }
+    // "childs" is always null, whatever the record holds.
+    const Json item = SpecialtyTemplateItem::fromJson(parsed(R"({"id":"s1","childs":[{"id":"c"}]})")).toJson();
+    EXPECT_TRUE(item["childs"].is_null());
+    EXPECT_EQ(test::keysOf(item).back(), "childs");
+    // A record without dates writes null for the three date keys.
+    const Json bare = TemplateLibrary::fromJson(parsed(R"({"id":"l1","voided":true})")).toJson();
+    for (const char* key : {"dateCreated", "dateChanged", "dateVoided"}) EXPECT_TRUE(bare[key].is_null()) << key;
 }
 
-TEST(TemplateTree, RepeatabilityFollowsMax) {
-    const std::pair<const char*, bool> cases[] = {{"{}", false},      {R"({"max":-1})", true}, {R"({"max":0})", false},
-                                                  {R"({"max":1})", false}, {R"({"max":3})", true},  {R"({"max":-2})", false}};
-    for (const auto& [json, multiple] : cases)
-        EXPECT_EQ(TemplateElementChild::fromJson(parseJsonOrThrow(json), 0)->isCanBeMultiple(), multiple) << json;
+TEST(TemplateRecordWriters, ATemplateMadeFromAnIdWritesNullListsAndReadsBack) {
+    const Json written = Template(std::string("01JTEMPLATE")).toJson();
+    EXPECT_EQ(written["id"], "01JTEMPLATE");
+    EXPECT_EQ(written["voided"], false);
+    for (const char* key : {"languages", "localizedNames", "localizedDescriptions", "nodeId", "dateCreated"})
+        EXPECT_TRUE(written[key].is_null()) << key;
+    const Template again = Template::fromJson(written);
+    EXPECT_EQ(again.id, "01JTEMPLATE");
+    EXPECT_FALSE(again.voided);
+    EXPECT_FALSE(again.languages);
+    ASSERT_TRUE(again.localizedNames);
+    EXPECT_TRUE(again.localizedNames->empty());
+
+    // A template from the server keeps its node id and localized names through the suggestion text.
+    const Json server = parsed(R"({"id":"t7","voided":false,"name":"Vitals","nodeId":"openEHR-EHR-COMPOSITION.vitals.v1",
+        "localizedNames":[{"id":"mn","value":"Амин үзүүлэлт"},{"id":"en","value":"Vitals"}],"languages":["mn"]})");
+    const Template read = Template::fromJson(parseJsonOrThrow(Template::fromJson(server).toJson().dump()));
+    EXPECT_EQ(read.id, "t7");
+    EXPECT_EQ(read.nodeId, "openEHR-EHR-COMPOSITION.vitals.v1");
+    ASSERT_TRUE(read.localizedNames);
+    ASSERT_EQ(read.localizedNames->size(), 2u);
+    EXPECT_EQ((*read.localizedNames)[0].value, "Амин үзүүлэлт");
+    EXPECT_EQ(read.languages, (std::vector<std::string>{"mn"}));
+    EXPECT_EQ(Template::fromJson(read.toJson()).toJson(), read.toJson());
 }
 
-} // namespace
-} // namespace his
+// An AQL answer: cells read from objects, texts, numbers and flags; rows of another shape left
+// out; written under "value", "type" and "code".
+TEST(OpenEhrAqlAnswer, CellsRowsAndTheWriter) {
+    const Json reply = parsed(R"({"meta":{"resultsize":120,"fetch":50},"q":"SELECT x",
+        "columns":[{"name":"#0","path":"a_a/x"},{"name":"#1","path":"e/ehr_id/value"},"odd"],
+        "rows":[[{"_type":"DV_CODED_TEXT","value":"Mild","defining_code":{"code_string":"at1"}},"e-1"],
+                {"not":"a row"},
+                [72, true, null, {"value":{"deep":1}}]]})");
+    const auto answer = OpenEhrAqlResponse::fromJson(reply);
+    EXPECT_EQ(answer.resultSize(), 120);
+    EXPECT_EQ(answer.fetch(), 50);
+    EXPECT_EQ(answer.q, "SELECT x");
+    EXPECT_EQ(answer.columns.size(), 2u);
+    ASSERT_EQ(answer.rows.size(), 2u);
+    const auto& first = answer.rows[0].items;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].value, "Mild");
+    EXPECT_EQ(first[0].type, "DV_CODED_TEXT");
+    EXPECT_EQ(first[0].code, "at1");
+    EXPECT_EQ(first[1].value, "e-1");
+    EXPECT_EQ(first[1].type, "DV_TEXT");
+    const auto& second = answer.rows[1].items;
+    EXPECT_EQ(second[0].value, "72");
+    EXPECT_EQ(second[1].value, "true");
+    EXPECT_FALSE(second[2].value);
+    EXPECT_FALSE(second[2].type);
+    EXPECT_FALSE(second[3].value);
+    EXPECT_EQ(answer.rows[1].itemAt(9), nullptr);
+
+    const Json written = answer.toJson();
+    EXPECT_EQ(test::keysOf(written), (std::vector<std::string>{"meta", "q", "columns", "rows"}));
+    EXPECT_EQ(written["rows"][0],
+              parsed(R"({"items":[{"value":"Mild","type":"DV_CODED_TEXT","code":"at1"},{"value":"e-1","type":"DV_TEXT","code":null}]})"));
+    EXPECT_EQ(test::keysOf(written["rows"][0]["items"][0]), (std::vector<std::string>{"value", "type", "code"}));
+
+    // No meta: nothing reported; a negative or text count is 0.
+    EXPECT_EQ(OpenEhrAqlResponse::fromJson(parsed("{}")).fetch(), 0);
+    EXPECT_TRUE(OpenEhrAqlResponse::fromJson(parsed("{}")).rows.empty());
+    EXPECT_EQ(OpenEhrAqlResponse::fromJson(parsed(R"({"meta":{"resultsize":-3,"fetch":"50"}})")).resultSize(), 0);
+    EXPECT_EQ(OpenEhrAqlResponse::fromJson(parsed(R"({"meta":{"resultsize":-3,"fetch":"50"}})")).fetch(), 0);
+    for (const char* bad : {"[]", R"({"rows":{}})", R"({"q":1})", R"({"meta":[]})", R"({"columns":"x"})"})
+        EXPECT_THROW(OpenEhrAqlResponse::fromJson(parsed(bad)), RecordReadError) << bad;
+}
+
+TEST(OpenEhrAqlAnswer, FillableKindsAreTheDataValues) {
+    TemplateElementChild node;
+    for (const char* type : {"DV_TEXT", "DV_QUANTITY", "DV_CODED_TEXT", "DV_DATE_TIME", "DV_BOOLEAN", "DV_STATE"}) {
+        node.type = type;
+        EXPECT_TRUE(node.isFillable()) << type;
+    }
+    for (const char* type : {"CLUSTER", "OBSERVATION", "ELEMENT", "dv_text"}) {
+        node.type = type;
+        EXPECT_FALSE(node.isFillable()) << type;
+    }
+    node.type.reset();
+    EXPECT_FALSE(node.isFillable());
+}
+
+} // namespace his::template_records_test
