@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -53,8 +54,9 @@ std::string calendarBenchReply() {
 }
 
 std::vector<his::ProductUsage> calendarBenchUsages() {
+    const his::Json reply = his::Json::parse(calendarBenchReply());
     std::vector<his::ProductUsage> usages;
-    for (const his::Json& item : his::Json::parse(calendarBenchReply())["data"]) usages.push_back(his::ProductUsage::fromJson(item));
+    for (const his::Json& item : reply["data"]) usages.push_back(his::ProductUsage::fromJson(item));
     return usages;
 }
 

@@ -83,7 +83,7 @@ QString medicationRouteText(const std::optional<std::string>& route) {
 }
 
 QString medicationDoseText(const PrescriptionDetails& line) {
-    return line.dose ? QString::fromStdString(printedNumber(&*line.dose)) : QString();
+    return line.dose ? QString::fromStdString(PrescriptionPrint::printedNumber(&*line.dose)) : QString();
 }
 
 QString medicationTimeText(const ProductUsage& usage) {

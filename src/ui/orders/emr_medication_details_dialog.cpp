@@ -63,9 +63,9 @@ QLabel* text(const QString& value, const char* name, QWidget* parent, const them
 // The session's practitioner; none without a session or when it cannot be fetched.
 QCoro::Task<std::shared_ptr<const Practitioner>> signedInPractitioner() {
     AppProviders* providers = AppProviders::current();
-    if (!providers) co_return nullptr;
+    if (!providers) co_return std::shared_ptr<const Practitioner>();
     std::shared_ptr<const Practitioner> practitioner = co_await providers->app().getLoggedUser();
-    if (practitioner && (!practitioner->id || practitioner->id->empty())) co_return nullptr;
+    if (practitioner && (!practitioner->id || practitioner->id->empty())) co_return std::shared_ptr<const Practitioner>();
     co_return practitioner;
 }
 

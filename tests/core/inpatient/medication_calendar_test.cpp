@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(MedicationCalendarTest, TheFilterAsksForTheWholeStayNewestFirst) {
-    const Json body = MedicationCalendarModel::searchFilter("pv1").toJson();
+    Json body = MedicationCalendarModel::searchFilter("pv1").toJson();
     ASSERT_EQ(body["filter"].size(), 1u) << body.dump();
     ASSERT_EQ(body["filter"][0].size(), 1u);
     EXPECT_EQ(body["filter"][0][0]["key"], "parentVisitId");

@@ -92,7 +92,7 @@ TEST_F(EmrMedicationTabTest, TheStayBecomesOneColumnALineAndOneRowADay) {
     EmrMedicationTab* tab = mount("pv1");
     const auto searched = stub->requestsTo("POST", HIS_LOCAL::kUsageSearch);
     ASSERT_EQ(searched.size(), 1u);
-    const Json filter = Json::parse(searched[0].body);
+    Json filter = Json::parse(searched[0].body);
     EXPECT_EQ(filter["filter"][0][0]["key"], "parentVisitId");
     EXPECT_EQ(filter["filter"][0][0]["value"], "pv1");
     EXPECT_EQ(filter["range"]["count"], 10000);
@@ -136,7 +136,7 @@ TEST_F(EmrMedicationTabTest, ACellTapOpensTheDayWithBothLinesAndTheAdmissionsPat
     test::settle();
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].name, EmrMedicationDetailsDialog::kDialogName);
-    const Json& arguments = dialogs.opened[0].arguments;
+    Json arguments = dialogs.opened[0].arguments;
     std::vector<std::string> ids;
     for (const Json& u : arguments["productUsages"]) ids.push_back(u["id"].get<std::string>());
     EXPECT_EQ(ids, (std::vector<std::string>{"a1", "b1", "a3"}));

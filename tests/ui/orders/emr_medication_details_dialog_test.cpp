@@ -165,7 +165,7 @@ TEST_F(EmrMedicationDetailsDialogTest, YesPostsTheAdministrationAsOneOrderLineAn
         press(dialog, 0, 0);
         const auto sent = stub->requestsTo("POST", HIS_LOCAL::kOrderDetailMany);
         ASSERT_EQ(sent.size(), 1u);
-        const Json body = Json::parse(sent[0].body);
+        Json body = Json::parse(sent[0].body);
         EXPECT_EQ(body["patientId"], "p1");
         if (c.visitId) {
             EXPECT_EQ(body["visitId"], "v1");
@@ -175,7 +175,7 @@ TEST_F(EmrMedicationDetailsDialogTest, YesPostsTheAdministrationAsOneOrderLineAn
             EXPECT_FALSE(body.contains("visitDate")) << body.dump();
         }
         ASSERT_EQ(body["orderDetails"].size(), 1u);
-        const Json& line = body["orderDetails"][0];
+        Json& line = body["orderDetails"][0];
         EXPECT_EQ(body["details"], body["orderDetails"]);
         std::vector<std::string> keys;
         for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
