@@ -89,7 +89,7 @@ protected:
     EmrMedicationDetailsDialog* open(std::vector<ProductUsage> usages, std::optional<std::string> visitId = "v1") {
         auto* dialog = new EmrMedicationDetailsDialog(window_.get(), std::move(usages), std::move(visitId),
                                                       std::nullopt);
-        connect(dialog, &ModalSurface::settled, dialog, [this](const QVariant& answer, bool answered) {
+        QObject::connect(dialog, &ModalSurface::settled, dialog, [this](const QVariant& answer, bool answered) {
             result = answered ? std::optional<QVariant>(answer) : std::nullopt;
         });
         (void)showModal(dialog);
