@@ -7,6 +7,7 @@
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_screens.h"
 #include "ui/orders/emd_prescription_create_dialog.h"
+#include "ui/orders/emr_medication_details_dialog.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/radiology/radiology_screens.h"
 #include "ui/reception/reception_screens.h"
@@ -34,6 +35,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
+    registerMedicationDetailsDialog(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
     installFhirViews();

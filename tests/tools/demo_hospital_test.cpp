@@ -24,6 +24,7 @@
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
+#include "core/pharmacy/pharmacy_records.h"
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
@@ -283,6 +284,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
+    each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
+    each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
     each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });
     each("lab_samples", [](const Json& j) { (void)LabTestType::fromJson(j); });

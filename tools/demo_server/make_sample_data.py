@@ -361,6 +361,30 @@ def main():
     queue_rooms = [dict(id=i, name=n, locationId=loc, baseType=t, totalPriority=30, status="ACTIVE", voided=False)
                    for i, n, loc, t in QUEUE_ROOMS]
 
+    # The planned medication administrations of the admitted stays, two drug lines each over
+    # yesterday, today and tomorrow, and the prescription lines they name.
+    prescription_details, product_usages = [], []
+    drugs = [("Парацетамол", "500mg", "Oral"), ("Цефтриаксон", "1g", "Injection")]
+    for a, admission in enumerate(admissions[:5]):
+        for d, (drug, dose, route) in enumerate(drugs):
+            line_id = f"rxd-{a + 1:03d}-{d + 1}"
+            prescription_details.append({"id": line_id, "dose": dose, "quantity": 1 + d, "routeOfAdministration": route,
+                                         "specialInstruction": "Хоолны дараа" if d == 0 else "",
+                                         "drug": {"name": drug}, "voided": False})
+            for day in (-1, 0, 1):
+                for hour in (8, 20):
+                    stamp = f"{{{{today{day:+d}}}}}" if day else "{{today}}"
+                    status = "GIVEN" if day < 0 else ("SKIPPED" if day == 0 and hour == 8 and d == 1 else "ACTIVE")
+                    usage = {"id": f"pu-{a + 1:03d}-{d + 1}-{day + 1}{hour:02d}", "patientId": admission["patientId"],
+                             "admissionId": admission["id"], "parentVisitId": admission["visitId"],
+                             "prescriptionDetailId": line_id, "serviceId": f"srv-drug-{d + 1}",
+                             "service": {"name": drug}, "plannedDate": f"{stamp}T{hour:02d}:00:00", "status": status,
+                             "usedBodySite": None, "isDisposed": False, "witness": None, "sideEffect": False,
+                             "dateCreated": f"{stamp}T07:00:00", "voided": False}
+                    if status == "SKIPPED":
+                        usage["note"] = "Өвчтөн унтаж байсан"
+                    product_usages.append(usage)
+
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -371,7 +395,8 @@ def main():
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
-             "lab_antibiotics": lab_antibiotics}
+             "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
+             "product_usages": product_usages}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

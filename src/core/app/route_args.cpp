@@ -139,6 +139,7 @@ void EmrRouteArgs::fields(RouteArgFields<EmrRouteArgs>& f) {
     f.arg("speciality", &EmrRouteArgs::speciality);
     f.arg("specialityId", &EmrRouteArgs::specialityId);
     f.arg("admissionId", &EmrRouteArgs::admissionId);
+    f.arg("parentVisitId", &EmrRouteArgs::parentVisitId);
     f.arg("studyId", &EmrRouteArgs::studyId);
     f.arg("emd", &EmrRouteArgs::emd);
     f.arg("navigationPath", &EmrRouteArgs::navigationPath);

@@ -125,6 +125,7 @@ struct EmrRouteArgs {
     std::optional<QString> speciality;
     std::optional<QString> specialityId;
     std::optional<QString> admissionId;
+    std::optional<QString> parentVisitId;  // the admission's own visit
     std::optional<QString> studyId;
     std::optional<bool> emd;
     QString navigationPath;

@@ -73,6 +73,7 @@ PageSpec rtEmrHome(const RouterState& st) {
     a.speciality = st.queryValue(QStringLiteral("speciality"));
     a.specialityId = st.queryValue(QStringLiteral("specialityId"));
     a.admissionId = st.queryValue(QStringLiteral("admissionId"));
+    a.parentVisitId = st.queryValue(QStringLiteral("parentVisitId"));
     a.studyId = st.queryValue(QStringLiteral("studyId"));
     const QString emd = st.queryValue(QStringLiteral("emd")).value_or(QStringLiteral("false"));
     if (emd == u"true" || emd == u"false") a.emd = emd == u"true";

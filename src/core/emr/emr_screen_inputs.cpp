@@ -21,6 +21,7 @@ EmrScreenInputs EmrScreenInputs::fromRouteArgs(const EmrRouteArgs& args) {
     in.emd = args.emd;
     in.specialityId = HIS_LOCAL::text(args.specialityId);
     in.admissionId = HIS_LOCAL::text(args.admissionId);
+    in.parentVisitId = HIS_LOCAL::text(args.parentVisitId);
     in.studyId = HIS_LOCAL::text(args.studyId);
     in.navigationPath = args.navigationPath.toStdString();
     in.hideProfileCard = args.handedDown;

@@ -20,6 +20,7 @@ struct EmrScreenInputs {
     std::optional<bool> emd;  // nothing: not given (a non-insurance record)
     std::optional<std::string> specialityId;
     std::optional<std::string> admissionId;
+    std::optional<std::string> parentVisitId;  // the admission's own visit, parent of the stay's visits
     std::optional<std::string> studyId;
     std::string navigationPath;
     bool hideProfileCard = false;

@@ -94,6 +94,7 @@ struct HistoryPane {
 struct RecordExplorerArgs {
     std::string patientId;
     std::string visitId;
+    std::string parentVisitId;  // the admission's own visit; "" when none
     EMRType emrType = EMRType::outpatient;
     bool emd = false;
     std::function<void(const std::string&)> onSummary;  // the record state's insurance text

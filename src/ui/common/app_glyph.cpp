@@ -99,6 +99,8 @@ const std::vector<Entry>& table() {
         {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
+        {removeCircle, "removeCircle", "assets/svg/glyph/remove_circle.svg"},
+        {warning, "warning", "assets/svg/glyph/warning.svg"},
         {addBoxOutline, "addBoxOutline", "assets/svg/glyph/add_box_outline.svg"},
         {upload, "upload", "assets/svg/glyph/upload.svg"},
         {brokenImage, "brokenImage", "assets/svg/glyph/broken_image.svg"},

@@ -107,6 +107,8 @@ constexpr uint addComment = 0xE266;     // a speech bubble with a plus: adds a c
 constexpr uint playCircle = 0xE1C4;     // a triangle in a ring: begins a step
 constexpr uint replayCircle = 0xE9D8;   // a turning arrow in a ring: does a step again
 constexpr uint sms = 0xE625;            // a speech bubble with three dots: a text message
+constexpr uint removeCircle = 0xE15C;   // a bar in a filled ring: skips a planned step
+constexpr uint warning = 0xE002;        // an exclamation mark in a triangle: a refusal
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

@@ -115,6 +115,7 @@ void EmrScreen::buildExplorer() {
     RecordExplorerArgs args;
     args.patientId = inputs_.patientId;
     args.visitId = inputs_.visitId;
+    args.parentVisitId = inputs_.parentVisitId.value_or(std::string());
     args.emrType = inputs_.emrType;
     args.emd = inputs_.emd.value_or(false);
     const QPointer<EmrProvider> record = record_;

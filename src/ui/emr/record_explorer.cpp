@@ -18,6 +18,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
+#include "ui/emr/emr_medication_tab.h"
 #include "ui/emr/emr_past_history.h"
 #include "ui/emr/form_print.h"
 #include "ui/emr/record_templates.h"
@@ -151,6 +152,7 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
       kinds_(explorerTabs(args.emrType, admissionId)) {
     setObjectName(QStringLiteral("recordExplorer"));
     const std::string visitId = args.visitId;
+    const std::string parentVisitId = args.parentVisitId;
     const EMRType emrType = args.emrType;
     provider_ = new RecordExplorerProvider(std::move(args), this);
     new ContextScope<RecordExplorerProvider*>(this, provider_);
@@ -224,6 +226,12 @@ RecordExplorer::RecordExplorer(RecordExplorerArgs args, std::optional<std::strin
             // Raised beside the label, as the badge sits 12 right and 7 up of the tab text.
             filesBadge_->setContentsMargins(0, 0, 0, 7);
             tabs_->tabBar()->setTabButton(tabs_->count() - 1, QTabBar::RightSide, filesBadge_);
+            continue;
+        }
+        if (tab == ExplorerTab::medication) {
+            auto* medication = new EmrMedicationTab(visitId, parentVisitId);
+            medication->setObjectName(QString::fromLatin1(HIS_LOCAL::pageName(tab)));
+            tabs_->addTab(medication, translate(explorerTabLabel(tab)));
             continue;
         }
         addTab(tab);

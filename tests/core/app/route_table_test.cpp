@@ -172,6 +172,10 @@ TEST_F(RouteTableTest, RecordRouteReadsItsKindFlagsAndPath) {
     EXPECT_EQ(spec.args.value("patientId").toString(), "");
     EXPECT_EQ(spec.args.value("studyId").toString(), "st");
     EXPECT_FALSE(spec.args.contains("admissionId"));
+    EXPECT_FALSE(spec.args.contains("parentVisitId"));
+    const PageSpec admitted = open("/emr-home?visitId=v1&emrType=ipd&admissionId=ad1&parentVisitId=pv1");
+    EXPECT_EQ(admitted.args.value("admissionId").toString(), "ad1");
+    EXPECT_EQ(admitted.args.value("parentVisitId").toString(), "pv1");
     EXPECT_EQ(open("/emr-home").args.value("navigationPath").toString(), "/emr-home?");
 }
 

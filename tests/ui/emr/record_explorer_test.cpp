@@ -25,6 +25,7 @@
 #include "ui/common/context_scope.h"
 #include "ui/common/custom_expansion_panel.h"
 #include "ui/common/modal_surface.h"
+#include "ui/emr/emr_medication_tab.h"
 #include "ui/emr/form_explorer.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/record_templates.h"
@@ -132,6 +133,7 @@ TEST_F(RecordExplorerViewTest, TheKindAndTheAdmissionDecideFourOrFiveTabs) {
         RecordExplorer* view = explorer(c.type, c.admission);
         EXPECT_EQ(view->tabs()->count(), c.tabs);
         EXPECT_EQ(view->page(ExplorerTab::medication) != nullptr, c.tabs == 5);
+        if (c.tabs == 5) EXPECT_TRUE(qobject_cast<EmrMedicationTab*>(view->page(ExplorerTab::medication)));
         EXPECT_EQ(view->tabs()->tabText(3), "FHIR");
     }
 }
