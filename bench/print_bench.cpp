@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
+#include "gui_app.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -18,16 +19,6 @@
 #include "ui/common/print/print_fonts.h"
 
 namespace {
-
-void ensureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept to the end of the process: destroyed among the statics it would outlive Qt's own.
-    new QGuiApplication(argc, argv);
-}
 
 constexpr int kSpecimens = 4;
 constexpr int kLines = 80;
@@ -105,7 +96,7 @@ BenchFonts benchFonts() {
 }
 
 void BM_LabResultDocument(benchmark::State& state) {
-    ensureGuiApplication();
+    his::bench::ensureGuiApplication();
     const his::LabOrderResult result = benchResult();
     int pages = 0;
     qsizetype size = 0;
@@ -119,7 +110,7 @@ void BM_LabResultDocument(benchmark::State& state) {
 }
 
 void BM_StraightTextRuns(benchmark::State& state) {
-    ensureGuiApplication();
+    his::bench::ensureGuiApplication();
     const BenchFonts fonts = benchFonts();
     qsizetype size = 0;
     for (auto _ : state) {
@@ -132,7 +123,7 @@ void BM_StraightTextRuns(benchmark::State& state) {
 
 // Both in one run, alternating, best of each: "documentOverStraight" is the figure (target ≤ 2).
 void BM_LabResultRatio(benchmark::State& state) {
-    ensureGuiApplication();
+    his::bench::ensureGuiApplication();
     const his::LabOrderResult result = benchResult();
     const BenchFonts fonts = benchFonts();
     double document = 0, straight = 0;

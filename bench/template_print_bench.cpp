@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_timing.h"
+#include "gui_app.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -19,16 +20,6 @@
 
 namespace {
 namespace HIS_LOCAL {
-
-void ensureGuiApplication() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept to the end of the process: destroyed among the statics it would outlive Qt's own.
-    new QGuiApplication(argc, argv);
-}
 
 constexpr int kClusters = 150;
 constexpr int kLeavesPerCluster = 4;  // 600 leaves
@@ -99,7 +90,7 @@ his::print::TextStyle benchFont() { return his::print::PrintFonts::load()->regul
 using namespace HIS_LOCAL;
 
 void BM_TemplatePrintDocument(benchmark::State& state) {
-    ensureGuiApplication();
+    his::bench::ensureGuiApplication();
     const FilledTemplate t = benchTemplate();
     const his::print::TextStyle font = benchFont();
     qsizetype size = 0;
@@ -112,7 +103,7 @@ void BM_TemplatePrintDocument(benchmark::State& state) {
 }
 
 void BM_TemplateStraightTextRuns(benchmark::State& state) {
-    ensureGuiApplication();
+    his::bench::ensureGuiApplication();
     his::print::TextStyle style = benchFont();
     style.size = 8;
     style.letterSpacing = 0.1;
@@ -128,7 +119,7 @@ void BM_TemplateStraightTextRuns(benchmark::State& state) {
 
 // Both in one run, alternating, best of each: "documentOverStraight" is the figure (target ≤ 2).
 void BM_TemplatePrintRatio(benchmark::State& state) {
-    ensureGuiApplication();
+    his::bench::ensureGuiApplication();
     const FilledTemplate t = benchTemplate();
     const his::print::TextStyle font = benchFont();
     his::print::TextStyle runs = font;

@@ -113,8 +113,12 @@ RepeatControls repeatControls(QWidget* owner, const WalkSetup& setup, QHBoxLayou
     return controls;
 }
 
+// A new child is hidden without being told so, and the layout of a shown parent shows it on the
+// next turn of the event loop: only an explicit hide keeps it hidden.
 void show(QWidget* widget, bool shown) {
-    if (widget && widget->isHidden() == shown) widget->setVisible(shown);
+    if (!widget) return;
+    const bool keptHidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (shown ? widget->isHidden() : !keptHidden) widget->setVisible(shown);
 }
 
 } // namespace HIS_LOCAL

@@ -236,6 +236,8 @@ TEST_F(FormTemplateDialogTest, AChoiceThatBreaksAShowIfRuleTakesItsNodeAway) {
     FormTemplateDialog* form = embedded(HIS_LOCAL::dialogArgs());
     HIS_LOCAL::FormTemplateListTile* detail = HIS_LOCAL::tileAt(form, "/a1/a4");
     ASSERT_NE(detail, nullptr);
+    // A new tile in a shown form: its layout would show it on the next turn.
+    test::settle();
     EXPECT_TRUE(detail->isHidden()) << "no severity yet";
     QPointer<AppDropdown> severity = HIS_LOCAL::tileAt(form, "/a1/a3")->findChild<AppDropdown*>();
     choose(severity, 0);
