@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -52,10 +53,11 @@ QLabel* plainLabel(const QString& text, const theme::TextStyle& style, QWidget* 
 
 QString qs(const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); }
 
-QString slotText(const FhirSlot& slot) {
-    return QString::fromStdString(DateTimeFormatting::toStringFormatted(slot.start, "HH:mm") + " - " +
-                                  DateTimeFormatting::toStringFormatted(slot.end, "HH:mm"));
+std::string timeOf(const std::optional<DateTime>& at) {
+    return at ? DateTimeFormatting::formatPattern(*at, "HH:mm") : std::string();
 }
+
+QString slotText(const FhirSlot& slot) { return QString::fromStdString(timeOf(slot.start) + " - " + timeOf(slot.end)); }
 
 QString genderLabel(const std::optional<std::string>& gender) {
     if (!gender) return {};

@@ -15,16 +15,17 @@
 #include <QWidget>
 
 #include "core/fhir/fhir_appointment_request.h"
+// The accessors hand out guarded pointers, so these types are needed whole.
+#include "ui/common/app_autocomplete.h"
+#include "ui/common/app_loading.h"
 
 class QLabel;
 class QVBoxLayout;
 
 namespace his {
 
-class AppAutoCompleteAsync;
 class AppCircleAvatar;
 class AppFormField;
-class AppFullScreenLoader;
 class AppLinearCalendar;
 class AppOutlinedButton;
 class FlowLayout;

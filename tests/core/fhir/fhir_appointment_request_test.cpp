@@ -66,7 +66,7 @@ protected:
         Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nFHIR_NATIONAL_ID_SYSTEM=" + kSystem + "\n");
         prefs().setToken("session-token");
         prefs().setTenantId("tenant-7");
-        prefs().setLoggedOrganization(parseJsonOrThrow(R"({"id":"org-1","name":"Central Hospital"})"));
+        (void)prefs().setLoggedOrganization(parseJsonOrThrow(R"({"id":"org-1","name":"Central Hospital"})"));
         stub->on("POST", "/report/batch-job", StubReply::json("{}"));
         other.on("POST", "/report/api/query/execute/healthcare_service", StubReply::json(pageOf(kService)));
         other.on("POST", "/report/api/query/execute/practitioner", StubReply::json(pageOf(kPractitioner)));

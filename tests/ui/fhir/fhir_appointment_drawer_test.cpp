@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
+#include "core/net/picture_cache.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -62,6 +65,8 @@ class FhirAppointmentDrawerTest : public test::DialogWindowFixture {
 protected:
     void SetUp() override {
         DialogWindowFixture::SetUp();
+        ASSERT_TRUE(pictures.isValid());
+        PictureCache::setFolder(pictures.path());
         Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nFHIR_NATIONAL_ID_SYSTEM=urn:mn:rd\n");
         prefs().setToken("session-token");
         stub->on("POST", "/report/batch-job", StubReply::json("{}"));
@@ -80,6 +85,10 @@ protected:
         other.on("POST", "/appointment/public/appointment/", StubReply::json(R"({"id":"ap-9"})"));
         showWindow(QSize(1400, 900));
     }
+    void TearDown() override {
+        DialogWindowFixture::TearDown();
+        PictureCache::setFolder({});
+    }
     std::string link() const { return other.baseUrl().toStdString() + "/fhir"; }
     FhirCreateAppointmentDrawer* openDrawer() {
         FhirHospital hospital;
@@ -95,7 +104,8 @@ protected:
         ASSERT_TRUE(field);
         test::typeKeys(field->input(), text);
         ASSERT_TRUE(test::waitFor([&] { return !field->suggestions().empty(); }, 3000));
-        field->choose(field->suggestions().front());
+        const AutocompleteItem first = field->suggestions().front();
+        field->choose(first);
         test::settle();
     }
     static std::vector<QString> chipTexts(FhirCreateAppointmentDrawer* d) {
@@ -110,6 +120,7 @@ protected:
         ASSERT_TRUE(test::waitFor([&] { return !d->holder().slotsLoading() && d->slotChips().size() == 2u; }, 3000));
     }
 
+    QTemporaryDir pictures;
     StubServer other;
     test::RecordingPopupPort popups;
     test::RecordingNotifier toasts;
@@ -144,9 +155,10 @@ TEST_F(FhirAppointmentDrawerTest, TheButtonOpensTheDrawer) {
     ASSERT_TRUE(drawer);
     EXPECT_EQ(drawer->holder().base(), other.baseUrl().toStdString());
     EXPECT_EQ(drawer->holder().hospital()->id, "h2");
+    const QPointer<DrawerSurface> guard(opened);
     QTest::mouseClick(drawer->title()->closeButton(), Qt::LeftButton);
     test::settle();
-    EXPECT_FALSE(opened->isVisible());
+    EXPECT_TRUE(!guard || !guard->isVisible());
 }
 
 // The searches, the practitioner field made again for another service, the chips' looks, the
@@ -214,7 +226,7 @@ TEST_F(FhirAppointmentDrawerTest, AnotherServiceMakesTheFieldAgain) {
     d->holder().chooseService(another);
     test::settle();
     ASSERT_TRUE(d->practitionerSearch());
-    EXPECT_NE(d->practitionerSearch(), before.data());
+    EXPECT_TRUE(before.isNull());
     EXPECT_TRUE(d->practitionerSearch()->text().isEmpty());
     EXPECT_FALSE(d->holder().chosenSlot());
 }
