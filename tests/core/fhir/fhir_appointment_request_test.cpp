@@ -21,7 +21,7 @@ using his::test::RecordedRequest;
 using his::test::StubReply;
 using his::test::StubServer;
 
-namespace {
+namespace fhir_appointment_request_test {
 
 constexpr const char* kSystem = "urn:mn:national-register-number";
 constexpr const char* kService =
@@ -355,4 +355,4 @@ TEST_F(FhirAppointmentRequestTest, APlainHttpLinkElsewhereSendsNothing) {
     EXPECT_TRUE(other.requests().empty());
 }
 
-} // namespace
+} // namespace fhir_appointment_request_test

@@ -40,7 +40,7 @@ using his::test::RecordedRequest;
 using his::test::StubReply;
 using his::test::StubServer;
 
-namespace {
+namespace fhir_appointment_drawer_test {
 
 constexpr const char* kService =
     R"({"id":"hs-1","name":"Cardiology","baseType":"OUTPATIENT","price":15000,"specialty":[{"coding":[{"code":"sp-7"}],"text":"Heart"}]})";
@@ -259,4 +259,4 @@ TEST_F(FhirAppointmentDrawerTest, APictureOfTheDrawer) {
     EXPECT_EQ(d->slotChips()[0]->look(), FhirSlotWidget::Look::chosen);
 }
 
-} // namespace
+} // namespace fhir_appointment_drawer_test
