@@ -141,7 +141,8 @@ TEST_F(FhirAppointmentRequestTest, TheSevenRequestsInOrder) {
     }
     EXPECT_EQ(bodyOf(seen[0]), parseJsonOrThrow(R"({"name":{"$regex":"Card\\.io","$options":"i"}})"));
     EXPECT_EQ(seen[0].query, "page=0&count=10");
-    EXPECT_EQ(bodyOf(seen[1]), parseJsonOrThrow(R"({"name.text":{"$regex":"Сараа","$options":"i"},
+    // QRegularExpression::escape marks every character but ASCII letters and digits.
+    EXPECT_EQ(bodyOf(seen[1]), parseJsonOrThrow(R"({"name.text":{"$regex":"\\С\\а\\р\\а\\а","$options":"i"},
         "contained._id":{"$in":["HealthcareService/hs-1"]}})"));
     EXPECT_EQ(bodyOf(seen[2]), parseJsonOrThrow(R"({"schedule.reference":"Schedule/pr-4@2026-01-01","status":"ACTIVE"})"));
     EXPECT_EQ(seen[3].params.find("identifier")->second, "ШЛ57102206");

@@ -1,6 +1,8 @@
 // The appointment request drawer on the stubs of the own hospital server and of another
 // hospital: the toolbar button, the searches, the day strip, the slot chips, the cards, the
 // required note and the booking.
+#include <atomic>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +74,7 @@ protected:
         stub->on("POST", "/report/batch-job", StubReply::json("{}"));
         other.on("POST", "/report/api/query/execute/healthcare_service", StubReply::json(pageOf(kService)));
         other.on("POST", "/report/api/query/execute/practitioner", StubReply::json(pageOf(kPractitioner)));
-        other.on("POST", "/report/api/query/execute/slot", [](const RecordedRequest& r) {
+        other.on("POST", "/report/api/query/execute/slot", [this](const RecordedRequest& r) {
             const bool first = r.body.find("2026-01-01") != std::string::npos;
             StubReply reply = StubReply::json(
                 first ? pageOf(slotDoc("sl-1", "2026-01-01", "09", "ACTIVE") + "," + slotDoc("sl-2", "2026-01-01", "10", "BUSY"))
@@ -125,7 +127,7 @@ protected:
     test::RecordingPopupPort popups;
     test::RecordingNotifier toasts;
     ScopedClock clock{DateTime::local(2026, 1, 1, 9, 15)};
-    bool slowFirstDay = false;
+    std::atomic<bool> slowFirstDay{false};  // read on the stub's thread
     DrawerSurface* surface = nullptr;
     std::optional<QCoro::Task<std::optional<QVariant>>> task;
 };
