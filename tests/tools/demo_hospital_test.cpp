@@ -385,6 +385,24 @@ TEST_F(DemoHospitalTest, TheFhirExchangeAnswersFromThisServer) {
         }
     }
     EXPECT_GE(withRecords, 10);
+
+    // The appointment request: services, their practitioners, today's slots and the lookup.
+    const DemoJson services = json("POST", "/report/api/query/execute/healthcare_service", DemoJson::object());
+    ASSERT_FALSE(services["data"].empty());
+    for (const auto& s : services["data"]) EXPECT_NO_THROW((void)FhirHealthCareService::fromJson(Json::parse(s.dump())));
+    const DemoJson doctors = json("POST", "/report/api/query/execute/practitioner", DemoJson::object());
+    ASSERT_FALSE(doctors["data"].empty());
+    for (const auto& d : doctors["data"]) EXPECT_NO_THROW((void)FhirPractitioner::fromJson(Json::parse(d.dump())));
+    const DemoJson daySlots = json("POST", "/report/api/query/execute/slot", DemoJson::object());
+    ASSERT_FALSE(daySlots["data"].empty());
+    for (const auto& s : daySlots["data"]) {
+        EXPECT_NO_THROW((void)FhirSlot::fromJson(Json::parse(s.dump()))) << s.dump();
+        EXPECT_EQ(s.dump().find("{{"), std::string::npos);
+    }
+    const DemoJson bundle = json("GET", "/fhir/Patient/_search");
+    EXPECT_EQ(bundle["entry"][0]["resource"]["id"], *patient.id);
+    EXPECT_TRUE(json("POST", "/main/public/patient/quick-create", DemoJson::object())["id"].is_string());
+    EXPECT_TRUE(json("POST", "/appointment/public/appointment/", DemoJson::object())["id"].is_string());
 }
 
 } // namespace

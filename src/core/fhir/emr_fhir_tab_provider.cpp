@@ -88,8 +88,13 @@ std::string fhirHospitalBase(const std::string& fhirLink) {
     std::string base = fhirLink;
     while (!base.empty() && base.back() == '/') base.pop_back();
     static const std::string suffix = "/fhir";
-    if (base.size() >= suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
-        base.erase(base.size() - suffix.size());
+    if (base.size() < suffix.size() || base.compare(base.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return base;
+    // Only a path segment goes: in "https://fhir" the slash belongs to the scheme's "//".
+    const std::size_t start = base.size() - suffix.size();
+    const std::size_t scheme = base.find("://");
+    if (scheme != std::string::npos && start <= scheme + 2) return base;
+    base.erase(start);
     return base;
 }
 

@@ -1,14 +1,9 @@
 #include "ui/fhir/fhir_tab_parts.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "core/base/log.h"
-#include "core/store/translator.h"
-#include "ui/common/stand_in_dialog.h"
+#include "ui/fhir/fhir_appointment_drawer.h"
 #include "ui/fhir/fhir_detail_views.h"
 #include "ui/fhir/fhir_group_views.h"
-#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -34,11 +29,8 @@ QObject* cardView(const std::string& type, const Json& record, QObject* parent) 
     return new FhirResourceListTile(record, type, owner);
 }
 
-QWidget* appointmentButtonStandIn(const std::optional<FhirPatient>& patient, QWidget* parent) {
-    auto* view = new FhirStandInView(QStringLiteral("FhirCreateAppointmentRequestBtn"),
-                                     {standInLine("patient", patient && patient->id ? *patient->id : "null")}, parent);
-    view->setObjectName(QStringLiteral("fhirAppointmentButton"));
-    return view;
+QWidget* appointmentButton(const std::optional<FhirPatient>& patient, QWidget* parent) {
+    return new FhirCreateAppointmentRequestBtn(patient, parent);
 }
 
 } // namespace HIS_LOCAL
@@ -53,7 +45,7 @@ FhirTabParts FhirTabParts::defaults() {
                QWidget* parent) -> QWidget* {
                 return new FhirEncounterListTile(group, std::move(onSelect), std::move(onExpand), selected, parent);
             },
-            HIS_LOCAL::cardView, HIS_LOCAL::appointmentButtonStandIn};
+            HIS_LOCAL::cardView, HIS_LOCAL::appointmentButton};
 }
 
 void installFhirTabParts(FhirTabParts parts) {
@@ -70,23 +62,4 @@ const FhirTabParts& fhirTabParts() {
     return HIS_LOCAL::installed();
 }
 
-FhirStandInView::FhirStandInView(const QString& name, const QStringList& lines, QWidget* parent)
-    : QFrame(parent), name_(name) {
-    const auto& t = theme::current();
-    setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(theme::margins(t.space.sm));
-    column->setSpacing(t.space.xs);
-    auto* text = new QLabel(name + QStringLiteral(" · ") + translate("View_not_built_yet") +
-                                (lines.isEmpty() ? QString() : QLatin1Char('\n') + lines.join(QLatin1Char('\n'))),
-                            this);
-    text->setObjectName(QStringLiteral("fhirStandInText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setFont(theme::fontFor(t, t.bodySmall));
-    column->addWidget(text);
-}
-
 } // namespace his
-
-#include "moc_fhir_tab_parts.cpp"

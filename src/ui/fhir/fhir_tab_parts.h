@@ -3,13 +3,13 @@
 // The views the FHIR tab places, made per record type by one factory: the table of a table
 // group, the list tile of a card group, the card view of one record and the appointment request
 // button. The encounter and appointment cards are their detail views, other types the resource
-// card; the appointment request, not built yet, shows a stand-in that names it.
+// card.
 
 #include <functional>
 #include <optional>
 #include <string>
 
-#include <QFrame>
+#include <QWidget>
 
 #include "core/emr/record_explorer_provider.h"
 #include "core/fhir/fhir_people.h"
@@ -37,16 +37,5 @@ struct FhirTabParts {
 // The installed parts; each empty member falls back to its default.
 void installFhirTabParts(FhirTabParts parts);
 const FhirTabParts& fhirTabParts();
-
-// A view not built yet: its name and argument lines.
-class FhirStandInView : public QFrame {
-    Q_OBJECT
-public:
-    FhirStandInView(const QString& name, const QStringList& lines, QWidget* parent = nullptr);
-    const QString& name() const { return name_; }
-
-private:
-    QString name_;
-};
 
 } // namespace his

@@ -24,6 +24,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/fhir/emr_fhir_tab.h"
+#include "ui/fhir/fhir_appointment_drawer.h"
 #include "ui/fhir/fhir_detail_views.h"
 #include "ui/fhir/fhir_group_views.h"
 #include "ui/fhir/fhir_screens.h"
@@ -116,7 +117,7 @@ TEST_F(EmrFhirTabTest, ATableGroupAndACardFillTheDetailPane) {
     EXPECT_EQ(tab->findChild<QLabel*>("fhirTabChosen")->text(), translate("Chosen") + ": Second Clinic");
     EXPECT_EQ(tab->detail()->currentIndex(), 0);
     EXPECT_TRUE(tab->findChild<QWidget*>("fhirTabNotFound")->isVisible());
-    auto* button = tab->findChild<FhirStandInView*>("fhirAppointmentButton");
+    auto* button = tab->findChild<FhirCreateAppointmentRequestBtn*>("fhirAppointmentButton");
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isVisible());
 
