@@ -14,6 +14,7 @@
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
 #include "ui/orders/order_create_dialogs.h"
+#include "ui/orders/prescription_order_dialog.h"
 #include "ui/billing/billing_screens.h"
 #include "ui/fhir/fhir_screens.h"
 
@@ -34,6 +35,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
+    registerPrescriptionOrderDialog(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
     installFhirViews();
