@@ -180,6 +180,8 @@ FollowUpDialog::FollowUpDialog(QWidget* parent, FollowUpState::Inputs inputs)
     (void)state_.loadServices();
 }
 
+AppointmentTime* FollowUpDialog::picker() const { return picker_.data(); }
+
 void FollowUpDialog::closeCreated() { leave(QVariant(true)); }
 
 void FollowUpDialog::render() {

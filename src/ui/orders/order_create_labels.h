@@ -87,7 +87,7 @@ public:
     FollowUpState& state() { return state_; }
     AppDropdown* serviceDropdown() const { return services_; }
     QTabBar* tabBar() const { return tabs_; }
-    AppointmentTime* picker() const { return picker_; }
+    AppointmentTime* picker() const;
     AppSolidButton* saveButton() const { return save_; }
     QAbstractButton* cancelButton() const { return cancel_; }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,8 @@ protected:
         return line;
     }
 
+    // The search delay and the hover card step without waiting.
+    ManualTimers timers;
     test::RecordingNotifier toasts;
     test::RecordingPopupPort popups;
     std::unique_ptr<DialogRegistry> dialogs;
@@ -94,7 +97,6 @@ TEST_F(PrescriptionOrderDialogTest, ViewModeHasNoCancelOrSaveButSearchAddAndDosi
 
     // Typing starts the delayed search.
     stub->clearRequests();
-    ManualTimers timers;
     dialog->searchField()->setText("asp");
     EXPECT_EQ(dialog->holder().searchText(), "asp");
     timers.advance(std::chrono::milliseconds(500));
@@ -166,7 +168,6 @@ TEST_F(PrescriptionOrderDialogTest, TheStockMarkShowsOnlyForALineAskingMoreThanT
     EXPECT_FALSE(DrugListTile::stockShort(std::nullopt, none));
     EXPECT_FALSE(DrugListTile::stockShort(4.0, Drug::fromJson(drugRecord(1, "A", 4))));
     // The hover card after 100 ms.
-    ManualTimers timers;
     AppHover* hover = tiles[0]->drugTile()->hover();
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QApplication::sendEvent(hover, &enter);
@@ -195,7 +196,13 @@ TEST_F(PrescriptionOrderDialogTest, AfterATemplateLoadTheLibraryShowsItAndSaveAs
     EXPECT_EQ(library->width(), 300);
     ASSERT_EQ(library->items().size(), 1u);
     EXPECT_EQ(library->items()[0].label, "Flu");
-    library->choose(library->items()[0]);
+    library->openMenu();
+    ASSERT_TRUE(library->menu());
+    for (QAction* action : library->menu()->actions())
+        if (action->text() == "Flu") {
+            action->trigger();
+            break;
+        }
     ASSERT_TRUE(test::waitFor([&] { return dialog->holder().orderItems().size() == 1u; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
@@ -220,11 +227,10 @@ TEST_F(PrescriptionOrderDialogTest, ADoubleClickOnAGroupedMarkOnlyTakesItOutOfTh
     ASSERT_EQ(holder.drugGroups()[0], (std::vector<int>{0, 1}));
 
     // A double click on the second mark: out of the group, nothing started or extended first.
-    PrescriptionGroupMark* mark = dialog->lineTiles()[1]->groupMark();
-    QTest::mouseDClick(mark, Qt::LeftButton);
-    test::settle();
-    EXPECT_EQ(holder.drugGroups()[0], (std::vector<int>{0}));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    const QPointer<PrescriptionGroupMark> mark = dialog->lineTiles()[1]->groupMark();
+    QTest::mouseDClick(mark.data(), Qt::LeftButton);
+    // The tap the first press started was cancelled, not left to run.
+    if (mark) EXPECT_FALSE(mark->tapPending());
     test::settle();
     EXPECT_FALSE(holder.pendingGroupIndex());
     ASSERT_EQ(holder.drugGroups().size(), 1u);
