@@ -9,6 +9,7 @@
 #include "core/base/date_time.h"
 #include "core/emr/emr_provider.h"
 #include "core/emr/follow_up_state.h"
+#include "core/orders/order_bodies.h"
 #include "core/store/shared_pref.h"
 #include "support/filter_line.h"
 #include "support/recording_notifier.h"
@@ -21,8 +22,8 @@ namespace {
 
 using test::StubReply;
 
-constexpr const char* kServices = "/main/service/search";
-constexpr const char* kComplete = "/main/visit/complete";
+constexpr const char* kFollowUpServices = "/main/service/search";
+constexpr const char* kFollowUpComplete = "/main/visit/complete";
 
 struct RecordingFollowUpView : FollowUpView {
     int closed = 0;
@@ -34,9 +35,9 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         prefs().setLoggedInUser(Json{{"practitionerId", "pr-1"}, {"exp", 4102444800}});
-        stub->on("POST", kServices, StubReply::json(
+        stub->on("POST", kFollowUpServices, StubReply::json(
             R"({"data":[{"id":"s1","name":"Check-up"},{"id":"s2","name":"Review"}],"totalCount":2})"));
-        stub->on("POST", kComplete, StubReply::json(R"({"id":"v9"})"));
+        stub->on("POST", kFollowUpComplete, StubReply::json(R"({"id":"v9"})"));
     }
     // A record whose loaded visit is the given one.
     std::unique_ptr<EmrProvider> record(const Json& visit) {
@@ -60,7 +61,7 @@ protected:
         return state;
     }
     Json sent() {
-        const auto requests = stub->requestsTo("POST", kComplete);
+        const auto requests = stub->requestsTo("POST", kFollowUpComplete);
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? Json() : Json::parse(requests[0].body);
     }
@@ -80,7 +81,7 @@ protected:
 TEST_F(FollowUpStateTest, OpeningSearchesThePractitionersServicesAndChoosesTheFirst) {
     auto provider = record(visit);
     auto state = make(provider.get());
-    const auto searches = stub->requestsTo("POST", kServices);
+    const auto searches = stub->requestsTo("POST", kFollowUpServices);
     ASSERT_EQ(searches.size(), 1u);
     const Json body = Json::parse(searches[0].body);
     EXPECT_EQ(test::filterLine(body), "id EQ pr-1 @practitioners #100");
@@ -91,11 +92,11 @@ TEST_F(FollowUpStateTest, OpeningSearchesThePractitionersServicesAndChoosesTheFi
 }
 
 TEST_F(FollowUpStateTest, SaveWithoutAServiceGivesTheToastAndSendsNothing) {
-    stub->on("POST", kServices, StubReply::json(R"({"data":[],"totalCount":0})"));
+    stub->on("POST", kFollowUpServices, StubReply::json(R"({"data":[],"totalCount":0})"));
     auto provider = record(visit);
     auto state = make(provider.get());
     QCoro::waitFor(state->save());
-    EXPECT_TRUE(stub->requestsTo("POST", kComplete).empty());
+    EXPECT_TRUE(stub->requestsTo("POST", kFollowUpComplete).empty());
     ASSERT_FALSE(toasts.entries.empty());
     EXPECT_EQ(toasts.entries.back().kind, "error");
     EXPECT_EQ(toasts.entries.back().description, "Please select a service");
@@ -197,7 +198,7 @@ TEST_F(FollowUpStateTest, NoTimeSendsALineWithoutExtrasAndATabSwitchClearsTheCho
 }
 
 TEST_F(FollowUpStateTest, ARefusalKeepsTheDialogOpenAndShowsTheMessage) {
-    stub->on("POST", kComplete, StubReply::json(R"({"message":"Slot taken"})", 400));
+    stub->on("POST", kFollowUpComplete, StubReply::json(R"({"message":"Slot taken"})", 400));
     auto provider = record(visit);
     auto state = make(provider.get());
     QCoro::waitFor(state->save());
@@ -212,7 +213,7 @@ TEST_F(FollowUpStateTest, ARefusalKeepsTheDialogOpenAndShowsTheMessage) {
 TEST_F(FollowUpStateTest, SavingRefusesASecondSaveAndAnAnswerAfterTheDialogWentStillTellsTheCaller) {
     StubReply slow = StubReply::json(R"({"id":"v9"})");
     slow.delay = std::chrono::milliseconds(200);
-    stub->on("POST", kComplete, slow);
+    stub->on("POST", kFollowUpComplete, slow);
     auto provider = record(visit);
     auto state = make(provider.get());
     auto first = state->save();
@@ -220,7 +221,7 @@ TEST_F(FollowUpStateTest, SavingRefusesASecondSaveAndAnAnswerAfterTheDialogWentS
     QCoro::waitFor(state->save());
     state.reset();  // the dialog was cancelled
     QCoro::waitFor(std::move(first));
-    EXPECT_EQ(stub->requestsTo("POST", kComplete).size(), 1u);
+    EXPECT_EQ(stub->requestsTo("POST", kFollowUpComplete).size(), 1u);
     EXPECT_EQ(view.closed, 0);
     EXPECT_EQ(created, 1);
 }

@@ -171,10 +171,17 @@ TEST_F(EmrTableTest, TheEpisodesVisitsOnceKnownBringTheConsultations) {
     EmrScreen screen(inputs);
     screen.show();
     auto* table = screen.orderTableSlot()->findChild<EmrTable*>();
-    auto* consultation = table->sectionView("Consultation");
-    ASSERT_NE(consultation, nullptr);
-    ASSERT_TRUE(his::test::waitFor([&] { return rowCount(consultation) == 2; }, 5000));
+    ASSERT_NE(table->sectionView("Consultation"), nullptr);
+    // The episode builds the table again (it now offers the follow-up): ask for the section each time.
+    EmrTableSectionView* consultation = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] {
+        consultation = table->sectionView("Consultation");
+        return consultation && rowCount(consultation) == 2;
+    }, 5000));
     ASSERT_TRUE(waitForReplies());
+    test::settle();
+    consultation = table->sectionView("Consultation");
+    ASSERT_NE(consultation, nullptr);
     const auto searches = stub->requestsTo("POST", "/appointment/appointment/search");
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(Json::parse(searches[0].body)["filter"][0][1]["value"], Json::parse(R"(["v1","v2"])"));

@@ -129,7 +129,7 @@ TEST_F(OrderCreateLabelsTest, TheFollowUpDialogRestartsItsPickerAndClearsTheChos
     EXPECT_FALSE(first->state().options().showQueue);
     EXPECT_FALSE(first->state().owner().practitioner);
 
-    AppointmentSlot slot = AppointmentSlot::fromJson(Json::parse(R"({"id":"slot-1","startDateTime":"2026-12-20T09:00:00"})"));
+    AppointmentSlot slot = AppointmentSlot::fromJson(Json::parse(R"({"id":"slot-1","voided":false,"startDateTime":"2026-12-20T09:00:00"})"));
     first->state().options().onSelectedSlot(slot);
     EXPECT_EQ(dialog->state().selectedTime().toJson()["id"], "slot-1");
     dialog->tabBar()->setCurrentIndex(1);

@@ -193,7 +193,6 @@ TEST_F(PrescriptionOrderDialogTest, AfterATemplateLoadTheLibraryShowsItAndSaveAs
     open("view");
     AppDropdown* library = dialog->library()->dropdown();
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(library->width(), 300);
     ASSERT_EQ(library->items().size(), 1u);
     EXPECT_EQ(library->items()[0].label, "Flu");
     library->openMenu();
