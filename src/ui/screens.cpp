@@ -15,6 +15,7 @@
 #include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
 #include "ui/orders/order_create_dialogs.h"
+#include "ui/orders/prescription_order_dialog.h"
 #include "ui/billing/billing_screens.h"
 #include "ui/fhir/fhir_screens.h"
 
@@ -36,6 +37,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
     registerMedicationDetailsDialog(DialogRegistry::instance());
+    registerPrescriptionOrderDialog(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
     installFhirViews();

@@ -14,6 +14,7 @@
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/service.h"
+#include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
 #include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/fhir/fhir_appointment.h"
@@ -324,6 +325,10 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     for (const auto& line : lines) EXPECT_NO_THROW((void)AccountMoveLine::fromJson(Json::parse(line.dump())));
     EXPECT_TRUE(relay("account.move", "read", DemoJson::array({9, DemoJson::array()})).empty());
     EXPECT_EQ(relay("mail.channel", "web_search_read", DemoJson::array())["length"], 3);
+    // The prescription dialog's drug catalogue, one drug short of stock.
+    const DemoJson drugs = relay("product.template", "web_search_read", DemoJson::array());
+    ASSERT_EQ(drugs["length"], 3);
+    for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)Drug::fromJson(Json::parse(drug.dump())));
 
     // The payment form: its journals, the direct register and the QR payment.
     const DemoJson journals = relay("account.journal", "web_search_read", DemoJson::array());

@@ -308,6 +308,16 @@ def main():
         {"id": 2002, "product_id": [32, "Цусны ерөнхий шинжилгээ"], "quantity": 2, "price_unit": 30000,
          "price_total": 60000, "create_date": "{{today}} 01:12:00"}]
 
+    # The drug catalogue of the prescription dialog; the second drug is short of stock.
+    erp["product.template"] = [
+        {"id": pid, "name": name, "name_mn": name, "name_en": en, "dose": dose, "qty_available": stock,
+         "virtual_available": stock + 20, "drug_sell_condition": "rx-red", "e_general_type": "drug",
+         "drug_usage": [1, "Oral"], "drug_type_id": [2, "Tablet"], "service_code": code}
+        for pid, name, en, dose, stock, code in [
+            (501, "Парацетамол", "Paracetamol", "500mg", 120, "D-501"),
+            (502, "Амоксициллин", "Amoxicillin", "250mg", 4, "D-502"),
+            (503, "Ибупрофен", "Ibuprofen", "200mg", 60, "D-503")]]
+
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
     lab_types = [dict(id=f"lty-{i + 1}", nameMn=mn, nameEn=en, **stamp) for i, (mn, en) in

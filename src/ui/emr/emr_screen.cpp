@@ -149,7 +149,10 @@ OrderTableContext EmrScreen::orderTableContext() const {
     if (record_) {
         c.readOnly = record_->visitStatus() == VisitStatus::Complete;
         c.patient = record_->patient();
-        if (record_->visit()) c.parentId = record_->visit()->parentId;
+        if (record_->visit()) {
+            c.parentId = record_->visit()->parentId;
+            c.episodeId = record_->visit()->episodeId;
+        }
         c.episode = record_->episode();
     }
     return c;

@@ -25,6 +25,8 @@
 #include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 #include "ui/emr/emr_emd_create_prescription.h"
+#include "ui/emr/emr_note_create.h"
+#include "ui/orders/order_create_labels.h"
 #include "ui/pharmacy/prescription_print.h"
 #include "ui/common/service_card/select_service_card.h"
 #include "ui/theme/order_table_palette.h"
@@ -184,30 +186,9 @@ QWidget* LoopRow::rowWidget(const EmrTableModelRowLocal& row, int position) {
     return box;
 }
 
-OrderCreateLink::OrderCreateLink(const char* labelKey, std::string dialog, std::function<Json()> arguments,
-                                 std::function<void()> onCreated, QWidget* parent)
-    : QWidget(parent), dialog_(std::move(dialog)), arguments_(std::move(arguments)), onCreated_(std::move(onCreated)) {
-    HIS_LOCAL::fillLink(this, translate(labelKey), "orderCreateLink");
-    setProperty("dialog", QString::fromStdString(dialog_));
-}
-
-void OrderCreateLink::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) (void)open();
-    QWidget::mouseReleaseEvent(event);
-}
-
-QCoro::Task<void> OrderCreateLink::open() {
-    const QPointer<OrderCreateLink> self(this);
-    const Json arguments = arguments_ ? arguments_() : Json::object();
-    const std::optional<Json> answer = co_await Ports::dialogs().open(dialog_, arguments);
-    if (!self) co_return;
-    if (HIS_LOCAL::isCreation(answer) && onCreated_) onCreated_();
-}
-
 void registerOrderTableDialogStandIns(DialogRegistry& dialogs) {
     namespace d = order_table_dialogs;
-    for (const char* name : {d::kFollowUp, d::kPrescriptionCreate, d::kCarePlanCreate, d::kNoteCreate, d::kPrescription,
-                             d::kCarePlan}) {
+    for (const char* name : {d::kCarePlan}) {
         if (dialogs.has(name)) continue;
         dialogs.add(name, [name](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
             StandInSubject subject;
@@ -326,13 +307,9 @@ EmrTableSectionView::EmrTableSectionView(EmrTableSectionState& section, Options 
     bodyLayout_->addWidget(rows_);
     if (section.title() == "Notes" && !options_.readOnly) {
         const QPointer<EmrTableSectionState> state(&section);
-        bodyLayout_->addWidget(new OrderCreateLink(
-            "Create_note", order_table_dialogs::kNoteCreate,
-            [state] { return Json{{"visitId", state ? state->table().visitId : std::string()}}; },
-            [state] {
-                if (state) (void)state->search();
-            },
-            body_));
+        bodyLayout_->addWidget(new EmrNoteCreate(section.table().visitId, [state] {
+            if (state) (void)state->search();
+        }, body_));
     }
 
     panel_ = new CustomExpansionPanel({translate(section.title()) + QStringLiteral(":"), body_, !section.isCollapsed()},
@@ -516,35 +493,27 @@ void EmrTable::buildActions() {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    namespace d = order_table_dialogs;
     const OrderTableContext table = context();
     const QPointer<EmrTable> self(this);
     auto refresh = [self](std::initializer_list<std::string_view> names) {
         if (self && self->state_) self->state_->refresh(names);
     };
-    const Json visitAndPatient{{"visitId", table.visitId}, {"patientId", table.patientId}};
-    if (table.episodeId)
-        row->addWidget(new OrderCreateLink(
-            "Create_follow_up_examination", d::kFollowUp, [table] { return Json{{"episodeId", *table.episodeId}}; },
-            [refresh] { refresh({"Consultation"}); }, actions_));
+    if (table.episodeId) row->addWidget(new CreateFollowUp([refresh] { refresh({"Consultation"}); }, actions_));
     if (!table.readOnly) {
-        row->addWidget(new OrderCreateLink(
-            "Create_prescription", d::kPrescriptionCreate, [visitAndPatient] { return visitAndPatient; },
-            [refresh] { refresh({"Medication"}); }, actions_));
+        row->addWidget(new PrescriptionOrderCreate([refresh] { refresh({"Medication"}); }, table.patientId,
+                                                   table.visitId, actions_));
         row->addWidget(new EmrEmdCreatePrescription(actions_));
         row->addWidget(new EmrTableCreateManyOrder(table.visitId, table.patientId, table.specialityId,
                                                    [refresh] { refresh({"Laboratory", "Radiology", "Consultation"}); },
                                                    actions_));
-        row->addWidget(new OrderCreateLink(
-            "Эмчилгээ төлөвлөх", d::kCarePlanCreate,
-            [self, visitAndPatient] {
-                Json arguments = visitAndPatient;
-                // Only once the visit has been read.
+        // The episode once the visit has been read.
+        row->addWidget(new CarePlanOrderCreate(
+            [refresh] { refresh({"Care_plan"}); }, table.visitId, table.patientId,
+            [self]() -> std::optional<std::string> {
                 const auto* visit = self && self->state_ && self->state_->visit() ? &*self->state_->visit() : nullptr;
-                arguments["episodeId"] = visit && visit->episodeId ? Json(*visit->episodeId) : Json();
-                return arguments;
+                return visit ? visit->episodeId : std::nullopt;
             },
-            [refresh] { refresh({"Care_plan"}); }, actions_));
+            actions_));
     }
     auto* print = new EmrPrintWidget(table.patientId, [self]() {
         auto* section = self && self->state_ ? self->state_->section("Medication") : nullptr;

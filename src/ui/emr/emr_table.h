@@ -58,39 +58,16 @@ private:
     Options options_;
 };
 
-// A link of the action row that opens a dialog of the orders area by name and tells a creation
-// (any answer but false or null).
-class OrderCreateLink : public QWidget {
-    Q_OBJECT
-public:
-    OrderCreateLink(const char* labelKey, std::string dialog, std::function<Json()> arguments,
-                    std::function<void()> onCreated, QWidget* parent = nullptr);
-    const std::string& dialog() const { return dialog_; }
-    QCoro::Task<void> open();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::string dialog_;
-    std::function<Json()> arguments_;
-    std::function<void()> onCreated_;
-};
-
 // The order dialogs of other areas the table opens, by the names it opens them with.
 namespace order_table_dialogs {
-inline constexpr const char* kFollowUp = "CreateFollowUp";
-inline constexpr const char* kPrescriptionCreate = "PrescriptionOrderCreate";
-inline constexpr const char* kCarePlanCreate = "CarePlanOrderCreate";
-inline constexpr const char* kNoteCreate = "EmrNoteCreate";
 inline constexpr const char* kPrescription = "PrescriptionOrderDialog";
 inline constexpr const char* kLaboratory = "LaboratoryOrderCreateDialog";
 inline constexpr const char* kRadiology = "RadiologyOrderCreateDialog";
 inline constexpr const char* kCarePlan = "NursingCarePlanDialog";
 } // namespace order_table_dialogs
 
-// Until the orders and nursing areas register theirs: stand-ins that name the dialog and its
-// arguments and answer nothing. A name already registered is left.
+// Until the nursing area registers its care-plan dialog: a stand-in that names the dialog and its
+// arguments and answers nothing. A name already registered is left.
 void registerOrderTableDialogStandIns(DialogRegistry& dialogs);
 
 // The link "Create_orders": a 90 % dialog around the service cart; a save closes it and calls

@@ -24,7 +24,9 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/emr/emr_screen.h"
+#include "ui/emr/emr_note_create.h"
 #include "ui/emr/emr_table.h"
+#include "ui/orders/order_create_labels.h"
 
 namespace his {
 namespace {
@@ -78,15 +80,11 @@ protected:
         test::settle();
         return screen.orderTableSlot()->findChild<EmrTable*>();
     }
-    static std::vector<OrderCreateLink*> links(EmrTable* table) {
-        auto found = table->actionRow()->findChildren<OrderCreateLink*>();
+    static std::vector<OrderLabel*> links(EmrTable* table) {
+        auto found = table->actionRow()->findChildren<OrderLabel*>();
         return {found.begin(), found.end()};
     }
-    static OrderCreateLink* link(EmrTable* table, const char* dialog) {
-        for (auto* l : links(table))
-            if (l->dialog() == dialog) return l;
-        return nullptr;
-    }
+    template <class L> static L* link(EmrTable* table) { return table->actionRow()->findChild<L*>(); }
     std::size_t searches(const char* path) const { return stub->requestsTo("POST", path).size(); }
 
     EmrScreenInputs inputs;
@@ -173,10 +171,17 @@ TEST_F(EmrTableTest, TheEpisodesVisitsOnceKnownBringTheConsultations) {
     EmrScreen screen(inputs);
     screen.show();
     auto* table = screen.orderTableSlot()->findChild<EmrTable*>();
-    auto* consultation = table->sectionView("Consultation");
-    ASSERT_NE(consultation, nullptr);
-    ASSERT_TRUE(his::test::waitFor([&] { return rowCount(consultation) == 2; }, 5000));
+    ASSERT_NE(table->sectionView("Consultation"), nullptr);
+    // The episode builds the table again (it now offers the follow-up): ask for the section each time.
+    EmrTableSectionView* consultation = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] {
+        consultation = table->sectionView("Consultation");
+        return consultation && rowCount(consultation) == 2;
+    }, 5000));
     ASSERT_TRUE(waitForReplies());
+    test::settle();
+    consultation = table->sectionView("Consultation");
+    ASSERT_NE(consultation, nullptr);
     const auto searches = stub->requestsTo("POST", "/appointment/appointment/search");
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(Json::parse(searches[0].body)["filter"][0][1]["value"], Json::parse(R"(["v1","v2"])"));
@@ -198,7 +203,24 @@ TEST_F(EmrTableTest, AReadOnlyTableOffersNoOrdersNoSelectionAndNoNote) {
     EXPECT_NE(table->actionRow()->findChild<QWidget*>(QStringLiteral("emrPrintWidget")), nullptr);
     ASSERT_TRUE(his::test::waitFor([&] { return rowCount(table->sectionView("Laboratory")) == 1; }, 5000));
     EXPECT_EQ(table->sectionView("Laboratory")->findChild<QWidget*>(QStringLiteral("emrTableSelect")), nullptr);
-    EXPECT_EQ(table->sectionView("Notes")->findChild<OrderCreateLink*>(), nullptr);
+    EXPECT_EQ(table->sectionView("Notes")->findChild<EmrNoteCreate*>(), nullptr);
+    ASSERT_TRUE(waitForReplies());
+}
+
+TEST_F(EmrTableTest, ACompleteVisitWithAnEpisodeShowsOnlyTheFollowUpLabel) {
+    stub->on("GET", "/main/visit/v2", StubReply::json(R"({"id":"v2","status":"COMPLETE","episodeId":"e1"})"));
+    stub->on("GET", "/main/episode/e1", StubReply::json(R"({"id":"e1","visits":[{"id":"v2"}]})"));
+    stub->on("POST", "/appointment/appointment/search", StubReply::json(R"({"data":[],"totalCount":0})"));
+    stub->on("POST", "/queue/queue-entry/search", StubReply::json(R"({"data":[],"totalCount":0})"));
+    EmrScreen screen(inputs);
+    EmrTable* table = loadedTable(screen);
+    ASSERT_TRUE(his::test::waitFor([&] {
+        table = screen.orderTableSlot()->findChild<EmrTable*>();
+        return table && links(table).size() == 1u && link<CreateFollowUp>(table);
+    }, 5000));
+    EXPECT_EQ(link<PrescriptionOrderCreate>(table), nullptr);
+    EXPECT_EQ(link<CarePlanOrderCreate>(table), nullptr);
+    EXPECT_EQ(table->actionRow()->findChild<EmrTableCreateManyOrder*>(), nullptr);
     ASSERT_TRUE(waitForReplies());
 }
 
@@ -214,30 +236,31 @@ TEST_F(EmrTableTest, ImmunizationCountsNoneAndNestedRowsAreNumbered) {
     for (auto* n : medication->rowsBox()->findChildren<QLabel*>(QStringLiteral("emrTableRowNumber"))) numbers << n->text();
     EXPECT_EQ(numbers, (QStringList{QStringLiteral("1. "), QStringLiteral("2. ")}));
     // An editable table: the note button, and the four order controls without the follow-up.
-    EXPECT_NE(table->sectionView("Notes")->findChild<OrderCreateLink*>(), nullptr);
-    EXPECT_EQ(link(table, order_table_dialogs::kFollowUp), nullptr);
-    EXPECT_NE(link(table, order_table_dialogs::kPrescriptionCreate), nullptr);
-    EXPECT_NE(link(table, order_table_dialogs::kCarePlanCreate), nullptr);
+    EXPECT_NE(table->sectionView("Notes")->findChild<EmrNoteCreate*>(), nullptr);
+    EXPECT_EQ(link<CreateFollowUp>(table), nullptr);
+    EXPECT_NE(link<PrescriptionOrderCreate>(table), nullptr);
+    EXPECT_NE(link<CarePlanOrderCreate>(table), nullptr);
     EXPECT_NE(table->actionRow()->findChild<EmrTableCreateManyOrder*>(), nullptr);
 }
 
 TEST_F(EmrTableTest, TwoPrescriptionsRaiseTheMedicationKeyTwiceAndReloadOnlyIt) {
     test::ScriptedDialogPort dialogs;
-    dialogs.results[order_table_dialogs::kPrescriptionCreate] = true;
+    dialogs.results[order_table_dialogs::kPrescription] = true;
     EmrScreen screen(inputs);
     EmrTable* table = loadedTable(screen);
     const std::size_t labBefore = searches(kLabSearch);
-    auto* create = link(table, order_table_dialogs::kPrescriptionCreate);
+    auto* create = link<PrescriptionOrderCreate>(table);
     ASSERT_NE(create, nullptr);
-    QCoro::waitFor(create->open());
-    QCoro::waitFor(create->open());
+    QCoro::waitFor(create->tap());
+    QCoro::waitFor(create->tap());
     EXPECT_EQ(table->state()->refreshKey("Medication"), 102);
     EXPECT_EQ(table->state()->refreshKey("Laboratory"), 200);
     ASSERT_TRUE(his::test::waitFor([&] { return searches(kPrescriptionSearch) == 3u; }, 5000));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     EXPECT_EQ(searches(kLabSearch), labBefore);
-    EXPECT_EQ(dialogs.opened[0].arguments, Json::parse(R"({"visitId":"v2","patientId":"p1"})"));
+    EXPECT_EQ(dialogs.opened[0].arguments, Json::parse(R"({"patientId":"p1","visitId":"v2","dialogType":"create",
+        "baseType":"OUTPATIENT","admissionId":null})"));
 }
 
 TEST_F(EmrTableTest, ACreateManySaveReloadsLaboratoryRadiologyAndConsultationOnly) {
