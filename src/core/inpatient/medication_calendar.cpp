@@ -47,17 +47,6 @@ MedicationStatus medicationStatus(const ProductUsage& usage) {
     return usage.status ? fromWire<MedicationStatus>(*usage.status) : MedicationStatus::Unknown;
 }
 
-std::uint32_t medicationStatusColor(const std::optional<std::string>& status) {
-    switch (status ? fromWire<MedicationStatus>(*status) : MedicationStatus::Unknown) {
-    case MedicationStatus::Active: return 0xFFF5F5F5;
-    case MedicationStatus::Given: return 0xFFBBDEFB;
-    case MedicationStatus::Skipped: return 0xFFFFE0B2;
-    case MedicationStatus::Refused: return 0xFFFFCDD2;
-    case MedicationStatus::Unknown: break;
-    }
-    return 0xFFE0E0E0;
-}
-
 QString medicationStatusText(const std::optional<std::string>& status) {
     if (!status) return {};
     const MedicationStatus kind = fromWire<MedicationStatus>(*status);

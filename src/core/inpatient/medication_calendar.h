@@ -26,8 +26,6 @@ HIS_WIRE_ENUM(MedicationStatus, {MedicationStatus::Active, "ACTIVE"}, {Medicatio
               {MedicationStatus::Skipped, "SKIPPED"}, {MedicationStatus::Refused, "REFUSED"});
 
 MedicationStatus medicationStatus(const ProductUsage& usage);
-// The card colour of a status (ARGB); any other value or none is grey 300.
-std::uint32_t medicationStatusColor(const std::optional<std::string>& status);
 // The status word looked up with each word's first letter in upper case ("GIVEN" as "Given").
 QString medicationStatusText(const std::optional<std::string>& status);
 // A quantity as a real ("2.0", "2.5"); "1.0" when there is none.

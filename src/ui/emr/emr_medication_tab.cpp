@@ -17,6 +17,7 @@
 #include "ui/common/context_scope.h"
 #include "ui/orders/emr_medication_details_dialog.h"
 #include "ui/orders/medication_calendar_slot.h"
+#include "ui/theme/medication_palette.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -170,8 +171,8 @@ void EmrMedicationTab::render() {
         }
         data.style.cellHeight = kRowHeight;
         data.style.cellWidth = kColumnWidth;
-        data.style.color = QColor(Qt::white);
-        data.style.border = CalendarBorder{QColor::fromRgba(kBorder), 1};
+        data.style.color = QColor::fromRgba(theme::medication::calendarCell);
+        data.style.border = CalendarBorder{QColor::fromRgba(theme::medication::calendarBorder), 1};
         data.rowLabels = model_.dayLabels();
         data.cornerLabel = translate("Medication");
         calendar_ = new CalendarLayout(std::move(data), this);

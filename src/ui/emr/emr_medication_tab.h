@@ -51,7 +51,6 @@ class EmrMedicationTab : public QWidget {
 public:
     static constexpr int kRowHeight = 300;
     static constexpr int kColumnWidth = 250;
-    static constexpr std::uint32_t kBorder = 0xFFDEE3F8;
 
     // Starts the search at once; an empty parent visit asks nothing.
     EmrMedicationTab(std::string visitId, std::string parentVisitId, QWidget* parent = nullptr);

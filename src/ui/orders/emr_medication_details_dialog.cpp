@@ -15,6 +15,7 @@
 #include "core/app/app_providers.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
+#include "core/base/json_parse.h"
 #include "core/base/notifier.h"
 #include "core/billing/billing_repos.h"
 #include "core/directory/practitioner.h"
@@ -28,6 +29,7 @@
 #include "ui/common/popup_factory.h"
 #include "ui/common/screen_ports.h"
 #include "ui/pharmacy/label_prints.h"
+#include "ui/theme/medication_palette.h"
 #include "ui/theme/theme.h"
 
 Q_LOGGING_CATEGORY(medicationDetailsLog, "his.orders.medication", QtWarningMsg)
@@ -40,9 +42,6 @@ namespace HIS_LOCAL {
 constexpr const char* kActionWords[] = {"given", "skipped", "refused"};
 constexpr const char* kActionTextKeys[] = {"Given", "Skipped", "Refused"};
 
-constexpr std::uint32_t kBlue = 0xFF2196F3;
-constexpr std::uint32_t kBlueGrey800 = 0xFF37474F;
-constexpr std::uint32_t kRed = 0xFFF44336;
 constexpr int kIconSize = 22;
 constexpr int kRadius = 8;
 
@@ -93,7 +92,7 @@ CreateBodyMultipleOrder givenBody(const ProductUsage& usage, const std::string& 
 // The "message" the server's reply carries; none when it carries none.
 std::optional<std::string> serverMessage(const ResponseMeta& reply) {
     if (!reply.body) return std::nullopt;
-    const Json parsed = Json::parse(*reply.body, nullptr, false);
+    const Json parsed = parseJsonOrDiscarded(*reply.body);
     if (!parsed.is_object()) return std::nullopt;
     const auto m = parsed.find("message");
     if (m == parsed.end() || !m->is_string()) return std::nullopt;
@@ -145,15 +144,16 @@ ColoredBtn::ColoredBtn(uint glyph, const QColor& color, const char* word, std::f
     setObjectName(QStringLiteral("coloredBtn:") + QString::fromLatin1(word));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setFixedWidth(kWidth);
-    setIcon(Glyph::icon(glyph, HIS_LOCAL::kIconSize, Qt::white));
+    setIcon(Glyph::icon(glyph, HIS_LOCAL::kIconSize, QColor::fromRgba(theme::medication::onAction)));
     setIconSize(QSize(HIS_LOCAL::kIconSize, HIS_LOCAL::kIconSize));
     setText(HIS_LOCAL::actionText(word));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; color: white; border: none; border-radius: %2px; padding: 0px; }"
+    setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; border-radius: %2px; padding: 0px; }"
                                  "QToolButton:disabled { background: %3; }")
                       .arg(color.name(QColor::HexArgb))
                       .arg(HIS_LOCAL::kRadius)
-                      .arg(theme::current().disabledFill.name(QColor::HexArgb)));
+                      .arg(theme::current().disabledFill.name(QColor::HexArgb))
+                      .arg(QColor::fromRgba(theme::medication::onAction).name(QColor::HexArgb)));
     connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed) onPressed();
     });
@@ -183,8 +183,9 @@ MedicationListTile::MedicationListTile(const ProductUsage& usage, OnAction onAct
         const QString shown = QString::fromStdString(condition);
         badge_ = HIS_LOCAL::text(shown.left(1).toUpper() + shown.mid(1), "medicationTileBadge", this, t.labelSmall);
         badge_->setWordWrap(false);
-        badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 4px; padding: 2px 6px; }")
-                                  .arg(QColor::fromRgba(HIS_LOCAL::kRed).name(QColor::HexArgb)));
+        badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; padding: 2px 6px; }")
+                                  .arg(QColor::fromRgba(theme::medication::refusedAction).name(QColor::HexArgb),
+                                       QColor::fromRgba(theme::medication::onAction).name(QColor::HexArgb)));
         texts->addWidget(badge_, 0, Qt::AlignLeft);
     }
     const QString quantity = translate("Qty") + QStringLiteral(": ") + medicationQuantityText(line.quantity) +
@@ -204,9 +205,9 @@ MedicationListTile::MedicationListTile(const ProductUsage& usage, OnAction onAct
         uint glyph;
         std::uint32_t color;
         const char* word;
-    } actions[] = {{Glyph::checkCircle, HIS_LOCAL::kBlue, "given"},
-                   {Glyph::removeCircle, HIS_LOCAL::kBlueGrey800, "skipped"},
-                   {Glyph::warning, HIS_LOCAL::kRed, "refused"}};
+    } actions[] = {{Glyph::checkCircle, theme::medication::givenAction, "given"},
+                   {Glyph::removeCircle, theme::medication::skippedAction, "skipped"},
+                   {Glyph::warning, theme::medication::refusedAction, "refused"}};
     for (const auto& a : actions) {
         const QString word = QString::fromLatin1(a.word);
         auto* button = new ColoredBtn(a.glyph, QColor::fromRgba(a.color), a.word, [onAction, word] {
@@ -237,7 +238,7 @@ EmrMedicationDetailsDialog::EmrMedicationDetailsDialog(QWidget* parent, std::vec
     print_ = new QToolButton(header);
     print_->setObjectName(QStringLiteral("medicationDetailsPrint"));
     print_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    print_->setIcon(Glyph::icon(Glyph::print, 20, QColor::fromRgba(HIS_LOCAL::kBlue)));
+    print_->setIcon(Glyph::icon(Glyph::print, 20, QColor::fromRgba(theme::medication::givenAction)));
     print_->setText(QStringLiteral("Print"));
     print_->setAutoRaise(true);
     print_->setCursor(Qt::PointingHandCursor);

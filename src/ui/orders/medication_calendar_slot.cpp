@@ -5,13 +5,13 @@
 
 #include "core/inpatient/medication_calendar.h"
 #include "core/store/translator.h"
+#include "ui/theme/medication_palette.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr std::uint32_t kBorder = 0xFFE0E0E0;  // grey 300
 constexpr int kRadius = 8;
 
 QLabel* line(const QString& text, const char* name, QWidget* parent, const theme::TextStyle& style, bool bold = false) {
@@ -31,11 +31,23 @@ QLabel* line(const QString& text, const char* name, QWidget* parent, const theme
 } // namespace HIS_LOCAL
 } // namespace
 
+std::uint32_t medicationStatusColor(const std::optional<std::string>& status) {
+    namespace palette = theme::medication;
+    switch (status ? fromWire<MedicationStatus>(*status) : MedicationStatus::Unknown) {
+    case MedicationStatus::Active: return palette::active;
+    case MedicationStatus::Given: return palette::given;
+    case MedicationStatus::Skipped: return palette::skipped;
+    case MedicationStatus::Refused: return palette::refused;
+    case MedicationStatus::Unknown: break;
+    }
+    return palette::otherStatus;
+}
+
 MedicationCalendarSlotItem::MedicationCalendarSlotItem(const ProductUsage& usage, bool showTitle, QWidget* parent)
     : QFrame(parent), color_(QColor::fromRgba(medicationStatusColor(usage.status))) {
     setObjectName(QStringLiteral("medicationSlotItem"));
     setStyleSheet(QStringLiteral("QFrame#medicationSlotItem { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(color_.name(QColor::HexArgb), QColor::fromRgba(HIS_LOCAL::kBorder).name(QColor::HexArgb))
+                      .arg(color_.name(QColor::HexArgb), QColor::fromRgba(theme::medication::slotBorder).name(QColor::HexArgb))
                       .arg(HIS_LOCAL::kRadius));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);

@@ -3,6 +3,9 @@
 // The content of one medication calendar cell: one card per administration, top to bottom. Free
 // of any screen's state, so the record's tab and the nursing list both use it.
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QFrame>
@@ -13,6 +16,9 @@
 class QLabel;
 
 namespace his {
+
+// The card colour of a status (ARGB); any other value or none is grey 300.
+std::uint32_t medicationStatusColor(const std::optional<std::string>& status);
 
 // One administration: the service name (with showTitle), the planned time, the status and, for a
 // skipped or refused one, the reason; on a card of the status colour.

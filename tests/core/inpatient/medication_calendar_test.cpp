@@ -146,20 +146,17 @@ TEST_F(MedicationCalendarTest, AStayOverAYearPutsACellAtTheFirstEqualLabel) {
     EXPECT_EQ(m.cells()[0].row, 0);
 }
 
-TEST_F(MedicationCalendarTest, TheStatusColoursAndWords) {
+TEST_F(MedicationCalendarTest, TheStatusWords) {
     const struct {
         std::optional<std::string> status;
-        std::uint32_t color;
         QString text;
     } cases[] = {
-        {"ACTIVE", 0xFFF5F5F5, translate("Active")},   {"GIVEN", 0xFFBBDEFB, translate("Given")},
-        {"SKIPPED", 0xFFFFE0B2, translate("Skipped")}, {"REFUSED", 0xFFFFCDD2, translate("Refused")},
-        {"ON HOLD", 0xFFE0E0E0, "On Hold"},           {"given", 0xFFE0E0E0, "Given"},
-        {std::nullopt, 0xFFE0E0E0, ""},
+        {"ACTIVE", translate("Active")},   {"GIVEN", translate("Given")}, {"SKIPPED", translate("Skipped")},
+        {"REFUSED", translate("Refused")}, {"ON HOLD", "On Hold"},        {"given", "Given"},
+        {std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.value_or("none"));
-        EXPECT_EQ(medicationStatusColor(c.status), c.color);
         EXPECT_EQ(medicationStatusText(c.status), c.text);
     }
     EXPECT_EQ(medicationQuantityText(2.0), QStringLiteral("2.0"));

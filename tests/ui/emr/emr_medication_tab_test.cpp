@@ -1,6 +1,8 @@
 // The medication administration tab on the stub: its search, the calendar of days and lines,
 // the empty view, and a cell tap that opens the day's details.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,15 @@ TEST_F(EmrMedicationTabTest, TheStayBecomesOneColumnALineAndOneRowADay) {
     EXPECT_EQ(items[1]->reasonLabel()->text(), translate("Reason") + QStringLiteral(": asleep"));
     EXPECT_EQ(items[1]->cardColor(), QColor::fromRgba(0xFFFFCDD2));
     EXPECT_EQ(items[1]->statusLabel()->text(), translate("Status") + QStringLiteral(": ") + translate("Refused"));
+}
+
+TEST(MedicationStatusColor, EachStatusHasItsCardAndAnyOtherIsGrey) {
+    const struct {
+        std::optional<std::string> status;
+        std::uint32_t color;
+    } cases[] = {{"ACTIVE", 0xFFF5F5F5}, {"GIVEN", 0xFFBBDEFB}, {"SKIPPED", 0xFFFFE0B2}, {"REFUSED", 0xFFFFCDD2},
+                 {"ON HOLD", 0xFFE0E0E0}, {"given", 0xFFE0E0E0}, {std::nullopt, 0xFFE0E0E0}};
+    for (const auto& c : cases) EXPECT_EQ(medicationStatusColor(c.status), c.color) << c.status.value_or("none");
 }
 
 TEST_F(EmrMedicationTabTest, ACellTapOpensTheDayWithBothLinesAndTheAdmissionsPatient) {

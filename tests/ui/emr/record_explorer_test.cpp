@@ -133,7 +133,7 @@ TEST_F(RecordExplorerViewTest, TheKindAndTheAdmissionDecideFourOrFiveTabs) {
         RecordExplorer* view = explorer(c.type, c.admission);
         EXPECT_EQ(view->tabs()->count(), c.tabs);
         EXPECT_EQ(view->page(ExplorerTab::medication) != nullptr, c.tabs == 5);
-        if (c.tabs == 5) EXPECT_TRUE(qobject_cast<EmrMedicationTab*>(view->page(ExplorerTab::medication)));
+        if (c.tabs == 5) { EXPECT_TRUE(qobject_cast<EmrMedicationTab*>(view->page(ExplorerTab::medication))); }
         EXPECT_EQ(view->tabs()->tabText(3), "FHIR");
     }
 }

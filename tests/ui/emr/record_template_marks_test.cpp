@@ -25,6 +25,7 @@
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/template_form_view.h"
+#include "ui/templates/template_print.h"
 #include "support/pdf_reader.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -308,14 +309,19 @@ TEST_F(RecordTemplateMarksTest, PrintShowsWhileFilledTemplatesAreKeptAndPrintsTh
     QTemporaryDir jobs;
     auto folder = std::make_shared<print::FolderPrintService>(jobs.path());
     print::installPrintService(folder);
+    tmplprint::installTemplatePrint();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        print::installTemplatePrintRenderer({});
+        print::installPrintService(nullptr);
+    });
     RecordExplorer* view = explorer();
     AppSolidButton* print = view->printButton();
     EXPECT_TRUE(print->isHidden());
     view->provider().onResultLoaded(Json::parse(R"({"template":{"id":"f1"},
-        "templateElement":{"name":"Anamnesis","childs":[{"name":"Complaint","abv":"c1"}]},
+        "templateElement":{"name":"Anamnesis","childs":[{"name":"c1","localizedName":"Complaint","abv":"c1","type":"DV_TEXT"}]},
         "values":{"/c1":"Headache"},"inputs":{}})"));
     view->provider().onResultLoaded(Json::parse(R"({"template":{"id":"f2"},
-        "templateElement":{"name":"Vitals","childs":[{"name":"Pulse","abv":"p1"}]},
+        "templateElement":{"name":"Vitals","childs":[{"name":"p1","localizedName":"Pulse","abv":"p1","type":"DV_TEXT"}]},
         "values":{"/p1":"72"},"inputs":{}})"));
     EXPECT_FALSE(print->isHidden());
     EXPECT_EQ(print->height(), 22);
@@ -334,7 +340,6 @@ TEST_F(RecordTemplateMarksTest, PrintShowsWhileFilledTemplatesAreKeptAndPrintsTh
     EXPECT_TRUE(test::holds(text, QStringLiteral("Anamnesis"))) << text.toStdString();
     EXPECT_TRUE(test::holds(text, QStringLiteral("Headache"))) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("Anamnesis")), text.indexOf(QStringLiteral("Vitals")));
-    print::installPrintService(nullptr);
 }
 
 } // namespace

@@ -257,7 +257,7 @@ TEST_F(FhirAppointmentDrawerTest, APictureOfTheDrawer) {
     QTest::mouseClick(d->slotChips()[0], Qt::LeftButton);
     test::settle();
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(surface->grab().save(dir + QStringLiteral("/fhir-appointment-request.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(surface->grab().save(dir + QStringLiteral("/fhir-appointment-request.png"))); }
     EXPECT_EQ(d->slotChips()[0]->look(), FhirSlotWidget::Look::chosen);
 }
 

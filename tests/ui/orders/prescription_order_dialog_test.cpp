@@ -229,7 +229,7 @@ TEST_F(PrescriptionOrderDialogTest, ADoubleClickOnAGroupedMarkOnlyTakesItOutOfTh
     const QPointer<PrescriptionGroupMark> mark = dialog->lineTiles()[1]->groupMark();
     QTest::mouseDClick(mark.data(), Qt::LeftButton);
     // The tap the first press started was cancelled, not left to run.
-    if (mark) EXPECT_FALSE(mark->tapPending());
+    if (mark) { EXPECT_FALSE(mark->tapPending()); }
     test::settle();
     EXPECT_FALSE(holder.pendingGroupIndex());
     ASSERT_EQ(holder.drugGroups().size(), 1u);

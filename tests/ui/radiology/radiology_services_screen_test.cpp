@@ -268,12 +268,12 @@ TEST_F(RadiologyServicesScreenTest, APictureOfTheServicesAndTheEditDialog) {
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     const QImage list = window_->grab().toImage();
     EXPECT_FALSE(list.isNull());
-    if (!folder.isEmpty()) EXPECT_TRUE(list.save(folder + QStringLiteral("/radiology-services.png")));
+    if (!folder.isEmpty()) { EXPECT_TRUE(list.save(folder + QStringLiteral("/radiology-services.png"))); }
     ASSERT_TRUE(openEdit());
     test::settle();
     const QImage edit = window_->grab().toImage();
     EXPECT_FALSE(edit.isNull());
-    if (!folder.isEmpty()) EXPECT_TRUE(edit.save(folder + QStringLiteral("/radiology-service-edit.png")));
+    if (!folder.isEmpty()) { EXPECT_TRUE(edit.save(folder + QStringLiteral("/radiology-service-edit.png"))); }
 }
 
 // ---- The dashboard.
@@ -321,7 +321,7 @@ TEST_F(RadiologyDashboardScreenTest, APictureOfTheDashboard) {
     const QImage picture = window_->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/radiology-dashboard.png")));
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/radiology-dashboard.png"))); }
 }
 
 // ---- Both routes from the sidebar.
