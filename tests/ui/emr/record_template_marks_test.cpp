@@ -22,6 +22,7 @@
 #include "ui/common/custom_expansion_panel.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/visibility_watch.h"
+#include "ui/emr/form_print.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/emr/record_templates.h"
 #include "ui/emr/template_form_view.h"
