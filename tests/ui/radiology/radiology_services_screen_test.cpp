@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,10 +106,11 @@ protected:
         test::settle();
     }
     void pressSave(RadiologyServiceEditDialog* d) {
-        AppSolidButton* save = d->form()->saveButton();
+        // A save that succeeds closes the dialog, button and all.
+        const QPointer<AppSolidButton> save = d->form()->saveButton();
         ASSERT_TRUE(save);
         QTest::mouseClick(save, Qt::LeftButton);
-        ASSERT_TRUE(test::waitFor([&] { return !save->isLoading(); }, 5000));
+        ASSERT_TRUE(test::waitFor([&] { return !save || !save->isLoading(); }, 5000));
         ASSERT_TRUE(waitForReplies());
         test::settle();
     }
