@@ -25,6 +25,7 @@
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
+#include "core/orders/emd_records.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
@@ -284,6 +285,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("queue", [](const Json& j) { (void)QueueEntry::fromJson(j); });
     each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
+    each("emd_diagnoses", [](const Json& j) { (void)EmdDiagnosis::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
@@ -329,6 +331,15 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     const DemoJson drugs = relay("product.template", "web_search_read", DemoJson::array());
     ASSERT_EQ(drugs["length"], 3);
     for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)Drug::fromJson(Json::parse(drug.dump())));
+
+    // The sale orders of today's seen visits, named by their visits' order references.
+    const DemoJson orders = relay("sale.order", "web_search_read", DemoJson::array());
+    ASSERT_GT(orders["length"].get<int>(), 0);
+    for (const auto& order : orders["records"]) {
+        const SaleOrder read = SaleOrder::fromJson(Json::parse(order.dump()));
+        EXPECT_TRUE(read.name().has_value());
+        EXPECT_TRUE(read.amountTotal().has_value());
+    }
 
     // The payment form: its journals, the direct register and the QR payment.
     const DemoJson journals = relay("account.journal", "web_search_read", DemoJson::array());

@@ -160,6 +160,10 @@ def main():
                        "specialityId": speciality["id"], "speciality": speciality, "locationId": doctor["locationId"],
                        "episodeId": eid, "status": status, "type": emr_type, "visitDate": when, "startDate": when,
                        "dateCreated": when, "emd": False, "duration": 0, "voided": False})
+        if status in ("FINISHED", "IN_PROGRESS", "COMPLETE") and not day:
+            # Today's seen visits have their ERP sale order (the reception list shows its amounts).
+            visits[-1]["saleOrderName"] = f"S{visit_no:05d}"
+            visits[-1]["saleOrderId"] = 5000 + visit_no
         planned_end = f"{{{{today{day + 30:+d}}}}}T{hour:02d}:{minute:02d}:00"
         episodes.append({"id": eid, "patientId": patient["id"], "title": "Цогцын үзлэг", "status": "ACTIVE",
                          "startDate": when, "plannedStartDate": when, "plannedEndDate": planned_end,
@@ -307,6 +311,14 @@ def main():
          "price_total": 25000, "create_date": "{{today}} 01:10:00"},
         {"id": 2002, "product_id": [32, "Цусны ерөнхий шинжилгээ"], "quantity": 2, "price_unit": 30000,
          "price_total": 60000, "create_date": "{{today}} 01:12:00"}]
+
+    # The sale orders of today's seen visits: every other one invoiced and paid.
+    erp["sale.order"] = [
+        {"id": v["saleOrderId"], "name": v["saleOrderName"], "state": "sale",
+         "invoice_status": "invoiced" if n % 2 == 0 else "to invoice", "amount_total": 25000 + 5000 * (n % 4),
+         "amount_unpaid": 0 if n % 2 == 0 else 25000 + 5000 * (n % 4), "order_line": [], "invoice_ids": [],
+         "message_ids": [], "message_follower_ids": []}
+        for n, v in enumerate(x for x in visits if x.get("saleOrderName"))]
 
     # The drug catalogue of the prescription dialog; the second drug is short of stock.
     erp["product.template"] = [

@@ -2,14 +2,18 @@
 
 #include "core/app/app_providers.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/reception/episode_list_screen.h"
 #include "ui/reception/patient_answer.h"
 #include "ui/reception/reception_queue_list_screen.h"
+#include "ui/reception/reception_screen.h"
 #include "ui/reception/reception_visit_create_screen.h"
 
 namespace his {
 
 void registerReceptionScreens(ScreenRegistry& screens) {
     screens.addPlain<PatientAnswer>(QStringLiteral("PatientAnswer"));
+    screens.addPlain<ReceptionScreen>(QStringLiteral("ReceptionScreen"));
+    screens.addPlain<EpisodeListScreen>(QStringLiteral("EpisodeListScreen"));
     screens.addPlain<ReceptionQueueListScreen>(QStringLiteral("ReceptionQueueListScreen"));
     screens.add(QStringLiteral("ReceptionVisitCreteScreen"),
                 [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
