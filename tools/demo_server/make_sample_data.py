@@ -316,7 +316,7 @@ def main():
     erp["sale.order"] = [
         {"id": v["saleOrderId"], "name": v["saleOrderName"], "state": "sale",
          "invoice_status": "invoiced" if n % 2 == 0 else "to invoice", "amount_total": 25000 + 5000 * (n % 4),
-         "amount_unpaid": 0 if n % 2 == 0 else 25000 + 5000 * (n % 4), "order_line": [], "invoice_ids": [],
+         "amount_unpaid": 0.0 if n % 2 == 0 else float(25000 + 5000 * (n % 4)), "order_line": [], "invoice_ids": [],
          "message_ids": [], "message_follower_ids": []}
         for n, v in enumerate(x for x in visits if x.get("saleOrderName"))]
 

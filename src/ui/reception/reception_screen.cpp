@@ -19,6 +19,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/table_cells.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/theme/theme.h"
 
@@ -47,6 +48,22 @@ std::optional<Money> orderTotal(const V& v) { return v.saleOrder ? v.saleOrder->
 std::optional<Money> orderUnpaid(const V& v) { return v.saleOrder ? v.saleOrder->amountUnpaid() : std::nullopt; }
 std::optional<std::string> claimNumber(const V& v) {
     return v.emdDiagnosis ? v.emdDiagnosis->parentServiceNumber : std::nullopt;
+}
+
+// An amount of the sale order in the grid's currency form; empty without an order.
+AppTableColumnMeta amountColumn(std::string key, std::string label, std::optional<Money> (*amount)(const V&)) {
+    AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label), K::currency);
+    column.read = cellReader<V>(amount);
+    column.disableSearch = true;
+    column.cellText = [amount](const TableRow& row) -> QString {
+        const V* visit = row.as<V>();
+        const std::optional<Money> value = visit ? amount(*visit) : std::nullopt;
+        if (!value) return {};
+        static const AppTableColumnMeta currency = readOnlyColumn("", "", K::currency);
+        const Json cell = toCellValue(*value);
+        return cellLook(currency, &cell, 0).text;
+    };
+    return column;
 }
 
 AppTableColumnMeta sized(AppTableColumnMeta column, double width) {
@@ -85,9 +102,6 @@ TableColumns visitColumns() {
     claim.read = cellReader<V>(&claimNumber);
     claim.cellBuilder = &claimCell;
     claim.disableSearch = true;
-    AppTableColumnMeta unpaid = readOnlyColumn("", "Unpaid", K::currency);
-    unpaid.read = cellReader<V>(&orderUnpaid);
-    unpaid.disableSearch = true;
     return {
         {1, sized(unsearched(readOnlyColumn("", "№", K::rowIndex)), 50)},
         {3, unsearched(recordColumn<V>("visitDate", "Date", &V::visitDate, K::date, 90))},
@@ -100,8 +114,8 @@ TableColumns visitColumns() {
         {7, recordColumn<V>("serviceName", "Service_name", &V::serviceName)},
         {25, std::move(claim)},
         {10, chip(recordColumn<V>("type", "Type", &V::type), serviceBaseTypeColor(), 120)},
-        {12, unsearched(recordColumn<V>("totalAmount", "Total_amount", &orderTotal, K::currency))},
-        {11, std::move(unpaid)},
+        {12, amountColumn("totalAmount", "Total_amount", &orderTotal)},
+        {11, amountColumn("", "Unpaid", &orderUnpaid)},
         {8, recordColumn<V>("practitioner/code", "Doctor_code",
                             [](const V& v) { return nested(v.practitioner, &Practitioner::code); }, K::string, 90)},
         {9, recordColumn<V>("practitioner/fullName", "Doctor_full_name",

@@ -124,7 +124,7 @@ TEST_F(ReceptionProviderTest, APageIsEnrichedWithItsClaimLinesAndSaleOrders) {
              StubReply::json(R"({"data":[{"id":"v3","parentServiceNumber":"EMD-3"},{"id":"v9","parentServiceNumber":"EMD-9"}]})"));
     stub->on("POST", kErp,
              StubReply::json(R"({"records":[{"id":41,"name":"S001","state":"sale","invoice_status":"invoiced",)"
-                             R"("amount_total":120000,"amount_unpaid":20000},{"id":42,"name":"S404"}],"length":2})"));
+                             R"("amount_total":120000,"amount_unpaid":20000.0},{"id":42,"name":"S404"}],"length":2})"));
     make();
     const auto claims = stub->requestsTo("POST", kClaims);
     ASSERT_EQ(claims.size(), 1u);

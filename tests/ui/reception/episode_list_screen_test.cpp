@@ -3,6 +3,8 @@
 // double tap that opens the episode's tab once.
 #include <memory>
 
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 #include "core/app/tab_controller.h"
@@ -142,8 +144,9 @@ TEST_F(EpisodeListScreenTest, ADoubleTapOpensTheEpisodeTabOnce) {
     // Without a patient the title is empty.
     doubleTap("e2");
     ASSERT_EQ(tabs.tabs().size(), 3u);
-    EXPECT_EQ(tabs.tabs().back().title, "");
-    EXPECT_EQ(tabs.tabs().back().path, "/preventive-episode-details?id=e2");
+    ASSERT_NE(tabs.currentTab(), nullptr);
+    EXPECT_EQ(tabs.currentTab()->title, "");
+    EXPECT_EQ(tabs.currentTab()->path, "/preventive-episode-details?id=e2");
 }
 
 TEST_F(EpisodeListScreenTest, APictureOfTheEpisodeList) {

@@ -47,7 +47,7 @@ protected:
                  StubReply::json(R"({"data":[{"id":"v1","visitId":"v1","parentServiceNumber":"EMD-100"}]})"));
         stub->on("POST", "/odoo/jsonrpc",
                  StubReply::json(R"({"records":[{"id":41,"name":"S001","state":"sale","invoice_status":"to invoice",)"
-                                 R"("amount_total":120000,"amount_unpaid":20000}],"length":1})"));
+                                 R"("amount_total":120000,"amount_unpaid":20000.0}],"length":1})"));
     }
     void TearDown() override {
         screen.reset();
@@ -103,7 +103,7 @@ TEST_F(ReceptionScreenTest, TheGridShowsTheVisitsWithTheirClaimLinesAndOrders) {
     EXPECT_EQ(text("v1", "Patient"), "Bat Dorj");
     EXPECT_EQ(text("v1", "National_ID"), "A********8");
     EXPECT_EQ(text("v1", "Service_name"), "Consultation");
-    EXPECT_EQ(text("v1", "Emd_service_number"), "EMD-100");
+    EXPECT_EQ(value("v1", "Emd_service_number"), "EMD-100");
     EXPECT_EQ(text("v1", "Doctor_code"), "D-7");
     EXPECT_EQ(text("v1", "Doctor_full_name"), "Saran Bold");
     EXPECT_TRUE(text("v1", "Total_amount").contains(QStringLiteral("120,000")));
@@ -111,7 +111,7 @@ TEST_F(ReceptionScreenTest, TheGridShowsTheVisitsWithTheirClaimLinesAndOrders) {
     EXPECT_EQ(value("v1", "Status"), "Sale");
     EXPECT_EQ(value("v1", "Invoice_status"), "To invoice");
     // Without a claim line or an order the columns stay empty.
-    EXPECT_EQ(text("v2", "Emd_service_number"), "");
+    EXPECT_TRUE(value("v2", "Emd_service_number").is_null());
     EXPECT_EQ(text("v2", "Total_amount"), "");
     EXPECT_EQ(text("v2", "Unpaid"), "");
     EXPECT_TRUE(value("v2", "Status").is_null());
