@@ -33,7 +33,8 @@ protected:
         std::vector<std::string> keys;
         const auto text = prefs().getString(pref::kUserLocalConfig);
         if (!text) return keys;
-        for (const auto& [key, value] : parseJsonOrDiscarded(*text).items()) keys.push_back(key);
+        const Json object = parseJsonOrDiscarded(*text);
+        for (const auto& [key, value] : object.items()) keys.push_back(key);
         return keys;
     }
     Json stored() {
@@ -67,7 +68,8 @@ TEST_F(LocalConfigStateTest, APickedColourSavesAtOnceEveryKeyInGroupOrderWithEig
     state.start();
     ASSERT_TRUE(state.setColor("SIDEBAR_COLOR", 0xFF112233u));
     std::vector<std::string> expected;
-    for (const auto& [key, value] : defaultWorkstationSettings().items()) expected.push_back(key);
+    const Json defaults = defaultWorkstationSettings();
+    for (const auto& [key, value] : defaults.items()) expected.push_back(key);
     EXPECT_EQ(storedKeys(), expected);
     EXPECT_EQ(stored()["SIDEBAR_COLOR"], "ff112233");
     EXPECT_EQ(stored()["PRIMARY_TEXT_COLOR"], "ff0a2999");
@@ -101,7 +103,7 @@ TEST_F(LocalConfigStateTest, StoredSettingsLieOverTheDefaultsAsStored) {
 }
 
 TEST_F(LocalConfigStateTest, TheTerminalListComesFromTheAddressInTheFieldAndTheSelectedOneStays) {
-    stub->on("GET", "/tdb", StubReply::json(R"([{"serialNumber":"A-1","portName":"COM1"},{"serialNumber":"B-2"}])"));
+    stub->on("GET", "/tdb", StubReply::json(R"([{"serialNumber":"A-1","info":{"terminalId":"T-7","deviceName":"PAX A35","appName":"TDB POS","version":"2.1"},"portName":"COM1"},{"serialNumber":"B-2","info":{"terminalId":"T-7","deviceName":"PAX A35","appName":"TDB POS","version":"2.1"},"portName":"COM2"}])"));
     LocalConfigState state(prefs(), nullptr);
     state.start();
     state.setText("TDB_POS_URL", url("/tdb").toStdString());

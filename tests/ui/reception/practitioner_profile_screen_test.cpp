@@ -270,7 +270,7 @@ TEST_F(PractitionerProfileScreenTest, TheSettingsCardShowsTheDefaultsAndSavesAPi
 
 TEST_F(PractitionerProfileScreenTest, PrinterTerminalsAndAStoredNumberInTheSettingsCard) {
     prefs().set(pref::kUserLocalConfig, R"({"GOLOMT_POS_PORT":9})");
-    stub->on("GET", "/tdb", StubReply::json(R"([{"serialNumber":"A-1"},{"serialNumber":"B-2"}])"));
+    stub->on("GET", "/tdb", StubReply::json(R"([{"serialNumber":"A-1","info":{"terminalId":"T-7","deviceName":"PAX A35","appName":"TDB POS","version":"2.1"},"portName":"COM1"},{"serialNumber":"B-2","info":{"terminalId":"T-7","deviceName":"PAX A35","appName":"TDB POS","version":"2.1"},"portName":"COM2"}])"));
     open();
     LocalConfig* config = screen->localConfig();
     EXPECT_EQ(config->line("GOLOMT_POS_PORT"), nullptr) << "a stored number is not shown";
