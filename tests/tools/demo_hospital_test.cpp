@@ -289,6 +289,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
+    each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
+    each("practitioner_packages", [](const Json& j) { (void)PractitionerPackageService::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
     each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });
     each("lab_samples", [](const Json& j) { (void)LabTestType::fromJson(j); });

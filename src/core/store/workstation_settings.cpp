@@ -118,7 +118,7 @@ bool saveWorkstationSettings(SharedPref& pref, const Json& settings) {
 
 std::string colorToHex(std::uint32_t argb) {
     char text[10];
-    std::snprintf(text, sizeof text, "#%08X", unsigned(argb));
+    std::snprintf(text, sizeof text, "%08x", unsigned(argb));
     return text;
 }
 

@@ -15,7 +15,8 @@ namespace his {
 class SharedPref;
 
 // What a workstation setting holds. In the settings map a colour is an ARGB integer; it is
-// stored as "#AARRGGBB" text.
+// stored as eight lower-case hexadecimal digits ("ff2b4399"). "#AARRGGBB" texts stored earlier
+// still read.
 enum class SettingKind { text, flag, integer, color };
 
 struct WorkstationSetting {
@@ -41,10 +42,10 @@ Json defaultWorkstationSettings();
 // The defaults with the stored settings laid over them. A stored value of the wrong kind (an
 // unreadable colour included) falls back to its default alone; stored keys of no group are kept.
 Json readWorkstationSettings(const SharedPref& pref);
-// Stores the whole settings map under USER_LOCAL_CONFIG, colours as "#AARRGGBB" texts.
+// Stores the whole settings map under USER_LOCAL_CONFIG, colours as eight-digit hex texts.
 bool saveWorkstationSettings(SharedPref& pref, const Json& settings);
 
-// "#AARRGGBB" in upper case.
+// The ARGB value as eight lower-case hexadecimal digits, zero-padded, without "#".
 std::string colorToHex(std::uint32_t argb);
 
 // Tells listeners that the stored workstation settings were written or cleared.

@@ -8,6 +8,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrinterInfo>
 #include <QPointer>
 #include <QTimeEdit>
 
@@ -186,6 +189,60 @@ FilePicker& filePicker() {
 }
 
 void setFilePicker(std::unique_ptr<FilePicker> picker) { HIS_LOCAL::pickerSlot() = std::move(picker); }
+
+PlatformPrinterChooser::PlatformPrinterChooser(QWidget* parent, const QStringList& printerNames)
+    : ModalSurface(parent) {
+    setObjectName(QStringLiteral("platformPrinterChooser"));
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(16, 16, 16, 12);
+    auto* title = new QLabel(translate("Select_printer"), panel());
+    title->setObjectName(QStringLiteral("printerChooserTitle"));
+    title->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
+    box->addWidget(title);
+    list_ = new QListWidget(panel());
+    list_->setObjectName(QStringLiteral("printerChooserList"));
+    list_->setMinimumSize(320, 200);
+    list_->setPalette(HIS_LOCAL::chooserPalette(list_->palette()));
+    list_->addItems(printerNames);
+    if (!printerNames.isEmpty()) list_->setCurrentRow(0);
+    box->addWidget(list_);
+    if (printerNames.isEmpty()) {
+        auto* none = new QLabel(translate("No_printer_found"), panel());
+        none->setObjectName(QStringLiteral("printerChooserEmpty"));
+        box->addWidget(none);
+    }
+    const auto chosen = [this] {
+        if (const QListWidgetItem* item = list_->currentItem()) leave(QVariant(item->text()));
+    };
+    box->addLayout(HIS_LOCAL::buttonRow(this, QStringLiteral("printerChooser"), chosen));
+    panelLayout()->addLayout(box);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { leave(QVariant(item->text())); });
+}
+
+QCoro::Task<std::optional<QString>> DialogPrinterChooser::choosePrinter(QWidget* parent) {
+    QStringList names;
+    for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters()) names << printer.printerName();
+    const auto answer = co_await showModal(new PlatformPrinterChooser(parent, names));
+    if (!answer || answer->toString().isEmpty()) co_return std::nullopt;
+    co_return answer->toString();
+}
+
+namespace {
+namespace HIS_LOCAL {
+std::unique_ptr<PrinterChooser>& printerSlot() {
+    static std::unique_ptr<PrinterChooser> chooser;
+    return chooser;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+PrinterChooser& printerChooser() {
+    auto& slot = HIS_LOCAL::printerSlot();
+    if (!slot) slot = std::make_unique<DialogPrinterChooser>();
+    return *slot;
+}
+
+void setPrinterChooser(std::unique_ptr<PrinterChooser> chooser) { HIS_LOCAL::printerSlot() = std::move(chooser); }
 
 } // namespace his
 

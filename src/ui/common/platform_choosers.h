@@ -2,7 +2,8 @@
 
 // The plain modal choosers the date-time and time fields ask: a month calendar between a first
 // and a last date (weeks from Monday) and a 24-hour time input. Each answers its choice, or
-// nothing after Cancel, Escape or a press outside. And the file picker of the workstation's disk.
+// nothing after Cancel, Escape or a press outside. And the file picker of the workstation's disk
+// and the printer chooser of its printers.
 
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "ui/common/modal_surface.h"
 
 class QCalendarWidget;
+class QListWidget;
 class QTimeEdit;
 
 namespace his {
@@ -78,5 +80,36 @@ public:
 FilePicker& filePicker();
 // Replaces the picker; null restores the file dialog.
 void setFilePicker(std::unique_ptr<FilePicker> picker);
+
+// The system's printers by name, titled "Select_printer"; OK or a double click answers the
+// chosen printer's system name.
+class PlatformPrinterChooser : public ModalSurface {
+    Q_OBJECT
+public:
+    PlatformPrinterChooser(QWidget* parent, const QStringList& printerNames);
+    QListWidget* list() const { return list_; }
+
+private:
+    QListWidget* list_;
+};
+
+// Chooses one of the workstation's printers; its system name (by which documents are sent to
+// it directly), or none after Cancel.
+class PrinterChooser {
+public:
+    virtual ~PrinterChooser() = default;
+    virtual QCoro::Task<std::optional<QString>> choosePrinter(QWidget* parent) = 0;
+};
+
+// The printers the system lists (QPrinterInfo) in the chooser above.
+class DialogPrinterChooser : public PrinterChooser {
+public:
+    QCoro::Task<std::optional<QString>> choosePrinter(QWidget* parent) override;
+};
+
+// The process-wide printer chooser: the system's until another one is installed.
+PrinterChooser& printerChooser();
+// Replaces the chooser; null restores the system's.
+void setPrinterChooser(std::unique_ptr<PrinterChooser> chooser);
 
 } // namespace his

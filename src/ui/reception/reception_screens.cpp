@@ -1,9 +1,11 @@
 #include "ui/reception/reception_screens.h"
 
 #include "core/app/app_providers.h"
+#include "core/store/injector.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/reception/episode_list_screen.h"
 #include "ui/reception/patient_answer.h"
+#include "ui/reception/practitioner_profile_screen.h"
 #include "ui/reception/reception_queue_list_screen.h"
 #include "ui/reception/reception_screen.h"
 #include "ui/reception/reception_visit_create_screen.h"
@@ -20,6 +22,11 @@ void registerReceptionScreens(ScreenRegistry& screens) {
                     AppProviders* providers = AppProviders::current();
                     if (!providers) return nullptr;
                     return new ReceptionVisitCreteScreen(providers->app(), parent);
+                });
+    screens.add(QStringLiteral("PractitionerProfileScreen"),
+                [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
+                    AppProviders* providers = AppProviders::current();
+                    return new PractitionerProfileScreen(sharedPref(), providers ? &providers->sideBar() : nullptr, parent);
                 });
 }
 

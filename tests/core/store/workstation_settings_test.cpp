@@ -103,20 +103,22 @@ TEST_P(WorkstationSettings, ABadStoredSettingFallsBackAlone) {
 TEST_P(WorkstationSettings, SavedWithColoursAsHexTextAndReadBack) {
     Json settings = defaultWorkstationSettings();
     settings["SIDEBAR_COLOR"] = 0x80112233u;
-    settings["PRIMARY_TEXT_COLOR"] = 0x00000000u;
+    settings["PRIMARY_TEXT_COLOR"] = 0x000a2999u;  // little alpha: still eight digits
     settings["FONT_SIZE"] = 3;
     settings["GOLOMT_POS_TERMINAL_ID"] = "T-1";
     ASSERT_TRUE(saveWorkstationSettings(pref, settings));
     const auto stored = pref.getString(pref::kUserLocalConfig);
     ASSERT_TRUE(stored);
     const Json storedJson = Json::parse(*stored);
-    EXPECT_EQ(storedJson["SIDEBAR_COLOR"], "#80112233");
-    EXPECT_EQ(storedJson["PRIMARY_TEXT_COLOR"], "#00000000");
+    EXPECT_EQ(storedJson["SIDEBAR_COLOR"], "80112233");
+    EXPECT_EQ(storedJson["PRIMARY_TEXT_COLOR"], "000a2999");
     EXPECT_EQ(storedJson["FONT_SIZE"], 3);
     EXPECT_EQ(storedJson.begin().key(), "GOLOMT_POS_URL") << "group order kept";
     EXPECT_EQ(readWorkstationSettings(pref), settings);
     EXPECT_FALSE(saveWorkstationSettings(pref, Json::array()));
-    EXPECT_EQ(colorToHex(0xFF2B4399u), "#FF2B4399");
+    EXPECT_EQ(colorToHex(0xFF2B4399u), "ff2b4399");
+    EXPECT_EQ(colorToHex(0x00000000u), "00000000");
+    EXPECT_EQ(colorToHex(0x0000000Fu), "0000000f");
 }
 
 TEST_P(WorkstationSettings, WritesAndClearsAreAnnounced) {
