@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,8 +60,12 @@ protected:
         AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
         providers_ = std::make_unique<AppProviders>();
         providers_->makeCurrent();
+        providers_->app().router().go(QString::fromLatin1(kPath));
+        test::settle();
+        ASSERT_EQ(providers_->app().router().state().path, QString::fromLatin1(kPath));
     }
     void TearDown() override {
+        // Dialogs of the tables first, then the screen, then the application's holders.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
         test::settle();
