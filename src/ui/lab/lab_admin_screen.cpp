@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTabBar>

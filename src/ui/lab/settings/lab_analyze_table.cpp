@@ -1,5 +1,9 @@
 #include "ui/lab/settings/lab_analyze_table.h"
 
+#include <functional>
+#include <optional>
+
+#include <QColor>
 #include <QPointer>
 #include <QVBoxLayout>
 
