@@ -1,6 +1,9 @@
 #include "core/lab/lab_bodies.h"
 
 #include <charconv>
+#include <cmath>
+
+#include <QString>
 
 #include "core/base/body_schema.h"
 #include "core/base/json_text.h"
@@ -31,9 +34,9 @@ std::optional<std::string> labBodiesText(const Json& v) {
     return v.get<std::string>();
 }
 
-// The id of the linked record: its nested map's "id", else the first flat key present.
-std::optional<std::string> labBodiesLinkedId(const Json& map, const char* nested,
-                                             std::initializer_list<const char*> flatKeys) {
+// The id of the linked record: its nested map's "id" when the key holds a map, else the map's own
+// id key.
+std::optional<std::string> labBodiesLinkedId(const Json& map, const char* nested, const char* flatKey) {
     const auto it = map.find(nested);
     if (it != map.end() && !it->is_null()) {
         if (!it->is_object()) throw RecordReadError("CreateBodyLabAnalyze", nested, "map", jsonKindName(*it));
@@ -45,15 +48,35 @@ std::optional<std::string> labBodiesLinkedId(const Json& map, const char* nested
             throw RecordReadError("CreateBodyLabAnalyze", std::string(nested) + ".id", m.expected, jsonKindName(*id));
         }
     }
-    for (const char* key : flatKeys) {
-        const auto flat = map.find(key);
-        if (flat == map.end() || flat->is_null()) continue;
-        try {
-            return labBodiesText(*flat);
-        } catch (const JsonTypeMismatch& m) {
-            throw RecordReadError("CreateBodyLabAnalyze", key, m.expected, jsonKindName(*flat));
-        }
+    const auto flat = map.find(flatKey);
+    if (flat == map.end()) return std::nullopt;
+    try {
+        return labBodiesText(*flat);
+    } catch (const JsonTypeMismatch& m) {
+        throw RecordReadError("CreateBodyLabAnalyze", flatKey, m.expected, jsonKindName(*flat));
     }
+}
+
+// A number, or a text that spells one; other text is none.
+std::optional<double> labBodiesUsage(const Json& map) {
+    const auto it = map.find("usage");
+    if (it == map.end() || it->is_null()) return std::nullopt;
+    if (it->is_number()) return it->get<double>();
+    if (!it->is_string()) throw RecordReadError("CreateBodyLabAnalyze", "usage", "number", jsonKindName(*it));
+    bool ok = false;
+    const double number = QString::fromStdString(it->get<std::string>()).trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+// A flag, or the texts "true" and "false"; other text is none.
+std::optional<bool> labBodiesActive(const Json& map) {
+    const auto it = map.find("active");
+    if (it == map.end() || it->is_null()) return std::nullopt;
+    if (it->is_boolean()) return it->get<bool>();
+    if (!it->is_string()) throw RecordReadError("CreateBodyLabAnalyze", "active", "flag", jsonKindName(*it));
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text == "true") return true;
+    if (text == "false") return false;
     return std::nullopt;
 }
 
@@ -82,7 +105,7 @@ void CreateBodyLabAnalyze::describe(Schema<CreateBodyLabAnalyze>& s) {
         .field("examCode", &B::examCode)
         .field("loincCode2", &B::loincCode2);
     // Read by hand below.
-    for (const char* key : {"displayNum", "typeId", "equipmentId", "tubeId", "sampleId", "unitId"})
+    for (const char* key : {"displayNum", "typeId", "equipmentId", "tubeId", "sampleId", "unitId", "usage", "active"})
         s.fieldFor(key)->read = nullptr;
 }
 HIS_BODY_DEFAULTS(CreateBodyLabAnalyze)
@@ -92,12 +115,13 @@ CreateBodyLabAnalyze CreateBodyLabAnalyze::fromJson(const Json& map) {
     readFields(map, r);
     const auto display = map.find("displayNum");
     r.displayNum = labBodiesDisplayNum(display == map.end() ? Json() : *display);
-    // "typeId" is the analysis's own key; the older dialogs carried the type under "serviceId".
-    r.typeId = labBodiesLinkedId(map, "type", {"typeId", "serviceId"});
-    r.equipmentId = labBodiesLinkedId(map, "equipment", {"equipmentId"});
-    r.tubeId = labBodiesLinkedId(map, "tube", {"tubeId"});
-    r.sampleId = labBodiesLinkedId(map, "sample", {"sampleId"});
-    r.unitId = labBodiesLinkedId(map, "unit", {"unitId"});
+    r.typeId = labBodiesLinkedId(map, "type", "typeId");
+    r.equipmentId = labBodiesLinkedId(map, "equipment", "equipmentId");
+    r.tubeId = labBodiesLinkedId(map, "tube", "tubeId");
+    r.sampleId = labBodiesLinkedId(map, "sample", "sampleId");
+    r.unitId = labBodiesLinkedId(map, "unit", "unitId");
+    r.usage = labBodiesUsage(map);
+    r.active = labBodiesActive(map);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/lab/lab_screens.h"
 
 #include "ui/frame/screen_registry.h"
+#include "ui/lab/lab_admin_screen.h"
 #include "ui/lab/lab_confirmation.h"
 #include "ui/lab/lab_examination.h"
 #include "ui/lab/lab_process.h"
@@ -9,6 +10,7 @@
 namespace his {
 
 void registerLabScreens(ScreenRegistry& screens) {
+    screens.addPlain<LabAdminScreen>(QStringLiteral("LabAdminScreen"));
     screens.addPlain<LabConfirmation>(QStringLiteral("LabConfirmation"));
     screens.addPlain<LabExamination>(QStringLiteral("LabExamination"));
     screens.addPlain<LabProcess>(QStringLiteral("LabProcess"));

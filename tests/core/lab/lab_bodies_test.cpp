@@ -33,8 +33,8 @@ TEST(CreateBodyLabAnalyze, TypeIdAndDisplayNumCases) {
     };
     const Case cases[] = {
         {R"({"type":{"id":"t1"},"serviceId":"s9"})", "t1", std::nullopt},
-        {R"({"serviceId":"s9"})", "s9", std::nullopt},
-        {R"({"typeId":"t1"})", "t1", std::nullopt},  // the analysis's own key is read too
+        {R"({"serviceId":"s9"})", std::nullopt, std::nullopt},  // a service id is never a type id
+        {R"({"typeId":"t1"})", "t1", std::nullopt},  // no nested type: the analysis's own key
         {R"({"typeId":"t1","serviceId":"s9"})", "t1", std::nullopt},
         {R"({"type":{"name":"x"},"typeId":"t1"})", std::nullopt, std::nullopt},
         {R"({"displayNum":12})", std::nullopt, 12},
@@ -48,9 +48,31 @@ TEST(CreateBodyLabAnalyze, TypeIdAndDisplayNumCases) {
         EXPECT_EQ(b.typeId, c.typeId) << c.map;
         EXPECT_EQ(b.displayNum, c.displayNum) << c.map;
     }
-    for (const char* bad : {R"({"type":"t1"})", R"({"unit":5})", R"({"tubeId":3})", R"({"usage":"1.5"})",
-                            R"({"type":{"id":7}})"})
+    for (const char* bad : {R"({"type":"t1"})", R"({"unit":5})", R"({"tubeId":3})", R"({"usage":true})",
+                            R"({"active":1})", R"({"type":{"id":7}})"})
         EXPECT_THROW(CreateBodyLabAnalyze::fromJson(Json::parse(bad)), RecordReadError) << bad;
+}
+
+TEST(CreateBodyLabAnalyze, UsageAndActiveReadTheDialogsTexts) {
+    struct Case {
+        const char* map;
+        std::optional<double> usage;
+        std::optional<bool> active;
+    };
+    const Case cases[] = {
+        {R"({"usage":2.5,"active":true})", 2.5, true},
+        {R"({"usage":"2.5","active":"true"})", 2.5, true},
+        {R"({"usage":" 3 ","active":"false"})", 3.0, false},
+        {R"({"usage":"abc","active":"yes"})", std::nullopt, std::nullopt},
+        {R"({"usage":"","active":""})", std::nullopt, std::nullopt},
+        {R"({"usage":null,"active":null})", std::nullopt, std::nullopt},
+        {R"({})", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto b = CreateBodyLabAnalyze::fromJson(Json::parse(c.map));
+        EXPECT_EQ(b.usage, c.usage) << c.map;
+        EXPECT_EQ(b.active, c.active) << c.map;
+    }
 }
 
 TEST(CreateBodyLabAnalyze, ReferenceTextAloneReachesTheServerAlone) {
