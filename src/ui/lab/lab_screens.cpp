@@ -3,6 +3,7 @@
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_confirmation.h"
 #include "ui/lab/lab_examination.h"
+#include "ui/lab/lab_print.h"
 #include "ui/lab/lab_process.h"
 #include "ui/lab/lab_visit_screen.h"
 
@@ -11,6 +12,7 @@ namespace his {
 void registerLabScreens(ScreenRegistry& screens) {
     screens.addPlain<LabConfirmation>(QStringLiteral("LabConfirmation"));
     screens.addPlain<LabExamination>(QStringLiteral("LabExamination"));
+    screens.addPlain<LabPrint>(QStringLiteral("LabPrint"));
     screens.addPlain<LabProcess>(QStringLiteral("LabProcess"));
     screens.addPlain<LabVisitScreen>(QStringLiteral("LabVisitScreen"));
 }
