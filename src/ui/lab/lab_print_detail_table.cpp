@@ -30,8 +30,8 @@
 #include "ui/theme/lab_print_palette.h"
 
 namespace his {
-// Named rather than anonymous: coroutine frames hold these types.
-namespace lab_print_detail_detail {
+namespace {
+namespace HIS_LOCAL {
 
 using K = EnumTableColumnType;
 using D = SpecimenDetail;
@@ -65,8 +65,8 @@ QLabel* badge(const char* text, QWidget* parent) {
     return label;
 }
 
-} // namespace lab_print_detail_detail
-using namespace lab_print_detail_detail;
+} // namespace HIS_LOCAL
+} // namespace
 
 // ---- the parameter grid ----
 
@@ -81,12 +81,12 @@ LabConfirmMoreDetailTable::LabConfirmMoreDetailTable(std::string visitId, std::s
     meta_->showPagination = false;
     meta_->showSummary = false;
     meta_->columns = {
-        {1, recordColumn<D>("nameMn", "Parameter", &D::nameMn)},
-        {2, recordColumn<D>("result", "Result", &D::result)},
-        {3, recordColumn<D>("reference", "Reference_result", &D::reference)},
-        {4, recordColumn<D>("unit", "Units", &D::unit)},
-        {5, recordColumn<D>("flag", "Flag", &D::flag)},
-        {6, statusColumn(false)},
+        {1, recordColumn<SpecimenDetail>("nameMn", "Parameter", &SpecimenDetail::nameMn)},
+        {2, recordColumn<SpecimenDetail>("result", "Result", &SpecimenDetail::result)},
+        {3, recordColumn<SpecimenDetail>("reference", "Reference_result", &SpecimenDetail::reference)},
+        {4, recordColumn<SpecimenDetail>("unit", "Units", &SpecimenDetail::unit)},
+        {5, recordColumn<SpecimenDetail>("flag", "Flag", &SpecimenDetail::flag)},
+        {6, HIS_LOCAL::statusColumn(false)},
     };
     table_ = new AppTable(meta_, {}, this);
     table_->setObjectName(QStringLiteral("labConfirmMoreDetailGrid"));
@@ -138,7 +138,7 @@ LabPrintDetailTable::LabPrintDetailTable(std::function<void()> onClose, LabVisit
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    auto* card = new AppCard(nullptr, {}, nullptr, kCardPadding, this);
+    auto* card = new AppCard(nullptr, {}, nullptr, HIS_LOCAL::kCardPadding, this);
     card->setObjectName(QStringLiteral("labPrintDetailCard"));
     meta_ = tableMeta();
     AppTable::Options options;
@@ -181,7 +181,7 @@ QWidget* LabPrintDetailTable::buildToolRow() {
     toggleBox_->setObjectName(QStringLiteral("labPrintToggle"));
     toggleBox_->setToolTip(translate("Toggle"));
     row->addWidget(toggleBox_);
-    row->addWidget(badge("(S)", bar));
+    row->addWidget(HIS_LOCAL::badge("(S)", bar));
     AppIconButton::Options look;
     look.color = QColor::fromRgba(theme::labPrint::toolButton);
     look.iconSize = 24;
@@ -192,13 +192,13 @@ QWidget* LabPrintDetailTable::buildToolRow() {
     }, look, bar);
     printButton_->setObjectName(QStringLiteral("labPrintPrint"));
     row->addWidget(printButton_);
-    row->addWidget(badge("(P)", bar));
+    row->addWidget(HIS_LOCAL::badge("(P)", bar));
     cancelButton_ = new AppIconButton(Glyph::clear, [self] {
         if (self) self->close();
     }, look, bar);
     cancelButton_->setObjectName(QStringLiteral("labPrintCancel"));
     row->addWidget(cancelButton_);
-    row->addWidget(badge("(Esc)", bar));
+    row->addWidget(HIS_LOCAL::badge("(Esc)", bar));
     row->addStretch(1);
     return bar;
 }
@@ -212,13 +212,13 @@ std::shared_ptr<AppTableMeta> LabPrintDetailTable::tableMeta() {
     meta->showPagination = true;
     meta->showSummary = false;
     QPointer<LabPrintDetailTable> self(this);
-    meta->onTap = onRow<D>([self](const D& line) {
+    meta->onTap = onRow<SpecimenDetail>([self](const SpecimenDetail& line) {
         if (self) self->chooseLine(line);
     });
-    AppTableColumnMeta tick = readOnlyColumn("id", "", K::string, 50);
+    AppTableColumnMeta tick = readOnlyColumn("id", "", EnumTableColumnType::string, 50);
     tick.disableSearch = true;
     tick.cellBuilder = [self](const TableRow& row) -> QObject* {
-        const D* line = row.as<D>();
+        const SpecimenDetail* line = row.as<SpecimenDetail>();
         if (!self || !line || !LabPrintTicks::isConfirmed(*line)) return nullptr;
         const std::string id = line->id.value_or("");
         auto* box = new AppCheckbox(self->ticks_.isTicked(id), [self, id](bool ticked) {
@@ -227,19 +227,19 @@ std::shared_ptr<AppTableMeta> LabPrintDetailTable::tableMeta() {
         box->setObjectName(QStringLiteral("labPrintTick:") + QString::fromStdString(id));
         return box;
     };
-    AppTableColumnMeta ordered = recordColumn<D>("dateCreated", "Order_date", &D::dateCreated, K::datetime);
-    AppTableColumnMeta status = statusColumn(true);
+    AppTableColumnMeta ordered = recordColumn<SpecimenDetail>("dateCreated", "Order_date", &SpecimenDetail::dateCreated, EnumTableColumnType::datetime);
+    AppTableColumnMeta status = HIS_LOCAL::statusColumn(true);
     status.searchObj = "";
     status.searchKey = "statusId";
     meta->columns = {
         {0, std::move(tick)},
-        {1, recordColumn<D>("nameMn", "Lab_test", &D::nameMn)},
+        {1, recordColumn<SpecimenDetail>("nameMn", "Lab_test", &SpecimenDetail::nameMn)},
         {7, std::move(ordered)},
-        {2, recordColumn<D>("type", "Category", &D::type)},
+        {2, recordColumn<SpecimenDetail>("type", "Category", &SpecimenDetail::type)},
         {3, std::move(status)},
-        {4, recordColumn<D>("barcode", "Barcode", &D::barcode)},
-        {5, recordColumn<D>("specimen", "Specimen", &D::specimen)},
-        {6, recordColumn<D>("deviceName", "Device", &D::deviceName)},
+        {4, recordColumn<SpecimenDetail>("barcode", "Barcode", &SpecimenDetail::barcode)},
+        {5, recordColumn<SpecimenDetail>("specimen", "Specimen", &SpecimenDetail::specimen)},
+        {6, recordColumn<SpecimenDetail>("deviceName", "Device", &SpecimenDetail::deviceName)},
     };
     return meta;
 }
@@ -307,7 +307,7 @@ QCoro::Task<void> LabPrintDetailTable::getResultWithIds() {
     loading_ = true;
     render();
     const LabVisit visit = visit_;
-    const CreateBodyResultWithIds body = resultBody(std::move(ids), visit);
+    const CreateBodyResultWithIds body = HIS_LOCAL::resultBody(std::move(ids), visit);
     const ResponseHelper<LabOrderResult> found = co_await LabRepoImpl::instance().getResultWithIds(body);
     if (!self) co_return;
     if (found.isSuccess && found.result) {
@@ -317,7 +317,7 @@ QCoro::Task<void> LabPrintDetailTable::getResultWithIds() {
         if (!self) co_return;
     } else {
         const QString message = messageOr(found.message, translate("Error"));
-        Notifier::error(message, textsOf(found.validations()));
+        Notifier::error(message, HIS_LOCAL::textsOf(found.validations()));
     }
     printing_ = false;
     loading_ = false;
@@ -352,7 +352,7 @@ void LabPrintDetailTable::render() {
         if (more_) {
             more_->setIds(visitId, lineId);
         } else {
-            moreCard_ = new AppCard(nullptr, {}, nullptr, kCardPadding, this);
+            moreCard_ = new AppCard(nullptr, {}, nullptr, HIS_LOCAL::kCardPadding, this);
             moreCard_->setObjectName(QStringLiteral("labPrintMoreCard"));
             more_ = new LabConfirmMoreDetailTable(visitId, lineId, moreCard_);
             moreCard_->setChild(more_);

@@ -158,6 +158,7 @@ TEST_F(LabPrintTest, STicksTheConfirmedLinesAndPPrintsThemInTickingOrder) {
     ASSERT_NE(tickBox("a1"), nullptr);
     EXPECT_TRUE(tickBox("a1")->value());
 
+    stub->on("POST", kResult, StubReply::json(kResultReply));
     press(Qt::Key_P);
     ASSERT_TRUE(test::waitFor([&] { return folder->jobsSeen() == 1; }, 5000));
     ASSERT_TRUE(waitForReplies());
@@ -165,10 +166,13 @@ TEST_F(LabPrintTest, STicksTheConfirmedLinesAndPPrintsThemInTickingOrder) {
     const auto bodies = resultBodies();
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0], parseJsonOrThrow(R"({"ids":["a3","a1"],"visitId":"v1"})"));
-    const auto log = stub->requests();
+    // After the result request, the entity map of its people.
     std::vector<std::string> order;
-    for (const auto& r : log)
-        if (r.path == kResult || r.path == kEntityMap) order.push_back(r.path);
+    bool asked = false;
+    for (const auto& r : stub->requests()) {
+        asked = asked || r.path == kResult;
+        if (asked && (r.path == kResult || r.path == kEntityMap)) order.push_back(r.path);
+    }
     EXPECT_EQ(order, (std::vector<std::string>{kResult, kEntityMap}));
     ASSERT_EQ(folder->written().size(), 1u);
     QFile file(folder->written().front());
@@ -282,7 +286,8 @@ TEST_F(LabPrintTest, APeriodChangeOnPageThreeAsksPageThree) {
 TEST_F(LabPrintTest, LettersTypedIntoAHeaderSearchStayThere) {
     openVisit(0, 3);
     QLineEdit* field = nullptr;
-    for (QLineEdit* edit : panel()->table()->findChildren<QLineEdit*>())
+    ASSERT_NE(panel()->table()->headerSearch(), nullptr);
+    for (QLineEdit* edit : panel()->table()->headerSearch()->findChildren<QLineEdit*>())
         if (edit->isVisible()) {
             field = edit;
             break;

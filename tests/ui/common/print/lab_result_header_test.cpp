@@ -58,7 +58,7 @@ bool lineEndsAfter(const QString& text, const QString& label) {
                                             QRegularExpression::MultilineOption));
 }
 
-const Json kVisit = parseJsonOrThrow(R"({"id":"vis-9","saleOrderName":"S00042","dateCreated":"2026-03-01T08:05:09"})");
+Json visitJson() { return parseJsonOrThrow(R"({"id":"vis-9","saleOrderName":"S00042","dateCreated":"2026-03-01T08:05:09"})"); }
 
 class LabResultHeaderTest : public test::ServerFixture {
 protected:
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(LabResultHeaderTest, TheLinesShowThePatientTheOrderAndTheTimes) {
-    const QString text = headerText(resultWith(kVisit), patientWith("MALE"), organization(R"([{"text":"Baga toiruu 1"}])"));
+    const QString text = headerText(resultWith(visitJson()), patientWith("MALE"), organization(R"([{"text":"Baga toiruu 1"}])"));
     QString first;
     for (const QString& line : text.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) {
@@ -89,17 +89,17 @@ TEST_F(LabResultHeaderTest, TheLinesShowThePatientTheOrderAndTheTimes) {
 
 TEST_F(LabResultHeaderTest, AGenderOtherThanMaleOrFemaleIsEmpty) {
     for (const char* gender : {"OTHER", "male", static_cast<const char*>(nullptr)}) {
-        const QString text = headerText(resultWith(kVisit), patientWith(gender), std::nullopt);
+        const QString text = headerText(resultWith(visitJson()), patientWith(gender), std::nullopt);
         EXPECT_TRUE(lineEndsAfter(text, translate("Gender"))) << (gender ? gender : "none") << "\n" << text.toStdString();
     }
-    EXPECT_FALSE(lineEndsAfter(headerText(resultWith(kVisit), patientWith("FEMALE"), std::nullopt), translate("Gender")));
+    EXPECT_FALSE(lineEndsAfter(headerText(resultWith(visitJson()), patientWith("FEMALE"), std::nullopt), translate("Gender")));
 }
 
 TEST_F(LabResultHeaderTest, OrderIdFallsBackToTheVisitIdAndIsCutAfterTwoLines) {
     const QString bare = headerText(resultWith(parseJsonOrThrow(R"({"id":"vis-77"})")), std::nullopt, std::nullopt);
     EXPECT_TRUE(test::holds(bare, translate("Order_id") + QStringLiteral(" vis-77"))) << bare.toStdString();
     EXPECT_TRUE(lineEndsAfter(bare, translate("Ordered_date")));
-    Json visit = kVisit;
+    Json visit = visitJson();
     visit["saleOrderName"] = "W01 W02 W03 W04 W05 W06 W07 W08 W09 W10 W11 W12 W13 W14 W15 W16 W17 W18 W19 W20";
     const QString longName = headerText(resultWith(visit), std::nullopt, std::nullopt);
     EXPECT_TRUE(longName.contains(QStringLiteral("W01")));
@@ -107,10 +107,10 @@ TEST_F(LabResultHeaderTest, OrderIdFallsBackToTheVisitIdAndIsCutAfterTwoLines) {
 }
 
 TEST_F(LabResultHeaderTest, OnlyTheFirstAddressIsShown) {
-    const QString both = headerText(resultWith(kVisit), std::nullopt, organization(R"([{"text":"First st"},{"text":"Second st"}])"));
+    const QString both = headerText(resultWith(visitJson()), std::nullopt, organization(R"([{"text":"First st"},{"text":"Second st"}])"));
     EXPECT_TRUE(both.contains(QStringLiteral("First st")));
     EXPECT_FALSE(both.contains(QStringLiteral("Second st")));
-    const QString blank = headerText(resultWith(kVisit), std::nullopt, organization(R"([{"name":"x"},{"text":"Second st"}])"));
+    const QString blank = headerText(resultWith(visitJson()), std::nullopt, organization(R"([{"name":"x"},{"text":"Second st"}])"));
     EXPECT_FALSE(blank.contains(QStringLiteral("Second st")));
     EXPECT_TRUE(test::holds(blank, translate("Address") + QLatin1Char(':')));
 }
@@ -142,13 +142,13 @@ TEST_F(LabResultHeaderTest, TheLogoTheServerServesIsPrintedAndAFailedFetchStillP
             }
         return count;
     };
-    const PrintAttempt served = QCoro::waitFor(printLabResult(resultWith(kVisit), patientWith("MALE")));
+    const PrintAttempt served = QCoro::waitFor(printLabResult(resultWith(visitJson()), patientWith("MALE")));
     ASSERT_TRUE(served.printed());
     EXPECT_EQ(stub->requestsTo("GET", "/file/file/logo.png").size(), 1u);
     EXPECT_GT(redPixels(test::PdfFile(served.document.bytes).render(1, 72)), 400) << "the logo is on the page";
 
     prefs().setLoggedOrganization(Json{{"id", "o1"}, {"name", "Qorvane Clinic"}, {"imagePath", "missing.png"}});
-    const PrintAttempt failed = QCoro::waitFor(printLabResult(resultWith(kVisit), patientWith("MALE")));
+    const PrintAttempt failed = QCoro::waitFor(printLabResult(resultWith(visitJson()), patientWith("MALE")));
     ASSERT_TRUE(failed.printed());
     const test::PdfFile pdf(failed.document.bytes);
     EXPECT_EQ(redPixels(pdf.render(1, 72)), 0);
