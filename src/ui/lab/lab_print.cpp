@@ -1,6 +1,7 @@
 #include "ui/lab/lab_print.h"
 
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

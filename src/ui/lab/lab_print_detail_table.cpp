@@ -1,5 +1,7 @@
 #include "ui/lab/lab_print_detail_table.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>

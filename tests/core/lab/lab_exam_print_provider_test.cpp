@@ -15,7 +15,7 @@
 using namespace his;
 using his::test::StubReply;
 
-namespace {
+namespace lab_exam_print_provider_test {
 
 constexpr const char* kVisits = "/laboratory/visits/search";
 constexpr const char* kPage = R"({"data":[{"id":"v1"},{"id":"v2"}],"totalCount":40,"totalPage":3})";
@@ -110,4 +110,4 @@ TEST_F(LabExamPrintProviderTest, AFailedLoadSaysSoAndKeepsTheCounts) {
     EXPECT_EQ(toasts.entries.back().description, QStringLiteral("Сервер алдаа"));
 }
 
-} // namespace
+} // namespace lab_exam_print_provider_test

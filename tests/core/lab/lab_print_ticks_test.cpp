@@ -7,7 +7,7 @@
 
 using namespace his;
 
-namespace {
+namespace lab_print_ticks_test {
 
 std::vector<SpecimenDetail> lines(const char* json) {
     std::vector<SpecimenDetail> out;
@@ -88,4 +88,4 @@ TEST(LabPrintTicks, ClearDropsEveryEntryAndTheFlag) {
     EXPECT_EQ(ticks.tickedCount(), 2) << "the first toggle after a clear ticks";
 }
 
-} // namespace
+} // namespace lab_print_ticks_test

@@ -1,9 +1,12 @@
 // The result print list on the stub: the visit grid, the panel's ticks, S / P / Escape, the
 // printed result document, a refused result request, another row, paging, the parameter grid,
 // letters typed into a header search, and a picture of the screen.
+#include <memory>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
