@@ -4,6 +4,7 @@
 #include "ui/lab/lab_admin_screen.h"
 #include "ui/lab/lab_confirmation.h"
 #include "ui/lab/lab_examination.h"
+#include "ui/lab/lab_print.h"
 #include "ui/lab/lab_process.h"
 #include "ui/lab/lab_visit_screen.h"
 
@@ -13,6 +14,7 @@ void registerLabScreens(ScreenRegistry& screens) {
     screens.addPlain<LabAdminScreen>(QStringLiteral("LabAdminScreen"));
     screens.addPlain<LabConfirmation>(QStringLiteral("LabConfirmation"));
     screens.addPlain<LabExamination>(QStringLiteral("LabExamination"));
+    screens.addPlain<LabPrint>(QStringLiteral("LabPrint"));
     screens.addPlain<LabProcess>(QStringLiteral("LabProcess"));
     screens.addPlain<LabVisitScreen>(QStringLiteral("LabVisitScreen"));
 }

@@ -1,5 +1,6 @@
 #include "ui/common/print/lab_result_print.h"
 
+#include "core/app/workstation_helpers.h"
 #include "core/base/date_extensions.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
@@ -100,7 +101,9 @@ El LabResultHeaderPrint::build() const {
     left.push_back(HIS_LOCAL::headerLine(*fonts, "Phone", HIS_LOCAL::q(patient ? patient->getPhoneNumber() : "")));
     left.push_back(HIS_LOCAL::headerLine(*fonts, "Register_number", HIS_LOCAL::q(patient ? patient->nationalityId.value_or("") : "")));
     left.push_back(HIS_LOCAL::headerLine(*fonts, "Name", HIS_LOCAL::q(patient ? patient->fullName() : "")));
-    const QString gender = patient && patient->gender ? genderMap().label(*patient->gender).value_or(QString()) : QString();
+    // Only these two spellings name a gender here; any other value prints nothing.
+    const std::string sex = patient ? patient->gender.value_or("") : std::string();
+    const QString gender = sex == "MALE" ? translate("Male") : sex == "FEMALE" ? translate("Female") : QString();
     Els right = {
         HIS_LOCAL::headerLine(*fonts, "Age", HIS_LOCAL::q(patient && patient->ageDuration ? patient->ageDuration->getFullAge() : "")),
         HIS_LOCAL::headerLine(*fonts, "Gender", gender),
@@ -142,9 +145,12 @@ std::optional<Organization> loggedOrganization() {
     }
 }
 
-QCoro::Task<PrintAttempt> printLabResult(LabOrderResult result, std::optional<Patient> patient, QImage logo) {
-    co_return co_await printDocument(QStringLiteral("laboratory-result"),
-                                     labResultPdf(result, patient, logo, loggedOrganization()));
+QCoro::Task<PrintAttempt> printLabResult(LabOrderResult result, std::optional<Patient> patient) {
+    const std::optional<QByteArray> bytes = co_await Helper::getCompanyLogo();
+    QImage logo;
+    if (bytes) logo.loadFromData(*bytes);
+    const PdfOutcome outcome = labResultPdf(result, patient, logo, loggedOrganization());
+    co_return co_await printDocument(QStringLiteral("laboratory-result"), outcome);
 }
 
 } // namespace his::print

@@ -33,8 +33,9 @@ inline constexpr int kLabResultPageLimit = 100;
 // `logo` is the organization's logo, null for none; `organization` the logged organization.
 PdfOutcome labResultPdf(const LabOrderResult& result, const std::optional<Patient>& patient, const QImage& logo,
                         const std::optional<Organization>& organization);
-// Makes the document with the logged organization and prints it.
-QCoro::Task<PrintAttempt> printLabResult(LabOrderResult result, std::optional<Patient> patient, QImage logo = {});
+// Makes the document with the logged organization and its logo (fetched here; none when there is
+// none or it cannot be fetched) and prints it.
+QCoro::Task<PrintAttempt> printLabResult(LabOrderResult result, std::optional<Patient> patient);
 
 // The logged organization from the preferences; nothing when none is stored or it does not read.
 std::optional<Organization> loggedOrganization();
