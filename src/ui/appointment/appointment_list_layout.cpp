@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/app/context_extensions.h"
+#include "core/app/ui_ports.h"
 #include "core/appointment/appointment_dialog_states.h"
 #include "core/base/json_parse.h"
 #include "core/lookup/autocomplete_sources.h"
@@ -396,7 +396,7 @@ void AppointmentListLayout::onToPay(const SlotWithAppointment& row) {
     if (path.empty()) return;
     const std::string name = row.patient ? row.patient->fullName() : std::string();
     const QString title = translate("Payment") + QStringLiteral(" (") + QString::fromStdString(name) + QStringLiteral(")");
-    addTab(title.toStdString(), path);
+    Ports::tabs().addTab(title.toStdString(), path);
 }
 
 } // namespace his

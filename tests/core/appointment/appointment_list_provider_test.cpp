@@ -3,6 +3,7 @@
 // column sort; the specialty's practitioners, the device choice, the table's own header terms,
 // failed and empty searches, the newest search winning, and the row actions as a table of cases.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "core/appointment/appointment_provider.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
-#include "support/delayed_replies.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
@@ -139,7 +139,7 @@ TEST_F(AppointmentListProviderTest, TheTableFilterIsTranslatedAndASortReloadsFou
     settle();
     const std::string base = std::string("practitionerId INN true AND ") + kMay;
     EXPECT_EQ(lastLine(), base + " AND fullName LI %Bat% @appointment/patient AND code LI P-1 @appointment/patient"
-                                 " AND serviceId EQ sv1 AND patientId EQ [\"p1\",\"p2\"] @appointment"
+                                 " AND serviceId EQ sv1 AND patientId EQ [p1, p2] @appointment"
                                  " AND paymentStatus li %PAID% @appointment #14" + kSort);
     // A cleared header search takes its terms out again.
     model.onChangeTableFilter(BaseFilter());
@@ -154,7 +154,7 @@ TEST_F(AppointmentListProviderTest, ASpecialtyReadsAllItsPractitionersAndAFailed
     settle();
     EXPECT_EQ(lastLine(kPractitioners), "id EQ sp1 @speciality #10000");
     EXPECT_EQ(model.specialtyPractitionerIds(), (std::vector<std::string>{"d1", "d2"}));
-    EXPECT_EQ(lastLine(), std::string("practitionerId INN true AND ") + kMay + " AND practitionerId EQ [\"d1\",\"d2\"] #14" + kSort);
+    EXPECT_EQ(lastLine(), std::string("practitionerId INN true AND ") + kMay + " AND practitionerId EQ [d1, d2] #14" + kSort);
     // A doctor wins over the specialty's list; emptying the specialty brings back everyone.
     model.choosePractitioner(doctor("d2"));
     settle();
@@ -205,14 +205,22 @@ TEST_F(AppointmentListProviderTest, AFailedOrEmptySearchShowsNoRowsAndZeroTotals
 }
 
 TEST_F(AppointmentListProviderTest, OnlyTheNewestSearchFillsTheRows) {
+    // The first search's answer comes late, whichever order the two requests arrive in.
     auto calls = std::make_shared<std::atomic<int>>(0);
-    stub->on("POST", kList, test::slowFirstReply(kRows, R"({"data":[],"totalCount":0})", calls));
+    stub->on("POST", kList, [calls](const test::RecordedRequest& request) {
+        ++*calls;
+        if (request.body.find("d9") != std::string::npos) return StubReply::json(R"({"data":[],"totalCount":0})");
+        StubReply late = StubReply::json(kRows);
+        late.delay = std::chrono::milliseconds(300);
+        return late;
+    });
     model.reload();
     model.choosePractitioner(doctor("d9"));
     settle();
     ASSERT_TRUE(test::waitFor([&] { return calls->load() == 2; }));
     settle();
     EXPECT_TRUE(model.rows().empty());
+    EXPECT_EQ(model.totalCount(), 0);
     EXPECT_FALSE(model.loading());
 }
 

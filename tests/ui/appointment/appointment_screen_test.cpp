@@ -144,7 +144,8 @@ TEST_F(AppointmentScreenTest, TheListShowsItsColumnsGroupedWithTheNotesOfTheRow)
     EXPECT_DOUBLE_EQ(meta.rowHeight, 37.4);
     EXPECT_EQ(meta.itemCount, 50);
     ASSERT_TRUE(table->holder().groupBy());
-    EXPECT_EQ(*table->holder().groupBy(), "practitioner/fullName");
+    EXPECT_EQ(*table->holder().groupBy(), "Practitioner");
+    EXPECT_EQ(table->holder().groupedRows().size(), 2u);
     EXPECT_EQ(table->model().bodyRows().size(), 3u);
     // The notes cell: the booking's last note, a disabled slot's reason.
     const AppTableColumnMeta* notes = findColumnByKey(meta.columns, "appointment/lastNote/note");
@@ -162,7 +163,7 @@ TEST_F(AppointmentScreenTest, TheListShowsItsColumnsGroupedWithTheNotesOfTheRow)
 
     AppointmentListLayout* devices = showList(false);
     ASSERT_TRUE(devices->table()->holder().groupBy());
-    EXPECT_EQ(*devices->table()->holder().groupBy(), "appointmentSlot/equipment/name");
+    EXPECT_EQ(*devices->table()->holder().groupBy(), "Equipment");
     EXPECT_TRUE(devices->equipmentField());
     EXPECT_FALSE(devices->doctorField());
 }
