@@ -353,11 +353,13 @@ QCoro::Task<void> AppointmentListLayout::appointmentBooking(SlotWithAppointment 
     if (!row.appointmentSlot) co_return;
     const AppointmentSlot slot = *row.appointmentSlot;
     if (slot.equipmentId) {
-        co_await reloadAfter(PopupFactory::equipmentAppointment(this, slot));
+        QCoro::Task<std::optional<bool>> drawer = PopupFactory::equipmentAppointment(this, slot);
+        co_await reloadAfter(std::move(drawer));
         co_return;
     }
     if (!row.practitionerId && !row.locationId) co_return;
-    co_await reloadAfter(PopupFactory::showCreateAppointment(this, row.practitioner, slot, row.location));
+    QCoro::Task<std::optional<bool>> drawer = PopupFactory::showCreateAppointment(this, row.practitioner, slot, row.location);
+    co_await reloadAfter(std::move(drawer));
 }
 
 QCoro::Task<void> AppointmentListLayout::disableSlot(SlotWithAppointment row) {
@@ -371,7 +373,9 @@ QCoro::Task<void> AppointmentListLayout::disableSlot(SlotWithAppointment row) {
 QCoro::Task<void> AppointmentListLayout::transfer(SlotWithAppointment row) {
     Appointment full = AppointmentListProvider::getFullAppointment(row);
     // A transfer that succeeded changes the rows: they load again.
-    co_await reloadAfter(showTransferAppointment(this, std::move(full), row.appointmentSlot.value_or(AppointmentSlot())));
+    QCoro::Task<std::optional<bool>> dialog =
+        showTransferAppointment(this, std::move(full), row.appointmentSlot.value_or(AppointmentSlot()));
+    co_await reloadAfter(std::move(dialog));
 }
 
 QCoro::Task<void> AppointmentListLayout::cancel(SlotWithAppointment row) {
@@ -387,7 +391,8 @@ QCoro::Task<void> AppointmentListLayout::cancel(SlotWithAppointment row) {
 
 QCoro::Task<void> AppointmentListLayout::viewNotes(SlotWithAppointment row) {
     if (!row.appointment || !row.appointment->id) co_return;
-    co_await reloadAfter(showDialogViewNotes(this, *row.appointment->id));
+    QCoro::Task<std::optional<bool>> dialog = showDialogViewNotes(this, *row.appointment->id);
+    co_await reloadAfter(std::move(dialog));
 }
 
 void AppointmentListLayout::onToPay(const SlotWithAppointment& row) {
