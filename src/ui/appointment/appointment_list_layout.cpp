@@ -1,6 +1,7 @@
 #include "ui/appointment/appointment_list_layout.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include <QHBoxLayout>
