@@ -282,6 +282,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("patients", [](const Json& j) { (void)Patient::fromJson(j); });
     each("practitioners", [](const Json& j) { (void)Practitioner::fromJson(j); });
     each("appointments", [](const Json& j) { (void)Appointment::fromJson(j); });
+    each("appointment_slot_list", [](const Json& j) { (void)SlotWithAppointment::fromJson(j); });
     each("queue", [](const Json& j) { (void)QueueEntry::fromJson(j); });
     each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });

@@ -407,7 +407,27 @@ def main():
                         usage["note"] = "Өвчтөн унтаж байсан"
                     product_usages.append(usage)
 
+    # The slots joined with their bookings, as the appointment list reads them: the slot, its open
+    # booking (none when cancelled) with the booking's patient, and the owner as the server joins it.
+    booking_of = {a["appointmentSlotId"]: a for a in appointments
+                  if a.get("appointmentSlotId") and a.get("status") != "CANCELLED"}
+    appointment_slot_list = []
+    for slot in appointment_slots:
+        booking = booking_of.get(slot["id"])
+        row = dict(status="BOOKED" if booking else slot["status"], appointmentSlot=slot,
+                   practitionerId=slot.get("practitionerId"), locationId=slot.get("locationId"))
+        if slot.get("practitioner"):
+            row["practitioner"] = slot["practitioner"]
+        if slot.get("location"):
+            row["location"] = slot["location"]
+        if booking:
+            row["appointment"] = {k: v for k, v in booking.items() if k != "appointmentSlot"}
+            row["patientId"] = booking.get("patientId")
+            if booking.get("patient"):
+                row["patient"] = booking["patient"]
+        appointment_slot_list.append(row)
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
+             "appointment_slot_list": appointment_slot_list,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,

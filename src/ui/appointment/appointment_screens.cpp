@@ -1,8 +1,10 @@
 #include "ui/appointment/appointment_screens.h"
 
+#include "core/app/app_providers.h"
 #include "core/base/json.h"
 #include "ui/appointment/appointment_dashboard_screen.h"
 #include "ui/appointment/appointment_dialogs.h"
+#include "ui/appointment/appointment_screen.h"
 #include "ui/appointment/appointment_service_screen.h"
 #include "ui/appointment/booking_change_dialogs.h"
 #include "ui/appointment/booking_dialog_parts.h"
@@ -43,6 +45,11 @@ std::optional<DateTime> startOf(const Json& arguments) {
 } // namespace
 
 void registerAppointmentScreens(ScreenRegistry& screens) {
+    screens.add(QStringLiteral("AppointmentScreen"), [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
+        AppProviders* providers = AppProviders::current();
+        if (!providers) return nullptr;
+        return new AppointmentScreen(providers->app(), parent);
+    });
     screens.addPlain<AppointmentServiceScreen>(QStringLiteral("AppointmentServiceScreen"));
     screens.addPlain<AppointmentDashboardScreen>(QStringLiteral("AppointmentDashboardScreen"));
     registerAppointmentDialogs(DialogRegistry::instance());

@@ -54,5 +54,11 @@ inline constexpr std::uint32_t practitionerChip = 0xFF0A2999;
 inline constexpr std::uint32_t equipmentChip = 0xFFFFC107;  // amber
 inline constexpr std::uint32_t locationChip = 0xFF4CAF50;   // green
 inline constexpr std::uint32_t unknownChip = 0xFFF6F8FE;
+// The appointment screen's view strip: its left line, the chosen view's fill and icon.
+inline constexpr std::uint32_t viewStripBorder = 0xFFDEE4F8;
+inline constexpr std::uint32_t viewChosenFill = 0xFF2B4399;
+inline constexpr std::uint32_t onViewChosen = 0xFFFFFFFF;
+inline constexpr std::uint32_t viewFill = 0xFFFFFFFF;
+inline constexpr std::uint32_t viewIcon = 0xFF2B4399;
 
 } // namespace his::theme::appointment
