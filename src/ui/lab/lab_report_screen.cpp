@@ -26,6 +26,8 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kWindowMargin = 100;
+// A page of rows of 34 with the header, its search row, the summary and the toolbar.
+constexpr int kGridHeight = LabReportTable::kRowsPerPage * 34 + 170;
 
 struct SampleRow {
     const char* medrecName;
@@ -112,8 +114,11 @@ LabReportTable::LabReportTable(QWidget* parent) : QWidget(parent), rows_(sampleR
     setObjectName(QStringLiteral("labReportTable"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    table_ = new AppTable(HIS_LOCAL::reportMeta(rows_), AppTable::Options{}, this);
+    AppTable::Options options;
+    options.height = HIS_LOCAL::kGridHeight;
+    table_ = new AppTable(HIS_LOCAL::reportMeta(rows_), std::move(options), this);
     table_->setObjectName(QStringLiteral("labReportGrid"));
+    table_->setMinimumHeight(HIS_LOCAL::kGridHeight);
     column->addWidget(table_);
 }
 
