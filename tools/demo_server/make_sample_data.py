@@ -259,8 +259,8 @@ def main():
         order_patient = {"id": patient["id"], "fullName": patient["fullName"], "code": patient["code"]}
         sid, sname, _ = ORDER_SERVICES[i % len(ORDER_SERVICES)]
         lab_orders.append({"id": f"lmo-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
-                           "service": {"id": "svc-cbc", "name": ORDER_SERVICES[0][1]}, "creatorUserId": doctor["id"],
-                           "priority": "R", "dateCreated": when})
+                           "service": {"id": "svc-cbc", "name": ORDER_SERVICES[0][1], "duration": 60},
+                           "creatorUserId": doctor["id"], "priority": "R", "urgent": i % 3 == 0, "dateCreated": when})
         radiology_orders.append({"id": f"rad-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
                                  "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}, "creatorUserId": doctor["id"],
                                  "status": ["BOOKED", "ON_PROGRESS", "FINAL"][i % 3], "priority": "R", "dateCreated": when})

@@ -51,6 +51,59 @@ void LabResultSimple::describe(Schema<LabResultSimple>& s) {
 }
 HIS_RECORD_DEFAULTS(LabResultSimple)
 
+namespace {
+namespace HIS_LOCAL {
+
+// The dashboard counts read and write only the base "id".
+template <class R> void idOnly(Schema<R>& s) {
+    s.remove("dateCreated").remove("creatorUserId").remove("dateChanged").remove("modifierUserId").remove("uuid");
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void LabDashboardType::describe(Schema<LabDashboardType>& s) {
+    HIS_LOCAL::idOnly(s);
+    s.field("type", &LabDashboardType::type).field("count", &LabDashboardType::count);
+}
+HIS_RECORD_DEFAULTS(LabDashboardType)
+
+void LabDashboardPriority::describe(Schema<LabDashboardPriority>& s) {
+    HIS_LOCAL::idOnly(s);
+    s.field("priority", &LabDashboardPriority::priority).field("count", &LabDashboardPriority::count);
+}
+HIS_RECORD_DEFAULTS(LabDashboardPriority)
+
+void LabDashboardService::describe(Schema<LabDashboardService>& s) {
+    HIS_LOCAL::idOnly(s);
+    s.field("service", &LabDashboardService::service).field("count", &LabDashboardService::count);
+}
+HIS_RECORD_DEFAULTS(LabDashboardService)
+
+void LabReport::describe(Schema<LabReport>& s) {
+    using L = LabReport;
+    s.remove("uuid")
+        .remove("dateVoided")
+        .remove("invalidatorUserId")
+        .remove("voidReason")
+        .remove("voided")
+        .remove("creatorUser")
+        .remove("modifierUser");
+    s.field("reportId", &L::reportId)
+        .field("date", &L::date)
+        .field("subsidiaryName", &L::subsidiaryName)
+        .field("contractId", &L::contractId)
+        .field("referralName", &L::referralName)
+        .field("typeId", &L::typeId)
+        .field("typeName", &L::typeName)
+        .field("medrecName", &L::medrecName)
+        .field("amount", &L::amount)
+        .field("total", &L::total)
+        .field("discount", &L::discount)
+        .field("toPay", &L::toPay);
+}
+HIS_BODY_DEFAULTS(LabReport)
+
 void LabResult::describe(Schema<LabResult>& s) {
     s.field("analyzeId", &LabResult::analyzeId).field("value", &LabResult::value);
 }

@@ -254,9 +254,41 @@ struct LabBacteria : BaseTableVoid {
     std::optional<std::string> high;
 };
 
-// Laboratory records kept whole until the laboratory screens build them field by field.
-HIS_JSON_STAND_IN(LabDashboardService)
-HIS_JSON_STAND_IN(LabDashboardPriority)
-HIS_JSON_STAND_IN(LabDashboardType)
+// The dashboard's counts of one day: only the base "id", then the label and the count.
+struct LabDashboardType : BaseTableId {
+    HIS_RECORD(LabDashboardType, BaseTableId)
+    std::optional<std::string> type;
+    std::optional<std::int64_t> count;
+};
+
+struct LabDashboardPriority : BaseTableId {
+    HIS_RECORD(LabDashboardPriority, BaseTableId)
+    std::optional<std::string> priority;
+    std::optional<std::int64_t> count;
+};
+
+struct LabDashboardService : BaseTableId {
+    HIS_RECORD(LabDashboardService, BaseTableId)
+    std::optional<std::string> service;
+    std::optional<std::int64_t> count;
+};
+
+// One row of the laboratory report; only written. Its base is empty: "id" is "".
+struct LabReport : BaseTableVoid {
+    HIS_WRITTEN(LabReport, BaseTableVoid)
+    LabReport() { id = std::string(); }
+    std::string reportId;
+    std::string date;
+    std::string subsidiaryName;
+    std::string contractId;
+    std::string referralName;
+    std::string typeId;
+    std::string typeName;
+    std::string medrecName;
+    std::int64_t amount = 0;
+    std::int64_t total = 0;
+    std::int64_t discount = 0;
+    std::int64_t toPay = 0;
+};
 
 } // namespace his

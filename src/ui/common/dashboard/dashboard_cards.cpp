@@ -1,10 +1,12 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 
 #include <string>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/base/date_extensions.h"
@@ -23,7 +25,7 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kPicture = 40;
-constexpr int kLittlePicture = 28;
+constexpr int kLittlePicture = 18;
 constexpr int kAvatar = 40;
 
 void paintCard(QWidget* widget) {
@@ -91,6 +93,10 @@ void InfoCard::setValue(const QString& value) { value_->setText(value); }
 void InfoCard::paintEvent(QPaintEvent*) { HIS_LOCAL::paintCard(this); }
 
 InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, const QString& value, QWidget* parent)
+    : InfoCardLittle(title, picture, value, QString(), kDefaultGap, parent) {}
+
+InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, const QString& value,
+                               const QString& subtitle, int gap, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoCardLittle"));
     const auto& t = theme::current();
@@ -98,10 +104,20 @@ InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, con
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(t.space.md, t.space.sm, t.space.md, t.space.sm);
     row->setSpacing(t.space.sm);
-    row->addWidget(new AppSvg(picture, HIS_LOCAL::kLittlePicture, HIS_LOCAL::kLittlePicture, std::nullopt, this));
-    row->addWidget(HIS_LOCAL::text(title, "infoCardLittleTitle", {13, 500, 0}, this, &theme::Tokens::figureTitle), 1);
+    auto* named = new QHBoxLayout;
+    named->setSpacing(gap);
+    named->addWidget(new AppSvg(picture, HIS_LOCAL::kLittlePicture, HIS_LOCAL::kLittlePicture, std::nullopt, this));
+    named->addWidget(HIS_LOCAL::text(title, "infoCardLittleTitle", {13, 500, 0}, this, &theme::Tokens::figureTitle), 1);
+    row->addLayout(named, 1);
+    auto* figures = new QVBoxLayout;
+    figures->setSpacing(0);
     value_ = HIS_LOCAL::text(value, "infoCardLittleValue", {18, 700, 0}, this);
-    row->addWidget(value_);
+    figures->addWidget(value_, 0, Qt::AlignRight);
+    if (!subtitle.isEmpty()) {
+        figures->addWidget(HIS_LOCAL::text(subtitle, "infoCardLittleSubtitle", {12, 500, 0}, this, &theme::Tokens::mutedText),
+                           0, Qt::AlignRight);
+    }
+    row->addLayout(figures);
 }
 
 void InfoCardLittle::setValue(const QString& value) { value_->setText(value); }
@@ -115,10 +131,9 @@ DashboardLoading::DashboardLoading(QWidget* parent) : QWidget(parent) {
     column->addWidget(new AppLoadingAnimation(200, 200, this), 0, Qt::AlignCenter);
 }
 
-AppointmentDashboardDateFilter::AppointmentDashboardDateFilter(std::function<void()> onSubtract,
-                                                               std::function<void()> onAdd, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("appointmentDashboardDateFilter"));
+DateChange::DateChange(QString pattern, std::function<void()> onSubtract, std::function<void()> onAdd, QWidget* parent)
+    : QWidget(parent), pattern_(std::move(pattern)) {
+    setObjectName(QStringLiteral("dateChange"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::current().space.sm);
@@ -132,9 +147,39 @@ AppointmentDashboardDateFilter::AppointmentDashboardDateFilter(std::function<voi
     row->addWidget(on_);
 }
 
-void AppointmentDashboardDateFilter::setDate(const DateTime& date) {
-    date_->setText(QString::fromStdString(DateTimeFormatting::toStringFormatted(date, "MMM dd, yyyy")));
+void DateChange::setDate(const DateTime& date) {
+    date_->setText(QString::fromStdString(DateTimeFormatting::toStringFormatted(date, pattern_.toStdString())));
 }
+
+AppointmentDashboardDateFilter::AppointmentDashboardDateFilter(std::function<void()> onSubtract,
+                                                               std::function<void()> onAdd, QWidget* parent)
+    : DateChange(QStringLiteral("MMM dd, yyyy"), std::move(onSubtract), std::move(onAdd), parent) {
+    setObjectName(QStringLiteral("appointmentDashboardDateFilter"));
+}
+
+LaboratoryDashboardDateFilter::LaboratoryDashboardDateFilter(LaboratoryDashboardProvider& provider, QWidget* parent)
+    : QWidget(parent), provider_(provider) {
+    setObjectName(QStringLiteral("laboratoryDashboardDateFilter"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    QPointer<LaboratoryDashboardProvider> holder(&provider);
+    change_ = new DateChange(
+        QStringLiteral("MMM dd, yyyy"),
+        [holder] {
+            if (holder) holder->subtractDate();
+        },
+        [holder] {
+            if (holder) holder->addDate();
+        },
+        this);
+    row->addStretch(1);
+    row->addWidget(change_);
+    row->addStretch(1);
+    connect(&provider, &LaboratoryDashboardProvider::changed, this, &LaboratoryDashboardDateFilter::render);
+    render();
+}
+
+void LaboratoryDashboardDateFilter::render() { change_->setDate(provider_.currentDate()); }
 
 DashboardListCard::DashboardListCard(const char* name, const QString& title, int rowSpacing, QWidget* parent)
     : QFrame(parent) {

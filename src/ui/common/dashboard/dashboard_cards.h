@@ -11,6 +11,7 @@
 
 #include "core/appointment/appointment_dashboard_provider.h"
 #include "core/base/date_time.h"
+#include "core/lab/laboratory_dashboard_provider.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -35,11 +36,15 @@ private:
     QLabel* value_;
 };
 
-// The small number card: the picture beside the title and the value.
+// The small number card: the picture (18 by 18) beside the title, the value and, when given,
+// the subtitle; `gap` lies between the picture and the title.
 class InfoCardLittle : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kDefaultGap = 4;
     InfoCardLittle(const QString& title, const QString& picture, const QString& value, QWidget* parent = nullptr);
+    InfoCardLittle(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
+                   int gap, QWidget* parent = nullptr);
     QLabel* valueLabel() const { return value_; }
     void setValue(const QString& value);
 
@@ -57,21 +62,45 @@ public:
     explicit DashboardLoading(QWidget* parent = nullptr);
 };
 
-// The day shown ("MMM dd, yyyy") between a step back and a step on.
-class AppointmentDashboardDateFilter : public QWidget {
+// A step back, the day in the given date pattern and a step on.
+class DateChange : public QWidget {
     Q_OBJECT
 public:
-    AppointmentDashboardDateFilter(std::function<void()> onSubtract, std::function<void()> onAdd,
-                                   QWidget* parent = nullptr);
+    DateChange(QString pattern, std::function<void()> onSubtract, std::function<void()> onAdd,
+               QWidget* parent = nullptr);
     void setDate(const DateTime& date);
     QLabel* dateLabel() const { return date_; }
     AppIconButton* backButton() const { return back_; }
     AppIconButton* onButton() const { return on_; }
 
 private:
+    QString pattern_;
     QLabel* date_;
     AppIconButton* back_;
     AppIconButton* on_;
+};
+
+// The appointment dashboard's day ("MMM dd, yyyy") between a step back and a step on.
+class AppointmentDashboardDateFilter : public DateChange {
+    Q_OBJECT
+public:
+    AppointmentDashboardDateFilter(std::function<void()> onSubtract, std::function<void()> onAdd,
+                                   QWidget* parent = nullptr);
+};
+
+// The laboratory dashboard's day bar: the holder's day ("MMM dd, yyyy") centred between the
+// steps, shown again whenever the holder notifies.
+class LaboratoryDashboardDateFilter : public QWidget {
+    Q_OBJECT
+public:
+    explicit LaboratoryDashboardDateFilter(LaboratoryDashboardProvider& provider, QWidget* parent = nullptr);
+    DateChange* dateChange() const { return change_; }
+
+private:
+    void render();
+
+    LaboratoryDashboardProvider& provider_;
+    DateChange* change_;
 };
 
 // A titled card of rows, its rows redrawn whole.

@@ -199,6 +199,9 @@ void AppTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         break;
     }
+    case EnumTableColumnType::countDown:
+        HIS_LOCAL::paintText(p, r, text, tone.isValid() ? tone.value<QColor>() : textColor, body);
+        break;
     default: HIS_LOCAL::paintText(p, r, text, textColor, body); break;
     }
     p.restore();

@@ -220,19 +220,34 @@ int AppTableModel::rowNumber(const Entry& entry) const {
     return page * meta.itemCount + entry.index + 1;
 }
 
-QString AppTableModel::timerText(int row, int section) const {
+const AppTableModel::TimerStart& AppTableModel::timerStart(int row, int section) const {
     const Entry& entry = entries_[std::size_t(row)];
     const auto key = std::make_pair(entry.row.identity(), section);
     auto found = timers_.find(key);
     if (found == timers_.end()) {
         const Json held = valueAt(row, section);
         const Json* value = held.is_null() ? nullptr : &held;
-        TimerStart start{entry.row, stopWatchStart(value), countDownSeconds(value), ticker_ ? ticker_->ticks() : 0};
+        const std::optional<std::int64_t> left = countDownValue(value);
+        TimerStart start{entry.row, stopWatchStart(value), left.value_or(0), ticker_ ? ticker_->ticks() : 0,
+                         left.has_value()};
         found = timers_.emplace(key, std::move(start)).first;
     }
-    const TimerStart& start = found->second;
+    return found->second;
+}
+
+bool AppTableModel::isOverdue(int row, int section) const {
+    if (column(section).type != EnumTableColumnType::countDown) return false;
+    const TimerStart& start = timerStart(row, section);
+    const long long ticks = (ticker_ ? ticker_->ticks() : 0) - start.tick;
+    return start.counts && start.seconds - ticks < 1;
+}
+
+QString AppTableModel::timerText(int row, int section) const {
+    const TimerStart& start = timerStart(row, section);
     const long long ticks = (ticker_ ? ticker_->ticks() : 0) - start.tick;
     if (column(section).type == EnumTableColumnType::countDown) {
+        if (!start.counts) return {};
+        if (isOverdue(row, section)) return translate("Overdue");
         const auto remaining = std::chrono::seconds(start.seconds - ticks);
         return QString::fromStdString(DurationExt::getWithLabel(remaining));
     }
@@ -271,7 +286,11 @@ QVariant AppTableModel::data(const QModelIndex& index, int role) const {
     if (role == KindRole) return int(c.type);
     if (c.cellBuilder && entry.kind == EntryKind::row) return {};  // the built cell shows the value
     if (role == Qt::DisplayRole || role == ColorRole || role == Qt::ToolTipRole) {
-        if (HIS_LOCAL::isTimer(c.type)) return role == Qt::DisplayRole ? QVariant(timerText(index.row(), index.column())) : QVariant();
+        if (HIS_LOCAL::isTimer(c.type)) {
+            if (role == Qt::DisplayRole) return timerText(index.row(), index.column());
+            if (role == ColorRole && isOverdue(index.row(), index.column())) return theme::current().danger;
+            return {};
+        }
         if (c.cellText) return role == Qt::DisplayRole ? QVariant(c.cellText(entry.row)) : QVariant();
         const Json value = valueAt(index.row(), index.column());
         const CellLook look = cellLook(c, value.is_null() ? nullptr : &value, rowNumber(entry));

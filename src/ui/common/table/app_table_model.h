@@ -85,6 +85,7 @@ private:
         DateTime start;
         long long seconds = 0;
         long long tick = 0;
+        bool counts = false;  // a count-down that was given its seconds
     };
     struct RowCopy {
         TableRow row;
@@ -97,6 +98,9 @@ private:
     void refreshColumns();
     int rowNumber(const Entry& entry) const;
     QString timerText(int row, int section) const;
+    const TimerStart& timerStart(int row, int section) const;
+    // A count-down given its seconds whose time has run out.
+    bool isOverdue(int row, int section) const;
     QVariant background(int row) const;
     RowCopy* copyOf(const TableRow& row);
     const RowCopy* copyOf(const TableRow& row) const;

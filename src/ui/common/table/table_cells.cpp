@@ -89,19 +89,23 @@ DateTime stopWatchStart(const Json* value) {
     return Clock::now();
 }
 
-std::int64_t countDownSeconds(const Json* value) {
-    if (!value) return 0;
-    std::int64_t seconds = 0;
+std::optional<std::int64_t> countDownValue(const Json* value) {
+    if (!value) return std::nullopt;
     if (value->is_number_integer()) {
-        seconds = value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX)
-                      ? 0
-                      : value->get<std::int64_t>();
-    } else if (value->is_string()) {
-        bool ok = false;
-        seconds = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
-        if (!ok) seconds = 0;
+        if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) return std::nullopt;
+        return value->get<std::int64_t>();
     }
-    return seconds > 0 ? seconds : 0;
+    if (value->is_string()) {
+        bool ok = false;
+        const qlonglong seconds = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok) return std::int64_t(seconds);
+    }
+    return std::nullopt;
+}
+
+std::int64_t countDownSeconds(const Json* value) {
+    const std::optional<std::int64_t> seconds = countDownValue(value);
+    return seconds && *seconds > 0 ? *seconds : 0;
 }
 
 void applyCellChange(Json& values, const std::string& key, const std::string& text, bool isReference) {

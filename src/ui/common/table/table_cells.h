@@ -38,6 +38,8 @@ QString formatDuration(std::chrono::seconds elapsed);
 DateTime stopWatchStart(const Json* value);
 // The seconds of a count-down: a positive whole number (or its text); anything else 0.
 std::int64_t countDownSeconds(const Json* value);
+// The signed seconds of a count-down (a whole number or its text); none for anything else.
+std::optional<std::int64_t> countDownValue(const Json* value);
 
 // An editor's report into a row's values: "k" sets values[k]; "a/b" sets b inside the map under
 // a (made a map first when it is not one). With `isReference` the text is JSON and is stored

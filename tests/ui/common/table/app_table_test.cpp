@@ -241,7 +241,21 @@ TEST_F(AppTableTest, TimerCellsTickOnTheSharedSecond) {
     EXPECT_EQ(text(0, 0), "1:02:03");
     EXPECT_NE(text(0, 1), first);
     timers.advance(std::chrono::seconds(89));
-    EXPECT_EQ(text(0, 1), "");
+    EXPECT_EQ(text(0, 1), "Overdue") << "a count-down that ran out says so";
+    EXPECT_TRUE(table->model().data(table->model().index(0, 1), AppTableModel::ColorRole).isValid());
+}
+
+TEST_F(AppTableTest, ACountDownWithoutSecondsStaysBlankAndOnePastIsOverdueAtOnce) {
+    ManualTimers timers;
+    meta->columns = {{1, column("left", EnumTableColumnType::countDown)}};
+    AppTable::Options options;
+    options.rows = {TableRow(Json{{"id", "a"}}), TableRow(Json{{"id", "b"}, {"left", -30}}),
+                    TableRow(Json{{"id", "c"}, {"left", 0}})};
+    open(options);
+    EXPECT_EQ(text(0, 0), "");
+    EXPECT_EQ(text(1, 0), "Overdue");
+    EXPECT_EQ(text(2, 0), "Overdue");
+    EXPECT_FALSE(table->model().data(table->model().index(0, 0), AppTableModel::ColorRole).isValid());
 }
 
 } // namespace
