@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QWidget>
 
 #include "core/lab/lab_settings_provider.h"
