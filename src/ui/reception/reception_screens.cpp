@@ -3,6 +3,7 @@
 #include "core/app/app_providers.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/reception/patient_answer.h"
+#include "ui/reception/reception_detail_screen.h"
 #include "ui/reception/reception_queue_list_screen.h"
 #include "ui/reception/reception_visit_create_screen.h"
 
@@ -10,6 +11,9 @@ namespace his {
 
 void registerReceptionScreens(ScreenRegistry& screens) {
     screens.addPlain<PatientAnswer>(QStringLiteral("PatientAnswer"));
+    screens.addRouted<VisitDetailArgs>(QStringLiteral("ReceptionDetailScreen"), [](const VisitDetailArgs& args, QWidget* parent) {
+        return new ReceptionDetailScreen(args.visitId, parent);
+    });
     screens.addPlain<ReceptionQueueListScreen>(QStringLiteral("ReceptionQueueListScreen"));
     screens.add(QStringLiteral("ReceptionVisitCreteScreen"),
                 [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
