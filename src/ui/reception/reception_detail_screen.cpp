@@ -12,6 +12,7 @@
 #include "core/app/table/table_row.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
+#include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
@@ -83,7 +84,7 @@ QLabel* blockTitle(const char* text, QWidget* parent) {
 } // namespace
 
 ReceptionDetailScreen::ReceptionDetailScreen(QString visitId, QWidget* parent)
-    : QWidget(parent), holder_(visitId.toStdString(), *this, this) {
+    : QWidget(parent), holder_(visitId.toStdString(), *this) {
     setObjectName(QStringLiteral("receptionDetailScreen"));
     const auto& t = theme::current();
     auto* outer = new QVBoxLayout(this);

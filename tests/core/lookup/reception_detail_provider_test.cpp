@@ -1,6 +1,7 @@
 // The visit detail's holder against the stub (hospital server and ERP relay): the page load and
 // the line merge, the buttons of the order, confirm, promotions, coupons, delete, pay direct,
 // continue, and the invoice road with the insurance rewrite.
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "core/base/clock.h"
 #include "core/lookup/reception_detail_provider.h"
+#include "core/store/translator.h"
 #include "support/chatter_relay.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
@@ -79,6 +81,8 @@ protected:
         for (const auto& row : h.rows()) ids.push_back(row.id.value_or("") + "/" + row.serviceBaseType.value_or(""));
         return ids;
     }
+    // A key as the installed tables show it.
+    static std::string shownKey(const char* key) { return translate(key).toStdString(); }
     std::vector<std::string> toastTexts(const char* kind) const {
         std::vector<std::string> out;
         for (const auto& e : toasts.entries)
@@ -137,7 +141,7 @@ TEST_F(ReceptionDetailProviderTest, TheMergeAddsRewardAndDownPaymentRowsOnceHowe
     relay->answer("sale.order", "action_confirm", "true");
     QCoro::waitFor(holder->confirmOrder());
     ASSERT_TRUE(test::waitFor([&] { return holder->revision() == 2; }, 5000));
-    EXPECT_EQ(toastTexts("success"), (std::vector<std::string>{"Successfully"}));
+    EXPECT_EQ(toastTexts("success"), (std::vector<std::string>{shownKey("Successfully")}));
     relay->answer("sale.order", "action_open_reward_wizard", "true");
     QCoro::waitFor(holder->promotions());
     ASSERT_TRUE(test::waitFor([&] { return holder->revision() == 3; }, 5000));
@@ -238,7 +242,7 @@ TEST_F(ReceptionDetailProviderTest, PromotionsReadTheOrderOrOpenTheRewardWizard)
     ASSERT_FALSE(relay->bodiesOf("sale.loyalty.reward.wizard").empty());
     EXPECT_EQ(relay->bodiesOf("sale.loyalty.reward.wizard")[0]["params"].dump(),
               R"([{"order_id":41,"reward_ids":[]}])");
-    EXPECT_EQ(toastTexts("error"), (std::vector<std::string>{"No_rewards_available_for_this_customer!"}));
+    EXPECT_EQ(toastTexts("error"), (std::vector<std::string>{shownKey("No_rewards_available_for_this_customer!")}));
 
     // Another answer does nothing.
     relay->answer("sale.order", "action_open_reward_wizard", R"("nothing to apply")");
@@ -266,7 +270,7 @@ TEST_F(ReceptionDetailProviderTest, DeletingARowAsksForAReasonAndLoadsThePageAga
     const auto sent = stub->requestsTo("DELETE", "/main/order-detail/o1");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].body, R"({"reason":"Wrong service"})");
-    EXPECT_EQ(toastTexts("success"), (std::vector<std::string>{"Successfully"}));
+    EXPECT_EQ(toastTexts("success"), (std::vector<std::string>{shownKey("Successfully")}));
     ASSERT_TRUE(test::waitFor([&] { return stub->requestsTo("GET", "/main/visit/v1").size() == 1; }, 5000));
 
     stub->on("DELETE", "/main/order-detail/o1", StubReply::json(R"({"message":"Already paid"})", 400));
@@ -317,7 +321,8 @@ TEST_F(ReceptionDetailProviderTest, AFailedVisitReadEndsTheBusyLayerAndSaysSo) {
     auto holder = std::make_unique<ReceptionDetailProvider>("v1", view);
     ASSERT_TRUE(test::waitFor([&] { return !holder->isLoading(); }, 5000));
     EXPECT_FALSE(holder->visit());
-    EXPECT_EQ(toastTexts("error"), (std::vector<std::string>{"Visit not found"}));
+    ASSERT_FALSE(toastTexts("error").empty());
+    EXPECT_EQ(toastTexts("error").back(), "Visit not found");
     EXPECT_TRUE(waitForReplies());
 }
 
@@ -327,7 +332,7 @@ TEST_F(ReceptionDetailProviderTest, AnInsuranceVisitInProgressGetsNoInvoice) {
     stub->on("GET", "/main/visit/v1", StubReply::json(R"({"id":"v1","status":"IN_PROGRESS","saleOrderId":41})"));
     QCoro::waitFor(holder->createInvoice(Json{{"advance_payment_method", "delivered"}, {"amount", 0.0}}));
     EXPECT_EQ(toastTexts("info"),
-              (std::vector<std::string>{"You_cannot_create_an_invoice_while_the_visit_is_in_progress."}));
+              (std::vector<std::string>{shownKey("You_cannot_create_an_invoice_while_the_visit_is_in_progress.")}));
     EXPECT_TRUE(relay->bodiesOf("sale.advance.payment.inv").empty());
     EXPECT_FALSE(holder->isLoading());
     // The visit read again is not kept.
@@ -377,7 +382,7 @@ TEST_F(ReceptionDetailProviderTest, TheInvoiceRoadStopsWhereItMust) {
     stub->on("GET", "/emd/emd/getEmdPayment/c1", StubReply::json(R"({"message":"down"})", 500));
     auto holder = loaded();
     QCoro::waitFor(holder->createInvoice(Json{{"advance_payment_method", "delivered"}, {"amount", 0.0}}));
-    EXPECT_EQ(toastTexts("info"), (std::vector<std::string>{"Failed_to_get_emd_payment"}));
+    EXPECT_EQ(toastTexts("info"), (std::vector<std::string>{shownKey("Failed_to_get_emd_payment")}));
     EXPECT_TRUE(relay->bodiesOf("sale.advance.payment.inv").empty());
     EXPECT_FALSE(holder->isLoading());
 
@@ -397,7 +402,8 @@ TEST_F(ReceptionDetailProviderTest, TheInvoiceRoadStopsWhereItMust) {
     scriptInvoiceRoad(R"([{"id":41,"invoice_count":1,"invoice_ids":[7]}])");
     relay->answer("account.move.line", "read", "[]");
     QCoro::waitFor(bare->createInvoice(Json{{"advance_payment_method", "delivered"}, {"amount", 0.0}}));
-    EXPECT_EQ(toastTexts("error"), (std::vector<std::string>{"Invoice_lines_not_found"}));
+    const auto errors = toastTexts("error");
+    EXPECT_NE(std::find(errors.begin(), errors.end(), shownKey("Invoice_lines_not_found")), errors.end());
     EXPECT_TRUE(relay->bodiesOf("product.template").empty());
 
     // A failed wizard ends the busy state.

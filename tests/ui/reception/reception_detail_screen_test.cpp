@@ -22,6 +22,7 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
+#include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
@@ -140,7 +141,9 @@ TEST_F(ReceptionDetailScreenTest, ShowsTheVisitItsOrderLinesTheButtonsTheOrderFo
     EXPECT_FALSE(shown(screen, "detailCreateInvoice"));
     EXPECT_TRUE(screen->button("detailInvoices")->isEnabled());
     EXPECT_EQ(screen->invoiceBadge()->text(), "1");
-    EXPECT_EQ(grid->model().rowCount(), 3);
+    // A new merge builds the grid again.
+    ASSERT_NE(screen->table(), nullptr);
+    EXPECT_EQ(screen->table()->model().rowCount(), 3);
 }
 
 TEST_F(ReceptionDetailScreenTest, AVisitWithoutASaleOrderShowsItsRowsAndTheOrderFormsAndNoButton) {
