@@ -29,10 +29,9 @@ QLabel* smallLabel(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
+// The label's own colour, over the application's style sheet.
 void paintIn(QLabel* label, QColor color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
 }
 
 // The person icon in a round frame.

@@ -20,6 +20,7 @@
 #include "ui/erp/odoo_chatter.h"
 #include "ui/erp/odoo_chatter_line.h"
 #include "ui/theme/chatter_palette.h"
+#include "ui/theme/theme.h"
 #include "support/chatter_relay.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
@@ -227,7 +228,7 @@ TEST_F(OdooChatterTest, AMessageShowsItsFieldChangesInThePanelsOrderAndABubbleOn
     EXPECT_EQ(tracked[0]->oldValueLabel()->text(), "Pending");
     EXPECT_EQ(tracked[0]->newValueLabel()->text(), "Done");
     EXPECT_EQ(tracked[0]->fieldLabel()->text(), "  (Status)");
-    EXPECT_EQ(tracked[0]->newValueLabel()->palette().color(QPalette::WindowText), QColor::fromRgba(theme::chatter::newValue));
+    EXPECT_TRUE(tracked[0]->newValueLabel()->styleSheet().contains(theme::css(QColor::fromRgba(theme::chatter::newValue))));
     EXPECT_EQ(tracked[1]->oldValueLabel()->text(), QString::fromUtf8("12,500₮"));
     EXPECT_EQ(tracked[1]->newValueLabel()->text(), QString::fromUtf8("15,000₮"));
     ASSERT_NE(lines[0]->bubble(), nullptr);
