@@ -312,7 +312,7 @@ def main():
     # reward line; the visit's lines name the order's lines.
     erp["sale.order"] = [
         {"id": 3001, "name": "S03001", "state": "sale", "invoice_status": "invoiced", "invoice_count": 1,
-         "invoice_ids": [1001], "order_line": [4001, 4002, 4003], "amount_total": 85000, "amount_unpaid": 35000,
+         "invoice_ids": [1001], "order_line": [4001, 4002, 4003], "amount_total": 85000.0, "amount_unpaid": 35000.0,
          "message_ids": [], "message_follower_ids": []}]
     erp["sale.order.line"] = [
         {"id": 4001, "name": "Дотрын эмчийн үзлэг", "price_unit": 25000, "qty_invoiced": 1, "price_subtotal": 25000,
