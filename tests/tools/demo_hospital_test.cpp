@@ -356,6 +356,19 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     EXPECT_TRUE(qr.responseText("qr_image").has_value());
     const Payment paid = Payment::fromJson(Json::parse(json("GET", "/billing/payment/" + *qr.id).dump()));
     EXPECT_EQ(paid.status, "PAID");
+
+    // The visit detail: the first visit's sale order, its lines and the visit's lines naming them.
+    const DemoJson orders = relay("sale.order", "read", DemoJson::array({3001}));
+    ASSERT_EQ(orders.size(), 1u);
+    const SaleOrder order = SaleOrder::fromJson(Json::parse(orders[0].dump()));
+    EXPECT_EQ(order.invoiceIds(), (std::vector<std::int64_t>{1001}));
+    const DemoJson orderLines = relay("sale.order.line", "read", DemoJson::array({DemoJson::array({4001, 4002, 4003}), DemoJson::array()}));
+    ASSERT_EQ(orderLines.size(), 3u);
+    EXPECT_TRUE(SaleOrderLine::fromJson(Json::parse(orderLines[2].dump())).isRewardLine());
+    const Visit first = Visit::fromJson(Json::parse(json("GET", "/main/visit/vis-001").dump()));
+    EXPECT_EQ(first.saleOrderId, 3001);
+    ASSERT_EQ(first.orderDetails.size(), 2u);
+    EXPECT_EQ(first.orderDetails[1].saleOrderLineId, 4002);
 }
 
 TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {

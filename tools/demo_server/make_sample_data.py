@@ -312,13 +312,34 @@ def main():
         {"id": 2002, "product_id": [32, "Цусны ерөнхий шинжилгээ"], "quantity": 2, "price_unit": 30000,
          "price_total": 60000, "create_date": "{{today}} 01:12:00"}]
 
-    # The sale orders of today's seen visits: every other one invoiced and paid.
+    # The sale order of the first visit on the visit detail: its two services, invoiced once, and a
+    # reward line; the visit's lines name the order's lines.
+    first = visits[0]
+    first["saleOrderId"] = 3001
+    first["saleOrderName"] = "S03001"
+    first["orderDetails"] = [
+        {"id": "od-001-1", "serviceName": "Дотрын эмчийн үзлэг", "saleOrderLineId": 4001, "quantity": 1,
+         "serviceBaseType": "OUTPATIENT", "isEmergency": False, "paymentStatus": "PAID", "dateCreated": first["visitDate"]},
+        {"id": "od-001-2", "serviceName": "Цусны ерөнхий шинжилгээ", "saleOrderLineId": 4002, "quantity": 2,
+         "serviceBaseType": "LABORATORY", "isEmergency": False, "paymentStatus": "PAID", "dateCreated": first["visitDate"]}]
+    # The sale orders: the first visit's, then those of today's other seen visits, every other one
+    # invoiced and paid.
     erp["sale.order"] = [
+        {"id": 3001, "name": "S03001", "state": "sale", "invoice_status": "invoiced", "invoice_count": 1,
+         "invoice_ids": [1001], "order_line": [4001, 4002, 4003], "amount_total": 85000.0, "amount_unpaid": 35000.0,
+         "message_ids": [], "message_follower_ids": []}] + [
         {"id": v["saleOrderId"], "name": v["saleOrderName"], "state": "sale",
          "invoice_status": "invoiced" if n % 2 == 0 else "to invoice", "amount_total": 25000 + 5000 * (n % 4),
          "amount_unpaid": 0.0 if n % 2 == 0 else float(25000 + 5000 * (n % 4)), "order_line": [], "invoice_ids": [],
          "message_ids": [], "message_follower_ids": []}
-        for n, v in enumerate(x for x in visits if x.get("saleOrderName"))]
+        for n, v in enumerate(x for x in visits if x.get("saleOrderName")) if v is not first]
+    erp["sale.order.line"] = [
+        {"id": 4001, "name": "Дотрын эмчийн үзлэг", "price_unit": 25000, "qty_invoiced": 1, "price_subtotal": 25000,
+         "product_uom_qty": 1},
+        {"id": 4002, "name": "Цусны ерөнхий шинжилгээ", "price_unit": 30000, "qty_invoiced": 2,
+         "price_subtotal": 60000, "product_uom_qty": 2},
+        {"id": 4003, "name": "Урамшуулал 5%", "is_reward_line": True, "price_unit": -4250, "qty_invoiced": 1,
+         "price_subtotal": -4250, "product_uom_qty": 1}]
 
     # The drug catalogue of the prescription dialog; the second drug is short of stock.
     erp["product.template"] = [

@@ -21,10 +21,10 @@ struct MailMessage : JsonRecordBase, ErpValues {
     static const ErpTable& table();
     static MailMessage fromJson(const Json& json);
 
-    // The ERP's clock time of "create_date", unconverted.
+    // "create_date" as the ERP writes it: universal time.
     std::optional<DateTime> createDate() const;
-    // The time the message's line shows: "create_date" shifted by the fixed 8 hours of the
-    // hospital's zone; none without a date.
+    // The time the message's line shows and its day: "create_date" in local time; none without
+    // a date.
     std::optional<DateTime> shownTime() const;
     std::vector<std::int64_t> trackingValueIds() const;
     // "author_id": [id, name]; empty when none.
@@ -41,6 +41,17 @@ struct MailTracking : JsonRecordBase, ErpValues {
 
     // The ERP's id as text.
     std::string id() const;
+    // "field_desc": the changed field's label.
+    std::optional<std::string> fieldDesc() const;
+    std::optional<std::string> fieldType() const;
+    // The old and the new value as shown, by "field_type": a number's text, money as currency
+    // text with "₮", the short text of a choice or a char field, the long text of a text field,
+    // a date-time's text; "" for any other type or a value that is not there.
+    std::string oldValue() const;
+    std::string newValue() const;
+
+private:
+    std::string shownValue(bool newSide) const;
 };
 
 // One follower of a record ("mail.followers").

@@ -77,6 +77,8 @@ const std::vector<Entry>& table() {
         {testResult, "testResult", "assets/svg/get-lab-test.svg"},
         {decisionMaker, "decisionMaker", "assets/svg/problem-solving_1.svg"},
         {personAdd, "personAdd", "assets/svg/glyph/person_add.svg"},
+        {person, "person", "assets/svg/glyph/person.svg"},
+        {arrowForward, "arrowForward", "assets/svg/glyph/arrow_forward.svg"},
         {check, "check", "assets/svg/glyph/check.svg"},
         {bin, "bin", "assets/svg/glyph/delete.svg"},
         {call, "call", "assets/svg/glyph/call.svg"},

@@ -108,6 +108,8 @@ constexpr uint playCircle = 0xE1C4;     // a triangle in a ring: begins a step
 constexpr uint replayCircle = 0xE9D8;   // a turning arrow in a ring: does a step again
 constexpr uint sms = 0xE625;            // a speech bubble with three dots: a text message
 constexpr uint removeCircle = 0xE15C;   // a bar in a filled ring: skips a planned step
+constexpr uint person = 0xE7FD;         // a head over shoulders: the author of a message
+constexpr uint arrowForward = 0xE5C8;   // a long arrow pointing on: from an old value to the new
 constexpr uint warning = 0xE002;        // an exclamation mark in a triangle: a refusal
 
 // One row of the icon table: a code point and its picture under assets/.

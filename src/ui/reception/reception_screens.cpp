@@ -6,6 +6,7 @@
 #include "ui/reception/episode_list_screen.h"
 #include "ui/reception/patient_answer.h"
 #include "ui/reception/practitioner_profile_screen.h"
+#include "ui/reception/reception_detail_screen.h"
 #include "ui/reception/reception_queue_list_screen.h"
 #include "ui/reception/reception_screen.h"
 #include "ui/reception/reception_visit_create_screen.h"
@@ -16,6 +17,9 @@ void registerReceptionScreens(ScreenRegistry& screens) {
     screens.addPlain<PatientAnswer>(QStringLiteral("PatientAnswer"));
     screens.addPlain<ReceptionScreen>(QStringLiteral("ReceptionScreen"));
     screens.addPlain<EpisodeListScreen>(QStringLiteral("EpisodeListScreen"));
+    screens.addRouted<VisitDetailArgs>(QStringLiteral("ReceptionDetailScreen"), [](const VisitDetailArgs& args, QWidget* parent) {
+        return new ReceptionDetailScreen(args.visitId, parent);
+    });
     screens.addPlain<ReceptionQueueListScreen>(QStringLiteral("ReceptionQueueListScreen"));
     screens.add(QStringLiteral("ReceptionVisitCreteScreen"),
                 [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {

@@ -4,7 +4,8 @@ namespace his {
 
 class ScreenRegistry;
 
-// The reception area's screens: the visit creation screen and the telemedicine answer page.
+// The reception area's screens: the visit creation screen, the visit detail with its sale order,
+// the queue board and the telemedicine answer page.
 void registerReceptionScreens(ScreenRegistry& screens);
 
 } // namespace his

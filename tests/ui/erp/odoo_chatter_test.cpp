@@ -12,12 +12,15 @@
 #include <QWidgetAction>
 
 #include "core/app/url_opener.h"
+#include "core/base/clock.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/safe_html_view.h"
 #include "ui/erp/odoo_chatter.h"
 #include "ui/erp/odoo_chatter_line.h"
+#include "ui/theme/chatter_palette.h"
+#include "ui/theme/theme.h"
 #include "support/chatter_relay.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
@@ -86,14 +89,15 @@ protected:
 
 TEST_F(OdooChatterTest, ShowsTheDaysTheFollowersAndTheFollowControl) {
     test::SettingsFileWithErpUser settings(7);
+    ScopedClock clock(DateTime::utc(2024, 3, 6, 3, 0));
     auto* panel = mount();
     EXPECT_EQ(child<QWidget>(panel, "chatterLoading"), nullptr);
     // The days in the order they first occur, centred between two rules.
     EXPECT_EQ(texts(panel, "chatterDayKey"), (QStringList{"2024-03-05", "2024-03-06"}));
     EXPECT_TRUE(child<QLabel>(panel, "chatterDayKey")->alignment().testFlag(Qt::AlignHCenter));
     EXPECT_EQ(texts(panel, "chatterAuthor"), (QStringList{"Saran", "", "Bold"}));
-    EXPECT_EQ(texts(panel, "chatterTime"),
-              (QStringList{"- 2024-03-05 10:00:00", "- 2024-03-05 09:00:00", "- 2024-03-06 09:00:00"}));
+    // The ERP's universal time shown in local time (here UTC+8), as time ago.
+    EXPECT_EQ(texts(panel, "chatterTime"), (QStringList{"- 1 days ago", "- 1 days ago", "- 2 hours ago"}));
     EXPECT_EQ(child<QLabel>(panel, "chatterTime")->toolTip(), "2024-03-05 10:00:00.000");
     // The empty body shows no view.
     const auto bodies = panel->findChildren<SafeHtmlView*>(QStringLiteral("chatterBody"));
@@ -204,6 +208,37 @@ TEST_F(OdooChatterTest, ABodyLoadsNothingRunsNothingAndOpensOnlyWebLinksOnClick)
         emit body->anchorClicked(QUrl(QString::fromLatin1(link)));
     EXPECT_EQ(opener->opened(), (QList<QUrl>{QUrl("https://erp.example/doc")}));
     setUrlOpener(nullptr);
+}
+
+TEST_F(OdooChatterTest, AMessageShowsItsFieldChangesInThePanelsOrderAndABubbleOnlyForABody) {
+    ScopedClock clock(DateTime::utc(2024, 3, 5, 4, 0));
+    relay->records("mail.message", R"([
+        {"id":905,"author_id":[3,"Saran"],"body":"<p>Paid</p>","create_date":"2024-03-05 02:00:00","tracking_value_ids":[12,11]},
+        {"id":904,"author_id":[4,"Bold"],"body":false,"create_date":"2024-03-05 01:00:00","tracking_value_ids":[]}])");
+    relay->records("mail.tracking.value", R"([
+        {"id":11,"field_desc":"Status","field_type":"char","old_value_char":"Pending","new_value_char":"Done"},
+        {"id":12,"field_desc":"Total","field_type":"monetary","old_value_monetary":12500,"new_value_monetary":15000}])");
+    auto* panel = mount({905, 904});
+    ASSERT_TRUE(test::waitFor([&] { return !panel->findChildren<TrackingLine*>().isEmpty(); }, 5000));
+    const auto lines = panel->findChildren<OdooChatterLine*>();
+    ASSERT_EQ(lines.size(), 2);
+    // Two changes in the order the panel holds them, between the header and the body.
+    const auto tracked = lines[0]->trackingLines();
+    ASSERT_EQ(tracked.size(), 2);
+    EXPECT_EQ(tracked[0]->oldValueLabel()->text(), "Pending");
+    EXPECT_EQ(tracked[0]->newValueLabel()->text(), "Done");
+    EXPECT_EQ(tracked[0]->fieldLabel()->text(), "  (Status)");
+    EXPECT_TRUE(tracked[0]->newValueLabel()->styleSheet().contains(theme::css(QColor::fromRgba(theme::chatter::newValue))));
+    EXPECT_EQ(tracked[1]->oldValueLabel()->text(), QString::fromUtf8("12,500₮"));
+    EXPECT_EQ(tracked[1]->newValueLabel()->text(), QString::fromUtf8("15,000₮"));
+    ASSERT_NE(lines[0]->bubble(), nullptr);
+    EXPECT_GT(lines[0]->bubble()->geometry().top(), tracked[1]->geometry().bottom());
+    // An empty body: the header and no bubble.
+    EXPECT_EQ(lines[1]->bubble(), nullptr);
+    EXPECT_TRUE(lines[1]->trackingLines().isEmpty());
+    const auto times = texts(panel, "chatterTime");
+    EXPECT_EQ(times, (QStringList{"- 2 hours ago", "- 3 hours ago"}));
+    EXPECT_EQ(lines[0]->findChild<QLabel*>(QStringLiteral("chatterTime"))->toolTip(), "2024-03-05 10:00:00.000");
 }
 
 } // namespace
