@@ -358,9 +358,9 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     EXPECT_EQ(paid.status, "PAID");
 
     // The visit detail: the first visit's sale order, its lines and the visit's lines naming them.
-    const DemoJson orders = relay("sale.order", "read", DemoJson::array({3001}));
-    ASSERT_EQ(orders.size(), 1u);
-    const SaleOrder order = SaleOrder::fromJson(Json::parse(orders[0].dump()));
+    const DemoJson detailOrders = relay("sale.order", "read", DemoJson::array({3001}));
+    ASSERT_EQ(detailOrders.size(), 1u);
+    const SaleOrder order = SaleOrder::fromJson(Json::parse(detailOrders[0].dump()));
     EXPECT_EQ(order.invoiceIds(), (std::vector<std::int64_t>{1001}));
     const DemoJson orderLines = relay("sale.order.line", "read", DemoJson::array({DemoJson::array({4001, 4002, 4003}), DemoJson::array()}));
     ASSERT_EQ(orderLines.size(), 3u);

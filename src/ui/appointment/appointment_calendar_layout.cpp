@@ -15,6 +15,7 @@
 #include "core/lookup/autocomplete_sources.h"
 #include "core/net/picture_cache.h"
 #include "core/store/translator.h"
+#include "ui/appointment/appointment_pickers.h"
 #include "ui/appointment/appointment_popups.h"
 #include "ui/appointment/calendar_slot_cells.h"
 #include "ui/common/app_autocomplete.h"
@@ -52,24 +53,6 @@ QColor kindColor(CalendarOwnerKind kind) {
     case CalendarOwnerKind::unknown: break;
     }
     return QColor::fromRgba(palette::unknownChip);
-}
-
-template <class R> std::optional<R> recordOf(const QString& json) {
-    try {
-        return R::fromJson(parseJsonOrThrow(json.toStdString()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<std::string> idOf(const QString& json) {
-    try {
-        const Json value = parseJsonOrThrow(json.toStdString());
-        const auto id = value.find("id");
-        if (id != value.end() && id->is_string()) return id->get<std::string>();
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
 }
 
 // The owner's picture name: the practitioner's, else the device's.
@@ -203,41 +186,28 @@ void AppointmentCalendarLayout::buildFilterRow() {
 
 QWidget* AppointmentCalendarLayout::buildSpecialtyField(QWidget* parent) {
     const QPointer<AppointmentCalendarLayout> self(this);
-    AppAutoCompleteAsync::Options o;
-    o.label = translate("Specialty");
-    o.search = [](QString text) { return AutoCompleteFunctions::searchSpeciality(std::move(text)); };
-    o.onSelected = [self](const AutocompleteItem& item) {
-        if (!self) return;
-        const std::optional<Specialty> chosen = HIS_LOCAL::recordOf<Specialty>(item.value);
-        if (chosen) self->model_.chooseSpecialty(chosen);
-    };
-    o.onClear = [self] {
-        if (self) self->model_.chooseSpecialty(std::nullopt);
-    };
-    auto* field = new AppAutoCompleteAsync(std::move(o), nullptr, parent);
+    auto* field = appointment_pickers::recordField<Specialty>(
+        appointment_pickers::specialtyOptions(),
+        [self](std::optional<Specialty> chosen) {
+            if (self) self->model_.chooseSpecialty(chosen);
+        },
+        parent);
     field->setObjectName(QStringLiteral("calendarSpecialtyField"));
     return field;
 }
 
 QWidget* AppointmentCalendarLayout::buildDoctorField(QWidget* parent) {
     const QPointer<AppointmentCalendarLayout> self(this);
-    AppAutoCompleteAsync::Options o;
-    o.label = translate("Doctor");
     AutoCompleteFunctions::PractitionerScope scope;
     if (model_.specialty()) scope.specialityId = model_.specialty()->id;
-    o.search = [scope](QString text) { return AutoCompleteFunctions::searchPractitioner(std::move(text), scope); };
-    o.itemBuilder = [](const QString& value, const QString& typed) -> QWidget* {
-        return new AsyncPractitionerListTile(value, typed);
-    };
-    o.onSelected = [self](const AutocompleteItem& item) {
-        if (!self) return;
-        const std::optional<std::string> id = HIS_LOCAL::idOf(item.value);
-        if (id) self->model_.reload(id, std::nullopt);
-    };
-    o.onClear = [self] {
-        if (self) self->model_.reload();
-    };
-    auto* field = new AppAutoCompleteAsync(std::move(o), nullptr, parent);
+    auto* field = appointment_pickers::idField(
+        appointment_pickers::doctorOptions(scope),
+        [self](std::optional<std::string> id) {
+            if (!self) return;
+            if (id) self->model_.reload(id, std::nullopt);
+            else self->model_.reload();
+        },
+        parent);
     field->setObjectName(QStringLiteral("calendarDoctorField"));
     return field;
 }
@@ -250,15 +220,14 @@ QWidget* AppointmentCalendarLayout::buildLocationField(QWidget* parent) {
     scope.type = "ROOM";
     scope.baseType = "OUTPATIENT";
     o.search = [scope](QString text) { return AutoCompleteFunctions::searchLocation(std::move(text), scope); };
-    o.onSelected = [self](const AutocompleteItem& item) {
-        if (!self) return;
-        const std::optional<std::string> id = HIS_LOCAL::idOf(item.value);
-        if (id) self->model_.reload(std::nullopt, id);
-    };
-    o.onClear = [self] {
-        if (self) self->model_.reload();
-    };
-    auto* field = new AppAutoCompleteAsync(std::move(o), nullptr, parent);
+    auto* field = appointment_pickers::idField(
+        std::move(o),
+        [self](std::optional<std::string> id) {
+            if (!self) return;
+            if (id) self->model_.reload(std::nullopt, id);
+            else self->model_.reload();
+        },
+        parent);
     field->setObjectName(QStringLiteral("calendarLocationField"));
     return field;
 }

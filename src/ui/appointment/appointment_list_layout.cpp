@@ -17,6 +17,7 @@
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 #include "ui/appointment/appointment_dialogs.h"
+#include "ui/appointment/appointment_pickers.h"
 #include "ui/appointment/appointment_popups.h"
 #include "ui/appointment/booking_change_dialogs.h"
 #include "ui/common/app_autocomplete.h"
@@ -42,14 +43,6 @@ constexpr int kEquipmentWidth = 240;
 constexpr double kRowHeight = 34 * 1.1;
 constexpr double kActionSize = 40;
 constexpr double kActionIcon = 20;
-
-template <class T> std::optional<T> recordOf(const QString& json) {
-    try {
-        return T::fromJson(parseJsonOrThrow(json.toStdString()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 // The appointment status colours with the slot status colours laid over them.
 ColorTable statusColors() {
@@ -184,41 +177,30 @@ QWidget* AppointmentListLayout::buildFilterBar(QWidget* parent) {
 
 QWidget* AppointmentListLayout::buildSpecialtyField(QWidget* parent) {
     const QPointer<AppointmentListLayout> self(this);
-    AppAutoCompleteAsync::Options o;
-    o.label = translate("Specialty");
-    o.search = [](QString text) { return AutoCompleteFunctions::searchSpeciality(std::move(text)); };
-    o.onSelected = [self](const AutocompleteItem& item) {
-        if (!self) return;
-        std::optional<Specialty> chosen = HIS_LOCAL::recordOf<Specialty>(item.value);
-        if (chosen) self->model_.onChooseSpecialty(std::move(*chosen));
-    };
-    o.onClear = [self] {
-        if (self) self->model_.clearSpecialty();
-    };
-    auto* field = new AppAutoCompleteAsync(std::move(o), nullptr, parent);
+    auto* field = appointment_pickers::recordField<Specialty>(
+        appointment_pickers::specialtyOptions(),
+        [self](std::optional<Specialty> chosen) {
+            if (!self) return;
+            if (chosen) self->model_.onChooseSpecialty(std::move(*chosen));
+            else self->model_.clearSpecialty();
+        },
+        parent);
     field->setObjectName(QStringLiteral("appointmentListSpecialty"));
     return field;
 }
 
 QWidget* AppointmentListLayout::buildDoctorField(QWidget* parent) {
     const QPointer<AppointmentListLayout> self(this);
-    AppAutoCompleteAsync::Options o;
-    o.label = translate("Doctor");
     AutoCompleteFunctions::PractitionerScope scope;
     if (model_.specialty()) scope.specialityId = model_.specialty()->id;
-    o.search = [scope](QString text) { return AutoCompleteFunctions::searchPractitioner(std::move(text), scope); };
-    o.itemBuilder = [](const QString& value, const QString& typed) -> QWidget* {
-        return new AsyncPractitionerListTile(value, typed);
-    };
-    o.onSelected = [self](const AutocompleteItem& item) {
-        if (!self) return;
-        std::optional<Practitioner> chosen = HIS_LOCAL::recordOf<Practitioner>(item.value);
-        if (chosen) self->model_.choosePractitioner(std::move(*chosen));
-    };
-    o.onClear = [self] {
-        if (self) self->model_.clearPractitioner();
-    };
-    auto* field = new AppAutoCompleteAsync(std::move(o), nullptr, parent);
+    auto* field = appointment_pickers::recordField<Practitioner>(
+        appointment_pickers::doctorOptions(scope),
+        [self](std::optional<Practitioner> chosen) {
+            if (!self) return;
+            if (chosen) self->model_.choosePractitioner(std::move(*chosen));
+            else self->model_.clearPractitioner();
+        },
+        parent);
     field->setObjectName(QStringLiteral("appointmentListDoctor"));
     return field;
 }
@@ -228,13 +210,12 @@ QWidget* AppointmentListLayout::buildEquipmentField(QWidget* parent) {
     AppAutoCompleteAsync::Options o;
     o.label = translate("Equipment");
     o.search = [](QString text) { return AutoCompleteFunctions::searchEquipment(std::move(text)); };
-    o.onSelected = [self](const AutocompleteItem& item) {
-        if (self) self->model_.chooseEquipment(HIS_LOCAL::recordOf<Equipment>(item.value));
-    };
-    o.onClear = [self] {
-        if (self) self->model_.chooseEquipment(std::nullopt);
-    };
-    auto* field = new AppAutoCompleteAsync(std::move(o), nullptr, parent);
+    auto* field = appointment_pickers::recordField<Equipment>(
+        std::move(o),
+        [self](std::optional<Equipment> chosen) {
+            if (self) self->model_.chooseEquipment(std::move(chosen));
+        },
+        parent);
     field->setObjectName(QStringLiteral("appointmentListEquipment"));
     return field;
 }

@@ -67,6 +67,17 @@ QLabel* badge(const char* text, QWidget* parent) {
     return label;
 }
 
+// All the lines on one page of the grid.
+void showOnePage(AppTableMeta& meta, AppTable& table, const std::vector<SpecimenDetail>& lines, bool loading) {
+    meta.itemCount = std::max<int>(1, int(lines.size()));
+    meta.totalCount = int(lines.size());
+    meta.totalPage = 1;
+    TableRows rows;
+    for (const SpecimenDetail& line : lines) rows.push_back(TableRow::of(line));
+    table.setRows(std::move(rows));
+    table.setLoading(loading);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -121,13 +132,7 @@ QCoro::Task<void> LabConfirmMoreDetailTable::getDetails() {
 }
 
 void LabConfirmMoreDetailTable::render() {
-    meta_->itemCount = std::max<int>(1, int(lines_.size()));
-    meta_->totalCount = int(lines_.size());
-    meta_->totalPage = 1;
-    TableRows rows;
-    for (const SpecimenDetail& line : lines_) rows.push_back(TableRow::of(line));
-    table_->setRows(std::move(rows));
-    table_->setLoading(loading_);
+    HIS_LOCAL::showOnePage(*meta_, *table_, lines_, loading_);
 }
 
 // ---- the panel ----
@@ -339,13 +344,7 @@ void LabPrintDetailTable::renderLater() {
 }
 
 void LabPrintDetailTable::render() {
-    meta_->itemCount = std::max<int>(1, int(lines_.size()));
-    meta_->totalCount = int(lines_.size());
-    meta_->totalPage = 1;
-    TableRows rows;
-    for (const SpecimenDetail& line : lines_) rows.push_back(TableRow::of(line));
-    table_->setRows(std::move(rows));
-    table_->setLoading(loading_);
+    HIS_LOCAL::showOnePage(*meta_, *table_, lines_, loading_);
     toggleBox_->setValue(ticks_.allShownTicked(lines_));
 
     if (chosenLine_) {

@@ -18,6 +18,7 @@
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
 #include "ui/lab/settings/lab_analyze_detail_dialog.h"
+#include "ui/lab/settings/lab_catalogue_table.h"
 #include "ui/lab/settings/lab_analyze_edit_dialog.h"
 #include "ui/theme/lab_catalogue_palette.h"
 
@@ -25,27 +26,12 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// One button per row, disabled for a row without an id.
+// One button per row handing its analysis over, disabled for a row without an id.
 AppTableColumnMeta buttonColumn(const char* label, const char* name, std::uint32_t color, uint icon,
                                 std::function<void(const LabAnalyze&)> onTap) {
-    AppTableColumnMeta c = readOnlyColumn("", label, EnumTableColumnType::action, 65);
-    c.cellBuilder = [name, color, icon, onTap = std::move(onTap)](const TableRow& row) -> QObject* {
-        AppIconButton::Options look;
-        look.color = QColor::fromRgba(color);
-        look.width = 60;
-        look.height = 30;
-        look.iconSize = 15;
-        const LabAnalyze* found = row.as<LabAnalyze>();
-        std::optional<LabAnalyze> analyze;
-        if (found) analyze = *found;
-        auto* button = new AppIconButton(icon, [onTap, analyze] {
-            if (analyze) onTap(*analyze);
-        }, look);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setEnabled(found && found->id && !found->id->empty());
-        return button;
-    };
-    return c;
+    return labCatalogueActionColumn(label, name, color, icon, [onTap = std::move(onTap)](const TableRow& row) {
+        if (const LabAnalyze* analyze = row.as<LabAnalyze>()) onTap(*analyze);
+    });
 }
 
 } // namespace HIS_LOCAL

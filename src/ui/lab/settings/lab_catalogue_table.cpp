@@ -27,9 +27,11 @@ namespace HIS_LOCAL {
 
 constexpr int kFieldWidth = 300;
 
-// An edit or delete column: one button per row, disabled for a row without an id.
-AppTableColumnMeta actionColumn(const char* label, const char* name, std::uint32_t color, uint icon,
-                                std::function<void(const TableRow&)> onTap) {
+} // namespace HIS_LOCAL
+} // namespace
+
+AppTableColumnMeta labCatalogueActionColumn(const char* label, const char* name, std::uint32_t color, uint icon,
+                                            std::function<void(const TableRow&)> onTap) {
     AppTableColumnMeta c = readOnlyColumn("", label, EnumTableColumnType::action, 65);
     c.cellBuilder = [name, color, icon, onTap = std::move(onTap)](const TableRow& row) -> QObject* {
         AppIconButton::Options look;
@@ -44,9 +46,6 @@ AppTableColumnMeta actionColumn(const char* label, const char* name, std::uint32
     };
     return c;
 }
-
-} // namespace HIS_LOCAL
-} // namespace
 
 LabCatalogueTable::LabCatalogueTable(LabCatalogue catalogue, AutocompleteSearch makerSearch, QWidget* parent)
     : QWidget(parent), page_(std::move(catalogue)), makerSearch_(std::move(makerSearch)) {
@@ -94,11 +93,11 @@ QWidget* LabCatalogueTable::buildGrid(QWidget* parent) {
     meta->actions = {add};
     meta->columns = c.columns;
     const auto readRow = c.readRow;
-    meta->columns.push_back({8, HIS_LOCAL::actionColumn("Edit", "labCatalogueEdit", theme::labCatalogue::change, Glyph::smoothLine,
+    meta->columns.push_back({8, labCatalogueActionColumn("Edit", "labCatalogueEdit", theme::labCatalogue::change, Glyph::smoothLine,
                                                          [this, readRow](const TableRow& row) {
                                                              if (const auto r = readRow(row)) openChange(*r);
                                                          })});
-    meta->columns.push_back({9, HIS_LOCAL::actionColumn("Delete", "labCatalogueDelete", theme::labCatalogue::remove, Glyph::bin,
+    meta->columns.push_back({9, labCatalogueActionColumn("Delete", "labCatalogueDelete", theme::labCatalogue::remove, Glyph::bin,
                                                          [this](const TableRow& row) { openDelete(row.idText()); })});
     AppTable::Options options;
     options.title = translate(QString::fromStdString(c.title));

@@ -6,6 +6,8 @@
 // and says why under the field). While the page is busy the loader stands in for the grid. The
 // members give the description.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -16,8 +18,14 @@
 namespace his {
 
 class AppTable;
+struct AppTableColumnMeta;
+class TableRow;
 class CustomSmallPopUp;
 class RebuildHost;
+
+// An edit or delete column of a catalogue grid: one button per row, disabled for a row without an id.
+AppTableColumnMeta labCatalogueActionColumn(const char* label, const char* name, std::uint32_t color, uint icon,
+                                            std::function<void(const TableRow&)> onTap);
 
 class LabCatalogueTable : public QWidget {
     Q_OBJECT
