@@ -64,6 +64,8 @@ SideBarProvider* currentSideBar() {
 LabMarkCounter::LabMarkCounter(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedHeight(36);
+    // Never squeezed below its text and badge by a narrow toolbar.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 void LabMarkCounter::setCount(int count) {

@@ -113,6 +113,10 @@ ReceptionDetailScreen::ReceptionDetailScreen(QString visitId, QWidget* parent)
 
 QWidget* ReceptionDetailScreen::overlay() const { return overlay_; }
 
+AppTable* ReceptionDetailScreen::table() const { return table_; }
+
+OdooChatter* ReceptionDetailScreen::chatter() const { return chatter_; }
+
 QWidget* ReceptionDetailScreen::button(const char* name) const {
     return findChild<QWidget*>(QString::fromLatin1(name));
 }

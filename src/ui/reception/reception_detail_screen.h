@@ -36,9 +36,9 @@ public:
 
     ReceptionDetailProvider& holder() { return holder_; }
     SimpleProfileCard* profileCard() const { return profile_; }
-    AppTable* table() const { return table_; }
+    AppTable* table() const;
     QWidget* ordersRow() const { return orders_; }
-    OdooChatter* chatter() const { return chatter_; }
+    OdooChatter* chatter() const;
     QWidget* overlay() const;
     QWidget* button(const char* name) const;
     QLabel* invoiceBadge() const { return badge_; }

@@ -145,6 +145,10 @@ TEST_F(LabConfirmationTest, CellsRowsAndTheAllBoxMarkAndTheCountersFollow) {
     EXPECT_EQ(cell("Натри", 0)->mark(), LabConfirmMatrixCell::Mark::confirm);
     EXPECT_EQ(screen->confirmedCounter()->count(), 1);
     EXPECT_TRUE(counterShown(screen->confirmedCounter()));
+    test::settle();
+    for (LabMarkCounter* counter : {screen->confirmedCounter(), screen->retestCounter()}) {
+        EXPECT_GE(counter->width(), counter->sizeHint().width()) << "the toolbar does not squeeze its counters";
+    }
     QTest::mouseClick(screen->confirmedCounter(), Qt::LeftButton);
     EXPECT_EQ(screen->confirmedCounter()->count(), 1) << "the counters do nothing when pressed";
 
