@@ -103,14 +103,15 @@ LabDashboardCountColumn::LabDashboardCountColumn(const QString& title, const QSt
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(theme::current().space.sm);
     column->addLayout(rows_);
-    chartView_ = new QChartView(this);
-    chartView_->setObjectName(QStringLiteral("labDashboardPie"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumHeight(HIS_LOCAL::kPieHeight);
     auto* chart = new QChart;
     chart->setTitle(QString());
     chart->legend()->setVisible(true);
-    chartView_->setChart(chart);  // the view owns the chart
+    // Made with its chart, which it owns: a view made bare has a default chart that setChart
+    // would let go of unowned.
+    chartView_ = new QChartView(chart, this);
+    chartView_->setObjectName(QStringLiteral("labDashboardPie"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setMinimumHeight(HIS_LOCAL::kPieHeight);
     column->addWidget(chartView_);
     column->addStretch(1);
 }

@@ -26,6 +26,7 @@
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/common/table/table_header_search.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/lab/lab_print.h"
