@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "ui/common/suggestion_tiles.h"
 

@@ -7,21 +7,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "core/base/json_parse.h"
+#include "core/appointment/choice_values.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "ui/common/app_autocomplete.h"
 
 namespace his::appointment_pickers {
-
-// The record an item's value reads as, none when it does not.
-template <class R> std::optional<R> recordOf(const QString& value) {
-    try {
-        return R::fromJson(parseJsonOrThrow(value.toStdString()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 // The "id" text of an item's value, none when it has none.
 std::optional<std::string> idOf(const QString& value);
@@ -30,7 +22,7 @@ template <class R>
 AppAutoCompleteAsync* recordField(AppAutoCompleteAsync::Options options, std::function<void(std::optional<R>)> onChange,
                                   QWidget* parent) {
     options.onSelected = [onChange](const AutocompleteItem& item) {
-        std::optional<R> chosen = recordOf<R>(item.value);
+        std::optional<R> chosen = recordOfChoice<R>(item.value);
         if (chosen) onChange(std::move(chosen));
     };
     options.onClear = [onChange] { onChange(std::nullopt); };
