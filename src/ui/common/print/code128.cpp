@@ -1,8 +1,8 @@
 #include "ui/common/print/code128.h"
 
-#include <memory>
-
 #include <zint.h>
+
+#include "ui/common/print/zint_symbol.h"
 
 namespace his::print {
 namespace {
@@ -10,27 +10,13 @@ namespace HIS_LOCAL {
 
 constexpr int kQuietZoneModules = 10;
 
-struct SymbolDeleter {
-    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
-};
-
 } // namespace HIS_LOCAL
 } // namespace
 
 Code128 Code128::encode(const QString& text) {
     Code128 result;
-    if (text.isEmpty()) {
-        result.error = QStringLiteral("No input data");
-        return result;
-    }
-    std::unique_ptr<zint_symbol, HIS_LOCAL::SymbolDeleter> symbol(ZBarcode_Create());
-    if (!symbol) {
-        result.error = QStringLiteral("Out of memory");
-        return result;
-    }
-    symbol->symbology = BARCODE_CODE128;
-    symbol->input_mode = UNICODE_MODE;
-    symbol->show_hrt = 0;
+    ZintSymbol symbol = makeZintSymbol(BARCODE_CODE128, text, result.error);
+    if (!symbol) return result;
     symbol->whitespace_width = HIS_LOCAL::kQuietZoneModules;
     const QByteArray data = text.toUtf8();
     const int status = ZBarcode_Encode_and_Buffer_Vector(

@@ -46,6 +46,7 @@ QRectF fullWidth(const El& element, qreal y, qreal width) {
 PdfOutcome PdfOutcome::failed(QString errorKey) { return PdfOutcome{{}, std::move(errorKey), 0}; }
 
 PageFormat PageFormat::prescription() { return {QSizeF(85, 215), QMarginsF(10, 10, 10, 10)}; }
+PageFormat PageFormat::receiptRoll() { return {QSizeF(80, 200), QMarginsF(4, 4, 4, 4), true}; }
 PageFormat PageFormat::label() { return {std::nullopt, QMarginsF()}; }
 PageFormat PageFormat::band() { return {std::nullopt, QMarginsF(4, 4, 4, 4)}; }
 PageFormat PageFormat::a4() { return {QSizeF(210, 297), QMarginsF(56.69, 56.69, 56.69, 56.69)}; }
@@ -75,7 +76,14 @@ PdfOutcome PdfDocument::save() {
             HIS_LOCAL::PlannedPage page;
             if (part.format.sizeMm) {
                 page.layout = HIS_LOCAL::fixedLayout(part.format);
-                const QSizeF room = page.layout.paintRectPoints().size();
+                QSizeF room = page.layout.paintRectPoints().size();
+                if (part.format.growsToContent) {
+                    const QSizeF needed = part.page->layout(context, Limits{room.width(), kUnbounded, true, false});
+                    if (needed.height() > room.height()) {
+                        page.layout = HIS_LOCAL::fittedLayout(part.format, QSizeF(room.width(), needed.height()));
+                        room = page.layout.paintRectPoints().size();
+                    }
+                }
                 const QSizeF s = part.page->layout(context, Limits{room.width(), room.height(), true, true});
                 page.items.push_back({part.page, QRectF(QPointF(), QSizeF(room.width(), s.height()))});
             } else {

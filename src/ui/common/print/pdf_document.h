@@ -24,8 +24,11 @@ struct PageFormat {
     // Nothing: the page takes the size of its content.
     std::optional<QSizeF> sizeMm;
     QMarginsF marginsPt;
+    // A roll: the page is sizeMm, longer when its content needs more.
+    bool growsToContent = false;
 
     static PageFormat prescription();   // 85 × 215 mm, 10 pt margins
+    static PageFormat receiptRoll();    // 80 × 200 mm (or longer) of an 80 mm roll, 4 pt margins
     static PageFormat label();          // the content's size, no margins
     static PageFormat band();           // the content's size, 4 pt margins
     static PageFormat a4();             // A4 portrait, 2 cm margins

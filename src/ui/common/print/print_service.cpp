@@ -1,5 +1,7 @@
 #include "ui/common/print/print_service.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <QCoroSignal>
@@ -26,18 +29,29 @@ std::shared_ptr<PrintService>& installed() {
     return service;
 }
 
+QPageLayout pageLayoutOf(const QPdfDocument& document, int page) {
+    return QPageLayout(QPageSize(document.pagePointSize(page), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF());
+}
+
+// A reader of the job's PDF; nothing when the bytes do not read or have no page.
+struct LoadedPdf {
+    QBuffer buffer;
+    QPdfDocument document;
+    explicit LoadedPdf(const QByteArray& pdf) {
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+    bool ok() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
+};
+
 // Draws every page at the printer's resolution, each on paper of the page's own size.
 bool renderOnto(QPrinter& printer, const QByteArray& pdf) {
-    QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() == 0) return false;
-    const auto pageLayout = [&](int page) {
-        return QPageLayout(QPageSize(document.pagePointSize(page), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                           QPageLayout::Portrait, QMarginsF());
-    };
+    LoadedPdf loaded(pdf);
+    if (!loaded.ok()) return false;
+    QPdfDocument& document = loaded.document;
+    const auto pageLayout = [&](int page) { return pageLayoutOf(document, page); };
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(0));
     QPainter painter;
@@ -55,12 +69,31 @@ bool renderOnto(QPrinter& printer, const QByteArray& pdf) {
     return painter.end();
 }
 
+// The paper of the document's first page, so that the dialog opens on it.
+void offerFirstPage(QPrinter& printer, const QByteArray& pdf) {
+    LoadedPdf loaded(pdf);
+    if (!loaded.ok()) return;
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(loaded.document, 0));
+}
+
+void tellPrinterMissing(const QString& name) {
+    QStringList messages;
+    messages << name;
+    Notifier::error(translate("Printer_not_found"), messages);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
 QCoro::Task<PrintStatus> SystemPrintService::print(PrintJob job) {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(job.name);
+    if (job.printer && !job.printer->isEmpty()) {
+        printer->setPrinterName(*job.printer);
+        co_return HIS_LOCAL::renderOnto(*printer, job.pdf) ? PrintStatus::printed : PrintStatus::failed;
+    }
+    HIS_LOCAL::offerFirstPage(*printer, job.pdf);
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -69,10 +102,17 @@ QCoro::Task<PrintStatus> SystemPrintService::print(PrintJob job) {
     co_return HIS_LOCAL::renderOnto(*printer, job.pdf) ? PrintStatus::printed : PrintStatus::failed;
 }
 
+bool SystemPrintService::hasPrinter(const QString& name) const { return !QPrinterInfo::printerInfo(name).isNull(); }
+
 FolderPrintService::FolderPrintService(QString folder) : folder_(std::move(folder)) {}
+
+bool FolderPrintService::hasPrinter(const QString& name) const {
+    return std::find(printers.begin(), printers.end(), name) != printers.end();
+}
 
 QCoro::Task<PrintStatus> FolderPrintService::print(PrintJob job) {
     ++jobs_;
+    targets_.push_back(job.printer.value_or(QString()));
     if (answer != PrintStatus::printed) co_return answer;
     QDir().mkpath(folder_);
     QString name = job.name;
@@ -94,6 +134,11 @@ void installPrintService(std::shared_ptr<PrintService> service) { HIS_LOCAL::ins
 
 QCoro::Task<PrintStatus> printPdf(PrintJob job) {
     const std::shared_ptr<PrintService> service = printService();
+    if (job.printer && job.printer->isEmpty()) job.printer.reset();
+    if (job.printer && !service->hasPrinter(*job.printer)) {
+        HIS_LOCAL::tellPrinterMissing(*job.printer);
+        job.printer.reset();
+    }
     PrintStatus status = PrintStatus::failed;
     try {
         status = co_await service->print(std::move(job));
@@ -105,7 +150,7 @@ QCoro::Task<PrintStatus> printPdf(PrintJob job) {
     co_return status;
 }
 
-QCoro::Task<PrintAttempt> printDocument(QString name, PdfOutcome document) {
+QCoro::Task<PrintAttempt> printDocument(QString name, PdfOutcome document, std::optional<QString> printer) {
     PrintAttempt attempt;
     attempt.document = std::move(document);
     if (!attempt.document.ok()) {
@@ -115,6 +160,7 @@ QCoro::Task<PrintAttempt> printDocument(QString name, PdfOutcome document) {
     PrintJob job;
     job.name = std::move(name);
     job.pdf = attempt.document.bytes;
+    job.printer = std::move(printer);
     attempt.status = co_await printPdf(std::move(job));
     co_return attempt;
 }
