@@ -2,6 +2,7 @@
 // that later reads see, refused paths, sign-in, and every record read by the program's own readers
 // (so data the program cannot read fails here, not on a trainer's screen).
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,48 @@ TEST_F(DemoHospitalTest, TheWorkListTabsFindTheDoctorsRecordsAndARequestIsCancel
     EXPECT_EQ(search(requests.path, requests.body)["totalCount"], pending["totalCount"].get<int>() - 1);
 }
 
+TEST_F(DemoHospitalTest, TheReceiptsOfADayAreListedAndACancelledOneStaysCancelled) {
+    DemoHospital fixed;
+    fixed.setNow(1'800'000'000);
+    std::string error;
+    ASSERT_TRUE(fixed.load(his::test::sourceTreePath("assets/demo").string(), &error));
+    const auto ask = [&](const std::string& method, const std::string& path, const DemoJson& body) {
+        const DemoReply reply = fixed.handle(DemoRequest{method, path, "", body.dump(), ""});
+        EXPECT_EQ(reply.status, 200) << method << " " << path << ": " << reply.body;
+        return Json::parse(reply.body);
+    };
+    const std::string day = "2027-01-15";
+    const DemoJson today = filter({term("dateCreated", "BET", day + " 00:00:00 - " + day + " 23:59:59")}, 16, 0);
+    const Json page = ask("POST", "/billing/ebarimt/search", today);
+    ASSERT_EQ(page["data"].size(), 5u);
+    EXPECT_LT(page["totalCount"].get<int>(), int(fixed.file("ebarimts").size()));
+    std::set<std::string> types;
+    for (const auto& row : page["data"]) {
+        EXPECT_EQ(row["dateCreated"].get<std::string>().substr(0, 10), day);
+        const EBarimt receipt = EBarimt::fromJson(row);
+        types.insert(receipt.type());
+        EXPECT_EQ(receipt.lottery.has_value(), !receipt.isCompany()) << row.dump();
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"Хувь хүн", "Байгууллага"}));
+
+    const std::string id = page["data"][0]["id"];
+    ASSERT_EQ(page["data"][0]["status"], "sent");
+    EXPECT_EQ(EBarimt::fromJson(ask("DELETE", "/billing/ebarimt/" + id, DemoJson::object())).status, "cancelled");
+    const Json again = ask("POST", "/billing/ebarimt/search", today);
+    ASSERT_EQ(again["data"].size(), 5u);
+    EXPECT_EQ(again["data"][0]["id"], id);
+    EXPECT_EQ(again["data"][0]["status"], "cancelled");
+
+    // The payment desk's receipt of its invoice and the organisation's name.
+    const EBarimt issued = EBarimt::fromJson(ask("POST", "/billing/ebarimt/create", DemoJson{{"invoiceId", 1001}, {"merchantRegno", ""}}));
+    EXPECT_EQ(issued.invoiceId, 1001);
+    EXPECT_EQ(issued.status, "sent");
+    EXPECT_EQ(issued.type(), "Хувь хүн");
+    EXPECT_GT(issued.qrData.value_or("").size(), 20u);
+    EXPECT_EQ(EBarimtMerchantInfo::fromJson(ask("GET", "/billing/ebarimt/info/5012345", DemoJson())).name, "Qorvane Trade LLC");
+    EXPECT_EQ(fixed.handle(DemoRequest{"GET", "/billing/ebarimt/1001/invoice", "", "", ""}).status, 404);
+}
+
 TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
     const DemoJson created = json("POST", "/main/patient/", DemoJson{{"name", {{{"lastName", "Тест"}, {"firstName", "Шинэ"}}}},
                                                                       {"nationalityId", "ТЕ99010112"}});
@@ -311,6 +354,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("radiology_studies", [](const Json& j) { (void)RadiologyStudy::fromJson(j); });
     each("radiology_services", [](const Json& j) { (void)RadiologyService::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
+    each("ebarimts", [](const Json& j) { (void)EBarimt::fromJson(j); });
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
@@ -411,8 +455,12 @@ TEST_F(DemoHospitalTest, TheFhirExchangeAnswersFromThisServer) {
         withRecords += records.empty() ? 0 : 1;
         for (const auto& record : records) {
             const Json read = Json::parse(record.dump());
-            if (type == "encounter") EXPECT_NO_THROW((void)FhirEncounter::fromJson(read)) << record.dump();
-            if (type == "appointment") EXPECT_NO_THROW((void)FhirAppointment::fromJson(read)) << record.dump();
+            if (type == "encounter") {
+                EXPECT_NO_THROW((void)FhirEncounter::fromJson(read)) << record.dump();
+            }
+            if (type == "appointment") {
+                EXPECT_NO_THROW((void)FhirAppointment::fromJson(read)) << record.dump();
+            }
             EXPECT_EQ(record.dump().find("{{"), std::string::npos) << "dates filled in: " << record.dump();
         }
     }

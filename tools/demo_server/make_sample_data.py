@@ -447,6 +447,26 @@ def main():
             if booking.get("patient"):
                 row["patient"] = booking["patient"]
         appointment_slot_list.append(row)
+    # The e-receipts of the list: five of today and one of yesterday, of a person (a lottery
+    # number) or of an organisation (its register number and name), one of them cancelled. Made
+    # without the random source, so the files above stay as they were.
+    receipt_buyers = [None, ("5012345", "Qorvane Trade LLC"), None, None, ("2645831", "Номин Холдинг ХХК"), None]
+    ebarimts = []
+    for i, (patient, buyer) in enumerate(zip(patients[:6], receipt_buyers)):
+        total = 25000 + 15000 * i
+        stamp = "{{today-1}}" if i == 5 else "{{today}}"
+        receipt = {"id": f"ebr-{i + 1:03d}", "dateCreated": f"{stamp}T{9 + i:02d}:{(17 * i + 5) % 60:02d}:00",
+                   "voided": False, "ddtd": f"{3712000045 + i * 7919:010d}{20260000000000000000000 + i * 104729:023d}"}
+        if not buyer:
+            receipt["lottery"] = f"{LETTERS[(3 * i) % len(LETTERS)]}{LETTERS[(5 * i + 7) % len(LETTERS)]} {48213507 + i * 1301:08d}"
+        receipt |= {"qrData": "".join(str((i * 7 + k * 3 + k // 5) % 10) for k in range(96)),
+                    "patientId": patient["id"], "invoiceId": 1002 + i}
+        if buyer:
+            receipt["merchantRegno"], receipt["merchantName"] = buyer
+        receipt |= {"invoiceNumber": f"INV/2026/{1002 + i:05d}", "totalAmount": float(total),
+                    "vatAmount": round(total / 11, 2), "status": "cancelled" if i == 3 else "sent",
+                    "patient": {k: patient[k] for k in ("id", "code", "name", "lastName", "firstName", "fullName")}}
+        ebarimts.append(receipt)
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "appointment_slot_list": appointment_slot_list,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
@@ -459,7 +479,7 @@ def main():
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
-             "product_usages": product_usages}
+             "product_usages": product_usages, "ebarimts": ebarimts}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

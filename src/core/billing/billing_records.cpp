@@ -85,4 +85,12 @@ HIS_RECORD_DEFAULTS(EBarimt)
 
 std::string EBarimt::type() const { return isCompany() ? "Байгууллага" : "Хувь хүн"; }
 
+void CreateBodyEbarimt::describe(Schema<CreateBodyEbarimt>& s) {
+    s.field("invoiceId", &CreateBodyEbarimt::invoiceId).field("merchantRegno", &CreateBodyEbarimt::merchantRegno);
+}
+HIS_BODY_DEFAULTS(CreateBodyEbarimt)
+
+void EBarimtMerchantInfo::describe(Schema<EBarimtMerchantInfo>& s) { s.field("name", &EBarimtMerchantInfo::name); }
+HIS_RECORD_DEFAULTS(EBarimtMerchantInfo)
+
 } // namespace his

@@ -17,8 +17,6 @@ namespace his {
 HIS_JSON_STAND_IN(Invoice)
 HIS_JSON_STAND_IN(PaymentOrder)
 HIS_JSON_STAND_IN(Refund)
-HIS_JSON_STAND_IN(EBarimtMerchantInfo)
-HIS_JSON_STAND_IN(CreateBodyEbarimt)
 
 // A payment the hospital server keeps: a QR or card-terminal payment of an ERP invoice.
 struct Payment : BaseTableVoid {
@@ -79,6 +77,20 @@ struct EBarimt : BaseTableVoid {
     bool isCompany() const { return merchantRegno && merchantName; }
     // The derived "type" of the writer: "Байгууллага" for an organisation, else "Хувь хүн".
     std::string type() const;
+};
+
+// The receipt asked for an invoice; the register number of the buyer organisation, empty for a
+// person.
+struct CreateBodyEbarimt : BaseBody {
+    HIS_BODY(CreateBodyEbarimt, BaseBody)
+    std::optional<std::int64_t> invoiceId;
+    std::optional<std::string> merchantRegno;
+};
+
+// The registered name of an organisation, looked up by its register number.
+struct EBarimtMerchantInfo : BaseBody {
+    HIS_RECORD(EBarimtMerchantInfo, BaseBody)
+    std::optional<std::string> name;
 };
 
 } // namespace his

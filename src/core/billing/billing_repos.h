@@ -53,8 +53,9 @@ public:
     static constexpr Sends<Call<EBarimt>(std::int64_t)> findByIdEbarimt{"GET", "BASE_URL/billing/ebarimt/{}/invoice"};
     // Full return: cancels the receipt.
     static constexpr Sends<Call<EBarimt>(std::string)> remove{"DELETE", "BASE_URL/billing/ebarimt/{}"};
+    // A person's receipt sends its empty register number as it stands.
     static constexpr Sends<Call<EBarimt>(const CreateBodyEbarimt&)> createEBarimt{
-        "POST", "BASE_URL/billing/ebarimt/create"};
+        "POST", "BASE_URL/billing/ebarimt/create", {}, BodyRule::whole};
     // The buyer organisation of a register number.
     static constexpr Sends<Call<EBarimtMerchantInfo>(std::string)> getMerchantInfo{
         "GET", "BASE_URL/billing/ebarimt/info/{}"};

@@ -267,6 +267,8 @@ Json AccountMoveLine::toJson() const { return writeRows(table()); }
 
 const Json& AccountMoveLine::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
+std::optional<Money> AccountMoveLine::priceSubtotal() const { return moneyAt(HIS_ERP_ROW("price_subtotal")); }
+
 const ErpTable& AccountMove::table() {
     static const ErpTable t(kRecordName, ErpStyle::direct, HIS_LOCAL::invoiceKeys());
     return t;
@@ -321,6 +323,17 @@ const Json& AccountMove::journalId() const { return listAt(HIS_ERP_ROW("journal_
 const Json* AccountMove::invoicePaymentsWidget() const {
     const Json* map = valueAt(HIS_ERP_ROW("invoice_payments_widget")).get<Json>();
     return map && map->is_object() ? map : nullptr;
+}
+
+std::vector<Json> AccountMove::paymentEntries() const {
+    std::vector<Json> out;
+    const Json* widget = invoicePaymentsWidget();
+    if (!widget) return out;
+    const auto content = widget->find("content");
+    if (content == widget->end() || !content->is_array()) return out;
+    for (const Json& entry : *content)
+        if (entry.is_object()) out.push_back(entry);
+    return out;
 }
 
 bool AccountMove::visibleRegisterPaymentBtn() const {

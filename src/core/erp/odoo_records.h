@@ -107,6 +107,7 @@ struct AccountMoveLine : BaseTableId, ErpValues {
 
     // "product_id": [id, display name]; empty when none.
     const Json& productId() const;
+    std::optional<Money> priceSubtotal() const;
 };
 
 // An invoice, credit note, receipt or journal entry ("account.move"): its own keys by the table,
@@ -135,6 +136,9 @@ struct AccountMove : BaseOdooMail, ErpValues {
     std::optional<std::string> invoiceOrigin() const;
     // The payments of the invoice; none when the ERP sent none.
     const Json* invoicePaymentsWidget() const;
+    // The entries under "content" of the payments ("date", "amount", "journal_name",
+    // "payment_method_name"), in order; empty when there are none.
+    std::vector<Json> paymentEntries() const;
 
     // The payment form's buttons: "Pay", "Return", and whether "Confirm" is hidden.
     bool visibleRegisterPaymentBtn() const;

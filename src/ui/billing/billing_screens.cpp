@@ -1,6 +1,7 @@
 #include "ui/billing/billing_screens.h"
 
 #include "core/app/route_args.h"
+#include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/payment_main.h"
 #include "ui/frame/screen_registry.h"
 
@@ -10,6 +11,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addRouted<BillingDetailsArgs>(QStringLiteral("PaymentMain"), [](const BillingDetailsArgs& args, QWidget* parent) {
         return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
     });
+    screens.addPlain<EBarimtListScreen>(QStringLiteral("EBarimtListScreen"));
 }
 
 } // namespace his

@@ -4,7 +4,7 @@ namespace his {
 
 class ScreenRegistry;
 
-// The billing area's screens: the payment desk.
+// The billing area's screens: the payment desk and the e-receipt list.
 void registerBillingScreens(ScreenRegistry& screens);
 
 } // namespace his

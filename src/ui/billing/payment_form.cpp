@@ -10,6 +10,7 @@
 #include "core/base/notifier.h"
 #include "core/billing/payment_order_provider.h"
 #include "core/store/translator.h"
+#include "ui/billing/create_ebarimt_panel.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
@@ -91,6 +92,14 @@ QCoro::Task<void> retryRegistrations(QPointer<PaymentFormController> form) {
     for (CardPaymentExchange* exchange : form->failedRegistrations()) failed.emplace_back(exchange);
     for (const QPointer<CardPaymentExchange>& exchange : failed)
         if (exchange) co_await exchange->retryRegistration();
+}
+
+QCoro::Task<void> issueReceipt(QPointer<CreateEbarimtPanel> panel) {
+    if (panel) (void)co_await panel->createEbarimt();
+}
+
+QCoro::Task<void> printReceipt(QPointer<CreateEbarimtPanel> panel, std::optional<EBarimt> receipt) {
+    if (panel && receipt) co_await panel->printEbarimt(std::move(*receipt));
 }
 
 QCoro::Task<void> openQr(QpayQrDialog* dialog, std::function<void(bool)> settled) {
@@ -256,11 +265,14 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     failureRow->addWidget(retry_);
     registerFailure_->hide();
     column->addWidget(registerFailure_);
-    // The e-receipt panel's place.
-    auto* ebarimtPlace = new QWidget(body);
-    ebarimtPlace->setObjectName(QStringLiteral("ebarimtPanelPlace"));
-    ebarimtPlace->hide();
-    column->addWidget(ebarimtPlace);
+    auto* panel = new CreateEbarimtPanel(desk_, body);
+    ebarimtPanel_ = panel;
+    column->addWidget(panel);
+    connect(panel, &CreateEbarimtPanel::switched, this, [this](bool value) {
+        isEBarimt_ = value;
+        render();
+    });
+    connect(&panel->state(), &CreateEbarimtState::changed, this, &BuildPaymentForm::render);
     column->addSpacing(t.space.md);
 
     auto* actions = new QHBoxLayout;
@@ -271,13 +283,22 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     confirm_ = new AppSolidButton(translate("Confirm"), [deskState]() { return deskState->confirmInvoice(); }, body);
     confirm_->setObjectName(QStringLiteral("paymentConfirm"));
     actions->addWidget(confirm_);
-    // The places of the e-receipt and return buttons, then "Pay", then the insurance closing.
-    for (const char* name : {"ebarimtButtonsPlace", "returnButtonPlace"}) {
-        auto* place = new QWidget(body);
-        place->setObjectName(QString::fromLatin1(name));
-        place->hide();
-        actions->addWidget(place);
-    }
+    // The e-receipt's buttons, the place of the return button, then "Pay", then the insurance
+    // closing.
+    QPointer<CreateEbarimtPanel> issuer(panel);
+    createEbarimt_ = new AppSolidButton(translate("Create_ebarimt"), [issuer]() { return HIS_LOCAL::issueReceipt(issuer); },
+                                        body);
+    createEbarimt_->setObjectName(QStringLiteral("createEbarimt"));
+    actions->addWidget(createEbarimt_);
+    printEbarimt_ = new AppSolidButton(translate("Print_ebarimt"),
+                                       [issuer, deskState]() { return HIS_LOCAL::printReceipt(issuer, deskState->ebarimt()); },
+                                       body);
+    printEbarimt_->setObjectName(QStringLiteral("printEbarimt"));
+    actions->addWidget(printEbarimt_);
+    auto* returnPlace = new QWidget(body);
+    returnPlace->setObjectName(QStringLiteral("returnButtonPlace"));
+    returnPlace->hide();
+    actions->addWidget(returnPlace);
     PaymentFormController* state = &controller_;
     pay_ = new AppSolidButton(translate("Pay"), [state]() { return state->validate(); }, body);
     pay_->setObjectName(QStringLiteral("paymentPay"));
@@ -296,6 +317,10 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     controller_.start();
     render();
 }
+
+CreateEbarimtPanel* BuildPaymentForm::ebarimtPanel() const { return ebarimtPanel_.data(); }
+
+IEReceiptIssuer* BuildPaymentForm::eReceiptIssuer() const { return ebarimtPanel_.data(); }
 
 std::vector<PaymentMethodListTile*> BuildPaymentForm::tiles() const {
     std::vector<PaymentMethodListTile*> out;
@@ -335,6 +360,10 @@ void BuildPaymentForm::render() {
     for (const auto& [id, tile] : tiles_) tile->render();
     const std::optional<AccountMove>& invoice = desk_.invoice();
     confirm_->setVisible(invoice && !invoice->hideConfirmBtn());
+    const bool hasReceipt = desk_.ebarimt().has_value();
+    createEbarimt_->setVisible(isEBarimt_ && !hasReceipt);
+    createEbarimt_->setButtonEnabled(ebarimtPanel_ && !ebarimtPanel_->state().isLoading());
+    printEbarimt_->setVisible(hasReceipt);
     pay_->setVisible(invoice && invoice->visibleRegisterPaymentBtn());
     // No second payment while a card terminal has one.
     pay_->setButtonEnabled(!controller_.cardPaymentUnderWay());

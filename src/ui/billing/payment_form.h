@@ -1,8 +1,9 @@
 #pragma once
 
-// The payment form of the payment desk: one amount row per payable journal, the action row
-// ("Confirm", "Pay" and the places of the e-receipt, return and closing buttons), a busy layer
-// that takes all input while the journals load or "Pay" runs, and the QR dialog of a QR payment.
+// The payment form of the payment desk: one amount row per payable journal, the e-receipt panel,
+// the action row ("Confirm", the e-receipt's "Create_ebarimt" and "Print_ebarimt", "Pay" and the
+// places of the return and closing buttons), a busy layer that takes all input while the journals
+// load or "Pay" runs, and the QR dialog of a QR payment.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@ namespace his {
 
 class AppFormField;
 class AppSolidButton;
+class CreateEbarimtPanel;
+class IEReceiptIssuer;
 class PaymentOrderProvider;
 class TextController;
 
@@ -91,6 +94,13 @@ public:
     PaymentMethodListTile* tile(std::int64_t journalId) const;
     AppSolidButton* confirmButton() const { return confirm_; }
     AppSolidButton* payButton() const { return pay_; }
+    AppSolidButton* createEbarimtButton() const { return createEbarimt_; }
+    AppSolidButton* printEbarimtButton() const { return printEbarimt_; }
+    CreateEbarimtPanel* ebarimtPanel() const;
+    // The e-receipt panel for the insurance closing; null once it has gone.
+    IEReceiptIssuer* eReceiptIssuer() const;
+    // The receipt switch as the panel last reported it.
+    bool isEBarimt() const { return isEBarimt_; }
     QWidget* busyLayer() const { return busy_; }
     // The QR dialog open now, if any.
     QpayQrDialog* qrDialog() const { return qrDialog_; }
@@ -117,6 +127,10 @@ private:
     std::map<std::int64_t, PaymentMethodListTile*> tiles_;
     AppSolidButton* confirm_;
     AppSolidButton* pay_;
+    AppSolidButton* createEbarimt_;
+    AppSolidButton* printEbarimt_;
+    QPointer<CreateEbarimtPanel> ebarimtPanel_;
+    bool isEBarimt_ = false;
     QWidget* busy_;
     QPointer<QpayQrDialog> qrDialog_;
     QPointer<TerminalChooserDialog> chooser_;

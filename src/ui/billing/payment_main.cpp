@@ -40,16 +40,8 @@ QString amountOf(const Json& entry) {
     return QString::fromStdString(CurrencyFormatting::toCurrency(amount, "₮"));
 }
 
-// The entries under "content" of the invoice's payment widget; empty when there are none.
 std::vector<Json> payments(const PaymentOrderProvider& desk) {
-    std::vector<Json> out;
-    const Json* widget = desk.invoice() ? desk.invoice()->invoicePaymentsWidget() : nullptr;
-    if (!widget) return out;
-    const auto content = widget->find("content");
-    if (content == widget->end() || !content->is_array()) return out;
-    for (const Json& entry : *content)
-        if (entry.is_object()) out.push_back(entry);
-    return out;
+    return desk.invoice() ? desk.invoice()->paymentEntries() : std::vector<Json>();
 }
 
 std::optional<std::string> text(const std::optional<QString>& value) {

@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app/ui_ports.h"
@@ -24,6 +23,7 @@
 #include "ui/common/popup_factory.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/scrolling_column.h"
 #include "ui/radiology/radiology_label_print.h"
 #include "ui/radiology/radiology_reports_dialog.h"
 #include "ui/theme/theme.h"
@@ -58,17 +58,9 @@ std::optional<std::string> patientText(const RadiologyStudy& s, std::optional<st
 RadiologyOrderListScreen::RadiologyOrderListScreen(QWidget* parent)
     : QWidget(parent), start_(Clock::now()), end_(Clock::now()) {
     setObjectName(QStringLiteral("radiologyOrderListScreen"));
-    const auto& t = theme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("radiologyOrderListScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll->viewport());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
-    column->setSpacing(0);
+    ScrollingColumn page(this, QStringLiteral("radiologyOrderListScroll"));
+    QWidget* content = page.content();
+    QVBoxLayout* column = page.column();
 
     auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), content);
     periodCard->setObjectName(QStringLiteral("radiologyOrderListPeriodCard"));
@@ -87,8 +79,7 @@ RadiologyOrderListScreen::RadiologyOrderListScreen(QWidget* parent)
     gridCard->setChild(host_);
     column->addWidget(gridCard);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    page.finish();
 }
 
 RadiologyOrderListScreen::~RadiologyOrderListScreen() {

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/radiology/radiology_repo.h"
@@ -13,6 +12,7 @@
 #include "ui/common/modal_surface.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/scrolling_column.h"
 #include "ui/radiology/radiology_service_edit_dialog.h"
 #include "ui/theme/theme.h"
 
@@ -20,17 +20,9 @@ namespace his {
 
 RadiologyServicesScreen::RadiologyServicesScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("radiologyServicesScreen"));
-    const auto& t = theme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("radiologyServicesScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll->viewport());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
-    column->setSpacing(0);
+    ScrollingColumn page(this, QStringLiteral("radiologyServicesScroll"));
+    QWidget* content = page.content();
+    QVBoxLayout* column = page.column();
 
     auto* card = new AppCard(nullptr, translate("Services"), nullptr, theme::cardPadding(), content);
     card->setObjectName(QStringLiteral("radiologyServicesCard"));
@@ -39,8 +31,7 @@ RadiologyServicesScreen::RadiologyServicesScreen(QWidget* parent) : QWidget(pare
     card->setChild(host_);
     column->addWidget(card);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    page.finish();
 }
 
 RadiologyServicesScreen::~RadiologyServicesScreen() {

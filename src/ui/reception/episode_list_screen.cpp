@@ -1,7 +1,6 @@
 #include "ui/reception/episode_list_screen.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -15,6 +14,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/scrolling_column.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -62,16 +62,9 @@ void openEpisode(const E& episode) {
 EpisodeListScreen::EpisodeListScreen(QWidget* parent) : QWidget(parent), day_(Clock::now()) {
     setObjectName(QStringLiteral("episodeListScreen"));
     const auto& t = theme::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("episodeListScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll->viewport());
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
-    column->setSpacing(t.space.md);
+    ScrollingColumn page(this, QStringLiteral("episodeListScroll"), t.space.md);
+    QWidget* content = page.content();
+    QVBoxLayout* column = page.column();
 
     auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), content);
     periodCard->setObjectName(QStringLiteral("episodeListPeriodCard"));
@@ -95,8 +88,7 @@ EpisodeListScreen::EpisodeListScreen(QWidget* parent) : QWidget(parent), day_(Cl
     table_->setMinimumHeight(kGridMinimumHeight);
     column->addWidget(gridCard);
     column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    page.finish();
 }
 
 BaseFilter EpisodeListScreen::getFilter() {

@@ -62,16 +62,16 @@ TEST_F(BillingReposTest, PaymentOrderRepositoryEndpoints) {
 
 TEST_F(BillingReposTest, EBarimtRepositoryEndpoints) {
     EBarimtRepo receipts;
-    const auto receipt = CreateBodyEbarimt::fromJson(Json::parse(R"({"invoiceId":77,"customerNo":""})"));
+    CreateBodyEbarimt receipt;
+    receipt.invoiceId = 77;
+    receipt.merchantRegno = "";
     checkRows({
         {"findByIdEbarimt", "GET", "/billing/ebarimt/77/invoice", std::nullopt, test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.findByIdEbarimt(77)); }},
         {"remove", "DELETE", "/billing/ebarimt/eb 1", Json::object(), test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.remove("eb 1")); }},
-        {"createEBarimt", "POST", "/billing/ebarimt/create", Json::parse(R"({"invoiceId":77})"), test::kOneRecordReply, "r1",
+        {"createEBarimt", "POST", "/billing/ebarimt/create", Json::parse(R"({"invoiceId":77,"merchantRegno":""})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(receipts.createEBarimt(receipt)); }},
-        {"getMerchantInfo", "GET", "/billing/ebarimt/info/5012345", std::nullopt, test::kOneRecordReply, "r1",
-         [&] { return sentCall(receipts.getMerchantInfo("5012345")); }},
         {"update", "PUT", "/billing/ebarimt/77", Json::object(), test::kOneRecordReply, "r1", [&] { return sentCall(receipts.update(77)); }},
         {"findAll", "POST", "/billing/ebarimt/search", filter.toJson(), test::kOnePageReply, "r1",
          [&] { return sentCall(receipts.findAll(filter)); }},

@@ -1,5 +1,6 @@
 // The payment form on the desk page over the stub: its journal rows and their fields, "Pay"
-// through the buttons, the busy layer, and the QR dialog with its countdown and reads.
+// through the buttons, the busy layer, the QR dialog with its countdown and reads, and the
+// e-receipt panel with its buttons.
 #include <atomic>
 
 #include <gtest/gtest.h>
@@ -8,12 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
+#include "ui/billing/create_ebarimt_panel.h"
 #include "ui/billing/payment_form.h"
 #include "ui/billing/payment_main.h"
+#include "ui/common/print/print_service.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
 #include "core/billing/card_terminal_payment.h"
@@ -388,6 +393,121 @@ TEST_F(CardTerminalFormTest, AFailedRegisterShowsTheRetryWhichRegistersOnly) {
     EXPECT_EQ(stub->requestsTo("POST", "/billing/payment/account-create").size(), 1u);
     EXPECT_EQ(calls("account.payment.register", "create"), 2u);
     EXPECT_FALSE(form->payButton()->isButtonDisabled());
+}
+
+class EReceiptPanelTest : public PaymentFormTest {
+protected:
+    void SetUp() override {
+        PaymentFormTest::SetUp();
+        folder = std::make_shared<print::FolderPrintService>(jobs.path());
+        print::installPrintService(folder);
+        stub->on("GET", "/billing/ebarimt/info/1234567", StubReply::json(R"({"name":"ACME"})"));
+    }
+    void TearDown() override {
+        print::installPrintService(nullptr);
+        PaymentFormTest::TearDown();
+    }
+    static QLineEdit* regNo(CreateEbarimtPanel* panel) { return panel->regNoField()->editor()->lineEdit(); }
+    std::size_t lookUps() const {
+        std::size_t n = 0;
+        for (const auto& request : stub->requests()) n += request.path.rfind("/billing/ebarimt/info/", 0) == 0;
+        return n;
+    }
+
+    QTemporaryDir jobs;
+    std::shared_ptr<print::FolderPrintService> folder;
+};
+
+TEST_F(EReceiptPanelTest, TheCashierLooksTheBuyerUpAndIssuesAPrintedReceipt) {
+    stub->on("POST", "/billing/ebarimt/create",
+             StubReply::json(R"({"id":"e1","ddtd":"0001","qrData":"5026111234567890","invoiceId":77,"merchantRegno":"1234567","merchantName":"ACME"})"));
+    BuildPaymentForm* form = mount();
+    CreateEbarimtPanel* panel = form->ebarimtPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(form->eReceiptIssuer(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->switchText()->text(), translate("No"));
+    EXPECT_FALSE(panel->typeRow()->isVisible());
+    EXPECT_FALSE(form->createEbarimtButton()->isVisible());
+    EXPECT_FALSE(form->printEbarimtButton()->isVisible());
+
+    QTest::mouseClick(panel->receiptSwitch(), Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(form->isEBarimt());
+    EXPECT_EQ(panel->switchText()->text(), translate("Yes"));
+    EXPECT_TRUE(panel->typeRow()->isVisible());
+    EXPECT_TRUE(panel->personChoice()->isChecked());
+    EXPECT_FALSE(panel->regNoRow()->isVisible());
+    EXPECT_TRUE(form->createEbarimtButton()->isVisible());
+
+    QTest::mouseClick(panel->companyChoice(), Qt::LeftButton);
+    test::settle();
+    ASSERT_TRUE(panel->regNoRow()->isVisible());
+    EXPECT_TRUE(panel->nameRow()->isVisible());
+    EXPECT_FALSE(panel->nameField()->editor()->input()->isEnabled());
+    EXPECT_EQ(regNo(panel)->placeholderText(), "0");
+
+    // A number with a slash is refused before anything is sent.
+    QTest::keyClicks(regNo(panel), "12/3");
+    EXPECT_EQ(panel->regNoField()->errorMessage(), translate("Register_number_letters_digits_only"));
+    QTest::keyClick(regNo(panel), Qt::Key_Return);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(lookUps(), 0u);
+
+    regNo(panel)->clear();
+    QTest::keyClicks(regNo(panel), "1234567");
+    QTest::keyClick(regNo(panel), Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return panel->nameField()->text() == "ACME"; }));
+    EXPECT_EQ(lookUps(), 1u);
+
+    press(form->createEbarimtButton());
+    const auto sent = stub->requestsTo("POST", "/billing/ebarimt/create");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, R"({"invoiceId":77,"merchantRegno":"1234567"})");
+    ASSERT_TRUE(test::waitFor([&] { return folder->written().size() == 1u; }));
+    test::settle();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(form->createEbarimtButton()->isVisible());
+    EXPECT_TRUE(form->printEbarimtButton()->isVisible());
+    EXPECT_EQ(toasts.entries.front().description, translate("Success"));
+
+    // Going back to a person clears what was typed and found.
+    QTest::mouseClick(panel->personChoice(), Qt::LeftButton);
+    EXPECT_EQ(regNo(panel)->text(), "");
+    EXPECT_EQ(panel->nameField()->text(), "");
+
+    press(form->printEbarimtButton());
+    ASSERT_TRUE(test::waitFor([&] { return folder->written().size() == 2u; }));
+    EXPECT_EQ(folder->targets(), (std::vector<QString>{QString(), QString()}));
+}
+
+TEST_F(EReceiptPanelTest, ARefusedReceiptKeepsThePanelAndTheButton) {
+    stub->on("POST", "/billing/ebarimt/create", StubReply::json(R"({"message":"E1"})", 400));
+    BuildPaymentForm* form = mount();
+    CreateEbarimtPanel* panel = form->ebarimtPanel();
+    QTest::mouseClick(panel->receiptSwitch(), Qt::LeftButton);
+    press(form->createEbarimtButton());
+    EXPECT_EQ(stub->requestsTo("POST", "/billing/ebarimt/create").size(), 1u);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(form->createEbarimtButton()->isVisible());
+    EXPECT_FALSE(form->createEbarimtButton()->isButtonDisabled());
+    EXPECT_FALSE(form->printEbarimtButton()->isVisible());
+    EXPECT_EQ(folder->jobsSeen(), 0);
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.back().kind, "error");
+    EXPECT_EQ(toasts.entries.back().description, "E1");
+}
+
+TEST_F(EReceiptPanelTest, AnInsuredDeskShowsTheSwitchOnAndFixed) {
+    stub->on("GET", "/emd/emdDiagnosis/v1", StubReply::json(R"({"id":"c1","totalAmount":100,"discountAmount":30})"));
+    BuildPaymentForm* form = mount();
+    CreateEbarimtPanel* panel = form->ebarimtPanel();
+    ASSERT_TRUE(test::waitFor([&] { return page->desk().emdDiagnosis().has_value(); }));
+    test::settle();
+    EXPECT_EQ(panel->switchText()->text(), translate("Yes"));
+    EXPECT_TRUE(panel->receiptSwitch()->isChecked());
+    EXPECT_FALSE(panel->receiptSwitch()->isEnabled());
+    EXPECT_TRUE(panel->typeRow()->isVisible());
 }
 
 } // namespace

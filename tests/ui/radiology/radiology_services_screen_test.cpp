@@ -16,6 +16,7 @@
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
+#include "support/menu_session.h"
 #include "support/mounted_window.h"
 #include "support/recording_notifier.h"
 #include "support/settle.h"
@@ -332,12 +333,8 @@ class RadiologyRoutesTest : public test::ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        prefs().setToken("token-1");
-        prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        stub->on("POST", "/main/practitioner-user-role-menu/get",
-                 StubReply::json(R"({"item":[{"title":"Dashboard","path":"/dashboard"},
-                     {"title":"Services","path":"/radiology-services"},
-                     {"title":"Dashboard","path":"/radiology-dashboard"}]})"));
+        test::signInWithMenu(prefs(), *stub, R"([{"title":"Dashboard","path":"/dashboard"},
+            {"title":"Services","path":"/radiology-services"}, {"title":"Dashboard","path":"/radiology-dashboard"}])");
         stub->on("POST", HIS_LOCAL::kSearch, StubReply::json(HIS_LOCAL::page()));
         mounted_ = std::make_unique<test::MountedWindow>();
     }

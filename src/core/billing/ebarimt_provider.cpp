@@ -1,0 +1,73 @@
+#include "core/billing/ebarimt_provider.h"
+
+#include <exception>
+
+#include <QPointer>
+
+#include "core/app/ui_ports.h"
+#include "core/base/clock.h"
+#include "core/base/date_extensions.h"
+#include "core/billing/billing_records.h"
+#include "core/billing/billing_repos.h"
+#include "core/net/reply_message.h"
+
+namespace his {
+
+EbarimtProvider::EbarimtProvider(QObject* parent)
+    : QObject(parent),
+      startDate_(Clock::now()),
+      endDate_(Clock::now()),
+      filterValue_(Helper::dateToBaseFilterBet(startDate_, endDate_)) {}
+
+BaseFilter EbarimtProvider::initialFilter() const {
+    BaseFilter filter;
+    filter.setFilterAnd("dateCreated", "BET", Json(filterValue_));
+    filter.setRange(kFirstRange, 0);
+    return filter;
+}
+
+void EbarimtProvider::onChangeDateValue(const DateTime& start, const DateTime& end) {
+    startDate_ = start;
+    endDate_ = end;
+    filterValue_ = Helper::dateToBaseFilterBet(startDate_, endDate_);
+    emit changed();
+}
+
+QCoro::Task<void> EbarimtProvider::removeRequest(std::optional<std::string> id) {
+    if (!id || id->empty()) {
+        const QString message = QStringLiteral("id хоосон байна.");
+        co_await Ports::popup().error(message);
+        co_return;
+    }
+    QPointer<EbarimtProvider> self(this);
+    const QString title = QStringLiteral("Warning");
+    const QString question = QStringLiteral("Are_you_sure");
+    const std::optional<bool> answer = co_await Ports::popup().confirmation(title, question);
+    if (!self || answer != true) co_return;
+    co_await self->onRemoveAsync(*id);
+}
+
+// Every cancellation's reply is shown, so a later one does not overtake an earlier one; only a
+// holder that has gone is left alone.
+QCoro::Task<void> EbarimtProvider::onRemoveAsync(std::string id) {
+    QPointer<EbarimtProvider> self(this);
+    ResponseHelper<EBarimt> reply;
+    try {
+        reply = co_await EBarimtRepo::remove(id);
+    } catch (const std::exception& e) {
+        reply.fail(e.what());
+    }
+    if (!self) co_return;
+    if (reply.isSuccess) {
+        emit self->reloadRequested();
+        const QString message = QStringLiteral("Амжилттай.");
+        co_await Ports::popup().success(message);
+    } else {
+        const QString message = messageOr(reply.message, QString());
+        co_await Ports::popup().error(message);
+    }
+}
+
+} // namespace his
+
+#include "moc_ebarimt_provider.cpp"
