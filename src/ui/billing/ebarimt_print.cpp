@@ -112,6 +112,8 @@ BaseFilter visitAppointments(const std::string& visitId) {
 
 QString receiptCodeText(const EBarimt& receipt) { return q(receipt.qrData); }
 
+constexpr const char* kNoReceiptCode = "the receipt has no qrData";
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -187,7 +189,7 @@ PdfOutcome ebarimtPdf(const EBarimtPrintInputs& inputs, QString* error) {
         return PdfOutcome::failed(QStringLiteral("Print_write_failed"));
     };
     const QString data = HIS_LOCAL::receiptCodeText(inputs.receipt);
-    if (data.isEmpty()) return fail(QStringLiteral("the receipt has no qrData"));
+    if (data.isEmpty()) return fail(QString::fromLatin1(HIS_LOCAL::kNoReceiptCode));
     const QrCode receiptCode = QrCode::encode(data);
     if (receiptCode.image.isNull()) return fail(QStringLiteral("qrData: ") + receiptCode.error);
     QImage feedbackCode;
@@ -228,7 +230,7 @@ EBarimtPrintInputs deskPrintInputs(const PaymentOrderProvider& desk, EBarimt rec
 QCoro::Task<std::optional<PrintAttempt>> printEbarimt(EBarimtPrintInputs inputs, std::string visitId) {
     // Without its code the receipt is not worth the requests.
     if (HIS_LOCAL::receiptCodeText(inputs.receipt).isEmpty()) {
-        HIS_LOCAL::logFailure(QStringLiteral("the receipt has no qrData"));
+        HIS_LOCAL::logFailure(QString::fromLatin1(HIS_LOCAL::kNoReceiptCode));
         co_return std::nullopt;
     }
     inputs.cashier = HIS_LOCAL::cashier();

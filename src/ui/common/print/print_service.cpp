@@ -1,6 +1,7 @@
 #include "ui/common/print/print_service.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,6 +22,22 @@
 #include "core/store/translator.h"
 
 namespace his::print {
+namespace print_detail {
+
+// The job's PDF, read once for the dialog's paper and the drawing.
+struct LoadedPdf {
+    QBuffer buffer;
+    QPdfDocument document;
+    explicit LoadedPdf(const QByteArray& pdf) {
+        buffer.setData(pdf);
+        buffer.open(QIODevice::ReadOnly);
+        document.load(&buffer);
+    }
+    bool ok() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
+};
+
+} // namespace print_detail
+
 namespace {
 namespace HIS_LOCAL {
 
@@ -34,21 +51,8 @@ QPageLayout pageLayoutOf(const QPdfDocument& document, int page) {
                        QPageLayout::Portrait, QMarginsF());
 }
 
-// A reader of the job's PDF; nothing when the bytes do not read or have no page.
-struct LoadedPdf {
-    QBuffer buffer;
-    QPdfDocument document;
-    explicit LoadedPdf(const QByteArray& pdf) {
-        buffer.setData(pdf);
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
-};
-
 // Draws every page at the printer's resolution, each on paper of the page's own size.
-bool renderOnto(QPrinter& printer, const QByteArray& pdf) {
-    LoadedPdf loaded(pdf);
+bool renderOnto(QPrinter& printer, print_detail::LoadedPdf& loaded) {
     if (!loaded.ok()) return false;
     QPdfDocument& document = loaded.document;
     const auto pageLayout = [&](int page) { return pageLayoutOf(document, page); };
@@ -69,14 +73,6 @@ bool renderOnto(QPrinter& printer, const QByteArray& pdf) {
     return painter.end();
 }
 
-// The paper of the document's first page, so that the dialog opens on it.
-void offerFirstPage(QPrinter& printer, const QByteArray& pdf) {
-    LoadedPdf loaded(pdf);
-    if (!loaded.ok()) return;
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(loaded.document, 0));
-}
-
 void tellPrinterMissing(const QString& name) {
     QStringList messages;
     messages << name;
@@ -89,17 +85,22 @@ void tellPrinterMissing(const QString& name) {
 QCoro::Task<PrintStatus> SystemPrintService::print(PrintJob job) {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(job.name);
+    auto loaded = std::make_unique<print_detail::LoadedPdf>(job.pdf);
     if (job.printer && !job.printer->isEmpty()) {
         printer->setPrinterName(*job.printer);
-        co_return HIS_LOCAL::renderOnto(*printer, job.pdf) ? PrintStatus::printed : PrintStatus::failed;
+        co_return HIS_LOCAL::renderOnto(*printer, *loaded) ? PrintStatus::printed : PrintStatus::failed;
     }
-    HIS_LOCAL::offerFirstPage(*printer, job.pdf);
+    // The dialog opens on the paper of the document's first page.
+    if (loaded->ok()) {
+        printer->setFullPage(true);
+        printer->setPageLayout(HIS_LOCAL::pageLayoutOf(loaded->document, 0));
+    }
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int code = co_await qCoro(dialog.data(), &QDialog::finished);
     if (code != QDialog::Accepted) co_return PrintStatus::cancelled;
-    co_return HIS_LOCAL::renderOnto(*printer, job.pdf) ? PrintStatus::printed : PrintStatus::failed;
+    co_return HIS_LOCAL::renderOnto(*printer, *loaded) ? PrintStatus::printed : PrintStatus::failed;
 }
 
 bool SystemPrintService::hasPrinter(const QString& name) const { return !QPrinterInfo::printerInfo(name).isNull(); }
