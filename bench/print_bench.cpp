@@ -15,7 +15,7 @@
 #include <QPdfWriter>
 
 #include "core/lab/specimen.h"
-#include "ui/common/print/lab_result_print.h"
+#include "ui/lab/lab_result_print.h"
 #include "ui/common/print/print_fonts.h"
 
 namespace {

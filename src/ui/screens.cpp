@@ -4,9 +4,11 @@
 #include "ui/emr/emr_screens.h"
 #include "ui/emr/emr_table.h"
 #include "ui/frame/frame_screens.h"
+#include "ui/frame/my_app.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_screens.h"
 #include "ui/orders/emd_prescription_create_dialog.h"
+#include "ui/orders/emd_popups_on_window.h"
 #include "ui/orders/emr_medication_details_dialog.h"
 #include "ui/patient/patient_screens.h"
 #include "ui/radiology/radiology_screens.h"
@@ -46,6 +48,7 @@ void registerScreensInto(ScreenRegistry& screens) {
 void registerScreens() {
     static const bool done = [] {
         registerScreensInto(ScreenRegistry::instance());
+        addWindowService([](QWidget* window) { new EmdPopupsOnWindow(window); });
         return true;
     }();
     (void)done;

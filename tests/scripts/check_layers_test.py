@@ -64,6 +64,19 @@ class CheckLayersTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(run(files), (1, [message]))
 
+    def test_lookup_passes_on_none_of_the_areas_it_calls(self):
+        uses = USES + "core/lookup: core/lab core/erp\nui/frame: ui/common core/lookup\n"
+        files = {"core/lookup/search.h": '#include "core/lab/tube.h"\n', "ui/frame/header.h": ""}
+        with self.subTest("lookup's own header"):
+            self.assertEqual(run({**files, "ui/frame/header.cpp": '#include "core/lookup/search.h"\n'}, uses), (0, []))
+        with self.subTest("an area it declares through another use"):
+            self.assertEqual(run({**files, "ui/frame/header.cpp": '#include "core/lab/tube.h"\n'}, uses), (0, []))
+        with self.subTest("an area reached only through lookup"):
+            self.assertEqual(
+                run({**files, "ui/frame/header.cpp": '#include "core/erp/erp_reply.h"\n'}, uses),
+                (1, ["ui/frame/header.cpp:1: ui/frame must not include core/erp/erp_reply.h: its library does not use "
+                     "core/erp (the USES of ui/frame in src/ui/CMakeLists.txt) (core/lookup does not pass on its uses)"]))
+
     def test_a_cycle_between_areas_is_named_even_when_both_declare_it(self):
         uses = USES + "core/orders: core/app core/lab\n"
         code, lines = run({"core/orders/order.cpp": '#include "core/lab/tube.h"\n',

@@ -21,7 +21,7 @@
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/booking/appointment_time_slots.h"
+#include "ui/appointment/booking/appointment_time_slots.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/calendar/calendar_layout.h"
 #include "ui/common/practitioner_profile_card.h"

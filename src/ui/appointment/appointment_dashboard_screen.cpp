@@ -15,7 +15,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
-#include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/appointment/appointment_dashboard_cards.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"

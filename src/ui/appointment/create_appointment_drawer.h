@@ -20,10 +20,10 @@
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_loading.h"
-#include "ui/common/booking/appointment_time.h"
-#include "ui/common/booking/appointment_time_slots.h"
-#include "ui/common/booking/booking_patient_tile.h"
-#include "ui/common/booking/selected_info.h"
+#include "ui/appointment/booking/appointment_time.h"
+#include "ui/appointment/booking/appointment_time_slots.h"
+#include "ui/appointment/booking/booking_patient_tile.h"
+#include "ui/appointment/booking/selected_info.h"
 #include "ui/common/drawer_surface.h"
 
 class QLabel;

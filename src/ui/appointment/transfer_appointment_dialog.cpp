@@ -8,9 +8,9 @@
 #include "ui/appointment/booking_dialog_parts.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/booking/appointment_time.h"
-#include "ui/common/booking/appointment_time_slots.h"
-#include "ui/common/booking/selected_info.h"
+#include "ui/appointment/booking/appointment_time.h"
+#include "ui/appointment/booking/appointment_time_slots.h"
+#include "ui/appointment/booking/selected_info.h"
 #include "ui/common/popup_factory.h"
 
 namespace his {

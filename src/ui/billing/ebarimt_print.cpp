@@ -17,7 +17,8 @@
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "core/store/workstation_settings.h"
-#include "ui/common/print/lab_result_print.h"
+#include "ui/common/print/print_frame.h"
+#include "ui/common/print/print_service.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/qr_code.h"
 

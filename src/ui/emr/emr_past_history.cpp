@@ -19,7 +19,7 @@
 #include "ui/common/app_hover.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
-#include "ui/common/lab_results/lab_result_screen.h"
+#include "ui/lab/lab_result_screen.h"
 #include "ui/common/pane_drag_handle.h"
 #include "ui/common/table/app_table.h"
 #include "ui/emr/day_range_table_tab.h"

@@ -28,7 +28,7 @@
 #include "ui/emr/emr_note_create.h"
 #include "ui/orders/order_create_labels.h"
 #include "ui/pharmacy/prescription_print.h"
-#include "ui/common/service_card/select_service_card.h"
+#include "ui/reception/service_card/select_service_card.h"
 #include "ui/theme/order_table_palette.h"
 #include "ui/theme/theme.h"
 

@@ -19,7 +19,7 @@
 #include "ui/common/chart/graph_factory.h"
 #include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
-#include "ui/common/vital_box.h"
+#include "ui/emr/vital_box.h"
 #include "ui/theme/theme.h"
 
 namespace his {

@@ -1,5 +1,8 @@
 #include "ui/frame/my_app.h"
 
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 
 #include "core/store/injector.h"
@@ -9,13 +12,24 @@
 #include "ui/frame/router_view.h"
 #include "core/store/hive_qor_impl.h"
 #include "ui/common/toast.h"
-#include "ui/common/emd_popups_on_window.h"
 #include "ui/common/screen_ports.h"
 #include "core/store/translator.h"
 #include "core/store/shared_pref.h"
 #include "ui/theme/theme.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+std::vector<WindowService>& windowServices() {
+    static std::vector<WindowService> services;
+    return services;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void addWindowService(WindowService service) { HIS_LOCAL::windowServices().push_back(std::move(service)); }
 
 void registerAppRoutes() {
     static const bool done = [] {
@@ -30,7 +44,7 @@ MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Qorvane HIS"));
     resize(1280, 800);
-    new EmdPopupsOnWindow(this);
+    for (const WindowService& service : HIS_LOCAL::windowServices()) service(this);
     popups_ = std::make_unique<PopupScreenPort>(this);
     Ports::install(popups_.get());
     Ports::install(&DialogRegistry::instance());

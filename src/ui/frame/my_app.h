@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
@@ -30,6 +31,12 @@ private:
     RouterView* routerView_ = nullptr;
     std::unique_ptr<PopupScreenPort> popups_;
 };
+
+// What an area attaches to every root window as it is made (the health-insurance popups, say):
+// the function runs once per window, in the order added, and whatever it makes lives with the
+// window. Areas add theirs in their registration, before any window exists.
+using WindowService = std::function<void(QWidget* window)>;
+void addWindowService(WindowService service);
 
 // Installs the route tree and the local store's error toast (once per process). The screens
 // are registered by registerScreens() (ui/screens.h) before the window is mounted.

@@ -24,6 +24,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/lab/lab_dashboard_date_filter.h"
 #include "ui/common/table/app_table.h"
 #include "ui/frame/main_layout.h"
 #include "ui/theme/theme.h"

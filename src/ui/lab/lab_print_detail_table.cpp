@@ -27,7 +27,7 @@
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/print/lab_result_print.h"
+#include "ui/lab/lab_result_print.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/lab_print_palette.h"
 

@@ -17,7 +17,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
-#include "ui/common/dialogs/print_barcode_dialog.h"
+#include "ui/lab/print_barcode_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"

@@ -14,9 +14,9 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/booking/selected_info.h"
+#include "ui/appointment/booking/selected_info.h"
 #include "ui/common/form/app_form.h"
-#include "ui/common/lab_results/lab_result_screen.h"
+#include "ui/lab/lab_result_screen.h"
 #include "ui/common/screen_ports.h"
 #include "ui/theme/theme.h"
 

@@ -20,7 +20,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
-#include "ui/common/booking/appointment_time.h"
+#include "ui/appointment/booking/appointment_time.h"
 #include "ui/common/context_scope.h"
 #include "ui/theme/theme.h"
 

@@ -7,7 +7,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/json_form/emr_pop_up.h"
+#include "ui/emr/emr_pop_up.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/default_table.h"

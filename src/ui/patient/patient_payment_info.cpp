@@ -12,7 +12,7 @@
 #include "ui/billing/billing_prototype_cards.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/json_form/emr_pop_up.h"
+#include "ui/emr/emr_pop_up.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"

@@ -8,7 +8,8 @@
 #include "core/pharmacy/prescription_print_lines.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
-#include "ui/common/print/lab_result_print.h"
+#include "ui/common/print/print_frame.h"
+#include "ui/common/print/print_service.h"
 #include "ui/common/print/print_fonts.h"
 
 namespace his::print {

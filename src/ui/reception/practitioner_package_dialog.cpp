@@ -11,7 +11,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/service_card/select_service_card.h"
+#include "ui/reception/service_card/select_service_card.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/theme.h"
 

@@ -6,7 +6,7 @@
 #include "core/app/app_provider.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/profile/simple_profile_card.h"
-#include "ui/common/service_card/select_service_card.h"
+#include "ui/reception/service_card/select_service_card.h"
 #include "ui/theme/theme.h"
 
 namespace his {

@@ -22,7 +22,7 @@
 #include "ui/common/app_date_time_fields.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
-#include "ui/common/diagnose_list_dialog.h"
+#include "ui/orders/diagnose_list_dialog.h"
 #include "ui/common/drawing/annotation_board.h"
 #include "ui/common/drawing/signature_input.h"
 #include "ui/common/file_input_card.h"

@@ -30,7 +30,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
-#include "ui/common/diagnose_list_dialog.h"
+#include "ui/orders/diagnose_list_dialog.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/suggestion_tiles.h"
 #include "ui/common/text_controller.h"

@@ -14,7 +14,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
-#include "ui/common/diagnose_list_dialog.h"
+#include "ui/orders/diagnose_list_dialog.h"
 #include "ui/common/suggestion_tiles.h"
 #include "ui/emr/emr_emd_input.h"
 #include "ui/templates/oe_auto_complete.h"

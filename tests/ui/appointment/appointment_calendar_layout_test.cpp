@@ -24,7 +24,7 @@
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/booking/appointment_time_slots.h"
+#include "ui/appointment/booking/appointment_time_slots.h"
 #include "ui/common/calendar/calendar_layout.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/table/status_card.h"

@@ -16,7 +16,7 @@
 #include "support/settle.h"
 #include "ui/appointment/appointment_dashboard_screen.h"
 #include "ui/common/app_buttons.h"
-#include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/appointment/appointment_dashboard_cards.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 

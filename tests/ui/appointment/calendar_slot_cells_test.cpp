@@ -25,7 +25,7 @@
 #include "ui/appointment/calendar_slot_cells.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_hover.h"
-#include "ui/common/booking/selected_info.h"
+#include "ui/appointment/booking/selected_info.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"

@@ -1,6 +1,5 @@
-// The record's small display widgets: the percentage gauge's check and pointer colour around
-// 100, a label block without a value, the Clear/Save row that runs nothing until pressed, and
-// the vertical lines' sizes.
+// The small display widgets: the percentage gauge's check and pointer colour around 100, a label
+// block without a value, and the vertical line's size.
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -8,10 +7,8 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/footer_buttons_emr.h"
 #include "ui/common/profile/info_header.h"
 #include "ui/common/slip_percent.h"
-#include "ui/common/vital_box.h"
 #include "support/widget_fixture.h"
 
 namespace his {
@@ -70,34 +67,7 @@ TEST_F(RecordDisplayWidgetsTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
     EXPECT_EQ(highlighted.valueWidget()->palette().color(QPalette::WindowText), theme::current().brandText);
 }
 
-TEST_F(RecordDisplayWidgetsTest, TheFooterRunsNothingUntilAButtonIsPressed) {
-    AppSolidButton::setPauseMs(0);
-    int saves = 0, clears = 0;
-    auto* footer = new FooterButtonsEMR([&] { ++saves; }, [&] { ++clears; }, window());
-    footer->resize(400, 60);
-    footer->show();
-    test::settle();
-    EXPECT_EQ(saves + clears, 0);
-    EXPECT_EQ(footer->saveButton()->text(), "Save");
-    EXPECT_EQ(footer->clearButton()->text(), "Clear");
-    EXPECT_LT(footer->clearButton()->x(), footer->saveButton()->x());
-    QTest::mouseClick(footer->clearButton(), Qt::LeftButton);
-    test::settle();
-    EXPECT_EQ(clears, 1);
-    EXPECT_EQ(saves, 0);
-    QTest::mouseClick(footer->saveButton(), Qt::LeftButton);
-    test::settle();
-    EXPECT_EQ(saves, 1);
-    EXPECT_EQ(clears, 1);
-    // Without actions the buttons do nothing.
-    FooterButtonsEMR bare({}, {}, window());
-    QTest::mouseClick(bare.saveButton(), Qt::LeftButton);
-    QTest::mouseClick(bare.clearButton(), Qt::LeftButton);
-    test::settle();
-    AppSolidButton::setPauseMs(1000);
-}
-
-TEST_F(RecordDisplayWidgetsTest, TheVerticalLinesKeepTheirGapAndSize) {
+TEST_F(RecordDisplayWidgetsTest, TheVerticalLineKeepsItsGapAndSize) {
     AppVerticalDivider divider(6, window());
     divider.resize(1, 40);
     EXPECT_EQ(divider.width(), 1);
@@ -106,9 +76,6 @@ TEST_F(RecordDisplayWidgetsTest, TheVerticalLinesKeepTheirGapAndSize) {
     EXPECT_NE(picture.pixelColor(0, 3), theme::current().divider);
     EXPECT_EQ(picture.pixelColor(0, 20), theme::current().divider);
     EXPECT_NE(picture.pixelColor(0, 36), theme::current().divider);
-    VitalSplitter splitter(window());
-    EXPECT_EQ(splitter.size(), QSize(1, 45));
-    EXPECT_EQ(splitter.palette().color(QPalette::Window), theme::current().vitalSplitter);
 }
 
 } // namespace

@@ -48,7 +48,7 @@
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/common/modal_surface.h"
-#include "ui/common/booking/appointment_time_slots.h"
+#include "ui/appointment/booking/appointment_time_slots.h"
 #include "ui/appointment/create_appointment_drawer.h"
 #include "ui/common/drawer_surface.h"
 #include "ui/common/stand_in_dialog.h"

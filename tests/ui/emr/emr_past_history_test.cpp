@@ -18,7 +18,7 @@
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
-#include "ui/common/lab_results/lab_result_screen.h"
+#include "ui/lab/lab_result_screen.h"
 #include "ui/common/pane_drag_handle.h"
 #include "ui/emr/emr_past_history.h"
 #include "ui/emr/record_explorer.h"

@@ -17,7 +17,7 @@
 #include "ui/common/custom_expansion_panel.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/print/print_service.h"
-#include "ui/common/service_card/select_service_card.h"
+#include "ui/reception/service_card/select_service_card.h"
 #include "core/emr/emr_provider.h"
 #include "core/lookup/emr_table_sections.h"
 #include "support/server_fixture.h"

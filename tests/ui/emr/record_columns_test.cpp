@@ -24,7 +24,7 @@
 #include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
-#include "ui/common/vital_box.h"
+#include "ui/emr/vital_box.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/emr/record_columns.h"
 #include "ui/theme/theme.h"

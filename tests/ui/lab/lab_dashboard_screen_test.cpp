@@ -27,6 +27,7 @@
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/lab/lab_dashboard_date_filter.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/lab/lab_dashboard_screen.h"

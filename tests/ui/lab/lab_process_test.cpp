@@ -17,7 +17,7 @@
 #include "support/recording_ports.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
-#include "ui/common/dialogs/print_barcode_dialog.h"
+#include "ui/lab/print_barcode_dialog.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"

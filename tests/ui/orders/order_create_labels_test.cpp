@@ -19,7 +19,7 @@
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
-#include "ui/common/booking/appointment_time.h"
+#include "ui/appointment/booking/appointment_time.h"
 #include "ui/common/context_scope.h"
 #include "ui/orders/order_create_labels.h"
 

@@ -34,7 +34,7 @@
 #include "ui/common/form/app_form.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/wheel_date_time_dialog.h"
-#include "ui/common/lab_results/lab_result_screen.h"
+#include "ui/lab/lab_result_screen.h"
 #include "ui/orders/order_create_dialogs.h"
 #include "ui/orders/order_create_panels.h"
 

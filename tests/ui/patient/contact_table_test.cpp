@@ -7,7 +7,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
-#include "ui/common/json_form/emr_pop_up.h"
+#include "ui/emr/emr_pop_up.h"
 #include "ui/common/table/default_table.h"
 #include "ui/common/text_controller.h"
 #include "ui/patient/contact_table.h"

@@ -11,7 +11,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_loading.h"
-#include "ui/common/json_form/emr_pop_up.h"
+#include "ui/emr/emr_pop_up.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/default_table.h"
 #include "ui/patient/insurance_table.h"

@@ -34,7 +34,7 @@
 #include "ui/common/app_patient_field.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/appointment/appointment_calendar_layout.h"
-#include "ui/common/booking/appointment_time_slots.h"
+#include "ui/appointment/booking/appointment_time_slots.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/form/app_form.h"
 #include "ui/frame/my_app.h"

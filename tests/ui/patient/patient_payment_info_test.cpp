@@ -17,7 +17,7 @@
 #include "support/wait_for.h"
 #include "ui/billing/billing_prototype_cards.h"
 #include "ui/common/app_buttons.h"
-#include "ui/common/json_form/emr_pop_up.h"
+#include "ui/emr/emr_pop_up.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/default_table.h"

@@ -17,7 +17,7 @@
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "ui/pharmacy/label_prints.h"
-#include "ui/common/print/lab_result_print.h"
+#include "ui/lab/lab_result_print.h"
 #include "ui/pharmacy/prescription_print.h"
 #include "ui/common/print/print_service.h"
 

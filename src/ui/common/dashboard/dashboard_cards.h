@@ -1,7 +1,7 @@
 #pragma once
 
-// The small cards of the dashboards: number cards, the loading placeholder, the day stepper,
-// the doctors and wards cards of the appointment dashboard and its last-week chart.
+// The small cards of the dashboards: number cards, the loading placeholder, the day stepper and
+// the titled card of rows, with the label and figure the areas' cards are made of.
 
 #include <functional>
 #include <vector>
@@ -9,9 +9,8 @@
 #include <QFrame>
 #include <QString>
 
-#include "core/appointment/appointment_dashboard_provider.h"
 #include "core/base/date_time.h"
-#include "core/lab/laboratory_dashboard_provider.h"
+#include "ui/theme/theme.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -80,28 +79,11 @@ private:
     AppIconButton* on_;
 };
 
-// The appointment dashboard's day ("MMM dd, yyyy") between a step back and a step on.
-class AppointmentDashboardDateFilter : public DateChange {
-    Q_OBJECT
-public:
-    AppointmentDashboardDateFilter(std::function<void()> onSubtract, std::function<void()> onAdd,
-                                   QWidget* parent = nullptr);
-};
-
-// The laboratory dashboard's day bar: the holder's day ("MMM dd, yyyy") centred between the
-// steps, shown again whenever the holder notifies.
-class LaboratoryDashboardDateFilter : public QWidget {
-    Q_OBJECT
-public:
-    explicit LaboratoryDashboardDateFilter(LaboratoryDashboardProvider& provider, QWidget* parent = nullptr);
-    DateChange* dateChange() const { return change_; }
-
-private:
-    void render();
-
-    LaboratoryDashboardProvider& provider_;
-    DateChange* change_;
-};
+// A label of a dashboard card in the given type, named, coloured by the theme's role.
+QLabel* dashboardLabel(const QString& value, const char* name, const theme::TextStyle& style, QWidget* parent,
+                       QColor theme::Tokens::* role = &theme::Tokens::text);
+// A caption (a translation key) over its number.
+QWidget* dashboardFigure(const char* key, const QString& value, QWidget* parent);
 
 // A titled card of rows, its rows redrawn whole.
 class DashboardListCard : public QFrame {
@@ -120,31 +102,6 @@ protected:
 private:
     QVBoxLayout* list_;
     std::vector<QWidget*> rows_;
-};
-
-// "Appointment_by_doctors": per practitioner the picture, name and specialities, then the
-// appointments' finished, ordered and slot counts and the queue's finished (0), ordered and
-// capacity. An absent count shows as 0.
-class DoctorsCard : public DashboardListCard {
-    Q_OBJECT
-public:
-    explicit DoctorsCard(QWidget* parent = nullptr);
-    void setRows(const std::vector<LcAppointmentDashboardPractitionerCount>& rows);
-};
-
-// "Appointments_by_ward": one line per ward, its name and count.
-class DepartmentsCard : public DashboardListCard {
-    Q_OBJECT
-public:
-    explicit DepartmentsCard(QWidget* parent = nullptr);
-    void setRows(const std::vector<LcAppointmentDashboardWardCount>& rows);
-};
-
-// The last-week visits chart over the dashboard's visit list, the shown day highlighted.
-class RenderChart : public QWidget {
-    Q_OBJECT
-public:
-    RenderChart(const std::vector<PatientVisit>& visits, const DateTime& date, QWidget* parent = nullptr);
 };
 
 } // namespace his

@@ -4,6 +4,8 @@
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 #include "core/store/env.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 
 namespace his::print {
@@ -32,6 +34,17 @@ El dateItem(const TextStyle& font, const char* label, const QString& value) {
 
 } // namespace HIS_LOCAL
 } // namespace
+
+std::optional<Organization> loggedOrganization() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    const auto stored = sharedPref().getLoggedOrganization();
+    if (!stored) return std::nullopt;
+    try {
+        return Organization::fromJson(*stored);
+    } catch (const RecordReadError&) {
+        return std::nullopt;
+    }
+}
 
 QColor printBrandColor() {
     const auto textValue = envBrandColorText();

@@ -16,6 +16,9 @@
 
 namespace his::print {
 
+// The logged organization from the preferences; nothing when none is stored or it does not read.
+std::optional<Organization> loggedOrganization();
+
 // The environment's BRAND_COLOR; black when it has none.
 QColor printBrandColor();
 // "yyyy.MM.dd HH:mm" and the other print stamps of the clock's current local time.

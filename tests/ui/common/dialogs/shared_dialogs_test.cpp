@@ -28,7 +28,7 @@
 #include "ui/emergency/assign_practitioner_dialog.h"
 #include "ui/common/dialogs/import_records_dialog.h"
 #include "ui/reception/practitioner_package_dialog.h"
-#include "ui/common/service_card/select_service_card.h"
+#include "ui/reception/service_card/select_service_card.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_body_renderers.h"
 #include "ui/common/profile_image_upload.h"
