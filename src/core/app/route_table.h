@@ -28,6 +28,10 @@ const QHash<QString, QString>& sideBarMenuIcons();
 // parent + "+" + title; empty when there is none.
 QString menuIcon(const QString& title, const QString& parentTitle = {});
 
+// Whether a route outside the shell opens inside the signed-in frame: every one but the sign-in
+// pages and the splash, which replace the frame.
+bool opensInFrame(const QString& path);
+
 // The full route tree of the application: the shell, then the routes outside it.
 RouteConfig appRoutes(const AppProvider& app);
 

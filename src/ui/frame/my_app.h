@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 
 namespace his {
 
@@ -30,6 +31,8 @@ private:
     QPointer<AppProviders> providers_;
     RouterView* routerView_ = nullptr;
     std::unique_ptr<PopupScreenPort> popups_;
+    // The language of the texts on screen (empty before the first build).
+    QString shownLanguage_;
 };
 
 // What an area attaches to every root window as it is made (the health-insurance popups, say):

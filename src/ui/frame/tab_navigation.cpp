@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
@@ -216,7 +217,7 @@ void TabChip::paintEvent(QPaintEvent*) {
 
 TabNavigation* TabNavigation::current() { return gTabNavigation; }
 
-TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent) {
+TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent), shell_(shell) {
     setObjectName(QStringLiteral("tabNavigation"));
     setFocusPolicy(Qt::StrongFocus);
     gTabNavigation = this;
@@ -363,7 +364,22 @@ QCoro::Task<void> TabNavigation::closeTab(int index) {
             if (now[i].path == path) index = int(i);
         if (index < 0) co_return;
     }
+    closeTabNow(index);
+}
+
+void TabNavigation::closeTabNow(int index) {
     tabs_->removeTab(index);
+    releaseUntabbedBranches();
+}
+
+void TabNavigation::releaseUntabbedBranches() {
+    Router* router = tabNavRouter();
+    if (!router || !shell_) return;
+    QSet<int> keep{shell_->currentBranch()};
+    for (const TabModel& tab : tabs_->tabs())
+        if (const auto match = router->matchPath(QString::fromStdString(tab.shortPath())))
+            keep.insert(match->branch < 0 ? ShellView::kOutsideBranch : match->branch);
+    shell_->releaseBranchesExcept(keep);
 }
 
 void TabNavigation::setOffline(bool offline) {

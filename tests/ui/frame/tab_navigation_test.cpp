@@ -7,6 +7,8 @@
 #include "core/base/delay_timer.h"
 #include "support/app_fixture.h"
 #include "support/wait_for.h"
+#include "ui/frame/my_app.h"
+#include "ui/frame/router_view.h"
 #include "ui/frame/tab_navigation.h"
 #include "ui/frame/quick_action_dialog.h"
 
@@ -93,6 +95,38 @@ TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork)
     network->setKinds({QStringLiteral("wifi")});
     test::settle();
     EXPECT_FALSE(nav()->isOffline());
+}
+
+TEST_F(TabNavigationTest, AClosedTabEndsItsScreenAndARouteOutsideTheShellOpensInTheFrame) {
+    ScopedClock clock(test::appFixtureNow());
+    mountWithTabs(1);
+    ASSERT_TRUE(nav());
+    QPointer<QWidget> triage = window_->routerView()->currentPage();
+    nav()->tabs().navigate(2);
+    test::settle();
+    QPointer<QWidget> icu = window_->routerView()->currentPage();
+    ASSERT_TRUE(triage && icu);
+    ASSERT_NE(triage, icu);
+    nav()->closeTabNow(2);
+    test::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(icu) << "the closed tab's screen is gone with it";
+    EXPECT_TRUE(triage) << "an open tab's screen stays";
+
+    // The theatre queue lies outside the shell: it opens with the sidebar, header and tabs around it.
+    router().go(QStringLiteral("/ot-queue"));
+    test::settle();
+    QWidget* page = window_->routerView()->currentPage();
+    ASSERT_TRUE(page);
+    for (const char* part : {"sideBar", "header", "tabNavigation"}) {
+        auto* w = window_->findChild<QWidget*>(QLatin1String(part));
+        ASSERT_TRUE(w) << part;
+        EXPECT_TRUE(w->isVisible()) << part;
+    }
+    EXPECT_TRUE(window_->findChild<QWidget*>("shellView")->isAncestorOf(page));
+    router().go(QStringLiteral("/dashboard"));
+    test::settle();
+    EXPECT_TRUE(window_->findChild<QWidget*>("sideBar")->isVisible());
 }
 
 TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
