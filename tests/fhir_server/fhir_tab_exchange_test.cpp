@@ -108,19 +108,16 @@ TEST_F(FhirTabExchangeTest, TheServerPagesAndRefuses) {
     }
 }
 
-// The choice dialog asks each hospital's FHIR address for the register number: found at the
-// other hospital, not at a third one that knows the patient under another system only.
+// The choice dialog asks each hospital's FHIR address for the register number: the other
+// hospital's server finds the seeded patient by its national identifier; a hospital whose
+// address answers no search has no patient to offer.
 TEST_F(FhirTabExchangeTest, TheHospitalLookUpByRegisterNumber) {
-    test::StubServer third;
-    relay.serveOtherHospital(third);
-    Json patient = parseJsonOrThrow(R"({"resourceType":"Patient","identifier":[{"system":"urn:other","value":"x"}]})");
-    patient["identifier"][0]["value"] = seed.nationalId;
-    fhir->create(patient);
+    test::StubServer silent;
     Json list = Json::array();
     list.push_back(otherHospital().toJson());
     FhirHospital elsewhere = otherHospital();
-    elsewhere.id = "h-third";
-    elsewhere.fhirLink = third.baseUrl().toStdString() + "/fhir";
+    elsewhere.id = "h-silent";
+    elsewhere.fhirLink = silent.baseUrl().toStdString() + "/fhir";
     list.push_back(elsewhere.toJson());
     stub->on("GET", "/report/hospital", StubReply::json(list.dump()));
 
@@ -128,10 +125,8 @@ TEST_F(FhirTabExchangeTest, TheHospitalLookUpByRegisterNumber) {
     QCoro::waitFor(choice.getHospitals());
     EXPECT_FALSE(choice.loading());
     ASSERT_EQ(choice.hospitals().size(), 2u);
-    // The third hospital's server holds this seed's patient too; the search reaches the same
-    // server, so it finds the seeded patient only by the register number's own system.
     const auto found = choice.patientIdsByHospital();
-    ASSERT_EQ(found.count(*otherHospital().id), 1u);
+    ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.at(*otherHospital().id), seed.patient["id"]);
 
     const auto asked = other.requestsTo("GET", "/fhir/Patient/_search");

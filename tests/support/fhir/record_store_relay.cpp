@@ -168,9 +168,11 @@ Search searchOf(const FhirClient& fhir, const std::string& system, const std::st
                 // The services a practitioner works in are the practitioner's roles.
                 std::vector<std::string> practitioners;
                 for (const auto& service : listOf(value, key))
-                    for (const Json& role : fhir.search("PractitionerRole", {{"service", service}}).resources)
-                        if (role.contains("practitioner"))
-                            practitioners.push_back(role["practitioner"].value("reference", "").substr(13));
+                    for (const Json& role : fhir.search("PractitionerRole", {{"service", service}}).resources) {
+                        const std::string reference =
+                            role.contains("practitioner") ? role["practitioner"].value("reference", "") : std::string();
+                        if (reference.rfind("Practitioner/", 0) == 0) practitioners.push_back(reference.substr(13));
+                    }
                 if (practitioners.empty()) s.nothing = true;
                 s.params.emplace_back("_id", joined(practitioners));
             } else {

@@ -17,7 +17,6 @@
 
 import http from 'node:http';
 import {
-  badRequest,
   getStatus,
   indexSearchParameterBundle,
   indexStructureDefinitionBundle,
@@ -65,9 +64,9 @@ function standardForm(method, path, params) {
   return { path, params };
 }
 
+// A search of one type or of the whole server (the paged answers).
 function isSearch(method, path) {
-  const segments = path.split('/').filter(Boolean);
-  return (method === 'GET' && segments.length <= 1) || (method === 'POST' && segments[1] === '_search');
+  return method === 'GET' && path.split('/').filter(Boolean).length <= 1;
 }
 
 function pageCount(params) {
@@ -94,6 +93,10 @@ function pageBundle(bundle, base, path, params) {
   }
 }
 
+function outcomeOf(code, text) {
+  return { resourceType: 'OperationOutcome', issue: [{ severity: 'error', code, details: { text } }] };
+}
+
 function send(res, status, body) {
   const text = JSON.stringify(body);
   res.writeHead(status, { 'Content-Type': 'application/fhir+json; charset=utf-8', 'Content-Length': Buffer.byteLength(text) });
@@ -110,19 +113,21 @@ function outcomeStatus(outcome) {
 
 async function handle(req, body) {
   const url = new URL(req.url, 'http://127.0.0.1');
-  if (url.pathname !== prefix && !url.pathname.startsWith(prefix + '/')) return [404, badRequest('Not a FHIR address')];
+  if (url.pathname !== prefix && !url.pathname.startsWith(prefix + '/')) return [404, outcomeOf('not-found', 'Not a FHIR address')];
   const base = `http://${req.headers.host}${prefix}`;
   const method = req.method;
-  let { path, params } = standardForm(method, url.pathname.slice(prefix.length) || '/', url.searchParams);
+  const form = standardForm(method, url.pathname.slice(prefix.length) || '/', url.searchParams);
+  const path = form.path;
+  let params = form.params;
   let parsed;
   if (body.length > 0) {
     try {
       parsed = JSON.parse(body);
     } catch {
-      return [400, badRequest('The body is no JSON')];
+      return [400, outcomeOf('invalid', 'The body is no JSON')];
     }
   }
-  if ((method === 'POST' || method === 'PUT') && parsed?.resourceType && parsed.resourceType !== 'Bundle' && !path.endsWith('/_search')) {
+  if ((method === 'POST' || method === 'PUT') && parsed?.resourceType && parsed.resourceType !== 'Bundle') {
     let issues;
     try {
       issues = validateResource(parsed);
