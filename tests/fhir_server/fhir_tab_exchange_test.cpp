@@ -12,6 +12,7 @@
 #include "core/fhir/fhir_exchange_holders.h"
 #include "core/store/status_tables.h"
 #include "support/fhir/exchange_fixture.h"
+#include "support/fhir/open_record.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/wait_for.h"
@@ -26,16 +27,7 @@ class FhirTabExchangeTest : public test::ExchangeFixture {
 protected:
     // The open record of a patient with the given national id.
     std::unique_ptr<EmrProvider> record(const std::string& nationalId) {
-        stub->on("GET", "/main/visit/v1", StubReply::json(R"({"id":"v1"})"));
-        Json patient = Json::object();
-        patient["id"] = "p1";
-        patient["nationalityId"] = nationalId;
-        stub->on("GET", "/main/patient/p1", StubReply::json(patient.dump()));
-        EmrRecordArgs args;
-        args.patientId = "p1";
-        args.visitId = "v1";
-        auto state = std::make_unique<EmrProvider>(args);
-        EXPECT_TRUE(test::waitFor([&] { return !state->isLoading(); }, 5000));
+        auto state = test::openRecordOf(*stub, nationalId);
         EXPECT_TRUE(waitForReplies());
         stub->clearRequests();
         err.clear();  // the record's other loads, which this stub does not serve
