@@ -260,7 +260,9 @@ std::string EmrFhirTabProvider::groupChildTitle(const std::string& type, const J
         return getBaseOn(record) + " (" + label.value_or(QString()).toStdString() + ")";
     }
     if (type == "encounter") {
+        // R4 names the encounter's period "period".
         const Json* period = HIS_LOCAL::objectAt(record, "actualPeriod");
+        if (!period) period = HIS_LOCAL::objectAt(record, "period");
         return getBaseOn(record) + " (" + (period ? HIS_LOCAL::textAt(*period, "start") : std::string()) + ")";
     }
     return HIS_LOCAL::textAt(record, "id");
