@@ -155,7 +155,7 @@ QSet<QString> wordsOfData(const QString& folder) {
             while (it.hasNext()) {
                 // A name may show shortened ("Мө."): every start of a word counts too.
                 const QString word = it.next().captured().toLower();
-                for (qsizetype n = 2; n <= word.size(); ++n) words.insert(word.left(n));
+                for (qsizetype n = 1; n <= word.size(); ++n) words.insert(word.left(n));
             }
         } else if (value.isArray()) {
             for (const QJsonValue& item : value.toArray()) collect(item);
@@ -413,9 +413,11 @@ private:
                     }
                 }
             }
-            if (dark && w->isEnabled() && !fixedTexts(w).isEmpty() && area.width() > 4 && area.height() > 4) {
+            // The part of the widget its parents let show (a row scrolled out of its view shows none).
+            const QRect seen = w->visibleRegion().boundingRect().translated(area.topLeft());
+            if (dark && w->isEnabled() && !fixedTexts(w).isEmpty() && seen.width() > 4 && seen.height() > 4) {
                 if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) continue;
-                const double ratio = textContrast(picture, area);
+                const double ratio = textContrast(picture, seen);
                 if (ratio < kContrast)
                     fail(route, QStringLiteral("the text of %1 stands out only %2:1").arg(nameOf(w)).arg(ratio, 0, 'f', 1));
             }

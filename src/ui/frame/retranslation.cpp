@@ -14,8 +14,7 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// Text of the language left → the text of the same key in the new one; texts that stand for
-// keys with different new texts are left out.
+// Text of the language left → the text of the same key in the new one.
 QHash<QString, QString> textMap(const QString& from, const QString& to) {
     const Translator& translator = Translator::instance();
     const QHash<QString, QString> left = translator.table(from), next = translator.table(to);
@@ -28,7 +27,12 @@ QHash<QString, QString> textMap(const QString& from, const QString& to) {
         if (seen != out.constEnd() && *seen != *found) ambiguous.insert(it.value());
         else out.insert(it.value(), *found);
     }
-    for (const QString& text : ambiguous) out.remove(text);
+    // A text several keys share is the key named as it reads, when there is one ("Age" → "Age").
+    for (const QString& text : ambiguous) {
+        const auto own = next.constFind(text);
+        if (left.value(text) == text && own != next.constEnd() && *own != text) out.insert(text, *own);
+        else out.remove(text);
+    }
     return out;
 }
 
