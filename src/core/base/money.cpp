@@ -171,7 +171,7 @@ Money Money::fromDigits(std::string_view text, bool exponent, Form form) {
         if (millionths > HIS_LOCAL::kDigitsLimit) HIS_LOCAL::outOfRange(original);
         millionths = millionths * 10 + (digits[k] - '0');
     }
-    for (long long k = 0; k < scale; ++k) {
+    for (long long k = 0; k < scale && millionths != 0; ++k) {
         if (millionths > HIS_LOCAL::kDigitsLimit) HIS_LOCAL::outOfRange(original);
         millionths *= 10;
     }
