@@ -1,5 +1,6 @@
 #include "core/base/money.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
