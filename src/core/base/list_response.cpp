@@ -46,16 +46,15 @@ RecordReadError wrongKind(const char* key, bool rows, const Json& item) {
 
 bool readListCountersView(const JsonView& json, ListPageInfo& info) {
     if (!json.isObject()) return json.isArray();
-    return HIS_LOCAL::viewCounter(json, "page", 1, info.page) && HIS_LOCAL::viewCounter(json, "count", 0, info.count) &&
-           HIS_LOCAL::viewCounter(json, "totalPage", 0, info.totalPage) && HIS_LOCAL::viewCounter(json, "totalCount", 0, info.totalCount);
+    return HIS_LOCAL::viewCounter(json, "page", 1, info.page) &&
+           HIS_LOCAL::viewCounter(json, "count", 0, info.count) &&
+           HIS_LOCAL::viewCounter(json, "totalPage", 0, info.totalPage) &&
+           HIS_LOCAL::viewCounter(json, "totalCount", 0, info.totalCount);
 }
 
 bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
                       FunctionRef<void(const JsonView&)> item) {
-    if (!json.isObject()) return false;
-    if (!HIS_LOCAL::viewCounter(json, "page", 1, info.page) || !HIS_LOCAL::viewCounter(json, "count", 0, info.count) ||
-        !HIS_LOCAL::viewCounter(json, "totalPage", 0, info.totalPage) || !HIS_LOCAL::viewCounter(json, "totalCount", 0, info.totalCount))
-        return false;
+    if (!json.isObject() || !readListCountersView(json, info)) return false;
     const char* key = "data";
     auto list = json.find("data");
     if (!list || list->isNull()) {

@@ -165,7 +165,8 @@ Money Money::fromDigits(std::string_view text, bool exponent, Form form) {
     // In millionths: the digits that reach them, and whether any digit lies past them.
     const long long scale = power + HIS_LOCAL::kMillionthDecimals;
     std::size_t kept = digits.size();
-    if (scale < 0) kept = static_cast<std::size_t>(std::max<long long>(0, static_cast<long long>(digits.size()) + scale));
+    if (scale < 0)
+        kept = static_cast<std::size_t>(std::max<long long>(0, static_cast<long long>(digits.size()) + scale));
     const bool beyond = kept < digits.size() && digits.find_first_not_of('0', kept) != std::string::npos;
     __int128 millionths = 0;
     for (std::size_t k = 0; k < kept; ++k) {
@@ -196,7 +197,8 @@ Money Money::fromDigits(std::string_view text, bool exponent, Form form) {
 
     Money m = fromHeld(held, form);
     if (form == Form::text)
-        m.textDecimals_ = static_cast<std::uint8_t>(std::max(HIS_LOCAL::decimalsNeeded(held), std::min(fractionDigits, kDecimals)));
+        m.textDecimals_ =
+            static_cast<std::uint8_t>(std::max(HIS_LOCAL::decimalsNeeded(held), std::min(fractionDigits, kDecimals)));
     return m;
 }
 
