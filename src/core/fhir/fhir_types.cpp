@@ -270,10 +270,8 @@ void readDecimal(void* member, const Json& v) {
 }
 
 void writeDecimal(const void* member, Json& out) {
-    static_assert(Money::kDecimals == 2);
     const auto& value = *static_cast<const std::optional<Money>*>(member);
-    // One correctly rounded division: the double nearest the decimal.
-    out = value ? Json(static_cast<double>(value->minorUnits()) / 100.0) : Json();
+    out = value ? value->realJson() : Json();
 }
 
 } // namespace fhir

@@ -2,6 +2,7 @@
 
 #include "core/base/base_audit.h"
 #include "core/base/date_time.h"
+#include "core/net/left_out_rows.h"
 
 namespace his {
 
@@ -22,7 +23,9 @@ PmsApi::One<std::vector<BaseAudit>> PmsApi::searchAudit(std::string path) {
     ResponseHelper<std::vector<BaseAudit>> out(raw.meta());
     if (!raw.result) co_return out;
     try {
-        out.result = readAuditFeed(*raw.result);
+        LeftOutItems leftOut;
+        out.result = readAuditFeed(*raw.result, leftOut);
+        showLeftOutRows(leftOut);
     } catch (const std::exception& e) {
         out.fail(e.what());
     }

@@ -226,8 +226,8 @@ TEST(FhirEncounterRecords, PriceIsARequiredDecimal) {
         {"empty text", R"({"price":""})", nullptr, R"("")"},
         {"digits and a word", R"({"price":"12500 MNT"})", nullptr, R"("12500 MNT")"},
         {"an object", R"({"price":{"value":1}})", nullptr, R"({"value":1})"},
-        {"more decimals than the currency has", R"({"price":0.125})", nullptr, "0.125",
-         "amount with at most 2 decimals"},
+        {"more decimals than the currency has", R"({"price":0.125})", "0.125"},
+        {"float noise", R"({"price":0.30000000000000004})", "0.3"},
     };
     for (const auto& c : cases) {
         const Json json = Json::parse(c.json);
