@@ -290,29 +290,29 @@ Json DemoHospital::registerNumber(const Json& body) const {
 }
 
 // The ERP relay: the body names a model ("model", or "params"."model"); its records are the list
-// "erp/<model>". A "read" answers the records whose ids its first argument names (one id or a
-// list); a method the route's "answers" name ("model method") its answer; a method the billing
-// actions know (payments) what they do; any other method a search page of all of them.
-Json DemoHospital::erpCall(const Json& spec, const Json& body) {
-    std::string model;
-    if (body.is_object()) model = textOf(body.value("model", Json()));
-    if (model.empty() && body.is_object() && body.contains("params") && body["params"].is_object())
-        model = textOf(body["params"].value("model", Json()));
-    const Json answers = spec.value("answers", Json::object());
-    const std::string call = model + " " + (body.is_object() ? textOf(body.value("method", Json())) : std::string());
-    if (answers.is_object() && answers.contains(call)) return answers[call];
+// "erp/<model>". A method an action is named after ("erp <model> <method>") does what that action
+// does; one the route's "answers" name ("<model> <method>") answers that; a "read" answers the
+// records whose ids its first argument names (one id or a list); any other method a search page of
+// all of them.
+DemoReply DemoHospital::erpCall(DemoCall& c) {
+    std::string model = textOf(c.field("model"));
+    const Json params = c.field("params");
+    if (model.empty() && params.is_object()) model = textOf(params.value("model", Json()));
+    const std::string method = textOf(c.field("method"));
+    if (const auto own = actions_.find("erp " + model + " " + method); own != actions_.end()) return own->second(c);
+    const Json answers = c.spec.value("answers", Json::object());
+    if (answers.is_object() && answers.contains(model + " " + method)) return jsonReply(answers[model + " " + method]);
     const Json& records = data_.collection("erp/" + model);
-    if (body.is_object() && textOf(body.value("method", Json())) == "read") {
-        const Json params = body.value("params", Json());
+    if (method == "read") {
         Json ids = params.is_array() && !params.empty() ? params[0] : Json();
         if (!ids.is_array()) ids = Json::array({ids});
         Json found = Json::array();
         for (const auto& record : records)
             for (const auto& id : ids)
                 if (record.is_object() && textOf(record.value("id", Json())) == textOf(id)) found.push_back(record);
-        return found;
+        return jsonReply(found);
     }
-    return Json{{"records", records}, {"length", records.size()}};
+    return jsonReply(Json{{"records", records}, {"length", records.size()}});
 }
 
 void DemoHospital::addBaseActions() {
@@ -364,7 +364,7 @@ void DemoHospital::addBaseActions() {
         return jsonReply(out);
     };
     a["registerNumber"] = [this](DemoCall& c) { return jsonReply(registerNumber(c.body)); };
-    a["erp"] = [this](DemoCall& c) { return jsonReply(erpCall(c.spec, c.body)); };
+    a["erp"] = [this](DemoCall& c) { return erpCall(c); };
     a["search"] = [](DemoCall& c) {
         const Json& records = c.data.collection(c.spec.value("collection", ""));
         return jsonReply(page(matching(records, c.spec.value("where", Json::array()), c.body), c.body, c.spec.value("reply", "") == "list"));

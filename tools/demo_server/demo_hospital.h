@@ -104,7 +104,7 @@ private:
     void addBaseActions();
     const Json* userOf(const std::string& authorization) const;
     Json login(const Json& body, int& status);
-    Json erpCall(const Json& spec, const Json& body);
+    DemoReply erpCall(DemoCall& call);
     Json registerNumber(const Json& body) const;
     // The reply text of a value with "{{origin}}" filled in.
     std::string replyText(const Json& value) const;
