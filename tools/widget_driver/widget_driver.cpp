@@ -1,6 +1,7 @@
 #include "widget_driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <QAbstractButton>
@@ -20,8 +21,11 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
+
+#include "core/base/clock.h"
 
 namespace his {
 namespace {
@@ -196,6 +200,20 @@ QModelIndex cellShowing(QAbstractItemView* view, const QString& text) {
     return {};
 }
 
+// The system clock's reading, whatever clock the program has been given.
+std::int64_t systemMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The program's clock from now on: today at `at`, running at the real rate.
+void setClockTo(QTime at) {
+    const std::int64_t real = systemMicros();
+    const DateTime now = DateTime::fromEpochMicros(real, false);
+    const std::int64_t wanted = now.startOfDay().addSeconds(at.msecsSinceStartOfDay() / 1000).checkedEpochMicros().value_or(real);
+    const std::int64_t shift = wanted - real;
+    Clock::set([shift] { return DateTime::fromEpochMicros(systemMicros() + shift, false); });
+}
+
 // A file name of its own, inside the picture folder.
 QString pictureFile(const QString& name) {
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
@@ -223,6 +241,7 @@ private:
     }
     void next() {
         ++at_;
+        activationAsked_ = false;
         clock_.restart();
     }
     // One attempt at the current step: true when it is done (or has failed).
@@ -235,6 +254,12 @@ private:
             return true;
         }
         if (verb == u"pause") return clock_.elapsed() >= step.name.toInt();
+        if (verb == u"clock") {
+            const QTime at = QTime::fromString(step.name, QStringLiteral("HH:mm"));
+            if (!at.isValid()) fail(step, QStringLiteral("a time HH:MM is expected"));
+            else setClockTo(at);
+            return true;
+        }
         if (verb == u"gone") return named(step.name).isEmpty();
         if (verb == u"snapshot") {
             QWidget* window = QApplication::activeWindow();
@@ -308,6 +333,13 @@ private:
         if (verb == u"type" || verb == u"clear") {
             QLineEdit* edit = editOf(w);
             if (!edit || !edit->isEnabled()) return false;
+            // As a user's click into the field would, its window becomes the active one first
+            // (a closed pop-up leaves none active offscreen), so the field gets the focus.
+            if (!activationAsked_ && edit->window() != QApplication::activeWindow()) {
+                activationAsked_ = true;
+                edit->window()->activateWindow();
+                return false;
+            }
             if (verb == u"clear") {
                 edit->setFocus(Qt::OtherFocusReason);
                 edit->selectAll();
@@ -421,6 +453,7 @@ private:
     QList<Step> steps_;
     qsizetype at_ = 0;
     bool busy_ = false;
+    bool activationAsked_ = false;
     QTimer timer_;
     QElapsedTimer clock_;
 };

@@ -23,6 +23,8 @@
 //   act NAME TEXT|CELL        clicks the row's own cell widget named CELL
 //   menu TEXT | menu @N       triggers an entry of the open pop-up menu (by text, or the N-th)
 //   pause MS                  lets the program run on
+//   clock HH:MM               from here on the program's clock reads today at HH:MM, running on
+//                             at the real rate (a tour's bookings then fall at the same hours)
 //   snapshot FILE             saves the active window as FILE<HIS_SNAPSHOT_SUFFIX>.png in
 //                             HIS_SNAPSHOT_DIR (nothing without it)
 //   dump [PREFIX]             prints the visible widgets whose names start with PREFIX
