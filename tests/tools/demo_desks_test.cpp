@@ -13,6 +13,8 @@
 #include "core/appointment/appointment_slot.h"
 #include "core/billing/billing_records.h"
 #include "core/erp/odoo_records.h"
+#include "core/lab/lab_records.h"
+#include "core/lab/specimen.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 #include "support/source_tree.h"
@@ -190,6 +192,80 @@ TEST_F(DemoDesksTest, APaymentLowersWhatIsLeftOfItsInvoiceAndItsReceiptIsListed)
     for (const auto& row : list["data"]) listed.insert(row["id"].get<std::string>());
     EXPECT_TRUE(listed.count(*receipt.id));
     EXPECT_EQ(ask("POST", "/billing/ebarimt/create", DemoJson{{"invoiceId", invoiceId}}, 400)["message"], "The invoice has an e-receipt already");
+}
+
+TEST_F(DemoDesksTest, ATestOrderedInTheRecordIsReceivedEnteredConfirmedAndShownToTheDoctor) {
+    const std::string doctor = tokenOf("doctor"), lab = tokenOf("lab");
+    const DemoJson line{{"serviceId", "svc-lab-bio"}, {"quantity", 1}, {"patientId", "pat-003"}};
+    const DemoJson ordered = ask("POST", "/main/order-detail/many",
+                                 DemoJson{{"orderDetails", DemoJson::array({line})}, {"patientId", "pat-003"}, {"visitId", "vis-003"}}, 200, doctor);
+    EXPECT_EQ(ordered["orderDetails"].back()["serviceName"], "Биохимийн шинжилгээ");
+
+    // The specimen the order made, found by its barcode as the reception scans it.
+    const DemoJson found = ask("POST", "/laboratory/specimen/search", terms({term("barcode", "EQ", "26100006")}));
+    ASSERT_EQ(found["data"].size(), 1u);
+    const Specimen specimen = Specimen::fromJson(Json::parse(found["data"][0].dump()));
+    ASSERT_TRUE(specimen.id);
+    EXPECT_EQ(specimen.visitId, "vis-003");
+    EXPECT_EQ(specimen.statusId, "$ordered");
+    const auto lines = [&] {
+        std::vector<SpecimenDetail> out;
+        const DemoJson page = ask("GET", "/laboratory/specimen/detail/" + *specimen.id);
+        for (const auto& row : page["data"]) out.push_back(SpecimenDetail::fromJson(Json::parse(row.dump())));
+        return out;
+    };
+    ASSERT_EQ(lines().size(), 3u);
+    EXPECT_EQ(lines()[0].id, "ana-glu");
+    EXPECT_EQ(lines()[0].nameEn, "Glucose");
+    EXPECT_EQ(lines()[0].reference, "3.9-6.1");
+    EXPECT_FALSE(lines()[0].canInputResult());
+    const auto results = [&](std::initializer_list<std::pair<const char*, const char*>> typed) {
+        DemoJson list = DemoJson::array();
+        for (const auto& [id, value] : typed) list.push_back(DemoJson{{"id", id}, {"result", value}});
+        return DemoJson{{"results", list}, {"specimenId", *specimen.id}};
+    };
+    EXPECT_EQ(ask("POST", "/laboratory/specimen/input-result", results({{"ana-glu", "9.8"}}), 400, lab)["message"],
+              "No line of the specimen takes a result");
+
+    const DemoJson receive{{"type", "$received"}, {"specimenIds", {*specimen.id}}};
+    ask("POST", "/laboratory/specimen/collect-receive-multiple", receive, 200, lab);
+    EXPECT_TRUE(lines()[0].canInputResult());
+    EXPECT_EQ(ask("POST", "/laboratory/specimen/collect-receive-multiple", receive, 400, lab)["message"],
+              "The specimen 26100006 is received already");
+    ask("POST", "/laboratory/specimen/input-result", results({{"ana-glu", "9.8"}, {"ana-chol", "4.1"}, {"ana-cre", ""}}), 200, lab);
+    EXPECT_EQ(lines()[0].result, "9.8");
+    EXPECT_EQ(lines()[0].flag, "H");
+    EXPECT_EQ(lines()[0].localFlag(), "H");
+    EXPECT_EQ(lines()[1].flag, "");
+    EXPECT_EQ(lines()[2].status->id, "$received") << "a line without a result waits";
+
+    // Confirmed lines reach the doctor's matrix; the specimen stays at its least advanced line.
+    EXPECT_EQ(ask("POST", "/laboratory/specimen/confirm-result", DemoJson{{"analyzeIds", {"ana-cre"}}, {"specimenIds", {*specimen.id}}, {"statusId", "$confirmed"}},
+                  400, lab)["message"], "Креатинин has no result to confirm");
+    ask("POST", "/laboratory/specimen/confirm-result",
+        DemoJson{{"analyzeIds", {"ana-glu", "ana-chol"}}, {"specimenIds", {*specimen.id, *specimen.id}}, {"statusId", "$confirmed"}}, 200, lab);
+    EXPECT_EQ(lines()[0].status->id, "$confirmed");
+    const DemoJson matrix = ask("GET", "/laboratory/visits/get-matrix/pat-003", DemoJson(), 200, doctor);
+    std::vector<std::string> shown;
+    for (const auto& row : matrix["data"]) {
+        const LabResultSimple result = LabResultSimple::fromJson(Json::parse(row.dump()));
+        shown.push_back(result.nameMn.value_or("") + " " + result.result.value_or("") + " " + result.flag.value_or(""));
+        EXPECT_TRUE(result.confirmedDate) << row.dump();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Глюкоз 9.8 H", "Холестерин 4.1 "}));
+    const DemoJson view = ask("GET", "/laboratory/visits/result/vis-003");
+    EXPECT_NO_THROW((void)LabOrderResult::fromJson(Json::parse(view.dump())));
+    EXPECT_EQ(view["specimens"].back()["detail"][0]["flag"], "H");
+    const DemoJson period = ask("POST", "/laboratory/visits/analyses_types",
+                                DemoJson{{"startDate", "2027-01-15T00:00:00"}, {"endDate", "2027-01-15T23:59:59"}, {"typeIds", DemoJson::array()}, {"allType", true}});
+    bool listed = false;
+    for (const auto& visit : period)
+        if (visit["visitId"] == "vis-003") listed = visit["data"].size() >= 3;
+    EXPECT_TRUE(listed);
+    const DemoJson orders = ask("POST", "/laboratory/main_order/search", terms({term("visitId", "EQ", "vis-003")}));
+    EXPECT_EQ(orders["data"].back()["specimen"]["status"]["nameEn"], "received");
+    EXPECT_EQ(ask("POST", "/laboratory/specimen/confirm-result", DemoJson{{"analyzeIds", DemoJson::array()}, {"specimenIds", DemoJson::array()}, {"statusId", "$confirmed"}},
+                  400, lab)["message"], "No analysis is chosen");
 }
 
 TEST_F(DemoDesksTest, EachDeskSignsInToTheMenuOfItsRole) {

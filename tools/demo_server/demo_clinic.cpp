@@ -2,6 +2,7 @@
 // their bookings, the slots with their bookings, and the compositions of the record's forms.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "demo_desks.h"
@@ -121,23 +122,57 @@ Json bookingOf(DemoData& data, const Json& visit, const Json& slot, const Json& 
     return appointment;
 }
 
+// The lines on the visit, each charged on its sale order; a laboratory one orders its work.
+void addLines(DemoCall& c, Json& visit, const std::vector<VisitLine>& lines) {
+    for (const VisitLine& l : lines) {
+        const long long saleLine = chargeVisit(c.data, visit, text(*l.service, "name"), l.service->value("price", 0.0), quantityOf(l.line));
+        visit["orderDetails"].push_back(orderDetail(c.data, l, saleLine, c.data.nowText()));
+        if (isLaboratory(*l.service)) {
+            std::string by = c.practitionerId();
+            if (by.empty()) by = text(l.line, "practitionerId");
+            orderLaboratory(c.data, visit, *l.service, by);
+        }
+    }
+    if (!visit.contains("orderDetails")) visit["orderDetails"] = Json::array();
+    c.data.keep("visits", visit);
+}
+
+// The body's lines with their services; an unknown service answers why.
+std::optional<std::string> linesOf(DemoData& data, const Json& lines, std::vector<VisitLine>& out) {
+    if (!lines.is_array() || lines.empty()) return "Required: \"orderDetails\"";
+    for (const auto& line : lines) {
+        const Json* service = data.find("services", text(line, "serviceId"));
+        if (!service) return "No service " + text(line, "serviceId");
+        out.push_back({line, service});
+    }
+    return std::nullopt;
+}
+
+// "POST /main/order-detail/many": lines added to the visit the body names (the record's orders).
+DemoReply addOrderLines(DemoCall& c) {
+    Json* visit = c.data.find("visits", textOf(c.field("visitId")));
+    if (!visit) return errorReply(400, "No visit " + textOf(c.field("visitId")));
+    const Json lines = c.field("orderDetails");
+    std::vector<VisitLine> ordered;
+    if (const auto refused = linesOf(c.data, lines, ordered)) return errorReply(400, *refused);
+    addLines(c, *visit, ordered);
+    return jsonReply(*visit);
+}
+
 // "POST /main/visit/complete": a new visit of the patient with its order lines (or lines added to
 // the visit the body names), each charged on the visit's sale order; a line into a slot books it,
 // a line into a queue enters the patient there. Refused when the patient or a service is unknown
 // or the slot is taken.
 DemoReply registerVisit(DemoCall& c) {
     const Json lines = c.field("orderDetails");
-    if (!lines.is_array() || lines.empty()) return errorReply(400, "Required: \"orderDetails\"");
     const Json* patient = c.data.find("patients", textOf(c.field("patientId")));
     if (!patient) return errorReply(400, "No patient " + textOf(c.field("patientId")));
     std::vector<VisitLine> ordered;
+    if (const auto refused = linesOf(c.data, lines, ordered)) return errorReply(400, *refused);
     const Json* slot = nullptr;
     const Json* slotLine = nullptr;
     const Json* queueLine = nullptr;
     for (const auto& line : lines) {
-        const Json* service = c.data.find("services", text(line, "serviceId"));
-        if (!service) return errorReply(400, "No service " + text(line, "serviceId"));
-        ordered.push_back({line, service});
         if (!text(line, "appointmentSlotId").empty()) {
             slot = c.data.find("appointment_slots", text(line, "appointmentSlotId"));
             if (!slot) return errorReply(400, "No slot " + text(line, "appointmentSlotId"));
@@ -187,11 +222,7 @@ DemoReply registerVisit(DemoCall& c) {
         c.data.add("visits", made);
         visit = c.data.find("visits", made["id"].get<std::string>());
     }
-    for (const VisitLine& l : ordered) {
-        const long long saleLine = chargeVisit(c.data, *visit, text(*l.service, "name"), l.service->value("price", 0.0), quantityOf(l.line));
-        (*visit)["orderDetails"].push_back(orderDetail(c.data, l, saleLine, c.data.nowText()));
-    }
-    c.data.keep("visits", *visit);
+    addLines(c, *visit, ordered);
     if (slot) c.data.add("appointments", bookingOf(c.data, *visit, *slot, *slotLine));
     if (queueLine) {
         const Json entry{{"id", numbered("que-new-", nextRecordNumber(c.data, "queue"), 3)},
@@ -343,6 +374,7 @@ void addClinicActions(DemoActions& actions) {
         return jsonReply(c.data.add("patients", registeredPatient(c.data, c.body)));
     };
     actions["registerVisit"] = registerVisit;
+    actions["addOrderLines"] = addOrderLines;
     actions["slotList"] = slotList;
     actions["saveComposition"] = saveComposition;
     actions["compositionResults"] = [](DemoCall& c) {

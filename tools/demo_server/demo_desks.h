@@ -25,4 +25,11 @@ Json ageBetween(const std::string& birthDate, const std::string& today);
 // made, and the visit names it, when it has none) and answers the line's id. The visit is kept.
 long long chargeVisit(DemoData& data, Json& visit, const std::string& service, double price, long long quantity);
 
+// Whether the service is a laboratory one ("baseType" "LABORATORY").
+bool isLaboratory(const Json& service);
+// The laboratory work of a service ordered for the visit: its main order, its specimen with a new
+// barcode and the lines of the analyses the service names ("labAnalyzeIds"), and the visit's
+// laboratory visit when it has none. The charge is the caller's.
+void orderLaboratory(DemoData& data, Json& visit, const Json& service, const std::string& practitionerId);
+
 } // namespace his::demo

@@ -75,6 +75,10 @@ CONSULTATIONS = [("svc-opd-int", "Дотрын эмчийн үзлэг", "pr-1",
 QUEUE_ROOMS = [("qr-opd-1", "Дотрын кабинетын дараалал", "loc-opd-1", "OUTPATIENT"),
                ("qr-opd-2", "Чих хамар хоолойн дараалал", "loc-opd-2", "OUTPATIENT"),
                ("qr-er", "Яаралтай тусламжийн дараалал", "loc-reception", "EMERGENCY")]
+# The laboratory's services: their analysis type, sample, tube, analyser and the analyses of the
+# catalogue (lab_analyzes.json) an order of the service makes its specimen's lines of.
+LAB_SERVICES = [("svc-lab-bio", "Биохимийн шинжилгээ", 25000.0, "lty-1", "lsa-1", "ltu-3", "leq-1", ["ana-glu", "ana-chol", "ana-cre"]),
+                ("svc-lab-cbc", "Цусны дэлгэрэнгүй шинжилгээ", 18000.0, "lty-2", "lsa-2", "ltu-1", "leq-2", ["ana-hb", "ana-wbc"])]
 AGENCIES = [{"id": "ins-emd", "name": "Эрүүл мэндийн даатгалын сан", "phoneNumber": "1800-1212", "voided": False},
             {"id": "ins-mandal", "name": "Мандал даатгал", "phoneNumber": "7511-8888", "voided": False},
             {"id": "ins-bodi", "name": "Бодь даатгал", "phoneNumber": "7000-5050", "voided": False}]
@@ -318,6 +322,7 @@ def main():
     # The sale order of the first visit on the visit detail: its two services, invoiced once, and a
     # reward line; the visit's lines name the order's lines.
     first = visits[0]
+    first["paymentStatus"] = "paid"
     first["saleOrderId"] = 3001
     first["saleOrderName"] = "S03001"
     first["orderDetails"] = [
@@ -361,7 +366,7 @@ def main():
     lab_samples = [dict(id=f"lsa-{i + 1}", nameMn=mn, nameEn=en, **stamp) for i, (mn, en) in
                    enumerate([("Ийлдэс", "Serum"), ("Бүх цус", "Whole blood"), ("Шээс", "Urine")])]
     lab_tubes = [dict(id=f"ltu-{i + 1}", name=n, **stamp) for i, n in enumerate(["EDTA", "Цитрат", "Гель"])]
-    lab_units = [dict(id=f"lun-{i + 1}", name=n, **stamp) for i, n in enumerate(["g/L", "mmol/L", "10^9/L"])]
+    lab_units = [dict(id=f"lun-{i + 1}", name=n, **stamp) for i, n in enumerate(["g/L", "mmol/L", "10^9/L", "µmol/L"])]
     lab_makers = [dict(id=f"lmk-{i + 1}", name=n, **stamp) for i, n in enumerate(["Roche", "Sysmex", "Mindray"])]
     lab_equipments = [dict(id=f"leq-{i + 1}", name=n, makerId=m["id"], make={"id": m["id"], "name": m["name"]}, **stamp)
                       for i, (n, m) in enumerate([("Cobas c311", lab_makers[0]), ("XN-550", lab_makers[1]),
@@ -382,6 +387,10 @@ def main():
     services = [dict(id=i, name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
                      practitioners=[{"id": doctor}], specialities=[speciality_of[spec]])
                 for i, n, doctor, spec, t, fee, emd in CONSULTATIONS]
+    services += [dict(id=i, name=n, baseType="LABORATORY", price=fee, emd=False, status="ACTIVE", voided=False,
+                      practitioners=[], specialities=[], labTypeId=lab_type, sampleId=sample, tubeId=tube,
+                      equipmentId=device, labAnalyzeIds=analyses)
+                 for i, n, fee, lab_type, sample, tube, device, analyses in LAB_SERVICES]
     # Half-hour slots of the two doctors, today from 9 to 17, with their doctor and room as the
     # server joins them.
     location_of = {loc["id"]: loc for loc in LOCATIONS}

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTime>
 #include <QTimer>
@@ -136,6 +137,15 @@ QLineEdit* editOf(QWidget* w) {
     return nullptr;
 }
 
+// What "type" and "clear" write into: a line edit, else a text box (QPlainTextEdit, QTextEdit).
+QWidget* inputOf(QWidget* w) {
+    if (QLineEdit* edit = editOf(w)) return edit;
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
+    for (QWidget* box : w->findChildren<QWidget*>())
+        if ((qobject_cast<QPlainTextEdit*>(box) || qobject_cast<QTextEdit*>(box)) && box->isVisible()) return box;
+    return nullptr;
+}
+
 // The table or list inside (never a header: it shows the same model).
 QAbstractItemView* viewOf(QWidget* w) {
     if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QHeaderView*>(w)) return view;
@@ -165,7 +175,7 @@ void mouse(QWidget* target, QPoint at, bool twice) {
     }
 }
 
-void typeInto(QLineEdit* edit, const QString& text) {
+void typeInto(QWidget* edit, const QString& text) {
     edit->setFocus(Qt::OtherFocusReason);
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -331,7 +341,7 @@ private:
         if (!w) return false;
         if (verb == u"wait") return true;
         if (verb == u"type" || verb == u"clear") {
-            QLineEdit* edit = editOf(w);
+            QWidget* edit = inputOf(w);
             if (!edit || !edit->isEnabled()) return false;
             // As a user's click into the field would, its window becomes the active one first
             // (a closed pop-up leaves none active offscreen), so the field gets the focus.
@@ -342,7 +352,7 @@ private:
             }
             if (verb == u"clear") {
                 edit->setFocus(Qt::OtherFocusReason);
-                edit->selectAll();
+                QMetaObject::invokeMethod(edit, "selectAll");
                 sendKey(edit, QStringLiteral("Backspace"));
             } else {
                 typeInto(edit, step.text);
@@ -407,6 +417,19 @@ private:
                 mouse(view->viewport(), view->visualRect(index).center(), false);
                 return true;
             }
+            return false;
+        }
+        if (verb == u"tab") {
+            auto* bar = qobject_cast<QTabBar*>(w);
+            if (!bar)
+                for (QTabBar* inside : w->findChildren<QTabBar*>())
+                    if (inside->isVisible()) bar = inside;
+            if (!bar) return false;
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).contains(step.text, Qt::CaseInsensitive) && bar->isTabEnabled(i)) {
+                    mouse(bar, bar->tabRect(i).center(), false);
+                    return true;
+                }
             return false;
         }
         if (verb == u"row" || verb == u"cell") {
