@@ -103,6 +103,40 @@ DemoReply createInvoice(DemoCall& c) {
     return jsonReply(invoiceOf(c.data, *order, *visit)["id"]);
 }
 
+// "sale.advance.payment.inv create": the invoicing of the sale orders it names waits in its
+// wizard; answers the wizard's id.
+DemoReply invoiceWizard(DemoCall& c) {
+    Json values = c.field("params");
+    while (values.is_array() && !values.empty()) values = Json(values[0]);
+    const Json orders = values.is_object() ? values.value("sale_order_ids", Json()) : Json();
+    if (!orders.is_array() || orders.empty()) return errorReply(400, "Required: \"sale_order_ids\"");
+    for (const auto& id : orders)
+        if (!id.is_number_integer() || !byNumber(c.data, kOrders, id.get<long long>())) return errorReply(400, "No sale order " + textOf(id));
+    const long long id = c.data.nextNumber("erp:invoiceWizard", 9101);
+    c.data.add("erp/sale.advance.payment.inv", Json{{"id", id}, {"values", values}});
+    return jsonReply(Json(id));
+}
+
+// "sale.advance.payment.inv create_invoices": each named sale order's lines not invoiced yet on
+// an invoice of its visit.
+DemoReply createInvoices(DemoCall& c) {
+    Json params = c.field("params");
+    while (params.is_array() && !params.empty()) params = Json(params[0]);
+    Json* wizard = params.is_number_integer() ? byNumber(c.data, "erp/sale.advance.payment.inv", params.get<long long>()) : nullptr;
+    if (!wizard || wizard->value("done", false)) return errorReply(400, "No invoicing waits under that id");
+    Json made = Json::array();
+    for (const auto& id : (*wizard)["values"]["sale_order_ids"]) {
+        Json* order = byNumber(c.data, kOrders, id.get<long long>());
+        const Json* visit = c.data.find("visits", textOf(id), "saleOrderId");
+        if (!order || uninvoiced(c.data, *order).empty()) continue;
+        made.push_back(invoiceOf(c.data, *order, visit ? *visit : Json::object())["id"]);
+    }
+    if (made.empty()) return errorReply(400, "Every service of the order is invoiced already");
+    (*wizard)["done"] = true;
+    c.data.keep("erp/sale.advance.payment.inv", *wizard);
+    return jsonReply(Json(true));
+}
+
 // "account.payment.register create": the payment of an invoice (the context's active id) waits in
 // its wizard until "action_create_payments"; answers [the wizard's id].
 DemoReply paymentRegister(DemoCall& c) {
@@ -231,6 +265,8 @@ long long chargeVisit(DemoData& data, Json& visit, const std::string& service, d
 
 void addBillingActions(DemoActions& actions) {
     actions["createInvoice"] = createInvoice;
+    actions["erp sale.advance.payment.inv create"] = invoiceWizard;
+    actions["erp sale.advance.payment.inv create_invoices"] = createInvoices;
     actions["erp account.payment.register create"] = paymentRegister;
     actions["erp account.payment.register action_create_payments"] = createPayments;
     actions["issueReceipt"] = issueReceipt;

@@ -384,10 +384,11 @@ def main():
                                   ("MTZ", "Metronidazole", "15", "21", "5", lab_bacteria_classes[2])])]
 
     speciality_of = {s["id"]: s for s in SPECIALITIES}
-    services = [dict(id=i, name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
+    # A service's code is its id in capitals ("SVC-OPD-INT"): searches ask by name or code.
+    services = [dict(id=i, code=i.upper(), name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
                      practitioners=[{"id": doctor}], specialities=[speciality_of[spec]])
                 for i, n, doctor, spec, t, fee, emd in CONSULTATIONS]
-    services += [dict(id=i, name=n, baseType="LABORATORY", price=fee, emd=False, status="ACTIVE", voided=False,
+    services += [dict(id=i, code=i.upper(), name=n, baseType="LABORATORY", price=fee, emd=False, status="ACTIVE", voided=False,
                       practitioners=[], specialities=[], labTypeId=lab_type, sampleId=sample, tubeId=tube,
                       equipmentId=device, labAnalyzeIds=analyses)
                  for i, n, fee, lab_type, sample, tube, device, analyses in LAB_SERVICES]
