@@ -15,6 +15,7 @@
 #include "core/erp/odoo_records.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
+#include "core/orders/solr_response.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 #include "support/source_tree.h"
@@ -266,6 +267,19 @@ TEST_F(DemoDesksTest, ATestOrderedInTheRecordIsReceivedEnteredConfirmedAndShownT
     EXPECT_EQ(orders["data"].back()["specimen"]["status"]["nameEn"], "received");
     EXPECT_EQ(ask("POST", "/laboratory/specimen/confirm-result", DemoJson{{"analyzeIds", DemoJson::array()}, {"specimenIds", DemoJson::array()}, {"statusId", "$confirmed"}},
                   400, lab)["message"], "No analysis is chosen");
+}
+
+TEST_F(DemoDesksTest, ThePalettesSearchAndThePatientsHistoryFindThePatient) {
+    const DemoJson hits = ask("POST", "/elastic/general/search-general", terms({term("name", "LI", "Сэржмядаг")}, 30));
+    ASSERT_FALSE(hits["data"].empty());
+    for (const auto& hit : hits["data"]) {
+        const ElasticSearchGeneral read = ElasticSearchGeneral::fromJson(Json::parse(hit.dump()));
+        EXPECT_NE(read.name.value_or("").find("Сэржмядаг"), std::string::npos);
+        EXPECT_EQ(read.modelType, "PATIENT");
+    }
+    const DemoJson visits = ask("POST", "/encounter/encounter/search", terms({term("patientId", "EQ", "pat-003")}));
+    ASSERT_FALSE(visits["data"].empty());
+    for (const auto& visit : visits["data"]) EXPECT_EQ(visit["patientId"], "pat-003");
 }
 
 TEST_F(DemoDesksTest, EachDeskSignsInToTheMenuOfItsRole) {

@@ -366,6 +366,25 @@ DemoReply templateElements(DemoCall& c) {
     return jsonReply(out);
 }
 
+// "POST /elastic/general/search-general": the hospital's people, places and units by name, each
+// a hit {id, name, modelType} as the command palette's "@" lists them.
+DemoReply generalSearch(DemoCall& c) {
+    struct Kind {
+        const char* collection;
+        const char* modelType;
+        const char* nameKey;
+    };
+    constexpr Kind kinds[] = {{"patients", "PATIENT", "fullName"},
+                              {"practitioners", "PRACTITIONER", "fullName"},
+                              {"locations", "LOCATION", "name"},
+                              {"departments", "ORGANIZATION", "name"}};
+    Json hits = Json::array();
+    for (const Kind& kind : kinds)
+        for (const auto& record : c.data.collection(kind.collection))
+            hits.push_back(Json{{"id", record.value("id", Json())}, {"name", text(record, kind.nameKey)}, {"modelType", kind.modelType}});
+    return jsonReply(page(matching(hits, Json::array(), c.body), c.body));
+}
+
 } // namespace
 
 void addClinicActions(DemoActions& actions) {
@@ -393,6 +412,7 @@ void addClinicActions(DemoActions& actions) {
     };
     actions["filledTemplates"] = filledTemplates;
     actions["templateElements"] = templateElements;
+    actions["generalSearch"] = generalSearch;
 }
 
 // ---- Shared by the desks
