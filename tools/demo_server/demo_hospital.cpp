@@ -222,8 +222,11 @@ DemoReply DemoHospital::answer(const Route& route, const std::map<std::string, s
         return errorReply(400, "Required: " + names);
     }
     DemoCall call{data_, route.spec, params, request, body, userOf(request.authorization)};
+    // One request's writes reach the store together.
+    const bool grouped = store_->begin();
     DemoReply reply = actions_.at(route.spec.value("action", "reply"))(call);
-    if (data_.takeStoreFailure()) return errorReply(500, "The sample hospital could not keep the change");
+    const bool committed = !grouped || store_->commit();
+    if (data_.takeStoreFailure() || !committed) return errorReply(500, "The sample hospital could not keep the change");
     return reply;
 }
 

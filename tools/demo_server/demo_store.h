@@ -36,6 +36,9 @@ public:
     // The database file, "" in memory.
     const std::string& path() const { return path_; }
 
+    // The writes between begin() and commit() reach the file together.
+    bool begin() { return run("BEGIN", nullptr); }
+    bool commit() { return run("COMMIT", nullptr); }
     // Every record and counter forgotten.
     bool reset(std::string* error = nullptr);
     // The records in the order they were first written.
