@@ -182,7 +182,9 @@ TEST_F(DemoDesksTest, APaymentLowersWhatIsLeftOfItsInvoiceAndItsReceiptIsListed)
     pay(10000);
     EXPECT_EQ(invoice().amountResidual(), 0.0);
     EXPECT_EQ(invoice().paymentState(), "paid");
-    EXPECT_EQ(ask("GET", "/main/visit/" + visitId)["orderDetails"][0]["paymentStatus"], "PAID");
+    const DemoJson paidVisit = ask("GET", "/main/visit/" + visitId);
+    EXPECT_EQ(paidVisit["orderDetails"][0]["paymentStatus"], "PAID");
+    EXPECT_EQ(Visit::fromJson(Json::parse(paidVisit.dump())).paymentStatus, "paid") << "the laboratory's labels follow it";
 
     const EBarimt receipt = EBarimt::fromJson(Json::parse(ask("POST", "/billing/ebarimt/create", DemoJson{{"invoiceId", invoiceId}, {"merchantRegno", ""}}).dump()));
     EXPECT_EQ(receipt.totalAmount, 15000.0);

@@ -178,6 +178,7 @@ DemoReply createPayments(DemoCall& c) {
     if (left <= 0)
         if (Json* visit = c.data.find("visits", text(*invoice, "visitId"))) {
             for (auto& detail : (*visit)["orderDetails"]) detail["paymentStatus"] = "PAID";
+            (*visit)["paymentStatus"] = "paid";
             c.data.keep("visits", *visit);
             if (Json* labVisit = c.data.find("lab_visits", text(*visit, "id"))) {
                 (*labVisit)["statusId"] = "paid";

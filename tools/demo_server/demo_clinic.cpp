@@ -420,7 +420,7 @@ void addClinicActions(DemoActions& actions) {
 Json patientBrief(const Json& patient) {
     Json brief = Json::object();
     for (const char* key : {"id", "code", "name", "lastName", "firstName", "fullName", "gender", "birthdate", "age",
-                            "nationalityId", "phone"})
+                            "ageDuration", "nationalityId", "phone", "contact"})
         if (patient.contains(key)) brief[key] = patient[key];
     const std::string last = text(patient, "lastName");
     if (!last.empty()) {
