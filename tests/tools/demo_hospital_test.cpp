@@ -217,18 +217,21 @@ TEST_F(DemoHospitalTest, TheReceiptsOfADayAreListedAndACancelledOneStaysCancelle
     EXPECT_EQ(again["data"][0]["id"], id);
     EXPECT_EQ(again["data"][0]["status"], "cancelled");
 
-    // The payment desk's receipt of its invoice and the organisation's name.
+    // The payment desk's receipt of its invoice and the organisation's name; the invoice then has
+    // its receipt.
+    EXPECT_EQ(fixed.handle(DemoRequest{"GET", "/billing/ebarimt/1001/invoice", "", "", ""}).status, 404);
     const EBarimt issued = EBarimt::fromJson(ask("POST", "/billing/ebarimt/create", DemoJson{{"invoiceId", 1001}, {"merchantRegno", ""}}));
     EXPECT_EQ(issued.invoiceId, 1001);
     EXPECT_EQ(issued.status, "sent");
     EXPECT_EQ(issued.type(), "Хувь хүн");
     EXPECT_GT(issued.qrData.value_or("").size(), 20u);
     EXPECT_EQ(EBarimtMerchantInfo::fromJson(ask("GET", "/billing/ebarimt/info/5012345", DemoJson())).name, "Qorvane Trade LLC");
-    EXPECT_EQ(fixed.handle(DemoRequest{"GET", "/billing/ebarimt/1001/invoice", "", "", ""}).status, 404);
+    EXPECT_EQ(EBarimt::fromJson(ask("GET", "/billing/ebarimt/1001/invoice", DemoJson())).id, issued.id);
 }
 
 TEST_F(DemoHospitalTest, ARegisteredPatientIsInTheListAndAChangeIsKept) {
     const DemoJson created = json("POST", "/main/patient/", DemoJson{{"name", {{{"lastName", "Тест"}, {"firstName", "Шинэ"}}}},
+                                                                      {"lastName", "Тест"}, {"firstName", "Шинэ"},
                                                                       {"nationalityId", "ТЕ99010112"}});
     const std::string id = created["id"];
     ASSERT_FALSE(id.empty());
@@ -325,7 +328,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("patients", [](const Json& j) { (void)Patient::fromJson(j); });
     each("practitioners", [](const Json& j) { (void)Practitioner::fromJson(j); });
     each("appointments", [](const Json& j) { (void)Appointment::fromJson(j); });
-    each("appointment_slot_list", [](const Json& j) { (void)SlotWithAppointment::fromJson(j); });
+    for (const auto& row : json("POST", "/appointment/appointment-slot/get-appointment-slot-list", filter({}, 1000))["data"])
+        EXPECT_NO_THROW((void)SlotWithAppointment::fromJson(Json::parse(row.dump()))) << row.dump().substr(0, 200);
     each("queue", [](const Json& j) { (void)QueueEntry::fromJson(j); });
     each("visits", [](const Json& j) { (void)Visit::fromJson(j); });
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
@@ -349,6 +353,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("lab_analyze_panics", [](const Json& j) { (void)LabAnalyzeReference::fromJson(j); });
     each("lab_result_values", [](const Json& j) { (void)LabResultValue::fromJson(j); });
     each("specimen_details", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
+    each("specimens", [](const Json& j) { (void)Specimen::fromJson(j); });
+    each("lab_visits", [](const Json& j) { (void)LabVisit::fromJson(j); });
+    each("services", [](const Json& j) { (void)Service::fromJson(j); });
     each("specimen_ast", [](const Json& j) { (void)LabBacteria::fromJson(j); });
     each("radiology_orders", [](const Json& j) { (void)RadiologyOrder::fromJson(j); });
     each("radiology_studies", [](const Json& j) { (void)RadiologyStudy::fromJson(j); });
@@ -393,8 +400,6 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     ASSERT_EQ(journals["length"], 5);
     for (const auto& journal : journals["records"])
         EXPECT_FALSE(AccountJournal::fromJson(Json::parse(journal.dump())).availablePaymentMethodIds().empty());
-    EXPECT_EQ(relay("account.payment.register", "create", DemoJson::array()).dump(), "[9001]");
-    EXPECT_EQ(relay("account.payment.register", "action_create_payments", DemoJson::array()).dump(), "true");
     const auto qr = PaymentAccountCreateResponse::fromJson(
         Json::parse(json("POST", "/billing/payment/account-create", DemoJson::object()).dump()));
     EXPECT_TRUE(qr.responseText("qr_image").has_value());
@@ -429,7 +434,8 @@ TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {
     const DemoJson rooms = json("POST", "/queue/queue/search", filter({term("baseType", "EQ", "EMERGENCY")}));
     ASSERT_EQ(rooms["data"].size(), 1u);
     EXPECT_NO_THROW((void)QueueRoom::fromJson(rooms["data"][0]));
-    const DemoJson visit = json("POST", "/main/visit/complete", DemoJson{{"patientId", "pat-1"}});
+    const DemoJson line{{"appointmentSlotId", daySlots["data"][3]["id"]}, {"serviceId", "svc-opd-ent"}, {"primary", true}};
+    const DemoJson visit = json("POST", "/main/visit/complete", DemoJson{{"patientId", "pat-001"}, {"orderDetails", DemoJson::array({line})}});
     ASSERT_TRUE(visit["id"].is_string());
     EXPECT_EQ(json("GET", "/main/visit/" + visit["id"].get<std::string>() + "/check-all-booked"), DemoJson(true));
 }

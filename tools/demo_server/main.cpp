@@ -1,9 +1,12 @@
 // qorvane-demo-server: a sample hospital on 127.0.0.1 for local runs, trainings and the
 // end-to-end tests.
-//   qorvane-demo-server [--port N] [--data FOLDER] [--log FILE]
-// Port 0 (the default) takes a free port. The first line printed is "listening on <address>";
-// every request goes to the log file as one JSON line (method, path, query, body, status, route),
-// and a request no route answers is also printed on standard error.
+//   qorvane-demo-server [--port N] [--seed FOLDER] [--data FOLDER] [--reset] [--log FILE]
+// Port 0 (the default) takes a free port. --seed names the data files (assets/demo by default).
+// What is written is kept for the run; with --data in the SQLite file "sample-hospital.sqlite" of
+// that folder, which later runs read again, and --reset forgets what it kept. The first line
+// printed is "listening on <address>", then "keeping the records in <file>" (or "in memory") and
+// the demo users; every request goes to the log file as one JSON line (method, path, query, body,
+// status, route), and a request no route answers is also printed on standard error.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -24,7 +27,7 @@ void stopOnSignal(int) {
 }
 
 int usage() {
-    std::cerr << "usage: qorvane-demo-server [--port N] [--data FOLDER] [--log FILE]\n";
+    std::cerr << "usage: qorvane-demo-server [--port N] [--seed FOLDER] [--data FOLDER] [--reset] [--log FILE]\n";
     return 2;
 }
 
@@ -32,10 +35,14 @@ int usage() {
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string data = HIS_DEMO_DATA_DIR;
+    his::demo::DemoHospital::Options options{HIS_DEMO_DATA_DIR, {}, false};
     std::string logPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--reset") {
+            options.reset = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         if (arg == "--port") {
             try {
@@ -44,8 +51,11 @@ int main(int argc, char** argv) {
                 return usage();
             }
             if (port < 0 || port > 65535) return usage();
+        } else if (arg == "--seed") {
+            options.seed = argv[++i];
         } else if (arg == "--data") {
-            data = argv[++i];
+            options.store = argv[++i];
+            if (options.store.empty()) return usage();
         } else if (arg == "--log") {
             logPath = argv[++i];
         } else {
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
 
     his::demo::DemoHospital hospital;
     std::string error;
-    if (!hospital.load(data, &error)) {
+    if (!hospital.open(options, &error)) {
         std::cerr << error << "\n";
         return 1;
     }
@@ -107,6 +117,8 @@ int main(int argc, char** argv) {
     }
     hospital.setOrigin("http://127.0.0.1:" + std::to_string(bound));
     std::cout << "listening on http://127.0.0.1:" << bound << "\n";
+    const std::string kept = hospital.storePath();
+    std::cout << "keeping the records " << (kept.empty() ? std::string("in memory") : "in " + kept) << "\n";
     for (const auto& [user, password] : hospital.demoUsers())
         std::cout << "demo user: " << user << "  password: " << password << "\n";
     std::cout.flush();

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the sample hospital of assets/demo (all but routes.json and session.json, which are kept
-by hand). The same seed gives the same files; dates are written relative to the day the server
-starts ("{{today}}", "{{today-3}}"), so the appointments are always today's.
+"""Writes the sample hospital of assets/demo: the people, their visits, bookings, orders and
+invoices. routes.json, session.json and the laboratory's work (lab_orders.json, lab_visits.json,
+the specimens and their results), the forms (compositions.json, template_elements.json) and the
+small catalogues written beside them are kept by hand. The same seed gives the same files; dates
+are written relative to the day the server starts ("{{today}}", "{{today-3}}"), so the
+appointments are always today's. What the server works out itself (the slots with their bookings)
+is not written.
 
     tools/demo_server/make_sample_data.py [FOLDER]
 """
@@ -71,6 +75,10 @@ CONSULTATIONS = [("svc-opd-int", "Дотрын эмчийн үзлэг", "pr-1",
 QUEUE_ROOMS = [("qr-opd-1", "Дотрын кабинетын дараалал", "loc-opd-1", "OUTPATIENT"),
                ("qr-opd-2", "Чих хамар хоолойн дараалал", "loc-opd-2", "OUTPATIENT"),
                ("qr-er", "Яаралтай тусламжийн дараалал", "loc-reception", "EMERGENCY")]
+# The laboratory's services: their analysis type, sample, tube, analyser and the analyses of the
+# catalogue (lab_analyzes.json) an order of the service makes its specimen's lines of.
+LAB_SERVICES = [("svc-lab-bio", "Биохимийн шинжилгээ", 25000.0, "lty-1", "lsa-1", "ltu-3", "leq-1", ["ana-glu", "ana-chol", "ana-cre"]),
+                ("svc-lab-cbc", "Цусны дэлгэрэнгүй шинжилгээ", 18000.0, "lty-2", "lsa-2", "ltu-1", "leq-2", ["ana-hb", "ana-wbc"])]
 AGENCIES = [{"id": "ins-emd", "name": "Эрүүл мэндийн даатгалын сан", "phoneNumber": "1800-1212", "voided": False},
             {"id": "ins-mandal", "name": "Мандал даатгал", "phoneNumber": "7511-8888", "voided": False},
             {"id": "ins-bodi", "name": "Бодь даатгал", "phoneNumber": "7000-5050", "voided": False}]
@@ -227,7 +235,7 @@ def main():
 
     # The doctor's admitted patients, appointment requests from other hospitals and own orders of
     # the work list; made after everything above, so the earlier files keep their values.
-    admissions, care_plans, radiology_orders, lab_orders = [], [], [], []
+    admissions, care_plans, radiology_orders = [], [], []
     radiology_studies = []
     wards = [loc for loc in LOCATIONS if loc["type"] == "WARD"]
     bed_types = ["Энгийн", "Тусгай"]
@@ -258,9 +266,6 @@ def main():
         when = f"{{{{today}}}}T{9 + i:02d}:40:00"
         order_patient = {"id": patient["id"], "fullName": patient["fullName"], "code": patient["code"]}
         sid, sname, _ = ORDER_SERVICES[i % len(ORDER_SERVICES)]
-        lab_orders.append({"id": f"lmo-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
-                           "service": {"id": "svc-cbc", "name": ORDER_SERVICES[0][1], "duration": 60},
-                           "creatorUserId": doctor["id"], "priority": "R", "urgent": i % 3 == 0, "dateCreated": when})
         radiology_orders.append({"id": f"rad-{i + 1:03d}", "patientId": patient["id"], "patient": order_patient,
                                  "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}, "creatorUserId": doctor["id"],
                                  "status": ["BOOKED", "ON_PROGRESS", "FINAL"][i % 3], "priority": "R", "dateCreated": when})
@@ -280,13 +285,15 @@ def main():
     for number, episode in enumerate(episodes):
         episode["practitionerId"] = next(v["practitionerId"] for v in visits if v["id"] == episode["visits"][0]["id"])
 
+    # The doctor's notifications, sent (the list asks for those), the last one read.
     notifications = [
         {"id": "not-1", "title": "Шинжилгээний хариу гарлаа: " + patients[0]["fullName"], "body": "Цусны дэлгэрэнгүй шинжилгээ",
-         "userId": "user-doctor", "isRead": False, "type": "LAB_RESULT", "dateCreated": "{{today}}T08:10:00"},
+         "userId": doctor["id"], "status": "SENT", "notificationType": "LAB_RESULT", "dateCreated": "{{today}}T08:10:00"},
         {"id": "not-2", "title": "Шинэ цаг захиалга: " + patients[5]["fullName"], "body": "10:40 Дотрын кабинет 101",
-         "userId": "user-doctor", "isRead": False, "type": "APPOINTMENT", "dateCreated": "{{today}}T07:55:00"},
+         "userId": doctor["id"], "status": "SENT", "notificationType": "APPOINTMENT", "dateCreated": "{{today}}T07:55:00"},
         {"id": "not-3", "title": "Хэвтэн эмчлүүлэх: " + patients[20]["fullName"], "body": "Дотрын тасаг, 3-р давхар",
-         "userId": "user-doctor", "isRead": True, "type": "ADMISSION", "dateCreated": "{{today-1}}T16:20:00"},
+         "userId": doctor["id"], "status": "SENT", "notificationType": "ADMISSION", "dateCreated": "{{today-1}}T16:20:00",
+         "readAt": "{{today-1}}T17:05:00"},
     ]
     erp = {"mail.channel": [
         {"id": 3, "name": "Дотрын тасгийн сувилагчид", "write_date": "{{today}} 08:07:33", "description": "3-р давхар"},
@@ -315,6 +322,7 @@ def main():
     # The sale order of the first visit on the visit detail: its two services, invoiced once, and a
     # reward line; the visit's lines name the order's lines.
     first = visits[0]
+    first["paymentStatus"] = "paid"
     first["saleOrderId"] = 3001
     first["saleOrderName"] = "S03001"
     first["orderDetails"] = [
@@ -358,7 +366,7 @@ def main():
     lab_samples = [dict(id=f"lsa-{i + 1}", nameMn=mn, nameEn=en, **stamp) for i, (mn, en) in
                    enumerate([("Ийлдэс", "Serum"), ("Бүх цус", "Whole blood"), ("Шээс", "Urine")])]
     lab_tubes = [dict(id=f"ltu-{i + 1}", name=n, **stamp) for i, n in enumerate(["EDTA", "Цитрат", "Гель"])]
-    lab_units = [dict(id=f"lun-{i + 1}", name=n, **stamp) for i, n in enumerate(["g/L", "mmol/L", "10^9/L"])]
+    lab_units = [dict(id=f"lun-{i + 1}", name=n, **stamp) for i, n in enumerate(["g/L", "mmol/L", "10^9/L", "µmol/L"])]
     lab_makers = [dict(id=f"lmk-{i + 1}", name=n, **stamp) for i, n in enumerate(["Roche", "Sysmex", "Mindray"])]
     lab_equipments = [dict(id=f"leq-{i + 1}", name=n, makerId=m["id"], make={"id": m["id"], "name": m["name"]}, **stamp)
                       for i, (n, m) in enumerate([("Cobas c311", lab_makers[0]), ("XN-550", lab_makers[1]),
@@ -376,13 +384,19 @@ def main():
                                   ("MTZ", "Metronidazole", "15", "21", "5", lab_bacteria_classes[2])])]
 
     speciality_of = {s["id"]: s for s in SPECIALITIES}
-    services = [dict(id=i, name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
+    # A service's code is its id in capitals ("SVC-OPD-INT"): searches ask by name or code.
+    services = [dict(id=i, code=i.upper(), name=n, baseType=t, price=fee, emd=emd, status="ACTIVE", voided=False,
                      practitioners=[{"id": doctor}], specialities=[speciality_of[spec]])
                 for i, n, doctor, spec, t, fee, emd in CONSULTATIONS]
+    services += [dict(id=i, code=i.upper(), name=n, baseType="LABORATORY", price=fee, emd=False, status="ACTIVE", voided=False,
+                      practitioners=[], specialities=[], labTypeId=lab_type, sampleId=sample, tubeId=tube,
+                      equipmentId=device, labAnalyzeIds=analyses)
+                 for i, n, fee, lab_type, sample, tube, device, analyses in LAB_SERVICES]
     # Half-hour slots of the two doctors, today from 9 to 17, with their doctor and room as the
     # server joins them.
     location_of = {loc["id"]: loc for loc in LOCATIONS}
     appointment_slots = [dict(id=f"slot-{p['id']}-{h:02d}{m:02d}", practitionerId=p["id"], locationId=p["location"],
+                              specialityId=p["speciality"],
                               startDateTime=f"{{{{today}}}}T{h:02d}:{m:02d}:00",
                               endDateTime=f"{{{{today}}}}T{h + (m + 30) // 60:02d}:{(m + 30) % 60:02d}:00",
                               status="ACTIVE", slotCount=1, activeSlotCount=1, voided=False,
@@ -428,25 +442,6 @@ def main():
                         usage["note"] = "Өвчтөн унтаж байсан"
                     product_usages.append(usage)
 
-    # The slots joined with their bookings, as the appointment list reads them: the slot, its open
-    # booking (none when cancelled) with the booking's patient, and the owner as the server joins it.
-    booking_of = {a["appointmentSlotId"]: a for a in appointments
-                  if a.get("appointmentSlotId") and a.get("status") != "CANCELLED"}
-    appointment_slot_list = []
-    for slot in appointment_slots:
-        booking = booking_of.get(slot["id"])
-        row = dict(status="BOOKED" if booking else slot["status"], appointmentSlot=slot,
-                   practitionerId=slot.get("practitionerId"), locationId=slot.get("locationId"))
-        if slot.get("practitioner"):
-            row["practitioner"] = slot["practitioner"]
-        if slot.get("location"):
-            row["location"] = slot["location"]
-        if booking:
-            row["appointment"] = {k: v for k, v in booking.items() if k != "appointmentSlot"}
-            row["patientId"] = booking.get("patientId")
-            if booking.get("patient"):
-                row["patient"] = booking["patient"]
-        appointment_slot_list.append(row)
     # The e-receipts of the list: five of today and one of yesterday, of a person (a lottery
     # number) or of an organisation (its register number and name), one of them cancelled. Made
     # without the random source, so the files above stay as they were.
@@ -467,14 +462,22 @@ def main():
                     "vatAmount": round(total / 11, 2), "status": "cancelled" if i == 3 else "sent",
                     "patient": {k: patient[k] for k in ("id", "code", "name", "lastName", "firstName", "fullName")}}
         ebarimts.append(receipt)
+    # The cashier of the payment desk, made without the random source, so the files above stay
+    # as they were.
+    practitioners.append({"id": "pr-6", "userId": "user-cs-501", "code": "CS-501", "name": [{"lastName": "Сүрэн", "firstName": "Энхтуяа"}],
+                          "lastName": "Сүрэн", "firstName": "Энхтуяа", "fullName": "С. Энхтуяа", "gender": "FEMALE", "role": "Кассир",
+                          "specialityId": None, "locationId": "loc-reception", "status": "ACTIVE",
+                          "contact": [{"use": "mobile", "phone": "99115050"}], "voided": False, "specialities": [], "services": []})
+    # The specialities with their practitioners, as the server joins them (the booking drawer asks
+    # for a practitioner's specialities).
+    disciplines = [s | {"practitioners": [{"id": p["id"]} for p in PRACTITIONERS if p["speciality"] == s["id"]]} for s in SPECIALITIES]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
-             "appointment_slot_list": appointment_slot_list,
-             "queue_rooms": queue_rooms, "patients": patients, "disciplines": SPECIALITIES, "locations": LOCATIONS,
+             "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
-             "radiology_reports": [], "radiology_services": radiology_services, "lab_orders": lab_orders,
+             "radiology_reports": [], "radiology_services": radiology_services, 
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,

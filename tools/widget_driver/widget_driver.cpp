@@ -3,6 +3,7 @@
 #include "screen_walk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <QAbstractButton>
@@ -21,9 +22,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTextEdit>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
+
+#include "core/base/clock.h"
 
 namespace his {
 namespace {
@@ -134,6 +139,15 @@ QLineEdit* editOf(QWidget* w) {
     return nullptr;
 }
 
+// What "type" and "clear" write into: a line edit, else a text box (QPlainTextEdit, QTextEdit).
+QWidget* inputOf(QWidget* w) {
+    if (QLineEdit* edit = editOf(w)) return edit;
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return w;
+    for (QWidget* box : w->findChildren<QWidget*>())
+        if ((qobject_cast<QPlainTextEdit*>(box) || qobject_cast<QTextEdit*>(box)) && box->isVisible()) return box;
+    return nullptr;
+}
+
 // The table or list inside (never a header: it shows the same model).
 QAbstractItemView* viewOf(QWidget* w) {
     if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QHeaderView*>(w)) return view;
@@ -163,7 +177,7 @@ void mouse(QWidget* target, QPoint at, bool twice) {
     }
 }
 
-void typeInto(QLineEdit* edit, const QString& text) {
+void typeInto(QWidget* edit, const QString& text) {
     edit->setFocus(Qt::OtherFocusReason);
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -198,6 +212,20 @@ QModelIndex cellShowing(QAbstractItemView* view, const QString& text) {
     return {};
 }
 
+// The system clock's reading, whatever clock the program has been given.
+std::int64_t systemMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The program's clock from now on: today at `at`, running at the real rate.
+void setClockTo(QTime at) {
+    const std::int64_t real = systemMicros();
+    const DateTime now = DateTime::fromEpochMicros(real, false);
+    const std::int64_t wanted = now.startOfDay().addSeconds(at.msecsSinceStartOfDay() / 1000).checkedEpochMicros().value_or(real);
+    const std::int64_t shift = wanted - real;
+    Clock::set([shift] { return DateTime::fromEpochMicros(systemMicros() + shift, false); });
+}
+
 // A file name of its own, inside the picture folder.
 QString pictureFile(const QString& name) {
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
@@ -225,6 +253,7 @@ private:
     }
     void next() {
         ++at_;
+        activationAsked_ = false;
         clock_.restart();
     }
     // One attempt at the current step: true when it is done (or has failed).
@@ -238,6 +267,12 @@ private:
         }
         if (verb == u"pause") return clock_.elapsed() >= step.name.toInt();
         if (verb == u"walk") return walk(step);
+        if (verb == u"clock") {
+            const QTime at = QTime::fromString(step.name, QStringLiteral("HH:mm"));
+            if (!at.isValid()) fail(step, QStringLiteral("a time HH:MM is expected"));
+            else setClockTo(at);
+            return true;
+        }
         if (verb == u"gone") return named(step.name).isEmpty();
         if (verb == u"snapshot") {
             QWidget* window = QApplication::activeWindow();
@@ -309,11 +344,18 @@ private:
         if (!w) return false;
         if (verb == u"wait") return true;
         if (verb == u"type" || verb == u"clear") {
-            QLineEdit* edit = editOf(w);
+            QWidget* edit = inputOf(w);
             if (!edit || !edit->isEnabled()) return false;
+            // As a user's click into the field would, its window becomes the active one first
+            // (a closed pop-up leaves none active offscreen), so the field gets the focus.
+            if (!activationAsked_ && edit->window() != QApplication::activeWindow()) {
+                activationAsked_ = true;
+                edit->window()->activateWindow();
+                return false;
+            }
             if (verb == u"clear") {
                 edit->setFocus(Qt::OtherFocusReason);
-                edit->selectAll();
+                QMetaObject::invokeMethod(edit, "selectAll");
                 sendKey(edit, QStringLiteral("Backspace"));
             } else {
                 typeInto(edit, step.text);
@@ -378,6 +420,19 @@ private:
                 mouse(view->viewport(), view->visualRect(index).center(), false);
                 return true;
             }
+            return false;
+        }
+        if (verb == u"tab") {
+            auto* bar = qobject_cast<QTabBar*>(w);
+            if (!bar)
+                for (QTabBar* inside : w->findChildren<QTabBar*>())
+                    if (inside->isVisible()) bar = inside;
+            if (!bar) return false;
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).contains(step.text, Qt::CaseInsensitive) && bar->isTabEnabled(i)) {
+                    mouse(bar, bar->tabRect(i).center(), false);
+                    return true;
+                }
             return false;
         }
         if (verb == u"row" || verb == u"cell") {
@@ -455,6 +510,7 @@ private:
     QStringList walkFailures_;
     qsizetype at_ = 0;
     bool busy_ = false;
+    bool activationAsked_ = false;
     QTimer timer_;
     QElapsedTimer clock_;
 };

@@ -7,7 +7,8 @@
 //
 //   wait NAME [ms]            a visible widget NAME appears
 //   gone NAME [ms]            no visible widget NAME is left
-//   type NAME TEXT            types TEXT into the line edit NAME (or the first one inside it)
+//   type NAME TEXT            types TEXT into the line edit NAME (or the first one inside it; a
+//                             text box when there is none)
 //   clear NAME                empties that line edit, as a user would
 //   click NAME                presses and releases the mouse in the middle of NAME
 //   choose NAME TEXT          clicks the first widget NAME that shows TEXT
@@ -22,7 +23,10 @@
 //   act NAME TEXT             clicks the action button of that row (its first cell without text)
 //   act NAME TEXT|CELL        clicks the row's own cell widget named CELL
 //   menu TEXT | menu @N       triggers an entry of the open pop-up menu (by text, or the N-th)
+//   tab NAME TEXT             clicks the tab showing TEXT of the tab bar NAME (or the one inside)
 //   pause MS                  lets the program run on
+//   clock HH:MM               from here on the program's clock reads today at HH:MM, running on
+//                             at the real rate (a tour's bookings then fall at the same hours)
 //   snapshot FILE             saves the active window as FILE<HIS_SNAPSHOT_SUFFIX>.png in
 //                             HIS_SNAPSHOT_DIR (nothing without it)
 //   dump [PREFIX]             prints the visible widgets whose names start with PREFIX

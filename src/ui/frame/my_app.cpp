@@ -9,6 +9,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/route_table.h"
+#include "core/directory/practitioner.h"
 #include "ui/frame/retranslation.h"
 #include "ui/frame/router_view.h"
 #include "core/store/hive_qor_impl.h"
@@ -43,7 +44,7 @@ void registerAppRoutes() {
 
 MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Qorvane HIS"));
+    setWindowTitle(QString::fromLatin1(kTitle));
     resize(1280, 800);
     for (const WindowService& service : HIS_LOCAL::windowServices()) service(this);
     popups_ = std::make_unique<PopupScreenPort>(this);
@@ -61,6 +62,7 @@ void MyApp::mount(AppProviders& providers) {
     providers_ = &providers;
     AppProvider& app = providers.app();
     connect(&app, &AppProvider::changed, this, &MyApp::rebuild);
+    connect(&app, &AppProvider::loginStateChanged, this, &MyApp::signedInChanged);
     rebuild();
     routerView_ = new RouterView(app.router(), this);
     setCentralWidget(routerView_);
@@ -79,6 +81,26 @@ void MyApp::rebuild() {
     shownLanguage_ = language;
     setLocale(language == u"mn" ? QLocale(QLocale::Mongolian, QLocale::Mongolia)
                                 : QLocale(QLocale::English, QLocale::UnitedStates));
+    followSignedInUser();
+}
+
+// A practitioner that became known for the session names the title.
+void MyApp::followSignedInUser() {
+    const AppProvider& app = providers_->app();
+    const std::shared_ptr<const Practitioner>& practitioner = app.loggedPractitioner();
+    if (!app.loginState() || !practitioner || practitioner == titled_) return;
+    titled_ = practitioner;
+    const QString code = QString::fromStdString(practitioner->code.value_or(std::string()));
+    setWindowTitle(code.isEmpty() ? QString::fromLatin1(kTitle) : QString::fromLatin1(kTitle) + QStringLiteral(" | ") + code);
+}
+
+void MyApp::signedInChanged(bool signedIn) {
+    if (signedIn) {
+        followSignedInUser();
+        return;
+    }
+    titled_.reset();
+    setWindowTitle(QString::fromLatin1(kTitle));
 }
 
 } // namespace his

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/delay_timer.h"
+#include "core/directory/practitioner.h"
 #include "core/store/injector.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
@@ -75,14 +76,25 @@ std::optional<TabModel> tabNavFirstMenuTab() {
     return p->sideBar().menu().front().toTabModel();
 }
 
-// The stored practitioner's code, empty when none is known.
+QString tabNavText(const Json& record, const char* key) {
+    const auto it = record.is_object() ? record.find(key) : record.end();
+    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+// The signed-in user's practitioner code: the application state's, else the stored practitioner's
+// when it is the stored user's (a new sign-in finds the previous user's practitioner stored until
+// its own arrives); empty when none is known.
 QString tabNavPractitionerCode() {
+    if (auto* p = AppProviders::current(); p && p->app().loggedPractitioner())
+        return QString::fromStdString(p->app().loggedPractitioner()->code.value_or(std::string()));
     if (!Injector::instance().hasSharedPref()) return {};
     const auto text = sharedPref().getString(pref::kLoggedPractitioner);
-    if (!text) return {};
-    const Json p = parseJsonOrDiscarded(*text);
-    const auto it = p.is_object() ? p.find("code") : p.end();
-    return it != p.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    const auto user = sharedPref().getLoggedInUser();
+    if (!text || !user) return {};
+    const Json practitioner = parseJsonOrDiscarded(*text);
+    const QString owner = tabNavText(*user, "practitionerId");
+    if (owner.isEmpty() || (owner != tabNavText(practitioner, "id") && owner != tabNavText(practitioner, "userId"))) return {};
+    return tabNavText(practitioner, "code");
 }
 } // namespace
 

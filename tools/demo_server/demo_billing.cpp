@@ -1,0 +1,276 @@
+// The sample hospital's billing: the ERP sale order a visit's services are charged on, its
+// invoices, the payments that lower what is left of them, and the e-receipts issued for them.
+#include <cmath>
+#include <cstdio>
+
+#include "demo_desks.h"
+#include "demo_hospital.h"
+
+namespace his::demo {
+namespace {
+
+const char* kOrders = "erp/sale.order";
+const char* kOrderLines = "erp/sale.order.line";
+const char* kInvoices = "erp/account.move";
+const char* kInvoiceLines = "erp/account.move.line";
+const char* kPaymentWizards = "erp/account.payment.register";
+
+std::string text(const Json& record, const std::string& key) {
+    const Json* value = fieldAt(record, key);
+    return value && !value->is_null() ? textOf(*value) : std::string();
+}
+
+double number(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+Json* byNumber(DemoData& data, const char* collection, long long id) { return data.find(collection, std::to_string(id)); }
+
+// The ERP's date-times: "yyyy-MM-dd HH:mm:ss".
+std::string erpTime(const DemoData& data) {
+    std::string t = data.nowText();
+    t[10] = ' ';
+    return t;
+}
+
+std::string year(const DemoData& data) { return data.today().substr(0, 4); }
+
+// The sale order's lines not invoiced yet.
+std::vector<Json*> uninvoiced(DemoData& data, const Json& order) {
+    std::vector<Json*> out;
+    for (const auto& lineId : order.value("order_line", Json::array()))
+        if (Json* line = data.find(kOrderLines, textOf(lineId));
+            line && !line->value("is_reward_line", false) && number(*line, "product_uom_qty") > number(*line, "qty_invoiced"))
+            out.push_back(line);
+    return out;
+}
+
+// An invoice of the sale order's lines not invoiced yet, posted; its lines count as invoiced.
+Json invoiceOf(DemoData& data, Json& order, const Json& visit) {
+    const long long id = data.nextNumber("erp:invoice", 1101);
+    Json lineIds = Json::array();
+    double total = 0;
+    for (Json* line : uninvoiced(data, order)) {
+        const double quantity = number(*line, "product_uom_qty") - number(*line, "qty_invoiced");
+        const long long invoiceLine = data.nextNumber("erp:invoiceLine", 2101);
+        const double price = number(*line, "price_unit");
+        data.add(kInvoiceLines, Json{{"id", invoiceLine},
+                                     {"product_id", Json::array({invoiceLine, text(*line, "name")})},
+                                     {"quantity", quantity},
+                                     {"price_unit", price},
+                                     {"price_total", price * quantity},
+                                     {"create_date", erpTime(data)}});
+        (*line)["qty_invoiced"] = number(*line, "product_uom_qty");
+        data.keep(kOrderLines, *line);
+        lineIds.push_back(invoiceLine);
+        total += price * quantity;
+    }
+    const std::string name = "INV/" + year(data) + "/" + numbered("", id, 5);
+    const Json* patient = visit.contains("patient") ? &visit["patient"] : nullptr;
+    Json invoice{{"id", id},
+                 {"name", name},
+                 {"state", "posted"},
+                 {"payment_state", total > 0 ? "not_paid" : "paid"},
+                 {"move_type", "out_invoice"},
+                 {"amount_total", total},
+                 {"amount_residual", total},
+                 {"invoice_line_ids", lineIds},
+                 {"partner_id", Json::array({id, patient ? text(*patient, "fullName") : std::string()})},
+                 {"payment_reference", name},
+                 {"invoice_date", data.today()},
+                 {"message_ids", Json::array()},
+                 {"message_follower_ids", Json::array()},
+                 {"invoice_payments_widget", Json{{"content", Json::array()}}},
+                 {"visitId", visit.value("id", Json())},
+                 {"patientId", visit.value("patientId", Json())}};
+    data.add(kInvoices, invoice);
+    order["invoice_ids"].push_back(id);
+    order["invoice_count"] = order["invoice_ids"].size();
+    order["invoice_status"] = "invoiced";
+    data.keep(kOrders, order);
+    return invoice;
+}
+
+// "POST /odoo/account/create-invoice/{id}": the visit's charges not invoiced yet on a new invoice;
+// answers its id.
+DemoReply createInvoice(DemoCall& c) {
+    Json* visit = c.data.find("visits", c.param("id"));
+    if (!visit) return errorReply(404, "No visit " + c.param("id"));
+    Json* order = visit->contains("saleOrderId") ? byNumber(c.data, kOrders, (*visit)["saleOrderId"].get<long long>()) : nullptr;
+    if (!order) return errorReply(400, "The visit has nothing to invoice");
+    if (uninvoiced(c.data, *order).empty()) return errorReply(400, "Every service of the visit is invoiced already");
+    return jsonReply(invoiceOf(c.data, *order, *visit)["id"]);
+}
+
+// "sale.advance.payment.inv create": the invoicing of the sale orders it names waits in its
+// wizard; answers the wizard's id.
+DemoReply invoiceWizard(DemoCall& c) {
+    Json values = c.field("params");
+    while (values.is_array() && !values.empty()) values = Json(values[0]);
+    const Json orders = values.is_object() ? values.value("sale_order_ids", Json()) : Json();
+    if (!orders.is_array() || orders.empty()) return errorReply(400, "Required: \"sale_order_ids\"");
+    for (const auto& id : orders)
+        if (!id.is_number_integer() || !byNumber(c.data, kOrders, id.get<long long>())) return errorReply(400, "No sale order " + textOf(id));
+    const long long id = c.data.nextNumber("erp:invoiceWizard", 9101);
+    c.data.add("erp/sale.advance.payment.inv", Json{{"id", id}, {"values", values}});
+    return jsonReply(Json(id));
+}
+
+// "sale.advance.payment.inv create_invoices": each named sale order's lines not invoiced yet on
+// an invoice of its visit.
+DemoReply createInvoices(DemoCall& c) {
+    Json params = c.field("params");
+    while (params.is_array() && !params.empty()) params = Json(params[0]);
+    Json* wizard = params.is_number_integer() ? byNumber(c.data, "erp/sale.advance.payment.inv", params.get<long long>()) : nullptr;
+    if (!wizard || wizard->value("done", false)) return errorReply(400, "No invoicing waits under that id");
+    Json made = Json::array();
+    for (const auto& id : (*wizard)["values"]["sale_order_ids"]) {
+        Json* order = byNumber(c.data, kOrders, id.get<long long>());
+        const Json* visit = c.data.find("visits", textOf(id), "saleOrderId");
+        if (!order || uninvoiced(c.data, *order).empty()) continue;
+        made.push_back(invoiceOf(c.data, *order, visit ? *visit : Json::object())["id"]);
+    }
+    if (made.empty()) return errorReply(400, "Every service of the order is invoiced already");
+    (*wizard)["done"] = true;
+    c.data.keep("erp/sale.advance.payment.inv", *wizard);
+    return jsonReply(Json(true));
+}
+
+// "account.payment.register create": the payment of an invoice (the context's active id) waits in
+// its wizard until "action_create_payments"; answers [the wizard's id].
+DemoReply paymentRegister(DemoCall& c) {
+    const Json kwargs = c.field("kwargs");
+    const Json* ids = kwargs.is_object() ? fieldAt(kwargs, "context/active_ids") : nullptr;
+    const long long invoiceId = ids && ids->is_array() && !ids->empty() && (*ids)[0].is_number_integer() ? (*ids)[0].get<long long>() : 0;
+    if (!byNumber(c.data, kInvoices, invoiceId)) return errorReply(400, "No invoice to pay");
+    // params: [[[values]]]
+    Json values = c.field("params");
+    while (values.is_array() && !values.empty()) values = Json(values[0]);
+    if (!values.is_object() || !values.contains("amount") || !values["amount"].is_number())
+        return errorReply(400, "Required: \"amount\"");
+    const long long id = c.data.nextNumber("erp:paymentWizard", 9001);
+    c.data.add(kPaymentWizards, Json{{"id", id}, {"invoiceId", invoiceId}, {"values", values}});
+    return jsonReply(Json::array({id}));
+}
+
+// "account.payment.register action_create_payments": the waiting payment lowers what is left of its
+// invoice (paid once nothing is); the visit's services show paid with it.
+DemoReply createPayments(DemoCall& c) {
+    Json params = c.field("params");
+    while (params.is_array() && !params.empty()) params = Json(params[0]);
+    Json* wizard = params.is_number_integer() ? byNumber(c.data, kPaymentWizards, params.get<long long>()) : nullptr;
+    if (!wizard || wizard->value("done", false)) return errorReply(400, "No payment waits under that id");
+    Json* invoice = byNumber(c.data, kInvoices, (*wizard)["invoiceId"].get<long long>());
+    if (!invoice) return errorReply(400, "The invoice of the payment is gone");
+    const Json& values = (*wizard)["values"];
+    const double amount = std::min(number(values, "amount"), number(*invoice, "amount_residual"));
+    const double left = std::round((number(*invoice, "amount_residual") - amount) * 100) / 100;
+    (*invoice)["amount_residual"] = left;
+    (*invoice)["payment_state"] = left <= 0 ? "paid" : "partial";
+    const Json* journal = values.contains("journal_id") ? c.data.find("erp/account.journal", textOf(values["journal_id"])) : nullptr;
+    (*invoice)["invoice_payments_widget"]["content"].push_back(
+        Json{{"date", c.data.today()}, {"amount", amount}, {"journal_name", journal ? text(*journal, "name") : std::string()},
+             {"payment_method_name", "Manual"}});
+    c.data.keep(kInvoices, *invoice);
+    (*wizard)["done"] = true;
+    c.data.keep(kPaymentWizards, *wizard);
+    if (left <= 0)
+        if (Json* visit = c.data.find("visits", text(*invoice, "visitId"))) {
+            for (auto& detail : (*visit)["orderDetails"]) detail["paymentStatus"] = "PAID";
+            (*visit)["paymentStatus"] = "paid";
+            c.data.keep("visits", *visit);
+            if (Json* labVisit = c.data.find("lab_visits", text(*visit, "id"))) {
+                (*labVisit)["statusId"] = "paid";
+                c.data.keep("lab_visits", *labVisit);
+            }
+        }
+    return jsonReply(Json(true));
+}
+
+// "POST /billing/ebarimt/create": the e-receipt of an invoice, to a person (a lottery number) or
+// to the organisation whose register number is given; it then shows in the day's list.
+DemoReply issueReceipt(DemoCall& c) {
+    const Json invoiceId = c.field("invoiceId");
+    Json* invoice = invoiceId.is_number_integer() ? byNumber(c.data, kInvoices, invoiceId.get<long long>()) : c.data.find(kInvoices, textOf(invoiceId));
+    if (!invoice) return errorReply(400, "No invoice " + textOf(invoiceId));
+    for (const auto& receipt : c.data.collection("ebarimts"))
+        if (text(receipt, "invoiceId") == text(*invoice, "id") && text(receipt, "status") != "cancelled")
+            return errorReply(400, "The invoice has an e-receipt already");
+    const long long number = nextRecordNumber(c.data, "ebarimts");
+    const double total = ::his::demo::number(*invoice, "amount_total");
+    char ddtd[48];
+    std::snprintf(ddtd, sizeof ddtd, "%010lld%s%019lld", 3712000045LL + number * 7919, year(c.data).c_str(), number);
+    std::string qr;
+    for (int k = 0; k < 96; ++k) qr += char('0' + (number * 7 + k * 3 + k / 5) % 10);
+    Json receipt{{"id", numbered("ebr-", number, 3)},
+                 {"dateCreated", c.data.nowText()},
+                 {"voided", false},
+                 {"ddtd", ddtd},
+                 {"qrData", qr},
+                 {"patientId", invoice->value("patientId", Json())},
+                 {"invoiceId", (*invoice)["id"]},
+                 {"invoiceNumber", text(*invoice, "name")},
+                 {"totalAmount", total},
+                 {"vatAmount", std::round(total / 11 * 100) / 100},
+                 {"status", "sent"}};
+    const std::string buyer = textOf(c.field("merchantRegno"));
+    if (buyer.empty()) {
+        receipt["lottery"] = "ЖЖ " + numbered("", 48213507 + number * 1301, 8);
+    } else {
+        receipt["merchantRegno"] = buyer;
+        receipt["merchantName"] = textOf(c.field("merchantName"));
+    }
+    if (const Json* patient = c.data.find("patients", text(*invoice, "patientId"))) receipt["patient"] = patientBrief(*patient);
+    return jsonReply(c.data.add("ebarimts", receipt));
+}
+
+} // namespace
+
+long long chargeVisit(DemoData& data, Json& visit, const std::string& service, double price, long long quantity) {
+    Json* order = visit.contains("saleOrderId") && visit["saleOrderId"].is_number_integer()
+                      ? byNumber(data, kOrders, visit["saleOrderId"].get<long long>())
+                      : nullptr;
+    if (!order) {
+        const long long id = data.nextNumber("erp:saleOrder", 7001);
+        data.add(kOrders, Json{{"id", id},
+                               {"name", numbered("S", id, 5)},
+                               {"state", "sale"},
+                               {"invoice_status", "to invoice"},
+                               {"invoice_count", 0},
+                               {"invoice_ids", Json::array()},
+                               {"order_line", Json::array()},
+                               {"amount_total", 0.0},
+                               {"amount_unpaid", 0.0},
+                               {"message_ids", Json::array()},
+                               {"message_follower_ids", Json::array()}});
+        visit["saleOrderId"] = id;
+        visit["saleOrderName"] = numbered("S", id, 5);
+        order = byNumber(data, kOrders, id);
+    }
+    const long long line = data.nextNumber("erp:saleOrderLine", 8001);
+    data.add(kOrderLines, Json{{"id", line},
+                               {"name", service},
+                               {"price_unit", price},
+                               {"product_uom_qty", quantity},
+                               {"qty_invoiced", 0},
+                               {"price_subtotal", price * double(quantity)}});
+    (*order)["order_line"].push_back(line);
+    (*order)["amount_total"] = number(*order, "amount_total") + price * double(quantity);
+    (*order)["amount_unpaid"] = number(*order, "amount_unpaid") + price * double(quantity);
+    if (text(*order, "invoice_status") == "invoiced") (*order)["invoice_status"] = "to invoice";
+    data.keep(kOrders, *order);
+    data.keep("visits", visit);
+    return line;
+}
+
+void addBillingActions(DemoActions& actions) {
+    actions["createInvoice"] = createInvoice;
+    actions["erp sale.advance.payment.inv create"] = invoiceWizard;
+    actions["erp sale.advance.payment.inv create_invoices"] = createInvoices;
+    actions["erp account.payment.register create"] = paymentRegister;
+    actions["erp account.payment.register action_create_payments"] = createPayments;
+    actions["issueReceipt"] = issueReceipt;
+}
+
+} // namespace his::demo

@@ -1,0 +1,466 @@
+// The sample hospital's reception and clinical record: registered patients, visits registered with
+// their bookings, the slots with their bookings, and the compositions of the record's forms.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "demo_desks.h"
+#include "demo_hospital.h"
+
+namespace his::demo {
+namespace {
+
+const Json* pathValue(const Json& record, const std::string& key) {
+    const Json* value = fieldAt(record, key);
+    return value && !value->is_null() ? value : nullptr;
+}
+
+std::string text(const Json& record, const std::string& key) {
+    const Json* value = pathValue(record, key);
+    return value ? textOf(*value) : std::string();
+}
+
+// The registration as the server stores it: what was typed, the hospital's numbers, the name and
+// telephone where the lists read them and the age on the day.
+Json registeredPatient(DemoData& data, const Json& body) {
+    Json patient = Json{{"status", "ACTIVE"}, {"isEmergency", false}, {"verified", false}, {"nationality", "Mongolia"},
+                        {"voided", false}};
+    for (const auto& [key, value] : body.items())
+        if (!value.is_null()) patient[key] = value;
+    const long long number = nextRecordNumber(data, "patients");
+    patient["id"] = numbered("pat-", number, 3);
+    patient["code"] = numbered("P-", 100000 + number, 6);
+    patient["patientId"] = numbered("HN-", 5000 + number, 4);
+    std::string last = text(body, "lastName"), first = text(body, "firstName");
+    if (last.empty()) last = text(body, "name/lastName");
+    if (first.empty()) first = text(body, "name/firstName");
+    patient["lastName"] = last;
+    patient["firstName"] = first;
+    patient["fullName"] = last + " " + first;
+    if (!patient.contains("name")) patient["name"] = Json::array({Json{{"lastName", last}, {"firstName", first}}});
+    std::string phone = text(body, "phoneNumber");
+    if (phone.empty()) phone = text(body, "contact/phone");
+    if (!phone.empty()) patient["phone"] = phone;
+    const std::string born = text(body, "birthDate").substr(0, 10);
+    if (!born.empty()) {
+        patient["birthDate"] = born;
+        patient["birthdate"] = born + "T00:00:00";
+        const Json age = ageBetween(born, data.today());
+        if (!age.is_null()) {
+            patient["age"] = age["years"];
+            patient["ageDuration"] = age;
+        }
+    }
+    patient["dateCreated"] = data.nowText();
+    return patient;
+}
+
+// ---- Visits and their bookings
+
+std::string baseTypeOf(const Json* service) { return service ? text(*service, "baseType") : std::string(); }
+
+std::string visitTypeOf(const std::string& baseType) {
+    if (baseType == "EMERGENCY") return "ER";
+    if (baseType == "INPATIENT") return "IPD";
+    return "OPD";
+}
+
+// Whether an open booking holds the slot.
+bool slotTaken(DemoData& data, const std::string& slotId) {
+    for (const auto& appointment : data.collection("appointments"))
+        if (text(appointment, "appointmentSlotId") == slotId && text(appointment, "status") != "CANCELLED") return true;
+    return false;
+}
+
+// A line's quantity; 1 when it names none.
+long long quantityOf(const Json& line) {
+    const auto it = line.find("quantity");
+    return it != line.end() && it->is_number_integer() && it->get<long long>() > 0 ? it->get<long long>() : 1;
+}
+
+struct VisitLine {
+    Json line;             // as sent
+    const Json* service;   // the service it orders, null when unknown
+};
+
+// The visit's line as the visit record lists it.
+Json orderDetail(DemoData& data, const VisitLine& l, long long saleLine, const std::string& when) {
+    const long long number = data.nextNumber("orderDetails");
+    Json detail{{"id", numbered("od-new-", number, 3)},
+                {"serviceId", text(l.line, "serviceId")},
+                {"serviceName", l.service ? text(*l.service, "name") : std::string()},
+                {"saleOrderLineId", saleLine},
+                {"quantity", quantityOf(l.line)},
+                {"serviceBaseType", baseTypeOf(l.service)},
+                {"isEmergency", baseTypeOf(l.service) == "EMERGENCY"},
+                {"paymentStatus", "NOT_PAID"},
+                {"dateCreated", when}};
+    return detail;
+}
+
+// The booking of the primary line into its slot.
+Json bookingOf(DemoData& data, const Json& visit, const Json& slot, const Json& line) {
+    const long long number = nextRecordNumber(data, "appointments");
+    Json appointment{{"id", numbered("apt-new-", number, 3)},
+                     {"visitId", visit["id"]},
+                     {"patientId", visit["patientId"]},
+                     {"patient", visit["patient"]},
+                     {"practitionerId", slot.value("practitionerId", Json())},
+                     {"status", "BOOKED"},
+                     {"type", visit["type"]},
+                     {"locationId", slot.value("locationId", Json())},
+                     {"specialityId", visit.value("specialityId", Json())},
+                     {"speciality", visit.value("speciality", Json())},
+                     {"dateTime", slot.value("startDateTime", Json())},
+                     {"appointmentSlotId", slot["id"]},
+                     {"appointmentSlot", Json{{"startDateTime", slot.value("startDateTime", Json())},
+                                              {"endDateTime", slot.value("endDateTime", Json())}}},
+                     {"note", line.value("description", Json(""))},
+                     {"dateCreated", data.nowText()}};
+    if (slot.contains("equipmentId")) appointment["equipmentId"] = slot["equipmentId"];
+    return appointment;
+}
+
+// The lines on the visit, each charged on its sale order; a laboratory one orders its work.
+void addLines(DemoCall& c, Json& visit, const std::vector<VisitLine>& lines) {
+    for (const VisitLine& l : lines) {
+        const long long saleLine = chargeVisit(c.data, visit, text(*l.service, "name"), l.service->value("price", 0.0), quantityOf(l.line));
+        visit["orderDetails"].push_back(orderDetail(c.data, l, saleLine, c.data.nowText()));
+        if (isLaboratory(*l.service)) {
+            std::string by = c.practitionerId();
+            if (by.empty()) by = text(l.line, "practitionerId");
+            orderLaboratory(c.data, visit, *l.service, by);
+        }
+    }
+    if (!visit.contains("orderDetails")) visit["orderDetails"] = Json::array();
+    c.data.keep("visits", visit);
+}
+
+// The body's lines with their services; an unknown service answers why.
+std::optional<std::string> linesOf(DemoData& data, const Json& lines, std::vector<VisitLine>& out) {
+    if (!lines.is_array() || lines.empty()) return "Required: \"orderDetails\"";
+    for (const auto& line : lines) {
+        const Json* service = data.find("services", text(line, "serviceId"));
+        if (!service) return "No service " + text(line, "serviceId");
+        out.push_back({line, service});
+    }
+    return std::nullopt;
+}
+
+// "POST /main/order-detail/many": lines added to the visit the body names (the record's orders).
+DemoReply addOrderLines(DemoCall& c) {
+    Json* visit = c.data.find("visits", textOf(c.field("visitId")));
+    if (!visit) return errorReply(400, "No visit " + textOf(c.field("visitId")));
+    const Json lines = c.field("orderDetails");
+    std::vector<VisitLine> ordered;
+    if (const auto refused = linesOf(c.data, lines, ordered)) return errorReply(400, *refused);
+    addLines(c, *visit, ordered);
+    return jsonReply(*visit);
+}
+
+// "POST /main/visit/complete": a new visit of the patient with its order lines (or lines added to
+// the visit the body names), each charged on the visit's sale order; a line into a slot books it,
+// a line into a queue enters the patient there. Refused when the patient or a service is unknown
+// or the slot is taken.
+DemoReply registerVisit(DemoCall& c) {
+    const Json lines = c.field("orderDetails");
+    const Json* patient = c.data.find("patients", textOf(c.field("patientId")));
+    if (!patient) return errorReply(400, "No patient " + textOf(c.field("patientId")));
+    std::vector<VisitLine> ordered;
+    if (const auto refused = linesOf(c.data, lines, ordered)) return errorReply(400, *refused);
+    const Json* slot = nullptr;
+    const Json* slotLine = nullptr;
+    const Json* queueLine = nullptr;
+    for (const auto& line : lines) {
+        if (!text(line, "appointmentSlotId").empty()) {
+            slot = c.data.find("appointment_slots", text(line, "appointmentSlotId"));
+            if (!slot) return errorReply(400, "No slot " + text(line, "appointmentSlotId"));
+            if (slotTaken(c.data, text(*slot, "id"))) return errorReply(400, "Цаг захиалагдсан байна.");
+            slotLine = &line;
+        }
+        if (!text(line, "queueId").empty()) queueLine = &line;
+    }
+
+    const std::string visitId = textOf(c.field("visitId"));
+    Json* visit = visitId.empty() ? nullptr : c.data.find("visits", visitId);
+    if (!visitId.empty() && !visit) return errorReply(404, "No visit " + visitId);
+    if (!visit) {
+        const Json& first = ordered.front().line;
+        std::string practitionerId = slot ? text(*slot, "practitionerId") : text(first, "practitionerId");
+        const Json* practitioner = c.data.find("practitioners", practitionerId);
+        const Json* speciality = c.data.find("disciplines", text(first, "specialityId"));
+        const std::string when = slot ? text(*slot, "startDateTime") : c.data.nowText();
+        const long long number = nextRecordNumber(c.data, "visits");
+        Json made{{"id", numbered("vis-", number, 3)},
+                  {"patientId", (*patient)["id"]},
+                  {"patient", patientBrief(*patient)},
+                  {"practitionerId", practitionerId},
+                  {"practitioner", practitioner ? practitionerBrief(*practitioner) : Json()},
+                  {"specialityId", text(first, "specialityId")},
+                  {"speciality", speciality ? *speciality : Json()},
+                  {"locationId", slot ? text(*slot, "locationId") : text(first, "locationId")},
+                  {"status", "SCHEDULED"},
+                  {"type", visitTypeOf(baseTypeOf(ordered.front().service))},
+                  {"visitDate", when},
+                  {"startDate", when},
+                  {"dateCreated", c.data.nowText()},
+                  {"emd", first.value("emd", false)},
+                  {"duration", 0},
+                  {"voided", false},
+                  {"orderDetails", Json::array()}};
+        // The visit opens an episode of its own.
+        const Json episode = c.data.add("episodes", Json{{"id", numbered("epi-", number, 3)},
+                                                        {"patientId", made["patientId"]},
+                                                        {"title", "Цогцын үзлэг"},
+                                                        {"status", "ACTIVE"},
+                                                        {"startDate", when},
+                                                        {"plannedStartDate", when},
+                                                        {"visits", Json::array({Json{{"id", made["id"]}, {"status", "SCHEDULED"}, {"visitDate", when}}})},
+                                                        {"practitionerId", practitionerId}});
+        made["episodeId"] = episode["id"];
+        c.data.add("visits", made);
+        visit = c.data.find("visits", made["id"].get<std::string>());
+    }
+    addLines(c, *visit, ordered);
+    if (slot) c.data.add("appointments", bookingOf(c.data, *visit, *slot, *slotLine));
+    if (queueLine) {
+        const Json entry{{"id", numbered("que-new-", nextRecordNumber(c.data, "queue"), 3)},
+                         {"visitId", (*visit)["id"]},
+                         {"patientId", (*visit)["patientId"]},
+                         {"patient", (*visit)["patient"]},
+                         {"queueId", text(*queueLine, "queueId")},
+                         {"practitionerId", text(*queueLine, "practitionerId")},
+                         {"status", "WAITING"},
+                         {"checkInAt", queueLine->value("checkInAt", Json(c.data.nowText()))},
+                         {"service", Json{{"id", ordered.front().service->value("id", Json())},
+                                          {"name", ordered.front().service->value("name", Json())}}}};
+        c.data.add("queue", entry);
+    }
+    return jsonReply(*visit);
+}
+
+// "POST .../get-appointment-slot-list": the slots the filter finds, each with its open booking
+// and that booking's patient, as the appointment list reads them.
+DemoReply slotList(DemoCall& c) {
+    Json result = page(matching(c.data.collection("appointment_slots"), Json::array(), c.body), c.body);
+    std::map<std::string, const Json*> bookings;
+    for (const auto& appointment : c.data.collection("appointments"))
+        if (text(appointment, "status") != "CANCELLED" && !text(appointment, "appointmentSlotId").empty())
+            bookings.emplace(text(appointment, "appointmentSlotId"), &appointment);
+    for (auto& row : result["data"]) {
+        const Json slot = row;
+        const auto booking = bookings.find(text(slot, "id"));
+        row = Json{{"status", booking != bookings.end() ? Json("BOOKED") : slot.value("status", Json())},
+                   {"appointmentSlot", slot},
+                   {"practitionerId", slot.value("practitionerId", Json())},
+                   {"locationId", slot.value("locationId", Json())}};
+        if (slot.contains("practitioner")) row["practitioner"] = slot["practitioner"];
+        if (slot.contains("location")) row["location"] = slot["location"];
+        if (booking != bookings.end()) {
+            Json appointment = *booking->second;
+            appointment.erase("appointmentSlot");
+            row["patientId"] = appointment.value("patientId", Json());
+            if (appointment.contains("patient")) row["patient"] = appointment["patient"];
+            row["appointment"] = std::move(appointment);
+        }
+    }
+    return jsonReply(result);
+}
+
+// ---- The record's forms: compositions of a template saved in a visit
+
+const char* kCompositions = "compositions";
+
+std::vector<std::string> texts(const Json& list) {
+    std::vector<std::string> out;
+    if (list.is_array())
+        for (const auto& item : list) out.push_back(textOf(item));
+    else if (!list.is_null())
+        out.push_back(textOf(list));
+    return out;
+}
+
+// A stored composition as the reads give it: its values with the time it was saved.
+Json flat(const Json& composition) {
+    Json values = composition.value("data", Json::object());
+    if (!values.is_object()) values = Json::object();
+    values["dateCreated"] = composition.value("dateCreated", Json());
+    return values;
+}
+
+// Template id -> the compositions of the visits (oldest first) or of the patient (newest first).
+Json resultsOf(DemoData& data, const std::vector<std::string>& templates, const std::set<std::string>& visits,
+               const std::string& patientId) {
+    Json out = Json::object();
+    for (const std::string& id : templates) out[id] = Json::array();
+    for (const auto& composition : data.collection(kCompositions)) {
+        const std::string templateId = text(composition, "templateId");
+        if (!out.contains(templateId)) continue;
+        const bool ours = patientId.empty() ? visits.count(text(composition, "visitId")) > 0
+                                            : text(composition, "patientId") == patientId;
+        if (!ours) continue;
+        if (patientId.empty()) out[templateId].push_back(flat(composition));
+        else out[templateId].insert(out[templateId].begin(), flat(composition));
+    }
+    return out;
+}
+
+std::set<std::string> visitsOf(const Json& body) {
+    std::set<std::string> visits;
+    for (const char* key : {"encounterId", "encounterIds"})
+        if (body.is_object() && body.contains(key))
+            for (const std::string& id : texts(body[key])) visits.insert(id);
+    return visits;
+}
+
+// "POST /encounter/encounter/composition": the form's values saved in the visit; answers them
+// as stored, in a list.
+DemoReply saveComposition(DemoCall& c) {
+    const Json* visit = c.data.find("visits", textOf(c.field("visitId")));
+    if (!visit) return errorReply(400, "No visit " + textOf(c.field("visitId")));
+    Json values = c.field("data");
+    if (values.is_string()) values = Json::parse(values.get<std::string>(), nullptr, false);
+    if (!values.is_object()) return errorReply(400, "\"data\" is not a map of values");
+    const Json stored = c.data.add(kCompositions, Json{{"id", numbered("cmp-", nextRecordNumber(c.data, kCompositions), 3)},
+                                                      {"templateId", c.field("templateId")},
+                                                      {"visitId", (*visit)["id"]},
+                                                      {"patientId", visit->value("patientId", Json())},
+                                                      {"creatorUserId", c.practitionerId()},
+                                                      {"data", values}});
+    return jsonReply(Json::array({flat(stored)}));
+}
+
+// The name of a template of the catalogue; its id when it has none there.
+std::string templateName(DemoData& data, const std::string& id) {
+    if (const Json* found = data.find("openehr_templates", id)) return text(*found, "name");
+    if (const Json* found = data.find("openehr_templates", id, "templateId")) return text(*found, "name");
+    return id;
+}
+
+// "POST /encounter/encounter/templates": each visit's filled templates, once each.
+DemoReply filledTemplates(DemoCall& c) {
+    Json out = Json::object();
+    for (const std::string& visit : visitsOf(c.body)) {
+        Json list = Json::array();
+        std::set<std::string> seen;
+        for (const auto& composition : c.data.collection(kCompositions)) {
+            const std::string templateId = text(composition, "templateId");
+            if (text(composition, "visitId") != visit || !seen.insert(templateId).second) continue;
+            list.push_back(Json{{"id", templateId}, {"name", templateName(c.data, templateId)}});
+        }
+        out[visit] = list;
+    }
+    return jsonReply(out);
+}
+
+// "POST /encounter/template/elements": each asked template's element tree; a template without
+// one of its own shows the sample examination form.
+DemoReply templateElements(DemoCall& c) {
+    Json out = Json::object();
+    const Json* trees = c.data.file("template_elements");
+    for (const std::string& id : texts(c.field("templateIds"))) {
+        const Json* own = trees && trees->is_object() && trees->contains(id) ? &(*trees)[id] : nullptr;
+        out[id] = own ? *own : (trees && trees->contains("default") ? (*trees)["default"] : Json::object());
+    }
+    return jsonReply(out);
+}
+
+// "POST /elastic/general/search-general": the hospital's people, places and units by name, each
+// a hit {id, name, modelType} as the command palette's "@" lists them.
+DemoReply generalSearch(DemoCall& c) {
+    struct Kind {
+        const char* collection;
+        const char* modelType;
+        const char* nameKey;
+    };
+    constexpr Kind kinds[] = {{"patients", "PATIENT", "fullName"},
+                              {"practitioners", "PRACTITIONER", "fullName"},
+                              {"locations", "LOCATION", "name"},
+                              {"departments", "ORGANIZATION", "name"}};
+    Json hits = Json::array();
+    for (const Kind& kind : kinds)
+        for (const auto& record : c.data.collection(kind.collection))
+            hits.push_back(Json{{"id", record.value("id", Json())}, {"name", text(record, kind.nameKey)}, {"modelType", kind.modelType}});
+    return jsonReply(page(matching(hits, Json::array(), c.body), c.body));
+}
+
+} // namespace
+
+void addClinicActions(DemoActions& actions) {
+    actions["registerPatient"] = [](DemoCall& c) {
+        if (!c.body.is_object()) return errorReply(400, "A record is expected");
+        return jsonReply(c.data.add("patients", registeredPatient(c.data, c.body)));
+    };
+    actions["registerVisit"] = registerVisit;
+    actions["addOrderLines"] = addOrderLines;
+    actions["slotList"] = slotList;
+    actions["saveComposition"] = saveComposition;
+    actions["compositionResults"] = [](DemoCall& c) {
+        return jsonReply(resultsOf(c.data, texts(c.field("templateIds")), visitsOf(c.body), {}));
+    };
+    actions["compositionResultsByPatient"] = [](DemoCall& c) {
+        std::string patientId = textOf(c.field("patientId"));
+        if (patientId.empty()) patientId = textOf(c.field("id"));
+        return jsonReply(resultsOf(c.data, texts(c.field("templateIds")), {}, patientId.empty() ? "-" : patientId));
+    };
+    actions["compositionResultsMany"] = [](DemoCall& c) {
+        Json out = Json::object();
+        const std::vector<std::string> templates = texts(c.field("templateIds"));
+        for (const std::string& visit : visitsOf(c.body)) out[visit] = resultsOf(c.data, templates, {visit}, {});
+        return jsonReply(out);
+    };
+    actions["filledTemplates"] = filledTemplates;
+    actions["templateElements"] = templateElements;
+    actions["generalSearch"] = generalSearch;
+}
+
+// ---- Shared by the desks
+
+Json patientBrief(const Json& patient) {
+    Json brief = Json::object();
+    for (const char* key : {"id", "code", "name", "lastName", "firstName", "fullName", "gender", "birthdate", "age",
+                            "ageDuration", "nationalityId", "phone", "contact"})
+        if (patient.contains(key)) brief[key] = patient[key];
+    const std::string last = text(patient, "lastName");
+    if (!last.empty()) {
+        // The first letter of the last name (UTF-8), then the first name.
+        const auto lead = static_cast<unsigned char>(last[0]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        brief["nameSm"] = last.substr(0, length) + ". " + text(patient, "firstName");
+    }
+    return brief;
+}
+
+Json practitionerBrief(const Json& practitioner) {
+    return Json{{"id", practitioner.value("id", Json())}, {"fullName", practitioner.value("fullName", Json())}};
+}
+
+std::string numbered(const std::string& prefix, long long number, int width) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*lld", width, number);
+    return prefix + digits;
+}
+
+long long nextRecordNumber(DemoData& data, const std::string& collection) {
+    return data.nextNumber("record:" + collection, static_cast<long long>(data.collection(collection).size()) + 1);
+}
+
+Json ageBetween(const std::string& birthDate, const std::string& today) {
+    int by = 0, bm = 0, bd = 0, ty = 0, tm = 0, td = 0;
+    if (std::sscanf(birthDate.c_str(), "%d-%d-%d", &by, &bm, &bd) != 3 || std::sscanf(today.c_str(), "%d-%d-%d", &ty, &tm, &td) != 3)
+        return Json();
+    int years = ty - by, months = tm - bm, days = td - bd;
+    if (days < 0) {
+        --months;
+        days += 30;
+    }
+    if (months < 0) {
+        --years;
+        months += 12;
+    }
+    if (years < 0) return Json();
+    return Json{{"years", years}, {"months", months}, {"days", days}};
+}
+
+} // namespace his::demo

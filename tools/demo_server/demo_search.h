@@ -1,0 +1,37 @@
+#pragma once
+
+// The hospital server's search terms over the sample records: a filter of groups (any group
+// holds) of terms (every term holds), each naming a key (inside "obj" when given), an operation
+// and a value; then the sort and the page of the body's "range".
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace his::demo {
+
+using Json = nlohmann::ordered_json;
+
+// A value as text: a string as it stands, null as "", anything else as its JSON.
+std::string textOf(const Json& value);
+// Lower case of the Latin and Cyrillic letters (Mongolian included).
+std::string lowered(const std::string& text);
+std::vector<std::string> split(const std::string& text, char separator);
+// The values at a "/"- or "."-separated path inside a record; a list on the way gives the values
+// of each of its entries.
+std::vector<const Json*> valuesAt(const Json& record, const std::string& path);
+const Json* fieldAt(const Json& record, const std::string& path);
+
+// Whether the record holds one term ({"key", "operation", "value", "obj"}).
+bool matchesTerm(const Json& record, const Json& term);
+
+// The records that hold every term of `where` and the body's filter. A term on a field no record
+// of the list has is one the sample data does not model: it is left out rather than emptying
+// every list.
+std::vector<const Json*> matching(const Json& records, const Json& where, const Json& body);
+// The page of the hits the body's sort and range ask for: {"data", "page", "count",
+// "totalCount", "totalPage"}, or the rows alone when `rowsOnly`.
+Json page(std::vector<const Json*> hits, const Json& body, bool rowsOnly = false);
+
+} // namespace his::demo
