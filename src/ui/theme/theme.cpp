@@ -1,6 +1,7 @@
 #include "ui/theme/theme.h"
 #include "ui/theme/text_adjustment.h"
 #include "ui/theme/focus_frame.h"
+#include "ui/theme/placeholder_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -689,6 +690,7 @@ void apply(QApplication& app, const Tokens& tokens) {
     if (app.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     trackFocusFrames();
+    trackPlaceholders();
     themeCurrent() = tokens;
     themeApplied() = ThemeApplied{};  // tokens of the caller's: the next apply(mode) applies again
     QApplication::setPalette(buildPalette(tokens));

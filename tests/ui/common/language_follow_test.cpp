@@ -11,6 +11,7 @@
 #include "support/settle.h"
 #include "ui/common/field_label.h"
 #include "ui/common/language_follow.h"
+#include "ui/common/profile/info_header.h"
 #include "ui/common/table/pagination.h"
 
 namespace his {
@@ -62,6 +63,16 @@ TEST_F(LanguageFollowTest, ThePaginationsRangeLineFollowsTheSwitch) {
     EXPECT_EQ(pages.rangeText(), "11 - 20, Total 25");
     switchTo("mn");
     EXPECT_EQ(pages.rangeText(), "11 - 20, " + mn("Total") + " 25");
+}
+
+// A patient card's block label keeps its key, so one whose text other keys share follows too.
+TEST_F(LanguageFollowTest, AnInfoHeadersLabelFollowsTheSwitchByItsKey) {
+    ASSERT_EQ(switchedText(translate("Patient_ID"), "en", "mn"), std::nullopt) << "shared by several keys";
+    InfoHeader header(QStringLiteral("Patient_ID"), QStringLiteral("P-1"));
+    EXPECT_EQ(header.labelText(), translate("Patient_ID"));
+    switchTo("mn");
+    EXPECT_EQ(header.labelText(), mn("Patient_ID"));
+    EXPECT_EQ(header.valueText(), "P-1");
 }
 
 TEST_F(LanguageFollowTest, ASwitchedTextIsTheSameKeysTextOnlyWhereOneKeyHasIt) {

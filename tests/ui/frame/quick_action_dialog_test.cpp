@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/route_table.h"
 #include "core/app/quick_action_provider.h"
 #include "core/app/tab_controller.h"
 #include "core/store/translator.h"
@@ -86,6 +88,10 @@ TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
 // its path) among the route table's screens; a tap opens the screen's tab and closes the palette;
 // a text nothing matches shows the "nothing found" line.
 TEST_F(QuickActionDialogTest, SlashTextListsTheScreensAndOpensTheChosenOneInATab) {
+    // The program's route table, as the main window registers it.
+    AppProvider::setRouteFactory([](const AppProvider& app) { return routes::appRoutes(app); });
+    providers_ = std::make_unique<AppProviders>();
+    providers_->makeCurrent();
     TabController tabs;
     tabs.makeActive();
     auto* palette = new QuickActionDialog(window_.get());

@@ -12,7 +12,6 @@
 
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
-#include "ui/common/language_follow.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/flow_layout.h"
@@ -120,8 +119,6 @@ SimpleProfileCard::SimpleProfileCard(std::optional<Patient> patient, Options opt
     scroll_->setWidget(content_);
     holder_.setVisitId(options_.visitId);
     connect(&holder_, &PatientCardHolder::changed, this, &SimpleProfileCard::render);
-    // The blocks' labels and the gender value in the new language.
-    followLanguage(this, [this](const QString&, const QString&) { render(); });
     holder_.setPatient(std::move(patient));
     render();
 }
