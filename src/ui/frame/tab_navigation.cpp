@@ -37,6 +37,7 @@
 #include "core/store/shared_pref.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/language_follow.h"
 #include "ui/common/toast.h"
 #include "ui/frame/main_layout.h"
 #include "ui/frame/side_bar.h"
@@ -159,7 +160,7 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
     QFont font = title->font();
     font.setWeight(current ? QFont::Bold : QFont::Medium);
     title->setFont(font);
-    const QString text = Translator::instance().tr(tab.title);
+    const QString text = Translator::instance().tr(tab.titleKey());
     title->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, 200));
     title->setToolTip(text);
     row->addWidget(title);
@@ -295,18 +296,22 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     closeOptions.colorRole = &theme::Tokens::primaryTone;
     closeOptions.iconSize = 16;
     closeOptions.width = closeOptions.height = 32;
-    closeOptions.tooltip = Translator::instance().tr("Close_all_tabs");
-    auto* closeAll = new AppIconButton(Glyph::cross, [this] { tabs_->clearTabs(); }, closeOptions, bar);
-    closeAll->setObjectName(QStringLiteral("closeAllTabs"));
-    barRow->addWidget(closeAll);
+    closeAll_ = new AppIconButton(Glyph::cross, [this] { tabs_->clearTabs(); }, closeOptions, bar);
+    closeAll_->setObjectName(QStringLiteral("closeAllTabs"));
+    barRow->addWidget(closeAll_);
     col->addWidget(bar);
 
-    banner_ = new QLabel(Translator::instance().tr("Online"), area_);
+    banner_ = new QLabel(area_);
     banner_->setObjectName(QStringLiteral("offlineBanner"));
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setMaximumHeight(0);
     banner_->setProperty("offline", false);
     col->addWidget(banner_);
+    retranslate();
+    followLanguage(this, [this](const QString&, const QString&) {
+        retranslate();
+        rebuildStrip();  // the chips' titles
+    });
 
     auto* content = new QWidget(area_);
     content->setObjectName(QStringLiteral("tabContent"));
@@ -394,9 +399,14 @@ void TabNavigation::releaseUntabbedBranches() {
     shell_->releaseBranchesExcept(keep);
 }
 
+void TabNavigation::retranslate() {
+    banner_->setText(Translator::instance().tr(offline_ ? "Offline" : "Online"));
+    closeAll_->setToolTip(Translator::instance().tr("Close_all_tabs"));
+}
+
 void TabNavigation::setOffline(bool offline) {
     offline_ = offline;
-    banner_->setText(Translator::instance().tr(offline ? "Offline" : "Online"));
+    retranslate();
     banner_->setProperty("offline", offline);
     banner_->style()->unpolish(banner_);
     banner_->style()->polish(banner_);

@@ -75,6 +75,8 @@ private:
     // requests with them); the branch on screen stays.
     void releaseUntabbedBranches();
     void setOffline(bool offline);
+    // The banner's text and the close-all button's tooltip in the interface language.
+    void retranslate();
 
     std::unique_ptr<TabController> tabs_;
     QPointer<ShellView> shell_;
@@ -83,6 +85,7 @@ private:
     QWidget* strip_;
     QHBoxLayout* stripRow_;
     QLabel* banner_;
+    QWidget* closeAll_ = nullptr;
     bool offline_ = false;
 };
 

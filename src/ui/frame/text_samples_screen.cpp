@@ -39,7 +39,7 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(scroll);
 }
 
-void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().grey); }
+void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().samplePage); }
 
 } // namespace his
 

@@ -18,6 +18,8 @@
 #include <QTest>
 #include "core/store/connectivity.h"
 #include "core/store/connectivity_monitor.h"
+#include "core/store/asset_root.h"
+#include "core/store/translator.h"
 
 using namespace his;
 
@@ -166,6 +168,48 @@ TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrent
     ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
     EXPECT_EQ(nav()->tabs().tabs()[0].path, "/emergency-triage?x=1");
     EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipClose"));
+}
+
+// Three tabs stored as "Dashboard" (the first tab of a sign-in and two menu entries of that title)
+// show their screens' own titles; a switch of the language retitles the chips and the banner.
+TEST_F(TabNavigationTest, EachScreensTabHasATitleOfItsOwnThatFollowsALanguageSwitch) {
+    ScopedClock clock(test::appFixtureNow());
+    setAssetRoot({});
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    pref_->setLanguage("en");
+    storeSession(nowSeconds() + 3600);
+    pref_->setNavigationTabs(Json::parse(R"j([{"title":"Dashboard","path":"/outpatient"},
+                                              {"title":"Dashboard","path":"/appointment-dashboard"},
+                                              {"title":"Dashboard","path":"/dashboard"},
+                                              {"title":"EMR (Bat)","path":"/emr-home?visitId=1"}])j"));
+    pref_->setNavigationCurrentTab(2);
+    mount(QStringLiteral("/dashboard"));
+    test::settle();
+    ASSERT_TRUE(nav());
+    const auto titles = [&] {
+        QStringList out;
+        for (int i = 0; i < 4; ++i) out << nav()->findChild<QWidget*>(QStringLiteral("tabChip_%1").arg(i))
+                                               ->findChild<QLabel*>("tabChipTitle")->toolTip();
+        return out;
+    };
+    auto* banner = nav()->findChild<QLabel*>("offlineBanner");
+    auto* closeAll = nav()->findChild<QWidget*>("closeAllTabs");
+    ASSERT_TRUE(banner && closeAll);
+    EXPECT_EQ(titles(), (QStringList{"Outpatient", "Appointment dashboard", "Dashboard", "EMR (Bat)"}));
+    EXPECT_EQ(banner->text(), "Online");
+    EXPECT_EQ(closeAll->toolTip(), Translator::instance().tr("Close_all_tabs"));
+
+    app().changeLanguage(QStringLiteral("mn"));
+    test::settle();
+    EXPECT_EQ(titles(), (QStringList{"Амбулатори", "Цаг захиалгын самбар", "Хянах самбар", "EMR (Bat)"}));
+    EXPECT_EQ(banner->text(), "Сүлжээнд холбогдсон");
+    EXPECT_EQ(closeAll->toolTip(), Translator::instance().table("mn").value("Close_all_tabs"));
+    network->setKinds({QStringLiteral("none")});
+    test::settle();
+    EXPECT_EQ(banner->text(), "Сүлжээгүй");
+    app().changeLanguage(QStringLiteral("en"));
+    test::settle();
+    EXPECT_EQ(banner->text(), "Offline");
 }
 
 TEST_F(TabNavigationTest, CtrlKOpensThePaletteWhoseRegistrationActionOpensItsTab) {
