@@ -113,8 +113,7 @@ public:
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
     auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
-    // The answer (its text) moves over; the result stays behind to be read.
-    ResponseHelper<T> out(std::move(raw));
+    ResponseHelper<T> out(raw.meta());
     if (raw.result && d.mapper) {
         try {
             out.result = d.mapper(*raw.result);
