@@ -98,6 +98,8 @@ def main():
     parser.add_argument("--snapshots")
     parser.add_argument("--suffix", default="")
     parser.add_argument("--keep", help="keep the run's folder (logs, settings) here")
+    parser.add_argument("--walk-data", help="the sample hospital's data folder, for the screen walk's checks")
+    parser.add_argument("--walk-locations", help="the screen walk's locations of routes that need a record")
     parser.add_argument("--timeout", type=int, default=240)
     args = parser.parse_args()
 
@@ -112,6 +114,10 @@ def main():
                 with open(steps, encoding="utf-8") as part:
                     out.write(part.read() + "\n")
         env = program_environment(folder, url, script)
+        if args.walk_data:
+            env["HIS_WALK_DATA_DIR"] = os.path.abspath(args.walk_data)
+        if args.walk_locations:
+            env["HIS_WALK_LOCATIONS"] = os.path.abspath(args.walk_locations)
         if args.snapshots:
             env["HIS_SNAPSHOT_DIR"] = os.path.abspath(args.snapshots)
             env["HIS_SNAPSHOT_SUFFIX"] = args.suffix
@@ -133,7 +139,9 @@ def main():
     with open(os.path.join(folder, "program.log"), encoding="utf-8", errors="replace") as text:
         output = text.read()
     driver_lines = [line for line in output.splitlines() if line.startswith("widget driver:")]
-    print("\n".join(driver_lines[-60:]))
+    walk_failures = [line for line in driver_lines if line.startswith("widget driver: walk failure:")]
+    print("\n".join([line for line in driver_lines if line not in walk_failures][-60:]))
+    print("\n".join(walk_failures))
     requests = read_log(log)
     problems = []
     if server_died is not None:

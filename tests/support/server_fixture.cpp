@@ -74,4 +74,10 @@ bool ServerFixture::printed(const std::string& prefix) const {
     return false;
 }
 
+bool ServerFixture::printedError(const std::string& prefix) const {
+    for (const auto& line : err)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 } // namespace his::test

@@ -34,6 +34,8 @@ protected:
     // Stops answering: the port stays closed.
     void stopServer();
     bool printed(const std::string& prefix) const;
+    // The same for the error lines.
+    bool printedError(const std::string& prefix) const;
     // Waits until every reply of the shared network access has arrived and been handled (the
     // code that awaited it has run on); false when some are still open after the timeout.
     static bool waitForReplies(int timeoutMs = 5000);

@@ -1,5 +1,7 @@
 #include "widget_driver.h"
 
+#include "screen_walk.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -264,6 +266,7 @@ private:
             return true;
         }
         if (verb == u"pause") return clock_.elapsed() >= step.name.toInt();
+        if (verb == u"walk") return walk(step);
         if (verb == u"clock") {
             const QTime at = QTime::fromString(step.name, QStringLiteral("HH:mm"));
             if (!at.isValid()) fail(step, QStringLiteral("a time HH:MM is expected"));
@@ -453,6 +456,35 @@ private:
         fail(step, QStringLiteral("unknown step"));
         return true;
     }
+    // "walk WxH [PREFIX...]": the screen walk at that window size; done once it has ended, failed
+    // with every failure it names.
+    bool walk(const Step& step) {
+        if (walkDone_) {
+            walkDone_ = false;
+            if (walkFailures_.isEmpty()) return true;
+            for (const QString& failure : walkFailures_)
+                std::fprintf(stderr, "widget driver: walk failure: %s\n", qPrintable(failure));
+            fail(step, QStringLiteral("%1 walk failures").arg(walkFailures_.size()));
+            return true;
+        }
+        if (walking_) return false;
+        ScreenWalkOptions options;
+        const QStringList size = step.name.split(u'x');
+        if (size.size() == 2) options.window = QSize(size[0].toInt(), size[1].toInt());
+        options.only = step.text.split(u' ', Qt::SkipEmptyParts);
+        options.dataFolder = qEnvironmentVariable("HIS_WALK_DATA_DIR");
+        options.locationsFile = qEnvironmentVariable("HIS_WALK_LOCATIONS");
+        walking_ = true;
+        QPointer<WidgetDriver> self(this);
+        startScreenWalk(options, [self](QStringList failures) {
+            if (!self) return;
+            self->walking_ = false;
+            self->walkDone_ = true;
+            self->walkFailures_ = std::move(failures);
+        });
+        return false;
+    }
+
     void tick() {
         if (busy_ || at_ >= steps_.size()) return;
         busy_ = true;
@@ -468,12 +500,14 @@ private:
                 timer_.stop();
                 QCoreApplication::exit(0);
             }
-        } else if (clock_.elapsed() > step.limitMs) {
+        } else if (step.verb != u"walk" && clock_.elapsed() > step.limitMs) {
             fail(step, QStringLiteral("not met within %1 ms").arg(step.limitMs));
         }
     }
 
     QList<Step> steps_;
+    bool walking_ = false, walkDone_ = false;
+    QStringList walkFailures_;
     qsizetype at_ = 0;
     bool busy_ = false;
     bool activationAsked_ = false;

@@ -30,6 +30,9 @@
 //   snapshot FILE             saves the active window as FILE<HIS_SNAPSHOT_SUFFIX>.png in
 //                             HIS_SNAPSHOT_DIR (nothing without it)
 //   dump [PREFIX]             prints the visible widgets whose names start with PREFIX
+//   walk WxH [PREFIX...]      the screen walk (screen_walk.h) at that window size, over the routes
+//                             starting with a PREFIX (every route without one); fails with every
+//                             failure it names
 //   quit                      ends the program with exit code 0
 // Empty lines and lines starting with "#" are skipped.
 

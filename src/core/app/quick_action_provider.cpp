@@ -2,10 +2,15 @@
 
 #include <map>
 
+#include <QHash>
+#include <QStringList>
+
 #include <QPointer>
 
 #include "core/app/app_provider.h"
 #include "core/app/context_extensions.h"
+#include "core/app/route_table.h"
+#include "core/app/router.h"
 #include "core/app/session_exit.h"
 #include "core/base/delay_timer.h"
 #include "core/base/log.h"
@@ -27,6 +32,32 @@ std::vector<ActionGroup> matching(const std::vector<ActionGroup>& all, const QSt
         if (!kept.actions.empty()) out.push_back(std::move(kept));
     }
     return out;
+}
+
+// A screen matches a query held by its path, its title key or its translated title.
+bool screenMatches(const ScreenLocation& screen, const QString& query) {
+    if (query.isEmpty()) return true;
+    const QString key = QString::fromStdString(screen.titleKey);
+    return QString::fromStdString(screen.path).toLower().contains(query) ||
+           (!key.isEmpty() && (key.toLower().contains(query) || translate(key).toLower().contains(query)));
+}
+
+// Path → menu title of every entry, sub-entries included (the first entry of a path wins).
+void collectMenuTitles(const std::vector<SideBarMenuModel>& entries, QHash<QString, QString>& out) {
+    for (const SideBarMenuModel& entry : entries) {
+        const QString path = QString::fromStdString(entry.path);
+        if (!out.contains(path)) out.insert(path, QString::fromStdString(entry.title));
+        collectMenuTitles(entry.subMenu, out);
+    }
+}
+
+// Every route's full path, each followed by its nested ones, without repeats.
+void collectPaths(const std::vector<RouteNode>& nodes, const QString& parent, QStringList& out) {
+    for (const RouteNode& node : nodes) {
+        const QString path = node.path.startsWith(QLatin1Char('/')) ? node.path : parent + QLatin1Char('/') + node.path;
+        if (!out.contains(path)) out << path;
+        collectPaths(node.children, path, out);
+    }
 }
 
 BaseFilter nameFilter(const QString& text) {
@@ -53,9 +84,9 @@ std::vector<HitGroup> byKind(std::vector<GeneralHit> hits) {
 } // namespace
 
 QuickActionDialogProvider::QuickActionDialogProvider(AppProvider* app, QuickActionView* view, GeneralSearch search,
-                                                     bool systemDark, QObject* parent)
+                                                     bool systemDark, std::vector<ScreenLocation> screens, QObject* parent)
     : QObject(parent), app_(app), view_(view), search_(std::move(search)), groups_(initQuickActions(systemDark)),
-      shown_(groups_), timer_(new DelayTimer(this)) {
+      shown_(groups_), screens_(std::move(screens)), timer_(new DelayTimer(this)) {
     timer_->setSingleShot(true);
     timer_->setInterval(std::chrono::milliseconds(kSearchDelayMs));
     connect(timer_, &DelayTimer::timeout, this, [this] { (void)searchElastic(); });
@@ -87,9 +118,7 @@ void QuickActionDialogProvider::setSearchText(const QString& text) {
     searching_ = false;
     if (text.startsWith(QLatin1Char('/'))) {
         timer_->stop();
-        mode_ = SearchType::screen;
-        diag::print("screen search: " + text.mid(1).toLower().toStdString());
-        emit changed();
+        searchScreens();
     } else if (text.startsWith(QLatin1Char('@'))) {
         timer_->start();
         emit changed();
@@ -103,6 +132,47 @@ void QuickActionDialogProvider::searchAction() {
     mode_ = SearchType::action;
     shown_ = HIS_LOCAL::matching(groups_, text_.toLower());
     emit changed();
+}
+
+void QuickActionDialogProvider::searchScreens() {
+    mode_ = SearchType::screen;
+    const QString query = text_.mid(1).toLower();
+    diag::print("screen search: " + query.toStdString());
+    shownScreens_.clear();
+    for (const ScreenLocation& screen : screens_)
+        if (HIS_LOCAL::screenMatches(screen, query)) shownScreens_.push_back(screen);
+    emit changed();
+}
+
+bool QuickActionDialogProvider::nothingFound() const {
+    switch (mode_) {
+    case SearchType::action: return shown_.empty();
+    case SearchType::screen: return shownScreens_.empty();
+    case SearchType::main: return !searching_ && !searchFailed_ && hits_.empty();
+    }
+    return false;
+}
+
+void QuickActionDialogProvider::open(const ScreenLocation& screen) {
+    addTab(screen.titleKey.empty() ? screen.path : screen.titleKey, screen.path);
+    if (view_) view_->closePalette();
+}
+
+std::vector<ScreenLocation> QuickActionDialogProvider::screenLocations(const RouteConfig& routes,
+                                                                       const std::vector<SideBarMenuModel>& menu) {
+    QHash<QString, QString> menuTitles;
+    HIS_LOCAL::collectMenuTitles(menu, menuTitles);
+    QStringList paths;
+    for (const ShellBranch& branch : routes.branches) HIS_LOCAL::collectPaths(branch.routes, QString(), paths);
+    HIS_LOCAL::collectPaths(routes.routes, QString(), paths);
+    std::vector<ScreenLocation> out;
+    for (const QString& path : paths) {
+        if (!routes::opensInFrame(path) || path.contains(QLatin1Char(':'))) continue;
+        QString title = routes::screenTitleKey(path);
+        if (title.isEmpty()) title = menuTitles.value(path);
+        out.push_back({title.toStdString(), path.toStdString()});
+    }
+    return out;
 }
 
 QCoro::Task<void> QuickActionDialogProvider::searchElastic() {

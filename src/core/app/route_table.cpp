@@ -358,6 +358,10 @@ bool hasRefresh(const QString& shortPath) {
     return set.contains(shortPath);
 }
 
+bool opensInFrame(const QString& path) {
+    return !path.startsWith(QLatin1String("/auth")) && path != QLatin1String("/splash");
+}
+
 RouteConfig appRoutes(const AppProvider& app) {
     using K = PageKind;
     RouteConfig config;

@@ -28,6 +28,18 @@ const QHash<QString, QString>& sideBarMenuIcons();
 // parent + "+" + title; empty when there is none.
 QString menuIcon(const QString& title, const QString& parentTitle = {});
 
+// The title key of the tab of a screen that stands for itself, by the path of its route (query
+// left out): the key of the menu entry that opens it, or a key of its own where that entry's
+// ("Dashboard" in a group) or the first tab's title would name another screen. Empty for any
+// other path, whose tab keeps the title it was opened with (a record's own tab).
+QString screenTitleKey(const QString& shortPath);
+// Path → title key of every screen that has one.
+const QHash<QString, QString>& screenTitleKeys();
+
+// Whether a route outside the shell opens inside the signed-in frame: every one but the sign-in
+// pages and the splash, which replace the frame.
+bool opensInFrame(const QString& path);
+
 // The full route tree of the application: the shell, then the routes outside it.
 RouteConfig appRoutes(const AppProvider& app);
 

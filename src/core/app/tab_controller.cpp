@@ -5,6 +5,7 @@
 
 #include <QUrl>
 
+#include "core/app/route_table.h"
 #include "core/store/shared_pref.h"
 
 namespace his {
@@ -14,6 +15,11 @@ std::string tabAddress(const std::string& address) {
 }
 
 std::string TabModel::shortPath() const { return path.substr(0, path.find('?')); }
+
+std::string TabModel::titleKey() const {
+    const QString key = routes::screenTitleKey(QString::fromStdString(shortPath()));
+    return key.isEmpty() ? title : key.toStdString();
+}
 
 Json TabModel::toJson() const {
     Json j = Json::object();

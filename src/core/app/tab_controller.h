@@ -25,6 +25,9 @@ struct TabModel {
 
     // The path before the first "?".
     std::string shortPath() const;
+    // What the chip shows, translated: the title key of the tab's screen (routes::screenTitleKey),
+    // else the title the tab was opened with.
+    std::string titleKey() const;
     Json toJson() const;
     // Throws std::runtime_error without a "title" and "path" text.
     static TabModel fromJson(const Json& json);

@@ -11,7 +11,5 @@ inline constexpr const char* kOpenCareStatus = "Тусламж үйлчилгэ�
 inline constexpr const char* kAtHospital = " дээр ";
 inline constexpr const char* kSealNumber = " Битүүмжийн дугаар: ";
 inline constexpr const char* kNoOpenCare = "Нээлттэй тусламж үйлчилгээ байхгүй";
-// After the years of a booked calendar cell's patient.
-inline constexpr const char* kYearsSuffix = " нас";
 
 } // namespace his::booking_texts

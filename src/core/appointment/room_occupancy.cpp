@@ -1,6 +1,7 @@
 #include "core/appointment/room_occupancy.h"
 
 #include "core/base/date_extensions.h"
+#include "core/store/translator.h"
 
 namespace his::RoomOccupancy {
 
@@ -38,7 +39,9 @@ std::vector<RoomOccupancyDay> days(const DateTime& start) {
 }
 
 QString headerDateText(const DateTime& start) {
-    return QString::fromStdString(DateTimeFormatting::formatPattern(start, "MM-р сарын dd, yyyy"));
+    // The day pattern of the interface language; the Mongolian one where a table lacks it.
+    return QString::fromStdString(
+        DateTimeFormatting::formatPattern(start, translatedPattern("Date_pattern_day", "MM-р сарын dd, yyyy")));
 }
 
 QString dayText(const DateTime& day) {

@@ -41,7 +41,8 @@ RoomOccupancyTile tile(const QString& room);
 // The start day and the nine days after it, each with every room's tile in order.
 std::vector<RoomOccupancyDay> days(const DateTime& start);
 
-// "MM-р сарын dd, yyyy" and "yyyy.MM.dd".
+// The day in the interface language's day pattern ("MM-р сарын dd, yyyy" in Mongolian, "MMM dd,
+// yyyy" in English), and "yyyy.MM.dd".
 QString headerDateText(const DateTime& start);
 QString dayText(const DateTime& day);
 

@@ -1,7 +1,6 @@
 #include "core/base/base_audit.h"
 
 #include "core/base/checked_math.h"
-#include "core/base/log.h"
 #include "core/base/schema.h"
 
 namespace his {
@@ -124,6 +123,11 @@ Json BaseAudit::findDifferences(const Json& current, const Json& other) {
 }
 
 std::vector<BaseAudit> readAuditFeed(const Json& page) {
+    LeftOutItems leftOut;
+    return readAuditFeed(page, leftOut);
+}
+
+std::vector<BaseAudit> readAuditFeed(const Json& page, LeftOutItems& leftOut) {
     if (!page.is_object()) throw RecordReadError("BaseAudit", "", "object", jsonKindName(page));
     const auto rows = page.find("data");
     std::vector<BaseAudit> out;
@@ -131,14 +135,8 @@ std::vector<BaseAudit> readAuditFeed(const Json& page) {
     if (!rows->is_array()) throw RecordReadError("BaseAudit", "data", "list", jsonKindName(*rows));
     out.reserve(rows->size());
     std::size_t index = 0;
-    for (const Json& row : *rows) {
-        try {
-            out.push_back(BaseAudit::fromArray(row));
-        } catch (const RecordReadError& e) {
-            diag::printError("Audit row " + std::to_string(index) + " left out: " + e.what());
-        }
-        ++index;
-    }
+    for (const Json& row : *rows)
+        list_detail::readItem(index++, leftOut, [&] { out.push_back(BaseAudit::fromArray(row)); });
     return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/base/json_record.h"
 #include "core/base/date_time.h"
+#include "core/base/list_response.h"
 
 namespace his {
 
@@ -46,8 +47,9 @@ struct BaseAudit {
 };
 
 // The entries of an audit reply page ({"data": [row, ...]}), in reply order. A row that does not
-// read is left out with a line in the log; a page that is not a map, or whose "data" is neither a
-// list nor null, throws RecordReadError.
+// read is left out, counted in `leftOut` and logged; a page that is not a map, or whose "data" is
+// neither a list nor null, throws RecordReadError.
+std::vector<BaseAudit> readAuditFeed(const Json& page, LeftOutItems& leftOut);
 std::vector<BaseAudit> readAuditFeed(const Json& page);
 
 namespace audit_detail {
@@ -63,9 +65,8 @@ Json writeAuditRow(const char* recordKey, Json record, const std::optional<std::
 // One revision of a record R, read from one reply row of three elements: the record's JSON object
 // at that revision (read by R::fromJson), {"id", "timestamp" (milliseconds since the epoch)} and
 // the action text. A row of another shape fails the read; errors name the record "<R>Audit". In a
-// page of rows, a row that does not read is left out and logged, and the other rows stay.
+// page of rows, a row that does not read is left out as every page leaves out its unread items.
 template <class R> struct Audit {
-    static constexpr bool kLeavesOutUnreadItems = true;
     R record;
     std::optional<std::string> id;
     DateTime timestamp;

@@ -71,6 +71,19 @@ std::string decimalText(double value) {
     return text;
 }
 
+std::string shortestNumberText(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+    case Json::value_t::number_float: {
+        char buffer[64];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+        return ec == std::errc() ? std::string(buffer, end) : std::string();
+    }
+    default: return {};
+    }
+}
+
 std::string textForm(const Json& value) {
     std::string out;
     jsonTextAppend(value, out);

@@ -1,10 +1,14 @@
 #include "core/base/list_response.h"
 
+#include <new>
+
 #include "core/base/log.h"
 #include "core/base/schema.h"
 
-namespace his::list_detail {
+namespace his {
+namespace list_detail {
 namespace {
+namespace HIS_LOCAL {
 
 int listReadCounter(const Json& json, const char* key, int fallback) {
     const auto it = json.find(key);
@@ -31,43 +35,61 @@ bool viewCounter(const JsonView& json, const char* key, int fallback, int& out) 
     }
 }
 
+// The error of a page item of the wrong kind.
+RecordReadError wrongKind(const char* key, bool rows, const Json& item) {
+    return RecordReadError("ListResponse", key, rows ? "list of lists" : "list of objects",
+                           "list holding " + jsonKindName(item));
+}
+
+} // namespace HIS_LOCAL
 } // namespace
 
 bool readListCountersView(const JsonView& json, ListPageInfo& info) {
     if (!json.isObject()) return json.isArray();
-    return viewCounter(json, "page", 1, info.page) && viewCounter(json, "count", 0, info.count) &&
-           viewCounter(json, "totalPage", 0, info.totalPage) && viewCounter(json, "totalCount", 0, info.totalCount);
+    return HIS_LOCAL::viewCounter(json, "page", 1, info.page) &&
+           HIS_LOCAL::viewCounter(json, "count", 0, info.count) &&
+           HIS_LOCAL::viewCounter(json, "totalPage", 0, info.totalPage) &&
+           HIS_LOCAL::viewCounter(json, "totalCount", 0, info.totalCount);
 }
 
 bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
                       FunctionRef<void(const JsonView&)> item) {
-    if (!json.isObject()) return false;
-    if (!viewCounter(json, "page", 1, info.page) || !viewCounter(json, "count", 0, info.count) ||
-        !viewCounter(json, "totalPage", 0, info.totalPage) || !viewCounter(json, "totalCount", 0, info.totalCount))
-        return false;
+    if (!json.isObject() || !readListCountersView(json, info)) return false;
+    const char* key = "data";
     auto list = json.find("data");
-    if (!list || list->isNull()) list = json.find("result");
+    if (!list || list->isNull()) {
+        key = "result";
+        list = json.find("result");
+    }
     if (!list || list->isNull()) return true;
     if (!list->isArray()) return false;
     const auto items = list->items();
-    for (const auto& e : items)
-        if (!e.isObject()) return false;
     reserve(items.size());
-    for (const auto& e : items) item(e);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        readItem(i, info.leftOut, [&] {
+            if (!items[i].isObject()) throw HIS_LOCAL::wrongKind(key, false, items[i].toJson());
+            item(items[i]);
+        });
     return true;
 }
 
-void logLeftOutItem(std::size_t index, const std::exception& error) {
-    diag::printError("Page item " + std::to_string(index) + " left out: " + error.what());
+void readItem(std::size_t index, LeftOutItems& leftOut, FunctionRef<void()> read) {
+    try {
+        read();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        leftOut.add(index, error);
+    }
 }
 
 void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
-                  FunctionRef<void(const Json&)> item, bool leaveOutUnread) {
+                  FunctionRef<void(const Json&)> item) {
     if (!json.is_object()) throw RecordReadError("ListResponse", "", "object", jsonKindName(json));
-    info.page = listReadCounter(json, "page", 1);
-    info.count = listReadCounter(json, "count", 0);
-    info.totalPage = listReadCounter(json, "totalPage", 0);
-    info.totalCount = listReadCounter(json, "totalCount", 0);
+    info.page = HIS_LOCAL::listReadCounter(json, "page", 1);
+    info.count = HIS_LOCAL::listReadCounter(json, "count", 0);
+    info.totalPage = HIS_LOCAL::listReadCounter(json, "totalPage", 0);
+    info.totalCount = HIS_LOCAL::listReadCounter(json, "totalCount", 0);
 
     const char* key = "data";
     auto it = json.find("data");
@@ -80,17 +102,19 @@ void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<v
     reserve(it->size());
     std::size_t index = 0;
     for (const auto& e : *it) {
-        try {
-            if (rows ? !e.is_array() : !e.is_object())
-                throw RecordReadError("ListResponse", key, rows ? "list of lists" : "list of objects",
-                                      "list holding " + jsonKindName(e));
+        readItem(index++, info.leftOut, [&] {
+            if (rows ? !e.is_array() : !e.is_object()) throw HIS_LOCAL::wrongKind(key, rows, e);
             item(e);
-        } catch (const RecordReadError& error) {
-            if (!leaveOutUnread) throw;
-            logLeftOutItem(index, error);
-        }
-        ++index;
+        });
     }
 }
 
-} // namespace his::list_detail
+} // namespace list_detail
+
+void LeftOutItems::add(std::size_t index, const std::exception& error) {
+    if (count == 0) firstError = error.what();
+    ++count;
+    diag::printError("Page item " + std::to_string(index) + " left out: " + error.what());
+}
+
+} // namespace his

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "core/base/base_table.h"
@@ -10,35 +11,40 @@
 
 namespace his {
 
-// The counters of a page of results.
+// The items of a page that did not read. They are left out and the page keeps the others; each
+// is logged with its index and error.
+struct LeftOutItems {
+    int count = 0;
+    std::string firstError;  // the error of the first one left out
+
+    explicit operator bool() const { return count > 0; }
+    // Leaves out the item at `index` of the page: counts it and logs it with its error.
+    void add(std::size_t index, const std::exception& error);
+};
+
+// The counters of a page of results, and what was left out of it.
 struct ListPageInfo {
     int page = 1;
     int count = 0;
     int totalPage = 0;
     int totalCount = 0;
+    LeftOutItems leftOut;
 };
 
-// A record type whose page items that do not read are left out, each with a line in the log,
-// while the page keeps the others: it declares `static constexpr bool kLeavesOutUnreadItems = true;`.
-// Every other record fails its whole page on one item that does not read.
-template <class T> constexpr bool leavesOutUnreadItems() {
-    if constexpr (requires { T::kLeavesOutUnreadItems; }) return T::kLeavesOutUnreadItems;
-    else return false;
-}
-
 namespace list_detail {
-// The log line of an item left out of a page: "Page item <index> left out: <error>".
-void logLeftOutItem(std::size_t index, const std::exception& error);
+// Reads the item at `index` with `read`: an item that does not read (`read` throws) is left out
+// of the page, counted in `leftOut`, and the page goes on.
+void readItem(std::size_t index, LeftOutItems& leftOut, FunctionRef<void()> read);
 
 // Reads the counters and hands each item to `item`, in reply order; `reserve` gets the item count
-// first. Items come from "data" (or "result" when "data" is absent or null) and must be objects;
-// with `rows`, from "data" only and must be arrays. A wrong kind throws RecordReadError; with
-// `leaveOutUnread`, an item of a wrong kind or one whose `item` throws RecordReadError is left
-// out and logged instead.
+// first. Items come from "data" (or "result" when "data" is absent or null) and are objects; with
+// `rows`, from "data" only and are arrays. An item of another kind, and one that `item` cannot
+// read, is left out (info.leftOut). A page that is not an object, a counter of the wrong type or
+// an item list that is not a list throws RecordReadError.
 void readListPage(const Json& json, bool rows, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
-                  FunctionRef<void(const Json&)> item, bool leaveOutUnread = false);
-// The same for item objects of a parsed reply; false when the reply is not one readListPage takes
-// without complaint (read it as a tree then, for its error).
+                  FunctionRef<void(const Json&)> item);
+// The same for the items of a parsed reply; false when the page's frame is not one readListPage
+// takes without complaint (read it as a tree then, for its error).
 bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void(std::size_t)> reserve,
                       FunctionRef<void(const JsonView&)> item);
 // The counters of a parsed page reply (an object; a list has the defaults); false when the tree
@@ -46,7 +52,7 @@ bool readListPageView(const JsonView& json, ListPageInfo& info, FunctionRef<void
 bool readListCountersView(const JsonView& json, ListPageInfo& info);
 } // namespace list_detail
 
-// One page of results. Only read, never written.
+// One page of results: the items that read, in reply order. Only read, never written.
 template <class T = BaseTableId> struct ListResponse : ListPageInfo {
     using Reader = T (*)(const Json&);
     std::vector<T> data;
@@ -57,7 +63,7 @@ template <class T = BaseTableId> struct ListResponse : ListPageInfo {
         const Reader read = reader ? reader : defaultReader();
         list_detail::readListPage(
             json, false, out, [&](std::size_t n) { out.data.reserve(n); },
-            [&](const Json& e) { out.data.push_back(read(e)); }, leavesOutUnreadItems<T>());
+            [&](const Json& e) { out.data.push_back(read(e)); });
         return out;
     }
 
@@ -66,7 +72,7 @@ template <class T = BaseTableId> struct ListResponse : ListPageInfo {
         ListResponse out;
         list_detail::readListPage(
             json, true, out, [&](std::size_t n) { out.data.reserve(n); },
-            [&](const Json& e) { out.data.push_back(rowReader(e)); }, leavesOutUnreadItems<T>());
+            [&](const Json& e) { out.data.push_back(rowReader(e)); });
         return out;
     }
 

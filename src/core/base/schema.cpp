@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "core/base/json_text.h"
 #include "core/base/log.h"
 
 namespace his {
@@ -65,6 +66,12 @@ Money JsonCodec<Money>::read(const Json& v) {
     }
 }
 
+std::string readTextOrNumber(const Json& v) {
+    if (v.is_string()) return v.get_ref<const std::string&>();
+    if (v.is_number()) return shortestNumberText(v);
+    throw JsonTypeMismatch{"text or number"};
+}
+
 Money readMoneyText(const Json& v) {
     if (!v.is_string()) throw JsonTypeMismatch{"amount text"};
     try {
@@ -119,6 +126,14 @@ void readNumber(void* member, const Json& v) {
     *static_cast<std::optional<Json>*>(member) = v;
 }
 
+void readTextOrNumberMember(void* member, const Json& v) {
+    *static_cast<std::optional<std::string>*>(member) = readTextOrNumber(v);
+}
+void readTextOrNumberView(void* member, const JsonView& v) {
+    if (!v.isString()) return readTextOrNumberMember(member, v.toJson());
+    *static_cast<std::optional<std::string>*>(member) = std::string(v.text());
+}
+
 void writeDateValue(const void* member, Json& out) { out = static_cast<const DateTime*>(member)->toIsoString(); }
 void readNothing(void*, const Json&) {}
 
@@ -136,6 +151,8 @@ const MemberCodec objectCodec{&readObject, &writeKept, nullptr, &copyMember<std:
 const MemberCodec sharedObjectCodec{&readSharedObject, &writeShared, nullptr, &copyMember<Shared<Json>>};
 const MemberCodec moneyTextCodec{&readMoneyTextMember, &writeMoneyText, nullptr, &copyMember<std::optional<Money>>};
 const MemberCodec numberCodec{&readNumber, &writeKept, nullptr, &copyMember<std::optional<Json>>};
+const MemberCodec textOrNumberCodec{&readTextOrNumberMember, &writeMember<std::optional<std::string>>,
+                                    &readTextOrNumberView, &copyMember<std::optional<std::string>>};
 const MemberCodec dateValueCodec{&readNothing, &writeDateValue};
 
 } // namespace schema_detail

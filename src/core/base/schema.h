@@ -152,6 +152,10 @@ template <class T> struct JsonCodec<Boxed<T>> {
 
 // An amount written as numeric text ("12500.5"); reading takes only such text.
 Money readMoneyText(const Json& v);
+// A text field that servers also send as a JSON number (a code the search index keeps as one):
+// text as it stands, a number as its shortest decimal text (20130 gives "20130", 1.5 "1.5").
+// Anything else throws JsonTypeMismatch.
+std::string readTextOrNumber(const Json& v);
 
 // The value map of a data-driven form, for a table entry assembled from several of its keys.
 class FormMap {
@@ -232,6 +236,7 @@ extern const MemberCodec objectCodec;    // std::optional<Json> holding a map
 extern const MemberCodec sharedObjectCodec; // Shared<Json> holding a map
 extern const MemberCodec moneyTextCodec; // std::optional<Money> as numeric text
 extern const MemberCodec numberCodec;    // std::optional<Json> holding a number, kept as sent
+extern const MemberCodec textOrNumberCodec; // std::optional<std::string> from text or a number
 extern const MemberCodec dateValueCodec; // DateTime written as ISO-8601 text
 
 // Reads a value as M and drops it: a key that is type-checked but not kept.
@@ -539,6 +544,12 @@ public:
         return *this;
     }
 
+    // A text that may come as a JSON number: the number is read as its shortest decimal text
+    // (readTextOrNumber); written as text.
+    template <class Owner> Schema& textOrNumber(const char* key, std::optional<std::string> Owner::*member) {
+        return member_(key, &schema_detail::textOrNumberCodec, member);
+    }
+
     // An amount written as numeric text; read from such text only.
     template <class Owner> Schema& moneyText(const char* key, std::optional<Money> Owner::*member) {
         return member_(key, &schema_detail::moneyTextCodec, member);
@@ -698,22 +709,18 @@ template <class R> std::vector<R> readRecordList(std::string_view text) {
     return out;
 }
 
-// A page of records from its reply text, for a record whose reader is its table's: the page, and
-// the error, that ListResponse<R>::fromJson gives for the parsed text. Text the fast parser
-// refuses, and any page it would complain about, is read as a tree.
+// A page of records from its reply text, for a record whose reader is its table's: the page, the
+// items left out and the error that ListResponse<R>::fromJson gives for the parsed text. Text the
+// fast parser refuses, and a page whose frame it would complain about, is read as a tree.
 template <class R> ListResponse<R> readListPageText(std::string_view text) {
     {
         const ParsedReply reply(text);
         if (reply.ok()) {
-            try {
-                ListResponse<R> out;
-                const bool clean = list_detail::readListPageView(
+            ListResponse<R> out;
+            if (list_detail::readListPageView(
                     reply.root(), out, [&](std::size_t n) { out.data.reserve(n); },
-                    [&](const JsonView& e) { out.data.push_back(readRecordView<R>(e)); });
-                if (clean) return out;
-            } catch (const RecordReadError&) {
-                // read again below: the tree reader names the error
-            }
+                    [&](const JsonView& e) { out.data.push_back(readRecordView<R>(e)); }))
+                return out;
         }
     }
     return ListResponse<R>::fromJson(parseJsonOrThrow(text));

@@ -11,16 +11,14 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// An amount of a payment line: exact when it has at most two decimals, else rounded to the
-// nearest hundredth (the ERP's floats); anything else counts 0.
+// An amount of a payment line, the ERP's floats read as the amounts they stand for; anything that
+// is no amount counts 0.
 Money paidAmount(const Json* value) {
     if (!value || !value->is_number()) return {};
     try {
         return Money::read(*value);
     } catch (const MoneyError&) {
-        const double amount = value->get<double>();
-        if (!std::isfinite(amount) || std::abs(amount) > 1e15) return {};
-        return Money::fromMinorUnits(std::llround(amount * 100));
+        return {};
     }
 }
 

@@ -125,7 +125,10 @@ std::optional<std::string> paymentDirection(const std::optional<std::string>& ro
 std::optional<Money> amountOfText(const QString& text) {
     const std::string trimmed = text.trimmed().toStdString();
     if (trimmed.empty()) return std::nullopt;
-    return Money::tryParse(trimmed);
+    // A payment is made in the currency's hundredths.
+    const std::optional<Money> amount = Money::tryParse(trimmed);
+    if (!amount || !amount->fitsCurrency()) return std::nullopt;
+    return amount;
 }
 
 std::optional<const char*> amountCheckKey(const QString& text, const Money& residual, bool posJournal) {

@@ -67,11 +67,9 @@ struct FileExamItem : BaseBody {
 
 // A device of the hospital (analysers, imaging, rooms' equipment). "id" and "voided" are required;
 // its dates stay in the zone they were sent in; the joined users are neither read nor written.
-// A device page leaves out the devices that do not read (each logged); the "equipments" box
-// keeps devices in their written form.
+// The "equipments" box keeps devices in their written form.
 struct Equipment : BaseTableVoid {
     HIS_RECORD(Equipment, BaseTableVoid)
-    static constexpr bool kLeavesOutUnreadItems = true;
     std::optional<std::string> name, organizationId, locationId, type, status;
     std::optional<DateTime> lastServiceDate;  // text that does not read is none
     std::optional<Organization> organization;

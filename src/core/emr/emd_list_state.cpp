@@ -88,11 +88,13 @@ EmdListStatus emdListStatus(const std::optional<EmdList>& list) {
 }
 
 QString emdListStatusLabel(const std::string& status) {
-    if (status.empty()) return QStringLiteral("Лист үүсгэх");
+    // No certificate, draft, confirmed, sent.
+    constexpr const char* kCaptionTextKeys[] = {"Лист үүсгэх", "Лист үүссэн", "Лист баталгаажсан", "Лист илгээгдсэн"};
+    if (status.empty()) return QString::fromUtf8(kCaptionTextKeys[0]);
     switch (fromWire<EmdListStatus>(status)) {
-    case EmdListStatus::Draft: return QStringLiteral("Лист үүссэн");
-    case EmdListStatus::Confirmed: return QStringLiteral("Лист баталгаажсан");
-    case EmdListStatus::Sent: return QStringLiteral("Лист илгээгдсэн");
+    case EmdListStatus::Draft: return QString::fromUtf8(kCaptionTextKeys[1]);
+    case EmdListStatus::Confirmed: return QString::fromUtf8(kCaptionTextKeys[2]);
+    case EmdListStatus::Sent: return QString::fromUtf8(kCaptionTextKeys[3]);
     case EmdListStatus::Unknown: break;
     }
     return {};

@@ -33,8 +33,8 @@ class EmdRepo;
 // Unknown without a certificate, else Draft, Confirmed (a confirming doctor is set) or Sent (the
 // sent flag; wins over Confirmed).
 EmdListStatus emdListStatus(const std::optional<EmdList>& list);
-// The button's caption of a status text ("" without a certificate), shown as it is, not
-// translated; a text other than "", "DRAFT", "CONFIRMED" and "SENT" has an empty caption.
+// The translation key of the button's caption for a status text ("" without a certificate; the
+// Mongolian words are the keys); a text other than "", "DRAFT", "CONFIRMED" and "SENT" has none.
 QString emdListStatusLabel(const std::string& status);
 // The button's colour: green for "CONFIRMED", blue for "SENT"; none (the brand colour) for any
 // other text.

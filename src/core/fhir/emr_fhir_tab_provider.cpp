@@ -208,7 +208,7 @@ void EmrFhirTabProvider::initResources() {
                 item.title = groupChildTitle(type, record);
                 item.type = HistoryItemType::widget;
                 item.id = HIS_LOCAL::textAt(record, "id");
-                item.views.push_back([maker = cardViewMaker_, type, record](QObject* parent) -> QObject* {
+                item.views.push_back([maker = cardViewMaker_, type = type, record](QObject* parent) -> QObject* {
                     return maker ? maker(type, record, parent) : nullptr;
                 });
                 items.push_back(std::move(item));
@@ -260,7 +260,9 @@ std::string EmrFhirTabProvider::groupChildTitle(const std::string& type, const J
         return getBaseOn(record) + " (" + label.value_or(QString()).toStdString() + ")";
     }
     if (type == "encounter") {
+        // R4 names the encounter's period "period".
         const Json* period = HIS_LOCAL::objectAt(record, "actualPeriod");
+        if (!period) period = HIS_LOCAL::objectAt(record, "period");
         return getBaseOn(record) + " (" + (period ? HIS_LOCAL::textAt(*period, "start") : std::string()) + ")";
     }
     return HIS_LOCAL::textAt(record, "id");

@@ -90,7 +90,7 @@ void FhirAppointment::describe(Schema<FhirAppointment>& s) {
         .field("created", &T::created)
         .field("cancellationDate", &T::cancellationDate)
         .field("note", &T::note)
-        .field("patientInstruction", &T::patientInstruction)
+        .textOrRecords<&FhirInstruction::instructionMarkdown>("patientInstruction", &T::patientInstruction)
         .field("basedOn", &T::basedOn)
         .field("participant", &T::participant)
         .number("recurrenceId", &T::recurrenceId)

@@ -253,7 +253,7 @@ QCoro::Task<std::optional<std::string>> FhirAppointmentRequestProvider::createPa
     const auto reply = co_await PatientRepoImpl::instance().publicPatientQuickRegister(base_, body);
     if (reply.isSuccess && reply.result && reply.result->id && !reply.result->id->empty()) co_return reply.result->id;
     // A refusal, and an answer without a patient, both stop the booking with the popup.
-    Ports::popup().info(HIS_LOCAL::messageOr(reply.isSuccess ? std::nullopt : reply.message, "Patient_not_found"));
+    Ports::popup().info(HIS_LOCAL::messageOr(reply.isSuccess ? std::nullopt : fhirErrorMessage(reply), "Patient_not_found"));
     co_return std::nullopt;
 }
 
@@ -290,7 +290,7 @@ QCoro::Task<void> FhirAppointmentRequestProvider::createAppointment() {
         co_await onCreateAppointment(ticket);
         co_return;
     }
-    const QString message = HIS_LOCAL::messageOr(reply.message, "Error");
+    const QString message = HIS_LOCAL::messageOr(fhirErrorMessage(reply), "Error");
     setLoading(false);
     co_await Ports::popup().error(message);
 }

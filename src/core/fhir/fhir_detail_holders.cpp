@@ -49,6 +49,27 @@ template <class R> std::vector<R> readDocuments(const FhirQueryResponse& page, c
     return out;
 }
 
+// The pressures of an R4 vital-signs observation, which sends them as components coded with the
+// LOINC codes of the systolic and the diastolic pressure: {"systolic": its valueQuantity, ...}.
+Json pressureComponents(const Json& document) {
+    Json parts = Json::object();
+    const auto components = document.find("component");
+    if (components == document.end() || !components->is_array()) return parts;
+    for (const Json& component : *components) {
+        if (!component.is_object() || !hasObject(component, "valueQuantity") || !hasObject(component, "code")) continue;
+        const Json& code = component["code"];
+        const auto codings = code.find("coding");
+        if (codings == code.end() || !codings->is_array()) continue;
+        for (const Json& coding : *codings) {
+            const auto value = coding.is_object() ? coding.find("code") : coding.end();
+            if (value == coding.end() || !value->is_string()) continue;
+            const char* part = *value == "8480-6" ? "systolic" : *value == "8462-4" ? "diastolic" : nullptr;
+            if (part && !parts.contains(part)) parts[part] = component["valueQuantity"];
+        }
+    }
+    return parts;
+}
+
 std::string withoutOuterBlanks(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     const auto first = text.find_first_not_of(' ');
@@ -199,10 +220,13 @@ const Json* FhirPatientVitalSignProvider::latestDocument(const std::vector<Json>
 std::string FhirPatientVitalSignProvider::valueText(const std::string& collection, const Json& document) {
     if (!document.is_object()) return {};
     if (collection == "blood_pressure") {
-        if (!HIS_LOCAL::hasObject(document, "systolic") && !HIS_LOCAL::hasObject(document, "diastolic")) return {};
-        return HIS_LOCAL::withoutOuterBlanks(HIS_LOCAL::partText(document, "systolic", "value") + "/" +
-                                                HIS_LOCAL::partText(document, "diastolic", "value") + " " +
-                                                HIS_LOCAL::partText(document, "systolic", "unit"));
+        const bool ownParts = HIS_LOCAL::hasObject(document, "systolic") || HIS_LOCAL::hasObject(document, "diastolic");
+        const Json parts = ownParts ? Json() : HIS_LOCAL::pressureComponents(document);
+        const Json& measured = ownParts ? document : parts;
+        if (!HIS_LOCAL::hasObject(measured, "systolic") && !HIS_LOCAL::hasObject(measured, "diastolic")) return {};
+        return HIS_LOCAL::withoutOuterBlanks(HIS_LOCAL::partText(measured, "systolic", "value") + "/" +
+                                                HIS_LOCAL::partText(measured, "diastolic", "value") + " " +
+                                                HIS_LOCAL::partText(measured, "systolic", "unit"));
     }
     if (!HIS_LOCAL::hasObject(document, "valueQuantity")) return {};
     return HIS_LOCAL::withoutOuterBlanks(HIS_LOCAL::partText(document, "valueQuantity", "value") + " " +

@@ -33,7 +33,7 @@ void FhirLength::describe(Schema<FhirLength>& s) {
 HIS_RECORD_DEFAULTS(FhirLength)
 
 void FhirDiagnosis::describe(Schema<FhirDiagnosis>& s) {
-    fhir::Table(s).field("condition", &FhirDiagnosis::condition).field("use", &FhirDiagnosis::use);
+    fhir::Table(s).oneOrList("condition", &FhirDiagnosis::condition).oneOrList("use", &FhirDiagnosis::use);
 }
 HIS_RECORD_DEFAULTS(FhirDiagnosis)
 
@@ -135,7 +135,7 @@ void FhirEncounter::describe(Schema<FhirEncounter>& s) {
         .checked<std::optional<FhirCode>>("class_")
         .field("classHistory", &T::classHistory)
         .field("type", &T::type)
-        .field("serviceType", &T::serviceType)
+        .oneOrList("serviceType", &T::serviceType)
         .field("subject", &T::subject)
         .field("subjectStatus", &T::subjectStatus)
         .field("episodeOfCare", &T::episodeOfCare)
@@ -147,6 +147,7 @@ void FhirEncounter::describe(Schema<FhirEncounter>& s) {
         .field("appointment", &T::appointment)
         .field("virtualService", &T::virtualService)
         .field("actualPeriod", &T::actualPeriod)
+        .readFrom("actualPeriod", {"actualPeriod", "period"})
         .field("plannedStartDate", &T::plannedStartDate)
         .field("plannedEndDate", &T::plannedEndDate)
         .field("length", &T::length)

@@ -64,4 +64,43 @@ std::optional<std::string> fhirFirstResourceId(const ResponseHelper<>& reply) {
     return id->get<std::string>();
 }
 
+namespace {
+namespace HIS_LOCAL {
+
+std::string textAt(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+std::optional<std::string> fhirOutcomeMessage(const ResponseMeta& reply) {
+    const Json outcome = parseReplyText(reply.body);
+    if (!outcome.is_object() || HIS_LOCAL::textAt(outcome, "resourceType") != "OperationOutcome") return std::nullopt;
+    const auto issues = outcome.find("issue");
+    if (issues == outcome.end() || !issues->is_array()) return std::nullopt;
+    std::string message;
+    bool failed = false;
+    for (const Json& issue : *issues) {
+        if (!issue.is_object()) continue;
+        const std::string severity = HIS_LOCAL::textAt(issue, "severity");
+        if (severity != "error" && severity != "fatal") continue;
+        failed = true;
+        std::string text = HIS_LOCAL::textAt(issue, "diagnostics");
+        if (const auto details = issue.find("details"); text.empty() && details != issue.end() && details->is_object())
+            text = HIS_LOCAL::textAt(*details, "text");
+        if (text.empty()) continue;
+        if (!message.empty()) message += "; ";
+        message += text;
+    }
+    if (!failed || message.empty()) return std::nullopt;
+    return message;
+}
+
+std::optional<std::string> fhirErrorMessage(const ResponseMeta& reply) {
+    if (auto outcome = fhirOutcomeMessage(reply)) return outcome;
+    return reply.message;
+}
+
 } // namespace his

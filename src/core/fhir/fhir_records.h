@@ -52,4 +52,11 @@ struct FhirBatch : BaseBody {
 // for a failed call, a reply that is not a Bundle, or a Bundle without entries.
 std::optional<std::string> fhirFirstResourceId(const ResponseHelper<>& reply);
 
+// The error of a reply that is a FHIR OperationOutcome: the "diagnostics" (else the
+// "details"."text") of its error and fatal issues, joined by "; "; nothing for any other reply
+// and for an outcome that names no error.
+std::optional<std::string> fhirOutcomeMessage(const ResponseMeta& reply);
+// The message a failed reply shows: its OperationOutcome's, else the server's own.
+std::optional<std::string> fhirErrorMessage(const ResponseMeta& reply);
+
 } // namespace his

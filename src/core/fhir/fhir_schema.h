@@ -11,6 +11,10 @@
 //
 // Lists of date-times must hold dates only: an entry that gives none fails the record.
 //
+// Where an R4 server sends an element in another form than the table's (a list of texts for one
+// text, one value for a list), the table names the key with `textOrList` or `oneOrList`: the R4
+// form is read too, and the record is written in the table's form.
+//
 //   void FhirPeriod::describe(Schema<FhirPeriod>& s) {
 //       fhir::Table(s).field("start", &FhirPeriod::start).field("end", &FhirPeriod::end);
 //   }
@@ -60,6 +64,12 @@ template <class T> void writeListMember(const void* member, Json& out) {
 }
 
 void readTextList(void* member, const Json& v);
+// One text, or a list of texts read as its entries joined by ", " (lines) or " " (words).
+void readTextOrLines(void* member, const Json& v);
+void readTextOrWords(void* member, const Json& v);
+// A contact point's period: one text, or an R4 Period object read as "start/end" (the one
+// present alone).
+void readPeriodText(void* member, const Json& v);
 void writeTextList(const void* member, Json& out);
 void readDate(void* member, const Json& v);
 void writeDate(const void* member, Json& out);
@@ -71,9 +81,31 @@ void writeNumberList(const void* member, Json& out);
 void readDecimal(void* member, const Json& v);
 void writeDecimal(const void* member, Json& out);
 
+// A list of records, or one record read as a list of that one.
+template <class T> void readOneOrList(void* member, const Json& v) {
+    if (!v.is_object()) return readListMember<T>(member, v);
+    std::vector<T> one;
+    one.push_back(readNested<T>(v, {}));
+    *static_cast<std::vector<T>*>(member) = std::move(one);
+}
+
+// A list of records, or a text read as one entry holding it in `Text`.
+template <class E, std::optional<std::string> E::*Text> void readTextOrRecords(void* member, const Json& v) {
+    if (!v.is_string()) return readListMember<E>(member, v);
+    std::vector<E> one(1);
+    one.front().*Text = v.get<std::string>();
+    *static_cast<std::vector<E>*>(member) = std::move(one);
+}
+
 template <class T> inline constexpr MemberCodec recordCodec{&readRecordMember<T>, &writeRecordMember<T>};
 template <class T> inline constexpr MemberCodec listCodec{&readListMember<T>, &writeListMember<T>};
 inline constexpr MemberCodec textListCodec{&readTextList, &writeTextList};
+template <class T> inline constexpr MemberCodec oneOrListCodec{&readOneOrList<T>, &writeListMember<T>};
+template <class E, std::optional<std::string> E::*Text>
+inline constexpr MemberCodec textOrRecordsCodec{&readTextOrRecords<E, Text>, &writeListMember<E>};
+inline constexpr MemberCodec periodTextCodec{&readPeriodText, schema_detail::memberCodec<std::optional<std::string>>.write};
+inline constexpr MemberCodec textOrLinesCodec{&readTextOrLines, schema_detail::memberCodec<std::optional<std::string>>.write};
+inline constexpr MemberCodec textOrWordsCodec{&readTextOrWords, schema_detail::memberCodec<std::optional<std::string>>.write};
 inline constexpr MemberCodec dateCodec{&readDate, &writeDate};
 inline constexpr MemberCodec localDateCodec{&readLocalDate, &writeDate};
 inline constexpr MemberCodec dateListCodec{&readDateList, &writeDateList};
@@ -116,6 +148,8 @@ template <class M> void checkAs(void*, const Json& v) {
 }
 template <class M> inline constexpr MemberCodec checkCodec{&checkAs<M>, nullptr};
 
+enum class TextJoin { lines, words };
+
 // The FHIR face of a record's field table.
 template <class R> class Table {
 public:
@@ -124,6 +158,32 @@ public:
     // A key read and written by the member's FHIR kind (numbers: `number`).
     template <class M, class Owner> Table& field(const char* key, M Owner::*member) {
         s_.codec(key, codecOf<M>(), member);
+        return *this;
+    }
+    // One text that an R4 server sends as a list of texts: the entries joined by ", " (lines of
+    // an address) or " " (words: a name's prefixes).
+    template <class Owner> Table& textOrList(const char* key, std::optional<std::string> Owner::*member, TextJoin join) {
+        s_.codec(key, join == TextJoin::lines ? &textOrLinesCodec : &textOrWordsCodec, member);
+        return *this;
+    }
+    // A text that an R4 server sends as a Period object: its start and end joined by "/".
+    template <class Owner> Table& periodText(const char* key, std::optional<std::string> Owner::*member) {
+        s_.codec(key, &periodTextCodec, member);
+        return *this;
+    }
+    // A list that an R4 server sends as one value: that value is the list's one entry.
+    template <class T, class Owner> Table& oneOrList(const char* key, std::vector<T> Owner::*member) {
+        s_.codec(key, &oneOrListCodec<T>, member);
+        return *this;
+    }
+    // A list of records that an R4 server sends as one text: one entry holding it in `Text`.
+    template <auto Text, class E, class Owner> Table& textOrRecords(const char* key, std::vector<E> Owner::*member) {
+        s_.codec(key, &textOrRecordsCodec<E, Text>, member);
+        return *this;
+    }
+    // The key already in the table read from the first of `keys` that holds a value.
+    Table& readFrom(const char* key, std::vector<std::string> keys) {
+        s_.readFrom(key, std::move(keys));
         return *this;
     }
     // A number kept as sent: an integer stays an integer, a decimal a decimal.

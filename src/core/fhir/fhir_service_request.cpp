@@ -83,7 +83,7 @@ void FhirServiceRequest::describe(Schema<FhirServiceRequest>& s) {
         .field("bodySite", &T::bodySite)
         .field("bodyStructure", &T::bodyStructure)
         .field("note", &T::note)
-        .field("patientInstruction", &T::patientInstruction)
+        .textOrRecords<&FhirInstruction::instructionMarkdown>("patientInstruction", &T::patientInstruction)
         .field("relevantHistory", &T::relevantHistory)
         .field("resourceType", &T::resourceType)
         .group("performerGroup", &T::performer, &FhirReference::display)

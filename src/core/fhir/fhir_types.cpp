@@ -57,7 +57,7 @@ void FhirAddress::describe(Schema<FhirAddress>& s) {
     fhir::Table(s)
         .field("use", &T::use)
         .field("city", &T::city)
-        .field("line", &T::line)
+        .textOrList("line", &T::line, fhir::TextJoin::lines)
         .field("district", &T::district)
         .field("state", &T::state)
         .field("country", &T::country)
@@ -74,8 +74,8 @@ void FhirBaseName::describe(Schema<FhirBaseName>& s) {
         .field("family", &T::family)
         .field("given", &T::given)
         .field("text", &T::text)
-        .field("prefix", &T::prefix)
-        .field("suffix", &T::suffix)
+        .textOrList("prefix", &T::prefix, fhir::TextJoin::words)
+        .textOrList("suffix", &T::suffix, fhir::TextJoin::words)
         .field("period", &T::period);
 }
 HIS_RECORD_DEFAULTS(FhirBaseName)
@@ -87,7 +87,7 @@ void FhirBaseTelecom::describe(Schema<FhirBaseTelecom>& s) {
         .field("value", &T::value)
         .field("use", &T::use)
         .number("rank", &T::rank)
-        .field("period", &T::period);
+        .periodText("period", &T::period);
 }
 HIS_RECORD_DEFAULTS(FhirBaseTelecom)
 
@@ -108,7 +108,26 @@ HIS_RECORD_DEFAULTS(FhirAttachment)
 void FhirCodableReference::describe(Schema<FhirCodableReference>& s) {
     fhir::Table(s).field("reference", &FhirCodableReference::reference).field("concept", &FhirCodableReference::concept_);
 }
-HIS_RECORD_DEFAULTS(FhirCodableReference)
+
+FhirCodableReference FhirCodableReference::fromJson(const Json& json) {
+    // The R4 forms the CodeableReference took the place of: a bare Reference (its "reference" a
+    // text, or a "display" alone) and a bare CodeableConcept.
+    if (json.is_object() && !json.contains("concept")) {
+        const auto reference = json.find("reference");
+        FhirCodableReference out;
+        if (reference != json.end() ? reference->is_string() : json.contains("display")) {
+            out.reference = FhirReference::fromJson(json);
+            return out;
+        }
+        if (reference == json.end() && (json.contains("coding") || json.contains("text"))) {
+            out.concept_ = FhirCode::fromJson(json);
+            return out;
+        }
+    }
+    return readRecord<FhirCodableReference>(json);
+}
+
+Json FhirCodableReference::toJson() const { return writeRecord(*this); }
 
 void FhirBaseMeta::describe(Schema<FhirBaseMeta>& s) {
     using T = FhirBaseMeta;
@@ -141,6 +160,50 @@ void readTextList(void* member, const Json& v) {
     }
     *static_cast<std::vector<std::string>*>(member) = std::move(out);
 }
+
+namespace {
+namespace HIS_LOCAL {
+
+void readTextOrJoined(void* member, const Json& v, const char* separator) {
+    auto& text = *static_cast<std::optional<std::string>*>(member);
+    if (v.is_string()) {
+        text = v.get<std::string>();
+        return;
+    }
+    if (!v.is_array()) throw JsonTypeMismatch{"text", jsonKindName(v)};
+    std::vector<std::string> entries;
+    readTextList(&entries, v);
+    std::string joined;
+    for (const auto& entry : entries) {
+        if (entry.empty()) continue;
+        if (!joined.empty()) joined += separator;
+        joined += entry;
+    }
+    text = std::move(joined);
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void readPeriodText(void* member, const Json& v) {
+    auto& text = *static_cast<std::optional<std::string>*>(member);
+    if (!v.is_object()) {
+        schema_detail::memberCodec<std::optional<std::string>>.read(member, v);
+        return;
+    }
+    (void)readNested<FhirPeriod>(v, {});  // type-checked as a Period
+    std::string joined;
+    for (const char* key : {"start", "end"}) {
+        const auto part = v.find(key);
+        if (part == v.end() || !part->is_string()) continue;
+        if (!joined.empty()) joined += "/";
+        joined += part->get<std::string>();
+    }
+    text = joined.empty() ? std::nullopt : std::optional<std::string>(joined);
+}
+
+void readTextOrLines(void* member, const Json& v) { HIS_LOCAL::readTextOrJoined(member, v, ", "); }
+void readTextOrWords(void* member, const Json& v) { HIS_LOCAL::readTextOrJoined(member, v, " "); }
 
 void writeTextList(const void* member, Json& out) {
     out = Json::array();
@@ -207,10 +270,8 @@ void readDecimal(void* member, const Json& v) {
 }
 
 void writeDecimal(const void* member, Json& out) {
-    static_assert(Money::kDecimals == 2);
     const auto& value = *static_cast<const std::optional<Money>*>(member);
-    // One correctly rounded division: the double nearest the decimal.
-    out = value ? Json(static_cast<double>(value->minorUnits()) / 100.0) : Json();
+    out = value ? value->realJson() : Json();
 }
 
 } // namespace fhir

@@ -15,6 +15,7 @@
 #include "core/net/response_helper.h"
 #include "core/base/list_response.h"
 #include "core/net/joined_page.h"
+#include "core/net/left_out_rows.h"
 
 class QNetworkAccessManager;
 class QObject;
@@ -62,7 +63,8 @@ public:
     // One record, joined with its referenced records and read with the description's mapper.
     template <class T> static QCoro::Task<ResponseHelper<T>> request(RequestHelper<T> d);
 
-    // A page of records.
+    // A page of records. Items that do not read are left out (the page's leftOut) and told in one
+    // warning toast (showLeftOutRows); a page whose frame does not read fails.
     template <class T> static QCoro::Task<ResponseHelper<ListResponse<T>>> requestSearch(RequestHelperSearch<T> d);
 
     // A multipart upload of the description's files, each as a part named "file" that reads its
@@ -111,7 +113,8 @@ public:
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
     auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
-    ResponseHelper<T> out(raw.meta());
+    // The answer (its text) moves over; the result stays behind to be read.
+    ResponseHelper<T> out(std::move(raw));
     if (raw.result && d.mapper) {
         try {
             out.result = d.mapper(*raw.result);
@@ -130,6 +133,7 @@ QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSe
         if (joined.result) {
             try {
                 page.result = readJoinedPage(**joined.result, d.mapper);
+                showLeftOutRows(page.result->leftOut);
             } catch (const std::exception& e) {
                 page.fail(e.what());
             }
@@ -143,6 +147,7 @@ QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSe
     if (raw.result) {
         try {
             out.result = ListResponse<T>::fromArray(*raw.result, d.arrayMapper);
+            showLeftOutRows(out.result->leftOut);
         } catch (const std::exception& e) {
             out.fail(e.what());
         }

@@ -113,10 +113,20 @@ const std::unordered_map<std::string_view, std::size_t>& entityJoinIndex() {
     return index;
 }
 
-// Joins one item in place. Keys are found in one walk of the item; joined objects are set where
-// the item has the key, else appended.
-void joinEntityItem(EntityJoinState& state, Json& item) {
-    if (!item.is_object()) throw std::runtime_error("entity join: a reply item is not an object");
+// Throws for a single record whose id key holds no id; an item of a list is left as it is there
+// (its reader names the key, or leaves the key alone).
+void notAnId(bool listItem, const char* idKey) {
+    if (!listItem) throw std::runtime_error(std::string("entity join: \"") + idKey + "\" is not an id");
+}
+
+// Joins one item in place: an item of a list (`listItem`), or the single record of a reply. Keys
+// are found in one walk of the item; joined objects are set where the item has the key, else
+// appended. An item of a list that is not an object is left alone: the page's reader leaves it out.
+void joinEntityItem(EntityJoinState& state, Json& item, bool listItem) {
+    if (!item.is_object()) {
+        if (listItem) return;
+        throw std::runtime_error("entity join: a reply item is not an object");
+    }
     auto& entries = objectEntries(item);
     // Positions of the ids, found before room is made for the appended objects.
     std::array<int, kEntityJoinTable.size()> idAt;
@@ -147,7 +157,8 @@ void joinEntityItem(EntityJoinState& state, Json& item) {
         } else if (idValue.is_number()) {
             numberId = textForm(idValue);
         } else {
-            throw std::runtime_error(std::string("entity join: \"") + row.idKey + "\" is not an id");
+            notAnId(listItem, row.idKey);
+            continue;
         }
         const std::string& id = idValue.is_string() ? idValue.get_ref<const std::string&>() : numberId;
 
@@ -189,10 +200,10 @@ void joinEntityPass(EntityJoinState& state, Json& reply) {
         }
     }
     if (!items) {
-        joinEntityItem(state, reply);
+        joinEntityItem(state, reply, false);
         return;
     }
-    for (auto& item : *items) joinEntityItem(state, item);
+    for (auto& item : *items) joinEntityItem(state, item, true);
 }
 
 // joinEntityItem on a row of a parsed page: the row's members are read from the reply, the
@@ -239,7 +250,7 @@ void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) 
         } else if (idValue.isNumber()) {
             id = textForm(idValue.toJson());
         } else {
-            throw std::runtime_error(std::string("entity join: \"") + rule.idKey + "\" is not an id");
+            continue;  // no id: the row is left as the tree road leaves a list item
         }
 
         // The row's own object: what the join set, else the reply's.

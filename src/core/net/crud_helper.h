@@ -18,7 +18,9 @@ class CrudHelper {
 public:
     // Puts the referenced records (patients, practitioners, locations, ...) next to their ids at the
     // top level of every item of a reply. Missing records are fetched in one entity-map request and
-    // cached. Throws when an item is not an object or an id is neither text nor a number.
+    // cached. An item of a list that is not an object, or an id key that holds neither text nor
+    // a number, is left as it is (the page's reader leaves out what does not read); a single
+    // record of either kind throws.
     static QCoro::Task<Json> getEntityMap(Json reply);
     // The same join on a parsed page: each row gets pointers to the records, one tree per record
     // for the whole page, and the page's JSON form (toJson) is what the tree join gives.

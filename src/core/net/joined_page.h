@@ -69,38 +69,28 @@ bool readCounters(const JoinedPage& page, ListPageInfo& info);
 } // namespace joined_detail
 
 // The page read into records by `mapper`: what ListResponse<T>::fromJson gives for the page's
-// tree, errors included, and the same rows left out for a record that leaves out its unread
-// items (leavesOutUnreadItems).
+// tree, errors and the rows left out included.
 template <class T> ListResponse<T> readJoinedPage(const JoinedPage& page, JsonReader<T> mapper) {
     if (page.tree) return ListResponse<T>::fromJson(*page.tree, mapper);
     ListResponse<T> out;
     if (!joined_detail::readCounters(page, out)) return ListResponse<T>::fromJson(page.toJson(), mapper);
     out.data.reserve(page.rows.size());
-    // Per row, whether it was kept; empty while every row read.
-    std::vector<bool> kept;
-    const auto readRow = [&](std::size_t index, auto&& read) {
-        if constexpr (leavesOutUnreadItems<T>()) {
-            try {
-                read();
-            } catch (const RecordReadError& error) {
-                list_detail::logLeftOutItem(index, error);
-                if (kept.empty()) kept.assign(page.rows.size(), true);
-                kept[index] = false;
-            }
-        } else {
-            read();
-        }
-    };
     if constexpr (std::is_default_constructible_v<T> && requires(const Json& j) { T::fromJson(j); }) {
         JoinedRowReader table(mapper == readerOf<T>() ? typeid(T) : typeid(void));
         if (table) {
+            // Per row, whether it was kept; empty while every row read.
+            std::vector<bool> kept;
             for (std::size_t i = 0; i < page.rows.size(); ++i) {
                 // Read in place: the reader may copy from earlier rows, so a left-out row stays
                 // until every row is read.
                 T& record = out.data.emplace_back();
-                readRow(i, [&] {
+                const int before = out.leftOut.count;
+                list_detail::readItem(i, out.leftOut, [&] {
                     if (!table.read(page.rows[i], &record)) record = mapper(page.rows[i].toJson());
                 });
+                if (out.leftOut.count == before) continue;
+                if (kept.empty()) kept.assign(page.rows.size(), true);
+                kept[i] = false;
             }
             if (!kept.empty()) {
                 std::size_t to = 0;
@@ -115,7 +105,7 @@ template <class T> ListResponse<T> readJoinedPage(const JoinedPage& page, JsonRe
         }
     }
     for (std::size_t i = 0; i < page.rows.size(); ++i)
-        readRow(i, [&] { out.data.push_back(mapper(page.rows[i].toJson())); });
+        list_detail::readItem(i, out.leftOut, [&] { out.data.push_back(mapper(page.rows[i].toJson())); });
     return out;
 }
 

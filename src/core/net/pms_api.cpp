@@ -2,6 +2,7 @@
 
 #include "core/base/base_audit.h"
 #include "core/base/date_time.h"
+#include "core/net/left_out_rows.h"
 
 namespace his {
 
@@ -19,10 +20,12 @@ PmsApi::One<std::vector<BaseAudit>> PmsApi::searchAudit(std::string path) {
     const auto d = RequestHelperFactory::searchAudit(path);
     // The page is read here, row by row, so that one unreadable row does not cost the others.
     auto raw = co_await Crud::requestPage(d.method, d.url, d.body, d.hiveBoxName, false, false, true, d.timeLimit);
-    ResponseHelper<std::vector<BaseAudit>> out(raw.meta());
+    ResponseHelper<std::vector<BaseAudit>> out(std::move(raw));  // the text moves; the result stays
     if (!raw.result) co_return out;
     try {
-        out.result = readAuditFeed(*raw.result);
+        LeftOutItems leftOut;
+        out.result = readAuditFeed(*raw.result, leftOut);
+        showLeftOutRows(leftOut);
     } catch (const std::exception& e) {
         out.fail(e.what());
     }

@@ -15,8 +15,9 @@ Json solrNumberValue(const Json& v) {
 
 void DrgDiagnose::describe(Schema<DrgDiagnose>& s) {
     using D = DrgDiagnose;
-    s.field("hssubtypecode", &D::hssubtypecode)
-        .field("drgcode", &D::drgcode)
+    // The codes are read as text, whichever form the index keeps them in.
+    s.textOrNumber("hssubtypecode", &D::hssubtypecode)
+        .textOrNumber("drgcode", &D::drgcode)
         .field("drgnamel", &D::drgnamel)
         .field("icd10code", &D::icd10code)
         .field("icd9code", &D::icd9code)
@@ -114,11 +115,15 @@ void readSolr(const Json& json, bool knownKind, FunctionRef<void(const Json&)> d
     };
     counts.numFound = number("numFound");
     counts.start = number("start");
+    // Older index servers leave it out: the count is exact then.
     const auto exact = response->find("numFoundExact");
-    if (exact == response->end() || !exact->is_boolean())
-        throw RecordReadError(kName, "numFoundExact", "boolean",
-                              exact == response->end() ? "nothing" : jsonKindName(*exact));
-    counts.numFoundExact = exact->get<bool>();
+    if (exact == response->end() || exact->is_null()) {
+        counts.numFoundExact = true;
+    } else if (exact->is_boolean()) {
+        counts.numFoundExact = exact->get<bool>();
+    } else {
+        throw RecordReadError(kName, "numFoundExact", "boolean", jsonKindName(*exact));
+    }
 }
 
 Json writeSolr(const SolrCounts& counts, Json docs) {

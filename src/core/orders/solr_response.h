@@ -16,7 +16,8 @@
 
 namespace his {
 
-// One DRG group document of "drg1", with its prices kept as the index's text.
+// One DRG group document of "drg1", with its prices kept as the index's text and its codes as text
+// whether the index keeps them as text or as numbers.
 struct DrgDiagnose : BaseBody {
     HIS_RECORD(DrgDiagnose, BaseBody)
     std::optional<std::string> hssubtypecode;
@@ -82,7 +83,8 @@ struct SolrCounts {
     bool numFoundExact = false;
 };
 // Reads "response": hands each element of "docs" to `doc` in order (after checking `knownKind`,
-// which fails with "Unknown type"), then the counts. Throws RecordReadError.
+// which fails with "Unknown type"), then the counts; "numFoundExact" may be absent or null (the
+// count is exact then). Throws RecordReadError.
 void readSolr(const Json& json, bool knownKind, FunctionRef<void(const Json&)> doc,
               SolrCounts& counts);
 Json writeSolr(const SolrCounts& counts, Json docs);

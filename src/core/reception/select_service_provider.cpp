@@ -234,7 +234,7 @@ Money SelectServiceProvider::getTotal() const {
     for (const auto& [key, entries] : groups_)
         for (const LcAddedService& entry : entries) {
             const Money price = entry.service->price.value_or(Money());
-            total += Money::fromMinorUnits(price.minorUnits() * entry.quantity);
+            total += price.times(entry.quantity);
         }
     return total;
 }

@@ -103,7 +103,9 @@ QString Translator::tr(const QString& key) const {
     const auto table = tables_.constFind(language_);
     if (table == tables_.constEnd()) return key;
     const auto text = table->constFind(key);
-    return text == table->constEnd() ? key : *text;
+    if (text != table->constEnd()) return *text;
+    if (missObserver_) missObserver_(key);
+    return key;
 }
 
 std::string translatedPattern(const char* key, std::string_view fallback) {
@@ -125,6 +127,8 @@ QString Translator::trPlural(const QString& key, long long n) const {
             text = *form;
         else if (const auto plain = table->constFind(key); plain != table->constEnd())
             text = *plain;
+        else if (missObserver_)
+            missObserver_(key);
     }
     return text.replace(QLatin1String("%n"), QString::number(n));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,9 +36,15 @@ public:
     // text of the key itself, else the key.
     QString trPlural(const QString& key, long long n) const;
 
+    // Told of every key a lookup does not find in the current language's table (the screen walk
+    // of the end-to-end tests reports the raw keys a screen shows); none by default.
+    using MissObserver = std::function<void(const QString& key)>;
+    void setMissObserver(MissObserver observer) { missObserver_ = std::move(observer); }
+
 private:
     QHash<QString, QHash<QString, QString>> tables_;
     QString language_ = QStringLiteral("en");
+    MissObserver missObserver_;
 };
 
 // A translation table from its JSON text: an object of texts. Nothing, with the reason, otherwise.

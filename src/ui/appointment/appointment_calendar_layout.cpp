@@ -18,6 +18,7 @@
 #include "ui/appointment/appointment_pickers.h"
 #include "ui/appointment/appointment_popups.h"
 #include "ui/appointment/calendar_slot_cells.h"
+#include "ui/appointment/stacking_row.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
@@ -149,9 +150,11 @@ AppointmentCalendarLayout::AppointmentCalendarLayout(AppointmentProvider* provid
 void AppointmentCalendarLayout::buildFilterRow() {
     auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
     card->setObjectName(QStringLiteral("appointmentCalendarFilters"));
-    auto* filters = new QWidget(card);
-    auto* row = new QHBoxLayout(filters);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The fields and the tabs stand one under the other where the calendar shares a narrow
+    // screen (the quick registration's).
+    auto* filters = new StackingRow(card);
+    filters->setObjectName(QStringLiteral("appointmentCalendarFilterRow"));
+    QBoxLayout* row = filters->row();
     row->setSpacing(8);
     specialtyHost_ = new RebuildHost([this](QWidget* parent) { return buildSpecialtyField(parent); }, fieldsKey_, filters);
     doctorHost_ = new RebuildHost([this](QWidget* parent) { return buildDoctorField(parent); }, doctorKey_, filters);

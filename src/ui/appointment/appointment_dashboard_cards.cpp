@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
@@ -18,6 +19,12 @@ namespace HIS_LOCAL {
 constexpr int kAvatar = 40;
 
 QString count(const std::optional<std::int64_t>& value) { return QString::number(value.value_or(0)); }
+
+// A long name breaks into lines rather than widening the card.
+QLabel* wrapped(QLabel* label) {
+    label->setWordWrap(true);
+    return label;
+}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -47,20 +54,22 @@ void DoctorsCard::setRows(const std::vector<LcAppointmentDashboardPractitionerCo
         if (entry.practitioner.imagePath) picture->setImage(QString::fromStdString(*entry.practitioner.imagePath));
         who->addWidget(picture);
         auto* names = new QVBoxLayout;
-        names->addWidget(dashboardLabel(QString::fromStdString(entry.practitioner.fullName()), "doctorsCardName",
-                                         {14, 700, 0}, line));
-        names->addWidget(dashboardLabel(QString::fromStdString(entry.practitioner.getSpecialityNames()),
-                                         "doctorsCardSpecialities", {12, 500, 0}, line, &theme::Tokens::mutedText));
+        names->addWidget(HIS_LOCAL::wrapped(dashboardLabel(QString::fromStdString(entry.practitioner.fullName()),
+                                                           "doctorsCardName", {14, 700, 0}, line)));
+        names->addWidget(HIS_LOCAL::wrapped(dashboardLabel(QString::fromStdString(entry.practitioner.getSpecialityNames()),
+                                                           "doctorsCardSpecialities", {12, 500, 0}, line,
+                                                           &theme::Tokens::mutedText)));
         who->addLayout(names, 1);
         column->addLayout(who);
         auto* appointments = new QHBoxLayout;
-        appointments->addWidget(dashboardLabel(translate("Appointments"), "doctorsCardAppointments", {12, 600, 0}, line), 1);
+        appointments->addWidget(
+            HIS_LOCAL::wrapped(dashboardLabel(translate("Appointments"), "doctorsCardAppointments", {12, 600, 0}, line)), 1);
         appointments->addWidget(dashboardFigure("Finished", HIS_LOCAL::count(entry.fulfilled), line));
         appointments->addWidget(dashboardFigure("Ordered", HIS_LOCAL::count(entry.total), line));
         appointments->addWidget(dashboardFigure("Total_slot", HIS_LOCAL::count(entry.slotCount), line));
         column->addLayout(appointments);
         auto* queue = new QHBoxLayout;
-        queue->addWidget(dashboardLabel(translate("Queue"), "doctorsCardQueue", {12, 600, 0}, line), 1);
+        queue->addWidget(HIS_LOCAL::wrapped(dashboardLabel(translate("Queue"), "doctorsCardQueue", {12, 600, 0}, line)), 1);
         queue->addWidget(dashboardFigure("Finished", QStringLiteral("0"), line));
         queue->addWidget(dashboardFigure("Ordered", HIS_LOCAL::count(entry.queueCount), line));
         queue->addWidget(dashboardFigure("Total_slot", HIS_LOCAL::count(entry.queueCapacity), line));

@@ -16,6 +16,7 @@
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
 #include "ui/appointment/appointment_dashboard_cards.h"
+#include "ui/appointment/stacking_row.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
@@ -135,8 +136,7 @@ QWidget* AppointmentDashboardScreen::buildNumberRow(QWidget* parent) {
     auto* littleColumn = new QVBoxLayout(little);
     littleColumn->setContentsMargins(0, 0, 0, 0);
     littleColumn->setSpacing(theme::current().space.sm);
-    // The first caption is shown as it stands.
-    booked_ = new InfoCardLittle(QStringLiteral("Цаг авсан"), QStringLiteral("assets/svg/appointment_list.svg"),
+    booked_ = new InfoCardLittle(translate("Booked_appointments"), QStringLiteral("assets/svg/appointment_list.svg"),
                                  QStringLiteral("0"), little);
     booked_->setObjectName(QStringLiteral("dashboardBooked"));
     confirmed_ = new InfoCardLittle(translate("Баталгаажуулсан"), QStringLiteral("assets/svg/finished_icon.svg"),
@@ -161,9 +161,10 @@ QWidget* AppointmentDashboardScreen::buildNumberRow(QWidget* parent) {
 }
 
 QWidget* AppointmentDashboardScreen::buildCharts(QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The doctors and wards go under the charts where the page cannot hold both side by side.
+    auto* box = new StackingRow(parent);
+    box->setObjectName(QStringLiteral("appointmentDashboardCharts"));
+    QBoxLayout* row = box->row();
     row->setSpacing(HIS_LOCAL::kCardGap);
     auto* left = new QWidget(box);
     auto* leftColumn = new QVBoxLayout(left);

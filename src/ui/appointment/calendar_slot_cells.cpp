@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment_dialog_states.h"
 #include "core/appointment/appointment_repo.h"
-#include "core/appointment/booking_texts.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 #include "core/store/color_tables.h"
@@ -56,15 +58,104 @@ QFont cellFont() {
     return theme::fontFor(t, style);
 }
 
+// The text laid into at most `lines` lines of the width, the last cut with an ellipsis.
+QString elidedLines(const QString& whole, const QFont& font, int width, int lines) {
+    const QFontMetrics metrics(font);
+    // The same measure as the label's size hint: a text given its hint's width shows whole.
+    if (metrics.horizontalAdvance(whole) <= width) return whole;
+    if (lines <= 1) return metrics.elidedText(whole, Qt::ElideRight, width);
+    QTextLayout layout(whole, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList shown;
+    int at = 0;
+    while (shown.size() < lines - 1) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        shown << whole.mid(line.textStart(), line.textLength()).trimmed();
+        at = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (at < whole.size()) shown << metrics.elidedText(whole.mid(at).trimmed(), Qt::ElideRight, width);
+    return shown.join(u'\n');
+}
+
+// A cell's text: as wide as the whole text where there is room, cut with an ellipsis (into at
+// most `lines` lines) down to nothing where there is not, so that a narrow cell never pushes its
+// neighbours; the whole text is the tooltip while it is cut, unless the cell gives one of its own.
+class CellText : public QLabel {
+public:
+    CellText(QString whole, int lines, QString ownToolTip, QWidget* parent)
+        : QLabel(parent), whole_(std::move(whole)), lines_(lines), ownToolTip_(std::move(ownToolTip)) {
+        setTextFormat(Qt::PlainText);
+        setToolTip(ownToolTip_);
+        QLabel::setText(whole_);
+    }
+    // The whole text on its lines: one line as long as the text, or several as long as its
+    // longest word or its share of the text.
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        int width = metrics.horizontalAdvance(whole_);
+        if (lines_ > 1) {
+            int word = 0;
+            for (const QString& piece : whole_.split(u' ', Qt::SkipEmptyParts)) word = std::max(word, metrics.horizontalAdvance(piece));
+            width = std::max(word, (width + lines_ - 1) / lines_);
+        }
+        const QMargins m = contentsMargins();
+        return {width + m.left() + m.right(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {m.left() + m.right(), QFontMetrics(font()).height() + m.top() + m.bottom()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) elide();
+    }
+
+private:
+    void elide() {
+        const QString shown = elidedLines(whole_, font(), std::max(0, contentsRect().width()), lines_);
+        if (ownToolTip_.isEmpty()) setToolTip(shown == whole_ ? QString() : whole_);
+        if (shown != text()) QLabel::setText(shown);
+    }
+
+    QString whole_;
+    int lines_;
+    QString ownToolTip_;
+};
+
 // role: how the stylesheet colours it ("booked", "fulfilled", "badge", "free", "dimmed", "hover",
 // "payment").
-QLabel* cellLabel(const QString& shown, const char* name, const char* role, QWidget* parent) {
-    auto* label = new QLabel(shown, parent);
+QLabel* styledLabel(QLabel* label, const char* name, const char* role) {
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(cellFont());
     label->setProperty("calendarCell", QString::fromLatin1(role));
     return label;
 }
+
+// A line of the hover card, shown whole.
+QLabel* cellLabel(const QString& shown, const char* name, const char* role, QWidget* parent) {
+    return styledLabel(new QLabel(shown, parent), name, role);
+}
+
+// A text of a cell on the grid, cut to the cell's width.
+QLabel* cellText(const QString& whole, const char* name, const char* role, QWidget* parent, int lines = 1,
+                 const QString& ownToolTip = {}) {
+    return styledLabel(new CellText(whole, lines, ownToolTip, parent), name, role);
+}
+
+// The height of one line of the cells' text.
+int lineHeight() { return QFontMetrics(cellFont()).height(); }
 
 QHBoxLayout* row(QVBoxLayout* column) {
     auto* line = new QHBoxLayout();
@@ -185,7 +276,8 @@ AppointmentCalendarSlot::AppointmentCalendarSlot(int duration, Appointment appoi
     hover_ = new AppHover(buildBox(), new AppointmentHoverWidget(appointment_, slot_), this);
     hover_->setObjectName(QStringLiteral("appointmentSlotHover"));
     layout->addWidget(hover_);
-    if (isShort()) setFixedHeight(duration_ * 4);
+    // A short booking keeps room for its one line of text.
+    if (isShort()) setFixedHeight(std::max(duration_ * 4, HIS_LOCAL::lineHeight()));
 }
 
 QWidget* AppointmentCalendarSlot::buildBox() {
@@ -205,38 +297,41 @@ QWidget* AppointmentCalendarSlot::buildBox() {
     }
     const QString phone = patient ? HIS_LOCAL::text(patient->phone) : QString();
     auto* top = HIS_LOCAL::row(column);
-    auto* nameLabel = HIS_LOCAL::cellLabel(name, "slotName", color, box);
-    top->addWidget(nameLabel, 1);
+    // The name takes the free width; short of room, the name and the phone give up alike (a
+    // stretch factor would hand the name's whole width to the phone).
+    QLabel* nameText = HIS_LOCAL::cellText(name, "slotName", color, box, isShort() ? 1 : 2);
+    nameText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    top->addWidget(nameText);
     if (isShort()) {
-        top->addWidget(HIS_LOCAL::cellLabel(phone, "slotPhone", color, box));
+        top->addWidget(HIS_LOCAL::cellText(phone, "slotPhone", color, box));
         return box;
     }
-    nameLabel->setWordWrap(true);
-    nameLabel->setMaximumHeight(2 * QFontMetrics(nameLabel->font()).lineSpacing());
-    top->addWidget(HIS_LOCAL::cellLabel(phone, "slotPhone", color, box), 0, Qt::AlignTop);
+    top->addWidget(HIS_LOCAL::cellText(phone, "slotPhone", color, box), 0, Qt::AlignTop);
 
     auto* second = HIS_LOCAL::row(column);
     const std::optional<std::int64_t> years = patient ? patient->shownAge() : std::nullopt;
-    const QString age = (years ? QString::number(*years) : QString()) + QString::fromUtf8(booking_texts::kYearsSuffix);
-    second->addWidget(HIS_LOCAL::cellLabel(age, "slotAge", color, box));
+    const QString age = translate("Age_in_years").arg(years ? QString::number(*years) : QString());
+    second->addWidget(HIS_LOCAL::cellText(age, "slotAge", color, box));
     second->addStretch(1);
-    second->addWidget(HIS_LOCAL::cellLabel(HIS_LOCAL::genderLabel(patient), "slotGender", color, box));
+    second->addWidget(HIS_LOCAL::cellText(HIS_LOCAL::genderLabel(patient), "slotGender", color, box));
 
     column->addStretch(1);
 
     auto* bottom = HIS_LOCAL::row(column);
-    bottom->addWidget(HIS_LOCAL::cellLabel(HIS_LOCAL::timeOf(slot_.startDateTime, "HH:mm"), "slotStart", color, box));
+    bottom->addWidget(HIS_LOCAL::cellText(HIS_LOCAL::timeOf(slot_.startDateTime, "HH:mm"), "slotStart", color, box));
     bottom->addStretch(1);
-    auto* badge = HIS_LOCAL::cellLabel(QString::number(duration_) + QStringLiteral(" min"), "slotBadge", "badge", box);
+    auto* badge = HIS_LOCAL::cellText(QString::number(duration_) + QStringLiteral(" min"), "slotBadge", "badge", box);
     badge->setContentsMargins(theme::margins(t.space.xs, 0));
     bottom->addWidget(badge);
     return box;
 }
 
 QColor AppointmentCalendarSlot::background() const {
+    // A status without a colour of its own (FINISHED, IN_PROGRESS) would leave the white text
+    // on the white grid.
     const std::optional<Argb> color =
         colorOfLowered(appointmentStatusColor(), HIS_LOCAL::text(appointment_.status));
-    return color ? QColor::fromRgba(*color) : QColor();
+    return QColor::fromRgba(color.value_or(theme::appointment::statusFallback));
 }
 
 QColor AppointmentCalendarSlot::textColor() const {
@@ -307,20 +402,20 @@ RenderEmptySlot::RenderEmptySlot(DateTime start, AppointmentSlot slot,
     column->setSpacing(0);
     const char* color = isDimmed() ? "dimmed" : "free";
     const bool disabled = slot_.status == "DISABLED";
-    title_ = HIS_LOCAL::cellLabel(translate(disabled ? "Inactive" : "Available_time"), "emptySlotTitle", color, this);
-    title_->setToolTip(disabled ? HIS_LOCAL::text(slot_.reason) : QString());
+    title_ = HIS_LOCAL::cellText(translate(disabled ? "Inactive" : "Available_time"), "emptySlotTitle", color, this, 1,
+                                 disabled ? HIS_LOCAL::text(slot_.reason) : QString());
     column->addWidget(title_);
     if (hasTitleGap()) column->addSpacing(t.space.xs);
     const QString span = QString::fromStdString(DateTimeFormatting::formatPattern(start_, "HH:mm")) +
                          QStringLiteral("-") +
                          QString::fromStdString(DateTimeFormatting::formatPattern(start_.addSeconds(duration_ * 60LL), "HH:mm"));
-    span_ = HIS_LOCAL::cellLabel(span, "emptySlotSpan", color, this);
+    span_ = HIS_LOCAL::cellText(span, "emptySlotSpan", color, this);
     column->addWidget(span_);
     column->addStretch(1);
     if (slot_.slotCount.value_or(0) > 1) {
         const QString count = QString::number(slot_.activeSlotCount.value_or(0)) + QStringLiteral("/") +
                               QString::number(*slot_.slotCount);
-        count_ = HIS_LOCAL::cellLabel(count, "emptySlotCount", color, this);
+        count_ = HIS_LOCAL::cellText(count, "emptySlotCount", color, this);
         count_->setContentsMargins(0, 0, t.space.xs, 0);
         column->addWidget(count_, 0, Qt::AlignRight);
     }

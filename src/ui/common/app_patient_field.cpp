@@ -84,6 +84,7 @@ AppPatientField::AppPatientField(Options options, QWidget* parent)
         };
     search.prefixIcon = HIS_LOCAL::searchMark();
     search.clearOnFocusChange = options_.clearOnFocusChange;
+    search.padding = options_.padding;
     search_ = new AppAutoCompleteAsync(std::move(search), form_, this);
     search_->setObjectName(QStringLiteral("patientSearchField"));
     search_->input()->setObjectName(QStringLiteral("patientSearchInput"));

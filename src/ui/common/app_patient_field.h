@@ -5,8 +5,10 @@
 // the caller, or, without a callback, becomes the application's current patient.
 
 #include <functional>
+#include <optional>
 
 #include <QCoroTask>
+#include <QMargins>
 #include <QWidget>
 
 #include "core/lookup/patient_field_provider.h"
@@ -30,6 +32,8 @@ public:
         std::function<void()> onClear;
         bool notifyRead = false;
         bool clearOnFocusChange = false;
+        // Inside the search input's frame (none: the input's own, for a field in a form).
+        std::optional<QMargins> padding;
     };
     explicit AppPatientField(QWidget* parent = nullptr);
     explicit AppPatientField(Options options, QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/field_label.h"
 #include "ui/theme/focus_frame.h"
+#include "ui/theme/placeholder_colour.h"
 
 namespace his {
 
@@ -204,9 +205,7 @@ AppInputField::AppInputField(Options o, FormScope* form, QWidget* parent) : QWid
         const auto& t = theme::current();
         QColor hint = enabled ? t.fieldHint : t.primaryTone;
         if (!enabled) hint.setAlphaF(0.7);
-        QPalette pal = editor->input()->palette();
-        pal.setColor(QPalette::PlaceholderText, hint);
-        editor->input()->setPalette(pal);
+        theme::setPlaceholderColor(editor->input(), hint);
     });
     row->addWidget(editor_, 1);
     QPointer<TextController> controller = options_.controller;

@@ -284,8 +284,10 @@ ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroun
         f.setWeight(QFont::DemiBold);
         if (fontSize) f.setPointSizeF(*fontSize);
         setFont(f);
+        // A data colour's text stays readable on its tint in the dark theme.
+        const QColor ink = theme::readableInk(t, textColor.value_or(t.text), theme::over(backgroundColor, t.card));
         setStyleSheet(QStringLiteral("QLabel#colorCard { background: %1; color: %2; border-radius: %3px; padding: %4px; }")
-                          .arg(theme::css(backgroundColor), theme::css(textColor.value_or(t.text)))
+                          .arg(theme::css(backgroundColor), theme::css(ink))
                           .arg(t.radius.sm)
                           .arg(t.space.xs + t.space.hairline));
     });

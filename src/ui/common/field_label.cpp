@@ -6,6 +6,7 @@
 #include <QTextLayout>
 
 #include "ui/common/app_glyph.h"
+#include "ui/common/language_follow.h"
 #include "ui/common/text_controller.h"
 
 namespace his {
@@ -36,6 +37,13 @@ FieldLabel::FieldLabel(const QString& label, bool required, std::optional<theme:
     }
     row->addStretch(1);
     theme::follow(this, [this] { relayout(); });
+    // The label is drawn as markup with its star, which the frame's swap of shown texts misses.
+    followLanguage(this, [this](const QString& from, const QString& to) {
+        if (const std::optional<QString> switched = switchedText(label_, from, to)) {
+            label_ = *switched;
+            relayout();
+        }
+    });
 }
 
 void FieldLabel::setLabelColor(const QColor& color) {

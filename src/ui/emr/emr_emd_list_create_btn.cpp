@@ -29,7 +29,7 @@ QColor EmrEmdListCreateBtn::statusColor(const std::string& status) {
 }
 
 void EmrEmdListCreateBtn::render() {
-    setText(emdListStatusLabel(state_.status()));
+    setText(translate(emdListStatusLabel(state_.status())));
     setColor(statusColor(state_.status()));
     updateGeometry();
     update();

@@ -111,13 +111,17 @@ EmrHeader::EmrHeader(EmrProvider& record, std::function<void(int)> onSelectExplo
     auto* row = new QHBoxLayout(band_);
     row->setContentsMargins(t.space.sm + HIS_LOCAL::kInsuranceBar, t.space.xs, t.space.sm, t.space.xs);
     row->setSpacing(t.space.xs);
+    // One flow of 24 px controls: the actions, then the status chip with the visit controls as
+    // one group, each wrapping onto the next line where the band's width ends.
     actionArea_ = new QWidget(band_);
     actionArea_->setObjectName(QStringLiteral("emrHeaderActions"));
     actions_ = new FlowLayout(actionArea_, t.space.xs, t.space.xs);
     row->addWidget(actionArea_, 1);
-    visitRow_ = new QHBoxLayout();
+    visitGroup_ = new QWidget(actionArea_);
+    visitGroup_->setObjectName(QStringLiteral("emrHeaderVisitControls"));
+    visitRow_ = new QHBoxLayout(visitGroup_);
+    visitRow_->setContentsMargins(0, 0, 0, 0);
     visitRow_->setSpacing(t.space.xs);
-    row->addLayout(visitRow_);
     column->addWidget(band_);
     connect(&state_, &EmrHeaderState::changed, this, &EmrHeader::render);
     connect(&record, &EmrProvider::changed, this, &EmrHeader::render);
@@ -132,7 +136,7 @@ EMRType EmrHeader::kind() const {
 QStringList EmrHeader::shownControls() const {
     QStringList names;
     for (int i = 0; i < actions_->count(); ++i)
-        if (QWidget* w = actions_->itemAt(i)->widget()) names << w->objectName();
+        if (QWidget* w = actions_->itemAt(i)->widget(); w && w != visitGroup_) names << w->objectName();
     for (int i = 0; i < visitRow_->count(); ++i)
         if (QWidget* w = visitRow_->itemAt(i)->widget()) names << w->objectName();
     return names;
@@ -338,7 +342,11 @@ void EmrHeader::render() {
         built_.emplace_back(w);
         place(w, actions_);
     }
-    for (const QPointer<QWidget>& extra : headerActions_) place(extra.data(), actions_);
+    for (const QPointer<QWidget>& extra : headerActions_) {
+        if (extra) extra->setFixedHeight(HIS_LOCAL::kControlHeight);
+        place(extra.data(), actions_);
+    }
+    place(visitGroup_, actions_);
 
     const QString status = QString::fromStdString(facts.statusText);
     const auto colour = colorOfLowered(encounterStatusColor(), status);
@@ -346,6 +354,7 @@ void EmrHeader::render() {
     auto* chip = new ColorCard(translate(statusMap().label(facts.statusText).value_or(status)),
                                QColor::fromRgba(colour.value_or(theme::current().primaryTone.rgba())), {}, {}, this);
     chip->setObjectName(QStringLiteral("emrHeaderStatus"));
+    chip->setFixedHeight(HIS_LOCAL::kControlHeight);
     built_.emplace_back(chip);
     place(chip, visitRow_);
 

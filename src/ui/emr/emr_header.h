@@ -1,8 +1,9 @@
 #pragma once
 
-// The record screen's header: the patient card, then a band with the visit's actions, its status
-// chip, the visit controls and the encounter counter. It rebuilds from the record state; the
-// counter survives a rebuild until a status change raises the counter version.
+// The record screen's header: the patient card, then a band with one wrapping flow of the visit's
+// actions, its status chip, the visit controls and the encounter counter, each 24 px high. It
+// rebuilds from the record state; the counter survives a rebuild until a status change raises
+// the counter version.
 
 #include <functional>
 #include <vector>
@@ -78,6 +79,7 @@ private:
     QWidget* band_ = nullptr;
     QWidget* actionArea_ = nullptr;
     FlowLayout* actions_ = nullptr;
+    QWidget* visitGroup_ = nullptr;  // the status chip and the visit controls, the flow's last item
     QHBoxLayout* visitRow_ = nullptr;
     std::vector<QPointer<QWidget>> built_;
     QPointer<EmrCounter> counter_;

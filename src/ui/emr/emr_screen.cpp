@@ -1,7 +1,7 @@
 #include "ui/emr/emr_screen.h"
 
 #include <QScrollArea>
-#include <QHBoxLayout>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
@@ -20,7 +20,7 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kExplorerGap = 8;  // between the record explorer and the form explorer
+constexpr int kExplorerGap = 8;  // the handle between the record explorer and the form explorer
 
 QWidget* slotWidget(const char* name, QWidget* parent) {
     auto* slot = new QWidget(parent);
@@ -72,6 +72,8 @@ EmrScreen::EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn, std::vector<
     scroll_->setObjectName(QStringLiteral("emrScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The panes share the width between them; only the height scrolls.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll_->viewport());
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -122,17 +124,21 @@ void EmrScreen::buildExplorer() {
     args.onSummary = [record](const std::string& text) {
         if (record) record->setEmdDescription(text);
     };
-    // The explorer takes the width the form explorer beside it leaves, 8 px apart.
-    auto* row = new QWidget(explorerSlot_);
-    row->setObjectName(QStringLiteral("emrExplorerRow"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(HIS_LOCAL::kExplorerGap);
-    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, row);
-    formExplorer_ = new FormExplorer(explorer_->provider(), row);
-    line->addWidget(explorer_, 12, Qt::AlignTop);
-    line->addWidget(formExplorer_, 0, Qt::AlignTop);
-    explorerSlot_->layout()->addWidget(row);
+    // The explorer takes the width the form explorer beside it leaves; the handle between them
+    // moves the border, down to each pane's least width.
+    panes_ = new QSplitter(Qt::Horizontal, explorerSlot_);
+    panes_->setObjectName(QStringLiteral("emrPanes"));
+    panes_->setChildrenCollapsible(false);
+    panes_->setHandleWidth(HIS_LOCAL::kExplorerGap);
+    explorer_ = new RecordExplorer(std::move(args), inputs_.admissionId, panes_);
+    explorer_->setMinimumWidth(kExplorerMinWidth);
+    formExplorer_ = new FormExplorer(explorer_->provider(), panes_);
+    formExplorer_->followSplitter(kSideColumnMinWidth);
+    panes_->addWidget(explorer_);
+    panes_->addWidget(formExplorer_);
+    panes_->setStretchFactor(0, 1);
+    panes_->setStretchFactor(1, 0);
+    explorerSlot_->layout()->addWidget(panes_);
     const QPointer<RecordExplorer> explorer = explorer_;
     setExplorerTabSelector([explorer](int index) {
         if (explorer) explorer->onSelectExplorerTab(index);

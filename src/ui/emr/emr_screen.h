@@ -1,8 +1,9 @@
 #pragma once
 
-// The clinical record of one visit: the header, the insurance process strip, and a scrolling
-// area with the record explorer and the order table. Each is a slot the record's views fill;
-// the record state's notifications update the parts in place.
+// The clinical record of one visit: the header, the insurance process strip, and an area that
+// scrolls up and down with the record explorer and the form explorer side by side in a splitter,
+// then the order table. Each is a slot the record's views fill; the record state's notifications
+// update the parts in place.
 
 #include <functional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ui/common/context_scope.h"
 
 class QScrollArea;
+class QSplitter;
 class QVBoxLayout;
 
 namespace his {
@@ -29,6 +31,11 @@ class FormExplorer;
 class EmrScreen : public QWidget {
     Q_OBJECT
 public:
+    // The least widths of the two panes: the explorer's tabs with the template buttons, and the
+    // side column's vital signs, diagnoses and form lists.
+    static constexpr int kExplorerMinWidth = 480;
+    static constexpr int kSideColumnMinWidth = 260;
+
     // With `handedIn` the screen uses that record state and never releases it; otherwise it
     // makes and owns its own from the inputs.
     explicit EmrScreen(EmrScreenInputs inputs, EmrProvider* handedIn = nullptr,
@@ -49,6 +56,8 @@ public:
     QWidget* stripSlot() const { return stripSlot_; }
     EmrEmdProcess* insuranceStrip() const { return strip_; }
     QWidget* explorerSlot() const { return explorerSlot_; }
+    // The record explorer and the form explorer, in this order.
+    QSplitter* panes() const { return panes_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }  // null without the order table
     RecordExplorer* explorer() const { return explorer_; }
     FormExplorer* formExplorer() const { return formExplorer_; }
@@ -71,6 +80,7 @@ private:
     EmrEmdProcess* strip_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* explorerSlot_ = nullptr;
+    QSplitter* panes_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;
     RecordExplorer* explorer_ = nullptr;
     FormExplorer* formExplorer_ = nullptr;

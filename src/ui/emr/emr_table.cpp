@@ -30,6 +30,7 @@
 #include "ui/pharmacy/prescription_print.h"
 #include "ui/reception/service_card/select_service_card.h"
 #include "ui/theme/order_table_palette.h"
+#include "ui/common/flow_layout.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -440,11 +441,9 @@ void EmrTable::build() {
     readOnly_ = table.readOnly;
     episodeId_ = table.episodeId;
     state_ = new EmrTableState(table, this);
-    actions_ = new QWidget;
+    // Beside the title while they fit, wrapping under each other where the card is narrow.
+    actions_ = new WrappingRow(theme::current().space.lg);
     actions_->setObjectName(QStringLiteral("emrTableActions"));
-    auto* actionLayout = new QHBoxLayout(actions_);
-    actionLayout->setContentsMargins(0, 0, 0, 0);
-    actionLayout->setSpacing(theme::current().space.lg);
     card_ = new AppCard(nullptr, translate("Orders"), actions_, theme::cardPadding(), this);
     card_->setObjectName(QStringLiteral("emrTableCard"));
     buildActions();
@@ -488,7 +487,7 @@ void EmrTable::build() {
 }
 
 void EmrTable::buildActions() {
-    auto* row = static_cast<QHBoxLayout*>(actions_->layout());
+    FlowLayout* row = actions_->flow();
     while (QLayoutItem* item = row->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;

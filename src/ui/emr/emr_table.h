@@ -20,6 +20,7 @@
 
 #include "core/base/json.h"
 #include "core/lookup/emr_table_sections.h"
+#include "ui/emr/wrapping_row.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -162,7 +163,7 @@ private:
     QPointer<ContextScopeBase> scope_;
     EmrTableState* state_ = nullptr;
     AppCard* card_ = nullptr;
-    QWidget* actions_ = nullptr;
+    WrappingRow* actions_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
     std::map<std::string, RebuildHost*, std::less<>> hosts_;
     bool readOnly_ = false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -196,7 +197,7 @@ FormExplorer::FormExplorer(RecordExplorerProvider& explorer, QWidget* parent) : 
     card_ = card;
     column->addWidget(card_);
     column->addStretch(1);
-    row->addWidget(column_, 0, Qt::AlignTop);
+    row->addWidget(column_, 1, Qt::AlignTop);
     applyWidth();
 }
 
@@ -206,7 +207,29 @@ void FormExplorer::dragBy(double dx) {
     applyWidth();
 }
 
-void FormExplorer::applyWidth() { column_->setFixedWidth(int(width_)); }
+void FormExplorer::applyWidth() {
+    if (!followsSplitter_) column_->setFixedWidth(int(width_));
+}
+
+void FormExplorer::followSplitter(int minimumWidth) {
+    followsSplitter_ = true;
+    handle_->hide();
+    column_->setMinimumWidth(0);
+    column_->setMaximumWidth(QWIDGETSIZE_MAX);
+    setMinimumWidth(minimumWidth);
+    updateGeometry();
+}
+
+// As wide as the column's width, the drag edge included while it shows.
+QSize FormExplorer::sizeHint() const {
+    const int edge = followsSplitter_ ? 0 : FormExplorerHandle::kWidth;
+    return {int(width_) + edge, QWidget::sizeHint().height()};
+}
+
+void FormExplorer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (followsSplitter_) width_ = column_->width();
+}
 
 FormExplorerListView* FormExplorer::listView(FormListKind kind) const {
     for (FormExplorerListView* view : views_)

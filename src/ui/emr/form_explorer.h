@@ -87,6 +87,12 @@ public:
     double columnWidth() const { return width_; }
     // Adds the movement to the width unless the column would be narrower than 50.
     void dragBy(double dx);
+    // In a splitter: the splitter's handle is the column's drag edge, so the column's own goes,
+    // and the column takes the width the splitter gives it, never less than `minimumWidth`.
+    void followSplitter(int minimumWidth);
+    bool followsSplitter() const { return followsSplitter_; }
+
+    QSize sizeHint() const override;
 
     FormExplorerHandle* handle() const { return handle_; }
     QWidget* column() const { return column_; }
@@ -97,11 +103,15 @@ public:
     // summary.
     QCoro::Task<void> open(FormListKind kind, Json row);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void applyWidth();
 
     RecordExplorerProvider& explorer_;
     double width_ = kInitialWidth;
+    bool followsSplitter_ = false;
     FormExplorerHandle* handle_;
     QWidget* column_;
     QWidget* card_;

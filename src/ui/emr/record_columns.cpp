@@ -1,10 +1,11 @@
 #include "ui/emr/record_columns.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -17,6 +18,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
+#include "ui/common/flow_layout.h"
 #include "ui/emr/diagnose_history_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/emr/vital_box.h"
@@ -28,6 +30,31 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kHistoryTableHeight = 400;
+
+// A vital value after its thin line. Where the strip wraps, a value that starts a line hides its
+// line; the place stays, so the wrapping does not change.
+class DividedValue final : public QWidget {
+public:
+    explicit DividedValue(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("vitalPair")); }
+    void setDivider(QWidget* divider, int lineStart) {
+        divider_ = divider;
+        lineStart_ = lineStart;
+        QSizePolicy keep = divider->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        divider->setSizePolicy(keep);
+    }
+    QWidget* divider() const { return divider_; }
+
+protected:
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (divider_) divider_->setVisible(x() > lineStart_);
+    }
+
+private:
+    QWidget* divider_ = nullptr;
+    int lineStart_ = 0;
+};
 constexpr int kStripRadius = 10;
 constexpr int kPlusSize = 16;
 
@@ -109,37 +136,25 @@ PatientVitalSign::PatientVitalSign(std::string patientId, std::optional<Json> co
     : QFrame(parent) {
     setObjectName(QStringLiteral("patientVitalSign"));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(kHeight);
+    // As high as its lines of values, never less than the box.
+    setMinimumHeight(kHeight);
     const auto& t = theme::current();
-    auto* box = new QHBoxLayout(this);
+    auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("vitalSignScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(scroll->viewport());
-    content->setObjectName(QStringLiteral("vitalSignLine"));
-    content->setAutoFillBackground(false);
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(theme::margins(t.space.sm, t.space.xs));
-    line->setSpacing(t.space.sm);
-    dateItem_ = addItem(line, QStringLiteral("Date"), QString());
+    line_ = new QWidget(this);
+    line_->setObjectName(QStringLiteral("vitalSignLine"));
+    line_->setAutoFillBackground(false);
+    flow_ = new FlowLayout(line_, t.space.sm, t.space.xs);
+    flow_->setContentsMargins(theme::margins(t.space.sm, t.space.xs));
+    box->addWidget(line_);
+    dateItem_ = addItem(QStringLiteral("Date"), QString(), false);
     dateLabel_ = dateItem_->findChild<QLabel*>(QStringLiteral("vitalLabel:Date"));
     const std::pair<const char*, QString> items[] = {{"BP", translate("BP")},     {"Pulse", translate("Pulse")},
                                                      {"Temp", translate("Temp")}, {"BMI", translate("BMI")},
                                                      {"RR", translate("RR")}};
-    for (const auto& [key, label] : items) {
-        line->addWidget(new VitalSplitter(content), 0, Qt::AlignVCenter);
-        addItem(line, QString::fromLatin1(key), label);
-    }
-    line->addStretch();
+    for (const auto& [key, label] : items) addItem(QString::fromLatin1(key), label, true);
     // The body-mass index on the light ground.
-    content->findChild<QWidget*>(QStringLiteral("vitalItem:BMI"))->setProperty("shaded", true);
-    scroll->setWidget(content);
-    box->addWidget(scroll);
+    line_->findChild<QWidget*>(QStringLiteral("vitalItem:BMI"))->setProperty("shaded", true);
 
     // The "+" over the date, shown while the pointer is there.
     addPanel_ = new QFrame(dateItem_);
@@ -173,9 +188,26 @@ PatientVitalSign::PatientVitalSign(std::string patientId, std::optional<Json> co
     render();
 }
 
-QWidget* PatientVitalSign::addItem(QHBoxLayout* line, const QString& key, const QString& label) {
+QSize PatientVitalSign::sizeHint() const {
+    const QMargins m = flow_->contentsMargins();
+    int width = m.left() + m.right();
+    for (int i = 0; i < flow_->count(); ++i)
+        width += (i ? theme::current().space.sm : 0) + flow_->itemAt(i)->sizeHint().width();
+    return {width, kHeight};
+}
+
+QSize PatientVitalSign::minimumSizeHint() const { return {flow_->minimumSize().width(), kHeight}; }
+
+// A value with its thin line before it; the line shows only where the value does not start a line.
+QWidget* PatientVitalSign::addItem(const QString& key, const QString& label, bool divided) {
     const auto& t = theme::current();
-    auto* item = new QWidget(line->parentWidget());
+    auto* pair = new HIS_LOCAL::DividedValue(line_);
+    auto* pairRow = new QHBoxLayout(pair);
+    pairRow->setContentsMargins(0, 0, 0, 0);
+    pairRow->setSpacing(t.space.sm);
+    if (divided) pair->setDivider(new VitalSplitter(pair), flow_->contentsMargins().left());
+    pair->setMinimumHeight(VitalSplitter::kHeight);
+    auto* item = new QWidget(pair);
     item->setObjectName(QStringLiteral("vitalItem:") + key);
     item->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(item);
@@ -190,7 +222,9 @@ QWidget* PatientVitalSign::addItem(QHBoxLayout* line, const QString& key, const 
     value->setTextInteractionFlags(Qt::NoTextInteraction);
     column->addWidget(caption);
     column->addWidget(value);
-    line->addWidget(item);
+    if (pair->divider()) pairRow->addWidget(pair->divider(), 0, Qt::AlignVCenter);
+    pairRow->addWidget(item, 0, Qt::AlignVCenter);
+    flow_->addWidget(pair);
     return item;
 }
 

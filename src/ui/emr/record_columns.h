@@ -14,13 +14,13 @@
 #include "core/base/json.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
-class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
 namespace his {
 
 class AppTable;
+class FlowLayout;
 class PatientDiagnoseProvider;
 class PatientVitalSignHistoryProvider;
 class PatientVitalSignProvider;
@@ -30,10 +30,11 @@ enum class BloodPressureLevel;
 // when nothing was measured.
 std::optional<QColor> bloodPressureColor(BloodPressureLevel level);
 
-// The latest vital signs in one scrolling line of labelled values inside a 64 px box, a thin line
-// between neighbours: the date, "BP" (coloured by its level), "Pulse", "Temp", "BMI" and "RR".
-// Over the date a "+" offers the vital-sign form, whose saved values show at once; a tap
-// anywhere else opens the history.
+// The latest vital signs as labelled values in a box at least 64 px high, a thin line between
+// neighbours: the date, "BP" (coloured by its level), "Pulse", "Temp", "BMI" and "RR". They stand
+// in one line where the width holds them and wrap onto more lines where it does not, so the box
+// never scrolls sideways. Over the date a "+" offers the vital-sign form, whose saved values show
+// at once; a tap anywhere else opens the history.
 class PatientVitalSign : public QFrame {
     Q_OBJECT
 public:
@@ -59,16 +60,23 @@ public:
     QCoro::Task<void> showVitalSignTemplate();
     void showFullHistoryDialog();
 
+    // One line of every value.
+    QSize sizeHint() const override;
+    // The widest value.
+    QSize minimumSizeHint() const override;
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* addItem(QHBoxLayout* line, const QString& key, const QString& label);
+    QWidget* addItem(const QString& key, const QString& label, bool divided);
     void setHovered(bool hovered);
     void render();
 
     PatientVitalSignProvider* holder_;
+    QWidget* line_ = nullptr;
+    FlowLayout* flow_ = nullptr;
     QLabel* dateLabel_ = nullptr;
     QWidget* dateItem_ = nullptr;
     QWidget* addPanel_ = nullptr;

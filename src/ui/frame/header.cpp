@@ -19,7 +19,9 @@
 namespace his {
 
 namespace {
-// The header's own geometry: the patient field's drop from the top, the gaps between the icons.
+// The header's own geometry: its height, the patient field's drop from the top, the gaps between
+// the icons.
+constexpr int kHeaderHeight = 56;
 constexpr int kHeaderFieldDrop = 13;
 constexpr int kHeaderIconGap = 30;
 constexpr int kHeaderProfileGap = 35;
@@ -28,13 +30,18 @@ constexpr int kHeaderProfileGap = 35;
 Header::Header(QWidget* parent) : QWidget(parent) {
     holder_.loadFailedRequests();
     setObjectName(QStringLiteral("header"));
-    setFixedHeight(56);
+    setFixedHeight(kHeaderHeight);
     auto* row = new QHBoxLayout(this);
     const theme::Spacing& space = theme::current().space;
     row->setContentsMargins(space.lg, 0, space.lg, 0);
     row->setSpacing(0);
 
-    patientField_ = new AppPatientField(this);
+    // A dense field: its input's frame pads the text by 2 px above and below, so the field is
+    // centred in the bar (as high as the bar less twice the drop) and never squeezed.
+    AppPatientField::Options field;
+    const theme::Tokens& t = theme::current();
+    field.padding = QMargins(t.inputPadLeft, space.xxs, t.inputPadRight - space.s, space.xxs);
+    patientField_ = new AppPatientField(std::move(field), this);
     auto* fieldColumn = new QVBoxLayout;
     fieldColumn->setContentsMargins(0, kHeaderFieldDrop, 0, 0);
     fieldColumn->addWidget(patientField_, 0, Qt::AlignTop);

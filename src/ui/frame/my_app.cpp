@@ -10,6 +10,7 @@
 #include "core/app/app_providers.h"
 #include "core/app/route_table.h"
 #include "core/directory/practitioner.h"
+#include "ui/frame/retranslation.h"
 #include "ui/frame/router_view.h"
 #include "core/store/hive_qor_impl.h"
 #include "ui/common/toast.h"
@@ -76,6 +77,8 @@ void MyApp::rebuild() {
                                  ? QString::fromStdString(sharedPref().getLanguage())
                                  : QStringLiteral("en");
     Translator::instance().setLanguage(language);
+    if (!shownLanguage_.isEmpty()) retranslateShownTexts(shownLanguage_, language);
+    shownLanguage_ = language;
     setLocale(language == u"mn" ? QLocale(QLocale::Mongolian, QLocale::Mongolia)
                                 : QLocale(QLocale::English, QLocale::UnitedStates));
     followSignedInUser();

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 
 namespace his {
 
@@ -39,6 +40,8 @@ private:
     std::shared_ptr<const Practitioner> titled_;
     RouterView* routerView_ = nullptr;
     std::unique_ptr<PopupScreenPort> popups_;
+    // The language of the texts on screen (empty before the first build).
+    QString shownLanguage_;
 };
 
 // What an area attaches to every root window as it is made (the health-insurance popups, say):

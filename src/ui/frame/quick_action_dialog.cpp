@@ -12,6 +12,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/side_bar_provider.h"
 #include "core/orders/elastic_repo.h"
 #include "core/orders/solr_response.h"
 #include "core/store/translator.h"
@@ -79,10 +80,16 @@ bool QuickActionDialog::systemIsDark() {
     return QApplication::style() && QApplication::style()->standardPalette().color(QPalette::Window).lightness() < 128;
 }
 
+std::vector<ScreenLocation> QuickActionDialog::paletteScreens() {
+    AppProviders* providers = AppProviders::current();
+    if (!providers) return {};
+    return QuickActionDialogProvider::screenLocations(providers->app().router().config(), providers->sideBar().menu());
+}
+
 QuickActionDialog::QuickActionDialog(QWidget* parent, QuickActionDialogProvider::GeneralSearch search)
     : ModalSurface(parent),
       holder_(AppProviders::current() ? &AppProviders::current()->app() : nullptr, this,
-              search ? std::move(search) : serverSearch(), systemIsDark()) {
+              search ? std::move(search) : serverSearch(), systemIsDark(), paletteScreens()) {
     setObjectName(QStringLiteral("quickActionDialog"));
     auto* body = new QWidget(panel());
     auto* column = new QVBoxLayout(body);
@@ -100,6 +107,9 @@ QuickActionDialog::QuickActionDialog(QWidget* parent, QuickActionDialogProvider:
     failed_ = new QLabel(body);
     failed_->setObjectName(QStringLiteral("paletteSearchFailed"));
     column->addWidget(failed_);
+    nothing_ = new QLabel(body);
+    nothing_->setObjectName(QStringLiteral("paletteNothingFound"));
+    column->addWidget(nothing_);
     auto* scroll = new QScrollArea(body);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -140,6 +150,8 @@ void QuickActionDialog::render() {
     QWidget* list = entries_->parentWidget();
     failed_->setText(translate("Search_failed"));
     failed_->setVisible(holder_.mode() == SearchType::main && holder_.searchFailed());
+    nothing_->setText(translate("Nothing_found"));
+    nothing_->setVisible(holder_.nothingFound());
     if (holder_.mode() == SearchType::action) {
         for (const auto& group : holder_.shownGroups()) {
             entries_->addWidget(HIS_LOCAL::title(translate(group.titleKey), list));
@@ -150,6 +162,14 @@ void QuickActionDialog::render() {
                 connect(row, &QAbstractButton::clicked, this, [this, id] { (void)holder_.run(id); });
                 entries_->addWidget(row);
             }
+        }
+    } else if (holder_.mode() == SearchType::screen) {
+        for (const ScreenLocation& screen : holder_.shownScreens()) {
+            const QString path = QString::fromStdString(screen.path);
+            const QString text = screen.titleKey.empty() ? path : translate(screen.titleKey) + QStringLiteral("  ") + path;
+            auto* row = HIS_LOCAL::entry(text, "open_in_full", QStringLiteral("paletteScreen_") + path, list);
+            connect(row, &QAbstractButton::clicked, this, [this, screen] { holder_.open(screen); });
+            entries_->addWidget(row);
         }
     } else if (holder_.mode() == SearchType::main) {
         for (const auto& kind : holder_.hits()) {

@@ -26,6 +26,8 @@ public:
     static QuickActionDialogProvider::GeneralSearch serverSearch();
     // Whether the operating system shows a dark appearance.
     static bool systemIsDark();
+    // The screens "/" searches: the routes of the application's router, titled from the menu.
+    static std::vector<ScreenLocation> paletteScreens();
 
 protected:
     void hostResized(const QSize& size) override;
@@ -38,6 +40,7 @@ private:
     QuickActionDialogProvider holder_;
     QLineEdit* field_;
     QLabel* failed_;
+    QLabel* nothing_;
     QVBoxLayout* entries_;
 };
 

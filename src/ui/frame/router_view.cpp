@@ -7,6 +7,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/route_table.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -113,6 +114,18 @@ void ShellView::showBranch(int index) {
     current_ = index;
 }
 
+void ShellView::releaseBranchesExcept(const QSet<int>& keep) {
+    for (auto it = branches_.begin(); it != branches_.end();) {
+        if (it.key() == current_ || keep.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        removeWidget(it.value());
+        it.value()->deleteLater();
+        it = branches_.erase(it);
+    }
+}
+
 void RouterView::setShellHost(ShellHost host) { routerShellHost() = std::move(host); }
 
 RouterView::RouterView(Router& router, QWidget* parent)
@@ -128,7 +141,7 @@ RouterView::RouterView(Router& router, QWidget* parent)
 }
 
 QWidget* RouterView::currentPage() const {
-    if (router_.match().branch >= 0 && shell_)
+    if (shell_ && root_->top() && root_->top()->isAncestorOf(shell_))
         if (NavigatorStack* b = shell_->branch(shell_->currentBranch())) return b->top();
     return root_->top();
 }
@@ -148,10 +161,15 @@ void RouterView::rebuild() {
     const ScreenCreator screens = [](const PageSpec& spec, const RouterState& s, QWidget* parent) {
         return ScreenRegistry::instance().create(spec, s, parent);
     };
-    if (m.branch < 0) {
+    // A route outside the shell opens inside the frame once it is shown (signed in), so the
+    // sidebar, header and tabs stay a way back; the sign-in pages and the splash replace it.
+    const bool inFrame = m.branch < 0 && shell_ && root_->top() && root_->top()->isAncestorOf(shell_) &&
+                         routes::opensInFrame(st.path);
+    if (m.branch < 0 && !inFrame) {
         root_->showPages(pages, st, screens);
         return;
     }
+    const int branch = inFrame ? ShellView::kOutsideBranch : m.branch;
     root_->showPages({{kRouterShellRoute, PageSpec{QStringLiteral("HomeScreen"), {}, PageKind::standard,
                                                    std::nullopt, false}}},
                      st, [this](const PageSpec&, const RouterState&, QWidget* parent) {
@@ -160,8 +178,8 @@ void RouterView::rebuild() {
                          return routerShellHost() ? routerShellHost()(shell, parent) : routerDefaultShellHost(shell, parent);
                      });
     if (!shell_) return;
-    shell_->showBranch(m.branch);
-    shell_->ensureBranch(m.branch)->showPages(pages, st, screens);
+    shell_->showBranch(branch);
+    shell_->ensureBranch(branch)->showPages(pages, st, screens);
 }
 
 RouterErrorPage::RouterErrorPage(const RouterState& state, QWidget* parent)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -45,11 +46,16 @@ private:
 class ShellView : public QStackedWidget {
     Q_OBJECT
 public:
+    // The branch that shows, inside the frame, a route outside the shell.
+    static constexpr int kOutsideBranch = -2;
+
     explicit ShellView(QWidget* parent = nullptr);
     NavigatorStack* branch(int index) const { return branches_.value(index); }
     NavigatorStack* ensureBranch(int index);
     int currentBranch() const { return current_; }
     void showBranch(int index);
+    // Drops the pages of every branch but those kept and the one shown.
+    void releaseBranchesExcept(const QSet<int>& keep);
 
 private:
     QHash<int, NavigatorStack*> branches_;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
@@ -36,6 +37,7 @@
 #include "core/store/shared_pref.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/language_follow.h"
 #include "ui/common/toast.h"
 #include "ui/frame/main_layout.h"
 #include "ui/frame/side_bar.h"
@@ -158,7 +160,7 @@ TabChip::TabChip(const TabModel& tab, int index, bool current, bool closable, QW
     QFont font = title->font();
     font.setWeight(current ? QFont::Bold : QFont::Medium);
     title->setFont(font);
-    const QString text = Translator::instance().tr(tab.title);
+    const QString text = Translator::instance().tr(tab.titleKey());
     title->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, 200));
     title->setToolTip(text);
     row->addWidget(title);
@@ -228,7 +230,7 @@ void TabChip::paintEvent(QPaintEvent*) {
 
 TabNavigation* TabNavigation::current() { return gTabNavigation; }
 
-TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent) {
+TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent), shell_(shell) {
     setObjectName(QStringLiteral("tabNavigation"));
     setFocusPolicy(Qt::StrongFocus);
     gTabNavigation = this;
@@ -294,18 +296,22 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     closeOptions.colorRole = &theme::Tokens::primaryTone;
     closeOptions.iconSize = 16;
     closeOptions.width = closeOptions.height = 32;
-    closeOptions.tooltip = Translator::instance().tr("Close_all_tabs");
-    auto* closeAll = new AppIconButton(Glyph::cross, [this] { tabs_->clearTabs(); }, closeOptions, bar);
-    closeAll->setObjectName(QStringLiteral("closeAllTabs"));
-    barRow->addWidget(closeAll);
+    closeAll_ = new AppIconButton(Glyph::cross, [this] { tabs_->clearTabs(); }, closeOptions, bar);
+    closeAll_->setObjectName(QStringLiteral("closeAllTabs"));
+    barRow->addWidget(closeAll_);
     col->addWidget(bar);
 
-    banner_ = new QLabel(Translator::instance().tr("Online"), area_);
+    banner_ = new QLabel(area_);
     banner_->setObjectName(QStringLiteral("offlineBanner"));
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setMaximumHeight(0);
     banner_->setProperty("offline", false);
     col->addWidget(banner_);
+    retranslate();
+    followLanguage(this, [this](const QString&, const QString&) {
+        retranslate();
+        rebuildStrip();  // the chips' titles
+    });
 
     auto* content = new QWidget(area_);
     content->setObjectName(QStringLiteral("tabContent"));
@@ -375,12 +381,32 @@ QCoro::Task<void> TabNavigation::closeTab(int index) {
             if (now[i].path == path) index = int(i);
         if (index < 0) co_return;
     }
+    closeTabNow(index);
+}
+
+void TabNavigation::closeTabNow(int index) {
     tabs_->removeTab(index);
+    releaseUntabbedBranches();
+}
+
+void TabNavigation::releaseUntabbedBranches() {
+    Router* router = tabNavRouter();
+    if (!router || !shell_) return;
+    QSet<int> keep{shell_->currentBranch()};
+    for (const TabModel& tab : tabs_->tabs())
+        if (const auto match = router->matchPath(QString::fromStdString(tab.shortPath())))
+            keep.insert(match->branch < 0 ? ShellView::kOutsideBranch : match->branch);
+    shell_->releaseBranchesExcept(keep);
+}
+
+void TabNavigation::retranslate() {
+    banner_->setText(Translator::instance().tr(offline_ ? "Offline" : "Online"));
+    closeAll_->setToolTip(Translator::instance().tr("Close_all_tabs"));
 }
 
 void TabNavigation::setOffline(bool offline) {
     offline_ = offline;
-    banner_->setText(Translator::instance().tr(offline ? "Offline" : "Online"));
+    retranslate();
     banner_->setProperty("offline", offline);
     banner_->style()->unpolish(banner_);
     banner_->style()->polish(banner_);

@@ -66,17 +66,26 @@ public:
     MainLayout* mainLayout() const { return layout_; }
     // The chip's close: a tab that would leave work under way asks first.
     QCoro::Task<void> closeTab(int index);
+    // Closes the tab at once (no close warning) and ends the screens no tab shows any more.
+    void closeTabNow(int index);
 
 private:
     void rebuildStrip();
+    // The screens of the branches no tab shows end with their last tab (their polls and
+    // requests with them); the branch on screen stays.
+    void releaseUntabbedBranches();
     void setOffline(bool offline);
+    // The banner's text and the close-all button's tooltip in the interface language.
+    void retranslate();
 
     std::unique_ptr<TabController> tabs_;
+    QPointer<ShellView> shell_;
     QWidget* area_ = nullptr;
     MainLayout* layout_ = nullptr;
     QWidget* strip_;
     QHBoxLayout* stripRow_;
     QLabel* banner_;
+    QWidget* closeAll_ = nullptr;
     bool offline_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/store/translator.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -23,7 +24,7 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     auto* column = new QWidget;
     auto* items = new QVBoxLayout(column);
     items->setContentsMargins(0, 0, 0, 0);
-    auto* sample = new QLabel(QStringLiteral("Хянах самбар"), column);
+    auto* sample = new QLabel(translate("Dashboard"), column);
     sample->setObjectName(QStringLiteral("textSample"));
     QFont font(QStringLiteral("Manrope"));
     font.setPointSizeF(12);
@@ -38,7 +39,7 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     layout->addWidget(scroll);
 }
 
-void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().grey); }
+void TextSamplesScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), theme::current().samplePage); }
 
 } // namespace his
 

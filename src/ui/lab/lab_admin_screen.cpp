@@ -52,8 +52,8 @@ LabAdminScreen::LabAdminScreen(QWidget* parent) : QWidget(parent) {
     host_ = new RebuildHost([this](QWidget* parent) { return buildContent(parent); }, reload_, this);
     host_->setObjectName(QStringLiteral("labAdminContent"));
     host_->layout()->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(host_);
-    outer->addStretch(1);
+    // The settings fill the screen's height; each view scrolls its own rows.
+    outer->addWidget(host_, 1);
     const QPointer<LabAdminScreen> self(this);
     connect(&provider_, &LabSettingsProvider::changed, this, [self] {
         if (!self || !self->tabs_) return;
@@ -80,7 +80,6 @@ QWidget* LabAdminScreen::view(int position) const {
 
 void LabAdminScreen::reload() {
     if (host_) host_->setRevision(++reload_);
-    applyHeight();
 }
 
 QWidget* LabAdminScreen::buildContent(QWidget* parent) {
@@ -138,25 +137,8 @@ QWidget* LabAdminScreen::buildContent(QWidget* parent) {
         self->tab_ = index;
         pages->setCurrentIndex(index);
     });
-    column->addWidget(pages);
+    column->addWidget(pages, 1);
     return content;
-}
-
-void LabAdminScreen::applyHeight() {
-    if (!pages_) return;
-    const QWidget* shown = window();
-    const int height = shown ? shown->height() : this->height();
-    pages_->setFixedHeight(std::max(0, height - kHeightMargin));
-}
-
-void LabAdminScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    applyHeight();
-}
-
-void LabAdminScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    applyHeight();
 }
 
 } // namespace his

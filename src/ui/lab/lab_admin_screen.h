@@ -25,7 +25,6 @@ class LabAdminScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kPath = "/lab/labAdmin";
-    static constexpr int kHeightMargin = 200;
 
     explicit LabAdminScreen(QWidget* parent = nullptr);
     ~LabAdminScreen() override;
@@ -40,13 +39,8 @@ public:
     // Builds the content anew.
     void reload();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildContent(QWidget* parent);
-    void applyHeight();
 
     LabSettingsProvider provider_;
     int reload_ = 0;

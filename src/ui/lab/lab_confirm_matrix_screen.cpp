@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,10 +16,11 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStyleHints>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/app/side_bar_provider.h"
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -56,6 +58,29 @@ private:
 };
 
 constexpr int kCellGap = 4;
+constexpr int kHeadingInset = 2;
+constexpr int kSortWidth = 18;
+
+// The text in at most two lines of the width, broken between words where it can and inside a
+// word where it must, the second line cut with an ellipsis.
+QString twoLines(const QString& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int rest = first.textStart() + first.textLength();
+    if (rest >= text.size()) return text;
+    return text.left(rest).trimmed() + u'\n' + metrics.elidedText(text.mid(rest).trimmed(), Qt::ElideRight, width);
+}
 constexpr int kCellSpacing = 8;
 constexpr int kArrowSize = 16;
 constexpr int kMarkSize = 14;
@@ -195,16 +220,38 @@ void LabConfirmPatientRow::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the matrix ----
 
-LabConfirmMatrixScreen::LabConfirmMatrixScreen(LaboratoryConfirmationProvider& provider, SideBarProvider* sideBar,
-                                               QWidget* parent)
-    : QWidget(parent), provider_(&provider), sideBar_(sideBar) {
+namespace {
+namespace HIS_LOCAL {
+
+// The result area: as wide as the matrix leaves it, scrolling its columns sideways, as high as
+// its columns and its scroll bar (the matrix box scrolls the rows).
+class ResultStrip : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {0, contentHeight()}; }
+    QSize minimumSizeHint() const override { return {0, contentHeight()}; }
+
+private:
+    int contentHeight() const {
+        const int columns = widget() ? widget()->sizeHint().height() : 0;
+        return columns + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
+    }
+};
+
+} // namespace HIS_LOCAL
+} // namespace
+
+LabConfirmMatrixScreen::LabConfirmMatrixScreen(LaboratoryConfirmationProvider& provider, QWidget* parent)
+    : QWidget(parent), provider_(&provider) {
     setObjectName(QStringLiteral("labConfirmMatrix"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
     card->setObjectName(QStringLiteral("labConfirmMatrixCard"));
+    // The box fills the rest of the page; its rows scroll inside it.
     box_ = new QWidget(card);
     box_->setObjectName(QStringLiteral("labConfirmMatrixBox"));
+    box_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto* boxLayout = new QVBoxLayout(box_);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(box_);
@@ -218,36 +265,28 @@ LabConfirmMatrixScreen::LabConfirmMatrixScreen(LaboratoryConfirmationProvider& p
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
-    rowLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
     patients_ = new RebuildHost([this](QWidget* host) { return buildPatients(host); }, revision_, row);
     patients_->setObjectName(QStringLiteral("labConfirmMatrixPatients"));
     patients_->setFixedWidth(kPatientWidth);
     rowLayout->addWidget(patients_, 0, Qt::AlignTop);
 
-    resultScroll_ = new QScrollArea(row);
+    resultScroll_ = new HIS_LOCAL::ResultStrip(row);
     resultScroll_->setObjectName(QStringLiteral("labConfirmMatrixResults"));
     resultScroll_->setFrameShape(QFrame::NoFrame);
     resultScroll_->setWidgetResizable(true);
     resultScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resultScroll_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     columns_ = new RebuildHost([this](QWidget* host) { return buildColumns(host); }, revision_,
                                resultScroll_->viewport());
     columns_->setObjectName(QStringLiteral("labConfirmMatrixColumns"));
     resultScroll_->setWidget(columns_);
-    rowLayout->addWidget(resultScroll_, 0, Qt::AlignTop);
-    rowLayout->addStretch(1);
+    rowLayout->addWidget(resultScroll_, 1, Qt::AlignTop);
     scroll_->setWidget(row);
     card->setChild(box_);
-    outer->addWidget(card);
-    outer->addStretch(1);
+    outer->addWidget(card, 1);
 
     connect(provider_.data(), &LaboratoryConfirmationProvider::changed, this, &LabConfirmMatrixScreen::rebuild);
-    if (sideBar_) connect(sideBar_.data(), &SideBarProvider::changed, this, &LabConfirmMatrixScreen::fitToWindow);
-    fitToWindow();
-}
-
-LabConfirmMatrixScreen::~LabConfirmMatrixScreen() {
-    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
 }
 
 void LabConfirmMatrixScreen::rebuild() {
@@ -259,30 +298,9 @@ void LabConfirmMatrixScreen::rebuild() {
         ++revision_;
         patients_->setRevision(revision_);
         columns_->setRevision(revision_);
+        // The strip is as high as its new columns.
+        resultScroll_->updateGeometry();
     });
-}
-
-void LabConfirmMatrixScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    QWidget* top = window();
-    if (top != watchedWindow_) {
-        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-        watchedWindow_ = top;
-        if (top && top != this) top->installEventFilter(this);
-    }
-    fitToWindow();
-}
-
-bool LabConfirmMatrixScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::Resize) fitToWindow();
-    return QWidget::eventFilter(watched, event);
-}
-
-void LabConfirmMatrixScreen::fitToWindow() {
-    const QSize window = this->window()->size();
-    const bool open = !sideBar_ || sideBar_->isOpen();
-    box_->setFixedHeight(std::max(0, int(window.height() * 0.7)));
-    resultScroll_->setFixedSize(std::max(0, window.width() - (open ? 500 : 302)), std::max(0, window.height()));
 }
 
 QWidget* LabConfirmMatrixScreen::buildPatients(QWidget* parent) {
@@ -360,21 +378,23 @@ QWidget* LabConfirmMatrixScreen::buildColumns(QWidget* parent) {
         header->setFixedHeight(kHeaderHeight);
         header->setToolTip(q(name));
         auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(2, 0, 0, 0);
+        headerRow->setContentsMargins(kHeadingInset, 0, 0, 0);
         headerRow->setSpacing(0);
         auto* label = new QLabel(header);
         label->setObjectName(QStringLiteral("labConfirmColumnName"));
         label->setFont(theme::fontFor(t, t.titleSmall));
         label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setMaximumHeight(2 * QFontMetrics(label->font()).lineSpacing());
-        label->setText(q(name));
+        label->setTextFormat(Qt::PlainText);
+        // The heading's room beside the sort icon is fixed: the name is laid into it once, at
+        // most two lines, the rest cut with an ellipsis (a word wider than the column breaks).
+        label->setText(twoLines(q(name), label->font(), kColumnWidth - kHeadingInset - kSortWidth));
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headerRow->addWidget(label, 1);
         AppIconButton::Options icon;
         icon.color = argb(theme::labConfirmMatrix::sortIcon);
         icon.iconSize = 14;
-        icon.width = 18;
-        icon.height = 18;
+        icon.width = kSortWidth;
+        icon.height = kSortWidth;
         auto* sort = new AppIconButton(Glyph::arrowDownward, [state, name] {
             if (state) state->sortByDetail(name);
         }, icon, header);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The confirmation screen's patient × analysis matrix: a card with a box 70 % of the window high
-// that scrolls a row of the 200 px patient column and the result area, whose 70 px columns (one
-// per analysis name) scroll sideways. Everything is read from the screen's holder and built
-// again (once per burst) whenever it notifies; the scroll areas stay, so their positions survive.
+// The confirmation screen's patient × analysis matrix: a card filling the rest of the page with a
+// box that scrolls a row of the 200 px patient column and the result area, which takes the width
+// left and scrolls its 70 px columns (one per analysis name) sideways. Everything is read from
+// the screen's holder and built again (once per burst) whenever it notifies; the scroll areas
+// stay, so their positions survive.
 
 #include <functional>
 #include <string>
@@ -22,7 +23,6 @@ namespace his {
 
 class DelayTimer;
 class RebuildHost;
-class SideBarProvider;
 
 // One matrix cell: the result tile of a visit's line of one analysis name, its mark and arrow.
 class LabConfirmMatrixCell : public QWidget {
@@ -95,10 +95,7 @@ public:
     static constexpr int kHeaderHeight = 40;
     static constexpr int kRowHeight = 30;
 
-    // `sideBar`: the sidebar whose expanded flag sets the result area's width (none: expanded).
-    LabConfirmMatrixScreen(LaboratoryConfirmationProvider& provider, SideBarProvider* sideBar,
-                           QWidget* parent = nullptr);
-    ~LabConfirmMatrixScreen() override;
+    LabConfirmMatrixScreen(LaboratoryConfirmationProvider& provider, QWidget* parent = nullptr);
 
     // Opens the patient's result history with the test type ("" for none).
     void onTestResult(const std::string& patientId, const std::string& testType);
@@ -114,19 +111,12 @@ public:
     // The column names, in order.
     std::vector<std::string> columnNames() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void rebuild();
-    void fitToWindow();
     QWidget* buildPatients(QWidget* parent);
     QWidget* buildColumns(QWidget* parent);
 
     QPointer<LaboratoryConfirmationProvider> provider_;
-    QPointer<SideBarProvider> sideBar_;
-    QPointer<QWidget> watchedWindow_;
     QWidget* box_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QScrollArea* resultScroll_ = nullptr;

@@ -14,14 +14,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/app/app_providers.h"
-#include "core/app/side_bar_provider.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_multi_select.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/flow_layout.h"
 #include "ui/common/table/pagination.h"
 #include "ui/lab/lab_confirm_detail_dialog.h"
 #include "ui/lab/lab_confirm_matrix_screen.h"
@@ -49,11 +48,6 @@ AppMultiChooseWithAsync<LabTestType>* typeChoice(const QString& hint, QPointer<L
     };
     o.textOf = &typeText;
     return new AppMultiChooseWithAsync<LabTestType>(std::move(o), nullptr, parent);
-}
-
-SideBarProvider* currentSideBar() {
-    AppProviders* providers = AppProviders::current();
-    return providers ? &providers->sideBar() : nullptr;
 }
 
 } // namespace HIS_LOCAL
@@ -132,7 +126,7 @@ LabConfirmation::LabConfirmation(QWidget* parent)
     listColumn->addStretch(1);
     scroll->setWidget(listPage);
     body_->addWidget(scroll);
-    matrix_ = new LabConfirmMatrixScreen(*provider_, HIS_LOCAL::currentSideBar(), body_);
+    matrix_ = new LabConfirmMatrixScreen(*provider_, body_);
     body_->addWidget(matrix_);
     column->addWidget(body_, 1);
 
@@ -155,8 +149,10 @@ QWidget* LabConfirmation::buildToolbar(QWidget* parent) {
     auto* content = new QWidget(card);
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    // The tools wrap onto a second line where the page is narrower than all of them.
+    auto* tools = new QWidget(content);
+    tools->setObjectName(QStringLiteral("labConfirmationTools"));
+    auto* row = new FlowLayout(tools, 10, 8);
     std::vector<CalendarOption> periods{CalendarOption::day, CalendarOption::week, CalendarOption::customDay};
     calendar_ = new AppSimpleCalendar(provider_->periodStart(), periods,
                                       [state](const DateTime& start, const DateTime& end) {
@@ -180,23 +176,28 @@ QWidget* LabConfirmation::buildToolbar(QWidget* parent) {
     parameters_->setObjectName(QStringLiteral("labConfirmationParameters"));
     parameters_->setFixedWidth(200);
     row->addWidget(parameters_);
-    row->addStretch(1);
     confirmed_ = new LabMarkCounter(translate("Confirmed"), content);
     confirmed_->setObjectName(QStringLiteral("labConfirmationConfirmedCount"));
     row->addWidget(confirmed_);
     retest_ = new LabMarkCounter(translate("Retest"), content);
     retest_->setObjectName(QStringLiteral("labConfirmationRetestCount"));
     row->addWidget(retest_);
-    switch_ = new AppSwitch(content);
+    // The switch and its label stay together.
+    auto* matrixChoice = new QWidget(content);
+    auto* choiceRow = new QHBoxLayout(matrixChoice);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
+    choiceRow->setSpacing(10);
+    switch_ = new AppSwitch(matrixChoice);
     switch_->setObjectName(QStringLiteral("labConfirmationMatrixSwitch"));
     connect(switch_, &AppSwitch::clicked, this, [state](bool on) {
         if (state) (void)state->toggleViewByMatrix(on);
     });
-    row->addWidget(switch_);
-    auto* label = new QLabel(translate("View_by_matrix"), content);
+    choiceRow->addWidget(switch_);
+    auto* label = new QLabel(translate("View_by_matrix"), matrixChoice);
     label->setObjectName(QStringLiteral("labConfirmationMatrixLabel"));
-    row->addWidget(label);
-    rows->addLayout(row);
+    choiceRow->addWidget(label);
+    row->addWidget(matrixChoice);
+    rows->addWidget(tools);
 
     auto* pagerRow = new QHBoxLayout;
     pagerRow->addStretch(1);

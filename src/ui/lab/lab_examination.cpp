@@ -1,7 +1,6 @@
 #include "ui/lab/lab_examination.h"
 
 #include <QPointer>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -108,13 +107,13 @@ LabExamination::LabExamination(QWidget* parent)
     table_ = new AppTable(meta_, {}, gridCard_);
     table_->setObjectName(QStringLiteral("labExaminationGrid"));
     gridCard_->setChild(table_);
-    column->addWidget(gridCard_, 1, Qt::AlignLeft);
+    // The grid takes the page's width and scrolls its own columns.
+    column->addWidget(gridCard_, 1);
     scroll->setWidget(page_);
     outer->addWidget(scroll);
 
     connect(list_, &LaboratoryProvider::changed, this, &LabExamination::showRows);
     showRows();
-    fitGrid();
 }
 
 LabExamination::~LabExamination() {
@@ -198,17 +197,6 @@ void LabExamination::showRows() {
     table_->setRows(std::move(rows));
     table_->setLoading(list_->isLoading());
     if (TablePagination* pager = table_->pagination()) pager->refresh();
-}
-
-void LabExamination::fitGrid() {
-    if (!gridCard_) return;
-    const QWidget* host = window();
-    gridCard_->setFixedWidth(std::max(0, (host ? host->width() : width()) - 100));
-}
-
-void LabExamination::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    fitGrid();
 }
 
 QCoro::Task<void> LabExamination::showD(Specimen specimen) {

@@ -39,13 +39,9 @@ public:
     QCoro::Task<void> addBacteriaNum(std::string specimenId);
     QCoro::Task<void> deleteBacteriaNum(std::string specimenId);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     std::shared_ptr<AppTableMeta> tableMeta();
     void showRows();
-    void fitGrid();
 
     LaboratoryProvider* list_;
     std::shared_ptr<BaseFilter> gridFilter_;

@@ -10,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/flow_layout.h"
 #include "ui/theme/theme.h"
 
@@ -18,6 +19,10 @@ namespace {
 namespace HIS_LOCAL {
 
 QString q(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
+
+// The width shares of each value column and of the chips.
+constexpr int kColumnShare = 2;
+constexpr int kChipsShare = 1;
 
 QColor faded(QColor colour) {
     colour.setAlphaF(0.2);
@@ -100,22 +105,23 @@ LabVisitPatientListTile::LabVisitPatientListTile(const std::optional<Patient>& p
             values_.emplace_back(key, value);
             auto* line = new QHBoxLayout;
             line->addWidget(new QLabel(translate(key) + QStringLiteral(": "), this));
-            auto* shown = new QLabel(value, this);
-            shown->setTextFormat(Qt::PlainText);
+            // A long value is cut with an ellipsis (whole in its tooltip) rather than widening
+            // the tile past its page.
+            auto* shown = new ElidedLabel(value, this);
             shown->setFont(bold);
-            line->addWidget(shown);
-            line->addStretch(1);
+            line->addWidget(shown, 1);
             lines->addLayout(line);
         }
-        row->addLayout(lines, 1);
+        row->addLayout(lines, HIS_LOCAL::kColumnShare);
     }
 
     if (options.chips) {
         row->addWidget(divider(this));
+        // The chips' share of the tile: a fifth of the room the two columns leave (not of the
+        // window, which a tile in a narrow page would widen).
         auto* box = new QWidget(this);
         box->setObjectName(QStringLiteral("labVisitChips"));
-        const QWidget* window = parent ? parent->window() : nullptr;
-        box->setFixedWidth(int((window ? window->width() : 1000) * 0.2));
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* flow = new FlowLayout(box, t.space.xs, t.space.xs);
         for (const auto& [name, orders] : groups) {
             const Argb colour = LabVisitProvider::getColor(orders);
@@ -124,7 +130,7 @@ LabVisitPatientListTile::LabVisitPatientListTile(const std::optional<Patient>& p
             const QColor ink = QColor::fromRgba(colour);
             flow->addWidget(new ColorCard(label, faded(ink), ink, std::nullopt, box));
         }
-        row->addWidget(box);
+        row->addWidget(box, HIS_LOCAL::kChipsShare);
     }
     if (options.buttons) {
         row->addWidget(divider(this));

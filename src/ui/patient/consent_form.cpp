@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -98,6 +99,15 @@ void ConsentViewBase::closeView(const std::optional<std::string>& fileName) {
     else HIS_LOCAL::popPage(fileName);
 }
 
+void ConsentViewBase::followDate(QLabel* label, QString (*text)(const QDate&)) {
+    const QPointer<QLabel> shown(label);
+    const auto show = [shown, text] {
+        if (shown) shown->setText(text(ConsentText::today()));
+    };
+    show();
+    if (AppProviders* providers = AppProviders::current()) connect(&providers->app(), &AppProvider::changed, this, show);
+}
+
 QWidget* ConsentViewBase::signatureBox(AppPainter*& pad, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("consentSignatureBox"));
@@ -122,6 +132,7 @@ ConsentForm::ConsentForm(Options options, QWidget* parent)
     loading->setObjectName(QStringLiteral("consentLoading"));
     stack_->addWidget(loading);
     buildCard();
+    followDate(date_, &ConsentText::formDate);
     connect(&controller_, &ConsentSigning::changed, this, &ConsentForm::render);
     render();
     controller_.getConsent();
@@ -227,7 +238,6 @@ QWidget* ConsentForm::capturedArea() { return card_; }
 void ConsentForm::render() {
     stack_->setCurrentIndex(controller_.loading() ? 0 : 1);
     updated_->setText(translate("Latest_updated_date") + QStringLiteral(" : ") + controller_.latestUpdated());
-    date_->setText(ConsentText::formDate(ConsentText::today()));
     content_->setVisible(controller_.hasContent());
     content_->setContent(controller_.contentHtml());
     tick_->setValue(controller_.accepted());
@@ -267,6 +277,7 @@ PatientConsent::PatientConsent(std::optional<std::string> consentFormId, Consent
     layout->addWidget(content_);
     layout->addWidget(new AppDivider(1, this));
     layout->addWidget(HIS_LOCAL::agreement(date_, tick_, controller_, this));
+    followDate(date_, &ConsentText::embeddedDate);
     layout->addWidget(new AppDivider(1, this));
     padBox_ = signatureBox(pad_, this);
     layout->addWidget(padBox_);
@@ -280,7 +291,6 @@ void PatientConsent::render() {
     const auto& consent = controller_.consent();
     content_->setVisible(!controller_.loading() && consent.has_value());
     content_->setContent(consent ? QString::fromStdString(consent->content.value_or("")) : QString());
-    date_->setText(ConsentText::embeddedDate(ConsentText::today()));
     tick_->setValue(controller_.accepted());
     padBox_->setVisible(controller_.showsPad());
 }

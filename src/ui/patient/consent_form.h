@@ -18,6 +18,7 @@
 #include "core/app/registry/consent_controller.h"
 #include "ui/common/modal_surface.h"
 
+class QDate;
 class QLabel;
 class QStackedWidget;
 
@@ -50,6 +51,8 @@ protected:
     virtual QWidget* capturedArea() = 0;
     // The 400 × 200 bordered box around a pad.
     static QWidget* signatureBox(AppPainter*& pad, QWidget* parent);
+    // Shows today's date in the label, written by `text`, and again in each language switched to.
+    void followDate(QLabel* label, QString (*text)(const QDate&));
 
 private:
     ConsentClose onClose_;

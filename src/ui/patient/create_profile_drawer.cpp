@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/drawer_surface.h"
+#include "ui/common/form/app_form.h"
 #include "ui/common/form_scope.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/key_flow.h"
@@ -86,12 +86,14 @@ CreateProfileDrawer::CreateProfileDrawer(Options options, QWidget* parent)
     scroll_->setWidget(page_);
     outer->addWidget(scroll_);
 
+    // Under the scrolling page, on their own row: they never cover a field.
     const theme::Spacing& space = theme::current().space;
     buttons_ = new QWidget(this);
     buttons_->setObjectName(QStringLiteral("createProfileButtons"));
     auto* row = new QHBoxLayout(buttons_);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(space.lg, space.sm, space.lg, space.sm);
     row->setSpacing(space.sm);
+    row->addStretch(1);
     clear_ = new AppOutlinedButton(translate("Clear"), [this] { controller_.clear(); }, buttons_);
     clear_->setObjectName(QStringLiteral("createProfileClear"));
     row->addWidget(clear_);
@@ -101,14 +103,13 @@ CreateProfileDrawer::CreateProfileDrawer(Options options, QWidget* parent)
         register_->setObjectName(QStringLiteral("createProfileRegister"));
         row->addWidget(register_);
     }
-    buttons_->adjustSize();
+    outer->addWidget(buttons_);
 
     loader_ = new AppFullScreenLoader(this);
     loader_->setObjectName(QStringLiteral("createProfileLoading"));
     loader_->hide();
     connect(&controller_, &PatientRegistrationController::changed, this, &CreateProfileDrawer::render);
     connect(page_, &RebuildHost::rebuilt, this, &CreateProfileDrawer::chainKeys);
-    placeButtons();
     chainKeys();
 }
 
@@ -147,7 +148,7 @@ QWidget* CreateProfileDrawer::buildPage(QWidget* parent) {
     auto* page = new QWidget(parent);
     const theme::Spacing& space = theme::current().space;
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(space.lg, space.lg, space.lg, space.xxl * 3);
+    column->setContentsMargins(space.lg, space.lg, space.lg, space.lg);
     column->setSpacing(space.lg);
 
     header_ = new RebuildHost([this](QWidget* parent) { return buildHeader(parent); }, headerRevision_, page);
@@ -216,6 +217,8 @@ QWidget* CreateProfileDrawer::buildHeader(QWidget* parent) {
 }
 
 QWidget* CreateProfileDrawer::buildForm(QWidget* parent) {
+    formShown_ = controller_.formRevision();
+    formForeign_ = controller_.isForeign();
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -270,12 +273,30 @@ QWidget* CreateProfileDrawer::buildInsurance(QWidget* parent) {
 
 void CreateProfileDrawer::render() {
     page_->setRevision(controller_.pageRevision());
-    if (form_) form_->setRevision(controller_.formRevision());
+    renderForm();
     const HeaderInputs inputs{controller_.categoryReturn(), controller_.isForeign(), controller_.isConsent()};
     if (header_ && !(inputs == headerInputs_)) header_->setRevision(++headerRevision_);
     if (validity_ && controller_.emdValidity() != validityShown_) validity_->setRevision(++validityRevision_);
     loader_->setVisible(controller_.loading());
     if (controller_.loading()) loader_->raise();
+}
+
+// A form of the same fields takes the holder's values into its inputs where it stands, so the
+// field being typed in keeps its focus and the page its scroll position; only another set of
+// fields (a foreign patient's) builds the form again.
+void CreateProfileDrawer::renderForm() {
+    if (!form_ || formShown_ == controller_.formRevision()) return;
+    formShown_ = controller_.formRevision();
+    ProfileForm* shown = profileForm();
+    if (!shown || formForeign_ != controller_.isForeign()) {
+        form_->setRevision(controller_.formRevision());
+        return;
+    }
+    AppFormState& state = shown->form()->state();
+    for (const auto& [key, value] : controller_.values().entries()) {
+        const FormValue* now = state.values().find(key);
+        if (!now || !(*now == value)) state.store(key, value);
+    }
 }
 
 QCoro::Task<void> CreateProfileDrawer::onHurDownload() {
@@ -291,19 +312,6 @@ QCoro::Task<void> CreateProfileDrawer::onHurDownload() {
 QStringList CreateProfileDrawer::validateForm() { return formScope_->validate(); }
 
 void CreateProfileDrawer::resetForm() { formScope_->reset(); }
-
-void CreateProfileDrawer::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeButtons();
-}
-
-void CreateProfileDrawer::placeButtons() {
-    const int margin = theme::current().space.xl;
-    buttons_->adjustSize();
-    buttons_->move(width() - buttons_->width() - margin, height() - buttons_->height() - margin);
-    buttons_->raise();
-    if (loader_->isVisible()) loader_->raise();
-}
 
 } // namespace his
 

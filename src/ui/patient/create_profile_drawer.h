@@ -2,8 +2,8 @@
 
 // The full registration panel: the profile header, the demographic form, the insurance-cover
 // result, the addresses, contacts, relatives, emergency contacts and insurance rows in one
-// scrolling column, with "Clear" and "Register" floating at the bottom right and a busy layer
-// over everything while a save runs. Opened as the "/register-patient" page, in a side drawer or
+// scrolling column, with "Clear" and "Register" on their own row under it and a busy layer over
+// everything while a save runs. Opened as the "/register-patient" page, in a side drawer or
 // embedded with starting values.
 
 #include <optional>
@@ -59,9 +59,6 @@ public:
     QStringList validateForm() override;
     void resetForm() override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildPage(QWidget* parent);
     QWidget* buildHeader(QWidget* parent);
@@ -69,7 +66,7 @@ private:
     QWidget* buildValidity(QWidget* parent);
     QWidget* buildInsurance(QWidget* parent);
     void render();
-    void placeButtons();
+    void renderForm();
     // Tab walks the page from top to bottom, then the buttons.
     void chainKeys();
 
@@ -80,6 +77,9 @@ private:
     RebuildHost* page_;
     QPointer<RebuildHost> header_, form_, validity_;
     int headerRevision_ = 0, validityRevision_ = 0;
+    // The holder's form revision the inputs show, and whether the form built is a foreigner's.
+    int formShown_ = 0;
+    bool formForeign_ = false;
     QWidget* buttons_;
     AppOutlinedButton* clear_;
     AppSolidButton* register_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/radiology/radiology_service_edit_dialog.h"
 
+#include <QLineEdit>
+
 #include "core/app/form/form_values.h"
 #include "core/store/translator.h"
 #include "ui/common/form/app_form.h"
@@ -44,9 +46,14 @@ RadiologyServiceEditDialog::RadiologyServiceEditDialog(QWidget* parent, Radiolog
     options.onSuccess = [onSaved = std::move(onSaved)](const FormValues&) {
         if (onSaved) onSaved();
     };
+    // Ten fields in two rows: the wide frame gives each room for its value.
+    setBodyWidthFactor(kWidthFactor);
     form_ = new AppForm(formModel(), std::move(options), body());
     form_->setObjectName(QStringLiteral("radiologyServiceEditForm"));
     addChild(form_);
+    // A value set into a field leaves its cursor, and so its view, at the value's end: the
+    // fields start at the beginning, the part that tells a value apart.
+    for (QLineEdit* field : form_->findChildren<QLineEdit*>()) field->setCursorPosition(0);
 }
 
 } // namespace his

@@ -18,6 +18,8 @@ class RadiologyServiceEditDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
     static constexpr const char* kUrl = "BASE_URL/radiology/rad_service";
+    // The body's share of the window's width.
+    static constexpr double kWidthFactor = 0.8;
 
     RadiologyServiceEditDialog(QWidget* parent, RadiologyService service, std::function<void()> onSaved);
 

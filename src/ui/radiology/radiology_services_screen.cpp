@@ -1,9 +1,6 @@
 #include "ui/radiology/radiology_services_screen.h"
 
-#include <algorithm>
-
 #include <QPointer>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/radiology/radiology_repo.h"
@@ -29,8 +26,9 @@ RadiologyServicesScreen::RadiologyServicesScreen(QWidget* parent) : QWidget(pare
     host_ = new RebuildHost([this](QWidget* parent) { return buildGrid(parent); }, reload_, card);
     host_->setObjectName(QStringLiteral("radiologyServicesGridHost"));
     card->setChild(host_);
-    column->addWidget(card);
-    column->addStretch(1);
+    // The card fills the page's height (its grid scrolls its own rows): a height taken from the
+    // window would not know what the frame around the page takes.
+    column->addWidget(card, 1);
     page.finish();
 }
 
@@ -51,7 +49,6 @@ BaseFilter RadiologyServicesScreen::getFilter() const {
 
 void RadiologyServicesScreen::reload() {
     if (host_) host_->setRevision(++reload_);
-    applyHeight();
 }
 
 QWidget* RadiologyServicesScreen::buildGrid(QWidget* parent) {
@@ -70,6 +67,18 @@ QWidget* RadiologyServicesScreen::buildGrid(QWidget* parent) {
     meta->onChangePage = [self](int page) {
         if (self) self->page_ = page;
     };
+    // The row menu's "Edit", the pen at the row's end and a double click all open the dialog.
+    const TableRowCallback edit = [self](const TableRow& row) {
+        if (const T* service = row.as<T>(); service && self) (void)self->showEditDialog(*service);
+    };
+    AppTableCellActionMeta pen;
+    pen.width = 39;
+    pen.height = 30;
+    pen.iconSize = 15;
+    pen.onTap = edit;
+    AppTableColumnMeta editColumn = readOnlyColumn("", "", EnumTableColumnType::action, 40);
+    editColumn.disableSearch = true;
+    editColumn.actions = std::vector<AppTableCellActionMeta>{pen};
     meta->columns = {
         {0, readOnlyColumn("", "№", EnumTableColumnType::rowIndex, 40)},
         {1, recordColumn<T>("dateCreated", "Date", &T::dateCreated, EnumTableColumnType::datetime, 130)},
@@ -83,17 +92,16 @@ QWidget* RadiologyServicesScreen::buildGrid(QWidget* parent) {
         {9, recordColumn<T>("reqProcId", "ReqProcId", &T::reqProcId)},
         {13, recordColumn<T>("reqProcDesc", "ReqProcDesc", &T::reqProcDesc)},
         {14, recordColumn<T>("examCode", "Exam_code", &T::examCode)},
+        {15, std::move(editColumn)},
     };
-    meta->rowActions = [self](const TableRow& row) {
+    meta->onDoubleTap = edit;
+    meta->rowActions = [edit](const TableRow& row) {
         std::vector<AppTableCellActionMeta> actions;
-        const T* found = row.as<T>();
-        if (!found) return actions;
-        AppTableCellActionMeta edit;
-        edit.label = "Edit";
-        edit.onTap = [self, service = *found](const TableRow&) {
-            if (self) (void)self->showEditDialog(service);
-        };
-        actions.push_back(std::move(edit));
+        if (!row.as<T>()) return actions;
+        AppTableCellActionMeta menuEdit;
+        menuEdit.label = "Edit";
+        menuEdit.onTap = edit;
+        actions.push_back(std::move(menuEdit));
         return actions;
     };
     AppTable::Options options;
@@ -108,23 +116,6 @@ QCoro::Task<void> RadiologyServicesScreen::showEditDialog(RadiologyService servi
         if (self) self->reload();
     });
     (void)co_await showModal(dialog);
-}
-
-void RadiologyServicesScreen::applyHeight() {
-    if (!host_) return;
-    const QWidget* shown = window();
-    const int height = shown ? shown->height() : this->height();
-    host_->setFixedHeight(std::max(0, height - kHeightMargin));
-}
-
-void RadiologyServicesScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    applyHeight();
-}
-
-void RadiologyServicesScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    applyHeight();
 }
 
 } // namespace his

@@ -1,7 +1,8 @@
 #pragma once
 
 // The radiology department's orderable services ("/radiology-services") with the fields that
-// feed the imaging devices' worklist, edited one at a time in the row menu's "Edit". The grid
+// feed the imaging devices' worklist, edited one at a time: the row menu's "Edit", the pen at
+// the row's end or a double click on the row opens the edit dialog. The grid
 // is built anew (a new grid and holder, 16 rows a page, on the page last shown) after a save.
 
 #include <QCoroTask>
@@ -19,7 +20,6 @@ class RadiologyServicesScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRowsPerPage = 16;
-    static constexpr int kHeightMargin = 150;
 
     explicit RadiologyServicesScreen(QWidget* parent = nullptr);
     ~RadiologyServicesScreen() override;
@@ -34,14 +34,9 @@ public:
     // Opens the edit dialog; a save rebuilds the grid on the stored page.
     QCoro::Task<void> showEditDialog(RadiologyService service);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildGrid(QWidget* parent);
     void reload();
-    void applyHeight();
 
     int reload_ = 0;
     int page_ = 0;

@@ -32,6 +32,9 @@ namespace HIS_LOCAL {
 namespace palette = theme::receptionBoard;
 
 constexpr int kMargin = 12;
+// The board's width: the carousel side and the panel's 32 %.
+constexpr int kLeftShare = 68;
+constexpr int kPanelShare = 32;
 constexpr int kCallGap = 8;
 constexpr int kIconSize = 50;
 constexpr int kErrorIcon = 48;
@@ -274,11 +277,13 @@ ReceptionQueueListScreen::ReceptionQueueListScreen(ReceptionQueueBoardState::Pra
 }
 
 void ReceptionQueueListScreen::build() {
+    // The panel's share of the board's width is a stretch, not a fixed width: a board in a
+    // narrow frame lays out smaller instead of widening its window.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(HIS_LOCAL::kMargin, HIS_LOCAL::kMargin, HIS_LOCAL::kMargin, HIS_LOCAL::kMargin);
     row->setSpacing(HIS_LOCAL::kMargin);
-    row->addWidget(buildLeft(), 1, Qt::AlignTop);
-    row->addWidget(buildPanel(), 0);
+    row->addWidget(buildLeft(), HIS_LOCAL::kLeftShare);
+    row->addWidget(buildPanel(), HIS_LOCAL::kPanelShare);
 }
 
 QWidget* ReceptionQueueListScreen::buildLeft() {
@@ -290,18 +295,22 @@ QWidget* ReceptionQueueListScreen::buildLeft() {
     carouselCard_ = new QFrame(left_);
     carouselCard_->setObjectName(QStringLiteral("boardCarouselCard"));
     carouselCard_->setAttribute(Qt::WA_StyledBackground);
+    // As high as its share of the board allows, never more: the call list under it keeps its
+    // room and the board never outgrows its window.
+    carouselCard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    carouselCard_->setMinimumSize(0, 0);
     auto* cardLayout = new QVBoxLayout(carouselCard_);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     carousel_ = new BoardCarousel(state_.fileIds(), carouselCard_);
     cardLayout->addWidget(carousel_);
-    column->addWidget(carouselCard_);
+    column->addWidget(carouselCard_, 1);
     callList_ = new QFrame(left_);
     callList_->setObjectName(QStringLiteral("boardCallList"));
     callList_->setAttribute(Qt::WA_StyledBackground);
     callLines_ = new QVBoxLayout(callList_);
     callLines_->setContentsMargins(HIS_LOCAL::kMargin, HIS_LOCAL::kMargin, HIS_LOCAL::kMargin, HIS_LOCAL::kMargin);
     column->addWidget(callList_);
-    column->addStretch(1);
+    column->addStretch(0);
     return left_;
 }
 
@@ -327,8 +336,9 @@ QWidget* ReceptionQueueListScreen::buildPanel() {
     numberRow->addWidget(number_);
     numberRow->addStretch(1);
     called->addLayout(numberRow);
-    calledText_ = HIS_LOCAL::label(QStringLiteral("дугаартай үйлчлүүлэгч орно уу"), "boardCalledText", 24, calledBox_);
+    calledText_ = HIS_LOCAL::label(translate("Board_called_text"), "boardCalledText", 24, calledBox_);
     calledText_->setAlignment(Qt::AlignCenter);
+    calledText_->setWordWrap(true);
     called->addWidget(calledText_);
     column->addWidget(calledBox_);
 
@@ -345,28 +355,29 @@ QWidget* ReceptionQueueListScreen::buildPanel() {
     totalRow->addWidget(HIS_LOCAL::label(translate("Total"), "boardTotalCaption", 20, panel_));
     total_ = HIS_LOCAL::label(QStringLiteral("0"), "boardTotal", 24, panel_, 700);
     totalRow->addWidget(total_);
-    totalRow->addWidget(HIS_LOCAL::label(QStringLiteral("үйлчлүүлэгч байна"), "boardTotalUnit", 20, panel_));
+    totalRow->addWidget(HIS_LOCAL::label(translate("Board_total_unit"), "boardTotalUnit", 20, panel_));
     totalRow->addStretch(1);
     column->addLayout(totalRow);
     rebuilt_ = HIS_LOCAL::label(QString(), "boardRebuilt", 24, panel_);
     rebuilt_->setAlignment(Qt::AlignCenter);
     column->addWidget(rebuilt_);
 
+    // The panel is the theme's surface (white in the light theme): its texts are in the theme's
+    // colours, which a fixed white would leave unreadable in the dark one.
     theme::followStyle(this, [](const theme::Tokens& tokens) {
         return QStringLiteral("QFrame#boardPanel { background: %1; border-radius: 8px; }\n"
-                              "QFrame#boardCarouselCard, QFrame#boardCallList { background: %2; border-radius: 8px; }\n")
-            .arg(theme::css(QColor::fromRgba(HIS_LOCAL::palette::panel)), theme::css(tokens.surface));
+                              "QFrame#boardCarouselCard, QFrame#boardCallList { background: %1; border-radius: 8px; }\n")
+            .arg(theme::css(tokens.surface));
     });
     return panel_;
 }
 
+// The carousel's share of the board: at most 75 % of its width and 76 % of its height. Caps, not
+// fixed sizes, and of the board's own size: they never ask for more room than the board has.
 void ReceptionQueueListScreen::applySizes() {
-    const QSize window = this->window()->size();
-    const int width = window.width();
-    const int height = window.height();
-    panel_->setFixedWidth(int(width * 0.32));
-    carouselCard_->setMaximumWidth(int(width * 0.75));
-    carouselCard_->setFixedHeight(int(height * 0.76));
+    const int width = this->width();
+    const int height = this->height();
+    carouselCard_->setMaximumSize(int(width * 0.75), int(height * 0.76));
     carousel_->setErrorBoxHeight(int(height * 0.7));
 }
 
@@ -404,9 +415,9 @@ void ReceptionQueueListScreen::renderCalled() {
     callList_->setVisible(state_.group() && anyCalled);
     if (!state_.group()) return;
     for (const Patient& patient : state_.calledPatients()) {
-        const QString line = HIS_LOCAL::text(patient.code) + QStringLiteral(" -дугаартай үйлчлүүлэгч орно уу ") +
-                             QString::fromStdString(state_.patientRoom(patient.id.value_or(std::string()))) +
-                             QStringLiteral(" өрөөнд орно уу");
+        const QString line = translate("Board_call_line")
+                                 .arg(HIS_LOCAL::text(patient.code),
+                                      QString::fromStdString(state_.patientRoom(patient.id.value_or(std::string()))));
         auto* text = HIS_LOCAL::label(line, "boardCallLine", 20, callList_);
         text->setWordWrap(true);
         callLines_->addWidget(text);

@@ -1,11 +1,8 @@
 #include "ui/reception/reception_screen.h"
 
-#include <algorithm>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -152,8 +149,8 @@ ReceptionScreen::ReceptionScreen(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
     column->setSpacing(t.space.md);
     column->addWidget(buildTopCard(this));
-    column->addWidget(buildGridCard(this));
-    column->addStretch(1);
+    // The grid takes the height the screen has left; its rows scroll inside it.
+    column->addWidget(buildGridCard(this), 1);
     connect(&holder_, &ReceptionProvider::changed, this, &ReceptionScreen::render);
     render();
 }
@@ -243,23 +240,6 @@ void ReceptionScreen::render() {
     table_->setLoading(holder_.isSearching());
     // The pager follows the holder's notices only; these totals are the screen's own.
     if (TablePagination* pager = table_->pagination()) pager->refresh();
-}
-
-void ReceptionScreen::applyHeight() {
-    if (!gridCard_) return;
-    const QWidget* shown = window();
-    const int height = shown ? shown->height() : this->height();
-    gridCard_->setFixedHeight(std::max(0, height - kHeightMargin));
-}
-
-void ReceptionScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    applyHeight();
-}
-
-void ReceptionScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    applyHeight();
 }
 
 } // namespace his

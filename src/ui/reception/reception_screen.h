@@ -19,8 +19,6 @@ struct AppTableMeta;
 class ReceptionScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeightMargin = 200;
-
     explicit ReceptionScreen(QWidget* parent = nullptr);
     ~ReceptionScreen() override;
 
@@ -30,16 +28,11 @@ public:
     QWidget* quickButton() const { return quick_; }
     QWidget* createButton() const { return create_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildTopCard(QWidget* parent);
     QWidget* buildGridCard(QWidget* parent);
     std::shared_ptr<AppTableMeta> tableMeta();
     void render();
-    void applyHeight();
 
     ReceptionProvider holder_;
     std::shared_ptr<AppTableMeta> meta_;

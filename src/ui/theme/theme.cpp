@@ -1,6 +1,7 @@
 #include "ui/theme/theme.h"
 #include "ui/theme/text_adjustment.h"
 #include "ui/theme/focus_frame.h"
+#include "ui/theme/placeholder_colour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,14 @@ constexpr QRgb darkSecondary = 0xFFBBC7DB;
 constexpr QRgb darkError = 0xFFFFB4AB;
 constexpr QRgb darkText = 0xFFE2E2E6;
 constexpr QRgb darkOutline = 0xFF44474E;
-constexpr QRgb darkHint = 0x99E2E2E6;
+// Hints and minor captions: the text at 70 %, 7.1:1 on the page, so that the anti-aliased edges of
+// small text still read 4.5:1.
+constexpr QRgb darkHint = 0xB3E2E2E6;
+// The brand colour in the dark theme: a light blue that fills buttons under the page's dark text
+// and draws icons and headings on the page, 10:1 either way.
+constexpr QRgb darkBrand = 0xFFB8C4FF;
+// Count badges and the offline banner under white text (6.6:1).
+constexpr QRgb darkBadge = 0xFFB71C1C;
 constexpr QRgb darkMuted = 0xA3E2E2E6;
 constexpr QRgb darkRaised = 0xFF2E3137;
 constexpr QRgb darkSidebar = 0xFF22252B;
@@ -222,6 +230,7 @@ Tokens lightTokens(const TextAdjust& adjust) {
     t.hoverCard = themeArgb(argb::hoverGrey);
     t.onHoverCard = themeArgb(argb::white);
     t.figureTitle = themeArgb(argb::figureTitle);
+    t.samplePage = t.grey;
     for (TextStyle* s : {&t.headlineLarge, &t.titleLarge, &t.titleMedium, &t.titleSmall,
                          &t.bodyMedium, &t.bodySmall, &t.labelSmall})
         s->size += adjust.fontSizeOffset;
@@ -236,7 +245,7 @@ const Tokens& darkTokens() {
         t.compact = true;
         t.pageBackground = themeArgb(argb::darkPage);
         t.primary = themeArgb(argb::darkPrimary);
-        t.primaryTone = themeArgb(argb::darkPrimary);
+        t.primaryTone = themeArgb(argb::darkBrand);
         t.secondary = themeArgb(argb::darkSecondary);
         t.surface = themeArgb(argb::darkPage);
         t.error = themeArgb(argb::darkError);
@@ -315,6 +324,9 @@ const Tokens& darkTokens() {
         t.templateFilled = themeArgb(argb::darkSuccessTint);
         t.onTemplateFilled = t.success;
         t.brandText = t.primary;
+        t.badge = themeArgb(argb::darkBadge);
+        t.offline = themeArgb(argb::darkBadge);
+        t.samplePage = themeArgb(argb::darkRaised);
         t.gaugeTrack = themeArgb(argb::darkRaised);
         t.vitalSplitter = t.divider;
         return t;
@@ -343,6 +355,25 @@ double contrastRatio(const QColor& text, const QColor& background) {
                                    a * fg.blueF() + (1 - a) * bg.blueF());
     const double back = luminance(bg.redF(), bg.greenF(), bg.blueF());
     return (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
+}
+
+QColor over(const QColor& top, const QColor& ground) {
+    const QColor f = top.toRgb(), g = ground.toRgb();
+    const double a = f.alphaF();
+    return QColor::fromRgbF(float(a * f.redF() + (1 - a) * g.redF()), float(a * f.greenF() + (1 - a) * g.greenF()),
+                            float(a * f.blueF() + (1 - a) * g.blueF()));
+}
+
+QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground) {
+    if (!tokens.dark || contrastRatio(ink, ground) >= kDataInkContrast) return ink;
+    // Lighter in steps, keeping the hue, until the text reads.
+    QColor lighter = over(ink, ground).toHsl();
+    const float hue = lighter.hslHueF(), saturation = lighter.hslSaturationF();
+    for (float lightness = lighter.lightnessF(); lightness < 1.0f; lightness = std::min(1.0f, lightness + 0.02f)) {
+        lighter = QColor::fromHslF(hue, saturation, lightness);
+        if (contrastRatio(lighter, ground) >= kDataInkContrast) return lighter.toRgb();
+    }
+    return QColor::fromHslF(hue, saturation, 1.0f).toRgb();
 }
 
 QMargins buttonPadding() {
@@ -659,6 +690,7 @@ void apply(QApplication& app, const Tokens& tokens) {
     if (app.style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     trackFocusFrames();
+    trackPlaceholders();
     themeCurrent() = tokens;
     themeApplied() = ThemeApplied{};  // tokens of the caller's: the next apply(mode) applies again
     QApplication::setPalette(buildPalette(tokens));

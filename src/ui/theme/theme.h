@@ -133,6 +133,7 @@ struct Tokens {
     QColor sidebarBorder;
     QColor hoverCard, onHoverCard;  // the dark popup of hover cards and its text
     QColor figureTitle;             // the title of a dashboard figure card
+    QColor samplePage;              // behind the text-sample page's sample
     QColor payAmount{QRgb(0xFF009BC2)};  // what the patient still pays, on the payment desk
     // The patient profile header: its title, the completeness ring, the id block and the
     // download button, the category badge, the consent state and the status buttons.
@@ -208,6 +209,15 @@ QMargins cardPadding();
 // The contrast ratio of text in `text` on `background` (1..21), the text's alpha blended over
 // the background first.
 double contrastRatio(const QColor& text, const QColor& background);
+
+// What a text in a colour given as data (a status colour) must reach on its ground in the dark
+// theme: 4.5:1 with room for the anti-aliased edges of small text.
+inline constexpr double kDataInkContrast = 6.0;
+// `top` (with its alpha) laid over the opaque `ground`.
+QColor over(const QColor& top, const QColor& ground);
+// The colour to draw a data colour's text in on `ground`: the dark theme lightens it until it
+// reads kDataInkContrast there; the light theme draws it as given.
+QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground);
 
 // `color` at the given alpha (0..255).
 QColor withAlpha(QColor color, int alpha);

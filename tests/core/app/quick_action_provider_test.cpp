@@ -8,6 +8,9 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/quick_action_provider.h"
+#include "core/app/router.h"
+#include "core/app/tab_controller.h"
+#include "core/store/translator.h"
 #include "core/base/delay_timer.h"
 #include "core/orders/elastic_repo.h"
 #include "core/orders/solr_response.h"
@@ -87,6 +90,77 @@ TEST_F(QuickActionProviderTest, SlashSearchesScreensOfWhichThereAreNone) {
     }
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(searches().empty());
+}
+
+// "/" then text finds the screens by path and by title (key or translation); the one chosen opens
+// in a tab as the menu opens it; a text nothing matches says so.
+TEST_F(QuickActionProviderTest, SlashFindsScreensByPathAndTitleAndOpensTheChosenOneInATab) {
+    Translator::instance().install("en", {{"Visit_list", "Visit list"}, {"Lab_dashboard", "Laboratory overview"}});
+    Translator::instance().setLanguage("en");
+    const std::vector<ScreenLocation> screens{{"Visit_list", "/reception"},
+                                              {"Visit_create", "/visit-create"},
+                                              {"Lab_dashboard", "/lab/dashboard"},
+                                              {"", "/textsamples"}};
+    auto palette = std::make_unique<QuickActionDialogProvider>(&app, &view, searchStub, false, screens);
+    struct Case {
+        const char* text;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Case> cases{
+        {"/vis", {"/reception", "/visit-create"}},    // a title key, a path
+        {"/VISIT L", {"/reception"}},                  // the translated title, any case
+        {"/overview", {"/lab/dashboard"}},             // the translation only
+        {"/lab/d", {"/lab/dashboard"}},                // the path's segments
+        {"/", {"/reception", "/visit-create", "/lab/dashboard", "/textsamples"}},
+        {"/nothing here", {}},
+    };
+    for (const Case& c : cases) {
+        palette->setSearchText(QString::fromUtf8(c.text));
+        EXPECT_EQ(palette->mode(), SearchType::screen) << c.text;
+        std::vector<std::string> shown;
+        for (const ScreenLocation& screen : palette->shownScreens()) shown.push_back(screen.path);
+        EXPECT_EQ(shown, c.paths) << c.text;
+        EXPECT_EQ(palette->nothingFound(), c.paths.empty()) << c.text;
+    }
+    palette->setSearchText(QStringLiteral("no action holds this"));
+    EXPECT_TRUE(palette->nothingFound());
+    palette->setSearchText(QStringLiteral("reg"));
+    EXPECT_FALSE(palette->nothingFound());
+
+    TabController tabs;
+    tabs.makeActive();
+    palette->setSearchText(QStringLiteral("/vis"));
+    palette->open(palette->shownScreens()[1]);
+    ASSERT_EQ(tabs.tabs().size(), 1u);
+    EXPECT_EQ(tabs.tabs()[0].path, "/visit-create");
+    EXPECT_EQ(tabs.tabs()[0].title, "Visit_create");  // a key, as the menu titles its tabs
+    EXPECT_EQ(view.closed, 1);
+    palette->open(screens[3]);
+    EXPECT_EQ(tabs.tabs()[1].title, "/textsamples");  // no title: the path
+}
+
+// The screens "/" searches: every route of the table without a record's id in its path, the
+// sign-in pages and the splash left out, titled by the screen's key, else by its menu entry.
+TEST_F(QuickActionProviderTest, TheScreenListIsTheRouteTableTitledFromTheScreensAndTheMenu) {
+    RouteConfig routes;
+    const auto node = [](const char* path, std::vector<RouteNode> children = {}) {
+        return RouteNode{QString::fromLatin1(path), [](const RouterState&) { return PageSpec{}; }, std::move(children)};
+    };
+    routes.branches = {ShellBranch{{node("/reception")}}, ShellBranch{{node("/lab", {node("dashboard"), node("visit")})}},
+                       ShellBranch{{node("/patient-profile/:id")}}, ShellBranch{{node("/made-up")}}};
+    routes.routes = {node("/auth", {node("sign_in")}), node("/splash"), node("/textsamples"), node("/reception")};
+    std::vector<SideBarMenuModel> menu(2);
+    menu[0].title = "Visit_list";
+    menu[0].path = "/reception";
+    menu[1].title = "Laboratory";
+    menu[1].path = "/lab";
+    menu[1].subMenu.resize(1);
+    menu[1].subMenu[0].title = "Made_up_entry";
+    menu[1].subMenu[0].path = "/made-up";
+    const std::vector<ScreenLocation> expected{{"Visit_list", "/reception"},  {"Laboratory", "/lab"},
+                                               {"Lab_dashboard", "/lab/dashboard"}, {"Test_process", "/lab/visit"},
+                                               {"Made_up_entry", "/made-up"}, {"", "/textsamples"}};
+    EXPECT_EQ(QuickActionDialogProvider::screenLocations(routes, menu), expected);
 }
 
 TEST_F(QuickActionProviderTest, AtSearchesOnce500MsAfterTheLastChangeAndGroupsTheHitsByKind) {

@@ -79,6 +79,29 @@ TEST_F(RouteTableTest, EveryPathResolvesToItsOwnRoute) {
     EXPECT_FALSE(router_.state().error.isEmpty());
 }
 
+// Each titled screen is a route of the table and has a key no other screen has: the work list,
+// the appointment dashboard and the main dashboard are three titles, not three "Dashboard"s.
+TEST_F(RouteTableTest, EveryTitledScreenIsARouteWithATitleOfItsOwn) {
+    const auto& keys = his::routes::screenTitleKeys();
+    ASSERT_FALSE(keys.isEmpty());
+    his::AppProvider app;
+    QStringList paths;
+    const his::RouteConfig all = his::routes::appRoutes(app);
+    for (const auto& b : all.branches) collectPaths(b.routes, QString(), paths);
+    collectPaths(all.routes, QString(), paths);
+    QSet<QString> titles;
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        EXPECT_TRUE(paths.contains(it.key())) << it.key().toStdString();
+        EXPECT_FALSE(titles.contains(it.value())) << it.value().toStdString() << " twice";
+        titles.insert(it.value());
+    }
+    EXPECT_EQ(his::routes::screenTitleKey("/outpatient"), "Outpatient");
+    EXPECT_EQ(his::routes::screenTitleKey("/appointment-dashboard"), "Appointment_dashboard");
+    EXPECT_EQ(his::routes::screenTitleKey("/dashboard"), "Dashboard");
+    EXPECT_EQ(his::routes::screenTitleKey("/radiology-dashboard"), "Radiology_dashboard");
+    EXPECT_EQ(his::routes::screenTitleKey("/emr-home"), "") << "a record's tab keeps its own title";
+}
+
 TEST_F(RouteTableTest, ArgumentsComeFromQueryPathAndExtra) {
     using M = QVariantMap;
     struct Case {

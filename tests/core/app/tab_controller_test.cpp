@@ -183,6 +183,31 @@ TEST(TabController, StartDateFindsATabWrittenWithOtherEscapes) {
     EXPECT_TRUE(h.tabs.tabs()[1].startTime);
 }
 
+// A tab shows its screen's own title key whatever it was opened or stored with (the first tab of
+// a sign-in is stored as "Dashboard" on any desk's start path); a record's tab keeps its title.
+TEST(TabController, ATabIsTitledWithItsScreensKey) {
+    struct Case {
+        const char* title;
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Dashboard", "/outpatient", "Outpatient"},
+        {"Dashboard", "/appointment-dashboard", "Appointment_dashboard"},
+        {"Dashboard", "/dashboard", "Dashboard"},
+        {"Register_patient", "/register-patient?setToAppProvider=true", "Patient_registration"},
+        {"EMR (Bat)", "/emr-home?visitId=1", "EMR (Bat)"},
+        {"/lab/visit", "/lab/visit", "Test_process"},
+    };
+    for (const Case& c : cases) {
+        TabModel tab;
+        tab.title = c.title;
+        tab.path = c.path;
+        EXPECT_EQ(tab.titleKey(), c.shown) << c.path;
+        EXPECT_EQ(tab.title, c.title) << "the stored title stays";
+    }
+}
+
 TEST(TabController, ElapsedTextAndShortPath) {
     EXPECT_EQ(formatElapsed(90), "00:01:30");
     EXPECT_EQ(formatElapsed(26 * 3600 + 3 * 60 + 4), "26:03:04");

@@ -12,6 +12,7 @@
 #include "core/base/clock.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
+#include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
 
@@ -117,6 +118,24 @@ TEST_F(AppointmentDialogStatesTest, ASlotWithoutBookingsShowsItsOwnHistoryAndAsk
     EXPECT_EQ(filter["filter"][0][0]["value"], "sl1");
     EXPECT_EQ(filter["sort"], Json::parse(R"([{"ascending":false,"name":"dateCreated"}])"));
     EXPECT_EQ(filter["range"], Json::parse(R"({"count":100,"page":0})"));
+}
+
+// A revision of the slot that does not read is left out of the history, which shows the others and
+// tells of the dropped one in a warning toast.
+TEST_F(AppointmentDialogStatesTest, TheHistoryShowsTheRevisionsThatReadAndTellsOfTheDroppedOne) {
+    test::RecordingNotifier toasts;
+    stub->on("GET", kSlotAudit,
+             StubReply::json(R"({"data":[[{"id":"sl1","status":"ACTIVE"},{"id":"m1","timestamp":1714528800000},"ADD"],)"
+                             R"([{"id":"sl1","status":"BUSY"},{"id":"m2"},"MOD"],)"
+                             R"([{"id":"sl1","status":"FREE"},{"id":"m3","timestamp":1714528900000},"MOD"]]})"));
+    AppointmentHistoryState state("sl1");
+    ASSERT_TRUE(test::waitFor([&] { return !state.isLoading(); }));
+    ASSERT_EQ(state.slotAudits().size(), 2u);
+    EXPECT_EQ(state.slotAudits()[0].id, "m1");
+    EXPECT_EQ(state.slotAudits()[1].id, "m3");
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, "warning");
+    EXPECT_EQ(toasts.entries[0].description, translatePlural("Rows_not_read", 1));
 }
 
 TEST_F(AppointmentDialogStatesTest, EachBookingsAuditIsReadInTurnAndFollowedByOneEntityMapCall) {

@@ -122,14 +122,30 @@ TEST(ListResponse, CustomReaderAndRows) {
     EXPECT_TRUE(onlyResult.data.empty());
 }
 
-TEST(ListResponse, WrongKindsFailTheRead) {
+TEST(ListResponse, WrongKindsFailTheReadOrLeaveOutTheirItem) {
+    // The page's frame: the whole read fails.
     const char* bad[] = {R"({"page":"1"})", R"({"count":1.0})", R"({"totalCount":true})",
-                         R"({"data":{}})",  R"({"result":"x"})", R"({"data":[1]})",
-                         R"({"data":[{"id":1}]})"};
+                         R"({"data":{}})",  R"({"result":"x"})", "[]"};
     for (const char* text : bad)
         EXPECT_THROW(ListResponse<>::fromJson(Json::parse(text)), RecordReadError) << text;
-    EXPECT_THROW(ListResponse<int>::fromArray(Json::parse(R"({"data":[{}]})"), [](const Json&) { return 0; }),
-                 RecordReadError);
+    // An item: it is left out, the others stay.
+    const struct {
+        const char* text;
+        const char* error;
+    } items[] = {
+        {R"({"data":[1,{"id":"a"}]})", R"(ListResponse: "data" expected list of objects, got list holding integer)"},
+        {R"({"data":[{"id":1},{"id":"a"}]})", R"(BaseTableId: "id" expected text, got integer)"},
+    };
+    for (const auto& c : items) {
+        const auto page = ListResponse<>::fromJson(Json::parse(c.text));
+        ASSERT_EQ(page.data.size(), 1u) << c.text;
+        EXPECT_EQ(page.data[0].id, "a") << c.text;
+        EXPECT_EQ(page.leftOut.count, 1) << c.text;
+        EXPECT_EQ(page.leftOut.firstError, c.error) << c.text;
+    }
+    const auto rows = ListResponse<int>::fromArray(Json::parse(R"({"data":[{},[7]]})"), [](const Json& j) { return j[0].get<int>(); });
+    EXPECT_EQ(rows.data, std::vector<int>{7});
+    EXPECT_EQ(rows.leftOut.count, 1);
 }
 
 } // namespace

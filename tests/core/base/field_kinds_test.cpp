@@ -54,9 +54,13 @@ TEST(FieldKinds, KeptWholeRecordsCheckTheirKeysAndGiveTheObjectBack) {
     EXPECT_EQ(note.fee, Money::fromMinorUnits(1250050));
     EXPECT_EQ(note.toJson().dump(), in.dump());
     EXPECT_EQ(KeptNote::fromJson(Json::object()).toJson().dump(), "{}");
+    // A fee of more decimals than the currency's is kept, and the map given back as it came.
+    const Json fourth = Json::parse(R"({"fee":0.0015})");
+    EXPECT_EQ(KeptNote::fromJson(fourth).fee, Money::read(Json::parse("0.0015")));
+    EXPECT_EQ(KeptNote::fromJson(fourth).toJson().dump(), fourth.dump());
 
     const std::pair<const char*, const char*> bad[] = {
-        {R"({"note":5})", "note"}, {R"({"fee":"12500"})", "fee"}, {R"({"fee":0.001})", "fee"}, {"[]", ""}};
+        {R"({"note":5})", "note"}, {R"({"fee":"12500"})", "fee"}, {R"({"fee":1e300})", "fee"}, {"[]", ""}};
     for (const auto& [json, key] : bad) {
         try {
             (void)KeptNote::fromJson(Json::parse(json));

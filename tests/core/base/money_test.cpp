@@ -62,6 +62,7 @@ TEST(Money, ReadsExactlyAndWritesBackAsSent) {
     for (const auto& c : cases) {
         const Money m = Money::read(Json::parse(c.json));
         EXPECT_EQ(m.minorUnits(), c.minor) << c.json;
+        EXPECT_TRUE(m.fitsCurrency()) << c.json;
         EXPECT_EQ(m.toJson().dump(), c.written) << c.json;
         EXPECT_EQ(m.text(), c.text) << c.json;
         EXPECT_EQ(m.decimalText(), c.decimalText) << c.json;
@@ -72,6 +73,71 @@ TEST(Money, ReadsExactlyAndWritesBackAsSent) {
     EXPECT_TRUE(Money::read(Json(12500)).toJson().is_number_integer());
     EXPECT_TRUE(Money::read(Json(12500.0)).toJson().is_number_float());
     EXPECT_TRUE(Money::read(Json(std::uint64_t{12500})).toJson().is_number_integer());
+}
+
+// The ERP computes in binary floating point and prices to four decimals: digits within a millionth
+// of a two-decimal amount are that amount, a real third or fourth decimal is kept, shown with the
+// currency's two and added exactly.
+TEST(Money, ReadsFloatNoiseAsItsAmountAndKeepsFourDecimals) {
+    struct Case {
+        Json value;
+        const char* written;      // toJson().dump()
+        const char* text;         // text()
+        const char* decimalText;  // decimalText(), the currency's two decimals
+        std::int64_t minor;       // minorUnits(), rounded to hundredths
+        bool fits;                // fitsCurrency()
+    };
+    const Case cases[] = {
+        {Json(0.1 + 0.2), "0.3", "0.3", "0.3", 30, true},  // 0.30000000000000004
+        {Json::parse("0.30000000000000004"), "0.3", "0.3", "0.3", 30, true},
+        {Json::parse("12.345000000000001"), "12.345", "12.345", "12.35", 1235, false},
+        {Json::parse("12.345"), "12.345", "12.345", "12.35", 1235, false},
+        {Json::parse("-12.345"), "-12.345", "-12.345", "-12.35", -1235, false},
+        {Json::parse("0.125"), "0.125", "0.125", "0.13", 13, false},
+        {Json::parse("1e-3"), "0.001", "0.001", "0.0", 0, false},
+        {Json::parse("2.675"), "2.675", "2.675", "2.68", 268, false},
+        {Json::parse("1234.5678"), "1234.5678", "1234.5678", "1234.57", 123457, false},
+        {Json::parse("1234.56785"), "1234.5679", "1234.5679", "1234.57", 123457, false},  // past four: rounded
+        {Json::parse("1.0049999999999999"), "1.005", "1.005", "1.01", 101, false},
+        {Json::parse("0.009999999999999998"), "0.01", "0.01", "0.01", 1, true},
+        {Json::parse("1.1400000001"), "1.14", "1.14", "1.14", 114, true},
+        {Json::parse("-8.699999999999999"), "-8.7", "-8.7", "-8.7", -870, true},
+        {Json::parse("1e-7"), "0.0", "0.0", "0.0", 0, true},
+        {Json::parse("0.000001"), "0.0", "0.0", "0.0", 0, true},  // a millionth is no ten-thousandth
+        {Json("12.3450"), R"("12.345")", "12.345", "12.35", 1235, false},
+        {Json("0.30000000000000004"), R"("0.30")", "0.30", "0.3", 30, true},
+        {Json("1.001"), R"("1.001")", "1.001", "1.0", 100, false},
+    };
+    for (const auto& c : cases) {
+        const Money m = Money::read(c.value);
+        EXPECT_EQ(m.toJson().dump(), c.written) << c.value.dump();
+        EXPECT_EQ(m.text(), c.text) << c.value.dump();
+        EXPECT_EQ(m.decimalText(), c.decimalText) << c.value.dump();
+        EXPECT_EQ(m.minorUnits(), c.minor) << c.value.dump();
+        EXPECT_EQ(m.fitsCurrency(), c.fits) << c.value.dump();
+        EXPECT_EQ(Money::read(m.toJson()), m) << c.value.dump();
+    }
+    // Summed exactly, shown with two decimals where the field shows two.
+    const Money price = Money::read(Json::parse("12.345"));
+    EXPECT_EQ(price + price, Money::read(Json::parse("24.69")));
+    EXPECT_EQ((price + Money::read(Json::parse("0.005"))).toJson().dump(), "12.35");
+    EXPECT_EQ(price.times(3), Money::read(Json::parse("37.035")));
+    EXPECT_EQ(price.times(3).decimalText(), "37.04");
+    EXPECT_EQ(price.times(3).format(), "37₮");
+    EXPECT_EQ(Money::read(Json::parse("0.125")).times(8), Money::whole(1));
+    EXPECT_TRUE(Money::whole(7).times(3).toJson().is_number_integer());
+    EXPECT_LT(Money::read(Json::parse("12.344")), price);
+    EXPECT_LT(Money::read(Json::parse("-12.345")), Money::read(Json::parse("-12.344")));
+    EXPECT_GT(Money::read(Json::parse("0.0001")), Money());
+    EXPECT_LT(Money::read(Json::parse("-0.0001")), Money());
+    EXPECT_THROW(Money::fromMinorUnits(std::numeric_limits<std::int64_t>::max()).times(2), MoneyError);
+    EXPECT_THROW(Money::whole(1).times(std::numeric_limits<std::int64_t>::max()), MoneyError);
+    // Halves of the currency's hundredths go away from zero where an amount is shown or charged.
+    EXPECT_EQ(Money::read(Json::parse("0.005")).decimalText(), "0.01");
+    EXPECT_EQ(Money::read(Json::parse("-0.005")).minorUnits(), -1);
+    EXPECT_EQ(Money::read(Json::parse("0.0049")).minorUnits(), 0);
+    EXPECT_EQ(Money::read(Json::parse("2.4999")).format(), "2₮");
+    EXPECT_EQ(Money::read(Json::parse("2.5")).format(), "3₮");
 }
 
 TEST(Money, RefusesWhatIsNoAmount) {
@@ -95,10 +161,6 @@ TEST(Money, RefusesWhatIsNoAmount) {
         {Json("0x10"), "amount"},
         {Json(std::numeric_limits<double>::quiet_NaN()), "amount"},
         {Json(std::numeric_limits<double>::infinity()), "amount"},
-        {Json(0.125), "amount with at most 2 decimals"},
-        {Json(1e-3), "amount with at most 2 decimals"},
-        {Json(0.1 + 0.2), "amount with at most 2 decimals"},  // 0.30000000000000004
-        {Json("12.345"), "amount with at most 2 decimals"},
         {Json(std::int64_t{92233720368547759}), "amount within"},
         {Json(std::numeric_limits<std::int64_t>::min()), "amount within"},
         {Json(std::numeric_limits<std::uint64_t>::max()), "amount within"},
@@ -160,7 +222,8 @@ TEST(Money, SumsDifferencesAndComparisons) {
     EXPECT_GT(read("-1"), read("-1.01"));
     EXPECT_EQ(read("15000.5"), 15000.5);
     EXPECT_FALSE(read("15000.5") == 15000.25);
-    EXPECT_FALSE(read("0.3") == 0.1 + 0.2);
+    EXPECT_TRUE(read("0.3") == 0.1 + 0.2);  // float noise reads as the amount
+    EXPECT_FALSE(read("0.3") == 0.3001);
 }
 
 TEST(Money, FormatsTheMoneyText) {
@@ -198,6 +261,9 @@ TEST(Money, FieldsReadNumbersAndNameTheirKey) {
     EXPECT_EQ(line.price, Money::fromMinorUnits(35000050));
     EXPECT_EQ(line.toJson().dump(), R"({"price":350000.5,"priceText":"280000"})");
     EXPECT_EQ(PricedLine::fromJson(Json::object()).toJson().dump(), R"({"price":null,"priceText":null})");
+    // Float noise and four-decimal prices read and are written back as the amounts they are.
+    EXPECT_EQ(PricedLine::fromJson(Json::parse(R"({"price":0.30000000000000004,"priceText":"1.001"})")).toJson().dump(),
+              R"({"price":0.3,"priceText":"1.001"})");
 
     struct Case {
         const char* json;
@@ -207,12 +273,12 @@ TEST(Money, FieldsReadNumbersAndNameTheirKey) {
     const Case cases[] = {
         {R"({"price":"12500"})", "price", "amount"},  // a number key takes no text
         {R"({"price":true})", "price", "amount"},
-        {R"({"price":0.125})", "price", "amount with at most 2 decimals"},
+        {R"({"price":"abc"})", "price", "amount"},
         {R"({"price":1e300})", "price", "amount within"},
         {R"({"price":92233720368547759})", "price", "amount within"},
         {R"({"priceText":12500})", "priceText", "amount text"},
         {R"({"priceText":"12,500"})", "priceText", "amount"},
-        {R"({"priceText":"1.001"})", "priceText", "amount with at most 2 decimals"},
+        {R"({"priceText":"abc"})", "priceText", "amount"},
     };
     for (const auto& c : cases) {
         try {

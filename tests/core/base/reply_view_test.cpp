@@ -43,7 +43,8 @@ template <class R> std::string written(const std::vector<R>& rows) {
 
 template <class R> std::string written(const ListResponse<R>& page) {
     return std::to_string(page.page) + "/" + std::to_string(page.count) + "/" + std::to_string(page.totalPage) +
-           "/" + std::to_string(page.totalCount) + "\n" + written(page.data);
+           "/" + std::to_string(page.totalCount) + " left out " + std::to_string(page.leftOut.count) + ": " +
+           page.leftOut.firstError + "\n" + written(page.data);
 }
 
 template <class R> void expectSamePaths(const std::string& list, const std::string& name) {
@@ -95,6 +96,8 @@ TEST(ReplyView, PagesReadFromTheirTextAsFromTheTree) {
         R"({"data":[[1,2]]})",
         R"({"data":[{"id":5}]})",
         R"({"data":[{"voided":"no"},{"id":5}]})",
+        R"({"data":[{"voided":"no"},)" + row + R"(,7,{"dateCreated":"x"},)" + row + "]}",
+        R"({"result":[null,)" + row + "]}",
         R"({"data":[{"id":"a","id":"b"}]})",
         "[]",
         "{",

@@ -219,7 +219,8 @@ TEST_F(TerminalPosRepoTest, EveryOutcomeOfEveryService) {
               R"({"success":false,"responseCode":51,"error":"Card declined"})");
 }
 
-// An answer without a key the record requires does not read: the call fails without a result.
+// An answer without a key the record requires does not read: the call fails without a result; a
+// list of such records leaves them out.
 TEST_F(TerminalPosRepoTest, AnAnswerLackingARequiredKeyFailsTheCall) {
     struct Case {
         test::StubServer* service;
@@ -239,9 +240,6 @@ TEST_F(TerminalPosRepoTest, AnAnswerLackingARequiredKeyFailsTheCall) {
         {services.golomt.get(), "GET", "/requestToPos/message", R"({"PosResult":5})", golomt},
         {services.golomt.get(), "GET", "/requestToPos/message", R"({"PosResult":"{responseCode"})", golomt},
         {services.tdb.get(), "GET", "/terminal/TDB-0042/info", R"({"terminalId":"T-7","deviceName":"PAX"})", info},
-        {services.tdb.get(), "GET", "/", R"([{"serialNumber":"S-1","portName":"COM1"}])", list},
-        {services.tdb.get(), "GET", "/",
-         R"({"data":[{"serialNumber":"S-1","info":{"terminalId":"T","deviceName":"D","appName":"A"},"portName":"COM1"}]})", list},
         {services.tdb.get(), "POST", "/terminal/TDB-0042/purchase", R"({"success":true,"date":20240501})", purchase},
     };
     for (const auto& c : cases) {
@@ -250,6 +248,18 @@ TEST_F(TerminalPosRepoTest, AnAnswerLackingARequiredKeyFailsTheCall) {
         const TerminalOutcome got = c.call();
         EXPECT_FALSE(got.success);
         EXPECT_FALSE(got.hasResult);
+    }
+    // In the list of terminals such a terminal is left out, as any page leaves out what does not read.
+    for (const char* answer :
+         {R"([{"serialNumber":"S-1","portName":"COM1"}])",
+          R"({"data":[{"serialNumber":"S-1","info":{"terminalId":"T","deviceName":"D","appName":"A"},"portName":"COM1"}]})"}) {
+        SCOPED_TRACE(answer);
+        services.tdb->on("GET", "/", StubReply::json(answer));
+        const auto got = QCoro::waitFor(terminals.getTdbPoses(services.tdbAddress()));
+        EXPECT_TRUE(got.isSuccess);
+        ASSERT_TRUE(got.result);
+        EXPECT_TRUE(got.result->data.empty());
+        EXPECT_EQ(got.result->leftOut.count, 1);
     }
 }
 

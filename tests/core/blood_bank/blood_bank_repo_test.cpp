@@ -120,8 +120,8 @@ TEST_F(BloodBankRepoTest, SearchesJoinTheReferencedRecords) {
     EXPECT_EQ(found.result->data[0].raw["patient"]["firstName"], "Saraa");
 }
 
-// A record reply that is no object gives no record; a page whose items are no objects is an
-// unsuccessful answer; an empty id never reaches the server.
+// A record reply that is no object gives no record; a page leaves out its items that are no
+// objects; an empty id never reaches the server.
 TEST_F(BloodBankRepoTest, WrongShapesGiveNothingAndEmptyIdsAreRefused) {
     stub->onAny([](const test::RecordedRequest&) { return test::StubReply::json(R"([{"id":"r1"}])"); });
     const auto list = QCoro::waitFor(bank.createDonor(CreateBodyDonor()));
@@ -129,8 +129,10 @@ TEST_F(BloodBankRepoTest, WrongShapesGiveNothingAndEmptyIdsAreRefused) {
     EXPECT_FALSE(list.result);
     stub->onAny([](const test::RecordedRequest&) { return test::StubReply::json(R"({"data":["r1"],"totalCount":1})"); });
     const auto page = QCoro::waitFor(bank.searchBloodBag(filter));
-    EXPECT_FALSE(page.isSuccess);
-    EXPECT_FALSE(page.result);
+    EXPECT_TRUE(page.isSuccess);
+    ASSERT_TRUE(page.result);
+    EXPECT_TRUE(page.result->data.empty());
+    EXPECT_EQ(page.result->leftOut.count, 1);
     stub->clearRequests();
     const auto noId = QCoro::waitFor(bank.updateDonor("", CreateBodyDonor()));
     EXPECT_FALSE(noId.isSuccess);

@@ -47,11 +47,15 @@ TEST_F(EquipmentPagesTest, ASearchPageListsTheDevicesThatRead) {
     EXPECT_TRUE(logged(R"(Page item 2 left out: Equipment: "id")"));
     EXPECT_EQ(stub->requestsTo("POST", "/main/equipment/search").size(), 1u);
 
-    // The one device read by id fails, and other records' pages still fail whole.
+    // The one device read by id fails; other records' pages leave out theirs the same way.
     stub->on("GET", "/main/equipment/e2", StubReply::json(R"({"id":"e2"})"));
     EXPECT_FALSE(QCoro::waitFor(MainRepoImpl::getEquipment("e2")).isSuccess);
     stub->on("POST", "/main/location/search", StubReply::json(R"({"data":[{"id":"l1"},{"id":"l2","name":[]}]})"));
-    EXPECT_FALSE(QCoro::waitFor(PmsApi::searchLocation(filter)).isSuccess);
+    const auto locations = QCoro::waitFor(PmsApi::searchLocation(filter));
+    ASSERT_TRUE(locations.isSuccess && locations.result);
+    ASSERT_EQ(locations.result->data.size(), 1u);
+    EXPECT_EQ(locations.result->data[0].id, "l1");
+    EXPECT_EQ(locations.result->leftOut.count, 1);
 }
 
 TEST_F(EquipmentPagesTest, TheEntityMapStoresAndJoinsOnlyTheDevicesThatRead) {

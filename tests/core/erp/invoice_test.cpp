@@ -1,5 +1,8 @@
 // The invoice and its lines: recorded replies read and written back key for key, the buttons the
 // payment form shows, and the values the rule treats in its own way.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/erp/odoo_records.h"
@@ -100,6 +103,38 @@ TEST(AccountMove, ARecordedReplyReadsAndWritesBackKeyForKey) {
     EXPECT_EQ(invoice.toJson().at("products"), "X-ray chest, Blood test, ");
 }
 
+// The ERP computes in binary floating point: every amount of a recorded invoice and its line one
+// step of a double off its two decimals, and a unit price of three decimals. The invoice reads,
+// its amounts are the two-decimal ones, and it is written back as it came.
+TEST(AccountMove, AWholeReplyOfFloatNoiseReads) {
+    const auto noisy = [](Json record) {
+        for (auto& [key, value] : record.items())
+            if (value.is_number_float() && value.get<double>() != 0)
+                value = std::nextafter(value.get<double>(), std::numeric_limits<double>::infinity());
+            else if (value.is_number_integer() && key.find("amount") != std::string::npos)
+                value = std::nextafter(double(value.get<std::int64_t>()), 0.0);
+        return record;
+    };
+    const Json reply = noisy(Json::parse(test::recordedInvoice()));
+    ASSERT_NE(reply.at("amount_total").dump(), "120000");
+    const AccountMove invoice = AccountMove::fromJson(reply);
+    EXPECT_EQ(invoice.amountTotal(), Money::whole(120000));
+    EXPECT_EQ(invoice.amountResidual(), Money::whole(70000));
+    const Json written = invoice.toJson();
+    for (const char* key : {"amount_total", "amount_residual", "amount_untaxed", "amount_tax"})
+        EXPECT_EQ(written.at(key).dump(), reply.at(key).dump()) << key;
+
+    Json lineReply = noisy(Json::parse(test::recordedInvoiceLine()));
+    lineReply["price_unit"] = 12.345;
+    lineReply["quantity"] = 3;
+    lineReply["price_subtotal"] = 12.345 * 3;  // not 37.035 in binary
+    const AccountMoveLine line = AccountMoveLine::fromJson(lineReply);
+    ASSERT_TRUE(line.priceSubtotal());
+    EXPECT_EQ(*line.priceSubtotal(), Money::read(Json::parse("37.035")));
+    EXPECT_EQ(line.priceSubtotal()->decimalText(), "37.04");
+    EXPECT_EQ(line.toJson().at("price_subtotal").dump(), lineReply.at("price_subtotal").dump());
+}
+
 TEST(AccountMove, ThePaymentFormButtons) {
     const struct {
         const char* name;
@@ -178,7 +213,8 @@ TEST(AccountMove, ValuesTheRuleTreatsInItsOwnWay) {
         {"invoice_date", "false", "null"},
         {"amount_total", "120", "120"},
         {"amount_total", "120.5", "120.5"},
-        {"amount_total", "120.505", nullptr},
+        {"amount_total", "120.505", "120.505"},
+        {"amount_total", "120.50000000000001", "120.50000000000001"},
         {"amount_paid", "120", "120.0"},
         {"invoice_line_ids", "[7,8]", "[7,8]"},
         {"invoice_line_ids", R"(["7"])", nullptr},

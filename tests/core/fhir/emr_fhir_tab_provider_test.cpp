@@ -13,6 +13,7 @@
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "support/delayed_replies.h"
+#include "support/fhir/open_record.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -58,13 +59,7 @@ protected:
     }
     // The open record whose patient has the given national id.
     std::unique_ptr<EmrProvider> record(const std::string& nationalId) {
-        stub->on("GET", "/main/visit/v1", StubReply::json(R"({"id":"v1"})"));
-        stub->on("GET", "/main/patient/p1", StubReply::json(Json{{"id", "p1"}, {"nationalityId", nationalId}}.dump()));
-        EmrRecordArgs args;
-        args.patientId = "p1";
-        args.visitId = "v1";
-        auto state = std::make_unique<EmrProvider>(args);
-        EXPECT_TRUE(test::waitFor([&] { return !state->isLoading(); }, 5000));
+        auto state = test::openRecordOf(*stub, nationalId);
         EXPECT_TRUE(waitForReplies());
         stub->clearRequests();
         return state;

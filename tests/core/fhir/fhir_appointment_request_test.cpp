@@ -319,6 +319,28 @@ TEST_F(FhirAppointmentRequestTest, ARefusedAppointmentShowsTheServersMessage) {
     EXPECT_EQ(view.closed, 0);
 }
 
+// A refusal that is a FHIR OperationOutcome shows its diagnostics, not the status text.
+TEST_F(FhirAppointmentRequestTest, ARefusalAsOperationOutcomeShowsItsDiagnostics) {
+    other.on("POST", "/main/public/patient/quick-create",
+             StubReply::json(R"({"resourceType":"OperationOutcome","issue":[{"severity":"error","code":"invalid","diagnostics":"Birth date in the future"}]})", 400));
+    auto h = holder();
+    choose(*h);
+    QCoro::waitFor(h->createAppointment());
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "info");
+    EXPECT_EQ(popups.shown[0].text, "Birth date in the future");
+
+    popups.shown.clear();
+    other.on("POST", "/main/public/patient/quick-create", StubReply::json(R"({"id":"far-new"})"));
+    other.on("POST", "/appointment/public/appointment/",
+             StubReply::json(R"({"resourceType":"OperationOutcome","issue":[{"severity":"error","code":"not-found","details":{"text":"Slot not found"}}]})", 404));
+    QCoro::waitFor(h->createAppointment());
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "error");
+    EXPECT_EQ(popups.shown[0].text, "Slot not found");
+    EXPECT_EQ(view.closed, 0);
+}
+
 // The appointment stays made when the batch job is refused: a warning, then the info toast.
 TEST_F(FhirAppointmentRequestTest, ARefusedBatchJobWarns) {
     stub->on("POST", "/report/batch-job", StubReply::json(R"({"message":"busy"})", 500));

@@ -226,8 +226,8 @@ TEST(FhirEncounterRecords, PriceIsARequiredDecimal) {
         {"empty text", R"({"price":""})", nullptr, R"("")"},
         {"digits and a word", R"({"price":"12500 MNT"})", nullptr, R"("12500 MNT")"},
         {"an object", R"({"price":{"value":1}})", nullptr, R"({"value":1})"},
-        {"more decimals than the currency has", R"({"price":0.125})", nullptr, "0.125",
-         "amount with at most 2 decimals"},
+        {"more decimals than the currency has", R"({"price":0.125})", "0.125"},
+        {"float noise", R"({"price":0.30000000000000004})", "0.3"},
     };
     for (const auto& c : cases) {
         const Json json = Json::parse(c.json);
@@ -278,9 +278,9 @@ TEST(FhirEncounterRecords, WrongKindsFailWithTheirKeyPath) {
         {"encounter meta", &roundTrip<FhirEncounter>, R"({"meta":"m"})", "FhirEncounter", "meta", "object", "text"},
         {"location period as text", &roundTrip<FhirLocation>, R"({"period":"2024"})", "FhirLocation", "period",
          "object", "text"},
-        {"contact point period as object", &roundTrip<FhirLocation>,
-         R"({"contact":[{"contactPoint":{"period":{"start":"2024-01-01"}}}]})", "FhirLocation",
-         "contact[0].contactPoint.period", "text", "object"},
+        {"contact point period start as number", &roundTrip<FhirLocation>,
+         R"({"contact":[{"contactPoint":{"period":{"start":20240101}}}]})", "FhirLocation",
+         "contact[0].contactPoint.period.start", "date-time text", "integer"},
         {"contact point as list", &roundTrip<FhirLocation>, R"({"contact":[{"contactPoint":[{"value":"1"}]}]})",
          "FhirLocation", "contact[0].contactPoint", "object", "list"},
         {"available time as list", &roundTrip<FhirLocation>,
@@ -305,8 +305,8 @@ TEST(FhirEncounterRecords, WrongKindsFailWithTheirKeyPath) {
          "text"},
         {"service flag as text", &roundTrip<FhirHealthCareService>, R"({"price":1,"isVat":"true"})",
          "FhirHealthCareService", "isVat", "boolean", "text"},
-        {"a contact point alone", &roundTrip<FhirContactPoint>, R"({"period":{}})", "FhirContactPoint", "period",
-         "text", "object"},
+        {"a contact point alone", &roundTrip<FhirContactPoint>, R"({"period":["2024"]})", "FhirContactPoint", "period",
+         "text", "list"},
         {"an availability alone", &roundTrip<FhirAvailability>, R"({"allDay":"yes"})", "FhirAvailability", "allDay",
          "boolean", "text"},
     });

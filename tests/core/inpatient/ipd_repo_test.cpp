@@ -203,17 +203,25 @@ TEST_F(IpdRepoTest, ProductUsageEdges) {
     ASSERT_EQ(lookups.size(), 1u);
     EXPECT_EQ(lookups[0]["filter"][0][0]["value"], Json::array());
 
-    for (const auto& reply : {StubReply::json(R"({"message":"down"})", 500), StubReply::json(R"({"data":[{"id":5}]})")}) {
-        stub->clearRequests();
-        stub->on("POST", kUsageSearch, reply);
-        const auto empty = QCoro::waitFor(ipd.searchProductUsage(filter));
-        EXPECT_EQ(empty.page, 0);
-        EXPECT_EQ(empty.count, 0);
-        EXPECT_EQ(empty.totalPage, 0);
-        EXPECT_EQ(empty.totalCount, 0);
-        EXPECT_TRUE(empty.data.empty());
-        EXPECT_TRUE(bodiesTo(kDetailSearch).empty());
-    }
+    stub->clearRequests();
+    stub->on("POST", kUsageSearch, StubReply::json(R"({"message":"down"})", 500));
+    const auto empty = QCoro::waitFor(ipd.searchProductUsage(filter));
+    EXPECT_EQ(empty.page, 0);
+    EXPECT_EQ(empty.count, 0);
+    EXPECT_EQ(empty.totalPage, 0);
+    EXPECT_EQ(empty.totalCount, 0);
+    EXPECT_TRUE(empty.data.empty());
+    EXPECT_TRUE(bodiesTo(kDetailSearch).empty());
+
+    // A usage that does not read is left out of the page, which is looked up like any other.
+    stub->clearRequests();
+    stub->on("POST", kUsageSearch, StubReply::json(R"({"data":[{"id":5}],"totalCount":1})"));
+    const auto unread = QCoro::waitFor(ipd.searchProductUsage(filter));
+    EXPECT_TRUE(unread.data.empty());
+    EXPECT_EQ(unread.leftOut.count, 1);
+    EXPECT_EQ(unread.totalCount, 1);
+    ASSERT_EQ(bodiesTo(kDetailSearch).size(), 1u);
+    EXPECT_EQ(bodiesTo(kDetailSearch)[0]["filter"][0][0]["value"], Json::array());
 
     stub->on("POST", kUsageSearch, StubReply::json(R"({"data":[{"id":"u1","prescriptionDetailId":"d1"}],"totalCount":1})"));
     stub->on("POST", kDetailSearch, StubReply::json("{}", 500));

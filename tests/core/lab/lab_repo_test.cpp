@@ -464,11 +464,19 @@ TEST_F(LabRepoTest, CatalogueAndVisitRepliesReadIntoTheirRecords) {
         EXPECT_EQ(Json::parse(sent[0].body), filter.toJson()) << path;
     }
 
+    // A record that does not read is left out of its page; the page keeps the others.
     stub->on("POST", "/laboratory/analyze/search",
-             StubReply::json(R"({"data":[{"id":"a1","refs":[{"low":3.9}]}],"totalCount":1,"totalPage":1})"));
-    EXPECT_FALSE(QCoro::waitFor(lab.searchLabTestAnalyze(filter)).isSuccess) << "a range without its id";
+             StubReply::json(R"({"data":[{"id":"a1","refs":[{"low":3.9}]},{"id":"a2"}],"totalCount":2,"totalPage":1})"));
+    const auto analyzes = QCoro::waitFor(lab.searchLabTestAnalyze(filter));
+    ASSERT_TRUE(analyzes.isSuccess && analyzes.result) << "a range without its id";
+    ASSERT_EQ(analyzes.result->data.size(), 1u);
+    EXPECT_EQ(analyzes.result->data[0].id, "a2");
+    EXPECT_EQ(analyzes.result->leftOut.count, 1);
     stub->on("POST", "/laboratory/visits/search", StubReply::json(R"({"data":[{"id":"v1","urgent":"yes"}]})"));
-    EXPECT_FALSE(QCoro::waitFor(PmsApi::searchLabVisits(filter)).isSuccess);
+    const auto unreadVisits = QCoro::waitFor(PmsApi::searchLabVisits(filter));
+    ASSERT_TRUE(unreadVisits.isSuccess && unreadVisits.result);
+    EXPECT_TRUE(unreadVisits.result->data.empty());
+    EXPECT_EQ(unreadVisits.result->leftOut.count, 1);
 }
 
 TEST_F(LabRepoTest, EmptyIdsNeverReachTheServer) {

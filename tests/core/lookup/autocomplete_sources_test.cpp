@@ -8,6 +8,8 @@
 #include "core/base/json_text.h"
 #include "core/lab/lab_records.h"
 #include "core/lookup/autocomplete_sources.h"
+#include "core/orders/emd_repo.h"
+#include "core/orders/solr_response.h"
 #include "core/store/option_lists.h"
 #include "core/store/translator.h"
 #include "support/filter_line.h"
@@ -247,6 +249,26 @@ TEST_F(AutocompleteSourcesTest, FailedOrUnreadableRepliesGiveNoSuggestions) {
     }
     stub->onAny([](const RecordedRequest&) { return StubReply::json(R"({"data":[],"totalCount":0,"totalPage":0})"); });
     EXPECT_TRUE(QCoro::waitFor(searchLabTestType(QStringLiteral("pa"))).empty());
+}
+
+// An older index server leaves "numFoundExact" out and may keep the sub-type code as a number:
+// the DRG document still gives its suggestion, and its cost check sends the code as text.
+TEST_F(AutocompleteSourcesTest, ADrgDocumentWithANumberCodeGivesItsSuggestionAndCostCheck) {
+    stub->on("GET", "/solr/drg1/select",
+             StubReply::json(R"({"response":{"numFound":1,"start":0,"docs":[{"id":"g7","icd10code":"A00",)"
+                             R"("drgnamel":"Infections","drgcode":"G1","hssubtypecode":20130}]}})"));
+    stub->on("POST", "/emd/emd/getHicsCostList", StubReply::json(R"({"data":[]})"));
+    const auto items = run(searchDrgDiagnose(QStringLiteral("a0"), std::nullopt, {}));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].label, QStringLiteral("A00 - Infections"));
+    const auto chosen = DrgDiagnose::fromJson(parseJsonOrThrow(items[0].value.toStdString()));
+    EXPECT_EQ(chosen.hssubtypecode, "20130");
+
+    const auto cost = QCoro::waitFor(EmdRepoImpl::instance().getHicsCost(chosen));
+    EXPECT_TRUE(cost.isSuccess);
+    const auto sent = stub->requestsTo("POST", "/emd/emd/getHicsCostList");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(parseJsonOrThrow(sent[0].body), Json::parse(R"({"serviceId":"20130","drgCode":"G1","icdCode":"A00"})"));
 }
 
 TEST_F(AutocompleteSourcesTest, TestTypeRecordsComeBackTyped) {

@@ -12,6 +12,7 @@
 #include "core/app/app_provider.h"
 #include "core/lookup/opd_work_list_controller.h"
 #include "core/store/shared_pref.h"
+#include "core/store/translator.h"
 #include "support/delayed_replies.h"
 #include "support/filter_line.h"
 #include "support/recording_notifier.h"
@@ -115,6 +116,22 @@ TEST_F(OpdWorkListTest, BothAppointmentGroupsAndTheQueueGroupCrossTheWire) {
     EXPECT_EQ(list->pageCount(), 2);
     EXPECT_FALSE(list->loading());
     EXPECT_EQ(list->headerFilters().size(), 2u);
+}
+
+// One appointment the server sends without its "id" costs only its own row: the others are shown
+// and one warning toast tells how many were not read.
+TEST_F(OpdWorkListTest, AnAppointmentWithoutAnIdIsLeftOutAndTold) {
+    test::RecordingNotifier toasts;
+    stub->on("POST", kAppointmentSearch,
+             StubReply::json(R"({"data":[{"id":"a1","visitId":"v1","status":"BOOKED"},{"visitId":"v2","status":"BOOKED"},)"
+                             R"({"id":"a3","visitId":"v3"}],"totalCount":3})"));
+    startAndSettle();
+    EXPECT_EQ(rowIds(), (std::vector<std::string>{"a1", "a3", "q1", "q2"}));
+    EXPECT_EQ(list->total(), 6);
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, "warning");
+    EXPECT_EQ(toasts.entries[0].description, translatePlural("Rows_not_read", 1));
+    EXPECT_TRUE(printedError("Page item 1 left out: "));
 }
 
 TEST_F(OpdWorkListTest, WithoutLocationsTheSecondGroupIsLeftOut) {

@@ -6,6 +6,7 @@
 #include "core/base/json_parse.h"
 #include "core/lookup/value_set_choices.h"
 #include "core/orders/code_entries.h"
+#include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 
@@ -83,12 +84,13 @@ TEST_F(ValueSetChoicesTest, TheCostCheckSendsTheDiagnosisAndOnlyAnObjectWithoutC
         int status;
         bool allows;
         const char* toast;
+        int rowsNotRead = 0;  // the warning of a cost list whose rows do not read
     };
     const Case cases[] = {
         {"a cost list", R"({"data":[],"totalCount":0})", 200, true, nullptr},
         {"code 400", R"({"code":"400","description":"Not covered"})", 200, false, "Not covered"},
         {"code 400 as a number goes on", R"({"code":400,"description":"x"})", 200, true, nullptr},
-        {"not an object", R"([1,2])", 200, false, nullptr},
+        {"not an object", R"([1,2])", 200, false, nullptr, 2},
         {"not JSON", "oops", 500, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -107,6 +109,10 @@ TEST_F(ValueSetChoicesTest, TheCostCheckSendsTheDiagnosisAndOnlyAnObjectWithoutC
             ASSERT_EQ(toasts.entries.size(), 1u);
             EXPECT_EQ(toasts.entries[0].kind, "error");
             EXPECT_EQ(toasts.entries[0].description, c.toast);
+        } else if (c.rowsNotRead) {
+            ASSERT_EQ(toasts.entries.size(), 1u);
+            EXPECT_EQ(toasts.entries[0].kind, "warning");
+            EXPECT_EQ(toasts.entries[0].description, translatePlural("Rows_not_read", c.rowsNotRead));
         } else {
             EXPECT_TRUE(toasts.entries.empty());
         }

@@ -3,6 +3,7 @@
 
 #include "core/base/json_parse.h"
 #include "core/erp/odoo_records.h"
+#include "core/lookup/history_providers.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
@@ -10,6 +11,7 @@
 #include "support/recording_notifier.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
+#include "support/wait_for.h"
 
 using namespace his;
 using his::test::RecordedRequest;
@@ -190,6 +192,27 @@ TEST_F(VisitLookupsTest, AuditHistoryResolvesTheIdsItHolds) {
     EXPECT_TRUE(failed.entries.empty());
     EXPECT_TRUE(failed.records.empty());
     EXPECT_EQ(stub->requestCount(), 1u);
+}
+
+// The history dialog's holder: a revision that does not read is left out, the others are shown and
+// one warning toast tells of the dropped one.
+TEST_F(VisitLookupsTest, TheAuditHistoryShowsItsOtherRevisionsAndTellsOfTheDroppedOne) {
+    test::RecordingNotifier toasts;
+    const Json rows = Json::array({
+        Json::array({Json{{"status", "REGISTERED"}}, Json{{"id", 1}, {"timestamp", 1000}}, "ADD"}),
+        Json::array({Json{{"status", "ACTIVE"}}, Json{{"id", 2}}, "MOD"}),  // no time stamp
+        Json::array({Json{{"status", "CLOSED"}}, Json{{"id", 3}, {"timestamp", 3000}}, "MOD"}),
+    });
+    stub->on("GET", "/main/patient-audit/entity/audit/p1", StubReply::json(Json{{"data", rows}}.dump()));
+    AuditHistoryProvider history("main/patient-audit/entity/audit/p1");
+    ASSERT_TRUE(test::waitFor([&] { return !history.isLoading(); }));
+    ASSERT_EQ(history.audits().size(), 2u);
+    EXPECT_EQ((*history.audits()[1].data)["status"], "CLOSED");
+    EXPECT_EQ(history.feed().size(), 2u);
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, "warning");
+    EXPECT_EQ(toasts.entries[0].description, translatePlural("Rows_not_read", 1));
+    EXPECT_TRUE(printedError("Page item 1 left out: AuditTime: \"timestamp\""));
 }
 
 TEST_F(VisitLookupsTest, AuditHistoryLooksUpNothingWithoutIdsAndEveryIdInPages) {

@@ -106,14 +106,21 @@ TEST_F(EntityJoinTest, MalformedEntityMapRepliesKeepTheFirstPass) {
     EXPECT_TRUE(printed("Error getting entity map: "));
 }
 
-TEST_F(EntityJoinTest, BadItemsFailTheRequestAsAValue) {
-    stub->on("POST", "/main/list", StubReply::json(R"({"data":[1,2]})"));
+// Items of a page the join cannot take are left as they are, and the page's reader leaves them out;
+// a single record the join cannot take fails its request as a value.
+TEST_F(EntityJoinTest, BadItemsAreLeftOutOfTheirPageAndFailASingleRecord) {
+    stub->on("POST", "/main/list",
+             StubReply::json(R"({"data":[1,{"id":"b","practitionerId":{"id":"x"}},{"id":"c","practitionerId":"d1"},2]})"));
     stub->on("POST", "/main/one", StubReply::json(R"({"practitionerId":{"id":"x"}})"));
     RequestHelperSearch<BaseTableId> search{"POST", QUrl(url("/main/list")), Json::object(),
                                             readerOf<BaseTableId>()};
     const auto page = QCoro::waitFor(Crud::requestSearch(search));
-    EXPECT_FALSE(page.isSuccess);
-    EXPECT_FALSE(page.result);
+    EXPECT_TRUE(page.isSuccess);
+    ASSERT_TRUE(page.result);
+    ASSERT_EQ(page.result->data.size(), 2u);
+    EXPECT_EQ(page.result->data[0].id, "b");
+    EXPECT_EQ(page.result->data[1].id, "c");
+    EXPECT_EQ(page.result->leftOut.count, 2);
     RequestHelper<BaseTableId> one{"POST", QUrl(url("/main/one")), Json::object(), readerOf<BaseTableId>()};
     const auto single = QCoro::waitFor(Crud::request(one));
     EXPECT_FALSE(single.isSuccess);

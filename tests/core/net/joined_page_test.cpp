@@ -44,12 +44,19 @@ const RoadCase kRoadCases[] = {
         "visitId":"v1"},{"id":"e2","voided":false,"nurseId":"d7","patientId":"p5"}]})",
      true},
     {"type error in a row", R"({"data":[{"id":"e1","voided":false},{"id":"e2","voided":"no"}]})", true},
+    {"type error in a joined row", R"({"data":[{"id":"e1","voided":false,"patientId":"p1"},
+        {"id":"e2","voided":"no","patientId":"p1"},{"id":"e3","voided":false,"patientId":"p1"}]})",
+     true},
     {"joined record of the wrong shape", R"({"data":[{"id":"e1","voided":false,"locationId":"l2"}]})", true},
     {"required key missing", R"({"data":[{"voided":false}]})", true},
     {"counter of the wrong type", R"({"page":"1","data":[]})", true},
     {"result object", R"({"result":{"id":"e1","voided":false}})", false},
     {"item that is not an object", R"({"data":[{"id":"e1","voided":false},3]})", false},
+    {"items that are not objects, joined", R"({"data":[3,{"id":"e1","voided":false,"patientId":"p1"},null]})", false},
     {"id that is not an id", R"({"data":[{"id":"e1","voided":false,"patientId":true}]})", true},
+    {"ids that are not ids beside rows that read", R"({"data":[{"id":"e1","voided":false,"practitionerId":{}},
+        {"id":"e2","voided":false,"patientId":"p1"}]})",
+     true},
     {"no item list", R"({"page":1,"patientId":"p1"})", false},
 };
 
@@ -101,7 +108,12 @@ protected:
             const ListResponse<Encounter> list = read();
             Json out = Json::array();
             for (const auto& e : list.data) out.push_back(e.toJson());
-            return Json{{"page", list.page}, {"count", list.count}, {"totalCount", list.totalCount}, {"data", out}}
+            return Json{{"page", list.page},
+                        {"count", list.count},
+                        {"totalCount", list.totalCount},
+                        {"data", out},
+                        {"leftOut", list.leftOut.count},
+                        {"firstError", list.leftOut.firstError}}
                 .dump();
         } catch (const std::exception& e) {
             return std::string("error: ") + e.what();

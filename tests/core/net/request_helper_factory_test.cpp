@@ -401,7 +401,7 @@ TEST_F(RequestHelperFactoryTest, WrongShapedRepliesAreUnsuccessfulNotFatal) {
     ASSERT_TRUE(audit.result);
     EXPECT_EQ(audit.result->size(), 1u);
     EXPECT_TRUE(std::any_of(err.begin(), err.end(), [](const std::string& line) {
-        return line.rfind("Audit row 0 left out", 0) == 0;
+        return line.rfind("Page item 0 left out", 0) == 0;
     }));
 }
 

@@ -46,7 +46,12 @@ TEST(SolrResponse, Shapes) {
         {R"({"responseHeader":{}})", true, 0},
         {R"({"response":null})", true, 0},
         {R"({"response":{"numFound":"5","start":0,"numFoundExact":true}})", true, 0},
-        {R"({"response":{"numFound":5,"start":0}})", true, 0},
+        // Older index servers leave "numFoundExact" out.
+        {R"({"response":{"numFound":5,"start":0}})", false, 0},
+        {R"({"response":{"numFound":1,"start":0,"docs":[{"HsTypeSubTypeCode":"7"}]}})", false, 1},
+        {R"({"response":{"numFound":1,"start":0,"numFoundExact":null,"docs":[{"HsTypeSubTypeCode":"7"}]}})", false, 1},
+        {R"({"response":{"numFound":5,"start":0,"numFoundExact":"yes"}})", true, 0},
+        {R"({"response":{"numFound":5,"start":0,"numFoundExact":1}})", true, 0},
         {R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[{"HsTypeSubTypeCode":"7"}]}})", false,
          1},
         {R"({"response":{"numFound":1,"start":0,"numFoundExact":true,"docs":[{"id":"no code"}]}})", true, 0},
@@ -64,6 +69,58 @@ TEST(SolrResponse, Shapes) {
     EXPECT_EQ(counted.numFound, 5);
     EXPECT_EQ(counted.start, 10);
     EXPECT_FALSE(counted.numFoundExact);
+    EXPECT_TRUE(SolrResponse<HsSubType>::fromJson(Json::parse(R"({"response":{"numFound":5,"start":10}})")).numFoundExact);
+}
+
+TEST(SolrResponse, AReplyWithoutTheExactMarkGivesItsDocuments) {
+    const auto r = SolrResponse<DrgDiagnose>::fromJson(Json::parse(
+        std::string(R"({"responseHeader":{"status":0},"response":{"numFound":2,"start":0,"docs":[)") + kDrgDoc1 + "," +
+        kDrgDoc2 + "]}}"));
+    ASSERT_EQ(r.docs.size(), 2u);
+    EXPECT_EQ(r.docs[0].hssubtypecode, "101");
+    EXPECT_EQ(r.numFound, 2);
+    EXPECT_TRUE(r.numFoundExact);
+    EXPECT_EQ(r.toJson()["numFoundExact"], true);
+}
+
+// The index may keep a code as a number: it is read as its shortest decimal text, and a document
+// of text codes writes back as it came.
+TEST(DrgDiagnose, CodesReadAsTextFromNumbers) {
+    struct Case {
+        const char* doc;
+        std::optional<std::string> subType;
+        std::optional<std::string> drgCode;
+    };
+    const Case cases[] = {
+        {R"({"hssubtypecode":20130,"drgcode":"G1"})", "20130", "G1"},
+        {R"({"hssubtypecode":"20130","drgcode":17})", "20130", "17"},
+        {R"({"hssubtypecode":20130.0})", "20130", std::nullopt},
+        {R"({"hssubtypecode":1.5,"drgcode":-3})", "1.5", "-3"},
+        {R"({"hssubtypecode":18446744073709551615})", "18446744073709551615", std::nullopt},
+        {R"({"hssubtypecode":null,"drgcode":null})", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto d = DrgDiagnose::fromJson(Json::parse(c.doc));
+        EXPECT_EQ(d.hssubtypecode, c.subType) << c.doc;
+        EXPECT_EQ(d.drgcode, c.drgCode) << c.doc;
+        EXPECT_EQ(DrgDiagnose::fromJson(d.toJson()).toJson(), d.toJson()) << c.doc;
+    }
+    const Json written = DrgDiagnose::fromJson(Json::parse(R"({"hssubtypecode":20130})")).toJson();
+    EXPECT_EQ(written["hssubtypecode"], "20130");
+    EXPECT_EQ(keysOf(written), keysOf(DrgDiagnose::fromJson(Json::parse(kDrgDoc1)).toJson()));
+    for (const char* bad : {R"({"hssubtypecode":true})", R"({"hssubtypecode":["20130"]})", R"({"drgcode":{}})"}) {
+        try {
+            (void)DrgDiagnose::fromJson(Json::parse(bad));
+            ADD_FAILURE() << bad;
+        } catch (const RecordReadError& e) {
+            EXPECT_EQ(e.expected(), "text or number") << bad;
+        }
+    }
+    // The parsed-reply road reads them alike.
+    const auto page = readRecordList<DrgDiagnose>(R"([{"hssubtypecode":20130},{"hssubtypecode":"7"}])");
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].hssubtypecode, "20130");
+    EXPECT_EQ(page[1].hssubtypecode, "7");
 }
 
 TEST(SolrResponse, UnknownKindFailsEvenWithoutDocs) {

@@ -386,10 +386,13 @@ TEST_F(PharmacyRepoTest, AFailedSearchIsHandedBackWithoutAnErpRead) {
     EXPECT_EQ(page.totalPage, 0);
     EXPECT_EQ(page.totalCount, 0);
     EXPECT_TRUE(erpCalls().empty());
-    // A line of the wrong shape fails the search instead of the program.
+    // A line of the wrong shape leaves its prescription out instead of failing the program.
     stub->on("POST", "/pharmacy/prescription/search", StubReply::json(R"({"data":[{"details":[{"odooId":"7"}]}]})"));
     const auto wrong = QCoro::waitFor(pharmacy.searchPrescription(filter));
-    EXPECT_FALSE(wrong.isSuccess);
+    EXPECT_TRUE(wrong.isSuccess);
+    ASSERT_TRUE(wrong.result);
+    EXPECT_TRUE(wrong.result->data.empty());
+    EXPECT_EQ(wrong.result->leftOut.count, 1);
     EXPECT_TRUE(erpCalls().empty());
 }
 

@@ -111,7 +111,7 @@ TEST_F(CalendarSlotCellsTest, CellsTakeTheirGeometryAndLookFromDurationStatusAnd
     EXPECT_FALSE(full->isShort());
     EXPECT_EQ(full->label("slotBadge")->text(), "30 min");
     EXPECT_EQ(full->label("slotStart")->text(), "11:00");
-    EXPECT_EQ(full->label("slotAge")->text(), QString::fromUtf8("34 нас"));
+    EXPECT_EQ(full->label("slotAge")->text(), QStringLiteral("34 yrs"));
     EXPECT_EQ(full->label("slotGender")->text(), translate("Female"));
     EXPECT_EQ(full->textColor(), QColor::fromRgba(0xFF2B4399));
     EXPECT_EQ(full->label("slotName")->property("calendarCell").toString(), "fulfilled");
@@ -155,6 +155,57 @@ TEST_F(CalendarSlotCellsTest, CellsTakeTheirGeometryAndLookFromDurationStatusAnd
     auto* span = shown(new RenderEmptySlot(DateTime::local(2024, 5, 1, 11, 0), slotAt(DateTime::local(2024, 5, 1, 11, 0)),
                                            {}, 30, {}));
     EXPECT_EQ(span->spanLabel()->text(), "11:00-11:30");
+}
+
+// Three bookings share a 170 px column: each cell is 57 px wide. Its texts are cut with an
+// ellipsis (the whole text as tooltip) instead of asking for more room than the cell has; a
+// very short booking keeps one line's height; a status without a colour of its own is filled.
+TEST_F(CalendarSlotCellsTest, ANarrowCellCutsItsTextsAndKeepsALinesHeight) {
+    const char* booked = R"({"id":"ap1","status":"FINISHED","patient":{"id":"p1","firstName":"Solongo","lastName":"Tsetseg",)"
+                         R"("phone":"99119911","gender":"FEMALE","age":34}})";
+    for (const int duration : {15, 30}) {
+        SCOPED_TRACE(duration);
+        auto* cell = new AppointmentCalendarSlot(duration, appointment(booked), slotAt(DateTime::local(2024, 5, 1, 11, 0)));
+        cell->setParent(window_.get());
+        cell->resize(57, cell->isShort() ? cell->height() : 125);
+        cell->show();
+        test::settle();
+        EXPECT_LE(cell->hover()->minimumSizeHint().width(), 57) << "the cell's texts never widen it";
+        for (QLabel* label : cell->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->objectName().startsWith(QStringLiteral("hover"))) continue;
+            EXPECT_LE(label->minimumSizeHint().width(), label->width()) << label->objectName().toStdString();
+            for (const QString& line : label->text().split(u'\n'))
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+                    << label->objectName().toStdString() << " " << line.toStdString();
+        }
+        QLabel* name = cell->label("slotName");
+        EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+        const Json written = appointment(booked).patient->toJson();
+        EXPECT_EQ(name->toolTip(), QString::fromStdString(written.value("nameSm", std::string()))) << "the whole name";
+        EXPECT_EQ(cell->background(), QColor::fromRgba(theme::appointment::statusFallback)) << "FINISHED has no colour";
+        delete cell;
+    }
+    // Room for one line of text however short the booking.
+    auto* tiny = new AppointmentCalendarSlot(2, appointment(booked), slotAt(DateTime::local(2024, 5, 1, 11, 0)));
+    EXPECT_GE(tiny->height(), QFontMetrics(tiny->label("slotName")->font()).height());
+    delete tiny;
+    // A cell wide enough shows every text whole, without a tooltip.
+    auto* wide = shown(new AppointmentCalendarSlot(30, appointment(booked), slotAt(DateTime::local(2024, 5, 1, 11, 0))));
+    EXPECT_EQ(wide->label("slotPhone")->text(), "99119911");
+    EXPECT_TRUE(wide->label("slotPhone")->toolTip().isEmpty());
+    delete wide;
+}
+
+// The age in the interface language, through its key: the Mongolian word for word.
+TEST_F(CalendarSlotCellsTest, TheAgeFollowsTheInterfaceLanguage) {
+    const char* booked = R"({"id":"ap1","status":"BOOKED","patient":{"id":"p1","age":56}})";
+    for (const auto& [language, age] : {std::pair{"en", QStringLiteral("56 yrs")}, std::pair{"mn", QStringLiteral("56 нас")}}) {
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        auto* cell = shown(new AppointmentCalendarSlot(30, appointment(booked), slotAt(DateTime::local(2024, 5, 1, 11, 0))));
+        EXPECT_EQ(cell->label("slotAge")->text(), age) << language;
+        delete cell;
+    }
+    Translator::instance().setLanguage("en");
 }
 
 TEST_F(CalendarSlotCellsTest, TheBookedMenuAndHoverCardFollowTheBooking) {

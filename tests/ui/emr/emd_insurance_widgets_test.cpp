@@ -14,6 +14,7 @@
 #include "core/directory/practitioner.h"
 #include "core/emr/record_contexts.h"
 #include "core/orders/emd_repo.h"
+#include "core/store/asset_root.h"
 #include "core/store/translator.h"
 #include "support/date_picking.h"
 #include "support/recording_notifier.h"
@@ -269,6 +270,36 @@ TEST_F(EmdInsuranceWidgetsTest, TheButtonShowsTheStatusAndNeedsAPrimaryDiagnosis
     EXPECT_EQ(toasts.entries[0].kind, "info");
     EXPECT_EQ(toasts.entries[0].description, "Please_choose_primary_diagnoses");
     EXPECT_EQ(shown<EmdListDialog>("emdListDialog"), nullptr);
+}
+
+// The caption is a translation key: English in the English interface, the Mongolian words as
+// they stand in the Mongolian one.
+TEST_F(EmdInsuranceWidgetsTest, TheButtonCaptionFollowsTheInterfaceLanguage) {
+    setAssetRoot({});
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    struct Case {
+        const char* language;
+        const char* reply;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"en", R"({"data":[]})", "Create list"},
+        {"en", R"({"data":[{"id":"l1","confirmDoctorId":"d3","sent":true}]})", "List sent"},
+        {"mn", R"({"data":[]})", "Лист үүсгэх"},
+        {"mn", R"({"data":[{"id":"l1"}]})", "Лист үүссэн"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.reply);
+        Translator::instance().setLanguage(c.language);
+        stub->on("POST", "/emd/list/search", StubReply::json(c.reply));
+        auto* button = new EmrEmdListCreateBtn("v1", [] { return std::optional<Patient>(); }, std::nullopt, window_.get());
+        button->show();
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        delete button;
+    }
+    Translator::instance().setLanguage("en");
 }
 
 TEST_F(EmdInsuranceWidgetsTest, TheStripPaintsTheProcessSteps) {

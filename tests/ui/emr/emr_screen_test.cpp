@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,7 +24,10 @@
 #include "support/wait_for.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_scope.h"
+#include "ui/emr/emr_header.h"
 #include "ui/emr/emr_screen.h"
+#include "ui/emr/form_explorer.h"
+#include "ui/emr/record_explorer.h"
 #include "ui/frame/my_app.h"
 #include "ui/frame/router_view.h"
 #include "ui/screens.h"
@@ -174,6 +179,53 @@ TEST_F(EmrScreenTest, ARefreshMarkReloadsEveryOpenScreenOfTheShownVisit) {
     EXPECT_EQ(stub->requestsTo("GET", "/main/visit/v2").size(), 2u);
     EXPECT_EQ(stub->requestsTo("GET", "/main/visit/v3").size(), 0u);
     EXPECT_FALSE(app().refreshPaths().contains(QStringLiteral("/emr-home")));
+}
+
+// At the workstation's smallest window the record keeps the window's size: the explorer and the
+// side column share the width in a splitter that holds each at its least width, nothing scrolls
+// sideways, and the header's controls are one height and stay inside the window.
+TEST_F(EmrScreenTest, AtTheSmallestWindowThePanesShareTheWidthAndNothingGrowsTheWindow) {
+    QWidget& window = mounted_->window();
+    window.resize(1280, 800);
+    test::settle();
+    EmrScreen* s = openRecord();
+    ASSERT_NE(s, nullptr);
+    finish(s);
+    for (int pass = 0; pass < 5; ++pass) test::settle();
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+
+    QSplitter* panes = s->panes();
+    ASSERT_NE(panes, nullptr);
+    ASSERT_EQ(panes->count(), 2);
+    EXPECT_EQ(panes->widget(0), s->explorer());
+    EXPECT_EQ(panes->widget(1), s->formExplorer());
+    EXPECT_GE(s->explorer()->width(), EmrScreen::kExplorerMinWidth);
+    EXPECT_GE(s->formExplorer()->width(), EmrScreen::kSideColumnMinWidth);
+    EXPECT_EQ(s->formExplorer()->width(), int(FormExplorer::kInitialWidth));
+    EXPECT_FALSE(s->formExplorer()->handle()->isVisible());  // the splitter's handle is the drag edge
+    auto* scroll = s->findChild<QScrollArea*>(QStringLiteral("emrScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LE(panes->width(), scroll->viewport()->width());
+
+    // The handle moves the border, never past a pane's least width.
+    const int both = s->explorer()->width() + s->formExplorer()->width();
+    panes->setSizes({both - 100, 100});
+    test::settle();
+    EXPECT_EQ(s->formExplorer()->width(), EmrScreen::kSideColumnMinWidth);
+    EXPECT_EQ(s->formExplorer()->columnWidth(), EmrScreen::kSideColumnMinWidth);
+    panes->setSizes({100, both - 100});
+    test::settle();
+    EXPECT_EQ(s->explorer()->width(), EmrScreen::kExplorerMinWidth);
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+
+    const QRect inside = window.rect();
+    for (const QString& name : s->header()->shownControls()) {
+        auto* control = s->header()->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        EXPECT_EQ(control->height(), 24) << name.toStdString();
+        EXPECT_TRUE(inside.contains(QRect(control->mapTo(&window, QPoint(0, 0)), control->size()))) << name.toStdString();
+    }
 }
 
 TEST_F(EmrScreenTest, AHandedInRecordStateIsUsedAndOutlivesTheScreen) {

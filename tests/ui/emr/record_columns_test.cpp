@@ -8,7 +8,9 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,46 @@ TEST_F(RecordColumnsTest, ThePlusOverTheDateOpensTheFormAndItsSaveShowsAtOnce) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(strip->dateItem(), &leave);
     EXPECT_FALSE(strip->addPanel()->isVisible());
+}
+
+// Where the column is narrower than one line of values the strip wraps and grows down; nothing
+// scrolls sideways, nothing is cut, and a value that starts a line has no line before it.
+TEST_F(RecordColumnsTest, TheStripWrapsItsValuesInANarrowColumnAndKeepsOneLineInAWideOne) {
+    auto* column = new QWidget(window_.get());
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new PatientVitalSign(
+        "pa1", Json::parse(R"({"sys":"141","dia":"92","pulse":"72","bmi":"22.5","t":"36.6","tu":"°C","rr":"18",
+                                "dateCreated":"2025-03-07T10:00:00"})"),
+        std::nullopt, column);
+    layout->addWidget(strip);
+    layout->addStretch(1);
+    window_->setCentralWidget(column);
+    EXPECT_TRUE(strip->findChildren<QScrollArea*>().isEmpty());
+    const int oneLine = strip->sizeHint().width();
+    struct Case {
+        int width;
+        bool wraps;
+    };
+    for (const Case& c : {Case{oneLine + 40, false}, Case{300, true}, Case{160, true}}) {
+        SCOPED_TRACE(c.width);
+        window_->setFixedWidth(c.width);
+        test::settle();
+        ASSERT_EQ(strip->width(), c.width);
+        if (c.wraps) EXPECT_GT(strip->height(), PatientVitalSign::kHeight);
+        else EXPECT_EQ(strip->height(), PatientVitalSign::kHeight);
+        for (const char* key : {"Date", "BP", "Pulse", "Temp", "BMI", "RR"}) {
+            auto* value = strip->findChild<QLabel*>(QStringLiteral("vitalValue:") + QLatin1String(key));
+            ASSERT_TRUE(value) << key;
+            EXPECT_TRUE(value->isVisibleTo(strip)) << key;
+            const QRect shown(value->mapTo(strip, QPoint(0, 0)), value->size());
+            EXPECT_TRUE(strip->rect().contains(shown)) << key;
+            EXPECT_GE(value->width(), value->sizeHint().width()) << key;
+        }
+        const QMargins edge = strip->findChild<QWidget*>("vitalSignLine")->layout()->contentsMargins();
+        for (auto* line : strip->findChildren<VitalSplitter*>())
+            EXPECT_EQ(line->isVisibleTo(strip), line->parentWidget()->x() > edge.left());
+    }
 }
 
 TEST_F(RecordColumnsTest, APictureOfTheStrip) {

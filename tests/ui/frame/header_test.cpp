@@ -32,6 +32,7 @@
 #include "ui/frame/messenger_list.h"
 #include "ui/frame/notification_list.h"
 #include "ui/frame/main_layout.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -304,6 +305,32 @@ TEST_F(HeaderTest, MainLayoutStacksHeaderEmptySubHeaderShadowAndContent) {
     inner->setFixedHeight(40);
     SubHeader withContent(inner);
     EXPECT_EQ(withContent.sizeHint().height(), 8 + 40 + 1 + 8);
+}
+
+// The patient field keeps the height it needs inside the 56 px bar, centred 13 px from the top,
+// with the application's stylesheet of either theme; the window does not grow for it.
+TEST_F(HeaderTest, ThePatientFieldFitsTheBarUnsqueezedInBothThemes) {
+    for (const EThemeMode mode : {EThemeMode::light, EThemeMode::dark}) {
+        theme::apply(*qApp, mode);
+        MainLayout& layout = mount();
+        test::settle();
+        AppPatientField* field = header().patientField();
+        EXPECT_EQ(header().height(), 56);
+        EXPECT_EQ(layout.size(), QSize(1200, 800));
+        EXPECT_EQ(field->pos().y(), 13);
+        EXPECT_LE(field->minimumSizeHint().height(), 56 - 2 * 13) << int(mode);
+        const QList<QWidget*> parts = field->findChildren<QWidget*>() << field;
+        for (QWidget* part : parts) {
+            if (!part->isVisible() || !part->layout() && !qobject_cast<QLineEdit*>(part)) continue;
+            EXPECT_GE(part->height(), part->minimumSizeHint().height()) << int(mode) << " " << qPrintable(part->objectName());
+        }
+        EXPECT_LE(field->mapTo(&header(), QPoint(0, field->height())).y(), 56);
+        layout_.reset();
+        test::settle();
+    }
+    // Back to the light tokens without the stylesheet, as the other tests run.
+    theme::apply(*qApp, theme::lightTokens());
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(HeaderTest, ClosedHeaderIsLeftAloneByLateReplies) {

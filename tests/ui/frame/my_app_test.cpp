@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 
 #include "core/app/programs/program_runner.h"
 #include "core/app/setup_dependencies.h"
@@ -69,6 +70,34 @@ TEST_F(MyAppTest, StoredLanguageDecidesTheStartLanguage) {
     EXPECT_EQ(pageText("pendingScreenNote"), "Бэлэн болоогүй");
     app().changeLanguage("mn");
     EXPECT_EQ(pref_->getLanguage(), "mn");
+}
+
+TEST_F(MyAppTest, ALanguageSwitchRetranslatesTheFixedTextsShown) {
+    mount("/auth/welcome_screen");
+    ASSERT_EQ(his::Translator::instance().language(), "en");
+    his::Translator::instance().install(
+        "en", {{"Total", "Total"}, {"Search", "Search"}, {"Sum", "Total"}, {"Done", "Finished"}, {"Over", "Finished"}});
+    his::Translator::instance().install(
+        "mn", {{"Total", "Нийт"}, {"Search", "Хайх"}, {"Sum", "Дүн"}, {"Done", "Дууссан"}, {"Over", "Өнгөрсөн"}});
+    auto* fixed = new QLabel(his::translate("Total"), window_.get());
+    auto* search = new QLabel(his::translate("Search"), window_.get());
+    auto* finished = new QLabel(his::translate("Done"), window_.get());
+    auto* record = new QLabel(QStringLiteral("Мөнхбат"), window_.get());
+    auto* field = new QLineEdit(window_.get());
+    field->setPlaceholderText(his::translate("Search"));
+    field->setText(his::translate("Total"));  // what was typed stays
+    app().changeLanguage("mn");
+    // "Total" is the text of two keys: the key named as it reads decides.
+    EXPECT_EQ(fixed->text(), "Нийт");
+    // "Finished" is the text of two keys, neither named so: it cannot be told, so it stays.
+    EXPECT_EQ(finished->text(), "Finished");
+    EXPECT_EQ(search->text(), "Хайх");
+    EXPECT_EQ(field->placeholderText(), "Хайх");
+    EXPECT_EQ(field->text(), "Total");
+    EXPECT_EQ(record->text(), "Мөнхбат");
+    app().changeLanguage("en");
+    EXPECT_EQ(field->placeholderText(), "Search");
+    EXPECT_EQ(fixed->text(), "Total");
 }
 
 TEST(WebViewTitleBar, OnlyAWholeWindowIdSelectsTheTitleBar) {

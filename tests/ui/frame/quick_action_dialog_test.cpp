@@ -9,8 +9,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/route_table.h"
 #include "core/app/quick_action_provider.h"
+#include "core/app/tab_controller.h"
+#include "core/store/translator.h"
 #include "core/base/delay_timer.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -78,6 +82,50 @@ TEST_F(QuickActionDialogTest, AtTextSearchesTheServerAndShowsTheHitsByKind) {
     palette->leave();
     test::settle();
     EXPECT_TRUE(shown.isReady());
+}
+
+// "/vis" typed into the field lists the visit list (by its menu title) and the visit creation (by
+// its path) among the route table's screens; a tap opens the screen's tab and closes the palette;
+// a text nothing matches shows the "nothing found" line.
+TEST_F(QuickActionDialogTest, SlashTextListsTheScreensAndOpensTheChosenOneInATab) {
+    // The program's route table, as the main window registers it.
+    AppProvider::setRouteFactory([](const AppProvider& app) { return routes::appRoutes(app); });
+    providers_ = std::make_unique<AppProviders>();
+    providers_->makeCurrent();
+    TabController tabs;
+    tabs.makeActive();
+    auto* palette = new QuickActionDialog(window_.get());
+    auto shown = showModal(palette);
+    test::settle();
+    auto* nothing = palette->findChild<QLabel*>("paletteNothingFound");
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->isVisible());
+    QTest::keyClicks(palette->searchField(), QStringLiteral("/vis"));
+    test::settle();
+    auto* visits = palette->findChild<QAbstractButton*>("paletteScreen_/reception");
+    ASSERT_TRUE(visits);
+    EXPECT_EQ(visits->findChild<QLabel*>("menuRowText")->text(), translate("Visit_list") + "  /reception");
+    auto* create = palette->findChild<QAbstractButton*>("paletteScreen_/visit-create");
+    ASSERT_TRUE(create);
+    EXPECT_FALSE(palette->findChild<QAbstractButton*>("paletteScreen_/lab/dashboard"));
+    EXPECT_FALSE(nothing->isVisible());
+
+    QTest::keyClicks(palette->searchField(), QStringLiteral("zzz"));
+    test::settle();
+    EXPECT_FALSE(palette->findChild<QAbstractButton*>("paletteScreen_/reception"));
+    EXPECT_TRUE(nothing->isVisible());
+    EXPECT_EQ(nothing->text(), "Nothing found");
+
+    palette->searchField()->setText(QStringLiteral("/visit-c"));
+    test::settle();
+    create = palette->findChild<QAbstractButton*>("paletteScreen_/visit-create");
+    ASSERT_TRUE(create);
+    QTest::mouseClick(create, Qt::LeftButton);
+    test::settle();
+    EXPECT_TRUE(shown.isReady());
+    ASSERT_EQ(tabs.tabs().size(), 1u);
+    EXPECT_EQ(tabs.tabs()[0].path, "/visit-create");
+    EXPECT_EQ(tabs.tabs()[0].titleKey(), "Visit_create");
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "core/base/delay_timer.h"
 #include "support/app_fixture.h"
 #include "support/wait_for.h"
+#include "ui/frame/my_app.h"
+#include "ui/frame/router_view.h"
 #include "ui/frame/tab_navigation.h"
 #include "ui/frame/quick_action_dialog.h"
 
@@ -16,6 +18,8 @@
 #include <QTest>
 #include "core/store/connectivity.h"
 #include "core/store/connectivity_monitor.h"
+#include "core/store/asset_root.h"
+#include "core/store/translator.h"
 
 using namespace his;
 
@@ -95,6 +99,38 @@ TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork)
     EXPECT_FALSE(nav()->isOffline());
 }
 
+TEST_F(TabNavigationTest, AClosedTabEndsItsScreenAndARouteOutsideTheShellOpensInTheFrame) {
+    ScopedClock clock(test::appFixtureNow());
+    mountWithTabs(1);
+    ASSERT_TRUE(nav());
+    QPointer<QWidget> triage = window_->routerView()->currentPage();
+    nav()->tabs().navigate(2);
+    test::settle();
+    QPointer<QWidget> icu = window_->routerView()->currentPage();
+    ASSERT_TRUE(triage && icu);
+    ASSERT_NE(triage, icu);
+    nav()->closeTabNow(2);
+    test::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(icu) << "the closed tab's screen is gone with it";
+    EXPECT_TRUE(triage) << "an open tab's screen stays";
+
+    // The theatre queue lies outside the shell: it opens with the sidebar, header and tabs around it.
+    router().go(QStringLiteral("/ot-queue"));
+    test::settle();
+    QWidget* page = window_->routerView()->currentPage();
+    ASSERT_TRUE(page);
+    for (const char* part : {"sideBar", "header", "tabNavigation"}) {
+        auto* w = window_->findChild<QWidget*>(QLatin1String(part));
+        ASSERT_TRUE(w) << part;
+        EXPECT_TRUE(w->isVisible()) << part;
+    }
+    EXPECT_TRUE(window_->findChild<QWidget*>("shellView")->isAncestorOf(page));
+    router().go(QStringLiteral("/dashboard"));
+    test::settle();
+    EXPECT_TRUE(window_->findChild<QWidget*>("sideBar")->isVisible());
+}
+
 TEST_F(TabNavigationTest, ChipCountsTheElapsedTime) {
     TabModel tab;
     tab.title = "Visit";
@@ -132,6 +168,48 @@ TEST_F(TabNavigationTest, RefreshAsksTheScreenToReloadAndCloseAllKeepsTheCurrent
     ASSERT_EQ(nav()->tabs().tabs().size(), 1u);
     EXPECT_EQ(nav()->tabs().tabs()[0].path, "/emergency-triage?x=1");
     EXPECT_FALSE(nav()->findChild<QWidget*>("tabChip_0")->findChild<QAbstractButton*>("tabChipClose"));
+}
+
+// Three tabs stored as "Dashboard" (the first tab of a sign-in and two menu entries of that title)
+// show their screens' own titles; a switch of the language retitles the chips and the banner.
+TEST_F(TabNavigationTest, EachScreensTabHasATitleOfItsOwnThatFollowsALanguageSwitch) {
+    ScopedClock clock(test::appFixtureNow());
+    setAssetRoot({});
+    ASSERT_TRUE(UtilsLocalization::initLanguages());
+    pref_->setLanguage("en");
+    storeSession(nowSeconds() + 3600);
+    pref_->setNavigationTabs(Json::parse(R"j([{"title":"Dashboard","path":"/outpatient"},
+                                              {"title":"Dashboard","path":"/appointment-dashboard"},
+                                              {"title":"Dashboard","path":"/dashboard"},
+                                              {"title":"EMR (Bat)","path":"/emr-home?visitId=1"}])j"));
+    pref_->setNavigationCurrentTab(2);
+    mount(QStringLiteral("/dashboard"));
+    test::settle();
+    ASSERT_TRUE(nav());
+    const auto titles = [&] {
+        QStringList out;
+        for (int i = 0; i < 4; ++i) out << nav()->findChild<QWidget*>(QStringLiteral("tabChip_%1").arg(i))
+                                               ->findChild<QLabel*>("tabChipTitle")->toolTip();
+        return out;
+    };
+    auto* banner = nav()->findChild<QLabel*>("offlineBanner");
+    auto* closeAll = nav()->findChild<QWidget*>("closeAllTabs");
+    ASSERT_TRUE(banner && closeAll);
+    EXPECT_EQ(titles(), (QStringList{"Outpatient", "Appointment dashboard", "Dashboard", "EMR (Bat)"}));
+    EXPECT_EQ(banner->text(), "Online");
+    EXPECT_EQ(closeAll->toolTip(), Translator::instance().tr("Close_all_tabs"));
+
+    app().changeLanguage(QStringLiteral("mn"));
+    test::settle();
+    EXPECT_EQ(titles(), (QStringList{"Амбулатори", "Цаг захиалгын самбар", "Хянах самбар", "EMR (Bat)"}));
+    EXPECT_EQ(banner->text(), "Сүлжээнд холбогдсон");
+    EXPECT_EQ(closeAll->toolTip(), Translator::instance().table("mn").value("Close_all_tabs"));
+    network->setKinds({QStringLiteral("none")});
+    test::settle();
+    EXPECT_EQ(banner->text(), "Сүлжээгүй");
+    app().changeLanguage(QStringLiteral("en"));
+    test::settle();
+    EXPECT_EQ(banner->text(), "Offline");
 }
 
 TEST_F(TabNavigationTest, CtrlKOpensThePaletteWhoseRegistrationActionOpensItsTab) {

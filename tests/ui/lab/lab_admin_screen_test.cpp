@@ -18,6 +18,7 @@
 #include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
+#include "support/narrow_frame.h"
 #include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -113,7 +114,8 @@ TEST_F(LabAdminScreenTest, TenTabsInTheSettingsPagesOrderOverTheirViews) {
     EXPECT_EQ(tabs->tabText(6), translate("Lab_setting_tab_analyze"));
     EXPECT_TRUE(tabs->usesScrollButtons());
     ASSERT_EQ(screen->pages()->count(), 10);
-    EXPECT_EQ(screen->pages()->height(), 900 - 200);
+    // The pages fill the screen under the tab band.
+    EXPECT_EQ(screen->pages()->mapTo(screen, QPoint(0, screen->pages()->height())).y(), screen->height());
     EXPECT_TRUE(qobject_cast<LabTypeTable*>(screen->view(0)));
     EXPECT_TRUE(qobject_cast<LabEquipmentTable*>(screen->view(3)));
     EXPECT_TRUE(qobject_cast<LabMakerTable*>(screen->view(5)));
@@ -126,6 +128,21 @@ TEST_F(LabAdminScreenTest, TenTabsInTheSettingsPagesOrderOverTheirViews) {
     test::settle();
     EXPECT_EQ(screen->currentTab(), 6);
     EXPECT_EQ(screen->pages()->currentIndex(), 6);
+}
+
+// Every tab of the settings at the smallest window beside the open sidebar: the window keeps
+// its size.
+TEST_F(LabAdminScreenTest, EveryTabFitsTheSmallestWindow) {
+    window_ = std::make_unique<QMainWindow>();
+    auto* screen = new LabAdminScreen(window_.get());
+    test::placeInNarrowFrame(*window_, screen);
+    EXPECT_TRUE(waitForReplies());
+    for (int tab = 0; tab < screen->tabBar()->count(); ++tab) {
+        screen->tabBar()->setCurrentIndex(tab);
+        EXPECT_TRUE(waitForReplies());
+        test::settleLayout(window_.get());
+        EXPECT_EQ(window_->size(), test::kSmallestWindow) << tab;
+    }
 }
 
 TEST_F(LabAdminScreenTest, ItsMarkWhileCurrentReloadsEveryTableToItsFirstPageAndKeepsTheTab) {

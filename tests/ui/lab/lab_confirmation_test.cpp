@@ -1,21 +1,26 @@
 // The result confirmation screen on the stub: the bare tiles and their dialog, the matrix switch,
 // the matrix's cells, marks, counters, sort and the long press on a patient, the result area
 // following the window and the sidebar, and a picture of the matrix.
+#include <memory>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QFontMetrics>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "core/app/side_bar_provider.h"
 #include "core/base/delay_timer.h"
 #include "support/dialog_window_fixture.h"
+#include "support/narrow_frame.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
@@ -124,8 +129,8 @@ TEST_F(LabConfirmationTest, BareTilesOpenTheDetailDialogAndTheSwitchBringsTheMat
     EXPECT_FALSE(cell("Натри", 0)->confirmed());
     EXPECT_FALSE(cell("Натри", 1)->hasLine());
     EXPECT_TRUE(cell("Натри", 1)->toolTip().isEmpty());
-    EXPECT_EQ(matrix()->box()->height(), 630) << "70 % of the window";
-    EXPECT_EQ(matrix()->resultArea()->width(), 900) << "the window less 500 with the sidebar open";
+    // The result area takes the width the patient column leaves.
+    EXPECT_EQ(matrix()->resultArea()->width(), matrix()->box()->width() - LabConfirmMatrixScreen::kPatientWidth);
 }
 
 TEST_F(LabConfirmationTest, CellsRowsAndTheAllBoxMarkAndTheCountersFollow) {
@@ -219,21 +224,48 @@ TEST_F(LabConfirmationTest, ALongPressOnAPatientWithoutAnIdOpensTheHistoryWithAn
     EXPECT_TRUE(screen->provider().retestKeys().empty()) << "the hold is no tap";
 }
 
-TEST_F(LabConfirmationTest, TheResultAreaFollowsTheSidebarAndTheWindow) {
-    SideBarProvider bar;
-    auto* own = new LabConfirmMatrixScreen(screen->provider(), &bar, screen->body());
-    screen->body()->addWidget(own);
-    screen->body()->setCurrentWidget(own);
-    test::settle();
-    EXPECT_EQ(own->resultArea()->width(), 900);
-    bar.toggleSideBar();
-    EXPECT_EQ(own->resultArea()->width(), 1098) << "less 302 with the sidebar closed";
-    window_->resize(1600, 800);
-    test::settle();
-    EXPECT_EQ(own->resultArea()->width(), window_->width() - 302) << "it follows the window";
-    EXPECT_EQ(own->box()->height(), int(window_->height() * 0.7));
-    EXPECT_NE(own->box()->height(), 630);
-    delete own;
+// Thirty analyses (2,100 px of columns) at the smallest window, with the sidebar open and folded:
+// the window keeps its size however often the matrix is built again; the columns scroll inside
+// the result area, whose headings stay inside their columns.
+TEST_F(LabConfirmationTest, AWideMatrixScrollsInsideItsAreaAndNeverWidensTheWindow) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i) {
+        if (i) lines += ",";
+        lines += R"({"id":"w)" + std::to_string(i) + R"(","nameMn":"Гемоглобинометрийн шинжилгээ )" + std::to_string(i) +
+                 R"(","result":"1","status":{"nameMn":"баталгаажсан"}})";
+    }
+    stub->on("POST", kLines, StubReply::json(R"([{"visitId":"v1","data":[)" + lines + "]}]"));
+    for (const int sideBar : {240, 72}) {
+        SCOPED_TRACE(sideBar);
+        auto frame = std::make_unique<QMainWindow>();
+        auto* own = new LabConfirmation(frame.get());
+        test::placeInNarrowFrame(*frame, own, sideBar);
+        ASSERT_TRUE(test::waitFor([&] { return own->tiles().size() == 3; }, 5000));
+        QTest::mouseClick(own->matrixSwitch(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitFor([&] { return own->matrix()->columnNames().size() == 30; }, 5000));
+        ASSERT_TRUE(waitForReplies());
+        test::settleLayout(frame.get());
+        EXPECT_EQ(frame->size(), test::kSmallestWindow);
+        QScrollArea* area = own->matrix()->resultArea();
+        EXPECT_GT(area->horizontalScrollBar()->maximum(), 0) << "the columns scroll inside the area";
+        EXPECT_LE(area->mapTo(frame.get(), QPoint(area->width(), 0)).x(), frame->width());
+        for (int round = 0; round < 3; ++round) {
+            own->provider().toggleAll();  // every mark flips: the matrix is built again
+            test::settleLayout(frame.get());
+            EXPECT_EQ(frame->size(), test::kSmallestWindow) << round;
+        }
+        const auto headings = area->findChildren<QLabel*>(QStringLiteral("labConfirmColumnName"));
+        ASSERT_EQ(headings.size(), 30);
+        const QFontMetrics metrics(headings[0]->font());
+        for (QLabel* heading : headings) {
+            const QStringList shown = heading->text().split(u'\n');
+            EXPECT_LE(shown.size(), 2);
+            for (const QString& line : shown) EXPECT_LE(metrics.horizontalAdvance(line), heading->width()) << line.toStdString();
+        }
+        EXPECT_TRUE(headings[0]->text().endsWith(QChar(0x2026))) << headings[0]->text().toStdString();
+        frame.reset();
+        test::settle();
+    }
     ASSERT_TRUE(waitForReplies());
 }
 

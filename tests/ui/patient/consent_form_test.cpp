@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
 #include "core/base/clock.h"
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
@@ -83,7 +85,7 @@ TEST_F(ConsentFormTest, TheCardShowsTheTextTheDatesTheTickTheFieldsAndThePad) {
     ConsentForm* form = openForm(QStringLiteral("<p>Terms of care</p>"), {});
     EXPECT_TRUE(form->content()->isVisible());
     EXPECT_TRUE(form->content()->toPlainText().contains("Terms of care"));
-    EXPECT_EQ(form->findChild<QLabel*>("consentDate")->text(), QStringLiteral("2025 оны 3-р сарын 7"));
+    EXPECT_EQ(form->findChild<QLabel*>("consentDate")->text(), QStringLiteral("March 7, 2025"));  // the English interface
     EXPECT_TRUE(form->findChild<QLabel*>("consentUpdated")->text().endsWith(" : 2025-03-01"));
     EXPECT_EQ(form->pad()->parentWidget()->size(), QSize(400, 200));
     for (const char* field : {"consentRelation", "consentFamilyMember"})
@@ -95,6 +97,26 @@ TEST_F(ConsentFormTest, TheCardShowsTheTextTheDatesTheTickTheFieldsAndThePad) {
     EXPECT_TRUE(form->tick()->value());
     QTest::mouseClick(form->tick(), Qt::LeftButton);
     EXPECT_FALSE(form->controller().accepted());
+}
+
+// The date is written in the interface language and follows a switch made while the form is open.
+TEST_F(ConsentFormTest, TheDateFollowsTheInterfaceLanguage) {
+    AppProviders providers;
+    providers.makeCurrent();
+    ConsentForm* form = openForm(QStringLiteral("<p>Terms of care</p>"), {});
+    stub->on("GET", "/main/consent-form/c9", StubReply::json(R"({"id":"c9","content":"<p>Embedded terms</p>"})"));
+    PatientConsent view(std::string("c9"), {}, &window_);
+    auto* date = form->findChild<QLabel*>("consentDate");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->text(), QStringLiteral("March 7, 2025"));
+    providers.app().changeLanguage(QStringLiteral("mn"));
+    EXPECT_EQ(date->text(), QStringLiteral("2025 оны 3-р сарын 7"));
+    EXPECT_EQ(view.dateLabel()->text(), QStringLiteral("2025 оны 03-р сарын 07"));
+    providers.app().changeLanguage(QStringLiteral("en"));
+    EXPECT_EQ(date->text(), QStringLiteral("March 7, 2025"));
+    EXPECT_EQ(view.dateLabel()->text(), QStringLiteral("March 07, 2025"));
+    delete form;
+    ASSERT_TRUE(waitForReplies());
 }
 
 TEST_F(ConsentFormTest, ASavedFormUploadsTheCardAsPngClosesWithTheNameAndLeavesNoCapture) {
@@ -176,7 +198,7 @@ TEST_F(ConsentFormTest, TheEmbeddedViewShowsThePadOnlyWhileTickedAndDatesWithLea
     view.show();
     ASSERT_TRUE(his::test::waitFor([&] { return view.controller().consent().has_value(); }, 5000));
     EXPECT_TRUE(view.content()->toPlainText().contains("Embedded terms"));
-    EXPECT_EQ(view.dateLabel()->text(), QStringLiteral("2025 оны 03-р сарын 07"));
+    EXPECT_EQ(view.dateLabel()->text(), QStringLiteral("March 07, 2025"));
     EXPECT_FALSE(view.padBox()->isVisible());
     QTest::mouseClick(view.tick(), Qt::LeftButton);
     EXPECT_TRUE(view.padBox()->isVisible());

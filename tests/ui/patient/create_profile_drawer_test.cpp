@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/base/json_parse.h"
@@ -146,7 +147,7 @@ TEST_F(CreateProfileDrawerTest, APatientIsTypedInAndRegistered) {
     ASSERT_TRUE(validity);
     EXPECT_EQ(qobject_cast<QLineEdit*>(validity->editor()->input())->placeholderText(), "Valid");
     EXPECT_EQ(panel->controller().formRevision(), 1);
-    EXPECT_EQ(test::panelLine(panel, "age")->text(), "34");  // the rebuilt form shows the lookup's values
+    EXPECT_EQ(test::panelLine(panel, "age")->text(), "34");  // the form shows the lookup's values
     test::typeKeys(test::panelLine(panel, "lastName"), QStringLiteral("Дорж"));
     test::typeKeys(test::panelLine(panel, "firstName"), QStringLiteral("Бат"));
     test::typeKeys(test::panelLine(panel, "phoneNumber"), QStringLiteral("99112233"));
@@ -194,6 +195,59 @@ TEST_F(CreateProfileDrawerTest, ClearEmptiesEverySectionAndARecordShowsOnlyClear
     EXPECT_TRUE(test::panelLine(panel, "lastName")->text().isEmpty());
     EXPECT_TRUE(test::panelLine(panel, "nationality")->text().isEmpty());
     EXPECT_FALSE(panel->header()->options().isForeign);
+}
+
+// At the smallest window the buttons stand on their own row under the scrolling form, inside the
+// window, over no field.
+TEST_F(CreateProfileDrawerTest, ClearAndRegisterStandUnderTheFormInsideTheWindow) {
+    window.resize(1020, 700);
+    CreateProfileDrawer* panel = show();
+    test::settle();
+    QWidget* row = panel->findChild<QWidget*>("createProfileButtons");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(panel->registerButton());
+    const QRect scroll = panel->scrollArea()->geometry();
+    EXPECT_GE(row->geometry().top(), scroll.bottom());
+    EXPECT_LE(row->geometry().bottom(), panel->rect().bottom());
+    EXPECT_EQ(panel->registerButton()->parentWidget(), row);
+    EXPECT_TRUE(panel->clearButton()->isVisible());
+    EXPECT_TRUE(panel->registerButton()->isVisible());
+    EXPECT_LT(panel->clearButton()->x(), panel->registerButton()->x());
+    // At the row's right end.
+    EXPECT_GT(panel->registerButton()->geometry().right(), row->width() * 3 / 4);
+}
+
+// The lookup of a typed national id fills the birth date, age and gender into the form where it
+// stands: the field typed in keeps the focus, the page does not scroll, and the next key lands in
+// the same field.
+TEST_F(CreateProfileDrawerTest, TheNationalIdLookupFillsTheFormWithoutMovingTheFocusOrTheScroll) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json("true"); });
+    stub->on("POST", "/main/patient/search", StubReply::json(R"({"data":[],"count":0})"));
+    stub->on("POST", "/main/patient/check-register-number",
+             StubReply::json(R"({"age":34,"birthDate":"1990-01-01","gender":"MALE"})"));
+    window.resize(1020, 500);
+    CreateProfileDrawer* panel = show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QScrollBar* bar = panel->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 60);
+    bar->setValue(60);
+    QLineEdit* id = test::panelLine(panel, "nationalityId");
+    ASSERT_TRUE(id);
+    ASSERT_GT(id->mapTo(panel->scrollArea()->viewport(), QPoint(0, 0)).y(), 0);  // still in view
+    ProfileForm* form = panel->profileForm();
+    test::typeKeys(id, QStringLiteral("УБ90010112"));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(test::panelLine(panel, "age")->text(), "34");
+    EXPECT_EQ(panel->profileForm(), form);
+    EXPECT_EQ(test::panelLine(panel, "nationalityId"), id);
+    EXPECT_EQ(QApplication::focusWidget(), id);
+    EXPECT_EQ(bar->value(), 60);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &back);
+    EXPECT_EQ(id->text(), QStringLiteral("УБ9001011"));
+    EXPECT_EQ(panel->controller().values().find("gender")->json(), "MALE");
 }
 
 TEST_F(CreateProfileDrawerTest, TheBusyLayerCoversThePanelWhileASaveRuns) {

@@ -2,9 +2,11 @@
 // masked, flag and status cells, the merge rules, the reload on a refresh of its own tab, and the
 // drawer's "Apply" and registration roads through the patient field.
 #include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QLineEdit>
 #include <QTest>
@@ -141,8 +143,56 @@ TEST_F(PatientSearchTest, TheGridMasksTheRegisterNumberAndShowsTheFlagAndStatus)
     const auto items = table->rowMenuItems(0);
     QStringList values;
     for (const auto& item : items) values << item.value.value_or(QString());
-    EXPECT_EQ(values, (QStringList{"History", "Appointment_booking", "Delete", "Merge_request", "Split_request",
-                                   "Inactive_patient_profile", "Update_request"}));
+    EXPECT_EQ(values, (QStringList{"History", "Open_profile", "Appointment_booking", "Delete", "Merge_request",
+                                   "Split_request", "Inactive_patient_profile", "Update_request"}));
+}
+
+// The profile opens from the row menu and from a double click on any cell of the row, the
+// flag's drawn cell included.
+TEST_F(PatientSearchTest, TheRowMenuAndADoubleClickOpenThePatientsProfile) {
+    test::RecordingTabPort tabs;
+    PatientSearch* list = openList();
+    AppTable* table = list->dataTable()->table();
+    ASSERT_NE(table, nullptr);
+    table->handleRowMenuChoice(0, QStringLiteral("Open_profile"));
+    test::settle();
+    ASSERT_EQ(tabs.opened.size(), 1u);
+    EXPECT_EQ(tabs.opened[0].path, "/patient-profile/p1");
+
+    AppTableModel& model = table->model();
+    // The cell's own widget, or the view's viewport, found again for each event: a tap selects the
+    // row, which draws its cells anew.
+    const auto under = [&](int row, const std::string& key) {
+        QTableView* view = table->view();
+        const QModelIndex index = model.index(row, sectionOf(model, key));
+        if (QWidget* drawn = view->indexWidget(index)) return std::pair(drawn, drawn->rect().center());
+        return std::pair(view->viewport(), view->visualRect(index).center());
+    };
+    const auto doubleClick = [&](int row, const std::string& key) {
+        table->view()->scrollTo(model.index(row, sectionOf(model, key)));
+        test::settle();
+        // As the platform delivers a double click: press, release, press, the double click, release.
+        auto [target, at] = under(row, key);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        std::tie(target, at) = under(row, key);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+        test::settle();
+        std::tie(target, at) = under(row, key);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        std::tie(target, at) = under(row, key);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &twice);
+        std::tie(target, at) = under(row, key);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+        test::settle();
+    };
+    doubleClick(1, "code");
+    ASSERT_EQ(tabs.opened.size(), 2u);
+    EXPECT_EQ(tabs.opened[1].path, "/patient-profile/p2");
+    doubleClick(2, "isEmergency");
+    ASSERT_EQ(tabs.opened.size(), 3u);
+    EXPECT_EQ(tabs.opened[2].path, "/patient-profile/p3");
 }
 
 TEST_F(PatientSearchTest, AMergeNeedsTwoCheckedAndOneMarkedAndChecksEndWithAReload) {

@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPointer>
 #include <QTest>
 
@@ -18,6 +23,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/menu_session.h"
 #include "support/mounted_window.h"
+#include "support/narrow_frame.h"
 #include "support/recording_notifier.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
@@ -28,6 +34,7 @@
 #include "ui/common/form/app_form.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/frame/menu_tiles.h"
@@ -140,16 +147,21 @@ TEST_F(RadiologyServicesScreenTest, TheFirstFetchAsksPageZeroOfSixteenByNameDesc
     EXPECT_FALSE(meta.showSummary);
     EXPECT_TRUE(screen->table()->pagination());
     EXPECT_TRUE(screen->table()->headerSearch());
-    EXPECT_EQ(screen->gridHost()->height(), window_->height() - 150);
+    // The card fills the page: the page itself does not scroll.
+    auto* page = screen->findChild<QScrollArea*>(QStringLiteral("radiologyServicesScroll"));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(screen->gridHost()->height(), window_->height() / 2);
 }
 
 TEST_F(RadiologyServicesScreenTest, TheColumnsComeInTheirOrderAndEditIsTheOnlyRowAction) {
     const AppTableModel& m = screen->table()->model();
     const char* labels[] = {"№",        "Date",      "Name",       "Description", "Modality",    "Ae_title",
                             "Station",  "SpStepId",  "SpStepDesc", "ReqProcId",   "ReqProcDesc", "Exam_code"};
-    ASSERT_EQ(m.columnCount(), 12);
+    ASSERT_EQ(m.columnCount(), 13) << "the twelve and the edit pen";
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), translate(labels[c])) << c;
+    EXPECT_EQ(m.column(12).type, EnumTableColumnType::action);
     EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("Толгойн CT"));
     EXPECT_EQ(m.data(m.index(0, 5), Qt::DisplayRole).toString(), QStringLiteral("CT01"));
     EXPECT_EQ(m.data(m.index(0, 11), Qt::DisplayRole).toString(), QStringLiteral("E100"));
@@ -177,6 +189,61 @@ TEST_F(RadiologyServicesScreenTest, TheDialogShowsTheServiceAndTheNameCannotBeEd
     for (const char* key : {"description", "modality", "aeTitle", "examCode", "station", "spStepId", "spStepDesc",
                             "reqProcId", "reqProcDesc"})
         EXPECT_TRUE(d->form()->cell(key)) << key;
+}
+
+// The edit is found without the right button: the pen at the row's end and a double click on the
+// row open the dialog of that row's service.
+TEST_F(RadiologyServicesScreenTest, ThePenAndADoubleClickOpenTheEditDialog) {
+    QTableView* view = screen->table()->view();
+    const QModelIndex pen = view->model()->index(1, 12);
+    const QRect cell = view->visualRect(pen);
+    const std::vector<QRect> icons = AppTableDelegate::actionRects(cell, *screen->table()->model().column(12).actions);
+    ASSERT_EQ(icons.size(), 1u);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, icons[0].center());
+    test::settle();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->service().id, "rs2");
+    dialog()->leave();
+    test::settle();
+    ASSERT_FALSE(dialog());
+
+    emit view->doubleClicked(view->model()->index(0, 3));
+    test::settle();
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->service().id, "rs1");
+    dialog()->leave();
+    test::settle();
+    EXPECT_TRUE(putsSent().empty());
+}
+
+// Every field of the dialog shows its value from the start, however long; the dialog is wide.
+TEST_F(RadiologyServicesScreenTest, TheDialogShowsEveryValueFromItsStart) {
+    RadiologyServiceEditDialog* d = openEdit();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->bodyWidth(), int(window_->width() * RadiologyServiceEditDialog::kWidthFactor));
+    const auto fields = d->form()->findChildren<QLineEdit*>();
+    ASSERT_GE(fields.size(), 10);
+    // A line edit scrolls its text to keep the cursor in view: at 0, the value shows from its start.
+    for (QLineEdit* field : fields) EXPECT_EQ(field->cursorPosition(), 0) << field->text().toStdString();
+}
+
+// At the smallest window, with the sidebar open or folded, the list keeps the window's size and
+// its wide grid scrolls inside itself.
+TEST_F(RadiologyServicesScreenTest, TheListFitsTheSmallestWindow) {
+    for (const int sideBar : {240, 72}) {
+        SCOPED_TRACE(sideBar);
+        QMainWindow frame;
+        auto* own = new RadiologyServicesScreen(&frame);
+        test::placeInNarrowFrame(frame, own, sideBar);
+        ASSERT_TRUE(test::waitFor([&] { return own->table() && own->table()->model().rowCount() == 2; }, 5000));
+        test::settleLayout(&frame);
+        EXPECT_EQ(frame.size(), test::kSmallestWindow);
+        const QRect shown(own->mapTo(&frame, QPoint(0, 0)), own->size());
+        EXPECT_TRUE(frame.rect().contains(shown));
+        auto* page = own->findChild<QScrollArea*>(QStringLiteral("radiologyServicesScroll"));
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << "the grid scrolls, not the page";
+    }
 }
 
 TEST_F(RadiologyServicesScreenTest, ASavePutsTheWholeServiceClosesAndFetchesTheSamePageAgain) {

@@ -16,6 +16,8 @@
 #include "core/base/clock.h"
 #include "core/net/picture_cache.h"
 #include "core/store/env.h"
+#include "core/store/translator.h"
+#include "support/narrow_frame.h"
 #include "support/picture_language.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -92,8 +94,8 @@ TEST_F(ReceptionQueueListScreenTest, AnInServiceTicketTakesItsPatientOffTheCallL
     ASSERT_TRUE(screen->callList()->isVisible());
     const auto lines = screen->callLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0]->text(), QStringLiteral("P-1 -дугаартай үйлчлүүлэгч орно уу Room 5 өрөөнд орно уу"));
-    EXPECT_EQ(lines[1]->text(), QStringLiteral("P-2 -дугаартай үйлчлүүлэгч орно уу  өрөөнд орно уу"));
+    EXPECT_EQ(lines[0]->text(), QStringLiteral("Patient P-1, please come in to room Room 5"));
+    EXPECT_EQ(lines[1]->text(), QStringLiteral("Patient P-2, please come in to room "));
     EXPECT_FALSE(screen->calledBox()->isVisible()) << "no large number on a group board";
 
     ASSERT_TRUE(waitForReplies());
@@ -151,12 +153,13 @@ TEST_F(ReceptionQueueListScreenTest, TheLargeNumberOnlyOnAnIndividualBoard) {
     }
 }
 
-TEST_F(ReceptionQueueListScreenTest, TheCarouselAsksForNothingWithoutFilesAndSizesFromTheWindow) {
+TEST_F(ReceptionQueueListScreenTest, TheCarouselAsksForNothingWithoutFilesAndSizesFromTheBoard) {
     answer("", "", "", "");
     open("");
     EXPECT_EQ(screen->carousel()->pageCount(), 0);
-    EXPECT_EQ(screen->rightPanel()->width(), int(1600 * 0.32));
-    EXPECT_EQ(screen->carouselCard()->height(), int(window->height() * 0.76));
+    // The panel's 32 % and the carousel's 76 % are of the board itself, less its three margins.
+    EXPECT_NEAR(screen->rightPanel()->width(), (screen->width() - 3 * 12) * 0.32, 1.0);
+    EXPECT_EQ(screen->carouselCard()->height(), int(screen->height() * 0.76));
     for (const auto& r : stub->requests()) EXPECT_EQ(r.path.rfind("/file/", 0), std::string::npos) << r.path;
     // A picture that cannot be loaded shows the error icon.
     QTemporaryDir cache;
@@ -170,6 +173,66 @@ TEST_F(ReceptionQueueListScreenTest, TheCarouselAsksForNothingWithoutFilesAndSiz
     EXPECT_EQ(stub->requestsTo("GET", "/file/file/missing.png").size(), 1u);
     window.reset();
     PictureCache::setFolder({});
+}
+
+// The board's fixed texts in each interface language: the Mongolian ones word for word.
+TEST_F(ReceptionQueueListScreenTest, TheFixedTextsAreInTheInterfaceLanguage) {
+    struct Case {
+        const char* language;
+        QString line, called, unit;
+    } cases[] = {
+        {"en", QStringLiteral("Patient P-1, please come in to room 105"), QStringLiteral("please come in"),
+         QStringLiteral("patients waiting")},
+        {"mn", QStringLiteral("P-1 -дугаартай үйлчлүүлэгч орно уу 105 өрөөнд орно уу"),
+         QStringLiteral("дугаартай үйлчлүүлэгч орно уу"), QStringLiteral("үйлчлүүлэгч байна")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        const std::string called = R"({"id":"c1","status":"CALLING",)" + boardPatient("pat-1", "P-1") +
+                                   R"(,"location":{"id":"l5","name":"105"}})";
+        for (const char* mode : {"group", "individual"}) {
+            answer(called, "", "", "");
+            open(std::string("RECEPTION_QUEUE_TYPE=") + mode + "\n");
+            QStringList shown;
+            for (QLabel* label : screen->findChildren<QLabel*>())
+                if (label->isVisible()) shown << label->text();
+            EXPECT_TRUE(shown.contains(c.unit)) << shown.join(u'|').toStdString();
+            EXPECT_TRUE(shown.contains(mode == std::string("group") ? c.line : c.called)) << shown.join(u'|').toStdString();
+            window.reset();
+            test::settle();
+        }
+    }
+    Translator::instance().setLanguage("en");
+}
+
+// A group board calling eight patients, and an individual one, in the smallest window beside the
+// open sidebar: the board lays out inside it, the window keeps its size.
+TEST_F(ReceptionQueueListScreenTest, TheBoardFitsTheSmallestWindow) {
+    std::string called;
+    for (int i = 1; i <= 8; ++i) {
+        if (i > 1) called += ",";
+        called += R"({"id":"c)" + std::to_string(i) + R"(","status":"CALLING",)" +
+                  boardPatient("pat-" + std::to_string(i), "P-10000" + std::to_string(i)) +
+                  R"(,"location":{"id":"l5","name":"Эмчилгээний өрөө 105"}})";
+    }
+    for (const char* mode : {"group", "individual"}) {
+        SCOPED_TRACE(mode);
+        answer(called, "", "", "");
+        Env::loadFromText("BASE_URL=" + stub->baseUrl().toStdString() + "\nRECEPTION_QUEUE_TYPE=" + mode + "\n");
+        window = std::make_unique<QMainWindow>();
+        screen = new ReceptionQueueListScreen([] { return std::optional<Practitioner>(); }, window.get());
+        test::placeInNarrowFrame(*window, screen);
+        ASSERT_TRUE(waitForReplies());
+        test::settleLayout(window.get());
+        ASSERT_EQ(screen->state().calledPatients().size(), 8u);
+        EXPECT_EQ(window->size(), test::kSmallestWindow);
+        const QRect board(screen->mapTo(window.get(), QPoint(0, 0)), screen->size());
+        EXPECT_TRUE(window->rect().contains(board));
+        EXPECT_LE(screen->carouselCard()->height(), int(screen->height() * 0.76));
+        window.reset();
+        test::settle();
+    }
 }
 
 // A group board with called patients, appointments and tickets; with HIS_SNAPSHOT_DIR set it is

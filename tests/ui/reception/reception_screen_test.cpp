@@ -7,14 +7,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/app/app_provider.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
+#include "support/mounted_window.h"
 #include "support/picture_language.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
@@ -24,6 +27,7 @@
 #include "ui/common/app_hover.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/frame/my_app.h"
 #include "ui/reception/reception_screen.h"
 
 namespace his {
@@ -192,6 +196,67 @@ TEST_F(ReceptionScreenTest, APictureOfTheVisitList) {
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(folder + QStringLiteral("/reception-visit-list.png")));
     }
+}
+
+// A full page of visits, more than the smallest window shows at once.
+std::string pageOfVisits() {
+    Json rows = Json::array();
+    for (int i = 0; i < ReceptionProvider::kCount; ++i)
+        rows.push_back(Json{{"id", "v" + std::to_string(i)}, {"status", "IN_PROGRESS"},
+                            {"visitDate", "2026-03-04T09:00:00"}, {"serviceName", "Consultation"}, {"type", "OUTPATIENT"},
+                            {"patient", Json{{"id", "p" + std::to_string(i)}, {"firstName", "Bat"}, {"lastName", "Dorj"}}}});
+    return Json{{"data", rows}, {"totalCount", 40}, {"totalPage", 3}}.dump();
+}
+
+// The visit list in the whole window at the workstation's smallest size.
+class ReceptionWindowTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        prefs().setToken("token-1");
+        prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
+        stub->on("POST", "/main/visit/search", StubReply::json(pageOfVisits()));
+        mounted_ = std::make_unique<test::MountedWindow>(QStringLiteral("/dashboard"), QSize(1280, 800));
+    }
+    void TearDown() override {
+        mounted_.reset();
+        ServerFixture::TearDown();
+    }
+    QWidget& window() { return mounted_->window(); }
+    // Where the widget stands in the window.
+    QRect placed(const QWidget* w) { return {w->mapTo(&window(), QPoint(0, 0)), w->size()}; }
+
+    ScopedClock clock{DateTime::local(2026, 3, 4, 10, 30)};
+    std::unique_ptr<test::MountedWindow> mounted_;
+};
+
+// The grid takes the height the screen leaves and its rows scroll inside it; nothing between the
+// grid and its container feeds back, so the window keeps its size however often it lays out.
+TEST_F(ReceptionWindowTest, TheVisitListFitsTheWindowAndItsRowsScrollInside) {
+    mounted_->app().router().go(QStringLiteral("/reception"));
+    test::settle();
+    auto* screen = qobject_cast<ReceptionScreen*>(mounted_->currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return !screen->holder().isLoading(); }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    for (int pass = 0; pass < 5; ++pass) test::settle();
+    ASSERT_EQ(screen->table()->model().rowCount(), ReceptionProvider::kCount);
+    EXPECT_EQ(window().size(), QSize(1280, 800));
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("receptionGridCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(window().rect().contains(placed(card))) << placed(card).bottom();
+    EXPECT_GT(screen->table()->view()->verticalScrollBar()->maximum(), 0);
+
+    // A taller window gives the grid the height; the smallest one takes it back.
+    const int shortHeight = card->height();
+    window().resize(1280, 1000);
+    test::settle();
+    EXPECT_EQ(window().size(), QSize(1280, 1000));
+    EXPECT_EQ(card->height(), shortHeight + 200);
+    window().resize(1280, 800);
+    for (int pass = 0; pass < 5; ++pass) test::settle();
+    EXPECT_EQ(window().size(), QSize(1280, 800));
+    EXPECT_EQ(card->height(), shortHeight);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/reception/service_card/select_service_card.h"
 #include "ui/reception/service_card/select_service_tiles.h"
@@ -200,6 +204,47 @@ TEST_F(ReceptionVisitCreteScreenTest, WithoutDirectPayABookingOnlySaysSoAndOpens
     EXPECT_TRUE(tabs.opened.empty());
     EXPECT_FALSE(screen->holder().patient());
     EXPECT_FALSE(screen->overlay()->isVisible());
+}
+
+// At the smallest window the catalogue and the cart share the width: their columns and headers
+// shrink, so neither the page nor the catalogue scrolls sideways and the window keeps its size.
+TEST_F(ReceptionVisitCreteScreenTest, AtTheSmallestWindowNothingScrollsSideways) {
+    stub->on("POST", "/main/service/search",
+             StubReply::json(R"({"data":[{"id":"s1","code":"OPD-INTERNAL-0001","name":"Internal medicine consultation",)"
+                             R"("baseType":"OUTPATIENT","price":15000},)"
+                             R"({"id":"l1","code":"L-07","name":"Glucose","baseType":"LABORATORY","price":12000}],"totalCount":2})"));
+    ReceptionVisitCreteScreen* screen = mount();
+    ASSERT_NE(screen, nullptr);
+    frame_->resize(1280, 800);
+    app().setPatients({HIS_LOCAL::patientOf("p1", "Дорж", "Бат")});
+    test::settle();
+    SelectServiceProvider& cart = screen->serviceCard()->cart();
+    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
+                                       Json{{"id", "s1"}, {"name", "Consultation"}, {"baseType", "OUTPATIENT"}, {"price", 15000}})),
+                                   FormValues{}));
+    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
+                                       Json{{"id", "l1"}, {"name", "Glucose"}, {"baseType", "LABORATORY"}, {"price", 12000}})),
+                                   FormValues{{"urgent", Json(true)}}));
+    ASSERT_TRUE(waitForReplies());
+    for (int pass = 0; pass < 5; ++pass) test::settle();
+    ASSERT_FALSE(screen->serviceCard()->catalogueRows().isEmpty());
+    EXPECT_EQ(frame_->size(), QSize(1280, 800));
+    for (const char* name : {"visitCreateScroll", "serviceCardResults"}) {
+        auto* scroll = screen->findChild<QScrollArea*>(QLatin1String(name));
+        ASSERT_NE(scroll, nullptr) << name;
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name;
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << name;
+    }
+    // A value that does not fit its column is cut, and shows whole as its tooltip (the label has
+    // no meta-object of its own: dynamic_cast, not findChildren, tells it apart).
+    const QWidget* firstRow = screen->serviceCard()->catalogueRows().front();
+    int cut = 0;
+    for (QLabel* label : firstRow->findChildren<QLabel*>())
+        if (auto* cell = dynamic_cast<ElidedLabel*>(label)) {
+            EXPECT_EQ(cell->toolTip(), cell->wholeText());
+            if (cell->text() != cell->wholeText()) ++cut;
+        }
+    EXPECT_GT(cut, 0);  // "OPD-INTERNAL-0001" in the code column
 }
 
 // With HIS_SNAPSHOT_DIR set (scripts/snapshot): the screen with a patient and a filled cart.

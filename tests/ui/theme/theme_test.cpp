@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <tuple>
+
+#include "ui/theme/reception_board_palette.h"
 #include "ui/theme/theme.h"
 
 using namespace his::theme;
@@ -80,7 +83,7 @@ TEST(Theme, EverySemanticRoleHasItsValueInBothThemes) {
     EXPECT_EQ(light.info.accent.rgba(), 0xFF477EEBu);
     EXPECT_EQ(light.negative.tint.rgba(), 0xFFFEF5F5u);
     // The dark theme's own values where the theme fixes them.
-    EXPECT_EQ(darkTokens().primaryTone.rgba(), 0xFFEBF0FAu);
+    EXPECT_EQ(darkTokens().primaryTone.rgba(), 0xFFB8C4FFu);  // a blue, not white
     EXPECT_EQ(darkTokens().accent.rgba(), 0xFFBBC7DBu);
     EXPECT_EQ(darkTokens().error.rgba(), 0xFFFFB4ABu);
     EXPECT_NE(darkTokens().sidebar, light.sidebar);
@@ -181,4 +184,70 @@ TEST(ThemeFocus, TheFocusFrameIsDrawnInTheFocusTokenOfEachTheme) {
         // Its rule comes after the frame's own, so it wins.
         EXPECT_LT(sheet.indexOf(QStringLiteral("QFrame#formFieldFrame {")), at);
     }
+}
+
+// The dark theme's tokens that carry small text, on the box each is drawn on: they keep the room
+// of kDataInkContrast over 4.5:1, which the anti-aliased edges of 10 to 12 point text eat on
+// screen (the placeholders at 5.5:1 measured 4.3:1 there). The light theme keeps its values.
+TEST(ThemeContrast, DarkTextTokensKeepRoomForSmallText) {
+    using Role = QColor Tokens::*;
+    const std::tuple<const char*, Role, Role> pairs[] = {
+        {"placeholder in a line edit", &Tokens::inputHint, &Tokens::inputFill},
+        {"field hint", &Tokens::fieldHint, &Tokens::inputFill},
+        {"minor caption", &Tokens::subtleText, &Tokens::surface},
+        {"solid button label", &Tokens::onPrimary, &Tokens::primaryTone},
+        {"brand text on the page", &Tokens::primaryTone, &Tokens::pageBackground},
+        {"count badge", &Tokens::onBadge, &Tokens::badge},
+        {"offline banner", &Tokens::onBadge, &Tokens::offline},
+        {"text sample", &Tokens::deepText, &Tokens::samplePage},
+        {"field label", &Tokens::text, &Tokens::inputFill},
+    };
+    const Tokens& dark = darkTokens();
+    for (const auto& [name, text, ground] : pairs)
+        EXPECT_GE(contrastRatio(dark.*text, dark.*ground), kDataInkContrast) << name;
+    // A solid button is a blue of its own in the dark, not the near-white of the texts.
+    EXPECT_NE(dark.primaryTone.rgba(), dark.primary.rgba());
+    EXPECT_GT(dark.primaryTone.blue() - dark.primaryTone.red(), 48);
+    const Tokens light = lightTokens();
+    EXPECT_EQ(light.inputHint.rgba(), 0x6C071E73u);
+    EXPECT_EQ(light.badge.rgba(), 0xFFF44336u);
+    EXPECT_EQ(light.samplePage.rgba(), 0xFF9E9E9Eu);
+}
+
+// The waiting-room board in the dark: its panel under the theme's texts, the on-hold fill under
+// white; the light theme keeps the board's given colours.
+TEST(ThemeContrast, TheQueueBoardsPanelAndFillsReadInTheDark) {
+    namespace board = his::theme::receptionBoard;
+    apply(*qApp, his::EThemeMode::dark);
+    const Tokens& t = current();
+    const QColor panel = QColor::fromRgba(board::panel);
+    for (const QColor& text : {t.primary, t.text})
+        EXPECT_GE(contrastRatio(text, panel), kDataInkContrast) << qPrintable(text.name());
+    EXPECT_GE(contrastRatio(QColor::fromRgba(board::onFilled), QColor::fromRgba(board::onHoldFill)), 4.5);
+    EXPECT_GE(contrastRatio(QColor::fromRgba(board::onFilled), QColor::fromRgba(board::inServiceFill)), 4.5);
+    apply(*qApp, his::EThemeMode::light);
+    EXPECT_EQ(QRgb(board::panel), 0xFFFFFFFFu);
+    EXPECT_EQ(QRgb(board::onHoldFill), 0xFFFFC107u);
+    EXPECT_EQ(QRgb(board::calledIcon), 0xFF163194u);
+}
+
+// A colour given as data (the lab's "ordered" chip, a status) drawn as text on its tint: the dark
+// theme lightens it, keeping its hue, until it reads; one that reads already and every colour of
+// the light theme are drawn as given.
+TEST(ThemeContrast, ADataColoursTextIsLightenedOnlyWhereTheDarkNeedsIt) {
+    const Tokens& dark = darkTokens();
+    const Tokens light = lightTokens();
+    const QColor ordered = QColor::fromRgba(0xFF2F454B);  // the lab chip of an ordered test
+    QColor tint = ordered;
+    tint.setAlphaF(0.2);
+    const QColor ground = over(tint, dark.card);
+    ASSERT_LT(contrastRatio(ordered, ground), 2.0);
+    const QColor ink = readableInk(dark, ordered, ground);
+    EXPECT_GE(contrastRatio(ink, ground), kDataInkContrast);
+    EXPECT_NEAR(ink.hslHueF(), ordered.toHsl().hslHueF(), 0.02);
+    EXPECT_EQ(readableInk(light, ordered, over(tint, light.card)), ordered);
+    const QColor readable = QColor::fromRgba(0xFFAFC6FF);
+    EXPECT_EQ(readableInk(dark, readable, dark.surface), readable);
+    // No colour is left below the mark, not even black on black.
+    EXPECT_GE(contrastRatio(readableInk(dark, QColor(Qt::black), QColor(Qt::black)), QColor(Qt::black)), kDataInkContrast);
 }

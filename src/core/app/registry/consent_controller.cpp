@@ -20,10 +20,10 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-QString dateLine(const QDate& date, int width) {
-    const auto number = [width](int n) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); };
-    return QString::number(date.year()) + QStringLiteral(" оны ") + number(date.month()) + QStringLiteral("-р сарын ") +
-           number(date.day());
+// The date in the interface language's pattern; the Mongolian one where the table lacks it.
+QString dateLine(const QDate& date, const char* patternKey, std::string_view mongolian) {
+    const DateTime day = DateTime::local(date.year(), date.month(), date.day());
+    return QString::fromStdString(DateTimeFormatting::formatPattern(day, translatedPattern(patternKey, mongolian)));
 }
 
 PickedFile signatureFile(const QString& path) {
@@ -38,9 +38,13 @@ QDate ConsentText::today() {
     return QDate(now.year(), now.month(), now.day());
 }
 
-QString ConsentText::formDate(const QDate& date) { return HIS_LOCAL::dateLine(date, 0); }
+QString ConsentText::formDate(const QDate& date) {
+    return HIS_LOCAL::dateLine(date, "Date_pattern_full_day", "yyyy оны M-р сарын d");
+}
 
-QString ConsentText::embeddedDate(const QDate& date) { return HIS_LOCAL::dateLine(date, 2); }
+QString ConsentText::embeddedDate(const QDate& date) {
+    return HIS_LOCAL::dateLine(date, "Date_pattern_full_day_padded", "yyyy оны MM-р сарын dd");
+}
 
 QString ConsentText::printable(const QString& html) {
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"), QRegularExpression::MultilineOption);

@@ -39,9 +39,11 @@ public:
 namespace ConsentText {
 // Today's local date, by the clock.
 QDate today();
-// "2025 оны 3-р сарын 7": the full form's date, without leading zeros.
+// The full form's date, without leading zeros, in the interface language: "2025 оны 3-р сарын 7",
+// "March 7, 2025".
 QString formDate(const QDate& date);
-// "2025 оны 03-р сарын 07": the embedded view's date.
+// The embedded view's date, month and day of two digits: "2025 оны 03-р сарын 07",
+// "March 07, 2025".
 QString embeddedDate(const QDate& date);
 // The text to print: every tag replaced by a line break.
 QString printable(const QString& html);

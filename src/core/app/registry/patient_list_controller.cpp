@@ -180,6 +180,8 @@ std::shared_ptr<AppTableMeta> PatientListController::tableMeta(TableRowView flag
     meta->rowActions = [this](const TableRow&) {
         using HIS_LOCAL::rowAction;
         std::vector<AppTableCellActionMeta> actions;
+        // The profile, as a double tap on the row opens it.
+        actions.push_back(rowAction("Open_profile", onRow<Patient>([this](const Patient& p) { openProfile(p); })));
         actions.push_back(rowAction("Appointment_booking", onRow<Patient>([this](const Patient& p) { (void)bookAppointment(p); })));
         actions.push_back(rowAction("Delete", onRow<Patient>([this](const Patient& p) { (void)deletePatient(p); })));
         actions.push_back(rowAction("Merge_request", [this](const TableRow&) { (void)requestMerge(); }));

@@ -117,7 +117,7 @@ struct AppTableColumnMeta {
     EnumTableColumnType type = EnumTableColumnType::string;
     TextCodeTable labels{{}};  // value → label
     ColorTable colors{{}};     // value → colour
-    std::optional<double> width;  // none: flexible (full) or 150 (basic)
+    std::optional<double> width;  // none: as wide as its label and cells need (at most 320 px)
     bool editable = true;
     bool sortable = false;
     TableRowView cellBuilder;    // replaces the cell kind

@@ -73,8 +73,8 @@ std::int64_t roundedMean(const Money& total, std::size_t n) {
     return static_cast<std::int64_t>(minor < 0 ? -whole : whole);
 }
 
-// Money columns add and compare exactly; none when a value is a number but no amount (more
-// decimals than the currency has) or the total leaves the amounts' range.
+// Money columns add and compare exactly; none when a value is a number but no amount (beyond the
+// amounts' range) or the total leaves that range.
 std::optional<std::string> moneySummary(const std::vector<Json>& values, std::string_view function) {
     using CurrencyFormatting::toCurrency;
     if (function == "count") return toCurrency(static_cast<std::int64_t>(values.size()), kCurrency);

@@ -4,13 +4,16 @@
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 
 InfoHeader::InfoHeader(const QString& label, const QString& value, bool highlighted, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(translate(label), this)), value_(new QLabel(value, this)),
+    : QWidget(parent), key_(label), label_(new QLabel(translate(label), this)), value_(new QLabel(value, this)),
       layout_(new QVBoxLayout(this)) {
+    // By its key: a label several keys share a text with ("Patient ID") follows a switch too.
+    followLanguage(this, [this](const QString&, const QString&) { label_->setText(translate(key_)); });
     setObjectName(QStringLiteral("infoHeader"));
     label_->setObjectName(QStringLiteral("infoHeaderLabel"));
     value_->setObjectName(QStringLiteral("infoHeaderValue"));

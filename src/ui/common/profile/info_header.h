@@ -28,6 +28,7 @@ public:
     QVBoxLayout* bodyLayout() const { return layout_; }
 
 private:
+    QString key_;
     QLabel* label_;
     QLabel* value_;
     QVBoxLayout* layout_;

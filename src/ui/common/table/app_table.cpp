@@ -40,8 +40,9 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kBasicWidth = 150;
+constexpr int kBasicWidth = 150;  // a barcode column without a width of its own
 constexpr int kMinWidth = 41;
+constexpr int kMostContentWidth = 320;  // a longer text is cut with an ellipsis
 
 bool hasChildren(const AppTableMeta& meta) {
     for (const auto& [number, column] : meta.columns)
@@ -279,6 +280,7 @@ void AppTable::refreshEditors() {
             if (!wanted) showOwnCell(row, section);
         }
     refreshExpanded();
+    applyWidths();  // the own cells just made count in their columns' widths
 }
 
 void AppTable::refreshExpanded() {
@@ -326,32 +328,47 @@ void AppTable::showOwnCell(int row, int section) {
         delete made;
 }
 
+int AppTable::contentWidth(int section) const {
+    const AppTableColumnMeta& column = model_->column(section);
+    int width = AppTableDelegate::contentWidth(column, QString());
+    if (column.type == EnumTableColumnType::barcode) return HIS_LOCAL::kBasicWidth;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->entryKind(row) != AppTableModel::EntryKind::row) continue;
+        const QModelIndex index = model_->index(row, section);
+        if (const QWidget* own = view_->indexWidget(index)) width = std::max(width, own->sizeHint().width());
+        else width = std::max(width, AppTableDelegate::contentWidth(column, index.data(Qt::DisplayRole).toString()));
+    }
+    return std::min(width, HIS_LOCAL::kMostContentWidth);
+}
+
 void AppTable::applyWidths() {
     if (applyingWidths_) return;
     applyingWidths_ = true;
-    const AppTableMeta& meta = holder_->meta();
-    const int available = view_->viewport()->width();
-    int fixed = 0;
-    int flexible = 0;
+    // A column is as wide as its description says, else as its label and the cells shown need;
+    // the last shown column takes what the others leave of the rows' width.
+    std::vector<int> widths(std::size_t(model_->columnCount()), 0);
+    int used = 0;
+    int last = -1;
     for (int section = 0; section < model_->columnCount(); ++section) {
         const AppTableColumnMeta& column = model_->column(section);
-        if (!column.show) continue;
-        if (TableHeaderView::hasChildren(column)) fixed += TableHeaderView::childrenWidth(column);
-        else if (column.width) fixed += int(*column.width);
-        else ++flexible;
-    }
-    const int share = flexible ? std::max(HIS_LOCAL::kMinWidth, (available - fixed) / flexible) : 0;
-    for (int section = 0; section < model_->columnCount(); ++section) {
-        const AppTableColumnMeta& column = model_->column(section);
-        int width = column.width ? int(*column.width) : HIS_LOCAL::kBasicWidth;
-        if (meta.type == EnumTableType::full && !column.width) width = share;
+        int width = 0;
         if (TableHeaderView::hasChildren(column)) width = TableHeaderView::childrenWidth(column);
+        else if (column.width) width = int(*column.width);
+        else width = std::max(TableHeaderView::labelWidth(column), contentWidth(section));
         // Never so narrow that a short label is cut or the summary is clipped.
-        width = std::max(width, TableHeaderView::minimumWidth(column));
+        width = std::max({width, TableHeaderView::minimumWidth(column), HIS_LOCAL::kMinWidth});
         if (summaryRow_)
             if (QWidget* summary = summaryRow_->cellAt(section)) width = std::max(width, summary->sizeHint().width());
-        view_->setColumnWidth(section, width);
+        widths[std::size_t(section)] = width;
+        if (!column.show) continue;
+        used += width;
+        last = section;
     }
+    // A column of sub-columns keeps their widths.
+    const int available = view_->viewport()->width();
+    if (last >= 0 && used < available && !TableHeaderView::hasChildren(model_->column(last)))
+        widths[std::size_t(last)] += available - used;
+    for (int section = 0; section < model_->columnCount(); ++section) view_->setColumnWidth(section, widths[std::size_t(section)]);
     applyingWidths_ = false;
 }
 

@@ -74,6 +74,8 @@ protected:
 
 private:
     void applyWidths();
+    // The width the cells a column shows now need, at most 320 px (a longer text is cut).
+    int contentWidth(int section) const;
     void refreshParts();
     void onHeaderClicked(int section);
     void onCellClicked(const QModelIndex& index, const QPoint& pos);

@@ -1,5 +1,7 @@
 #include "ui/common/table/app_table_delegate.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -120,20 +122,22 @@ void AppTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     case EnumTableColumnType::status: {
         const QColor color = tone.isValid() ? tone.value<QColor>() : t.onSurfaceText;
         const QRect chip = chipRect(r, text, body, 30, 16);
+        const QColor tint = theme::withAlpha(color, 26);
         if (tone.isValid()) {
             QPainterPath path;
             path.addRoundedRect(chip, t.radius.sm, t.radius.sm);
-            p.fillPath(path, theme::withAlpha(color, 26));
+            p.fillPath(path, tint);
         }
         p.setFont(body);
-        p.setPen(color);
+        p.setPen(theme::readableInk(t, color, theme::over(tint, t.surface)));
         p.drawText(chip, Qt::AlignCenter, text);
         break;
     }
     case EnumTableColumnType::statusText: {
         QFont bold = body;
         bold.setWeight(QFont::Bold);
-        HIS_LOCAL::paintText(p, r, text, tone.isValid() ? tone.value<QColor>() : t.onSurfaceText, bold);
+        HIS_LOCAL::paintText(p, r, text, tone.isValid() ? theme::readableInk(t, tone.value<QColor>(), t.surface) : t.onSurfaceText,
+                             bold);
         break;
     }
     case EnumTableColumnType::category: {
@@ -200,11 +204,44 @@ void AppTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         break;
     }
     case EnumTableColumnType::countDown:
-        HIS_LOCAL::paintText(p, r, text, tone.isValid() ? tone.value<QColor>() : textColor, body);
+        HIS_LOCAL::paintText(p, r, text, tone.isValid() ? theme::readableInk(t, tone.value<QColor>(), t.surface) : textColor, body);
         break;
     default: HIS_LOCAL::paintText(p, r, text, textColor, body); break;
     }
     p.restore();
+}
+
+int AppTableDelegate::contentWidth(const AppTableColumnMeta& column, const QString& text) {
+    const theme::Tokens& t = theme::current();
+    const QFont body = HIS_LOCAL::styled(t, t.bodySmall, column.style);
+    const int pad = 2 * HIS_LOCAL::kPad;
+    // One pixel of slack: the painter's text rectangle rounds.
+    const auto textWidth = [&text](const QFont& font) { return QFontMetrics(font).horizontalAdvance(text) + 1; };
+    switch (column.type) {
+    case EnumTableColumnType::checkbox: return 20 + pad;
+    case EnumTableColumnType::avatar: return 30 + pad;
+    case EnumTableColumnType::barcode: return 0;
+    case EnumTableColumnType::status: return textWidth(body) + 16 + 2 * 16;
+    case EnumTableColumnType::category: return textWidth(body) + 16 + pad;
+    case EnumTableColumnType::statusText: {
+        QFont bold = body;
+        bold.setWeight(QFont::Bold);
+        return textWidth(bold) + pad;
+    }
+    case EnumTableColumnType::html: {
+        QTextDocument document;
+        document.setDefaultFont(body);
+        document.setHtml(text);
+        return int(std::ceil(document.idealWidth())) + pad;
+    }
+    case EnumTableColumnType::action: {
+        int width = 0;
+        if (column.actions)
+            for (const auto& action : *column.actions) width += action.width > 0 ? int(action.width) : (action.label ? 80 : 32);
+        return width + pad;
+    }
+    default: return textWidth(body) + pad;
+    }
 }
 
 QSize AppTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -29,6 +29,9 @@ public:
 
     // Where the buttons of an action cell sit inside its rectangle, in the actions' order.
     static std::vector<QRect> actionRects(const QRect& cell, const std::vector<AppTableCellActionMeta>& actions);
+    // The width a cell's content takes whole as it is painted: its text (or chip, box, circle or
+    // buttons) and the padding; nothing for a barcode, which is as wide as it is given.
+    static int contentWidth(const AppTableColumnMeta& column, const QString& text);
     // The chip of a status or category cell.
     static QRect chipRect(const QRect& cell, const QString& text, const QFont& font, int maxHeight, int margin);
     // The pictures of the avatar cells; `loaded` asks for a repaint.

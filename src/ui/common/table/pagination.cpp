@@ -8,6 +8,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -43,6 +44,8 @@ Pagination::Pagination(int buttons, OnChange onChange, QWidget* parent)
     next_->setObjectName(QStringLiteral("paginationNext"));
     row->addWidget(next_);
     render();
+    // The range line holds "Total" between the figures.
+    followLanguage(this, [this](const QString&, const QString&) { render(); });
 }
 
 void Pagination::setValues(int page, int pageCount, int totalCount, int pageSize) {

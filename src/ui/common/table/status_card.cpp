@@ -46,6 +46,8 @@ void StatusCard::paintEvent(QPaintEvent*) {
     frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.radius.sm, t.radius.sm);
     p.setPen(QPen(color_, 1));
     p.drawPath(frame);
+    // A data colour's text stays readable in the dark theme (the frame keeps the colour).
+    p.setPen(theme::readableInk(t, color_, t.surface));
     p.setFont(textFont());
     p.drawText(rect().marginsRemoved(options_.padding), Qt::AlignCenter, text_);
 }

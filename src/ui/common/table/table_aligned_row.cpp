@@ -49,13 +49,22 @@ void TableAlignedRow::place() {
     for (int section = 0; section < cellCount(); ++section) {
         QWidget* cell = cells_[std::size_t(section)];
         if (!cell) continue;
-        const bool shown = section < view->count() && !view->isSectionHidden(section);
-        cell->setVisible(shown);
-        if (!shown) continue;
-        const int width = std::max(0, view->sectionSize(section) - gap_);
+        bool shown = section < view->count() && !view->isSectionHidden(section);
         const QRect inside = contentsRect();
-        cell->setGeometry(origin + view->sectionViewportPosition(section), inside.top(), width, inside.height());
+        QRect place(origin + view->sectionViewportPosition(section), inside.top(),
+                    std::max(0, view->sectionSize(section) - gap_), inside.height());
+        if (shown && keptInside_) {
+            place = place.intersected(inside);
+            shown = place.width() >= cell->minimumSizeHint().width();
+        }
+        cell->setVisible(shown);
+        if (shown) cell->setGeometry(place);
     }
+}
+
+void TableAlignedRow::setKeptInside(bool inside) {
+    keptInside_ = inside;
+    place();
 }
 
 void TableAlignedRow::resizeEvent(QResizeEvent* event) {

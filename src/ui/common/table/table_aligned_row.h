@@ -26,6 +26,9 @@ public:
     void place();
     // A 1 px line in the theme's divider colour along the bottom.
     void setBottomLine(bool line);
+    // Keeps every widget inside the row's width: a section partly scrolled past an edge gives its
+    // widget the part shown, and one that leaves less than the widget needs hides it.
+    void setKeptInside(bool inside);
 
 protected:
     // Puts `cell` (owned by the row, or null) under `section`; an earlier one there is deleted.
@@ -43,6 +46,7 @@ private:
     QPointer<QWidget> header_;
     int gap_;
     bool bottomLine_ = false;
+    bool keptInside_ = false;
     std::vector<QPointer<QWidget>> cells_;
 };
 

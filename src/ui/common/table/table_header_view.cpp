@@ -1,6 +1,7 @@
 #include "ui/common/table/table_header_view.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -46,13 +47,24 @@ int TableHeaderView::childrenWidth(const AppTableColumnMeta& column) {
     return width;
 }
 
-int TableHeaderView::minimumWidth(const AppTableColumnMeta& column) {
-    if (column.type == EnumTableColumnType::checkbox || hasChildren(column)) return 0;
-    const QFontMetrics metrics(HIS_LOCAL::labelFont(theme::current()));
+namespace {
+namespace HIS_LOCAL {
+// The width of a column showing up to `most` pixels of its label.
+int labelRoom(const AppTableColumnMeta& column, int most) {
+    if (column.type == EnumTableColumnType::checkbox || TableHeaderView::hasChildren(column)) return 0;
+    const QFontMetrics metrics(labelFont(theme::current()));
     const int label = metrics.horizontalAdvance(translate(QString::fromStdString(column.label)));
-    const int room = column.sortable ? HIS_LOCAL::kSortButton : HIS_LOCAL::kPad;
+    const int room = column.sortable ? kSortButton : kPad;
     // One pixel of slack: the painter's text rectangle rounds.
-    return HIS_LOCAL::kPad + std::min(label, kLabelFloor) + room + 1;
+    return kPad + std::min(label, most) + room + 1;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+int TableHeaderView::minimumWidth(const AppTableColumnMeta& column) { return HIS_LOCAL::labelRoom(column, kLabelFloor); }
+
+int TableHeaderView::labelWidth(const AppTableColumnMeta& column) {
+    return HIS_LOCAL::labelRoom(column, std::numeric_limits<int>::max());
 }
 
 QRect TableHeaderView::labelRect(int section) const {

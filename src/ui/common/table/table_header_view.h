@@ -33,6 +33,8 @@ public:
     static constexpr int kLabelFloor = 120;
     // The narrowest width of a column that shows its label whole, up to kLabelFloor of label.
     static int minimumWidth(const AppTableColumnMeta& column);
+    // The width of a column that shows its whole label, however long.
+    static int labelWidth(const AppTableColumnMeta& column);
     // The label's full text when the section shows it cut, else empty (the header's tooltip).
     QString sectionToolTip(int section) const;
 

@@ -87,6 +87,8 @@ TableSummaryRow::TableSummaryRow(AppTableProvider* holder, TableSummaryRows rows
     : TableAlignedRow(header, 0, parent), holder_(holder), rows_(std::move(rows)) {
     setObjectName(QStringLiteral("tableSummaryRow"));
     setFixedHeight(kHeight);
+    // The row is no scroll area: a figure never reaches past the table's edges.
+    setKeptInside(true);
     connect(holder_, &AppTableProvider::changed, this, &TableSummaryRow::sync);
     sync();
 }

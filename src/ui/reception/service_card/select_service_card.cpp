@@ -26,6 +26,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/modal_surface.h"
 #include "ui/reception/service_card/reception_choose_practitioner_dialog.h"
 #include "ui/reception/service_card/select_service_tiles.h"
@@ -37,6 +38,8 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr const char* kLaboratory = "LABORATORY";
+constexpr int kSearchWidth = 250;
+constexpr int kSearchLeastWidth = 160;
 constexpr const char* kRadiology = "RADIOLOGY";
 
 // "LABORATORY" shows as "Laboratory".
@@ -66,10 +69,42 @@ private:
     std::function<void()> onTap_;
 };
 
-QLabel* cell(QWidget* parent, const QString& text, std::optional<int> width = std::nullopt) {
+// The name and its location: wrapped onto as many lines as they need.
+QLabel* wrapped(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    if (width) label->setFixedWidth(*width);
+    return label;
+}
+
+// A column of the catalogue: the least width it may shrink to, the most it takes and its share of
+// the width between. The labels and the rows place their cells alike, so they line up whatever
+// their texts, and a narrow card shrinks the columns instead of scrolling sideways; a label or a
+// short value that does not fit is cut with an ellipsis and shows whole as its tooltip.
+struct CatalogueColumn {
+    int least;
+    int most;
+    int share;
+};
+constexpr CatalogueColumn kCodeColumn{56, 90, 1};
+constexpr CatalogueColumn kServiceTypeColumn{64, 110, 1};
+constexpr CatalogueColumn kTypeColumn{56, 90, 1};
+constexpr CatalogueColumn kNameColumn{96, QWIDGETSIZE_MAX, 3};
+constexpr CatalogueColumn kPriceColumn{80, 100, 1};
+constexpr int kAddWidth = 30;
+
+QWidget* place(QHBoxLayout* row, QWidget* cell, const CatalogueColumn& column) {
+    QSizePolicy policy = cell->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    cell->setSizePolicy(policy);
+    cell->setMinimumWidth(column.least);
+    cell->setMaximumWidth(column.most);
+    row->addWidget(cell, column.share);
+    return cell;
+}
+
+QLabel* placeText(QHBoxLayout* row, const QString& text, const CatalogueColumn& column, QWidget* parent) {
+    auto* label = new ElidedLabel(text, parent);
+    place(row, label, column);
     return label;
 }
 
@@ -201,23 +236,23 @@ QWidget* SelectServiceCard::buildCatalogueCard() {
     AppInputField::Options o;
     o.controller = searchText_;
     o.hintText = translate("search");
-    o.width = 250;
     search_ = new AppInputField(std::move(o), nullptr, body);
     search_->setObjectName(QStringLiteral("serviceCardSearch"));
-    search_->setFixedWidth(250);
+    // 250 wide where the card has the room, narrower where it has not.
+    search_->setMinimumWidth(HIS_LOCAL::kSearchLeastWidth);
+    search_->setMaximumWidth(HIS_LOCAL::kSearchWidth);
     connect(searchText_, &TextController::changed, cart_, &SelectServiceProvider::setSearchText);
     header->addWidget(search_);
     column->addLayout(header);
 
     auto* labels = new QHBoxLayout;
     labels->setSpacing(t.space.sm);
-    labels->addWidget(HIS_LOCAL::cell(body, translate("Code"), 90));
-    labels->addWidget(HIS_LOCAL::cell(body, translate("Service_type"), 110));
-    typeHeader_ = HIS_LOCAL::cell(body, translate("Type"), 90);
-    labels->addWidget(typeHeader_);
-    labels->addWidget(HIS_LOCAL::cell(body, translate("Name")), 3);
-    labels->addWidget(HIS_LOCAL::cell(body, translate("Price"), 100));
-    labels->addSpacing(30);
+    HIS_LOCAL::placeText(labels, translate("Code"), HIS_LOCAL::kCodeColumn, body);
+    HIS_LOCAL::placeText(labels, translate("Service_type"), HIS_LOCAL::kServiceTypeColumn, body);
+    typeHeader_ = HIS_LOCAL::placeText(labels, translate("Type"), HIS_LOCAL::kTypeColumn, body);
+    HIS_LOCAL::placeText(labels, translate("Name"), HIS_LOCAL::kNameColumn, body);
+    HIS_LOCAL::placeText(labels, translate("Price"), HIS_LOCAL::kPriceColumn, body);
+    labels->addSpacing(HIS_LOCAL::kAddWidth);
     column->addLayout(labels);
 
     catalogueScroll_ = new QScrollArea(body);
@@ -250,9 +285,12 @@ QWidget* SelectServiceCard::buildCartCard() {
     column->setSpacing(t.space.sm);
     auto* header = new QHBoxLayout;
     header->setSpacing(t.space.md);
+    // The title and the total wrap onto a second line before the card would scroll sideways.
     auto* title = new QLabel(translate("Selected_services"), body);
+    title->setObjectName(QStringLiteral("serviceCardCartTitle"));
     title->setFont(theme::fontFor(t, t.titleMedium));
-    header->addWidget(title);
+    title->setWordWrap(true);
+    header->addWidget(title, 1);
     AppDatePicker::Options d;
     d.selectedDate = cart_->scheduledDate();
     d.onChange = [this](std::optional<DateTime> date) {
@@ -262,10 +300,11 @@ QWidget* SelectServiceCard::buildCartCard() {
     date_->setObjectName(QStringLiteral("serviceCardDate"));
     date_->setFixedWidth(150);
     header->addWidget(date_);
-    header->addStretch(1);
     totalPrice_ = new QLabel(body);
     totalPrice_->setObjectName(QStringLiteral("serviceCardTotalPrice"));
-    header->addWidget(totalPrice_);
+    totalPrice_->setWordWrap(true);
+    totalPrice_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header->addWidget(totalPrice_, 1);
     column->addLayout(header);
     groups_ = new QVBoxLayout;
     groups_->setSpacing(t.space.md);
@@ -403,10 +442,13 @@ QWidget* SelectServiceCard::catalogueRow(QWidget* parent, const Service& service
     auto* cells = new QHBoxLayout(row);
     cells->setContentsMargins(0, t.space.xs, 0, t.space.xs);
     cells->setSpacing(t.space.sm);
-    cells->addWidget(HIS_LOCAL::cell(row, QString::fromStdString(service.code.value_or("")), 90));
-    cells->addWidget(HIS_LOCAL::cell(
-        row, QString::fromStdString(service.serviceType ? service.serviceType->name.value_or("") : std::string()), 110));
-    if (all) cells->addWidget(HIS_LOCAL::cell(row, HIS_LOCAL::titleCase(QString::fromStdString(service.baseType.value_or(""))), 90));
+    HIS_LOCAL::placeText(cells, QString::fromStdString(service.code.value_or("")), HIS_LOCAL::kCodeColumn, row);
+    HIS_LOCAL::placeText(cells,
+                         QString::fromStdString(service.serviceType ? service.serviceType->name.value_or("") : std::string()),
+                         HIS_LOCAL::kServiceTypeColumn, row);
+    if (all)
+        HIS_LOCAL::placeText(cells, HIS_LOCAL::titleCase(QString::fromStdString(service.baseType.value_or(""))),
+                             HIS_LOCAL::kTypeColumn, row);
 
     auto* name = new QWidget(row);
     name->setObjectName(QStringLiteral("serviceCardResultName"));
@@ -422,25 +464,26 @@ QWidget* SelectServiceCard::catalogueRow(QWidget* parent, const Service& service
         shield->setToolTip(QStringLiteral("Даатгалтай"));
         nameLine->addWidget(shield);
     }
-    nameLine->addWidget(HIS_LOCAL::cell(name, QString::fromStdString(service.name.value_or(""))), 1);
+    nameLine->addWidget(HIS_LOCAL::wrapped(name, QString::fromStdString(service.name.value_or(""))), 1);
     nameColumn->addLayout(nameLine);
-    auto* location = HIS_LOCAL::cell(
+    auto* location = HIS_LOCAL::wrapped(
         name, translate("Location") + QStringLiteral(": ") +
                   QString::fromStdString(service.location ? service.location->name.value_or("") : std::string()));
     location->setObjectName(QStringLiteral("serviceCardResultLocation"));
     location->setFont(theme::fontFor(t, t.bodySmall));
     nameColumn->addWidget(location);
-    cells->addWidget(name, 3);
+    HIS_LOCAL::place(cells, name, HIS_LOCAL::kNameColumn);
 
-    cells->addWidget(HIS_LOCAL::cell(
-        row, QString::fromStdString(service.price ? service.price->text() : std::string()) + QStringLiteral("₮"), 100));
+    HIS_LOCAL::placeText(cells, QString::fromStdString(service.price ? service.price->text() : std::string()) + QStringLiteral("₮"),
+                         HIS_LOCAL::kPriceColumn, row);
     if (!cart_->isAdded(service.id)) {
-        auto* add = new AppIconButton(Glyph::plus, [this, service] { addService(service); },
-                                      AppIconButton::Options{.iconSize = 18, .width = 30, .height = 30}, row);
+        auto* add = new AppIconButton(
+            Glyph::plus, [this, service] { addService(service); },
+            AppIconButton::Options{.iconSize = 18, .width = HIS_LOCAL::kAddWidth, .height = HIS_LOCAL::kAddWidth}, row);
         add->setObjectName(QStringLiteral("serviceCardAdd"));
         cells->addWidget(add);
     } else {
-        cells->addSpacing(30);
+        cells->addSpacing(HIS_LOCAL::kAddWidth);
     }
     return row;
 }

@@ -128,7 +128,7 @@ QString ServiceEntryTile::performerText(const LcAddedService& entry) {
 
 QString ServiceEntryTile::linePrice(const LcAddedService& entry) {
     const Money price = entry.service->price.value_or(Money());
-    return QString::fromStdString(Money::fromMinorUnits(price.minorUnits() * entry.quantity).decimalText()) +
+    return QString::fromStdString(price.times(entry.quantity).decimalText()) +
            QStringLiteral("₮");
 }
 

@@ -239,11 +239,27 @@ TEST_F(ConsentControllerTest, AFailedConsentReadLeavesNoTextAndTheTickStillWorks
     EXPECT_TRUE(embedded.showsPad());
 }
 
+// The dates follow the interface language's patterns.
 TEST(ConsentText, TheFormWritesTheDateWithoutLeadingZerosTheEmbeddedViewWithThem) {
-    EXPECT_EQ(ConsentText::formDate(QDate(2025, 3, 7)), QStringLiteral("2025 оны 3-р сарын 7"));
-    EXPECT_EQ(ConsentText::embeddedDate(QDate(2025, 3, 7)), QStringLiteral("2025 оны 03-р сарын 07"));
-    EXPECT_EQ(ConsentText::formDate(QDate(2024, 12, 25)), QStringLiteral("2024 оны 12-р сарын 25"));
-    EXPECT_EQ(ConsentText::embeddedDate(QDate(2024, 12, 25)), QStringLiteral("2024 оны 12-р сарын 25"));
+    struct Case {
+        const char* language;
+        QDate date;
+        const char* form;
+        const char* embedded;
+    };
+    const Case cases[] = {
+        {"mn", QDate(2025, 3, 7), "2025 оны 3-р сарын 7", "2025 оны 03-р сарын 07"},
+        {"mn", QDate(2024, 12, 25), "2024 оны 12-р сарын 25", "2024 оны 12-р сарын 25"},
+        {"en", QDate(2025, 3, 7), "March 7, 2025", "March 07, 2025"},
+        {"en", QDate(2024, 12, 25), "December 25, 2024", "December 25, 2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Translator::instance().setLanguage(c.language);
+        EXPECT_EQ(ConsentText::formDate(c.date), QString::fromUtf8(c.form));
+        EXPECT_EQ(ConsentText::embeddedDate(c.date), QString::fromUtf8(c.embedded));
+    }
+    Translator::instance().setLanguage("en");
 }
 
 TEST(ConsentText, EveryTagBecomesALineBreak) {

@@ -273,8 +273,8 @@ TEST_F(PatientListControllerTest, SplitAndUpdateSendNothingAndBookingAndProfileG
     const auto actions = meta->rowActions(row);
     std::vector<std::string> labels;
     for (const auto& a : actions) labels.push_back(a.label.value_or(""));
-    EXPECT_EQ(labels, (std::vector<std::string>{"Appointment_booking", "Delete", "Merge_request", "Split_request",
-                                                "Inactive_patient_profile", "Update_request"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Open_profile", "Appointment_booking", "Delete", "Merge_request",
+                                                "Split_request", "Inactive_patient_profile", "Update_request"}));
     const AppTableCellActionMeta* split = action(actions, "Split_request");
     EXPECT_FALSE(split->enabled);
     EXPECT_EQ(split->tooltip, std::optional<std::string>("Not_available"));
@@ -294,6 +294,11 @@ TEST_F(PatientListControllerTest, SplitAndUpdateSendNothingAndBookingAndProfileG
     EXPECT_EQ(tabs.opened[0].path, "/patient-profile/p1");
     ASSERT_TRUE(tabs.opened[0].extra);
     EXPECT_EQ((*tabs.opened[0].extra)["code"], "C-1");
+    // The row menu's entry opens the same tab.
+    action(actions, "Open_profile")->onTap(row);
+    ASSERT_EQ(tabs.opened.size(), 2u);
+    EXPECT_EQ(tabs.opened[1].path, tabs.opened[0].path);
+    EXPECT_EQ(tabs.opened[1].title, tabs.opened[0].title);
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(popups.shown.empty());
     EXPECT_EQ(stub->requestCount(), 0u);

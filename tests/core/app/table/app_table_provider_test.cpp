@@ -15,6 +15,7 @@
 #include "core/base/delay_timer.h"
 #include "core/orders/table_reference_sources.h"
 #include "core/store/shared_pref.h"
+#include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
@@ -209,6 +210,31 @@ TEST_F(AppTableProviderTest, AFailedOrUnreadablePageKeepsTheRowsAndShowsNothing)
         EXPECT_EQ(holder->totalCount(), 12);
     }
     EXPECT_TRUE(toasts.entries.empty());
+}
+
+// Rows that do not read cost only themselves: the table shows the others and its load tells the
+// count in one warning toast; the next load that reads whole tells nothing.
+TEST_F(AppTableProviderTest, RowsThatDoNotReadAreLeftOutAndToldOncePerLoad) {
+    test::RecordingNotifier toasts;
+    stub->on("POST", kTableSearch,
+             StubReply::json(R"({"data":[{"id":"n1","title":"First"},{"id":"n2","title":5},7,{"id":"n4","title":"Fourth"}],)"
+                             R"("totalCount":4,"totalPage":1})"));
+    fetchFromServer();
+    open();
+    ASSERT_TRUE(fetched(1));
+    EXPECT_EQ(idsOf(holder->rows()), (std::vector<std::string>{"n1", "n4"}));
+    EXPECT_EQ(holder->totalCount(), 4);
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, "warning");
+    EXPECT_EQ(toasts.entries[0].description, translatePlural("Rows_not_read", 2));
+    EXPECT_TRUE(printedError("Page item 1 left out: "));
+    EXPECT_TRUE(printedError("Page item 2 left out: "));
+
+    stub->on("POST", kTableSearch, StubReply::json(kTwoRows));
+    holder->onChangePage(1);
+    ASSERT_TRUE(fetched(2));
+    EXPECT_EQ(idsOf(holder->rows()), (std::vector<std::string>{"n1", "n2"}));
+    EXPECT_EQ(toasts.entries.size(), 1u);
 }
 
 TEST_F(AppTableProviderTest, AReplyToAClosedTableChangesNothing) {

@@ -119,8 +119,11 @@ TEST_F(HistoryDialogsTest, AuditDialogShowsTheFeedOfChanges) {
     EXPECT_FALSE(dialog->findChild<QWidget*>("auditProgress")->isVisible());
     EXPECT_FALSE(dialog->findChild<QWidget*>("auditNotFound")->isVisible());
     const auto blocks = dialog->findChildren<QWidget*>("auditBlock");
-    ASSERT_EQ(blocks.size(), 2);  // the unreadable row is left out
-    EXPECT_TRUE(std::any_of(err.begin(), err.end(), [](const std::string& l) { return l.rfind("Audit row 1 left out", 0) == 0; }));
+    ASSERT_EQ(blocks.size(), 2);  // the unreadable row is left out, and told
+    EXPECT_TRUE(printedError("Page item 1 left out: "));
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, "warning");
+    EXPECT_EQ(toasts.entries[0].description, translatePlural("Rows_not_read", 1));
     EXPECT_EQ(HIS_LOCAL::texts(blocks[0], "auditDate"), QStringList{"March 07, 2024 09:05"});
     EXPECT_EQ(HIS_LOCAL::texts(blocks[0], "auditActor"), QStringList{"Bat Dorj"});
     EXPECT_EQ(HIS_LOCAL::texts(blocks[0], "auditActorCode"), QStringList{"#D7"});

@@ -157,8 +157,8 @@ TEST_F(AppTablePartsTest, AColumnWithSubColumnsSpansTheirWidthsUnderItsLabel) {
     meta->columns = {{1, partColumn("drug")}, {2, dose}};
     open();
     EXPECT_EQ(header()->height(), TableHeaderView::kTwoLevelHeight);
-    EXPECT_EQ(table->view()->columnWidth(0), 150);
-    EXPECT_EQ(table->view()->columnWidth(1), 80 + 150);
+    EXPECT_EQ(table->view()->columnWidth(0), TableHeaderView::labelWidth(meta->columns[0].column));
+    EXPECT_EQ(table->view()->columnWidth(1), 80 + 150) << "the sub-columns' widths, not stretched";
     const auto cells = header()->childRects(1);
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].width(), 80);
@@ -171,7 +171,9 @@ TEST_F(AppTablePartsTest, AColumnWithSubColumnsSpansTheirWidthsUnderItsLabel) {
     open();
     EXPECT_EQ(header()->height(), TableHeaderView::kTwoLevelHeight);
     EXPECT_TRUE(header()->childRects(1).empty());
-    EXPECT_EQ(table->view()->columnWidth(1), 150);
+    EXPECT_EQ(table->view()->columnWidth(0), TableHeaderView::labelWidth(meta->columns[0].column));
+    EXPECT_EQ(table->view()->columnWidth(0) + table->view()->columnWidth(1), table->view()->viewport()->width())
+        << "a plain last column takes the rest";
 }
 
 TEST_F(AppTablePartsTest, TheHeaderDrawsTheCheckAllBoxAndTurnsTheSortArrow) {

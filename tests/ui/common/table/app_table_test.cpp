@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -23,7 +24,9 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_delegate.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_header_view.h"
 #include "ui/theme/theme.h"
 
 using namespace his;
@@ -92,8 +95,9 @@ TEST_F(AppTableTest, FetchedRowsShowAndTheHeaderSortsAscendingThenDescending) {
     EXPECT_EQ(text(0, 0), "First");
     EXPECT_EQ(text(1, 0), "Second");
     EXPECT_EQ(table->view()->horizontalHeader()->height(), 35);
-    // Full table: both flexible columns share the width.
-    EXPECT_EQ(table->view()->columnWidth(0), table->view()->columnWidth(1));
+    // The first column is as wide as its label needs; the last takes the rest of the rows' width.
+    EXPECT_EQ(table->view()->columnWidth(0), TableHeaderView::labelWidth(meta->columns[0].column));
+    EXPECT_EQ(table->view()->columnWidth(0) + table->view()->columnWidth(1), table->view()->viewport()->width());
 
     QHeaderView* header = table->view()->horizontalHeader();
     const QPoint titleHeader(header->sectionViewportPosition(0) + 5, header->height() / 2);
@@ -139,17 +143,50 @@ TEST_F(AppTableTest, RowColoursFollowSelectionThenChecksThenRules) {
     EXPECT_EQ(table->holder().selectedRow(), table->model().rowAt(1));
 }
 
-TEST_F(AppTableTest, WithoutRowsTheNotFoundViewShowsAndTheBasicWidthRuleHolds) {
+TEST_F(AppTableTest, WithoutRowsTheNotFoundViewShowsAndTheColumnsFitTheirLabels) {
     meta->type = EnumTableType::basic;
-    meta->columns[1].column.width = 90;
+    meta->columns[0].column.width = 90;
+    meta->columns.push_back({3, column("note")});
+    meta->columns.push_back({4, column("done", EnumTableColumnType::checkbox)});
     open();
     EXPECT_TRUE(table->findChild<AppNotfound*>("appTableNotFound")->isVisible());
     EXPECT_FALSE(table->findChild<AppLoading*>("appTableLoader")->isVisible());
-    EXPECT_EQ(table->view()->columnWidth(0), 150);
-    EXPECT_EQ(table->view()->columnWidth(1), 90);
+    EXPECT_EQ(table->view()->columnWidth(0), 90);  // its own width
+    EXPECT_EQ(table->view()->columnWidth(1), TableHeaderView::labelWidth(meta->columns[1].column));
+    EXPECT_EQ(table->view()->columnWidth(2), TableHeaderView::labelWidth(meta->columns[2].column));
+    EXPECT_EQ(table->view()->viewport()->width() - 90 - table->view()->columnWidth(1) - table->view()->columnWidth(2),
+              table->view()->columnWidth(3))
+        << "the last takes the rest";
     table->setLoading(true);
     EXPECT_TRUE(table->findChild<AppLoading*>("appTableLoader")->isVisible());
     EXPECT_FALSE(table->findChild<AppNotfound*>("appTableNotFound")->isVisible());
+}
+
+// Columns take their longest cell (at most 320 px, a longer text is cut), the last the rest of
+// the rows' width; too many for the width scroll sideways rather than being squeezed.
+TEST_F(AppTableTest, ColumnsFitTheirLongestCellAndTheLastStretches) {
+    const std::string longTitle = "A title longer than its label";
+    const std::string endless(200, 'x');
+    meta->columns.push_back({3, column("note")});
+    AppTable::Options options;
+    options.rows = {TableRow(Json{{"id", "a"}, {"title", "A"}, {"status", "NEW"}, {"note", endless}}),
+                    TableRow(Json{{"id", "b"}, {"title", longTitle}, {"status", "OLD"}, {"note", "n"}})};
+    open(options);
+    QTableView* view = table->view();
+    const int title = AppTableDelegate::contentWidth(meta->columns[0].column, QString::fromStdString(longTitle));
+    const int status = std::max(AppTableDelegate::contentWidth(meta->columns[1].column, text(0, 1)),
+                                AppTableDelegate::contentWidth(meta->columns[1].column, text(1, 1)));
+    ASSERT_GT(title, TableHeaderView::labelWidth(meta->columns[0].column));
+    EXPECT_EQ(view->columnWidth(0), title);
+    EXPECT_EQ(view->columnWidth(1), std::max(status, TableHeaderView::labelWidth(meta->columns[1].column)));
+    EXPECT_EQ(view->columnWidth(0) + view->columnWidth(1) + view->columnWidth(2), view->viewport()->width())
+        << "the note column, capped at 320, takes the rest";
+
+    window->resize(500, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(view->columnWidth(0), title) << "never squeezed";
+    EXPECT_EQ(view->columnWidth(2), 320);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(AppTableTest, GroupedRowsShowUnderCountedBands) {

@@ -585,11 +585,15 @@ TEST_F(TableSearchPagingTest, SearchAndSummaryCellsScrollSidewaysWithTheHeader) 
     QApplication::processEvents();
     ASSERT_LT(header->sectionViewportPosition(5), 1200);
     ASSERT_LT(header->sectionViewportPosition(0), 0);
-    for (int section : {0, 5}) {
-        EXPECT_EQ(xIn(searchCell(section)), sectionX(section)) << section;
-        EXPECT_EQ(xIn(table->summaryRow()->cell(section)), sectionX(section)) << section;
-    }
+    for (int section : {0, 5}) EXPECT_EQ(xIn(searchCell(section)), sectionX(section)) << section;
+    EXPECT_EQ(xIn(table->summaryRow()->cell(5)), sectionX(5));
     EXPECT_EQ(table->summaryRow()->cell(5)->valueText(), "2");
+    // A summary never reaches past the row: the one scrolled out is hidden, the others lie inside.
+    EXPECT_FALSE(table->summaryRow()->cell(0)->isVisible());
+    for (int section = 0; section < 8; ++section) {
+        TableSummaryCell* cell = table->summaryRow()->cell(section);
+        if (cell->isVisible()) EXPECT_TRUE(table->summaryRow()->rect().contains(cell->geometry())) << section;
+    }
 }
 
 } // namespace

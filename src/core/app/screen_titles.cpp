@@ -1,0 +1,47 @@
+#include "core/app/route_table.h"
+
+namespace his::routes {
+
+const QHash<QString, QString>& screenTitleKeys() {
+    // The menu's screens and the first tabs of the sign-in desks (loginStartPath).
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("/dashboard"), QStringLiteral("Dashboard")},
+        {QStringLiteral("/search_profile"), QStringLiteral("Patient_list")},
+        {QStringLiteral("/register-patient"), QStringLiteral("Patient_registration")},
+        {QStringLiteral("/outpatient"), QStringLiteral("Outpatient")},
+        {QStringLiteral("/patient-management"), QStringLiteral("Patient_management")},
+        {QStringLiteral("/reception"), QStringLiteral("Visit_list")},
+        {QStringLiteral("/visit-create"), QStringLiteral("Visit_create")},
+        {QStringLiteral("/episode-list"), QStringLiteral("Episodes")},
+        {QStringLiteral("/appointment-dashboard"), QStringLiteral("Appointment_dashboard")},
+        {QStringLiteral("/appointment"), QStringLiteral("Appointment_list")},
+        {QStringLiteral("/lab/dashboard"), QStringLiteral("Lab_dashboard")},
+        {QStringLiteral("/lab/process"), QStringLiteral("Get_lab_test")},
+        {QStringLiteral("/lab/visit"), QStringLiteral("Test_process")},
+        {QStringLiteral("/lab/examination"), QStringLiteral("Lab_exam")},
+        {QStringLiteral("/lab/confirmation"), QStringLiteral("Lab_confirmation")},
+        {QStringLiteral("/lab/print"), QStringLiteral("Lab_print")},
+        {QStringLiteral("/lab/labAdmin"), QStringLiteral("Lab_admin")},
+        {QStringLiteral("/radiology-dashboard"), QStringLiteral("Radiology_dashboard")},
+        {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
+        {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
+        {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
+        {QStringLiteral("/reception-queue-list"), QStringLiteral("Queue")},
+        {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
+        {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},
+        {QStringLiteral("/practitioner-profile"), QStringLiteral("Profile_home")},
+        {QStringLiteral("/preventive"), QStringLiteral("Preventive")},
+        {QStringLiteral("/blood-bank-dashboard"), QStringLiteral("Blood_bank_dashboard")},
+        {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
+        {QStringLiteral("/nursing-dashboard"), QStringLiteral("Nursing_dashboard")},
+        {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
+        {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
+        {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},
+        {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
+    };
+    return keys;
+}
+
+QString screenTitleKey(const QString& shortPath) { return screenTitleKeys().value(shortPath); }
+
+} // namespace his::routes

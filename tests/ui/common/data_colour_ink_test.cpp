@@ -1,0 +1,67 @@
+// Texts in colours given as data (the laboratory's status chips, the bordered status label) read
+// in the dark theme; the light theme draws the colours as given.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include "ui/common/app_widgets.h"
+#include "ui/common/table/status_card.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+// The "ordered" chip of a laboratory visit: its colour on a fifth of itself.
+constexpr QRgb kOrdered = 0xFF2F454B;
+
+QColor faded(QColor colour) {
+    colour.setAlphaF(0.2);
+    return colour;
+}
+
+} // namespace HIS_LOCAL
+
+class DataColourInkTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        theme::apply(*qApp, theme::lightTokens());
+        qApp->setStyleSheet(QString());
+    }
+};
+
+TEST_F(DataColourInkTest, TheOrderedChipReadsInTheDarkAndKeepsItsColourInTheLight) {
+    const QColor ink = QColor::fromRgba(HIS_LOCAL::kOrdered);
+    theme::apply(*qApp, EThemeMode::dark);
+    ColorCard dark(QStringLiteral("Blood"), HIS_LOCAL::faded(ink), ink);
+    const QColor ground = theme::over(HIS_LOCAL::faded(ink), theme::current().card);
+    const QColor shown = theme::readableInk(theme::current(), ink, ground);
+    EXPECT_NE(shown, ink);
+    EXPECT_GE(theme::contrastRatio(shown, ground), theme::kDataInkContrast);
+    EXPECT_TRUE(dark.styleSheet().contains(QStringLiteral("color: ") + theme::css(shown))) << qPrintable(dark.styleSheet());
+    // The chip follows a switch back to the light theme, where the table's colour stands.
+    theme::apply(*qApp, EThemeMode::light);
+    EXPECT_TRUE(dark.styleSheet().contains(QStringLiteral("color: ") + theme::css(ink))) << qPrintable(dark.styleSheet());
+}
+
+// The status label draws its text in a readable shade of its colour in the dark, its frame in
+// the colour itself.
+TEST_F(DataColourInkTest, TheStatusLabelsTextIsReadableInTheDark) {
+    theme::apply(*qApp, EThemeMode::dark);
+    const QColor deepBlue = QColor::fromRgba(0xFF163194);
+    StatusCard card(QStringLiteral("WAITING"), deepBlue, {QMargins(8, 4, 8, 4), 18.0});
+    card.resize(card.sizeHint());
+    QImage picture(card.size(), QImage::Format_ARGB32);
+    picture.fill(theme::current().surface);
+    card.render(&picture);
+    const QColor ground = theme::current().surface;
+    double best = 1;
+    for (int y = 3; y < picture.height() - 3; ++y)
+        for (int x = 3; x < picture.width() - 3; ++x) best = std::max(best, theme::contrastRatio(picture.pixelColor(x, y), ground));
+    EXPECT_GE(best, theme::kDataInkContrast);
+    EXPECT_EQ(card.color(), deepBlue);
+}
+
+} // namespace
+} // namespace his

@@ -1,0 +1,92 @@
+// Shared widgets whose texts hold values or markup follow a live switch of the interface
+// language, which the frame's swap of shown texts cannot do for them.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/store/translator.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "ui/common/field_label.h"
+#include "ui/common/language_follow.h"
+#include "ui/common/profile/info_header.h"
+#include "ui/common/table/pagination.h"
+
+namespace his {
+namespace {
+
+class LanguageFollowTest : public test::ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        prefs().setLanguage("en");
+        providers_ = std::make_unique<AppProviders>();
+        providers_->makeCurrent();
+        providers_->app().changeLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override {
+        providers_->app().changeLanguage(QStringLiteral("en"));
+        test::settle();
+        providers_.reset();
+        ServerFixture::TearDown();
+    }
+    void switchTo(const char* language) {
+        providers_->app().changeLanguage(QString::fromLatin1(language));
+        test::settle();
+    }
+    static QString mn(const char* key) { return Translator::instance().table("mn").value(QString::fromLatin1(key)); }
+    std::unique_ptr<AppProviders> providers_;
+};
+
+// A required field's label is markup with its star: it takes the new language's text and back.
+TEST_F(LanguageFollowTest, AFieldLabelWithItsStarFollowsTheSwitch) {
+    FieldLabel label(translate("Age"), true);
+    label.resize(200, 30);
+    ASSERT_EQ(label.displayedText(), "Age");
+    switchTo("mn");
+    EXPECT_EQ(label.displayedText(), mn("Age"));
+    EXPECT_TRUE(label.findChild<QLabel*>("fieldLabelText")->text().contains(mn("Age")));
+    switchTo("en");
+    EXPECT_EQ(label.displayedText(), "Age");
+    // A text no table holds stays as it is.
+    FieldLabel own(QStringLiteral("Weight (kg) of the donor"));
+    switchTo("mn");
+    EXPECT_EQ(own.label(), "Weight (kg) of the donor");
+}
+
+// The range line says "Total" between its figures, in the language on view.
+TEST_F(LanguageFollowTest, ThePaginationsRangeLineFollowsTheSwitch) {
+    Pagination pages(6, {});
+    pages.setValues(1, 3, 25, 10);
+    EXPECT_EQ(pages.rangeText(), "11 - 20, Total 25");
+    switchTo("mn");
+    EXPECT_EQ(pages.rangeText(), "11 - 20, " + mn("Total") + " 25");
+}
+
+// A patient card's block label keeps its key, so one whose text other keys share follows too.
+TEST_F(LanguageFollowTest, AnInfoHeadersLabelFollowsTheSwitchByItsKey) {
+    ASSERT_EQ(switchedText(translate("Patient_ID"), "en", "mn"), std::nullopt) << "shared by several keys";
+    InfoHeader header(QStringLiteral("Patient_ID"), QStringLiteral("P-1"));
+    EXPECT_EQ(header.labelText(), translate("Patient_ID"));
+    switchTo("mn");
+    EXPECT_EQ(header.labelText(), mn("Patient_ID"));
+    EXPECT_EQ(header.valueText(), "P-1");
+}
+
+TEST_F(LanguageFollowTest, ASwitchedTextIsTheSameKeysTextOnlyWhereOneKeyHasIt) {
+    Translator::instance().install("en", {{"Age", "Age"}, {"Paid", "Amount"}, {"Sum", "Amount"}, {"Id", "ID"}});
+    Translator::instance().install("mn", {{"Age", "Нас"}, {"Paid", "Дүн"}, {"Sum", "Хэмжээ"}, {"Id", "ID"}});
+    EXPECT_EQ(switchedText("Age", "en", "mn"), QStringLiteral("Нас"));
+    EXPECT_EQ(switchedText("Нас", "mn", "en"), QStringLiteral("Age"));
+    EXPECT_EQ(switchedText("Amount", "en", "mn"), std::nullopt) << "two keys, two texts";
+    EXPECT_EQ(switchedText("ID", "en", "mn"), std::nullopt) << "the same in both";
+    EXPECT_EQ(switchedText("Age", "en", "en"), std::nullopt);
+    // Tables installed anew are read anew.
+    Translator::instance().install("mn", {{"Age", "Нас нь"}});
+    EXPECT_EQ(switchedText("Age", "en", "mn"), QStringLiteral("Нас нь"));
+}
+
+} // namespace
+} // namespace his
