@@ -15,11 +15,6 @@ const char* kInvoices = "erp/account.move";
 const char* kInvoiceLines = "erp/account.move.line";
 const char* kPaymentWizards = "erp/account.payment.register";
 
-std::string text(const Json& record, const std::string& key) {
-    const Json* value = fieldAt(record, key);
-    return value && !value->is_null() ? textOf(*value) : std::string();
-}
-
 double number(const Json& record, const char* key) {
     const auto it = record.find(key);
     return it != record.end() && it->is_number() ? it->get<double>() : 0.0;
@@ -56,7 +51,7 @@ Json invoiceOf(DemoData& data, Json& order, const Json& visit) {
         const long long invoiceLine = data.nextNumber("erp:invoiceLine", 2101);
         const double price = number(*line, "price_unit");
         data.add(kInvoiceLines, Json{{"id", invoiceLine},
-                                     {"product_id", Json::array({invoiceLine, text(*line, "name")})},
+                                     {"product_id", Json::array({invoiceLine, textAt(*line, "name")})},
                                      {"quantity", quantity},
                                      {"price_unit", price},
                                      {"price_total", price * quantity},
@@ -76,7 +71,7 @@ Json invoiceOf(DemoData& data, Json& order, const Json& visit) {
                  {"amount_total", total},
                  {"amount_residual", total},
                  {"invoice_line_ids", lineIds},
-                 {"partner_id", Json::array({id, patient ? text(*patient, "fullName") : std::string()})},
+                 {"partner_id", Json::array({id, patient ? textAt(*patient, "fullName") : std::string()})},
                  {"payment_reference", name},
                  {"invoice_date", data.today()},
                  {"message_ids", Json::array()},
@@ -170,17 +165,17 @@ DemoReply createPayments(DemoCall& c) {
     (*invoice)["payment_state"] = left <= 0 ? "paid" : "partial";
     const Json* journal = values.contains("journal_id") ? c.data.find("erp/account.journal", textOf(values["journal_id"])) : nullptr;
     (*invoice)["invoice_payments_widget"]["content"].push_back(
-        Json{{"date", c.data.today()}, {"amount", amount}, {"journal_name", journal ? text(*journal, "name") : std::string()},
+        Json{{"date", c.data.today()}, {"amount", amount}, {"journal_name", journal ? textAt(*journal, "name") : std::string()},
              {"payment_method_name", "Manual"}});
     c.data.keep(kInvoices, *invoice);
     (*wizard)["done"] = true;
     c.data.keep(kPaymentWizards, *wizard);
     if (left <= 0)
-        if (Json* visit = c.data.find("visits", text(*invoice, "visitId"))) {
+        if (Json* visit = c.data.find("visits", textAt(*invoice, "visitId"))) {
             for (auto& detail : (*visit)["orderDetails"]) detail["paymentStatus"] = "PAID";
             (*visit)["paymentStatus"] = "paid";
             c.data.keep("visits", *visit);
-            if (Json* labVisit = c.data.find("lab_visits", text(*visit, "id"))) {
+            if (Json* labVisit = c.data.find("lab_visits", textAt(*visit, "id"))) {
                 (*labVisit)["statusId"] = "paid";
                 c.data.keep("lab_visits", *labVisit);
             }
@@ -195,7 +190,7 @@ DemoReply issueReceipt(DemoCall& c) {
     Json* invoice = invoiceId.is_number_integer() ? byNumber(c.data, kInvoices, invoiceId.get<long long>()) : c.data.find(kInvoices, textOf(invoiceId));
     if (!invoice) return errorReply(400, "No invoice " + textOf(invoiceId));
     for (const auto& receipt : c.data.collection("ebarimts"))
-        if (text(receipt, "invoiceId") == text(*invoice, "id") && text(receipt, "status") != "cancelled")
+        if (textAt(receipt, "invoiceId") == textAt(*invoice, "id") && textAt(receipt, "status") != "cancelled")
             return errorReply(400, "The invoice has an e-receipt already");
     const long long number = nextRecordNumber(c.data, "ebarimts");
     const double total = ::his::demo::number(*invoice, "amount_total");
@@ -210,7 +205,7 @@ DemoReply issueReceipt(DemoCall& c) {
                  {"qrData", qr},
                  {"patientId", invoice->value("patientId", Json())},
                  {"invoiceId", (*invoice)["id"]},
-                 {"invoiceNumber", text(*invoice, "name")},
+                 {"invoiceNumber", textAt(*invoice, "name")},
                  {"totalAmount", total},
                  {"vatAmount", std::round(total / 11 * 100) / 100},
                  {"status", "sent"}};
@@ -221,7 +216,7 @@ DemoReply issueReceipt(DemoCall& c) {
         receipt["merchantRegno"] = buyer;
         receipt["merchantName"] = textOf(c.field("merchantName"));
     }
-    if (const Json* patient = c.data.find("patients", text(*invoice, "patientId"))) receipt["patient"] = patientBrief(*patient);
+    if (const Json* patient = c.data.find("patients", textAt(*invoice, "patientId"))) receipt["patient"] = patientBrief(*patient);
     return jsonReply(c.data.add("ebarimts", receipt));
 }
 
@@ -258,7 +253,7 @@ long long chargeVisit(DemoData& data, Json& visit, const std::string& service, d
     (*order)["order_line"].push_back(line);
     (*order)["amount_total"] = number(*order, "amount_total") + price * double(quantity);
     (*order)["amount_unpaid"] = number(*order, "amount_unpaid") + price * double(quantity);
-    if (text(*order, "invoice_status") == "invoiced") (*order)["invoice_status"] = "to invoice";
+    if (textAt(*order, "invoice_status") == "invoiced") (*order)["invoice_status"] = "to invoice";
     data.keep(kOrders, *order);
     data.keep("visits", visit);
     return line;

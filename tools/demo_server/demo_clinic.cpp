@@ -11,16 +11,6 @@
 namespace his::demo {
 namespace {
 
-const Json* pathValue(const Json& record, const std::string& key) {
-    const Json* value = fieldAt(record, key);
-    return value && !value->is_null() ? value : nullptr;
-}
-
-std::string text(const Json& record, const std::string& key) {
-    const Json* value = pathValue(record, key);
-    return value ? textOf(*value) : std::string();
-}
-
 // The registration as the server stores it: what was typed, the hospital's numbers, the name and
 // telephone where the lists read them and the age on the day.
 Json registeredPatient(DemoData& data, const Json& body) {
@@ -32,17 +22,17 @@ Json registeredPatient(DemoData& data, const Json& body) {
     patient["id"] = numbered("pat-", number, 3);
     patient["code"] = numbered("P-", 100000 + number, 6);
     patient["patientId"] = numbered("HN-", 5000 + number, 4);
-    std::string last = text(body, "lastName"), first = text(body, "firstName");
-    if (last.empty()) last = text(body, "name/lastName");
-    if (first.empty()) first = text(body, "name/firstName");
+    std::string last = textAt(body, "lastName"), first = textAt(body, "firstName");
+    if (last.empty()) last = textAt(body, "name/lastName");
+    if (first.empty()) first = textAt(body, "name/firstName");
     patient["lastName"] = last;
     patient["firstName"] = first;
     patient["fullName"] = last + " " + first;
     if (!patient.contains("name")) patient["name"] = Json::array({Json{{"lastName", last}, {"firstName", first}}});
-    std::string phone = text(body, "phoneNumber");
-    if (phone.empty()) phone = text(body, "contact/phone");
+    std::string phone = textAt(body, "phoneNumber");
+    if (phone.empty()) phone = textAt(body, "contact/phone");
     if (!phone.empty()) patient["phone"] = phone;
-    const std::string born = text(body, "birthDate").substr(0, 10);
+    const std::string born = textAt(body, "birthDate").substr(0, 10);
     if (!born.empty()) {
         patient["birthDate"] = born;
         patient["birthdate"] = born + "T00:00:00";
@@ -58,7 +48,7 @@ Json registeredPatient(DemoData& data, const Json& body) {
 
 // ---- Visits and their bookings
 
-std::string baseTypeOf(const Json* service) { return service ? text(*service, "baseType") : std::string(); }
+std::string baseTypeOf(const Json* service) { return service ? textAt(*service, "baseType") : std::string(); }
 
 std::string visitTypeOf(const std::string& baseType) {
     if (baseType == "EMERGENCY") return "ER";
@@ -69,7 +59,7 @@ std::string visitTypeOf(const std::string& baseType) {
 // Whether an open booking holds the slot.
 bool slotTaken(DemoData& data, const std::string& slotId) {
     for (const auto& appointment : data.collection("appointments"))
-        if (text(appointment, "appointmentSlotId") == slotId && text(appointment, "status") != "CANCELLED") return true;
+        if (textAt(appointment, "appointmentSlotId") == slotId && textAt(appointment, "status") != "CANCELLED") return true;
     return false;
 }
 
@@ -88,8 +78,8 @@ struct VisitLine {
 Json orderDetail(DemoData& data, const VisitLine& l, long long saleLine, const std::string& when) {
     const long long number = data.nextNumber("orderDetails");
     Json detail{{"id", numbered("od-new-", number, 3)},
-                {"serviceId", text(l.line, "serviceId")},
-                {"serviceName", l.service ? text(*l.service, "name") : std::string()},
+                {"serviceId", textAt(l.line, "serviceId")},
+                {"serviceName", l.service ? textAt(*l.service, "name") : std::string()},
                 {"saleOrderLineId", saleLine},
                 {"quantity", quantityOf(l.line)},
                 {"serviceBaseType", baseTypeOf(l.service)},
@@ -125,11 +115,11 @@ Json bookingOf(DemoData& data, const Json& visit, const Json& slot, const Json& 
 // The lines on the visit, each charged on its sale order; a laboratory one orders its work.
 void addLines(DemoCall& c, Json& visit, const std::vector<VisitLine>& lines) {
     for (const VisitLine& l : lines) {
-        const long long saleLine = chargeVisit(c.data, visit, text(*l.service, "name"), l.service->value("price", 0.0), quantityOf(l.line));
+        const long long saleLine = chargeVisit(c.data, visit, textAt(*l.service, "name"), l.service->value("price", 0.0), quantityOf(l.line));
         visit["orderDetails"].push_back(orderDetail(c.data, l, saleLine, c.data.nowText()));
         if (isLaboratory(*l.service)) {
             std::string by = c.practitionerId();
-            if (by.empty()) by = text(l.line, "practitionerId");
+            if (by.empty()) by = textAt(l.line, "practitionerId");
             orderLaboratory(c.data, visit, *l.service, by);
         }
     }
@@ -141,8 +131,8 @@ void addLines(DemoCall& c, Json& visit, const std::vector<VisitLine>& lines) {
 std::optional<std::string> linesOf(DemoData& data, const Json& lines, std::vector<VisitLine>& out) {
     if (!lines.is_array() || lines.empty()) return "Required: \"orderDetails\"";
     for (const auto& line : lines) {
-        const Json* service = data.find("services", text(line, "serviceId"));
-        if (!service) return "No service " + text(line, "serviceId");
+        const Json* service = data.find("services", textAt(line, "serviceId"));
+        if (!service) return "No service " + textAt(line, "serviceId");
         out.push_back({line, service});
     }
     return std::nullopt;
@@ -173,13 +163,13 @@ DemoReply registerVisit(DemoCall& c) {
     const Json* slotLine = nullptr;
     const Json* queueLine = nullptr;
     for (const auto& line : lines) {
-        if (!text(line, "appointmentSlotId").empty()) {
-            slot = c.data.find("appointment_slots", text(line, "appointmentSlotId"));
-            if (!slot) return errorReply(400, "No slot " + text(line, "appointmentSlotId"));
-            if (slotTaken(c.data, text(*slot, "id"))) return errorReply(400, "Цаг захиалагдсан байна.");
+        if (!textAt(line, "appointmentSlotId").empty()) {
+            slot = c.data.find("appointment_slots", textAt(line, "appointmentSlotId"));
+            if (!slot) return errorReply(400, "No slot " + textAt(line, "appointmentSlotId"));
+            if (slotTaken(c.data, textAt(*slot, "id"))) return errorReply(400, "Цаг захиалагдсан байна.");
             slotLine = &line;
         }
-        if (!text(line, "queueId").empty()) queueLine = &line;
+        if (!textAt(line, "queueId").empty()) queueLine = &line;
     }
 
     const std::string visitId = textOf(c.field("visitId"));
@@ -187,19 +177,19 @@ DemoReply registerVisit(DemoCall& c) {
     if (!visitId.empty() && !visit) return errorReply(404, "No visit " + visitId);
     if (!visit) {
         const Json& first = ordered.front().line;
-        std::string practitionerId = slot ? text(*slot, "practitionerId") : text(first, "practitionerId");
+        std::string practitionerId = slot ? textAt(*slot, "practitionerId") : textAt(first, "practitionerId");
         const Json* practitioner = c.data.find("practitioners", practitionerId);
-        const Json* speciality = c.data.find("disciplines", text(first, "specialityId"));
-        const std::string when = slot ? text(*slot, "startDateTime") : c.data.nowText();
+        const Json* speciality = c.data.find("disciplines", textAt(first, "specialityId"));
+        const std::string when = slot ? textAt(*slot, "startDateTime") : c.data.nowText();
         const long long number = nextRecordNumber(c.data, "visits");
         Json made{{"id", numbered("vis-", number, 3)},
                   {"patientId", (*patient)["id"]},
                   {"patient", patientBrief(*patient)},
                   {"practitionerId", practitionerId},
                   {"practitioner", practitioner ? practitionerBrief(*practitioner) : Json()},
-                  {"specialityId", text(first, "specialityId")},
+                  {"specialityId", textAt(first, "specialityId")},
                   {"speciality", speciality ? *speciality : Json()},
-                  {"locationId", slot ? text(*slot, "locationId") : text(first, "locationId")},
+                  {"locationId", slot ? textAt(*slot, "locationId") : textAt(first, "locationId")},
                   {"status", "SCHEDULED"},
                   {"type", visitTypeOf(baseTypeOf(ordered.front().service))},
                   {"visitDate", when},
@@ -229,8 +219,8 @@ DemoReply registerVisit(DemoCall& c) {
                          {"visitId", (*visit)["id"]},
                          {"patientId", (*visit)["patientId"]},
                          {"patient", (*visit)["patient"]},
-                         {"queueId", text(*queueLine, "queueId")},
-                         {"practitionerId", text(*queueLine, "practitionerId")},
+                         {"queueId", textAt(*queueLine, "queueId")},
+                         {"practitionerId", textAt(*queueLine, "practitionerId")},
                          {"status", "WAITING"},
                          {"checkInAt", queueLine->value("checkInAt", Json(c.data.nowText()))},
                          {"service", Json{{"id", ordered.front().service->value("id", Json())},
@@ -246,11 +236,11 @@ DemoReply slotList(DemoCall& c) {
     Json result = page(matching(c.data.collection("appointment_slots"), Json::array(), c.body), c.body);
     std::map<std::string, const Json*> bookings;
     for (const auto& appointment : c.data.collection("appointments"))
-        if (text(appointment, "status") != "CANCELLED" && !text(appointment, "appointmentSlotId").empty())
-            bookings.emplace(text(appointment, "appointmentSlotId"), &appointment);
+        if (textAt(appointment, "status") != "CANCELLED" && !textAt(appointment, "appointmentSlotId").empty())
+            bookings.emplace(textAt(appointment, "appointmentSlotId"), &appointment);
     for (auto& row : result["data"]) {
         const Json slot = row;
-        const auto booking = bookings.find(text(slot, "id"));
+        const auto booking = bookings.find(textAt(slot, "id"));
         row = Json{{"status", booking != bookings.end() ? Json("BOOKED") : slot.value("status", Json())},
                    {"appointmentSlot", slot},
                    {"practitionerId", slot.value("practitionerId", Json())},
@@ -295,10 +285,10 @@ Json resultsOf(DemoData& data, const std::vector<std::string>& templates, const 
     Json out = Json::object();
     for (const std::string& id : templates) out[id] = Json::array();
     for (const auto& composition : data.collection(kCompositions)) {
-        const std::string templateId = text(composition, "templateId");
+        const std::string templateId = textAt(composition, "templateId");
         if (!out.contains(templateId)) continue;
-        const bool ours = patientId.empty() ? visits.count(text(composition, "visitId")) > 0
-                                            : text(composition, "patientId") == patientId;
+        const bool ours = patientId.empty() ? visits.count(textAt(composition, "visitId")) > 0
+                                            : textAt(composition, "patientId") == patientId;
         if (!ours) continue;
         if (patientId.empty()) out[templateId].push_back(flat(composition));
         else out[templateId].insert(out[templateId].begin(), flat(composition));
@@ -333,8 +323,8 @@ DemoReply saveComposition(DemoCall& c) {
 
 // The name of a template of the catalogue; its id when it has none there.
 std::string templateName(DemoData& data, const std::string& id) {
-    if (const Json* found = data.find("openehr_templates", id)) return text(*found, "name");
-    if (const Json* found = data.find("openehr_templates", id, "templateId")) return text(*found, "name");
+    if (const Json* found = data.find("openehr_templates", id)) return textAt(*found, "name");
+    if (const Json* found = data.find("openehr_templates", id, "templateId")) return textAt(*found, "name");
     return id;
 }
 
@@ -345,8 +335,8 @@ DemoReply filledTemplates(DemoCall& c) {
         Json list = Json::array();
         std::set<std::string> seen;
         for (const auto& composition : c.data.collection(kCompositions)) {
-            const std::string templateId = text(composition, "templateId");
-            if (text(composition, "visitId") != visit || !seen.insert(templateId).second) continue;
+            const std::string templateId = textAt(composition, "templateId");
+            if (textAt(composition, "visitId") != visit || !seen.insert(templateId).second) continue;
             list.push_back(Json{{"id", templateId}, {"name", templateName(c.data, templateId)}});
         }
         out[visit] = list;
@@ -381,7 +371,7 @@ DemoReply generalSearch(DemoCall& c) {
     Json hits = Json::array();
     for (const Kind& kind : kinds)
         for (const auto& record : c.data.collection(kind.collection))
-            hits.push_back(Json{{"id", record.value("id", Json())}, {"name", text(record, kind.nameKey)}, {"modelType", kind.modelType}});
+            hits.push_back(Json{{"id", record.value("id", Json())}, {"name", textAt(record, kind.nameKey)}, {"modelType", kind.modelType}});
     return jsonReply(page(matching(hits, Json::array(), c.body), c.body));
 }
 
@@ -422,12 +412,12 @@ Json patientBrief(const Json& patient) {
     for (const char* key : {"id", "code", "name", "lastName", "firstName", "fullName", "gender", "birthdate", "age",
                             "ageDuration", "nationalityId", "phone", "contact"})
         if (patient.contains(key)) brief[key] = patient[key];
-    const std::string last = text(patient, "lastName");
+    const std::string last = textAt(patient, "lastName");
     if (!last.empty()) {
         // The first letter of the last name (UTF-8), then the first name.
         const auto lead = static_cast<unsigned char>(last[0]);
         const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        brief["nameSm"] = last.substr(0, length) + ". " + text(patient, "firstName");
+        brief["nameSm"] = last.substr(0, length) + ". " + textAt(patient, "firstName");
     }
     return brief;
 }

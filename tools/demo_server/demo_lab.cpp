@@ -19,11 +19,6 @@ const char* kOrders = "lab_orders";
 const char* kLabVisits = "lab_visits";
 const char* kAnalyses = "lab_analyzes";
 
-std::string text(const Json& record, const std::string& key) {
-    const Json* value = fieldAt(record, key);
-    return value && !value->is_null() ? textOf(*value) : std::string();
-}
-
 // The statuses of specimens and their lines, in the order they are reached.
 struct Status {
     const char* id;
@@ -52,14 +47,14 @@ bool oneOf(const std::string& value, std::initializer_list<const char*> among) {
     return std::any_of(among.begin(), among.end(), [&](const char* s) { return value == s; });
 }
 
-std::string lineStatus(const Json& line) { return text(line, "status/id"); }
+std::string lineStatus(const Json& line) { return textAt(line, "status/id"); }
 
 // The reference range of an analysis: its first range for everyone ("low-high"), or its text.
 void putReference(Json& line, const Json& analysis) {
-    const std::string kind = text(analysis, "referenceType");
+    const std::string kind = textAt(analysis, "referenceType");
     line["rtype"] = kind.empty() ? "DETAIL" : kind;
     if (kind == "TEXT") {
-        line["referenceText"] = text(analysis, "referenceText");
+        line["referenceText"] = textAt(analysis, "referenceText");
         return;
     }
     for (const auto& range : analysis.value("refs", Json::array())) {
@@ -74,17 +69,17 @@ void putReference(Json& line, const Json& analysis) {
 // The line of one analysis of a specimen, as stored: its own id is the specimen's and the
 // analysis's, so that one analysis can be ordered in many specimens.
 Json lineOf(const Json& analysis, const Json& specimen) {
-    Json line{{"id", text(specimen, "id") + "/" + text(analysis, "id")},
+    Json line{{"id", textAt(specimen, "id") + "/" + textAt(analysis, "id")},
               {"analyzeId", analysis["id"]},
               {"specimenId", specimen["id"]},
               {"code", analysis.value("loincCode", analysis.value("code", Json()))},
               {"typeId", analysis.value("typeId", Json())},
-              {"type", text(analysis, "type/nameMn")},
+              {"type", textAt(analysis, "type/nameMn")},
               {"nameMn", analysis.value("nameMn", Json())},
               {"nameEn", analysis.value("nameEn", Json())},
-              {"unit", text(analysis, "unit/name")},
-              {"specimen", text(analysis, "sample/nameMn")},
-              {"deviceName", text(analysis, "equipment/name")},
+              {"unit", textAt(analysis, "unit/name")},
+              {"specimen", textAt(analysis, "sample/nameMn")},
+              {"deviceName", textAt(analysis, "equipment/name")},
               {"barcode", specimen.value("barcode", Json())},
               {"status", statusRecord("$ordered")}};
     putReference(line, analysis);
@@ -102,14 +97,14 @@ Json lineView(const Json& line) {
 std::vector<Json*> linesOf(DemoData& data, const std::string& specimenId) {
     std::vector<Json*> out;
     for (auto& line : data.collection(kLines))
-        if (text(line, "specimenId") == specimenId) out.push_back(&line);
+        if (textAt(line, "specimenId") == specimenId) out.push_back(&line);
     return out;
 }
 
 std::vector<Json*> specimensOf(DemoData& data, const std::string& visitId) {
     std::vector<Json*> out;
     for (auto& specimen : data.collection(kSpecimens))
-        if (text(specimen, "visitId") == visitId) out.push_back(&specimen);
+        if (textAt(specimen, "visitId") == visitId) out.push_back(&specimen);
     return out;
 }
 
@@ -135,7 +130,7 @@ void moveSpecimen(DemoData& data, Json& specimen, const std::string& status, con
     specimen["statusId"] = status;
     specimen["status"] = statusRecord(status);
     specimen["dateChanged"] = data.nowText();
-    specimen["processes"].push_back(Json{{"id", text(specimen, "id") + "-p" + std::to_string(specimen["processes"].size() + 1)},
+    specimen["processes"].push_back(Json{{"id", textAt(specimen, "id") + "-p" + std::to_string(specimen["processes"].size() + 1)},
                                          {"dateCreated", data.nowText()},
                                          {"specimenId", specimen["id"]},
                                          {"type", status},
@@ -150,11 +145,11 @@ void moveSpecimen(DemoData& data, Json& specimen, const std::string& status, con
     data.keep(kSpecimens, specimen);
     const Json named = statusRecord(status);
     for (auto& order : data.collection(kOrders)) {
-        if (text(order, "specimen/id") != text(specimen, "id")) continue;
+        if (textAt(order, "specimen/id") != textAt(specimen, "id")) continue;
         order["specimen"]["status"] = Json{{"nameEn", named.value("nameEn", status)}, {"nameMn", named.value("nameMn", status)}};
         data.keep(kOrders, order);
     }
-    if (Json* labVisit = data.find(kLabVisits, text(specimen, "visitId"))) {
+    if (Json* labVisit = data.find(kLabVisits, textAt(specimen, "visitId"))) {
         (*labVisit)["dateChanged"] = data.nowText();
         data.keep(kLabVisits, *labVisit);
     }
@@ -167,7 +162,7 @@ void setLineStatus(DemoData& data, Json& line, const std::string& status) {
 
 // The specimen's status after its lines moved: the least advanced of them.
 void settleSpecimen(DemoData& data, Json& specimen, const std::string& by) {
-    const std::vector<Json*> lines = linesOf(data, text(specimen, "id"));
+    const std::vector<Json*> lines = linesOf(data, textAt(specimen, "id"));
     if (lines.empty()) return;
     auto rank = [](const std::string& id) {
         for (std::size_t i = 0; i < std::size(kStatuses); ++i)
@@ -177,7 +172,7 @@ void settleSpecimen(DemoData& data, Json& specimen, const std::string& by) {
     std::string least = lineStatus(*lines.front());
     for (const Json* line : lines)
         if (rank(lineStatus(*line)) < rank(least)) least = lineStatus(*line);
-    if (least != text(specimen, "statusId")) moveSpecimen(data, specimen, least, by);
+    if (least != textAt(specimen, "statusId")) moveSpecimen(data, specimen, least, by);
 }
 
 // ---- Orders
@@ -189,15 +184,15 @@ DemoReply orderFromLaboratory(DemoCall& c) {
     const Json services = c.field("services");
     std::vector<const Json*> ordered;
     for (const auto& entry : services.is_array() ? services : Json::array()) {
-        const Json* service = c.data.find("services", text(entry, "serviceId"));
-        if (!service || !isLaboratory(*service)) return errorReply(400, "No laboratory service " + text(entry, "serviceId"));
+        const Json* service = c.data.find("services", textAt(entry, "serviceId"));
+        if (!service || !isLaboratory(*service)) return errorReply(400, "No laboratory service " + textAt(entry, "serviceId"));
         ordered.push_back(service);
     }
     if (ordered.empty()) return errorReply(400, "Required: \"services\"");
     std::string by = textOf(c.field("practitionerId"));
     if (by.empty()) by = c.practitionerId();
     for (const Json* service : ordered) {
-        chargeVisit(c.data, *visit, text(*service, "name"), service->value("price", 0.0), 1);
+        chargeVisit(c.data, *visit, textAt(*service, "name"), service->value("price", 0.0), 1);
         orderLaboratory(c.data, *visit, *service, by);
     }
     return jsonReply(Json::object());
@@ -228,13 +223,13 @@ DemoReply collectOrReceive(DemoCall& c) {
     for (const auto& id : ids.is_array() ? ids : Json::array()) {
         Json* specimen = c.data.find(kSpecimens, textOf(id));
         if (!specimen) return errorReply(400, "No specimen " + textOf(id));
-        const std::string now = text(*specimen, "statusId");
+        const std::string now = textAt(*specimen, "statusId");
         const bool fits = type == "$collected" ? now == "$ordered" : oneOf(now, {"$ordered", "$collected"});
-        if (!fits) return errorReply(400, "The specimen " + text(*specimen, "barcode") + " is " + statusRecord(now).value("nameEn", now) + " already");
+        if (!fits) return errorReply(400, "The specimen " + textAt(*specimen, "barcode") + " is " + statusRecord(now).value("nameEn", now) + " already");
         specimens.push_back(specimen);
     }
     for (Json* specimen : specimens) {
-        for (Json* line : linesOf(c.data, text(*specimen, "id"))) setLineStatus(c.data, *line, type);
+        for (Json* line : linesOf(c.data, textAt(*specimen, "id"))) setLineStatus(c.data, *line, type);
         moveSpecimen(c.data, *specimen, type, c.practitionerId());
     }
     return jsonReply(Json{{"message", "OK"}});
@@ -248,10 +243,10 @@ DemoReply inputResults(DemoCall& c) {
     const Json results = c.field("results");
     bool entered = false;
     for (const auto& result : results.is_array() ? results : Json::array()) {
-        const std::string value = text(result, "result");
+        const std::string value = textAt(result, "result");
         if (value.empty()) continue;
-        for (Json* line : linesOf(c.data, text(*specimen, "id"))) {
-            if (text(*line, "analyzeId") != text(result, "id")) continue;
+        for (Json* line : linesOf(c.data, textAt(*specimen, "id"))) {
+            if (textAt(*line, "analyzeId") != textAt(result, "id")) continue;
             if (!oneOf(lineStatus(*line), {"$received", "$analyzed", "$retested"})) continue;
             (*line)["result"] = value;
             (*line)["flag"] = flagOf(*line, value);
@@ -276,16 +271,16 @@ DemoReply changeLines(DemoCall& c, const std::string& status) {
     for (std::size_t i = 0; i < analyses.size(); ++i) {
         Json* found = nullptr;
         for (Json* line : linesOf(c.data, textOf(specimens[i])))
-            if (text(*line, "analyzeId") == textOf(analyses[i])) found = line;
+            if (textAt(*line, "analyzeId") == textOf(analyses[i])) found = line;
         if (!found) return errorReply(400, "No analysis " + textOf(analyses[i]) + " in the specimen " + textOf(specimens[i]));
         if (status != "$retested" && !oneOf(lineStatus(*found), {"$analyzed", "$confirmbegin", "$confirmed"}))
-            return errorReply(400, text(*found, "nameMn") + " has no result to confirm");
+            return errorReply(400, textAt(*found, "nameMn") + " has no result to confirm");
         lines.push_back(found);
     }
     std::set<std::string> touched;
     for (Json* line : lines) {
         setLineStatus(c.data, *line, status);
-        touched.insert(text(*line, "specimenId"));
+        touched.insert(textAt(*line, "specimenId"));
     }
     for (const std::string& id : touched)
         if (Json* specimen = c.data.find(kSpecimens, id)) settleSpecimen(c.data, *specimen, c.practitionerId());
@@ -304,8 +299,8 @@ DemoReply specimenLines(DemoCall& c) {
 Json visitLines(DemoData& data, const std::string& visitId, const std::set<std::string>& types = {}) {
     Json rows = Json::array();
     for (Json* specimen : specimensOf(data, visitId))
-        for (Json* line : linesOf(data, text(*specimen, "id")))
-            if (types.empty() || types.count(text(*line, "typeId"))) rows.push_back(lineView(*line));
+        for (Json* line : linesOf(data, textAt(*specimen, "id")))
+            if (types.empty() || types.count(textAt(*line, "typeId"))) rows.push_back(lineView(*line));
     return rows;
 }
 
@@ -320,7 +315,7 @@ DemoReply visitAnalyses(DemoCall& c) {
 DemoReply lineParameters(DemoCall& c) {
     Json rows = Json::array();
     for (const Json& line : visitLines(c.data, c.param("visitId")))
-        if (text(line, "id") == c.param("lineId")) rows.push_back(line);
+        if (textAt(line, "id") == c.param("lineId")) rows.push_back(line);
     return jsonReply(Json{{"data", rows}, {"page", 0}, {"count", rows.size()}, {"totalCount", rows.size()}, {"totalPage", 1}});
 }
 
@@ -333,9 +328,9 @@ DemoReply periodLines(DemoCall& c) {
         for (const auto& id : c.field("typeIds").is_array() ? c.field("typeIds") : Json::array()) types.insert(textOf(id));
     Json out = Json::array();
     for (const auto& labVisit : c.data.collection(kLabVisits)) {
-        const std::string day = text(labVisit, "dateCreated").substr(0, 10);
+        const std::string day = textAt(labVisit, "dateCreated").substr(0, 10);
         if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
-        Json rows = visitLines(c.data, text(labVisit, "id"), types);
+        Json rows = visitLines(c.data, textAt(labVisit, "id"), types);
         if (!rows.empty()) out.push_back(Json{{"visitId", labVisit["id"]}, {"data", rows}});
     }
     return jsonReply(out);
@@ -348,8 +343,8 @@ Json visitResult(DemoData& data, const std::string& visitId, const std::set<std:
     Json specimens = Json::array();
     for (Json* specimen : specimensOf(data, visitId)) {
         Json detail = Json::array();
-        for (Json* line : linesOf(data, text(*specimen, "id"))) {
-            if (!ids.empty() && !ids.count(text(*line, "analyzeId"))) continue;
+        for (Json* line : linesOf(data, textAt(*specimen, "id"))) {
+            if (!ids.empty() && !ids.count(textAt(*line, "analyzeId"))) continue;
             detail.push_back(Json{{"nameMn", line->value("nameMn", Json())}, {"nameEn", line->value("nameEn", Json())},
                                   {"reference", line->value("reference", line->value("referenceText", Json()))},
                                   {"result", line->value("result", Json())}, {"unit", line->value("unit", Json())},
@@ -371,8 +366,8 @@ Json visitResult(DemoData& data, const std::string& visitId, const std::set<std:
 DemoReply patientMatrix(DemoCall& c) {
     Json rows = Json::array();
     for (const auto& specimen : c.data.collection(kSpecimens)) {
-        if (text(specimen, "patientId") != c.param("id")) continue;
-        for (Json* line : linesOf(c.data, text(specimen, "id"))) {
+        if (textAt(specimen, "patientId") != c.param("id")) continue;
+        for (Json* line : linesOf(c.data, textAt(specimen, "id"))) {
             if (lineStatus(*line) != "$confirmed") continue;
             Json row = lineView(*line);
             row["confirmedDate"] = specimen.value("confirmedDate", specimen.value("dateChanged", Json()));
@@ -384,16 +379,16 @@ DemoReply patientMatrix(DemoCall& c) {
 
 } // namespace
 
-bool isLaboratory(const Json& service) { return text(service, "baseType") == "LABORATORY"; }
+bool isLaboratory(const Json& service) { return textAt(service, "baseType") == "LABORATORY"; }
 
 void orderLaboratory(DemoData& data, Json& visit, const Json& service, const std::string& practitionerId) {
-    const Json* patient = data.find("patients", text(visit, "patientId"));
+    const Json* patient = data.find("patients", textAt(visit, "patientId"));
     const long long number = nextRecordNumber(data, kSpecimens);
     const long long barcode = data.nextNumber("lab:barcode", 26100000 + static_cast<long long>(data.collection(kSpecimens).size()));
-    const Json* type = data.find("lab_types", text(service, "labTypeId"));
-    const Json* sample = data.find("lab_samples", text(service, "sampleId"));
-    const Json* tube = data.find("lab_tubes", text(service, "tubeId"));
-    const Json* equipment = data.find("lab_equipments", text(service, "equipmentId"));
+    const Json* type = data.find("lab_types", textAt(service, "labTypeId"));
+    const Json* sample = data.find("lab_samples", textAt(service, "sampleId"));
+    const Json* tube = data.find("lab_tubes", textAt(service, "tubeId"));
+    const Json* equipment = data.find("lab_equipments", textAt(service, "equipmentId"));
     const std::string now = data.nowText();
     Json specimen{{"id", numbered("spc-", number, 3)},
                   {"dateCreated", now},
@@ -403,13 +398,13 @@ void orderLaboratory(DemoData& data, Json& visit, const Json& service, const std
                   {"patientId", visit["patientId"]},
                   {"statusId", "$ordered"},
                   {"priority", "R"},
-                  {"typeId", text(service, "labTypeId")},
+                  {"typeId", textAt(service, "labTypeId")},
                   {"mainType", "GENERAL"},
                   {"urgent", false},
                   {"visit", Json{{"id", visit["id"]}, {"saleOrderName", visit.value("saleOrderName", Json())}}},
                   {"status", statusRecord("$ordered")},
                   {"department", Json{{"id", "dep-lab"}, {"name", "Лаборатори"}}}};
-    specimen["processes"] = Json::array({Json{{"id", text(specimen, "id") + "-p1"},
+    specimen["processes"] = Json::array({Json{{"id", textAt(specimen, "id") + "-p1"},
                                               {"dateCreated", now},
                                               {"specimenId", specimen["id"]},
                                               {"type", "$ordered"},
@@ -432,11 +427,11 @@ void orderLaboratory(DemoData& data, Json& visit, const Json& service, const std
     Json order{{"id", numbered("lmo-", nextRecordNumber(data, kOrders), 3)},
                {"visitId", visit["id"]},
                {"patientId", visit["patientId"]},
-               {"patient", Json{{"id", visit["patientId"]}, {"fullName", text(visit, "patient/fullName")}, {"code", text(visit, "patient/code")}}},
+               {"patient", Json{{"id", visit["patientId"]}, {"fullName", textAt(visit, "patient/fullName")}, {"code", textAt(visit, "patient/code")}}},
                {"service", Json{{"id", service["id"]}, {"name", service["name"]}, {"nameMn", service["name"]},
-                                {"type", Json{{"nameMn", type ? text(*type, "nameMn") : std::string()}}},
-                                {"sample", Json{{"nameMn", sample ? text(*sample, "nameMn") : std::string()}}},
-                                {"tube", Json{{"name", tube ? text(*tube, "name") : std::string()}}}}},
+                                {"type", Json{{"nameMn", type ? textAt(*type, "nameMn") : std::string()}}},
+                                {"sample", Json{{"nameMn", sample ? textAt(*sample, "nameMn") : std::string()}}},
+                                {"tube", Json{{"name", tube ? textAt(*tube, "name") : std::string()}}}}},
                {"creatorUserId", practitionerId},
                {"priority", "R"},
                {"urgent", false},
@@ -445,13 +440,13 @@ void orderLaboratory(DemoData& data, Json& visit, const Json& service, const std
                {"specimen", Json{{"id", specimen["id"]}, {"status", Json{{"nameEn", "ordered"}, {"nameMn", "захиалсан"}}}}}};
     data.add(kOrders, order);
 
-    if (!data.find(kLabVisits, text(visit, "id"))) {
+    if (!data.find(kLabVisits, textAt(visit, "id"))) {
         const Json* creator = data.find("practitioners", practitionerId);
         data.add(kLabVisits, Json{{"id", visit["id"]},
                                   {"visitId", visit["id"]},
                                   {"patientId", visit["patientId"]},
                                   {"patient", specimen.value("patient", Json())},
-                                  {"statusId", text(visit, "paymentStatus") == "paid" ? "paid" : "pending"},
+                                  {"statusId", textAt(visit, "paymentStatus") == "paid" ? "paid" : "pending"},
                                   {"creatorUserId", practitionerId},
                                   {"creatorUser", creator ? practitionerBrief(*creator) : Json()},
                                   {"dateCreated", now},

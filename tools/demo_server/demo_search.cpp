@@ -185,6 +185,11 @@ const Json* fieldAt(const Json& record, const std::string& path) {
     return all.empty() ? nullptr : all.front();
 }
 
+std::string textAt(const Json& record, const std::string& path) {
+    const Json* value = fieldAt(record, path);
+    return value && !value->is_null() ? textOf(*value) : std::string();
+}
+
 bool matchesTerm(const Json& record, const Json& condition) {
     std::string op = lowered(textOf(condition.value("operation", Json("EQ"))));
     std::erase(op, '%');

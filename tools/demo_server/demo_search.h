@@ -22,6 +22,8 @@ std::vector<std::string> split(const std::string& text, char separator);
 // of each of its entries.
 std::vector<const Json*> valuesAt(const Json& record, const std::string& path);
 const Json* fieldAt(const Json& record, const std::string& path);
+// The text of the first value at the path; "" when there is none or it is null.
+std::string textAt(const Json& record, const std::string& path);
 
 // Whether the record holds one term ({"key", "operation", "value", "obj"}).
 bool matchesTerm(const Json& record, const Json& term);
