@@ -352,8 +352,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("lab_analyzes", [](const Json& j) { (void)LabAnalyze::fromJson(j); });
     each("lab_analyze_panics", [](const Json& j) { (void)LabAnalyzeReference::fromJson(j); });
     each("lab_result_values", [](const Json& j) { (void)LabResultValue::fromJson(j); });
-    each("specimen_details", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
-    each("specimens", [](const Json& j) { (void)Specimen::fromJson(j); });
+    each("analysis_lines", [](const Json& j) { (void)SpecimenDetail::fromJson(j); });
+    each("sample_tubes", [](const Json& j) { (void)Specimen::fromJson(j); });
     each("lab_visits", [](const Json& j) { (void)LabVisit::fromJson(j); });
     each("services", [](const Json& j) { (void)Service::fromJson(j); });
     each("specimen_ast", [](const Json& j) { (void)LabBacteria::fromJson(j); });

@@ -13,8 +13,8 @@
 namespace his::demo {
 namespace {
 
-const char* kSpecimens = "specimens";
-const char* kLines = "specimen_details";
+const char* kSpecimens = "sample_tubes";
+const char* kLines = "analysis_lines";
 const char* kOrders = "lab_orders";
 const char* kLabVisits = "lab_visits";
 const char* kAnalyses = "lab_analyzes";

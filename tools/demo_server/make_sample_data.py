@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample hospital of assets/demo: the people, their visits, bookings, orders and
 invoices. routes.json, session.json and the laboratory's work (lab_orders.json, lab_visits.json,
-the specimens and their results), the forms (compositions.json, template_elements.json) and the
+sample_tubes.json, analysis_lines.json), the forms (compositions.json, template_elements.json) and the
 small catalogues written beside them are kept by hand. The same seed gives the same files; dates
 are written relative to the day the server starts ("{{today}}", "{{today-3}}"), so the
 appointments are always today's. What the server works out itself (the slots with their bookings)

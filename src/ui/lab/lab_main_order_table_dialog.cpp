@@ -12,7 +12,7 @@
 #include "core/base/date_extensions.h"
 #include "core/store/translator.h"
 #include "ui/common/app_loading.h"
-#include "ui/lab/specimen_labels.h"
+#include "ui/lab/tube_labels.h"
 #include "ui/lab/lab_grouped_table.h"
 #include "ui/lab/shortcut_badge_button.h"
 

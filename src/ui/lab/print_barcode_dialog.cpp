@@ -6,7 +6,7 @@
 
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
-#include "ui/lab/specimen_labels.h"
+#include "ui/lab/tube_labels.h"
 #include "ui/common/table/table_barcode.h"
 #include "ui/theme/theme.h"
 

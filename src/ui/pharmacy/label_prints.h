@@ -12,7 +12,7 @@
 #include "core/patient/patient.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "ui/common/print/print_service.h"
-#include "ui/lab/specimen_labels.h"
+#include "ui/lab/tube_labels.h"
 
 namespace his::print {
 

@@ -1,4 +1,4 @@
-#include "ui/lab/specimen_labels.h"
+#include "ui/lab/tube_labels.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
-// The record's small pieces: the Clear/Save row that runs nothing until pressed, and the line
-// between vital-sign boxes.
+// The record's Clear/Save row, which runs nothing until pressed, and the line between vital-sign
+// boxes.
 #include <QTest>
 
 #include "ui/common/app_buttons.h"
@@ -11,9 +11,9 @@
 namespace his {
 namespace {
 
-class RecordPiecesTest : public test::WidgetFixture {};
+class RecordFooterAndVitalsTest : public test::WidgetFixture {};
 
-TEST_F(RecordPiecesTest, TheFooterRunsNothingUntilAButtonIsPressed) {
+TEST_F(RecordFooterAndVitalsTest, TheFooterRunsNothingUntilAButtonIsPressed) {
     AppSolidButton::setPauseMs(0);
     int saves = 0, clears = 0;
     auto* footer = new FooterButtonsEMR([&] { ++saves; }, [&] { ++clears; }, window());
@@ -40,7 +40,7 @@ TEST_F(RecordPiecesTest, TheFooterRunsNothingUntilAButtonIsPressed) {
     AppSolidButton::setPauseMs(1000);
 }
 
-TEST_F(RecordPiecesTest, TheLineBetweenVitalBoxesKeepsItsSize) {
+TEST_F(RecordFooterAndVitalsTest, TheLineBetweenVitalBoxesKeepsItsSize) {
     VitalSplitter splitter(window());
     EXPECT_EQ(splitter.size(), QSize(1, 45));
     EXPECT_EQ(splitter.palette().color(QPalette::Window), theme::current().vitalSplitter);
