@@ -6,6 +6,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
