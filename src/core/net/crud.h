@@ -113,7 +113,8 @@ public:
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
     auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
-    ResponseHelper<T> out(raw.meta());
+    // The answer (its text) moves over; the result stays behind to be read.
+    ResponseHelper<T> out(std::move(raw));
     if (raw.result && d.mapper) {
         try {
             out.result = d.mapper(*raw.result);
