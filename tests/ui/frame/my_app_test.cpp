@@ -226,11 +226,12 @@ TEST(Startup, ADamagedRecordStoreIsToldOnceWhenTheWindowShows) {
         }
         want << his::translate("Record_store_set_aside").arg(QDir::toNativeSeparators(QDir(folder).filePath(aside.front())));
         EXPECT_EQ(texts, want);
-        if (c.queue) EXPECT_TRUE(texts[1].startsWith(QString::number(kept) + " ")) << "the kept count in words";
+        if (c.queue && texts.size() > 1) EXPECT_TRUE(texts[1].startsWith(QString::number(kept) + " ")) << "the kept count";
         EXPECT_NE(texts.front(), "Record_store_damaged") << "shown in words";
         popup->leave();
         his::test::settle();
         EXPECT_FALSE(shownPopup()) << "told once";
+        EXPECT_TRUE(his::HiveQorImpl::takeDamage().empty());
         EXPECT_EQ(his::HiveQorImpl::getListData(his::HiveQorImpl::kFailedRequests).size(),
                   c.queue ? kept : std::size_t(kStoredRows));
         EXPECT_TRUE(damagedFiles(folder, c.queue ? cacheFile : queueFile).isEmpty());
