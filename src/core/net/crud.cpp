@@ -527,8 +527,7 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
     if (body) sent = std::move(*body);
     CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
                                         std::move(box), withAuth, wantObject, timeLimit);
-    // The reply's text moves into the answer: it is never held twice.
-    ResponseHelper<Json> out(std::move(base.answer));
+    ResponseHelper<Json> out(base.answer.takeMeta());
     if (!out.isSuccess || !wantObject || !out.body || out.body->empty()) co_return out;
     if (base.value.is_discarded()) {
         out.fail("FormatException: the reply is not JSON");
@@ -553,7 +552,7 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
     const bool wantValue = wantItems || wantRows;
     CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
                                         std::move(box), true, wantValue, timeLimit);
-    ResponseHelper<Json> out(std::move(base.answer));
+    ResponseHelper<Json> out(base.answer.takeMeta());
     if (!out.isSuccess || !out.body || !wantValue) co_return out;
     Json parsed = std::move(base.value);
     if (parsed.is_discarded()) {

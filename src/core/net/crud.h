@@ -47,8 +47,10 @@ struct CrudSizeLimits {
     std::int64_t reply = std::int64_t(256) * 1024 * 1024;
 };
 
-// A reply is taken from the network in steps of at most this many bytes, and the network layer
-// holds no more than this much unread, so a call never holds more than its size limit plus one step.
+// A reply is taken from the network in steps of at most this many bytes, into one buffer of at
+// most its size limit and one byte, and the network layer is asked to hold no more than one step
+// unread, so a call holds its size limit plus about one step. (Qt's network thread may hold more
+// for a moment: what it took from the socket while the reader was held up.)
 inline constexpr std::int64_t kCrudReadStep = 64 * 1024;
 
 // The one road to the servers. Failures are values: every entry point ends with a ResponseHelper.
@@ -113,8 +115,7 @@ public:
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
     auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
-    // The answer (its text) moves over; the result stays behind to be read.
-    ResponseHelper<T> out(std::move(raw));
+    ResponseHelper<T> out(raw.takeMeta());
     if (raw.result && d.mapper) {
         try {
             out.result = d.mapper(*raw.result);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/json.h"
@@ -36,6 +37,8 @@ template <class T = NoResult> struct ResponseHelper : ResponseMeta {
         : ResponseMeta(std::move(meta)), result(std::move(value)) {}
 
     const ResponseMeta& meta() const { return *this; }
+    // The same, moved out so that the reply's text is not copied; the result stays here.
+    ResponseMeta takeMeta() { return std::move(static_cast<ResponseMeta&>(*this)); }
 };
 
 } // namespace his

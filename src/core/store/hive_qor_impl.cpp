@@ -212,13 +212,19 @@ struct SalvagedRow {
 };
 
 // Reads the rows of the entries table in rowid order from `start`, one at a time, and keeps each
-// readable one. Answers false when a read failed; `last` is the rowid of the last row read.
+// readable one. Answers false when a read failed, or when a damaged tree gave a row out of order
+// (rows again, or below `start`); `last` is the rowid of the last row read.
 bool walkRows(QSqlQuery& q, qint64 start, std::optional<qint64>& last, Salvage& salvage,
               std::vector<SalvagedRow>& rows) {
     q.bindValue(0, start);
     if (!q.exec()) return false;
     while (q.next()) {
-        last = q.value(0).toLongLong();
+        const qint64 rowid = q.value(0).toLongLong();
+        if (rowid < start || (last && rowid <= *last)) {
+            q.finish();
+            return false;
+        }
+        last = rowid;
         SalvagedRow row{q.value(1).toString(), q.value(2).toString(), q.value(3), q.value(4).toByteArray()};
         const bool readable = !row.box.isEmpty() &&
                               !parseJsonOrDiscarded(std::string_view(row.value.constData(), std::size_t(row.value.size())))
@@ -231,11 +237,12 @@ bool walkRows(QSqlQuery& q, qint64 start, std::optional<qint64>& last, Salvage& 
     return ok;
 }
 
-// True when a walk from `start` can begin: its first row reads, or the clean end of the table is
-// reached.
+// True when a walk from `start` can begin: its first row reads and is in order, or the clean end
+// of the table is reached.
 bool seekWorks(QSqlQuery& q, qint64 start) {
     q.bindValue(0, start);
-    const bool ok = q.exec() && (q.next() || !q.lastError().isValid());
+    bool ok = q.exec();
+    if (ok) ok = q.next() ? q.value(0).toLongLong() >= start : !q.lastError().isValid();
     q.finish();
     return ok;
 }
@@ -267,27 +274,28 @@ std::optional<qint64> nextWorkingStart(QSqlQuery& q, qint64 from) {
     return rowidAt(base + works);
 }
 
-// The row ids a damaged stretch spans: after the last row read (none read: from the first row id
-// this store gives, 1) up to the start the walk goes on from.
-std::size_t rowsPassedOver(std::optional<qint64> last, qint64 next) {
-    const quint64 after = rowOrdinal(last.value_or(0));
-    const quint64 upTo = rowOrdinal(next);
-    if (upTo <= after + 1) return 0;
-    return std::size_t(std::min<quint64>(upTo - after - 1, std::numeric_limits<std::size_t>::max()));
+// How many row ids lie above `after` and below `next`.
+std::size_t rowsBetween(qint64 after, qint64 next) {
+    const quint64 low = rowOrdinal(after), high = rowOrdinal(next);
+    if (high <= low || high - low <= 1) return 0;
+    return std::size_t(std::min<quint64>(high - low - 1, std::numeric_limits<std::size_t>::max()));
 }
 
-// Reads the rows of the open salvage copy, stepping over the stretches that fail.
+// Reads the rows of the open salvage copy, stepping over the stretches that fail. What a stretch
+// held is counted by the row ids it spans: rows are numbered in the order they were written, from 1.
 void walkEntries(QSqlQuery& q, Salvage& result, std::vector<SalvagedRow>& rows) {
     qint64 start = std::numeric_limits<qint64>::min();
+    qint64 accounted = 0;  // every row id up to here was read or counted as lost
     for (;;) {
         std::optional<qint64> last;
         if (walkRows(q, start, last, result, rows)) return;
-        const qint64 from = last.value_or(start);
-        const auto next = nextWorkingStart(q, from);
+        if (last) accounted = std::max(accounted, *last);
+        const auto next = nextWorkingStart(q, last.value_or(start));
         if (!next) return result.loseUncounted();
-        // A stretch that spans no row id cannot be measured either.
-        if (const std::size_t passed = rowsPassedOver(last, *next); passed > 0) result.lose(passed);
+        // A stretch that spans no row id cannot be measured.
+        if (const std::size_t passed = rowsBetween(accounted, *next); passed > 0) result.lose(passed);
         else result.loseUncounted();
+        accounted = std::max(accounted, *next - 1);
         start = *next;
     }
 }

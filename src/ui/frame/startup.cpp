@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QPointer>
 
@@ -22,16 +23,25 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
+// What became of one damaged store file: for the queue, how many waiting writes were kept and
+// how many could not be read; for every file, where its damaged bytes now lie.
+QStringList storeDamageLines(const HiveDamage& file) {
+    QStringList lines;
+    if (file.queue) {
+        lines << translatePlural("Record_store_queue_kept", qint64(file.kept));
+        if (!file.unreadable) lines << QStringLiteral("Record_store_queue_incomplete");
+        else if (*file.unreadable > 0) lines << translatePlural("Record_store_queue_unreadable", qint64(*file.unreadable));
+    }
+    lines << translate("Record_store_set_aside").arg(QDir::toNativeSeparators(QString::fromStdString(file.movedTo)));
+    return lines;
+}
+
 // A damaged record store that start-up set aside is told once, over the shown window.
 void tellStoreDamage() {
     const std::vector<HiveDamage> damage = HiveQorImpl::takeDamage();
     if (damage.empty()) return;
     QStringList lines;
-    for (const HiveDamage& file : damage) {
-        if (!file.queue) continue;
-        if (file.incomplete) lines << QStringLiteral("Record_store_queue_incomplete");
-        else if (file.kept > 0) lines << QStringLiteral("Record_store_queue_kept");
-    }
+    for (const HiveDamage& file : damage) lines << storeDamageLines(file);
     (void)Ports::popup().warning(QStringLiteral("Record_store_damaged"), lines);
 }
 

@@ -414,6 +414,22 @@ TEST_F(CrudHostileTest, ACompressedBodyPastTheDecompressionLimitFailsAtOnceWhate
     EXPECT_FALSE(QCoro::waitFor(Crud::requestBytes(QUrl(url("/file/scan.pdf")))));
 }
 
+// The error Qt gives an error status is no content error: every such reply keeps its body, its
+// message and its status (401 also ends the session, 407 asks for a proxy's login).
+TEST_F(CrudHostileTest, EveryErrorStatusKeepsItsBody) {
+    for (int status = 400; status < 600; ++status) {
+        if (status == 401 || status == 407) continue;
+        const std::string body = R"({"message":"m)" + std::to_string(status) + R"("})";
+        stub->on("POST", "/main/s", StubReply::json(body, status));
+        const auto r = send("POST", "/main/s", Json::object());
+        EXPECT_EQ(r.statusCode, status);
+        EXPECT_FALSE(r.isSuccess) << status;
+        EXPECT_EQ(r.body, body) << status;
+        EXPECT_EQ(r.message, "m" + std::to_string(status)) << status;
+        EXPECT_EQ(r.error, getStatusErrorMessage(status)) << status;
+    }
+}
+
 // Bodies that name gzip and do not unpack, on connections that stay open after them: the call
 // ends at the content error, not at the idle limit.
 TEST_F(CrudBrokenReplyTest, ABodyThatCannotBeUnpackedFailsAtOnceOnAConnectionThatStaysOpen) {

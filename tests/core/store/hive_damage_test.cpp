@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -16,10 +15,16 @@
 #include "core/app/header_provider.h"
 #include "core/base/log.h"
 #include "core/store/hive_qor_impl.h"
+#include "support/store_file.h"
 
 using his::HiveQorImpl;
 using his::HiveStatus;
 using his::Json;
+using his::test::breakSchema;
+using his::test::entryLeaves;
+using his::test::overwriteLeaf;
+using his::test::overwritePage;
+using his::test::StoreLeaf;
 
 namespace {
 
@@ -42,38 +47,6 @@ Json queued(int i) {
 QByteArray bytesOf(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& file, qint64 at, const QByteArray& bytes) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(at));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// Runs statements on a store file over a connection of its own.
-void onFile(const QString& file, const std::function<void(QSqlDatabase&)>& work) {
-    {
-        auto db = QSqlDatabase::addDatabase("QSQLITE", "hive_damage_poke");
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        work(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("hive_damage_poke");
-}
-
-// The leaf pages of the entries table and the rows on each.
-std::vector<std::pair<qint64, int>> entryLeaves(const QString& file) {
-    std::vector<std::pair<qint64, int>> leaves;
-    onFile(file, [&](QSqlDatabase& db) {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("SELECT pageno, ncell FROM dbstat WHERE name = 'entries' AND pagetype = 'leaf' "
-                           "ORDER BY pageno"))
-            << q.lastError().text().toStdString();
-        while (q.next()) leaves.emplace_back(q.value(0).toLongLong(), q.value(1).toInt());
-    });
-    return leaves;
 }
 
 std::vector<std::string> movedAside(const QString& folder, const QString& file) {
@@ -135,39 +108,21 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
          },
          "malformed"},
         {"a data page overwritten",
-         [](const QString& f, int& lost) {
-             const auto leaves = entryLeaves(f);
-             ASSERT_GE(leaves.size(), 10u);
-             const auto [page, rows] = leaves[leaves.size() / 2];
-             writeBytes(f, (page - 1) * 4096, QByteArray(4096, char(0xA5)));
-             lost = rows;
-         },
-         "malformed"},
+         [](const QString& f, int& lost) { lost = overwriteLeaf(f, StoreLeaf::middle); }, "malformed"},
         // The walk fails at its very first row, so the search for a restart point begins below
         // every row id.
         {"the first data page overwritten",
-         [](const QString& f, int& lost) {
-             const auto leaves = entryLeaves(f);
-             ASSERT_GE(leaves.size(), 10u);
-             writeBytes(f, (leaves.front().first - 1) * 4096, QByteArray(4096, char(0xA5)));
-             lost = leaves.front().second;
-         },
-         "malformed"},
+         [](const QString& f, int& lost) { lost = overwriteLeaf(f, StoreLeaf::first); }, "malformed"},
+        // Nothing after it tells how many rows it held.
         {"the last data page overwritten",
          [](const QString& f, int& lost) {
-             const auto leaves = entryLeaves(f);
-             ASSERT_GE(leaves.size(), 10u);
-             writeBytes(f, (leaves.back().first - 1) * 4096, QByteArray(4096, char(0xA5)));
-             lost = -1;  // nothing after it tells how many rows it held
+             overwriteLeaf(f, StoreLeaf::last);
+             lost = -1;
          },
          "malformed"},
         {"a broken schema entry",
          [](const QString& f, int& lost) {
-             onFile(f, [](QSqlDatabase& db) {
-                 QSqlQuery q(db);
-                 ASSERT_TRUE(q.exec("PRAGMA writable_schema=ON"));
-                 ASSERT_TRUE(q.exec("INSERT INTO sqlite_master VALUES ('table', 'x', 'x', 0, 'CREATE TABLE x(')"));
-             });
+             breakSchema(f);
              lost = 0;
          },
          "malformed database schema"},
@@ -266,8 +221,8 @@ TEST_F(HiveDamageTest, FailedReadsAndWritesAreReportedAsFailures) {
     ASSERT_FALSE(before.failed);
     ASSERT_EQ(before.values.size(), std::size_t(kQueued));
     // Garbage over a leaf, then another connection writes, so the store reads the file again.
-    writeBytes(file(kQueueFile), (leaves[leaves.size() / 2].first - 1) * 4096, QByteArray(4096, char(0xA5)));
-    onFile(file(kQueueFile), [](QSqlDatabase& db) {
+    overwritePage(file(kQueueFile), leaves[leaves.size() / 2].first);
+    his::test::onStoreFile(file(kQueueFile), [](QSqlDatabase& db) {
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("CREATE TABLE poke (x)"));
     });

@@ -7,6 +7,8 @@
 #include "core/lab/laboratory_provider.h"
 #include "support/app_fixture.h"
 #include "support/gate.h"
+#include "support/settle.h"
+#include "support/store_file.h"
 #include "support/wait_for.h"
 #include "ui/frame/startup.h"
 #include "core/base/log.h"
@@ -15,8 +17,7 @@
 #include "ui/common/pop_ups.h"
 
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <functional>
 
 using his::test::AppFixture;
 
@@ -147,6 +148,16 @@ TEST(Startup, DependencyFailureIsLoggedAndNothingIsMounted) {
     delete window;
 }
 
+// Takes down what startApplication set up, with the stores and the update check of the test.
+void endStartedApplication(his::MyApp* window) {
+    delete window;
+    delete qApp->findChild<his::AppProviders*>();
+    his::Injector::instance().reset();
+    his::SharedPref::resetInstance();
+    his::SharedPref::setDefaultStores({}, {});
+    his::setUpdateCheck({});
+}
+
 TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
     his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
                                       [] { return std::make_shared<his::MemorySecretStore>(); });
@@ -161,61 +172,103 @@ TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
     gate.start();
     EXPECT_TRUE(his::test::waitFor([&] { return window->mounted(); }));
     EXPECT_TRUE(window->isVisible());
-    delete window;
-    delete qApp->findChild<his::AppProviders*>();
-    his::Injector::instance().reset();
-    his::SharedPref::resetInstance();
-    his::SharedPref::setDefaultStores({}, {});
-    his::setUpdateCheck({});
+    endStartedApplication(window);
 }
 
-// A queue file with a broken schema entry: start-up moves it aside, keeps its queued write and
-// tells the user over the shown window.
-TEST(Startup, ADamagedRecordStoreIsToldWhenTheWindowShows) {
+constexpr int kStoredRows = 40;
+
+// A record large enough that about two share a page of the file: a queued registration, or a
+// cached patient.
+his::Json storedRow(bool queued, int i) {
+    his::Json row = {{"id", std::to_string(1714550000000LL + i)}, {"pad", std::string(1500, 'p')}};
+    if (queued) row["method"] = "POST";
+    return row;
+}
+
+QStringList damagedFiles(const QString& folder, const QString& file) {
+    return QDir(folder).entryList({file + ".damaged-*"}, QDir::Files);
+}
+
+// Start-up over a store with one damaged file: it is moved aside, what reads of it is kept, and
+// the user is told once, in a popup over the shown window, how many queued writes were kept, how
+// many could not be read and where the damaged file lies.
+TEST(Startup, ADamagedRecordStoreIsToldOnceWhenTheWindowShows) {
+    struct Case {
+        const char* name;
+        bool queue;  // the queue's file is damaged, else the cache's
+        std::function<void(const QString& file, std::size_t& unreadable)> damage;
+    };
+    const Case cases[] = {
+        {"a broken schema entry in the queue", true,
+         [](const QString& file, std::size_t& unreadable) {
+             his::test::breakSchema(file);
+             unreadable = 0;
+         }},
+        {"the queue's first data page overwritten", true,
+         [](const QString& file, std::size_t& unreadable) {
+             unreadable = std::size_t(his::test::overwriteLeaf(file, his::test::StoreLeaf::first));
+         }},
+        {"the cache's first data page overwritten", false,
+         [](const QString& file, std::size_t&) { his::test::overwriteLeaf(file, his::test::StoreLeaf::first); }},
+    };
     const QString folder = his::HiveQorImpl::defaultHomeFolder();
-    ASSERT_TRUE(his::HiveQorImpl::init(folder));
-    ASSERT_TRUE(his::HiveQorImpl::setData(his::HiveQorImpl::kFailedRequests,
-                                          his::Json::parse(R"({"id":"1714550000000","method":"POST"})")));
-    his::HiveQorImpl::close();
-    {
-        auto db = QSqlDatabase::addDatabase("QSQLITE", "startup_damage");
-        db.setDatabaseName(QDir(folder).filePath("qorvane_queue.sqlite"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("PRAGMA writable_schema=ON"));
-        ASSERT_TRUE(q.exec("INSERT INTO sqlite_master VALUES ('table', 'x', 'x', 0, 'CREATE TABLE x(')"));
-        db.close();
+    const QString queueFile = QStringLiteral("qorvane_queue.sqlite"), cacheFile = QStringLiteral("qorvane_cache.sqlite");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damagedName = c.queue ? queueFile : cacheFile;
+        ASSERT_TRUE(his::HiveQorImpl::init(folder));
+        his::Json cached = {{"data", his::Json::array()}};
+        for (int i = 0; i < kStoredRows; ++i) {
+            ASSERT_TRUE(his::HiveQorImpl::setData(his::HiveQorImpl::kFailedRequests, storedRow(true, i)));
+            cached["data"].push_back(storedRow(false, i));
+        }
+        ASSERT_TRUE(his::HiveQorImpl::setData("patients", cached));
+        his::HiveQorImpl::close();
+        std::size_t unreadable = 0;
+        c.damage(QDir(folder).filePath(damagedName), unreadable);
+        const std::size_t kept = kStoredRows - unreadable;
+
+        his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
+                                          [] { return std::make_shared<his::MemorySecretStore>(); });
+        his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
+        his::MyApp* window = nullptr;
+        EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+        ASSERT_NE(window, nullptr);
+        his::CustomSmallPopUp* popup = nullptr;
+        const auto shownPopup = [&] {
+            popup = nullptr;
+            for (auto* shown : QApplication::allWidgets())
+                if (auto* p = qobject_cast<his::CustomSmallPopUp*>(shown); p && p->isVisible()) popup = p;
+            return popup != nullptr;
+        };
+        ASSERT_TRUE(his::test::waitFor(shownPopup));
+        EXPECT_TRUE(window->mounted());
+        EXPECT_TRUE(window->isVisible()) << "the popup comes over the shown window";
+        QStringList texts;
+        for (auto* label : popup->findChildren<QLabel*>("popupText")) texts << label->text();
+        const QStringList aside = damagedFiles(folder, damagedName);
+        ASSERT_EQ(aside.size(), 1) << "the damaged file is set aside, not deleted";
+        QStringList want{his::translate("Record_store_damaged")};
+        if (c.queue) {
+            want << his::translatePlural("Record_store_queue_kept", qint64(kept));
+            if (unreadable > 0) want << his::translatePlural("Record_store_queue_unreadable", qint64(unreadable));
+        }
+        want << his::translate("Record_store_set_aside").arg(QDir::toNativeSeparators(QDir(folder).filePath(aside.front())));
+        EXPECT_EQ(texts, want);
+        if (c.queue && texts.size() > 1) EXPECT_TRUE(texts[1].startsWith(QString::number(kept) + " ")) << "the kept count";
+        EXPECT_NE(texts.front(), "Record_store_damaged") << "shown in words";
+        popup->leave();
+        his::test::settle();
+        EXPECT_FALSE(shownPopup()) << "told once";
+        EXPECT_TRUE(his::HiveQorImpl::takeDamage().empty());
+        EXPECT_EQ(his::HiveQorImpl::getListData(his::HiveQorImpl::kFailedRequests).size(),
+                  c.queue ? kept : std::size_t(kStoredRows));
+        EXPECT_TRUE(damagedFiles(folder, c.queue ? cacheFile : queueFile).isEmpty());
+
+        endStartedApplication(window);
+        his::HiveQorImpl::close();
+        for (const QString& name : QDir(folder).entryList({"qorvane_*.sqlite*"}, QDir::Files)) QDir(folder).remove(name);
     }
-    QSqlDatabase::removeDatabase("startup_damage");
-
-    his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
-                                      [] { return std::make_shared<his::MemorySecretStore>(); });
-    his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
-    his::MyApp* window = nullptr;
-    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(his::test::waitFor([&] { return window->mounted(); }));
-    his::test::settle();
-    QStringList texts;
-    his::CustomSmallPopUp* popup = nullptr;
-    for (auto* shown : QApplication::allWidgets())
-        if (auto* p = qobject_cast<his::CustomSmallPopUp*>(shown); p && p->isVisible()) popup = p;
-    ASSERT_NE(popup, nullptr);
-    for (auto* label : popup->findChildren<QLabel*>("popupText")) texts << label->text();
-    EXPECT_EQ(texts, (QStringList{his::translate("Record_store_damaged"), his::translate("Record_store_queue_kept")}));
-    EXPECT_NE(texts.front(), "Record_store_damaged") << "shown in words";
-    popup->leave();
-    his::test::settle();
-    EXPECT_EQ(his::HiveQorImpl::getListData(his::HiveQorImpl::kFailedRequests).size(), 1u);
-    EXPECT_EQ(QDir(folder).entryList({"qorvane_queue.sqlite.damaged-*"}, QDir::Files).size(), 1);
-
-    delete window;
-    delete qApp->findChild<his::AppProviders*>();
-    his::Injector::instance().reset();
-    his::SharedPref::resetInstance();
-    his::SharedPref::setDefaultStores({}, {});
-    his::setUpdateCheck({});
-    his::HiveQorImpl::close();
 }
 
 TEST(Startup, AnUpdateThatEndsTheProcessShowsNothing) {
