@@ -206,12 +206,11 @@ void HostileServer::serve(int fd) {
         ++counters->requests;
     }
 
-    if (reply.sendBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &reply.sendBuffer, sizeof reply.sendBuffer);
     std::string headers = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonOf(reply.status) + "\r\n";
     headers += "Content-Type: application/json\r\nConnection: close\r\n";
     if (!reply.unannounced)
         headers += "Content-Length: " + std::to_string(reply.contentLength.value_or(reply.body.size() + reply.filler)) + "\r\n";
-    headers += reply.headers + "\r\n";
+    headers += "\r\n";
     bool open = sendAll(fd, headers.data(), headers.size(), nullptr);
     if (open && reply.trickle.count() > 0) {
         for (std::size_t i = 0; open && i < reply.body.size(); ++i) {
@@ -227,7 +226,6 @@ void HostileServer::serve(int fd) {
             const std::size_t step = std::size_t(std::min<std::uint64_t>(left, zeros.size()));
             open = sendAll(fd, zeros.data(), step, counters);
             left -= step;
-            if (reply.fillerPause.count() > 0) std::this_thread::sleep_for(reply.fillerPause);
         }
     }
     // Holding on: the client's close shows as the end of its stream.

@@ -27,20 +27,12 @@ struct HostileReply {
     // (the body then ends where the connection does).
     std::optional<std::uint64_t> contentLength;
     bool unannounced = false;
-    // Zeros sent after `body`, for bodies too large to hold in the test, 64 KiB at a time with
-    // `fillerPause` after each (a steady pace a client keeps up with).
+    // Zeros sent after `body`, for bodies too large to hold in the test.
     std::uint64_t filler = 0;
-    std::chrono::microseconds fillerPause{0};
     // The body one byte at a time with this pause before each byte.
     std::chrono::milliseconds trickle{0};
     // After the bytes, hold the connection open until the client closes it or the server stops.
     bool holdOpen = false;
-    // More header lines, each ending in "\r\n".
-    std::string headers;
-    // The connection's send buffer in bytes; by default a small one, so that what the kernel took
-    // for sending is close to what the client read. A long body at a steady pace needs more: with
-    // the small buffer every step waits for the client's delayed acknowledgement.
-    int sendBuffer = 0;
 
     // The headers announce `length` bytes, then the connection closes.
     static HostileReply cutAfterHeaders(std::uint64_t length, int status = 200);

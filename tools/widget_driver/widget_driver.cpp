@@ -116,6 +116,8 @@ QStringList textsOf(QWidget* w) {
         for (int r = 0; r < model->rowCount(); ++r)
             for (int c = 0; c < model->columnCount(); ++c) out << model->index(r, c).data().toString();
     }
+    // An elided text shows whole in its tooltip.
+    if (!w->toolTip().isEmpty()) out << w->toolTip();
     const QVariant property = w->property("text");
     if (property.canConvert<QString>()) out << property.toString();
     return out;

@@ -208,7 +208,7 @@ void EmrFhirTabProvider::initResources() {
                 item.title = groupChildTitle(type, record);
                 item.type = HistoryItemType::widget;
                 item.id = HIS_LOCAL::textAt(record, "id");
-                item.views.push_back([maker = cardViewMaker_, type = type, record](QObject* parent) -> QObject* {
+                item.views.push_back([maker = cardViewMaker_, type, record](QObject* parent) -> QObject* {
                     return maker ? maker(type, record, parent) : nullptr;
                 });
                 items.push_back(std::move(item));

@@ -102,8 +102,7 @@ const ColorTable& myOrdersStatusColors() {
         for (const ColorTable* part : {&appointmentStatusColor(), &labOrderStatusColor(), &radiologyStudyStatusColor(),
                                        &queueEntryColorMap()})
             for (const auto& [code, color] : part->rows()) {
-                auto same = std::find_if(rows.begin(), rows.end(),
-                                         [&code = code](const ColorTable::Row& r) { return r.first == code; });
+                auto same = std::find_if(rows.begin(), rows.end(), [&](const ColorTable::Row& r) { return r.first == code; });
                 if (same != rows.end()) same->second = color;
                 else rows.emplace_back(code, color);
             }

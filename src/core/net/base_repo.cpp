@@ -85,8 +85,8 @@ bool erpCountInRange(const Json& count) {
 
 QCoro::Task<ResponseHelper<Json>> BaseRepo::odooPage(Json body, std::string listKey, int pageSize) {
     auto raw = co_await sendJsonRcpRequest(std::move(body));
-    ResponseHelper<Json> out(movedMeta(raw));  // the text moves; the result stays to be read
-    if (!out.isSuccess) co_return out;
+    ResponseHelper<Json> out(raw.meta());
+    if (!raw.isSuccess) co_return out;
     Json page = {{"items", Json::array()}, {"totalCount", 0}, {"totalPage", 0}};
     if (raw.result && raw.result->is_object()) {
         const Json& reply = *raw.result;

@@ -173,9 +173,9 @@ protected:
 
     template <class T>
     static ResponseHelper<std::vector<T>> readOdooDocs(ResponseHelper<Json> raw, const JsonReader<T>& reader) {
-        ResponseHelper<std::vector<T>> out(movedMeta(raw));  // the text moves; the result stays
+        ResponseHelper<std::vector<T>> out(raw.meta());
         out.result.emplace();
-        if (!out.isSuccess || !raw.result || !raw.result->is_array()) return out;
+        if (!raw.isSuccess || !raw.result || !raw.result->is_array()) return out;
         try {
             for (const auto& row : *raw.result) out.result->push_back(reader(row));
         } catch (const std::exception& error) {
@@ -191,7 +191,7 @@ protected:
         ListResponse<T> page;
         page.page = 0;
         page.count = 0;
-        ResponseHelper<ListResponse<T>> out(movedMeta(raw));  // the text moves; the result stays
+        ResponseHelper<ListResponse<T>> out(raw.meta());
         if (raw.result) {
             try {
                 page.totalCount = (*raw.result)["totalCount"].template get<int>();

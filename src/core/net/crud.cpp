@@ -44,9 +44,6 @@ int transferTimeoutOf(std::chrono::milliseconds idle) {
     return int(std::min<std::chrono::milliseconds::rep>(idle.count(), INT_MAX));
 }
 
-// The failures of a reply that came but was not read: its status stays with the failure.
-bool replyLeftUnread(CrudErrorType t) { return t == CrudErrorType::replyTooLarge || t == CrudErrorType::replyUnreadable; }
-
 // The failures with no reply at all, which a cache box answers.
 bool answeredFromBox(CrudErrorType t) {
     return t == CrudErrorType::wrongUrl || t == CrudErrorType::connectionTimedOut ||
@@ -230,10 +227,11 @@ void settleExchange(CrudCall& call, ReplyRead read) {
     call.unauthorised = read.status == 401;
     if (read.failure) {
         call.kind = *read.failure;
-        if (replyLeftUnread(*read.failure)) call.status = read.status.value_or(999);
-        if (*read.failure == CrudErrorType::replyTooLarge)
+        if (*read.failure == CrudErrorType::replyTooLarge) {
+            call.status = read.status.value_or(999);
             diag::print("reply too large: " + std::to_string(read.taken) + " bytes read, limit " +
                         std::to_string(crudSizeLimits().reply));
+        }
         return;
     }
     call.status = *read.status;
@@ -527,9 +525,9 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
     if (body) sent = std::move(*body);
     CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
                                         std::move(box), withAuth, wantObject, timeLimit);
-    // The reply's text moves into the answer: it is never held twice.
-    ResponseHelper<Json> out(std::move(base.answer));
-    if (!out.isSuccess || !wantObject || !out.body || out.body->empty()) co_return out;
+    ResponseHelper<Json> out(base.answer.meta());
+    if (!base.answer.isSuccess || !wantObject || !base.answer.body || base.answer.body->empty())
+        co_return out;
     if (base.value.is_discarded()) {
         out.fail("FormatException: the reply is not JSON");
         co_return out;
@@ -553,8 +551,8 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestPage(std::string method, QUrl url
     const bool wantValue = wantItems || wantRows;
     CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
                                         std::move(box), true, wantValue, timeLimit);
-    ResponseHelper<Json> out(std::move(base.answer));
-    if (!out.isSuccess || !out.body || !wantValue) co_return out;
+    ResponseHelper<Json> out(base.answer.meta());
+    if (!base.answer.isSuccess || !base.answer.body || !wantValue) co_return out;
     Json parsed = std::move(base.value);
     if (parsed.is_discarded()) {
         out.fail("FormatException: the list reply is not JSON");
@@ -662,9 +660,9 @@ QCoro::Task<ResponseHelper<>> Crud::requestMultiPart(RequestHelperMultipart d) {
     ReplyRead read = co_await readReply(reply.get(), crudTimeLimits().uploadDeadline, crudSizeLimits().reply);
     if (read.failure) {
         const bool timedOut = *read.failure == CrudErrorType::generalTimeout;
-        const bool explained = timedOut || replyLeftUnread(*read.failure);
+        const bool explained = timedOut || *read.failure == CrudErrorType::replyTooLarge;
         out.fail(explained ? getCrudErrorMessage(*read.failure) : reply->errorString().toStdString());
-        if (read.status && replyLeftUnread(*read.failure)) out.statusCode = *read.status;
+        if (read.status && *read.failure == CrudErrorType::replyTooLarge) out.statusCode = *read.status;
         co_return out;
     }
     out.statusCode = *read.status;

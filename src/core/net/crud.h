@@ -113,8 +113,7 @@ public:
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
     auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
-    // The answer (its text) moves over; the result stays behind to be read.
-    ResponseHelper<T> out(movedMeta(raw));
+    ResponseHelper<T> out(raw.meta());
     if (raw.result && d.mapper) {
         try {
             out.result = d.mapper(*raw.result);
@@ -129,7 +128,7 @@ template <class T>
 QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSearch<T> d) {
     if (d.mapper) {
         auto joined = co_await requestJoinedPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, d.timeLimit);
-        ResponseHelper<ListResponse<T>> page(movedMeta(joined));
+        ResponseHelper<ListResponse<T>> page(std::move(joined));
         if (joined.result) {
             try {
                 page.result = readJoinedPage(**joined.result, d.mapper);
@@ -143,7 +142,7 @@ QCoro::Task<ResponseHelper<ListResponse<T>>> Crud::requestSearch(RequestHelperSe
     const bool wantRows = static_cast<bool>(d.arrayMapper);
     auto raw = co_await requestPage(d.method, d.url, d.body, d.hiveBoxName, d.getEntity, false, wantRows,
                                    d.timeLimit);
-    ResponseHelper<ListResponse<T>> out(movedMeta(raw));
+    ResponseHelper<ListResponse<T>> out(std::move(raw));
     if (raw.result) {
         try {
             out.result = ListResponse<T>::fromArray(*raw.result, d.arrayMapper);

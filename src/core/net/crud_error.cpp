@@ -15,7 +15,6 @@ std::string crudErrorTypeText(CrudErrorType type) {
     case CrudErrorType::generalTimeout: return "CrudErrorType.generalTimeout";
     case CrudErrorType::argumentError: return "CrudErrorType.argumentError";
     case CrudErrorType::replyTooLarge: return "CrudErrorType.replyTooLarge";
-    case CrudErrorType::replyUnreadable: return "CrudErrorType.replyUnreadable";
     case CrudErrorType::other: return "CrudErrorType.other";
     }
     return "CrudErrorType.other";
@@ -32,7 +31,6 @@ std::string getCrudErrorMessage(CrudErrorType type) {
     case CrudErrorType::networkError: return "Error: A network error occurred.";
     case CrudErrorType::generalTimeout: return "Error: Operation timed out.";
     case CrudErrorType::replyTooLarge: return translate("Reply_too_large").toStdString();
-    case CrudErrorType::replyUnreadable: return translate("Reply_unreadable").toStdString();
     case CrudErrorType::argumentError:
     case CrudErrorType::other: break;
     }

@@ -15,15 +15,12 @@ enum class CrudErrorType {
     generalTimeout,
     argumentError,
     replyTooLarge,  // the reply passed the call's size limit and was not read further
-    // The reply's body could not be read after its head came: it broke the protocol, or it could
-    // not be unpacked (a compressed body past the decompression limit).
-    replyUnreadable,
     other,
 };
 
 // "CrudErrorType." followed by the kind's name.
 std::string crudErrorTypeText(CrudErrorType type);
-// The fixed English message of a kind (a too-large or unreadable reply's in the current language).
+// The fixed English message of a kind (a too-large reply's in the current language).
 std::string getCrudErrorMessage(CrudErrorType type);
 // The English error text of a reply status outside 200..299.
 std::string getStatusErrorMessage(int status);

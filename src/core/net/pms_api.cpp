@@ -20,7 +20,7 @@ PmsApi::One<std::vector<BaseAudit>> PmsApi::searchAudit(std::string path) {
     const auto d = RequestHelperFactory::searchAudit(path);
     // The page is read here, row by row, so that one unreadable row does not cost the others.
     auto raw = co_await Crud::requestPage(d.method, d.url, d.body, d.hiveBoxName, false, false, true, d.timeLimit);
-    ResponseHelper<std::vector<BaseAudit>> out(movedMeta(raw));  // the text moves; the result stays
+    ResponseHelper<std::vector<BaseAudit>> out(raw.meta());
     if (!raw.result) co_return out;
     try {
         LeftOutItems leftOut;

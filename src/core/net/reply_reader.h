@@ -21,14 +21,12 @@ struct ReplyRead {
     std::int64_t taken = 0;     // bytes taken from the network
 };
 
-// Awaits the reply, taking its body in steps of kCrudReadStep as it comes, into one buffer that
-// never holds more than `limit` plus one byte (and the fast parser's padding after it). The reply
-// is ended once its body passes `limit` bytes (replyTooLarge; an announced length past it is
-// refused before any is read), once `deadline` has passed (generalTimeout), however steadily bytes
-// come, or at once when its body cannot be read (replyUnreadable: it broke the protocol after the
-// head, or could not be unpacked), whatever the status. A transport failure after the status
-// ends as generalTimeout or noConnectionFromServer, never as a short success. The idle limit is
-// the request's transfer timeout, set before it was sent.
+// Awaits the reply, taking its body in steps of kCrudReadStep as it comes. The reply is ended
+// once its body passes `limit` bytes (replyTooLarge; an announced length past it is refused
+// before any is read) or once `deadline` has passed (generalTimeout), however steadily bytes
+// come. A transport failure after the status ends as generalTimeout or noConnectionFromServer,
+// never as a short success. The idle limit is the request's transfer timeout, set before it was
+// sent.
 QCoro::Task<ReplyRead> readReply(QNetworkReply* reply, std::chrono::milliseconds deadline, std::int64_t limit);
 
 } // namespace his

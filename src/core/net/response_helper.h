@@ -27,11 +27,6 @@ struct ResponseMeta {
     void fail(std::string errorText);
 };
 
-// The answer's meta moved out of it (its text included), as a ResponseMeta: an answer built from
-// it holds no result yet, and the answer it came from keeps its result to be read. Moving the
-// answer itself into one of the same type would take the result along.
-inline ResponseMeta movedMeta(ResponseMeta& answer) { return std::move(answer); }
-
 // The answer of every server call.
 template <class T = NoResult> struct ResponseHelper : ResponseMeta {
     std::optional<T> result;

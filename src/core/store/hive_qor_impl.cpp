@@ -191,18 +191,7 @@ bool moveAside(const QString& path, const QString& aside, QString* why) {
 
 struct Salvage {
     std::size_t kept = 0;
-    // Rows known to be lost; nothing once a lost stretch could not be measured.
-    std::optional<std::size_t> unreadable = 0;
     bool incomplete = false;
-
-    void lose(std::size_t rows) {
-        incomplete = true;
-        if (unreadable) *unreadable += rows;
-    }
-    void loseUncounted() {
-        incomplete = true;
-        unreadable.reset();
-    }
 };
 
 struct SalvagedRow {
@@ -224,15 +213,14 @@ bool walkRows(QSqlQuery& q, qint64 start, std::optional<qint64>& last, Salvage& 
                               !parseJsonOrDiscarded(std::string_view(row.value.constData(), std::size_t(row.value.size())))
                                    .is_discarded();
         if (readable) rows.push_back(std::move(row));
-        else salvage.lose(1);
+        else salvage.incomplete = true;
     }
     const bool ok = !q.lastError().isValid();
     q.finish();
     return ok;
 }
 
-// True when a walk from `start` can begin: its first row reads, or the clean end of the table is
-// reached.
+// True when a walk from `start` can begin: a row, or the clean end of the table, is reached.
 bool seekWorks(QSqlQuery& q, qint64 start) {
     q.bindValue(0, start);
     const bool ok = q.exec() && (q.next() || !q.lastError().isValid());
@@ -240,56 +228,22 @@ bool seekWorks(QSqlQuery& q, qint64 start) {
     return ok;
 }
 
-// Row ids in unsigned order (the least row id is 0), so that distances between two of them and
-// steps up to the greatest never overflow.
-quint64 rowOrdinal(qint64 rowid) { return quint64(rowid) ^ (quint64(1) << 63); }
-qint64 rowidAt(quint64 ordinal) { return qint64(ordinal ^ (quint64(1) << 63)); }
-
-// The least start above `from` from which a walk can begin again, past a damaged stretch: steps
-// doubling up to the greatest row id, then halving back between the last start that failed and
-// the first that worked; at most 64 tries each way. Nothing when no start above `from` works.
+// The least start above `from` from which a walk can begin again, past a damaged stretch:
+// doubling steps, then halving back. Nothing when none is found.
 std::optional<qint64> nextWorkingStart(QSqlQuery& q, qint64 from) {
-    const quint64 base = rowOrdinal(from);
-    const quint64 room = std::numeric_limits<quint64>::max() - base;  // row ids above `from`
-    if (room == 0) return std::nullopt;
-    quint64 failed = 0, step = 1;  // distances from `from`
-    while (!seekWorks(q, rowidAt(base + step))) {
-        if (step == room) return std::nullopt;
-        failed = step;
-        step = step > room / 2 ? room : step * 2;
+    qint64 step = 1;
+    while (!seekWorks(q, from + step)) {
+        if (from + step > std::numeric_limits<qint64>::max() - step) return std::nullopt;
+        step *= 2;
     }
-    quint64 works = step;
-    while (works - failed > 1) {
-        const quint64 mid = failed + (works - failed) / 2;
-        if (seekWorks(q, rowidAt(base + mid))) works = mid;
-        else failed = mid;
+    qint64 bad = from + step / 2, good = from + step;
+    if (step == 1) return good;
+    while (good - bad > 1) {
+        const qint64 mid = bad + (good - bad) / 2;
+        if (seekWorks(q, mid)) good = mid;
+        else bad = mid;
     }
-    return rowidAt(base + works);
-}
-
-// The row ids a damaged stretch spans: after the last row read (none read: from the first row id
-// this store gives, 1) up to the start the walk goes on from.
-std::size_t rowsPassedOver(std::optional<qint64> last, qint64 next) {
-    const quint64 after = rowOrdinal(last.value_or(0));
-    const quint64 upTo = rowOrdinal(next);
-    if (upTo <= after + 1) return 0;
-    return std::size_t(std::min<quint64>(upTo - after - 1, std::numeric_limits<std::size_t>::max()));
-}
-
-// Reads the rows of the open salvage copy, stepping over the stretches that fail.
-void walkEntries(QSqlQuery& q, Salvage& result, std::vector<SalvagedRow>& rows) {
-    qint64 start = std::numeric_limits<qint64>::min();
-    for (;;) {
-        std::optional<qint64> last;
-        if (walkRows(q, start, last, result, rows)) return;
-        const qint64 from = last.value_or(start);
-        const auto next = nextWorkingStart(q, from);
-        if (!next) return result.loseUncounted();
-        // A stretch that spans no row id cannot be measured either.
-        if (const std::size_t passed = rowsPassedOver(last, *next); passed > 0) result.lose(passed);
-        else result.loseUncounted();
-        start = *next;
-    }
+    return good;
 }
 
 // Copies what can still be read of the damaged file (now at `aside`) into the fresh file open on
@@ -302,7 +256,7 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
     if (!work.isValid() || !QFile::copy(aside, copy) ||
         (QFile::exists(aside + QStringLiteral("-wal")) &&
          !QFile::copy(aside + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))) {
-        result.loseUncounted();
+        result.incomplete = true;
         return result;
     }
     std::vector<SalvagedRow> rows;
@@ -315,14 +269,25 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
             q.exec(QStringLiteral("PRAGMA writable_schema=ON"));
             q.setForwardOnly(true);
             if (q.prepare(QStringLiteral("SELECT rowid, box, key, knum, value FROM entries "
-                                         "WHERE rowid >= ? ORDER BY rowid")))
-                walkEntries(q, result, rows);
-            else
-                result.loseUncounted();
+                                         "WHERE rowid >= ? ORDER BY rowid"))) {
+                qint64 start = std::numeric_limits<qint64>::min();
+                for (;;) {
+                    std::optional<qint64> last;
+                    if (walkRows(q, start, last, result, rows)) break;
+                    result.incomplete = true;
+                    const qint64 from = last ? *last : start;
+                    if (from == std::numeric_limits<qint64>::max()) break;
+                    const auto next = nextWorkingStart(q, from);
+                    if (!next) break;
+                    start = *next;
+                }
+            } else {
+                result.incomplete = true;
+            }
             q.finish();
             db.close();
         } else {
-            result.loseUncounted();
+            result.incomplete = true;
         }
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(kSalvageConnection));
@@ -330,7 +295,7 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
 
     QSqlDatabase fresh = QSqlDatabase::database(connection, false);
     if (!fresh.transaction()) {
-        result.loseUncounted();
+        result.incomplete = true;
         return result;
     }
     QSqlQuery insert(fresh);
@@ -344,13 +309,13 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
         insert.bindValue(3, row.value);
         if (!insert.exec()) {
             fresh.rollback();
-            result.loseUncounted();
+            result.incomplete = true;
             return result;
         }
     }
     if (!fresh.commit()) {
         fresh.rollback();
-        result.loseUncounted();
+        result.incomplete = true;
         return result;
     }
     result.kept = rows.size();
@@ -385,15 +350,10 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
                 const auto kept = HIS_LOCAL::salvage(QString::fromStdString(damage->movedTo),
                                                      QFileInfo(path).absolutePath(), connection);
                 damage->kept = kept.kept;
-                damage->unreadable = kept.unreadable;
                 damage->incomplete = kept.incomplete;
-                const std::string lost =
-                    !kept.incomplete ? ""
-                    : kept.unreadable ? ", rows that could not be read: " + std::to_string(*kept.unreadable)
-                                      : ", some could not be read";
                 diag::printError("Record store file " + damage->file + " is damaged (" + damage->reason +
                                  "); it was moved to " + damage->movedTo + "; rows read into the fresh file: " +
-                                 std::to_string(damage->kept) + lost);
+                                 std::to_string(damage->kept) + (damage->incomplete ? ", some could not be read" : ""));
                 hiveState().damage.push_back(std::move(*damage));
             }
             return true;
@@ -408,7 +368,7 @@ bool hiveOpenFile(const QString& connection, const QString& path, const char* sy
                              ") and " + why.toStdString();
                 return false;
             }
-            damage = HiveDamage{path.toStdString(), aside.toStdString(), check.why.toStdString(), 0, 0, false, queue};
+            damage = HiveDamage{path.toStdString(), aside.toStdString(), check.why.toStdString(), 0, false, queue};
             continue;
         }
         if (error)

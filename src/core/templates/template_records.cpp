@@ -894,8 +894,7 @@ LcOpenErhFullTemplate LcOpenErhFullTemplate::fromJson(const Json& json) {
         if (!i->is_object()) throw RecordReadError(kRecordName, "inputs", "map", jsonKindName(*i));
         for (const auto& [key, input] : i->get_ref<const Json::object_t&>()) {
             if (!input.is_object()) throw RecordReadError(kRecordName, "inputs." + key, "object", jsonKindName(input));
-            nested("inputs",
-                   [&r, key = key, &input = input] { r.inputs.emplace_back(key, TemplateInput::fromJson(input)); });
+            nested("inputs", [&] { r.inputs.emplace_back(key, TemplateInput::fromJson(input)); });
         }
     }
     return r;

@@ -21,6 +21,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/lab/lab_exam_details.h"
+#include "ui/lab/lab_status_column.h"
 #include "ui/theme/lab_examination_palette.h"
 #include "ui/theme/lab_reception_palette.h"
 
@@ -158,10 +159,7 @@ std::shared_ptr<AppTableMeta> LabExamination::tableMeta() {
     };
     AppTableColumnMeta ordered = recordColumn<S>("dateCreated", "Order_date", &S::dateCreated, K::datetime);
     ordered.disableSearch = true;
-    AppTableColumnMeta status =
-        recordColumn<S>("status/nameMn", "Status", [](const S& s) { return nested(s.status, &Type::nameMn); }, K::status);
-    status.labels = labStatus();
-    status.colors = labOrderStatusColor();
+    AppTableColumnMeta status = labStatusColumn();
     status.searchObj = "";
     status.searchKey = "statusId";
     meta->columns = {

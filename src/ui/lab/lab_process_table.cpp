@@ -17,6 +17,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/lab/lab_status_column.h"
 #include "ui/lab/print_barcode_dialog.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
@@ -110,15 +111,7 @@ std::shared_ptr<AppTableMeta> LabProcessTable::tableMeta() {
         if (self && self->onSelect_) self->onSelect_(s);
     });
     AppTableColumnMeta check = readOnlyColumn("", "", K::checkbox, 50);
-    AppTableColumnMeta status = recordColumn<S>("status/nameMn", "Status", [](const S& s) { return nested(s.status, &Type::nameMn); }, K::status);
-    status.labels = labStatus();
-    status.colors = labOrderStatusColor();
-    // Held upper-cased, shown as the server writes it back: lower-cased.
-    status.read = [](const TableRow& row) -> Json {
-        const S* s = row.as<S>();
-        if (!s || !s->status || !s->status->nameMn) return Json();
-        return QString::fromStdString(*s->status->nameMn).toLower().toStdString();
-    };
+    AppTableColumnMeta status = labStatusColumn();
     AppTableColumnMeta ordered = recordColumn<S>("dateCreated", "Order_date", &S::dateCreated, K::datetime);
     ordered.disableSearch = true;
     AppTableColumnMeta nationalId = maskedRecordColumn<S>("patient/nationalityId", "National_ID",

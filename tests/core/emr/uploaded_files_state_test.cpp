@@ -1,9 +1,12 @@
 // The files tab's holder against the stub: the list and its count, uploads with their
 // description and creator, renames, and what a failed upload keeps.
+#include <fstream>
 #include <string>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,6 @@
 #include "core/store/shared_pref.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
-#include "support/resident_peak.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
 
@@ -145,6 +147,22 @@ TEST_F(UploadedFilesStateTest, ARenameSendsTheNameAsOneSegmentAndNoBody) {
     EXPECT_FALSE(QCoro::waitFor(files.saveDescription("b.pdf", "x")));
 }
 
+namespace {
+namespace HIS_LOCAL {
+// The process's peak resident memory in KiB; the peak is first set back to the current use
+// where the system allows it.
+long peakKib(bool reset) {
+    if (reset) std::ofstream("/proc/self/clear_refs") << "5";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+} // namespace HIS_LOCAL
+} // namespace
+
 TEST_F(UploadedFilesStateTest, ALargeUploadStreamsFromTheDisk) {
     listFiles("[]");
     stub->keepPartContents(false);
@@ -152,9 +170,9 @@ TEST_F(UploadedFilesStateTest, ALargeUploadStreamsFromTheDisk) {
     UploadedFilesState files("v1", {});
     const qint64 size = qint64(200) * 1024 * 1024;
     ASSERT_TRUE(files.choose(file("large.bin", size)));
-    const long before = test::residentPeakKib(true);
+    const long before = HIS_LOCAL::peakKib(true);
     EXPECT_TRUE(QCoro::waitFor(files.uploadFile(files.chosen().front())));
-    const long after = test::residentPeakKib(false);
+    const long after = HIS_LOCAL::peakKib(false);
     const auto sent = stub->requestsTo("POST", "/file/exam/upload/v1");
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].parts.size(), 1u);

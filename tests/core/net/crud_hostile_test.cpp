@@ -1,34 +1,22 @@
 // The request pipeline against a hostile or broken server: replies nested too deeply, a server
 // that accepts the connection and never answers, replies cut off or short of their length, a body
-// that trickles in, bodies past the size limit and what reading them holds, compressed bodies
-// that unpack past the decompression limit, broken chunks, and error statuses whose bodies are not
-// text.
+// that trickles in, bodies past the size limit, and error statuses whose bodies are not text.
 #include <chrono>
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
-
-#include <zlib.h>
 
 #include "core/appointment/appointment.h"
 #include "core/base/base_table.h"
-#include "core/base/json_view.h"
 #include "core/net/crud.h"
 #include "core/net/crud_error.h"
 #include "core/net/picture_cache.h"
-#include "core/net/reply_reader.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/shared_pref.h"
 #include "support/hostile_server.h"
-#include "support/resident_peak.h"
 #include "support/server_fixture.h"
 #include "support/shipped_translations.h"
 #include "support/wait_for.h"
@@ -41,30 +29,6 @@ using his::test::StubReply;
 namespace {
 
 std::string nestedLists(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
-
-// `size` zero bytes in gzip form, made a step at a time: about a thousandth of the size.
-std::string gzipOfZeros(std::size_t size) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-    const std::string zeros(std::size_t(1) << 20, '\0');
-    std::string out;
-    char buffer[1 << 16];
-    for (std::size_t left = size;;) {
-        const std::size_t n = std::min(left, zeros.size());
-        left -= n;
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-        z.avail_in = uInt(n);
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-            out.append(buffer, sizeof buffer - z.avail_out);
-        } while (z.avail_out == 0);
-        if (left == 0) break;
-    }
-    deflateEnd(&z);
-    return out;
-}
 
 // Shorter limits for the calls of one test.
 class ScopedTimeLimits {
@@ -376,149 +340,6 @@ TEST_F(CrudBrokenReplyTest, ErrorStatusesWithBodiesThatAreNotTextKeepTheirStatus
     EXPECT_EQ(refused.error, "Unauth");
     EXPECT_FALSE(prefs().getToken());
     EXPECT_FALSE(prefs().getTenantId());
-}
-
-// A gzip body that unpacks to 64 MB: Qt stops unpacking it past its decompression limit (10 MB at
-// this ratio). The call fails at once, with the status it came with, long before the idle limit.
-TEST_F(CrudHostileTest, ACompressedBodyPastTheDecompressionLimitFailsAtOnceWhateverItsStatus) {
-    StubReply bomb = StubReply::json(gzipOfZeros(std::size_t(64) << 20));
-    ASSERT_LT(bomb.body.size(), std::size_t(1) << 20);
-    bomb.headers.emplace("Content-Encoding", "gzip");
-    CrudTimeLimits limits;
-    limits.request = 30s;
-    limits.deadline = 60s;
-    ScopedTimeLimits scoped(limits);
-    for (const int status : {200, 404, 500}) {
-        out.clear();
-        bomb.status = status;
-        stub->on("POST", "/main/patient/search", bomb);
-        QElapsedTimer waited;
-        waited.start();
-        const auto r = send("POST", "/main/patient/search", Json::object(), "patients");
-        EXPECT_LT(waited.elapsed(), 10000) << status;
-        EXPECT_FALSE(r.isSuccess) << status;
-        EXPECT_EQ(r.statusCode, status);
-        EXPECT_EQ(r.error, getCrudErrorMessage(CrudErrorType::replyUnreadable)) << status;
-        EXPECT_FALSE(r.body) << status;
-        EXPECT_TRUE(printed("error type: CrudErrorType.replyUnreadable")) << status;
-    }
-    EXPECT_TRUE(HiveQorImpl::getListData("patients").empty());
-
-    bomb.status = 200;
-    stub->on("GET", "/main/patient/p1", bomb);
-    const auto record = QCoro::waitFor(
-        Crud::request(RequestHelper<BaseTableId>{"GET", QUrl(url("/main/patient/p1")), std::nullopt, readerOf<BaseTableId>()}));
-    EXPECT_FALSE(record.result);
-    EXPECT_EQ(record.error, getCrudErrorMessage(CrudErrorType::replyUnreadable));
-    stub->on("GET", "/file/scan.pdf", bomb);
-    EXPECT_FALSE(QCoro::waitFor(Crud::requestBytes(QUrl(url("/file/scan.pdf")))));
-}
-
-// Bodies that name gzip and do not unpack, on connections that stay open after them: the call
-// ends at the content error, not at the idle limit.
-TEST_F(CrudBrokenReplyTest, ABodyThatCannotBeUnpackedFailsAtOnceOnAConnectionThatStaysOpen) {
-    struct Case {
-        const char* name;
-        int status;
-        std::string body;
-    };
-    // A gzip head, then a block of the reserved type.
-    const std::string damaged("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x07\x00\x00\x00", 14);
-    const Case cases[] = {
-        {"past the decompression limit", 200, gzipOfZeros(std::size_t(64) << 20)},
-        {"a damaged stream", 200, damaged},
-        {"a damaged stream with an error status", 400, damaged},
-    };
-    CrudTimeLimits limits;
-    limits.request = 30s;
-    limits.deadline = 60s;
-    ScopedTimeLimits scoped(limits);
-    for (const auto& c : cases) {
-        out.clear();
-        HostileReply reply = HostileReply::whole(c.status, c.body);
-        reply.headers = "Content-Encoding: gzip\r\n";
-        reply.unannounced = true;
-        reply.holdOpen = true;
-        hostile.on("/main/patient/p1", reply);
-        QElapsedTimer waited;
-        waited.start();
-        const auto r = sendTo("GET", "/main/patient/p1");
-        EXPECT_LT(waited.elapsed(), 10000) << c.name;
-        EXPECT_FALSE(r.isSuccess) << c.name;
-        EXPECT_EQ(r.statusCode, c.status) << c.name;
-        EXPECT_EQ(r.error, getCrudErrorMessage(CrudErrorType::replyUnreadable)) << c.name;
-        EXPECT_FALSE(r.body) << c.name;
-        EXPECT_TRUE(printed("error type: CrudErrorType.replyUnreadable")) << c.name;
-    }
-}
-
-// The body grows in one buffer that keeps the fast parser's room past its end (so a page is parsed
-// where it is, never copied beside it) and never passes the limit plus one byte and that room.
-TEST_F(CrudBrokenReplyTest, ABodyIsReadIntoOneBufferWithRoomForTheParser) {
-    constexpr std::int64_t cap = std::int64_t(1) << 20;
-    for (const std::size_t size : {std::size_t(100), std::size_t(kCrudReadStep), std::size_t(200 * 1024), std::size_t(cap)}) {
-        for (const bool announced : {true, false}) {
-            HostileReply reply = HostileReply::whole(200, std::string(size, 'x'));
-            reply.unannounced = !announced;
-            hostile.on("/file/body", reply);
-            std::unique_ptr<QNetworkReply> sent(Crud::network().get(QNetworkRequest(QUrl(hostile.url("/file/body")))));
-            const ReplyRead read = QCoro::waitFor(readReply(sent.get(), 30s, cap));
-            ASSERT_FALSE(read.failure) << size << announced;
-            EXPECT_EQ(read.body.size(), size) << announced;
-            EXPECT_GE(read.body.capacity(), size + ParsedReply::kPadding) << size << announced;
-            EXPECT_LE(read.body.capacity(), std::size_t(cap) + 1 + ParsedReply::kPadding) << size << announced;
-        }
-    }
-}
-
-namespace HIS_LOCAL {
-constexpr std::int64_t kPeakCap = std::int64_t(64) << 20;
-constexpr const char* kPeakChildVariable = "HIS_REPLY_PEAK_CHILD";
-} // namespace HIS_LOCAL
-
-// Child side of AnEndlessReplyRaisesThePeakByTheCapAlone: reads an endless reply under the
-// cap in a process of its own and prints how far its resident memory rose meanwhile.
-TEST_F(CrudBrokenReplyTest, EndlessReplyPeakChild) {
-    if (qEnvironmentVariableIsEmpty(HIS_LOCAL::kPeakChildVariable)) GTEST_SKIP() << "runs only as the child of CrudReplyPeak";
-    ScopedSizeLimits limits({HIS_LOCAL::kPeakCap});
-    HostileReply endless = HostileReply::oversized(std::uint64_t(1) << 40, false);
-    // About 64 MB a second, which the reader keeps up with: Qt's network thread then holds
-    // little unread.
-    endless.fillerPause = 1ms;
-    endless.sendBuffer = 1 << 20;
-    hostile.on("/main/patient/search", endless);
-    // A first call brings in what any call needs once (the network thread, the code it runs).
-    hostile.on("/main/patient/p1", HostileReply::whole(200, R"({"id":"p1"})"));
-    ASSERT_TRUE(sendTo("GET", "/main/patient/p1").isSuccess);
-    const long before = test::residentPeakKib(true);
-    const auto r = sendTo("POST", "/main/patient/search", Json::object());
-    const long peak = test::residentPeakKib(false);
-    EXPECT_EQ(r.error, getCrudErrorMessage(CrudErrorType::replyTooLarge));
-    EXPECT_GT(bytesReadOfRefusedReply().value_or(0), HIS_LOCAL::kPeakCap);
-    std::printf("resident rise: %ld KiB\n", peak - before);
-}
-
-TEST(CrudReplyPeak, AnEndlessReplyRaisesThePeakByTheCapAlone) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer holds freed buffers in quarantine, so the peak counts every one";
-#endif
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(HIS_LOCAL::kPeakChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CrudBrokenReplyTest.EndlessReplyPeakChild"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const std::string output = child.readAll().toStdString();
-    ASSERT_EQ(child.exitCode(), 0) << output;
-    const std::string marker = "resident rise: ";
-    const auto at = output.find(marker);
-    ASSERT_NE(at, std::string::npos) << output;
-    const std::int64_t rise = std::stoll(output.substr(at + marker.size())) * 1024;
-    // The reader holds at most the cap and one byte. Qt's network thread holds besides what it has
-    // taken from the socket and not yet handed on: about a step at this pace, a few megabytes more
-    // when a busy machine holds the reader back; the old growth of the body held twice the cap.
-    EXPECT_LT(rise, HIS_LOCAL::kPeakCap + kCrudReadStep + HIS_LOCAL::kPeakCap / 8) << output;
 }
 
 class CrudTooLargeMessageTest : public test::ShippedLanguageTest {};

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <set>
 
 #include "core/app/header_provider.h"
@@ -143,24 +142,6 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
              lost = rows;
          },
          "malformed"},
-        // The walk fails at its very first row, so the search for a restart point begins below
-        // every row id.
-        {"the first data page overwritten",
-         [](const QString& f, int& lost) {
-             const auto leaves = entryLeaves(f);
-             ASSERT_GE(leaves.size(), 10u);
-             writeBytes(f, (leaves.front().first - 1) * 4096, QByteArray(4096, char(0xA5)));
-             lost = leaves.front().second;
-         },
-         "malformed"},
-        {"the last data page overwritten",
-         [](const QString& f, int& lost) {
-             const auto leaves = entryLeaves(f);
-             ASSERT_GE(leaves.size(), 10u);
-             writeBytes(f, (leaves.back().first - 1) * 4096, QByteArray(4096, char(0xA5)));
-             lost = -1;  // nothing after it tells how many rows it held
-         },
-         "malformed"},
         {"a broken schema entry",
          [](const QString& f, int& lost) {
              onFile(f, [](QSqlDatabase& db) {
@@ -203,8 +184,6 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
         const auto ids = offered();
         EXPECT_EQ(damage[0].kept, ids.size());
         EXPECT_EQ(damage[0].incomplete, lost != 0);
-        if (lost >= 0) { EXPECT_EQ(damage[0].unreadable, std::optional<std::size_t>(std::size_t(lost))); }
-        else EXPECT_FALSE(damage[0].unreadable) << "how many could not be read is not known";
         if (lost >= 0) { EXPECT_EQ(ids.size(), std::size_t(kQueued - lost)); }
         else EXPECT_TRUE(!ids.empty() && ids.size() < std::size_t(kQueued)) << ids.size();
         for (const auto id : ids) EXPECT_TRUE(id >= kFirstId && id < kFirstId + kQueued) << id;

@@ -2,6 +2,7 @@
 // dialog, the splitter's limits, the step cells and the label print.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableView>
@@ -12,6 +13,8 @@
 
 #include "core/lab/specimen_reception.h"
 #include "core/store/shared_pref.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/pdf_reader.h"
 #include "support/recording_ports.h"
@@ -27,6 +30,7 @@
 #include "ui/lab/lab_process.h"
 #include "ui/lab/lab_process_detail.h"
 #include "ui/lab/lab_process_table.h"
+#include "ui/lab/lab_status_column.h"
 #include "ui/lab/widget_width_resizer.h"
 
 using namespace his;
@@ -138,6 +142,38 @@ TEST_F(LabProcessTest, TappingRowsOpensSwitchesAndClosesThePanel) {
     test::settle();
     EXPECT_FALSE(screen->reception().selectedSpecimen());
     EXPECT_FALSE(screen->resizer()->detailChild());
+}
+
+// The status chip shows the status through the laboratory's vocabulary in the interface
+// language (the upper-cased id's label), coloured by its Mongolian name; a status the vocabulary
+// lacks shows its Mongolian name in title case, never in capitals.
+TEST_F(LabProcessTest, TheStatusChipIsTheVocabularysLabelInTheInterfaceLanguage) {
+    const QModelIndex index = grid()->model().index(0, columnOf("Status"));
+    auto* chip = grid()->view()->indexWidget(index) ? grid()->view()->indexWidget(index)->findChild<QLabel*>() : nullptr;
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->text(), QStringLiteral("Collected"));
+    struct Case {
+        const char* json;
+        const char* language;
+        QString text;
+        QColor colour;
+    } cases[] = {
+        {R"({"id":"$ordered","nameMn":"захиалсан"})", "en", QStringLiteral("Ordered"), QColor::fromRgba(0xFF2F454B)},
+        {R"({"id":"$ordered","nameMn":"ЗАХИАЛСАН"})", "mn", QStringLiteral("Захиалсан"), QColor::fromRgba(0xFF2F454B)},
+        {R"({"id":"$received","nameMn":"хийсэн"})", "en", QStringLiteral("Received"), QColor::fromRgba(0xFF006A60)},
+        {R"({"id":"$other","nameMn":"ШИНЭ ТӨЛӨВ"})", "en", QStringLiteral("Шинэ Төлөв"), QColor()},
+        {R"({"nameMn":"баталгаажсан"})", "en", QStringLiteral("Баталгаажсан"), QColor::fromRgba(0xFF00C70D)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        resetStatusTables();
+        const Type status = Type::fromJson(Json::parse(c.json));
+        EXPECT_EQ(labStatusText(status), c.text);
+        EXPECT_EQ(labStatusColour(status), c.colour);
+    }
+    Translator::instance().setLanguage("en");
+    resetStatusTables();
 }
 
 TEST_F(LabProcessTest, StepCellsStatusChipAndTheSplittersLimits) {

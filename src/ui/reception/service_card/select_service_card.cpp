@@ -85,11 +85,11 @@ struct CatalogueColumn {
     int most;
     int share;
 };
-constexpr CatalogueColumn kCodeColumn{56, 90, 1};
+constexpr CatalogueColumn kCodeColumn{48, 90, 1};
 constexpr CatalogueColumn kServiceTypeColumn{64, 110, 1};
 constexpr CatalogueColumn kTypeColumn{56, 90, 1};
 constexpr CatalogueColumn kNameColumn{96, QWIDGETSIZE_MAX, 3};
-constexpr CatalogueColumn kPriceColumn{80, 100, 1};
+constexpr CatalogueColumn kPriceColumn{100, 100, 0};  // always 100 wide
 constexpr int kAddWidth = 30;
 
 QWidget* place(QHBoxLayout* row, QWidget* cell, const CatalogueColumn& column) {
