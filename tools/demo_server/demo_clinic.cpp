@@ -195,7 +195,7 @@ DemoReply registerVisit(DemoCall& c) {
                   {"visitDate", when},
                   {"startDate", when},
                   {"dateCreated", c.data.nowText()},
-                  {"emd", first.value("emd", false)},
+                  {"emd", first.contains("emd") && first["emd"].is_boolean() && first["emd"].get<bool>()},
                   {"duration", 0},
                   {"voided", false},
                   {"orderDetails", Json::array()}};

@@ -224,7 +224,13 @@ DemoReply DemoHospital::answer(const Route& route, const std::map<std::string, s
     DemoCall call{data_, route.spec, params, request, body, userOf(request.authorization)};
     // One request's writes reach the store together.
     const bool grouped = store_->begin();
-    DemoReply reply = actions_.at(route.spec.value("action", "reply"))(call);
+    DemoReply reply;
+    try {
+        reply = actions_.at(route.spec.value("action", "reply"))(call);
+    } catch (const Json::exception& e) {
+        // A value of another type than the record's (a text where a number belongs).
+        reply = errorReply(400, std::string("The request does not read: ") + e.what());
+    }
     const bool committed = !grouped || store_->commit();
     if (data_.takeStoreFailure() || !committed) return errorReply(500, "The sample hospital could not keep the change");
     return reply;
