@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/store/translator.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -23,7 +24,8 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     auto* column = new QWidget;
     auto* items = new QVBoxLayout(column);
     items->setContentsMargins(0, 0, 0, 0);
-    auto* sample = new QLabel(QStringLiteral("Хянах самбар"), column);
+    // The sample text is the dashboard's title: "Хянах самбар" in Mongolian, word for word.
+    auto* sample = new QLabel(translate("Dashboard"), column);
     sample->setObjectName(QStringLiteral("textSample"));
     QFont font(QStringLiteral("Manrope"));
     font.setPointSizeF(12);

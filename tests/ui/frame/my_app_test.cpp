@@ -78,14 +78,19 @@ TEST_F(MyAppTest, ALanguageSwitchRetranslatesTheFixedTextsShown) {
     his::Translator::instance().install("en", {{"Total", "Total"}, {"Search", "Search"}, {"Sum", "Total"}});
     his::Translator::instance().install("mn", {{"Total", "Нийт"}, {"Search", "Хайх"}, {"Sum", "Дүн"}});
     auto* fixed = new QLabel(his::translate("Total"), window_.get());
+    auto* sum = new QLabel(his::translate("Sum"), window_.get());
+    auto* made = new QLabel(QStringLiteral("Total"), window_.get());
     auto* search = new QLabel(his::translate("Search"), window_.get());
     auto* record = new QLabel(QStringLiteral("Мөнхбат"), window_.get());
     auto* field = new QLineEdit(window_.get());
     field->setPlaceholderText(his::translate("Search"));
     field->setText(his::translate("Total"));  // what was typed stays
     app().changeLanguage("mn");
-    // "Total" is the text of two keys with other Mongolian texts: it cannot be told, so it stays.
-    EXPECT_EQ(fixed->text(), "Total");
+    // "Total" is the text of two keys with other Mongolian texts: the translator's string each
+    // label shows tells its key; the same text made otherwise cannot be told, so it stays.
+    EXPECT_EQ(fixed->text(), "Нийт");
+    EXPECT_EQ(sum->text(), "Дүн");
+    EXPECT_EQ(made->text(), "Total");
     EXPECT_EQ(search->text(), "Хайх");
     EXPECT_EQ(field->placeholderText(), "Хайх");
     EXPECT_EQ(field->text(), "Total");
