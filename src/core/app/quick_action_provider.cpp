@@ -3,9 +3,8 @@
 #include <map>
 
 #include <QHash>
-#include <QStringList>
-
 #include <QPointer>
+#include <QStringList>
 
 #include "core/app/app_provider.h"
 #include "core/app/context_extensions.h"

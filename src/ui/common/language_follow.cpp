@@ -5,7 +5,7 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
+#include <QStringList>
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
@@ -15,40 +15,44 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// Text of the language left → the text of the same key in the new one; texts that stand for
-// keys with different new texts are left out.
-QHash<QString, QString> textMap(const QHash<QString, QString>& left, const QHash<QString, QString>& next) {
-    QHash<QString, QString> out;
-    QSet<QString> ambiguous;
+// Text of the language left → the text of the same key in the new one; a text several keys with
+// different new texts share goes to `shared` instead, with those keys.
+struct SwitchTexts {
+    QHash<QString, QString> texts;
+    QHash<QString, QStringList> shared;
+};
+
+SwitchTexts switchTexts(const QHash<QString, QString>& left, const QHash<QString, QString>& next) {
+    SwitchTexts out;
+    QHash<QString, QStringList> keys;
     for (auto it = left.begin(); it != left.end(); ++it) {
         const auto found = next.constFind(it.key());
         if (found == next.constEnd() || *found == it.value() || it.value().isEmpty()) continue;
-        const auto seen = out.constFind(it.value());
-        if (seen != out.constEnd() && *seen != *found) ambiguous.insert(it.value());
-        else out.insert(it.value(), *found);
+        keys[it.value()] << it.key();
+        const auto seen = out.texts.constFind(it.value());
+        if (seen == out.texts.constEnd()) out.texts.insert(it.value(), *found);
+        else if (*seen != *found) out.shared.insert(it.value(), {});
     }
-    // A text several keys share is the key named as it reads, when there is one ("Age" → "Age").
-    for (const QString& text : ambiguous) {
-        const auto own = next.constFind(text);
-        if (left.value(text) == text && own != next.constEnd() && *own != text) out.insert(text, *own);
-        else out.remove(text);
+    for (auto it = out.shared.begin(); it != out.shared.end(); ++it) {
+        out.texts.remove(it.key());
+        it.value() = keys.value(it.key());
     }
     return out;
 }
 
-// The map of the last two tables asked for (the same installed tables, not copies of them): a
-// switch builds it once for every widget that asks.
+// The texts of the last two tables asked for (the same installed tables, not copies of them): a
+// switch builds them once for every widget that asks.
 struct SwitchMap {
     QHash<QString, QString> left, next;
-    QHash<QString, QString> texts;
+    SwitchTexts texts;
 };
 
-const QHash<QString, QString>& cachedMap(const QString& from, const QString& to) {
+const SwitchMap& cachedMap(const QString& from, const QString& to) {
     static SwitchMap map;
     const Translator& translator = Translator::instance();
     const QHash<QString, QString> left = translator.table(from), next = translator.table(to);
-    if (!map.left.isSharedWith(left) || !map.next.isSharedWith(next)) map = {left, next, textMap(left, next)};
-    return map.texts;
+    if (!map.left.isSharedWith(left) || !map.next.isSharedWith(next)) map = {left, next, switchTexts(left, next)};
+    return map;
 }
 
 } // namespace HIS_LOCAL
@@ -69,10 +73,15 @@ void followLanguage(QObject* context, std::function<void(const QString& from, co
 
 std::optional<QString> switchedText(const QString& text, const QString& from, const QString& to) {
     if (from == to || text.isEmpty()) return std::nullopt;
-    const QHash<QString, QString>& map = HIS_LOCAL::cachedMap(from, to);
-    const auto found = map.constFind(text);
-    if (found == map.constEnd()) return std::nullopt;
-    return *found;
+    const HIS_LOCAL::SwitchMap& map = HIS_LOCAL::cachedMap(from, to);
+    if (const auto found = map.texts.texts.constFind(text); found != map.texts.texts.constEnd()) return *found;
+    // A text several keys share: a widget shows the translator's own string (translate() hands it
+    // out, and copies keep its characters), so the key whose text it is tells which one it was.
+    const auto keys = map.texts.shared.constFind(text);
+    if (keys == map.texts.shared.constEnd()) return std::nullopt;
+    for (const QString& key : *keys)
+        if (map.left.value(key).constData() == text.constData()) return map.next.value(key);
+    return std::nullopt;
 }
 
 } // namespace his

@@ -16,9 +16,10 @@ namespace his {
 // state's) while `context` lives; nothing when there is no application state.
 void followLanguage(QObject* context, std::function<void(const QString& from, const QString& to)> switched);
 
-// The text of the same key in `to` for a table text of `from`; nothing when no key has that text,
-// when the text is the same in both, or when keys with different texts in `to` share it and
-// none of them is named as the text reads.
+// The text of the same key in `to` for a table text of `from`; nothing when no key has that text
+// or when it is the same in both. A text that keys with different texts in `to` share is told by
+// the translator's string itself (the one translate() gave, or a copy of it): nothing for the
+// same text made otherwise.
 std::optional<QString> switchedText(const QString& text, const QString& from, const QString& to);
 
 } // namespace his

@@ -24,6 +24,7 @@ TextSamplesScreen::TextSamplesScreen(QWidget* parent) : QWidget(parent) {
     auto* column = new QWidget;
     auto* items = new QVBoxLayout(column);
     items->setContentsMargins(0, 0, 0, 0);
+    // The sample text is the dashboard's title: "Хянах самбар" in Mongolian, word for word.
     auto* sample = new QLabel(translate("Dashboard"), column);
     sample->setObjectName(QStringLiteral("textSample"));
     QFont font(QStringLiteral("Manrope"));

@@ -90,6 +90,8 @@ constexpr QRgb darkHint = 0xB3E2E2E6;
 constexpr QRgb darkBrand = 0xFFB8C4FF;
 // Count badges and the offline banner under white text (6.6:1).
 constexpr QRgb darkBadge = 0xFFB71C1C;
+// The calendar's duration badge under white text (6.8:1).
+constexpr QRgb darkDurationBadge = 0xFF2F52C2;
 constexpr QRgb darkMuted = 0xA3E2E2E6;
 constexpr QRgb darkRaised = 0xFF2E3137;
 constexpr QRgb darkSidebar = 0xFF22252B;
@@ -508,7 +510,8 @@ QString themeCalendarCellRules(const Tokens& t) {
         css += QStringLiteral("QLabel[calendarCell=\"%1\"] { color: %2; background: transparent; }\n")
                    .arg(QLatin1String(role), themeCss(color));
     css += QStringLiteral("QLabel[calendarCell=\"badge\"] { color: %1; background: %2; }\n")
-               .arg(themeCss(themeArgb(a::onDurationBadge)), themeCss(themeArgb(a::durationBadge)));
+               .arg(themeCss(themeArgb(a::onDurationBadge)),
+                    themeCss(themeArgb(t.dark ? argb::darkDurationBadge : a::durationBadge)));
     for (const auto& [code, argb] : paymentStatusColor().rows())
         css += QStringLiteral("QLabel[calendarCell=\"payment\"][paymentStatus=\"%1\"] { color: %2; }\n")
                    .arg(QString::fromStdString(code), themeCss(themeArgb(argb)));

@@ -14,6 +14,7 @@
 #include "ui/common/language_follow.h"
 #include "ui/common/profile/info_header.h"
 #include "ui/common/table/pagination.h"
+#include "ui/frame/retranslation.h"
 
 namespace his {
 namespace {
@@ -68,12 +69,28 @@ TEST_F(LanguageFollowTest, ThePaginationsRangeLineFollowsTheSwitch) {
 
 // A patient card's block label keeps its key, so one whose text other keys share follows too.
 TEST_F(LanguageFollowTest, AnInfoHeadersLabelFollowsTheSwitchByItsKey) {
-    ASSERT_EQ(switchedText(translate("Patient_ID"), "en", "mn"), std::nullopt) << "shared by several keys";
+    ASSERT_EQ(switchedText(translate("Patient_ID").toUtf8().data(), "en", "mn"), std::nullopt) << "shared by several keys";
     InfoHeader header(QStringLiteral("Patient_ID"), QStringLiteral("P-1"));
     EXPECT_EQ(header.labelText(), translate("Patient_ID"));
     switchTo("mn");
     EXPECT_EQ(header.labelText(), mn("Patient_ID"));
     EXPECT_EQ(header.valueText(), "P-1");
+}
+
+// The frame's swap of shown texts tells the keys of a shared text apart by the string shown.
+TEST_F(LanguageFollowTest, TheFramesSwapRetitlesALabelWhoseTextSeveralKeysShare) {
+    const QString english = translate("Patient_ID");
+    QLabel id(english);
+    QLabel code(translate("Patient_Id"));
+    QLabel typed(QString::fromUtf8(translate("Patient_ID").toUtf8()));
+    ASSERT_EQ(id.text(), code.text());
+    Translator::instance().setLanguage("mn");
+    retranslateShownTexts("en", "mn");
+    EXPECT_EQ(id.text(), mn("Patient_ID"));
+    EXPECT_EQ(code.text(), mn("Patient_Id"));
+    EXPECT_EQ(typed.text(), english) << "the same text made otherwise is left";
+    retranslateShownTexts("mn", "en");
+    EXPECT_EQ(id.text(), english);
 }
 
 TEST_F(LanguageFollowTest, ASwitchedTextIsTheSameKeysTextOnlyWhereOneKeyHasIt) {
@@ -82,6 +99,11 @@ TEST_F(LanguageFollowTest, ASwitchedTextIsTheSameKeysTextOnlyWhereOneKeyHasIt) {
     EXPECT_EQ(switchedText("Age", "en", "mn"), QStringLiteral("Нас"));
     EXPECT_EQ(switchedText("Нас", "mn", "en"), QStringLiteral("Age"));
     EXPECT_EQ(switchedText("Amount", "en", "mn"), std::nullopt) << "two keys, two texts";
+    // The translator's own string of one of them tells its key, a copy of it too.
+    const QString paid = translate("Paid");
+    const QString shown = paid;
+    EXPECT_EQ(switchedText(shown, "en", "mn"), QStringLiteral("Дүн"));
+    EXPECT_EQ(switchedText(translate("Sum"), "en", "mn"), QStringLiteral("Хэмжээ"));
     EXPECT_EQ(switchedText("ID", "en", "mn"), std::nullopt) << "the same in both";
     EXPECT_EQ(switchedText("Age", "en", "en"), std::nullopt);
     // Tables installed anew are read anew.

@@ -81,6 +81,8 @@ TEST_F(MyAppTest, ALanguageSwitchRetranslatesTheFixedTextsShown) {
     his::Translator::instance().install(
         "mn", {{"Total", "Нийт"}, {"Search", "Хайх"}, {"Sum", "Дүн"}, {"Done", "Дууссан"}, {"Over", "Өнгөрсөн"}});
     auto* fixed = new QLabel(his::translate("Total"), window_.get());
+    auto* sum = new QLabel(his::translate("Sum"), window_.get());
+    auto* made = new QLabel(QStringLiteral("Total"), window_.get());
     auto* search = new QLabel(his::translate("Search"), window_.get());
     auto* finished = new QLabel(his::translate("Done"), window_.get());
     auto* record = new QLabel(QStringLiteral("Мөнхбат"), window_.get());
@@ -88,10 +90,13 @@ TEST_F(MyAppTest, ALanguageSwitchRetranslatesTheFixedTextsShown) {
     field->setPlaceholderText(his::translate("Search"));
     field->setText(his::translate("Total"));  // what was typed stays
     app().changeLanguage("mn");
-    // "Total" is the text of two keys: the key named as it reads decides.
+    // "Total" is the text of two keys with other Mongolian texts: the translator's string each
+    // label shows tells its key; the same text made otherwise cannot be told, so it stays.
     EXPECT_EQ(fixed->text(), "Нийт");
-    // "Finished" is the text of two keys, neither named so: it cannot be told, so it stays.
-    EXPECT_EQ(finished->text(), "Finished");
+    EXPECT_EQ(sum->text(), "Дүн");
+    EXPECT_EQ(made->text(), "Total");
+    // "Finished" is the text of two keys, neither named so: the translator's string still tells.
+    EXPECT_EQ(finished->text(), "Дууссан");
     EXPECT_EQ(search->text(), "Хайх");
     EXPECT_EQ(field->placeholderText(), "Хайх");
     EXPECT_EQ(field->text(), "Total");

@@ -10,21 +10,21 @@
 
 namespace his {
 
+// Its one sample, "Хянах самбар" in Mongolian word for word, is the dashboard's title in English.
 TEST(TextSamplesScreenTest, RegisteredForItsRouteWithItsOneSample) {
     registerScreens();
-    // The sample is the Mongolian "Хянах самбар", in the interface language.
-    const QString before = Translator::instance().language();
-    Translator::instance().setLanguage(QStringLiteral("mn"));
     PageSpec spec;
     spec.screen = QStringLiteral("TextSamplesScreen");
-    std::unique_ptr<QWidget> page(ScreenRegistry::instance().create(spec, RouterState{}));
-    ASSERT_TRUE(qobject_cast<TextSamplesScreen*>(page.get()));
-    const auto labels = page->findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0]->text(), QString::fromUtf8("Хянах самбар"));
-    EXPECT_EQ(labels[0]->font().pointSizeF(), 12);
-    EXPECT_EQ(labels[0]->font().weight(), QFont::Medium);
-    Translator::instance().setLanguage(before);
+    for (const auto& [language, text] : {std::pair{"mn", "Хянах самбар"}, std::pair{"en", "Dashboard"}}) {
+        Translator::instance().setLanguage(QString::fromLatin1(language));
+        std::unique_ptr<QWidget> page(ScreenRegistry::instance().create(spec, RouterState{}));
+        ASSERT_TRUE(qobject_cast<TextSamplesScreen*>(page.get()));
+        const auto labels = page->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0]->text(), QString::fromUtf8(text)) << language;
+        EXPECT_EQ(labels[0]->font().pointSizeF(), 12);
+        EXPECT_EQ(labels[0]->font().weight(), QFont::Medium);
+    }
 }
 
 } // namespace his

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QRegularExpression>
 
 #include <tuple>
 
@@ -212,6 +213,31 @@ TEST(ThemeContrast, DarkTextTokensKeepRoomForSmallText) {
     EXPECT_EQ(light.inputHint.rgba(), 0x6C071E73u);
     EXPECT_EQ(light.badge.rgba(), 0xFFF44336u);
     EXPECT_EQ(light.samplePage.rgba(), 0xFF9E9E9Eu);
+}
+
+namespace {
+namespace HIS_LOCAL {
+// The colour a stylesheet rule gives `property` ("color", "background"), read from its rgba().
+QColor ruleColour(const QString& sheet, const QString& selector, const QString& property) {
+    const qsizetype at = sheet.indexOf(selector + QStringLiteral(" {"));
+    if (at < 0) return {};
+    const QString rule = sheet.mid(at, sheet.indexOf(QLatin1Char('}'), at) - at);
+    const QRegularExpression value(property + QStringLiteral(": rgba\\((\\d+), (\\d+), (\\d+), (\\d+)\\)"));
+    const QRegularExpressionMatch m = value.match(rule);
+    if (!m.hasMatch()) return {};
+    return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+}
+} // namespace HIS_LOCAL
+} // namespace
+
+// The appointment calendar's duration badge: white on its fill reads in the dark; the light
+// theme keeps the calendar's given blue.
+TEST(ThemeContrast, TheCalendarsDurationBadgeReadsInTheDark) {
+    const QString selector = QStringLiteral("QLabel[calendarCell=\"badge\"]");
+    const QString dark = buildStyleSheet(darkTokens());
+    EXPECT_GE(contrastRatio(HIS_LOCAL::ruleColour(dark, selector, "color"), HIS_LOCAL::ruleColour(dark, selector, "background")),
+              kDataInkContrast);
+    EXPECT_EQ(HIS_LOCAL::ruleColour(buildStyleSheet(lightTokens()), selector, "background").rgba(), 0xFF6699FFu);
 }
 
 // The waiting-room board in the dark: its panel under the theme's texts, the on-hold fill under
