@@ -43,6 +43,16 @@ Patient patientOf(const char* id, const char* last, const char* first) {
     return Patient::fromJson(Json{{"id", id}, {"lastName", last}, {"firstName", first}});
 }
 
+// A consultation and an urgent glucose test in the cart.
+void addConsultationAndGlucose(SelectServiceProvider& cart) {
+    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
+                                       Json{{"id", "s1"}, {"name", "Consultation"}, {"baseType", "OUTPATIENT"}, {"price", 15000}})),
+                                   FormValues{}));
+    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
+                                       Json{{"id", "l1"}, {"name", "Glucose"}, {"baseType", "LABORATORY"}, {"price", 12000}})),
+                                   FormValues{{"urgent", Json(true)}}));
+}
+
 } // namespace HIS_LOCAL
 
 class ReceptionVisitCreteScreenTest : public test::ServerFixture {
@@ -219,12 +229,7 @@ TEST_F(ReceptionVisitCreteScreenTest, AtTheSmallestWindowNothingScrollsSideways)
     app().setPatients({HIS_LOCAL::patientOf("p1", "Дорж", "Бат")});
     test::settle();
     SelectServiceProvider& cart = screen->serviceCard()->cart();
-    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
-                                       Json{{"id", "s1"}, {"name", "Consultation"}, {"baseType", "OUTPATIENT"}, {"price", 15000}})),
-                                   FormValues{}));
-    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
-                                       Json{{"id", "l1"}, {"name", "Glucose"}, {"baseType", "LABORATORY"}, {"price", 12000}})),
-                                   FormValues{{"urgent", Json(true)}}));
+    HIS_LOCAL::addConsultationAndGlucose(cart);
     ASSERT_TRUE(waitForReplies());
     for (int pass = 0; pass < 5; ++pass) test::settle();
     ASSERT_FALSE(screen->serviceCard()->catalogueRows().isEmpty());
@@ -255,12 +260,7 @@ TEST_F(ReceptionVisitCreteScreenTest, APictureOfAFilledCart) {
     app().setPatients({HIS_LOCAL::patientOf("p1", "Дорж", "Бат")});
     test::settle();
     SelectServiceProvider& cart = screen->serviceCard()->cart();
-    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
-                                       Json{{"id", "s1"}, {"name", "Consultation"}, {"baseType", "OUTPATIENT"}, {"price", 15000}})),
-                                   FormValues{}));
-    cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
-                                       Json{{"id", "l1"}, {"name", "Glucose"}, {"baseType", "LABORATORY"}, {"price", 12000}})),
-                                   FormValues{{"urgent", Json(true)}}));
+    HIS_LOCAL::addConsultationAndGlucose(cart);
     cart.addService(LcAddedService(std::make_shared<const Service>(Service::fromJson(
                                        Json{{"id", "r1"}, {"name", "Chest X-ray"}, {"baseType", "RADIOLOGY"}, {"price", 30000},
                                             {"specialities", Json::array({Json{{"id", "sp1"}, {"name", "Radiology"}}})}})),
