@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -21,6 +22,7 @@
 #include "support/wait_for.h"
 #include "ui/appointment/appointment_calendar_layout.h"
 #include "ui/appointment/calendar_slot_cells.h"
+#include "ui/appointment/stacking_row.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
@@ -137,6 +139,32 @@ TEST_F(AppointmentCalendarLayoutTest, ADayShowsAColumnPerOwnerWithItsHeadAndCell
     EXPECT_EQ(free[1]->parentWidget()->x(), 86);
     // Rows from 09:00: the 10:00 slot on the second row.
     EXPECT_EQ(free[1]->parentWidget()->y(), 250);
+}
+
+// The calendar beside another pane (the quick registration's): in 320 px its filters stand one
+// under the other and it asks no more width than that; at full width they stand in one row.
+TEST_F(AppointmentCalendarLayoutTest, ANarrowCalendarStacksItsFiltersInsteadOfWideningTheWindow) {
+    auto* pane = new QWidget(window_.get());
+    auto* row = new QHBoxLayout(pane);
+    auto* other = new QWidget(pane);
+    other->setMinimumWidth(1400 - 320 - 2 * row->contentsMargins().left() - row->spacing());
+    row->addWidget(other);
+    window_->setCentralWidget(pane);
+    AppointmentCalendarLayout* calendar = show(DateTime::local(2024, 5, 1, 0, 0), DateTime::local(2024, 5, 1, 0, 0), pane);
+    row->addWidget(calendar, 1);
+    test::settleLayout(window_.get());
+    ASSERT_EQ(calendar->pages()->currentWidget(), calendar->gridBox());
+    EXPECT_EQ(window_->width(), 1400) << "the window keeps its width";
+    EXPECT_LE(calendar->minimumSizeHint().width(), 320);
+    auto* filters = calendar->findChild<StackingRow*>(QStringLiteral("appointmentCalendarFilterRow"));
+    ASSERT_TRUE(filters);
+    EXPECT_TRUE(filters->stacked());
+    EXPECT_GT(calendar->tabs()->y(), calendar->doctorField()->parentWidget()->y()) << "the tabs under the fields";
+
+    other->setMinimumWidth(0);
+    other->hide();
+    test::settleLayout(window_.get());
+    EXPECT_FALSE(filters->stacked()) << "one row where there is room";
 }
 
 TEST_F(AppointmentCalendarLayoutTest, WithoutSlotsTheEmptyViewShowsAndTheTabsChangeTheFields) {
