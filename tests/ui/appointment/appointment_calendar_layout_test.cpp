@@ -8,6 +8,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -113,7 +115,10 @@ TEST_F(AppointmentCalendarLayoutTest, ADayShowsAColumnPerOwnerWithItsHeadAndCell
     AppointmentCalendarLayout* calendar = showDay();
     ASSERT_EQ(calendar->pages()->currentWidget(), calendar->gridBox());
     ASSERT_TRUE(calendar->calendar());
-    EXPECT_EQ(calendar->calendar()->provider().config().cellWidth, 170);
+    // Three columns share the grid's width (at least 170 px each).
+    const int width = calendar->calendar()->provider().config().cellWidth;
+    EXPECT_EQ(width, std::max(170, calendar->calendar()->gridArea()->viewport()->width() / 3));
+    EXPECT_GT(width, 170) << "the 1400 px window leaves room";
     EXPECT_EQ(calendar->calendar()->provider().config().startHour, 1);
     const auto heads = calendar->findChildren<CalendarLayoutHeader*>();
     ASSERT_EQ(heads.size(), 3);
@@ -134,9 +139,10 @@ TEST_F(AppointmentCalendarLayoutTest, ADayShowsAColumnPerOwnerWithItsHeadAndCell
     EXPECT_EQ(cells<AppointmentCalendarSlot>(calendar).size(), 1u);
     const auto free = cells<RenderEmptySlot>(calendar);
     ASSERT_EQ(free.size(), 4u);
-    EXPECT_EQ(free[0]->parentWidget()->width(), 169);
-    EXPECT_EQ(free[1]->parentWidget()->width(), 85);
-    EXPECT_EQ(free[1]->parentWidget()->x(), 86);
+    // A cell keeps its share of its column: the whole less a pixel, half of it after the booking.
+    EXPECT_EQ(free[0]->parentWidget()->width(), width - 1);
+    EXPECT_NEAR(free[1]->parentWidget()->width(), width / 2.0, 1.0);
+    EXPECT_NEAR(free[1]->parentWidget()->x(), 86.0 * width / 170.0, 1.0);
     // Rows from 09:00: the 10:00 slot on the second row.
     EXPECT_EQ(free[1]->parentWidget()->y(), 250);
 }
@@ -160,6 +166,10 @@ TEST_F(AppointmentCalendarLayoutTest, ANarrowCalendarStacksItsFiltersInsteadOfWi
     ASSERT_TRUE(filters);
     EXPECT_TRUE(filters->stacked());
     EXPECT_GT(calendar->tabs()->y(), calendar->doctorField()->parentWidget()->y()) << "the tabs under the fields";
+    // Three columns do not fit: they keep 170 px and scroll inside the grid.
+    ASSERT_TRUE(calendar->calendar());
+    EXPECT_EQ(calendar->calendar()->provider().config().cellWidth, 170);
+    EXPECT_GT(calendar->calendar()->gridArea()->horizontalScrollBar()->maximum(), 0);
 
     other->setMinimumWidth(0);
     other->hide();
