@@ -13,6 +13,16 @@ TEST(RoomOccupancyTest, TenDaysOfTheSameRoomsFromTheStart) {
     EXPECT_EQ(RoomOccupancy::dayText(days.front().day), "2024.12.28");
     EXPECT_EQ(RoomOccupancy::dayText(days[4].day), "2025.01.01");
     EXPECT_EQ(RoomOccupancy::dayText(days.back().day), "2025.01.06");
+    // The header's day in the interface language's pattern.
+    const QString language = Translator::instance().language();
+    Translator::instance().install("en", {{"Date_pattern_day", "MMM dd, yyyy"}});
+    Translator::instance().install("mn", {{"Date_pattern_day", "MM-р сарын dd, yyyy"}});
+    Translator::instance().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(RoomOccupancy::headerDateText(start), "Dec 28, 2024");
+    Translator::instance().setLanguage(QStringLiteral("mn"));
+    EXPECT_EQ(RoomOccupancy::headerDateText(start), "12-р сарын 28, 2024");
+    Translator::instance().setLanguage(language);
+    UtilsLocalization::initLanguages();
 
     const QStringList six{"201", "202", "203", "204", "205", "206"};
     for (const RoomOccupancyDay& day : days) {
@@ -32,16 +42,6 @@ TEST(RoomOccupancyTest, TenDaysOfTheSameRoomsFromTheStart) {
             }
         }
     }
-}
-
-// The header's day in the interface language's day pattern: no Mongolian in English.
-TEST(RoomOccupancyTest, TheHeaderDayIsInTheInterfaceLanguage) {
-    const DateTime start = DateTime::local(2024, 12, 28, 9, 30);
-    for (const auto& [language, shown] : {std::pair{"en", "Dec 28, 2024"}, std::pair{"mn", "12-р сарын 28, 2024"}}) {
-        Translator::instance().setLanguage(QString::fromLatin1(language));
-        EXPECT_EQ(RoomOccupancy::headerDateText(start), QString::fromUtf8(shown)) << language;
-    }
-    Translator::instance().setLanguage("en");
 }
 
 } // namespace his
