@@ -4,8 +4,11 @@
 #include <exception>
 #include <utility>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -247,6 +250,7 @@ void AppointmentCalendarLayout::buildPages() {
     auto* box = new AppCard(nullptr, {}, nullptr, QMargins(), pages_);
     box->setObjectName(QStringLiteral("appointmentCalendarGridBox"));
     gridBox_ = box;
+    gridBox_->installEventFilter(this);
     pages_->addWidget(box);
     empty_ = new AppNotfound(translate("No_appointment_found"), pages_);
     empty_->setObjectName(QStringLiteral("appointmentCalendarEmpty"));
@@ -304,9 +308,42 @@ void AppointmentCalendarLayout::render() {
     pages_->setCurrentWidget(gridBox_);
 }
 
+int AppointmentCalendarLayout::fittedColumnWidth() const {
+    const int least = int(AppointmentCalendar::kColumnWidth);
+    const std::size_t columns = model_.grid().columns.size();
+    if (!calendar_ || !calendar_->gridArea() || columns == 0) return least;
+    return std::max(least, calendar_->gridArea()->viewport()->width() / int(columns));
+}
+
+void AppointmentCalendarLayout::refit() {
+    if (!calendar_ || pages_->currentWidget() != gridBox_ || fittedColumnWidth() == columnWidth_) return;
+    // The same grid at the new width, scrolled to the same hours.
+    QScrollBar* hours = calendar_->gridArea()->verticalScrollBar();
+    const int shown = hours->value();
+    renderGrid();
+    const QPointer<CalendarLayout> rebuilt(calendar_);
+    QMetaObject::invokeMethod(this, [rebuilt, shown] {
+        if (rebuilt && rebuilt->gridArea()) rebuilt->gridArea()->verticalScrollBar()->setValue(shown);
+    }, Qt::QueuedConnection);
+}
+
+bool AppointmentCalendarLayout::eventFilter(QObject* watched, QEvent* event) {
+    // The grid box changed its width: the columns share it again (once the layouts have settled).
+    if (watched == gridBox_ && event->type() == QEvent::Resize) {
+        const QPointer<AppointmentCalendarLayout> self(this);
+        QMetaObject::invokeMethod(this, [self] { if (self) self->refit(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AppointmentCalendarLayout::renderGrid() {
-    if (shownKey_ == model_.calendarKey() && calendar_) return;
+    const int width = fittedColumnWidth();
+    if (shownKey_ == model_.calendarKey() && calendar_ && width == columnWidth_) return;
     shownKey_ = model_.calendarKey();
+    columnWidth_ = width;
+    // The columns share the grid's width, none narrower than the calendar's 170 px; the cells
+    // keep their share of their column.
+    const double scale = double(columnWidth_) / AppointmentCalendar::kColumnWidth;
     const AppointmentCalendarGrid& grid = model_.grid();
     CalendarLayoutData data;
     data.startHour = HIS_LOCAL::kFirstHour;
@@ -320,14 +357,14 @@ void AppointmentCalendarLayout::renderGrid() {
         CalendarSlot item;
         item.duration = cell.duration;
         item.position = CalendarDateTimeModel{cell.column, cell.row, cell.minute};
-        item.width = cell.width;
-        item.offset = cell.shift;
+        if (cell.width) item.width = *cell.width * scale;
+        item.offset = cell.shift * scale;
         item.isAvailable = true;
         item.child = [self, cell](QWidget* parent) -> QWidget* { return self ? self->buildCell(cell, parent) : nullptr; };
         data.items.push_back(std::move(item));
     }
     const auto& t = theme::current();
-    data.style.cellWidth = int(AppointmentCalendar::kColumnWidth);
+    data.style.cellWidth = columnWidth_;
     data.style.color = t.card;
     data.style.border = CalendarBorder{QColor::fromRgba(HIS_LOCAL::palette::calendarBorder), 1};
     for (const std::string& label : grid.rowLabels) data.rowLabels.push_back(QString::fromStdString(label));

@@ -1,8 +1,9 @@
 #pragma once
 
 // The appointment calendar: the filter row (specialty, doctor, room) and the resource tabs over
-// the time grid of a period, one column per practitioner, device or room. Its holder keeps the
-// grid while another view is shown; a new period reloads it.
+// the time grid of a period, one column per practitioner, device or room. The columns share the
+// grid's width, none narrower than 170 px (more scroll sideways inside the grid). Its holder
+// keeps the grid while another view is shown; a new period reloads it.
 
 #include <optional>
 
@@ -77,7 +78,14 @@ public:
     QCoro::Task<void> bookChip(AppointmentSlot slot);
     void slotChanged(const AppointmentSlot& slot);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The width each column gets: the grid's share, at least the calendar's 170 px.
+    int fittedColumnWidth() const;
+    // Builds the grid again when its width gives the columns another share.
+    void refit();
     void buildFilterRow();
     QWidget* buildSpecialtyField(QWidget* parent);
     QWidget* buildDoctorField(QWidget* parent);
@@ -102,6 +110,7 @@ private:
     AppNotfound* empty_ = nullptr;
     CalendarLayout* calendar_ = nullptr;
     int shownKey_ = -1;
+    int columnWidth_ = 0;
     int shownTab_ = 0;
     std::optional<std::string> shownSpecialty_;
 };

@@ -276,7 +276,9 @@ AppointmentCalendarSlot::AppointmentCalendarSlot(int duration, Appointment appoi
     hover_ = new AppHover(buildBox(), new AppointmentHoverWidget(appointment_, slot_), this);
     hover_->setObjectName(QStringLiteral("appointmentSlotHover"));
     layout->addWidget(hover_);
-    // A short booking keeps room for its one line of text.
+    // The cell fills its place on the grid, the full length of its slot; a short booking keeps
+    // room for its one line of text.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     if (isShort()) setFixedHeight(std::max(duration_ * 4, HIS_LOCAL::lineHeight()));
 }
 

@@ -1,10 +1,13 @@
 #include "ui/lab/lab_confirm_detail_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -190,6 +193,22 @@ QWidget* LabConfirmDetailDialog::buildTable(QWidget* parent) {
 void LabConfirmDetailDialog::rebuild() {
     table_->setRevision(++revision_);
     refreshTicks();
+    fitBody();
+}
+
+void LabConfirmDetailDialog::fitBody() {
+    // The frame's scroll area keeps the height its content asked for when the dialog opened,
+    // before any line had arrived: the lines get their room here.
+    QScrollArea* area = scrollArea();
+    area->widget()->adjustSize();
+    const int wanted = area->widget()->sizeHint().height() + 2 * area->frameWidth();
+    int room = wanted;
+    if (const QWidget* host = hostWindow()) {
+        const QMargins around = layout() ? layout()->contentsMargins() : QMargins();
+        const int frame = std::max(0, panel()->sizeHint().height() - area->sizeHint().height());
+        room = host->height() - around.top() - around.bottom() - frame;
+    }
+    area->setMinimumHeight(std::clamp(wanted, 0, std::max(0, room)));
 }
 
 void LabConfirmDetailDialog::refreshTicks() {

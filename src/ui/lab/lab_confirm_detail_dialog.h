@@ -60,6 +60,8 @@ private:
     AppIconButton* buildIconButton(uint icon, const char* label, const char* name, std::function<void()> action);
     QWidget* buildTable(QWidget* parent);
     void rebuild();
+    // Gives the body the height of the lines shown, up to what the window leaves the dialog.
+    void fitBody();
     void refreshTicks();
 
     LabVisit visit_;

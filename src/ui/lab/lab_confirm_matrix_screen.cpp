@@ -7,13 +7,13 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleHints>
 #include <QTextLayout>
@@ -58,6 +58,9 @@ private:
 };
 
 constexpr int kCellGap = 4;
+constexpr int kCellSpacing = 8;
+constexpr int kArrowSize = 16;
+constexpr int kMarkSize = 14;
 constexpr int kHeadingInset = 2;
 constexpr int kSortWidth = 18;
 
@@ -81,9 +84,6 @@ QString twoLines(const QString& text, const QFont& font, int width) {
     if (rest >= text.size()) return text;
     return text.left(rest).trimmed() + u'\n' + metrics.elidedText(text.mid(rest).trimmed(), Qt::ElideRight, width);
 }
-constexpr int kCellSpacing = 8;
-constexpr int kArrowSize = 16;
-constexpr int kMarkSize = 14;
 
 } // namespace HIS_LOCAL
 } // namespace

@@ -21,7 +21,7 @@ namespace HIS_LOCAL {
 QString q(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
 
 // The width shares of each value column and of the chips.
-constexpr int kColumnShare = 2;
+constexpr int kColumnShare = 3;
 constexpr int kChipsShare = 1;
 
 QColor faded(QColor colour) {
@@ -117,8 +117,8 @@ LabVisitPatientListTile::LabVisitPatientListTile(const std::optional<Patient>& p
 
     if (options.chips) {
         row->addWidget(divider(this));
-        // The chips' share of the tile: a fifth of the room the two columns leave (not of the
-        // window, which a tile in a narrow page would widen).
+        // The chips' share of the tile's width beside the two value columns (not a share of the
+        // window, which would widen a tile in a narrow page).
         auto* box = new QWidget(this);
         box->setObjectName(QStringLiteral("labVisitChips"));
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -1,5 +1,6 @@
 #include "ui/reception/reception_queue_list_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -32,9 +33,6 @@ namespace HIS_LOCAL {
 namespace palette = theme::receptionBoard;
 
 constexpr int kMargin = 12;
-// The board's width: the carousel side and the panel's 32 %.
-constexpr int kLeftShare = 68;
-constexpr int kPanelShare = 32;
 constexpr int kCallGap = 8;
 constexpr int kIconSize = 50;
 constexpr int kErrorIcon = 48;
@@ -277,13 +275,11 @@ ReceptionQueueListScreen::ReceptionQueueListScreen(ReceptionQueueBoardState::Pra
 }
 
 void ReceptionQueueListScreen::build() {
-    // The panel's share of the board's width is a stretch, not a fixed width: a board in a
-    // narrow frame lays out smaller instead of widening its window.
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(HIS_LOCAL::kMargin, HIS_LOCAL::kMargin, HIS_LOCAL::kMargin, HIS_LOCAL::kMargin);
     row->setSpacing(HIS_LOCAL::kMargin);
-    row->addWidget(buildLeft(), HIS_LOCAL::kLeftShare);
-    row->addWidget(buildPanel(), HIS_LOCAL::kPanelShare);
+    row->addWidget(buildLeft(), 1);
+    row->addWidget(buildPanel(), 0);
 }
 
 QWidget* ReceptionQueueListScreen::buildLeft() {
@@ -295,8 +291,8 @@ QWidget* ReceptionQueueListScreen::buildLeft() {
     carouselCard_ = new QFrame(left_);
     carouselCard_->setObjectName(QStringLiteral("boardCarouselCard"));
     carouselCard_->setAttribute(Qt::WA_StyledBackground);
-    // As high as its share of the board allows, never more: the call list under it keeps its
-    // room and the board never outgrows its window.
+    // As high as the board allows up to its share of the window, never more: the call list
+    // under it keeps its room and the board never outgrows its window.
     carouselCard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     carouselCard_->setMinimumSize(0, 0);
     auto* cardLayout = new QVBoxLayout(carouselCard_);
@@ -351,6 +347,7 @@ QWidget* ReceptionQueueListScreen::buildPanel() {
     column->addWidget(queueScroll_, 1);
 
     auto* totalRow = new QHBoxLayout;
+    totalRow->setSpacing(t.space.sm);
     totalRow->addStretch(1);
     totalRow->addWidget(HIS_LOCAL::label(translate("Total"), "boardTotalCaption", 20, panel_));
     total_ = HIS_LOCAL::label(QStringLiteral("0"), "boardTotal", 24, panel_, 700);
@@ -372,13 +369,15 @@ QWidget* ReceptionQueueListScreen::buildPanel() {
     return panel_;
 }
 
-// The carousel's share of the board: at most 75 % of its width and 76 % of its height. Caps, not
-// fixed sizes, and of the board's own size: they never ask for more room than the board has.
+// The panel is 32 % of the window's width and the carousel at most 75 % of its width and 76 % of
+// its height, all bounded by the board's own room: a board in a narrow frame lays out smaller
+// instead of widening its window.
 void ReceptionQueueListScreen::applySizes() {
-    const int width = this->width();
-    const int height = this->height();
-    carouselCard_->setMaximumSize(int(width * 0.75), int(height * 0.76));
-    carousel_->setErrorBoxHeight(int(height * 0.7));
+    const QSize window = this->window()->size();
+    const int room = std::max(0, width() - 3 * HIS_LOCAL::kMargin);
+    panel_->setFixedWidth(std::min(int(window.width() * 0.32), room));
+    carouselCard_->setMaximumSize(int(window.width() * 0.75), int(window.height() * 0.76));
+    carousel_->setErrorBoxHeight(int(window.height() * 0.7));
 }
 
 void ReceptionQueueListScreen::resizeEvent(QResizeEvent* event) {

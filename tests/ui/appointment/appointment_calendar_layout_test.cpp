@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include "support/wait_for.h"
 #include "ui/appointment/appointment_calendar_layout.h"
 #include "ui/appointment/calendar_slot_cells.h"
+#include "ui/appointment/stacking_row.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
@@ -111,7 +115,10 @@ TEST_F(AppointmentCalendarLayoutTest, ADayShowsAColumnPerOwnerWithItsHeadAndCell
     AppointmentCalendarLayout* calendar = showDay();
     ASSERT_EQ(calendar->pages()->currentWidget(), calendar->gridBox());
     ASSERT_TRUE(calendar->calendar());
-    EXPECT_EQ(calendar->calendar()->provider().config().cellWidth, 170);
+    // Three columns share the grid's width (at least 170 px each).
+    const int width = calendar->calendar()->provider().config().cellWidth;
+    EXPECT_EQ(width, std::max(170, calendar->calendar()->gridArea()->viewport()->width() / 3));
+    EXPECT_GT(width, 170) << "the 1400 px window leaves room";
     EXPECT_EQ(calendar->calendar()->provider().config().startHour, 1);
     const auto heads = calendar->findChildren<CalendarLayoutHeader*>();
     ASSERT_EQ(heads.size(), 3);
@@ -132,11 +139,42 @@ TEST_F(AppointmentCalendarLayoutTest, ADayShowsAColumnPerOwnerWithItsHeadAndCell
     EXPECT_EQ(cells<AppointmentCalendarSlot>(calendar).size(), 1u);
     const auto free = cells<RenderEmptySlot>(calendar);
     ASSERT_EQ(free.size(), 4u);
-    EXPECT_EQ(free[0]->parentWidget()->width(), 169);
-    EXPECT_EQ(free[1]->parentWidget()->width(), 85);
-    EXPECT_EQ(free[1]->parentWidget()->x(), 86);
+    // A cell keeps its share of its column: the whole less a pixel, half of it after the booking.
+    EXPECT_EQ(free[0]->parentWidget()->width(), width - 1);
+    EXPECT_NEAR(free[1]->parentWidget()->width(), width / 2.0, 1.0);
+    EXPECT_NEAR(free[1]->parentWidget()->x(), 86.0 * width / 170.0, 1.0);
     // Rows from 09:00: the 10:00 slot on the second row.
     EXPECT_EQ(free[1]->parentWidget()->y(), 250);
+}
+
+// The calendar beside another pane (the quick registration's): in 320 px its filters stand one
+// under the other and it asks no more width than that; at full width they stand in one row.
+TEST_F(AppointmentCalendarLayoutTest, ANarrowCalendarStacksItsFiltersInsteadOfWideningTheWindow) {
+    auto* pane = new QWidget(window_.get());
+    auto* row = new QHBoxLayout(pane);
+    auto* other = new QWidget(pane);
+    other->setMinimumWidth(1400 - 320 - 2 * row->contentsMargins().left() - row->spacing());
+    row->addWidget(other);
+    window_->setCentralWidget(pane);
+    AppointmentCalendarLayout* calendar = show(DateTime::local(2024, 5, 1, 0, 0), DateTime::local(2024, 5, 1, 0, 0), pane);
+    row->addWidget(calendar, 1);
+    test::settleLayout(window_.get());
+    ASSERT_EQ(calendar->pages()->currentWidget(), calendar->gridBox());
+    EXPECT_EQ(window_->width(), 1400) << "the window keeps its width";
+    EXPECT_LE(calendar->minimumSizeHint().width(), 320);
+    auto* filters = calendar->findChild<StackingRow*>(QStringLiteral("appointmentCalendarFilterRow"));
+    ASSERT_TRUE(filters);
+    EXPECT_TRUE(filters->stacked());
+    EXPECT_GT(calendar->tabs()->y(), calendar->doctorField()->parentWidget()->y()) << "the tabs under the fields";
+    // Three columns do not fit: they keep 170 px and scroll inside the grid.
+    ASSERT_TRUE(calendar->calendar());
+    EXPECT_EQ(calendar->calendar()->provider().config().cellWidth, 170);
+    EXPECT_GT(calendar->calendar()->gridArea()->horizontalScrollBar()->maximum(), 0);
+
+    other->setMinimumWidth(0);
+    other->hide();
+    test::settleLayout(window_.get());
+    EXPECT_FALSE(filters->stacked()) << "one row where there is room";
 }
 
 TEST_F(AppointmentCalendarLayoutTest, WithoutSlotsTheEmptyViewShowsAndTheTabsChangeTheFields) {

@@ -8,10 +8,13 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "core/base/clock.h"
+#include "support/narrow_frame.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "ui/appointment/appointment_dashboard_screen.h"
@@ -87,6 +90,35 @@ TEST_F(AppointmentDashboardScreenTest, TheScreenShowsTheDayItsHolderLoaded) {
     EXPECT_EQ(screen->dateFilter()->dateLabel()->text(), QStringLiteral("May 02, 2024"));
     EXPECT_EQ(value("dashboardAppointments"), QStringLiteral("0")) << "a failed count shows 0";
     EXPECT_EQ(stub->requestsTo("GET", "/appointment/dashboard/daily-appointment-patient-count/2024-05-02").size(), 1u);
+}
+
+// At the smallest window beside the open sidebar, with a doctor whose names are long: the page
+// scrolls down only, the doctors and wards stand under the charts when they cannot stand
+// beside them, and the first small card's caption is English in English.
+TEST_F(AppointmentDashboardScreenTest, TheDashboardFitsTheSmallestWindow) {
+    stub->on("GET", "/appointment/dashboard/daily-appointment-patient-count/2024-05-01",
+             StubReply::json(R"({"appointments":7,"totalPatients":5,"newPatients":2,"confirmed":3,"cancelled":2})"));
+    const std::string doctor = R"("practitioner":{"id":"p1","voided":false,"firstName":"Батсайханы Отгонбаяр",)"
+                               R"("lastName":"Цэрэндоржийн","specialities":[{"id":"s1","name":"Зүрх судасны эмчилгээ"}]})";
+    stub->on("POST", "/appointment/appointment/search",
+             StubReply::json(R"({"data":[{"id":"1","status":"BOOKED",)" + doctor + "}]}"));
+    stub->on("POST", "/appointment/appointment-slot/search", StubReply::json(R"({"data":[]})"));
+    stub->on("POST", "/queue/queue-entry/search", StubReply::json(R"({"data":[]})"));
+    window = std::make_unique<QMainWindow>();
+    auto* screen = new AppointmentDashboardScreen(window.get());
+    test::placeInNarrowFrame(*window, screen);
+    ASSERT_TRUE(waitForReplies());
+    test::settleLayout(window.get());
+    ASSERT_EQ(screen->doctorsCard()->rowCount(), 1);
+    EXPECT_EQ(window->size(), test::kSmallestWindow);
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("appointmentDashboardScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    QWidget* booked = screen->findChild<QWidget*>(QStringLiteral("dashboardBooked"));
+    ASSERT_TRUE(booked);
+    QStringList captions;
+    for (QLabel* label : booked->findChildren<QLabel*>()) captions << label->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Booked"))) << captions.join(u'|').toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -15,6 +16,7 @@
 
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
+#include "support/narrow_frame.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -125,6 +127,19 @@ TEST_F(LabConfirmDetailDialogTest, LinesShowInTypeGroupsWithTheirBoxesAndStatus)
             if (b->toolTip() == translate(tip)) found = true;
         EXPECT_TRUE(found) << tip;
     }
+}
+
+// Lines that arrive after the dialog has opened get the room they need (up to what the window
+// leaves), not the height of the empty dialog.
+TEST_F(LabConfirmDetailDialogTest, TheLinesGetTheirRoomOnceTheyArrive) {
+    window_->resize(test::kSmallestWindow);
+    test::settle();
+    open(threeLines("$analyzed"), threeLines("$analyzed"));
+    test::settleLayout(dialog);
+    QScrollArea* body = dialog->scrollArea();
+    const int lines = body->widget()->sizeHint().height();
+    EXPECT_GE(body->viewport()->height(), lines) << "every line shows without scrolling";
+    EXPECT_LE(dialog->panel()->height(), window_->height());
 }
 
 TEST_F(LabConfirmDetailDialogTest, ConfirmSendsTheTickedLinesReloadsAndOffersTheSms) {

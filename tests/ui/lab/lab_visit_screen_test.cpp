@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,11 +16,13 @@
 
 #include "core/store/lab_visit_colors.h"
 #include "support/dialog_window_fixture.h"
+#include "support/narrow_frame.h"
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/pagination.h"
 #include "ui/lab/lab_main_order_table_dialog.h"
@@ -96,6 +102,35 @@ TEST_F(LabVisitScreenTest, CardsShowThePatientTheOrderAndOneChipPerType) {
     LabVisitPatientListTile bare(std::nullopt, {}, LabVisit(), {false, false}, {});
     EXPECT_FALSE(bare.findChild<QWidget*>("labVisitChips"));
     EXPECT_FALSE(bare.findChild<QWidget*>("Barcode_print"));
+}
+
+// A visit with long names at the smallest window beside the open sidebar: the list scrolls down
+// only, the window keeps its size and a cut value keeps its whole text as tooltip.
+TEST_F(LabVisitScreenTest, TheListFitsTheSmallestWindow) {
+    stub->on("POST", kVisits, StubReply::json(R"({"data":[{"id":"v1","visitId":"v1","statusId":"paid",)"
+                                              R"("creatorUser":{"fullName":"Цэрэндоржийн Батсайханы Отгонбаяр"},)"
+                                              R"("ward":{"name":"Зүрх судасны эмчилгээний тасаг, хоёрдугаар давхар"},)"
+                                              R"("patient":{"id":"p1","firstName":"Отгонбаярын Мөнхцэцэг","lastName":"Батсайхан"}}],)"
+                                              R"("totalCount":1,"totalPage":1})"));
+    QMainWindow frame;
+    auto* own = new LabVisitScreen(&frame);
+    test::placeInNarrowFrame(frame, own);
+    ASSERT_TRUE(test::waitFor([&] { return !own->provider().isLoading() && own->tiles().size() == 1; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    test::settleLayout(&frame);
+    EXPECT_EQ(frame.size(), test::kSmallestWindow);
+    auto* scroll = own->findChild<QScrollArea*>(QStringLiteral("labVisitScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    bool cut = false;
+    // ElidedLabel has no meta object of its own: found among the labels.
+    for (QLabel* label : own->tiles()[0]->findChildren<QLabel*>()) {
+        auto* value = dynamic_cast<ElidedLabel*>(label);
+        if (!value) continue;
+        EXPECT_EQ(value->toolTip(), value->wholeText());
+        cut = cut || value->text() != value->wholeText();
+    }
+    EXPECT_TRUE(cut) << "the ward is longer than its column";
 }
 
 TEST_F(LabVisitScreenTest, ThePagerAsksForItsPageAndClosingTheDialogReloads) {

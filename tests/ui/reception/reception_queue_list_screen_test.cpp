@@ -153,13 +153,12 @@ TEST_F(ReceptionQueueListScreenTest, TheLargeNumberOnlyOnAnIndividualBoard) {
     }
 }
 
-TEST_F(ReceptionQueueListScreenTest, TheCarouselAsksForNothingWithoutFilesAndSizesFromTheBoard) {
+TEST_F(ReceptionQueueListScreenTest, TheCarouselAsksForNothingWithoutFilesAndSizesFromTheWindow) {
     answer("", "", "", "");
     open("");
     EXPECT_EQ(screen->carousel()->pageCount(), 0);
-    // The panel's 32 % and the carousel's 76 % are of the board itself, less its three margins.
-    EXPECT_NEAR(screen->rightPanel()->width(), (screen->width() - 3 * 12) * 0.32, 1.0);
-    EXPECT_EQ(screen->carouselCard()->height(), int(screen->height() * 0.76));
+    EXPECT_EQ(screen->rightPanel()->width(), int(1600 * 0.32));
+    EXPECT_EQ(screen->carouselCard()->height(), int(window->height() * 0.76));
     for (const auto& r : stub->requests()) EXPECT_EQ(r.path.rfind("/file/", 0), std::string::npos) << r.path;
     // A picture that cannot be loaded shows the error icon.
     QTemporaryDir cache;
@@ -229,7 +228,8 @@ TEST_F(ReceptionQueueListScreenTest, TheBoardFitsTheSmallestWindow) {
         EXPECT_EQ(window->size(), test::kSmallestWindow);
         const QRect board(screen->mapTo(window.get(), QPoint(0, 0)), screen->size());
         EXPECT_TRUE(window->rect().contains(board));
-        EXPECT_LE(screen->carouselCard()->height(), int(screen->height() * 0.76));
+        EXPECT_LE(screen->carouselCard()->height(), int(window->height() * 0.76));
+        EXPECT_EQ(screen->rightPanel()->width(), int(window->width() * 0.32)) << "the panel's share of the window";
         window.reset();
         test::settle();
     }
