@@ -36,6 +36,7 @@
 #include "core/app/theme_mode.h"
 #include "core/store/asset_root.h"
 #include "core/store/translator.h"
+#include "ui/common/sideways_scroll.h"
 #include "ui/frame/tab_navigation.h"
 
 namespace his {
@@ -223,6 +224,74 @@ QString slugOf(const QString& route) {
     return slug.isEmpty() ? QStringLiteral("root") : slug;
 }
 
+QList<QWidget*> shownIn(QWidget* window) {
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (reallyShown(w) && w->isVisibleTo(window)) out << w;
+    return out;
+}
+
+} // namespace
+
+QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check) {
+    QStringList out;
+    if (window->size() != check.window)
+        out << QStringLiteral("the window grew to %1x%2").arg(window->width()).arg(window->height());
+    for (const char* part : {"sideBar", "header", "tabNavigation"}) {
+        QWidget* w = window->findChild<QWidget*>(QLatin1String(part));
+        if (!w || !w->isVisibleTo(window)) out << QStringLiteral("the frame's %1 is not shown").arg(QLatin1String(part));
+    }
+    const QList<QWidget*> widgets = shownIn(window);
+    const QRect bounds = window->rect().adjusted(-1, -1, 1, 1);
+    const QImage picture = check.dark ? window->grab().toImage() : QImage();
+    for (QWidget* w : widgets) {
+        if (qobject_cast<QScrollBar*>(w) || qobject_cast<QSplitterHandle*>(w)) continue;
+        const bool inItemView = insideKind(w, [](const QWidget* up) { return qobject_cast<const QAbstractItemView*>(up); });
+        const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!insideScrollArea(w) && !bounds.contains(area))
+            out << QStringLiteral("%1 is cut by the window").arg(nameOf(w));
+        if (!inItemView && w->parentWidget() && inLayout(w->parentWidget()->layout(), w)) {
+            const QSize least = smallestAllowed(w);
+            if (w->width() < least.width() - 1 || w->height() < least.height() - 1)
+                out << QStringLiteral("%1 is squeezed to %2x%3 below %4x%5")
+                           .arg(nameOf(w)).arg(w->width()).arg(w->height()).arg(least.width()).arg(least.height());
+        }
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w);
+            scroll && !qobject_cast<QAbstractItemView*>(w) && !scrollsSidewaysByDesign(w) &&
+            scroll->horizontalScrollBar()->isVisible())
+            out << QStringLiteral("%1 scrolls sideways").arg(nameOf(w));
+        if (inItemView || w->width() == 0 || w->height() == 0) continue;
+        for (const QString& text : fixedTexts(w)) {
+            if (text == check.ownTitle) continue;  // the walk's own tab title
+            if (check.missedKeys.contains(text) && looksLikeKey(text))
+                out << QStringLiteral("the raw key \"%1\" shows in %2").arg(text, nameOf(w));
+            if (check.english) {
+                auto it = cyrillicWord().globalMatch(text);
+                while (it.hasNext()) {
+                    const QString word = it.next().captured();
+                    if (!check.dataWords.contains(word.toLower())) {
+                        out << QStringLiteral("\"%1\" in English in %2").arg(text.left(60), nameOf(w));
+                        break;
+                    }
+                }
+            }
+        }
+        // The part of the widget its parents let show (a row scrolled out of its view shows none).
+        const QRect seen = w->visibleRegion().boundingRect().translated(area.topLeft());
+        // Measured only where it shows whole: a sliver at a scroll area's edge may hold no text.
+        if (check.dark && w->isEnabled() && !fixedTexts(w).isEmpty() && seen.width() >= w->width() - 1 &&
+            seen.height() >= w->height() - 1 && seen.width() > 4 && seen.height() > 4) {
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) continue;
+            const double ratio = textContrast(picture, seen);
+            if (ratio < kContrast)
+                out << QStringLiteral("the text of %1 stands out only %2:1").arg(nameOf(w)).arg(ratio, 0, 'f', 1);
+        }
+    }
+    return out;
+}
+
+namespace {
+
 class ScreenWalk : public QObject {
 public:
     ScreenWalk(ScreenWalkOptions options, std::function<void(QStringList)> done)
@@ -359,69 +428,20 @@ private:
         else if (count == kFailuresShownPerRoute + 1) failures_ << route + QStringLiteral(": (more left out)");
     }
 
-    QList<QWidget*> shownIn(QWidget* window) const {
-        QList<QWidget*> out;
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (reallyShown(w) && w->isVisibleTo(window)) out << w;
-        return out;
-    }
-
     void checkScreen(const QString& route) {
         QMainWindow* window = mainWindow();
         if (!window) {
             fail(route, QStringLiteral("the main window is gone"));
             return;
         }
-        if (window->size() != options_.window)
-            fail(route, QStringLiteral("the window grew to %1x%2").arg(window->width()).arg(window->height()));
-        for (const char* part : {"sideBar", "header", "tabNavigation"}) {
-            QWidget* w = window->findChild<QWidget*>(QLatin1String(part));
-            if (!w || !w->isVisibleTo(window)) fail(route, QStringLiteral("the frame's %1 is not shown").arg(QLatin1String(part)));
-        }
-        const QList<QWidget*> widgets = shownIn(window);
-        const QRect bounds = window->rect().adjusted(-1, -1, 1, 1);
-        const bool english = Translator::instance().language() != u"mn";
-        const bool dark = app().themeMode() == EThemeMode::dark;
-        const QImage picture = dark ? window->grab().toImage() : QImage();
-        for (QWidget* w : widgets) {
-            if (qobject_cast<QScrollBar*>(w) || qobject_cast<QSplitterHandle*>(w)) continue;
-            const bool inItemView = insideKind(w, [](const QWidget* up) { return qobject_cast<const QAbstractItemView*>(up); });
-            const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
-            if (!insideScrollArea(w) && !bounds.contains(area))
-                fail(route, QStringLiteral("%1 is cut by the window").arg(nameOf(w)));
-            if (!inItemView && w->parentWidget() && inLayout(w->parentWidget()->layout(), w)) {
-                const QSize least = smallestAllowed(w);
-                if (w->width() < least.width() - 1 || w->height() < least.height() - 1)
-                    fail(route, QStringLiteral("%1 is squeezed to %2x%3 below %4x%5")
-                                    .arg(nameOf(w)).arg(w->width()).arg(w->height()).arg(least.width()).arg(least.height()));
-            }
-            if (auto* scroll = qobject_cast<QAbstractScrollArea*>(w);
-                scroll && !qobject_cast<QAbstractItemView*>(w) && scroll->horizontalScrollBar()->isVisible())
-                fail(route, QStringLiteral("%1 scrolls sideways").arg(nameOf(w)));
-            if (inItemView || w->width() == 0 || w->height() == 0) continue;
-            for (const QString& text : fixedTexts(w)) {
-                if (text == QString::fromStdString(location_)) continue;  // the walk's own tab title
-                if (missed_.contains(text) && looksLikeKey(text)) fail(route, QStringLiteral("the raw key \"%1\" shows in %2").arg(text, nameOf(w)));
-                if (english) {
-                    auto it = cyrillicWord().globalMatch(text);
-                    while (it.hasNext()) {
-                        const QString word = it.next().captured();
-                        if (!dataWords_.contains(word.toLower())) {
-                            fail(route, QStringLiteral("\"%1\" in English in %2").arg(text.left(60), nameOf(w)));
-                            break;
-                        }
-                    }
-                }
-            }
-            // The part of the widget its parents let show (a row scrolled out of its view shows none).
-            const QRect seen = w->visibleRegion().boundingRect().translated(area.topLeft());
-            if (dark && w->isEnabled() && !fixedTexts(w).isEmpty() && seen.width() > 4 && seen.height() > 4) {
-                if (auto* label = qobject_cast<QLabel*>(w); label && !label->pixmap().isNull()) continue;
-                const double ratio = textContrast(picture, seen);
-                if (ratio < kContrast)
-                    fail(route, QStringLiteral("the text of %1 stands out only %2:1").arg(nameOf(w)).arg(ratio, 0, 'f', 1));
-            }
-        }
+        ScreenCheck check;
+        check.window = options_.window;
+        check.english = Translator::instance().language() != u"mn";
+        check.dark = app().themeMode() == EThemeMode::dark;
+        check.dataWords = dataWords_;
+        check.missedKeys = missed_;
+        check.ownTitle = QString::fromStdString(location_);
+        for (const QString& what : checkShownScreen(window, check)) fail(route, what);
     }
 
     void checkSwitched(const QString& route, const QString& left) {

@@ -15,11 +15,28 @@
 
 #include <functional>
 
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+class QMainWindow;
+
 namespace his {
+
+// What one settled screen is checked against.
+struct ScreenCheck {
+    QSize window{1280, 800};  // the size the window must keep
+    bool english = true;      // a Cyrillic word outside dataWords fails
+    bool dark = false;        // every text must stand out 4.5:1
+    QSet<QString> dataWords;  // the records' words and their starts, in lower case
+    QSet<QString> missedKeys; // the keys the translator did not find
+    QString ownTitle;         // the walk's own tab title, left unchecked
+};
+
+// The faults of the screen the main window shows, each naming its widget: the checks of one
+// route of the walk (the language switch aside).
+QStringList checkShownScreen(QMainWindow* window, const ScreenCheck& check);
 
 struct ScreenWalkOptions {
     QSize window{1280, 800};

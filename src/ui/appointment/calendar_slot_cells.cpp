@@ -375,7 +375,9 @@ QCoro::Task<void> AppointmentCalendarSlot::choose(QString value) {
     }
 }
 
-void AppointmentCalendarSlot::paintEvent(QPaintEvent*) { HIS_LOCAL::paintBox(this, rect(), background()); }
+void AppointmentCalendarSlot::paintEvent(QPaintEvent*) {
+    HIS_LOCAL::paintBox(this, rect(), theme::readableFill(theme::current(), background(), textColor()));
+}
 
 void AppointmentCalendarSlot::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
@@ -430,7 +432,8 @@ QColor RenderEmptySlot::background() const {
 }
 
 QColor RenderEmptySlot::textColor() const {
-    return QColor::fromRgba(isDimmed() ? theme::appointment::passedText : theme::appointment::activeText);
+    return QColor::fromRgba(isDimmed() ? theme::appointment::passedTextIn(theme::current().dark)
+                                       : theme::appointment::activeText);
 }
 
 std::vector<DropdownItem> RenderEmptySlot::menuItems() const { return freeSlotMenu(slot_); }
@@ -473,7 +476,8 @@ QCoro::Task<void> RenderEmptySlot::disable() {
 
 void RenderEmptySlot::paintEvent(QPaintEvent*) {
     const int margin = verticalMargin();
-    HIS_LOCAL::paintBox(this, rect().adjusted(0, margin, 0, -margin), background());
+    HIS_LOCAL::paintBox(this, rect().adjusted(0, margin, 0, -margin),
+                        theme::readableFill(theme::current(), background(), textColor()));
 }
 
 void RenderEmptySlot::mouseReleaseEvent(QMouseEvent* event) {

@@ -284,10 +284,13 @@ ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroun
         f.setWeight(QFont::DemiBold);
         if (fontSize) f.setPointSizeF(*fontSize);
         setFont(f);
-        // A data colour's text stays readable on its tint in the dark theme.
-        const QColor ink = theme::readableInk(t, textColor.value_or(t.text), theme::over(backgroundColor, t.card));
+        // A data colour's text stays readable on its tint in the dark theme: the text lightens,
+        // and where that is not enough (white on a pale tint) the tint darkens.
+        const QColor ground = theme::over(backgroundColor, t.card);
+        const QColor ink = theme::readableInk(t, textColor.value_or(t.text), ground);
+        const QColor fill = theme::readableFill(t, ground, ink);
         setStyleSheet(QStringLiteral("QLabel#colorCard { background: %1; color: %2; border-radius: %3px; padding: %4px; }")
-                          .arg(theme::css(backgroundColor), theme::css(ink))
+                          .arg(theme::css(fill == ground ? backgroundColor : fill), theme::css(ink))
                           .arg(t.radius.sm)
                           .arg(t.space.xs + t.space.hairline));
     });

@@ -16,6 +16,31 @@ ElidedLabel::ElidedLabel(QString whole, QWidget* parent) : QLabel(parent), whole
     QLabel::setText(whole_);
 }
 
+void ElidedLabel::setWholeText(const QString& whole) {
+    if (whole == whole_) return;
+    whole_ = whole;
+    setToolTip(whole_);
+    elide();
+    updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int extra = m.left() + m.right() + 2 * margin();
+    return {fontMetrics().horizontalAdvance(whole_) + extra, QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    // Three letters and the ellipsis, or the whole text when it is shorter.
+    constexpr int kLettersKept = 3;
+    const QMargins m = contentsMargins();
+    const int extra = m.left() + m.right() + 2 * margin();
+    const int least = whole_.size() <= kLettersKept + 1
+                          ? fontMetrics().horizontalAdvance(whole_)
+                          : fontMetrics().horizontalAdvance(whole_.left(kLettersKept) + QChar(0x2026));
+    return {least + extra, QLabel::minimumSizeHint().height()};
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
     QLabel::resizeEvent(event);

@@ -81,6 +81,8 @@ std::optional<QString> switchedText(const QString& text, const QString& from, co
     if (keys == map.texts.shared.constEnd()) return std::nullopt;
     for (const QString& key : *keys)
         if (map.left.value(key).constData() == text.constData()) return map.next.value(key);
+    // Made otherwise (copied through a record): the key named as the text reads, when there is one.
+    if (keys->contains(text)) return map.next.value(text);
     return std::nullopt;
 }
 

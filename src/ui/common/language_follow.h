@@ -18,8 +18,8 @@ void followLanguage(QObject* context, std::function<void(const QString& from, co
 
 // The text of the same key in `to` for a table text of `from`; nothing when no key has that text
 // or when it is the same in both. A text that keys with different texts in `to` share is told by
-// the translator's string itself (the one translate() gave, or a copy of it): nothing for the
-// same text made otherwise.
+// the translator's string itself (the one translate() gave, or a copy of it); the same text made
+// otherwise is the key named as it reads, and nothing when no key is.
 std::optional<QString> switchedText(const QString& text, const QString& from, const QString& to);
 
 } // namespace his

@@ -1,5 +1,6 @@
 #include "ui/common/tabs_widget.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -42,6 +43,9 @@ TabsWidget::TabsWidget(std::vector<TabPage> tabs, QWidget* parent)
     bar_->setExpanding(false);
     bar_->setDocumentMode(true);
     stripLayout->addWidget(bar_);
+    // The bar's height hint can change without the layout hearing of it (a restyle, or its tabs
+    // overflowing into scroll buttons at a new width): the layout asks it again.
+    bar_->installEventFilter(this);
     stripLayout->addStretch(1);
     column->addWidget(strip);
 
@@ -61,6 +65,23 @@ TabsWidget::TabsWidget(std::vector<TabPage> tabs, QWidget* parent)
         showTab(index);
         emit currentChanged(index);
     });
+}
+
+bool TabsWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bar_) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::LayoutRequest:
+            if (bar_->height() < bar_->sizeHint().height()) bar_->updateGeometry();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int TabsWidget::count() const { return int(items_.size()); }

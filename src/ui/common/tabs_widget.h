@@ -59,6 +59,9 @@ public:
 signals:
     void currentChanged(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showTab(int index);
 

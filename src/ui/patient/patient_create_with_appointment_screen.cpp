@@ -1,9 +1,9 @@
 #include "ui/patient/patient_create_with_appointment_screen.h"
 
 #include <algorithm>
-
 #include <memory>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -88,6 +88,9 @@ CreateProfileDrawer* PatientCreateWithAppointmentScreen::buildPanel(QWidget* par
     };
     auto* panel = new CreateProfileDrawer(std::move(options), parent);
     *panelRef = panel;
+    // The panel's page grows as its parts load (the insurance rows, the download's buttons): the
+    // side is measured again each time.
+    if (QWidget* page = panel->scrollArea()->widget()) page->installEventFilter(this);
     return panel;
 }
 
@@ -101,14 +104,23 @@ void PatientCreateWithAppointmentScreen::render() {
     QMetaObject::invokeMethod(this, &PatientCreateWithAppointmentScreen::fitPatientSide, Qt::QueuedConnection);
 }
 
+bool PatientCreateWithAppointmentScreen::eventFilter(QObject* watched, QEvent* event) {
+    CreateProfileDrawer* shown = panel();
+    if (event->type() == QEvent::LayoutRequest && shown && watched == shown->scrollArea()->widget())
+        QMetaObject::invokeMethod(this, &PatientCreateWithAppointmentScreen::fitPatientSide, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 // The two-to-three split gives way where the registration panel needs more room: the calendar
 // scrolls, the panel does not.
 void PatientCreateWithAppointmentScreen::fitPatientSide() {
     CreateProfileDrawer* shown = panel();
     if (!shown || !patientCard_) return;
     shown->ensurePolished();
-    // What the card puts around the panel (its padding) stays as laid out.
-    const int around = std::max(0, patientCard_->width() - shown->width());
+    // What the card puts around the panel's column (its padding), as its layout asks for it: the
+    // card may not be laid out yet.
+    QWidget* side = panelHost_->parentWidget();
+    const int around = std::max(0, patientCard_->minimumSizeHint().width() - side->minimumSizeHint().width());
     patientCard_->setMinimumWidth(shown->fullWidth() + around);
 }
 

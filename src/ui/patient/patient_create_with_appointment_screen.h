@@ -29,6 +29,9 @@ public:
     CreateProfileDrawer* panel() const;
     AppointmentCalendarLayout* calendar() const { return calendar_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildPatientSide();
     void fitPatientSide();

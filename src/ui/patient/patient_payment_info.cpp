@@ -64,6 +64,8 @@ QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("prototypeCardTitle"));
     label->setProperty("role", QStringLiteral("popupHeading"));
+    // A long title takes more lines before it widens its card past half the page.
+    label->setWordWrap(true);
     theme::follow(label, [label] {
         const auto& t = theme::current();
         label->setFont(theme::fontFor(t, t.titleMedium));
@@ -98,8 +100,7 @@ PrototypeTableCard::PrototypeTableCard(const QString& titleKey, QString popupTit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(t.space.md);
     titleLine_->setSpacing(t.space.sm);
-    titleLine_->addWidget(HIS_LOCAL::heading(translate(titleKey), column));
-    titleLine_->addStretch(1);
+    titleLine_->addWidget(HIS_LOCAL::heading(translate(titleKey), column), 1);
     layout->addLayout(titleLine_);
     tableHost_ = new RebuildHost(
         [this](QWidget* parent) {
@@ -220,7 +221,7 @@ PatientPaymentInfo::PatientPaymentInfo(QString patientId, QWidget* parent)
     actions->setSpacing(t.space.sm);
     layout->addLayout(actions);
     actions->addStretch(1);
-    auto* back = new AppOutlinedButton(QStringLiteral("Go back"), [] { Ports::tabs().removeTab(); }, column);
+    auto* back = new AppOutlinedButton(translate("Go back"), [] { Ports::tabs().removeTab(); }, column);
     back->setObjectName(QStringLiteral("paymentInfoBack"));
     actions->addWidget(back);
     auto* pay = new AppSolidButton(translate("Pay"), {}, column);

@@ -11,6 +11,9 @@ inline constexpr std::uint32_t selectedFill = 0xFF6699FF;
 inline constexpr std::uint32_t onSelected = 0xFFFFFFFF;
 inline constexpr std::uint32_t passedFill = 0xFFF6F8FE;
 inline constexpr std::uint32_t passedText = 0xA30A2999;  // dark blue at 64 %
+// The dark theme's passed slot keeps its light box: its text at 80 % reads on it.
+inline constexpr std::uint32_t passedTextOnDark = 0xCC0A2999;
+constexpr std::uint32_t passedTextIn(bool dark) { return dark ? passedTextOnDark : passedText; }
 inline constexpr std::uint32_t closedFill = 0xFF9E9E9E;  // disabled, cancelled or full
 inline constexpr std::uint32_t onClosed = 0xFFFFFFFF;
 inline constexpr std::uint32_t otherFill = 0xFFEDF1FD;

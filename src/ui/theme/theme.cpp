@@ -378,6 +378,20 @@ QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground
     return QColor::fromHslF(hue, saturation, 1.0f).toRgb();
 }
 
+QColor readableFill(const Tokens& tokens, const QColor& fill, const QColor& ink) {
+    if (!tokens.dark || contrastRatio(ink, fill) >= kDataInkContrast) return fill;
+    // Away from the ink in steps, keeping the hue: darker under a light text, lighter under a
+    // dark one, until the text reads.
+    const float step = ink.toHsl().lightnessF() > fill.toHsl().lightnessF() ? -0.02f : 0.02f;
+    QColor shade = fill.toHsl();
+    const float hue = shade.hslHueF(), saturation = shade.hslSaturationF();
+    for (float lightness = shade.lightnessF() + step; lightness > 0.0f && lightness < 1.0f; lightness += step) {
+        shade = QColor::fromHslF(hue, saturation, lightness);
+        if (contrastRatio(ink, shade) >= kDataInkContrast) return shade.toRgb();
+    }
+    return QColor::fromHslF(hue, saturation, step < 0 ? 0.0f : 1.0f).toRgb();
+}
+
 QMargins buttonPadding() {
     const Spacing space;
     return QMargins(space.xl, space.lg, space.xl, space.lg);
@@ -503,7 +517,7 @@ QString themeCalendarCellRules(const Tokens& t) {
     QString css;
     const std::pair<const char*, QColor> roles[] = {
         {"booked", themeArgb(a::onBookedCell)},   {"fulfilled", themeArgb(a::fulfilledText)},
-        {"free", themeArgb(a::activeText)},       {"dimmed", themeArgb(a::passedText)},
+        {"free", themeArgb(a::activeText)},       {"dimmed", themeArgb(a::passedTextIn(t.dark))},
         {"hover", t.onHoverCard},                 {"payment", t.onHoverCard},
     };
     for (const auto& [role, color] : roles)

@@ -218,6 +218,9 @@ QColor over(const QColor& top, const QColor& ground);
 // The colour to draw a data colour's text in on `ground`: the dark theme lightens it until it
 // reads kDataInkContrast there; the light theme draws it as given.
 QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground);
+// The fill to draw a data colour's box in under `ink`: the dark theme moves its lightness away
+// from the ink's until the ink reads kDataInkContrast on it; the light theme draws it as given.
+QColor readableFill(const Tokens& tokens, const QColor& fill, const QColor& ink);
 
 // `color` at the given alpha (0..255).
 QColor withAlpha(QColor color, int alpha);

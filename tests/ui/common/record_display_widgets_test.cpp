@@ -1,5 +1,5 @@
 // The small display widgets: the percentage gauge's check and pointer colour around 100, a label
-// block without a value, and the vertical line's size.
+// block without a value and one short of room, and the vertical line's size.
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -7,6 +7,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/profile/info_header.h"
 #include "ui/common/slip_percent.h"
 #include "support/widget_fixture.h"
@@ -65,6 +66,27 @@ TEST_F(RecordDisplayWidgetsTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
     EXPECT_EQ(highlighted.labelWidget()->font().weight(), QFont::DemiBold);
     EXPECT_EQ(highlighted.valueWidget()->font().pointSizeF(), InfoHeader::kTextSize);
     EXPECT_EQ(highlighted.valueWidget()->palette().color(QPalette::WindowText), theme::current().brandText);
+}
+
+// Short of room a block gives way down to a few letters, cut with an ellipsis, its whole texts
+// in the tooltips; with room it shows them whole.
+TEST_F(RecordDisplayWidgetsTest, ALabelBlockShortOfRoomElidesWithItsWholeTextsInTheTooltips) {
+    const QString value = QStringLiteral("69 Age 9 Months 13 Days");
+    InfoHeader header(QStringLiteral("Contact"), value, false, window());
+    ElidedLabel* shown = header.valueWidget();
+    EXPECT_EQ(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(value));
+    EXPECT_LT(header.minimumSizeHint().width(), shown->sizeHint().width() / 3);
+    header.resize(header.minimumSizeHint().width(), header.sizeHint().height());
+    header.show();
+    test::settle();
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+    EXPECT_EQ(shown->toolTip(), value);
+    EXPECT_EQ(header.valueText(), value);
+    header.setValue(QStringLiteral("P-1"));
+    EXPECT_EQ(header.valueText(), "P-1");
+    header.resize(header.sizeHint());
+    test::settle();
+    EXPECT_EQ(shown->text(), "P-1");
 }
 
 TEST_F(RecordDisplayWidgetsTest, TheVerticalLineKeepsItsGapAndSize) {

@@ -85,18 +85,21 @@ TEST_F(MyAppTest, ALanguageSwitchRetranslatesTheFixedTextsShown) {
     auto* made = new QLabel(QStringLiteral("Total"), window_.get());
     auto* search = new QLabel(his::translate("Search"), window_.get());
     auto* finished = new QLabel(his::translate("Done"), window_.get());
+    auto* madeFinished = new QLabel(QStringLiteral("Finished"), window_.get());
     auto* record = new QLabel(QStringLiteral("Мөнхбат"), window_.get());
     auto* field = new QLineEdit(window_.get());
     field->setPlaceholderText(his::translate("Search"));
     field->setText(his::translate("Total"));  // what was typed stays
     app().changeLanguage("mn");
     // "Total" is the text of two keys with other Mongolian texts: the translator's string each
-    // label shows tells its key; the same text made otherwise cannot be told, so it stays.
+    // label shows tells its key; the same text made otherwise is the key named as it reads.
     EXPECT_EQ(fixed->text(), "Нийт");
     EXPECT_EQ(sum->text(), "Дүн");
-    EXPECT_EQ(made->text(), "Total");
-    // "Finished" is the text of two keys, neither named so: the translator's string still tells.
+    EXPECT_EQ(made->text(), "Нийт");
+    // "Finished" is the text of two keys, neither named so: the translator's string still tells,
+    // and the same text made otherwise cannot be told, so it stays.
     EXPECT_EQ(finished->text(), "Дууссан");
+    EXPECT_EQ(madeFinished->text(), "Finished");
     EXPECT_EQ(search->text(), "Хайх");
     EXPECT_EQ(field->placeholderText(), "Хайх");
     EXPECT_EQ(field->text(), "Total");

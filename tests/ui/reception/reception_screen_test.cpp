@@ -16,6 +16,7 @@
 #include "core/app/app_provider.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
+#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/mounted_window.h"
 #include "support/picture_language.h"

@@ -277,3 +277,19 @@ TEST(ThemeContrast, ADataColoursTextIsLightenedOnlyWhereTheDarkNeedsIt) {
     // No colour is left below the mark, not even black on black.
     EXPECT_GE(contrastRatio(readableInk(dark, QColor(Qt::black), QColor(Qt::black)), QColor(Qt::black)), kDataInkContrast);
 }
+
+// A data colour's box under a fixed text: in the dark theme it moves away from the text's lightness
+// (darker under white, lighter under a dark blue) until the text reads; the light theme keeps it.
+TEST(ThemeContrast, ADataFillDarkensOrLightensUntilItsTextReadsInTheDarkThemeOnly) {
+    const Tokens& dark = darkTokens();
+    const Tokens light = lightTokens();
+    const QColor white(Qt::white), paleBlue = QColor::fromRgba(0xFF6FA0F7), navy = QColor::fromRgba(0xFF2B4399);
+    ASSERT_LT(contrastRatio(white, paleBlue), kDataInkContrast);
+    for (const auto& [ink, fill] : {std::pair{white, paleBlue}, std::pair{navy, QColor::fromRgba(0xFF8FA8E8)}}) {
+        const QColor shown = readableFill(dark, fill, ink);
+        EXPECT_GE(contrastRatio(ink, shown), kDataInkContrast) << fill.name().toStdString();
+        EXPECT_NEAR(shown.hslHueF(), fill.toHsl().hslHueF(), 0.02) << fill.name().toStdString();
+        EXPECT_EQ(readableFill(light, fill, ink), fill);
+    }
+    EXPECT_EQ(readableFill(dark, navy, white), navy) << "already reads";
+}

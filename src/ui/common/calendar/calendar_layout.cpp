@@ -12,6 +12,7 @@
 #include <QScrollBar>
 
 #include "core/store/translator.h"
+#include "ui/common/sideways_scroll.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -266,6 +267,7 @@ void CalendarLayout::build() {
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setWidgetResizable(false);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    markScrollsSideways(grid_);
     surface_ = new CalendarGridSurface(provider_->config(), grid_->viewport());
     // The item views are laid in drawing order: later ones on top.
     for (const CalendarSlot& slot : data_.items) {

@@ -101,7 +101,10 @@ InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, con
     auto* named = new QHBoxLayout;
     named->setSpacing(gap);
     named->addWidget(new AppSvg(picture, HIS_LOCAL::kLittlePicture, HIS_LOCAL::kLittlePicture, std::nullopt, this));
-    named->addWidget(dashboardLabel(title, "infoCardLittleTitle", {13, 500, 0}, this, &theme::Tokens::figureTitle), 1);
+    auto* name = dashboardLabel(title, "infoCardLittleTitle", {13, 500, 0}, this, &theme::Tokens::figureTitle);
+    // A long title takes a second line before it widens the card past its share of a row.
+    name->setWordWrap(true);
+    named->addWidget(name, 1);
     row->addLayout(named, 1);
     auto* figures = new QVBoxLayout;
     figures->setSpacing(0);

@@ -1,23 +1,24 @@
 #include "ui/common/profile/info_header.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 
 InfoHeader::InfoHeader(const QString& label, const QString& value, bool highlighted, QWidget* parent)
-    : QWidget(parent), key_(label), label_(new QLabel(translate(label), this)), value_(new QLabel(value, this)),
+    : QWidget(parent), key_(label), label_(new ElidedLabel(translate(label), this)), value_(new ElidedLabel(value, this)),
       layout_(new QVBoxLayout(this)) {
     // By its key: a label several keys share a text with ("Patient ID") follows a switch too.
-    followLanguage(this, [this](const QString&, const QString&) { label_->setText(translate(key_)); });
+    followLanguage(this, [this](const QString&, const QString&) { label_->setWholeText(translate(key_)); });
     setObjectName(QStringLiteral("infoHeader"));
     label_->setObjectName(QStringLiteral("infoHeaderLabel"));
     value_->setObjectName(QStringLiteral("infoHeaderValue"));
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (ElidedLabel* text : {label_, value_}) text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(label_);
@@ -33,9 +34,9 @@ InfoHeader::InfoHeader(const QString& label, const QString& value, bool highligh
     });
 }
 
-QString InfoHeader::labelText() const { return label_->text(); }
-QString InfoHeader::valueText() const { return value_->text(); }
-void InfoHeader::setValue(const QString& value) { value_->setText(value); }
+QString InfoHeader::labelText() const { return label_->wholeText(); }
+QString InfoHeader::valueText() const { return value_->wholeText(); }
+void InfoHeader::setValue(const QString& value) { value_->setWholeText(value); }
 
 } // namespace his
 

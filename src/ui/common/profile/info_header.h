@@ -2,14 +2,16 @@
 
 // A translated label above a selectable value, both in the brand colour at 14 points, the
 // value in weight 600: the blocks of the patient card and of the record header. A highlighted
-// label is opaque and in weight 600, any other at 64 % opacity in weight 300.
+// label is opaque and in weight 600, any other at 64 % opacity in weight 300. Short of room, both
+// elide, their whole texts in their tooltips.
 
 #include <QWidget>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace his {
+
+class ElidedLabel;
 
 class InfoHeader : public QWidget {
     Q_OBJECT
@@ -22,15 +24,15 @@ public:
     QString labelText() const;
     QString valueText() const;
     void setValue(const QString& value);
-    QLabel* labelWidget() const { return label_; }
-    QLabel* valueWidget() const { return value_; }
+    ElidedLabel* labelWidget() const { return label_; }
+    ElidedLabel* valueWidget() const { return value_; }
     // Room under the value for what a block adds (chips, a button).
     QVBoxLayout* bodyLayout() const { return layout_; }
 
 private:
     QString key_;
-    QLabel* label_;
-    QLabel* value_;
+    ElidedLabel* label_;
+    ElidedLabel* value_;
     QVBoxLayout* layout_;
 };
 

@@ -107,6 +107,8 @@ SimpleProfileCard::SimpleProfileCard(std::optional<Patient> patient, Options opt
     scroll_->setObjectName(QStringLiteral("profileCardScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
+    // The card's own height: the blocks elide before the row scrolls sideways.
+    scroll_->setFixedHeight(HIS_LOCAL::kCardHeight);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->viewport()->setAutoFillBackground(false);
