@@ -31,7 +31,7 @@ QLabel* wrapped(QLabel* label) {
 
 AppointmentDashboardDateFilter::AppointmentDashboardDateFilter(std::function<void()> onSubtract,
                                                                std::function<void()> onAdd, QWidget* parent)
-    : DateChange(QStringLiteral("MMM dd, yyyy"), std::move(onSubtract), std::move(onAdd), parent) {
+    : DateChange(std::move(onSubtract), std::move(onAdd), parent) {
     setObjectName(QStringLiteral("appointmentDashboardDateFilter"));
 }
 

@@ -6,6 +6,7 @@
 
 #include "ui/common/app_text_fields.h"
 #include "ui/common/field_label.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/focus_frame.h"
 
 namespace his {
@@ -16,7 +17,22 @@ ChoiceField::ChoiceField(std::vector<DropdownItem> items, ChoiceChanged onChange
       items_(std::move(items)),
       onChanged_(std::move(onChanged)),
       callerValue_(std::move(callerValue)),
-      labeling_(std::move(labeling)) {}
+      labeling_(std::move(labeling)) {
+    // The options' labels are the translator's texts: a language switch switches them too, so
+    // that the choice shown and the list follow it.
+    followLanguage(this, [this](const QString& from, const QString& to) {
+        bool switched = false;
+        for (DropdownItem& item : items_)
+            if (const std::optional<QString> text = switchedText(item.label, from, to)) {
+                item.label = *text;
+                switched = true;
+            }
+        if (!switched) return;
+        if (chosen_)
+            if (const DropdownItem* again = findDropdownItem(items_, chosen_->value)) chosen_ = *again;
+        refresh();
+    });
+}
 
 void ChoiceField::buildFrame(FormScope* form) {
     auto* column = new QVBoxLayout(this);

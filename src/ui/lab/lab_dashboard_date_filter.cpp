@@ -12,7 +12,6 @@ LaboratoryDashboardDateFilter::LaboratoryDashboardDateFilter(LaboratoryDashboard
     row->setContentsMargins(0, 0, 0, 0);
     QPointer<LaboratoryDashboardProvider> holder(&provider);
     change_ = new DateChange(
-        QStringLiteral("MMM dd, yyyy"),
         [holder] {
             if (holder) holder->subtractDate();
         },

@@ -6,10 +6,12 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/base/date_time.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/field_label.h"
 #include "ui/common/language_follow.h"
 #include "ui/common/profile/info_header.h"
@@ -65,6 +67,15 @@ TEST_F(LanguageFollowTest, ThePaginationsRangeLineFollowsTheSwitch) {
     EXPECT_EQ(pages.rangeText(), "11 - 20, Total 25");
     switchTo("mn");
     EXPECT_EQ(pages.rangeText(), "11 - 20, " + mn("Total") + " 25");
+}
+
+// A dashboard's day bar shows the day in the language on view, again after a switch.
+TEST_F(LanguageFollowTest, ADashboardsDayFollowsTheSwitch) {
+    DateChange day({}, {});
+    day.setDate(DateTime::local(2025, 3, 1));
+    EXPECT_EQ(day.dateLabel()->text(), "Mar 01, 2025");
+    switchTo("mn");
+    EXPECT_EQ(day.dateLabel()->text(), QString::fromUtf8("03-р сарын 01, 2025"));
 }
 
 // A patient card's block label keeps its key, so one whose text other keys share follows too.

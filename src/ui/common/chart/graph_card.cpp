@@ -271,9 +271,9 @@ private:
 LegendLabel::LegendLabel(const GraphCardModel& model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("graphLegendLabel"));
     const theme::Tokens& t = theme::current();
-    auto* row = new QHBoxLayout(this);
+    // The names wrap onto another line before they widen a narrow card.
+    auto* row = new FlowLayout(this, t.space.md, t.space.xxs);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(t.space.md);
     for (const GraphChartSeries& series : model.series()) {
         auto* item = new QWidget(this);
         auto* line = new QHBoxLayout(item);

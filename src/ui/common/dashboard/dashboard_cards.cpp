@@ -14,6 +14,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -128,8 +129,8 @@ DashboardLoading::DashboardLoading(QWidget* parent) : QWidget(parent) {
     column->addWidget(new AppLoadingAnimation(200, 200, this), 0, Qt::AlignCenter);
 }
 
-DateChange::DateChange(QString pattern, std::function<void()> onSubtract, std::function<void()> onAdd, QWidget* parent)
-    : QWidget(parent), pattern_(std::move(pattern)) {
+DateChange::DateChange(std::function<void()> onSubtract, std::function<void()> onAdd, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("dateChange"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -142,10 +143,18 @@ DateChange::DateChange(QString pattern, std::function<void()> onSubtract, std::f
     on_ = new AppIconButton(Glyph::chevronRight, std::move(onAdd), this);
     on_->setObjectName(QStringLiteral("dashboardDateOn"));
     row->addWidget(on_);
+    followLanguage(this, [this](const QString&, const QString&) { showDate(); });
 }
 
 void DateChange::setDate(const DateTime& date) {
-    date_->setText(QString::fromStdString(DateTimeFormatting::toStringFormatted(date, pattern_.toStdString())));
+    shown_ = date;
+    showDate();
+}
+
+void DateChange::showDate() {
+    if (!shown_) return;
+    date_->setText(QString::fromStdString(
+        DateTimeFormatting::formatPattern(*shown_, translatedPattern("Date_pattern_day", "MMM dd, yyyy"))));
 }
 
 DashboardListCard::DashboardListCard(const char* name, const QString& title, int rowSpacing, QWidget* parent)

@@ -4,6 +4,7 @@
 // the titled card of rows, with the label and figure the areas' cards are made of.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QFrame>
@@ -65,15 +66,18 @@ public:
 class DateChange : public QWidget {
     Q_OBJECT
 public:
-    DateChange(QString pattern, std::function<void()> onSubtract, std::function<void()> onAdd,
-               QWidget* parent = nullptr);
+    // The day in the interface language's day pattern ("MMM dd, yyyy" in English), again after a
+    // language switch.
+    DateChange(std::function<void()> onSubtract, std::function<void()> onAdd, QWidget* parent = nullptr);
     void setDate(const DateTime& date);
     QLabel* dateLabel() const { return date_; }
     AppIconButton* backButton() const { return back_; }
     AppIconButton* onButton() const { return on_; }
 
 private:
-    QString pattern_;
+    void showDate();
+
+    std::optional<DateTime> shown_;
     QLabel* date_;
     AppIconButton* back_;
     AppIconButton* on_;

@@ -229,7 +229,8 @@ QWidget* SimpleProfileCard::buildRow(QWidget* parent) {
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, t.space.xxs, 0, 0);
-    layout->setSpacing(t.space.md);
+    // Narrow gaps beside the rules leave the blocks more of a narrow window's width.
+    layout->setSpacing(t.space.sm);
     bool first = true;
     const auto place = [&](QWidget* block, const QString& name) {
         if (!first) layout->addWidget(new HIS_LOCAL::BlockRule(row));
