@@ -1,12 +1,13 @@
 // The result print list on the stub: the visit grid, the panel's ticks, S / P / Escape, the
 // printed result document, a refused result request, another row, paging, the parameter grid,
-// letters typed into a header search, and a picture of the screen.
+// letters typed into a header search, the lines' status labels and a picture of the screen.
 #include <memory>
 
 #include <QApplication>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,20 @@ protected:
         if (focused != panel() && !panel()->isAncestorOf(focused)) panel()->setFocus();
         QTest::keyClick(panel(), key);
         test::settle();
+    }
+    // The status chips of the panel's lines in row order; "" for a line without one.
+    std::vector<QString> lineStatuses() const {
+        AppTable* lines = panel()->table();
+        int section = -1;
+        for (int s = 0; s < lines->model().columnCount(); ++s)
+            if (lines->model().column(s).key == "status/nameMn") section = s;
+        std::vector<QString> out;
+        for (int r = 0; r < lines->model().rowCount(); ++r) {
+            QWidget* cell = lines->view()->indexWidget(lines->model().index(r, section));
+            QLabel* chip = cell ? cell->findChild<QLabel*>() : nullptr;
+            out.push_back(chip ? chip->text() : QString());
+        }
+        return out;
     }
     std::vector<Json> resultBodies() const {
         std::vector<Json> out;
@@ -307,6 +322,17 @@ TEST_F(LabPrintTest, LettersTypedIntoAHeaderSearchStayThere) {
     EXPECT_FALSE(panel()->ticks().allTicked());
     EXPECT_TRUE(resultBodies().empty());
     EXPECT_TRUE(toasts.entries.empty()) << "no print was asked";
+}
+
+// The lines' status shows the vocabulary's label, found by the status id; a status it does not
+// know shows its Mongolian name in title case, and a line without one shows none.
+TEST_F(LabPrintTest, TheLinesStatusShowsTheVocabularysLabel) {
+    stub->on("GET", "/laboratory/visits/analyzes/v2", StubReply::json(R"({"data":[
+      {"id":"b1","status":{"id":"$confirmed"}},{"id":"b2","status":{"id":"$other","nameMn":"шинэ төлөв"}},{"id":"b3"}]})"));
+    openVisit(0, 3);
+    EXPECT_EQ(lineStatuses(), (std::vector<QString>{translate("Confirmed"), translate("Analyzed"), translate("Confirmed")}));
+    openVisit(1, 3);
+    EXPECT_EQ(lineStatuses(), (std::vector<QString>{translate("Confirmed"), QStringLiteral("Шинэ Төлөв"), QString()}));
 }
 
 TEST_F(LabPrintTest, APictureOfTheScreen) {
