@@ -60,6 +60,16 @@ std::vector<std::string> Episode::getVisitIds() const {
     return ids;
 }
 
+std::optional<DateTime> Episode::nextEncounterDate(const DateTime& now) const {
+    std::optional<DateTime> next;
+    const auto consider = [&](const std::optional<DateTime>& date) {
+        if (date && *date >= now && (!next || *date < *next)) next = date;
+    };
+    for (const Visit& visit : visits) consider(visit.visitDate);
+    for (const Encounter& encounter : encounters) consider(encounter.visitDate);
+    return next;
+}
+
 void Encounter::describe(Schema<Encounter>& s) {
     using E = Encounter;
     // Own base readers: no joined users, dates kept in their zone and read leniently.

@@ -60,6 +60,9 @@ struct Episode : BaseTableVoid {
 
     // Each visit's id, in order; a visit without one throws RecordReadError.
     std::vector<std::string> getVisitIds() const;
+    // The soonest visit date of the episode's visits and encounters at or after `now`; none when
+    // every one lies before it.
+    std::optional<DateTime> nextEncounterDate(const DateTime& now) const;
 };
 
 // The clinical side of one visit. "id" and "voided" are required; the dates keep their zone and

@@ -107,7 +107,8 @@ QCoro::Task<void> LaboratoryConfirmationProvider::fetchVisit() {
         pageCount_ = found.result->totalPage;
         totalCount_ = found.result->totalCount;
         visits_ = std::make_shared<std::vector<LabVisit>>(std::move(found.result->data));
-        shownVisits_ = visits_;
+        // A standing search narrows the new rows as well.
+        shownVisits_ = searched_ ? matching(searchText_) : visits_;
         if (viewByMatrix_) {
             co_await getVisitDetails();
             if (!ticket) co_return;
@@ -140,11 +141,16 @@ void LaboratoryConfirmationProvider::search(const QString& text) {
 
 void LaboratoryConfirmationProvider::runSearch() {
     HIS_LOCAL::logSearch(searchText_);
+    searched_ = true;
+    shownVisits_ = matching(searchText_);
+    notifyListeners();
+}
+
+LaboratoryConfirmationProvider::VisitList LaboratoryConfirmationProvider::matching(const QString& text) const {
     auto shown = std::make_shared<std::vector<LabVisit>>();
     for (const LabVisit& visit : *visits_)
-        if (matches(visit, searchText_)) shown->push_back(visit);
-    shownVisits_ = std::move(shown);
-    notifyListeners();
+        if (matches(visit, text)) shown->push_back(visit);
+    return shown;
 }
 
 bool LaboratoryConfirmationProvider::matches(const LabVisit& visit, const QString& text) {

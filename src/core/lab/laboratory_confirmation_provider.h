@@ -54,7 +54,8 @@ public:
     explicit LaboratoryConfirmationProvider(QObject* parent = nullptr);
     ~LaboratoryConfirmationProvider() override;
 
-    // After a fetch both are the same list; the first search gives the matrix a list of its own.
+    // The same list until the first search; from then on the matrix has a list of its own, the
+    // visits its search text matches, after every reload too.
     const VisitList& visits() const { return visits_; }
     const VisitList& shownVisits() const { return shownVisits_; }
     const DateTime& periodStart() const { return periodStart_; }
@@ -107,6 +108,8 @@ signals:
 
 private:
     void runSearch();
+    // The visits whose patient matches the text, in their order.
+    VisitList matching(const QString& text) const;
     void notifyListeners() { emit changed(); }
 
     VisitList visits_;
@@ -115,6 +118,7 @@ private:
     DateTime periodEnd_;
     BaseFilter visitFilter_;
     QString searchText_;
+    bool searched_ = false;  // a search has run: its text stands for every reload
     DelayTimer* searchTimer_;
     bool viewByMatrix_ = false;
     std::set<std::string> chosenTypeIds_;

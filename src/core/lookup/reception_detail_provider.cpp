@@ -104,6 +104,12 @@ void logFailure(const char* what, const std::exception& error) {
     diag::printError(std::string(what) + error.what());
 }
 
+// The wizard answered and offers no reward: no wizard entry, or none in its first.
+bool offersNoReward(const ErpSteps<AccountRepoImpl::Rewards>& answer) {
+    if (!answer.isSuccess) return false;
+    return !answer.result || answer.result->empty() || answer.result->begin()->second.empty();
+}
+
 } // namespace reception_detail
 
 ReceptionDetailButtons ReceptionDetailButtons::of(const std::optional<SaleOrder>& order) {
@@ -305,13 +311,17 @@ QCoro::Task<void> ReceptionDetailProvider::promotions() {
 
 QCoro::Task<void> ReceptionDetailProvider::getRewards() {
     const LoadSlot::Ticket ticket = promotionsSlot_.begin();
+    bool noReward = false;
     try {
         AccountRepoImpl::Ids none;
-        (void)co_await AccountRepoImpl::instance().getAvailableRewards(saleOrderId_, std::move(none));
+        const ErpSteps<AccountRepoImpl::Rewards> answer =
+            co_await AccountRepoImpl::instance().getAvailableRewards(saleOrderId_, std::move(none));
+        // A failed step has shown its own error.
+        noReward = reception_detail::offersNoReward(answer);
     } catch (const std::exception& error) {
         reception_detail::logFailure("Reward wizard failed: ", error);
     }
-    if (!ticket) co_return;
+    if (!ticket || !noReward) co_return;
     Notifier::error(translate("No_rewards_available_for_this_customer!"));
 }
 

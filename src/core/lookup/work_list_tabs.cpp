@@ -30,7 +30,10 @@ constexpr const char* kEpisodePath = "/preventive-episode-details";
 // Shown as it stands.
 constexpr const char* kNursingTitle = "Nurse IPD (";
 
-Json idOrNull(const std::optional<std::string>& id) { return id ? Json(*id) : Json(); }
+// The practitioner's term; none without a practitioner, so no row is asked for "practitionerId" null.
+void addPractitioner(BaseFilter& filter, const std::optional<std::string>& practitionerId) {
+    if (practitionerId) filter.setFilterAnd("practitionerId", "EQ", Json(*practitionerId));
+}
 
 Json drawerArguments(const Appointment& appointment) {
     Json arguments = Json::object();
@@ -57,7 +60,7 @@ std::optional<std::string> loggedPractitionerId(const AppProvider& app) {
 BaseFilter ipdPatientsFilter(const std::string& dateRange, const std::optional<std::string>& practitionerId) {
     BaseFilter filter;
     filter.setFilterAnd("admissionDate", "BET", Json(dateRange));
-    filter.setFilterAnd("practitionerId", "EQ", HIS_LOCAL::idOrNull(practitionerId));
+    HIS_LOCAL::addPractitioner(filter, practitionerId);
     filter.setSort(false, "admissionDate");
     return filter;
 }
@@ -79,7 +82,7 @@ BaseFilter myOrdersFilter(const std::string& dateRange, const std::string& pract
 
 BaseFilter episodesFilter(const std::optional<std::string>& practitionerId) {
     BaseFilter filter;
-    filter.setFilterAnd("practitionerId", "EQ", HIS_LOCAL::idOrNull(practitionerId));
+    HIS_LOCAL::addPractitioner(filter, practitionerId);
     filter.setSort(false, "dateCreated");
     return filter;
 }

@@ -27,14 +27,14 @@ struct Episode;
 // The logged practitioner's id; none without a practitioner or an id.
 std::optional<std::string> loggedPractitionerId(const AppProvider& app);
 
-// "admissionDate" BET the range, "practitionerId" EQ the practitioner (null without one),
-// newest admission first.
+// "admissionDate" BET the range, "practitionerId" EQ the practitioner (no such term without
+// one), newest admission first.
 BaseFilter ipdPatientsFilter(const std::string& dateRange, const std::optional<std::string>& practitionerId);
 // "status" EQ "PENDING", "dateTime" BET the range; no sort.
 BaseFilter appointmentRequestsFilter(const std::string& dateRange);
 // "creatorUserId" EQ the practitioner, newest first, "dateCreated" BET the range.
 BaseFilter myOrdersFilter(const std::string& dateRange, const std::string& practitionerId);
-// "practitionerId" EQ the practitioner (null without one), newest first; not dated.
+// "practitionerId" EQ the practitioner (no such term without one), newest first; not dated.
 BaseFilter episodesFilter(const std::optional<std::string>& practitionerId);
 
 // A tab a row opens: its title, shown as it stands, and its address.

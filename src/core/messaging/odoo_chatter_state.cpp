@@ -80,7 +80,9 @@ QCoro::Task<void> OdooChatterState::getUserId() {
     try {
         auto partner = co_await OdooRepoImpl::instance().getPartnerIdByUserId(*userId_);
         if (!ticket) co_return;
-        partnerId_ = partner.result.value_or(0);
+        // No answer, or a user without a partner (0): the account is not linked.
+        if (partner.isSuccess && partner.result && *partner.result > 0) partnerId_ = partner.result;
+        emit changed();
     } catch (const std::exception& error) {
         HIS_LOCAL::logFailure("ERP partner read failed: ", error);
     }

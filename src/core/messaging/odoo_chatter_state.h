@@ -45,6 +45,7 @@ public:
     std::vector<MailTracking> trackingsOf(const MailMessage& message) const;
     const std::vector<MailFollower>& followers() const { return followers_; }
     std::optional<std::int64_t> userId() const { return userId_; }
+    // The user's ERP partner; none until it is read, and none for a user the ERP links to none.
     std::optional<std::int64_t> partnerId() const { return partnerId_; }
     // Some follower's partner is the user's partner.
     bool isFollow() const;

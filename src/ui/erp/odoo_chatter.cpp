@@ -137,6 +137,10 @@ void OdooChatter::renderFollowers() {
     followText_->setText(following ? QStringLiteral("Following") : QStringLiteral("Follow"));
     const auto& t = theme::current();
     followText_->setTextColor(following ? t.success : t.accent);
+    // Without an ERP partner there is nobody to follow with.
+    const bool linked = state_.partnerId().has_value();
+    followText_->setEnabled(linked);
+    followText_->setToolTip(linked ? QString() : translate("ERP_account_not_linked"));
 }
 
 QWidget* OdooChatter::dayHeader(const QString& key, QWidget* parent) {

@@ -21,13 +21,13 @@
 #include "core/lab/lab_repo.h"
 #include "core/net/reply_message.h"
 #include "core/store/color_tables.h"
-#include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/lab/lab_result_print.h"
+#include "ui/lab/lab_status_column.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/lab_print_palette.h"
 
@@ -40,10 +40,10 @@ using D = SpecimenDetail;
 
 const QMargins kCardPadding(16, 8, 16, 8);
 
-AppTableColumnMeta statusColumn(bool withLabels) {
+// The parameter lines' status: the name in its colour, without the vocabulary's labels.
+AppTableColumnMeta parameterStatusColumn() {
     AppTableColumnMeta status = recordColumn<D>("status/nameMn", "Status", [](const D& d) { return nested(d.status, &Sample::nameMn); },
                                                 K::status);
-    if (withLabels) status.labels = labStatus();
     status.colors = labOrderStatusColor();
     return status;
 }
@@ -99,7 +99,7 @@ LabConfirmMoreDetailTable::LabConfirmMoreDetailTable(std::string visitId, std::s
         {3, recordColumn<SpecimenDetail>("reference", "Reference_result", &SpecimenDetail::reference)},
         {4, recordColumn<SpecimenDetail>("unit", "Units", &SpecimenDetail::unit)},
         {5, recordColumn<SpecimenDetail>("flag", "Flag", &SpecimenDetail::flag)},
-        {6, HIS_LOCAL::statusColumn(false)},
+        {6, HIS_LOCAL::parameterStatusColumn()},
     };
     table_ = new AppTable(meta_, {}, this);
     table_->setObjectName(QStringLiteral("labConfirmMoreDetailGrid"));
@@ -235,7 +235,7 @@ std::shared_ptr<AppTableMeta> LabPrintDetailTable::tableMeta() {
         return box;
     };
     AppTableColumnMeta ordered = recordColumn<SpecimenDetail>("dateCreated", "Order_date", &SpecimenDetail::dateCreated, EnumTableColumnType::datetime);
-    AppTableColumnMeta status = HIS_LOCAL::statusColumn(true);
+    AppTableColumnMeta status = labLineStatusColumn();
     status.searchObj = "";
     status.searchKey = "statusId";
     meta->columns = {

@@ -10,49 +10,64 @@
 #include "ui/common/app_widgets.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
 
-QString labStatusText(const Type& status) {
-    if (status.id)
-        if (std::optional<QString> label = labStatus().label(QString::fromStdString(*status.id).toUpper().toStdString()))
-            return *label;
-    return capitalizeCode(QString::fromStdString(status.nameMn.value_or(std::string())));
+// The chip of a row's status; no cell for a row without one.
+template <class R> QObject* statusChip(const TableRow& row) {
+    const R* record = row.as<R>();
+    if (!record || !record->status) return nullptr;
+    const QColor colour = labStatusColour(*record->status);
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("labStatusCell"));
+    auto* centred = new QHBoxLayout(cell);
+    centred->setContentsMargins(0, 0, 0, 0);
+    QColor fill = colour.isValid() ? colour : QColor(Qt::transparent);
+    fill.setAlphaF(colour.isValid() ? 0.1 : 0.0);
+    auto* chip = new ColorCard(labStatusText(*record->status), fill,
+                               colour.isValid() ? std::optional<QColor>(colour) : std::nullopt, std::nullopt, cell);
+    centred->addWidget(chip, 0, Qt::AlignCenter);
+    return cell;
 }
 
-QColor labStatusColour(const Type& status) {
-    const std::optional<Argb> colour =
-        colorOfLowered(labOrderStatusColor(), QString::fromStdString(status.nameMn.value_or(std::string())));
+// The column over the status's Mongolian name, with the vocabulary's labels for the header
+// search; the label goes by the id and the colour by the name, so the cell is a chip of its own.
+template <class R, class Status> AppTableColumnMeta statusColumnOf() {
+    AppTableColumnMeta status = recordColumn<R>("status/nameMn", "Status", [](const R& r) { return nested(r.status, &Status::nameMn); },
+                                                EnumTableColumnType::status);
+    status.labels = labStatus();
+    status.colors = labOrderStatusColor();
+    status.cellBuilder = &statusChip<R>;
+    return status;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+QString labStatusText(const std::optional<std::string>& id, const std::optional<std::string>& nameMn) {
+    if (id)
+        if (std::optional<QString> label = labStatus().label(QString::fromStdString(*id).toUpper().toStdString()))
+            return *label;
+    return capitalizeCode(QString::fromStdString(nameMn.value_or(std::string())));
+}
+
+QColor labStatusColour(const std::optional<std::string>& nameMn) {
+    const std::optional<Argb> colour = colorOfLowered(labOrderStatusColor(), QString::fromStdString(nameMn.value_or(std::string())));
     return colour ? QColor::fromRgba(*colour) : QColor();
 }
 
 AppTableColumnMeta labStatusColumn() {
     using S = Specimen;
-    AppTableColumnMeta status = recordColumn<S>("status/nameMn", "Status", [](const S& s) { return nested(s.status, &Type::nameMn); },
-                                                EnumTableColumnType::status);
-    status.labels = labStatus();
-    status.colors = labOrderStatusColor();
+    AppTableColumnMeta status = HIS_LOCAL::statusColumnOf<S, Type>();
     // Held upper-cased, given as the server writes it back: lower-cased.
     status.read = [](const TableRow& row) -> Json {
         const S* s = row.as<S>();
         if (!s || !s->status || !s->status->nameMn) return Json();
         return QString::fromStdString(*s->status->nameMn).toLower().toStdString();
     };
-    // The label goes by the id and the colour by the name: the cell is a chip of its own.
-    status.cellBuilder = [](const TableRow& row) -> QObject* {
-        const S* specimen = row.as<S>();
-        if (!specimen || !specimen->status) return nullptr;
-        const QColor colour = labStatusColour(*specimen->status);
-        auto* cell = new QWidget;
-        cell->setObjectName(QStringLiteral("labStatusCell"));
-        auto* centred = new QHBoxLayout(cell);
-        centred->setContentsMargins(0, 0, 0, 0);
-        QColor fill = colour.isValid() ? colour : QColor(Qt::transparent);
-        fill.setAlphaF(colour.isValid() ? 0.1 : 0.0);
-        auto* chip = new ColorCard(labStatusText(*specimen->status), fill,
-                                   colour.isValid() ? std::optional<QColor>(colour) : std::nullopt, std::nullopt, cell);
-        centred->addWidget(chip, 0, Qt::AlignCenter);
-        return cell;
-    };
     return status;
 }
+
+AppTableColumnMeta labLineStatusColumn() { return HIS_LOCAL::statusColumnOf<SpecimenDetail, Sample>(); }
 
 } // namespace his

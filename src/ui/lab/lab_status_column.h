@@ -1,10 +1,14 @@
 #pragma once
 
-// The status column of the laboratory's specimen grids (the reception's and the result entry's):
-// a status shows as its label in `labStatus`, looked up by the upper-cased status id and in the
-// interface language, in a chip of the colour `labOrderStatusColor` gives its lower-cased
-// Mongolian name (no colour: an uncoloured chip). A status the vocabulary does not know shows its
-// Mongolian name in title case. The column's key is "status/nameMn".
+// The status column of the laboratory's grids (the reception's and the result entry's specimens,
+// the result print list's analysis lines): a status shows as its label in `labStatus`, looked up
+// by the upper-cased status id and in the interface language, in a chip of the colour
+// `labOrderStatusColor` gives its lower-cased Mongolian name (no colour: an uncoloured chip). A
+// status the vocabulary does not know shows its Mongolian name in title case. The column's key
+// is "status/nameMn".
+
+#include <optional>
+#include <string>
 
 #include <QColor>
 #include <QString>
@@ -14,10 +18,14 @@
 
 namespace his {
 
+// Of specimens; of analysis lines (`SpecimenDetail`).
 AppTableColumnMeta labStatusColumn();
+AppTableColumnMeta labLineStatusColumn();
 
 // What the column shows for a status, and in which colour (invalid: none).
-QString labStatusText(const Type& status);
-QColor labStatusColour(const Type& status);
+QString labStatusText(const std::optional<std::string>& id, const std::optional<std::string>& nameMn);
+QColor labStatusColour(const std::optional<std::string>& nameMn);
+template <class Status> QString labStatusText(const Status& status) { return labStatusText(status.id, status.nameMn); }
+template <class Status> QColor labStatusColour(const Status& status) { return labStatusColour(status.nameMn); }
 
 } // namespace his

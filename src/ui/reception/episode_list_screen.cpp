@@ -40,14 +40,13 @@ TableColumns episodeColumns() {
         {0, std::move(number)},
         {10, sized(recordColumn<E>("title", "Title", &E::title), 200)},
         {3, recordColumn<E>("plannedStartDate", "Planned_start_date", &E::plannedStartDate, K::datetime)},
-        // Read from the episode's map, which writes the planned end under "endDateTime" and has no
-        // next encounter: both stay empty unless the map carries them.
-        {4, readOnlyColumn("plannedEndDate", "Planned_end_date", K::datetime)},
+        {4, recordColumn<E>("plannedEndDate", "Planned_end_date", &E::plannedEndDate, K::datetime)},
         {7, std::move(status)},
         {8, sized(recordColumn<E>("practitioner/fullName", "Responsible_practitioner",
                                   [](const E& e) { return e.practitioner ? std::optional(e.practitioner->fullName()) : std::nullopt; }),
                   200)},
-        {9, readOnlyColumn("nextEncounterDate", "Next_encounter_date")},
+        {9, recordColumn<E>("nextEncounterDate", "Next_encounter_date",
+                            [](const E& e) { return e.nextEncounterDate(Clock::now()); }, K::datetime)},
     };
 }
 

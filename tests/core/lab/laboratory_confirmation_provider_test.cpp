@@ -1,6 +1,8 @@
 // The result confirmation holder on the stub: the visit page and the period's lines on the wire,
-// the debounced matrix search, the matrix maps, the marks, the sort and overtaken replies.
+// the debounced matrix search (which stands for every reload), the matrix maps, the marks, the
+// sort and overtaken replies.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,39 @@ TEST_F(LaboratoryConfirmationProviderTest, TheSearchWaitsForTheLastKeystrokeAndM
         timers.advance(std::chrono::milliseconds(500));
         EXPECT_EQ(shownIds(), ids) << text;
     }
+}
+
+// A reload (another page, another period) answers the whole page again: the matrix still shows
+// only what the standing search text matches, while the tiles show every visit.
+TEST_F(LaboratoryConfirmationProviderTest, TheStandingSearchNarrowsEveryReload) {
+    open();
+    state->onChangePage(1);
+    ASSERT_TRUE(test::waitFor([this] { return bodies(kVisits).size() == 2; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(state->shownVisits(), state->visits()) << "no search yet: one list";
+
+    state->search(QStringLiteral("saraa"));
+    timers.advance(std::chrono::milliseconds(500));
+    ASSERT_EQ(shownIds(), (std::vector<std::string>{"v1"}));
+    const std::function<void()> reloads[] = {
+        [this] { state->onChangePage(2); },
+        [this] { state->onChangeDate(DateTime::local(2026, 3, 5), DateTime::local(2026, 3, 6)); },
+    };
+    for (const auto& reload : reloads) {
+        const std::size_t before = bodies(kVisits).size();
+        reload();
+        ASSERT_TRUE(test::waitFor([&] { return bodies(kVisits).size() == before + 1; }, 5000));
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(tileIds(), (std::vector<std::string>{"v1", "v2", "v3"}));
+        EXPECT_EQ(shownIds(), (std::vector<std::string>{"v1"})) << "the search text still stands";
+    }
+    // An emptied text stands too: every visit with a patient.
+    state->search(QString());
+    timers.advance(std::chrono::milliseconds(500));
+    state->onChangePage(0);
+    ASSERT_TRUE(test::waitFor([this] { return bodies(kVisits).size() == 5; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(shownIds(), (std::vector<std::string>{"v1", "v2"}));
 }
 
 TEST_F(LaboratoryConfirmationProviderTest, TheMapsKeepNamesInFirstSeenOrderAndCellsShowTheFirstLine) {

@@ -253,6 +253,32 @@ TEST_F(ReceptionDetailProviderTest, PromotionsReadTheOrderOrOpenTheRewardWizard)
     EXPECT_EQ(holder->revision(), 1);
 }
 
+// A reward wizard that could not be made or searched has shown the ERP's error: no second toast
+// says there is no reward.
+TEST_F(ReceptionDetailProviderTest, AFailedRewardWizardShowsOnlyTheErpError) {
+    struct Case {
+        const char* what;
+        bool wizardFails;
+    } cases[] = {{"the wizard is refused", true}, {"the reward search is refused", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto holder = loaded();
+        toasts.entries.clear();
+        relay->answer("sale.order", "action_open_reward_wizard", R"({"type":"ir.actions.act_window"})");
+        const auto refused = StubReply::json(R"({"message":"x arguments=[Locked] y"})", 500);
+        if (c.wizardFails) {
+            relay->answer("sale.loyalty.reward.wizard", "create", refused);
+        } else {
+            relay->answer("sale.loyalty.reward.wizard", "create", "5");
+            relay->answer("loyalty.reward", "web_search_read", refused);
+        }
+        QCoro::waitFor(holder->promotions());
+        EXPECT_TRUE(waitForReplies());
+        ASSERT_FALSE(relay->bodiesOf("sale.loyalty.reward.wizard").empty());
+        EXPECT_EQ(toastTexts("error"), (std::vector<std::string>{"Locked"}));
+    }
+}
+
 TEST_F(ReceptionDetailProviderTest, DeletingARowAsksForAReasonAndLoadsThePageAgain) {
     auto holder = loaded();
     const auto rows = holder->rows();

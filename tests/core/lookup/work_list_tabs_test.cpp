@@ -150,9 +150,10 @@ TEST_F(WorkListTabsTest, TheStartingFiltersHoldTheirTerms) {
         {"admissions", ipdPatientsFilter(day, std::string("p1")),
          "admissionDate BET " + day + " AND practitionerId EQ p1 #100 sort admissionDate desc"},
         {"admissions without a practitioner", ipdPatientsFilter(day, std::nullopt),
-         "admissionDate BET " + day + " AND practitionerId EQ null #100 sort admissionDate desc"},
+         "admissionDate BET " + day + " #100 sort admissionDate desc"},
         {"requests", appointmentRequestsFilter(day), "status EQ PENDING AND dateTime BET " + day + " #100"},
         {"episodes, not dated", episodesFilter(std::string("p1")), "practitionerId EQ p1 #100 sort dateCreated desc"},
+        {"episodes without a practitioner", episodesFilter(std::nullopt), " #100 sort dateCreated desc"},
     };
     for (const Case& c : cases) EXPECT_EQ(test::filterLine(c.filter.toJson()), c.line) << c.what;
 }

@@ -161,6 +161,29 @@ TEST_F(OdooChatterStateTest, WithoutAPartnerNothingIsSent) {
     EXPECT_TRUE(relay->bodies().empty());
 }
 
+// A stored ERP user whom the ERP links to no partner, or whose read fails, has no partner:
+// following sends nothing (never "partner_ids": [0]).
+TEST_F(OdooChatterStateTest, AUserTheErpLinksToNoPartnerFollowsNothing) {
+    test::SettingsFileWithErpUser settings(7);
+    const std::pair<const char*, test::StubReply> cases[] = {
+        {"no such user", test::StubReply::json("[]")},
+        {"the read fails", test::StubReply::json(R"({"message":"x arguments=[Denied] y"})", 500)},
+    };
+    for (const auto& [what, reply] : cases) {
+        SCOPED_TRACE(what);
+        relay->answer("res.users", "read", reply);
+        const auto state = started();
+        ASSERT_TRUE(test::waitFor([&] { return !relay->bodiesOf("res.users").empty(); }, 5000));
+        ASSERT_TRUE(waitForReplies());
+        EXPECT_EQ(state->partnerId(), std::nullopt);
+        stub->clearRequests();
+        QCoro::waitFor(state->follow());
+        EXPECT_TRUE(waitForReplies());
+        EXPECT_TRUE(relay->bodiesOf("sale.order").empty());
+        stub->clearRequests();
+    }
+}
+
 TEST_F(OdooChatterStateTest, AFailedOrUndecodableSearchShowsTheErrorAndKeepsWhatIsShown) {
     relay->records("mail.followers", R"([{"id":301,"name":"Nurse","partner_id":[9,"Nurse"]}])");
     relay->answer("mail.message", "web_search_read", test::StubReply::json(R"({"message":"x arguments=[Denied] y"})", 500));

@@ -721,6 +721,23 @@ TEST_F(EmrOrderListScreenTest, WithoutAPractitionerOwnOrdersAskNothing) {
     EXPECT_TRUE(stub->requestsTo("POST", "/laboratory/main_order/search").empty());
 }
 
+// Without a signed-in practitioner the admissions and the episodes are asked without a
+// practitioner term, never for "practitionerId" null.
+TEST_F(EmrOrderListScreenTest, WithoutAPractitionerAdmissionsAndEpisodesSendNoPractitionerTerm) {
+    constexpr const char* kEpisodes = "/main/episode/search";
+    stub->on("GET", "/main/practitioner/p1/full", StubReply::json(R"({"message":"gone"})", 404));
+    stub->on("POST", kEpisodes, StubReply::json(R"({"data":[],"totalCount":0})"));
+    open();
+    showTab(1);
+    showTab(2);
+    EXPECT_EQ(sent(kAdmissionSearch),
+              std::vector<std::string>{std::string("admissionDate BET ") + kWorkListDay + " #10 sort admissionDate desc @0"});
+    EXPECT_EQ(sent(kEpisodes), std::vector<std::string>{" #10 sort dateCreated desc @0"});
+    for (const char* path : {kAdmissionSearch, kEpisodes})
+        for (const auto& r : stub->requestsTo("POST", path))
+            EXPECT_EQ(r.body.find("practitionerId"), std::string::npos) << path << ": " << r.body;
+}
+
 TEST_F(EmrOrderListScreenTest, EpisodesAreNotDatedAndADoubleTapOpensOne) {
     test::RecordingTabPort opened;
     constexpr const char* kEpisodes = "/main/episode/search";

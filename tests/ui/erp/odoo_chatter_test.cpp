@@ -1,5 +1,8 @@
 // The chatter panel over the stub relay: what it shows of its state, the follower menu and the
-// follow control, the loading layer, and message bodies that must load and run nothing.
+// follow control (disabled without an ERP partner), the loading layer, and message bodies that
+// must load and run nothing.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -154,6 +157,41 @@ TEST_F(OdooChatterTest, ARowsDeleteUnfollowsItsPartnerAndTheLastOneGoes) {
     test::settle();
     EXPECT_TRUE(waitForReplies());
     EXPECT_TRUE(relay->bodies().empty());
+}
+
+// "Follow" is offered only with the user's ERP partner: without one it is disabled and says why,
+// and a press sends nothing.
+TEST_F(OdooChatterTest, FollowIsDisabledWithoutAnErpPartner) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> user;
+        const char* read;
+        bool linked;
+    } cases[] = {
+        {"a linked user", 7, R"([{"id":7,"partner_id":[44,"Bold"]}])", true},
+        {"no stored ERP user", std::nullopt, "[]", false},
+        {"a user the ERP does not know", 7, "[]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SettingsFileWithErpUser settings(c.user);
+        relay->answer("res.users", "read", c.read);
+        auto* panel = mount();
+        if (c.user) ASSERT_TRUE(test::waitFor([&] { return !relay->bodiesOf("res.users").empty(); }, 5000));
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        auto* follow = child<AppTextButton>(panel, "chatterFollow");
+        EXPECT_EQ(follow->isEnabled(), c.linked);
+        EXPECT_EQ(follow->toolTip(), c.linked ? QString() : translate("ERP_account_not_linked"));
+        if (!c.linked) {
+            stub->clearRequests();
+            QTest::mouseClick(follow, Qt::LeftButton);
+            test::settle();
+            EXPECT_TRUE(waitForReplies());
+            EXPECT_TRUE(relay->bodiesOf("sale.order").empty());
+        }
+        stub->clearRequests();
+    }
 }
 
 TEST_F(OdooChatterTest, TheLoadingLayerStaysUntilTheMessagesAreReadEvenWhenTheyFail) {

@@ -1,12 +1,16 @@
 // The result print list on the stub: the visit grid, the panel's ticks, S / P / Escape, the
 // printed result document, a refused result request, another row, paging, the parameter grid,
-// letters typed into a header search, and a picture of the screen.
+// letters typed into a header search, the lines' status labels, the system print dialog to a PDF
+// file and cancelled, and a picture of the screen.
 #include <memory>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTableView>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +117,30 @@ protected:
         if (focused != panel() && !panel()->isAncestorOf(focused)) panel()->setFocus();
         QTest::keyClick(panel(), key);
         test::settle();
+    }
+    // The status chips of the panel's lines in row order; "" for a line without one.
+    std::vector<QString> lineStatuses() const {
+        AppTable* lines = panel()->table();
+        int section = -1;
+        for (int s = 0; s < lines->model().columnCount(); ++s)
+            if (lines->model().column(s).key == "status/nameMn") section = s;
+        std::vector<QString> out;
+        for (int r = 0; r < lines->model().rowCount(); ++r) {
+            QWidget* cell = lines->view()->indexWidget(lines->model().index(r, section));
+            QLabel* chip = cell ? cell->findChild<QLabel*>() : nullptr;
+            out.push_back(chip ? chip->text() : QString());
+        }
+        return out;
+    }
+    // The system print dialog once it shows; null when none does.
+    static QPrintDialog* printDialog() {
+        QPrintDialog* shown = nullptr;
+        test::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) shown = d;
+            return shown != nullptr;
+        }, 5000);
+        return shown;
     }
     std::vector<Json> resultBodies() const {
         std::vector<Json> out;
@@ -307,6 +335,55 @@ TEST_F(LabPrintTest, LettersTypedIntoAHeaderSearchStayThere) {
     EXPECT_FALSE(panel()->ticks().allTicked());
     EXPECT_TRUE(resultBodies().empty());
     EXPECT_TRUE(toasts.entries.empty()) << "no print was asked";
+}
+
+// The lines' status shows the vocabulary's label, found by the status id; a status it does not
+// know shows its Mongolian name in title case, and a line without one shows none.
+TEST_F(LabPrintTest, TheLinesStatusShowsTheVocabularysLabel) {
+    stub->on("GET", "/laboratory/visits/analyzes/v2", StubReply::json(R"({"data":[
+      {"id":"b1","status":{"id":"$confirmed"}},{"id":"b2","status":{"id":"$other","nameMn":"шинэ төлөв"}},{"id":"b3"}]})"));
+    openVisit(0, 3);
+    EXPECT_EQ(lineStatuses(), (std::vector<QString>{translate("Confirmed"), translate("Analyzed"), translate("Confirmed")}));
+    openVisit(1, 3);
+    EXPECT_EQ(lineStatuses(), (std::vector<QString>{translate("Confirmed"), QStringLiteral("Шинэ Төлөв"), QString()}));
+}
+
+// The system print dialog, told to print to a PDF file: the document is written there, the busy
+// state ends and the print button answers again; a cancelled dialog ends the busy state too and
+// says so.
+TEST_F(LabPrintTest, ThePrintDialogWritesThePdfFileItWasToldAndACancelEndsTheJob) {
+    print::installPrintService(nullptr);
+    stub->on("POST", kResult, StubReply::json(kResultReply));
+    openVisit(0, 3);
+    press(Qt::Key_S);
+    const QString path = jobs.filePath(QStringLiteral("result.pdf"));
+    press(Qt::Key_P);
+    QPrintDialog* dialog = printDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(printers && file);
+    printers->setCurrentIndex(printers->count() - 1);  // "Print to File (PDF)", the last entry
+    file->setText(path);
+    dialog->accept();
+    ASSERT_TRUE(test::waitFor([&] { return !panel()->isPrinting(); }, 5000)) << "the job never ended";
+    EXPECT_FALSE(panel()->isLoading());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "no file where the dialog was told";
+    const QString text = test::PdfFile(written.readAll()).text(1);
+    EXPECT_TRUE(test::holds(text, translate("Order_id") + QStringLiteral(" S00077"))) << text.toStdString();
+    EXPECT_TRUE(toasts.entries.empty());
+
+    QTest::mouseClick(panel()->printButton(), Qt::LeftButton);
+    dialog = printDialog();
+    ASSERT_NE(dialog, nullptr) << "the print button answers again";
+    EXPECT_EQ(resultBodies().size(), 2u);
+    dialog->reject();
+    ASSERT_TRUE(test::waitFor([&] { return !panel()->isPrinting(); }, 5000)) << "the cancelled job never ended";
+    EXPECT_FALSE(panel()->isLoading());
+    ASSERT_EQ(toasts.entries.size(), 1u);
+    EXPECT_EQ(toasts.entries[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(toasts.entries[0].description, translate("Print_cancelled"));
 }
 
 TEST_F(LabPrintTest, APictureOfTheScreen) {

@@ -1,5 +1,5 @@
 // The episode list on the stub: its first search and page size (ten unless stored settings say
-// otherwise), the cells the episode's map gives, a chosen day that leaves the search alone, and a
+// otherwise), the cells the episode gives (its planned dates, its next visit), a chosen day that leaves the search alone, and a
 // double tap that opens the episode's tab once.
 #include <memory>
 
@@ -36,8 +36,10 @@ protected:
         stub->on("POST", kEpisodes, StubReply::json(R"({"data":[
             {"id":"e1","voided":false,"title":"Diabetes care","status":"IN_PROGRESS",
              "plannedStartDate":"2026-03-01T09:00:00","plannedEndDate":"2026-06-01T09:00:00",
-             "patient":{"id":"p1","firstName":"Bat","lastName":"Dorj"},"practitioner":{"id":"d1","firstName":"Saran","lastName":"Bold"}},
-            {"id":"e2","voided":false,"title":"Follow-up","status":"PLANNED"}
+             "patient":{"id":"p1","firstName":"Bat","lastName":"Dorj"},"practitioner":{"id":"d1","firstName":"Saran","lastName":"Bold"},
+             "visits":[{"id":"v1","visitDate":"2026-03-01T09:00:00"},{"id":"v2","visitDate":"2026-03-20T09:00:00"},
+                       {"id":"v3","visitDate":"2026-03-04T14:00:00"}]},
+            {"id":"e2","voided":false,"title":"Follow-up","status":"PLANNED","visits":[{"id":"v4","visitDate":"2026-02-01T09:00:00"}]}
           ],"totalCount":12,"totalPage":2})"));
         tabs.makeActive();
     }
@@ -102,9 +104,12 @@ TEST_F(EpisodeListScreenTest, TheFirstPageIsTheTenNewestEpisodes) {
     EXPECT_EQ(text("e1", "title"), "Diabetes care");
     EXPECT_EQ(text("e1", "plannedStartDate"), "2026-03-01 09:00");
     EXPECT_EQ(text("e1", "practitioner/fullName"), "Saran Bold");
-    // The episode's map writes the planned end under another key and has no next encounter.
-    EXPECT_EQ(text("e1", "plannedEndDate"), "");
-    EXPECT_EQ(text("e1", "nextEncounterDate"), "");
+    // The planned end as the episode holds it; the next encounter is its soonest visit still to
+    // come (none when every visit is past).
+    EXPECT_EQ(text("e1", "plannedEndDate"), "2026-06-01 09:00");
+    EXPECT_EQ(text("e2", "plannedEndDate"), "");
+    EXPECT_EQ(text("e1", "nextEncounterDate"), "2026-03-04 14:00");
+    EXPECT_EQ(text("e2", "nextEncounterDate"), "");
 
     // Another day is kept and shown; the grid asks nothing new.
     screen->calendar()->stepForward();

@@ -15,9 +15,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimer>
 
 #include <QCoroSignal>
 
+#include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/store/translator.h"
 
@@ -35,6 +38,22 @@ struct LoadedPdf {
     }
     bool ok() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
 };
+
+// The dialog's result once it closes; Rejected when it is destroyed first. A relay in the frame
+// hears the dialog, so the wait ends whatever becomes of the dialog.
+QCoro::Task<int> closedWith(QPointer<QDialog> dialog) {
+    if (!dialog) co_return QDialog::Rejected;
+    QTimer relay;
+    relay.setSingleShot(true);
+    int code = QDialog::Rejected;
+    QObject::connect(dialog.data(), &QDialog::finished, &relay, [&relay, &code](int result) {
+        code = result;
+        relay.start(0);
+    });
+    QObject::connect(dialog.data(), &QObject::destroyed, &relay, [&relay] { relay.start(0); });
+    co_await qCoro(&relay, &QTimer::timeout);
+    co_return code;
+}
 
 } // namespace print_detail
 
@@ -73,6 +92,20 @@ bool renderOnto(QPrinter& printer, print_detail::LoadedPdf& loaded) {
     return painter.end();
 }
 
+// The dialog chose a PDF file rather than a printer.
+bool toPdfFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// The document itself goes into the file, as it was made; a file that cannot be written fails
+// the job and says why in the log.
+PrintStatus writeFile(const QString& path, const QByteArray& pdf) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size() && file.commit()) return PrintStatus::printed;
+    diag::printError("PDF file not written: " + path.toStdString() + ": " + file.errorString().toStdString());
+    return PrintStatus::failed;
+}
+
 void tellPrinterMissing(const QString& name) {
     QStringList messages;
     messages << name;
@@ -95,11 +128,13 @@ QCoro::Task<PrintStatus> SystemPrintService::print(PrintJob job) {
         printer->setFullPage(true);
         printer->setPageLayout(HIS_LOCAL::pageLayoutOf(loaded->document, 0));
     }
+    // Deleted once its result is in: deleted on close, it would take the queued result with it.
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int code = co_await print_detail::closedWith(dialog.data());
+    delete dialog.data();
     if (code != QDialog::Accepted) co_return PrintStatus::cancelled;
+    if (HIS_LOCAL::toPdfFile(*printer)) co_return HIS_LOCAL::writeFile(printer->outputFileName(), job.pdf);
     co_return HIS_LOCAL::renderOnto(*printer, *loaded) ? PrintStatus::printed : PrintStatus::failed;
 }
 

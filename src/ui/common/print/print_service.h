@@ -39,7 +39,9 @@ public:
 };
 
 // The system print dialog, opened on the paper of the document's first page, or the named
-// printer without a dialog; the pages keep the document's own sizes whatever paper is chosen.
+// printer without a dialog; the pages keep the document's own sizes whatever paper is chosen. A
+// PDF file chosen in the dialog receives the document as it was made. Closing the dialog in any
+// way ends the job (cancelled).
 class SystemPrintService final : public PrintService {
 public:
     QCoro::Task<PrintStatus> print(PrintJob job) override;
