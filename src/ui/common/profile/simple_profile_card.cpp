@@ -14,6 +14,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/profile/blood_group_dialog.h"
