@@ -215,6 +215,29 @@ TEST_F(OeProgressNoteTest, WithAutoSaveScrollingAwaySavesOnlyWhatChanged) {
     EXPECT_EQ(posted()[1]["data"], (Json{{notePath(0), "Stable"}}));
 }
 
+TEST_F(OeProgressNoteTest, WithAutoSaveALoadedNoteIsSavedOnlyOnceItChanged) {
+    stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
+    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    OeProgressNote* view = mount({Json{{notePath(0), "Stable"}, {"creatorUserId", "u"}}, DialogType::create}, true);
+    const auto away = [&] {
+        area->verticalScrollBar()->setValue(view->height() + 50);
+        test::settle();
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        area->verticalScrollBar()->setValue(0);
+        test::settle();
+    };
+    away();
+    EXPECT_TRUE(posted().empty()) << "the loaded note is what was saved";
+    HIS_LOCAL::editorOf(view->lines()[0])->moveCursor(QTextCursor::End);
+    QTest::keyClicks(HIS_LOCAL::editorOf(view->lines()[0]), ", walks");
+    away();
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0]["data"], (Json{{notePath(0), "Stable, walks"}}));
+    away();
+    EXPECT_EQ(posted().size(), 1u) << "saved";
+}
+
 TEST_F(OeProgressNoteTest, WithoutTheNotePathTheNoteShowsAnErrorAndNeverSaves) {
     useNoteKey(false);
     Translator::instance().install("en", {{"Progress_note_key_missing", "Not configured"}});
