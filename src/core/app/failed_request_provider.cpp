@@ -125,9 +125,26 @@ QCoro::Task<bool> FailedRequestProvider::removeRequest(std::string id) {
     co_return listed;
 }
 
-void FailedRequestProvider::dropIfSent(const std::string& id) {
-    if (id.empty() || HiveQorImpl::getData(HiveQorImpl::kFailedRequests, id)) return;
-    if (drop(id)) emit changed();
+void FailedRequestProvider::reread(const std::string& id) {
+    if (id.empty()) return;
+    const std::optional<Json> stored = HiveQorImpl::getData(HiveQorImpl::kFailedRequests, id);
+    if (!stored) {
+        if (drop(id)) emit changed();
+        return;
+    }
+    for (auto& group : groups_)
+        for (auto& request : group.requests) {
+            if (request.id != id) continue;
+            try {
+                FailedRequest kept = FailedRequest::fromJson(*stored);
+                if (kept.toJson() == request.toJson()) return;
+                request = std::move(kept);
+            } catch (const std::exception&) {
+                return;  // listed as it was read
+            }
+            emit changed();
+            return;
+        }
 }
 
 Json FailedRequestProvider::registrationDraft(const FailedRequest& request) {

@@ -57,8 +57,10 @@ public:
     // Asks, then deletes the request (or the unreadable entry) from the list and the box.
     QCoro::Task<bool> removeRequest(std::string id);
     // After a stored registration was opened in the registration form: it leaves the list when
-    // it is no longer in the box (the form registered it).
-    void dropIfSent(const std::string& id);
+    // it is no longer in the box (the form registered it), else the list shows what the box holds
+    // (the form's registration, kept again over it when it failed offline). Notifies only when
+    // the list changed.
+    void reread(const std::string& id);
 
     // The request's body as the registration form starts from: without the keys the form
     // builds itself (names, addresses, contacts).

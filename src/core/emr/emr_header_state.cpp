@@ -22,7 +22,8 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-Visit statusChange(const std::string& status, std::int64_t seconds) {
+// A hold or a resume; the duration only when one was counted or stored.
+Visit statusChange(const std::string& status, std::optional<std::int64_t> seconds) {
     return Visit::partial("", {.status = status, .practitionerId = loggedUserPractitionerId(), .duration = seconds});
 }
 
@@ -100,7 +101,7 @@ QCoro::Task<bool> EmrHeaderState::updateEncounterStatus(VisitStatus status) {
     if (!record_ || record_->visitId().empty()) co_return false;
     const LoadSlot::Ticket ticket = statusSlot_.begin();
     const std::string visitId = record_->visitId();
-    Visit body = HIS_LOCAL::statusChange(toWireString(status), record_->durationSeconds().value_or(0));
+    Visit body = HIS_LOCAL::statusChange(toWireString(status), record_->durationSeconds());
     const bool changedVisit = co_await sendVisitChange(ticket, visitId, std::move(body));
     if (!changedVisit || !ticket) co_return false;
     ++counterVersion_;

@@ -15,6 +15,20 @@ namespace his {
 
 Q_LOGGING_CATEGORY(handBuiltTemplateLog, "his.templates.handbuilt", QtWarningMsg)
 
+namespace {
+namespace HIS_LOCAL {
+
+// The coroutines log through plain functions: a logging macro in a coroutine's body puts its
+// file-local category into the frame.
+void logUnchanged() { qCDebug(handBuiltTemplateLog) << "No changes to save"; }
+void logSaved(const std::string& templateId) {
+    qCDebug(handBuiltTemplateLog).noquote() << "Saved" << QString::fromStdString(templateId);
+}
+void logSaveFailed(const char* what) { qCWarning(handBuiltTemplateLog).noquote() << "ERROR: save" << what; }
+
+} // namespace HIS_LOCAL
+} // namespace
+
 OeTemplateState::OeTemplateState(OeTemplateView& view, OeTemplateSetup setup, QObject* parent)
     : QObject(parent), view_(view), setup_(std::move(setup)) {
     getLocalConfig();
@@ -32,13 +46,16 @@ void OeTemplateState::onLeftView() {
     if (!isSaving_ && autoSave_) (void)autoSaveTemplate();
 }
 
+void OeTemplateState::loaded(const Json& values) { lastSaved_ = values; }
+
 QCoro::Task<void> OeTemplateState::autoSaveTemplate() {
     if (!view_.isStillShown() || setup_.dialogType == DialogType::view) co_return;
     const Json values = setup_.getValues ? setup_.getValues() : Json::object();
     if (!values.is_object() || values.empty()) co_return;
     const OeTemplateSurroundings around = view_.surroundings();
-    if (around.lastSaved && ValueMap::sameEntries(values, *around.lastSaved)) {
-        qCDebug(handBuiltTemplateLog) << "No changes to save";
+    if ((around.lastSaved && ValueMap::sameEntries(values, *around.lastSaved)) ||
+        (lastSaved_ && ValueMap::sameEntries(values, *lastSaved_))) {
+        HIS_LOCAL::logUnchanged();
         co_return;
     }
     co_await save();
@@ -67,10 +84,11 @@ QCoro::Task<void> OeTemplateState::save() {
         if (!ticket) co_return;
         if (view_.isStillShown()) {
             if (reply.isSuccess) {
+                lastSaved_ = values;
                 const OeTemplateSurroundings now = view_.surroundings();
                 if (now.defaults && now.defaults->onTemplateSaved) now.defaults->onTemplateSaved(setup_.templateId, values);
                 if (!ticket) co_return;
-                qCDebug(handBuiltTemplateLog).noquote() << "Saved" << QString::fromStdString(setup_.templateId);
+                HIS_LOCAL::logSaved(setup_.templateId);
                 if (setup_.onSaved) setup_.onSaved();
                 if (!ticket) co_return;
                 Notifier::success(translate("Successfully"));
@@ -79,7 +97,7 @@ QCoro::Task<void> OeTemplateState::save() {
             }
         }
     } catch (const std::exception& e) {
-        qCWarning(handBuiltTemplateLog).noquote() << "ERROR: save" << e.what();
+        HIS_LOCAL::logSaveFailed(e.what());
         if (!ticket) co_return;
     }
     isSaving_ = false;

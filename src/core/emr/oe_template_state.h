@@ -5,6 +5,7 @@
 // the screen while something changed since the map last loaded or saved.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QCoroTask>
@@ -68,8 +69,12 @@ public:
     void getLocalConfig();
     // The visible fraction fell to 0: logs it and, when idle with auto-save on, auto-saves.
     void onLeftView();
-    // Saves when the map is not empty and differs from the one last loaded or saved; nothing in
-    // view mode or once the frame is going. Never throws.
+    // The template's content took a stored map (the visit's saved fill): the map it holds now
+    // is what was last saved.
+    void loaded(const Json& values);
+    // Saves when the map is not empty and differs from the one last loaded or saved (here, or
+    // as the record around it remembers); nothing in view mode or once the frame is going.
+    // Never throws.
     QCoro::Task<void> autoSaveTemplate();
     // Validates and posts the map for the visit of the default-templates context; without a
     // visit id nothing is sent and an error toast says so. Never throws.
@@ -83,6 +88,7 @@ private:
     OeTemplateSetup setup_;
     bool isSaving_ = false;
     bool autoSave_ = false;
+    std::optional<Json> lastSaved_;  // loaded or saved here
     LoadSlot saveSlot_{this};
 };
 

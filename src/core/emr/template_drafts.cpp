@@ -17,6 +17,7 @@
 #include "core/templates/report_repo.h"
 #include "core/templates/template_bodies.h"
 #include "core/templates/template_records.h"
+#include "core/templates/value_map.h"
 
 namespace his {
 namespace {
@@ -85,6 +86,26 @@ QString offerMessage(const std::vector<TemplateDraft>& drafts) {
 
 void keptToast() { Notifier::warning(translate("Template_entries_kept")); }
 
+// The drafts still in the cache box move to the kept box; one kept there since is newer and
+// stays. A draft whose copy could not be written stays where it was.
+void adoptCachedDrafts() {
+    for (const Json& entry : HiveQorImpl::getListData(TemplateDrafts::kCacheBox)) {
+        const std::optional<TemplateDraft> draft = TemplateDraft::fromJson(entry);
+        if (!draft) continue;
+        const std::string key = draft->key();
+        if (!HiveQorImpl::getData(TemplateDrafts::kBox, key) && !HiveQorImpl::setData(TemplateDrafts::kBox, draft->toJson()))
+            continue;
+        HiveQorImpl::deleteData(TemplateDrafts::kCacheBox, key);
+    }
+}
+
+// Whether the visit's current fill of the draft's template holds what the draft would send.
+QCoro::Task<bool> alreadyStored(TemplateDraft draft) {
+    if (draft.kind != TemplateDraftKind::composition) co_return false;
+    const auto reply = co_await EncounterRepoImpl::instance().getCurrentFill(draft.templateId, draft.visitId);
+    co_return reply.isSuccess && reply.result && ValueMap::sendsTheSame(reply.result->values, draft.values);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -135,12 +156,14 @@ bool hasTemplateEntries(const Json& values) {
 namespace TemplateDrafts {
 
 void keep(const TemplateDraft& draft) {
+    HIS_LOCAL::adoptCachedDrafts();
     TemplateDraft stamped = draft;
     if (!stamped.keptAt) stamped.keptAt = Clock::now();
     HiveQorImpl::setData(kBox, stamped.toJson());
 }
 
 std::vector<TemplateDraft> keptFor(const std::string& visitId) {
+    HIS_LOCAL::adoptCachedDrafts();
     std::vector<TemplateDraft> drafts;
     for (const Json& entry : HiveQorImpl::getListData(kBox))
         if (auto draft = TemplateDraft::fromJson(entry); draft && draft->visitId == visitId) drafts.push_back(std::move(*draft));
@@ -148,6 +171,7 @@ std::vector<TemplateDraft> keptFor(const std::string& visitId) {
 }
 
 void forget(const TemplateDraft& draft) {
+    HIS_LOCAL::adoptCachedDrafts();
     const std::string key = draft.key();
     const std::optional<Json> stored = HiveQorImpl::getData(kBox, key);
     if (!stored) return;
@@ -199,6 +223,17 @@ QCoro::Task<std::vector<TemplateDraft>> offerKept(std::string visitId) {
     std::vector<TemplateDraft> drafts;
     try {
         drafts = HIS_LOCAL::takeOfferable(visitId);
+        std::vector<TemplateDraft> unsaved;
+        for (const TemplateDraft& draft : drafts) {
+            const bool stored = co_await HIS_LOCAL::alreadyStored(draft);
+            if (!stored) {
+                unsaved.push_back(draft);
+                continue;
+            }
+            forget(draft);
+            HIS_LOCAL::busyKeys().erase(draft.key());
+        }
+        drafts = std::move(unsaved);
         if (drafts.empty()) co_return taken;
         const QString title = translate("Kept_template_entries");
         const QString message = HIS_LOCAL::offerMessage(drafts);

@@ -3,7 +3,8 @@
 // What a record's template panel had entered and not saved when it went away (its tab closed,
 // its record screen gone). With auto-save it is saved as leaving the view saves it; when that
 // cannot be done (no network, a refused save, a save of the form still under way) it is kept in
-// the local record store and offered again when the record of the same visit opens.
+// the local record store, beside the offline queue (clearing the cache leaves it), and offered
+// again when the record of the same visit opens.
 
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/base/date_time.h"
 #include "core/base/json.h"
+#include "core/store/hive_qor_impl.h"
 
 namespace his {
 
@@ -44,7 +46,10 @@ bool hasTemplateEntries(const Json& values);
 
 namespace TemplateDrafts {
 
-inline constexpr std::string_view kBox = "templateDrafts";
+inline constexpr std::string_view kBox = HiveQorImpl::kTemplateDrafts;
+// Where drafts were kept before: a cache box, which clearing the cache empties. What it still
+// holds is moved into kBox when drafts are next kept, read or forgotten.
+inline constexpr std::string_view kCacheBox = "templateDrafts";
 
 // Writes the draft into the local record store over the one of the same visit and template.
 void keep(const TemplateDraft& draft);
@@ -64,8 +69,10 @@ QCoro::Task<bool> send(TemplateDraft draft);
 QCoro::Task<bool> saveOrKeep(TemplateDraft draft);
 // Offers the visit's kept drafts with a confirmation naming their templates: yes sends them
 // (each leaves the store once taken; a refused one stays and a toast tells it), no drops them,
-// no answer keeps them for the next opening. Drafts being sent or offered elsewhere are left
-// out. Answers the drafts the server took. Never throws.
+// no answer keeps them for the next opening. A composition the visit already holds as its
+// template's current fill (the form's own save reached the server as its panel went away) is
+// dropped without an offer. Drafts being sent or offered elsewhere are left out. Answers the
+// drafts the server took. Never throws.
 QCoro::Task<std::vector<TemplateDraft>> offerKept(std::string visitId);
 
 } // namespace TemplateDrafts

@@ -296,6 +296,7 @@ QCoro::Task<void> FormTemplateDialogProvider::getResult() {
 void FormTemplateDialogProvider::resultRead(std::optional<Json> fill) {
     if (fill) {
         values_ = updateValuesAndClusterCount(*fill);
+        visibilityCheckAllItems();
         if (setup_.onResultLoaded && !nodeByAbv_.empty() && !values_.empty()) {
             const QPointer<FormTemplateDialogProvider> self(this);
             setup_.onResultLoaded(filledTemplate());
@@ -709,6 +710,7 @@ QCoro::Task<void> FormTemplateDialogProvider::printPdf() {
 void FormTemplateDialogProvider::clear() {
     ++refreshKey_;
     values_ = Json::object();
+    visibilityCheckAllItems();
     hasChangeValues();
     emit changed();
 }
@@ -721,6 +723,7 @@ void FormTemplateDialogProvider::onChangeLibrary(const std::optional<TemplateLib
         if (!parsed.ok() || !parsed.value.is_object()) return;
         values_ = updateValuesAndClusterCount(parsed.value);
     }
+    visibilityCheckAllItems();
     // The inputs show what they were built with: they are built again.
     ++refreshKey_;
     emit changed();

@@ -172,6 +172,8 @@ public:
     void onOrdinalValueChanged(const std::string& path, const std::string& code, const TemplateInput& input);
     void updateOrdinalTotal(const std::string& path);
     void hasChangeValues();
+    // Runs the show-if rules over the values: after a choice, a tick and every load of a map
+    // (the saved fill, a library entry, a clear). Notifies when a node's visibility changed.
     void visibilityCheckAllItems();
     // The map to send.
     Json getValues() const;
@@ -209,8 +211,9 @@ public:
     QCoro::Task<void> printPdf();
     // Empties the map and rebuilds the fields; attachments and drawings stay.
     void clear();
-    // The map of a library entry's data, or an empty map without an entry; the fields are built
-    // again. An entry whose data is not a JSON map changes nothing.
+    // The map of a library entry's data, or an empty map without an entry; the show-if rules
+    // run over it and the fields are built again. An entry whose data is not a JSON map changes
+    // nothing.
     void onChangeLibrary(const std::optional<TemplateLibrary>& entry);
 
 signals:

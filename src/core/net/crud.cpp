@@ -343,12 +343,13 @@ void settleError(CrudCall& call) {
     if (call.unauthorised) crud_context::clearLogin();
 }
 
-// A marked write that failed because the workstation has no network waits for a resend.
-void queueOfflineWrite(const std::string& method, const QUrl& url, const RequestBody& body,
-                       int status) {
+// A marked write that failed because the workstation has no network waits for a resend; the
+// replay of a queued write stands in for its entry.
+void queueOfflineWrite(const std::string& method, const QUrl& url, const RequestBody& body, int status,
+                       const std::optional<std::string>& queuedAs) {
     if (status <= 500 || !crud_context::workstationOffline()) return;
     if (const auto* json = std::get_if<Json>(&body); json && json->is_object())
-        CrudHelper::saveFailedRequest(method, url, *json);
+        CrudHelper::saveFailedRequest(method, url, *json, queuedAs);
 }
 
 // The parsed reply when it is an object, else null.
@@ -418,7 +419,7 @@ Json pageOf(Json parsed) {
 // the text.
 CrudAnswer settleCall(CrudCall& call, const std::string& method, const QUrl& url, const RequestBody& body,
                       const std::optional<std::string>& box, bool wantValue, bool wantParsed,
-                      const QElapsedTimer& stopwatch) {
+                      const QElapsedTimer& stopwatch, const std::optional<std::string>& queuedAs = {}) {
     std::shared_ptr<const ParsedReply> parsed;
     if (wantParsed) parsed = parseReplyFast(call);
     if (parsed) {
@@ -430,7 +431,7 @@ CrudAnswer settleCall(CrudCall& call, const std::string& method, const QUrl& url
     }
     if (box) answerFromBox(call, method, url, *box);
     settleError(call);
-    queueOfflineWrite(method, url, body, call.status);
+    queueOfflineWrite(method, url, body, call.status, queuedAs);
     logCall(method, url, call, stopwatch);
 
     CrudAnswer done;
@@ -444,7 +445,7 @@ CrudAnswer settleCall(CrudCall& call, const std::string& method, const QUrl& url
 QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
                                  std::optional<std::string> box, bool withAuth, bool wantValue,
                                  std::optional<std::chrono::milliseconds> timeLimit = {},
-                                 bool wantParsed = false) {
+                                 bool wantParsed = false, std::optional<std::string> queuedAs = {}) {
     QElapsedTimer stopwatch;
     stopwatch.start();
     HeaderList headers = sessionHeaders(url, withAuth);
@@ -454,7 +455,7 @@ QCoro::Task<CrudAnswer> baseCall(std::string method, QUrl url, RequestBody body,
     if (!call.kind)
         call = co_await exchange(method, url, std::move(headers), std::move(payload),
                                  timeLimit.value_or(crudTimeLimits().request), deadlineOf(timeLimit));
-    co_return settleCall(call, method, url, body, box, wantValue, wantParsed, stopwatch);
+    co_return settleCall(call, method, url, body, box, wantValue, wantParsed, stopwatch, queuedAs);
 }
 
 // The page of a settled call, joined when asked: the parsed reply's, or the tree road's.
@@ -522,11 +523,12 @@ QCoro::Task<ResponseHelper<Json>> Crud::requestObject(std::string method, QUrl u
                                                       std::optional<Json> body,
                                                       std::optional<std::string> box, bool withAuth,
                                                       bool wantObject,
-                                                      std::optional<std::chrono::milliseconds> timeLimit) {
+                                                      std::optional<std::chrono::milliseconds> timeLimit,
+                                                      std::optional<std::string> queuedAs) {
     RequestBody sent;
     if (body) sent = std::move(*body);
-    CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent),
-                                        std::move(box), withAuth, wantObject, timeLimit);
+    CrudAnswer base = co_await baseCall(std::move(method), std::move(url), std::move(sent), std::move(box), withAuth,
+                                        wantObject, timeLimit, false, std::move(queuedAs));
     ResponseHelper<Json> out(base.answer.takeMeta());
     if (!out.isSuccess || !wantObject || !out.body || out.body->empty()) co_return out;
     if (base.value.is_discarded()) {

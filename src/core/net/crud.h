@@ -90,12 +90,13 @@ public:
     static CrudSizeLimits sizeLimits();
 
     // Untyped cores of request and requestSearch: the (joined) JSON object to read.
-    // A time limit of none is the pipeline's request limit.
+    // A time limit of none is the pipeline's request limit; `queuedAs` as in RequestHelper.
     static QCoro::Task<ResponseHelper<Json>> requestObject(std::string method, QUrl url,
                                                            std::optional<Json> body,
                                                            std::optional<std::string> box,
                                                            bool withAuth, bool wantObject,
-                                                           std::optional<std::chrono::milliseconds> timeLimit = {});
+                                                           std::optional<std::chrono::milliseconds> timeLimit = {},
+                                                           std::optional<std::string> queuedAs = {});
     static QCoro::Task<ResponseHelper<Json>> requestPage(std::string method, QUrl url,
                                                          std::optional<Json> body,
                                                          std::optional<std::string> box,
@@ -114,7 +115,8 @@ public:
 
 template <class T> QCoro::Task<ResponseHelper<T>> Crud::request(RequestHelper<T> d) {
     const bool wantObject = static_cast<bool>(d.mapper);
-    auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit);
+    auto raw = co_await requestObject(d.method, d.url, d.body, d.hiveBoxName, d.withAuth, wantObject, d.timeLimit,
+                                      d.queuedAs);
     ResponseHelper<T> out(raw.takeMeta());
     if (raw.result && d.mapper) {
         try {

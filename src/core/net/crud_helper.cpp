@@ -368,13 +368,15 @@ QCoro::Task<std::shared_ptr<JoinedPage>> CrudHelper::getEntityMap(std::shared_pt
     co_return page;
 }
 
-void CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body) {
+void CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body,
+                                   const std::optional<std::string>& replaces) {
     if (!body.is_object()) return;
     const auto marker = body.find("requestType");
     if (marker == body.end() || !marker->is_string()) return;
     const auto type = requestTypeFromString(marker->get<std::string>());
     if (!type) return;
-    const auto record = FailedRequest::create(method, url, body, *type);
+    FailedRequest record = FailedRequest::create(method, url, body, *type);
+    if (replaces && !replaces->empty()) record.id = *replaces;
     try {
         crud_context::storeInBox("failedRequests", record.toJson());
     } catch (const std::exception& e) {

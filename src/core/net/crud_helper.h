@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QCoroTask>
@@ -26,8 +27,10 @@ public:
     // for the whole page, and the page's JSON form (toJson) is what the tree join gives.
     static QCoro::Task<std::shared_ptr<JoinedPage>> getEntityMap(std::shared_ptr<JoinedPage> page);
 
-    // Keeps a marked write ("requestType") in the "failedRequests" box for a later resend.
-    static void saveFailedRequest(const std::string& method, const QUrl& url, const Json& body);
+    // Keeps a marked write ("requestType") in the "failedRequests" box for a later resend; the
+    // replay of a queued write (`replaces`: its entry's id) is kept over that entry.
+    static void saveFailedRequest(const std::string& method, const QUrl& url, const Json& body,
+                                  const std::optional<std::string>& replaces = {});
 };
 
 } // namespace his

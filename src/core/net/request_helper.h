@@ -34,6 +34,9 @@ template <class T = NoResult> struct RequestHelper {
     bool withAuth = true;
     // How long the call may go without any transfer; none: the pipeline's limit.
     std::optional<std::chrono::milliseconds> timeLimit;
+    // The failed-request entry this write replays: kept again when it fails offline, it stands
+    // in for that entry instead of joining the queue beside it.
+    std::optional<std::string> queuedAs;
 };
 
 // A page of records.

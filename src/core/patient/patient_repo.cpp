@@ -36,8 +36,11 @@ PatientRepoImpl::One<bool> PatientRepoImpl::checkPatientEMD(std::string national
     auto d = PatientRequests::checkPatientEMD(HIS_LOCAL::fitsOneSegment(nationalityId) ? nationalityId : std::string());
     return send(RequestHelper<bool>{d.method, d.url, d.body, {}, d.hiveBoxName, d.withAuth});
 }
-PatientRepoImpl::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient& body) {
-    return send(PatientRequests::createPatient(body));
+PatientRepoImpl::One<Patient> PatientRepoImpl::createPatient(const CreateBodyPatient& body,
+                                                             std::optional<std::string> queuedAs) {
+    auto d = PatientRequests::createPatient(body);
+    d.queuedAs = std::move(queuedAs);
+    return send(std::move(d));
 }
 PatientRepoImpl::One<Patient> PatientRepoImpl::inactivePatient(std::string id) { return send(PatientRequests::inactivePatient(id)); }
 PatientRepoImpl::One<Patient> PatientRepoImpl::activePatient(std::string id) { return send(PatientRequests::activePatient(id)); }

@@ -35,7 +35,8 @@ public:
     // No result: callers read the reply body as "true"/"false". A number holding "/", "?", "#" or a
     // control character is not sent; the call fails as one with an unusable address.
     One<bool> checkPatientEMD(std::string nationalityId);
-    One<Patient> createPatient(const CreateBodyPatient& body);
+    // `queuedAs`: the offline queue's entry the registration replays (RequestHelper::queuedAs).
+    One<Patient> createPatient(const CreateBodyPatient& body, std::optional<std::string> queuedAs = std::nullopt);
     One<Patient> inactivePatient(std::string id);
     One<Patient> activePatient(std::string id);
     static constexpr Sends<Call<Patient>(std::string, const UpdateBodyPatient&)> updatePatient{

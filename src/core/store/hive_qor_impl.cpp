@@ -49,7 +49,7 @@ HiveState& hiveState() {
     return s;
 }
 
-bool hiveIsQueue(std::string_view box) { return box == HiveQorImpl::kFailedRequests; }
+bool hiveIsQueue(std::string_view box) { return HiveQorImpl::isKeptBox(box); }
 
 QSqlDatabase hiveDb(std::string_view box) {
     return QSqlDatabase::database(
@@ -464,7 +464,7 @@ void hiveTell(const std::string& message) {
 }
 
 bool hiveWriteFailed(std::string_view box, const QString& why) {
-    if (hiveIsQueue(box)) hiveTell("Error saving failed request: " + why.toStdString());
+    if (box == HiveQorImpl::kFailedRequests) hiveTell("Error saving failed request: " + why.toStdString());
     else diag::printError("HiveImpl write to box " + std::string(box) + " failed: " + why.toStdString());
     return false;
 }
@@ -500,6 +500,8 @@ QString HiveQorImpl::defaultHomeFolder() {
 }
 
 bool HiveQorImpl::isOpen() { return hiveState().open; }
+
+bool HiveQorImpl::isKeptBox(std::string_view box) { return box == kFailedRequests || box == kTemplateDrafts; }
 
 void HiveQorImpl::close() {
     hiveState().open = false;

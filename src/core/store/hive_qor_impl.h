@@ -45,18 +45,23 @@ struct HiveDamage {
     // Nothing when a stretch has no readable row after it, so how many it held is not known.
     std::optional<std::size_t> unreadable = 0;
     bool incomplete = false;  // some of it could not be read
-    bool queue = false;       // the file of the "failedRequests" queue
+    bool queue = false;       // the file of the kept boxes ("failedRequests" and the kept template entries)
 };
 
 // The local record store: named boxes of key → JSON value in SQLite files in the store's home
-// folder. The cache boxes share one file; the "failedRequests" queue has its own, written with
-// full synchronous durability, so a queued write survives a killed process. Every write is one
-// transaction. Values come back in key order, numeric keys first in numeric order.
+// folder. The cache boxes share one file; the kept boxes, what the user entered and no server has
+// taken yet (the "failedRequests" queue and the kept template entries), have their own, written
+// with full synchronous durability, so a queued write survives a killed process. Every write is
+// one transaction. Values come back in key order, numeric keys first in numeric order.
 // Every failed read or write is logged as an error. All calls are synchronous and come from the
 // UI thread.
 class HiveQorImpl {
 public:
     static constexpr std::string_view kFailedRequests = "failedRequests";
+    // Template entries kept for a record that went away before they were saved (TemplateDrafts).
+    static constexpr std::string_view kTemplateDrafts = "keptTemplateDrafts";
+    // The boxes above: not cache.
+    static bool isKeptBox(std::string_view box);
 
     // Opens (creating when missing) the store in the folder. Each file is checked first
     // (SQLite's quick check, the entries table's layout); a damaged one is moved aside to
@@ -75,8 +80,8 @@ public:
     // Stores the records of a reply: every item of its "data" list (or, when "data" is absent or
     // null, its "result" list) under the item's "id", or the whole object under its own "id".
     // Anything else stores nothing and is no failure. False when the store could not write
-    // (nothing of the reply is written); a failed write to the queue is also shown through the
-    // error toast. Never throws.
+    // (nothing of the reply is written); a failed write to the "failedRequests" queue is also
+    // shown through the error toast. Never throws.
     static bool setData(std::string_view box, const Json& map);
     // The same for a parsed reply: an object as setData takes it, a list as the "data" of one.
     // Each record is stored as the text setData writes for its tree, written without the tree.
@@ -91,8 +96,8 @@ public:
     static bool deleteData(std::string_view box, std::string_view key);
     // True when the entry is gone (also when it was never there).
     static bool deleteFailedRequest(std::string_view id);
-    // Empties every cache box on disk, opened in this run or not. The "failedRequests" queue is
-    // not cache and stays. False when the store could not be emptied.
+    // Empties every cache box on disk, opened in this run or not. The kept boxes are not cache
+    // and stay. False when the store could not be emptied.
     static bool clearHives();
 
     // Shows "Error deleting failed request: " + error and "Error saving failed request: " +

@@ -38,6 +38,12 @@ void FormScope::save() {
     for (const Entry& e : live()) e.input->save();
 }
 
+void FormScope::save(const QWidget* part) {
+    if (!part) return;
+    for (const Entry& e : live())
+        if (e.widget == part || part->isAncestorOf(e.widget)) e.input->save();
+}
+
 void FormScope::reset() {
     for (const Entry& e : live()) e.input->reset();
 }

@@ -35,7 +35,10 @@ public:
     void remove(IFormInput* input);
     // The messages of the shown inputs in registration order; empty when all are valid.
     QStringList validate();
+    // Every input writes what it still holds back (inputs that wait before telling tell now).
     void save();
+    // The same for the inputs inside `part` (or standing for it).
+    void save(const QWidget* part);
     void reset();
 
 private:

@@ -144,7 +144,7 @@ QCoro::Task<void> FailedRequestsScreen::open(FailedRequest request) {
     const Json arguments = HIS_LOCAL::registrationArguments(request);
     const QPointer<FailedRequestsScreen> self(this);
     (void)co_await DialogRegistry::instance().openOver(this, "CreateProfileDrawer", arguments);
-    if (self) self->holder_.dropIfSent(request.id);
+    if (self) self->holder_.reread(request.id);
 }
 
 } // namespace his

@@ -34,7 +34,9 @@ OeProgressNote::OeProgressNote(Args args, QWidget* parent)
     build();
     if (!state_->canWork()) return;
     connect(state_, &ProgressNoteState::changed, this, &OeProgressNote::render);
-    if (!HIS_LOCAL::holdsValues(args_.initialValues)) {
+    if (HIS_LOCAL::holdsValues(args_.initialValues)) {
+        frame_->state().loaded(state_->getValues());
+    } else {
         takeSavedResults();
         if (auto* scope = findContextScope<FormTemplateDialogInheritedWidget>(this))
             connect(scope, &ContextScopeBase::changed, this, &OeProgressNote::takeSavedResults);
@@ -144,7 +146,9 @@ void OeProgressNote::takeSavedResults() {
     if (!form || !form->templateResults.is_object()) return;
     const auto results = form->templateResults.find(ProgressNoteState::templateId());
     if (results == form->templateResults.end() || !results->is_array() || results->empty()) return;
-    if (results->back().is_object()) state_->setInitialValues(results->back());
+    if (!results->back().is_object()) return;
+    state_->setInitialValues(results->back());
+    frame_->state().loaded(state_->getValues());
 }
 
 } // namespace his

@@ -48,7 +48,8 @@ public:
 private:
     void build();
     void render();
-    // The template context's last saved map of the note when no initial values came.
+    // The template context's last saved map of the note when no initial values came. A map taken
+    // (or come as the initial values) is the frame's last saved state.
     void takeSavedResults();
 
     Args args_;

@@ -18,6 +18,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/field_label.h"
+#include "ui/common/form_scope.h"
 #include "ui/templates/dv_rich_inputs.h"
 #include "ui/templates/template_inputs.h"
 #include "ui/templates/titled_border_frame.h"
@@ -92,7 +93,9 @@ AppIconButton* iconButton(uint glyph, int box, std::function<void()> onPressed, 
 }
 
 // The add and delete buttons of `node` below `parent` at the end of a label row; each is shown
-// while it is offered and acts while `owner` lives.
+// while it is offered and acts while `owner` lives. A delete first has the inputs of `owner` (the
+// instance) write what they still wait to tell, so the removal takes it with the instance's
+// answers instead of the going inputs writing it back under the freed index.
 RepeatControls repeatControls(QWidget* owner, const WalkSetup& setup, QHBoxLayout* row, QWidget* labelRow, int box,
                               const TemplateNode& node, const TemplateNode& parent, const std::string& prefix,
                               const std::string& path) {
@@ -103,8 +106,11 @@ RepeatControls repeatControls(QWidget* owner, const WalkSetup& setup, QHBoxLayou
     auto add = [alive, provider, node, parent] {
         if (alive) provider->addCount(*parent, *node);
     };
-    auto remove = [alive, provider, node, parent, at = parentPathOf(node, parent, prefix, path)] {
-        if (alive) provider->removeCount(*parent, at, node->abv.value_or(""), node->index);
+    auto remove = [alive, form = QPointer<FormScope>(setup.form), provider, node, parent,
+                   at = parentPathOf(node, parent, prefix, path)] {
+        if (!alive) return;
+        if (form) form->save(alive);
+        provider->removeCount(*parent, at, node->abv.value_or(""), node->index);
     };
     controls.add = iconButton(Glyph::plus, box, std::move(add), "templateAddRepeat", labelRow);
     controls.remove = iconButton(Glyph::remove, box, std::move(remove), "templateRemoveRepeat", labelRow);

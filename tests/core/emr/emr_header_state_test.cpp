@@ -106,6 +106,28 @@ TEST_F(EmrHeaderStateTest, ResumingAHeldVisitAsksTheResumeQuestionAndKeepsTheTab
     EXPECT_EQ(tabs.removed, 0);
 }
 
+TEST_F(EmrHeaderStateTest, HoldAndResumeSendNoDurationWhenNoneWasCountedOrStored) {
+    struct Case {
+        const char* visit;
+        const char* answer;
+    };
+    const Case cases[] = {{R"({"id":"v2","status":"IN_PROGRESS"})", R"({"id":"v2","status":"ON_HOLD"})"},
+                          {R"({"id":"v2","status":"ON_HOLD"})", R"({"id":"v2","status":"IN_PROGRESS"})"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visit);
+        open(c.visit);
+        ASSERT_FALSE(record_->durationSeconds());
+        stub->on("PUT", "/main/visit/v2", StubReply::json(c.answer));
+        popups.answers = {true};
+        QCoro::waitFor(header_->holdVisit());
+        ASSERT_TRUE(waitForReplies());
+        ASSERT_EQ(puts().size(), 1u);
+        const Json body = parseJsonLimited(puts()[0].body).value;
+        EXPECT_FALSE(body.contains("duration")) << body.dump();
+        EXPECT_EQ(body["practitionerId"], "p-17");
+    }
+}
+
 TEST_F(EmrHeaderStateTest, AFailedOrDeclinedStatusChangeKeepsVisitVersionAndTab) {
     open(R"({"id":"v2","status":"IN_PROGRESS"})");
     popups.answers = {false};

@@ -222,6 +222,61 @@ TEST_F(TemplateDraftsTest, KeptDraftsReadBackAndANewerOneOutlivesTheOlderOnesSav
     EXPECT_EQ(TemplateDrafts::keptFor("v2").size(), 1u);
 }
 
+// Kept entries are no cache: clearing the cache leaves them, and those a workstation kept in the
+// cache box before are still read (and moved out of it), unless a newer one was kept since.
+TEST_F(TemplateDraftsTest, KeptEntriesOutliveClearingTheCacheAndThoseKeptInTheCacheBeforeAreStillRead) {
+    constexpr const char* kOldCacheBox = "templateDrafts";  // where workstations kept them before
+    TemplateDrafts::keep(HIS_LOCAL::withValues(HIS_LOCAL::composition(), R"({"a/complaint":"cough"})"));
+    ASSERT_TRUE(HiveQorImpl::clearHives());
+    ASSERT_EQ(TemplateDrafts::keptFor("v1").size(), 1u);
+    EXPECT_EQ(TemplateDrafts::keptFor("v1")[0].values, Json::parse(R"({"a/complaint":"cough"})"));
+
+    HiveQorImpl::setData(kOldCacheBox,
+                         HIS_LOCAL::withValues(HIS_LOCAL::archetypes(), R"({"a1":{"hr":72}})").toJson());
+    HiveQorImpl::setData(kOldCacheBox,
+                         HIS_LOCAL::withValues(HIS_LOCAL::composition(), R"({"a/complaint":"older"})").toJson());
+    const auto kept = TemplateDrafts::keptFor("v1");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].values, Json::parse(R"({"a/complaint":"cough"})")) << "the newer one stays";
+    EXPECT_EQ(kept[1].values, Json::parse(R"({"a1":{"hr":72}})"));
+    EXPECT_TRUE(HiveQorImpl::getListData(kOldCacheBox).empty());
+    ASSERT_TRUE(HiveQorImpl::clearHives());
+    EXPECT_EQ(TemplateDrafts::keptFor("v1").size(), 2u);
+}
+
+// The form's own save reached the server as its panel went away: the visit's current fill holds
+// the kept entries, so they go without an offer and are not saved a second time.
+TEST_F(TemplateDraftsTest, AKeptCompositionTheVisitAlreadyHoldsIsNotOfferedAgain) {
+    constexpr const char* kCurrentFill = "/encounter/encounter/composition/results";
+    test::RecordingPopupPort popups;
+    struct Case {
+        const char* name;
+        StubReply fill;
+        bool offered;
+    } cases[] = {
+        {"stored", StubReply::json(R"({"f1":[{"a/complaint":"old"},{"a/complaint":"cough","dateCreated":"2026-03-04T10:14:00"}]})"), false},
+        {"stored otherwise", StubReply::json(R"({"f1":[{"a/complaint":"fever"}]})"), true},
+        {"nothing stored", StubReply::json(R"({"f1":[]})"), true},
+        {"not read", StubReply::json(R"({"message":"down"})", 500), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->clearRequests();
+        popups.shown.clear();
+        popups.answers = {true};
+        stub->on("POST", kCurrentFill, c.fill);
+        TemplateDrafts::keep(HIS_LOCAL::withValues(HIS_LOCAL::composition(), R"({"/a/complaint":"cough"})"));
+        const auto taken = QCoro::waitFor(TemplateDrafts::offerKept("v1"));
+        ASSERT_EQ(stub->requestsTo("POST", kCurrentFill).size(), 1u);
+        EXPECT_EQ(Json::parse(stub->requestsTo("POST", kCurrentFill)[0].body),
+                  Json::parse(R"({"templateIds":["f1"],"encounterId":"v1"})"));
+        EXPECT_EQ(popups.shown.size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(taken.size(), c.offered ? 1u : 0u);
+        EXPECT_EQ(sent(), c.offered ? 1u : 0u);
+        EXPECT_TRUE(TemplateDrafts::keptFor("v1").empty());
+    }
+}
+
 // No answer keeps them; yes sends them, a refused one staying with an error toast; no drops them.
 // Another visit's drafts are neither offered nor touched.
 TEST_F(TemplateDraftsTest, KeptEntriesAreOfferedWhenTheVisitsRecordOpens) {

@@ -449,7 +449,7 @@ TEST_F(FormTemplateStateTest, TheOrdinalTotalCountsOnlyKeysWhereTheGroupIsAWhole
     EXPECT_EQ(form->values(), before);
 }
 
-TEST_F(FormTemplateStateTest, ShowIfRulesRunAgainOnlyAfterAChoiceOrATick) {
+TEST_F(FormTemplateStateTest, ShowIfRulesRunAgainOnlyAfterAChoiceATickOrALoadedMap) {
     using Step = std::function<void(FormTemplateDialogProvider&, const TemplateInput&)>;
     struct Case {
         const char* name;
@@ -466,7 +466,7 @@ TEST_F(FormTemplateStateTest, ShowIfRulesRunAgainOnlyAfterAChoiceOrATick) {
              TemplateLibrary entry;
              entry.data = R"({"a1/a2:0/a3/a4":"yes"})";
              f.onChangeLibrary(entry);
-         }, false},
+         }, true},
         {"choice", [](FormTemplateDialogProvider& f, const TemplateInput& i) { f.onCodedTextChange("/z", "at1", i); }, true},
         {"tick", [](FormTemplateDialogProvider& f, const TemplateInput&) { f.onCheckboxChange("/z", "true"); }, true},
     };
@@ -478,6 +478,29 @@ TEST_F(FormTemplateStateTest, ShowIfRulesRunAgainOnlyAfterAChoiceOrATick) {
         c.step(*form, inputs.front().second);
         EXPECT_EQ(form->isVisible("n5"), c.runsAgain) << c.name;
     }
+}
+
+// A reopened form's saved fill and a chosen library entry show the nodes their answers show; an
+// emptied map hides them again.
+TEST_F(FormTemplateStateTest, ALoadedMapRunsTheShowIfRules) {
+    stub->on("POST", HIS_LOCAL::kResults, StubReply::json(R"({"t1":[{"a1/a2:0/a3/a4":"yes","a1/a5":"since May"}]})"));
+    FormTemplateSetup reopened = HIS_LOCAL::known();
+    reopened.visitId = "v1";
+    auto saved = make(reopened);
+    settled();
+    EXPECT_EQ(saved->values().value("/a1/a5", ""), "since May");
+    EXPECT_TRUE(saved->isVisible("n5")) << "the saved fill";
+    saved->clear();
+    EXPECT_FALSE(saved->isVisible("n5")) << "cleared";
+
+    auto chosen = make(HIS_LOCAL::known());
+    ASSERT_FALSE(chosen->isVisible("n5"));
+    TemplateLibrary entry;
+    entry.data = R"({"a1/a2:0/a3/a4":"yes"})";
+    chosen->onChangeLibrary(entry);
+    EXPECT_TRUE(chosen->isVisible("n5")) << "a library entry";
+    chosen->onChangeLibrary(std::nullopt);
+    EXPECT_FALSE(chosen->isVisible("n5")) << "no entry";
 }
 
 TEST_F(FormTemplateStateTest, InputHandlersWriteTheirParts) {

@@ -271,6 +271,23 @@ TEST_F(CrudTest, MarkedWritesAreQueuedOnlyWhenTheWorkstationIsOffline) {
     EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 2u);
 }
 
+TEST_F(CrudTest, AReplayOfAQueuedWriteThatFailsOfflineIsKeptOverItsEntry) {
+    stub->on("POST", "/main/patient/create", StubReply::json("{}", 503));
+    setNetwork(false);
+    send("POST", "/main/patient/create", Json::parse(R"({"requestType":"patientCreate","lastName":"Bold"})"));
+    ASSERT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
+    const std::string id = HiveQorImpl::getListData("failedRequests")[0]["id"].get<std::string>();
+
+    const Json corrected = Json::parse(R"({"requestType":"patientCreate","lastName":"Bolor"})");
+    RequestHelper<> replay{"POST", QUrl(url("/main/patient/create")), corrected};
+    replay.queuedAs = id;
+    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_FALSE(QCoro::waitFor(Crud::request(replay)).isSuccess);
+    const auto queued = HiveQorImpl::getListData("failedRequests");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]["id"], id);
+    EXPECT_EQ(queued[0]["body"], corrected);
+}
+
 TEST_F(CrudTest, RequestReadsTheJoinedObjectAndReaderFailuresAreValues) {
     stub->on("GET", "/main/item/1", StubReply::json(R"({"id":"1","voided":true})"));
     stub->on("GET", "/main/item/2", StubReply::json(R"({"id":2})"));

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "core/emr/record_templates_state.h"
+#include "core/emr/template_drafts.h"
 #include "core/store/hive_qor_impl.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -221,7 +222,7 @@ TEST_F(RecordTemplateMarksTest, WithAutoSaveAPanelSavesEachTimeItLeavesTheView) 
 TEST_F(RecordTemplateMarksTest, WithAutoSaveAClosedRecordSavesWhatWasTypedOrKeepsItForTheNextOpening) {
     constexpr const char* kComposition = "/encounter/encounter/composition";
     constexpr const char* kArchetypeResults = "/report/tm/archetype-result/create";
-    const auto kept = [] { return HiveQorImpl::getListData("templateDrafts"); };
+    const auto kept = [] { return HiveQorImpl::getListData(TemplateDrafts::kBox); };
     prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
     stub->on("POST", kComposition, StubReply::json(R"([{"id":"c1"}])"));
     stub->on("POST", kArchetypeResults, StubReply::json(R"([{"id":"r1"}])"));

@@ -107,6 +107,15 @@ protected:
         test::settle();
         return view;
     }
+    // Scrolls a note mounted in the scroll area out of view, waits for what that sent, and back.
+    void scrollAwayAndBack(const OeProgressNote* view) {
+        area->verticalScrollBar()->setValue(view->height() + 50);
+        test::settle();
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+        area->verticalScrollBar()->setValue(0);
+        test::settle();
+    }
     static void click(QAbstractButton* button) {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -196,14 +205,7 @@ TEST_F(OeProgressNoteTest, WithAutoSaveScrollingAwaySavesOnlyWhatChanged) {
     prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
     OeProgressNote* view = mount({}, true);
     ASSERT_TRUE(view->frame()->state().autoSave());
-    const auto away = [&] {
-        area->verticalScrollBar()->setValue(view->height() + 50);
-        test::settle();
-        ASSERT_TRUE(waitForReplies());
-        test::settle();
-        area->verticalScrollBar()->setValue(0);
-        test::settle();
-    };
+    const auto away = [&] { scrollAwayAndBack(view); };
     ASSERT_GT(view->frame()->visibility()->visibleFraction(), 0);
     away();
     EXPECT_EQ(posted().size(), 1u) << "never saved: the one empty note goes";
@@ -213,6 +215,22 @@ TEST_F(OeProgressNoteTest, WithAutoSaveScrollingAwaySavesOnlyWhatChanged) {
     away();
     ASSERT_EQ(posted().size(), 2u);
     EXPECT_EQ(posted()[1]["data"], (Json{{notePath(0), "Stable"}}));
+}
+
+TEST_F(OeProgressNoteTest, WithAutoSaveALoadedNoteIsSavedOnlyOnceItChanged) {
+    stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
+    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    OeProgressNote* view = mount({Json{{notePath(0), "Stable"}, {"creatorUserId", "u"}}, DialogType::create}, true);
+    const auto away = [&] { scrollAwayAndBack(view); };
+    away();
+    EXPECT_TRUE(posted().empty()) << "the loaded note is what was saved";
+    HIS_LOCAL::editorOf(view->lines()[0])->moveCursor(QTextCursor::End);
+    QTest::keyClicks(HIS_LOCAL::editorOf(view->lines()[0]), ", walks");
+    away();
+    ASSERT_EQ(posted().size(), 1u);
+    EXPECT_EQ(posted()[0]["data"], (Json{{notePath(0), "Stable, walks"}}));
+    away();
+    EXPECT_EQ(posted().size(), 1u) << "saved";
 }
 
 TEST_F(OeProgressNoteTest, WithoutTheNotePathTheNoteShowsAnErrorAndNeverSaves) {

@@ -1,8 +1,10 @@
 // The walk of a template tree through the form's widgets: repeats up to their bound and their
-// removal with their answers, the nodes that are never drawn, a node hidden by its rule keeping
-// its answer, a notify that leaves the focused field alone and refreshes the others, the leaves
-// built as they come into view, and a picture of a filled form with a repeated cluster.
+// removal with their answers and the text their fields still wait to write, the nodes that are
+// never drawn, a node hidden by its rule keeping its answer, a notify that leaves the focused
+// field alone and refreshes the others, the leaves built as they come into view, and a picture of
+// a filled form with a repeated cluster.
 #include <algorithm>
+#include <chrono>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,7 +12,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
+#include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -50,6 +54,13 @@ constexpr const char* kTree = R"({"id":"root","name":"Visit","childs":[
     {"id":"n14","abv":"g2","name":"g2","localizedName":"Left","type":"DV_TEXT","row":0,"column":0},
     {"id":"n15","abv":"g3","name":"g3","localizedName":"Right","type":"DV_TEXT","row":1,"column":1}]}]})";
 
+// s1 holds the cluster c1 (up to three) of a line f1 and a rich text q1.
+constexpr const char* kRepeatedNotes = R"({"id":"root","name":"Visit","childs":[
+  {"id":"r1","abv":"s1","localizedName":"Exam","type":"SECTION","childs":[
+    {"id":"r2","abv":"c1","localizedName":"Findings","type":"CLUSTER","max":3,"sort":1,"childs":[
+      {"id":"r3","abv":"f1","name":"f1","localizedName":"Finding","type":"DV_TEXT","textLineCount":1,"sort":1},
+      {"id":"r4","abv":"q1","name":"q1","localizedName":"Narrative","type":"DV_TEXT","divType":"html","sort":2}]}]}]})";
+
 constexpr const char* kInputs = R"({"c1":{"localizedNames":[{"id":"en","value":"Findings"}]},
   "f1":{"localizedNames":[{"id":"en","value":"Finding"}]}})";
 
@@ -86,11 +97,12 @@ protected:
         Translator::instance().setLanguage("en");
         showWindow(QSize(1000, 800));
     }
-    FormTemplateDialog* form(const char* initial = nullptr, DialogType mode = DialogType::create) {
+    FormTemplateDialog* form(const char* initial = nullptr, DialogType mode = DialogType::create,
+                             const char* tree = kTree) {
         FormTemplateDialogArgs args;
         args.templateId = "t1";
         args.templateRecord = Template(std::string("t1"), std::string("Visit"));
-        args.templateElement = TemplateElement::fromJson(parseJsonOrThrow(kTree));
+        args.templateElement = TemplateElement::fromJson(parseJsonOrThrow(tree));
         KeyedList<TemplateInput> inputs;
         const Json given = parseJsonOrThrow(kInputs);
         for (auto it = given.begin(); it != given.end(); ++it) inputs.emplace_back(it.key(), TemplateInput::fromJson(*it));
@@ -179,6 +191,44 @@ TEST_F(TemplateFormTreeTest, RemovingAnInstanceDropsItsNodesAndAnswersAndKeepsIt
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[1]->path(), "/s2/c1:1/f1");
     EXPECT_EQ(again[1]->input()->findChild<QLineEdit*>()->text(), "");
+}
+
+// Text typed into an instance and not yet written (the typing has not paused) goes with the
+// instance: a field that writes it only as it goes (the rich text) does not write it back under the
+// freed index, where the next instance would show it.
+TEST_F(TemplateFormTreeTest, RemovingAnInstanceTakesTheTextStillWaitingInItsFields) {
+    ManualTimers time;  // the typing never pauses on its own
+    FormTemplateDialog* f = form(R"({"s1/c1:0/f1":"Rash"})", DialogType::create, HIS_LOCAL::kRepeatedNotes);
+    QTest::mouseClick(HIS_LOCAL::clusters(f, "c1").at(0)->addButton(), Qt::LeftButton);
+    test::settle();
+    auto findings = HIS_LOCAL::clusters(f, "c1");
+    ASSERT_EQ(findings.size(), 2u);
+    std::sort(findings.begin(), findings.end(), [](auto* a, auto* b) { return a->node()->index < b->node()->index; });
+    const auto lines = HIS_LOCAL::leaves(f, "f1");
+    const auto notes = HIS_LOCAL::leaves(f, "q1");
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(notes.size(), 2u);
+    test::typeKeys(lines[1]->input()->findChild<QLineEdit*>(), "Cough");
+    QTest::keyClicks(notes[1]->input()->findChild<QTextEdit*>(), "Worse at night");
+    ASSERT_FALSE(f->provider().values().contains("/s1/c1:1/q1")) << "still waiting";
+
+    QTest::mouseClick(findings[1]->removeButton(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) test::settle();
+    const auto answered = [f](const char* key) { return f->provider().values().contains(key); };
+    EXPECT_FALSE(answered("/s1/c1:1/f1"));
+    EXPECT_FALSE(answered("/s1/c1:1/q1"));
+    EXPECT_EQ(f->provider().values().value("/s1/c1:0/f1", ""), "Rash");
+
+    QTest::mouseClick(HIS_LOCAL::clusters(f, "c1").at(0)->addButton(), Qt::LeftButton);
+    test::settle();
+    const auto again = HIS_LOCAL::leaves(f, "q1");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1]->path(), "/s1/c1:1/q1");
+    test::settle();
+    EXPECT_TRUE(again[1]->input()->findChild<QTextEdit*>()->document()->isEmpty());
+    time.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(answered("/s1/c1:1/f1"));
+    EXPECT_FALSE(answered("/s1/c1:1/q1"));
 }
 
 TEST_F(TemplateFormTreeTest, HiddenUnnamedAndTransitionNodesAreNotDrawnAndARuleKeepsTheAnswer) {

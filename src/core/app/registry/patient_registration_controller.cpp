@@ -343,7 +343,7 @@ QCoro::Task<void> PatientRegistrationController::save() {
     const LoadSlot::Ticket ticket = save_.begin();
     loading_ = true;
     emit changed();
-    const auto reply = co_await PatientRepoImpl::instance().createPatient(*body);
+    const auto reply = co_await PatientRepoImpl::instance().createPatient(*body, options_.queuedRequestId);
     if (!ticket) co_return;
     if (!reply.isSuccess || !reply.result) {
         loading_ = false;

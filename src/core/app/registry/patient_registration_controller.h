@@ -41,7 +41,8 @@ struct PatientRegistrationOptions {
     // Starting values: an existing patient's map or a stored registration body.
     std::optional<Json> body;
     // The offline queue's entry a stored body came from: it leaves the queue once the server
-    // accepted the registration, and stays when it was refused or not sent.
+    // accepted the registration, and stays when it was refused or not sent; a registration that
+    // fails offline again is kept over it, never beside it.
     std::optional<std::string> queuedRequestId;
     std::function<void()> onClear;
 };

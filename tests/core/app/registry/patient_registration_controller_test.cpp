@@ -41,6 +41,11 @@ struct RecordingRegistrationView : PatientRegistrationView {
     void resetForm() override { ++resets; }
 };
 
+// The queue's list without its deletions, which these tests do not ask.
+struct NoDeleteQuestions : FailedRequestView {
+    QCoro::Task<std::optional<bool>> confirmDelete(QString) override { co_return std::nullopt; }
+};
+
 FormValues typed(const QString& number) { return FormValues{{"nationalityId", FormValue(number.toStdString())}}; }
 
 // What a filled form hands the holder.
@@ -448,6 +453,60 @@ TEST_F(PatientRegistrationControllerTest, AStoredRegistrationLeavesTheQueueOnlyO
         EXPECT_EQ(HiveQorImpl::getData(HiveQorImpl::kFailedRequests, stored.id).has_value(), c.kept) << c.name;
         HiveQorImpl::deleteFailedRequest(stored.id);
     }
+}
+
+// A registration that failed offline, replayed from the queue while still offline (through the
+// form, corrected there, and through the refresh), stays one entry under its id, and the list
+// shows it as corrected; registered once online, the server took one patient and the queue is
+// empty.
+TEST_F(PatientRegistrationControllerTest, AQueuedRegistrationReplayedOfflineStaysOneEntryAndReachesTheServerOnce) {
+    auto offline = std::make_shared<bool>(true);
+    auto taken = std::make_shared<int>(0);
+    stub->on("POST", kCreatePath, [offline, taken](const test::RecordedRequest&) {
+        StubReply reply = StubReply::json(R"({"id":"p9","name":[{"lastName":"Доржоо","firstName":"Бат"}]})");
+        if (*offline) reply.dropConnection = true;
+        else ++*taken;
+        return reply;
+    });
+    const auto queue = [] { return HiveQorImpl::getListData(HiveQorImpl::kFailedRequests); };
+    setNetwork(false);
+    make().onChangedValues(filledForm());
+    QCoro::waitFor(holder->save());
+    ASSERT_EQ(queue().size(), 1u);
+    const std::string id = queue()[0]["id"].get<std::string>();
+
+    NoDeleteQuestions noQuestions;
+    FailedRequestProvider list(&noQuestions);
+    // The list's "Open": the registration form over the entry, registered with a corrected name.
+    const auto registerFromList = [&] {
+        ASSERT_EQ(list.groups().size(), 1u);
+        ASSERT_EQ(list.groups()[0].requests.size(), 1u);
+        const FailedRequest stored = list.groups()[0].requests[0];
+        auto& h = make({.body = FailedRequestProvider::registrationDraft(stored), .queuedRequestId = stored.id});
+        FormValues corrected = filledForm();
+        corrected.set("lastName", FormValue("Доржоо"));
+        h.onChangedValues(corrected);
+        QCoro::waitFor(h.save());
+        list.reread(stored.id);
+    };
+
+    registerFromList();
+    ASSERT_EQ(queue().size(), 1u) << "the form's replay stands in for its entry";
+    EXPECT_EQ(queue()[0]["id"], id);
+    EXPECT_EQ(queue()[0]["body"]["lastName"], "Доржоо");
+    EXPECT_EQ(list.groups()[0].requests.at(0).title(), "Доржоо Бат");
+    EXPECT_FALSE(QCoro::waitFor(list.retryRequest(id)));
+    ASSERT_EQ(queue().size(), 1u) << "the refresh's replay too";
+    EXPECT_EQ(queue()[0]["id"], id);
+
+    setNetwork(true);
+    *offline = false;
+    registerFromList();
+    EXPECT_EQ(*taken, 1);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(list.groups()[0].requests.empty());
+    EXPECT_FALSE(QCoro::waitFor(list.retryRequest(id)));
+    EXPECT_EQ(*taken, 1);
 }
 
 TEST_F(PatientRegistrationControllerTest, StartingValues) {
