@@ -1,5 +1,7 @@
 #include "core/store/hive_qor_impl.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include <QDir>
@@ -361,7 +363,9 @@ Salvage salvage(const QString& aside, const QString& homeFolder, const QString& 
         result.loseUncounted();
         return result;
     }
-    result.kept = rows.size();
+    // What the start-up tells of: the waiting writes (the kept template entries share the file).
+    const QString queue = QString::fromLatin1(HiveQorImpl::kFailedRequests.data(), qsizetype(HiveQorImpl::kFailedRequests.size()));
+    result.kept = std::size_t(std::count_if(rows.begin(), rows.end(), [&](const SalvagedRow& row) { return row.box == queue; }));
     return result;
 }
 

@@ -175,6 +175,23 @@ TEST_F(HiveDamageTest, ADamagedQueueIsMovedAsideUntouchedAndWhatReadsIsKept) {
     }
 }
 
+// The queue's file also holds the kept template entries: the start-up's count is of the waiting
+// writes alone, and the entries are kept as well.
+TEST_F(HiveDamageTest, TheKeptCountIsOfTheWaitingWritesAlone) {
+    fill();
+    ASSERT_TRUE(HiveQorImpl::init(path()));
+    ASSERT_TRUE(HiveQorImpl::setData(HiveQorImpl::kTemplateDrafts, Json::parse(R"({"id":"visit-1|template-1"})")));
+    HiveQorImpl::close();
+    breakSchema(file(kQueueFile));
+    ASSERT_TRUE(HiveQorImpl::init(path()));
+    const auto damage = HiveQorImpl::takeDamage();
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].kept, std::size_t(kQueued));
+    EXPECT_EQ(offered().size(), std::size_t(kQueued));
+    EXPECT_TRUE(HiveQorImpl::getData(HiveQorImpl::kTemplateDrafts, "visit-1|template-1"));
+    HiveQorImpl::close();
+}
+
 TEST_F(HiveDamageTest, ATruncatedCacheIsMovedAsideAndTheQueueStays) {
     fill();
     QFile(file(kCacheFile)).resize(QFile(file(kCacheFile)).size() / 2);
