@@ -11,6 +11,8 @@
 #include "core/fhir/fhir_encounter.h"
 #include "core/fhir/fhir_exchange_holders.h"
 #include "core/fhir/fhir_repo.h"
+#include "core/net/reply_message.h"
+#include "core/net/response_helper.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
@@ -70,6 +72,12 @@ std::optional<FhirPatient> firstPatient(const ResponseHelper<FhirQueryResponse>&
     }
 }
 
+// What a look-up that found nobody says: the pipeline's error for a failed call.
+QString notFoundText(const ResponseMeta& reply) {
+    const QString notFound = translate("Patient_not_found");
+    return reply.isSuccess ? notFound : messageOr(reply.message, notFound);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -124,11 +132,7 @@ const Patient* EmrFhirTabProvider::recordPatient() const {
 
 QCoro::Task<void> EmrFhirTabProvider::search() {
     const LoadSlot::Ticket ticket = search_.begin();
-    resourceData_.clear();
-    groups_.clear();
-    selectedItem_.reset();
     loading_ = true;
-    emit changed();
     co_await lookUp(ticket);
     if (!ticket) co_return;
     std::vector<QCoro::Task<void>> searches;
@@ -140,7 +144,19 @@ QCoro::Task<void> EmrFhirTabProvider::search() {
 
 QCoro::Task<void> EmrFhirTabProvider::getPatient() { co_await lookUp(search_.begin()); }
 
+void EmrFhirTabProvider::forgetPatient() {
+    patientId_.reset();
+    patient_.reset();
+    resourceData_.clear();
+    groups_.clear();
+    selectedItem_.reset();
+    selectedGroup_.reset();
+}
+
 QCoro::Task<void> EmrFhirTabProvider::lookUp(LoadSlot::Ticket ticket) {
+    // Whoever was found before, perhaps at another hospital, is nobody's patient here.
+    forgetPatient();
+    emit changed();
     FhirRepoImpl& repo = FhirRepoImpl::instance();
     if (givenPatientId_) {
         patientId_ = givenPatientId_;
@@ -163,9 +179,12 @@ QCoro::Task<void> EmrFhirTabProvider::lookUp(LoadSlot::Ticket ticket) {
         co_await repo.query(fhirHospitalBase(*hospital_->fhirLink), std::string("patient"), std::move(filter), 10, false);
     if (!ticket) co_return;
     auto found = HIS_LOCAL::firstPatient(reply);
-    if (!found) co_return;
-    if (!found->id || !HIS_LOCAL::pathSafe(*found->id)) {
+    if (found && (!found->id || !HIS_LOCAL::pathSafe(*found->id))) {
         diag::printError("EmrFhirTab: the found patient's id is refused");
+        found.reset();
+    }
+    if (!found) {
+        Notifier::warning(HIS_LOCAL::notFoundText(reply));
         co_return;
     }
     patientId_ = found->id;

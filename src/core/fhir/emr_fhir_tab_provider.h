@@ -75,8 +75,8 @@ public:
     bool batchJobDone() const { return batchJobDone_; }
     double listWidth() const { return pane_.listWidth; }
 
-    // Clears what was shown, looks the patient up, then searches every type at once and builds
-    // the groups from what arrived. A newer search drops the replies of this one.
+    // Looks the patient up (which clears what was shown), then searches every type at once and
+    // builds the groups from what arrived. A newer search drops the replies of this one.
     QCoro::Task<void> search();
     QCoro::Task<void> getPatient();
     QCoro::Task<void> searchResource(std::string type);
@@ -106,6 +106,10 @@ signals:
     void changed();
 
 private:
+    // Clears the patient id, the patient and every record shown for them.
+    void forgetPatient();
+    // Forgets the patient, then looks one up; a look-up at a chosen hospital that finds nobody
+    // says so and leaves no patient id.
     QCoro::Task<void> lookUp(LoadSlot::Ticket ticket);
     QCoro::Task<void> searchType(LoadSlot::Ticket ticket, std::string type);
     // One poll check: true when no job of the patient waits or runs.

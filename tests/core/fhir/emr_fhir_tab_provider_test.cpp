@@ -269,6 +269,54 @@ TEST_F(EmrFhirTabProviderTest, AnIdThatWouldChangeThePathIsRefused) {
     }
 }
 
+// A hospital chosen after another whose look-up fails, finds nobody or finds an id it refuses:
+// the first hospital's patient and records are gone, nothing is searched and the user is told.
+TEST_F(EmrFhirTabProviderTest, ALookupAtAnotherHospitalThatFindsNobodyForgetsThePreviousPatient) {
+    struct Case {
+        const char* name;
+        StubReply reply;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"nobody", StubReply::json(storePage("")), translate("Patient_not_found")},
+        {"refused id", StubReply::json(storePage(R"({"id":"../x"})")), translate("Patient_not_found")},
+        {"failed", StubReply::json(R"({"message":"Store is down"})", 503), QStringLiteral("Store is down")},
+    };
+    auto owner = record(kOwnerNationalId);
+    patientAtOther("pat-9");
+    stub->on("GET", "/report/Condition/patient/pat-9", StubReply::json(R"([{"id":"c1"}])"));
+    for (const Case& c : cases) {
+        dialogs.results[kFhirBatchListDialog] = hospital();
+        EmrFhirTabProvider holder;
+        holder.setRecord(owner.get());
+        QCoro::waitFor(holder.showBatchList());
+        QCoro::waitFor(holder.search());
+        ASSERT_EQ(holder.patientId(), "pat-9") << c.name;
+        ASSERT_EQ(holder.groups().size(), 1u) << c.name;
+        holder.selectGroup(holder.groups().front());
+
+        StubServer third;
+        third.on("POST", "/report/api/query/execute/patient", c.reply);
+        dialogs.results[kFhirBatchListDialog] =
+            Json{{"id", "h3"}, {"name", "Third Clinic"}, {"fhirLink", third.baseUrl().toStdString() + "/fhir"}};
+        QCoro::waitFor(holder.showBatchList());
+        stub->clearRequests();
+        toasts.entries.clear();
+        QCoro::waitFor(holder.search());
+        EXPECT_EQ(third.requestsTo("POST", "/report/api/query/execute/patient").size(), 1u) << c.name;
+        EXPECT_FALSE(holder.patientId()) << c.name;
+        EXPECT_FALSE(holder.patient()) << c.name;
+        EXPECT_EQ(typeSearches(), 0u) << c.name;
+        EXPECT_TRUE(holder.resourceData().empty()) << c.name;
+        EXPECT_TRUE(holder.groups().empty()) << c.name;
+        EXPECT_FALSE(holder.selectedGroup()) << c.name;
+        EXPECT_FALSE(holder.loading()) << c.name;
+        ASSERT_EQ(toasts.entries.size(), 1u) << c.name;
+        EXPECT_EQ(toasts.entries[0].kind, "warning") << c.name;
+        EXPECT_EQ(toasts.entries[0].description, c.toast) << c.name;
+    }
+}
+
 TEST_F(EmrFhirTabProviderTest, CardTitles) {
     struct Case {
         const char* type;
