@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "core/base/date_extensions.h"
 #include "core/fhir/fhir_links.h"
+#include "core/fhir/fhir_record_texts.h"
 #include "core/store/translator.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/theme/theme.h"
@@ -43,7 +43,7 @@ AppFormField* disabledLine(const QString& label, const QString& value, std::opti
 } // namespace
 
 QString fhirDateText(const std::optional<DateTime>& value) {
-    return value ? QString::fromStdString(DateTimeFormatting::formatPattern(*value, "yyyy-MM-dd HH:mm")) : QString();
+    return value ? QString::fromStdString(fhirShownDateTime(*value)) : QString();
 }
 
 QString fhirText(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }

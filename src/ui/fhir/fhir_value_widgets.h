@@ -21,7 +21,7 @@ namespace his {
 
 class AppFormField;
 
-// "yyyy-MM-dd HH:mm" as the record holds it, "" for none.
+// The date-time as fhirShownDateTime shows it, "" for none.
 QString fhirDateText(const std::optional<DateTime>& value);
 // A text of a record, "" for none.
 QString fhirText(const std::optional<std::string>& value);
