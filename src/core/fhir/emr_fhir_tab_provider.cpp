@@ -323,37 +323,39 @@ QCoro::Task<void> EmrFhirTabProvider::showBatchList() {
 QCoro::Task<LoadSlot::PollEnd> EmrFhirTabProvider::startBatchJobTimer() {
     const Patient* owner = recordPatient();
     const std::string nationalId = owner ? owner->nationalityId.value_or("") : std::string();
-    LoadSlot::PollCheck check = [this, nationalId](const LoadSlot::Ticket& ticket) {
+    GuardedPoll::Check check = [this, nationalId](const LoadSlot::Ticket& ticket) {
         return checkJobs(ticket, nationalId);
     };
-    const LoadSlot::PollEnd end = co_await poll_.poll(interval_, std::move(check));
+    const LoadSlot::PollEnd end = co_await poll_.start(interval_, std::move(check));
     co_return end;
 }
 
 void EmrFhirTabProvider::stop() {
-    poll_.cancel();
+    poll_.stop();
     search_.cancel();
 }
 
-QCoro::Task<bool> EmrFhirTabProvider::checkJobs(LoadSlot::Ticket ticket, std::string nationalId) {
+QCoro::Task<GuardedPoll::Step> EmrFhirTabProvider::checkJobs(LoadSlot::Ticket ticket, std::string nationalId) {
     Json filter{{"patientRd", nationalId}, {"status", Json{{"$in", Json::array({"PENDING", "IN_PROGRESS"})}}}};
     HIS_LOCAL::logQuery(kBatchCollection, filter);
     const auto reply = co_await FhirRepoImpl::instance().query(std::string(kFhirLocalStore),
                                                                std::string(kBatchCollection), std::move(filter));
-    if (!ticket) co_return true;
-    if (reply.isSuccess && reply.result && reply.result->data.empty()) {
+    if (!ticket) co_return GuardedPoll::Step::again();
+    // A failed ask tells nothing of the job: the circle stays until the poll gives up.
+    if (!reply.isSuccess || !reply.result) co_return GuardedPoll::Step::failedCall(reply);
+    if (reply.result->data.empty()) {
         co_await tellFailedJob(ticket, nationalId);
-        if (!ticket) co_return true;
+        if (!ticket) co_return GuardedPoll::Step::again();
         batchJobDone_ = true;
         emit changed();
         (void)search();
-        co_return true;
+        co_return GuardedPoll::Step::done();
     }
     if (batchJobDone_) {
         batchJobDone_ = false;
         emit changed();
     }
-    co_return false;
+    co_return GuardedPoll::Step::again();
 }
 
 QCoro::Task<void> EmrFhirTabProvider::tellFailedJob(LoadSlot::Ticket ticket, std::string nationalId) {

@@ -8,7 +8,9 @@
 #include "core/fhir/fhir_links.h"
 #include "core/fhir/fhir_record_texts.h"
 #include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -124,6 +126,33 @@ FhirCodeWidget::FhirCodeWidget(const FhirCode& code, QWidget* parent) : QWidget(
         entries_.push_back(entry);
     }
 }
+
+FhirPollStopped::FhirPollStopped(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fhirPollStopped"));
+    const auto& t = theme::current();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(t.space.sm);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("fhirPollStoppedText"));
+    text_->setFont(theme::fontFor(t, t.bodySmall));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    row->addWidget(text_, 1);
+    retry_ = new AppOutlinedButton(translate("Retry"), std::move(retry), this);
+    retry_->setObjectName(QStringLiteral("fhirPollRetry"));
+    row->addWidget(retry_, 0, Qt::AlignVCenter);
+    followLanguage(this, [this](const QString&, const QString&) { showText(); });
+    setVisible(false);
+}
+
+void FhirPollStopped::setStopped(bool stopped, const QString& error) {
+    error_ = error;
+    showText();
+    setVisible(stopped);
+}
+
+void FhirPollStopped::showText() { text_->setText(translate("Poll_stopped").arg(error_)); }
 
 } // namespace his
 
