@@ -9,9 +9,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include "core/app/brand_colors.h"
+#include "core/net/load_slot.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
