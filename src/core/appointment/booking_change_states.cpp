@@ -16,6 +16,13 @@ std::optional<std::string> nonEmpty(const QString& text) {
     return text.toStdString();
 }
 
+// The answer to a change of the booking: the message is what the server wrote, also when the
+// body did not read as a booking (a refusal answered 201 with only a message).
+ResponseMeta changeAnswer(ResponseMeta reply) {
+    if (std::optional<std::string> written = reply.bodyMessage()) reply.message = std::move(written);
+    return reply;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -131,9 +138,9 @@ QCoro::Task<std::optional<ResponseMeta>> BookingUpdateState::apply() {
     const UpdateBodyAppointment sent = body();
     const std::string id = appointment_.id.value_or(std::string());
     const LoadSlot::Ticket ticket = request_.begin();
-    const auto reply = co_await AppointmentRepoImpl::instance().updateAppointment(id, sent);
+    auto reply = co_await AppointmentRepoImpl::instance().updateAppointment(id, sent);
     if (!ticket) co_return std::nullopt;
-    co_return reply.meta();
+    co_return HIS_LOCAL::changeAnswer(reply.takeMeta());
 }
 
 // ---- transfer
@@ -160,9 +167,9 @@ QCoro::Task<std::optional<ResponseMeta>> TransferAppointmentState::save(QString 
     const std::optional<CreateBodyAppointmentTransfer> sent = body(reason);
     if (!sent) co_return std::nullopt;
     const LoadSlot::Ticket ticket = request_.begin();
-    const auto reply = co_await AppointmentRepoImpl::instance().transferAppointment(*sent);
+    auto reply = co_await AppointmentRepoImpl::instance().transferAppointment(*sent);
     if (!ticket) co_return std::nullopt;
-    co_return reply.meta();
+    co_return HIS_LOCAL::changeAnswer(reply.takeMeta());
 }
 
 } // namespace his

@@ -11,6 +11,8 @@
 #include "core/fhir/fhir_encounter.h"
 #include "core/fhir/fhir_exchange_holders.h"
 #include "core/fhir/fhir_repo.h"
+#include "core/net/reply_message.h"
+#include "core/net/response_helper.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 
@@ -70,6 +72,12 @@ std::optional<FhirPatient> firstPatient(const ResponseHelper<FhirQueryResponse>&
     }
 }
 
+// What a look-up that found nobody says: the pipeline's error for a failed call.
+QString notFoundText(const ResponseMeta& reply) {
+    const QString notFound = translate("Patient_not_found");
+    return reply.isSuccess ? notFound : messageOr(reply.message, notFound);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -124,11 +132,7 @@ const Patient* EmrFhirTabProvider::recordPatient() const {
 
 QCoro::Task<void> EmrFhirTabProvider::search() {
     const LoadSlot::Ticket ticket = search_.begin();
-    resourceData_.clear();
-    groups_.clear();
-    selectedItem_.reset();
     loading_ = true;
-    emit changed();
     co_await lookUp(ticket);
     if (!ticket) co_return;
     std::vector<QCoro::Task<void>> searches;
@@ -140,7 +144,19 @@ QCoro::Task<void> EmrFhirTabProvider::search() {
 
 QCoro::Task<void> EmrFhirTabProvider::getPatient() { co_await lookUp(search_.begin()); }
 
+void EmrFhirTabProvider::forgetPatient() {
+    patientId_.reset();
+    patient_.reset();
+    resourceData_.clear();
+    groups_.clear();
+    selectedItem_.reset();
+    selectedGroup_.reset();
+}
+
 QCoro::Task<void> EmrFhirTabProvider::lookUp(LoadSlot::Ticket ticket) {
+    // Whoever was found before, perhaps at another hospital, is nobody's patient here.
+    forgetPatient();
+    emit changed();
     FhirRepoImpl& repo = FhirRepoImpl::instance();
     if (givenPatientId_) {
         patientId_ = givenPatientId_;
@@ -163,9 +179,12 @@ QCoro::Task<void> EmrFhirTabProvider::lookUp(LoadSlot::Ticket ticket) {
         co_await repo.query(fhirHospitalBase(*hospital_->fhirLink), std::string("patient"), std::move(filter), 10, false);
     if (!ticket) co_return;
     auto found = HIS_LOCAL::firstPatient(reply);
-    if (!found) co_return;
-    if (!found->id || !HIS_LOCAL::pathSafe(*found->id)) {
+    if (found && (!found->id || !HIS_LOCAL::pathSafe(*found->id))) {
         diag::printError("EmrFhirTab: the found patient's id is refused");
+        found.reset();
+    }
+    if (!found) {
+        Notifier::warning(HIS_LOCAL::notFoundText(reply));
         co_return;
     }
     patientId_ = found->id;
@@ -304,37 +323,39 @@ QCoro::Task<void> EmrFhirTabProvider::showBatchList() {
 QCoro::Task<LoadSlot::PollEnd> EmrFhirTabProvider::startBatchJobTimer() {
     const Patient* owner = recordPatient();
     const std::string nationalId = owner ? owner->nationalityId.value_or("") : std::string();
-    LoadSlot::PollCheck check = [this, nationalId](const LoadSlot::Ticket& ticket) {
+    GuardedPoll::Check check = [this, nationalId](const LoadSlot::Ticket& ticket) {
         return checkJobs(ticket, nationalId);
     };
-    const LoadSlot::PollEnd end = co_await poll_.poll(interval_, std::move(check));
+    const LoadSlot::PollEnd end = co_await poll_.start(interval_, std::move(check));
     co_return end;
 }
 
 void EmrFhirTabProvider::stop() {
-    poll_.cancel();
+    poll_.stop();
     search_.cancel();
 }
 
-QCoro::Task<bool> EmrFhirTabProvider::checkJobs(LoadSlot::Ticket ticket, std::string nationalId) {
+QCoro::Task<GuardedPoll::Step> EmrFhirTabProvider::checkJobs(LoadSlot::Ticket ticket, std::string nationalId) {
     Json filter{{"patientRd", nationalId}, {"status", Json{{"$in", Json::array({"PENDING", "IN_PROGRESS"})}}}};
     HIS_LOCAL::logQuery(kBatchCollection, filter);
     const auto reply = co_await FhirRepoImpl::instance().query(std::string(kFhirLocalStore),
                                                                std::string(kBatchCollection), std::move(filter));
-    if (!ticket) co_return true;
-    if (reply.isSuccess && reply.result && reply.result->data.empty()) {
+    if (!ticket) co_return GuardedPoll::Step::again();
+    // A failed ask tells nothing of the job: the circle stays until the poll gives up.
+    if (!reply.isSuccess || !reply.result) co_return GuardedPoll::Step::failedCall(reply);
+    if (reply.result->data.empty()) {
         co_await tellFailedJob(ticket, nationalId);
-        if (!ticket) co_return true;
+        if (!ticket) co_return GuardedPoll::Step::again();
         batchJobDone_ = true;
         emit changed();
         (void)search();
-        co_return true;
+        co_return GuardedPoll::Step::done();
     }
     if (batchJobDone_) {
         batchJobDone_ = false;
         emit changed();
     }
-    co_return false;
+    co_return GuardedPoll::Step::again();
 }
 
 QCoro::Task<void> EmrFhirTabProvider::tellFailedJob(LoadSlot::Ticket ticket, std::string nationalId) {

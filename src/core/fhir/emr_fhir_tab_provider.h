@@ -20,6 +20,7 @@
 #include "core/emr/record_explorer_provider.h"
 #include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_records.h"
+#include "core/net/guarded_poll.h"
 #include "core/net/load_slot.h"
 
 namespace his {
@@ -75,8 +76,8 @@ public:
     bool batchJobDone() const { return batchJobDone_; }
     double listWidth() const { return pane_.listWidth; }
 
-    // Clears what was shown, looks the patient up, then searches every type at once and builds
-    // the groups from what arrived. A newer search drops the replies of this one.
+    // Looks the patient up (which clears what was shown), then searches every type at once and
+    // builds the groups from what arrived. A newer search drops the replies of this one.
     QCoro::Task<void> search();
     QCoro::Task<void> getPatient();
     QCoro::Task<void> searchResource(std::string type);
@@ -89,9 +90,16 @@ public:
     // Opens the batch list; a hospital taken there becomes the chosen one (nothing is searched).
     QCoro::Task<void> showBatchList();
     // Asks every interval until no job of the record's patient is waiting or running, then
-    // searches; ends with the holder or stop().
+    // searches; gives up after GuardedPoll::kFailureLimit failed asks in a row (pollStopped) and
+    // rests while the tab is hidden; ends with the holder or stop().
     QCoro::Task<LoadSlot::PollEnd> startBatchJobTimer();
     void stop();
+    // The tab was shown or hidden.
+    void setScreenShown(bool shown) { poll_.setScreenShown(shown); }
+    // The poll gave up; its last error shows beside the retry.
+    bool pollStopped() const { return poll_.gaveUp(); }
+    const QString& pollError() const { return poll_.error(); }
+    void retryPoll() { poll_.retry(); }
 
     void onChangeStartDate(const std::optional<DateTime>& date);
     void onChangeEndDate(const std::optional<DateTime>& date);
@@ -106,10 +114,14 @@ signals:
     void changed();
 
 private:
+    // Clears the patient id, the patient and every record shown for them.
+    void forgetPatient();
+    // Forgets the patient, then looks one up; a look-up at a chosen hospital that finds nobody
+    // says so and leaves no patient id.
     QCoro::Task<void> lookUp(LoadSlot::Ticket ticket);
     QCoro::Task<void> searchType(LoadSlot::Ticket ticket, std::string type);
-    // One poll check: true when no job of the patient waits or runs.
-    QCoro::Task<bool> checkJobs(LoadSlot::Ticket ticket, std::string nationalId);
+    // One poll check: done when no job of the patient waits or runs.
+    QCoro::Task<GuardedPoll::Step> checkJobs(LoadSlot::Ticket ticket, std::string nationalId);
     QCoro::Task<void> tellFailedJob(LoadSlot::Ticket ticket, std::string nationalId);
     const Patient* recordPatient() const;
 
@@ -129,7 +141,7 @@ private:
     bool batchJobDone_ = true;
     std::optional<FhirHospital> hospital_;
     LoadSlot search_{this};
-    LoadSlot poll_{this};
+    GuardedPoll poll_{this, [this] { emit changed(); }};
 };
 
 } // namespace his

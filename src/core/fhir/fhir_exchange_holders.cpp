@@ -132,40 +132,34 @@ Json FhirBatchListProvider::filter() const {
 
 QCoro::Task<LoadSlot::PollEnd> FhirBatchListProvider::start() {
     if (patient_) nationalId_ = QString::fromStdString(patient_->nationalityId.value_or(""));
-    polling_ = true;
     emit changed();
-    QPointer<FhirBatchListProvider> self(this);
-    const LoadSlot::PollEnd end =
-        co_await poll_.poll(interval_, [this](const LoadSlot::Ticket& ticket) { return fetch(ticket); });
-    if (self && end != LoadSlot::PollEnd::overtaken) {
-        polling_ = false;
-        emit changed();
-    }
+    GuardedPoll::Check check = [this](const LoadSlot::Ticket& ticket) { return fetch(ticket); };
+    const LoadSlot::PollEnd end = co_await poll_.start(interval_, std::move(check));
     co_return end;
 }
 
 void FhirBatchListProvider::stop() {
-    poll_.cancel();
+    poll_.stop();
     refresh_.cancel();
-    polling_ = false;
 }
 
 QCoro::Task<void> FhirBatchListProvider::getBatches() {
     QPointer<FhirBatchListProvider> self(this);
-    const bool unreadable = co_await fetch(refresh_.begin());
-    if (self && unreadable) poll_.cancel();
+    const GuardedPoll::Step step = co_await fetch(refresh_.begin());
+    if (!self || step.kind != GuardedPoll::Step::Kind::done) co_return;
+    poll_.stop();
+    emit changed();
 }
 
-QCoro::Task<bool> FhirBatchListProvider::fetch(LoadSlot::Ticket ticket) {
+QCoro::Task<GuardedPoll::Step> FhirBatchListProvider::fetch(LoadSlot::Ticket ticket) {
     const auto reply = co_await FhirRepoImpl::instance().query(kFhirLocalStore, kCollection, filter(), kCount);
-    if (!ticket) co_return false;
+    if (!ticket) co_return GuardedPoll::Step::again();
     if (!reply.isSuccess || !reply.result) {
-        // Only a page that came but could not be read ends the refresh.
-        if (!HIS_LOCAL::isTwoHundred(reply.statusCode)) co_return false;
+        // A page that came but could not be read ends the refresh at once; other failures count
+        // towards the poll's limit.
+        if (!HIS_LOCAL::isTwoHundred(reply.statusCode)) co_return GuardedPoll::Step::failedCall(reply);
         Notifier::error(translate("Failed to get batches"));
-        polling_ = false;
-        emit changed();
-        co_return true;
+        co_return GuardedPoll::Step::done();
     }
     std::vector<FhirBatch> batches;
     const auto& documents = reply.result->data;
@@ -184,7 +178,7 @@ QCoro::Task<bool> FhirBatchListProvider::fetch(LoadSlot::Ticket ticket) {
     }
     batches_ = std::move(batches);
     emit changed();
-    co_return false;
+    co_return GuardedPoll::Step::again();
 }
 
 void FhirBatchListProvider::tapBatch(const FhirBatch& batch) {

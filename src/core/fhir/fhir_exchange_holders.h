@@ -15,6 +15,7 @@
 
 #include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_records.h"
+#include "core/net/guarded_poll.h"
 #include "core/net/load_slot.h"
 
 namespace his {
@@ -84,14 +85,23 @@ public:
     const std::optional<FhirHospital>& chosenHospital() const { return chosenHospital_; }
     // "Confirm" is offered with a patient and a chosen hospital.
     bool canConfirm() const { return patient_ && chosenHospital_; }
-    bool polling() const { return polling_; }
+    // The poll runs or rests while the dialog is hidden.
+    bool polling() const { return poll_.active(); }
+    // The poll gave up after GuardedPoll::kFailureLimit failed queries in a row; its last error
+    // shows beside the retry.
+    bool pollStopped() const { return poll_.gaveUp(); }
+    const QString& pollError() const { return poll_.error(); }
+    void retryPoll() { poll_.retry(); }
+    // The dialog was shown or hidden: a hidden list rests.
+    void setScreenShown(bool shown) { poll_.setScreenShown(shown); }
 
     // The query's filter: the patient's id, or every job that has a patient id.
     Json filter() const;
     // The interval of the refresh (tests shorten it).
     void setPollInterval(std::chrono::milliseconds interval) { interval_ = interval; }
     // Opening: the patient's national id into the field, then the list now and every interval
-    // until stop(), an unreadable page or the holder's end.
+    // until stop(), an unreadable page, GuardedPoll::kFailureLimit failed queries in a row or the
+    // holder's end.
     QCoro::Task<LoadSlot::PollEnd> start();
     void stop();
     // A refresh besides the poll.
@@ -108,8 +118,9 @@ signals:
     void changed();
 
 private:
-    // One query; true when polling must stop (the page could not be read).
-    QCoro::Task<bool> fetch(LoadSlot::Ticket ticket);
+    // One query: done when polling must stop (the page could not be read), failed when the query
+    // was refused or did not reach the server.
+    QCoro::Task<GuardedPoll::Step> fetch(LoadSlot::Ticket ticket);
 
     std::optional<FhirPatient> patient_;
     QString nationalId_;
@@ -118,8 +129,7 @@ private:
     std::map<std::string, FhirBatch> batchesByPatientId_;
     std::optional<FhirHospital> chosenHospital_;
     std::chrono::milliseconds interval_ = kPollInterval;
-    bool polling_ = false;
-    LoadSlot poll_{this};
+    GuardedPoll poll_{this, [this] { emit changed(); }};
     LoadSlot refresh_{this};
     LoadSlot again_{this};
 };

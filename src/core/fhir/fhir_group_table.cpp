@@ -27,6 +27,14 @@ AppTableColumnMeta computed(std::string key, std::string label, std::function<st
     return column;
 }
 
+// The "Date" column of the record's date-time at key, shown in the workstation's time.
+AppTableColumnMeta dateOf(const char* key) {
+    AppTableColumnMeta column = computed(std::string("data/") + key, "Date",
+                                         [key](const Json& r) { return fhirDateValueText(fhirValueAt(r, {key})); });
+    column.type = EnumTableColumnType::datetime;
+    return column;
+}
+
 AppTableColumnMeta component(std::string label, std::string name) {
     return computed("data/note", std::move(label), [name = std::move(name)](const Json& r) { return fhirComponent(r, name); });
 }
@@ -47,24 +55,24 @@ AppTableColumnMeta conceptOf(std::string key, std::string label, const char* cod
 std::vector<AppTableColumnMeta> columnsOf(const std::string& title) {
     using K = EnumTableColumnType;
     if (title == "Condition")
-        return {shown("data/recordedDate", "Date", K::datetime),
+        return {dateOf("recordedDate"),
                 computed("data/note", "Diagnose", [](const Json& r) {
                     const Json* coding = fhirValueAt(r, {"code", "coding"});
                     if (!coding || !coding->is_array() || coding->empty()) return std::string();
                     return fhirValueText(fhirValueAt(coding->front(), {"display"}));
                 })};
     if (title == "SubstanceUse")
-        return {shown("data/effectiveDateTime", "Date", K::datetime), component("Substance name", "Substance name"),
+        return {dateOf("effectiveDateTime"), component("Substance name", "Substance name"),
                 component("Use status", "Substance use status"), component("First ever use", "First ever use"),
                 component("Regular use commenced", "Regular use commenced"),
                 component("Overall quit date", "Overall quit date")};
     if (title == "DietType")
-        return {shown("data/effectiveDateTime", "Date", K::datetime), textOf("data/note", "Diet", {"code", "text"})};
+        return {dateOf("effectiveDateTime"), textOf("data/note", "Diet", {"code", "text"})};
     if (title == "AlcoholUse")
-        return {shown("data/effectiveDateTime", "Date", K::datetime), component("Overall status", "Overall status"),
+        return {dateOf("effectiveDateTime"), component("Overall status", "Overall status"),
                 component("Overall quit date", "Overall quit date")};
     if (title == "SmokingStatus")
-        return {shown("data/effectiveDateTime", "Date", K::datetime),
+        return {dateOf("effectiveDateTime"),
                 computed("data/performer", "Practitioner", [](const Json& r) {
                     const Json* performers = fhirValueAt(r, {"performer"});
                     if (!performers || !performers->is_array() || performers->empty()) return std::string();
@@ -74,7 +82,7 @@ std::vector<AppTableColumnMeta> columnsOf(const std::string& title) {
                 component("Regular smoking commenced", "Regular smoking commenced"),
                 component("Overall quit date", "Overall quit date")};
     if (title == "Procedure")
-        return {shown("data/recorded", "Date", K::datetime), textOf("data/note", "Name", {"code", "text"}),
+        return {dateOf("recorded"), textOf("data/note", "Name", {"code", "text"}),
                 textOf("data/bodySite", "BodySite", {"bodySite"}), textOf("data/reason", "Reason", {"reason"}),
                 textOf("data/note", "Note", {"note"}), shown("data/status", "Status", K::status)};
     if (title == "AllergyIntolerance")

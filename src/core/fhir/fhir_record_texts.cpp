@@ -37,10 +37,14 @@ std::string fhirValueText(const Json* value) {
     return textForm(*value);
 }
 
+std::string fhirShownDateTime(const DateTime& value) {
+    return DateTimeFormatting::formatPattern(value.toLocal(), "yyyy-MM-dd HH:mm");
+}
+
 std::string fhirDateValueText(const Json* value) {
     if (!value || !value->is_string()) return {};
     const std::optional<DateTime> at = FhirDateTime::parse(value->get_ref<const std::string&>());
-    return at ? DateTimeFormatting::formatPattern(*at, "yyyy-MM-dd HH:mm") : std::string();
+    return at ? fhirShownDateTime(*at) : std::string();
 }
 
 std::string fhirPeriodText(const Json& record, std::string_view key) {

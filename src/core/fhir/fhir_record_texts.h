@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/date_time.h"
 #include "core/base/json.h"
 
 namespace his {
@@ -17,8 +18,10 @@ const Json* fhirValueAt(const Json& record, std::initializer_list<std::string_vi
 // "text", else its "display", else its values' texts joined by ", ", a list its entries' texts
 // joined by ", "; none or null give "".
 std::string fhirValueText(const Json* value);
-// A date-time text as "yyyy-MM-dd HH:mm" in the zone it was written in; "" for none or a text
-// that is no date-time.
+// A date-time as the FHIR views show it: "yyyy-MM-dd HH:mm" in the workstation's time, whatever
+// zone its text named.
+std::string fhirShownDateTime(const DateTime& value);
+// A date-time text as fhirShownDateTime shows it; "" for none or a text that is no date-time.
 std::string fhirDateValueText(const Json* value);
 // The "start" and "end" dates of the period at key, joined by " - ".
 std::string fhirPeriodText(const Json& record, std::string_view key);

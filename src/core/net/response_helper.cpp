@@ -1,5 +1,6 @@
 #include "core/net/response_helper.h"
 
+#include "core/base/json_parse.h"
 #include "core/base/json_text.h"
 
 namespace his {
@@ -10,6 +11,15 @@ std::vector<std::string> ResponseMeta::validations() const {
     for (const auto& value : *validation)
         lines.push_back(value.is_string() ? value.get<std::string>() : textForm(value));
     return lines;
+}
+
+std::optional<std::string> ResponseMeta::bodyMessage() const {
+    if (!body) return std::nullopt;
+    const Json parsed = parseJsonOrDiscarded(*body);
+    if (!parsed.is_object()) return std::nullopt;
+    const auto found = parsed.find("message");
+    if (found == parsed.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
 }
 
 void ResponseMeta::fail(std::string errorText) {

@@ -26,6 +26,9 @@ struct ResponseMeta {
     // Marks the answer failed with the given error text (a reply that could not be read). The
     // text is also the message: the status text ("OK") no longer describes the answer.
     void fail(std::string errorText);
+    // The "message" text of the reply's body when that is a JSON object holding one: the server's
+    // own words, also after the answer failed to read as its record.
+    std::optional<std::string> bodyMessage() const;
 };
 
 // The answer of every server call.

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "core/base/json.h"
 #include "core/base/log.h"
@@ -16,7 +18,6 @@
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
-class QWidget;
 
 namespace his {
 class FormScope;
@@ -36,6 +37,12 @@ QHBoxLayout* flatRow(QWidget* owner, int spacing);
 // Takes a widget out of its box (and its form) now; it goes once the event that may be running
 // in it has ended.
 void discard(QWidget* widget, FormScope* form);
+// The same for a widget the drawer keeps, whose pointer is cleared at once: what the drawer shows
+// never depends on when the deferred deletion runs.
+template <class W> void discard(QPointer<W>& widget, FormScope* form) {
+    discard(static_cast<QWidget*>(widget.data()), form);
+    widget.clear();
+}
 
 // A dialog argument read as a record: none (and a log line) when absent or unreadable.
 template <class R> std::optional<R> recordArgument(const Json& arguments, const char* key) {

@@ -17,6 +17,7 @@
 #include "ui/common/pane_drag_handle.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/fhir/fhir_tab_parts.h"
+#include "ui/fhir/fhir_value_widgets.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -100,7 +101,13 @@ void EmrFhirTab::attachRecord() {
 
 void EmrFhirTab::showEvent(QShowEvent* event) {
     attachRecord();
+    holder_.setScreenShown(true);
     QWidget::showEvent(event);
+}
+
+void EmrFhirTab::hideEvent(QHideEvent* event) {
+    holder_.setScreenShown(false);
+    QWidget::hideEvent(event);
 }
 
 void EmrFhirTab::buildList() {
@@ -154,6 +161,8 @@ void EmrFhirTab::buildList() {
     statusRow_->addWidget(batchBusy_);
     statusRow_->addStretch(1);
     column->addLayout(statusRow_);
+    pollStopped_ = new FhirPollStopped([this] { holder_.retryPoll(); }, list_);
+    column->addWidget(pollStopped_);
     column->addWidget(new AppDivider(1, list_));
     groups_ = new QWidget;
     groups_->setObjectName(QStringLiteral("fhirTabGroups"));
@@ -173,7 +182,8 @@ void EmrFhirTab::render() {
     start_->setSelectedDate(holder_.startDate());
     end_->setSelectedDate(holder_.endDate());
     loading_->setVisible(holder_.loading());
-    batchBusy_->setVisible(!holder_.batchJobDone());
+    batchBusy_->setVisible(!holder_.batchJobDone() && !holder_.pollStopped());
+    pollStopped_->setStopped(holder_.pollStopped(), holder_.pollError());
     // The button follows the hospital and the patient found there.
     const std::string appointmentKey =
         hospital ? hospital->id.value_or("") + '\x1f' + (holder_.patient() ? holder_.patient()->id.value_or("") : "")

@@ -21,6 +21,7 @@ namespace his {
 
 class AppDatePicker;
 class AppOutlinedButton;
+class FhirPollStopped;
 class PaneDragHandle;
 
 // The chosen hospital and its FHIR link, for the views inside the tab.
@@ -53,7 +54,9 @@ public:
     QStackedWidget* detail() const { return detail_; }
 
 protected:
+    // The batch-job poll rests while the tab is hidden.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildList();
@@ -75,6 +78,7 @@ private:
     QWidget* loading_ = nullptr;
     QWidget* batchBusy_ = nullptr;
     QHBoxLayout* statusRow_ = nullptr;
+    FhirPollStopped* pollStopped_ = nullptr;
     QWidget* appointment_ = nullptr;
     QWidget* groups_ = nullptr;
     QVBoxLayout* groupLines_ = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/table/app_table.h"
 #include "ui/fhir/emr_fhir_tab.h"
+#include "ui/fhir/fhir_value_widgets.h"
 #include "ui/patient/patient_profile.h"
 #include "ui/theme/theme.h"
 
@@ -178,6 +179,8 @@ FhirBatchListDialog::FhirBatchListDialog(QWidget* parent, std::optional<FhirPati
     setBodyWidthFactor(kWidthShare);
     holder_.setPollInterval(pollInterval);
     buildHeader();
+    pollStopped_ = new FhirPollStopped([this] { holder_.retryPoll(); }, body());
+    addChild(pollStopped_);
     buildTable();
     close_ = new AppOutlinedButton(translate("Close"), [this] { leave(); }, this);
     close_->setObjectName(QStringLiteral("fhirBatchesClose"));
@@ -194,6 +197,16 @@ FhirBatchListDialog::FhirBatchListDialog(QWidget* parent, std::optional<FhirPati
 }
 
 FhirBatchListDialog::~FhirBatchListDialog() { holder_.stop(); }
+
+void FhirBatchListDialog::showEvent(QShowEvent* event) {
+    DivavEduvAlertDialog::showEvent(event);
+    holder_.setScreenShown(true);
+}
+
+void FhirBatchListDialog::hideEvent(QHideEvent* event) {
+    holder_.setScreenShown(false);
+    DivavEduvAlertDialog::hideEvent(event);
+}
 
 void FhirBatchListDialog::buildHeader() {
     auto* row = new QWidget(body());
@@ -329,6 +342,7 @@ QWidget* FhirBatchListDialog::groupHeader(const std::string& batchPatientId) {
 void FhirBatchListDialog::render() {
     if (nationalId_->text() != holder_.nationalId()) nationalId_->editor()->setText(holder_.nationalId());
     table_->setRows(HIS_LOCAL::rowsOf(holder_.batches()));
+    pollStopped_->setStopped(holder_.pollStopped(), holder_.pollError());
     confirm_->setVisible(holder_.canConfirm());
 }
 

@@ -22,6 +22,7 @@ class AppFormField;
 class AppOutlinedButton;
 class AppSolidButton;
 class AppTable;
+class FhirPollStopped;
 
 // A hospital's logo, 50 × 50, loaded from its address through the picture cache; one that
 // cannot be loaded shows the error icon, or nothing.
@@ -84,8 +85,14 @@ public:
     AppTable* table() const { return table_; }
     AppFormField* nationalIdField() const { return nationalId_; }
     AppSolidButton* confirmButton() const { return confirm_; }
+    FhirPollStopped* pollStoppedNotice() const { return pollStopped_; }
     // Opens the dialog; answers the hospital taken through "Confirm".
     static QCoro::Task<std::optional<FhirHospital>> open(QWidget* parent, std::optional<FhirPatient> patient);
+
+protected:
+    // The list's poll rests while the dialog is hidden.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildHeader();
@@ -100,6 +107,7 @@ private:
     FhirBatchListProvider holder_;
     AppFormField* nationalId_ = nullptr;
     AppOutlinedButton* chooseHospital_ = nullptr;
+    FhirPollStopped* pollStopped_ = nullptr;
     AppTable* table_ = nullptr;
     AppOutlinedButton* close_ = nullptr;
     AppSolidButton* confirm_ = nullptr;

@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "core/base/date_extensions.h"
 #include "core/fhir/fhir_links.h"
+#include "core/fhir/fhir_record_texts.h"
 #include "core/store/translator.h"
+#include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/language_follow.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -43,7 +45,7 @@ AppFormField* disabledLine(const QString& label, const QString& value, std::opti
 } // namespace
 
 QString fhirDateText(const std::optional<DateTime>& value) {
-    return value ? QString::fromStdString(DateTimeFormatting::formatPattern(*value, "yyyy-MM-dd HH:mm")) : QString();
+    return value ? QString::fromStdString(fhirShownDateTime(*value)) : QString();
 }
 
 QString fhirText(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
@@ -124,6 +126,33 @@ FhirCodeWidget::FhirCodeWidget(const FhirCode& code, QWidget* parent) : QWidget(
         entries_.push_back(entry);
     }
 }
+
+FhirPollStopped::FhirPollStopped(std::function<void()> retry, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fhirPollStopped"));
+    const auto& t = theme::current();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(t.space.sm);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("fhirPollStoppedText"));
+    text_->setFont(theme::fontFor(t, t.bodySmall));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    row->addWidget(text_, 1);
+    retry_ = new AppOutlinedButton(translate("Retry"), std::move(retry), this);
+    retry_->setObjectName(QStringLiteral("fhirPollRetry"));
+    row->addWidget(retry_, 0, Qt::AlignVCenter);
+    followLanguage(this, [this](const QString&, const QString&) { showText(); });
+    setVisible(false);
+}
+
+void FhirPollStopped::setStopped(bool stopped, const QString& error) {
+    error_ = error;
+    showText();
+    setVisible(stopped);
+}
+
+void FhirPollStopped::showText() { text_->setText(translate("Poll_stopped").arg(error_)); }
 
 } // namespace his
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Small views of copied records' parts, shared by the detail views and the resource cards: the
-// participants of an encounter or appointment, the codings of one coded concept, and the rows of
-// translated labels and values.
+// participants of an encounter or appointment, the codings of one coded concept, the rows of
+// translated labels and values, and the notice of a poll that gave up.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ class QLabel;
 namespace his {
 
 class AppFormField;
+class AppOutlinedButton;
 
-// "yyyy-MM-dd HH:mm" as the record holds it, "" for none.
+// The date-time as fhirShownDateTime shows it, "" for none.
 QString fhirDateText(const std::optional<DateTime>& value);
 // A text of a record, "" for none.
 QString fhirText(const std::optional<std::string>& value);
@@ -74,6 +76,24 @@ public:
 
 private:
     std::vector<FhirCodeEntry*> entries_;
+};
+
+// The notice of a poll that gave up: "Poll_stopped" with the poll's error, and "Retry", which
+// runs `retry`. Shown only while the poll has given up.
+class FhirPollStopped : public QWidget {
+    Q_OBJECT
+public:
+    FhirPollStopped(std::function<void()> retry, QWidget* parent = nullptr);
+    void setStopped(bool stopped, const QString& error);
+    QLabel* textLabel() const { return text_; }
+    AppOutlinedButton* retryButton() const { return retry_; }
+
+private:
+    void showText();
+
+    QString error_;
+    QLabel* text_;
+    AppOutlinedButton* retry_;
 };
 
 } // namespace his

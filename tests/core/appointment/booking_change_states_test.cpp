@@ -103,6 +103,30 @@ TEST_F(BookingChangeStatesTest, AnUpdateSendsTheChosenPatientServiceAndNotesAndC
     }
 }
 
+// A refusal answered 201 with only the server's message, which reads as no booking: the message is
+// what the dialog shows, not the reading's error.
+TEST_F(BookingChangeStatesTest, AnUpdateOrTransferAnsweredWithOnlyAMessageKeepsIt) {
+    constexpr const char* kMessage = "Цаг аль хэдийн захиалагдсан";
+    const std::string body = Json{{"message", kMessage}}.dump();
+    stub->on("PUT", kUpdate, StubReply::json(body, 201));
+    stub->on("POST", kTransfer, StubReply::json(body, 201));
+    BookingUpdateState update(appointment(R"({"id":"ap1"})"));
+    update.setNotes(QStringLiteral("call first"));
+    const std::optional<ResponseMeta> updated = QCoro::waitFor(update.apply());
+    ASSERT_TRUE(updated);
+    EXPECT_FALSE(answeredOk(*updated));
+    EXPECT_EQ(updated->message, kMessage);
+    EXPECT_EQ(sentBody("PUT", kUpdate), (Json{{"comments", "call first"}}));
+
+    TransferAppointmentState transfer(appointment(R"({"id":"ap1"})"), AppointmentSlot::fromJson(Json{{"id", "sl1"}}));
+    transfer.chooseSlot(AppointmentSlot::fromJson(Json{{"id", "sl2"}}));
+    const std::optional<ResponseMeta> moved = QCoro::waitFor(transfer.save(QStringLiteral("late")));
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(answeredOk(*moved));
+    EXPECT_EQ(moved->message, kMessage);
+    EXPECT_EQ(sentBody("POST", kTransfer), (Json{{"appointmentId", "ap1"}, {"transferToSlotId", "sl2"}, {"description", "late"}}));
+}
+
 TEST_F(BookingChangeStatesTest, ATransferNeedsANewSlotAndSendsItWithTheReason) {
     TransferAppointmentState state(appointment(R"({"id":"ap1"})"),
                                    AppointmentSlot::fromJson(Json::parse(R"({"id":"sl1","service":{"price":9000}})")));

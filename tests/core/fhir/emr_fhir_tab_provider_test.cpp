@@ -205,6 +205,72 @@ TEST_F(EmrFhirTabProviderTest, AFailedPollKeepsWaitingAndAMissingNationalIdStops
     waiting.stop();
 }
 
+// Three failed asks in a row stop the poll with the error and nothing is searched; a failure
+// between answers does not count on; a retry asks again and a finished job then searches.
+TEST_F(EmrFhirTabProviderTest, APollStopsAfterThreeFailuresInARowAndARetryGoesOn) {
+    auto owner = record(kOwnerNationalId);
+    patientAtOther("pat-9");
+    dialogs.results[kFhirChooseHospitalDialog] = hospital();
+    auto asks = std::make_shared<std::atomic<int>>(0);
+    // Two failures, then a job still running, again and again.
+    stub->on("POST", kJobQuery, [asks](const RecordedRequest&) {
+        if (++*asks % 3 != 0) return StubReply::json("{}", 503);
+        return StubReply::json(storePage(R"({"id":"j1","status":"IN_PROGRESS"})"));
+    });
+    EmrFhirTabProvider holder;
+    holder.setRecord(owner.get());
+    holder.setPollInterval(std::chrono::milliseconds(2));
+    QCoro::waitFor(holder.chooseHospital());
+    ASSERT_TRUE(test::waitFor([&] { return asks->load() >= 9; }, 5000));
+    EXPECT_FALSE(holder.pollStopped());
+
+    stub->on("POST", kJobQuery, StubReply::json(R"({"message":"No route"})", 404));
+    stub->clearRequests();
+    ASSERT_TRUE(test::waitFor([&] { return holder.pollStopped(); }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(stub->requestsTo("POST", kJobQuery).size(), 3u);
+    EXPECT_EQ(holder.pollError(), QStringLiteral("No route"));
+    EXPECT_FALSE(holder.batchJobDone());
+    EXPECT_EQ(typeSearches(), 0u);
+
+    jobs(std::make_shared<std::atomic<int>>(0), 0, "");
+    holder.retryPoll();
+    EXPECT_FALSE(holder.pollStopped());
+    EXPECT_TRUE(holder.pollError().isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return holder.batchJobDone() && !holder.loading() && typeSearches() == 15u; }, 5000));
+}
+
+// A hidden tab rests its poll: the run ends, so nothing more is asked, and showing the tab asks
+// at once; a poll started while hidden waits for the tab too.
+TEST_F(EmrFhirTabProviderTest, AHiddenTabRestsItsPoll) {
+    auto owner = record(kOwnerNationalId);
+    auto polls = std::make_shared<std::atomic<int>>(0);
+    jobs(polls, 1000000, "");
+    EmrFhirTabProvider holder;
+    holder.setRecord(owner.get());
+    holder.setPollInterval(std::chrono::milliseconds(2));
+    auto run = holder.startBatchJobTimer();
+    ASSERT_TRUE(test::waitFor([&] { return polls->load() >= 2; }, 5000));
+    holder.setScreenShown(false);
+    ASSERT_TRUE(test::waitFor([&] { return run.isReady(); }, 5000));
+    EXPECT_EQ(QCoro::waitFor(std::move(run)), LoadSlot::PollEnd::overtaken);
+    ASSERT_TRUE(waitForReplies());
+    const int rested = polls->load();
+    holder.setScreenShown(true);
+    ASSERT_TRUE(test::waitFor([&] { return polls->load() > rested; }, 5000));
+
+    holder.setScreenShown(false);
+    ASSERT_TRUE(waitForReplies());
+    const int hidden = polls->load();
+    auto waiting = holder.startBatchJobTimer();
+    ASSERT_TRUE(waiting.isReady());
+    EXPECT_EQ(QCoro::waitFor(std::move(waiting)), LoadSlot::PollEnd::overtaken);
+    EXPECT_EQ(polls->load(), hidden);
+    holder.setScreenShown(true);
+    ASSERT_TRUE(test::waitFor([&] { return polls->load() > hidden; }, 5000));
+    holder.stop();
+}
+
 // From the batch list: the store's own patient; a slow first search overtaken by a second
 // leaves only the second's records.
 TEST_F(EmrFhirTabProviderTest, AnOvertakenSearchLeavesOnlyTheNewerGroups) {
@@ -266,6 +332,54 @@ TEST_F(EmrFhirTabProviderTest, AnIdThatWouldChangeThePathIsRefused) {
         EXPECT_EQ(other.requestsTo("POST", "/report/api/query/execute/patient").size(), 1u);
         EXPECT_FALSE(holder.patientId()) << id;
         EXPECT_EQ(typeSearches(), 0u) << id;
+    }
+}
+
+// A hospital chosen after another whose look-up fails, finds nobody or finds an id it refuses:
+// the first hospital's patient and records are gone, nothing is searched and the user is told.
+TEST_F(EmrFhirTabProviderTest, ALookupAtAnotherHospitalThatFindsNobodyForgetsThePreviousPatient) {
+    struct Case {
+        const char* name;
+        StubReply reply;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"nobody", StubReply::json(storePage("")), translate("Patient_not_found")},
+        {"refused id", StubReply::json(storePage(R"({"id":"../x"})")), translate("Patient_not_found")},
+        {"failed", StubReply::json(R"({"message":"Store is down"})", 503), QStringLiteral("Store is down")},
+    };
+    auto owner = record(kOwnerNationalId);
+    patientAtOther("pat-9");
+    stub->on("GET", "/report/Condition/patient/pat-9", StubReply::json(R"([{"id":"c1"}])"));
+    for (const Case& c : cases) {
+        dialogs.results[kFhirBatchListDialog] = hospital();
+        EmrFhirTabProvider holder;
+        holder.setRecord(owner.get());
+        QCoro::waitFor(holder.showBatchList());
+        QCoro::waitFor(holder.search());
+        ASSERT_EQ(holder.patientId(), "pat-9") << c.name;
+        ASSERT_EQ(holder.groups().size(), 1u) << c.name;
+        holder.selectGroup(holder.groups().front());
+
+        StubServer third;
+        third.on("POST", "/report/api/query/execute/patient", c.reply);
+        dialogs.results[kFhirBatchListDialog] =
+            Json{{"id", "h3"}, {"name", "Third Clinic"}, {"fhirLink", third.baseUrl().toStdString() + "/fhir"}};
+        QCoro::waitFor(holder.showBatchList());
+        stub->clearRequests();
+        toasts.entries.clear();
+        QCoro::waitFor(holder.search());
+        EXPECT_EQ(third.requestsTo("POST", "/report/api/query/execute/patient").size(), 1u) << c.name;
+        EXPECT_FALSE(holder.patientId()) << c.name;
+        EXPECT_FALSE(holder.patient()) << c.name;
+        EXPECT_EQ(typeSearches(), 0u) << c.name;
+        EXPECT_TRUE(holder.resourceData().empty()) << c.name;
+        EXPECT_TRUE(holder.groups().empty()) << c.name;
+        EXPECT_FALSE(holder.selectedGroup()) << c.name;
+        EXPECT_FALSE(holder.loading()) << c.name;
+        ASSERT_EQ(toasts.entries.size(), 1u) << c.name;
+        EXPECT_EQ(toasts.entries[0].kind, "warning") << c.name;
+        EXPECT_EQ(toasts.entries[0].description, c.toast) << c.name;
     }
 }
 

@@ -228,6 +228,50 @@ TEST_F(FhirExchangeTest, ThePollReadsTheJobsUntilAPageCannotBeRead) {
     EXPECT_EQ(std::count_if(err.begin(), err.end(), [](const std::string& l) { return l.starts_with("Batch job document 2 left out"); }), 1);
 }
 
+// Three failed queries in a row stop the poll with the error, no toast; a retry reads the list
+// and polls on; hidden, the list rests and asks again once shown.
+TEST_F(FhirExchangeTest, ThePollStopsAfterThreeFailedQueriesInARowAndRestsWhileHidden) {
+    std::atomic<int> calls{0};
+    stub->on("POST", kBatches, [&](const RecordedRequest&) {
+        ++calls;
+        return StubReply::json(R"({"message":"No route"})", 404);
+    });
+    FhirBatchListProvider holder(std::nullopt);
+    holder.setPollInterval(std::chrono::milliseconds(2));
+    auto first = holder.start();
+    ASSERT_TRUE(test::waitFor([&] { return first.isReady(); }, 5000));
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), LoadSlot::PollEnd::done);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(holder.pollStopped());
+    EXPECT_FALSE(holder.polling());
+    EXPECT_EQ(holder.pollError(), QStringLiteral("No route"));
+    EXPECT_TRUE(toasts.entries.empty());
+
+    stub->on("POST", kBatches, [&](const RecordedRequest&) {
+        ++calls;
+        return StubReply::json(page({batchDoc("j1", "p1", "PENDING")}));
+    });
+    holder.retryPoll();
+    ASSERT_TRUE(test::waitFor([&] { return holder.batches().size() == 1u && calls >= 5; }, 5000));
+    EXPECT_FALSE(holder.pollStopped());
+    EXPECT_TRUE(holder.polling());
+
+    auto run = holder.start();
+    const int started = calls;
+    ASSERT_TRUE(test::waitFor([&] { return calls > started; }, 5000));
+    holder.setScreenShown(false);
+    // The run has ended, so nothing more is asked; the poll is resting, not over.
+    ASSERT_TRUE(test::waitFor([&] { return run.isReady(); }, 5000));
+    EXPECT_EQ(QCoro::waitFor(std::move(run)), LoadSlot::PollEnd::overtaken);
+    EXPECT_TRUE(holder.polling());
+    ASSERT_TRUE(waitForReplies());
+    const int rested = calls;
+    holder.setScreenShown(true);
+    ASSERT_TRUE(test::waitFor([&] { return calls > rested; }, 5000));
+    holder.stop();
+    EXPECT_FALSE(holder.polling());
+}
+
 TEST(FhirBatchRecordTest, DatesInLocalTimeAndTheHospitalWrittenAsHospital) {
     test::ScopedTimeZone zone("Asia/Ulaanbaatar");
     const auto batch = FhirBatch::fromJson(Json::parse(

@@ -2,9 +2,11 @@
 // records.
 #include <gtest/gtest.h>
 
+#include "core/fhir/fhir_encounter.h"
 #include "core/fhir/fhir_group_table.h"
 #include "core/fhir/fhir_record_texts.h"
 #include "core/fhir/fhir_resource_card.h"
+#include "support/time_zone.h"
 
 using namespace his;
 
@@ -25,6 +27,7 @@ std::vector<std::pair<std::string, std::string>> cellsOf(const std::string& titl
 using Cells = std::vector<std::pair<std::string, std::string>>;
 
 TEST(FhirGroupTableTest, EachGroupTitleHasItsColumns) {
+    test::ScopedTimeZone zone("UTC");  // the zones of the dates: DatesShowInTheWorkstationsTime
     struct Case {
         const char* title;
         const char* record;
@@ -32,7 +35,7 @@ TEST(FhirGroupTableTest, EachGroupTitleHasItsColumns) {
     };
     const Case cases[] = {
         {"Condition", R"({"recordedDate":"2026-03-01","code":{"coding":[{"display":"Asthma"},{"display":"Other"}]}})",
-         {{"Date", "2026-03-01"}, {"Diagnose", "Asthma"}}},
+         {{"Date", "2026-03-01 00:00"}, {"Diagnose", "Asthma"}}},
         {"Condition", R"({"code":{"text":"no codings"}})", {{"Date", ""}, {"Diagnose", ""}}},
         {"Condition", R"({"code":{"coding":[]}})", {{"Date", ""}, {"Diagnose", ""}}},
         {"SubstanceUse",
@@ -86,6 +89,7 @@ std::vector<std::string> texts(const std::vector<FhirCardLine>& lines) {
 }
 
 TEST(FhirResourceCardTest, LayoutsAreReadFromTheRecord) {
+    test::ScopedTimeZone zone("UTC");
     struct Case {
         const char* type;
         const char* record;
@@ -132,6 +136,38 @@ TEST(FhirResourceCardTest, BadgesCarryTheirDescriptionsAndLinks) {
     EXPECT_EQ(clinical[0].link, "http://terminology.hl7.org/cs");
     EXPECT_EQ(clinical[1].tooltip, "Custom");
     EXPECT_EQ(clinical[1].link, std::nullopt);
+}
+
+// A date-time with a zone shows in the workstation's time and the record keeps its instant; one
+// without a zone and a date alone show as they stand.
+TEST(FhirDateTextTest, DatesShowInTheWorkstationsTime) {
+    test::ScopedTimeZone zone("Asia/Tokyo");  // nine hours ahead of universal time all year
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"2026-03-01T10:00:00+08:00", "2026-03-01 11:00"},
+        {"2026-03-01T10:00:00Z", "2026-03-01 19:00"},
+        {"2026-03-01T20:30:00-05:00", "2026-03-02 10:30"},
+        {"2026-03-01T10:00:00", "2026-03-01 10:00"},
+        {"2026-03-01", "2026-03-01 00:00"},
+        {"not a date", ""},
+    };
+    for (const Case& c : cases) {
+        const Json text = c.text;
+        EXPECT_EQ(fhirDateValueText(&text), c.shown) << c.text;
+        const Json condition{{"recordedDate", c.text}};
+        EXPECT_EQ(cellsOf("Condition", condition.dump().c_str()).at(0), (std::pair<std::string, std::string>{"Date", c.shown}))
+            << c.text;
+        const Json flag{{"period", {{"start", c.text}}}};
+        EXPECT_EQ(cellsOf("Flag", flag.dump().c_str()).at(1).second, std::string(c.shown) + " - ") << c.text;
+        const Json plan{{"note", Json::array({{{"text", "a"}, {"time", c.text}}})}};
+        EXPECT_EQ(texts(fhirCardLines("CarePlan", plan)).at(2), std::string("Note=a | Date~=") + c.shown) << c.text;
+    }
+    const FhirEncounter encounter = FhirEncounter::fromJson(Json{{"plannedStartDate", "2026-03-01T10:00:00+08:00"}});
+    ASSERT_TRUE(encounter.plannedStartDate);
+    EXPECT_EQ(encounter.plannedStartDate->toEpochMicros(), DateTime::utc(2026, 3, 1, 2).toEpochMicros());
 }
 
 } // namespace fhir_group_cards_test

@@ -2,6 +2,10 @@
 // offline answers and the failed-request capture.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -9,6 +13,7 @@
 
 #include "core/net/crud.h"
 #include "core/net/crud_error.h"
+#include "core/net/response_helper.h"
 #include "core/base/base_table.h"
 #include "support/server_fixture.h"
 #include "core/store/hive_qor_impl.h"
@@ -377,6 +382,24 @@ TEST(CrudErrors, FixedMessagesAndValidationLines) {
     EXPECT_TRUE(r.validations().empty());
     r.validation = Json::parse(R"({"a":"Required","b":["x","y"]})");
     EXPECT_EQ(r.validations(), (std::vector<std::string>{"Required", "[x, y]"}));
+}
+
+// The server's own "message" survives an answer that failed to read as its record.
+TEST(CrudErrors, TheBodysMessage) {
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        {std::nullopt, std::nullopt},
+        {"not json", std::nullopt},
+        {R"(["message"])", std::nullopt},
+        {R"({"message":7})", std::nullopt},
+        {R"({"id":"a1"})", std::nullopt},
+        {R"({"message":"Slot taken"})", "Slot taken"},
+    };
+    for (const auto& [body, message] : cases) {
+        ResponseMeta reply;
+        reply.body = body;
+        reply.fail("Appointment: \"id\" expected value, got nothing");
+        EXPECT_EQ(reply.bodyMessage(), message) << body.value_or("(none)");
+    }
 }
 
 } // namespace

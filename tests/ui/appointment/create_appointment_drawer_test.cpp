@@ -406,9 +406,7 @@ TEST_F(SlotBookingDrawerTest, ADevicesSlotShowsItsOwnServiceAndWaitsForAPatient)
     EXPECT_TRUE(view->payLaterButton()->button()->isEnabled());
 }
 
-// Off: about one run in five under load the insurance and EMD cards never follow the first chosen
-// patient (a race between the patient change and the insurance card's answer, not yet found).
-TEST_F(SlotBookingDrawerTest, DISABLED_TheDevicesDrawerCardsFollowAChangedPatient) {
+TEST_F(SlotBookingDrawerTest, TheDevicesDrawerCardsFollowAChangedPatient) {
     stub->on("GET", "/main/equipment/eq1",
              StubReply::json(R"({"id":"eq1","voided":false,"name":"MRI","serviceIds":["s1"],"specialityIds":["sp1"]})"));
     stub->on("POST", kServices, StubReply::json(servicesReply(true)));
@@ -428,7 +426,12 @@ TEST_F(SlotBookingDrawerTest, DISABLED_TheDevicesDrawerCardsFollowAChangedPatien
     EXPECT_EQ(view->specialtyDropdown()->shownText(), "Cardiology");
     EXPECT_FALSE(view->payLaterButton()->button()->isEnabled());
     ASSERT_NE(view->patientField(), nullptr);
-    choosePatient(view, R"({"id":"pa1","nationalityId":"УБ1"})");
+    // The first patient brings the insurance card and a new EMD card into the drawer at once, not
+    // only once the insurance answer has drawn the drawer again.
+    view->patientField()->search()->choose({QStringLiteral("patient"), QStringLiteral(R"({"id":"pa1","nationalityId":"УБ1"})")});
+    ASSERT_TRUE(view->emdCard() && view->isAncestorOf(view->emdCard()) && view->insuranceCard());
+    EXPECT_EQ(view->emdCard()->state().patient()->id, "pa1");
+    test::settle();
     EXPECT_TRUE(view->payLaterButton()->button()->isEnabled());
     // The cards follow the chosen patient once the drawer has drawn them again.
     const auto cardsOf = [&](const char* id) {

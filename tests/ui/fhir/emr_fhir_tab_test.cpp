@@ -9,15 +9,19 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include "core/app/brand_colors.h"
+#include "core/net/load_slot.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/picture_language.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
+#include "ui/common/app_buttons.h"
 #include "ui/common/context_scope.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/common/pane_drag_handle.h"
@@ -29,6 +33,7 @@
 #include "ui/fhir/fhir_group_views.h"
 #include "ui/fhir/fhir_screens.h"
 #include "ui/fhir/fhir_tab_parts.h"
+#include "ui/fhir/fhir_value_widgets.h"
 
 using namespace his;
 using his::test::StubReply;
@@ -183,6 +188,44 @@ TEST_F(EmrFhirTabTest, TheListTileFollowsTheTabsGroupAndSelection) {
     test::settle();
     EXPECT_FALSE(expanded());
     EXPECT_TRUE(tapLines(tab, "fhirListTileItem").empty());
+}
+
+// Three failed asks of the batch-job poll show the error with "Retry" instead of the circle; a
+// retry asks again; the hidden tab's poll rests and the shown tab asks again.
+TEST_F(EmrFhirTabTest, AStoppedPollShowsItsErrorAndRetriesAndAHiddenTabRests) {
+    constexpr const char* kJobs = "/report/api/query/execute/batch-job";
+    stub->on("POST", kJobs, StubReply::json(R"({"message":"No route"})", 404));
+    auto* tab = new EmrFhirTab(std::nullopt, std::nullopt, window_.get(), std::chrono::milliseconds(2));
+    window_->setCentralWidget(tab);
+    test::settle();
+    auto* notice = tab->findChild<FhirPollStopped*>(QStringLiteral("fhirPollStopped"));
+    auto* busy = tab->findChild<QWidget*>(QStringLiteral("fhirTabBatchBusy"));
+    ASSERT_TRUE(notice && busy);
+    EXPECT_FALSE(notice->isVisible());
+    (void)tab->holder().startBatchJobTimer();
+    ASSERT_TRUE(test::waitFor([&] { return tab->holder().pollStopped(); }, 5000));
+    test::settle();
+    EXPECT_EQ(stub->requestsTo("POST", kJobs).size(), 3u);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->textLabel()->text(), translate("Poll_stopped").arg(QStringLiteral("No route")));
+    EXPECT_FALSE(busy->isVisible());
+
+    stub->on("POST", kJobs, StubReply::json(R"({"data":[{"id":"j1","status":"IN_PROGRESS"}]})"));
+    QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return stub->requestsTo("POST", kJobs).size() >= 5u; }, 5000));
+    test::settle();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(busy->isVisible());
+
+    auto run = tab->holder().startBatchJobTimer();
+    tab->hide();
+    ASSERT_TRUE(test::waitFor([&] { return run.isReady(); }, 5000));
+    EXPECT_EQ(QCoro::waitFor(std::move(run)), LoadSlot::PollEnd::overtaken);
+    ASSERT_TRUE(waitForReplies());
+    const std::size_t rested = stub->requestsTo("POST", kJobs).size();
+    tab->show();
+    ASSERT_TRUE(test::waitFor([&] { return stub->requestsTo("POST", kJobs).size() > rested; }, 5000));
+    tab->holder().stop();
 }
 
 // The explorer's FHIR page holds the tab, made without arguments: nothing asked, the choice

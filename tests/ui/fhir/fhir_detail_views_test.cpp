@@ -12,6 +12,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/picture_language.h"
 #include "support/settle.h"
+#include "support/time_zone.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
 #include "ui/common/app_text_fields.h"
@@ -88,6 +89,7 @@ protected:
 };
 
 TEST_F(FhirDetailViewsTest, TheEncounterViewShowsItsRecordVitalSignsAndRequests) {
+    test::ScopedTimeZone zone("Asia/Tokyo");  // nine hours ahead of universal time
     auto* view = shown(new FhirEncounterDetails(FhirEncounter::fromJson(Json::parse(kEncounter))));
     ASSERT_TRUE(test::waitFor([&] { return view->table() != nullptr; }, 5000));
     ASSERT_TRUE(waitForReplies());
@@ -111,8 +113,9 @@ TEST_F(FhirDetailViewsTest, TheEncounterViewShowsItsRecordVitalSignsAndRequests)
     EXPECT_EQ(value(view, "location"), "Room 204");
     EXPECT_EQ(value(view, "serviceType"), "Cardiology");
     EXPECT_EQ(value(view, "duration"), "45 min");
-    EXPECT_EQ(value(view, "plannedStartDate"), "2026-03-01 09:00");
-    EXPECT_EQ(value(view, "plannedEndDate"), "2026-03-01 02:00");  // a zoned text is held in universal time
+    // Zoned texts in the workstation's time, an unzoned one as it stands.
+    EXPECT_EQ(value(view, "plannedStartDate"), "2026-03-01 18:00");
+    EXPECT_EQ(value(view, "plannedEndDate"), "2026-03-01 11:00");
     EXPECT_EQ(value(view, "actualStartDate"), "2026-03-01 09:05");
     EXPECT_EQ(value(view, "actualEndDate"), "");
     auto* status = view->findChild<StatusCard*>("fhirStatusCard");
@@ -165,11 +168,12 @@ TEST_F(FhirDetailViewsTest, ReplacingTheEncounterFetchesOnlyForAnotherId) {
 }
 
 TEST_F(FhirDetailViewsTest, TheAppointmentViewShowsItsRecordAndResponses) {
+    test::ScopedTimeZone zone("Asia/Tokyo");
     auto* view = shown(new FhirAppointmentDetails(FhirAppointment::fromJson(Json::parse(kAppointment))));
     ASSERT_TRUE(test::waitFor([&] { return view->table() != nullptr; }, 5000));
     test::settle();
-    EXPECT_EQ(value(view, "start"), "2026-04-02 14:30");
-    EXPECT_EQ(value(view, "end"), "2026-04-02 15:00");
+    EXPECT_EQ(value(view, "start"), "2026-04-02 23:30");
+    EXPECT_EQ(value(view, "end"), "2026-04-03 00:00");
     EXPECT_EQ(value(view, "minutesDuration"), "30");
     EXPECT_EQ(value(view, "specialty"), "Cardiology, Heart");
     auto* status = view->findChild<StatusCard*>("fhirStatusCard");

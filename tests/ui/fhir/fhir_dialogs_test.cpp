@@ -27,6 +27,7 @@
 #include "ui/common/table/app_table_model.h"
 #include "ui/fhir/emr_fhir_tab.h"
 #include "ui/fhir/fhir_dialogs.h"
+#include "ui/fhir/fhir_value_widgets.h"
 
 using namespace his;
 using his::test::RecordedRequest;
@@ -292,6 +293,29 @@ TEST_F(FhirDialogsTest, WithAPatientAFinishedJobsHospitalIsConfirmed) {
     ASSERT_TRUE(hospital);
     EXPECT_EQ(hospital->id, "h1");
     EXPECT_FALSE(hospital->clientSecret);  // the answer is the written hospital
+}
+
+// Three failed list queries in a row show the error with "Retry"; a retry reads the list.
+TEST_F(FhirDialogsTest, AStoppedListShowsItsErrorAndRetries) {
+    stub->on("POST", kBatches, StubReply::json(R"({"message":"No route"})", 404));
+    auto* dialog = new FhirBatchListDialog(window_.get(), std::nullopt, std::chrono::milliseconds(2));
+    listTask.emplace(showModal(dialog));
+    ASSERT_TRUE(test::waitFor([&] { return dialog->holder().pollStopped(); }, 5000));
+    test::settle();
+    EXPECT_EQ(stub->requestsTo("POST", kBatches).size(), 3u);
+    FhirPollStopped* notice = dialog->pollStoppedNotice();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->textLabel()->text(), translate("Poll_stopped").arg(QStringLiteral("No route")));
+    EXPECT_TRUE(toasts.entries.empty());
+
+    stub->on("POST", kBatches, StubReply::json(batches()));
+    QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return !dialog->holder().batches().empty(); }, 5000));
+    test::settle();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(dialog->holder().polling());
+    dialog->leave();
+    test::settle();
 }
 
 TEST_F(FhirDialogsTest, APictureOfBothDialogs) {
