@@ -399,7 +399,13 @@ private:
         if (!settled()) return;
         const QString route = routes_[at_];
         if (phase_ == Phase::settling) {
-            checkScreen(route);
+            if (!checkScreen(route)) {
+                lookedAgain_ = true;
+                clock_.restart();
+                stableSince_ = -1;
+                return;
+            }
+            lookedAgain_ = false;
             picture(route);
             left_ = Translator::instance().language();
             app().changeLanguage(left_ == u"mn" ? QStringLiteral("en") : QStringLiteral("mn"));
@@ -428,11 +434,13 @@ private:
         else if (count == kFailuresShownPerRoute + 1) failures_ << route + QStringLiteral(": (more left out)");
     }
 
-    void checkScreen(const QString& route) {
+    // The screen's faults; nothing when it has none. A screen with faults is looked at once more
+    // after another settling (a layout a step behind the last reply), and only what stays counts.
+    bool checkScreen(const QString& route) {
         QMainWindow* window = mainWindow();
         if (!window) {
             fail(route, QStringLiteral("the main window is gone"));
-            return;
+            return true;
         }
         ScreenCheck check;
         check.window = options_.window;
@@ -441,7 +449,10 @@ private:
         check.dataWords = dataWords_;
         check.missedKeys = missed_;
         check.ownTitle = QString::fromStdString(location_);
-        for (const QString& what : checkShownScreen(window, check)) fail(route, what);
+        const QStringList faults = checkShownScreen(window, check);
+        if (!faults.isEmpty() && !lookedAgain_) return false;
+        for (const QString& what : faults) fail(route, what);
+        return true;
     }
 
     void checkSwitched(const QString& route, const QString& left) {
@@ -493,6 +504,7 @@ private:
     QTimer timer_;
     QElapsedTimer clock_, total_;
     qint64 stableSince_ = -1;
+    bool lookedAgain_ = false;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // The screen walk of the end-to-end tests: every route of the route table opened in turn in the
-// signed-in frame at one window size, each checked once it has settled:
+// signed-in frame at one window size, each checked once it has settled (a screen with faults is
+// looked at once more after settling again, and only the faults that stay count):
 //   - the main window keeps its size and the frame (sidebar, header, tabs) is still shown;
 //   - no shown widget is cut by the window or squeezed below its minimum size, and no
 //     horizontal scroll bar shows on a page;
