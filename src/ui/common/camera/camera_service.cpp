@@ -2,7 +2,7 @@
 
 #include <QCamera>
 #include <QCameraDevice>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
@@ -71,6 +71,7 @@ public:
         // the camera goes first.
         QTimer relay;
         relay.setSingleShot(true);
+        relay.start(std::chrono::seconds(10));
         QString savedAs;
         connect(&capture_, &QImageCapture::imageSaved, &relay, [&relay, &savedAs, id](int got, const QString& file) {
             if (got != id) return;
@@ -83,7 +84,7 @@ public:
                     diag::print("camera capture: " + text.toStdString());
                     relay.start(0);
                 });
-        co_await qCoro(&relay, &QTimer::timeout, std::chrono::seconds(10));
+        co_await &relay;
         if (!self || savedAs.isEmpty()) co_return std::nullopt;
         co_return pictureFile(savedAs);
     }

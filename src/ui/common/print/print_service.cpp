@@ -1,6 +1,7 @@
 #include "ui/common/print/print_service.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -43,15 +44,18 @@ struct LoadedPdf {
 // hears the dialog, so the wait ends whatever becomes of the dialog.
 QCoro::Task<int> closedWith(QPointer<QDialog> dialog) {
     if (!dialog) co_return QDialog::Rejected;
+    // The wait is for the relay's timeout: it runs from the start, and the dialog's end fires it
+    // at once.
     QTimer relay;
     relay.setSingleShot(true);
+    relay.start(std::numeric_limits<int>::max());
     int code = QDialog::Rejected;
     QObject::connect(dialog.data(), &QDialog::finished, &relay, [&relay, &code](int result) {
         code = result;
         relay.start(0);
     });
     QObject::connect(dialog.data(), &QObject::destroyed, &relay, [&relay] { relay.start(0); });
-    co_await qCoro(&relay, &QTimer::timeout);
+    co_await &relay;
     co_return code;
 }
 
