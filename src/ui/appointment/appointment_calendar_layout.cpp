@@ -176,10 +176,6 @@ void AppointmentCalendarLayout::buildFilterRow() {
     tabs_->setUsesScrollButtons(true);
     tabs_->setDrawBase(false);
     for (const char* key : {"Practitioner", "Location", "Diagnostics"}) tabs_->addTab(translate(key));
-    theme::followStyle(tabs_, [](const theme::Tokens&) {
-        return QStringLiteral("QTabBar::tab:selected { border-bottom: 2px solid %1; }")
-            .arg(QColor::fromRgba(HIS_LOCAL::palette::resourceTabIndicator).name());
-    });
     const QPointer<AppointmentCalendarLayout> self(this);
     connect(tabs_, &QTabBar::currentChanged, this, [self](int index) {
         if (!self || index < 0 || index == self->model_.tab()) return;

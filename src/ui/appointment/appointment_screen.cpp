@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,9 +55,11 @@ QWidget* stripLine(QWidget* parent) {
     line->setObjectName(QStringLiteral("appointmentViewStripLine"));
     line->setFixedWidth(1);
     line->setAutoFillBackground(true);
-    QPalette colours = line->palette();
-    colours.setColor(QPalette::Window, QColor::fromRgba(palette::viewStripBorder));
-    line->setPalette(colours);
+    theme::follow(line, [line] {
+        QPalette colours = line->palette();
+        colours.setColor(QPalette::Window, QColor::fromRgba(palette::viewStripBorder));
+        line->setPalette(colours);
+    });
     return line;
 }
 
@@ -154,12 +157,12 @@ void AppointmentScreen::render() {
             const QSignalBlocker quiet(button);
             button->setChecked(filled);
         }
-        const QColor fill = QColor::fromRgba(filled ? HIS_LOCAL::palette::viewChosenFill : HIS_LOCAL::palette::viewFill);
         const QColor ink = QColor::fromRgba(filled ? HIS_LOCAL::palette::onViewChosen : HIS_LOCAL::palette::viewIcon);
         button->setIcon(Glyph::icon(HIS_LOCAL::kViews[i].icon, HIS_LOCAL::kIconSize, ink));
-        button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 4px; }")
-                                  .arg(fill.name(QColor::HexArgb)));
+        // Its fill is the stylesheet's, by this property.
         button->setProperty("filled", filled);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
     }
 }
 

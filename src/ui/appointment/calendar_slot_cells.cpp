@@ -432,7 +432,7 @@ QColor RenderEmptySlot::background() const {
 }
 
 QColor RenderEmptySlot::textColor() const {
-    return QColor::fromRgba(isDimmed() ? theme::appointment::passedTextIn(theme::current().dark)
+    return QColor::fromRgba(isDimmed() ? theme::appointment::passedText
                                        : theme::appointment::activeText);
 }
 

@@ -184,7 +184,7 @@ QpayQrDialog::QpayQrDialog(QWidget* parent, QrPayment payment)
     countdown_ = new QLabel(host);
     countdown_->setObjectName(QStringLiteral("qrCountdown"));
     countdown_->setAlignment(Qt::AlignCenter);
-    countdown_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+    countdown_->setProperty("role", QStringLiteral("dangerText"));
     column->addWidget(countdown_);
     status_ = new QLabel(translate("Payment_status_unknown"), host);
     status_->setObjectName(QStringLiteral("qrStatusUnknown"));
@@ -256,7 +256,7 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     auto* failureText = new QLabel(translate("Card_payment_not_registered"), registerFailure_);
     failureText->setObjectName(QStringLiteral("cardRegisterFailureText"));
     failureText->setWordWrap(true);
-    failureText->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(t.danger)));
+    failureText->setProperty("role", QStringLiteral("dangerText"));
     failureRow->addWidget(failureText, 1);
     QPointer<PaymentFormController> formState(&controller_);
     retry_ = new AppSolidButton(translate("Retry_registration"),

@@ -263,8 +263,6 @@ void AppAutoCompleteAsync::closeOverlay() {
 
 QWidget* AppAutoCompleteAsync::makeRow(const AutocompleteItem& item, const QString& typed, QWidget* parent) {
     auto* row = new SuggestionRow([this, item] { choose(item); }, parent);
-    row->setStyleSheet(QStringLiteral("QFrame#suggestionRow:focus { background: %1; }")
-                           .arg(theme::current().pageBackground.name(QColor::HexArgb)));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     QWidget* content = options_.itemBuilder ? options_.itemBuilder(item.value, typed) : nullptr;
@@ -285,7 +283,6 @@ QWidget* AppAutoCompleteAsync::makeRow(const AutocompleteItem& item, const QStri
 
 void AppAutoCompleteAsync::rebuildOverlay() {
     if (!panel_) return;
-    const auto& t = theme::current();
     const bool focusInList = card_ && card_->isAncestorOf(QApplication::focusWidget());
     if (focusInList) input()->setFocus(Qt::OtherFocusReason);
     if (card_) {  // a row of the old card may be handling the click that got here
@@ -297,9 +294,6 @@ void AppAutoCompleteAsync::rebuildOverlay() {
     auto* card = new QFrame(panel_);
     card_ = card;
     card->setObjectName(QStringLiteral("suggestionCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#suggestionCard { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(t.surface.name(QColor::HexArgb), t.divider.name(QColor::HexArgb))
-                            .arg(t.inputRadius));
     panel_->layout()->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(1, 1, 1, 1);
@@ -317,7 +311,6 @@ void AppAutoCompleteAsync::rebuildOverlay() {
         auto* note = new QLabel(translate("Search_failed"), card);
         note->setObjectName(QStringLiteral("suggestionFailed"));
         note->setContentsMargins(12, 8, 12, 8);
-        note->setStyleSheet(QStringLiteral("color: %1;").arg(t.inputError.name(QColor::HexArgb)));
         column->addWidget(note);
     } else {
         auto* scroll = new QScrollArea(card);
@@ -326,11 +319,6 @@ void AppAutoCompleteAsync::rebuildOverlay() {
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
-                           "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 16px; }"
-                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; }")
-                .arg(t.primaryTone.name(QColor::HexArgb)));
         auto* list = new QWidget(scroll);
         auto* rowsColumn = new QVBoxLayout(list);
         rowsColumn->setContentsMargins(0, 0, 0, 0);

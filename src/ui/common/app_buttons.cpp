@@ -79,6 +79,9 @@ QColor AppSolidButton::labelColor() const {
     const QColor fill = color();
     if (fill == t.primaryTone) return t.onPrimary;
     if (fill == t.danger) return t.onBadge;
+    // The dark theme's brand colour is light and reads on no light fill: a fill of the caller's
+    // takes the dark or the white label, whichever reads better on it.
+    if (t.dark) return theme::contrastRatio(t.onPrimary, fill) >= theme::contrastRatio(t.onBadge, fill) ? t.onPrimary : t.onBadge;
     return t.primaryTone;
 }
 

@@ -36,13 +36,11 @@ AppRadioGroup::AppRadioGroup(bool enabled, std::vector<DropdownItem> items, Choi
         button->setObjectName(QStringLiteral("radioButton"));
         button->setAutoExclusive(false);
         button->setProperty("optionValue", item.value.value_or(QString()));
-        button->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 13px; height: 13px; }"));
         connect(button, &QRadioButton::clicked, this, [this, i] { clicked(i); });
         row->addWidget(button);
         auto* label = new QLabel(item.label, option);
         label->setObjectName(QStringLiteral("radioLabel"));
         label->setFont(labelFont);
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(t.primaryTone.name(QColor::HexArgb)));
         label->setMaximumHeight(QFontMetrics(labelFont).lineSpacing() * 3);
         label->setWordWrap(true);
         row->addWidget(label);

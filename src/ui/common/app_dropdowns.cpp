@@ -10,41 +10,28 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <optional>
+
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/field_label.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
 namespace {
 namespace HIS_LOCAL {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-
-// The look of an option menu: white, entries padded as given, a divider rule under each.
-void styleMenu(QMenu* menu, QMargins padding, int ruleInset, const theme::TextStyle& style) {
-    const auto& t = theme::current();
-    menu->setFont(theme::fontFor(t, style));
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: none; padding: 0px; }"
-                                       "QMenu::item { color: %2; padding: %3px %4px %5px %6px; margin: 0px %7px;"
-                                       " border-bottom: 1px solid %8; background: transparent; }"
-                                       "QMenu::item:selected { background: %9; }"
-                                       "QMenu::icon { padding-left: %6px; }")
-                            .arg(css(t.surface), css(t.text))
-                            .arg(padding.top())
-                            .arg(padding.right() - ruleInset)
-                            .arg(padding.bottom())
-                            .arg(padding.left() - ruleInset)
-                            .arg(ruleInset)
-                            .arg(css(t.divider), css(t.pageBackground)));
-}
+// The font of an option menu; its rows, rules and colours are the stylesheet's.
+void styleMenu(QMenu* menu, const theme::TextStyle& style) { menu->setFont(theme::fontFor(theme::current(), style)); }
 
 } // namespace HIS_LOCAL
 } // namespace
 
 QList<QAction*> convertToPopupMenuItem(const std::vector<DropdownItem>& items, QMenu* menu) {
-    HIS_LOCAL::styleMenu(menu, QMargins(8, 8, 8, 8), 0, theme::TextStyle{14, 500, 0});
+    menu->setProperty("optionMenu", QStringLiteral("popup"));
+    HIS_LOCAL::styleMenu(menu, theme::TextStyle{14, 500, 0});
     const QColor color = theme::current().text;
     QList<QAction*> actions;
     for (const DropdownItem& item : items) {
@@ -101,13 +88,13 @@ QString AppDropdown::shownText() const {
 QColor AppDropdown::idleBorder() const { return options_.borderColor.value_or(theme::current().inputOutline); }
 
 void AppDropdown::render() {
-    const auto& t = theme::current();
     const bool hint = showsHint();
     const QString shown = shownText();
     const int room = qMax(0, options_.width - options_.padding.left() - options_.padding.right() - 4 - 20);
     text_->setText(text_->fontMetrics().elidedText(shown, Qt::ElideRight, room));
-    text_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                             .arg(HIS_LOCAL::css(hint ? t.inputHint : options_.txtColor.value_or(t.primaryTone))));
+    // The hint's and the brand tone's colours are the stylesheet's; a colour of the caller's is the text's own.
+    text_->setProperty("hint", hint);
+    theme::setDataInk(text_, hint ? std::nullopt : options_.txtColor);
     box_->setToolTip(shown);
     arrow_->setVisible(hint);
     clear_->setVisible(!hint && options_.canClear);
@@ -127,7 +114,7 @@ void AppDropdown::openMenu() {
     delete menu_;
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("dropdownMenu"));
-    HIS_LOCAL::styleMenu(menu_, QMargins(12, 10, 12, 10), 12, theme::current().bodySmall);
+    HIS_LOCAL::styleMenu(menu_, theme::current().bodySmall);
     menu_->setMinimumWidth(box_->width());
     for (std::size_t i = 0; i < items_.size(); ++i) {
         QAction* action = menu_->addAction(items_[i].label);
@@ -166,7 +153,6 @@ AppFormDropdown::AppFormDropdown(Options o, FormScope* form, QWidget* parent) : 
     combo_->setPlaceholderText(options_.hintText);
     const auto& t = theme::current();
     combo_->setFont(theme::fontFor(t, t.bodySmall));
-    combo_->setStyleSheet(QStringLiteral("QComboBox { padding: 8px 10px 8px 10px; }"));
     if (!options_.items.empty()) {
         combo_->addItem(translate("Select_option"));
         combo_->setItemData(0, t.inputHint, Qt::ForegroundRole);

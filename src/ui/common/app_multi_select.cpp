@@ -28,16 +28,11 @@ namespace his {
 
 namespace {
 
-QString multiCss(const QColor& c) { return c.name(QColor::HexArgb); }
-
 // A chosen value: its text in the brand tone's foreground and a remove icon.
 QWidget* multiChip(const QString& text, std::function<void()> onRemove, QWidget* parent) {
     const auto& t = theme::current();
     auto* chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("multiChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#multiChip { background: %1; border-radius: 4px; }"
-                                       "QLabel { color: %2; background: transparent; }")
-                            .arg(multiCss(t.primaryTone), multiCss(t.onPrimary)));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(4, 1, 2, 1);
     row->setSpacing(2);
@@ -86,12 +81,8 @@ private:
 
 // The white card of a floating list with a scrolling column of rows at most maxHeight high.
 QScrollArea* multiListCard(QWidget* panel, int maxHeight, QWidget* content) {
-    const auto& t = theme::current();
     auto* scroll = new QScrollArea(panel);
     scroll->setObjectName(QStringLiteral("multiList"));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#multiList { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                              .arg(multiCss(t.surface), multiCss(t.divider))
-                              .arg(t.inputRadius));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
@@ -148,13 +139,6 @@ AppMultiDropdown::AppMultiDropdown(Options o, FormScope* form, QWidget* parent) 
     }
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("multiDropdownBox"));
-    theme::followStyle(box, [](const theme::Tokens& tokens) {
-        return QStringLiteral("QFrame#multiDropdownBox { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                              "QFrame#multiDropdownBox[focused=\"true\"] { border-color: %4; }")
-            .arg(multiCss(tokens.inputFill), multiCss(tokens.inputOutline))
-            .arg(tokens.inputRadius)
-            .arg(multiCss(tokens.focusFrame));
-    });
     box->setCursor(Qt::PointingHandCursor);
     box->setFocusPolicy(Qt::StrongFocus);
     theme::markFocusFrame(box);
@@ -170,7 +154,7 @@ AppMultiDropdown::AppMultiDropdown(Options o, FormScope* form, QWidget* parent) 
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(20);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setProperty("role", QStringLiteral("clearScroll"));
     chipsHost_ = new QWidget(scroll);
     auto* chipsRow = new QHBoxLayout(chipsHost_);
     chipsRow->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +203,6 @@ void AppMultiDropdown::buildSelectedItems() {
         auto* hint = new QLabel(translate("Select_option"), chipsHost_);
         hint->setObjectName(QStringLiteral("multiHint"));
         hint->setFont(theme::fontFor(t, theme::TextStyle{t.bodySmall.size, 400, 0}));
-        hint->setStyleSheet(QStringLiteral("color: %1;").arg(multiCss(t.inputHint)));
         row->addWidget(hint);
     } else {
         for (const DropdownItem& option : options_.options) {
@@ -289,13 +272,6 @@ MultiChooseAsyncField::MultiChooseAsyncField(Erased erased, FormScope* form, QWi
     setObjectName(QStringLiteral("appMultiChooseWithAsync"));
     chosen_ = erased_.initial;
     setAttribute(Qt::WA_StyledBackground);
-    theme::followStyle(this, [](const theme::Tokens& tokens) {
-        return QStringLiteral("QWidget#appMultiChooseWithAsync { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                              "QWidget#appMultiChooseWithAsync[focused=\"true\"] { border-color: %4; }")
-            .arg(multiCss(tokens.inputFill), multiCss(tokens.inputOutline))
-            .arg(tokens.inputRadius)
-            .arg(multiCss(tokens.focusFrame));
-    });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     theme::markFocusFrame(this);
@@ -339,7 +315,6 @@ void MultiChooseAsyncField::buildChips() {
         auto* hint = new QLabel(erased_.hintText, chipsHost_);
         hint->setObjectName(QStringLiteral("multiHint"));
         hint->setFont(theme::fontFor(t, theme::TextStyle{t.bodyMedium.size, 300, 0}));
-        hint->setStyleSheet(QStringLiteral("color: %1;").arg(multiCss(t.inputHint)));
         hint->setAttribute(Qt::WA_TransparentForMouseEvents);
         flow->addWidget(hint);
         return;
@@ -382,9 +357,6 @@ void MultiChooseAsyncField::toggleList() {
     if (!panel_) {
         panel_ = multiPanel(this, true);
         panel_->setObjectName(QStringLiteral("multiChoosePanel"));
-        panel_->setStyleSheet(QStringLiteral("QFrame#multiChoosePanel { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                                  .arg(multiCss(t.surface), multiCss(t.divider))
-                                  .arg(t.inputRadius));
         connect(panel_, &FloatingPanel::dismissed, this, [this] { panel_->close(); });
         searchBox_ = new QLineEdit(panel_);
         searchBox_->setObjectName(QStringLiteral("multiSearch"));

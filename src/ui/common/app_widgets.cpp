@@ -266,12 +266,8 @@ PaymentStatus::PaymentStatus(const QString& text, const QColor& color, const QCo
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     const auto& t = theme::current();
     setContentsMargins(theme::margins(t.space.hairline, t.space.xs));
-    // The chip's colours are the caller's (status data); only its shape comes from the theme.
-    setStyleSheet(QStringLiteral("QLabel#paymentStatus { background: %1; color: %2; border-radius: %3px;"
-                                 " padding: 0px %4px; font-weight: 500; }")
-                      .arg(theme::css(color), theme::css(textColor))
-                      .arg(t.radius.sm)
-                      .arg(t.space.sm));
+    // The chip's colours are the caller's (status data); its shape is the theme's stylesheet's.
+    theme::setDataColours(this, color, textColor);
 }
 
 ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroundColor,
@@ -289,10 +285,7 @@ ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroun
         const QColor ground = theme::over(backgroundColor, t.card);
         const QColor ink = theme::readableInk(t, textColor.value_or(t.text), ground);
         const QColor fill = theme::readableFill(t, ground, ink);
-        setStyleSheet(QStringLiteral("QLabel#colorCard { background: %1; color: %2; border-radius: %3px; padding: %4px; }")
-                          .arg(theme::css(fill == ground ? backgroundColor : fill), theme::css(ink))
-                          .arg(t.radius.sm)
-                          .arg(t.space.xs + t.space.hairline));
+        theme::setDataColours(this, fill == ground ? backgroundColor : fill, ink);
     });
 }
 

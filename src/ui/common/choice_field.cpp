@@ -3,11 +3,15 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QStyle>
+
+#include <optional>
 
 #include "ui/common/app_text_fields.h"
 #include "ui/common/field_label.h"
 #include "ui/common/language_follow.h"
 #include "ui/theme/focus_frame.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -49,6 +53,7 @@ void ChoiceField::buildFrame(FormScope* form) {
     column->addWidget(box_);
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("choiceError"));
+    error_->setProperty("role", QStringLiteral("errorText"));
     error_->setWordWrap(true);
     error_->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
     error_->setContentsMargins(8, 4, 0, 0);
@@ -108,16 +113,14 @@ QColor ChoiceField::idleBorder() const { return theme::current().inputOutline; }
 void ChoiceField::refresh() {
     const auto& t = theme::current();
     const bool errorShown = message_ && !shownOption();
-    const QColor fill = fillEnabled() ? t.inputFill : t.pageBackground;
-    // The box's own sheet wins over the application's, so the focus frame is drawn here too.
-    box_->setStyleSheet(QStringLiteral("QFrame#choiceBox { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                                       "QFrame#choiceBox[focused=\"true\"] { border-color: %4; }")
-                            .arg(fill.name(QColor::HexArgb), (errorShown ? t.inputError : idleBorder()).name(QColor::HexArgb))
-                            .arg(t.inputRadius)
-                            .arg(t.focusFrame.name(QColor::HexArgb)));
+    // Its fill, error and focus frames are the application stylesheet's, by these properties.
+    box_->setProperty("fillEnabled", fillEnabled());
     box_->setProperty("error", errorShown);
+    const QColor idle = idleBorder();
+    theme::setFieldBorder(box_, idle == t.inputOutline ? std::nullopt : std::optional<QColor>(idle));
+    box_->style()->unpolish(box_);
+    box_->style()->polish(box_);
     error_->setText(message_.value_or(QString()));
-    error_->setStyleSheet(QStringLiteral("color: %1;").arg(t.inputError.name(QColor::HexArgb)));
     error_->setVisible(errorShown);
     render();
 }

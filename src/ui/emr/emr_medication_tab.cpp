@@ -125,14 +125,10 @@ void EmrMedicationTab::clearContent() {
 
 void EmrMedicationTab::render() {
     clearContent();
-    const auto& t = theme::current();
     if (loading_) {
         auto* box = new QFrame(this);
         box->setObjectName(QStringLiteral("medicationLoading"));
         box->setFixedHeight(HIS_LOCAL::kLoadingSize);
-        box->setStyleSheet(QStringLiteral("QFrame#medicationLoading { background: %1; border-radius: %2px; }")
-                               .arg(t.dialog.name(QColor::HexArgb))
-                               .arg(t.dialogRadius));
         auto* center = new QVBoxLayout(box);
         center->setContentsMargins(0, 0, 0, 0);
         center->addWidget(new AppLoadingAnimation(HIS_LOCAL::kLoadingSize, HIS_LOCAL::kLoadingSize, box), 0, Qt::AlignCenter);

@@ -37,10 +37,8 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-const QColor& rowColour() {
-    static const QColor colour = QColor::fromRgba(theme::order_table::rowText);
-    return colour;
-}
+// Read when drawn: it follows a theme switch.
+QColor rowColour() { return QColor::fromRgba(theme::order_table::rowText); }
 
 // A row's line: a press is taken here, so that a tap on a nested row never reaches its parent.
 class RowLine final : public QWidget {
@@ -78,9 +76,6 @@ QWidget* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("emrTableDivider"));
     line->setFixedHeight(1);
-    theme::follow(line, [line] {
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::current().divider.name(QColor::HexArgb)));
-    });
     return line;
 }
 

@@ -55,14 +55,13 @@ private:
     QWidget* divider_ = nullptr;
     int lineStart_ = 0;
 };
-constexpr int kStripRadius = 10;
 constexpr int kPlusSize = 16;
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// Set on the label itself so that the application's stylesheet does not override it.
+// A colour of the row's own on the label itself; none: the theme's text.
 void colorText(QLabel* label, const std::optional<QColor>& color) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color.value_or(theme::current().text))));
+    theme::setDataInk(label, color);
 }
 
 // Small text in the pressure's colour.
@@ -171,17 +170,6 @@ PatientVitalSign::PatientVitalSign(std::string patientId, std::optional<Json> co
     dateItem_->setAttribute(Qt::WA_Hover);
     dateItem_->installEventFilter(this);
 
-    theme::follow(this, [this] {
-        const auto& tokens = theme::current();
-        setStyleSheet(QStringLiteral("QFrame#patientVitalSign { background: %1; border-top-left-radius: %2px;"
-                                     " border-top-right-radius: %2px; }"
-                                     "QWidget[shaded=\"true\"] { background: %3; border-radius: %4px; }"
-                                     "QFrame#vitalSignAddPanel { background: %3; border-radius: %2px; }")
-                          .arg(theme::css(tokens.card))
-                          .arg(HIS_LOCAL::kStripRadius)
-                          .arg(theme::css(tokens.rowHighlight))
-                          .arg(tokens.radius.sm));
-    });
     // Made last: a composition handed in is shown at once.
     holder_ = new PatientVitalSignProvider(std::move(patientId), std::move(composition), std::move(encounterId), this);
     connect(holder_, &PatientVitalSignProvider::changed, this, &PatientVitalSign::render);
@@ -373,9 +361,6 @@ PatientDiagnose::PatientDiagnose(std::string patientId, std::string visitId, QWi
     value_->setObjectName(QStringLiteral("patientDiagnoseValue"));
     value_->setWordWrap(true);
     column->addWidget(value_);
-    theme::follow(this, [this] {
-        setStyleSheet(QStringLiteral("QFrame#patientDiagnose { background: %1; }").arg(theme::css(theme::current().card)));
-    });
     holder_ = new PatientDiagnoseProvider(std::move(patientId), std::move(visitId), this);
     connect(holder_, &PatientDiagnoseProvider::changed, this, &PatientDiagnose::render);
     render();

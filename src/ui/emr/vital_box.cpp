@@ -24,15 +24,6 @@ VitalBox::VitalBox(const QString& label, const QString& value, QWidget* parent)
         QFont font = theme::fontFor(t, {t.bodyMedium.size, 600, 0});
         label_->setFont(font);
         value_->setFont(font);
-        const QString text = theme::css(t.primaryTone);
-        setStyleSheet(QStringLiteral("QFrame#vitalBox { background: %1; border-radius: %2px; }"
-                                     "QLabel#vitalBoxLabel { color: %3; }"
-                                     "QLabel#vitalBoxValue { color: %3; background: %4; border-radius: %2px;"
-                                     " padding: 0 %5px; }")
-                          .arg(theme::css(t.rowHighlight))
-                          .arg(t.radius.sm)
-                          .arg(text, theme::css(t.card))
-                          .arg(t.space.xs));
     });
 }
 

@@ -30,9 +30,7 @@ QLabel* smallLabel(const QString& text, const char* name, QWidget* parent) {
 }
 
 // The label's own colour, over the application's style sheet.
-void paintIn(QLabel* label, QColor color) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(color)));
-}
+void paintIn(QLabel* label, QColor color) { theme::setDataInk(label, color); }
 
 // The person icon in a round frame.
 class ChatterAvatar : public QWidget {

@@ -210,7 +210,6 @@ void EmrFhirTab::renderGroups() {
             line->setObjectName(QStringLiteral("fhirTabGroupLine"));
             line->setFlat(true);
             line->setCursor(Qt::PointingHandCursor);
-            line->setStyleSheet(QStringLiteral("text-align: left;"));
             connect(line, &QPushButton::clicked, this, [this, group] { holder_.selectGroup(group); });
             groupLines_->addWidget(line);
             continue;

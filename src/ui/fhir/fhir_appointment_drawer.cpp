@@ -249,11 +249,6 @@ FhirPatientInfo::FhirPatientInfo(const FhirPatient& patient, const std::string& 
     area->setWidget(new QWidget(area->viewport()));
     flags->addWidget(area);
     row->addLayout(flags, 1);
-    theme::follow(this, [this] {
-        setStyleSheet(QStringLiteral("QFrame#fhirPatientInfo { background: %1; border-radius: %2px; }")
-                          .arg(theme::css(theme::current().card))
-                          .arg(theme::current().radius.lg));
-    });
 }
 
 QString FhirPatientInfo::itemValue(const char* labelKey) const {

@@ -186,11 +186,6 @@ FhirPatientVitalSign::FhirPatientVitalSign(std::optional<std::string> encounterI
     scroll->setWidget(content);
     scroll->setFixedHeight(content->sizeHint().height() + scroll->horizontalScrollBar()->sizeHint().height());
     band->addWidget(scroll);
-    theme::follow(this, [this] {
-        setStyleSheet(QStringLiteral("QFrame#fhirPatientVitalSign { background: %1; border-radius: %2px; }")
-                          .arg(theme::css(theme::current().card))
-                          .arg(theme::current().radius.lg));
-    });
     connect(&holder_, &FhirPatientVitalSignProvider::changed, this, &FhirPatientVitalSign::render);
     render();
     (void)holder_.init();

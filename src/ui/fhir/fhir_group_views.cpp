@@ -26,7 +26,7 @@ constexpr double kItemSize = 10;
 
 // Its own style sheet, so the application's style for labels does not override it.
 void colorText(QLabel* label, const QColor& color) {
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    theme::setDataInk(label, color);
 }
 
 QString labelOf(const FhirCardCell& cell) {

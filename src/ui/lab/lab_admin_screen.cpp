@@ -92,8 +92,6 @@ QWidget* LabAdminScreen::buildContent(QWidget* parent) {
     auto* band = new QWidget(content);
     band->setObjectName(QStringLiteral("labAdminTabBand"));
     band->setAttribute(Qt::WA_StyledBackground, true);
-    band->setStyleSheet(QStringLiteral("#labAdminTabBand { background-color: %1; }")
-                            .arg(QColor::fromRgba(theme::labSettings::tabBand).name()));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(0, 0, 0, 0);
     auto* tabs = new QTabBar(band);
@@ -103,10 +101,6 @@ QWidget* LabAdminScreen::buildContent(QWidget* parent) {
     tabs->setUsesScrollButtons(true);
     tabs->setDrawBase(false);
     for (const QString& label : provider_.tabs()) tabs->addTab(label);
-    theme::followStyle(tabs, [](const theme::Tokens&) {
-        return QStringLiteral("QTabBar::tab:selected { border-bottom: 2px solid %1; }")
-            .arg(QColor::fromRgba(theme::labSettings::tabIndicator).name());
-    });
     bandRow->addWidget(tabs, 1, Qt::AlignLeft);
     column->addWidget(band);
 

@@ -49,11 +49,8 @@ QLabel* resultBox(const SpecimenDetail& line) {
     palette.setColor(QPalette::WindowText, QColor::fromRgba(fill.alpha() == 0 ? theme::labResult::resultOnClear
                                                                               : theme::labResult::resultOnColour));
     box->setPalette(palette);
-    // The style sheet keeps these colours against the application's label style.
-    const QColor ink = palette.color(QPalette::WindowText);
-    box->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(%1, %2, %3, %4); color: rgba(%5, %6, %7, %8); }")
-                           .arg(fill.red()).arg(fill.green()).arg(fill.blue()).arg(fill.alpha())
-                           .arg(ink.red()).arg(ink.green()).arg(ink.blue()).arg(ink.alpha()));
+    // Its own sheet keeps these colours against the application's label style.
+    theme::setDataColours(box, fill, palette.color(QPalette::WindowText));
     return box;
 }
 

@@ -92,7 +92,7 @@ void LabMarkCounter::paintEvent(QPaintEvent*) {
     QPainterPath pill;
     pill.addRoundedRect(badge, 10, 10);
     painter.fillPath(pill, QColor::fromRgba(c::countText));
-    painter.setPen(QColor::fromRgba(c::retestMark));
+    painter.setPen(QColor::fromRgba(c::onCount));
     painter.drawText(badge, Qt::AlignCenter, number);
 }
 
@@ -102,9 +102,11 @@ LabConfirmation::LabConfirmation(QWidget* parent)
     : QWidget(parent), provider_(new LaboratoryConfirmationProvider(this)) {
     setObjectName(QStringLiteral("labConfirmation"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
-    setPalette(palette);
+    theme::follow(this, [this] {  // the page's ground follows a theme switch
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
+        setPalette(palette);
+    });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);

@@ -69,9 +69,11 @@ LabExamination::LabExamination(QWidget* parent)
     : QWidget(parent), list_(new LaboratoryProvider(this)), gridFilter_(std::make_shared<BaseFilter>()) {
     setObjectName(QStringLiteral("labExamination"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
-    setPalette(palette);
+    theme::follow(this, [this] {  // the page's ground follows a theme switch
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
+        setPalette(palette);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

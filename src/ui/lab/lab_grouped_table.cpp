@@ -48,9 +48,11 @@ TappableRow* row(QCheckBox* box, const QList<QWidget*>& cells, QWidget* parent, 
 QFrame* band(QCheckBox* box, const QString& name, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme::labCollection::band));
-    frame->setPalette(palette);
+    theme::follow(frame, [frame] {
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::labCollection::band));
+        frame->setPalette(palette);
+    });
     auto* layout = new QHBoxLayout(frame);
     box->setParent(frame);
     layout->addWidget(box);

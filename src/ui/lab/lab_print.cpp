@@ -132,9 +132,11 @@ LabPrint::LabPrint(QWidget* parent)
     : QWidget(parent), provider_(new LabExamPrintProvider(this)), gridFilter_(std::make_shared<BaseFilter>()) {
     setObjectName(QStringLiteral("labPrint"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
-    setPalette(palette);
+    theme::follow(this, [this] {  // the page's ground follows a theme switch
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
+        setPalette(palette);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

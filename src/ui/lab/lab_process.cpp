@@ -32,9 +32,11 @@ LabProcess::LabProcess(QWidget* parent)
     : QWidget(parent), reception_(new SpecimenReception(this)), gridFilter_(std::make_shared<BaseFilter>()) {
     setObjectName(QStringLiteral("labProcess"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
-    setPalette(palette);
+    theme::follow(this, [this] {  // the page's ground follows a theme switch
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(theme::labReception::page));
+        setPalette(palette);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -47,8 +47,7 @@ QTableView* plainTable(QWidget* parent) {
     table->horizontalHeader()->setSectionsMovable(false);
     table->setItemDelegate(new MarkAfterText(table));
     table->setIconSize(QSize(LabResultMatrixModel::kMarkSize, LabResultMatrixModel::kMarkSize));
-    table->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; }")
-                             .arg(QColor::fromRgba(theme::patientCard::resultHeader).name()));
+    table->setObjectName(QStringLiteral("testResultsTable"));  // its header's ground is the stylesheet's
     return table;
 }
 

@@ -30,8 +30,6 @@ WidgetWidthResizer::WidgetWidthResizer(QWidget* listChild, QWidget* detailChild,
     handle_->setCursor(Qt::SplitHCursor);
     handle_->setAttribute(Qt::WA_Hover);
     handle_->setAttribute(Qt::WA_StyledBackground);
-    handle_->setStyleSheet(QStringLiteral("#widthResizerHandle { border-right: 1px solid %1; }")
-                               .arg(QColor::fromRgba(theme::labReception::handle).name(QColor::HexArgb)));
     handle_->installEventFilter(this);
     list_->setParent(this);
     row_->addWidget(list_, 1, Qt::AlignTop);

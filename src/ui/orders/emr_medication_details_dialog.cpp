@@ -43,7 +43,6 @@ constexpr const char* kActionWords[] = {"given", "skipped", "refused"};
 constexpr const char* kActionTextKeys[] = {"Given", "Skipped", "Refused"};
 
 constexpr int kIconSize = 22;
-constexpr int kRadius = 8;
 
 QString actionText(const char* word) {
     for (std::size_t i = 0; i < std::size(kActionWords); ++i)
@@ -148,12 +147,8 @@ ColoredBtn::ColoredBtn(uint glyph, const QColor& color, const char* word, std::f
     setIconSize(QSize(HIS_LOCAL::kIconSize, HIS_LOCAL::kIconSize));
     setText(HIS_LOCAL::actionText(word));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %4; border: none; border-radius: %2px; padding: 0px; }"
-                                 "QToolButton:disabled { background: %3; }")
-                      .arg(color.name(QColor::HexArgb))
-                      .arg(HIS_LOCAL::kRadius)
-                      .arg(theme::current().disabledFill.name(QColor::HexArgb))
-                      .arg(QColor::fromRgba(theme::medication::onAction).name(QColor::HexArgb)));
+    // Its fill is the action's, in the application's stylesheet.
+    setProperty("medicationAction", QString::fromLatin1(word));
     connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed) onPressed();
     });
@@ -183,9 +178,6 @@ MedicationListTile::MedicationListTile(const ProductUsage& usage, OnAction onAct
         const QString shown = QString::fromStdString(condition);
         badge_ = HIS_LOCAL::text(shown.left(1).toUpper() + shown.mid(1), "medicationTileBadge", this, t.labelSmall);
         badge_->setWordWrap(false);
-        badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; padding: 2px 6px; }")
-                                  .arg(QColor::fromRgba(theme::medication::refusedAction).name(QColor::HexArgb),
-                                       QColor::fromRgba(theme::medication::onAction).name(QColor::HexArgb)));
         texts->addWidget(badge_, 0, Qt::AlignLeft);
     }
     const QString quantity = translate("Qty") + QStringLiteral(": ") + medicationQuantityText(line.quantity) +
@@ -238,7 +230,7 @@ EmrMedicationDetailsDialog::EmrMedicationDetailsDialog(QWidget* parent, std::vec
     print_ = new QToolButton(header);
     print_->setObjectName(QStringLiteral("medicationDetailsPrint"));
     print_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    print_->setIcon(Glyph::icon(Glyph::print, 20, QColor::fromRgba(theme::medication::givenAction)));
+    print_->setIcon(Glyph::icon(Glyph::print, 20, QColor::fromRgba(theme::medication::printIcon)));
     print_->setText(QStringLiteral("Print"));
     print_->setAutoRaise(true);
     print_->setCursor(Qt::PointingHandCursor);

@@ -12,8 +12,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kRadius = 8;
-
 QLabel* line(const QString& text, const char* name, QWidget* parent, const theme::TextStyle& style, bool bold = false) {
     const auto& t = theme::current();
     auto* label = new QLabel(text, parent);
@@ -26,6 +24,18 @@ QLabel* line(const QString& text, const char* name, QWidget* parent, const theme
     palette.setColor(QPalette::WindowText, t.ink);
     label->setPalette(palette);
     return label;
+}
+
+// The status as the slot's "medicationStatus" property names it.
+QString statusWord(const std::optional<std::string>& status) {
+    switch (status ? fromWire<MedicationStatus>(*status) : MedicationStatus::Unknown) {
+    case MedicationStatus::Active: return QStringLiteral("active");
+    case MedicationStatus::Given: return QStringLiteral("given");
+    case MedicationStatus::Skipped: return QStringLiteral("skipped");
+    case MedicationStatus::Refused: return QStringLiteral("refused");
+    case MedicationStatus::Unknown: break;
+    }
+    return QStringLiteral("other");
 }
 
 } // namespace HIS_LOCAL
@@ -46,9 +56,8 @@ std::uint32_t medicationStatusColor(const std::optional<std::string>& status) {
 MedicationCalendarSlotItem::MedicationCalendarSlotItem(const ProductUsage& usage, bool showTitle, QWidget* parent)
     : QFrame(parent), color_(QColor::fromRgba(medicationStatusColor(usage.status))) {
     setObjectName(QStringLiteral("medicationSlotItem"));
-    setStyleSheet(QStringLiteral("QFrame#medicationSlotItem { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(color_.name(QColor::HexArgb), QColor::fromRgba(theme::medication::slotBorder).name(QColor::HexArgb))
-                      .arg(HIS_LOCAL::kRadius));
+    // The status's fill is the application stylesheet's, so that it follows a theme switch.
+    setProperty("medicationStatus", HIS_LOCAL::statusWord(usage.status));
     const auto& t = theme::current();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.sm, t.space.sm, t.space.sm, t.space.sm);

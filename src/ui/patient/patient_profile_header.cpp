@@ -45,8 +45,6 @@ public:
             QFont font = theme::fontFor(theme::current(), theme::current().labelSmall);
             font.setBold(true);
             setFont(font);
-            // Its own sheet: the application's text colour would win over a palette.
-            setStyleSheet(QStringLiteral("color: %1;").arg(theme::current().onCategoryBadge.name(QColor::HexArgb)));
         });
         adjustSize();
     }
@@ -82,13 +80,12 @@ protected:
 QLabel* lightLabel(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setProperty("role", QStringLiteral("profileBlockText"));  // its colour is the stylesheet's
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     theme::follow(label, [label] {
         theme::TextStyle style = theme::current().bodySmall;
         style.size = 12;
         label->setFont(theme::fontFor(theme::current(), style));
-        // Its own sheet: the application's text colour would win over a palette.
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(theme::current().onProfileBlock.name(QColor::HexArgb)));
     });
     return label;
 }

@@ -41,9 +41,6 @@ QWidget* framed(const ArchType& archType, const std::string& patientId, const st
     QFont legend = theme::fontFor(t, t.bodyMedium);
     legend.setWeight(QFont::DemiBold);
     frame->setFont(legend);
-    frame->setStyleSheet(QStringLiteral("QGroupBox#radResultFrame { border: 1px solid %1; border-radius: 4px; margin-top: 10px; }"
-                                        "QGroupBox#radResultFrame::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }")
-                             .arg(t.border.name()));
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(t.space.md, t.space.lg, t.space.md, t.space.md);
     if (maker()) {

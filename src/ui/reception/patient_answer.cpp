@@ -32,15 +32,6 @@ QLabel* label(const QString& text, const char* name, QWidget* parent) {
     return out;
 }
 
-// A white sheet in both themes, black questions, the answers in grey.
-QString sheet(const theme::Tokens& t) {
-    return QStringLiteral("QWidget#patientAnswer, QWidget#patientAnswerContent { background: %1; }\n"
-                          "QLabel#patientAnswerTitle, QLabel#qAndAQuestion { color: %2; background: transparent; }\n"
-                          "QLabel#qAndAAnswer { color: %3; background: transparent; }\n")
-        .arg(theme::css(t.paper), theme::css(t.ink),
-             theme::css(QColor::fromRgba(theme::telemedicine::answerText)));
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -113,7 +104,6 @@ PatientAnswer::PatientAnswer(QWidget* parent) : QWidget(parent) {
     scroll->setWidget(content);
     page->addWidget(scroll);
 
-    theme::followStyle(this, HIS_LOCAL::sheet);
     theme::follow(this, [this] {
         const theme::Tokens& t = theme::current();
         title_->setFont(theme::fontFor(t, t.titleLarge));

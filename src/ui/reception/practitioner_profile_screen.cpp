@@ -78,9 +78,6 @@ QLabel* chip(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("profileChip"));
     label->setContentsMargins(6, 2, 6, 2);
-    label->setStyleSheet(QStringLiteral("QLabel#profileChip { background: %1; color: %2; border-radius: 4px; }")
-                             .arg(QColor::fromRgba(palette::chipTint).name(QColor::HexArgb),
-                                  QColor::fromRgba(palette::chipText).name(QColor::HexArgb)));
     label->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
     return label;
 }

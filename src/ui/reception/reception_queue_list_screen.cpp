@@ -359,13 +359,7 @@ QWidget* ReceptionQueueListScreen::buildPanel() {
     rebuilt_->setAlignment(Qt::AlignCenter);
     column->addWidget(rebuilt_);
 
-    // The panel is the theme's surface (white in the light theme): its texts are in the theme's
-    // colours, which a fixed white would leave unreadable in the dark one.
-    theme::followStyle(this, [](const theme::Tokens& tokens) {
-        return QStringLiteral("QFrame#boardPanel { background: %1; border-radius: 8px; }\n"
-                              "QFrame#boardCarouselCard, QFrame#boardCallList { background: %1; border-radius: 8px; }\n")
-            .arg(theme::css(tokens.surface));
-    });
+    // The panel and its cards are the theme's surface (white in the light theme), in the stylesheet.
     return panel_;
 }
 

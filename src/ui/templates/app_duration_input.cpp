@@ -30,7 +30,6 @@ QString part(const std::optional<std::string>& digits) {
     return digits ? QString::fromStdString(*digits) : QString();
 }
 
-QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -75,15 +74,6 @@ AppDurationInput::AppDurationInput(Options options, QWidget* parent) : QWidget(p
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("durationBox"));
     box->setFixedHeight(HIS_LOCAL::kBoxHeight);
-    theme::followStyle(box, [](const theme::Tokens& tokens) {
-        return QStringLiteral("QFrame#durationBox { border: 1px solid %1; border-radius: %2px; }"
-                              "QFrame#durationBox QLineEdit { border: none; background: transparent; }"
-                              "QFrame#durationBox QLineEdit:disabled { background: %3; }"
-                              "QLabel#durationSeparator { color: %4; }")
-            .arg(HIS_LOCAL::css(tokens.inputOutline))
-            .arg(tokens.inputRadius)
-            .arg(HIS_LOCAL::css(tokens.disabledFill), HIS_LOCAL::css(tokens.grey));
-    });
     column->addWidget(box);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(theme::current().space.xs, 0, theme::current().space.xs, 0);

@@ -170,9 +170,7 @@ DvQuantity::DvQuantity(FormTemplateInheritedWidget tile, FormTemplateDialogProvi
     if (units.size() == 1) {
         suffix_ = new QLabel(units.front().label, this);
         suffix_->setObjectName(QStringLiteral("dvQuantityUnit"));
-        theme::followStyle(suffix_, [](const theme::Tokens& tokens) {
-            return QStringLiteral("QLabel { color: %1; }").arg(tokens.grey.name(QColor::HexArgb));
-        });
+        suffix_->setProperty("role", QStringLiteral("unitText"));
         QFont small = suffix_->font();
         small.setPointSizeF(10);
         suffix_->setFont(small);

@@ -57,7 +57,7 @@ void OeProgressNote::build() {
         error_ = new QLabel(translate("Progress_note_key_missing"), this);
         error_->setObjectName(QStringLiteral("progressNoteError"));
         error_->setWordWrap(true);
-        error_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::current().danger.name()));
+        error_->setProperty("role", QStringLiteral("dangerText"));
         column->addWidget(error_);
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/emr/record_contexts.h"
@@ -51,7 +52,9 @@ OeInputWithUnit::OeInputWithUnit(Options options, FormScope* form, QWidget* pare
         theme::TextStyle style = theme::current().bodySmall;
         style.size = kUnitSize;
         unit->setFont(theme::fontFor(theme::current(), style));
-        unit->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::current().grey.name()));
+        unit->setProperty("role", QStringLiteral("unitText"));
+        unit->style()->unpolish(unit);
+        unit->style()->polish(unit);
     }
     HIS_LOCAL::tight(this)->addWidget(field_);
 }

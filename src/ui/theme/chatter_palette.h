@@ -1,16 +1,16 @@
 #pragma once
 
-// The fixed colours of the ERP chatter's message lines (ARGB), the same in both themes.
+// The fixed colours of the ERP chatter's message lines (ARGB), light and dark.
 
-#include <cstdint>
+#include "ui/theme/themed_argb.h"
 
 namespace his::theme::chatter {
 
 // The brand blue: the avatar's frame and icon, the bullet, the arrow and the field label.
-inline constexpr std::uint32_t brand = 0xFF2B4399;
+inline constexpr ThemedArgb brand{0xFF2B4399, 0xFFB8C4FF};
 // The new value of a field change.
-inline constexpr std::uint32_t newValue = 0xFF4A85F9;
+inline constexpr ThemedArgb newValue{0xFF4A85F9, 0xFFAFC6FF};
 // The field label: the brand blue at 80 %.
-inline constexpr std::uint32_t fieldLabel = 0xCC2B4399;
+inline constexpr ThemedArgb fieldLabel{0xCC2B4399, 0xCCB8C4FF};
 
 } // namespace his::theme::chatter

@@ -1,13 +1,13 @@
 #pragma once
 
-// The fixed colours of the laboratory catalogue pages (ARGB): the edit and delete buttons of the
-// rows and the "Continue" of their popups.
+// The fixed colours of the laboratory catalogue pages (ARGB), light and dark: the edit and delete
+// buttons of the rows and the "Continue" of their popups.
 
-#include <cstdint>
+#include "ui/theme/themed_argb.h"
 
 namespace his::theme::labCatalogue {
 
-inline constexpr std::uint32_t change = 0xFF163194;
-inline constexpr std::uint32_t remove = 0xFFF45252;
+inline constexpr ThemedArgb change{0xFF163194, 0xFFB8C4FF};
+inline constexpr ThemedArgb remove{0xFFF45252, 0xFFFFB4AB};
 
 } // namespace his::theme::labCatalogue

@@ -1,11 +1,12 @@
 #pragma once
 
-// The fixed colours of the result print list (ARGB): the panel's print and cancel buttons.
+// The fixed colours of the result print list (ARGB), light and dark: the panel's print and
+// cancel buttons.
 
-#include <cstdint>
+#include "ui/theme/themed_argb.h"
 
 namespace his::theme::labPrint {
 
-inline constexpr std::uint32_t toolButton = 0xA6071F73;
+inline constexpr ThemedArgb toolButton{0xA6071F73, 0xB3E2E2E6};
 
 } // namespace his::theme::labPrint

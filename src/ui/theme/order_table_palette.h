@@ -1,12 +1,12 @@
 #pragma once
 
-// The fixed colours of the record's order table (ARGB), the same in both themes.
+// The fixed colours of the record's order table (ARGB), light and dark.
 
-#include <cstdint>
+#include "ui/theme/themed_argb.h"
 
 namespace his::theme::order_table {
 
-inline constexpr std::uint32_t columnBorder = 0xFFDEE3F8;  // the line left of every section but "Medication"
-inline constexpr std::uint32_t rowText = 0xFF2B4399;       // cells without a colour, select and add icons
+inline constexpr ThemedArgb columnBorder{0xFFDEE3F8, 0xFF44474E};  // the line left of every section but "Medication"
+inline constexpr ThemedArgb rowText{0xFF2B4399, 0xFFB8C4FF};       // cells without a colour, select and add icons
 
 } // namespace his::theme::order_table

@@ -1,21 +1,21 @@
 #pragma once
 
-// The fixed colours of the patient card and of the laboratory marks (ARGB), the same in both
-// themes: a clinical warning looks the same wherever it is shown.
+// The fixed colours of the patient card and of the laboratory marks (ARGB), light and dark: a
+// clinical warning looks the same wherever it is shown.
 
-#include <cstdint>
+#include "ui/theme/themed_argb.h"
 
 namespace his::theme::patientCard {
 
-inline constexpr std::uint32_t criticalHigh = 0xFFF44336;  // the toolkit's red
-inline constexpr std::uint32_t criticalLow = 0xFFFF9800;   // the toolkit's orange
-inline constexpr std::uint32_t blackListBorder = 0xFF21C7F0;
-inline constexpr std::uint32_t photoBorder = 0xFF21C7F1;
-inline constexpr std::uint32_t addButtonFill = 0xFFE5F6FB;
-inline constexpr std::uint32_t addButtonIcon = 0xFF2B4399;
-inline constexpr std::uint32_t resultHigh = 0xFFD30D0D;
-inline constexpr std::uint32_t resultLow = 0xFF00A396;
-inline constexpr std::uint32_t resultHeader = 0xFFF6F8FE;  // the ground of the result tables' headers
-inline constexpr std::uint32_t resultTrend = 0xFF2264E5;   // the line of a result's trend
+inline constexpr ThemedArgb criticalHigh{0xFFF44336, 0xFFFF8A80};  // the toolkit's red
+inline constexpr ThemedArgb criticalLow{0xFFFF9800, 0xFFFFB74D};   // the toolkit's orange
+inline constexpr ThemedArgb blackListBorder{0xFF21C7F0, 0xFF21C7F0};
+inline constexpr ThemedArgb photoBorder{0xFF21C7F1, 0xFF21C7F1};
+inline constexpr ThemedArgb addButtonFill{0xFFE5F6FB, 0xFF1F2A44};
+inline constexpr ThemedArgb addButtonIcon{0xFF2B4399, 0xFFB8C4FF};
+inline constexpr ThemedArgb resultHigh{0xFFD30D0D, 0xFFFF8A80};
+inline constexpr ThemedArgb resultLow{0xFF00A396, 0xFF4DD0C4};
+inline constexpr ThemedArgb resultHeader{0xFFF6F8FE, 0xFF2E3137};  // the ground of the result tables' headers
+inline constexpr ThemedArgb resultTrend{0xFF2264E5, 0xFF7EA6FF};   // the line of a result's trend
 
 } // namespace his::theme::patientCard

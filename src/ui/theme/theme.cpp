@@ -18,6 +18,8 @@
 #include "core/store/asset_root.h"
 #include "core/store/color_tables.h"
 #include "ui/theme/appointment_palette.h"
+#include "ui/theme/themed_argb.h"
+#include "ui/theme/widget_rules.h"
 
 namespace his::theme {
 
@@ -90,8 +92,6 @@ constexpr QRgb darkHint = 0xB3E2E2E6;
 constexpr QRgb darkBrand = 0xFFB8C4FF;
 // Count badges and the offline banner under white text (6.6:1).
 constexpr QRgb darkBadge = 0xFFB71C1C;
-// The calendar's duration badge under white text (6.8:1).
-constexpr QRgb darkDurationBadge = 0xFF2F52C2;
 constexpr QRgb darkMuted = 0xA3E2E2E6;
 constexpr QRgb darkRaised = 0xFF2E3137;
 constexpr QRgb darkSidebar = 0xFF22252B;
@@ -343,6 +343,28 @@ QColor withAlpha(QColor color, int alpha) {
 
 QString css(const QColor& color) { return themeCss(color); }
 
+void setDataInk(QWidget* widget, const std::optional<QColor>& ink) {
+    widget->setStyleSheet(ink ? QStringLiteral("color: %1;").arg(themeCss(*ink)) : QString());
+    // Its properties may have changed with it: the stylesheet's rules are matched again.
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+void setDataColours(QWidget* widget, const QColor& fill, const QColor& ink) {
+    widget->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(themeCss(fill), themeCss(ink)));
+}
+
+void setFieldBorder(QWidget* frame, const std::optional<QColor>& idle) {
+    if (!idle) {
+        frame->setStyleSheet(QString());
+        return;
+    }
+    const Tokens& t = current();
+    frame->setStyleSheet(QStringLiteral("#%1 { border-color: %2; } #%1[error=\"true\"] { border-color: %3; }"
+                                        " #%1[focused=\"true\"] { border-color: %4; }")
+                             .arg(frame->objectName(), themeCss(*idle), themeCss(t.inputError), themeCss(t.focusFrame)));
+}
+
 double contrastRatio(const QColor& text, const QColor& background) {
     const auto linear = [](double channel) {
         return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -417,10 +439,6 @@ ThemeNotifier& ThemeNotifier::instance() {
 void follow(QObject* context, std::function<void()> restyle) {
     restyle();
     QObject::connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, context, std::move(restyle));
-}
-
-void followStyle(QWidget* widget, std::function<QString(const Tokens&)> sheet) {
-    follow(widget, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet(current())); });
 }
 
 QPalette buildPalette(const Tokens& t) {
@@ -516,16 +534,15 @@ QString themeCalendarCellRules(const Tokens& t) {
     namespace a = appointment;
     QString css;
     const std::pair<const char*, QColor> roles[] = {
-        {"booked", themeArgb(a::onBookedCell)},   {"fulfilled", themeArgb(a::fulfilledText)},
-        {"free", themeArgb(a::activeText)},       {"dimmed", themeArgb(a::passedTextIn(t.dark))},
+        {"booked", themeArgb(a::onBookedCell.in(t.dark))},   {"fulfilled", themeArgb(a::fulfilledText.in(t.dark))},
+        {"free", themeArgb(a::activeText.in(t.dark))},       {"dimmed", themeArgb(a::passedText.in(t.dark))},
         {"hover", t.onHoverCard},                 {"payment", t.onHoverCard},
     };
     for (const auto& [role, color] : roles)
         css += QStringLiteral("QLabel[calendarCell=\"%1\"] { color: %2; background: transparent; }\n")
                    .arg(QLatin1String(role), themeCss(color));
     css += QStringLiteral("QLabel[calendarCell=\"badge\"] { color: %1; background: %2; }\n")
-               .arg(themeCss(themeArgb(a::onDurationBadge)),
-                    themeCss(themeArgb(t.dark ? argb::darkDurationBadge : a::durationBadge)));
+               .arg(themeCss(themeArgb(a::onDurationBadge.in(t.dark))), themeCss(themeArgb(a::durationBadge.in(t.dark))));
     for (const auto& [code, argb] : paymentStatusColor().rows())
         css += QStringLiteral("QLabel[calendarCell=\"payment\"][paymentStatus=\"%1\"] { color: %2; }\n")
                    .arg(QString::fromStdString(code), themeCss(themeArgb(argb)));
@@ -661,6 +678,7 @@ QString buildStyleSheet(const Tokens& t) {
                .arg(themeCss(t.drawer));
     css += themeFieldRules(t);
     css += themeFrameRules(t);
+    css += widgetRules(t);
     // The data table's header search, page buttons and summary.
     css += QStringLiteral("QFrame#tableSearchField { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
                           "QFrame#tableSearchField QLineEdit { border: none; background: transparent; padding: 2px 0px; }\n"
@@ -733,6 +751,8 @@ void apply(QApplication& app, EThemeMode mode) {
 }
 
 const Tokens& current() { return themeCurrent(); }
+
+ThemedArgb::operator std::uint32_t() const { return in(current().dark); }
 
 } // namespace his::theme
 

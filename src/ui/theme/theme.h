@@ -222,10 +222,24 @@ QColor readableInk(const Tokens& tokens, const QColor& ink, const QColor& ground
 // from the ink's until the ink reads kDataInkContrast on it; the light theme draws it as given.
 QColor readableFill(const Tokens& tokens, const QColor& fill, const QColor& ink);
 
+// The alpha of a faded text (64 %): labels beside their value.
+inline constexpr int kFadedAlpha = 163;
+
 // `color` at the given alpha (0..255).
 QColor withAlpha(QColor color, int alpha);
 // `color` as a stylesheet value.
 QString css(const QColor& color);
+
+// A colour given as data (a status's, a record's, the caller's) on one widget: the widget's own
+// sheet, which wins over the application's. Shapes and token colours are the application
+// stylesheet's, by object name or property.
+// None: the widget's own sheet cleared, its colour the stylesheet's again.
+void setDataInk(QWidget* widget, const std::optional<QColor>& ink);
+void setDataColours(QWidget* widget, const QColor& fill, const QColor& ink);
+// A field frame (by its object name) whose idle border is the caller's colour: its own sheet,
+// the error and focus borders of the tokens over it. None: the stylesheet's border, own sheet
+// cleared.
+void setFieldBorder(QWidget* frame, const std::optional<QColor>& idle);
 
 // The sidebar's background: the holder's colour, except that the product's default brand colour
 // follows the theme (a colour configured for the deployment is kept in both themes).
@@ -244,7 +258,5 @@ signals:
 
 // Runs `restyle` now and after every theme change, while `context` lives.
 void follow(QObject* context, std::function<void()> restyle);
-// The widget's own stylesheet, made from the tokens now and after every theme change.
-void followStyle(QWidget* widget, std::function<QString(const Tokens&)> sheet);
 
 } // namespace his::theme

@@ -2,6 +2,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +45,11 @@ protected:
         return widget;
     }
 
+    // The box as the application's stylesheet draws it: its fill just inside the border, and
+    // the border, halfway down its left side.
+    static QColor drawnFill(QWidget* box) { return box->grab().toImage().pixelColor(1, box->height() / 2); }
+    static QColor drawnBorder(QWidget* box) { return box->grab().toImage().pixelColor(0, box->height() / 2); }
+
     std::vector<std::optional<QString>> reported;
 };
 
@@ -83,12 +89,13 @@ TEST_F(ChoiceFieldsTest, ADropdownChoosesFromItsMenuAndClearsBackToTheCallersVal
 }
 
 TEST_F(ChoiceFieldsTest, ADisabledDropdownKeepsItsMenuShutButClearsAndCanClearHidesTheIcon) {
+    theme::apply(*qApp, theme::lightTokens());
     auto* off = shown(new AppDropdown(choiceTwo(), record(), {.selectedValue = QString("1"), .enabled = false}));
     QTest::mouseClick(off->box(), Qt::LeftButton);
     EXPECT_EQ(off->menu(), nullptr);
     QTest::mouseClick(off->clearButton(), Qt::LeftButton);
     EXPECT_EQ(reported.size(), 1u);
-    EXPECT_NE(off->box()->styleSheet().indexOf(theme::current().pageBackground.name(QColor::HexArgb)), -1);
+    EXPECT_EQ(drawnFill(off->box()), theme::current().pageBackground);
     auto* fixed = shown(new AppDropdown(choiceTwo(), record(), {.selectedValue = QString("1"), .canClear = false}));
     EXPECT_FALSE(fixed->clearButton()->isVisible());
     auto* hinted = shown(new AppDropdown(choiceTwo(), record(), {.hintText = "Pick"}));
@@ -96,12 +103,13 @@ TEST_F(ChoiceFieldsTest, ADisabledDropdownKeepsItsMenuShutButClearsAndCanClearHi
 }
 
 TEST_F(ChoiceFieldsTest, AStaleCodeShowsTheHintAndDoesNotPassARequiredDropdown) {
+    theme::apply(*qApp, theme::lightTokens());
     auto* d = shown(new AppDropdown(choiceTwo(), record(), {.selectedValue = QString("9"), .label = "Kind", .required = true}));
     EXPECT_TRUE(d->showsHint());
     EXPECT_EQ(d->validate(), QStringLiteral("⚠️ Kind is required"));
     EXPECT_EQ(d->errorMessage(), QStringLiteral("⚠️ Kind is required"));
     EXPECT_TRUE(d->box()->property("error").toBool());
-    EXPECT_NE(d->box()->styleSheet().indexOf(theme::current().inputError.name(QColor::HexArgb)), -1);
+    EXPECT_EQ(drawnBorder(d->box()), theme::current().inputError);
     // Choosing an option takes the error look away.
     QTest::mouseClick(d->box(), Qt::LeftButton);
     d->menu()->actions()[0]->trigger();
@@ -169,12 +177,13 @@ TEST_F(ChoiceFieldsTest, ARadioGroupReportsClicksAndFollowsOnlyTheCallersValue) 
 }
 
 TEST_F(ChoiceFieldsTest, ARadioGroupThatCannotBeChosenIgnoresClicks) {
+    theme::apply(*qApp, theme::lightTokens());
     auto* g = shown(new AppRadioGroup(false, choiceTwo(), record(), QString("1")));
     QTest::mouseClick(g->buttons()[1], Qt::LeftButton);
     EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(g->buttons()[0]->isChecked());
     EXPECT_FALSE(g->buttons()[1]->isChecked());
-    EXPECT_NE(g->box()->styleSheet().indexOf(theme::current().pageBackground.name(QColor::HexArgb)), -1);
+    EXPECT_EQ(drawnFill(g->box()), theme::current().pageBackground);
 }
 
 TEST_F(ChoiceFieldsTest, ACheckboxReportsEveryClickAndTheCallerSetsIt) {

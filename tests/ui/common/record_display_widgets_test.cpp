@@ -1,5 +1,6 @@
 // The small display widgets: the percentage gauge's check and pointer colour around 100, a label
 // block without a value and one short of room, and the vertical line's size.
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -10,6 +11,7 @@
 #include "ui/common/elided_label.h"
 #include "ui/common/profile/info_header.h"
 #include "ui/common/slip_percent.h"
+#include "ui/theme/theme.h"
 #include "support/widget_fixture.h"
 
 namespace his {
@@ -47,6 +49,7 @@ TEST_F(RecordDisplayWidgetsTest, TheGaugeShowsTheGreenCheckOnlyAtExactlyAHundred
 }
 
 TEST_F(RecordDisplayWidgetsTest, ALabelBlockWithoutAValueStillShowsItsLabel) {
+    theme::apply(*qApp, theme::lightTokens());  // its colours are the application stylesheet's
     InfoHeader header(QStringLiteral("Phone"), QString(), false, window());
     header.show();
     test::settle();

@@ -74,9 +74,6 @@ StripMonthGrid::StripMonthGrid(int selectedMonth, std::function<void(int)> onCho
     setObjectName(QStringLiteral("stripMonthGrid"));
     const auto& t = theme::current();
     setFixedWidth(HIS_LOCAL::kGridWidth);
-    setStyleSheet(QStringLiteral("#stripMonthGrid { background: %1; border-radius: %2px; }")
-                      .arg(theme::css(t.card))
-                      .arg(t.radius.lg));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(t.space.sm, t.space.sm, t.space.sm, t.space.sm);
     grid->setSpacing(t.space.xs);
@@ -106,9 +103,6 @@ AppLinearCalendar::AppLinearCalendar(DateTime date, std::function<void(const Dat
     month->setAlignment(Qt::AlignCenter);
     month->setMargin(t.space.sm);
     month->setFont(theme::fontFor(t, t.titleSmall));
-    month->setStyleSheet(QStringLiteral("#stripMonthButton { background: %1; color: %2; border-radius: %3px; }")
-                             .arg(theme::css(t.rowHighlight), theme::css(t.primaryTone))
-                             .arg(t.radius.lg));
     month->installEventFilter(this);
     monthButton_ = month;
     row->addWidget(month);

@@ -27,25 +27,10 @@ QString optionText(CalendarOption option) {
     return text.left(1).toUpper() + text.mid(1).toLower();
 }
 
-constexpr int kMenuRowHeight = 48;
-constexpr int kMenuCheckColumn = 22;
-
-// White, one 48-pixel row per option, the check mark in its own narrow column.
+// Its rows and colours are the stylesheet's (by its object name, "periodMenu").
 void styleOptionMenu(QMenu* menu) {
     const auto& t = theme::current();
     menu->setFont(theme::fontFor(t, t.bodyMedium));
-    const int padding = std::max(0, (kMenuRowHeight - QFontMetrics(menu->font()).height()) / 2);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: none; padding: 0px; }"
-                                       "QMenu::item { color: %2; padding: %3px %4px %3px %5px; min-height: %6px; }"
-                                       "QMenu::item:selected { background: %7; }"
-                                       "QMenu::indicator { width: %8px; left: %4px; }")
-                            .arg(theme::css(t.surface), theme::css(t.text))
-                            .arg(padding)
-                            .arg(t.space.sm)
-                            .arg(kMenuCheckColumn + t.space.sm)
-                            .arg(kMenuRowHeight - 2 * padding)
-                            .arg(theme::css(t.pageBackground))
-                            .arg(kMenuCheckColumn));
 }
 
 } // namespace HIS_LOCAL

@@ -246,7 +246,7 @@ void CalendarLayout::build() {
         error_ = new QLabel(QString::fromStdString(*provider_->error()), content_);
         error_->setObjectName(QStringLiteral("calendarError"));
         error_->setAlignment(Qt::AlignCenter);
-        error_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+        error_->setProperty("role", QStringLiteral("dangerText"));
         column->addWidget(error_);
         content_->show();
         return;
@@ -254,7 +254,7 @@ void CalendarLayout::build() {
     column->addWidget(buildHeaderRow());
     auto* rule = new QFrame(content_);
     rule->setFixedHeight(theme::current().space.hairline);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(theme::css(theme::current().border)));
+    rule->setProperty("role", QStringLiteral("rule"));
     column->addWidget(rule);
 
     auto* body = new QWidget(content_);

@@ -278,7 +278,7 @@ RangeDatePickerContent::RangeDatePickerContent(ModalSurface* surface, QWidget* p
     start_ = side(true);
     auto* line = new QFrame(this);
     line->setFixedSize(t.space.hairline, 340);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(theme::css(t.border)));
+    line->setProperty("role", QStringLiteral("rule"));
     panels->addWidget(line, 0, Qt::AlignVCenter);
     end_ = side(false);
     column->addLayout(panels, 1);

@@ -16,6 +16,7 @@ InfoHeader::InfoHeader(const QString& label, const QString& value, bool highligh
     followLanguage(this, [this](const QString&, const QString&) { label_->setWholeText(translate(key_)); });
     setObjectName(QStringLiteral("infoHeader"));
     label_->setObjectName(QStringLiteral("infoHeaderLabel"));
+    label_->setProperty("highlighted", highlighted);  // faded unless highlighted, in the stylesheet
     value_->setObjectName(QStringLiteral("infoHeaderValue"));
     value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     for (ElidedLabel* text : {label_, value_}) text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -26,11 +27,7 @@ InfoHeader::InfoHeader(const QString& label, const QString& value, bool highligh
     theme::follow(this, [this, highlighted] {
         const auto& t = theme::current();
         label_->setFont(theme::fontFor(t, {kTextSize, highlighted ? 600 : 300, 0}));
-        // On the labels themselves, so that the application's stylesheet does not override them.
-        const QColor label = highlighted ? t.brandText : theme::withAlpha(t.brandText, kFadedAlpha);
-        label_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(label)));
         value_->setFont(theme::fontFor(t, {kTextSize, 600, 0}));
-        value_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(t.brandText)));
     });
 }
 

@@ -131,8 +131,6 @@ LabAnalyzeEditDialog::LabAnalyzeEditDialog(QWidget* parent, LabAnalyze analyze)
     auto* divider = new QFrame(row);
     divider->setObjectName(QStringLiteral("labAnalyzeEditDivider"));
     divider->setFixedWidth(1);
-    divider->setStyleSheet(
-        QStringLiteral("background-color: %1;").arg(QColor::fromRgba(theme::labSettings::editDivider).name()));
     columns->addWidget(divider);
 
     detailHost_ = new RebuildHost(

@@ -204,7 +204,7 @@ QWidget* LabCatalogueTable::popupContent(Kind kind, const LabCatalogueRow& row) 
             // Shown when "Continue" refuses the text.
             auto* why = new QLabel(translate("Seq_whole_number"), holder);
             why->setObjectName(QStringLiteral("labCatalogueNumberError%1").arg(i));
-            why->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+            why->setProperty("role", QStringLiteral("dangerText"));
             why->setVisible(false);
             stack->addWidget(why);
         }
