@@ -28,6 +28,7 @@
 #include "ui/common/text_controller.h"
 #include "ui/lab/lab_grouped_table.h"
 #include "ui/theme/lab_result_palette.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 namespace {

@@ -24,6 +24,7 @@
 #include "ui/lab/lab_status_column.h"
 #include "ui/theme/lab_examination_palette.h"
 #include "ui/theme/lab_reception_palette.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 // Named rather than anonymous: coroutine frames hold these types.

@@ -10,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/common/table/status_card.h"
 #include "ui/theme/lab_collection_palette.h"
+#include "ui/theme/theme.h"
 
 namespace his::labGroupedTable {
 

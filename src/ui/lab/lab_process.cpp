@@ -18,6 +18,7 @@
 #include "ui/lab/lab_process_table.h"
 #include "ui/lab/widget_width_resizer.h"
 #include "ui/theme/lab_reception_palette.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 namespace {

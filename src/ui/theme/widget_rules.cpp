@@ -86,20 +86,17 @@ QString menuRules(const Tokens& t) {
 // The fields and pickers of ui/common: choice boxes, multi-selects, suggestions, calendars.
 QString fieldRules(const Tokens& t) {
     QString rules;
-    rules += QStringLiteral("QFrame#choiceBox { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
+    // The framed boxes of the choice and multi-select fields: a choice box off or in error, then
+    // the frame of the one that holds the focus.
+    rules += QStringLiteral("QFrame#choiceBox, QFrame#multiDropdownBox, QWidget#appMultiChooseWithAsync"
+                            " { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
                             "QFrame#choiceBox[fillEnabled=\"false\"] { background: %4; }\n"
                             "QFrame#choiceBox[error=\"true\"] { border-color: %5; }\n"
-                            "QFrame#choiceBox[focused=\"true\"] { border-color: %6; }\n")
+                            "QFrame#choiceBox[focused=\"true\"], QFrame#multiDropdownBox[focused=\"true\"],"
+                            " QWidget#appMultiChooseWithAsync[focused=\"true\"] { border-color: %6; }\n")
                  .arg(css(t.inputFill), css(t.inputOutline))
                  .arg(t.inputRadius)
                  .arg(css(t.pageBackground), css(t.inputError), css(t.focusFrame));
-    rules += QStringLiteral("QFrame#multiDropdownBox, QWidget#appMultiChooseWithAsync"
-                            " { background: %1; border: 1px solid %2; border-radius: %3px; }\n"
-                            "QFrame#multiDropdownBox[focused=\"true\"], QWidget#appMultiChooseWithAsync[focused=\"true\"]"
-                            " { border-color: %4; }\n")
-                 .arg(css(t.inputFill), css(t.inputOutline))
-                 .arg(t.inputRadius)
-                 .arg(css(t.focusFrame));
     rules += QStringLiteral("QFrame#durationBox { border: 1px solid %1; border-radius: %2px; }\n"
                             "QFrame#durationBox QLineEdit { border: none; background: transparent; }\n"
                             "QFrame#durationBox QLineEdit:disabled { background: %3; }\n"
@@ -194,13 +191,13 @@ QString paletteRules(const Tokens& t) {
     namespace m = medication;
     const std::pair<const char*, ThemedArgb> actions[] = {
         {"given", m::givenAction}, {"skipped", m::skippedAction}, {"refused", m::refusedAction}};
-    rules += QStringLiteral("QToolButton[medicationAction] { color: %1; border: none; border-radius: %2px; padding: 0px; }\n")
-                 .arg(paletteCss(m::onAction, t))
-                 .arg(t.radius.lg);
     for (const auto& [word, fill] : actions)
-        rules += QStringLiteral("QToolButton[medicationAction=\"%1\"] { background: %2; }\n")
-                     .arg(QLatin1String(word), paletteCss(fill, t));
-    rules += QStringLiteral("QToolButton[medicationAction]:disabled { background: %1; }\n").arg(css(t.disabledFill));
+        rules += QStringLiteral("QToolButton[medicationAction=\"%1\"] { background: %2; color: %3; border: none;"
+                                " border-radius: %4px; padding: 0px; }\n"
+                                "QToolButton[medicationAction=\"%1\"]:disabled { background: %5; }\n")
+                     .arg(QLatin1String(word), paletteCss(fill, t), paletteCss(m::onAction, t))
+                     .arg(t.radius.lg)
+                     .arg(css(t.disabledFill));
     rules += QStringLiteral("QLabel#medicationTileBadge { background: %1; color: %2; border-radius: %3px; padding: %4px %5px; }\n")
                  .arg(paletteCss(m::refusedAction, t), paletteCss(m::onAction, t))
                  .arg(t.radius.sm)

@@ -186,7 +186,9 @@ TEST_F(EMRPopUpTest, EachKindWritesItsValueAndAnUnknownKindShowsNothingAndStaysA
     auto* group = body.renderer(0)->findChild<AppRadioGroup*>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(body.renderer(0)->findChild<QLabel*>("popUpRadioLabel")->width(), 150);
-    QTest::mouseClick(group->buttons().at(2), Qt::LeftButton);
+    // On its circle, at the left of the button and halfway down.
+    QRadioButton* third = group->buttons().at(2);
+    QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(6, third->height() / 2));
     test::settle();
     EXPECT_EQ(radio->get<int>("selected"), 2);
     ASSERT_NE(body.renderer(0)->findChild<AppRadioGroup*>(), nullptr);
