@@ -1,5 +1,12 @@
 #include "ui/screens.h"
 
+#include <algorithm>
+
+#include <QHash>
+#include <QSet>
+
+#include "core/app/route_table.h"
+
 #include "ui/appointment/appointment_screens.h"
 #include "ui/emr/emr_screens.h"
 #include "ui/emr/emr_table.h"
@@ -23,18 +30,24 @@
 
 namespace his {
 
+const std::vector<AreaScreens>& areaScreens() {
+    static const std::vector<AreaScreens> areas = {
+        {"frame", registerFrameScreens},
+        {"emr", registerEmrScreens},
+        {"patient", registerPatientScreens},
+        {"billing", registerBillingScreens},
+        {"lab", registerLabScreens},
+        {"appointment", registerAppointmentScreens},
+        {"radiology", registerRadiologyScreens},
+        {"reception", registerReceptionScreens},
+    };
+    return areas;
+}
+
 void registerScreensInto(ScreenRegistry& screens) {
-    // One line per area.
-    registerFrameScreens(screens);
-    registerEmrScreens(screens);
-    registerPatientScreens(screens);
+    for (const AreaScreens& area : areaScreens()) area.registerInto(screens);
     registerTemplateScreens(screens);
-    registerBillingScreens(screens);
-    registerLabScreens(screens);
-    registerAppointmentScreens(screens);
-    registerRadiologyScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
-    registerReceptionScreens(screens);
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
@@ -43,6 +56,30 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
     installFhirViews();
+}
+
+std::vector<ScreenInventoryRow> screenInventory() {
+    std::vector<ScreenInventoryRow> registered;  // in area order, without a route
+    QHash<QString, QString> areaOf;             // screen -> folder
+    for (const AreaScreens& area : areaScreens()) {
+        ScreenRegistry screens;
+        area.registerInto(screens);
+        std::vector<ScreenName> names = screens.names();
+        std::sort(names.begin(), names.end(), [](ScreenName a, ScreenName b) { return a.text() < b.text(); });
+        for (ScreenName screen : names) {
+            areaOf.insert(screen.toString(), QString::fromLatin1(area.folder));
+            registered.push_back({QString(), screen, QString::fromLatin1(area.folder)});
+        }
+    }
+    std::vector<ScreenInventoryRow> rows;
+    QSet<QString> routed;
+    for (const routes::RouteScreen& route : routes::routeScreens()) {
+        routed.insert(route.screen.toString());
+        rows.push_back({route.path, route.screen, areaOf.value(route.screen.toString())});
+    }
+    for (ScreenInventoryRow& row : registered)
+        if (!routed.contains(row.screen.toString())) rows.push_back(std::move(row));
+    return rows;
 }
 
 void registerScreens() {

@@ -16,6 +16,7 @@
 #include "core/store/injector.h"
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/router_view.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/my_app.h"
@@ -88,7 +89,7 @@ protected:
     }
 
     // The shared pending page stands in for `screen` until the test ends (a sample page).
-    void showPendingFor(const QString& screen) {
+    void showPendingFor(ScreenName screen) {
         ScreenRegistry::instance().remove(screen);
         pendingShown_ = true;
     }

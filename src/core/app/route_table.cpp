@@ -4,6 +4,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/route_args.h"
+#include "core/app/screen_names.h"
 
 namespace his::routes {
 
@@ -11,15 +12,15 @@ namespace {
 
 using RtBuild = std::function<PageSpec(const RouterState&)>;
 
-RtBuild rtConst(const QString& screen, PageKind kind) {
+RtBuild rtConst(ScreenName screen, PageKind kind) {
     return [screen, kind](const RouterState&) { return PageSpec{screen, {}, kind, std::nullopt, false}; };
 }
 
-RouteNode rtStd(const QString& path, const QString& screen, std::vector<RouteNode> children = {}) {
+RouteNode rtStd(const QString& path, ScreenName screen, std::vector<RouteNode> children = {}) {
     return RouteNode{path, rtConst(screen, PageKind::standard), std::move(children)};
 }
 
-RouteNode rtSlide(const QString& path, const QString& screen, std::vector<RouteNode> children = {}) {
+RouteNode rtSlide(const QString& path, ScreenName screen, std::vector<RouteNode> children = {}) {
     return RouteNode{path, rtConst(screen, PageKind::slide), std::move(children)};
 }
 
@@ -51,14 +52,14 @@ QString rtEmrTypeOrOutpatient(const std::optional<QString>& text) {
 }
 
 // A page without arguments.
-PageSpec rtPage(const QString& screen, PageKind kind = PageKind::standard, std::optional<QString> key = std::nullopt,
+PageSpec rtPage(ScreenName screen, PageKind kind = PageKind::standard, std::optional<QString> key = std::nullopt,
                 bool fresh = false) {
     return PageSpec{screen, {}, kind, std::move(key), fresh};
 }
 
 // A page whose arguments are the route's struct, written by its field list.
 template <class Args>
-PageSpec rtSpec(const QString& screen, const Args& args, PageKind kind = PageKind::standard,
+PageSpec rtSpec(ScreenName screen, const Args& args, PageKind kind = PageKind::standard,
                 std::optional<QString> key = std::nullopt, bool fresh = false) {
     PageSpec spec = rtPage(screen, kind, std::move(key), fresh);
     spec.args = writeRouteArgs(args);
@@ -80,7 +81,7 @@ PageSpec rtEmrHome(const RouterState& st) {
     a.navigationPath = st.path + u'?' + st.query;
     a.handedDown = false;
     a.recordTable = true;
-    return rtSpec(QStringLiteral("EMR"), a, PageKind::standard, a.visitId + a.speciality.value_or(QString()));
+    return rtSpec(Screen::EMR, a, PageKind::standard, a.visitId + a.speciality.value_or(QString()));
 }
 
 PageSpec rtNursingMain(const RouterState& st) {
@@ -88,7 +89,7 @@ PageSpec rtNursingMain(const RouterState& st) {
     a.visitId = rtTextOrEmpty(st, QStringLiteral("visitId"));
     a.type = rtEmrTypeOrOutpatient(st.queryValue(QStringLiteral("type")));
     a.header = false;
-    return rtSpec(QStringLiteral("NursingScreen"), a, PageKind::standard, a.visitId);
+    return rtSpec(Screen::NursingScreen, a, PageKind::standard, a.visitId);
 }
 
 PageSpec rtInvoiceList(const RouterState& st) {
@@ -96,7 +97,7 @@ PageSpec rtInvoiceList(const RouterState& st) {
     a.id = rtWholeNumber(st.queryValue(QStringLiteral("id")).value_or(QStringLiteral("0")));
     a.patientId = st.queryValue(QStringLiteral("patientId"));
     a.visitId = st.queryValue(QStringLiteral("visitId"));
-    return rtSpec(QStringLiteral("InvoiceListScreen"), a, PageKind::standard,
+    return rtSpec(Screen::InvoiceListScreen, a, PageKind::standard,
                   a.id ? QString::number(*a.id) : QString());
 }
 
@@ -106,7 +107,7 @@ PageSpec rtBillingDetails(const RouterState& st) {
     a.patientId = st.queryValue(QStringLiteral("patientId"));
     a.visitId = st.queryValue(QStringLiteral("visitId"));
     a.paymentType = st.queryValue(QStringLiteral("paymentType"));
-    return rtSpec(QStringLiteral("PaymentMain"), a, PageKind::slide, QString::number(a.id));
+    return rtSpec(Screen::PaymentMain, a, PageKind::slide, QString::number(a.id));
 }
 
 PageSpec rtRegisterPatient(const RouterState& st) {
@@ -115,18 +116,18 @@ PageSpec rtRegisterPatient(const RouterState& st) {
         const QVariant v = st.extra.toMap().value(QStringLiteral("setToAppProvider"));
         a.setToAppProvider = v.typeId() == QMetaType::Bool && v.toBool();
     }
-    return rtSpec(QStringLiteral("CreateProfileDrawer"), a);
+    return rtSpec(Screen::CreateProfileDrawer, a);
 }
 
 QString rtExtraText(const QVariant& extra) {
     return extra.typeId() == QMetaType::QString ? extra.toString() : QString();
 }
 
-PageSpec rtIdFromPath(const QString& screen, const RouterState& st) {
+PageSpec rtIdFromPath(ScreenName screen, const RouterState& st) {
     return rtSpec(screen, RecordIdArgs{st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""))});
 }
 
-PageSpec rtIdFromQuery(const QString& screen, const RouterState& st, PageKind kind, bool keyed) {
+PageSpec rtIdFromQuery(ScreenName screen, const RouterState& st, PageKind kind, bool keyed) {
     const RecordIdArgs a{rtTextOrEmpty(st, QStringLiteral("id"))};
     return rtSpec(screen, a, kind, keyed ? std::optional<QString>(a.id) : std::nullopt);
 }
@@ -137,193 +138,194 @@ std::vector<ShellBranch> rtBuildBranches() {
     auto one = [&b](RouteNode n) { b.push_back({}); b.back().push_back(std::move(n)); };
     auto add = [&b](RouteNode n) { b.back().push_back(std::move(n)); };
 
-    one(rtStd("/dashboard", "MainDashboardScreen"));                                       // 0
-    one(rtStd("/appointment", "AppointmentScreen",
-              {rtStd("details", "AppointmentServiceScreen"), rtStd("services", "AppointmentServiceScreen")}));
-    one(rtStd("/appointment-dashboard", "AppointmentDashboardScreen"));
-    one(rtStd("/search_profile", "PatientSearch"));
-    one(rtStd("/patient-management", "PatientManagement"));
-    one(rtSlide("/billing", "PaymentDashboard",                                            // 5
-                {rtSlide("paymentDashboard", "PaymentDashboard"), rtSlide("payment", "PaymentScreen"),
-                 rtSlide("billingPaymentDetailUserScreen", "BillingPaymentDetailUserScreen")}));
+    one(rtStd("/dashboard", Screen::MainDashboardScreen));                                       // 0
+    one(rtStd("/appointment", Screen::AppointmentScreen,
+              {rtStd("details", Screen::AppointmentServiceScreen),
+               rtStd("services", Screen::AppointmentServiceScreen)}));
+    one(rtStd("/appointment-dashboard", Screen::AppointmentDashboardScreen));
+    one(rtStd("/search_profile", Screen::PatientSearch));
+    one(rtStd("/patient-management", Screen::PatientManagement));
+    one(rtSlide("/billing", Screen::PaymentDashboard,                                            // 5
+                {rtSlide("paymentDashboard", Screen::PaymentDashboard), rtSlide("payment", Screen::PaymentScreen),
+                 rtSlide("billingPaymentDetailUserScreen", Screen::BillingPaymentDetailUserScreen)}));
     one(rtArgs("/patientPaymentInfo", [](const RouterState& st) {
-        return rtSpec(QStringLiteral("PatientPaymentInfo"), OptionalRecordIdArgs{st.queryValue(QStringLiteral("id"))},
+        return rtSpec(Screen::PatientPaymentInfo, OptionalRecordIdArgs{st.queryValue(QStringLiteral("id"))},
                       K::slide);
     }));
-    add(rtSlide("/patientInvoiceList", "PaymentInvoiceList"));
-    one(rtSlide("/billing-list", "OrderDetailListScreen"));
-    one(rtSlide("/billing-paid-list", "PatientPaymentPaidLists"));
-    one(rtSlide("/emd-patient-list", "EMdPatientList"));
-    one(rtSlide("/paid-payment-order-list", "PaymentOrderPaidList"));                    // 10
+    add(rtSlide("/patientInvoiceList", Screen::PaymentInvoiceList));
+    one(rtSlide("/billing-list", Screen::OrderDetailListScreen));
+    one(rtSlide("/billing-paid-list", Screen::PatientPaymentPaidLists));
+    one(rtSlide("/emd-patient-list", Screen::EMdPatientList));
+    one(rtSlide("/paid-payment-order-list", Screen::PaymentOrderPaidList));                    // 10
     add(rtArgs("/payment-order-detail/:id", [](const RouterState& st) {
         const RecordIdArgs a{rtExtraText(st.extra)};
-        return rtSpec(QStringLiteral("PaymentOrderDetailScreen"), a, K::standard, a.id);
+        return rtSpec(Screen::PaymentOrderDetailScreen, a, K::standard, a.id);
     }));
-    one(rtSlide("/ebarimtList", "EBarimtListScreen"));
-    one(rtSlide("/refund-requests", "RefundRequestsScreen"));
+    one(rtSlide("/ebarimtList", Screen::EBarimtListScreen));
+    one(rtSlide("/refund-requests", Screen::RefundRequestsScreen));
     add(rtArgs("/refund-request/:id", [](const RouterState& st) {
         const RecordIdArgs a{st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""))};
-        return rtSpec(QStringLiteral("RefundRequestDetailScreen"), a, K::standard, a.id);
+        return rtSpec(Screen::RefundRequestDetailScreen, a, K::standard, a.id);
     }));
-    one(rtStd("/outpatient", "EmrOrderList"));
-    add(rtStd("/patient-answer", "PatientAnswer"));
+    one(rtStd("/outpatient", Screen::EmrOrderList));
+    add(rtStd("/patient-answer", Screen::PatientAnswer));
     one(rtArgs("/emr-home", rtEmrHome));
     one(rtArgs("/nursing-main", rtNursingMain));                                           // 15
-    one(rtStd("/nursing-patient-detail", "NursingEmrScreen"));
-    one(rtSlide("/nursing-dashboard", "NurseDashboard"));
-    one(rtSlide("/nursing-notes-data", "NursingNotesDataScreen"));
-    one(rtSlide("/nursing-medications", "NursingMedicationsScreen"));
-    one(rtSlide("/nursing-duty-roster", "DutyRosterScreen"));                             // 20
-    one(rtSlide("/nursing-shift-list", "ShiftListScreen"));
-    one(rtSlide("/nursing-task-list", "NursingTaskListScreen"));
-    one(rtSlide("/nursing-over-time-list", "OvertimeListScreen"));
-    one(rtSlide("/nursing-patients", "NursingPatientsScreen"));
-    one(rtSlide("/emergency-triage-queue", "EmergencyQueueScreen"));                      // 25
-    one(rtStd("/emergency-triage", "EmergencyDashboardScreen"));
-    one(rtStd("/emergency-discharged", "EmergencyDischargedScreen"));
-    one(rtStd("/bed-ipd", "IPDBedScreen"));
-    one(rtStd("/bed-ot", "OTRoomStatusScreen"));
-    one(rtStd("/bed-er", "ErBedScreen"));                                                  // 30
-    one(rtStd("/bed-icu", "ICUBedScreen"));
-    one(rtStd("/ot-dashboard", "OTDashboardScreen"));
+    one(rtStd("/nursing-patient-detail", Screen::NursingEmrScreen));
+    one(rtSlide("/nursing-dashboard", Screen::NurseDashboard));
+    one(rtSlide("/nursing-notes-data", Screen::NursingNotesDataScreen));
+    one(rtSlide("/nursing-medications", Screen::NursingMedicationsScreen));
+    one(rtSlide("/nursing-duty-roster", Screen::DutyRosterScreen));                             // 20
+    one(rtSlide("/nursing-shift-list", Screen::ShiftListScreen));
+    one(rtSlide("/nursing-task-list", Screen::NursingTaskListScreen));
+    one(rtSlide("/nursing-over-time-list", Screen::OvertimeListScreen));
+    one(rtSlide("/nursing-patients", Screen::NursingPatientsScreen));
+    one(rtSlide("/emergency-triage-queue", Screen::EmergencyQueueScreen));                      // 25
+    one(rtStd("/emergency-triage", Screen::EmergencyDashboardScreen));
+    one(rtStd("/emergency-discharged", Screen::EmergencyDischargedScreen));
+    one(rtStd("/bed-ipd", Screen::IPDBedScreen));
+    one(rtStd("/bed-ot", Screen::OTRoomStatusScreen));
+    one(rtStd("/bed-er", Screen::ErBedScreen));                                                  // 30
+    one(rtStd("/bed-icu", Screen::ICUBedScreen));
+    one(rtStd("/ot-dashboard", Screen::OTDashboardScreen));
     one(rtArgs("/ot-plan-calendar", [](const RouterState& st) {
         SurgeryPlanArgs a;
         if (st.extra.typeId() == QMetaType::QString) a.surgeryId = st.extra.toString();
-        return rtSpec(QStringLiteral("OTPlanCalendarScreen"), a, K::standard, a.surgeryId);
+        return rtSpec(Screen::OTPlanCalendarScreen, a, K::standard, a.surgeryId);
     }));
-    one(rtStd("/ot-plan-list", "OTPSurgeryListScreen"));
-    one(rtStd("/ot-surgery-queue", "OTSurgeryQueueScreen"));                              // 35
-    one(rtStd("/ot-schedule-surgery", "OTSurgeryScheduleScreen"));
-    one(rtStd("/preventive", "PreventiveScreen"));
-    add(rtStd("/enrolled-patients/enrolled-vaccinated", "VaccineEnroll"));
-    add(rtStd("/enrolled-patients/enrolled-vaccinatedDetail", "VaccineDetails"));
-    add(rtStd("/enrolled-patients/enrolled-immunization-profile", "PreventiveImmunizationProfile"));
-    one(rtStd("/preventive-report", "PreventiveReportScreen"));
-    one(rtSlide("/enrolled-patients", "EnrolledPatientListScreen",
-                {rtSlide("create-program", "CreateAppointmentPackageScreen")}));
+    one(rtStd("/ot-plan-list", Screen::OTPSurgeryListScreen));
+    one(rtStd("/ot-surgery-queue", Screen::OTSurgeryQueueScreen));                              // 35
+    one(rtStd("/ot-schedule-surgery", Screen::OTSurgeryScheduleScreen));
+    one(rtStd("/preventive", Screen::PreventiveScreen));
+    add(rtStd("/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll));
+    add(rtStd("/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails));
+    add(rtStd("/enrolled-patients/enrolled-immunization-profile", Screen::PreventiveImmunizationProfile));
+    one(rtStd("/preventive-report", Screen::PreventiveReportScreen));
+    one(rtSlide("/enrolled-patients", Screen::EnrolledPatientListScreen,
+                {rtSlide("create-program", Screen::CreateAppointmentPackageScreen)}));
     one(rtArgs("/preventive-episode-details", [](const RouterState& st) {                 // 40
-        return rtIdFromQuery(QStringLiteral("EpisodeDetailsScreen"), st, K::slide, true);
+        return rtIdFromQuery(Screen::EpisodeDetailsScreen, st, K::slide, true);
     }));
-    one(rtStd("/blood-bank-dashboard", "DivavEduvDashboard"));
-    one(rtSlide("/blood-donor-list", "BloodDonorListScreen"));
-    one(rtSlide("/cross-match", "BloodCrossMatchScreen"));
-    one(rtSlide("/camps", "BloodCampsScreen"));
-    one(rtSlide("/blood-requests", "BloodRequestScreen"));                                // 45
-    one(rtSlide("/blood-stock", "BloodStockScreen"));
-    one(rtSlide("/blood-examine", "DonorExamineListScreen"));
-    one(rtSlide("/resource-allocation", "ResourceScreen"));
-    one(rtSlide("/adverse-reaction-list", "BloodAdverseReactionScreen"));
-    one(rtSlide("/bag-cancel", "BloodBagCancellationScreen"));                            // 50
-    one(rtSlide("/blood-order", "BloodOrdersScreen"));
-    one(rtSlide("/sample-collection", "SampleCollectionScreen"));
-    one(rtSlide("/blood-donation", "BloodDonationListScreen"));
-    one(rtStd("/dayService", "DayServiceScreen"));
+    one(rtStd("/blood-bank-dashboard", Screen::DivavEduvDashboard));
+    one(rtSlide("/blood-donor-list", Screen::BloodDonorListScreen));
+    one(rtSlide("/cross-match", Screen::BloodCrossMatchScreen));
+    one(rtSlide("/camps", Screen::BloodCampsScreen));
+    one(rtSlide("/blood-requests", Screen::BloodRequestScreen));                                // 45
+    one(rtSlide("/blood-stock", Screen::BloodStockScreen));
+    one(rtSlide("/blood-examine", Screen::DonorExamineListScreen));
+    one(rtSlide("/resource-allocation", Screen::ResourceScreen));
+    one(rtSlide("/adverse-reaction-list", Screen::BloodAdverseReactionScreen));
+    one(rtSlide("/bag-cancel", Screen::BloodBagCancellationScreen));                            // 50
+    one(rtSlide("/blood-order", Screen::BloodOrdersScreen));
+    one(rtSlide("/sample-collection", Screen::SampleCollectionScreen));
+    one(rtSlide("/blood-donation", Screen::BloodDonationListScreen));
+    one(rtStd("/dayService", Screen::DayServiceScreen));
     add(rtArgs("/day-service-patient-detail", [](const RouterState& st) {
         DayServiceDetailArgs a;
         if (st.extra.isValid()) a.queue = st.extra;
-        return rtSpec(QString(), a, K::none);
+        return rtSpec(ScreenName(), a, K::none);
     }));
-    one(rtStd("/day-service-patient-queue", "DayServiceQueueScreen"));                   // 55
-    one(rtStd("/day-service-patient-list", "DayServicePatientListScreen"));
-    one(rtStd("/day-service-consent-form", "DayServiceFormTemplateScreen"));
-    one(rtStd("/idp-dashboard", "IPDDashboardScreen"));
+    one(rtStd("/day-service-patient-queue", Screen::DayServiceQueueScreen));                   // 55
+    one(rtStd("/day-service-patient-list", Screen::DayServicePatientListScreen));
+    one(rtStd("/day-service-consent-form", Screen::DayServiceFormTemplateScreen));
+    one(rtStd("/idp-dashboard", Screen::IPDDashboardScreen));
     add(rtArgs("/idp-details", [](const RouterState& st) {
-        return rtSpec(QStringLiteral("IPDPatientDetailsScreen"), RecordIdArgs{rtTextOrEmpty(st, QStringLiteral("id"))},
+        return rtSpec(Screen::IPDPatientDetailsScreen, RecordIdArgs{rtTextOrEmpty(st, QStringLiteral("id"))},
                       K::standard, std::nullopt, true);
     }));
     one(rtArgs("/idp-admitted-list", [](const RouterState&) {
-        return rtSpec(QStringLiteral("IPDAdmissionListScreen"), AdmissionListArgs{QStringLiteral("ADMITTED")});
+        return rtSpec(Screen::IPDAdmissionListScreen, AdmissionListArgs{QStringLiteral("ADMITTED")});
     }));
     one(rtArgs("/idp-admitted-discharged", [](const RouterState&) {                       // 60
-        return rtSpec(QStringLiteral("IPDAdmissionListScreen"), AdmissionListArgs{QStringLiteral("DISCHARGED")});
+        return rtSpec(Screen::IPDAdmissionListScreen, AdmissionListArgs{QStringLiteral("DISCHARGED")});
     }));
     one(rtArgs("/idp-requests", [](const RouterState&) {
-        return rtSpec(QStringLiteral("AdmissionTransferRequestScreen"), TransferRequestArgs{QStringLiteral("IPD")});
+        return rtSpec(Screen::AdmissionTransferRequestScreen, TransferRequestArgs{QStringLiteral("IPD")});
     }));
-    one(rtStd("/idp-queue-list", "IPDQueueListScreen"));
-    one(rtStd("/physio-therapy-dashboard", "PhysioTherapyDashboardScreen"));
-    add(rtStd("/physio-therapy-patient-details", "PhysioTherapyPatientDetailsScreen"));
-    one(rtStd("/physio-therapy-finished-patient-list", "PhysioTherapyFinishedPatientScreen"));
+    one(rtStd("/idp-queue-list", Screen::IPDQueueListScreen));
+    one(rtStd("/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen));
+    add(rtStd("/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen));
+    one(rtStd("/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen));
     one(rtArgs("/physio-therapy-appointment", [](const RouterState& st) {                 // 65
         PhysioAppointmentArgs a;
         if (st.extra.isValid()) a.record = st.extra;
-        return rtSpec(QStringLiteral("PhysioTherapyAppointmentScreen"), a);
+        return rtSpec(Screen::PhysioTherapyAppointmentScreen, a);
     }));
-    one(rtStd("/physio-therapy-patient-list", "PhysioTherapyPatientListScreen"));
-    one(rtStd("/patient-search-order", "PatientSearchOrder"));
-    one(rtStd("/icu-dashboard", "ICUDashboardScreen"));
-    one(rtStd("/icu-queue", "ICUQueueScreen"));
-    one(rtStd("/icu-pediatric_intensive", "PediatricIntensiveList"));                     // 70
-    one(rtStd("/icu-surgical-trauma-intensive-list", "SurgicalTraumaIntensiveList"));
-    one(rtStd("/icu-cardiac-intensive-list", "CardiacIntensiveCUList"));
+    one(rtStd("/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen));
+    one(rtStd("/patient-search-order", Screen::PatientSearchOrder));
+    one(rtStd("/icu-dashboard", Screen::ICUDashboardScreen));
+    one(rtStd("/icu-queue", Screen::ICUQueueScreen));
+    one(rtStd("/icu-pediatric_intensive", Screen::PediatricIntensiveList));                     // 70
+    one(rtStd("/icu-surgical-trauma-intensive-list", Screen::SurgicalTraumaIntensiveList));
+    one(rtStd("/icu-cardiac-intensive-list", Screen::CardiacIntensiveCUList));
     one(rtArgs("/icu-request", [](const RouterState&) {
-        return rtSpec(QStringLiteral("AdmissionTransferRequestScreen"), TransferRequestArgs{QStringLiteral("ICU")});
+        return rtSpec(Screen::AdmissionTransferRequestScreen, TransferRequestArgs{QStringLiteral("ICU")});
     }));
-    one(rtStd("/icu-admission-list", "ICUAdmissionList"));
-    one(rtStd("/dialysis", "DialysisDashboardScreen"));                                    // 75
-    add(rtStd("/dialysis/appointment", "DialysisAppointment"));
-    one(rtStd("/dialysis/examination", "DialysisExamination"));
-    one(rtStd("/dialysis/session", "DialysisSession"));
-    one(rtStd("/dialysis/patient", "DialysisPatient"));
-    one(rtStd("/diet/calendar", "DietCalendar"));
-    one(rtStd("/diet/dietRoom", "DietRoom"));                                              // 80
-    one(rtStd("/diet/addDietAdvice", "AddDietAdvice"));
-    one(rtStd("/diet/adviceList", "DietAdviceList"));
-    one(rtStd("/diet/dietSettings", "DietAdminScreen"));
+    one(rtStd("/icu-admission-list", Screen::ICUAdmissionList));
+    one(rtStd("/dialysis", Screen::DialysisDashboardScreen));                                    // 75
+    add(rtStd("/dialysis/appointment", Screen::DialysisAppointment));
+    one(rtStd("/dialysis/examination", Screen::DialysisExamination));
+    one(rtStd("/dialysis/session", Screen::DialysisSession));
+    one(rtStd("/dialysis/patient", Screen::DialysisPatient));
+    one(rtStd("/diet/calendar", Screen::DietCalendar));
+    one(rtStd("/diet/dietRoom", Screen::DietRoom));                                              // 80
+    one(rtStd("/diet/addDietAdvice", Screen::AddDietAdvice));
+    one(rtStd("/diet/adviceList", Screen::DietAdviceList));
+    one(rtStd("/diet/dietSettings", Screen::DietAdminScreen));
     one(rtArgs("/register-patient", rtRegisterPatient));
     one(rtArgs("/dummy", [](const RouterState&) {                                          // 85
-        return rtSpec(QStringLiteral("AppNotfound"),
+        return rtSpec(Screen::AppNotfound,
                       NotFoundPageArgs{QStringLiteral("assets/svg/common/not_found.svg"), 200, 200});
     }));
     add(rtArgs("/patient-profile/:id",
-               [](const RouterState& st) { return rtIdFromPath(QStringLiteral("PatientProfile"), st); }));
+               [](const RouterState& st) { return rtIdFromPath(Screen::PatientProfile, st); }));
     add(rtArgs("/pharmacy-order-details/:id",
-               [](const RouterState& st) { return rtIdFromPath(QStringLiteral("PharmacyOrderDetailsScreen"), st); }));
-    one(rtStd("/pharmacy-dashboard", "PharmacyDashboardScreen"));
+               [](const RouterState& st) { return rtIdFromPath(Screen::PharmacyOrderDetailsScreen, st); }));
+    one(rtStd("/pharmacy-dashboard", Screen::PharmacyDashboardScreen));
     one(rtArgs("/pharmacy-order-details", [](const RouterState& st) {
-        return rtIdFromQuery(QStringLiteral("PharmacyOrderDetailsScreen"), st, K::standard, true);
+        return rtIdFromQuery(Screen::PharmacyOrderDetailsScreen, st, K::standard, true);
     }));
-    one(rtStd("/pharmacy-utils-order", "PharmacyUtilsOrderScreen"));
-    one(rtStd("/pharmacy-orders", "PharmacyOrdersScreen"));
-    one(rtStd("/pharmacy-side-effect", "PharmacySideEffectsScreen"));                     // 90
-    one(rtStd("/pharmacy-prescriptions", "PharmacyPrescriptionsScreen"));
-    one(rtStd("/pharmacy-items", "PharmacyItemsScreen"));
-    one(rtStd("/consentForm", "ConsentForm"));
-    one(rtStd("/lab/dashboard", "LabDashboardScreen"));
-    one(rtStd("/lab/visit", "LabVisitScreen"));                                            // 95
-    one(rtStd("/lab/process", "LabProcess"));
-    one(rtStd("/lab/examination", "LabExamination"));
-    one(rtStd("/lab/confirmation", "LabConfirmation"));
-    one(rtStd("/lab/print", "LabPrint"));
-    one(rtStd("/lab/labAdmin", "LabAdminScreen"));                                         // 100
-    one(rtStd("/lab/report", "LabReportScreen"));
-    one(rtStd("/radiology-list", "RadiologyOrderListScreen"));
-    one(rtStd("/radiology-services", "RadiologyServicesScreen"));
-    one(rtStd("/radiology-dashboard", "RadiologyDashboardScreen"));
-    one(rtStd("/reception", "ReceptionScreen"));                                           // 105
+    one(rtStd("/pharmacy-utils-order", Screen::PharmacyUtilsOrderScreen));
+    one(rtStd("/pharmacy-orders", Screen::PharmacyOrdersScreen));
+    one(rtStd("/pharmacy-side-effect", Screen::PharmacySideEffectsScreen));                     // 90
+    one(rtStd("/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen));
+    one(rtStd("/pharmacy-items", Screen::PharmacyItemsScreen));
+    one(rtStd("/consentForm", Screen::ConsentForm));
+    one(rtStd("/lab/dashboard", Screen::LabDashboardScreen));
+    one(rtStd("/lab/visit", Screen::LabVisitScreen));                                            // 95
+    one(rtStd("/lab/process", Screen::LabProcess));
+    one(rtStd("/lab/examination", Screen::LabExamination));
+    one(rtStd("/lab/confirmation", Screen::LabConfirmation));
+    one(rtStd("/lab/print", Screen::LabPrint));
+    one(rtStd("/lab/labAdmin", Screen::LabAdminScreen));                                         // 100
+    one(rtStd("/lab/report", Screen::LabReportScreen));
+    one(rtStd("/radiology-list", Screen::RadiologyOrderListScreen));
+    one(rtStd("/radiology-services", Screen::RadiologyServicesScreen));
+    one(rtStd("/radiology-dashboard", Screen::RadiologyDashboardScreen));
+    one(rtStd("/reception", Screen::ReceptionScreen));                                           // 105
     one(rtArgs("/invoice-list", rtInvoiceList));
-    one(rtStd("/credit-notes", "CreditNotesScreen"));
+    one(rtStd("/credit-notes", Screen::CreditNotesScreen));
     one(rtArgs("/visitDetail", [](const RouterState& st) {
         const VisitDetailArgs a{rtTextOrEmpty(st, QStringLiteral("visitId"))};
-        return rtSpec(QStringLiteral("ReceptionDetailScreen"), a, K::standard, a.visitId);
+        return rtSpec(Screen::ReceptionDetailScreen, a, K::standard, a.visitId);
     }));
     one(rtArgs("/reception-queue-list", [](const RouterState&) {
-        return rtPage(QStringLiteral("ReceptionQueueListScreen"), K::standard, std::nullopt, true);
+        return rtPage(Screen::ReceptionQueueListScreen, K::standard, std::nullopt, true);
     }));
-    one(rtStd("/visit-create", "ReceptionVisitCreteScreen"));                             // 110
+    one(rtStd("/visit-create", Screen::ReceptionVisitCreteScreen));                             // 110
     one(rtArgs("/billing/billing_details", rtBillingDetails));
-    one(rtSlide("/failed-request", "FailedRequestsScreen"));
-    one(rtSlide("/practitioner-profile", "PractitionerProfileScreen"));
-    one(rtSlide("/discuss", "DiscussScreen"));
-    one(rtSlide("/episode-list", "EpisodeListScreen"));                                   // 115
-    one(rtSlide("/sales", "ProductSaleScreen"));
-    one(rtSlide("/quick-appointment", "PatientCreateWithAppointmentScreen"));
-    one(rtSlide("/report-dashboard", "ReportDashboardScreen"));
-    one(rtSlide("/report-ambulatory", "ReportAmbulatoryListScreen"));
-    one(rtSlide("/report-ipd", "ReportIpdListScreen"));                                   // 120
-    one(rtSlide("/report-emd-list", "ReportEmdListScreen"));
+    one(rtSlide("/failed-request", Screen::FailedRequestsScreen));
+    one(rtSlide("/practitioner-profile", Screen::PractitionerProfileScreen));
+    one(rtSlide("/discuss", Screen::DiscussScreen));
+    one(rtSlide("/episode-list", Screen::EpisodeListScreen));                                   // 115
+    one(rtSlide("/sales", Screen::ProductSaleScreen));
+    one(rtSlide("/quick-appointment", Screen::PatientCreateWithAppointmentScreen));
+    one(rtSlide("/report-dashboard", Screen::ReportDashboardScreen));
+    one(rtSlide("/report-ambulatory", Screen::ReportAmbulatoryListScreen));
+    one(rtSlide("/report-ipd", Screen::ReportIpdListScreen));                                   // 120
+    one(rtSlide("/report-emd-list", Screen::ReportEmdListScreen));
     one(rtArgs("/care-plan-details", [](const RouterState& st) {
-        return rtSpec(QStringLiteral("CarePlanDetailsScreen"), OptionalRecordIdArgs{st.queryValue(QStringLiteral("id"))},
+        return rtSpec(Screen::CarePlanDetailsScreen, OptionalRecordIdArgs{st.queryValue(QStringLiteral("id"))},
                       K::standard,
                       rtTextOrEmpty(st, QStringLiteral("id")) + rtTextOrEmpty(st, QStringLiteral("speciality")));
     }));
@@ -362,36 +364,61 @@ bool opensInFrame(const QString& path) {
     return !path.startsWith(QLatin1String("/auth")) && path != QLatin1String("/splash");
 }
 
-RouteConfig appRoutes(const AppProvider& app) {
+namespace {
+
+// The route tree; without `app` the splash goes on as it does signed out.
+RouteConfig rtBuildRoutes(const AppProvider* app) {
     using K = PageKind;
     RouteConfig config;
     config.branches = sideBarBranches();
     auto& r = config.routes;
-    r.push_back(RouteNode{"/auth", rtConst("LoginWelcomeScreen", K::slide),
+    r.push_back(RouteNode{"/auth", rtConst(Screen::LoginWelcomeScreen, K::slide),
                           {RouteNode{"create_new_password", [](const RouterState&) {
-                                         return rtSpec(QStringLiteral("CreateNewPassword"),
+                                         return rtSpec(Screen::CreateNewPassword,
                                                        NewPasswordArgs{QStringLiteral("")}, K::slide);
                                      }, {}}}});
     r.push_back(rtArgs("/auth/sign_in", [](const RouterState& st) {
-        return rtSpec(QStringLiteral("LoginScreen"), SignInArgs{st.queryValue(QStringLiteral("labelText"))}, K::slide);
+        return rtSpec(Screen::LoginScreen, SignInArgs{st.queryValue(QStringLiteral("labelText"))}, K::slide);
     }));
-    r.push_back(rtSlide("/auth/otp_screen", "OtpCodeScreen"));
-    r.push_back(rtSlide("/auth/recovery_pass", "RecoverScreen"));
-    r.push_back(rtSlide("/auth/welcome_screen", "LoginWelcomeScreen"));
-    r.push_back(rtSlide("/textsamples", "TextSamplesScreen"));
+    r.push_back(rtSlide("/auth/otp_screen", Screen::OtpCodeScreen));
+    r.push_back(rtSlide("/auth/recovery_pass", Screen::RecoverScreen));
+    r.push_back(rtSlide("/auth/welcome_screen", Screen::LoginWelcomeScreen));
+    r.push_back(rtSlide("/textsamples", Screen::TextSamplesScreen));
     r.push_back(rtArgs("/reception_list", [](const RouterState&) {
-        return rtPage(QStringLiteral("ReceptionQueueListScreen"), K::standard, std::nullopt, true);
+        return rtPage(Screen::ReceptionQueueListScreen, K::standard, std::nullopt, true);
     }));
     r.push_back(rtArgs("/ot-queue", [](const RouterState&) {
-        return rtPage(QStringLiteral("OTReceptionScreen"), K::standard, std::nullopt, true);
+        return rtPage(Screen::OTReceptionScreen, K::standard, std::nullopt, true);
     }));
-    r.push_back(rtSlide("/wallet", "WalletTabScreen"));
-    const AppProvider* appPtr = &app;
-    r.push_back(rtArgs("/splash", [appPtr](const RouterState&) {
-        const SplashArgs a{appPtr->loginState() ? QStringLiteral("/dashboard") : QStringLiteral("/auth/welcome_screen")};
-        return rtSpec(QStringLiteral("SplashScreen"), a);
+    r.push_back(rtSlide("/wallet", Screen::WalletTabScreen));
+    r.push_back(rtArgs("/splash", [app](const RouterState&) {
+        const SplashArgs a{app && app->loginState() ? QStringLiteral("/dashboard")
+                                                    : QStringLiteral("/auth/welcome_screen")};
+        return rtSpec(Screen::SplashScreen, a);
     }));
     return config;
+}
+
+void rtCollectScreens(const std::vector<RouteNode>& nodes, const QString& parent, std::vector<RouteScreen>& out) {
+    for (const RouteNode& node : nodes) {
+        const QString path = node.path.startsWith(u'/') ? node.path : parent + u'/' + node.path;
+        RouterState state;
+        state.uri = state.path = state.matchedPath = path;
+        if (const PageSpec spec = node.build(state); !spec.screen.isEmpty()) out.push_back({path, spec.screen});
+        rtCollectScreens(node.children, path, out);
+    }
+}
+
+} // namespace
+
+RouteConfig appRoutes(const AppProvider& app) { return rtBuildRoutes(&app); }
+
+std::vector<RouteScreen> routeScreens() {
+    const RouteConfig config = rtBuildRoutes(nullptr);
+    std::vector<RouteScreen> out;
+    for (const ShellBranch& branch : config.branches) rtCollectScreens(branch.routes, QString(), out);
+    rtCollectScreens(config.routes, QString(), out);
+    return out;
 }
 
 } // namespace his::routes

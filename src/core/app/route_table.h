@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "core/app/router.h"
+#include "core/app/screen_names.h"
 
 namespace his {
 
@@ -42,6 +43,15 @@ bool opensInFrame(const QString& path);
 
 // The full route tree of the application: the shell, then the routes outside it.
 RouteConfig appRoutes(const AppProvider& app);
+
+// A route's full pattern and the screen it opens.
+struct RouteScreen {
+    QString path;
+    ScreenName screen;
+};
+// Every route of the tree that opens a screen, in the tree's order, the splash as it opens when
+// signed out.
+std::vector<RouteScreen> routeScreens();
 
 } // namespace routes
 } // namespace his

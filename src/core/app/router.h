@@ -16,6 +16,8 @@
 
 #include <QCoroTask>
 
+#include "core/app/screen_names.h"
+
 namespace his {
 
 namespace router_detail {
@@ -50,9 +52,9 @@ struct RouterState {
 
 enum class PageKind { standard, slide, none };
 
-// What a route shows: the screen (by class name), its arguments and its identity.
+// What a route shows: the screen, its arguments and its identity.
 struct PageSpec {
-    QString screen;
+    ScreenName screen;
     QVariantMap args;
     PageKind kind = PageKind::standard;
     // Identity key: a page whose key equals the one already shown on its stack keeps its

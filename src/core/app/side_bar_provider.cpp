@@ -12,6 +12,7 @@
 #include "core/directory/practitioner_repo.h"
 #include "core/store/env.h"
 #include "core/app/url_opener.h"
+#include "core/base/workstation_keys.h"
 #include "core/store/shared_pref.h"
 
 namespace his {
@@ -82,9 +83,9 @@ void SideBarProvider::getSideBarColor() {
     if (!Injector::instance().hasSharedPref()) return;
     const auto config = sharedPref().getUserLocalConfig();
     if (!config) return;
-    const auto it = config->find("SIDEBAR_COLOR");
-    if (it == config->end() || !it->is_number_integer()) return;
-    color_ = it->get<std::uint32_t>();
+    const std::optional<std::uint32_t> color = workstation::stored(*config, workstation::sidebarColor);
+    if (!color) return;
+    color_ = *color;
     emit changed();
 }
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/workstation_keys.h"
+
 namespace his {
 namespace {
 
@@ -55,17 +57,10 @@ double fontSize(const std::vector<std::string>& classes) {
 namespace CustomTextStyle {
 
 StyleAdjust dynamicStyle(double fontSize, std::optional<Argb> color, const Json& localConfig) {
-    double offset = 0;
-    std::optional<Argb> primary;
-    if (localConfig.is_object()) {
-        if (const auto it = localConfig.find("FONT_SIZE"); it != localConfig.end() && it->is_number())
-            offset = it->get<double>();
-        if (const auto it = localConfig.find("PRIMARY_TEXT_COLOR");
-            it != localConfig.end() && it->is_number_integer())
-            primary = static_cast<Argb>(it->get<std::int64_t>() & 0xFFFFFFFF);
-    }
+    const int offset = workstation::valueOf(localConfig, workstation::fontSize);
     StyleAdjust out{fontSize + offset, color};
-    if (color && (*color == 0xFF0A2999u || *color == 0xFF163194u)) out.color = primary.value_or(0xFF0A2999u);
+    if (color && (*color == 0xFF0A2999u || *color == 0xFF163194u))
+        out.color = workstation::valueOf(localConfig, workstation::primaryTextColor);
     return out;
 }
 

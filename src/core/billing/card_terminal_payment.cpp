@@ -14,6 +14,7 @@
 #include "core/base/clock.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
+#include "core/base/workstation_keys.h"
 #include "core/billing/billing_records.h"
 #include "core/billing/payment_form_controller.h"
 #include "core/billing/terminal_pos_repo.h"
@@ -68,8 +69,8 @@ const char* posTypeOf(CardTerminal terminal) {
 
 TerminalAvailability::TerminalAvailability(QObject* parent) : QObject(parent) {}
 
-bool TerminalAvailability::checkKeyIsNull(const Json& localConfig, const char* key) {
-    return !terminal_wire::configText(localConfig, key).has_value();
+bool TerminalAvailability::checkKeyIsNull(const Json& localConfig, const workstation::TextSetting& setting) {
+    return !workstation::filledText(localConfig, setting).has_value();
 }
 
 QCoro::Task<void> TerminalAvailability::checkPoses() {
@@ -80,7 +81,7 @@ QCoro::Task<void> TerminalAvailability::checkPoses(Json localConfig) {
     QPointer<TerminalAvailability> self(this);
     localConfig_ = localConfig.is_object() ? std::move(localConfig) : Json::object();
     const Json config = localConfig_;
-    databank_ = !checkKeyIsNull(config, "DATABANK_URL");
+    databank_ = !checkKeyIsNull(config, workstation::databankUrl);
     const bool golomt = co_await golomtPosCheckConnection(config);
     if (!self) co_return;
     golomt_ = golomt;
@@ -93,7 +94,7 @@ QCoro::Task<void> TerminalAvailability::checkPoses(Json localConfig) {
 }
 
 QCoro::Task<bool> TerminalAvailability::golomtPosCheckConnection(Json localConfig) {
-    const auto base = terminal_wire::configText(localConfig, "GOLOMT_POS_URL");
+    const auto base = workstation::filledText(localConfig, workstation::golomtPosUrl);
     if (!base) co_return false;
     const auto probe = terminal_wire::golomtProbe(Helper::terminalPosRequestId(), localConfig);
     auto answer = co_await TerminalPosRepoImpl::instance().requestGolomtPos(terminal_wire::golomtAddress(*base, probe));
@@ -101,8 +102,8 @@ QCoro::Task<bool> TerminalAvailability::golomtPosCheckConnection(Json localConfi
 }
 
 QCoro::Task<bool> TerminalAvailability::tdbPosCheckConnection(Json localConfig) {
-    const auto base = terminal_wire::configText(localConfig, "TDB_POS_URL");
-    const auto serial = terminal_wire::configText(localConfig, "TDB_POS_SERIAL_NUMBER");
+    const auto base = workstation::filledText(localConfig, workstation::tdbPosUrl);
+    const auto serial = workstation::filledText(localConfig, workstation::tdbPosSerialNumber);
     if (!base || !serial) co_return false;
     auto answer = co_await TerminalPosRepoImpl::instance().getTdbPos(*base, *serial);
     co_return terminal_wire::tdbReachable(answer);
@@ -128,17 +129,21 @@ std::optional<QString> terminalSettingsRefusal(CardTerminal terminal, const Json
     using card_payment_detail::kDatabankSettings;
     using card_payment_detail::kGolomtSettings;
     using card_payment_detail::kTdbSettings;
-    const auto unset = [&config](const char* key) { return TerminalAvailability::checkKeyIsNull(config, key); };
+    const auto unset = [&config](const workstation::TextSetting& setting) {
+        return TerminalAvailability::checkKeyIsNull(config, setting);
+    };
     switch (terminal) {
     case CardTerminal::golomt:
-        if (unset("GOLOMT_POS_URL") || unset("GOLOMT_POS_PORT") || unset("GOLOMT_POS_TERMINAL_ID"))
+        if (unset(workstation::golomtPosUrl) || unset(workstation::golomtPosPort) ||
+            unset(workstation::golomtPosTerminalId))
             return QString::fromUtf8(kGolomtSettings);
         break;
     case CardTerminal::tdb:
-        if (unset("TDB_POS_URL") || unset("TDB_POS_SERIAL_NUMBER")) return QString::fromUtf8(kTdbSettings);
+        if (unset(workstation::tdbPosUrl) || unset(workstation::tdbPosSerialNumber))
+            return QString::fromUtf8(kTdbSettings);
         break;
     case CardTerminal::databank:
-        if (unset("DATABANK_URL")) return QString::fromUtf8(kDatabankSettings);
+        if (unset(workstation::databankUrl)) return QString::fromUtf8(kDatabankSettings);
         break;
     }
     return std::nullopt;
@@ -236,7 +241,7 @@ QCoro::Task<void> CardPaymentExchange::charge() {
     TerminalPosRepoImpl& repo = TerminalPosRepoImpl::instance();
     std::optional<std::pair<std::string, std::string>> approved;  // posType, response
     if (terminal_ == CardTerminal::golomt) {
-        const std::string base = terminal_wire::configText(localConfig_, "GOLOMT_POS_URL").value_or("");
+        const std::string base = workstation::filledText(localConfig_, workstation::golomtPosUrl).value_or("");
         const auto request = terminal_wire::golomtPayment(card_payment_detail::epochMillis(), order_.amount, localConfig_);
         const std::string address = terminal_wire::golomtAddress(base, request);
         diag::print("Golomt POS address: " + address);
@@ -253,8 +258,8 @@ QCoro::Task<void> CardPaymentExchange::charge() {
             approved.emplace(posTypeOf(terminal_), recordedGolomtResponse(*answer.result));
         }
     } else if (terminal_ == CardTerminal::tdb) {
-        const std::string base = terminal_wire::configText(localConfig_, "TDB_POS_URL").value_or("");
-        const std::string serial = terminal_wire::configText(localConfig_, "TDB_POS_SERIAL_NUMBER").value_or("");
+        const std::string base = workstation::filledText(localConfig_, workstation::tdbPosUrl).value_or("");
+        const std::string serial = workstation::filledText(localConfig_, workstation::tdbPosSerialNumber).value_or("");
         const CreateBodyTdbPosRequest body(Helper::terminalPosRequestId(), order_.amount);
         auto answer = co_await repo.requestTdbPos(base, serial, body);
         if (!self) co_return;
@@ -269,7 +274,7 @@ QCoro::Task<void> CardPaymentExchange::charge() {
             approved.emplace(posTypeOf(terminal_), recordedTdbResponse(*answer.result));
         }
     } else {
-        const std::string address = terminal_wire::configText(localConfig_, "DATABANK_URL").value_or("");
+        const std::string address = workstation::filledText(localConfig_, workstation::databankUrl).value_or("");
         const CreateBodyDatabank body(card_payment_detail::epochMillis(), order_.amount);
         auto answer = co_await repo.requestDatabank(address, body);
         if (!self) co_return;

@@ -16,6 +16,7 @@
 
 #include "core/base/json.h"
 #include "core/base/money.h"
+#include "core/base/workstation_keys.h"
 #include "core/net/response_helper.h"
 
 namespace his {
@@ -45,7 +46,7 @@ public:
     static QCoro::Task<bool> golomtPosCheckConnection(Json localConfig);
     static QCoro::Task<bool> tdbPosCheckConnection(Json localConfig);
     // True when the key is absent, null or "".
-    static bool checkKeyIsNull(const Json& localConfig, const char* key);
+    static bool checkKeyIsNull(const Json& localConfig, const workstation::TextSetting& setting);
 
     const Json& localConfig() const { return localConfig_; }
     bool isAvailable(CardTerminal terminal) const;

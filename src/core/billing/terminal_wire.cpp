@@ -1,3 +1,4 @@
+#include "core/base/workstation_keys.h"
 #include "core/billing/terminal_wire.h"
 
 #include <QByteArray>
@@ -26,21 +27,12 @@ std::optional<std::string> golomtCodeText(const std::string& code) {
 CreateBodyGolomtPostRequest golomtRequest(std::string requestId, const Json& localConfig) {
     CreateBodyGolomtPostRequest r;
     r.requestID = std::move(requestId);
-    r.portNo = configText(localConfig, "GOLOMT_POS_PORT").value_or("");
-    r.terminalID = configText(localConfig, "GOLOMT_POS_TERMINAL_ID");
+    r.portNo = workstation::filledText(localConfig, workstation::golomtPosPort).value_or("");
+    r.terminalID = workstation::filledText(localConfig, workstation::golomtPosTerminalId);
     return r;
 }
 
 } // namespace
-
-std::optional<std::string> configText(const Json& localConfig, const char* key) {
-    if (!localConfig.is_object()) return std::nullopt;
-    const auto it = localConfig.find(key);
-    if (it == localConfig.end() || it->is_null()) return std::nullopt;
-    std::string text = it->is_string() ? it->get<std::string>() : it->dump();
-    if (text.empty()) return std::nullopt;
-    return text;
-}
 
 std::string golomtAmount(Money amount) {
     const std::int64_t minor = amount.minorUnits();

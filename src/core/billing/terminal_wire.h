@@ -13,9 +13,6 @@
 
 namespace his::terminal_wire {
 
-// A workstation setting counts as set when present, not null and not empty text.
-std::optional<std::string> configText(const Json& localConfig, const char* key);
-
 // The amount with exactly two decimals and no decimal point: 1500 as "150000", 0.5 as "050".
 std::string golomtAmount(Money amount);
 // The probe (operation "26", no amount) and the payment (operation "1") of the Golomt terminal,

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/base/notifier.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_contexts.h"
 #include "core/emr/record_templates_state.h"
@@ -35,7 +36,7 @@ OeTemplateState::OeTemplateState(OeTemplateView& view, OeTemplateSetup setup, QO
 }
 
 void OeTemplateState::getLocalConfig() {
-    const bool on = templateSettingIsTrue(kTemplateAutoSaveSetting);
+    const bool on = templateSettingIsTrue(workstation::emrTemplateAutoSave);
     if (on == autoSave_) return;
     autoSave_ = on;
     emit changed();

@@ -6,6 +6,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/base/log.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/encounter_bodies.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_explorer_provider.h"
@@ -58,9 +59,9 @@ std::map<std::string, Json> entriesOf(const Json& map) {
 } // namespace HIS_LOCAL
 } // namespace
 
-bool templateSettingIsTrue(const char* key) {
+bool templateSettingIsTrue(const workstation::FlagSetting& setting) {
     if (!Injector::instance().hasSharedPref()) return false;
-    return sharedPref().isUserLocalConfigTrue(key);
+    return sharedPref().isUserLocalConfigTrue(setting);
 }
 
 EmrArchTypeTemplatesState::EmrArchTypeTemplatesState(EMRType type, std::optional<std::string> visitId, QObject* parent)
@@ -82,8 +83,8 @@ bool EmrArchTypeTemplatesState::isFilled(const std::string& templateId) const {
 
 QCoro::Task<void> EmrArchTypeTemplatesState::start() {
     const LoadSlot::Ticket ticket = templateSlot_.begin();
-    autoSave_ = templateSettingIsTrue(kTemplateAutoSaveSetting);
-    showAsDialog_ = templateSettingIsTrue(kTemplateShowAsDialogSetting);
+    autoSave_ = templateSettingIsTrue(workstation::emrTemplateAutoSave);
+    showAsDialog_ = templateSettingIsTrue(workstation::emrTemplateShowAsDialog);
     try {
         std::vector<ArchTypeTemplate> found =
             co_await ReportRepoImpl::instance().searchTemplate(HIS_LOCAL::mandatoryTemplates());
@@ -135,7 +136,7 @@ EmrTemplatesState::EmrTemplatesState(std::string visitId, QPointer<RecordExplore
 
 QCoro::Task<void> EmrTemplatesState::start() {
     const LoadSlot::Ticket ticket = slot_.begin();
-    autoSave_ = templateSettingIsTrue(kTemplateAutoSaveSetting);
+    autoSave_ = templateSettingIsTrue(workstation::emrTemplateAutoSave);
     try {
         const auto reply = co_await EncounterRepoImpl::instance().getEncounterTemplates(HIS_LOCAL::encounterOnly(visitId_));
         if (!ticket || !reply.isSuccess || !reply.result) co_return;

@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include "core/base/json.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/emr_type.h"
 #include "core/net/load_slot.h"
 #include "core/templates/template_records.h"
@@ -23,12 +24,8 @@ namespace his {
 
 class RecordExplorerProvider;
 
-// The workstation settings of the record's default templates.
-inline constexpr const char* kTemplateAutoSaveSetting = "EMR_DEFAULT_TEMPLATE_AUTO_SAVE";
-inline constexpr const char* kTemplateShowAsDialogSetting = "EMR_DEFAULT_TEMPLATE_SHOW_AS_DIALOG";
-
 // Whether the workstation setting is stored as exactly true; false without preferences.
-bool templateSettingIsTrue(const char* key);
+bool templateSettingIsTrue(const workstation::FlagSetting& setting);
 
 class EmrArchTypeTemplatesState : public QObject {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/string_extensions.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_templates_state.h"
 #include "core/net/pms_api.h"
@@ -211,7 +212,9 @@ QCoro::Task<void> FormTemplateDialogProvider::getTemplate() {
     }
 }
 
-void FormTemplateDialogProvider::getLocalConfig() { autoSave_ = templateSettingIsTrue(kTemplateAutoSaveSetting); }
+void FormTemplateDialogProvider::getLocalConfig() {
+    autoSave_ = templateSettingIsTrue(workstation::emrTemplateAutoSave);
+}
 
 QCoro::Task<void> FormTemplateDialogProvider::getGroupedTemplate() {
     const LoadSlot::Ticket ticket = treeSlot_.begin();

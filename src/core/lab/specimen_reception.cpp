@@ -7,6 +7,7 @@
 #include "core/app/ui_ports.h"
 #include "core/base/base_bodies.h"
 #include "core/base/notifier.h"
+#include "core/base/workstation_keys.h"
 #include "core/lab/lab_bodies.h"
 #include "core/net/reply_message.h"
 #include "core/lab/lab_endpoints.h"
@@ -58,7 +59,7 @@ QCoro::Task<void> SpecimenReception::scan(QString code) {
         Notifier::info(translate("No_specimen_found"));
         co_return;
     }
-    if (sharedPref().isUserLocalConfigTrue(kAutoReceive)) {
+    if (sharedPref().isUserLocalConfigTrue(workstation::processAutoReceive)) {
         co_await receive(idsOf(specimens));
         co_return;
     }

@@ -21,9 +21,6 @@ namespace his {
 class SpecimenReception : public QObject {
     Q_OBJECT
 public:
-    // The workstation setting that receives a scanned specimen at once.
-    static constexpr const char* kAutoReceive = "PROCESS_AUTO_RECEIVE";
-
     // Creates the work list, which starts loading today's first page.
     explicit SpecimenReception(QObject* parent = nullptr);
 

@@ -8,6 +8,7 @@
 
 #include "core/app/side_bar_provider.h"
 #include "core/base/notifier.h"
+#include "core/base/workstation_keys.h"
 #include "core/billing/terminal_pos_repo.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -48,9 +49,9 @@ LocalConfigRow LocalConfigState::rowOf(const std::string& key) const {
 }
 
 LocalConfigRow LocalConfigState::rowOf(const std::string& key, const Json& value) {
-    if (key.find("FONT_SIZE") != std::string::npos) return LocalConfigRow::fontSize;
+    if (key.find(workstation::fontSize.key) != std::string::npos) return LocalConfigRow::fontSize;
     if (key.find("PRINTER") != std::string::npos) return LocalConfigRow::printer;
-    if (key == kTdbUrl) return LocalConfigRow::tdbTerminal;
+    if (key == workstation::tdbPosUrl.key) return LocalConfigRow::tdbTerminal;
     const WorkstationSetting* setting = findWorkstationSetting(key);
     if (setting && setting->kind == SettingKind::color && HIS_LOCAL::isColorValue(value)) return LocalConfigRow::color;
     if (value.is_string()) return LocalConfigRow::text;
@@ -99,8 +100,8 @@ void LocalConfigState::setPrinter(const std::string& key, const std::string& pri
 }
 
 void LocalConfigState::chooseTdbTerminal(const std::string& serialNumber) {
-    if (textOf(kTdbSerial) == serialNumber) return;
-    settings_[kTdbSerial] = serialNumber;
+    if (textOf(workstation::tdbPosSerialNumber.key) == serialNumber) return;
+    settings_[workstation::tdbPosSerialNumber.key] = serialNumber;
     emit changed();
 }
 
@@ -113,7 +114,7 @@ QCoro::Task<void> LocalConfigState::getTdbPosTerminals() {
     const LoadSlot::Ticket ticket = terminalsSlot_.begin();
     loadingTerminals_ = true;
     emit changed();
-    const std::string address = textOf(kTdbUrl);
+    const std::string address = textOf(workstation::tdbPosUrl.key);
     ResponseHelper<ListResponse<TdbPosTerminal>> reply;
     try {
         reply = co_await TerminalPosRepoImpl::instance().getTdbPoses(address);
@@ -137,7 +138,7 @@ bool LocalConfigState::saveConfig() {
         return false;
     }
     Notifier::success(translate("Success"));
-    if (sideBar_ && colorOf(kSidebarColor) != sideBar_->color()) sideBar_->getSideBarColor();
+    if (sideBar_ && colorOf(workstation::sidebarColor.key) != sideBar_->color()) sideBar_->getSideBarColor();
     emit changed();
     return true;
 }

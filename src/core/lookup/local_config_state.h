@@ -26,9 +26,6 @@ enum class LocalConfigRow { fontSize, printer, tdbTerminal, color, text, flag, h
 class LocalConfigState : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kTdbUrl = "TDB_POS_URL";
-    static constexpr const char* kTdbSerial = "TDB_POS_SERIAL_NUMBER";
-    static constexpr const char* kSidebarColor = "SIDEBAR_COLOR";
     // The sample text is drawn at this size plus the value.
     static constexpr int kBaseFontSize = 14;
 

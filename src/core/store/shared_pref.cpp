@@ -7,6 +7,7 @@
 #include "core/base/date_time.h"
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
+#include "core/base/workstation_keys.h"
 #include "core/store/secret_store.h"
 #include "core/store/workstation_settings.h"
 
@@ -363,7 +364,7 @@ std::optional<Json> SharedPref::getUserLocalConfig() const {
     auto value = readJson(pref::kUserLocalConfig);
     if (!value) return std::nullopt;
     // An unreadable colour is dropped alone, so its reader falls back to the default.
-    for (const char* key : {"SIDEBAR_COLOR", "PRIMARY_TEXT_COLOR"}) {
+    for (const char* key : {workstation::sidebarColor.key, workstation::primaryTextColor.key}) {
         const auto it = value->find(key);
         if (it == value->end()) continue;
         const auto colour = it->is_string() ? prefHexToColor(it->get<std::string>()) : std::nullopt;
@@ -377,11 +378,9 @@ std::optional<Json> SharedPref::getUserLocalConfig() const {
     return value;
 }
 
-bool SharedPref::isUserLocalConfigTrue(std::string_view key) const {
+bool SharedPref::isUserLocalConfigTrue(const workstation::FlagSetting& setting) const {
     const auto config = getUserLocalConfig();
-    if (!config) return false;
-    const auto it = config->find(std::string(key));
-    return it != config->end() && it->is_boolean() && it->get<bool>();
+    return config && workstation::stored(*config, setting).value_or(false);
 }
 
 bool SharedPref::setUserLocalConfig(const Json& config) {

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include "core/base/json.h"
+#include "core/base/workstation_keys.h"
 #include "core/store/key_value_store.h"
 
 namespace his {
@@ -138,7 +139,7 @@ public:
     // Tells WorkstationSettingsNotifier once written (clearAll does too).
     bool setUserLocalConfig(const Json& config);
     // True only when the workstation setting `key` is stored as the JSON value true.
-    bool isUserLocalConfigTrue(std::string_view key) const;
+    bool isUserLocalConfigTrue(const workstation::FlagSetting& setting) const;
     std::optional<Json> getTableConfig(const std::string& tableKey) const;
     bool saveTableConfig(const std::string& tableKey, const Json& meta);
     // Visit id → JSON text of the start record; an empty object when absent or unreadable.

@@ -1,10 +1,10 @@
 #include "core/store/workstation_settings.h"
 
 #include <cstdio>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/workstation_keys.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 
@@ -12,48 +12,36 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// The loopback address of a terminal service on this workstation.
-std::string loopback(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+namespace ws = workstation;
 
 bool fits(SettingKind kind, const Json& value) {
     switch (kind) {
-    case SettingKind::text: return value.is_string();
-    case SettingKind::flag: return value.is_boolean();
-    case SettingKind::integer:
-        return value.is_number_integer() &&
-               (value.is_number_unsigned()
-                    ? value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max())
-                    : value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                          value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max());
-    case SettingKind::color:
-        return value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
-               value.get<std::int64_t>() <= std::int64_t(std::numeric_limits<std::uint32_t>::max());
+    case SettingKind::text: return ws::isText(value);
+    case SettingKind::flag: return ws::isFlag(value);
+    case SettingKind::integer: return ws::isInteger(value);
+    case SettingKind::color: return ws::isColor(value);
     }
     return false;
 }
+
+WorkstationSetting row(const ws::TextSetting& s) { return {s.key, SettingKind::text, std::string(s.defaultValue)}; }
+WorkstationSetting row(const ws::FlagSetting& s) { return {s.key, SettingKind::flag, s.defaultValue}; }
+WorkstationSetting row(const ws::IntegerSetting& s) { return {s.key, SettingKind::integer, s.defaultValue}; }
+WorkstationSetting row(const ws::ColorSetting& s) { return {s.key, SettingKind::color, s.defaultValue}; }
 
 } // namespace HIS_LOCAL
 } // namespace
 
 const std::vector<SettingGroup>& configGroup() {
-    using K = SettingKind;
+    using HIS_LOCAL::row;
+    namespace ws = workstation;
     static const std::vector<SettingGroup> groups = {
-        {"Golomt_pos",
-         {{"GOLOMT_POS_URL", K::text, HIS_LOCAL::loopback(8500)},
-          {"GOLOMT_POS_PORT", K::text, "9"},
-          {"GOLOMT_POS_TERMINAL_ID", K::text, ""}}},
-        {"Tdb_pos",
-         {{"TDB_POS_URL", K::text, HIS_LOCAL::loopback(8765)}, {"TDB_POS_SERIAL_NUMBER", K::text, ""}}},
-        {"Emr_config",
-         {{"EMR_DEFAULT_TEMPLATE_SHOW_AS_DIALOG", K::flag, false},
-          {"EMR_DEFAULT_TEMPLATE_AUTO_SAVE", K::flag, false}}},
-        {"Printer", {{"EBARIMT_PRINTER", K::text, ""}, {"DEFAULT_PRINTER", K::text, ""}}},
-        {"Lab_config", {{"PROCESS_AUTO_RECEIVE", K::flag, true}}},
-        {"Other",
-         {{"SIDEBAR_COLOR", K::color, 0xFF2B4399u},
-          {"DATABANK_URL", K::text, HIS_LOCAL::loopback(27028)},
-          {"FONT_SIZE", K::integer, 0},
-          {"PRIMARY_TEXT_COLOR", K::color, 0xFF0A2999u}}},
+        {"Golomt_pos", {row(ws::golomtPosUrl), row(ws::golomtPosPort), row(ws::golomtPosTerminalId)}},
+        {"Tdb_pos", {row(ws::tdbPosUrl), row(ws::tdbPosSerialNumber)}},
+        {"Emr_config", {row(ws::emrTemplateShowAsDialog), row(ws::emrTemplateAutoSave)}},
+        {"Printer", {row(ws::ebarimtPrinter), row(ws::defaultPrinter)}},
+        {"Lab_config", {row(ws::processAutoReceive)}},
+        {"Other", {row(ws::sidebarColor), row(ws::databankUrl), row(ws::fontSize), row(ws::primaryTextColor)}},
     };
     return groups;
 }
@@ -68,18 +56,19 @@ const WorkstationSetting* findWorkstationSetting(std::string_view key) {
 const TextCodeTable& localConfigLabel() {
     static FrozenTable<TextCodeTable> table;
     return table.get([] {
+        namespace ws = workstation;
         static const std::pair<const char*, const char*> labels[] = {
-            {"DATABANK_URL", "Databank_url"},
-            {"GOLOMT_POS_URL", "Url"},
-            {"GOLOMT_POS_PORT", "Port"},
-            {"GOLOMT_POS_TERMINAL_ID", "Terminal_id"},
-            {"EMR_DEFAULT_TEMPLATE_SHOW_AS_DIALOG", "Emr_default_template_show_as_dialog"},
-            {"TDB_POS_URL", "Url"},
-            {"TDB_POS_SERIAL_NUMBER", "Tdb_pos_serial_number"},
-            {"EMR_DEFAULT_TEMPLATE_AUTO_SAVE", "Emr_default_template_auto_save"},
-            {"SIDEBAR_COLOR", "Sidebar_color"},
-            {"EBARIMT_PRINTER", "Ebarimt_printer"},
-            {"DEFAULT_PRINTER", "Default_printer"}};
+            {ws::databankUrl.key, "Databank_url"},
+            {ws::golomtPosUrl.key, "Url"},
+            {ws::golomtPosPort.key, "Port"},
+            {ws::golomtPosTerminalId.key, "Terminal_id"},
+            {ws::emrTemplateShowAsDialog.key, "Emr_default_template_show_as_dialog"},
+            {ws::tdbPosUrl.key, "Url"},
+            {ws::tdbPosSerialNumber.key, "Tdb_pos_serial_number"},
+            {ws::emrTemplateAutoSave.key, "Emr_default_template_auto_save"},
+            {ws::sidebarColor.key, "Sidebar_color"},
+            {ws::ebarimtPrinter.key, "Ebarimt_printer"},
+            {ws::defaultPrinter.key, "Default_printer"}};
         std::vector<TextCodeTable::Row> rows;
         for (const auto& [key, label] : labels) rows.emplace_back(key, translate(label));
         return TextCodeTable(std::move(rows));

@@ -13,6 +13,7 @@
 #include "ui/appointment/create_appointment_drawer.h"
 #include "ui/common/drawer_surface.h"
 #include "ui/common/screen_ports.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 
 namespace his {
@@ -45,13 +46,13 @@ std::optional<DateTime> startOf(const Json& arguments) {
 } // namespace
 
 void registerAppointmentScreens(ScreenRegistry& screens) {
-    screens.add(QStringLiteral("AppointmentScreen"), [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
+    screens.add(Screen::AppointmentScreen, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
         AppProviders* providers = AppProviders::current();
         if (!providers) return nullptr;
         return new AppointmentScreen(providers->app(), parent);
     });
-    screens.addPlain<AppointmentServiceScreen>(QStringLiteral("AppointmentServiceScreen"));
-    screens.addPlain<AppointmentDashboardScreen>(QStringLiteral("AppointmentDashboardScreen"));
+    screens.addPlain<AppointmentServiceScreen>(Screen::AppointmentServiceScreen);
+    screens.addPlain<AppointmentDashboardScreen>(Screen::AppointmentDashboardScreen);
     registerAppointmentDialogs(DialogRegistry::instance());
 }
 

@@ -3,15 +3,16 @@
 #include "core/app/route_args.h"
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/payment_main.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 
 namespace his {
 
 void registerBillingScreens(ScreenRegistry& screens) {
-    screens.addRouted<BillingDetailsArgs>(QStringLiteral("PaymentMain"), [](const BillingDetailsArgs& args, QWidget* parent) {
+    screens.addRouted<BillingDetailsArgs>(Screen::PaymentMain, [](const BillingDetailsArgs& args, QWidget* parent) {
         return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
     });
-    screens.addPlain<EBarimtListScreen>(QStringLiteral("EBarimtListScreen"));
+    screens.addPlain<EBarimtListScreen>(Screen::EBarimtListScreen);
 }
 
 } // namespace his

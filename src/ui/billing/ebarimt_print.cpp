@@ -9,6 +9,7 @@
 #include "core/base/base_filter.h"
 #include "core/base/date_extensions.h"
 #include "core/base/log.h"
+#include "core/base/workstation_keys.h"
 #include "core/billing/payment_order_provider.h"
 #include "core/lookup/visit_lookups.h"
 #include "core/store/env.h"
@@ -98,10 +99,9 @@ std::optional<Practitioner> cashier() {
 // The workstation's receipt printer; none when it names none.
 std::optional<QString> receiptPrinter() {
     if (!Injector::instance().hasSharedPref()) return std::nullopt;
-    const Json settings = readWorkstationSettings(sharedPref());
-    const auto it = settings.find("EBARIMT_PRINTER");
-    if (it == settings.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-    return q(it->get<std::string>());
+    const std::string printer = workstation::valueOf(readWorkstationSettings(sharedPref()), workstation::ebarimtPrinter);
+    if (printer.empty()) return std::nullopt;
+    return q(printer);
 }
 
 BaseFilter visitAppointments(const std::string& visitId) {

@@ -4,6 +4,7 @@
 #include "ui/frame/login_screen.h"
 #include "ui/frame/password_screens.h"
 #include "ui/frame/router_view.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/frame/splash_screen.h"
 #include "ui/frame/tab_navigation.h"
@@ -13,21 +14,21 @@
 namespace his {
 
 void registerFrameScreens(ScreenRegistry& screens) {
-    screens.addRouted<SplashArgs>(QStringLiteral("SplashScreen"), [](const SplashArgs& args, QWidget* parent) {
+    screens.addRouted<SplashArgs>(Screen::SplashScreen, [](const SplashArgs& args, QWidget* parent) {
         return new SplashScreen(args.target, parent);
     });
-    screens.addRouted<SignInArgs>(QStringLiteral("LoginScreen"), [](const SignInArgs& args, QWidget* parent) {
+    screens.addRouted<SignInArgs>(Screen::LoginScreen, [](const SignInArgs& args, QWidget* parent) {
         return new LoginScreen(args.labelText, parent);
     });
-    screens.addPlain<LoginWelcomeScreen>(QStringLiteral("LoginWelcomeScreen"));
-    screens.addPlain<RecoverScreen>(QStringLiteral("RecoverScreen"));
-    screens.addPlain<OtpCodeScreen>(QStringLiteral("OtpCodeScreen"));
-    screens.addRouted<NewPasswordArgs>(QStringLiteral("CreateNewPassword"),
+    screens.addPlain<LoginWelcomeScreen>(Screen::LoginWelcomeScreen);
+    screens.addPlain<RecoverScreen>(Screen::RecoverScreen);
+    screens.addPlain<OtpCodeScreen>(Screen::OtpCodeScreen);
+    screens.addRouted<NewPasswordArgs>(Screen::CreateNewPassword,
                                        [](const NewPasswordArgs& args, QWidget* parent) {
                                            return new CreateNewPassword(args.code, parent);
                                        });
-    screens.addPlain<TextSamplesScreen>(QStringLiteral("TextSamplesScreen"));
-    screens.addPlain<FailedRequestsScreen>(QStringLiteral("FailedRequestsScreen"));
+    screens.addPlain<TextSamplesScreen>(Screen::TextSamplesScreen);
+    screens.addPlain<FailedRequestsScreen>(Screen::FailedRequestsScreen);
     RouterView::setShellHost([](ShellView* shell, QWidget* parent) { return new HomeScreen(shell, parent); });
 }
 

@@ -8,6 +8,7 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/route_table.h"
+#include "core/app/screen_names.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -150,7 +151,7 @@ void RouterView::rebuild() {
     const RouterState& st = router_.state();
     const RouteMatch& m = router_.match();
     if (!st.error.isEmpty() || m.chain.empty()) {
-        root_->showPages({{kRouterErrorRoute, PageSpec{QStringLiteral("RouterErrorPage"), {}, PageKind::standard,
+        root_->showPages({{kRouterErrorRoute, PageSpec{Screen::RouterErrorPage, {}, PageKind::standard,
                                                        st.uri, false}}},
                          st, [](const PageSpec&, const RouterState& s, QWidget* parent) { return new RouterErrorPage(s, parent); });
         return;
@@ -170,7 +171,7 @@ void RouterView::rebuild() {
         return;
     }
     const int branch = inFrame ? ShellView::kOutsideBranch : m.branch;
-    root_->showPages({{kRouterShellRoute, PageSpec{QStringLiteral("HomeScreen"), {}, PageKind::standard,
+    root_->showPages({{kRouterShellRoute, PageSpec{Screen::HomeScreen, {}, PageKind::standard,
                                                    std::nullopt, false}}},
                      st, [this](const PageSpec&, const RouterState&, QWidget* parent) {
                          auto* shell = new ShellView;

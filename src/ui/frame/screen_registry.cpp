@@ -16,16 +16,23 @@ ScreenRegistry& ScreenRegistry::instance() {
     return registry;
 }
 
-void ScreenRegistry::add(const QString& screen, ScreenCreator creator) {
-    creators_.insert(screen, std::move(creator));
+void ScreenRegistry::add(ScreenName screen, ScreenCreator creator) {
+    creators_.insert(screen.toString(), Entry{screen, std::move(creator)});
 }
 
-void ScreenRegistry::remove(const QString& screen) { creators_.remove(screen); }
+void ScreenRegistry::remove(ScreenName screen) { creators_.remove(screen.toString()); }
 
 QWidget* ScreenRegistry::create(const PageSpec& spec, const RouterState& state, QWidget* parent) const {
-    if (const auto it = creators_.constFind(spec.screen); it != creators_.cend() && *it)
-        if (QWidget* w = (*it)(spec, state, parent)) return w;
+    if (const auto it = creators_.constFind(spec.screen.toString()); it != creators_.cend() && it->creator)
+        if (QWidget* w = it->creator(spec, state, parent)) return w;
     return new PendingScreen(spec, state, parent);
+}
+
+std::vector<ScreenName> ScreenRegistry::names() const {
+    std::vector<ScreenName> out;
+    out.reserve(creators_.size());
+    for (const Entry& entry : creators_) out.push_back(entry.screen);
+    return out;
 }
 
 QString PendingScreen::describeArgs(const QVariantMap& args) {
@@ -67,7 +74,7 @@ bool PendingScreen::updateRoute(const PageSpec& spec, const RouterState& state) 
     spec_ = spec;
     location_ = state.uri;
     matchedPath_ = state.matchedPath;
-    title_->setText(spec.screen.isEmpty() ? state.matchedPath : spec.screen);
+    title_->setText(spec.screen.isEmpty() ? state.matchedPath : spec.screen.toString());
     route_->setText(state.matchedPath + QStringLiteral("  (") + state.uri + u')');
     args_->setText(describeArgs(spec.args));
     retranslate();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QHash>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include "core/app/route_args.h"
 #include "core/app/router.h"
+#include "core/app/screen_names.h"
 
 class QLabel;
 
@@ -56,33 +58,39 @@ private:
 // Builds a screen with the parent it will live under, so that it is styled once, in place.
 using ScreenCreator = std::function<QWidget*(const PageSpec&, const RouterState&, QWidget* parent)>;
 
-// Screen class name -> the function that builds it. A screen nobody registered yet opens as a
+// Screen name -> the function that builds it. A screen nobody registered yet opens as a
 // PendingScreen naming the route and its arguments.
 class ScreenRegistry {
 public:
     static ScreenRegistry& instance();
-    void add(const QString& screen, ScreenCreator creator);
+    void add(ScreenName screen, ScreenCreator creator);
     // A screen that takes no arguments from its route.
-    template <class Screen>
-    void addPlain(const QString& screen) {
-        add(screen, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* { return new Screen(parent); });
+    template <class Widget>
+    void addPlain(ScreenName screen) {
+        add(screen, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* { return new Widget(parent); });
     }
     // A screen built from its route's `Args`: make(const Args&, QWidget* parent). Arguments that
     // do not read are logged and show RouteArgsErrorPage instead.
     template <class Args, class Make>
-    void addRouted(const QString& screen, Make make) {
+    void addRouted(ScreenName screen, Make make) {
         add(screen, [screen, make = std::move(make)](const PageSpec& spec, const RouterState&, QWidget* parent) -> QWidget* {
-            std::optional<Args> args = readRouteArgs<Args>(spec.args, screen);
-            if (!args) return new RouteArgsErrorPage(screen, parent);
+            std::optional<Args> args = readRouteArgs<Args>(spec.args, screen.toString());
+            if (!args) return new RouteArgsErrorPage(screen.toString(), parent);
             return make(*args, parent);
         });
     }
-    void remove(const QString& screen);
-    bool has(const QString& screen) const { return creators_.contains(screen); }
+    void remove(ScreenName screen);
+    bool has(ScreenName screen) const { return creators_.contains(screen.toString()); }
+    // The registered screens, in no order.
+    std::vector<ScreenName> names() const;
     QWidget* create(const PageSpec& spec, const RouterState& state, QWidget* parent = nullptr) const;
 
 private:
-    QHash<QString, ScreenCreator> creators_;
+    struct Entry {
+        ScreenName screen;
+        ScreenCreator creator;
+    };
+    QHash<QString, Entry> creators_;
 };
 
 // The shared page of a screen that is not built yet: its name, the route and the arguments.

@@ -1,5 +1,6 @@
 #include "ui/lab/lab_screens.h"
 
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_admin_screen.h"
 #include "ui/lab/lab_confirmation.h"
@@ -13,14 +14,14 @@
 namespace his {
 
 void registerLabScreens(ScreenRegistry& screens) {
-    screens.addPlain<LabAdminScreen>(QStringLiteral("LabAdminScreen"));
-    screens.addPlain<LabConfirmation>(QStringLiteral("LabConfirmation"));
-    screens.addPlain<LabDashboardScreen>(QStringLiteral("LabDashboardScreen"));
-    screens.addPlain<LabExamination>(QStringLiteral("LabExamination"));
-    screens.addPlain<LabPrint>(QStringLiteral("LabPrint"));
-    screens.addPlain<LabProcess>(QStringLiteral("LabProcess"));
-    screens.addPlain<LabReportScreen>(QStringLiteral("LabReportScreen"));
-    screens.addPlain<LabVisitScreen>(QStringLiteral("LabVisitScreen"));
+    screens.addPlain<LabAdminScreen>(Screen::LabAdminScreen);
+    screens.addPlain<LabConfirmation>(Screen::LabConfirmation);
+    screens.addPlain<LabDashboardScreen>(Screen::LabDashboardScreen);
+    screens.addPlain<LabExamination>(Screen::LabExamination);
+    screens.addPlain<LabPrint>(Screen::LabPrint);
+    screens.addPlain<LabProcess>(Screen::LabProcess);
+    screens.addPlain<LabReportScreen>(Screen::LabReportScreen);
+    screens.addPlain<LabVisitScreen>(Screen::LabVisitScreen);
 }
 
 } // namespace his

@@ -3,6 +3,7 @@
 #include "core/patient/patient.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/screen_ports.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/patient/consent_form.h"
 #include "ui/patient/create_profile_drawer.h"
@@ -128,31 +129,31 @@ QCoro::Task<std::optional<Json>> openBlackListReason(QWidget* parent, Json argum
 } // namespace
 
 void registerPatientScreens(ScreenRegistry& screens) {
-    screens.add(QStringLiteral("ConsentForm"), [](const PageSpec&, const RouterState& state, QWidget* parent) -> QWidget* {
+    screens.add(Screen::ConsentForm, [](const PageSpec&, const RouterState& state, QWidget* parent) -> QWidget* {
         return new ConsentForm({.isFilled = state.queryValue(QStringLiteral("isFilled")) == QStringLiteral("true")},
                                parent);
     });
-    screens.addRouted<RegisterPatientArgs>(QStringLiteral("CreateProfileDrawer"),
+    screens.addRouted<RegisterPatientArgs>(Screen::CreateProfileDrawer,
                                            [](const RegisterPatientArgs& args, QWidget* parent) {
                                                CreateProfileDrawer::Options options;
                                                options.registration.setToAppProvider = args.setToAppProvider;
                                                return new CreateProfileDrawer(std::move(options), parent);
                                            });
     registerPatientDialogs(DialogRegistry::instance());
-    screens.addRouted<OptionalRecordIdArgs>(QStringLiteral("PatientPaymentInfo"),
+    screens.addRouted<OptionalRecordIdArgs>(Screen::PatientPaymentInfo,
                                             [](const OptionalRecordIdArgs& args, QWidget* parent) {
                                                 return new PatientPaymentInfo(args.id.value_or(QString()), parent);
                                             });
-    screens.addPlain<PatientSearch>(QStringLiteral("PatientSearch"));
-    screens.addRouted<RecordIdArgs>(QStringLiteral("PatientProfile"), [](const RecordIdArgs& args, QWidget* parent) {
+    screens.addPlain<PatientSearch>(Screen::PatientSearch);
+    screens.addRouted<RecordIdArgs>(Screen::PatientProfile, [](const RecordIdArgs& args, QWidget* parent) {
         PatientProfile::Options options;
         options.id = args.id;
         return new PatientProfile(std::move(options), parent);
     });
-    screens.addPlain<PatientManagement>(QStringLiteral("PatientManagement"));
-    screens.addPlain<PatientCreateWithAppointmentScreen>(QStringLiteral("PatientCreateWithAppointmentScreen"));
-    screens.addPlain<PatientSearchOrder>(QStringLiteral("PatientSearchOrder"));
-    screens.addPlain<WalletTabScreen>(QStringLiteral("WalletTabScreen"));
+    screens.addPlain<PatientManagement>(Screen::PatientManagement);
+    screens.addPlain<PatientCreateWithAppointmentScreen>(Screen::PatientCreateWithAppointmentScreen);
+    screens.addPlain<PatientSearchOrder>(Screen::PatientSearchOrder);
+    screens.addPlain<WalletTabScreen>(Screen::WalletTabScreen);
 }
 
 void registerPatientDialogs(DialogRegistry& dialogs) {

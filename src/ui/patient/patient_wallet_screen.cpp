@@ -216,7 +216,7 @@ WalletTabScreen::WalletTabScreen(QWidget* parent) : QWidget(parent) {
 // The patient list of the registry; its placeholder page while no screen of that name exists.
 QWidget* WalletTabScreen::makePatientList(QWidget* parent) {
     PageSpec spec;
-    spec.screen = QString::fromLatin1(kPatientListScreen);
+    spec.screen = kPatientListScreen;
     RouterState state;
     state.uri = state.path = state.matchedPath = QString::fromLatin1(kPatientListPath);
     return ScreenRegistry::instance().create(spec, state, parent);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/app/registry/registry_layouts.h"
+#include "core/app/screen_names.h"
 
 class QLabel;
 
@@ -75,7 +76,7 @@ class WalletTabScreen : public QWidget {
     Q_OBJECT
 public:
     // The screen of the first tab, made through the screen registry.
-    static constexpr const char* kPatientListScreen = "PatientSearch";
+    static constexpr ScreenName kPatientListScreen = Screen::PatientSearch;
     static constexpr const char* kPatientListPath = "/search_profile";
 
     explicit WalletTabScreen(QWidget* parent = nullptr);

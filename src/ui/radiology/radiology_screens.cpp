@@ -1,6 +1,7 @@
 #include "ui/radiology/radiology_screens.h"
 
 #include "ui/common/screen_ports.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/radiology/radiology_dashboard_screen.h"
 #include "ui/radiology/radiology_order_list_screen.h"
@@ -10,9 +11,9 @@
 namespace his {
 
 void registerRadiologyScreens(ScreenRegistry& screens) {
-    screens.addPlain<RadiologyOrderListScreen>(QStringLiteral("RadiologyOrderListScreen"));
-    screens.addPlain<RadiologyServicesScreen>(QStringLiteral("RadiologyServicesScreen"));
-    screens.addPlain<RadiologyDashboardScreen>(QStringLiteral("RadiologyDashboardScreen"));
+    screens.addPlain<RadiologyOrderListScreen>(Screen::RadiologyOrderListScreen);
+    screens.addPlain<RadiologyServicesScreen>(Screen::RadiologyServicesScreen);
+    screens.addPlain<RadiologyDashboardScreen>(Screen::RadiologyDashboardScreen);
 }
 
 void registerRadiologyDialogs(DialogRegistry& dialogs) { registerRadiologyWriteReportDialog(dialogs); }

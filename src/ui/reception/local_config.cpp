@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/base/workstation_keys.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "core/store/workstation_settings.h"
@@ -120,7 +121,7 @@ QLabel* LocalConfig::fontSizeSample(const std::string& key) const {
 
 std::vector<QAbstractButton*> LocalConfig::terminalButtons() const {
     std::vector<QAbstractButton*> out;
-    QWidget* l = line(LocalConfigState::kTdbUrl);
+    QWidget* l = line(workstation::tdbPosUrl.key);
     if (!l) return out;
     QWidget* row = l->findChild<QWidget*>(QStringLiteral("localConfigTerminals"));
     if (!row) return out;
@@ -252,7 +253,7 @@ QWidget* LocalConfig::tdbLine(const std::string& key, QWidget* parent) {
     field.onChanged = [this, key](const QString& text) { state_.setText(key, text.toStdString()); };
     field.suffix = check;
     column->addWidget(new AppFormField(std::move(field), nullptr, line));
-    column->addWidget(HIS_LOCAL::fieldLabel(localConfigLabelOf(LocalConfigState::kTdbSerial), line));
+    column->addWidget(HIS_LOCAL::fieldLabel(localConfigLabelOf(workstation::tdbPosSerialNumber.key), line));
     auto* scroll = new QScrollArea(line);
     scroll->setObjectName(QStringLiteral("localConfigTerminalScroll"));
     scroll->setFixedHeight(30);
@@ -264,7 +265,7 @@ QWidget* LocalConfig::tdbLine(const std::string& key, QWidget* parent) {
     auto* row = new QHBoxLayout(terminals);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const std::string selected = state_.textOf(LocalConfigState::kTdbSerial);
+    const std::string selected = state_.textOf(workstation::tdbPosSerialNumber.key);
     for (const TdbPosTerminal& terminal : state_.tdbTerminals()) {
         const QString serial = QString::fromStdString(terminal.serialNumber);
         if (terminal.serialNumber == selected) {

@@ -2,6 +2,7 @@
 
 #include "core/app/app_providers.h"
 #include "core/store/injector.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/reception/episode_list_screen.h"
 #include "ui/reception/patient_answer.h"
@@ -14,20 +15,20 @@
 namespace his {
 
 void registerReceptionScreens(ScreenRegistry& screens) {
-    screens.addPlain<PatientAnswer>(QStringLiteral("PatientAnswer"));
-    screens.addPlain<ReceptionScreen>(QStringLiteral("ReceptionScreen"));
-    screens.addPlain<EpisodeListScreen>(QStringLiteral("EpisodeListScreen"));
-    screens.addRouted<VisitDetailArgs>(QStringLiteral("ReceptionDetailScreen"), [](const VisitDetailArgs& args, QWidget* parent) {
+    screens.addPlain<PatientAnswer>(Screen::PatientAnswer);
+    screens.addPlain<ReceptionScreen>(Screen::ReceptionScreen);
+    screens.addPlain<EpisodeListScreen>(Screen::EpisodeListScreen);
+    screens.addRouted<VisitDetailArgs>(Screen::ReceptionDetailScreen, [](const VisitDetailArgs& args, QWidget* parent) {
         return new ReceptionDetailScreen(args.visitId, parent);
     });
-    screens.addPlain<ReceptionQueueListScreen>(QStringLiteral("ReceptionQueueListScreen"));
-    screens.add(QStringLiteral("ReceptionVisitCreteScreen"),
+    screens.addPlain<ReceptionQueueListScreen>(Screen::ReceptionQueueListScreen);
+    screens.add(Screen::ReceptionVisitCreteScreen,
                 [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
                     AppProviders* providers = AppProviders::current();
                     if (!providers) return nullptr;
                     return new ReceptionVisitCreteScreen(providers->app(), parent);
                 });
-    screens.add(QStringLiteral("PractitionerProfileScreen"),
+    screens.add(Screen::PractitionerProfileScreen,
                 [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
                     AppProviders* providers = AppProviders::current();
                     return new PractitionerProfileScreen(sharedPref(), providers ? &providers->sideBar() : nullptr, parent);

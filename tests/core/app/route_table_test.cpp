@@ -75,7 +75,7 @@ TEST_F(RouteTableTest, EveryPathResolvesToItsOwnRoute) {
         EXPECT_EQ(router_.state().matchedPath, path);
         EXPECT_TRUE(!spec.screen.isEmpty() || spec.kind == PageKind::none) << path.toStdString();
     }
-    EXPECT_EQ(open("/dummy/x/y").screen, "");
+    EXPECT_TRUE(open("/dummy/x/y").screen.isEmpty());
     EXPECT_FALSE(router_.state().error.isEmpty());
 }
 
@@ -153,7 +153,7 @@ TEST_F(RouteTableTest, ArgumentsComeFromQueryPathAndExtra) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location.toStdString());
         const PageSpec spec = open(c.location, c.extra);
-        EXPECT_EQ(spec.screen, c.screen);
+        EXPECT_EQ(spec.screen.toString(), c.screen);
         EXPECT_EQ(router_.match().branch, c.branch);
         EXPECT_EQ(spec.key, c.key);
         EXPECT_EQ(spec.args.keys(), c.args.keys());

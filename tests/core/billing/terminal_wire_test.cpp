@@ -128,14 +128,4 @@ TEST(TerminalWire, WhichTdbAndDatabankAnswersPay) {
     EXPECT_EQ(Json::parse(read.toString())["response"], read.response->toString());
 }
 
-TEST(TerminalWire, OnlySetWorkstationSettingsCount) {
-    const Json config = {{"A", "x"}, {"B", ""}, {"C", nullptr}, {"D", 9}};
-    EXPECT_EQ(configText(config, "A"), "x");
-    EXPECT_EQ(configText(config, "B"), std::nullopt);
-    EXPECT_EQ(configText(config, "C"), std::nullopt);
-    EXPECT_EQ(configText(config, "D"), "9");
-    EXPECT_EQ(configText(config, "E"), std::nullopt);
-    EXPECT_EQ(configText(Json(), "A"), std::nullopt);
-}
-
 } // namespace

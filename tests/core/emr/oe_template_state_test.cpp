@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/json_parse.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/oe_template_state.h"
 #include "core/emr/progress_note_state.h"
 #include "core/emr/record_contexts.h"
@@ -170,8 +171,10 @@ TEST_F(OeTemplateStateTest, OnlyAStoredTrueTurnsAutoSaveOn) {
     struct Case {
         Json stored;
         bool on;
-    } cases[] = {{Json{{kTemplateAutoSaveSetting, true}}, true}, {Json{{kTemplateAutoSaveSetting, "true"}}, false},
-                 {Json{{kTemplateAutoSaveSetting, false}}, false}, {Json::object(), false}};
+    } cases[] = {{Json{{workstation::emrTemplateAutoSave.key, true}}, true},
+                 {Json{{workstation::emrTemplateAutoSave.key, "true"}}, false},
+                 {Json{{workstation::emrTemplateAutoSave.key, false}}, false},
+                 {Json::object(), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.dump());
         prefs().setUserLocalConfig(c.stored);
@@ -181,7 +184,7 @@ TEST_F(OeTemplateStateTest, OnlyAStoredTrueTurnsAutoSaveOn) {
 
 TEST_F(OeTemplateStateTest, LeavingTheScreenSavesOnlyAChangedMapWithAutoSaveOn) {
     stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     HIS_LOCAL::FrameLog log;
     struct Case {
         const char* name;
@@ -219,7 +222,7 @@ TEST_F(OeTemplateStateTest, WhileASaveRunsLeavingTheScreenStartsNoOther) {
     StubReply slow = StubReply::json("[{}]");
     slow.delay = std::chrono::milliseconds(200);
     stub->on("POST", HIS_LOCAL::kComposition, slow);
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     auto state = make();
     auto saving = state->save();
     state->onLeftView();

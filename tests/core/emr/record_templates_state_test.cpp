@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/base/json_parse.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/record_explorer_provider.h"
 #include "core/emr/record_templates_state.h"
 #include "core/store/shared_pref.h"
@@ -63,8 +64,8 @@ TEST_F(RecordTemplatesStateTest, OnlyAStoredTrueTurnsASettingOn) {
     for (const Case& c : cases) {
         Json config = Json::object();
         if (!c.stored.is_null()) {
-            config[kTemplateAutoSaveSetting] = c.stored;
-            config[kTemplateShowAsDialogSetting] = c.stored;
+            config[workstation::emrTemplateAutoSave.key] = c.stored;
+            config[workstation::emrTemplateShowAsDialog.key] = c.stored;
         }
         prefs().setUserLocalConfig(config);
         EmrArchTypeTemplatesState state(EMRType::outpatient, "v1");
@@ -139,7 +140,7 @@ TEST_F(RecordTemplatesStateTest, TheVisitsFilledTemplatesLoadTheirElementsAndHan
              StubReply::json(R"({"g1":[{"id":"t1","name":"Exam"},{"id":"t2"}],"g2":[{"id":"t3","name":"Plan"}]})"));
     stub->on("POST", HIS_LOCAL::kElements, StubReply::json(R"({"t1":{"abv":"root"}})"));
     stub->on("POST", HIS_LOCAL::kInputs, StubReply::json(R"({"bp":{"inputs":[]}})"));
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     RecordExplorerArgs args;
     args.visitId = "v1";
     RecordExplorerProvider explorer(args);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
+#include "core/base/workstation_keys.h"
 #include "core/lab/specimen_reception.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -154,7 +155,7 @@ TEST_F(SpecimenReceptionTest, AScanThatFindsNothingOrFailsOnlyTellsSo) {
 }
 
 TEST_F(SpecimenReceptionTest, AutoReceiveReceivesEveryFindThenReloadsTheDay) {
-    prefs().setUserLocalConfig(Json{{SpecimenReception::kAutoReceive, true}});
+    prefs().setUserLocalConfig(Json{{workstation::processAutoReceive.key, true}});
     open();
     answerScanWith(R"({"data":[{"id":"f1","statusId":"$confirmed"},{"id":"f2","statusId":"$ordered"}],"totalCount":2})");
     stub->on("POST", kReceive, StubReply::json(R"({"message":"ok"})"));

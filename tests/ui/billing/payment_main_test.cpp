@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include "core/app/screen_names.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
@@ -189,7 +190,7 @@ TEST_F(PaymentMainTest, TheRouteBuildsTheDeskOfItsInvoice) {
     relay->answer("account.move", "read", HIS_LOCAL::invoice(R"("not_paid")", "100000", "false"));
     registerScreens();
     PageSpec spec;
-    spec.screen = QStringLiteral("PaymentMain");
+    spec.screen = Screen::PaymentMain;
     spec.args = writeRouteArgs(BillingDetailsArgs{77, QStringLiteral("p1"), QStringLiteral("v1"), std::nullopt});
     auto* page = qobject_cast<PaymentMain*>(ScreenRegistry::instance().create(spec, RouterState{}, window.get()));
     ASSERT_NE(page, nullptr);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/base/workstation_keys.h"
 #include "core/emr/record_templates_state.h"
 #include "core/emr/template_drafts.h"
 #include "core/store/hive_qor_impl.h"
@@ -189,7 +190,7 @@ TEST_F(RecordTemplateMarksTest, WithAutoSaveAPanelSavesEachTimeItLeavesTheView) 
     for (const bool autoSave : {true, false}) {
         SCOPED_TRACE(autoSave);
         forms.clear();
-        prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, autoSave}});
+        prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, autoSave}});
         RecordExplorer* view = explorer();
         EmrArchTypeTemplates* column = view->templatesColumn();
         ASSERT_EQ(column->state().autoSave(), autoSave);
@@ -223,7 +224,7 @@ TEST_F(RecordTemplateMarksTest, WithAutoSaveAClosedRecordSavesWhatWasTypedOrKeep
     constexpr const char* kComposition = "/encounter/encounter/composition";
     constexpr const char* kArchetypeResults = "/report/tm/archetype-result/create";
     const auto kept = [] { return HiveQorImpl::getListData(TemplateDrafts::kBox); };
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     stub->on("POST", kComposition, StubReply::json(R"([{"id":"c1"}])"));
     stub->on("POST", kArchetypeResults, StubReply::json(R"([{"id":"r1"}])"));
     RecordExplorer* view = explorer();

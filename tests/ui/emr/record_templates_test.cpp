@@ -17,6 +17,7 @@
 #include <QVariantAnimation>
 
 #include "core/base/delay_timer.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/record_templates_state.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -167,7 +168,7 @@ TEST_F(RecordTemplatesTest, TappingTheThirdEntryUnfoldsItAndScrollsByTheTwoWrapp
 }
 
 TEST_F(RecordTemplatesTest, ShownAsDialogsATapNeitherUnfoldsNorScrolls) {
-    prefs().setUserLocalConfig(Json{{kTemplateShowAsDialogSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateShowAsDialog.key, true}});
     EmrArchTypeTemplates* view = column();
     ASSERT_TRUE(view->state().showAsDialog());
     fold(view->wrappers()[2]);

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 
 #include "core/app/programs/program_runner.h"
+#include "core/app/screen_names.h"
 #include "core/app/setup_dependencies.h"
 #include "core/diet/diet_provider.h"
 #include "core/lab/laboratory_provider.h"
@@ -64,7 +65,7 @@ TEST_F(MyAppTest, ThemeSwitchRebuildsAtOnce) {
 
 TEST_F(MyAppTest, StoredLanguageDecidesTheStartLanguage) {
     pref_->setLanguage("mn");
-    showPendingFor(QStringLiteral("LoginWelcomeScreen"));
+    showPendingFor(Screen::LoginWelcomeScreen);
     mount("/auth/welcome_screen");
     EXPECT_EQ(his::Translator::instance().language(), "mn");
     EXPECT_EQ(app().languageCode(), "mn");

@@ -5,18 +5,18 @@
 
 #include "core/app/route_args.h"
 #include "core/app/router.h"
+#include "core/app/screen_names.h"
 #include "core/base/log.h"
 #include "ui/common/app_loading.h"
 #include "ui/frame/frame_screens.h"
 #include "ui/frame/login_screen.h"
 #include "ui/frame/router_view.h"
 #include "ui/frame/screen_registry.h"
+#include "support/test_screens.h"
 #include "support/widget_fixture.h"
 
 namespace his {
 namespace {
-
-const QString kRouteArgsProbe = QStringLiteral("RouteArgsProbe");
 
 // A routed screen that keeps the id its route gives it.
 class RouteArgsProbe : public QWidget, public RoutedWith<RecordIdArgs> {
@@ -45,7 +45,7 @@ protected:
     }
     void TearDown() override {
         diag::setSink({});
-        ScreenRegistry::instance().remove(kRouteArgsProbe);
+        ScreenRegistry::instance().remove(TestScreen::RouteArgsProbe);
         WidgetFixture::TearDown();
     }
     static void expectEmptyState(QWidget* page, const QString& screen) {
@@ -64,16 +64,16 @@ TEST_F(RouteArgsScreensTest, ARegisteredScreenWithArgumentsThatDoNotReadShowsThe
     ScreenRegistry screens;
     registerFrameScreens(screens);
     struct Case {
-        QString screen;
+        ScreenName screen;
         QVariantMap args;
         std::string line;
     } cases[] = {
-        {"LoginScreen", {{"labelText", 5}}, "Route arguments of LoginScreen: \"labelText\" should be text, not int"},
-        {"SplashScreen", {}, "Route arguments of SplashScreen: \"target\" is missing"},
-        {"CreateNewPassword", {{"code", true}}, "Route arguments of CreateNewPassword: \"code\" should be text, not bool"},
+        {Screen::LoginScreen, {{"labelText", 5}}, "Route arguments of LoginScreen: \"labelText\" should be text, not int"},
+        {Screen::SplashScreen, {}, "Route arguments of SplashScreen: \"target\" is missing"},
+        {Screen::CreateNewPassword, {{"code", true}}, "Route arguments of CreateNewPassword: \"code\" should be text, not bool"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen.toStdString());
+        SCOPED_TRACE(c.screen.toString().toStdString());
         lines.clear();
         PageSpec spec;
         spec.screen = c.screen;
@@ -81,12 +81,12 @@ TEST_F(RouteArgsScreensTest, ARegisteredScreenWithArgumentsThatDoNotReadShowsThe
         QWidget* page = screens.create(spec, RouterState{});
         window_->setCentralWidget(page);
         test::settle();
-        expectEmptyState(page, c.screen);
+        expectEmptyState(page, c.screen.toString());
         EXPECT_EQ(lines, std::vector<std::string>{c.line});
     }
     // Arguments that read build the screen itself.
     PageSpec spec;
-    spec.screen = QStringLiteral("LoginScreen");
+    spec.screen = Screen::LoginScreen;
     spec.args = writeRouteArgs(SignInArgs{"radiology"});
     std::unique_ptr<QWidget> login(screens.create(spec, RouterState{}));
     EXPECT_NE(qobject_cast<LoginScreen*>(login.get()), nullptr);
@@ -96,10 +96,10 @@ TEST_F(RouteArgsScreensTest, ARegisteredScreenWithArgumentsThatDoNotReadShowsThe
 // and becomes the screen again once they read.
 TEST_F(RouteArgsScreensTest, AKeptScreenGivenArgumentsThatDoNotReadIsBuiltAgain) {
     ScreenRegistry::instance().addRouted<RecordIdArgs>(
-        kRouteArgsProbe, [](const RecordIdArgs& args, QWidget* parent) { return new RouteArgsProbe(args.id, parent); });
+        TestScreen::RouteArgsProbe, [](const RecordIdArgs& args, QWidget* parent) { return new RouteArgsProbe(args.id, parent); });
     RouteConfig config;
     config.routes.push_back(RouteNode{"/probe", [](const RouterState& st) {
-                                          PageSpec spec{kRouteArgsProbe, {}, PageKind::standard, std::nullopt, false};
+                                          PageSpec spec{TestScreen::RouteArgsProbe, {}, PageKind::standard, std::nullopt, false};
                                           if (st.queryValue("bad")) spec.args.insert("id", 7);
                                           else if (auto id = st.queryValue("id")) spec.args.insert("id", *id);
                                           return spec;
@@ -120,7 +120,7 @@ TEST_F(RouteArgsScreensTest, AKeptScreenGivenArgumentsThatDoNotReadIsBuiltAgain)
 
     router.go("/probe?bad=1");
     test::settle();
-    expectEmptyState(view->currentPage(), kRouteArgsProbe);
+    expectEmptyState(view->currentPage(), TestScreen::RouteArgsProbe.toString());
     EXPECT_EQ(view->rootStack()->depth(), 1);
     EXPECT_EQ(lines, std::vector<std::string>{"Route arguments of RouteArgsProbe: \"id\" should be text, not int"});
 

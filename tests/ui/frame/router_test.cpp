@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "core/app/route_table.h"
+#include "core/app/screen_names.h"
 #include "ui/frame/login_screen.h"
 #include "ui/frame/welcome_screen.h"
 #include "support/app_fixture.h"
@@ -25,7 +26,7 @@ namespace {
 
 QString screenOf(QWidget* page) {
     auto* pending = qobject_cast<his::PendingScreen*>(page);
-    return pending ? pending->spec().screen : (page ? page->objectName() : QString());
+    return pending ? pending->spec().screen.toString() : (page ? page->objectName() : QString());
 }
 
 } // namespace
@@ -153,8 +154,8 @@ TEST_F(RouterTest, BranchesAreCreatedOnFirstVisitAndKeptAlive) {
 }
 
 TEST_F(RouterTest, PageIdentityDecidesWhetherAScreenIsKept) {
-    showPendingFor(QStringLiteral("EMR"));  // the shared page names the arguments it was given
-    showPendingFor(QStringLiteral("PatientProfile"));
+    showPendingFor(Screen::EMR);  // the shared page names the arguments it was given
+    showPendingFor(Screen::PatientProfile);
     storeSession(nowSeconds() + 3600);
     mount("/dashboard");
     go("/emr-home?visitId=v1&speciality=s1");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "core/app/screen_names.h"
 #include "core/store/translator.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/screens.h"
@@ -14,7 +15,7 @@ namespace his {
 TEST(TextSamplesScreenTest, RegisteredForItsRouteWithItsOneSample) {
     registerScreens();
     PageSpec spec;
-    spec.screen = QStringLiteral("TextSamplesScreen");
+    spec.screen = Screen::TextSamplesScreen;
     for (const auto& [language, text] : {std::pair{"mn", "Хянах самбар"}, std::pair{"en", "Dashboard"}}) {
         Translator::instance().setLanguage(QString::fromLatin1(language));
         std::unique_ptr<QWidget> page(ScreenRegistry::instance().create(spec, RouterState{}));

@@ -12,6 +12,7 @@
 #include <set>
 #include <QTest>
 
+#include "core/app/screen_names.h"
 #include "core/app/url_opener.h"
 #include "core/store/env.h"
 #include "support/app_fixture.h"
@@ -176,7 +177,7 @@ TEST_F(WelcomeScreensTest, TheCodePageIsFixed) {
 
 TEST_F(WelcomeScreensTest, TheRouteGivesAnEmptyCode) {
     PageSpec spec;
-    spec.screen = QStringLiteral("CreateNewPassword");
+    spec.screen = Screen::CreateNewPassword;
     spec.args.insert(QStringLiteral("code"), QString(""));
     std::unique_ptr<QWidget> screen(ScreenRegistry::instance().create(spec, RouterState{}));
     auto* created = qobject_cast<CreateNewPassword*>(screen.get());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/workstation_keys.h"
 #include "core/lab/specimen_reception.h"
 #include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
@@ -251,7 +252,7 @@ TEST_F(LabProcessTest, ARowWithoutIdOffersOnlyThePrint) {
 }
 
 TEST_F(LabProcessTest, AScansReceiveShowsOnlyTheLoaderUntilItsReply) {
-    prefs().setUserLocalConfig(Json{{SpecimenReception::kAutoReceive, true}});
+    prefs().setUserLocalConfig(Json{{workstation::processAutoReceive.key, true}});
     stub->on("POST", kSearch, [](const test::RecordedRequest& r) {
         return r.body.find("\"barcode\"") != std::string::npos ? StubReply::json(R"({"data":[{"id":"s2"}]})")
                                                                 : StubReply::json(kDayPage);

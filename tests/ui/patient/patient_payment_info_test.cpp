@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/app/screen_names.h"
 #include "core/base/clock.h"
 #include "core/billing/patient_payment_prototype.h"
 #include "core/store/translator.h"
@@ -175,7 +176,7 @@ TEST_F(PatientPaymentInfoTest, TheRoutePageTakesTheIdFromItsArguments) {
     ScreenRegistry screens;
     registerPatientScreens(screens);
     PageSpec spec;
-    spec.screen = QStringLiteral("PatientPaymentInfo");
+    spec.screen = Screen::PatientPaymentInfo;
     spec.args.insert(QStringLiteral("id"), QStringLiteral("pa9"));
     std::unique_ptr<QWidget> screen(screens.create(spec, RouterState()));
     auto* info = qobject_cast<PatientPaymentInfo*>(screen.get());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/screen_names.h"
 #include "core/store/translator.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -162,7 +163,7 @@ TEST_F(RegistryLayoutsScreensTest, ATopUpChangesNeitherBalanceNorEntriesAndKeeps
 }
 
 TEST_F(RegistryLayoutsScreensTest, TheWalletTabsShowThePatientListFirstAndSwitchWithoutRequests) {
-    const bool listRegistered = ScreenRegistry::instance().has(QStringLiteral("PatientSearch"));
+    const bool listRegistered = ScreenRegistry::instance().has(Screen::PatientSearch);
     auto* screen = show(new WalletTabScreen);
     TabsWidget* tabs = screen->tabs();
     ASSERT_EQ(tabs->count(), 5);

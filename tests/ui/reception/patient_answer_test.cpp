@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QTest>
 
+#include "core/app/screen_names.h"
 #include "core/app/url_opener.h"
 #include "core/base/log.h"
 #include "core/store/asset_root.h"
@@ -34,7 +35,7 @@ protected:
         Translator::instance().setLanguage(QStringLiteral("en"));
         AppSolidButton::setPauseMs(0);
         diag::setSink([this](diag::Stream, std::string_view line) { lines.emplace_back(line); });
-        showPendingFor(QStringLiteral("EMR"));
+        showPendingFor(Screen::EMR);
     }
     void TearDown() override {
         diag::setSink({});
@@ -80,7 +81,7 @@ TEST_F(PatientAnswerTest, TheQuestionsThenContinueOpensTheMeetingAndTheRecord) {
     EXPECT_EQ(opener->opened(), QList<QUrl>{QUrl("https://meet.example.test/room")});
     auto* record = qobject_cast<PendingScreen*>(page());
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->spec().screen, "EMR");
+    EXPECT_EQ(record->spec().screen.toString(), "EMR");
 }
 
 TEST_F(PatientAnswerTest, AnAddressThatCannotBeOpenedLeavesThePageWithADebugLine) {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/json_parse.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/form_explorer_lists.h"
 #include "core/emr/record_contexts.h"
@@ -348,7 +349,7 @@ TEST_F(FormTemplateDialogTest, ClearAndSaveAreHeldWhileASlowSaveRuns) {
 TEST_F(FormTemplateDialogTest, WithAutoSaveAnUntouchedOrUnchangedFormSendsNothing) {
     stubTemplate("{}");
     stub->on("POST", HIS_LOCAL::kComposition, StubReply::json(R"([{"a1/a2":"Cough"}])"));
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     FormTemplateDialog* empty = embedded(HIS_LOCAL::dialogArgs());
     ASSERT_TRUE(empty->provider().autoSave());
     EXPECT_TRUE(QCoro::waitFor(empty->save()));

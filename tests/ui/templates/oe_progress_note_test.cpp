@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/json_parse.h"
+#include "core/base/workstation_keys.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/progress_note_state.h"
 #include "core/emr/record_contexts.h"
@@ -202,7 +203,7 @@ TEST_F(OeProgressNoteTest, SavePostsTheNotesForTheVisitAndTellsTheRecord) {
 
 TEST_F(OeProgressNoteTest, WithAutoSaveScrollingAwaySavesOnlyWhatChanged) {
     stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     OeProgressNote* view = mount({}, true);
     ASSERT_TRUE(view->frame()->state().autoSave());
     const auto away = [&] { scrollAwayAndBack(view); };
@@ -219,7 +220,7 @@ TEST_F(OeProgressNoteTest, WithAutoSaveScrollingAwaySavesOnlyWhatChanged) {
 
 TEST_F(OeProgressNoteTest, WithAutoSaveALoadedNoteIsSavedOnlyOnceItChanged) {
     stub->on("POST", HIS_LOCAL::kComposition, StubReply::json("[{}]"));
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     OeProgressNote* view = mount({Json{{notePath(0), "Stable"}, {"creatorUserId", "u"}}, DialogType::create}, true);
     const auto away = [&] { scrollAwayAndBack(view); };
     away();
@@ -236,7 +237,7 @@ TEST_F(OeProgressNoteTest, WithAutoSaveALoadedNoteIsSavedOnlyOnceItChanged) {
 TEST_F(OeProgressNoteTest, WithoutTheNotePathTheNoteShowsAnErrorAndNeverSaves) {
     useNoteKey(false);
     Translator::instance().install("en", {{"Progress_note_key_missing", "Not configured"}});
-    prefs().setUserLocalConfig(Json{{kTemplateAutoSaveSetting, true}});
+    prefs().setUserLocalConfig(Json{{workstation::emrTemplateAutoSave.key, true}});
     OeProgressNote* view = mount({Json{{notePath(0), "a"}}, DialogType::create});
     ASSERT_NE(view->errorText(), nullptr);
     EXPECT_EQ(view->errorText()->text(), "Not configured");

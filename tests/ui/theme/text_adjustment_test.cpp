@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "core/app/screen_names.h"
 #include "core/store/workstation_settings.h"
 #include "support/app_fixture.h"
 #include "ui/theme/text_adjustment.h"
@@ -25,7 +26,7 @@ protected:
 };
 
 TEST_F(TextAdjustmentTest, TextSizeFollowsTheStoredFontSize) {
-    showPendingFor(QStringLiteral("LoginWelcomeScreen"));
+    showPendingFor(Screen::LoginWelcomeScreen);
     mount("/auth/welcome_screen");
     QLabel* note = label("pendingScreenNote");
     QLabel* headline = label("pendingScreenTitle");
@@ -46,7 +47,7 @@ TEST_F(TextAdjustmentTest, TextSizeFollowsTheStoredFontSize) {
 
 TEST_F(TextAdjustmentTest, StoredSettingsApplyAtStartAndTheTextColourFollows) {
     pref_->setUserLocalConfig(Json{{"FONT_SIZE", 2}, {"PRIMARY_TEXT_COLOR", "#FF112233"}});
-    showPendingFor(QStringLiteral("LoginWelcomeScreen"));
+    showPendingFor(Screen::LoginWelcomeScreen);
     mount("/auth/welcome_screen");
     EXPECT_EQ(label("pendingScreenNote")->font().pointSizeF(), 16);
     EXPECT_EQ(QApplication::palette().color(QPalette::WindowText).rgba(), 0xFF112233u);

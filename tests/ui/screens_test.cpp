@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "core/app/route_table.h"
+#include "core/app/screen_names.h"
+#include "support/source_tree.h"
+#include "ui/frame/screen_registry.h"
+#include "ui/screens.h"
+
+namespace his {
+namespace screens_test {
+
+struct PendingRoute {
+    QString path;
+    ScreenName screen;
+    bool operator==(const PendingRoute&) const = default;
+};
+
+std::vector<PendingRoute> pendingRoutes() {
+    std::vector<PendingRoute> out;
+    for (const ScreenInventoryRow& row : screenInventory())
+        if (!row.path.isEmpty() && row.area.isEmpty()) out.push_back({row.path, row.screen});
+    return out;
+}
+
+std::string describe(const std::vector<PendingRoute>& routes) {
+    std::string out;
+    for (const PendingRoute& route : routes)
+        out += "  " + route.path.toStdString() + " " + route.screen.toString().toStdString() + "\n";
+    return out;
+}
+
+// Every route whose screen no area registers: it opens the shared pending page. A screen that
+// gets built leaves this list (and the README's table, scripts/area-table --write, follows).
+TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
+    const std::vector<PendingRoute> expected = {
+        {"/dashboard", Screen::MainDashboardScreen},
+        {"/billing", Screen::PaymentDashboard},
+        {"/billing/paymentDashboard", Screen::PaymentDashboard},
+        {"/billing/payment", Screen::PaymentScreen},
+        {"/billing/billingPaymentDetailUserScreen", Screen::BillingPaymentDetailUserScreen},
+        {"/patientInvoiceList", Screen::PaymentInvoiceList},
+        {"/billing-list", Screen::OrderDetailListScreen},
+        {"/billing-paid-list", Screen::PatientPaymentPaidLists},
+        {"/emd-patient-list", Screen::EMdPatientList},
+        {"/paid-payment-order-list", Screen::PaymentOrderPaidList},
+        {"/payment-order-detail/:id", Screen::PaymentOrderDetailScreen},
+        {"/refund-requests", Screen::RefundRequestsScreen},
+        {"/refund-request/:id", Screen::RefundRequestDetailScreen},
+        {"/nursing-main", Screen::NursingScreen},
+        {"/nursing-patient-detail", Screen::NursingEmrScreen},
+        {"/nursing-dashboard", Screen::NurseDashboard},
+        {"/nursing-notes-data", Screen::NursingNotesDataScreen},
+        {"/nursing-medications", Screen::NursingMedicationsScreen},
+        {"/nursing-duty-roster", Screen::DutyRosterScreen},
+        {"/nursing-shift-list", Screen::ShiftListScreen},
+        {"/nursing-task-list", Screen::NursingTaskListScreen},
+        {"/nursing-over-time-list", Screen::OvertimeListScreen},
+        {"/nursing-patients", Screen::NursingPatientsScreen},
+        {"/emergency-triage-queue", Screen::EmergencyQueueScreen},
+        {"/emergency-triage", Screen::EmergencyDashboardScreen},
+        {"/emergency-discharged", Screen::EmergencyDischargedScreen},
+        {"/bed-ipd", Screen::IPDBedScreen},
+        {"/bed-ot", Screen::OTRoomStatusScreen},
+        {"/bed-er", Screen::ErBedScreen},
+        {"/bed-icu", Screen::ICUBedScreen},
+        {"/ot-dashboard", Screen::OTDashboardScreen},
+        {"/ot-plan-calendar", Screen::OTPlanCalendarScreen},
+        {"/ot-plan-list", Screen::OTPSurgeryListScreen},
+        {"/ot-surgery-queue", Screen::OTSurgeryQueueScreen},
+        {"/ot-schedule-surgery", Screen::OTSurgeryScheduleScreen},
+        {"/preventive", Screen::PreventiveScreen},
+        {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
+        {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},
+        {"/enrolled-patients/enrolled-immunization-profile", Screen::PreventiveImmunizationProfile},
+        {"/preventive-report", Screen::PreventiveReportScreen},
+        {"/enrolled-patients", Screen::EnrolledPatientListScreen},
+        {"/enrolled-patients/create-program", Screen::CreateAppointmentPackageScreen},
+        {"/preventive-episode-details", Screen::EpisodeDetailsScreen},
+        {"/blood-bank-dashboard", Screen::DivavEduvDashboard},
+        {"/blood-donor-list", Screen::BloodDonorListScreen},
+        {"/cross-match", Screen::BloodCrossMatchScreen},
+        {"/camps", Screen::BloodCampsScreen},
+        {"/blood-requests", Screen::BloodRequestScreen},
+        {"/blood-stock", Screen::BloodStockScreen},
+        {"/blood-examine", Screen::DonorExamineListScreen},
+        {"/resource-allocation", Screen::ResourceScreen},
+        {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
+        {"/bag-cancel", Screen::BloodBagCancellationScreen},
+        {"/blood-order", Screen::BloodOrdersScreen},
+        {"/sample-collection", Screen::SampleCollectionScreen},
+        {"/blood-donation", Screen::BloodDonationListScreen},
+        {"/dayService", Screen::DayServiceScreen},
+        {"/day-service-patient-queue", Screen::DayServiceQueueScreen},
+        {"/day-service-patient-list", Screen::DayServicePatientListScreen},
+        {"/day-service-consent-form", Screen::DayServiceFormTemplateScreen},
+        {"/idp-dashboard", Screen::IPDDashboardScreen},
+        {"/idp-details", Screen::IPDPatientDetailsScreen},
+        {"/idp-admitted-list", Screen::IPDAdmissionListScreen},
+        {"/idp-admitted-discharged", Screen::IPDAdmissionListScreen},
+        {"/idp-requests", Screen::AdmissionTransferRequestScreen},
+        {"/idp-queue-list", Screen::IPDQueueListScreen},
+        {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
+        {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
+        {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
+        {"/physio-therapy-appointment", Screen::PhysioTherapyAppointmentScreen},
+        {"/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen},
+        {"/icu-dashboard", Screen::ICUDashboardScreen},
+        {"/icu-queue", Screen::ICUQueueScreen},
+        {"/icu-pediatric_intensive", Screen::PediatricIntensiveList},
+        {"/icu-surgical-trauma-intensive-list", Screen::SurgicalTraumaIntensiveList},
+        {"/icu-cardiac-intensive-list", Screen::CardiacIntensiveCUList},
+        {"/icu-request", Screen::AdmissionTransferRequestScreen},
+        {"/icu-admission-list", Screen::ICUAdmissionList},
+        {"/dialysis", Screen::DialysisDashboardScreen},
+        {"/dialysis/appointment", Screen::DialysisAppointment},
+        {"/dialysis/examination", Screen::DialysisExamination},
+        {"/dialysis/session", Screen::DialysisSession},
+        {"/dialysis/patient", Screen::DialysisPatient},
+        {"/diet/calendar", Screen::DietCalendar},
+        {"/diet/dietRoom", Screen::DietRoom},
+        {"/diet/addDietAdvice", Screen::AddDietAdvice},
+        {"/diet/adviceList", Screen::DietAdviceList},
+        {"/diet/dietSettings", Screen::DietAdminScreen},
+        {"/dummy", Screen::AppNotfound},
+        {"/pharmacy-order-details/:id", Screen::PharmacyOrderDetailsScreen},
+        {"/pharmacy-dashboard", Screen::PharmacyDashboardScreen},
+        {"/pharmacy-order-details", Screen::PharmacyOrderDetailsScreen},
+        {"/pharmacy-utils-order", Screen::PharmacyUtilsOrderScreen},
+        {"/pharmacy-orders", Screen::PharmacyOrdersScreen},
+        {"/pharmacy-side-effect", Screen::PharmacySideEffectsScreen},
+        {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
+        {"/pharmacy-items", Screen::PharmacyItemsScreen},
+        {"/invoice-list", Screen::InvoiceListScreen},
+        {"/credit-notes", Screen::CreditNotesScreen},
+        {"/discuss", Screen::DiscussScreen},
+        {"/sales", Screen::ProductSaleScreen},
+        {"/report-dashboard", Screen::ReportDashboardScreen},
+        {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
+        {"/report-ipd", Screen::ReportIpdListScreen},
+        {"/report-emd-list", Screen::ReportEmdListScreen},
+        {"/care-plan-details", Screen::CarePlanDetailsScreen},
+        {"/ot-queue", Screen::OTReceptionScreen},
+    };
+    const std::vector<PendingRoute> pending = pendingRoutes();
+    EXPECT_EQ(pending.size(), expected.size());
+    EXPECT_TRUE(pending == expected) << "the routes that open the pending page:\n" << describe(pending);
+}
+
+// A registered screen that no route opens could never be shown.
+TEST(ScreensTest, EveryRegisteredScreenIsOpenedByARoute) {
+    for (const ScreenInventoryRow& row : screenInventory())
+        EXPECT_FALSE(row.path.isEmpty()) << row.screen.toString().toStdString() << " of ui/" << row.area.toStdString();
+}
+
+// A screen registered by two areas would be built by whichever registered last.
+TEST(ScreensTest, EachScreenIsRegisteredByOneArea) {
+    std::map<QString, std::vector<std::string>> areasOf;
+    for (const AreaScreens& area : areaScreens()) {
+        ScreenRegistry screens;
+        area.registerInto(screens);
+        EXPECT_FALSE(screens.names().empty()) << area.folder;
+        for (ScreenName screen : screens.names()) areasOf[screen.toString()].push_back(area.folder);
+    }
+    for (const auto& [screen, areas] : areasOf) EXPECT_EQ(areas.size(), 1u) << screen.toStdString();
+}
+
+// The sample hospital's menus (assets/demo/session.json) open routes of the route table: an entry
+// with a sub-menu is a group, every other one names a route.
+TEST(ScreensTest, TheSampleMenusOpenRoutesOfTheRouteTable) {
+    std::set<std::string> paths;
+    for (const routes::RouteScreen& route : routes::routeScreens()) paths.insert(route.path.toStdString());
+    std::ifstream file(test::sourceTreePath("assets/demo/session.json"));
+    const nlohmann::json session = nlohmann::json::parse(file);
+    std::size_t entries = 0;
+    const auto walk = [&](const auto& self, const nlohmann::json& items, const std::string& menu) -> void {
+        for (const nlohmann::json& entry : items) {
+            if (entry.contains("subMenu")) {
+                self(self, entry["subMenu"], menu);
+                continue;
+            }
+            ++entries;
+            EXPECT_TRUE(paths.count(entry["path"].get<std::string>())) << menu << ": " << entry.dump();
+        }
+    };
+    for (const auto& [menu, items] : session["menus"].items()) walk(walk, items["item"], menu);
+    EXPECT_GT(entries, 20u);
+}
+
+} // namespace screens_test
+} // namespace his
