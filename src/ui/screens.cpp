@@ -35,6 +35,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerRadiologyScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
     registerReceptionScreens(screens);
+    registerReceptionDialogs(DialogRegistry::instance());
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
