@@ -353,13 +353,11 @@ void registerAppointmentInfoDialogs(DialogRegistry& dialogs) {
         co_await showDialogAppointmentHistory(parent, std::move(slotId));
         co_return std::nullopt;
     });
-    dialogs.add(appointment_dialogs::kNotes, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kNotes, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
         const auto it = arguments.find("appointmentId");
         if (it == arguments.end() || !it->is_string()) co_return std::nullopt;
         std::string appointmentId = it->get<std::string>();
-        const std::optional<bool> added = co_await showDialogViewNotes(parent, std::move(appointmentId));
-        if (!added) co_return std::nullopt;
-        co_return Json(*added);
+        co_return co_await showDialogViewNotes(parent, std::move(appointmentId));
     });
 }
 

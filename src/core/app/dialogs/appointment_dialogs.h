@@ -29,6 +29,6 @@ inline constexpr DialogKey<Json, Json> kDetails{"DialogAppointmentDetails"};
 // Takes {"slotId"}; answers nothing.
 inline constexpr DialogKey<Json, Json> kHistory{"DialogAppointmentHistory"};
 // Takes {"appointmentId"}; true after a note was added.
-inline constexpr DialogKey<Json, Json> kNotes{"DialogViewNotes"};
+inline constexpr DialogKey<Json, bool> kNotes{"DialogViewNotes"};
 
 } // namespace his::appointment_dialogs

@@ -12,7 +12,7 @@ namespace his::patient_dialogs {
 inline constexpr DialogKey<Json, Json> kQuickRegistration{"QuickRegistrationDrawer"};
 // Takes {"body": starting values, "queuedRequestId"}; answers the created patient's map.
 inline constexpr DialogKey<Json, Json> kRegistration{"CreateProfileDrawer"};
-// The citizen register's data of a patient.
+// Takes {"nationalityId", "civilId"}; answers the downloaded patient's map.
 inline constexpr DialogKey<Json, Json> kCitizenData{"GetInfoFromHurDialog"};
 // Takes {"id", "startEditing"}; answers the saved patient's map.
 inline constexpr DialogKey<Json, Json> kProfile{"PatientProfile"};
