@@ -48,6 +48,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     for (const AreaScreens& area : areaScreens()) area.registerInto(screens);
     registerTemplateScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
+    registerReceptionDialogs(DialogRegistry::instance());
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/base_filter.h"
 #include "core/base/log.h"
@@ -122,7 +123,7 @@ QCoro::Task<void> EmrHeaderState::showTemplateHealthSummary() {
         auto reply = co_await EncounterRepoImpl::instance().searchOpenEhrForm(HIS_LOCAL::formById(*formId));
         if (!ticket || !reply.isSuccess || !reply.result || reply.result->data.empty()) co_return;
         const Json arguments = HIS_LOCAL::formArguments(reply.result->data.front().toViewJson(), patientId, visitId);
-        co_await Ports::dialogs().open(kFormDialog, arguments);
+        co_await openDialog(emr_dialogs::kOpenEhrForm, arguments);
     } catch (const std::exception& e) {
         diag::print(std::string("Record header: health-summary form not found: ") + e.what());
     }

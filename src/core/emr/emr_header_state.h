@@ -21,8 +21,6 @@ class EmrProvider;
 class EmrHeaderState : public QObject {
     Q_OBJECT
 public:
-    // The form dialog the health-summary button opens, by its registered name.
-    static constexpr const char* kFormDialog = "OpenEhrFormDialog";
 
     explicit EmrHeaderState(EmrProvider& record, QObject* parent = nullptr);
 

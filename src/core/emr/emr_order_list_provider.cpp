@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "core/app/app_provider.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
@@ -77,7 +78,7 @@ void WorkListHandOver::handOver() {
     if (!app_ || app_->patients().empty() || !Ports::tabs().isCurrentTab(kPath)) return;
     const Json arguments = HIS_LOCAL::drawerArguments(app_->patients().front());
     // Not awaited: the drawer's answer is not used.
-    (void)Ports::dialogs().open(kBookingDrawer, arguments);
+    (void)openDialog(appointment_dialogs::kBookByPractitioner, arguments);
     app_->setPatients({});
 }
 

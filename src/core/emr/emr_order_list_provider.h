@@ -63,7 +63,6 @@ class WorkListHandOver : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kPath = "/outpatient";
-    static constexpr const char* kBookingDrawer = "CreateAppointmentByPractitioner";
 
     // Ends with `parent` (the screen).
     WorkListHandOver(AppProvider& app, QObject* parent);

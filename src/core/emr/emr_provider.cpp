@@ -9,6 +9,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/tab_controller.h"
 #include "core/app/ui_ports.h"
 #include "core/base/base_filter.h"
@@ -448,7 +449,7 @@ QCoro::Task<std::optional<bool>> EmrProvider::saveEmdService(QObject* screen) {
 QCoro::Task<ZaaltChoice> EmrProvider::showDialogZaalt(QObject* screen, std::string descriptions) {
     (void)screen;  // the dialog port opens over the window that holds the screen
     const Json arguments = HIS_LOCAL::zaaltArguments(std::move(descriptions));
-    const auto answer = co_await Ports::dialogs().open(emd_service::kZaaltDialog, arguments);
+    const auto answer = co_await openDialog(emr_dialogs::kZaalt, arguments);
     co_return HIS_LOCAL::zaaltChoiceOf(answer);
 }
 

@@ -35,8 +35,6 @@ inline constexpr const char* kEpisodeTitle = "Цогцын үзлэг";
 inline constexpr std::int64_t kEpisodeSeconds = 2592000;  // 30 days
 // The fewest characters of the examination text the insurance takes.
 inline constexpr std::size_t kDescriptionLength = 300;
-// The indication dialog's registered name.
-inline constexpr const char* kZaaltDialog = "EmrZaaltDialog";
 } // namespace emd_service
 
 // What the indication dialog answered: the care-service type the patient comes from, the

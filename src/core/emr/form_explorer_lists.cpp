@@ -4,6 +4,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/base/base_filter.h"
 #include "core/base/delay_timer.h"
 #include "core/base/log.h"
@@ -185,7 +186,7 @@ FormOpening formOpening(FormListKind kind, const Json& row, const FormOpenPlace&
     case FormListKind::archTypes:
     case FormListKind::archTypeTemplates: {
         const bool archetype = kind == FormListKind::archTypes;
-        opening.dialog = archetype ? kArchTypeFormDialog : kArchTypeTemplateFormDialog;
+        opening.dialog = archetype ? templates_dialogs::kArchTypeForm : templates_dialogs::kArchTypeTemplateForm;
         if (place.recordType) {
             args["id"] = id;
             args["emrType"] = emrTypeCode(*place.recordType);
@@ -198,7 +199,7 @@ FormOpening formOpening(FormListKind kind, const Json& row, const FormOpenPlace&
     case FormListKind::templates:
     case FormListKind::filledTemplates:
         // A filled template opens as the templates do, showing its saved values.
-        opening.dialog = kTemplateFormDialog;
+        opening.dialog = templates_dialogs::kTemplateForm;
         args["template"] = row;
         args["templateId"] = id;
         args["isDialog"] = true;
@@ -206,7 +207,7 @@ FormOpening formOpening(FormListKind kind, const Json& row, const FormOpenPlace&
         args["showButtons"] = true;
         break;
     case FormListKind::openEhrForms:
-        opening.dialog = kOpenEhrFormDialog;
+        opening.dialog = emr_dialogs::kOpenEhrForm;
         args["form"] = row;
         args["isDialog"] = true;
         break;

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/json.h"
 #include "core/emr/emr_type.h"
 #include "core/net/load_slot.h"
@@ -70,12 +71,6 @@ private:
     LoadSlot slot_{this};
 };
 
-// The names under which the dialog port opens the forms of the lists.
-inline constexpr const char* kArchTypeFormDialog = "ArchTypeWidget";
-inline constexpr const char* kArchTypeTemplateFormDialog = "ArchtypeTemplateWidget";
-inline constexpr const char* kTemplateFormDialog = "OpenEhrTemplateForm";
-inline constexpr const char* kOpenEhrFormDialog = "OpenEhrFormDialog";
-
 // Where an entry is opened from: the explorer's patient, visit and kind, and the record kind of
 // the record state above it, when there is one.
 struct FormOpenPlace {
@@ -86,7 +81,7 @@ struct FormOpenPlace {
 };
 
 struct FormOpening {
-    std::string dialog;
+    DialogKey<Json, Json> dialog = templates_dialogs::kTemplateForm;
     Json arguments;
 };
 

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/notifier.h"
@@ -151,7 +152,7 @@ QCoro::Task<void> NursingNoteState::choosePlan(int index, std::string problem) {
     const LoadSlot::Ticket ticket = plan_.begin();
     Json arguments = Json::object();
     arguments["problem"] = problem;
-    const std::optional<Json> answer = co_await Ports::dialogs().open(kChoosePlanDialog, arguments);
+    const std::optional<Json> answer = co_await openDialog(templates_dialogs::kChoosePlan, arguments);
     if (!ticket) co_return;
     const std::optional<ChosenPlanTexts> texts = chosenPlanTexts(answer);
     NursingNoteEntry* entry = shown();

@@ -21,8 +21,6 @@
 namespace his {
 
 inline constexpr const char* kNursingNoteTemplateId = "01JT2ZHXHNG05QWCY7472RNRXT";
-// The plan picker, opened by name with {"problem"}.
-inline constexpr const char* kChoosePlanDialog = "ChoosePlanDialog";
 
 // The paths of problem row i.
 std::string nursingProblemPath(int index);     // "dv1/dv5:i/dv6:0"

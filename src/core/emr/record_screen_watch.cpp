@@ -5,6 +5,7 @@
 #include <QCoroTask>
 
 #include "core/app/app_provider.h"
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/log.h"
 #include "core/emr/emr_provider.h"
@@ -31,7 +32,7 @@ bool hasVisitId(const std::optional<Json>& picked) {
 QCoro::Task<void> showOrderHistory(Json arguments) {
     try {
         const std::optional<Json> picked =
-            co_await Ports::dialogs().open(RecordScreenWatch::kOrderHistoryDialog, arguments);
+            co_await openDialog(emr_dialogs::kOrderHistory, arguments);
         if (!hasVisitId(picked)) Ports::popup().info("No visit found for this patient");
     } catch (const std::exception& e) {
         diag::print(std::string("Order history not shown: ") + e.what());

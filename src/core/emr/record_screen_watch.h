@@ -16,7 +16,6 @@ class RecordScreenWatch : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kRecordPath = "/emr-home";
-    static constexpr const char* kOrderHistoryDialog = "DialogOrderHistory";
 
     // Ends with `parent` (the screen); the record state may belong to someone else.
     RecordScreenWatch(AppProvider& app, EmrProvider& record, QObject* parent);

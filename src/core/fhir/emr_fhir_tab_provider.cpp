@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/app/dialogs/fhir_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/log.h"
@@ -294,9 +295,8 @@ QCoro::Task<void> EmrFhirTabProvider::chooseHospital() {
         co_return;
     }
     QPointer<EmrFhirTabProvider> self(this);
-    const std::string dialog = kFhirChooseHospitalDialog;
     const Json arguments{{"nationalityId", *owner->nationalityId}};
-    const std::optional<Json> answer = co_await Ports::dialogs().open(dialog, arguments);
+    const std::optional<Json> answer = co_await openDialog(fhir_dialogs::kChooseHospital, arguments);
     if (!self) co_return;
     std::optional<FhirHospital> hospital = HIS_LOCAL::hospitalOf(answer);
     if (!hospital) co_return;
@@ -310,8 +310,7 @@ QCoro::Task<void> EmrFhirTabProvider::showBatchList() {
     Json arguments = Json::object();
     if (patient_) arguments["patient"] = patient_->toJson();
     QPointer<EmrFhirTabProvider> self(this);
-    const std::string dialog = kFhirBatchListDialog;
-    const std::optional<Json> answer = co_await Ports::dialogs().open(dialog, arguments);
+    const std::optional<Json> answer = co_await openDialog(fhir_dialogs::kBatchList, arguments);
     if (!self) co_return;
     std::optional<FhirHospital> hospital = HIS_LOCAL::hospitalOf(answer);
     if (!hospital) co_return;

@@ -31,9 +31,6 @@ struct LcMapData : BaseBody {
     Json data = Json::object();
 };
 
-// The dialogs of the exchange the tab opens by name.
-inline constexpr const char* kFhirChooseHospitalDialog = "FhirChooseHospitalDialog";
-inline constexpr const char* kFhirBatchListDialog = "FhirBatchListDialog";
 
 // The address of another hospital's query and public interfaces: its FHIR link without a trailing
 // "/fhir" segment.

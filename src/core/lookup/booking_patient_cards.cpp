@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include "core/app/dialogs/patient_dialogs.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/booking_texts.h"
 #include "core/base/delay_timer.h"
@@ -112,7 +114,7 @@ QCoro::Task<void> BookingPatientTileState::onTap() {
     if (!isQuickPatient() || !HIS_LOCAL::hasText(localPatient_.id)) co_return;
     QPointer<BookingPatientTileState> self(this);
     const Json args = HIS_LOCAL::profileArguments(*localPatient_.id);
-    const std::optional<Json> answer = co_await Ports::dialogs().open(kProfileDialog, args);
+    const std::optional<Json> answer = co_await openDialog(patient_dialogs::kProfile, args);
     if (!self) co_return;
     std::optional<Patient> saved = HIS_LOCAL::patientOf(answer);
     if (!saved) co_return;
@@ -131,7 +133,7 @@ QCoro::Task<void> BookingPatientTileState::showTemplateDialog() {
     QPointer<BookingPatientTileState> self(this);
     const std::string patientId = *localPatient_.id;
     const Json args = HIS_LOCAL::redFlagFormArguments(patientId, redFlagValues_);
-    const std::optional<Json> answer = co_await Ports::dialogs().open(PatientCardHolder::kTemplateDialog, args);
+    const std::optional<Json> answer = co_await openDialog(templates_dialogs::kFormTemplate, args);
     if (!self || !HIS_LOCAL::reportsSave(answer)) co_return;
     if (localPatient_.id != patientId) co_return;
     co_await getPatientRedFlags();

@@ -27,9 +27,6 @@ struct EmdPatientDetails;
 class BookingPatientTileState : public QObject {
     Q_OBJECT
 public:
-    // The profile dialog opened through the dialog port (the red-flag form is
-    // PatientCardHolder::kTemplateDialog).
-    static constexpr const char* kProfileDialog = "PatientProfile";
     // How long after the profile reports the patient saved the tile takes it.
     static constexpr int kSavedPatientDelayMs = 500;
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/string_extensions.h"
 #include "core/blood_bank/blood_bank_bodies.h"
@@ -109,7 +110,7 @@ QCoro::Task<void> PatientCardHolder::showTemplateDialog(bool allergy) {
     QPointer<PatientCardHolder> self(this);
     const Json args = templateDialogArguments(allergy ? allergyTemplateId() : std::string(kRedFlagTemplateId));
     const std::string patientId = *patient_->id;
-    const std::optional<Json> answer = co_await Ports::dialogs().open(kTemplateDialog, args);
+    const std::optional<Json> answer = co_await openDialog(templates_dialogs::kFormTemplate, args);
     if (!self || !HIS_LOCAL::reportsSave(answer)) co_return;
     if (!patient_ || patient_->id != patientId) co_return;
     co_await getFilledTemplate();

@@ -29,10 +29,9 @@ enum class AllergyMark { danger, caution };
 class PatientCardHolder : public QObject {
     Q_OBJECT
 public:
-    // The template dialog opened through the dialog port, with {mode, isDialog, templateId,
-    // patientId, visitId, initialValues, showTemplateLibrary, showButtons}; it answers true (or a
-    // saved record) after a save.
-    static constexpr const char* kTemplateDialog = "FormTemplateDialog";
+    // The template dialog (templates_dialogs::kFormTemplate) is opened with {mode, isDialog,
+    // templateId, patientId, visitId, initialValues, showTemplateLibrary, showButtons}; it answers
+    // true (or a saved record) after a save.
 
     explicit PatientCardHolder(QObject* parent = nullptr);
 

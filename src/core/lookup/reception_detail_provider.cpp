@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "core/app/dialogs/reception_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/booking_runner.h"
@@ -330,8 +331,7 @@ QCoro::Task<void> ReceptionDetailProvider::openCoupon() {
     const LoadSlot::Ticket ticket = couponSlot_.begin();
     Json arguments = Json::object();
     arguments["saleOrderId"] = saleOrder_->id;
-    const std::string name = kCouponDialog;
-    const std::optional<Json> answer = co_await Ports::dialogs().open(name, arguments);
+    const std::optional<Json> answer = co_await openDialog(reception_dialogs::kCouponCode, arguments);
     if (!ticket || !answer || !answer->is_boolean()) co_return;
     (void)getSaleOrder();
 }

@@ -58,7 +58,6 @@ std::string invoiceListPath(std::int64_t saleOrderId, const std::string& patient
 class ReceptionDetailProvider : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kCouponDialog = "InputCouponCodeDialog";
     static constexpr const char* kRewardType = "REWARD";
     static constexpr const char* kDownPaymentType = "DOWNPAYMENT";
     // The info popup of "Pay_direct" on an insurance visit.

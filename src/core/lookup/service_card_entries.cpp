@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/log.h"
@@ -66,7 +67,7 @@ QCoro::Task<std::optional<LcAddedService>> laboratoryEntry(Service service, Plac
     if (reply.isSuccess && reply.result) definition = reply.result->toJson();
     if (reply.result && reply.result->mainType == std::optional<std::string>(kPathologyType)) {
         const Json arguments = pathologyFormArguments(DialogType::create, place, serviceId);
-        const std::optional<Json> answer = co_await Ports::dialogs().openFrom(opener, kArchTypeDialog, arguments);
+        const std::optional<Json> answer = co_await openDialogFrom(opener, templates_dialogs::kArchTypeForm, arguments);
         if (!guard) co_return std::nullopt;
         if (!answer || answer->is_null() || *answer == Json(false)) co_return std::nullopt;
     }

@@ -18,9 +18,8 @@ namespace his {
 
 namespace ServiceCardEntries {
 
-// The pathology request archetype and the dialog name it opens under.
+// The pathology request archetype (opened as templates_dialogs::kArchTypeForm).
 inline constexpr const char* kPathologyArchetype = "685a7d5bd590854ab881a070";
-inline constexpr const char* kArchTypeDialog = "ArchTypeWidget";
 inline constexpr const char* kPathologyType = "PATOLOGY";
 
 // Where the card stands: the patient, its visit and the ordering area.

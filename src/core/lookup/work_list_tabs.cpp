@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/app/app_provider.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment.h"
 #include "core/appointment/appointment_bodies.h"
@@ -154,7 +155,7 @@ void AppointmentRequestsHolder::raise() {
 QCoro::Task<void> AppointmentRequestsHolder::makeAppointment(Appointment appointment) {
     QPointer<AppointmentRequestsHolder> self(this);
     const Json arguments = HIS_LOCAL::drawerArguments(appointment);
-    const std::optional<Json> result = co_await Ports::dialogs().open(kConfirmDrawer, arguments);
+    const std::optional<Json> result = co_await openDialog(appointment_dialogs::kConfirmRequest, arguments);
     if (!self || !HIS_LOCAL::isTrue(result)) co_return;
     raise();
 }

@@ -88,7 +88,6 @@ private:
 class AppointmentRequestsHolder : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kConfirmDrawer = "ConfirmAppointmentRequestDrawer";
 
     explicit AppointmentRequestsHolder(QObject* parent = nullptr) : QObject(parent) {}
 

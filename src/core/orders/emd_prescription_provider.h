@@ -23,8 +23,6 @@ namespace his {
 
 class DelayTimer;
 
-// The name the e-prescription dialog is opened by, with {"visitId", "regNo", "data"}.
-inline constexpr const char* kEmdPrescriptionDialog = "EmdPrescriptionCreateDialog";
 
 // What the holder needs of its dialog.
 class EmdPrescriptionView {

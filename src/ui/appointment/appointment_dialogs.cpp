@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/store/color_tables.h"
@@ -339,26 +340,24 @@ QCoro::Task<std::optional<bool>> showDialogViewNotes(QWidget* parent, std::strin
 }
 
 void registerAppointmentInfoDialogs(DialogRegistry& dialogs) {
-    dialogs.add("DialogAppointmentDetails", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kDetails, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
         if (!appointment) co_return std::nullopt;
         co_await showDialogAppointmentDetails(parent, std::move(*appointment));
         co_return std::nullopt;
     });
-    dialogs.add("DialogAppointmentHistory", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kHistory, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         const auto it = arguments.find("slotId");
         if (it == arguments.end() || !it->is_string()) co_return std::nullopt;
         std::string slotId = it->get<std::string>();
         co_await showDialogAppointmentHistory(parent, std::move(slotId));
         co_return std::nullopt;
     });
-    dialogs.add("DialogViewNotes", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kNotes, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
         const auto it = arguments.find("appointmentId");
         if (it == arguments.end() || !it->is_string()) co_return std::nullopt;
         std::string appointmentId = it->get<std::string>();
-        const std::optional<bool> added = co_await showDialogViewNotes(parent, std::move(appointmentId));
-        if (!added) co_return std::nullopt;
-        co_return Json(*added);
+        co_return co_await showDialogViewNotes(parent, std::move(appointmentId));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/appointment/appointment.h"
 #include "core/appointment/appointment_bodies.h"
 #include "core/appointment/appointment_repo.h"
@@ -32,7 +33,7 @@ CreateBodyAppointmentNote appointmentNote(const std::string& appointmentId, cons
 }
 
 StandInSubject bookingCancel(const Appointment& appointment, const DateTime& startTime) {
-    return {QStringLiteral("DialogBookingCancel"),
+    return {QString::fromLatin1(appointment_dialogs::kCancelBooking.name),
             {QStringLiteral("appointment: ") + QString::fromStdString(appointment.id.value_or("null")),
              QStringLiteral("start: ") + QString::fromStdString(startTime.toIsoString())}};
 }
@@ -53,10 +54,8 @@ QCoro::Task<std::optional<bool>> booked(QCoro::Task<std::optional<QVariant>> sho
 }
 
 // A registered drawer's answer: true after a booking; nothing for anything else.
-QCoro::Task<std::optional<bool>> bookedIn(QWidget* parent, std::string name, Json arguments) {
-    const std::optional<Json> answer = co_await DialogRegistry::instance().openOver(parent, name, arguments);
-    if (!answer || !answer->is_boolean()) co_return std::nullopt;
-    co_return answer->get<bool>();
+QCoro::Task<std::optional<bool>> bookedIn(QWidget* parent, DialogKey<Json, bool> key, Json arguments) {
+    return DialogRegistry::instance().openOver(parent, key, std::move(arguments));
 }
 
 Json cancelArguments(const Appointment& appointment, const DateTime& startTime) {
@@ -115,11 +114,11 @@ QCoro::Task<std::optional<AppointmentSlot>> disableAppointmentSlot(QWidget* pare
 QCoro::Task<void> showAppointmentCancel(QWidget* parent, Appointment appointment, DateTime startTime,
                                         std::function<void()> onCancelled) {
     const QPointer<QWidget> view = parent;
-    const std::string name = "DialogBookingCancel";
+    constexpr DialogKey<Json, bool> key = appointment_dialogs::kCancelBooking;
     std::optional<bool> cancelled;
-    if (DialogRegistry::instance().has(name)) {
+    if (DialogRegistry::instance().has(key)) {
         const Json arguments = HIS_LOCAL::cancelArguments(appointment, startTime);
-        cancelled = co_await HIS_LOCAL::bookedIn(parent, name, arguments);
+        cancelled = co_await HIS_LOCAL::bookedIn(parent, key, arguments);
     } else {
         cancelled = co_await HIS_LOCAL::booked(
             showModal(new StandInDialog(parent, HIS_LOCAL::bookingCancel(appointment, startTime))));
@@ -143,9 +142,9 @@ QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::opt
                                                        AppointmentSlot slot, std::optional<Location> location,
                                                        std::optional<Patient> patient) {
     if (!patient) patient = quickAppointmentPatient(parent);
-    const std::string name = "CreateAppointmentPatientDrawer";
-    if (DialogRegistry::instance().has(name))
-        return HIS_LOCAL::bookedIn(parent, name,
+    constexpr DialogKey<Json, bool> key = appointment_dialogs::kBookSlot;
+    if (DialogRegistry::instance().has(key))
+        return HIS_LOCAL::bookedIn(parent, key,
                                    Json{{"practitioner", HIS_LOCAL::argument(practitioner)},
                                         {"slot", slot.toJson()},
                                         {"location", HIS_LOCAL::argument(location)},
@@ -154,42 +153,42 @@ QCoro::Task<std::optional<bool>> showCreateAppointment(QWidget* parent, std::opt
                      standInIdLine("slot", slot),
                      patient ? standInIdLine("patient", *patient) : QStringLiteral("patient: null")};
     args << (location ? standInIdLine("location", *location) : QStringLiteral("location: null"));
-    return HIS_LOCAL::booked(showStandInDrawer(parent, {QStringLiteral("CreateAppointmentPatientDrawer"), args},
+    return HIS_LOCAL::booked(showStandInDrawer(parent, {QString::fromLatin1(appointment_dialogs::kBookSlot.name), args},
                                                DrawerSurface::fraction(0.5), false));
 }
 
 QCoro::Task<std::optional<bool>> equipmentAppointment(QWidget* parent, AppointmentSlot slot) {
-    const std::string name = "CreateEquipmentAppointmentDrawer";
-    if (DialogRegistry::instance().has(name))
-        return HIS_LOCAL::bookedIn(parent, name, Json{{"slot", slot.toJson()}, {"patient", Json()}});
+    constexpr DialogKey<Json, bool> key = appointment_dialogs::kBookEquipment;
+    if (DialogRegistry::instance().has(key))
+        return HIS_LOCAL::bookedIn(parent, key, Json{{"slot", slot.toJson()}, {"patient", Json()}});
     return HIS_LOCAL::booked(showStandInDrawer(
-        parent, {QStringLiteral("CreateEquipmentAppointmentDrawer"), {standInIdLine("slot", slot)}},
+        parent, {QString::fromLatin1(appointment_dialogs::kBookEquipment.name), {standInIdLine("slot", slot)}},
         HIS_LOCAL::equipmentDrawerWidth, true));
 }
 
 QCoro::Task<void> showAppointmentHistory(QWidget* parent, std::string id) {
-    const std::string name = "DialogAppointmentHistory";
-    if (DialogRegistry::instance().has(name))
-        return HIS_LOCAL::ignoredAnswer(DialogRegistry::instance().openOver(parent, name, Json{{"slotId", id}}));
+    constexpr DialogKey<Json, Json> key = appointment_dialogs::kHistory;
+    if (DialogRegistry::instance().has(key))
+        return HIS_LOCAL::ignoredAnswer(DialogRegistry::instance().openOver(parent, key, Json{{"slotId", id}}));
     return HIS_LOCAL::ignored(
-        showStandInDialog(parent, {QStringLiteral("DialogAppointmentHistory"), {standInLine("slot", id)}}, false));
+        showStandInDialog(parent, {QString::fromLatin1(appointment_dialogs::kHistory.name), {standInLine("slot", id)}}, false));
 }
 
 QCoro::Task<void> showAppointmentDetails(QWidget* parent, Appointment appointment) {
-    const std::string name = "DialogAppointmentDetails";
-    if (DialogRegistry::instance().has(name))
+    constexpr DialogKey<Json, Json> key = appointment_dialogs::kDetails;
+    if (DialogRegistry::instance().has(key))
         return HIS_LOCAL::ignoredAnswer(
-            DialogRegistry::instance().openOver(parent, name, Json{{"appointment", appointment.toJson()}}));
+            DialogRegistry::instance().openOver(parent, key, Json{{"appointment", appointment.toJson()}}));
     return HIS_LOCAL::ignored(showStandInDialog(
-        parent, {QStringLiteral("DialogAppointmentDetails"), {standInIdLine("appointment", appointment)}}, false));
+        parent, {QString::fromLatin1(appointment_dialogs::kDetails.name), {standInIdLine("appointment", appointment)}}, false));
 }
 
 QCoro::Task<void> showUpdateAppointment(QWidget* parent, Appointment appointment, std::function<void()> onDone) {
-    const std::string name = "DialogBookingUpdate";
-    if (!DialogRegistry::instance().has(name))
+    constexpr DialogKey<Json, bool> key = appointment_dialogs::kUpdateBooking;
+    if (!DialogRegistry::instance().has(key))
         return HIS_LOCAL::ignored(showStandInDialog(
-            parent, {QStringLiteral("DialogBookingUpdate"), {standInIdLine("appointment", appointment)}}, false));
-    return HIS_LOCAL::afterUpdate(HIS_LOCAL::bookedIn(parent, name, Json{{"appointment", appointment.toJson()}}),
+            parent, {QString::fromLatin1(appointment_dialogs::kUpdateBooking.name), {standInIdLine("appointment", appointment)}}, false));
+    return HIS_LOCAL::afterUpdate(HIS_LOCAL::bookedIn(parent, key, Json{{"appointment", appointment.toJson()}}),
                                   std::move(onDone));
 }
 

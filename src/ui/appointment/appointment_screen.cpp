@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/store/translator.h"
 #include "ui/appointment/appointment_calendar_layout.h"
@@ -179,7 +180,7 @@ void AppointmentScreen::handOver() {
     Json patients = Json::array();
     for (const Patient& patient : app_->patients()) patients.push_back(patient.toJson());
     // The dialog decides the kind and opens its drawer; the screen does not wait for it.
-    (void)Ports::dialogs().openFrom(this, "DialogChooseAppointmentType", Json{{"patients", std::move(patients)}});
+    (void)openDialogFrom(this, appointment_dialogs::kChooseType, Json{{"patients", std::move(patients)}});
     // At once, so that the dialog opens once per hand-over.
     if (app_) app_->setPatients({});
 }

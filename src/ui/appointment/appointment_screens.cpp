@@ -1,6 +1,7 @@
 #include "ui/appointment/appointment_screens.h"
 
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/base/json.h"
 #include "ui/appointment/appointment_dashboard_screen.h"
 #include "ui/appointment/appointment_dialogs.h"
@@ -19,11 +20,6 @@
 namespace his {
 namespace {
 namespace HIS_LOCAL {
-
-std::optional<Json> answer(const std::optional<bool>& result) {
-    if (!result) return std::nullopt;
-    return Json(*result);
-}
 
 std::vector<Patient> patientsOf(const Json& arguments) {
     std::vector<Patient> out;
@@ -59,28 +55,25 @@ void registerAppointmentScreens(ScreenRegistry& screens) {
 void registerAppointmentDialogs(DialogRegistry& dialogs) {
     registerBookingDrawers(dialogs);
     registerAppointmentInfoDialogs(dialogs);
-    dialogs.add("DialogBookingCancel", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kCancelBooking, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
         auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
         const std::optional<DateTime> start = HIS_LOCAL::startOf(arguments);
         if (!appointment || !start) co_return std::nullopt;
-        const std::optional<bool> result = co_await showDialogBookingCancel(parent, std::move(*appointment), *start);
-        co_return HIS_LOCAL::answer(result);
+        co_return co_await showDialogBookingCancel(parent, std::move(*appointment), *start);
     });
-    dialogs.add("DialogBookingUpdate", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kUpdateBooking, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
         auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
         if (!appointment) co_return std::nullopt;
         std::function<void()> none;
-        const std::optional<bool> result = co_await showDialogBookingUpdate(parent, std::move(*appointment), std::move(none));
-        co_return HIS_LOCAL::answer(result);
+        co_return co_await showDialogBookingUpdate(parent, std::move(*appointment), std::move(none));
     });
-    dialogs.add("DialogChooseAppointmentType",
-                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kChooseType,
+                [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
                     std::vector<Patient> patients = HIS_LOCAL::patientsOf(arguments);
                     if (patients.empty()) co_return std::nullopt;
-                    const std::optional<bool> result = co_await showChooseAppointmentType(parent, std::move(patients));
-                    co_return HIS_LOCAL::answer(result);
+                    co_return co_await showChooseAppointmentType(parent, std::move(patients));
                 });
-    dialogs.add("ConfirmAppointmentRequestDrawer",
+    dialogs.add(appointment_dialogs::kConfirmRequest,
                 [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                     auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
                     if (!appointment) co_return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/lookup/autocomplete_sources.h"
@@ -46,12 +47,10 @@ template <class T> T argumentOr(const Json& arguments, const char* key, T fallba
 }
 
 // The drawer's answer for the registry: true after a booking, nothing otherwise.
-QCoro::Task<std::optional<Json>> openInDrawer(QWidget* parent, AppointmentBookingView* view,
+QCoro::Task<std::optional<bool>> openInDrawer(QWidget* parent, AppointmentBookingView* view,
                                               DrawerSurface::WidthRule width = DrawerSurface::wideOnLargeWindows(),
                                               bool dismissible = true) {
-    const std::optional<bool> answer = co_await showBookingDrawer(parent, view, std::move(width), dismissible);
-    if (!answer) co_return std::nullopt;
-    co_return Json(*answer);
+    return showBookingDrawer(parent, view, std::move(width), dismissible);
 }
 
 bool fixedOwner(BookingBooker booker) { return booker == BookingBooker::givenSlot || booker == BookingBooker::device; }
@@ -643,7 +642,7 @@ QCoro::Task<std::optional<bool>> showBookingDrawer(QWidget* parent, AppointmentB
 }
 
 void registerBookingDrawers(DialogRegistry& dialogs) {
-    dialogs.add("CreateAppointmentDrawer", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kCreateAppointment, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
         const auto patient = bookingParts::recordArgument<Patient>(arguments, "patient");
         if (!patient) co_return std::nullopt;
         CreateAppointmentDrawer::Options o;
@@ -654,15 +653,15 @@ void registerBookingDrawers(DialogRegistry& dialogs) {
         o.showPatient = HIS_LOCAL::argumentOr(arguments, "showPatient", true);
         co_return co_await HIS_LOCAL::openInDrawer(parent, new CreateAppointmentDrawer(std::move(o)));
     });
-    dialogs.add("CreateAppointmentByPractitioner",
-                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kBookByPractitioner,
+                [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
                     const auto patient = bookingParts::recordArgument<Patient>(arguments, "patient");
                     if (!patient) co_return std::nullopt;
                     co_return co_await HIS_LOCAL::openInDrawer(
                         parent, new CreateAppointmentByPractitioner(*patient, HIS_LOCAL::loggedPractitioner()));
                 });
-    dialogs.add("CreateAppointmentPatientDrawer",
-                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kBookSlot,
+                [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
                     auto slot = bookingParts::recordArgument<AppointmentSlot>(arguments, "slot");
                     if (!slot) co_return std::nullopt;
                     CreateAppointmentPatientDrawer::Options o;
@@ -673,8 +672,8 @@ void registerBookingDrawers(DialogRegistry& dialogs) {
                     co_return co_await HIS_LOCAL::openInDrawer(parent, new CreateAppointmentPatientDrawer(std::move(o)),
                                                                DrawerSurface::fraction(0.5), false);
                 });
-    dialogs.add("CreateEquipmentAppointmentDrawer",
-                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(appointment_dialogs::kBookEquipment,
+                [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
                     co_return co_await HIS_LOCAL::openInDrawer(
                         parent,
                         new CreateEquipmentAppointmentDrawer(bookingParts::recordArgument<Patient>(arguments, "patient"),

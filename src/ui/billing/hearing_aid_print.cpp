@@ -1,5 +1,6 @@
 #include "ui/billing/hearing_aid_print.h"
 
+#include "core/app/dialogs/billing_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/json_text.h"
@@ -57,7 +58,7 @@ El lines(Els children, qreal gap) {
 }
 
 StandInSubject patientTypeSubject(const Json& arguments) {
-    return {QString::fromLatin1(kPatientTypeDialog), {QStringLiteral("patient: ") + printedText(arguments, {"patient", "id"})}};
+    return {QString::fromLatin1(billing_dialogs::kPatientType.name), {QStringLiteral("patient: ") + printedText(arguments, {"patient", "id"})}};
 }
 
 QString textOf(const Json& answer, const char* key, const QString& fallback) {
@@ -180,15 +181,15 @@ QCoro::Task<PrintAttempt> printHearingAidSale(OrderDetails line, QImage logo) {
     if (!patient) co_return PrintAttempt();
     Json arguments = Json::object();
     arguments["patient"] = patient->toJson();
-    const std::optional<Json> answer = co_await Ports::dialogs().open(kPatientTypeDialog, arguments);
+    const std::optional<Json> answer = co_await openDialog(billing_dialogs::kPatientType, arguments);
     if (!answer) co_return PrintAttempt();
     co_return co_await printDocument(QStringLiteral("hearing-aid-sale"),
                                      hearingAidPdf(*patient, line, PatientTypeAnswer::fromJson(*answer), logo));
 }
 
 void registerPatientTypeDialogStandIn(DialogRegistry& dialogs) {
-    if (dialogs.has(kPatientTypeDialog)) return;
-    dialogs.add(kPatientTypeDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    if (dialogs.has(billing_dialogs::kPatientType)) return;
+    dialogs.add(billing_dialogs::kPatientType, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto* stand = new StandInDialog(parent, HIS_LOCAL::patientTypeSubject(arguments));
         co_await showModal(stand);
         co_return std::nullopt;

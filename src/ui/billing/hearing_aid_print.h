@@ -35,8 +35,6 @@ struct PatientTypeAnswer {
     static PatientTypeAnswer fromJson(const Json& answer);
 };
 
-inline constexpr const char* kPatientTypeDialog = "ZarnPatientTypeDialog";
-
 struct ZarnHearingAidPrint {
     TextStyle fontRegular;
     TextStyle fontBold;

@@ -2,6 +2,8 @@
 // the dialog and its arguments.
 #include "ui/common/popup_factory.h"
 
+#include "core/app/dialogs/emr_dialogs.h"
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/base/date_time.h"
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
@@ -18,17 +20,18 @@ namespace HIS_LOCAL {
 QCoro::Task<void> ignored(QCoro::Task<std::optional<QVariant>> shown) { co_await std::move(shown); }
 
 // A dialog an area registered, which answers nothing.
-QCoro::Task<std::optional<QVariant>> registered(QWidget* parent, std::string name, Json arguments) {
-    co_await DialogRegistry::instance().openOver(parent, name, arguments);
+template <class Args>
+QCoro::Task<std::optional<QVariant>> registered(QWidget* parent, DialogKey<Args, Json> key, Args arguments) {
+    co_await DialogRegistry::instance().openOver(parent, key, arguments);
     co_return std::nullopt;
 }
 
 StandInSubject patientListSubject(bool hasCallback) {
-    return {QStringLiteral("PatientListDrawer"),
+    return {QString::fromLatin1(patient_dialogs::kPatientList.name),
             {QStringLiteral("onPatientChosen: ") + (hasCallback ? QStringLiteral("given") : QStringLiteral("null"))}};
 }
 
-StandInSubject quickRegistrationSubject() { return {QStringLiteral("QuickRegistrationDrawer"), {}}; }
+StandInSubject quickRegistrationSubject() { return {QString::fromLatin1(patient_dialogs::kQuickRegistration.name), {}}; }
 
 Json dismissibleArgument(bool dismissible) { return Json{{"dismissible", dismissible}}; }
 Json callbackArgument(bool hasCallback) { return Json{{"hasCallback", hasCallback}}; }
@@ -59,14 +62,14 @@ std::vector<Patient> patientsOf(const std::optional<Json>& answer) {
 QCoro::Task<void> patientQuickRegister(QWidget* parent) { co_await quickRegisterPatient(parent, true); }
 
 QCoro::Task<std::optional<Patient>> quickRegisterPatient(QWidget* parent, bool dismissible) {
-    const std::string name = "QuickRegistrationDrawer";
-    if (!DialogRegistry::instance().has(name)) {
+    constexpr DialogKey<Json, Json> key = patient_dialogs::kQuickRegistration;
+    if (!DialogRegistry::instance().has(key)) {
         co_await showStandInDrawer(parent, HIS_LOCAL::quickRegistrationSubject(), DrawerSurface::fixed(800),
                                    dismissible);
         co_return std::nullopt;
     }
     const Json arguments = HIS_LOCAL::dismissibleArgument(dismissible);
-    const std::optional<Json> created = co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    const std::optional<Json> created = co_await DialogRegistry::instance().openOver(parent, key, arguments);
     co_return HIS_LOCAL::patientOf(created);
 }
 
@@ -75,10 +78,9 @@ QCoro::Task<void> showAuditHistoryDialog(QWidget* parent, std::string auditPath)
 }
 
 QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::string patientId) {
-    const std::string name = "EmrHealthSummaryDialog";
-    if (DialogRegistry::instance().has(name))
-        return HIS_LOCAL::registered(parent, name, Json{{"patientId", patientId}});
-    return showStandInDialog(parent, {QStringLiteral("EmrHealthSummaryDialog"), {standInLine("patient", patientId)}},
+    if (DialogRegistry::instance().has(emr_dialogs::kHealthSummary))
+        return HIS_LOCAL::registered(parent, emr_dialogs::kHealthSummary, PatientIdArgs{patientId});
+    return showStandInDialog(parent, {QString::fromLatin1(emr_dialogs::kHealthSummary.name), {standInLine("patient", patientId)}},
                              true);
 }
 
@@ -104,14 +106,14 @@ QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent) {
 }
 
 QCoro::Task<std::optional<std::vector<Patient>>> showPatientList(QWidget* parent, bool hasCallback) {
-    const std::string name = "PatientListDrawer";
-    if (!DialogRegistry::instance().has(name)) {
+    constexpr DialogKey<Json, Json> key = patient_dialogs::kPatientList;
+    if (!DialogRegistry::instance().has(key)) {
         co_await showStandInDrawer(parent, HIS_LOCAL::patientListSubject(hasCallback), DrawerSurface::fraction(0.7),
                                    true);
         co_return std::nullopt;
     }
     const Json arguments = HIS_LOCAL::callbackArgument(hasCallback);
-    const std::optional<Json> applied = co_await DialogRegistry::instance().openOver(parent, name, arguments);
+    const std::optional<Json> applied = co_await DialogRegistry::instance().openOver(parent, key, arguments);
     if (!applied || !applied->is_array()) co_return std::nullopt;
     co_return HIS_LOCAL::patientsOf(applied);
 }

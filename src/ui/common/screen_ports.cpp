@@ -52,6 +52,17 @@ DialogRegistry& DialogRegistry::instance() {
     return registry;
 }
 
+void dialog_detail::logUnreadableArguments(const std::string& name) {
+    diag::printError("Unreadable arguments for the dialog " + name);
+}
+
+std::vector<std::string> DialogRegistry::names() const {
+    std::vector<std::string> out;
+    out.reserve(openers_.size());
+    for (const auto& entry : openers_) out.push_back(entry.first);
+    return out;
+}
+
 QCoro::Task<std::optional<Json>> DialogRegistry::open(const std::string& name, const Json& arguments) {
     return openOver(window_ ? window_.data() : QApplication::activeWindow(), name, arguments);
 }

@@ -6,10 +6,13 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "core/app/dialog_key.h"
 #include "core/app/ui_ports.h"
 
 namespace his {
@@ -31,6 +34,34 @@ private:
     QPointer<QWidget> window_;
 };
 
+class DialogRegistry;
+
+namespace dialog_detail {
+
+template <class Args, class Answer>
+using TypedOpener = std::function<QCoro::Task<std::optional<Answer>>(QWidget* parent, Args arguments)>;
+
+void logUnreadableArguments(const std::string& name);
+
+// The by-name opener of a typed one: reads the arguments, writes the answer.
+template <class Args, class Answer>
+QCoro::Task<std::optional<Json>> openTyped(std::string name, TypedOpener<Args, Answer> opener, QWidget* parent,
+                                           Json arguments) {
+    std::optional<Args> typed = DialogValue<Args>::read(arguments);
+    if (!typed) {
+        logUnreadableArguments(name);
+        co_return std::nullopt;
+    }
+    const std::optional<Answer> answer = co_await opener(parent, std::move(*typed));
+    if (!answer) co_return std::nullopt;
+    co_return std::optional<Json>(DialogValue<Answer>::write(*answer));
+}
+
+template <class Args, class Answer>
+QCoro::Task<std::optional<Answer>> openOver(DialogRegistry& registry, QWidget* parent, std::string name, Json arguments);
+
+} // namespace dialog_detail
+
 class DialogRegistry final : public IDialogPort {
 public:
     using Opener = std::function<QCoro::Task<std::optional<Json>>(QWidget* parent, const Json& arguments)>;
@@ -41,16 +72,42 @@ public:
     void add(const std::string& name, Opener opener) { openers_[name] = std::move(opener); }
     bool has(const std::string& name) const { return openers_.count(name) != 0; }
     void remove(const std::string& name) { openers_.erase(name); }
+    void add(DialogKey<Json, Json> key, Opener opener) { add(key.name, std::move(opener)); }
+    // The typed form: the opener takes the key's arguments and answers its answer.
+    template <class Args, class Answer>
+    void add(DialogKey<Args, Answer> key, std::type_identity_t<dialog_detail::TypedOpener<Args, Answer>> opener) {
+        std::string name = key.name;
+        add(name, [name, opener = std::move(opener)](QWidget* parent, const Json& arguments) {
+            return dialog_detail::openTyped<Args, Answer>(name, opener, parent, arguments);
+        });
+    }
+    template <class Args, class Answer> bool has(DialogKey<Args, Answer> key) const { return has(key.name); }
+    template <class Args, class Answer> void remove(DialogKey<Args, Answer> key) { remove(key.name); }
+    // Every registered name, in order.
+    std::vector<std::string> names() const;
     // An unknown name is logged and answers nothing.
     QCoro::Task<std::optional<Json>> open(const std::string& name, const Json& arguments) override;
     // Over the opener when it is a view; the opener is the parent its dialog opener is given.
     QCoro::Task<std::optional<Json>> openFrom(QObject* opener, const std::string& name, const Json& arguments) override;
     // As open, over the given parent.
     QCoro::Task<std::optional<Json>> openOver(QWidget* parent, const std::string& name, const Json& arguments);
+    // The typed form of openOver.
+    template <class Args, class Answer>
+    QCoro::Task<std::optional<Answer>> openOver(QWidget* parent, DialogKey<Args, Answer> key,
+                                                std::type_identity_t<Args> arguments) {
+        return dialog_detail::openOver<Args, Answer>(*this, parent, key.name, DialogValue<Args>::write(arguments));
+    }
 
 private:
     QPointer<QWidget> window_;
     std::map<std::string, Opener> openers_;
 };
+
+template <class Args, class Answer>
+QCoro::Task<std::optional<Answer>> dialog_detail::openOver(DialogRegistry& registry, QWidget* parent, std::string name,
+                                                           Json arguments) {
+    const std::optional<Json> answer = co_await registry.openOver(parent, name, arguments);
+    co_return readAnswer<Answer>(answer);
+}
 
 } // namespace his

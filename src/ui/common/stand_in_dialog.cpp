@@ -5,6 +5,7 @@
 
 #include "core/base/json_text.h"
 #include "core/store/translator.h"
+#include "ui/common/screen_ports.h"
 #include "ui/theme/theme.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
@@ -71,6 +72,20 @@ QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInS
     auto* stand = new StandInDialog(parent, std::move(subject));
     stand->setBarrierDismissible(dismissible);
     co_return co_await showModal(stand);
+}
+
+void addDialogStandIn(DialogRegistry& dialogs, DialogKey<Json, Json> key, bool dismissible) {
+    if (dialogs.has(key)) return;
+    dialogs.add(key, [name = key.name, dismissible](QWidget* parent,
+                                                    const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+        StandInSubject subject;
+        subject.name = QString::fromLatin1(name);
+        if (arguments.is_object())
+            for (const auto& [field, value] : arguments.items())
+                if (value.is_string()) subject.arguments << standInLine(field.c_str(), value.get<std::string>());
+        co_await showStandInDialog(parent, std::move(subject), dismissible);
+        co_return std::nullopt;
+    });
 }
 
 QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInSubject subject,

@@ -10,11 +10,15 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/app/dialog_key.h"
+#include "core/base/json.h"
 #include "core/base/record.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/drawer_surface.h"
 
 namespace his {
+
+class DialogRegistry;
 
 // What a stand-in names: the dialog's type and the arguments it was given ("name: value").
 struct StandInSubject {
@@ -51,6 +55,9 @@ QString standInLine(const char* name, const std::string& value);
 // Shows a stand-in over parent and answers its result; a press outside closes it only when
 // dismissible.
 QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInSubject subject, bool dismissible);
+// Until its area builds the dialog: a stand-in under the key that names the dialog and its text
+// arguments and answers nothing. A dialog already registered under the key is left.
+void addDialogStandIn(DialogRegistry& dialogs, DialogKey<Json, Json> key, bool dismissible);
 QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInSubject subject,
                                                        DrawerSurface::WidthRule width, bool dismissible);
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/emr/record_contexts.h"
 #include "core/lookup/visit_lookups.h"
@@ -58,7 +59,7 @@ QCoro::Task<void> EmrEmdCreatePrescription::dialog() {
     }
     Json data = co_await Helper::getVisitMainOpenEhrData(patientId, visitId);
     if (!self || !isVisible()) co_return;
-    co_await Ports::dialogs().open(kEmdPrescriptionDialog, HIS_LOCAL::prescriptionArguments(visitId, regNo, std::move(data)));
+    co_await openDialog(orders_dialogs::kEmdPrescription, HIS_LOCAL::prescriptionArguments(visitId, regNo, std::move(data)));
 }
 
 } // namespace his

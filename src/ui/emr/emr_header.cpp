@@ -7,6 +7,8 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/orders_dialogs.h"
+#include "core/app/dialogs/radiology_dialogs.h"
 #include "core/app/programs/companion_programs.h"
 #include "core/app/ui_ports.h"
 #include "core/emr/emr_provider.h"
@@ -213,14 +215,14 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         return button(c, "Дүгнэлт бичих", [self] {
             // The study the record loaded by its address; nothing opens before it is there.
             if (self && self->record_ && self->record_->study())
-                (void)Ports::dialogs().open("RadiologyWriteReportDialog", HIS_LOCAL::studyArguments(*self->record_->study()));
+                (void)openDialog(radiology_dialogs::kWriteReport, HIS_LOCAL::studyArguments(*self->record_->study()));
         });
     case EmrHeaderControl::insuranceInfo:
         return button(c, "Emd_patient_info", [self] {
             if (!self || !self->record_) return;
             Json arguments = HIS_LOCAL::patientArguments(*self->record_);
             arguments["dismissible"] = true;
-            (void)Ports::dialogs().open("EmdPatientInfoDialog", arguments);
+            (void)openDialog(orders_dialogs::kEmdPatientInfo, arguments);
         });
     case EmrHeaderControl::healthSummary:
         return button(c, "Health_summary", [self] {

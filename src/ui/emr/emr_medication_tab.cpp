@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/inpatient/inpatient_details_context.h"
@@ -112,7 +113,7 @@ void EmrMedicationTab::onTap(std::size_t day) {
     const InpatientDetailsContext* details = findContext<InpatientDetailsContext>(this);
     const std::optional<Patient> patient = details ? details->patient() : std::nullopt;
     arguments["patient"] = patient ? patient->toJson() : Json();
-    (void)Ports::dialogs().openFrom(this, EmrMedicationDetailsDialog::kDialogName, arguments);
+    (void)openDialogFrom(this, orders_dialogs::kMedicationDetails, arguments);
 }
 
 void EmrMedicationTab::clearContent() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/lookup/work_list_tabs.h"
 #include "core/store/translator.h"
 #include "ui/common/calendar/app_simple_calendar.h"
@@ -129,10 +130,10 @@ void EmrOrderListScreen::render() {
 
 void registerWorkListDialogStandIns(DialogRegistry& dialogs) {
     registerOpdToolStandIns(dialogs);
-    const std::pair<const char*, const char*> drawers[] = {{AppointmentRequestsHolder::kConfirmDrawer, "appointment"}};
-    for (const auto& [name, key] : drawers) {
-        if (dialogs.has(name)) continue;
-        dialogs.add(name, [name = name, key = key](QWidget* parent, const Json& arguments) {
+    const std::pair<DialogKey<Json, Json>, const char*> drawers[] = {{appointment_dialogs::kConfirmRequest, "appointment"}};
+    for (const auto& [dialog, key] : drawers) {
+        if (dialogs.has(dialog)) continue;
+        dialogs.add(dialog, [name = dialog.name, key = key](QWidget* parent, const Json& arguments) {
             return HIS_LOCAL::showDrawerStandIn(parent, HIS_LOCAL::subjectOf(name, arguments, key));
         });
     }

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/nursing_dialogs.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment.h"
 #include "core/emr/record_contexts.h"
@@ -183,19 +185,7 @@ QWidget* LoopRow::rowWidget(const EmrTableModelRowLocal& row, int position) {
 }
 
 void registerOrderTableDialogStandIns(DialogRegistry& dialogs) {
-    namespace d = order_table_dialogs;
-    for (const char* name : {d::kCarePlan}) {
-        if (dialogs.has(name)) continue;
-        dialogs.add(name, [name](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-            StandInSubject subject;
-            subject.name = QString::fromLatin1(name);
-            if (arguments.is_object())
-                for (const auto& [key, value] : arguments.items())
-                    if (value.is_string()) subject.arguments << standInLine(key.c_str(), value.get<std::string>());
-            co_await showStandInDialog(parent, std::move(subject), false);
-            co_return std::nullopt;
-        });
-    }
+    addDialogStandIn(dialogs, nursing_dialogs::kCarePlan, false);
 }
 
 EmrTableCreateManyOrder::EmrTableCreateManyOrder(std::string visitId, std::string patientId,
@@ -364,30 +354,29 @@ QCoro::Task<void> EmrTableSectionView::openRow(EmrTableModelRowLocal row) {
     const std::string id = row.id.value_or("");
     const std::optional<Json> item = section_->itemJson(id);
     if (!item) co_return;
-    namespace d = order_table_dialogs;
     const std::string& title = section_->title();
     const OrderTableContext& table = section_->table();
     const QPointer<EmrTableSectionView> self(this);
     // The arguments are made before any wait (string literals in a braced list inside co_await
     // do not compile).
-    std::string dialog;
+    std::optional<DialogKey<Json, Json>> dialog;
     Json arguments;
     if (title == "Laboratory" || title == "Radiology") {
-        dialog = title == "Laboratory" ? d::kLaboratory : d::kRadiology;
+        dialog = title == "Laboratory" ? orders_dialogs::kLaboratoryOrder : orders_dialogs::kRadiologyOrder;
         arguments = HIS_LOCAL::viewArguments(*item);
     } else if (title == "Medication") {
-        dialog = d::kPrescription;
+        dialog = orders_dialogs::kPrescriptionOrder;
         arguments = HIS_LOCAL::editArguments(table, *item);
     } else if (title == "Care_plan") {
-        dialog = d::kCarePlan;
+        dialog = nursing_dialogs::kCarePlan;
         arguments = HIS_LOCAL::carePlanArguments(id);
     }
     if (title == "Consultation") {
         co_await PopupFactory::showAppointmentDetails(this, Appointment::fromJson(*item));
-    } else if (!dialog.empty()) {
-        const std::optional<Json> saved = co_await Ports::dialogs().open(dialog, arguments);
+    } else if (dialog) {
+        const std::optional<Json> saved = co_await openDialog(*dialog, arguments);
         // The prescription frame's onChanged: the section loads again.
-        if (dialog == d::kPrescription && self && self->section_ && HIS_LOCAL::isCreation(saved))
+        if (*dialog == orders_dialogs::kPrescriptionOrder && self && self->section_ && HIS_LOCAL::isCreation(saved))
             (void)self->section_->search();
     }
 }

@@ -59,14 +59,6 @@ private:
     Options options_;
 };
 
-// The order dialogs of other areas the table opens, by the names it opens them with.
-namespace order_table_dialogs {
-inline constexpr const char* kPrescription = "PrescriptionOrderDialog";
-inline constexpr const char* kLaboratory = "LaboratoryOrderCreateDialog";
-inline constexpr const char* kRadiology = "RadiologyOrderCreateDialog";
-inline constexpr const char* kCarePlan = "NursingCarePlanDialog";
-} // namespace order_table_dialogs
-
 // Until the nursing area registers its care-plan dialog: a stand-in that names the dialog and its
 // arguments and answers nothing. A name already registered is left.
 void registerOrderTableDialogStandIns(DialogRegistry& dialogs);

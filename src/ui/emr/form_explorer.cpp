@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/emr/record_contexts.h"
 #include "core/emr/record_explorer_provider.h"
@@ -246,7 +247,7 @@ QCoro::Task<void> FormExplorer::open(FormListKind kind, Json row) {
     const FormOpening opening = formOpening(kind, row, place);
     const QPointer<FormExplorer> self(this);
     // The template forms answer true after a save; nothing here follows from it.
-    (void)co_await Ports::dialogs().openFrom(listView(kind), opening.dialog, opening.arguments);
+    (void)co_await openDialogFrom(listView(kind), opening.dialog, opening.arguments);
     if (!self) co_return;
     if (kind == FormListKind::archTypes || kind == FormListKind::archTypeTemplates) co_await explorer_.getSummary();
 }
@@ -443,7 +444,7 @@ QCoro::Task<void> OpenEhrFormDialog::save() {
 }
 
 void registerFormExplorerDialogs(DialogRegistry& dialogs) {
-    dialogs.add(kOpenEhrFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(emr_dialogs::kOpenEhrForm, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         const Json form = arguments.is_object() && arguments.contains("form") ? arguments["form"] : Json::object();
         const std::string patientId = HIS_LOCAL::textOf(arguments, "patientId");
         const std::string visitId = HIS_LOCAL::textOf(arguments, "visitId");

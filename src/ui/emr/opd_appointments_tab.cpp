@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
+#include "core/app/dialogs/fhir_dialogs.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment.h"
 #include "core/appointment/appointment_statuses.h"
@@ -408,18 +410,17 @@ QWidget* OpdAppointmentsTab::buildTools() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::current().space.sm);
     row->addStretch(1);
-    auto tool = [tools, row](uint glyph, const char* tooltip, const char* dialog, const char* name) {
+    auto tool = [tools, row](uint glyph, const char* tooltip, DialogKey<Json, Json> dialog, const char* name) {
         AppIconButton::Options options;
         options.colorRole = &theme::Tokens::primaryTone;
         options.tooltip = translate(tooltip);
-        const std::string opened = dialog;
-        auto* button = new AppIconButton(glyph, [opened] { (void)Ports::dialogs().open(opened, Json::object()); },
+        auto* button = new AppIconButton(glyph, [dialog] { (void)openDialog(dialog, Json::object()); },
                                          options, tools);
         button->setObjectName(QLatin1String(name));
         row->addWidget(button);
     };
-    tool(Glyph::swapCircle, "Fhir", kFhirBatchDialog, "opdFhirBatches");
-    tool(Glyph::newFolder, "Openehr", kQueryBuilderDialog, "opdQueryBuilder");
+    tool(Glyph::swapCircle, "Fhir", fhir_dialogs::kBatchList, "opdFhirBatches");
+    tool(Glyph::newFolder, "Openehr", templates_dialogs::kQueryBuilder, "opdQueryBuilder");
     return tools;
 }
 
@@ -501,10 +502,10 @@ void OpdAppointmentsTab::openRecord(const TableRow& row) {
 }
 
 void registerOpdToolStandIns(DialogRegistry& dialogs) {
-    const char* name = OpdAppointmentsTab::kQueryBuilderDialog;
-    if (dialogs.has(name)) return;
-    const QString shown = QLatin1String(name);
-    dialogs.add(name, [shown](QWidget* parent, const Json&) { return HIS_LOCAL::showToolStandIn(parent, shown); });
+    const DialogKey<Json, Json> key = templates_dialogs::kQueryBuilder;
+    if (dialogs.has(key)) return;
+    const QString shown = QLatin1String(key.name);
+    dialogs.add(key, [shown](QWidget* parent, const Json&) { return HIS_LOCAL::showToolStandIn(parent, shown); });
 }
 
 } // namespace his

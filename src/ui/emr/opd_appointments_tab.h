@@ -55,9 +55,6 @@ std::string encounterAuditPath(const std::string& id);
 class OpdAppointmentsTab : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* kFhirBatchDialog = "FhirBatchListDialog";
-    static constexpr const char* kQueryBuilderDialog = "OpenEhrQueryBuilderDialog";
-
     OpdAppointmentsTab(AppProvider& app, std::string dateRange, QWidget* parent = nullptr);
 
     OpdWorkListController& holder() { return holder_; }

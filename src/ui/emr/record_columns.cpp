@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/ui_ports.h"
 #include "core/emr/encounter_repo.h"
@@ -282,7 +283,7 @@ QCoro::Task<void> PatientVitalSign::showVitalSignTemplate() {
     arguments["visitId"] = holder_->encounterId() ? Json(*holder_->encounterId()) : Json();
     arguments["templateId"] = PatientVitalSignProvider::templateId();
     const QPointer<PatientVitalSign> self(this);
-    const std::optional<Json> saved = co_await Ports::dialogs().open(kTemplateFormDialogName, arguments);
+    const std::optional<Json> saved = co_await openDialog(templates_dialogs::kFormTemplate, arguments);
     // The form answers its saved values; shown only while the strip is still there.
     if (!self || !saved || !saved->is_object()) co_return;
     holder_->setData(*saved);
@@ -388,7 +389,7 @@ QCoro::Task<void> PatientDiagnose::showVitalSignTemplate() {
     arguments["visitId"] = holder_->visitId();
     arguments["templateId"] = diagnosisTemplateId();
     // The box is not reloaded after a save: the answer is not read.
-    (void)co_await Ports::dialogs().open(kTemplateFormDialogName, arguments);
+    (void)co_await openDialog(templates_dialogs::kFormTemplate, arguments);
 }
 
 void PatientDiagnose::showFullHistoryDialog() {

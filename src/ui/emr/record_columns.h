@@ -38,7 +38,6 @@ std::optional<QColor> bloodPressureColor(BloodPressureLevel level);
 class PatientVitalSign : public QFrame {
     Q_OBJECT
 public:
-    static constexpr const char* kTemplateFormDialogName = "FormTemplateDialog";
     static constexpr int kHeight = 64;
     static constexpr int kPlusSize = 18;
 
@@ -106,8 +105,6 @@ class PatientDiagnose : public QFrame {
     Q_OBJECT
 public:
     PatientDiagnose(std::string patientId, std::string visitId, QWidget* parent = nullptr);
-
-    static constexpr const char* kTemplateFormDialogName = "FormTemplateDialog";
 
     PatientDiagnoseProvider& holder() { return *holder_; }
     QString valueText() const;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/table/table_row.h"
 #include "core/appointment/appointment.h"
 #include "core/base/clock.h"
@@ -293,7 +294,7 @@ void DialogOrderHistory::render() {
 // --- registration
 
 void registerRecordDialogs(DialogRegistry& dialogs) {
-    dialogs.add("DialogOrderHistory", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(emr_dialogs::kOrderHistory, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto chosen = std::make_shared<std::optional<Json>>();
         auto view = std::make_shared<QPointer<DialogOrderHistory>>();
         // Continue answers the chosen appointment and closes.
@@ -306,12 +307,12 @@ void registerRecordDialogs(DialogRegistry& dialogs) {
         co_await showModal(dialog);
         co_return *chosen;
     });
-    dialogs.add("EmrHealthSummaryDialog",
-                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-                    co_await showModal(new EmrHealthSummaryDialog(parent, HIS_LOCAL::textArgument(arguments, "patientId")));
+    dialogs.add(emr_dialogs::kHealthSummary,
+                [](QWidget* parent, PatientIdArgs arguments) -> QCoro::Task<std::optional<Json>> {
+                    co_await showModal(new EmrHealthSummaryDialog(parent, std::move(arguments.patientId)));
                     co_return std::nullopt;
                 });
-    dialogs.add(emd_service::kZaaltDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(emr_dialogs::kZaalt, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         std::optional<std::string> descriptions = HIS_LOCAL::textArgument(arguments, "descriptions");
         if (descriptions->empty()) descriptions.reset();
         const auto answer = co_await EmrZaaltDialog::ask(parent, std::move(descriptions));

@@ -49,7 +49,6 @@ private:
 class FhirChooseHospitalDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = kFhirChooseHospitalDialog;
     static constexpr double kWidthShare = 0.8;
 
     FhirChooseHospitalDialog(QWidget* parent, std::string nationalityId);
@@ -73,7 +72,6 @@ private:
 class FhirBatchListDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = kFhirBatchListDialog;
     static constexpr double kWidthShare = 0.8;
     static constexpr double kDataHeightShare = 0.6;
     static constexpr int kGroupHeaderHeight = 35;

@@ -1,5 +1,6 @@
 #include "ui/fhir/fhir_screens.h"
 
+#include "core/app/dialogs/fhir_dialogs.h"
 #include "core/base/log.h"
 #include "ui/common/screen_ports.h"
 #include "ui/emr/record_explorer.h"
@@ -31,7 +32,7 @@ std::optional<FhirPatient> patientArgument(const Json& arguments) {
 } // namespace
 
 void registerFhirDialogs(DialogRegistry& dialogs) {
-    dialogs.add(FhirChooseHospitalDialog::kDialogName,
+    dialogs.add(fhir_dialogs::kChooseHospital,
                 [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                     std::string nationalityId;
                     if (arguments.is_object() && arguments.contains("nationalityId") &&
@@ -39,7 +40,7 @@ void registerFhirDialogs(DialogRegistry& dialogs) {
                         nationalityId = arguments["nationalityId"].get<std::string>();
                     co_return HIS_LOCAL::answerOf(co_await FhirChooseHospitalDialog::open(parent, nationalityId));
                 });
-    dialogs.add(FhirBatchListDialog::kDialogName,
+    dialogs.add(fhir_dialogs::kBatchList,
                 [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
                     co_return HIS_LOCAL::answerOf(
                         co_await FhirBatchListDialog::open(parent, HIS_LOCAL::patientArgument(arguments)));

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
@@ -143,7 +144,7 @@ QCoro::Task<void> FailedRequestsScreen::open(FailedRequest request) {
     if (request.requestType != RequestType::patientCreate) co_return;
     const Json arguments = HIS_LOCAL::registrationArguments(request);
     const QPointer<FailedRequestsScreen> self(this);
-    (void)co_await DialogRegistry::instance().openOver(this, "CreateProfileDrawer", arguments);
+    (void)co_await DialogRegistry::instance().openOver(this, patient_dialogs::kRegistration, arguments);
     if (self) self->holder_.reread(request.id);
 }
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -327,7 +328,7 @@ void EmdPrescriptionCreateDialog::applyListHeights() {
 }
 
 void registerEmdPrescriptionDialog(DialogRegistry& dialogs) {
-    dialogs.add(kEmdPrescriptionDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(orders_dialogs::kEmdPrescription, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         const auto text = [&](const char* key) {
             const auto it = arguments.is_object() ? arguments.find(key) : arguments.end();
             return it != arguments.end() && it->is_string() ? it->get<std::string>() : std::string();

@@ -13,6 +13,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
@@ -371,7 +372,7 @@ QCoro::Task<void> EmrMedicationDetailsDialog::print() {
 }
 
 void registerMedicationDetailsDialog(DialogRegistry& dialogs) {
-    dialogs.add(EmrMedicationDetailsDialog::kDialogName, [](QWidget* parent, const Json& arguments) {
+    dialogs.add(orders_dialogs::kMedicationDetails, [](QWidget* parent, const Json& arguments) {
         return HIS_LOCAL::open(parent, arguments);
     });
 }

@@ -65,7 +65,6 @@ private:
 class EmrMedicationDetailsDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "EmrMedicationDetailsDialog";
     EmrMedicationDetailsDialog(QWidget* parent, std::vector<ProductUsage> productUsages,
                                std::optional<std::string> visitId, std::optional<Patient> patient);
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/url_opener.h"
 #include "core/base/json_parse.h"
 #include "core/lab/lab_references.h"
@@ -16,6 +17,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/appointment/booking/selected_info.h"
 #include "ui/common/form/app_form.h"
+#include "ui/common/stand_in_dialog.h"
 #include "ui/lab/lab_result_screen.h"
 #include "ui/common/screen_ports.h"
 #include "ui/theme/theme.h"
@@ -251,8 +253,9 @@ QCoro::Task<void> showOrderDialog(ServiceOrderDialog* dialog, bool dismissible) 
 }
 
 void registerOrderDialogs(DialogRegistry& dialogs) {
-    dialogs.add("LaboratoryOrderCreateDialog", HIS_LOCAL::opener<LaboratoryOrderCreateDialog, LabService>());
-    dialogs.add("RadiologyOrderCreateDialog", HIS_LOCAL::opener<RadiologyOrderCreateDialog, RadiologyService>());
+    dialogs.add(orders_dialogs::kLaboratoryOrder, HIS_LOCAL::opener<LaboratoryOrderCreateDialog, LabService>());
+    dialogs.add(orders_dialogs::kRadiologyOrder, HIS_LOCAL::opener<RadiologyOrderCreateDialog, RadiologyService>());
+    addDialogStandIn(dialogs, orders_dialogs::kEmdPatientInfo, true);
 }
 
 } // namespace his

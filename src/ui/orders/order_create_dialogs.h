@@ -74,7 +74,7 @@ QCoro::Task<void> showOrderDialog(ServiceOrderDialog* dialog, bool dismissible);
 
 // The registry's openers "LaboratoryOrderCreateDialog" and "RadiologyOrderCreateDialog":
 // arguments {"order" (the initial values), "service", "dialogType" ("view" or "create")}; not closed by a press
-// outside; they answer nothing.
+// outside; they answer nothing. With them the stand-in of the e-health patient information.
 class DialogRegistry;
 void registerOrderDialogs(DialogRegistry& dialogs);
 

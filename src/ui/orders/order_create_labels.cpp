@@ -9,6 +9,8 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/nursing_dialogs.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
@@ -95,7 +97,7 @@ QCoro::Task<void> PrescriptionOrderCreate::tap() {
         HIS_LOCAL::prescriptionArguments(patientId_, visitId_, table ? table->type : std::string(), admission);
     // The table the label stands in may have been built again meanwhile: its reload still runs.
     const std::function<void()> onSaved = onSaved_;
-    const std::optional<Json> answer = co_await Ports::dialogs().openFrom(this, "PrescriptionOrderDialog", arguments);
+    const std::optional<Json> answer = co_await openDialogFrom(this, orders_dialogs::kPrescriptionOrder, arguments);
     if (HIS_LOCAL::answeredTrue(answer) && onSaved) onSaved();
 }
 
@@ -114,7 +116,7 @@ QCoro::Task<void> CarePlanOrderCreate::tap() {
     }
     const Json arguments = HIS_LOCAL::carePlanArguments(visitId_, patientId_, *episode);
     const QPointer<CarePlanOrderCreate> self(this);
-    const std::optional<Json> answer = co_await Ports::dialogs().openFrom(this, "NursingCarePlanDialog", arguments);
+    const std::optional<Json> answer = co_await openDialogFrom(this, nursing_dialogs::kCarePlan, arguments);
     if (self && HIS_LOCAL::answeredTrue(answer) && onCreated_) onCreated_();
 }
 

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -530,7 +531,7 @@ void PrescriptionOrderDialog::render() {
 void PrescriptionOrderDialog::closeWithResult(bool result) { leave(QVariant(result)); }
 
 void registerPrescriptionOrderDialog(DialogRegistry& dialogs) {
-    dialogs.add("PrescriptionOrderDialog", [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(orders_dialogs::kPrescriptionOrder, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         PrescriptionOrderDialog::Inputs inputs;
         inputs.patientId = HIS_LOCAL::optionalText(arguments, "patientId").value_or(QString());
         inputs.visitId = HIS_LOCAL::optionalText(arguments, "visitId").value_or(QString());

@@ -1,5 +1,6 @@
 #include "ui/patient/patient_screens.h"
 
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/patient/patient.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/screen_ports.h"
@@ -107,22 +108,18 @@ QCoro::Task<std::optional<Json>> openPatientList(QWidget* parent, Json arguments
 }
 
 // The patient's black-list dialog; it answers nothing.
-QCoro::Task<std::optional<Json>> openBlackList(QWidget* parent, Json arguments) {
-    const std::optional<QString> patientId = textArgument(arguments, "patientId");
-    if (!patientId) co_return std::nullopt;
-    co_await PopupFactory::showBlackListDialog(parent, patientId->toStdString());
+QCoro::Task<std::optional<Json>> openBlackList(QWidget* parent, PatientIdArgs arguments) {
+    co_await PopupFactory::showBlackListDialog(parent, arguments.patientId);
     co_return std::nullopt;
 }
 
 // The black-list reason note: the saved text, nothing when the dialog closed without one.
-QCoro::Task<std::optional<Json>> openBlackListReason(QWidget* parent, Json arguments) {
-    const std::optional<QString> patientId = textArgument(arguments, "patientId");
-    if (!patientId) co_return std::nullopt;
+QCoro::Task<std::optional<std::string>> openBlackListReason(QWidget* parent, PatientIdArgs arguments) {
     std::function<void(const QString&)> onSaved;  // the card keeps nothing of the text
     const PopupFactory::NoteOutcome out =
-        co_await PopupFactory::showInputBlackListReason(parent, patientId->toStdString(), std::move(onSaved));
+        co_await PopupFactory::showInputBlackListReason(parent, arguments.patientId, std::move(onSaved));
     if (!out.text) co_return std::nullopt;
-    co_return Json(out.text->toStdString());
+    co_return out.text->toStdString();
 }
 
 } // namespace HIS_LOCAL
@@ -157,22 +154,24 @@ void registerPatientScreens(ScreenRegistry& screens) {
 }
 
 void registerPatientDialogs(DialogRegistry& dialogs) {
-    dialogs.add("QuickRegistrationDrawer",
+    dialogs.add(patient_dialogs::kQuickRegistration,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openQuickRegistration(parent, arguments); });
-    dialogs.add("CreateProfileDrawer",
+    dialogs.add(patient_dialogs::kRegistration,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openRegistration(parent, arguments); });
-    dialogs.add("GetInfoFromHurDialog",
+    dialogs.add(patient_dialogs::kCitizenData,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openCitizenData(parent, arguments); });
-    dialogs.add("PatientProfile",
+    dialogs.add(patient_dialogs::kProfile,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientProfile(parent, arguments); });
-    dialogs.add("PatientSummaryDialog",
+    dialogs.add(patient_dialogs::kSummary,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientSummary(parent, arguments); });
-    dialogs.add("PatientListDrawer",
+    dialogs.add(patient_dialogs::kPatientList,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openPatientList(parent, arguments); });
-    dialogs.add(SimpleProfileCard::kBlackListDialog,
-                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openBlackList(parent, arguments); });
-    dialogs.add(SimpleProfileCard::kBlackListReasonInput,
-                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openBlackListReason(parent, arguments); });
+    dialogs.add(patient_dialogs::kBlackList,
+                [](QWidget* parent, PatientIdArgs arguments) { return HIS_LOCAL::openBlackList(parent, std::move(arguments)); });
+    dialogs.add(patient_dialogs::kBlackListReason,
+                [](QWidget* parent, PatientIdArgs arguments) {
+                    return HIS_LOCAL::openBlackListReason(parent, std::move(arguments));
+                });
 }
 
 } // namespace his

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/radiology_dialogs.h"
 #include "core/app/session_repos.h"
 #include "core/app/ui_ports.h"
 #include "core/app/url_opener.h"
@@ -208,7 +209,7 @@ void RadiologyWriteReportDialog::renderPictures() {
 }
 
 void registerRadiologyWriteReportDialog(DialogRegistry& dialogs) {
-    dialogs.add(RadiologyWriteReportDialog::kDialogName, [](QWidget* parent, const Json& arguments) {
+    dialogs.add(radiology_dialogs::kWriteReport, [](QWidget* parent, const Json& arguments) {
         return HIS_LOCAL::open(parent, arguments);
     });
 }

@@ -28,7 +28,6 @@ class RadiologyWriteReportDialog : public DivavEduvAlertDialog {
 public:
     RadiologyWriteReportDialog(QWidget* parent, RadiologyStudy study);
 
-    static constexpr const char* kDialogName = "RadiologyWriteReportDialog";
     // "Radiology (" + the study's description, else its modality + ")".
     static QString titleOf(const RadiologyStudy& study);
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/encounter_repo.h"
 #include "core/emr/record_contexts.h"
 #include "core/store/translator.h"
@@ -84,7 +85,7 @@ OeInputWithUnit* OeBodyMeasurement::quantity(const char* label, const std::strin
 }
 
 void registerBodyMeasurementDialog(DialogRegistry& dialogs) {
-    dialogs.add(OeBodyMeasurement::kDialogName, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(templates_dialogs::kBodyMeasurement, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto* dialog = new OeBodyMeasurement(parent);
         TemplateFormContext defaults;
         defaults.visitId = visitIdArgument(arguments).value_or("");

@@ -18,7 +18,6 @@ class OeTemplate;
 class OeBodyMeasurement : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "OeBodyMeasurement";
     static constexpr int kGap = 14;
 
     explicit OeBodyMeasurement(QWidget* parent);

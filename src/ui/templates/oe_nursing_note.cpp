@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/date_extensions.h"
 #include "core/store/clinical_vocabularies.h"
 #include "core/store/translator.h"
@@ -154,19 +155,19 @@ void OeNursingNote::buildRows() {
 }
 
 void registerNursingNoteDialogs(DialogRegistry& dialogs) {
-    dialogs.add(OeNursingNote::kDialogName, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(templates_dialogs::kNursingNote, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto* dialog = new OeNursingNote(parent, visitIdArgument(arguments).value_or(""), admissionArgument(arguments));
         const std::optional<QVariant> answer = co_await showModal(dialog);
         if (!answer) co_return std::nullopt;
         co_return Json(answer->toBool());
     });
     registerBodyMeasurementDialog(dialogs);
-    if (!dialogs.has(kChoosePlanDialog))
-        dialogs.add(kChoosePlanDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    if (!dialogs.has(templates_dialogs::kChoosePlan))
+        dialogs.add(templates_dialogs::kChoosePlan, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
             const auto problem = arguments.is_object() ? arguments.find("problem") : arguments.end();
             const std::string text = problem != arguments.end() && problem->is_string() ? problem->get<std::string>() : "null";
             StandInSubject subject;
-            subject.name = QString::fromUtf8(kChoosePlanDialog);
+            subject.name = QString::fromUtf8(templates_dialogs::kChoosePlan.name);
             subject.arguments << standInLine("problem", text);
             co_await showStandInDialog(parent, std::move(subject), true);
             co_return std::nullopt;

@@ -23,7 +23,6 @@ class OeTapLabel;
 class OeNursingNote : public DivavEduvAlertDialog, public NursingNoteView {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "OeNursingNote";
     static constexpr double kWidthShare = 0.8;
 
     struct Row {

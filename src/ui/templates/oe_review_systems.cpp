@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -303,7 +304,7 @@ void OeReviewSystems::refreshCells() {
 }
 
 void registerReviewSystemsDialog(DialogRegistry& dialogs) {
-    dialogs.add(OeReviewSystems::kDialogName, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(templates_dialogs::kReviewSystems, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         auto* dialog = new OeReviewSystems(parent, visitIdArgument(arguments), admissionArgument(arguments));
         const std::optional<QVariant> answer = co_await showModal(dialog);
         if (!answer) co_return std::nullopt;

@@ -43,7 +43,6 @@ protected:
 class OeReviewSystems : public DivavEduvAlertDialog, public ReviewSystemsView {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "OeReviewSystems";
     static constexpr int kValueColumnWidth = 50;
 
     OeReviewSystems(QWidget* parent, std::optional<std::string> visitId, Admission admission);

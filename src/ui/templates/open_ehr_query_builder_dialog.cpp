@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/lookup/autocomplete_sources.h"
@@ -242,7 +243,7 @@ QCoro::Task<void> OpenEhrQueryBuilderDialog::open(QWidget* parent) {
 }
 
 void registerOpenEhrQueryBuilderDialog(DialogRegistry& dialogs) {
-    dialogs.add(OpenEhrQueryBuilderDialog::kDialogName,
+    dialogs.add(templates_dialogs::kQueryBuilder,
                 [](QWidget* parent, const Json&) -> QCoro::Task<std::optional<Json>> {
                     co_await OpenEhrQueryBuilderDialog::open(parent);
                     co_return std::nullopt;

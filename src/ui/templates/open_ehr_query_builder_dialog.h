@@ -43,7 +43,6 @@ private:
 class OpenEhrQueryBuilderDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kDialogName = "OpenEhrQueryBuilderDialog";
     static constexpr double kWidthShare = 0.9;
     static constexpr int kChipsMostHeight = 200;
     static constexpr int kChipGap = 8;

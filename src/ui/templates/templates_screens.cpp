@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/log.h"
 #include "core/emr/form_explorer_lists.h"
 #include "core/emr/record_contexts.h"
@@ -83,15 +84,15 @@ void registerTemplateFormDialogs(DialogRegistry& dialogs) {
     const auto opener = [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         return openFormTemplateDialog(parent, FormTemplateDialogArgs::fromDialogArguments(arguments));
     };
-    dialogs.add(PatientCardHolder::kTemplateDialog, opener);
-    dialogs.add(kTemplateFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(templates_dialogs::kFormTemplate, opener);
+    dialogs.add(templates_dialogs::kTemplateForm, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         return openFormTemplateDialog(parent, HIS_LOCAL::toldToTheRecord(
                                                   FormTemplateDialogArgs::fromDialogArguments(arguments), parent));
     });
-    dialogs.add(kArchTypeFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(templates_dialogs::kArchTypeForm, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         return openArchTypeDialog(parent, ArchTypeWidgetArgs::fromDialogArguments(arguments));
     });
-    dialogs.add(kArchTypeTemplateFormDialog, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+    dialogs.add(templates_dialogs::kArchTypeTemplateForm, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         return openArchtypeTemplateDialog(parent, ArchtypeTemplateWidgetArgs::fromDialogArguments(arguments));
     });
 }

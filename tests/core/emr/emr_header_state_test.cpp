@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/base_audit.h"
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/emr/emr_header_controls.h"
 #include "core/emr/emr_header_state.h"
@@ -165,7 +166,7 @@ TEST_F(EmrHeaderStateTest, TheHealthSummaryFormOpensOnlyWhenTheSearchFindsOne) {
         EXPECT_EQ(filter.dump().find("hs-1") != std::string::npos, true) << filter.dump();
         ASSERT_EQ(dialogs.opened.size(), r.opens ? 1u : 0u);
         if (!r.opens) continue;
-        EXPECT_EQ(dialogs.opened[0].name, EmrHeaderState::kFormDialog);
+        EXPECT_EQ(dialogs.opened[0].name, emr_dialogs::kOpenEhrForm.name);
         EXPECT_EQ(dialogs.opened[0].arguments["form"]["id"], "hs-1");
         EXPECT_EQ(dialogs.opened[0].arguments["patientId"], "p1");
         EXPECT_EQ(dialogs.opened[0].arguments["visitId"], "v2");

@@ -12,6 +12,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/emr/emr_provider.h"
@@ -307,7 +308,7 @@ TEST_F(EmrProviderEmdTest, ControlledDrgCodesAskForTheIndication) {
         drgs["A01"] = drgDoc("12", c.drgCode);
         dialogs.opened.clear();
         dialogs.results.clear();
-        if (c.answer) dialogs.results[emd_service::kZaaltDialog] = *c.answer;
+        if (c.answer) dialogs.results[emr_dialogs::kZaalt.name] = *c.answer;
         popups.shown.clear();
         open();
         const auto answer = save();

@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "core/base/delay_timer.h"
+#include "core/app/dialogs/emr_dialogs.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/emr/form_explorer_lists.h"
 #include "support/delayed_replies.h"
@@ -199,7 +201,7 @@ TEST(FormOpeningTest, AnArchetypeGoesByIdFromARecordAndWholeElsewhere) {
     const Json archetype = parseJsonOrThrow(R"({"id":"a1","label":"Pulse"})");
     FormOpenPlace place{"p1", "v1", EMRType::outpatient, std::nullopt};
     const FormOpening whole = formOpening(FormListKind::archTypes, archetype, place);
-    EXPECT_EQ(whole.dialog, kArchTypeFormDialog);
+    EXPECT_EQ(whole.dialog, templates_dialogs::kArchTypeForm);
     EXPECT_EQ(whole.arguments, parseJsonOrThrow(R"({"mode":"create","barrierDismissible":false,"patientId":"p1",
         "visitId":"v1","archType":{"id":"a1","label":"Pulse"},"emrType":"OUTPATIENT"})"));
 
@@ -211,12 +213,12 @@ TEST(FormOpeningTest, AnArchetypeGoesByIdFromARecordAndWholeElsewhere) {
     const Json tmpl = parseJsonOrThrow(R"({"id":"t1","name":"Set"})");
     place.recordType.reset();
     const FormOpening wholeTemplate = formOpening(FormListKind::archTypeTemplates, tmpl, place);
-    EXPECT_EQ(wholeTemplate.dialog, kArchTypeTemplateFormDialog);
+    EXPECT_EQ(wholeTemplate.dialog, templates_dialogs::kArchTypeTemplateForm);
     EXPECT_EQ(wholeTemplate.arguments["template"], tmpl);
     EXPECT_FALSE(wholeTemplate.arguments.contains("emrType"));
 
     const FormOpening form = formOpening(FormListKind::openEhrForms, tmpl, place);
-    EXPECT_EQ(form.dialog, kOpenEhrFormDialog);
+    EXPECT_EQ(form.dialog, emr_dialogs::kOpenEhrForm);
     EXPECT_EQ(form.arguments["form"], tmpl);
     EXPECT_EQ(form.arguments["mode"], "create");
     EXPECT_EQ(form.arguments["barrierDismissible"], false);
@@ -226,12 +228,12 @@ TEST(FormOpeningTest, ATemplateOpensToFillAndAFilledOneToView) {
     const Json tmpl = parseJsonOrThrow(R"({"id":"t1","name":"Exam"})");
     const FormOpenPlace place{"p1", "v1", EMRType::outpatient, EMRType::outpatient};
     const FormOpening fill = formOpening(FormListKind::templates, tmpl, place);
-    EXPECT_EQ(fill.dialog, kTemplateFormDialog);
+    EXPECT_EQ(fill.dialog, templates_dialogs::kTemplateForm);
     EXPECT_EQ(fill.arguments, parseJsonOrThrow(R"({"mode":"create","barrierDismissible":false,"patientId":"p1",
         "visitId":"v1","template":{"id":"t1","name":"Exam"},"templateId":"t1","isDialog":true,"showLibrary":true,
         "showButtons":true})"));
     const FormOpening view = formOpening(FormListKind::filledTemplates, tmpl, place);
-    EXPECT_EQ(view.dialog, kTemplateFormDialog);
+    EXPECT_EQ(view.dialog, templates_dialogs::kTemplateForm);
     Json expected = fill.arguments;
     expected["mode"] = "view";
     EXPECT_EQ(view.arguments, expected);

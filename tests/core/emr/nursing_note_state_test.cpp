@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/base/clock.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/emr/nursing_note_state.h"
 #include "core/store/translator.h"
@@ -138,18 +139,18 @@ TEST_F(NursingNoteStateTest, NoAssessmentGivesNoRowsAndASaveThatSendsNothing) {
 TEST_F(NursingNoteStateTest, AChosenPlanReplacesTheRowsTextsAndAnyOtherAnswerNothing) {
     auto note = open();
     note->setText(nursingPlanPath(1), QStringLiteral("typed"));
-    dialogs.results[kChoosePlanDialog] = parseJsonOrThrow(R"(["not", "a", "map"])");
+    dialogs.results[templates_dialogs::kChoosePlan.name] = parseJsonOrThrow(R"(["not", "a", "map"])");
     QCoro::waitFor(note->choosePlan(1, "Хоол боловсруулалт"));
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].name, "ChoosePlanDialog");
     EXPECT_EQ(dialogs.opened[0].arguments, (Json{{"problem", "Хоол боловсруулалт"}}));
     EXPECT_EQ(note->tableKey(), 0);
     EXPECT_EQ(note->textAt(nursingPlanPath(1)), QStringLiteral("typed"));
-    dialogs.results.erase(kChoosePlanDialog);
+    dialogs.results.erase(templates_dialogs::kChoosePlan.name);
     QCoro::waitFor(note->choosePlan(1, "Хоол боловсруулалт"));
     EXPECT_EQ(note->tableKey(), 0);
 
-    dialogs.results[kChoosePlanDialog] = parseJsonOrThrow(R"({"Хооллох":["Жин","Дуршил"]})");
+    dialogs.results[templates_dialogs::kChoosePlan.name] = parseJsonOrThrow(R"({"Хооллох":["Жин","Дуршил"]})");
     QCoro::waitFor(note->choosePlan(1, "Хоол боловсруулалт"));
     EXPECT_EQ(note->tableKey(), 1);
     EXPECT_EQ(note->textAt(nursingPlanPath(1)), QStringLiteral("- Хооллох\n"));

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/emr/emr_provider.h"
+#include "core/app/dialogs/fhir_dialogs.h"
 #include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/store/env.h"
 #include "core/store/shared_pref.h"
@@ -112,7 +113,7 @@ TEST_F(EmrFhirTabProviderTest, AfterAFinishedJobTheLookupAndTheTypeSearchesGoOut
              StubReply::json(R"([{"id":"a1","status":"no-such-status","basedOn":[{"display":"Referral"}]}])"));
     stub->on("GET", "/report/encounter/patient/pat-9",
              StubReply::json(R"([{"id":"e1","basedOn":[{"display":"Visit"}],"actualPeriod":{"start":"2026-03-01T09:00:00+08:00"}},{"id":"e2"}])"));
-    dialogs.results[kFhirChooseHospitalDialog] = hospital();
+    dialogs.results[fhir_dialogs::kChooseHospital.name] = hospital();
     EmrFhirTabProvider holder;
     holder.setRecord(owner.get());
     holder.setPollInterval(std::chrono::milliseconds(20));
@@ -169,7 +170,7 @@ TEST_F(EmrFhirTabProviderTest, ANewestFailedJobShowsItsToast) {
     for (const Case& c : cases) {
         toasts.entries.clear();
         jobs(std::make_shared<std::atomic<int>>(0), 0, c.jobs);
-        dialogs.results[kFhirChooseHospitalDialog] = hospital();
+        dialogs.results[fhir_dialogs::kChooseHospital.name] = hospital();
         EmrFhirTabProvider holder;
         holder.setRecord(owner.get());
         holder.setPollInterval(std::chrono::milliseconds(10));
@@ -194,7 +195,7 @@ TEST_F(EmrFhirTabProviderTest, AFailedPollKeepsWaitingAndAMissingNationalIdStops
 
     auto withId = record(kOwnerNationalId);
     stub->on("POST", kJobQuery, StubReply::json("{}", 503));
-    dialogs.results[kFhirChooseHospitalDialog] = hospital();
+    dialogs.results[fhir_dialogs::kChooseHospital.name] = hospital();
     EmrFhirTabProvider waiting;
     waiting.setRecord(withId.get());
     waiting.setPollInterval(std::chrono::milliseconds(10));
@@ -210,7 +211,7 @@ TEST_F(EmrFhirTabProviderTest, AFailedPollKeepsWaitingAndAMissingNationalIdStops
 TEST_F(EmrFhirTabProviderTest, APollStopsAfterThreeFailuresInARowAndARetryGoesOn) {
     auto owner = record(kOwnerNationalId);
     patientAtOther("pat-9");
-    dialogs.results[kFhirChooseHospitalDialog] = hospital();
+    dialogs.results[fhir_dialogs::kChooseHospital.name] = hospital();
     auto asks = std::make_shared<std::atomic<int>>(0);
     // Two failures, then a job still running, again and again.
     stub->on("POST", kJobQuery, [asks](const RecordedRequest&) {
@@ -322,7 +323,7 @@ TEST_F(EmrFhirTabProviderTest, AnIdThatWouldChangeThePathIsRefused) {
         other.clearRequests();
         stub->clearRequests();
         patientAtOther(id);
-        dialogs.results[kFhirBatchListDialog] = hospital();
+        dialogs.results[fhir_dialogs::kBatchList.name] = hospital();
         EmrFhirTabProvider holder;
         holder.setRecord(owner.get());
         QCoro::waitFor(holder.showBatchList());
@@ -352,7 +353,7 @@ TEST_F(EmrFhirTabProviderTest, ALookupAtAnotherHospitalThatFindsNobodyForgetsThe
     patientAtOther("pat-9");
     stub->on("GET", "/report/Condition/patient/pat-9", StubReply::json(R"([{"id":"c1"}])"));
     for (const Case& c : cases) {
-        dialogs.results[kFhirBatchListDialog] = hospital();
+        dialogs.results[fhir_dialogs::kBatchList.name] = hospital();
         EmrFhirTabProvider holder;
         holder.setRecord(owner.get());
         QCoro::waitFor(holder.showBatchList());
@@ -363,7 +364,7 @@ TEST_F(EmrFhirTabProviderTest, ALookupAtAnotherHospitalThatFindsNobodyForgetsThe
 
         StubServer third;
         third.on("POST", "/report/api/query/execute/patient", c.reply);
-        dialogs.results[kFhirBatchListDialog] =
+        dialogs.results[fhir_dialogs::kBatchList.name] =
             Json{{"id", "h3"}, {"name", "Third Clinic"}, {"fhirLink", third.baseUrl().toStdString() + "/fhir"}};
         QCoro::waitFor(holder.showBatchList());
         stub->clearRequests();

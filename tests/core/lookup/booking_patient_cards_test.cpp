@@ -5,6 +5,8 @@
 #include <QCoroTask>
 
 #include "core/base/delay_timer.h"
+#include "core/app/dialogs/patient_dialogs.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/emr/encounter_repo.h"
 #include "core/lookup/booking_patient_cards.h"
@@ -94,7 +96,7 @@ TEST_F(BookingPatientCardsTest, TheTileLoadsRedFlagsPerPatientAndAfterTheFormIsS
     EXPECT_EQ(sent("POST", HIS_LOCAL::kResults).size(), 1u);
 
     // The form opens with the stored values; its save loads the flags again.
-    dialogs.results[PatientCardHolder::kTemplateDialog] = true;
+    dialogs.results[templates_dialogs::kFormTemplate.name] = true;
     QCoro::waitFor(tile.showTemplateDialog());
     ASSERT_EQ(dialogs.opened.size(), 1u);
     const Json& args = dialogs.opened[0].arguments;
@@ -127,7 +129,7 @@ TEST_F(BookingPatientCardsTest, OnlyAQuickPatientsTapOpensTheProfileAndTheSavedP
 
     Patient saved = HIS_LOCAL::patient("p1", true);
     saved.code = std::string("C-1");
-    dialogs.results[BookingPatientTileState::kProfileDialog] = saved.toJson();
+    dialogs.results[patient_dialogs::kProfile.name] = saved.toJson();
     tile.setPatient(HIS_LOCAL::patient("p1", false));
     EXPECT_TRUE(tile.isQuickPatient());
     QCoro::waitFor(tile.onTap());

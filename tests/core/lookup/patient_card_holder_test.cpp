@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/base/json_parse.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/encounter_repo.h"
 #include "core/lookup/patient_card_holder.h"
 #include "core/store/env.h"
@@ -150,7 +151,7 @@ TEST_F(PatientCardHolderTest, TheTemplateDialogNeedsAVisitAndASaveLoadsTheListsA
     EXPECT_TRUE(dialogs.opened.empty()) << "no visit: nothing opens";
 
     holder.setVisitId(std::string("v1"));
-    dialogs.results[PatientCardHolder::kTemplateDialog] = true;
+    dialogs.results[templates_dialogs::kFormTemplate.name] = true;
     QCoro::waitFor(holder.showTemplateDialog(false));
     ASSERT_EQ(dialogs.opened.size(), 1u);
     const Json& args = dialogs.opened[0].arguments;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/lab/lab_records.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/lookup/service_card_entries.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -39,7 +40,7 @@ TEST_F(ServiceCardEntriesTest, APathologyTestIsAddedOnlyWhenItsFormIsSaved) {
     for (const Case& c : cases) {
         dialogs.opened.clear();
         dialogs.results.clear();
-        if (c.answer) dialogs.results[E::kArchTypeDialog] = *c.answer;
+        if (c.answer) dialogs.results[templates_dialogs::kArchTypeForm.name] = *c.answer;
         const std::optional<LcAddedService> entry = entryFor(place);
         ASSERT_EQ(dialogs.opened.size(), 1u);
         EXPECT_EQ(dialogs.opened[0].name, "ArchTypeWidget");

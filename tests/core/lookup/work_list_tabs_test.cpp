@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/appointment/appointment.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lookup/work_list_tabs.h"
@@ -105,7 +106,7 @@ TEST_F(WorkListTabsTest, OnlyAConfirmedBookingRaisesTheKey) {
     };
     const Case cases[] = {{std::nullopt, 0}, {Json(false), 0}, {Json("true"), 0}, {Json(true), 1}};
     for (const Case& c : cases) {
-        if (c.result) dialogs.results[AppointmentRequestsHolder::kConfirmDrawer] = *c.result;
+        if (c.result) dialogs.results[appointment_dialogs::kConfirmRequest.name] = *c.result;
         QCoro::waitFor(holder.makeAppointment(pendingRequest("r1")));
         EXPECT_EQ(holder.tableKey(), c.key) << (c.result ? c.result->dump() : "none");
     }

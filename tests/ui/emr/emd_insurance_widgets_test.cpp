@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/clock.h"
 #include "core/directory/practitioner.h"
 #include "core/emr/record_contexts.h"
@@ -336,7 +337,7 @@ TEST_F(EmdInsuranceWidgetsTest, ThePrescriptionEntryOpensTheDialogWithTheVisitsT
     test::settle();
     QTest::mouseClick(entry, Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return !dialogs.opened.empty(); }, 5000));
-    EXPECT_EQ(dialogs.opened[0].name, kEmdPrescriptionDialog);
+    EXPECT_EQ(dialogs.opened[0].name, orders_dialogs::kEmdPrescription.name);
     EXPECT_EQ(dialogs.opened[0].arguments["visitId"], "v1");
     EXPECT_EQ(dialogs.opened[0].arguments["regNo"], "УБ99010203");
     // The template lookup found nothing: the dialog still opens, with an empty map.

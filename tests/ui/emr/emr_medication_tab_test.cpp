@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/inpatient/inpatient_details_context.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
@@ -146,7 +147,7 @@ TEST_F(EmrMedicationTabTest, ACellTapOpensTheDayWithBothLinesAndTheAdmissionsPat
     QTest::mouseClick(tap, Qt::LeftButton);
     test::settle();
     ASSERT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.opened[0].name, EmrMedicationDetailsDialog::kDialogName);
+    EXPECT_EQ(dialogs.opened[0].name, orders_dialogs::kMedicationDetails.name);
     Json arguments = dialogs.opened[0].arguments;
     std::vector<std::string> ids;
     for (const Json& u : arguments["productUsages"]) ids.push_back(u["id"].get<std::string>());

@@ -19,6 +19,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/tab_controller.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
@@ -619,7 +620,7 @@ TEST_F(EmrOrderListScreenTest, ARequestReloadsOnlyWhenTheDrawerConfirmsIt) {
     EXPECT_EQ(screen->requestsTab()->table()->rowMenuItems(rowIn(grid, "a1")).size(), 2u);
 
     for (const Json& result : {Json(false), Json("true")}) {
-        dialogs.results[AppointmentRequestsHolder::kConfirmDrawer] = result;
+        dialogs.results[appointment_dialogs::kConfirmRequest.name] = result;
         screen->requestsTab()->table()->handleRowMenuChoice(rowIn(screen->requestsTab()->table(), "a1"), QStringLiteral("Confirm"));
         test::settle();
         ASSERT_TRUE(waitForReplies());
@@ -629,7 +630,7 @@ TEST_F(EmrOrderListScreenTest, ARequestReloadsOnlyWhenTheDrawerConfirmsIt) {
     EXPECT_EQ(sent(kAppointmentSearch).size(), 1u);
     EXPECT_EQ(screen->requestsTab()->builds(), 1);
 
-    dialogs.results[AppointmentRequestsHolder::kConfirmDrawer] = true;
+    dialogs.results[appointment_dialogs::kConfirmRequest.name] = true;
     grid = screen->requestsTab()->table();
     grid->handleRowMenuChoice(rowIn(grid, "a1"), QStringLiteral("Confirm"));
     test::settle();

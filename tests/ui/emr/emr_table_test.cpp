@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "core/base/json.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "support/pdf_reader.h"
 #include "support/recording_ports.h"
 #include "ui/common/custom_expansion_panel.h"
@@ -245,7 +246,7 @@ TEST_F(EmrTableTest, ImmunizationCountsNoneAndNestedRowsAreNumbered) {
 
 TEST_F(EmrTableTest, TwoPrescriptionsRaiseTheMedicationKeyTwiceAndReloadOnlyIt) {
     test::ScriptedDialogPort dialogs;
-    dialogs.results[order_table_dialogs::kPrescription] = true;
+    dialogs.results[orders_dialogs::kPrescriptionOrder.name] = true;
     EmrScreen screen(inputs);
     EmrTable* table = loadedTable(screen);
     const std::size_t labBefore = searches(kLabSearch);
@@ -355,7 +356,7 @@ TEST_F(EmrTableTest, ARowOpensItsRecordAndAnUnknownIdNothing) {
     auto* line = lab->rowsBox()->findChild<QWidget*>(QStringLiteral("emrTableRowLine"));
     QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_TRUE(his::test::waitFor([&] { return !dialogs.opened.empty(); }, 2000));
-    EXPECT_EQ(dialogs.opened[0].name, order_table_dialogs::kLaboratory);
+    EXPECT_EQ(dialogs.opened[0].name, orders_dialogs::kLaboratoryOrder.name);
     EXPECT_EQ(dialogs.opened[0].arguments["dialogType"], "view");
     EXPECT_EQ(dialogs.opened[0].arguments["service"]["name"], "Glucose");
     EXPECT_EQ(dialogs.opened[0].arguments["order"]["id"], "o1");

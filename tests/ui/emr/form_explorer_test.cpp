@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "core/base/json_parse.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/record_contexts.h"
 #include "core/emr/record_explorer_provider.h"
 #include "core/emr/template_form_contexts.h"
@@ -312,7 +313,7 @@ TEST_F(FormExplorerTest, AnArchetypeOpensWholeOutsideARecord) {
     EXPECT_EQ(entries->item(0)->text(), QStringLiteral("Pulse"));
     QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(0)).center());
     ASSERT_TRUE(his::test::waitFor([&] { return !dialogs.opened.empty(); }, 5000));
-    EXPECT_EQ(dialogs.opened[0].name, kArchTypeFormDialog);
+    EXPECT_EQ(dialogs.opened[0].name, templates_dialogs::kArchTypeForm.name);
     EXPECT_EQ(dialogs.opened[0].arguments["archType"],
               ArchType::fromJson(parseJsonOrThrow(R"({"id":"a1","label":"Pulse"})")).toJson());
     ASSERT_TRUE(waitForReplies());

@@ -9,6 +9,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/programs/companion_programs.h"
 #include "core/store/asset_root.h"
 #include "core/store/shared_pref.h"
@@ -57,7 +58,7 @@ protected:
     EmdPrescriptionCreateDialog* open(Json data = Json{{"diagnosis", "J06.9 - Acute upper respiratory infection"}}) {
         dialogs = std::make_unique<DialogRegistry>(window_.get());
         registerEmdPrescriptionDialog(*dialogs);
-        answer.emplace(dialogs->open(kEmdPrescriptionDialog,
+        answer.emplace(dialogs->open(orders_dialogs::kEmdPrescription.name,
                                     Json{{"visitId", "v1"}, {"regNo", "УБ99010203"}, {"data", std::move(data)}}));
         test::settle();
         dialog = window_->findChild<EmdPrescriptionCreateDialog*>();

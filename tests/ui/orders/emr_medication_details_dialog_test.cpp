@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/clock.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
@@ -335,7 +336,7 @@ TEST_F(EmrMedicationDetailsDialogTest, TheRegisteredDialogReadsTheUsagesItIsGive
     arguments["productUsages"] = Json::array({HIS_LOCAL::usage("u1", "2024-03-10T08:00:00").toJson(), Json("not a usage")});
     arguments["visitId"] = Json();
     arguments["patient"] = Json();
-    (void)dialogs.open(EmrMedicationDetailsDialog::kDialogName, arguments);
+    (void)dialogs.open(orders_dialogs::kMedicationDetails.name, arguments);
     test::settle();
     EmrMedicationDetailsDialog* shown = nullptr;
     for (QWidget* w : QApplication::allWidgets())

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/url_opener.h"
+#include "core/app/dialogs/radiology_dialogs.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/store/env.h"
@@ -117,7 +118,7 @@ TEST_F(RadiologyReportingTest, TheRegisteredDialogOpensWithTheStudyItIsGiven) {
     registerRadiologyWriteReportDialog(dialogs);
     Json arguments = Json::object();
     arguments["study"] = HIS_LOCAL::study(R"({"id":"st1","studyDescription":"Knee"})").toJson();
-    (void)dialogs.open(RadiologyWriteReportDialog::kDialogName, arguments);
+    (void)dialogs.open(radiology_dialogs::kWriteReport.name, arguments);
     test::settle();
     RadiologyWriteReportDialog* shown = nullptr;
     for (QWidget* w : QApplication::allWidgets())

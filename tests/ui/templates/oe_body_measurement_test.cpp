@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/json_parse.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/record_contexts.h"
 #include "core/store/clinical_vocabularies.h"
 #include "core/store/env.h"
@@ -53,7 +54,7 @@ protected:
         registerBodyMeasurementDialog(*registry_);
     }
     OeBodyMeasurement* open(const Json& arguments) {
-        opened_.push_back(std::make_unique<QCoro::Task<std::optional<Json>>>(registry_->open(OeBodyMeasurement::kDialogName, arguments)));
+        opened_.push_back(std::make_unique<QCoro::Task<std::optional<Json>>>(registry_->open(templates_dialogs::kBodyMeasurement.name, arguments)));
         test::settle();
         return shownMeasurement();
     }

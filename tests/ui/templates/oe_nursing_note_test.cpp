@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/json_parse.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/picture_language.h"
@@ -97,7 +98,7 @@ TEST_F(OeNursingNoteTest, OneRowPerProblemUnderTheHeadAndAMissingProblemStillOpe
     ASSERT_GT(note->rows()[1].problem->height(), 0);
     tap(note, note->rows()[1].problem);
     ASSERT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.opened[0].name, kChoosePlanDialog);
+    EXPECT_EQ(dialogs.opened[0].name, templates_dialogs::kChoosePlan.name);
     EXPECT_EQ(dialogs.opened[0].arguments, (Json{{"problem", "Тодорхойгүй асуудал"}}));
     EXPECT_EQ(note->rows().size(), 2u) << "a closed picker changes nothing";
 }
@@ -106,7 +107,7 @@ TEST_F(OeNursingNoteTest, TwoPlansWithTwoEvaluationsEachFillTheRowsFieldsAndTypi
     OeNursingNote* note = open();
     QTest::keyClicks(note->rows()[0].evaluation, "Calm");
     EXPECT_EQ(note->state().textAt(nursingEvaluationPath(0)), QStringLiteral("Calm"));
-    dialogs.results[kChoosePlanDialog] = parseJsonOrThrow(R"({"Амрах":["Нойр","Ядаргаа"],"Дасгал":["Алхалт","Тэнцвэр"]})");
+    dialogs.results[templates_dialogs::kChoosePlan.name] = parseJsonOrThrow(R"({"Амрах":["Нойр","Ядаргаа"],"Дасгал":["Алхалт","Тэнцвэр"]})");
     tap(note, note->rows()[1].problem);
     ASSERT_EQ(note->rows().size(), 2u);
     EXPECT_EQ(note->rows()[1].plan->toPlainText(), QStringLiteral("- Амрах\n- Дасгал\n"));
@@ -131,11 +132,11 @@ TEST_F(OeNursingNoteTest, AFailedLoadLeavesTheHeadRowOnlyAndSaveOnlyTellsSo) {
 TEST_F(OeNursingNoteTest, TheRegistryOpensTheNursingDialogsByName) {
     DialogRegistry registry(window_.get());
     registerNursingNoteDialogs(registry);
-    EXPECT_TRUE(registry.has(OeNursingNote::kDialogName));
-    EXPECT_TRUE(registry.has(OeBodyMeasurement::kDialogName));
-    EXPECT_TRUE(registry.has(kChoosePlanDialog));
+    EXPECT_TRUE(registry.has(templates_dialogs::kNursingNote.name));
+    EXPECT_TRUE(registry.has(templates_dialogs::kBodyMeasurement.name));
+    EXPECT_TRUE(registry.has(templates_dialogs::kChoosePlan.name));
     stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json("{}"));
-    opened_ = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(OeNursingNote::kDialogName, Json{{"visitId", "v9"}, {"admission", {{"id", "a1"}}}}));
+    opened_ = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(templates_dialogs::kNursingNote.name, Json{{"visitId", "v9"}, {"admission", {{"id", "a1"}}}}));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const auto sent = stub->requestsTo("POST", HIS_LOCAL::kResultsPath);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/base/delay_timer.h"
 #include "core/base/json_parse.h"
 #include "core/store/env.h"
@@ -262,7 +263,7 @@ TEST_F(OeReviewSystemsTest, AFailedLoadKeepsTheBusyMarkAndCloseStillCloses) {
 TEST_F(OeReviewSystemsTest, TheRegistryOpensTheSheetByName) {
     DialogRegistry registry(window_.get());
     registerReviewSystemsDialog(registry);
-    EXPECT_TRUE(registry.has(OeReviewSystems::kDialogName));
+    EXPECT_TRUE(registry.has(templates_dialogs::kReviewSystems.name));
 }
 
 // The loaded sheet over the shipped texts; with HIS_SNAPSHOT_DIR set (scripts/snapshot) it is

@@ -4,6 +4,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/appointment_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/base_bodies.h"
 #include "core/base/delay_timer.h"
@@ -241,7 +242,7 @@ void PatientListController::openProfile(const Patient& patient) {
 QCoro::Task<void> PatientListController::bookAppointment(Patient patient) {
     const Json arguments = HIS_LOCAL::bookingArguments(patient);
     try {
-        co_await Ports::dialogs().open(kBookingDialog, arguments);
+        co_await openDialog(appointment_dialogs::kChooseType, arguments);
     } catch (const std::exception& e) {
         diag::printError(std::string("Booking not opened: ") + e.what());
     }

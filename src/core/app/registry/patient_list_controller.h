@@ -59,7 +59,6 @@ class PatientListController : public QObject {
 public:
     static constexpr const char* kPath = "/search_profile";
     static constexpr int kRowsPerPage = 15;
-    static constexpr const char* kBookingDialog = "DialogChooseAppointmentType";
 
     // `app` may be null (no refresh marks are followed then).
     PatientListController(PatientListView& view, AppProvider* app, QObject* parent = nullptr);

@@ -5,6 +5,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/field_readers.h"
 #include "core/base/log.h"
@@ -348,7 +349,7 @@ QCoro::Task<void> PatientProfileController::downloadCitizenData() {
     Json arguments = Json::object();
     if (patient_ && patient_->nationalityId) arguments["nationalityId"] = *patient_->nationalityId;
     if (patient_ && patient_->civilId) arguments["civilId"] = *patient_->civilId;
-    const std::optional<Json> fetched = co_await Ports::dialogs().open("GetInfoFromHurDialog", arguments);
+    const std::optional<Json> fetched = co_await openDialog(patient_dialogs::kCitizenData, arguments);
     if (!ticket || !fetched) co_return;
     try {
         takeDownloaded(Patient::fromJson(*fetched));

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/orders_dialogs.h"
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
@@ -72,12 +74,6 @@ QWidget* emptyWhenHidden(QFrame* frame) {
     return box;
 }
 
-Json patientArgument(const std::string& patientId) {
-    Json args = Json::object();
-    args["patientId"] = patientId;
-    return args;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -104,7 +100,7 @@ BookAppointmentPatientListTile::BookAppointmentPatientListTile(const Patient& pa
     left->addWidget(avatar_, 0, Qt::AlignHCenter);
     view_ = new AppOutlinedButton(translate("View"), [this] {
         const auto& id = state_.localPatient().id;
-        if (id && !id->empty()) (void)Ports::dialogs().open(SimpleProfileCard::kBlackListDialog, HIS_LOCAL::patientArgument(*id));
+        if (id && !id->empty()) (void)openDialog(patient_dialogs::kBlackList, PatientIdArgs{*id});
     }, this);
     view_->setObjectName(QStringLiteral("tileBlackListView"));
     view_->setPadding(QMargins(8, 2, 8, 2));
@@ -330,7 +326,7 @@ void EmdInfoCard::mouseReleaseEvent(QMouseEvent* event) {
     args["patient"] = patient.toJson();
     args["patientId"] = patient.id ? Json(*patient.id) : Json();
     args["dismissible"] = true;
-    (void)Ports::dialogs().open("EmdPatientInfoDialog", args);
+    (void)openDialog(orders_dialogs::kEmdPatientInfo, args);
 }
 
 // The coverage card.

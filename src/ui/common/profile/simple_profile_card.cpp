@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/patient_dialogs.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -53,7 +54,6 @@ QString ageText(const Patient& patient) {
     return patient.ageDuration ? QString::fromStdString(patient.ageDuration->getFullAge()) : QString();
 }
 
-Json patientArgument(const std::string& patientId) { return Json{{"patientId", patientId}}; }
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -314,13 +314,13 @@ void SimpleProfileCard::showTemplateDialog(bool allergy) { (void)holder_.showTem
 void SimpleProfileCard::showBlackListReasonInput() {
     const auto& patient = holder_.patient();
     if (!patient || !patient->id) return;
-    (void)DialogRegistry::instance().openOver(this, kBlackListReasonInput, HIS_LOCAL::patientArgument(*patient->id));
+    (void)DialogRegistry::instance().openOver(this, patient_dialogs::kBlackListReason, PatientIdArgs{*patient->id});
 }
 
 void SimpleProfileCard::showBlackList() {
     const auto& patient = holder_.patient();
     if (!patient || !patient->id) return;
-    (void)DialogRegistry::instance().openOver(this, kBlackListDialog, HIS_LOCAL::patientArgument(*patient->id));
+    (void)DialogRegistry::instance().openOver(this, patient_dialogs::kBlackList, PatientIdArgs{*patient->id});
 }
 
 } // namespace his

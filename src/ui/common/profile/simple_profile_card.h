@@ -67,11 +67,6 @@ public:
     using Options = SimpleProfileCardOptions;
     using ExtraInfo = SimpleProfileCardOptions::ExtraInfo;
 
-    // The black-list dialogs the card opens by name, with {"patientId": id}; the patient area
-    // registers them.
-    static constexpr const char* kBlackListDialog = "PatientBlackListReasonsDialog";
-    static constexpr const char* kBlackListReasonInput = "BlackListReasonInput";
-
     explicit SimpleProfileCard(std::optional<Patient> patient, Options options = {}, QWidget* parent = nullptr);
 
     // Another patient empties the warnings and loads them again.

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
@@ -373,7 +374,7 @@ QCoro::Task<void> SelectServiceLaboratoryPatientListTile::see() {
                                     settings.fromBaseType};
     const Json arguments = ServiceCardEntries::pathologyFormArguments(DialogType::view, place, serviceId_);
     // Closing it changes nothing in the cart.
-    (void)co_await Ports::dialogs().openFrom(this, ServiceCardEntries::kArchTypeDialog, arguments);
+    (void)co_await openDialogFrom(this, templates_dialogs::kArchTypeForm, arguments);
 }
 
 SelectServiceRadiologyListTile::SelectServiceRadiologyListTile(SelectServiceProvider& cart, int index,

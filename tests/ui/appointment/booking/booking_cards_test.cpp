@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/delay_timer.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/encounter_repo.h"
 #include "core/lookup/patient_card_holder.h"
 #include "core/store/env.h"
@@ -137,7 +138,7 @@ TEST_F(BookingCardsTest, RedFlagsReloadAfterTheFormIsSavedAndEmptyForAPatientWit
     EXPECT_EQ(texts(tile->redFlagLabels()), (std::vector<QString>{"Fall risk", "Latex"}));
 
     flags({"Fall risk", "Latex", "Seizures"});
-    dialogs.results[PatientCardHolder::kTemplateDialog] = true;
+    dialogs.results[templates_dialogs::kFormTemplate.name] = true;
     QTest::mouseClick(tile->addRedFlagButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return tile->redFlagLabels().size() == 3; }));
     ASSERT_EQ(dialogs.opened.size(), 1u);

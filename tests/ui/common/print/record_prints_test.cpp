@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/base/clock.h"
+#include "core/app/dialogs/billing_dialogs.h"
 #include "core/base/json_parse.h"
 #include "core/store/env.h"
 #include "core/store/translator.h"
@@ -461,7 +462,7 @@ std::vector<QRect> differences(const QImage& a, const QImage& b) {
 
 TEST_F(RecordPrintsTest, HearingAidFormFillsOnePageWithTheDialogsAnswers) {
     test::ScriptedDialogPort dialogs;
-    dialogs.results[kPatientTypeDialog] = Json{{"patientCategory", "Ахмад настан"}, {"batteryType", "312"},
+    dialogs.results[billing_dialogs::kPatientType.name] = Json{{"patientCategory", "Ахмад настан"}, {"batteryType", "312"},
                                                {"accessories", Json::array({true, false, true, false})},
                                                {"batteryCount", "6"}, {"insuranceAmount", "300000"}};
     const PrintAttempt attempt = QCoro::waitFor(printHearingAidSale(HIS_LOCAL::soldLine()));
@@ -531,16 +532,16 @@ TEST_F(RecordPrintsTest, HearingAidTicksAreDrawnInTheTickedBoxesOnly) {
 TEST(PatientTypeDialogStandIn, IsRegisteredOnlyWhereTheDialogIsMissing) {
     DialogRegistry empty;
     registerPatientTypeDialogStandIn(empty);
-    EXPECT_TRUE(empty.has(kPatientTypeDialog));
+    EXPECT_TRUE(empty.has(billing_dialogs::kPatientType.name));
 
     DialogRegistry built;
     bool ownOpened = false;
-    built.add(kPatientTypeDialog, [&ownOpened](QWidget*, const Json&) -> QCoro::Task<std::optional<Json>> {
+    built.add(billing_dialogs::kPatientType.name, [&ownOpened](QWidget*, const Json&) -> QCoro::Task<std::optional<Json>> {
         ownOpened = true;
         co_return Json::object();
     });
     registerPatientTypeDialogStandIn(built);
-    EXPECT_TRUE(QCoro::waitFor(built.openOver(nullptr, kPatientTypeDialog, Json::object())).has_value());
+    EXPECT_TRUE(QCoro::waitFor(built.openOver(nullptr, billing_dialogs::kPatientType.name, Json::object())).has_value());
     EXPECT_TRUE(ownOpened);
 }
 

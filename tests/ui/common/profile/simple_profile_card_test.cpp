@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/base/json_parse.h"
+#include "core/app/dialogs/templates_dialogs.h"
 #include "core/emr/encounter_repo.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -267,7 +268,7 @@ TEST_F(SimpleProfileCardTest, WithoutAVisitTheTemplateButtonsOpenNothing) {
     test::settle();
     QTest::mouseClick(c->findChild<CardAddButton*>("profileCardAdd:Allergies"), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return dialogs.opened.size() == 1; }));
-    EXPECT_EQ(dialogs.opened[0].name, PatientCardHolder::kTemplateDialog);
+    EXPECT_EQ(dialogs.opened[0].name, templates_dialogs::kFormTemplate.name);
     EXPECT_EQ(dialogs.opened[0].arguments["templateId"], kAllergyTemplateId);
 }
 

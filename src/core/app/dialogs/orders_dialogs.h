@@ -1,0 +1,24 @@
+#pragma once
+
+// The order dialogs (ui/orders registers them).
+// Each key is declared here only; openers and the registration use it.
+
+#include "core/app/dialog_key.h"
+#include "core/base/json.h"
+
+namespace his::orders_dialogs {
+
+// A prescribed medication's details.
+inline constexpr DialogKey<Json, Json> kMedicationDetails{"EmrMedicationDetailsDialog"};
+// The prescription frame.
+inline constexpr DialogKey<Json, Json> kPrescriptionOrder{"PrescriptionOrderDialog"};
+// The e-prescription form.
+inline constexpr DialogKey<Json, Json> kEmdPrescription{"EmdPrescriptionCreateDialog"};
+// A laboratory order.
+inline constexpr DialogKey<Json, Json> kLaboratoryOrder{"LaboratoryOrderCreateDialog"};
+// A radiology order.
+inline constexpr DialogKey<Json, Json> kRadiologyOrder{"RadiologyOrderCreateDialog"};
+// A patient's e-health record information (a stand-in until it is built).
+inline constexpr DialogKey<Json, Json> kEmdPatientInfo{"EmdPatientInfoDialog"};
+
+} // namespace his::orders_dialogs
