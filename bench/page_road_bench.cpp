@@ -1,16 +1,21 @@
 // The list-page road (received reply text to typed records, with the entity join of two cached
-// kinds) against the plain parses of the same text, in one run; its peak memory against the
-// reply's size; and 20,000 rows against 10,000.
+// kinds) against the plain parses of the same text and, when node is on the machine, against a
+// browser platform's road over the same text (bench/peers/page_road.mjs), in one run; its peak
+// memory against the reply's size; and 20,000 rows against 10,000.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "core/base/json_view.h"
@@ -61,23 +66,77 @@ std::string pageReply(int rows) {
     return out;
 }
 
-// The two kinds the page joins, in their boxes (read from memory once warm).
-void fillBoxes() {
+// The records of the two kinds the page joins, as their boxes hold them.
+std::pair<his::Json, his::Json> cachedRecords() {
     his::Json patients = his::Json::array();
     for (int i = 0; i < kPatients; ++i) {
         const std::string n = std::to_string(i);
         patients.push_back({{"id", "p" + n}, {"firstName", "Bat" + n}, {"lastName", "Dorj"},
                             {"regNo", "УБ9901" + n}, {"gender", "male"}, {"phoneNumber", "9911" + n}});
     }
-    his::HiveQorImpl::setData("patients", his::Json{{"data", patients}});
     his::Json doctors = his::Json::array();
     for (int i = 0; i < kPractitioners; ++i) {
         const std::string n = std::to_string(i);
         doctors.push_back({{"id", "d" + n}, {"firstName", "Saraa" + n}, {"lastName", "Tsog"},
                            {"code", "DR-" + n}, {"phoneNumber", "8800" + n}});
     }
-    his::HiveQorImpl::setData("practitioners", his::Json{{"data", doctors}});
+    return {std::move(patients), std::move(doctors)};
 }
+
+// The two kinds the page joins, in their boxes (read from memory once warm).
+void fillBoxes() {
+    auto [patients, doctors] = cachedRecords();
+    his::HiveQorImpl::setData("patients", his::Json{{"data", std::move(patients)}});
+    his::HiveQorImpl::setData("practitioners", his::Json{{"data", std::move(doctors)}});
+}
+
+// The browser platform's road over the same reply text, in a node process started once: each
+// run is asked for on its standard input and answers with its milliseconds. Not there without
+// node.
+class NodePeer {
+public:
+    explicit NodePeer(const std::string& reply) {
+        const QString node = QStandardPaths::findExecutable("node");
+        if (node.isEmpty() || !dir_.isValid()) return;
+        const QString replyFile = dir_.filePath("reply.json"), cacheFile = dir_.filePath("cache.json");
+        std::ofstream(replyFile.toStdString(), std::ios::binary) << reply;
+        auto [patients, doctors] = cachedRecords();
+        std::ofstream(cacheFile.toStdString(), std::ios::binary)
+            << his::Json{{"patients", std::move(patients)}, {"practitioners", std::move(doctors)}}.dump();
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(node, {QStringLiteral(HIS_BENCH_PEERS "/page_road.mjs"), replyFile, cacheFile});
+        if (!process_.waitForStarted(10000)) return;
+        started_ = true;
+    }
+    ~NodePeer() {
+        if (!started_) return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+    NodePeer(const NodePeer&) = delete;
+    NodePeer& operator=(const NodePeer&) = delete;
+
+    explicit operator bool() const { return started_; }
+    // One run of the peer's road, in seconds; nothing when the peer gave no answer.
+    std::optional<double> runSeconds() {
+        if (!started_) return std::nullopt;
+        process_.write("run\n");
+        process_.waitForBytesWritten(10000);
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(60000)) return std::nullopt;
+        const QList<QByteArray> words = process_.readLine().trimmed().split(' ');
+        bool ok = false;
+        const double ms = words.size() >= 2 && words[0] == "ms" ? words[1].toDouble(&ok) : 0;
+        if (!ok) return std::nullopt;
+        return ms / 1000;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    bool started_ = false;
+};
 
 struct Store {
     QTemporaryDir dir;
@@ -174,19 +233,24 @@ template <class R> Peaks peakBytesOfRoad(const std::string& text) {
 } // namespace
 
 // The road against a plain simdjson parse and nlohmann's parse of the same text, in turn, and
-// against the tree road it replaces. Encounter rows hold their joined patient and practitioner
-// shared (Shared<T>), but their episode and its records by value (9 kB a row); BaseTableVoid
-// rows hold the joined users as shared JSON.
-// Targets: nlohmannOverRoad >= 3; peakOverReply <= 4; rows20kOver10k <= 2.1.
+// against the tree road it replaces; for Encounter rows also against the node peer. Rows hold
+// their joined and nested records shared (Shared<T>): a row costs its own fields.
+// Targets: nlohmannOverRoad >= 3; peakOverReply <= 4; rows20kOver10k <= 2.1; for Encounter rows
+// roadOverNode <= 0.5, roadOverSimdjson <= 15 and peakOverReply50k <= 4.
 template <class R> static void BM_PageRoad(benchmark::State& state) {
+    constexpr bool kEncounters = std::is_same_v<R, his::Encounter>;
     HIS_LOCAL::Store store;
     const std::string text = HIS_LOCAL::pageReply(10000);
     const std::string twice = HIS_LOCAL::pageReply(20000);
     if (HIS_LOCAL::road<R>(text) != 10000) state.SkipWithError("the road did not read the page");
-    double roadS = 1e300, simd = 1e300, tree = 1e300, road20 = 1e300, oldRoad = 1e300;
+    std::optional<HIS_LOCAL::NodePeer> peer;
+    if constexpr (kEncounters) peer.emplace(text);
+    double roadS = 1e300, simd = 1e300, tree = 1e300, road20 = 1e300, oldRoad = 1e300, node = 1e300;
     for (auto _ : state) {
         for (int round = 0; round < 8; ++round) {
             roadS = std::min(roadS, HIS_LOCAL::roadSeconds<R>(text, 1));
+            if (peer && *peer)
+                if (const auto s = peer->runSeconds()) node = std::min(node, *s);
             simd = std::min(simd, his::bench::secondsOf([&] {
                 const his::ParsedReply parsed(text);
                 benchmark::DoNotOptimize(parsed.ok());
@@ -199,6 +263,7 @@ template <class R> static void BM_PageRoad(benchmark::State& state) {
             road20 = std::min(road20, HIS_LOCAL::roadSeconds<R>(twice, 1));
         }
     }
+    peer.reset();
     state.counters["replyMB"] = double(text.size()) / 1e6;
     state.counters["roadMs"] = roadS * 1000;
     state.counters["simdjsonMs"] = simd * 1000;
@@ -208,13 +273,23 @@ template <class R> static void BM_PageRoad(benchmark::State& state) {
     state.counters["nlohmannOverRoad"] = tree / roadS;
     state.counters["treeRoadOverRoad"] = oldRoad / roadS;
     state.counters["rows20kOver10k"] = road20 / roadS;
+    if (node < 1e300) {
+        state.counters["nodeMs"] = node * 1000;
+        state.counters["roadOverNode"] = roadS / node;
+    }
     const auto peaks = HIS_LOCAL::peakBytesOfRoad<R>(text);
     const auto peaks20 = HIS_LOCAL::peakBytesOfRoad<R>(twice);
     state.counters["peakJoinedOverReply"] = peaks.joined / double(text.size());
     state.counters["peakOverReply"] = peaks.withRecords / double(text.size());
     state.counters["peakOverReply20k"] = peaks20.withRecords / double(twice.size());
+    if constexpr (kEncounters) {
+        const std::string fifty = HIS_LOCAL::pageReply(50000);
+        state.counters["reply50kMB"] = double(fifty.size()) / 1e6;
+        state.counters["peakOverReply50k"] = HIS_LOCAL::peakBytesOfRoad<R>(fifty).withRecords / double(fifty.size());
+    }
     // What the typed rows alone take in place.
     state.counters["recordBytesOverReply"] = double(sizeof(R)) * 10000 / double(text.size());
+    state.counters["rowBytes"] = double(sizeof(R));
 }
 BENCHMARK_TEMPLATE(BM_PageRoad, his::BaseTableVoid)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_PageRoad, his::Encounter)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -44,14 +44,15 @@ struct Episode : BaseTableVoid {
     std::optional<std::string> status;
     std::optional<std::string> patientId;
     std::vector<Encounter> encounters;
-    std::optional<Patient> patient;
+    // The records it refers to, held shared and unchangeable (see Shared).
+    Shared<Patient> patient;
     std::optional<std::string> title;
     std::optional<std::string> locationId;
     std::optional<std::string> practitionerId;
     std::optional<std::string> specialityId;
-    std::optional<Location> location;
-    std::optional<Practitioner> practitioner;
-    std::optional<Specialty> speciality;
+    Shared<Location> location;
+    Shared<Practitioner> practitioner;
+    Shared<Specialty> speciality;
     std::optional<bool> emd;
     std::optional<std::string> episodeType;
     std::optional<std::string> serviceNumber;
@@ -84,8 +85,8 @@ struct Encounter : BaseTableVoid {
     std::optional<std::string> practitionerId;
     std::optional<std::string> status;
     std::optional<std::string> episodeId;
-    std::optional<Episode> episode;
-    // The joined records, held shared: the rows of a page that refer to one hold it once.
+    // The nested and joined records, held shared: the rows of a page that refer to one hold it once.
+    Shared<Episode> episode;
     Shared<Patient> patient;
     std::optional<std::int64_t> duration;  // seconds
     Shared<Location> location;

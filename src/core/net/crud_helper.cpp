@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -206,9 +210,44 @@ void joinEntityPass(EntityJoinState& state, Json& reply) {
     for (auto& item : *items) joinEntityItem(state, item, true);
 }
 
+// The keys of the join table as a row of a parsed page names them: a rule's id key or its object
+// key. Matched by length first, so most of a row's keys are passed over with one comparison.
+struct JoinKey {
+    std::size_t rule;
+    bool object;  // the rule's object key, else its id key
+};
+std::optional<JoinKey> joinKeyOf(std::string_view key) {
+    static const auto byLength = [] {
+        std::array<std::vector<std::pair<std::string_view, JoinKey>>, 32> out;
+        for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
+            out[std::strlen(kEntityJoinTable[r].idKey)].push_back({kEntityJoinTable[r].idKey, {r, false}});
+            out[std::strlen(kEntityJoinTable[r].objectKey)].push_back({kEntityJoinTable[r].objectKey, {r, true}});
+        }
+        return out;
+    }();
+    if (key.size() >= byLength.size()) return std::nullopt;
+    for (const auto& [name, joinKey] : byLength[key.size()])
+        if (name == key) return joinKey;
+    return std::nullopt;
+}
+
+// What each id of one pass over a page resolved to, per kind: every distinct id is looked up
+// once per page. The texts are the reply's own (an id sent as a number: its text, kept here).
+struct PageIds {
+    std::array<std::unordered_map<std::string_view, const Json*>, kEntityKinds> resolved;
+    std::deque<std::string> numberTexts;
+
+    const Json* resolve(EntityJoinState& state, EntityKind kind, std::string_view id) {
+        auto [at, fresh] = resolved[static_cast<std::size_t>(kind)].try_emplace(id, nullptr);
+        if (fresh) at->second = lookupEntity(state, kind, std::string(id));
+        return at->second;
+    }
+};
+
 // joinEntityItem on a row of a parsed page: the row's members are read from the reply, the
-// objects it sets point at the found records (shared by every row) or at trees of the page.
-void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) {
+// objects it sets point at the found records (shared by every row) or at trees of the page. The
+// row's id keys and object keys are both found in the one walk of its members.
+void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, JoinedObject& row) {
     static const Json kNull;
     static const Json kEmptyObject = Json::object();
     constexpr std::size_t kOnStack = 64;
@@ -224,40 +263,45 @@ void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) 
         count = row.object.members(more.data(), count);
         members = more.data();
     }
-    // The last value of each id key, as the tree keeps it.
-    std::array<std::optional<JsonView>, kEntityJoinTable.size()> ids;
-    const auto& index = entityJoinIndex();
+    // Where the last value of each id key and of each object key is, as the tree keeps them.
+    std::array<int, kEntityJoinTable.size()> idAt, objectAt;
+    idAt.fill(-1);
+    objectAt.fill(-1);
     std::size_t present = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view key = members[i].key;
-        if (key.size() < 6 || (key.back() != 'd' && key.back() != 'y')) continue;
-        if (const auto r = index.find(key); r != index.end()) {
-            present += !ids[r->second];
-            ids[r->second] = members[i].value;
+        const auto joinKey = joinKeyOf(members[i].key);
+        if (!joinKey) continue;
+        if (joinKey->object) {
+            objectAt[joinKey->rule] = static_cast<int>(i);
+            continue;
         }
+        present += idAt[joinKey->rule] < 0;
+        idAt[joinKey->rule] = static_cast<int>(i);
     }
     if (!present) return;
     row.set.reserve(row.set.size() + present);  // one allocation per row
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
-        if (!ids[r] || ids[r]->isNull()) continue;
+        if (idAt[r] < 0) continue;
+        const JsonView& idValue = members[idAt[r]].value;
+        if (idValue.isNull()) continue;
         const auto& rule = kEntityJoinTable[r];
-        const JsonView& idValue = *ids[r];
-        std::string id;
+        std::string_view id;
         if (idValue.isString()) {
-            id = std::string(idValue.text());
+            id = idValue.text();
         } else if (rule.rule == JoinRule::merged) {
             continue;  // only text service ids are joined
         } else if (idValue.isNumber()) {
-            id = textForm(idValue.toJson());
+            id = pageIds.numberTexts.emplace_back(textForm(idValue.toJson()));
         } else {
             continue;  // no id: the row is left as the tree road leaves a list item
         }
 
-        // The row's own object: what the join set, else the reply's.
+        // The row's own object: what the join set (on the second pass), else the reply's.
         auto setAt = std::find_if(row.set.begin(), row.set.end(),
                                   [&](const JoinedObject::Set& s) { return s.key == rule.objectKey; });
         const bool isSet = setAt != row.set.end();
-        const std::optional<JsonView> ownView = isSet ? std::nullopt : row.object.find(rule.objectKey);
+        const std::optional<JsonView> ownView =
+            isSet || objectAt[r] < 0 ? std::nullopt : std::optional<JsonView>(members[objectAt[r]].value);
         const bool hasOwn = isSet ? !setAt->value->is_null() : ownView && !ownView->isNull();
         const auto put = [&](const Json* value, bool shared) {
             if (isSet) *setAt = JoinedObject::Set{rule.objectKey, value, shared};
@@ -266,15 +310,15 @@ void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) 
         switch (rule.rule) {
         case JoinRule::kept:
             if (hasOwn) break;
-            if (const Json* record = lookupEntity(state, rule.kind, id)) put(record, true);
+            if (const Json* record = pageIds.resolve(state, rule.kind, id)) put(record, true);
             break;
         case JoinRule::replaced:
-            if (const Json* record = lookupEntity(state, rule.kind, id)) put(record, true);
+            if (const Json* record = pageIds.resolve(state, rule.kind, id)) put(record, true);
             else if (!hasOwn) put(&kNull, true);  // the server's own object stays
             break;
         case JoinRule::merged: {
             const bool ownObject = hasOwn && (isSet ? setAt->value->is_object() : ownView->isObject());
-            const Json* record = lookupEntity(state, rule.kind, id);
+            const Json* record = pageIds.resolve(state, rule.kind, id);
             const bool recordObject = record && record->is_object();
             if (!ownObject) {
                 // Nothing to merge into: the merged object is the record itself.
@@ -293,8 +337,11 @@ void joinEntityRow(EntityJoinState& state, JoinedPage& page, JoinedObject& row) 
     }
 }
 
+// One pass of the join over a parsed page; a pass after the entity-map request looks up again
+// what the first one missed.
 void joinEntityPage(EntityJoinState& state, JoinedPage& page) {
-    for (auto& row : page.rows) joinEntityRow(state, page, row);
+    PageIds pageIds;
+    for (auto& row : page.rows) joinEntityRow(state, pageIds, page, row);
 }
 
 std::vector<std::string> missingOf(const EntityJoinState& s, EntityKind k) {

@@ -42,7 +42,7 @@ struct PartialVisit {
 
 // The visit. Its writer gives every key (empty ones as null) in the server's order; it is both
 // the row map of the tables and the body of the visit update. The joined users are read, not
-// written.
+// written. The records it holds are shared and unchangeable (Shared): a change goes through edit().
 struct Visit : BaseTableVoid {
     HIS_RECORD(Visit, BaseTableVoid)
 
@@ -57,10 +57,10 @@ struct Visit : BaseTableVoid {
     std::optional<std::string> purpose;
     std::optional<std::string> status;  // as sent; a status object gives its "nameEn"
     std::optional<std::string> outcome;
-    std::optional<Patient> patient;
-    std::optional<Practitioner> practitioner;  // the doctor
-    std::optional<Practitioner> user;
-    std::optional<Location> location;
+    Shared<Patient> patient;
+    Shared<Practitioner> practitioner;  // the doctor
+    Shared<Practitioner> user;
+    Shared<Location> location;
     std::optional<DateTime> startDate;  // in the zone it came in; unreadable text leaves it empty
     std::optional<std::string> serviceName;
     std::optional<Money> totalAmount;
@@ -74,21 +74,21 @@ struct Visit : BaseTableVoid {
     std::optional<std::string> parentId;
     std::optional<std::string> specialityId;
     std::optional<std::string> saleOrderName;  // the reference of the ERP sale order
-    std::optional<Specialty> speciality;
+    Shared<Specialty> speciality;
     std::optional<bool> emd;  // an insurance visit
     std::optional<std::int64_t> saleOrderId;  // the ERP id of the sale order
     std::vector<OrderDetails> orderDetails;   // empty when absent or null
     std::optional<std::string> basedOnId;
     std::optional<std::string> paymentStatus;
-    std::optional<EmdDiagnosis> emdDiagnosis;
-    std::optional<SaleOrder> saleOrder;
+    Shared<EmdDiagnosis> emdDiagnosis;
+    Shared<SaleOrder> saleOrder;
     std::optional<std::string> episodeId;
     std::optional<bool> urgent;
     std::optional<DateTime> actualStartDateTime;  // local time, as visitDate
     std::optional<DateTime> actualEndDateTime;    // local time, as visitDate
     std::optional<std::int64_t> duration;         // seconds
     std::optional<std::string> nurseId;
-    std::optional<Practitioner> nurse;
+    Shared<Practitioner> nurse;
 };
 
 } // namespace his

@@ -136,7 +136,7 @@ TEST_F(WorkListTabsTest, TheTabsARowOpensCarryEncodedIdsAndPlainTitles) {
     EXPECT_EQ(episodeTabOf(episode).title, "");
     EXPECT_EQ(episodeTabOf(episode).path, "/preventive-episode-details?id=e%2F1");
     episode.patient = Patient(std::string("p1"));
-    episode.patient->firstName = "Сараа";
+    episode.patient.edit().firstName = "Сараа";
     EXPECT_EQ(episodeTabOf(episode).title, "Сараа");
 }
 
