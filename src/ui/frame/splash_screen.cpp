@@ -2,21 +2,19 @@
 
 #include <cmath>
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/store/asset_root.h"
+#include "ui/common/media/media_backend.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -25,13 +23,12 @@ namespace {
 
 class SplashMediaAudio : public SplashAudio {
 public:
-    SplashMediaAudio() { player_.setAudioOutput(&output_); }
-    void load(const QString& file) override { player_.setSource(QUrl::fromLocalFile(file)); }
-    void play() override { player_.play(); }
+    explicit SplashMediaAudio(std::unique_ptr<MediaTone> tone) : tone_(std::move(tone)) {}
+    void load(const QString& file) override { tone_->load(file); }
+    void play() override { tone_->play(); }
 
 private:
-    QAudioOutput output_;
-    QMediaPlayer player_;
+    std::unique_ptr<MediaTone> tone_;
 };
 
 class SplashSilentAudio : public SplashAudio {
@@ -53,9 +50,11 @@ std::unique_ptr<SplashAudio>& splashAudioInstance() {
 SplashAudio& splashAudio() {
     auto& player = splashAudioInstance();
     if (!player) {
-        if (splashAudioFactory()) player = splashAudioFactory()();
-        else if (QMediaDevices::audioOutputs().isEmpty()) player = std::make_unique<SplashSilentAudio>();
-        else player = std::make_unique<SplashMediaAudio>();
+        if (splashAudioFactory()) {
+            player = splashAudioFactory()();
+        } else if (MediaBackend* media = mediaBackend()) {
+            if (std::unique_ptr<MediaTone> tone = media->tone()) player = std::make_unique<SplashMediaAudio>(std::move(tone));
+        }
         if (!player) player = std::make_unique<SplashSilentAudio>();
     }
     return *player;
@@ -108,8 +107,6 @@ SplashScreen::SplashScreen(QString target, QWidget* parent)
     setObjectName(QStringLiteral("splashScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
 
-    splashAudio().load(assetPath(QStringLiteral("assets/sound/tone.mp3")));
-
     auto* animation = new LoadingAnimation(this);
     animation->setFixedHeight(400);
     animation->setGraphicsEffect(opacity_);
@@ -131,9 +128,26 @@ SplashScreen::SplashScreen(QString target, QWidget* parent)
 
 SplashScreen::~SplashScreen() { splashAudioInstance().reset(); }
 
+bool SplashScreen::event(QEvent* event) {
+    // The tone's player (and the media plugin behind it) is made after the first paint, so the
+    // window shows without waiting for it.
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, &SplashScreen::loadTone);
+    }
+    return QWidget::event(event);
+}
+
+void SplashScreen::loadTone() {
+    if (toneLoaded_) return;
+    toneLoaded_ = true;
+    splashAudio().load(assetPath(QStringLiteral("assets/sound/tone.mp3")));
+}
+
 void SplashScreen::onFadeDone() {
     if (done_) return;
     done_ = true;
+    loadTone();
     splashAudio().play();
     emit finished(target_);
     if (AppProviders* providers = AppProviders::current()) providers->app().router().go(target_);
