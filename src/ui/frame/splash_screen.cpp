@@ -60,6 +60,8 @@ SplashAudio& splashAudio() {
     return *player;
 }
 
+constexpr int kToneLoadDelayMs = 100;
+
 int& splashFadeMs() {
     static int ms = 800;
     return ms;
@@ -129,11 +131,11 @@ SplashScreen::SplashScreen(QString target, QWidget* parent)
 SplashScreen::~SplashScreen() { splashAudioInstance().reset(); }
 
 bool SplashScreen::event(QEvent* event) {
-    // The tone's player (and the media plugin behind it) is made after the first paint, so the
-    // window shows without waiting for it.
+    // The tone's player (and the media plugin behind it) is made a moment after the first paint,
+    // once the window is on screen, and long before the fade ends.
     if (event->type() == QEvent::Paint && !painted_) {
         painted_ = true;
-        QTimer::singleShot(0, this, &SplashScreen::loadTone);
+        QTimer::singleShot(kToneLoadDelayMs, this, &SplashScreen::loadTone);
     }
     return QWidget::event(event);
 }
