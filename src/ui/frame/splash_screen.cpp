@@ -21,16 +21,6 @@ namespace his {
 
 namespace {
 
-class SplashMediaAudio : public SplashAudio {
-public:
-    explicit SplashMediaAudio(std::unique_ptr<MediaTone> tone) : tone_(std::move(tone)) {}
-    void load(const QString& file) override { tone_->load(file); }
-    void play() override { tone_->play(); }
-
-private:
-    std::unique_ptr<MediaTone> tone_;
-};
-
 class SplashSilentAudio : public SplashAudio {
 public:
     void load(const QString&) override {}
@@ -53,7 +43,7 @@ SplashAudio& splashAudio() {
         if (splashAudioFactory()) {
             player = splashAudioFactory()();
         } else if (MediaBackend* media = mediaBackend()) {
-            if (std::unique_ptr<MediaTone> tone = media->tone()) player = std::make_unique<SplashMediaAudio>(std::move(tone));
+            player = media->tone();
         }
         if (!player) player = std::make_unique<SplashSilentAudio>();
     }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "ui/common/media/media_backend.h"
+
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
 
@@ -12,12 +14,7 @@ namespace his {
 
 // The start tone's player: one process-wide instance, created at its first use and released
 // when the splash is left.
-class SplashAudio {
-public:
-    virtual ~SplashAudio() = default;
-    virtual void load(const QString& file) = 0;
-    virtual void play() = 0;
-};
+using SplashAudio = MediaTone;
 using SplashAudioFactory = std::function<std::unique_ptr<SplashAudio>()>;
 // Replaces how the player is made (tests); empty restores the media plugin's, silent without an
 // audio device or the plugin.
