@@ -1,13 +1,13 @@
 #pragma once
 
-// The applications of the benchmark programs. One process runs core and drawing benchmarks in
-// turn: a core benchmark makes a plain application when none is there, a drawing one needs a GUI
-// application and replaces a plain one. Neither keeps a pointer to the instance, which a later
-// benchmark may replace.
+// The applications of the benchmark programs. One process runs core, drawing and widget
+// benchmarks in turn: a core benchmark makes a plain application when none is there, a drawing
+// or widget one needs a widget application and replaces a plain one. None keeps a pointer to the
+// instance, which a later benchmark may replace.
 
 #include <QByteArray>
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace his::bench {
 
@@ -30,14 +30,14 @@ inline QCoreApplication& ensureCoreApplication() {
     return *new QCoreApplication(detail::applicationArgc(), detail::applicationArgv());
 }
 
-// The offscreen GUI application that drawing benchmarks need; a plain application made by an
-// earlier core benchmark gives way to it.
+// The offscreen widget application (a GUI one too) that drawing and widget benchmarks need; a
+// plain application made by an earlier core benchmark gives way to it.
 inline void ensureGuiApplication() {
     QCoreApplication* running = QCoreApplication::instance();
-    if (qobject_cast<QGuiApplication*>(running)) return;
+    if (qobject_cast<QApplication*>(running)) return;
     delete running;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(detail::applicationArgc(), detail::applicationArgv());
+    new QApplication(detail::applicationArgc(), detail::applicationArgv());
 }
 
 } // namespace his::bench
