@@ -17,17 +17,9 @@
 #include "core/base/log.h"
 
 #include "bench_timing.h"
+#include "gui_app.h"
 
 namespace {
-
-QCoreApplication& crudBenchApp() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app =
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app ? *app : *QCoreApplication::instance();
-}
 
 his::test::StubServer& crudBenchStub() {
     static his::test::StubServer stub;
@@ -60,7 +52,7 @@ QCoro::Task<int> crudGets(QUrl url, int n) {
 }
 
 void BM_BareClientGets(benchmark::State& state) {
-    crudBenchApp();
+    his::bench::ensureCoreApplication();
     auto& stub = crudBenchStub();
     QNetworkAccessManager nam;
     const QUrl url(stub.baseUrl() + "/main/item");
@@ -69,7 +61,7 @@ void BM_BareClientGets(benchmark::State& state) {
 }
 
 void BM_PipelineGets(benchmark::State& state) {
-    crudBenchApp();
+    his::bench::ensureCoreApplication();
     auto& stub = crudBenchStub();
     his::diag::setSink([](his::diag::Stream, std::string_view) {});
     const QUrl url(stub.baseUrl() + "/main/item");
@@ -104,7 +96,7 @@ void fillJoinBoxes() {
 }
 
 void BM_JoinCachedReply(benchmark::State& state) {
-    crudBenchApp();
+    his::bench::ensureCoreApplication();
     QTemporaryDir dir;
     his::HiveQorImpl::init(dir.path());
     fillJoinBoxes();
@@ -121,7 +113,7 @@ void BM_JoinCachedReply(benchmark::State& state) {
 // The join of the cached reply against that reply's parse, in turn in one run (target: the join
 // at most the parse, joinOverParse <= 1).
 void BM_JoinRatio(benchmark::State& state) {
-    crudBenchApp();
+    his::bench::ensureCoreApplication();
     QTemporaryDir dir;
     his::HiveQorImpl::init(dir.path());
     fillJoinBoxes();

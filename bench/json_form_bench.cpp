@@ -11,18 +11,9 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/json_form/app_form_generator.h"
 
-namespace {
+#include "gui_app.h"
 
-QApplication& formBenchApp() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
+namespace {
 
 constexpr int kFields = 200;
 
@@ -37,7 +28,7 @@ his::FormDescriptions twoHundredFields() {
 }
 
 void BM_BareFieldsInAGrid(benchmark::State& state) {
-    formBenchApp();
+    his::bench::ensureGuiApplication();
     for (auto _ : state) {
         QWidget host;
         auto* grid = new QGridLayout(&host);
@@ -52,7 +43,7 @@ void BM_BareFieldsInAGrid(benchmark::State& state) {
 BENCHMARK(BM_BareFieldsInAGrid)->Unit(benchmark::kMillisecond);
 
 void BM_DescribedFormFirstBuild(benchmark::State& state) {
-    formBenchApp();
+    his::bench::ensureGuiApplication();
     const his::FormDescriptions fields = twoHundredFields();
     for (auto _ : state) {
         his::AppFormGenerator form(fields, {.columnCount = 4});
@@ -64,7 +55,7 @@ void BM_DescribedFormFirstBuild(benchmark::State& state) {
 BENCHMARK(BM_DescribedFormFirstBuild)->Unit(benchmark::kMillisecond);
 
 void BM_DescribedFormRebuildAfterOneChange(benchmark::State& state) {
-    formBenchApp();
+    his::bench::ensureGuiApplication();
     const his::FormDescriptions fields = twoHundredFields();
     his::AppFormGenerator form(fields, {.columnCount = 4});
     form.resize(1400, 900);

@@ -19,19 +19,13 @@
 #include "core/store/env.h"
 #include "support/stub_server.h"
 
+#include "gui_app.h"
+
 namespace {
 
 constexpr int kJoinBenchLines = 1000;
 constexpr int kJoinBenchDrugs = 500;
 constexpr int kJoinBenchLinesPerPrescription = 10;
-
-QCoreApplication& joinBenchApp() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app ? *app : *QCoreApplication::instance();
-}
 
 std::string joinBenchPrescriptions() {
     his::Json data = his::Json::array();
@@ -76,7 +70,7 @@ his::test::StubServer& joinBenchStub() {
 // Points BASE_URL at the stub and silences the request log for a scope.
 struct JoinBenchSetup {
     JoinBenchSetup() {
-        joinBenchApp();
+        his::bench::ensureCoreApplication();
         his::Env::loadFromText("BASE_URL=" + joinBenchStub().baseUrl().toStdString() + "\n");
         his::diag::setSink([](his::diag::Stream, std::string_view) {});
     }

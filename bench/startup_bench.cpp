@@ -1,11 +1,16 @@
 // Cold start to the first painted window (the splash) versus a bare Qt Widgets program, both
-// started as whole processes on the offscreen platform. Target: ratio <= 2.
+// started as whole processes on the offscreen platform. Target: ratio <= 2. "app_objects" and
+// "bare_objects" count the shared objects each has loaded by its first paint (the program itself
+// and the dynamic loader's own included).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,21 +26,45 @@ std::string startupEnv() {
     return "QT_QPA_PLATFORM=offscreen HOME=$(mktemp -d) XDG_RUNTIME_DIR= ";
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The objects the dynamic loader maps in one run of the command, as its file log names them.
+double loadedObjects(const std::string& command) {
+    const std::string counted = "LD_DEBUG=files " + command + " 2>&1 >/dev/null | grep -c 'generating link map'";
+    std::FILE* out = popen(counted.c_str(), "r");
+    if (!out) return -1;
+    int count = -1;
+    if (std::fscanf(out, "%d", &count) != 1) count = -1;
+    pclose(out);
+    return count;
+}
+
 void BM_ColdStartToSplash(benchmark::State& state) {
     // The programs are built beside the benchmark.
     const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    const std::string app = startupEnv() + "HIS_QUIT_ON_SPLASH_PAINT=1 " + dir + "/qorvane-his >/dev/null 2>&1";
-    const std::string bare = startupEnv() + dir + "/his_bare_window >/dev/null 2>&1";
-    double appMs = 0, bareMs = 0;
-    int runs = 0;
+    const std::string appCommand = startupEnv() + "HIS_QUIT_ON_SPLASH_PAINT=1 " + dir + "/qorvane-his";
+    const std::string bareCommand = startupEnv() + dir + "/his_bare_window";
+    const std::string app = appCommand + " >/dev/null 2>&1";
+    const std::string bare = bareCommand + " >/dev/null 2>&1";
+    std::vector<double> appMs, bareMs;
     for (auto _ : state) {
-        bareMs += startupRunMs(bare);
-        appMs += startupRunMs(app);
-        ++runs;
+        bareMs.push_back(startupRunMs(bare));
+        appMs.push_back(startupRunMs(app));
+        if (bareMs.back() < 0 || appMs.back() < 0) {
+            state.SkipWithError("a start-up run failed");
+            return;
+        }
     }
-    state.counters["app_ms"] = appMs / runs;
-    state.counters["bare_ms"] = bareMs / runs;
-    state.counters["ratio"] = bareMs > 0 ? appMs / bareMs : 0;
+    // Medians: one run delayed by the machine's other work moves a mean, not a median.
+    state.counters["app_ms"] = median(appMs);
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["ratio"] = median(appMs) / median(bareMs);
+    state.counters["app_objects"] = loadedObjects(appCommand);
+    state.counters["bare_objects"] = loadedObjects(bareCommand);
 }
 BENCHMARK(BM_ColdStartToSplash)->Iterations(10)->Unit(benchmark::kMillisecond);
 

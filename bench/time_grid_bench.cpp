@@ -13,18 +13,9 @@
 #include "ui/common/calendar/calendar_layout.h"
 #include "ui/theme/theme.h"
 
-namespace {
+#include "gui_app.h"
 
-QApplication& benchApp() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
+namespace {
 
 // What a screen lays in a slot: a painted card with a name.
 class BenchCard : public QWidget {
@@ -84,7 +75,7 @@ double paintMs(QWidget* widget, QImage& image) {
 
 // Argument 1: the whole grid surface; 0: the calendar on screen.
 void BM_TimeGridWeekPaint(benchmark::State& state) {
-    benchApp();
+    his::bench::ensureGuiApplication();
     const bool wholeGrid = state.range(0) == 1;
     his::CalendarLayout emptyCalendar(weekGrid(0));
     his::CalendarLayout fullCalendar(weekGrid(500));

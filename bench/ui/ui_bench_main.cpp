@@ -1,15 +1,11 @@
-// The main of the widget benchmarks: a QApplication on the offscreen platform, then Google
-// Benchmark.
-#include <benchmark/benchmark.h>
-
+// The main of the widget benchmarks: a QApplication on the offscreen platform, then the
+// benchmarks.
 #include <QApplication>
+
+#include "../run_benchmarks.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return his::bench::runBenchmarks(argc, argv);
 }

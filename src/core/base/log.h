@@ -14,5 +14,8 @@ void printError(std::string_view line);
 using Sink = std::function<void(Stream, std::string_view)>;
 // Replaces the console; an empty sink restores it.
 void setSink(Sink sink);
+// Sends the console's print() lines to standard error as well (programs whose standard output is
+// a report of their own, such as the benchmarks).
+void setPrintToStandardError(bool toError);
 
 } // namespace his::diag

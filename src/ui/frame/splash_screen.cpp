@@ -2,37 +2,24 @@
 
 #include <cmath>
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/store/asset_root.h"
+#include "ui/common/media/media_backend.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 
 namespace {
-
-class SplashMediaAudio : public SplashAudio {
-public:
-    SplashMediaAudio() { player_.setAudioOutput(&output_); }
-    void load(const QString& file) override { player_.setSource(QUrl::fromLocalFile(file)); }
-    void play() override { player_.play(); }
-
-private:
-    QAudioOutput output_;
-    QMediaPlayer player_;
-};
 
 class SplashSilentAudio : public SplashAudio {
 public:
@@ -53,13 +40,17 @@ std::unique_ptr<SplashAudio>& splashAudioInstance() {
 SplashAudio& splashAudio() {
     auto& player = splashAudioInstance();
     if (!player) {
-        if (splashAudioFactory()) player = splashAudioFactory()();
-        else if (QMediaDevices::audioOutputs().isEmpty()) player = std::make_unique<SplashSilentAudio>();
-        else player = std::make_unique<SplashMediaAudio>();
+        if (splashAudioFactory()) {
+            player = splashAudioFactory()();
+        } else if (MediaBackend* media = mediaBackend()) {
+            player = media->tone();
+        }
         if (!player) player = std::make_unique<SplashSilentAudio>();
     }
     return *player;
 }
+
+constexpr int kToneLoadDelayMs = 100;
 
 int& splashFadeMs() {
     static int ms = 800;
@@ -108,8 +99,6 @@ SplashScreen::SplashScreen(QString target, QWidget* parent)
     setObjectName(QStringLiteral("splashScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
 
-    splashAudio().load(assetPath(QStringLiteral("assets/sound/tone.mp3")));
-
     auto* animation = new LoadingAnimation(this);
     animation->setFixedHeight(400);
     animation->setGraphicsEffect(opacity_);
@@ -131,9 +120,26 @@ SplashScreen::SplashScreen(QString target, QWidget* parent)
 
 SplashScreen::~SplashScreen() { splashAudioInstance().reset(); }
 
+bool SplashScreen::event(QEvent* event) {
+    // The tone's player (and the media plugin behind it) is made a moment after the first paint,
+    // once the window is on screen, and long before the fade ends.
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        QTimer::singleShot(kToneLoadDelayMs, this, &SplashScreen::loadTone);
+    }
+    return QWidget::event(event);
+}
+
+void SplashScreen::loadTone() {
+    if (toneLoaded_) return;
+    toneLoaded_ = true;
+    splashAudio().load(assetPath(QStringLiteral("assets/sound/tone.mp3")));
+}
+
 void SplashScreen::onFadeDone() {
     if (done_) return;
     done_ = true;
+    loadTone();
     splashAudio().play();
     emit finished(target_);
     if (AppProviders* providers = AppProviders::current()) providers->app().router().go(target_);

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "ui/common/media/media_backend.h"
+
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
 
@@ -12,15 +14,10 @@ namespace his {
 
 // The start tone's player: one process-wide instance, created at its first use and released
 // when the splash is left.
-class SplashAudio {
-public:
-    virtual ~SplashAudio() = default;
-    virtual void load(const QString& file) = 0;
-    virtual void play() = 0;
-};
+using SplashAudio = MediaTone;
 using SplashAudioFactory = std::function<std::unique_ptr<SplashAudio>()>;
-// Replaces how the player is made (tests); empty restores Qt Multimedia, silent without an
-// audio device.
+// Replaces how the player is made (tests); empty restores the media plugin's, silent without an
+// audio device or the plugin.
 void setSplashAudioFactory(SplashAudioFactory factory);
 
 // A small painted loading animation: three dots pulsing in turn.
@@ -38,7 +35,7 @@ private:
 };
 
 // The first page: the animation fades in over 0.8 s on white; then the start tone plays and the
-// router goes to the target.
+// router goes to the target. The tone is loaded after the first paint.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -53,12 +50,18 @@ public:
 signals:
     void finished(const QString& target);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void loadTone();
     void onFadeDone();
 
     QString target_;
     QGraphicsOpacityEffect* opacity_;
     bool done_ = false;
+    bool painted_ = false;
+    bool toneLoaded_ = false;
 };
 
 } // namespace his

@@ -1,20 +1,14 @@
 #include "ui/common/camera/camera_service.h"
 
-#include <QCamera>
-#include <QCameraDevice>
 #include <QCoroTimer>
 #include <QDir>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include "core/base/log.h"
+#include "ui/common/media/media_backend.h"
 #include "ui/common/platform_choosers.h"
 
 namespace his {
@@ -34,66 +28,56 @@ PickedFile pictureFile(const QString& path) {
     return file;
 }
 
-// The system camera through Qt Multimedia: the live image from a video sink, stills from an
-// image capture written to a temporary file.
-class MultimediaCamera : public CameraController {
+// A system camera of the media plugin: the live image as its frames come, stills written to a
+// temporary file.
+class SystemCamera : public CameraController {
 public:
-    explicit MultimediaCamera(const QCameraDevice& device) : camera_(device) {
-        session_.setCamera(&camera_);
-        session_.setImageCapture(&capture_);
-        session_.setVideoSink(&sink_);
-        connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-            image_ = frame.toImage();
-            emit previewChanged();
-        });
-        connect(&camera_, &QCamera::activeChanged, this, [this](bool active) {
-            if (active && !ready_) {
-                ready_ = true;
-                emit ready();
-            }
-        });
-        connect(&camera_, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-            emit failed(text);
-        });
-    }
-    ~MultimediaCamera() override { camera_.stop(); }
+    explicit SystemCamera(std::unique_ptr<MediaCamera> camera) : camera_(std::move(camera)) {}
 
-    void initialize() override { camera_.start(); }
+    void initialize() override {
+        QPointer<SystemCamera> self(this);
+        camera_->start({.ready =
+                            [self] {
+                                if (!self || self->ready_) return;
+                                self->ready_ = true;
+                                emit self->ready();
+                            },
+                        .failed =
+                            [self](const QString& text) {
+                                if (self) emit self->failed(text);
+                            },
+                        .frame =
+                            [self](const QImage& frame) {
+                                if (!self) return;
+                                self->image_ = frame;
+                                emit self->previewChanged();
+                            }});
+    }
     bool isReady() const override { return ready_; }
     QImage preview() const override { return image_; }
 
     QCoro::Task<std::optional<PickedFile>> takePicture() override {
-        QPointer<MultimediaCamera> self(this);
-        const QString path = stillPicturePath();
-        const int id = capture_.captureToFile(path);
-        if (id < 0) co_return std::nullopt;
+        QPointer<SystemCamera> self(this);
         // The relay lives in this frame, so the wait ends (at the latest after 10 s) even when
         // the camera goes first.
         QTimer relay;
         relay.setSingleShot(true);
         relay.start(std::chrono::seconds(10));
-        QString savedAs;
-        connect(&capture_, &QImageCapture::imageSaved, &relay, [&relay, &savedAs, id](int got, const QString& file) {
-            if (got != id) return;
-            savedAs = file;
-            relay.start(0);
-        });
-        connect(&capture_, &QImageCapture::errorOccurred, &relay,
-                [&relay, id](int got, QImageCapture::Error, const QString& text) {
-                    if (got != id) return;
-                    diag::print("camera capture: " + text.toStdString());
-                    relay.start(0);
-                });
+        auto savedAs = std::make_shared<QString>();
+        const bool started = camera_->capture(
+            stillPicturePath(), [savedAs, relay = QPointer<QTimer>(&relay)](const QString& file, const QString& error) {
+                if (!error.isEmpty()) diag::print("camera capture: " + error.toStdString());
+                *savedAs = file;
+                if (relay) relay->start(0);
+            });
+        if (!started) co_return std::nullopt;
         co_await &relay;
-        if (!self || savedAs.isEmpty()) co_return std::nullopt;
-        co_return pictureFile(savedAs);
+        if (!self || savedAs->isEmpty()) co_return std::nullopt;
+        co_return pictureFile(*savedAs);
     }
 
 private:
-    QCamera camera_;
-    QMediaCaptureSession session_;
-    QImageCapture capture_;
-    QVideoSink sink_;
+    std::unique_ptr<MediaCamera> camera_;
     QImage image_;
     bool ready_ = false;
 };
@@ -142,14 +126,14 @@ std::unique_ptr<CameraService>& installedCameras() {
 class SystemCameras : public CameraService {
 public:
     std::vector<QString> cameras() override {
-        std::vector<QString> names;
-        for (const QCameraDevice& device : QMediaDevices::videoInputs()) names.push_back(device.description());
-        return names;
+        MediaBackend* media = mediaBackend();
+        return media ? media->cameras() : std::vector<QString>();
     }
     std::unique_ptr<CameraController> open(int position) override {
-        const auto devices = QMediaDevices::videoInputs();
-        if (position < 0 || position >= devices.size()) return nullptr;
-        return std::make_unique<MultimediaCamera>(devices.at(position));
+        MediaBackend* media = mediaBackend();
+        std::unique_ptr<MediaCamera> camera = media ? media->openCamera(position) : nullptr;
+        if (!camera) return nullptr;
+        return std::make_unique<SystemCamera>(std::move(camera));
     }
 };
 

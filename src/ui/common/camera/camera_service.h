@@ -1,8 +1,8 @@
 #pragma once
 
 // The workstation's cameras: list them, open one, watch its live image and take a still picture
-// as a file. The system's cameras go through Qt Multimedia; a still-picture stand-in serves
-// workstations and tests without one.
+// as a file. The system's cameras go through the media plugin (ui/common/media/media_backend.h);
+// a still-picture stand-in serves workstations and tests without one.
 
 #include <memory>
 #include <optional>
