@@ -331,8 +331,8 @@ QCoro::Task<void> ReceptionDetailProvider::openCoupon() {
     const LoadSlot::Ticket ticket = couponSlot_.begin();
     Json arguments = Json::object();
     arguments["saleOrderId"] = saleOrder_->id;
-    const std::optional<Json> answer = co_await openDialog(reception_dialogs::kCouponCode, arguments);
-    if (!ticket || !answer || !answer->is_boolean()) co_return;
+    const std::optional<bool> applied = co_await openDialog(reception_dialogs::kCouponCode, arguments);
+    if (!ticket || !applied) co_return;
     (void)getSaleOrder();
 }
 

@@ -42,8 +42,6 @@ Json drawerArguments(const Appointment& appointment) {
     return arguments;
 }
 
-bool isTrue(const std::optional<Json>& result) { return result && result->is_boolean() && result->get<bool>(); }
-
 QString cancelFailure(const ResponseMeta& reply) {
     if (reply.message && !reply.message->empty()) return QString::fromStdString(*reply.message);
     return QStringLiteral("Failed to cancel appointment");
@@ -155,8 +153,8 @@ void AppointmentRequestsHolder::raise() {
 QCoro::Task<void> AppointmentRequestsHolder::makeAppointment(Appointment appointment) {
     QPointer<AppointmentRequestsHolder> self(this);
     const Json arguments = HIS_LOCAL::drawerArguments(appointment);
-    const std::optional<Json> result = co_await openDialog(appointment_dialogs::kConfirmRequest, arguments);
-    if (!self || !HIS_LOCAL::isTrue(result)) co_return;
+    const std::optional<bool> confirmed = co_await openDialog(appointment_dialogs::kConfirmRequest, arguments);
+    if (!self || !confirmed || !*confirmed) co_return;
     raise();
 }
 

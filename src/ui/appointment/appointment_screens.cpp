@@ -74,14 +74,14 @@ void registerAppointmentDialogs(DialogRegistry& dialogs) {
                     co_return co_await showChooseAppointmentType(parent, std::move(patients));
                 });
     dialogs.add(appointment_dialogs::kConfirmRequest,
-                [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+                [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
                     auto appointment = bookingParts::recordArgument<Appointment>(arguments, "appointment");
                     if (!appointment) co_return std::nullopt;
                     auto* drawer = new ConfirmAppointmentRequestDrawer(std::move(*appointment));
                     const auto result = co_await showModal(
                         new DrawerSurface(parent, drawer, DrawerSurface::wideOnLargeWindows(), true));
                     if (!result || result->typeId() != QMetaType::Bool) co_return std::nullopt;
-                    co_return Json(result->toBool());
+                    co_return result->toBool();
                 });
 }
 

@@ -74,10 +74,9 @@ QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInS
     co_return co_await showModal(stand);
 }
 
-void addDialogStandIn(DialogRegistry& dialogs, DialogKey<Json, Json> key, bool dismissible) {
-    if (dialogs.has(key)) return;
-    dialogs.add(key, [name = key.name, dismissible](QWidget* parent,
-                                                    const Json& arguments) -> QCoro::Task<std::optional<Json>> {
+void addDialogStandIn(DialogRegistry& dialogs, const char* name, bool dismissible) {
+    if (dialogs.has(name)) return;
+    dialogs.add(name, [name, dismissible](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
         StandInSubject subject;
         subject.name = QString::fromLatin1(name);
         if (arguments.is_object())

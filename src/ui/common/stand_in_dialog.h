@@ -55,9 +55,13 @@ QString standInLine(const char* name, const std::string& value);
 // Shows a stand-in over parent and answers its result; a press outside closes it only when
 // dismissible.
 QCoro::Task<std::optional<QVariant>> showStandInDialog(QWidget* parent, StandInSubject subject, bool dismissible);
-// Until its area builds the dialog: a stand-in under the key that names the dialog and its text
-// arguments and answers nothing. A dialog already registered under the key is left.
-void addDialogStandIn(DialogRegistry& dialogs, DialogKey<Json, Json> key, bool dismissible);
+// Until its area builds the dialog: a stand-in under the name that names the dialog and its text
+// arguments and answers nothing (so it serves a key of any answer). A dialog already registered
+// under the name is left.
+void addDialogStandIn(DialogRegistry& dialogs, const char* name, bool dismissible);
+template <class Answer> void addDialogStandIn(DialogRegistry& dialogs, DialogKey<Json, Answer> key, bool dismissible) {
+    addDialogStandIn(dialogs, key.name, dismissible);
+}
 QCoro::Task<std::optional<QVariant>> showStandInDrawer(QWidget* parent, StandInSubject subject,
                                                        DrawerSurface::WidthRule width, bool dismissible);
 

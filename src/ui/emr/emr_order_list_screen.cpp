@@ -130,10 +130,11 @@ void EmrOrderListScreen::render() {
 
 void registerWorkListDialogStandIns(DialogRegistry& dialogs) {
     registerOpdToolStandIns(dialogs);
-    const std::pair<DialogKey<Json, Json>, const char*> drawers[] = {{appointment_dialogs::kConfirmRequest, "appointment"}};
-    for (const auto& [dialog, key] : drawers) {
-        if (dialogs.has(dialog)) continue;
-        dialogs.add(dialog, [name = dialog.name, key = key](QWidget* parent, const Json& arguments) {
+    // A stand-in answers nothing, so it opens by name whatever the drawer's answer.
+    const std::pair<const char*, const char*> drawers[] = {{appointment_dialogs::kConfirmRequest.name, "appointment"}};
+    for (const auto& [name, key] : drawers) {
+        if (dialogs.has(name)) continue;
+        dialogs.add(name, [name = name, key = key](QWidget* parent, const Json& arguments) {
             return HIS_LOCAL::showDrawerStandIn(parent, HIS_LOCAL::subjectOf(name, arguments, key));
         });
     }

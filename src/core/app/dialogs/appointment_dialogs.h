@@ -23,7 +23,7 @@ inline constexpr DialogKey<Json, bool> kUpdateBooking{"DialogBookingUpdate"};
 // Takes {"patients"}; true after a booking.
 inline constexpr DialogKey<Json, bool> kChooseType{"DialogChooseAppointmentType"};
 // Takes {"appointment"}; true after a confirmation.
-inline constexpr DialogKey<Json, Json> kConfirmRequest{"ConfirmAppointmentRequestDrawer"};
+inline constexpr DialogKey<Json, bool> kConfirmRequest{"ConfirmAppointmentRequestDrawer"};
 // Takes {"appointment"}; answers nothing.
 inline constexpr DialogKey<Json, Json> kDetails{"DialogAppointmentDetails"};
 // Takes {"slotId"}; answers nothing.

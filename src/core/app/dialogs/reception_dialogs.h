@@ -9,6 +9,6 @@
 namespace his::reception_dialogs {
 
 // Takes {"saleOrderId"}; true after a coupon was applied (a stand-in until it is built).
-inline constexpr DialogKey<Json, Json> kCouponCode{"InputCouponCodeDialog"};
+inline constexpr DialogKey<Json, bool> kCouponCode{"InputCouponCodeDialog"};
 
 } // namespace his::reception_dialogs
