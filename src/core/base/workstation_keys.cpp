@@ -14,6 +14,14 @@ const Json* find(const Json& settings, const char* key) {
     return it == settings.end() ? nullptr : &*it;
 }
 
+// The value under `key` when `fits` takes it.
+template <class T>
+std::optional<T> storedAs(const Json& settings, const char* key, bool (*fits)(const Json&)) {
+    const Json* value = find(settings, key);
+    if (!value || !fits(*value)) return std::nullopt;
+    return value->get<T>();
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -35,27 +43,19 @@ bool isColor(const Json& value) {
 }
 
 std::optional<std::string> stored(const Json& settings, const TextSetting& setting) {
-    const Json* value = HIS_LOCAL::find(settings, setting.key);
-    if (!value || !isText(*value)) return std::nullopt;
-    return value->get<std::string>();
+    return HIS_LOCAL::storedAs<std::string>(settings, setting.key, isText);
 }
 
 std::optional<bool> stored(const Json& settings, const FlagSetting& setting) {
-    const Json* value = HIS_LOCAL::find(settings, setting.key);
-    if (!value || !isFlag(*value)) return std::nullopt;
-    return value->get<bool>();
+    return HIS_LOCAL::storedAs<bool>(settings, setting.key, isFlag);
 }
 
 std::optional<int> stored(const Json& settings, const IntegerSetting& setting) {
-    const Json* value = HIS_LOCAL::find(settings, setting.key);
-    if (!value || !isInteger(*value)) return std::nullopt;
-    return int(value->get<std::int64_t>());
+    return HIS_LOCAL::storedAs<int>(settings, setting.key, isInteger);
 }
 
 std::optional<std::uint32_t> stored(const Json& settings, const ColorSetting& setting) {
-    const Json* value = HIS_LOCAL::find(settings, setting.key);
-    if (!value || !isColor(*value)) return std::nullopt;
-    return std::uint32_t(value->get<std::int64_t>());
+    return HIS_LOCAL::storedAs<std::uint32_t>(settings, setting.key, isColor);
 }
 
 std::string valueOf(const Json& settings, const TextSetting& setting) {
