@@ -16,24 +16,27 @@ const cache = JSON.parse(readFileSync(cacheFile, 'utf8'));
 
 const dateOf = (value) => (typeof value === 'string' ? new Date(value) : null);
 
-class Patient {
+class Person {
   constructor(json) {
     this.id = json.id ?? null;
     this.firstName = json.firstName ?? null;
     this.lastName = json.lastName ?? null;
-    this.regNo = json.regNo ?? null;
-    this.gender = json.gender ?? null;
     this.phoneNumber = json.phoneNumber ?? null;
   }
 }
 
-class Practitioner {
+class Patient extends Person {
   constructor(json) {
-    this.id = json.id ?? null;
-    this.firstName = json.firstName ?? null;
-    this.lastName = json.lastName ?? null;
+    super(json);
+    this.regNo = json.regNo ?? null;
+    this.gender = json.gender ?? null;
+  }
+}
+
+class Practitioner extends Person {
+  constructor(json) {
+    super(json);
     this.code = json.code ?? null;
-    this.phoneNumber = json.phoneNumber ?? null;
   }
 }
 

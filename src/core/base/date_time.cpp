@@ -343,6 +343,8 @@ std::optional<DateTime> DateTime::parseIso(std::string_view text) {
         if (!roomy && !asLocal.checkedEpochMicros()) return std::nullopt;
         return asLocal;
     }
+    // Universal time of a four-digit year is the text's own fields: no instant to move.
+    if (offsetMinutes == 0 && year >= 0 && year <= 9999) return utc(year, month, day, hour, minute, second, micro);
     const auto asUtc = utc(year, month, day, hour, minute, second, micro).checkedEpochMicros();
     if (!asUtc) return std::nullopt;
     const auto instant = checked::sub(*asUtc, std::int64_t(offsetMinutes) * 60 * kMicrosPerSecond);

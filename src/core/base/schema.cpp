@@ -277,6 +277,17 @@ void SchemaCore::readInto(const Json& json, void* r) const {
     if (keepWholeAt_) *static_cast<Json*>(at(r, *keepWholeAt_)) = json;
 }
 
+int SchemaCore::fieldOfSetKey(std::string_view key, JoinedMemo* memo) const {
+    if (memo)
+        for (const auto& [k, i] : memo->fieldOfSetKey)
+            if (k == key) return i;
+    int found = -1;
+    for (std::size_t i = 0; i < fields_.size() && found < 0; ++i)
+        if (fields_[i].readKeys.empty() && fields_[i].key == key) found = static_cast<int>(i);
+    if (memo) memo->fieldOfSetKey.emplace_back(std::string(key), found);
+    return found;
+}
+
 void SchemaCore::readJoined(const JoinedObject& json, void* r, JoinedMemo& memo) const {
     readViewInto(json.object, r, &json, &memo);
 }
@@ -303,13 +314,20 @@ void SchemaCore::readViewInto(const JsonView& json, void* r, const JoinedObject*
     if (matched) {
         std::fill_n(memberOf, fields_.size(), -1);
         std::size_t next = 0;
-        for (std::size_t m = 0; m < count; ++m) {
+        const std::size_t n = fields_.size();
+        for (std::size_t m = 0; m < count && n; ++m) {
             const std::string_view key = members[m].key;
-            std::size_t f = next;
-            if (f >= fields_.size() || fields_[f].key != key) {
-                f = 0;
-                while (f < fields_.size() && fields_[f].key != key) ++f;
-                if (f == fields_.size()) continue;  // a key the table does not read
+            // The key after the last one matched, else the rest of the table from there on.
+            std::size_t f = next < n ? next : 0;
+            if (fields_[f].key != key) {
+                const std::size_t from = f;
+                f = n;
+                for (std::size_t step = 1; step < n; ++step)
+                    if (const std::size_t g = (from + step) % n; fields_[g].key == key) {
+                        f = g;
+                        break;
+                    }
+                if (f == n) continue;  // a key the table does not read
             }
             // A repeated key: the tree keeps its last value in the first one's place.
             if (memberOf[f] >= 0) throw JsonTypeMismatch{"one value per key"};
@@ -323,12 +341,23 @@ void SchemaCore::readViewInto(const JsonView& json, void* r, const JoinedObject*
         return joined && !joined->set.empty() ? joined->setFor(key) : nullptr;
     };
     if (memo && memo->byField.size() < fields_.size()) memo->byField.resize(fields_.size());
+    // The set keys matched to the fields once per row (and to the table once per page), not
+    // searched for every field.
+    const bool setByField = joined && !joined->set.empty() && fields_.size() <= kOnStack;
+    const JoinedObject::Set* setOfField[kOnStack];
+    if (setByField) {
+        std::fill_n(setOfField, fields_.size(), nullptr);
+        for (const auto& s : joined->set) {
+            const int i = fieldOfSetKey(s.key, memo);
+            if (i >= 0 && !setOfField[i]) setOfField[i] = &s;  // the first, as setFor finds it
+        }
+    }
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const Field& f = fields_[i];
         std::optional<JsonView> value;
         setAt = nullptr;
         if (f.readKeys.empty()) {
-            setAt = setOf(f.key);
+            setAt = setByField ? setOfField[i] : setOf(f.key);
             if (setAt) {
             } else if (!matched) value = json.find(f.key);
             else if (memberOf[i] >= 0) value = members[memberOf[i]].value;

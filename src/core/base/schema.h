@@ -348,6 +348,8 @@ public:
     // What rows of one page read from the same joined tree: the first row's member is copied.
     struct JoinedMemo {
         std::vector<std::unordered_map<const Json*, const void*>> byField;
+        // The field each key the join sets is read into (-1: none), found once per key.
+        std::vector<std::pair<std::string, int>> fieldOfSetKey;
     };
     // Reads every key of the table from a joined object of a parsed reply, as `read` does from
     // its tree. A type error surfaces as JsonTypeMismatch (read the tree then, for the error).
@@ -358,6 +360,8 @@ protected:
     void readInto(const Json& json, void* r) const;
     void readViewInto(const JsonView& json, void* r, const JoinedObject* joined = nullptr,
                       JoinedMemo* memo = nullptr) const;
+    // The field a key the join sets is read into, -1 for none (remembered in the memo).
+    int fieldOfSetKey(std::string_view key, JoinedMemo* memo) const;
     void writeFrom(const void* r, Json& out) const;
 
     const char* name_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -234,7 +235,15 @@ std::optional<JoinKey> joinKeyOf(std::string_view key) {
 // What each id of one pass over a page resolved to, per kind: every distinct id is looked up
 // once per page. The texts are the reply's own (an id sent as a number: its text, kept here).
 struct PageIds {
-    std::array<std::unordered_map<std::string_view, const Json*>, kEntityKinds> resolved;
+    // Ids are short texts: a byte-wise hash is quicker than the library's.
+    struct IdHash {
+        std::size_t operator()(std::string_view id) const noexcept {
+            std::uint64_t h = 14695981039346656037ull;
+            for (const unsigned char c : id) h = (h ^ c) * 1099511628211ull;
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::array<std::unordered_map<std::string_view, const Json*, IdHash>, kEntityKinds> resolved;
     std::deque<std::string> numberTexts;
 
     const Json* resolve(EntityJoinState& state, EntityKind kind, std::string_view id) {
