@@ -73,3 +73,26 @@ function(his_write_layer_uses)
   list(JOIN lines "\n" text)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layer-uses.txt CONTENT "${text}\n")
 endfunction()
+
+# A plugin of the program: a shared library built beside it, loaded at its first use
+# (core/store/plugin_library.h), that holds a library only some screens use.
+#
+#   his_plugin(his_xlsx core/xlsx_plugin SEES his_core_store LIBRARIES PkgConfig::XLSXWRITER)
+#
+# builds the folder's sources with the include root of the library it SEES (it includes one
+# abstract or plain-struct header of it) and links only LIBRARIES: -z defs fails the link if it
+# ever needs a symbol of the program's. The build of the library it SEES builds it too.
+function(his_plugin name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SEES" "LIBRARIES")
+  his_collect_sources(sources src/${folder})
+  add_library(${name} MODULE ${sources})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+  target_include_directories(${name} PRIVATE ${HIS_INCLUDE_ROOTS}/${arg_SEES})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  if(NOT HIS_SANITIZE AND NOT HIS_FUZZ)
+    target_link_options(${name} PRIVATE LINKER:-z,defs)
+  endif()
+  add_dependencies(${arg_SEES} ${name})
+  get_target_property(seen_folder ${arg_SEES} HIS_FOLDER)
+  set_property(GLOBAL APPEND PROPERTY HIS_LAYER_USES "${folder}: ${seen_folder}")
+endfunction()

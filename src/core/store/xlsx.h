@@ -1,7 +1,7 @@
 #pragma once
 
-// Spreadsheets on disk: one sheet of typed cells written as an XLSX workbook (libxlsxwriter),
-// and the sheets of an XLSX workbook read back (minizip's unzip API and QXmlStreamReader; never
+// Spreadsheets on disk: one sheet of typed cells written as an XLSX workbook (libxlsxwriter, in
+// a plugin), and the sheets of an XLSX workbook read back (minizip's unzip API and QXmlStreamReader; never
 // QuaZip in the same program: its minizip symbols clash with libxlsxwriter's).
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 namespace his {
@@ -69,6 +70,12 @@ QString xlsxPath(const QString& path);
 // Writes one sheet to `path`; an empty text becomes a blank cell. The workbook is written beside the target and moved into place
 // only when complete, so a failed write leaves no file behind. Gives the error, or none.
 std::optional<QString> writeXlsx(const QString& path, const XlsxSheet& sheet);
+
+// libxlsxwriter (and the crypto library behind it) lives in the spreadsheet plugin,
+// libhis_xlsx.so beside the program, loaded at the first workbook written; it exports this
+// function, which gives its writer: the sheet written as a workbook to `file`, the error or none.
+using XlsxWorkbookWriter = std::optional<QString> (*)(const QByteArray& file, const XlsxSheet& sheet);
+inline constexpr char kXlsxWorkbookWriterEntry[] = "hisXlsxWorkbookWriter";
 
 struct XlsxBook {
     std::vector<XlsxSheet> sheets;  // in workbook order
