@@ -2,7 +2,7 @@
 // parsed with JSON.parse, each row made a record object, and the patient and practitioner of
 // each row joined by id from the cached records.
 //
-//   node page_road.mjs REPLY_FILE CACHE_FILE
+//   node --expose-gc page_road.mjs REPLY_FILE CACHE_FILE
 //
 // REPLY_FILE holds the page's reply text; CACHE_FILE {"patients": [...], "practitioners": [...]}.
 // Each line "run" on standard input runs the road once and answers "ms <milliseconds>"; the
@@ -106,6 +106,9 @@ function road() {
 let kept = 0;
 createInterface({ input: process.stdin }).on('line', (line) => {
   if (line.trim() !== 'run') return;
+  // The previous run's garbage, collected before the clock starts (node --expose-gc), as the
+  // benchmark frees its previous page after its own clock stops.
+  globalThis.gc?.();
   const start = process.hrtime.bigint();
   const page = road();
   const ms = Number(process.hrtime.bigint() - start) / 1e6;

@@ -1,5 +1,6 @@
 #include "core/base/json_view.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -214,8 +215,13 @@ std::int64_t JsonView::integer() const {
     return std::int64_t(e);
 }
 
+// The parse's own buffers (the structural indexes, a copy of unpadded text) and the document the
+// reply's values live in, apart: the first are needed only while parsing.
 struct ParsedReply::Parser {
     dom::parser parser;
+    dom::document doc;
+
+    std::size_t capacity() const { return std::max(parser.capacity(), doc.capacity()); }
 };
 
 namespace {
@@ -223,6 +229,9 @@ namespace HIS_LOCAL {
 // Parsers no reply holds, kept per thread so their buffers are reused; one that grew for a very
 // large reply is let go.
 constexpr std::size_t kKeptParserCapacity = std::size_t(32) << 20;
+// Past this size of reply the parse's own buffers go as soon as the reply is parsed, so that the
+// records read from a large reply take their room rather than add to it.
+constexpr std::size_t kKeptParseBuffers = std::size_t(1) << 20;
 std::vector<std::unique_ptr<ParsedReply::Parser>>& idleParsers() {
     thread_local std::vector<std::unique_ptr<ParsedReply::Parser>> idle;
     return idle;
@@ -257,7 +266,9 @@ void ParsedReply::parse(std::string_view text, bool padded) {
         return;
     dom::element root;
     // Padded text is read in place: no copy of the reply beside it.
-    if (parser.parse(text.data(), text.size(), !padded).get(root) != simdjson::SUCCESS) return;
+    const auto parsed = parser.parse_into_document(parser_->doc, text.data(), text.size(), !padded).get(root);
+    if (text.size() > HIS_LOCAL::kKeptParseBuffers) parser = dom::parser();
+    if (parsed != simdjson::SUCCESS) return;
     root_ = HIS_LOCAL::viewOf(root);
     ok_ = true;
 }
@@ -265,7 +276,7 @@ void ParsedReply::parse(std::string_view text, bool padded) {
 void ParsedReply::releaseIdleParsers() { HIS_LOCAL::idleParsers().clear(); }
 
 ParsedReply::~ParsedReply() {
-    if (parser_ && parser_->parser.capacity() <= HIS_LOCAL::kKeptParserCapacity)
+    if (parser_ && parser_->capacity() <= HIS_LOCAL::kKeptParserCapacity)
         HIS_LOCAL::idleParsers().push_back(std::move(parser_));
 }
 

@@ -130,6 +130,12 @@ std::optional<Json> readFromBox(const std::string& box, const std::string& key) 
     return inForm(form, box, *record);
 }
 
+std::shared_ptr<const Json> readSharedFromBox(const std::string& box, const std::string& key) {
+    if (!formOf(box)) return HiveQorImpl::getSharedData(box, key);
+    auto record = readFromBox(box, key);
+    return record ? std::make_shared<const Json>(std::move(*record)) : nullptr;
+}
+
 std::vector<Json> readBox(const std::string& box) {
     auto records = HiveQorImpl::getListData(box);
     const auto form = formOf(box);

@@ -3,6 +3,7 @@
 // What the request pipeline needs of the application's stores: the session, the cache boxes,
 // the connectivity monitor, the configured server and the status texts.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ void storeInBox(const std::string& box, const Json& object);
 // A parsed reply: an object as the tree is stored, a list as the "data" of one.
 void storeInBox(const std::string& box, const JsonView& reply);
 std::optional<Json> readFromBox(const std::string& box, const std::string& key);
+// The same, shared with the store's memo where the box keeps records as stored; null when absent.
+std::shared_ptr<const Json> readSharedFromBox(const std::string& box, const std::string& key);
 std::vector<Json> readBox(const std::string& box);
 
 } // namespace his::crud_context

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -76,7 +77,8 @@ constexpr std::array<EntityJoinRow, 21> kEntityJoinTable{{
 struct EntityJoinState {
     std::array<std::vector<std::string>, kEntityKinds> missing;  // first-missed order
     std::array<std::unordered_set<std::string>, kEntityKinds> missingSet;
-    std::array<std::unordered_map<std::string, Json>, kEntityKinds> found;
+    // Shared with the store's memo: the rows point at these.
+    std::array<std::unordered_map<std::string, std::shared_ptr<const Json>>, kEntityKinds> found;
 
     void forgetMissing() {
         for (auto& m : missing) m.clear();
@@ -87,7 +89,7 @@ struct EntityJoinState {
 // The record of an id, from this join's found records or else the kind's box; null when missing.
 const Json* lookupEntity(EntityJoinState& state, EntityKind kind, const std::string& id) {
     const auto k = static_cast<std::size_t>(kind);
-    if (const auto it = state.found[k].find(id); it != state.found[k].end()) return &it->second;
+    if (const auto it = state.found[k].find(id); it != state.found[k].end()) return it->second.get();
     auto noteMissing = [&] {
         if (state.missingSet[k].insert(id).second) state.missing[k].push_back(id);
     };
@@ -98,8 +100,8 @@ const Json* lookupEntity(EntityJoinState& state, EntityKind kind, const std::str
     }
     if (state.missingSet[k].count(id)) return nullptr;  // asked once per pass
     try {
-        if (auto record = crud_context::readFromBox(box, id))
-            return &state.found[k].emplace(id, std::move(*record)).first->second;
+        if (auto record = crud_context::readSharedFromBox(box, id))
+            return state.found[k].emplace(id, std::move(record)).first->second.get();
     } catch (const std::exception& e) {
         diag::print(std::string("Error processing entity: ") + e.what());
         return nullptr;
@@ -389,7 +391,7 @@ QCoro::Task<bool> fetchMissingEntities(std::shared_ptr<EntityJoinState> state) {
             crud_context::storeInBox(entityBox(kind), Json{{"data", std::move(list)}});
         }
         auto& visits = state->found[static_cast<std::size_t>(EntityKind::visits)];
-        for (const auto& [id, record] : found.visits) visits[id] = record;
+        for (const auto& [id, record] : found.visits) visits[id] = std::make_shared<const Json>(record);
         state->forgetMissing();
     } catch (const std::exception& e) {
         diag::print(std::string("Error getting entity map: ") + e.what());

@@ -41,7 +41,8 @@ struct HiveState {
     std::unique_ptr<QSqlQuery> cacheRead, queueRead;
     // Cache-box records already read in this run, by box and key; a write drops its keys. The
     // store file stays the record; this saves the entity join a query per referenced record.
-    std::unordered_map<std::string, std::unordered_map<std::string, Json>> memo;
+    // Held shared: the join points at them rather than copying each.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::shared_ptr<const Json>>> memo;
     // Damaged files found by init, until taken.
     std::vector<HiveDamage> damage;
 };
@@ -642,7 +643,7 @@ HiveRead HiveQorImpl::readData(std::string_view box, std::string_view key) {
         const auto& memo = hiveState().memo;
         if (const auto b = memo.find(std::string(box)); b != memo.end())
             if (const auto r = b->second.find(std::string(key)); r != b->second.end())
-                return HiveRead{HiveStatus::Ok, r->second, {}};
+                return HiveRead{HiveStatus::Ok, *r->second, {}};
     }
     auto& slot = hiveIsQueue(box) ? hiveState().queueRead : hiveState().cacheRead;
     if (!slot) {
@@ -667,12 +668,27 @@ HiveRead HiveQorImpl::readData(std::string_view box, std::string_view key) {
     auto value = hiveDecode(q.value(0), box);
     q.finish();
     if (!value) return HiveRead{HiveStatus::Failed, std::nullopt, "unreadable value"};
-    if (memoised) hiveState().memo[std::string(box)][std::string(key)] = *value;
+    if (memoised) hiveState().memo[std::string(box)][std::string(key)] = std::make_shared<const Json>(*value);
     return HiveRead{HiveStatus::Ok, std::move(value), {}};
 }
 
 std::optional<Json> HiveQorImpl::getData(std::string_view box, std::string_view key) {
     return readData(box, key).value;
+}
+
+std::shared_ptr<const Json> HiveQorImpl::getSharedData(std::string_view box, std::string_view key) {
+    const auto memoised = [&]() -> std::shared_ptr<const Json> {
+        const auto& memo = hiveState().memo;
+        if (const auto b = memo.find(std::string(box)); b != memo.end())
+            if (const auto r = b->second.find(std::string(key)); r != b->second.end()) return r->second;
+        return nullptr;
+    };
+    if (isOpen() && !hiveIsQueue(box))
+        if (auto value = memoised()) return value;
+    auto read = readData(box, key);
+    if (!read.value) return nullptr;
+    if (auto value = memoised()) return value;  // the read just memoised it
+    return std::make_shared<const Json>(std::move(*read.value));
 }
 
 HiveList HiveQorImpl::readListData(std::string_view box) {

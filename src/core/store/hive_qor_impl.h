@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ public:
     static HiveRead readData(std::string_view box, std::string_view key);
     // The value of readData; nothing when absent, unreadable or failed.
     static std::optional<Json> getData(std::string_view box, std::string_view key);
+    // The same, shared with the store's memo of a cache box's records rather than copied.
+    static std::shared_ptr<const Json> getSharedData(std::string_view box, std::string_view key);
     static HiveList readListData(std::string_view box);
     // The values of readListData.
     static std::vector<Json> getListData(std::string_view box);

@@ -206,6 +206,29 @@ TEST(JsonViewText, IsTheTreeWritersText) {
     }
 }
 
+// A large reply lets the parse's own buffers go once parsed: its values stay readable, beside a
+// reply parsed after it, read in place (padded) or copied.
+TEST(JsonViewText, LargeReplyKeepsItsValuesAfterTheParse) {
+    const auto largeReply = [](char mark) {
+        std::string text = R"({"data":[)";
+        for (int i = 0; i < 60000; ++i)
+            text += std::string(i ? "," : "") + R"({"id":")" + mark + std::to_string(i) + R"(","n":[)" +
+                    std::to_string(i) + "]}";
+        return text + "]}";
+    };
+    std::string first = largeReply('a');
+    ASSERT_GT(first.size(), std::size_t(1) << 20);
+    const std::string expected = Json::parse(first).dump();
+    ParsedReply::pad(first);
+    const ParsedReply padded{first};
+    first.assign(first.size(), ' ');  // the values do not point into the text
+    const std::string second = largeReply('b');
+    const ParsedReply copied{std::string_view(second)};
+    ASSERT_TRUE(padded.ok() && copied.ok());
+    EXPECT_EQ(padded.root().compactText(), expected);
+    EXPECT_EQ(copied.root().compactText(), Json::parse(second).dump());
+}
+
 // A box written from the parsed reply holds what writing the tree stores.
 TEST_F(JoinedPageSharingTest, BoxesStoreTheTreeWritersText) {
     const char* replies[] = {

@@ -129,6 +129,28 @@ TEST_F(HiveFixture, RepeatedReadsFollowWritesAndClears) {
     EXPECT_EQ(HiveQorImpl::getData("patients", "p1")->at("firstName"), "Saran");
 }
 
+// A shared read is the one record in memory; a write gives the next read the new record and
+// leaves the one already handed out as it was. A queue box is not kept in memory.
+TEST_F(HiveFixture, SharedReadsFollowWritesAndKeepWhatWasHandedOut) {
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p1","firstName":"Bat"})"));
+    const auto first = HiveQorImpl::getSharedData("patients", "p1");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(HiveQorImpl::getSharedData("patients", "p1"), first);
+    EXPECT_EQ(*HiveQorImpl::getData("patients", "p1"), *first);
+    HiveQorImpl::setData("patients", Json::parse(R"({"id":"p1","firstName":"Dorj"})"));
+    const auto second = HiveQorImpl::getSharedData("patients", "p1");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->at("firstName"), "Dorj");
+    EXPECT_EQ(first->at("firstName"), "Bat");
+    EXPECT_FALSE(HiveQorImpl::getSharedData("patients", "none"));
+    HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"q1"})"));
+    const auto queued = HiveQorImpl::getSharedData("failedRequests", "q1");
+    ASSERT_TRUE(queued);
+    EXPECT_NE(HiveQorImpl::getSharedData("failedRequests", "q1"), queued);
+    HiveQorImpl::close();
+    EXPECT_FALSE(HiveQorImpl::getSharedData("patients", "p1"));
+}
+
 TEST_F(HiveFixture, DeleteFailedRequest) {
     HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"1"})"));
     EXPECT_TRUE(HiveQorImpl::deleteFailedRequest("1"));
