@@ -28,20 +28,13 @@
 #include "core/store/hive_qor_impl.h"
 
 #include "bench_timing.h"
+#include "gui_app.h"
 
 namespace {
 namespace HIS_LOCAL {
 
 constexpr int kPatients = 500;
 constexpr int kPractitioners = 100;
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "his_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* made = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return made ? *made : *QCoreApplication::instance();
-}
 
 // A page of encounters as the server sends it: ids of the patient, the practitioner and the
 // users, the joined objects left to the client. Written as text, no tree.
@@ -145,7 +138,7 @@ private:
 struct Store {
     QTemporaryDir dir;
     Store() {
-        app();
+        his::bench::ensureCoreApplication();
         his::diag::setSink([](his::diag::Stream, std::string_view) {});
         his::HiveQorImpl::init(dir.path());
         fillBoxes();
