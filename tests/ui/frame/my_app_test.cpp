@@ -65,7 +65,7 @@ TEST_F(MyAppTest, ThemeSwitchRebuildsAtOnce) {
 
 TEST_F(MyAppTest, StoredLanguageDecidesTheStartLanguage) {
     pref_->setLanguage("mn");
-    showPendingFor(Screen::LoginWelcomeScreen);
+    showPendingFor(his::Screen::LoginWelcomeScreen);
     mount("/auth/welcome_screen");
     EXPECT_EQ(his::Translator::instance().language(), "mn");
     EXPECT_EQ(app().languageCode(), "mn");
