@@ -154,8 +154,8 @@ TEST_F(RouterTest, BranchesAreCreatedOnFirstVisitAndKeptAlive) {
 }
 
 TEST_F(RouterTest, PageIdentityDecidesWhetherAScreenIsKept) {
-    showPendingFor(Screen::EMR);  // the shared page names the arguments it was given
-    showPendingFor(Screen::PatientProfile);
+    showPendingFor(his::Screen::EMR);  // the shared page names the arguments it was given
+    showPendingFor(his::Screen::PatientProfile);
     storeSession(nowSeconds() + 3600);
     mount("/dashboard");
     go("/emr-home?visitId=v1&speciality=s1");
