@@ -52,7 +52,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/billing-paid-list", Screen::PatientPaymentPaidLists},
         {"/emd-patient-list", Screen::EMdPatientList},
         {"/paid-payment-order-list", Screen::PaymentOrderPaidList},
-        {"/payment-order-detail/:id", Screen::PaymentOrderDetailScreen},
         {"/refund-requests", Screen::RefundRequestsScreen},
         {"/refund-request/:id", Screen::RefundRequestDetailScreen},
         {"/nursing-main", Screen::NursingScreen},

@@ -3,6 +3,7 @@
 #include "core/app/route_args.h"
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/payment_main.h"
+#include "ui/billing/payment_order_detail_screen.h"
 #include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 
@@ -13,6 +14,9 @@ void registerBillingScreens(ScreenRegistry& screens) {
         return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
     });
     screens.addPlain<EBarimtListScreen>(Screen::EBarimtListScreen);
+    screens.addRouted<RecordIdArgs>(Screen::PaymentOrderDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
+        return new PaymentOrderDetailScreen(args.id, parent);
+    });
 }
 
 } // namespace his
