@@ -27,6 +27,7 @@
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
 #include "core/orders/emd_records.h"
+#include "core/orders/order_records.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
@@ -362,6 +363,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("radiology_services", [](const Json& j) { (void)RadiologyService::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     each("ebarimts", [](const Json& j) { (void)EBarimt::fromJson(j); });
+    each("payment_orders", [](const Json& j) { (void)PaymentOrder::fromJson(j); });
+    each("payment_order_details", [](const Json& j) { (void)OrderDetails::fromJson(j); });
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));

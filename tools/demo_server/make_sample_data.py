@@ -468,6 +468,51 @@ def main():
                           "lastName": "Сүрэн", "firstName": "Энхтуяа", "fullName": "С. Энхтуяа", "gender": "FEMALE", "role": "Кассир",
                           "specialityId": None, "locationId": "loc-reception", "status": "ACTIVE",
                           "contact": [{"use": "mobile", "phone": "99115050"}], "voided": False, "specialities": [], "services": []})
+    # The paid payment order of the paid list: two invoices, the ordered services their lines
+    # bill, a receipt, and its payments (a pending QR payment left unpaid beside the paid ones).
+    # Made without the random source, so the files above stay as they were.
+    cashier = practitioners[-1]
+    po_patient = patients[1]
+    po_services = {s["id"]: s for s in services}
+    invoice_lines = [("po-inv-001", ["svc-opd-int", "svc-lab-bio", "svc-lab-cbc"]), ("po-inv-002", ["svc-opd-ent", "svc-lab-cbc"])]
+    payment_order_details, po_invoices = [], []
+    for i, (invoice_id, service_ids) in enumerate(invoice_lines):
+        details, total = [], 0
+        for k, sid in enumerate(service_ids):
+            service = po_services[sid]
+            price = service["price"]
+            detail_id = f"od-po-{i + 1}{k + 1:02d}"
+            payment_order_details.append({"id": detail_id, "dateCreated": f"{{{{today}}}}T{9 + i:02d}:{10 * k + 5:02d}:00",
+                                          "serviceName": service["name"], "serviceId": sid, "patientId": po_patient["id"],
+                                          "visitId": f"vis-po-{i + 1:03d}", "quantity": 1, "unitPrice": price,
+                                          "totalAmount": price, "paymentStatus": "PAID", "orderDetailStatus": "COMPLETE",
+                                          "appointmentService": {"productType": "service"}, "voided": False})
+            details.append({"id": f"{invoice_id}-{k + 1}", "invoiceId": invoice_id, "sourceId": detail_id, "serviceId": sid,
+                            "quantity": 1, "unitPrice": price, "totalAmount": price, "serviceName": service["name"],
+                            "serviceCode": service["code"], "sourceType": "ORDER_DETAIL", "voided": False})
+            total += price
+        po_invoices.append({"id": invoice_id, "dateCreated": f"{{{{today}}}}T{9 + i:02d}:00:00", "voided": False,
+                            "invoiceDate": f"{{{{today}}}}T{9 + i:02d}:00:00", "invoiceNumber": f"INV-2026-{i + 41:05d}",
+                            "status": "CONFIRMED", "paymentStatus": "PAID", "totalAmount": float(total), "vatAmount": round(total / 11, 2),
+                            "dueAmount": 0.0, "patientId": po_patient["id"], "details": details})
+    po_total = sum(invoice["totalAmount"] for invoice in po_invoices)
+    po_payments = [{"id": "pay-po-001", "dateCreated": "{{today}}T10:20:00", "voided": False, "paymentNumber": "PAY-000311",
+                    "patientId": po_patient["id"], "status": "PENDING", "paymentMethod": "QPAY", "paid": False, "amount": po_total},
+                   {"id": "pay-po-002", "dateCreated": "{{today}}T10:24:00", "voided": False, "paymentNumber": "PAY-000312",
+                    "patientId": po_patient["id"], "status": "PAID", "paymentMethod": "QPAY", "paid": True, "amount": 40000.0,
+                    "paidDate": "{{today}}T10:25:00"},
+                   {"id": "pay-po-003", "dateCreated": "{{today}}T10:27:00", "voided": False, "paymentNumber": "PAY-000313",
+                    "patientId": po_patient["id"], "status": "PAID", "paymentMethod": "CASH", "paid": True,
+                    "amount": po_total - 40000.0, "paidDate": "{{today}}T10:27:00"}]
+    payment_orders = [{"id": "po-001", "dateCreated": "{{today}}T10:00:00", "voided": False, "expiredDate": "{{today}}T23:59:59",
+                       "totalAmount": po_total, "patientId": po_patient["id"], "status": "PAID",
+                       "patient": brief(po_patient) | {"patientClass": "OUTPATIENT"},
+                       "practitioner": {k: cashier[k] for k in ("id", "code", "name", "lastName", "firstName", "fullName")},
+                       "ebarimt": {"id": "ebr-po-001", "dateCreated": "{{today}}T10:28:00", "voided": False,
+                                   "ddtd": "371200459620260000000000000000301", "lottery": "ТА 51233017",
+                                   "patientId": po_patient["id"], "totalAmount": po_total,
+                                   "vatAmount": round(po_total / 11, 2), "status": "sent"},
+                       "invoices": po_invoices, "payments": po_payments}]
     # The specialities with their practitioners, as the server joins them (the booking drawer asks
     # for a practitioner's specialities).
     disciplines = [s | {"practitioners": [{"id": p["id"]} for p in PRACTITIONERS if p["speciality"] == s["id"]]} for s in SPECIALITIES]
@@ -482,7 +527,8 @@ def main():
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
-             "product_usages": product_usages, "ebarimts": ebarimts}
+             "product_usages": product_usages, "ebarimts": ebarimts, "payment_orders": payment_orders,
+             "payment_order_details": payment_order_details}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)
