@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QColor>
 #include <QLabel>
+#include <QStyle>
 
 #include "core/billing/payment_order_detail_tables.h"
 #include "core/store/translator.h"
@@ -60,12 +61,13 @@ QWidget* labelOverValue(const QString& label, const QString& value, QWidget* par
     return box;
 }
 
-// A table over the rows it is given, as tall as they need.
+// A table over the rows it is given, as tall as they and a sideways scroll bar need.
 AppTable* givenRowsTable(std::shared_ptr<AppTableMeta> meta, TableRows rows, const QString& name, QWidget* parent) {
     AppTable::Options options;
     const int count = int(rows.size());
     options.rows = std::move(rows);
-    if (count > 0) options.height = TableHeaderView::kHeight + count * (int(meta->rowHeight) + 1) + 2;
+    const int scrollBar = parent->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, parent);
+    if (count > 0) options.height = TableHeaderView::kHeight + count * (int(meta->rowHeight) + 1) + scrollBar + 4;
     auto* table = new AppTable(std::move(meta), std::move(options), parent);
     table->setObjectName(name);
     return table;

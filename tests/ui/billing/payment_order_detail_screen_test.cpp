@@ -6,12 +6,15 @@
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
 #include "core/base/json.h"
 #include "core/store/shared_pref.h"
+#include "support/picture_language.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -180,6 +183,18 @@ TEST_F(PaymentOrderDetailScreenTest, AnOrderThatCannotBeReadShowsAnEmptyPaymentH
     EXPECT_TRUE(screen->invoiceTables().empty());
     EXPECT_EQ(screen->paymentsTable()->model().rowCount(), 0);
     EXPECT_TRUE(stub->requestsTo("POST", "/main/order-detail/search").empty());
+}
+
+TEST_F(PaymentOrderDetailScreenTest, APictureOfTheOrder) {
+    test::usePictureTexts();
+    open(order("PAID", true));
+    test::settleLayout(screen.get());
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("paymentOrderDetailScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QImage picture = scroll->widget()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/payment-order-detail.png")));
 }
 
 } // namespace payment_order_detail_screen_test
