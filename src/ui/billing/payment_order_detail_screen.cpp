@@ -184,7 +184,9 @@ void PaymentOrderDetailScreen::buildPaymentOrder(QWidget* parent, QVBoxLayout* c
         rightColumn->setSpacing(0);
         rightColumn->addWidget(buildOrderItem("DDTD", receipt->ddtd, right));
         rightColumn->addWidget(buildOrderItem("Lottery", receipt->lottery, right));
-        rightColumn->addWidget(buildOrderItem("Status", receipt->status, right));
+        BillingListTile* receiptStatus = buildOrderItem("Status", receipt->status, right);
+        receiptStatus->setObjectName(QStringLiteral("paymentOrderItem:receiptStatus"));
+        rightColumn->addWidget(receiptStatus);
         rightColumn->addWidget(buildOrderItem("Merchant_register_number", receipt->merchantRegno, right));
         rightColumn->addWidget(buildOrderItem("Merchant_name", receipt->merchantName, right));
         row->addWidget(right, 1, Qt::AlignTop);

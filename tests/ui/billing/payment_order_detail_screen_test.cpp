@@ -111,7 +111,9 @@ TEST_F(PaymentOrderDetailScreenTest, TheSummaryShowsTheOrderThePeopleAndTheRecei
     EXPECT_EQ(item("Cashier_code"), QStringLiteral("CS-501"));
     EXPECT_FALSE(item("Cashier_full_name").isEmpty());
     EXPECT_NE(item("Cashier_full_name"), QStringLiteral("-"));
+    EXPECT_EQ(item("Status"), QStringLiteral("PAID"));
     EXPECT_EQ(item("DDTD"), QStringLiteral("0001"));
+    EXPECT_EQ(item("receiptStatus"), QStringLiteral("sent"));
     EXPECT_EQ(item("Merchant_name"), QStringLiteral("-"));
     EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("paymentOrderSummaryReceipt")), nullptr);
 }
