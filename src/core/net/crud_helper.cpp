@@ -290,7 +290,9 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         idAt[joinKey->rule] = static_cast<int>(i);
     }
     if (!present) return;
-    row.set.reserve(row.set.size() + present);  // one allocation per row
+    // What the row gains, added at the end in one allocation of its size: a page holds many rows.
+    std::array<JoinedObject::Set, kEntityJoinTable.size()> added;
+    std::size_t addedCount = 0;
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
         if (idAt[r] < 0) continue;
         const JsonView& idValue = members[idAt[r]].value;
@@ -316,7 +318,7 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         const bool hasOwn = isSet ? !setAt->value->is_null() : ownView && !ownView->isNull();
         const auto put = [&](const Json* value, bool shared) {
             if (isSet) *setAt = JoinedObject::Set{rule.objectKey, value, shared};
-            else row.set.push_back(JoinedObject::Set{rule.objectKey, value, shared});
+            else added[addedCount++] = JoinedObject::Set{rule.objectKey, value, shared};
         };
         switch (rule.rule) {
         case JoinRule::kept:
@@ -346,6 +348,9 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         }
         }
     }
+    if (!addedCount) return;
+    row.set.reserve(row.set.size() + addedCount);
+    row.set.insert(row.set.end(), added.begin(), added.begin() + std::ptrdiff_t(addedCount));
 }
 
 // One pass of the join over a parsed page; a pass after the entity-map request looks up again
