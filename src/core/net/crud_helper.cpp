@@ -278,7 +278,6 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
     std::array<int, kEntityJoinTable.size()> idAt, objectAt;
     idAt.fill(-1);
     objectAt.fill(-1);
-    std::size_t present = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto joinKey = joinKeyOf(members[i].key);
         if (!joinKey) continue;
@@ -286,13 +285,13 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
             objectAt[joinKey->rule] = static_cast<int>(i);
             continue;
         }
-        present += idAt[joinKey->rule] < 0;
         idAt[joinKey->rule] = static_cast<int>(i);
     }
+    // One allocation per row, with room for the ids that hold a value (a page holds many rows).
+    std::size_t present = 0;
+    for (const int at : idAt) present += at >= 0 && !members[at].value.isNull();
     if (!present) return;
-    // What the row gains, added at the end in one allocation of its size: a page holds many rows.
-    std::array<JoinedObject::Set, kEntityJoinTable.size()> added;
-    std::size_t addedCount = 0;
+    row.set.reserve(row.set.size() + present);
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
         if (idAt[r] < 0) continue;
         const JsonView& idValue = members[idAt[r]].value;
@@ -318,7 +317,7 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         const bool hasOwn = isSet ? !setAt->value->is_null() : ownView && !ownView->isNull();
         const auto put = [&](const Json* value, bool shared) {
             if (isSet) *setAt = JoinedObject::Set{rule.objectKey, value, shared};
-            else added[addedCount++] = JoinedObject::Set{rule.objectKey, value, shared};
+            else row.set.push_back(JoinedObject::Set{rule.objectKey, value, shared});
         };
         switch (rule.rule) {
         case JoinRule::kept:
@@ -348,9 +347,6 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         }
         }
     }
-    if (!addedCount) return;
-    row.set.reserve(row.set.size() + addedCount);
-    row.set.insert(row.set.end(), added.begin(), added.begin() + std::ptrdiff_t(addedCount));
 }
 
 // One pass of the join over a parsed page; a pass after the entity-map request looks up again
