@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include "core/base/json_parse.h"
+#include "core/base/optional_text.h"
 #include "core/base/schema.h"
 
 namespace his {

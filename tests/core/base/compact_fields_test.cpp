@@ -17,6 +17,7 @@
 #include "core/base/record.h"
 #include "core/emr/encounter.h"
 #include "core/net/joined_page.h"
+#include "core/net/request_helper.h"
 
 using namespace his;
 
