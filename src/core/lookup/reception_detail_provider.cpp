@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "core/app/dialogs/reception_dialogs.h"
+#include "core/app/dialogs/billing_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/booking_runner.h"
@@ -331,7 +331,7 @@ QCoro::Task<void> ReceptionDetailProvider::openCoupon() {
     const LoadSlot::Ticket ticket = couponSlot_.begin();
     Json arguments = Json::object();
     arguments["saleOrderId"] = saleOrder_->id;
-    const std::optional<bool> applied = co_await openDialog(reception_dialogs::kCouponCode, arguments);
+    const std::optional<bool> applied = co_await openDialog(billing_dialogs::kCouponCode, arguments);
     if (!ticket || !applied) co_return;
     (void)getSaleOrder();
 }
