@@ -254,8 +254,8 @@ DemoReply reverseMoves(DemoCall& c) {
 }
 
 // "account.move write" [[ids], values]: the values go into each named move; its "invoice_line_ids"
-// commands remove a line ([2, id]), change its quantity ([1, id, {"quantity"}]) or keep it
-// ([4, id]), and the move's totals follow its lines.
+// commands remove a line ([2, id]), change its values ([1, id, {...}]) or keep it ([4, id]), and
+// the move's totals follow its lines.
 DemoReply writeMove(DemoCall& c) {
     const Json params = c.field("params");
     if (!params.is_array() || params.size() < 2 || !params[1].is_object()) return errorReply(400, "Required: [[ids], values]");
@@ -276,8 +276,8 @@ DemoReply writeMove(DemoCall& c) {
                     const long long kind = command[0].get<long long>();
                     removed = kind == 2 || kind == 3;
                     Json* line = c.data.find(kInvoiceLines, textOf(lineId));
-                    if (kind == 1 && line && command.size() > 2 && command[2].contains("quantity")) {
-                        (*line)["quantity"] = command[2]["quantity"];
+                    if (kind == 1 && line && command.size() > 2 && command[2].is_object()) {
+                        for (const auto& [field, changed] : command[2].items()) (*line)[field] = changed;
                         (*line)["price_total"] = number(*line, "price_unit") * number(*line, "quantity");
                         c.data.keep(kInvoiceLines, *line);
                     }

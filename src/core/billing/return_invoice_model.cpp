@@ -27,13 +27,6 @@ QString exception(const QString& message) { return QStringLiteral("Exception: ")
 // One field to read (built outside the coroutines, whose frames g++ cannot give a braced list).
 AccountRepoImpl::Fields fields(const char* name) { return AccountRepoImpl::Fields(1, name); }
 
-// [[credit note], {"invoice_line_ids": commands}]
-Json lineWrite(std::int64_t creditNoteId, const Json& commands) {
-    Json values = Json::object();
-    values["invoice_line_ids"] = commands;
-    return Json::array({Json::array({creditNoteId}), std::move(values)});
-}
-
 QString numberText(double value) { return QString::number(value, 'g', 15); }
 
 std::optional<std::int64_t> productOf(const Json& pair) {
@@ -235,7 +228,7 @@ QCoro::Task<std::optional<ReturnInvoiceModel::Failure>> ReturnInvoiceModel::upda
     if (!lines.isSuccess) co_return Failure{translate("Failed_to_return_invoice")};
     const std::optional<Json> commands = lineCorrection(lines.result.value_or(std::vector<AccountMoveLine>()));
     if (!commands) co_return Failure{translate("Failed_to_return_invoice")};
-    const auto written = co_await erp.updateAccountMove(HIS_LOCAL::lineWrite(creditNoteId, *commands));
+    const auto written = co_await erp.updateInvoiceLines(creditNoteId, *commands);
     if (!self) co_return std::nullopt;
     // An answer of false counts as done.
     if (!written.isSuccess || !written.result) co_return Failure{translate("Failed to return invoice")};

@@ -79,12 +79,6 @@ Json lineCommands(const std::vector<AccountMoveLine>& lines, const std::map<std:
 }
 
 // [[invoice id], {"invoice_line_ids": commands}]
-Json writeParams(std::int64_t invoiceId, const Json& commands) {
-    Json values = Json::object();
-    values["invoice_line_ids"] = commands;
-    return Json::array({Json::array({invoiceId}), std::move(values)});
-}
-
 Json orderIds(std::int64_t orderId) { return Json::array({orderId}); }
 
 std::vector<std::string> invoiceLineFields() { return {"invoice_line_ids"}; }
@@ -502,8 +496,7 @@ QCoro::Task<void> ReceptionDetailProvider::updateInvoice(std::int64_t invoiceId,
         for (const auto& product : products.result->data) types[product.id] = product.detailedType().value_or("");
         const Json commands = reception_detail::lineCommands(lines, types, amount);
         reception_detail::logLines(commands);
-        Json params = reception_detail::writeParams(invoiceId, commands);
-        (void)co_await AccountRepoImpl::instance().updateAccountMove(std::move(params));
+        (void)co_await AccountRepoImpl::instance().updateInvoiceLines(invoiceId, commands);
     } catch (const std::exception& error) {
         reception_detail::logFailure("Invoice rewrite failed: ", error);
     }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/app/dialogs/billing_dialogs.h"
 #include "core/store/translator.h"
@@ -99,6 +100,7 @@ InputCouponCodeDialog::InputCouponCodeDialog(QWidget* parent, std::int64_t saleO
     addChild(codeRow);
 
     choose_ = new QLabel(translate("Choose_your_reward") + QStringLiteral(":"), body());
+    choose_->setContentsMargins(0, t.space.sm, 0, 0);
     choose_->setObjectName(QStringLiteral("couponChooseReward"));
     addChild(choose_);
     rewardsBox_ = new QWidget(body());
@@ -148,6 +150,8 @@ void InputCouponCodeDialog::render() {
     apply_->setVisible(loaded);
     apply_->setButtonEnabled(model_.canApply());
     setLoading(model_.isLoading());
+    // The rewards come after the dialog is shown: the body grows once their rows are laid out.
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 void registerBillingDialogs(DialogRegistry& dialogs) {

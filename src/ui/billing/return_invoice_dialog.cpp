@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QTimer>
 
 #include "core/billing/payment_order_provider.h"
 #include "core/store/translator.h"
@@ -102,6 +103,8 @@ void ReturnInvoiceDialog::buildRows() {
         if (lines[i].deleted) continue;
         rowsLayout_->addWidget(buildRow(i, rows_.empty()));
     }
+    // The body follows its rows once they are laid out.
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 QWidget* ReturnInvoiceDialog::buildRow(std::size_t line, bool withLabels) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "support/chatter_relay.h"
 #include "support/dialog_window_fixture.h"
 #include "support/key_typing.h"
+#include "support/picture_language.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
@@ -208,6 +210,26 @@ TEST_F(InputCouponCodeDialogTest, TheCashierChecksACodeTicksARewardAndAppliesIt)
     EXPECT_EQ(writes[1].at("params").dump(), R"([32,{"selected_reward_id":5}])");
     EXPECT_EQ(relay->bodiesOf("sale.loyalty.coupon.wizard")[0].at("params").dump(),
               R"([{"order_id":41,"coupon_code":"SPRING"}])");
+}
+
+TEST_F(InputCouponCodeDialogTest, APictureOfTheRewardsOfACheckedCode) {
+    test::usePictureTexts();
+    auto answer = dialogs.openOver(window_.get(), billing_dialogs::kCouponCode, Json{{"saleOrderId", 41}});
+    auto* dialog = HIS_LOCAL::shown<InputCouponCodeDialog>();
+    ASSERT_TRUE(dialog);
+    test::typeKeys(HIS_LOCAL::lineOf(dialog->codeField()), QStringLiteral("SPRING"));
+    QCoro::waitFor(dialog->model().checkCouponCode());
+    dialog->model().selectReward(4);
+    test::settle();
+    test::settleLayout(dialog);
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/coupon-dialog.png")));
+    }
+    dialog->leave();
+    EXPECT_FALSE(QCoro::waitFor(std::move(answer)).has_value());
 }
 
 } // namespace
