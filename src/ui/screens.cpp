@@ -26,6 +26,7 @@
 #include "ui/orders/order_create_dialogs.h"
 #include "ui/orders/prescription_order_dialog.h"
 #include "ui/billing/billing_screens.h"
+#include "ui/billing/input_coupon_code_dialog.h"
 #include "ui/fhir/fhir_screens.h"
 
 namespace his {
@@ -48,7 +49,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     for (const AreaScreens& area : areaScreens()) area.registerInto(screens);
     registerTemplateScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
-    registerReceptionDialogs(DialogRegistry::instance());
+    registerBillingDialogs(DialogRegistry::instance());
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());

@@ -318,6 +318,22 @@ def main():
          "price_total": 25000, "create_date": "{{today}} 01:10:00"},
         {"id": 2002, "product_id": [32, "Цусны ерөнхий шинжилгээ"], "quantity": 2, "price_unit": 30000,
          "price_total": 60000, "create_date": "{{today}} 01:12:00"}]
+    # A paid invoice of the same patient with its e-receipt (the first of the list below), which the
+    # payment desk can return as a credit note.
+    erp["account.move"].append(
+        {"id": 1002, "name": "INV/2026/01002", "state": "posted", "payment_state": "paid", "move_type": "out_invoice",
+         "journal_id": [1, "Борлуулалт"], "amount_total": 25000, "amount_residual": 0, "invoice_line_ids": [2003, 2004],
+         "partner_id": [57, patients[0]["fullName"]], "payment_reference": "INV/2026/01002",
+         "message_ids": [], "message_follower_ids": [], "visitId": visits[0]["id"], "patientId": patients[0]["id"],
+         "invoice_payments_widget": {"content": [
+             {"date": "{{today}}", "amount": 25000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}})
+    erp["account.move.line"] += [
+        {"id": 2003, "product_id": [33, "Шээсний ерөнхий шинжилгээ"], "quantity": 1, "price_unit": 10000,
+         "price_total": 10000, "create_date": "{{today}} 02:10:00"},
+        {"id": 2004, "product_id": [34, "Сахарын шинжилгээ"], "quantity": 3, "price_unit": 5000,
+         "price_total": 15000, "create_date": "{{today}} 02:12:00"}]
+    # The rewards a loyalty coupon unlocks on a sale order.
+    erp["loyalty.reward"] = [{"id": 51, "description": "10% хөнгөлөлт"}, {"id": 52, "description": "Үнэгүй үзлэг"}]
 
     # The sale order of the first visit on the visit detail: its two services, invoiced once, and a
     # reward line; the visit's lines name the order's lines.

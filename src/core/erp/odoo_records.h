@@ -107,6 +107,7 @@ struct AccountMoveLine : BaseTableId, ErpValues {
 
     // "product_id": [id, display name]; empty when none.
     const Json& productId() const;
+    std::optional<double> quantity() const;
     std::optional<Money> priceSubtotal() const;
 };
 

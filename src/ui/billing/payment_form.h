@@ -1,9 +1,9 @@
 #pragma once
 
 // The payment form of the payment desk: one amount row per payable journal, the e-receipt panel,
-// the action row ("Confirm", the e-receipt's "Create_ebarimt" and "Print_ebarimt", "Pay" and the
-// places of the return and closing buttons), a busy layer that takes all input while the journals
-// load or "Pay" runs, and the QR dialog of a QR payment.
+// the action row ("Confirm", the e-receipt's "Create_ebarimt" and "Print_ebarimt", "Return" of a
+// paid invoice, "Pay" and the place of the closing button), a busy layer that takes all input
+// while the journals load or "Pay" runs, and the QR dialog of a QR payment.
 
 #include <cstdint>
 #include <functional>
@@ -96,6 +96,9 @@ public:
     AppSolidButton* payButton() const { return pay_; }
     AppSolidButton* createEbarimtButton() const { return createEbarimt_; }
     AppSolidButton* printEbarimtButton() const { return printEbarimt_; }
+    // "Return", shown for a paid invoice that can be returned as a credit note.
+    AppSolidButton* returnButton() const { return return_; }
+    PaymentOrderProvider& desk() const { return desk_; }
     CreateEbarimtPanel* ebarimtPanel() const;
     // The e-receipt panel for the insurance closing; null once it has gone.
     IEReceiptIssuer* eReceiptIssuer() const;
@@ -129,6 +132,8 @@ private:
     AppSolidButton* pay_;
     AppSolidButton* createEbarimt_;
     AppSolidButton* printEbarimt_;
+    QWidget* returnPlace_;
+    AppSolidButton* return_;
     QPointer<CreateEbarimtPanel> ebarimtPanel_;
     bool isEBarimt_ = false;
     QWidget* busy_;

@@ -1,5 +1,7 @@
 #include "ui/common/divav_eduv_alert_dialog.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
@@ -131,6 +133,20 @@ void DivavEduvAlertDialog::setBodyWidthFactor(double factor) {
     factor_ = factor;
     width_.reset();
     applyWidth();
+}
+
+void DivavEduvAlertDialog::fitBodyToContent() {
+    QWidget* content = scroll_->widget();
+    if (!content || !content->layout()) return;
+    content->layout()->activate();
+    const int wanted = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+    const int room = hostWindow() ? hostWindow()->height() * 3 / 4 : wanted;
+    scroll_->setMinimumHeight(std::min(wanted, room));
+    // The surface places the panel by its size hint: lay the chain out again now rather than one
+    // posted pass per level.
+    for (QWidget* w = scroll_->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        if (QLayout* l = w->layout()) l->invalidate();
+    if (QLayout* surface = layout()) surface->activate();
 }
 
 int DivavEduvAlertDialog::bodyWidth() const { return bodyBox_->minimumWidth(); }

@@ -41,6 +41,9 @@ public:
     void setContentPadding(QMargins padding);
     void setLoading(bool loading);
     bool isLoading() const;
+    // The body grows to take its content in, as far as three quarters of the window allow; for a
+    // body whose content grows after the dialog was shown.
+    void fitBodyToContent();
 
     // Without one set: the last solid action button that is shown and not disabled.
     QAbstractButton* defaultButton() const override;
