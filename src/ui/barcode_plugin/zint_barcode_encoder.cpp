@@ -57,7 +57,6 @@ BarcodeSymbol encode(const BarcodeRequest& request) {
 } // namespace
 } // namespace his::print
 
-extern "C" __attribute__((visibility("default"))) his::print::BarcodeSymbol hisBarcodeEncoder(
-    const his::print::BarcodeRequest& request) {
-    return his::print::encode(request);
+extern "C" __attribute__((visibility("default"))) his::print::BarcodeEncoder hisBarcodeEncoder() {
+    return &his::print::encode;
 }

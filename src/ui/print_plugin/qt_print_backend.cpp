@@ -1,7 +1,10 @@
 // The print plugin (libhis_print.so): the system's printers and print dialog through Qt Print
 // Support, and the pages of PDF documents through Qt Pdf and its view. It knows nothing of the
 // program but ui/common/print/print_backend.h.
+#include <memory>
+
 #include <QBuffer>
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>

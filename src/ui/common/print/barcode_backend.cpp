@@ -6,8 +6,11 @@ namespace his::print {
 
 BarcodeSymbol encodeBarcode(const BarcodeRequest& request) {
     static QString loadError;
-    static const BarcodeEncoder encoder =
-        pluginEntry<BarcodeEncoder>(QStringLiteral("libhis_barcode.so"), kBarcodeEncoderEntry, &loadError);
+    static const BarcodeEncoder encoder = [] {
+        const auto entry =
+            pluginEntry<BarcodeEncoderEntry>(QStringLiteral("libhis_barcode.so"), kBarcodeEncoderEntry, &loadError);
+        return entry ? entry() : nullptr;
+    }();
     BarcodeSymbol symbol;
     if (request.text.isEmpty()) symbol.error = QStringLiteral("No input data");
     else if (!encoder) symbol.error = QStringLiteral("The barcode plugin is not available: ") + loadError;

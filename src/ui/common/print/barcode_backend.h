@@ -39,8 +39,9 @@ struct BarcodeSymbol {
     std::vector<BarcodeBar> bars;
 };
 
-// The function the plugin exports, by this name.
+// The function the plugin exports, by this name: its encoder.
 using BarcodeEncoder = BarcodeSymbol (*)(const BarcodeRequest& request);
+using BarcodeEncoderEntry = BarcodeEncoder (*)();
 inline constexpr char kBarcodeEncoderEntry[] = "hisBarcodeEncoder";
 
 // The request through the plugin, loaded at the first call; without the plugin the error says

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QPdfView>
+#include <QWidget>
 
 #include "support/one_page_pdf.h"
 #include "ui/common/print/barcode_backend.h"
