@@ -50,7 +50,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/patientInvoiceList", Screen::PaymentInvoiceList},
         {"/billing-list", Screen::OrderDetailListScreen},
         {"/billing-paid-list", Screen::PatientPaymentPaidLists},
-        {"/emd-patient-list", Screen::EMdPatientList},
         {"/paid-payment-order-list", Screen::PaymentOrderPaidList},
         {"/payment-order-detail/:id", Screen::PaymentOrderDetailScreen},
         {"/refund-requests", Screen::RefundRequestsScreen},

@@ -2,6 +2,7 @@
 
 #include "core/app/route_args.h"
 #include "ui/billing/ebarimt_list_screen.h"
+#include "ui/billing/emd_patient_list.h"
 #include "ui/billing/payment_main.h"
 #include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
@@ -13,6 +14,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
         return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
     });
     screens.addPlain<EBarimtListScreen>(Screen::EBarimtListScreen);
+    screens.addPlain<EMdPatientList>(Screen::EMdPatientList);
 }
 
 } // namespace his
