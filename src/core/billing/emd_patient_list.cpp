@@ -2,8 +2,6 @@
 
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
-#include "core/base/clock.h"
-#include "core/base/date_extensions.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/emd_repo.h"
 #include "core/patient/patient.h"
@@ -45,16 +43,10 @@ TableColumns claimLineColumns() {
 } // namespace
 
 EmdPatientListState::EmdPatientListState(EmdRepo* emdRepo, QObject* parent)
-    : QObject(parent),
-      emdRepo_(emdRepo ? *emdRepo : static_cast<EmdRepo&>(EmdRepoImpl::instance())),
-      startDate_(Clock::now()),
-      endDate_(Clock::now()),
-      filterValue_(Helper::dateToBaseFilterBet(startDate_, endDate_)) {}
+    : BillingPeriod(parent), emdRepo_(emdRepo ? *emdRepo : static_cast<EmdRepo&>(EmdRepoImpl::instance())) {}
 
 BaseFilter EmdPatientListState::initialFilter() const {
-    BaseFilter filter;
-    filter.setFilterAnd("dateCreated", "BET", Json(filterValue_));
-    filter.setRange(kFirstRange, 0);
+    BaseFilter filter = periodFilter(kFirstRange);
     filter.setSort(false, "dateCreated");
     return filter;
 }
@@ -73,13 +65,6 @@ std::shared_ptr<AppTableMeta> EmdPatientListState::gridMeta() const {
     meta->columns = HIS_LOCAL::claimLineColumns();
     meta->auditPath = kAuditPath;
     return meta;
-}
-
-void EmdPatientListState::onChangeDateValue(const DateTime& start, const DateTime& end) {
-    startDate_ = start;
-    endDate_ = end;
-    filterValue_ = Helper::dateToBaseFilterBet(startDate_, endDate_);
-    emit changed();
 }
 
 } // namespace his

@@ -6,19 +6,16 @@
 // carries a filter of its own, so a new period's grid keeps nothing of the old one's terms.
 
 #include <memory>
-#include <string>
-
-#include <QObject>
 
 #include "core/base/base_filter.h"
-#include "core/base/date_time.h"
+#include "core/billing/billing_period.h"
 
 namespace his {
 
 class EmdRepo;
 struct AppTableMeta;
 
-class EmdPatientListState : public QObject {
+class EmdPatientListState : public BillingPeriod {
     Q_OBJECT
 public:
     static constexpr int kFirstRange = 100;
@@ -30,27 +27,14 @@ public:
     // given).
     explicit EmdPatientListState(EmdRepo* emdRepo = nullptr, QObject* parent = nullptr);
 
-    const DateTime& startDate() const { return startDate_; }
-    const DateTime& endDate() const { return endDate_; }
-    // "yyyy-MM-dd 00:00:00 - yyyy-MM-dd 23:59:59" over the period's whole days.
-    const std::string& filterValue() const { return filterValue_; }
     // A new filter: one "dateCreated" "BET" term over the period, 100 rows of page 0, the newest
     // first.
     BaseFilter initialFilter() const;
     // A new grid description over a new initialFilter.
     std::shared_ptr<AppTableMeta> gridMeta() const;
 
-    // A chosen period.
-    void onChangeDateValue(const DateTime& start, const DateTime& end);
-
-signals:
-    void changed();
-
 private:
     EmdRepo& emdRepo_;
-    DateTime startDate_;
-    DateTime endDate_;
-    std::string filterValue_;
 };
 
 } // namespace his

@@ -4,18 +4,14 @@
 // insurance claim lines created in the period, with their amounts summed, their status and their
 // audit history in the row menu. A new period builds a new grid, which loads from its first page.
 
-#include <string>
-
 #include <QWidget>
 
 #include "core/billing/emd_patient_list.h"
+#include "ui/billing/period_grid_page.h"
 
 namespace his {
 
-class AppSimpleCalendar;
-class AppTable;
 class EmdRepo;
-class RebuildHost;
 
 class EMdPatientList : public QWidget {
     Q_OBJECT
@@ -28,19 +24,12 @@ public:
     ~EMdPatientList() override;
 
     EmdPatientListState& holder() { return holder_; }
-    AppTable* table() const;
-    AppSimpleCalendar* calendar() const { return calendar_; }
+    AppTable* table() const { return page_.table(); }
+    AppSimpleCalendar* calendar() const { return page_.calendar; }
 
 private:
-    QWidget* buildGrid(QWidget* parent);
-    void render();
-
     EmdPatientListState holder_;
-    // The period value of the grid shown; another one builds a new grid.
-    std::string gridKey_;
-    int revision_ = 0;
-    AppSimpleCalendar* calendar_ = nullptr;
-    RebuildHost* host_ = nullptr;
+    PeriodGridPage page_;
 };
 
 } // namespace his
