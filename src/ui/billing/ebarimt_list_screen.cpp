@@ -66,8 +66,7 @@ EBarimtListScreen::EBarimtListScreen(QWidget* parent) : QWidget(parent) {
 
 EBarimtListScreen::~EBarimtListScreen() {
     // The grid's callbacks reach the holder: the grid goes first.
-    delete page_.gridHost;
-    page_.gridHost = nullptr;
+    page_.dropGrid();
 }
 
 void EBarimtListScreen::reloadPage() {

@@ -1,7 +1,6 @@
 #include "ui/billing/emd_patient_list.h"
 
 #include "core/app/table/table_meta.h"
-#include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
 
 namespace his {
@@ -17,9 +16,8 @@ EMdPatientList::EMdPatientList(QWidget* parent, EmdRepo* emdRepo) : QWidget(pare
 }
 
 EMdPatientList::~EMdPatientList() {
-    // The grid's fetch reaches the holder's repository: the grid goes first.
-    delete page_.gridHost;
-    page_.gridHost = nullptr;
+    // The grid's callbacks reach the holder: the grid goes first.
+    page_.dropGrid();
 }
 
 } // namespace his

@@ -20,6 +20,11 @@ namespace his {
 
 AppTable* PeriodGridPage::table() const { return gridHost ? qobject_cast<AppTable*>(gridHost->child()) : nullptr; }
 
+void PeriodGridPage::dropGrid() {
+    delete gridHost;
+    gridHost = nullptr;
+}
+
 PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
                                    std::function<QWidget*(QWidget* parent)> buildGrid) {
     const auto& t = theme::current();

@@ -22,11 +22,13 @@ struct PeriodGridPage {
     RebuildHost* gridHost = nullptr;
     // The grid on view; null while none is.
     AppTable* table() const;
+    // Deletes the grid with its host, before the holder its callbacks reach goes.
+    void dropGrid();
 };
 
 // Lays the page out in `screen`, whose object names begin with `name` ("<name>Scroll",
 // "<name>PeriodCard", "<name>Calendar", "<name>GridCard", "<name>GridHost"). The grid's callbacks
-// may reach the period's holder: the screen deletes `gridHost` before the holder goes.
+// may reach the period's holder: the screen calls dropGrid() before the holder goes.
 PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
                                    std::function<QWidget*(QWidget* parent)> buildGrid);
 

@@ -16,6 +16,7 @@
 #include "core/store/status_tables.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/table_cells.h"
 #include "support/wait_for.h"
 #include "ui/billing/emd_patient_list.h"
 #include "ui/common/calendar/app_simple_calendar.h"
@@ -85,14 +86,7 @@ protected:
     }
     AppTable* table() const { return screen->table(); }
     int rows() const { return table()->model().rowCount(); }
-    int sectionOf(const std::string& key) const {
-        for (int s = 0; s < table()->model().columnCount(); ++s)
-            if (table()->model().column(s).key == key) return s;
-        return -1;
-    }
-    QString cell(int row, const std::string& key) const {
-        return table()->model().index(row, sectionOf(key)).data(Qt::DisplayRole).toString();
-    }
+    QString cell(int row, const std::string& key) const { return test::cellOf(table()->model(), row, key).toString(); }
     std::vector<Json> searches() const {
         std::vector<Json> out;
         for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(parseJsonOrThrow(r.body));
