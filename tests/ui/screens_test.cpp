@@ -50,7 +50,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/patientInvoiceList", Screen::PaymentInvoiceList},
         {"/billing-list", Screen::OrderDetailListScreen},
         {"/billing-paid-list", Screen::PatientPaymentPaidLists},
-        {"/emd-patient-list", Screen::EMdPatientList},
         {"/paid-payment-order-list", Screen::PaymentOrderPaidList},
         {"/refund-requests", Screen::RefundRequestsScreen},
         {"/refund-request/:id", Screen::RefundRequestDetailScreen},

@@ -45,7 +45,7 @@ RADIOLOGY_SERVICES = [("Цээжний рентген", "Цээжний шууд
                       ("Өвдөгний MRI", "Өвдөгний үений MRI", "MR", "MR_1_5T", "MR-1", "MR030")]
 
 PRACTITIONERS = [
-    {"id": "pr-1", "code": "DR-101", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
+    {"id": "pr-1", "code": "DR-101", "regNo": "УБ85031412", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
      "speciality": "discipline-int", "location": "loc-opd-1", "role": "Эмч"},
     {"id": "pr-2", "code": "DR-102", "lastName": "Энхбаяр", "firstName": "Тэмүүжин", "gender": "MALE",
      "speciality": "discipline-ent", "location": "loc-opd-2", "role": "Эмч"},
@@ -98,6 +98,8 @@ def practitioner_record(p):
               "fullName": p["lastName"][0] + ". " + p["firstName"], "gender": p["gender"], "role": p["role"],
               "specialityId": p["speciality"], "locationId": p["location"], "status": "ACTIVE",
               "contact": [{"use": "mobile", "phone": f"9911{rng.randrange(1000, 9999)}"}], "voided": False}
+    if "regNo" in p:  # the register number an insurance claim line names its doctor by
+        record["nationalityId"] = p["regNo"]
     record["specialities"] = [s for s in SPECIALITIES if s["id"] == p["speciality"]]
     record["services"] = [{"id": c[0]} for c in CONSULTATIONS if c[2] == p["id"]]
     return record

@@ -26,6 +26,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
+        {QStringLiteral("/emd-patient-list"), QStringLiteral("Emd_patient_list")},
         {QStringLiteral("/reception-queue-list"), QStringLiteral("Queue")},
         {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},

@@ -2,6 +2,7 @@
 
 #include "core/app/route_args.h"
 #include "ui/billing/ebarimt_list_screen.h"
+#include "ui/billing/emd_patient_list.h"
 #include "ui/billing/payment_main.h"
 #include "ui/billing/payment_order_detail_screen.h"
 #include "core/app/screen_names.h"
@@ -17,6 +18,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addRouted<RecordIdArgs>(Screen::PaymentOrderDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new PaymentOrderDetailScreen(args.id, parent);
     });
+    screens.addPlain<EMdPatientList>(Screen::EMdPatientList);
 }
 
 } // namespace his

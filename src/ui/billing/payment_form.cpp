@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "core/base/notifier.h"
+#include "core/billing/close_emd_service.h"
 #include "core/billing/payment_order_provider.h"
 #include "core/store/translator.h"
 #include "ui/billing/create_ebarimt_panel.h"
@@ -242,7 +243,8 @@ QAbstractButton* TerminalChooserDialog::choice(CardTerminal terminal) const {
 }
 
 BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
-    : BillingCard(parent), desk_(desk), controller_(desk, *this, this) {
+    : BillingCard(parent), desk_(desk), controller_(desk, *this, this),
+      closeEmd_(new CloseEmdService(desk, [this]() { return eReceiptIssuer(); }, nullptr, {}, this)) {
     setObjectName(QStringLiteral("buildPaymentForm"));
     const auto& t = theme::current();
     auto* body = new QWidget(this);
@@ -315,10 +317,18 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
     pay_ = new AppSolidButton(translate("Pay"), [state]() { return state->validate(); }, body);
     pay_->setObjectName(QStringLiteral("paymentPay"));
     actions->addWidget(pay_);
-    auto* closing = new QWidget(body);
-    closing->setObjectName(QStringLiteral("closeEmdPlace"));
-    closing->hide();
-    actions->addWidget(closing);
+    closeEmdPlace_ = new QWidget(body);
+    closeEmdPlace_->setObjectName(QStringLiteral("closeEmdPlace"));
+    auto* closingRow = new QHBoxLayout(closeEmdPlace_);
+    closingRow->setContentsMargins(0, 0, 0, 0);
+    CloseEmdService* closing = closeEmd_;
+    closeEmdButton_ = new AppSolidButton(QStringLiteral("Битүүмж хаах"), [closing]() { return closing->sendEmdService(); },
+                                         closeEmdPlace_);
+    closeEmdButton_->setObjectName(QStringLiteral("closeEmdService"));
+    closeEmdButton_->setColorRole(&theme::Tokens::primaryTone);
+    closingRow->addWidget(closeEmdButton_);
+    closeEmdPlace_->hide();
+    actions->addWidget(closeEmdPlace_);
     column->addLayout(actions);
     setChild(body);
 
@@ -381,6 +391,7 @@ void BuildPaymentForm::render() {
     // No second payment while a card terminal has one.
     pay_->setButtonEnabled(!controller_.cardPaymentUnderWay());
     registerFailure_->setVisible(!controller_.failedRegistrations().empty());
+    closeEmdPlace_->setVisible(CloseEmdService::isOffered(desk_));
     const bool busy = controller_.isLoading();
     if (busy != busy_->isVisible()) {
         busy_->setGeometry(rect());

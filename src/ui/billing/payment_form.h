@@ -23,6 +23,7 @@ namespace his {
 
 class AppFormField;
 class AppSolidButton;
+class CloseEmdService;
 class CreateEbarimtPanel;
 class IEReceiptIssuer;
 class PaymentOrderProvider;
@@ -102,6 +103,11 @@ public:
     CreateEbarimtPanel* ebarimtPanel() const;
     // The e-receipt panel for the insurance closing; null once it has gone.
     IEReceiptIssuer* eReceiptIssuer() const;
+    // The insurance closing and its button ("Битүүмж хаах"), whose place shows while the paid desk
+    // holds a claim line not yet complete.
+    CloseEmdService& closeEmdService() const { return *closeEmd_; }
+    AppSolidButton* closeEmdButton() const { return closeEmdButton_; }
+    QWidget* closeEmdPlace() const { return closeEmdPlace_; }
     // The receipt switch as the panel last reported it.
     bool isEBarimt() const { return isEBarimt_; }
     QWidget* busyLayer() const { return busy_; }
@@ -135,6 +141,9 @@ private:
     QWidget* returnPlace_;
     AppSolidButton* return_;
     QPointer<CreateEbarimtPanel> ebarimtPanel_;
+    CloseEmdService* closeEmd_;
+    QWidget* closeEmdPlace_;
+    AppSolidButton* closeEmdButton_;
     bool isEBarimt_ = false;
     QWidget* busy_;
     QPointer<QpayQrDialog> qrDialog_;
