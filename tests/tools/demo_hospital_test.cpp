@@ -364,6 +364,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     each("ebarimts", [](const Json& j) { (void)EBarimt::fromJson(j); });
     each("payment_orders", [](const Json& j) { (void)PaymentOrder::fromJson(j); });
+    each("invoices", [](const Json& j) { (void)Invoice::fromJson(j); });
+    each("refunds", [](const Json& j) { (void)Refund::fromJson(j); });
     each("payment_order_details", [](const Json& j) { (void)OrderDetails::fromJson(j); });
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])

@@ -531,6 +531,22 @@ def main():
                                    "patientId": po_patient["id"], "totalAmount": po_total,
                                    "vatAmount": round(po_total / 11, 2), "status": "sent"},
                        "invoices": po_invoices, "payments": po_payments}]
+    # The payment order's invoices as the invoice search gives them: the patient joined, one paid
+    # by QPay and one in cash.
+    paid_invoices = [invoice | {"patient": brief(po_patient),
+                                "payments": [{"id": f"pay-{invoice['id']}", "dateCreated": invoice["dateCreated"], "voided": False,
+                                              "patientId": po_patient["id"], "status": "PAID", "paymentMethod": method,
+                                              "paid": True, "amount": invoice["totalAmount"]}]}
+                     for invoice, method in zip(po_invoices, ("QPAY", "CASH"))]
+    # Two refund requests over the payment order's services.
+    refund_lines = [("rf-001", "pending", "Үйлчилгээ цуцлагдсан", [payment_order_details[1]]),
+                    ("rf-002", "approved", "Давхар төлөгдсөн", [payment_order_details[3], payment_order_details[4]])]
+    refunds = [{"id": refund_id, "dateCreated": f"{{{{today}}}}T{11 + i:02d}:00:00", "voided": False,
+                "refundDate": "{{today}}", "refundTotalAmount": float(sum(d["unitPrice"] for d in details)),
+                "status": status, "reason": reason, "patient": brief(po_patient),
+                "refundItems": [{"id": f"{refund_id}-{k + 1}", "voided": False, "quantity": 1, "refundUnitPrice": d["unitPrice"],
+                                 "orderDetailId": d["id"], "refundId": refund_id} for k, d in enumerate(details)]}
+               for i, (refund_id, status, reason, details) in enumerate(refund_lines)]
     # The specialities with their practitioners, as the server joins them (the booking drawer asks
     # for a practitioner's specialities).
     disciplines = [s | {"practitioners": [{"id": p["id"]} for p in PRACTITIONERS if p["speciality"] == s["id"]]} for s in SPECIALITIES]
@@ -546,7 +562,8 @@ def main():
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
              "product_usages": product_usages, "ebarimts": ebarimts, "payment_orders": payment_orders,
-             "payment_order_details": payment_order_details}
+             "payment_order_details": payment_order_details, "invoices": paid_invoices,
+             "refunds": refunds}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

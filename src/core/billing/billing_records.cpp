@@ -174,4 +174,32 @@ HIS_BODY_DEFAULTS(CreateBodyEbarimt)
 void EBarimtMerchantInfo::describe(Schema<EBarimtMerchantInfo>& s) { s.field("name", &EBarimtMerchantInfo::name); }
 HIS_RECORD_DEFAULTS(EBarimtMerchantInfo)
 
+void RefundItem::describe(Schema<RefundItem>& s) {
+    using R = RefundItem;
+    audit::common(s)
+        .field("quantity", &R::quantity)
+        .field("refundUnitPrice", &R::refundUnitPrice)
+        .field("orderDetailId", &R::orderDetailId)
+        .field("refundId", &R::refundId)
+        .field("orderDetail", &R::orderDetail);
+}
+HIS_RECORD_DEFAULTS(RefundItem)
+
+void Refund::describe(Schema<Refund>& s) {
+    using R = Refund;
+    audit::common(s)
+        .field("refundDate", &R::refundDate)
+        .field("refundTotalAmount", &R::refundTotalAmount)
+        .field("status", &R::status)
+        .field("reason", &R::reason)
+        .field("patient", &R::patient)
+        .field("refundItems", &R::refundItems);
+    s.fieldFor("refundItems")->write = [](const R& r, Json& out) {
+        if (r.refundItems.empty()) return false;
+        out = JsonCodec<std::vector<RefundItem>>::write(r.refundItems);
+        return true;
+    };
+}
+HIS_RECORD_DEFAULTS(Refund)
+
 } // namespace his

@@ -1,7 +1,6 @@
 #pragma once
 
-// Billing records. The ones still kept whole wait until the billing screens build them field by
-// field.
+// Billing records.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +16,6 @@
 #include "core/patient/patient.h"
 
 namespace his {
-
-HIS_JSON_STAND_IN(Refund)
 
 // A payment's "status".
 enum class PaymentState { Unknown, Pending, Paid };
@@ -164,6 +161,29 @@ struct CreateBodyEbarimt : BaseBody {
 struct EBarimtMerchantInfo : BaseBody {
     HIS_RECORD(EBarimtMerchantInfo, BaseBody)
     std::optional<std::string> name;
+};
+
+// One refunded ordered service of a refund request.
+struct RefundItem : BaseTableVoid {
+    HIS_RECORD(RefundItem, BaseTableVoid)
+    std::optional<std::int64_t> quantity;
+    std::optional<Money> refundUnitPrice;
+    std::optional<std::string> orderDetailId;
+    std::optional<std::string> refundId;
+    std::optional<OrderDetails> orderDetail;  // read when present; the detail screen fills it
+};
+
+// A request to give a patient's money back for ordered services. Its writer leaves
+// "refundItems" out when there are none.
+struct Refund : BaseTableVoid {
+    HIS_RECORD(Refund, BaseTableVoid)
+    std::optional<std::string> refundDate;  // as sent
+    std::optional<Money> refundTotalAmount;
+    // "pending", "approved", "precessed" (so spelled), "rejected", "failed", "cancelled" or another
+    std::optional<std::string> status;
+    std::optional<std::string> reason;
+    std::optional<Patient> patient;
+    std::vector<RefundItem> refundItems;  // empty when absent
 };
 
 } // namespace his
