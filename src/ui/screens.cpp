@@ -27,6 +27,7 @@
 #include "ui/orders/prescription_order_dialog.h"
 #include "ui/billing/billing_screens.h"
 #include "ui/fhir/fhir_screens.h"
+#include "ui/pharmacy/pharmacy_screens.h"
 
 namespace his {
 
@@ -56,6 +57,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerPrescriptionOrderDialog(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
+    registerPharmacyDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

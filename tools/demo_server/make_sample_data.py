@@ -65,6 +65,10 @@ LOCATIONS = [
     {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
     {"id": "loc-reception", "name": "Бүртгэл", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-lab", "name": "Клиникийн лаборатори", "type": "ROOM", "departmentId": "dep-lab"},
+    # The warehouses a ward's drug order is taken from and goes to.
+    {"id": "loc-wh-main", "name": "Эмийн төв агуулах", "type": "WAREHOUSE", "isWh": True, "departmentId": "dep-ipd"},
+    {"id": "loc-wh-ward-1", "name": "Дотрын тасгийн эмийн сан", "type": "WAREHOUSE", "isWh": True,
+     "parentId": "loc-ward-1", "departmentId": "dep-ipd"},
 ]
 DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
                {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
@@ -471,6 +475,26 @@ def main():
     # The specialities with their practitioners, as the server joins them (the booking drawer asks
     # for a practitioner's specialities).
     disciplines = [s | {"practitioners": [{"id": p["id"]} for p in PRACTITIONERS if p["speciality"] == s["id"]]} for s in SPECIALITIES]
+    # The wards' drug orders, made without the random source: the drugs as catalogue services
+    # (named by the entity map), the wards of the doctor and the nurse, and the preview of the
+    # drugs prescribed to three admitted patients, per line with the sums per drug.
+    ward_drugs = [(drug["id"], f"{drug['name']} {drug['dose']}", drug["service_code"]) for drug in erp["product.template"]]
+    services += [{"id": f"svc-drug-{odoo}", "code": code, "name": name, "baseType": "PHARMACY", "generalType": "DRUG",
+                  "status": "ACTIVE", "voided": False} for odoo, name, code in ward_drugs]
+    location_practitioners = [{"id": f"lp-{p}-{loc}", "practitionerId": p, "locationId": loc, "voided": False,
+                               "location": location_of[loc]}
+                              for p, loc in (("pr-1", "loc-ward-1"), ("pr-1", "loc-ward-2"), ("pr-3", "loc-ward-1"))]
+    ward_patients = [admission["patientId"] for admission in admissions[:3]]
+    preview_lines = [(ward_patients[0], 501, 6), (ward_patients[1], 501, 4), (ward_patients[0], 503, 3),
+                     (ward_patients[2], 502, 9)]
+    order_collect_preview = {
+        "detail": [{"id": f"rxd-ward-{i + 1}", "patientId": patient, "serviceId": f"svc-drug-{odoo}", "odooId": odoo,
+                    "quantity": quantity, "dateCreated": "{{today}}T08:00:00", "voided": False}
+                   for i, (patient, odoo, quantity) in enumerate(preview_lines)],
+        "quantitySumByDrug": {}}
+    for _, odoo, quantity in preview_lines:
+        sums = order_collect_preview["quantitySumByDrug"]
+        sums[f"svc-drug-{odoo}"] = sums.get(f"svc-drug-{odoo}", 0) + quantity
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -482,7 +506,8 @@ def main():
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
-             "product_usages": product_usages, "ebarimts": ebarimts}
+             "product_usages": product_usages, "ebarimts": ebarimts,
+             "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)
