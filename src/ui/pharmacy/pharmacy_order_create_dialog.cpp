@@ -1,6 +1,7 @@
 #include "ui/pharmacy/pharmacy_order_create_dialog.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,17 @@ std::optional<Location> locationOf(const QString& value) {
         diag::printError(std::string("PharmacyOrderCreateDialog: the warehouse does not read: ") + e.what());
         return std::nullopt;
     }
+}
+
+AppDatePicker* dateField(QWidget* parent, const char* name, const QString& label, const DateTime& date,
+                         std::function<void(std::optional<DateTime>)> onChange) {
+    AppDatePicker::Options o;
+    o.label = label;
+    o.selectedDate = date;
+    o.onChange = std::move(onChange);
+    auto* field = new AppDatePicker(std::move(o), nullptr, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
 }
 
 std::optional<QString> wardValue(const std::optional<std::string>& ward) {
@@ -109,20 +121,11 @@ QWidget* PharmacyOrderCreateDialog::buildFieldRow() {
     row->installEventFilter(this);  // the ward's box follows the row's width
     fields_ = row;
 
-    AppDatePicker::Options start;
-    start.label = translate("Start_date");
-    start.selectedDate = draft_.startDate();
-    start.onChange = [this](std::optional<DateTime> date) { (void)draft_.onStartDateChanged(date); };
-    start_ = new AppDatePicker(std::move(start), nullptr, row);
-    start_->setObjectName(QStringLiteral("orderCreateStartDate"));
+    start_ = HIS_LOCAL::dateField(row, "orderCreateStartDate", translate("Start_date"), draft_.startDate(),
+                                  [this](std::optional<DateTime> date) { (void)draft_.onStartDateChanged(date); });
     layout->addWidget(start_, 1);
-
-    AppDatePicker::Options end;
-    end.label = translate("End_date");
-    end.selectedDate = draft_.endDate();
-    end.onChange = [this](std::optional<DateTime> date) { (void)draft_.onEndDateChanged(date); };
-    end_ = new AppDatePicker(std::move(end), nullptr, row);
-    end_->setObjectName(QStringLiteral("orderCreateEndDate"));
+    end_ = HIS_LOCAL::dateField(row, "orderCreateEndDate", translate("End_date"), draft_.endDate(),
+                                [this](std::optional<DateTime> date) { (void)draft_.onEndDateChanged(date); });
     layout->addWidget(end_, 1);
 
     AppDropdown::Options ward;
