@@ -41,6 +41,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"appointment", registerAppointmentScreens},
         {"radiology", registerRadiologyScreens},
         {"reception", registerReceptionScreens},
+        {"pharmacy", registerPharmacyScreens},
     };
     return areas;
 }

@@ -495,6 +495,35 @@ def main():
     for _, odoo, quantity in preview_lines:
         sums = order_collect_preview["quantitySumByDrug"]
         sums[f"svc-drug-{odoo}"] = sums.get(f"svc-drug-{odoo}", 0) + quantity
+    # Four collections of the first ward, one in each workflow status, each with its drug lines
+    # and the prescription lines the labels are printed from.
+    statuses = ["REQUESTED", "CONFIRMED", "PREPARED", "DELIVERED"]
+    drug_names = {odoo: (name.split(" ")[0], name.split(" ")[-1]) for odoo, name, _ in ward_drugs}
+    prescriber = {"id": "user-dr-101", "fullName": "Г. Сарнай"}
+    order_collections = []
+    for c, status in enumerate(statuses):
+        cid = f"oc-{c + 1:03d}"
+        lines = preview_lines[c % 2:c % 2 + 3]
+        order_collections.append({
+            "id": cid, "dateCreated": f"{{{{today-{c}}}}}T09:{10 + c:02d}:00", "voided": False,
+            "creatorUser": {"fullName": "Ц. Оюун"}, "locationId": "loc-ward-1", "location": location_of["loc-ward-1"],
+            "startDate": f"{{{{today-{c + 3}}}}}T00:00:00", "endDate": f"{{{{today-{c}}}}}T23:59:59",
+            "status": status, "sourceLocationId": "loc-wh-main", "targetLocationid": "loc-wh-ward-1",
+            "approvedBy": None if status == "REQUESTED" else "pr-1",
+            "approvedByPractitioner": None if status == "REQUESTED" else by_id["pr-1"],
+            "details": [{"id": f"{cid}-l{i + 1}", "dateCreated": f"{{{{today-{c}}}}}T09:{10 + c:02d}:00", "voided": False,
+                         "locationOrderCollectionId": cid, "odooDrugId": odoo, "requestedQuantity": quantity,
+                         "recievedQuantity": quantity if status == "DELIVERED" else None,
+                         "recievedBy": "pr-3" if status == "DELIVERED" else None, "status": status,
+                         "patientId": patient, "service": {"id": f"svc-drug-{odoo}", "name": drug_names[odoo][0]}}
+                        for i, (patient, odoo, quantity) in enumerate(lines)],
+            "prescriptionDetails": [{"id": f"{cid}-rx{i + 1}", "patientId": patient, "serviceId": f"svc-drug-{odoo}",
+                                     "odooId": odoo, "quantity": quantity, "dose": drug_names[odoo][1],
+                                     "drug": {"id": odoo, "name": drug_names[odoo][0], "dose": drug_names[odoo][1]},
+                                     "requestedDate": f"{{{{today-{c + 3}}}}}T08:00:00",
+                                     "stopDate": f"{{{{today-{c}}}}}T20:00:00", "creatorUser": prescriber,
+                                     "voided": False}
+                                    for i, (patient, odoo, quantity) in enumerate(lines)]})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -507,7 +536,8 @@ def main():
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
              "product_usages": product_usages, "ebarimts": ebarimts,
-             "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview}
+             "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
+             "order_collections": order_collections}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -3,68 +3,20 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/app/session_repos.h"
 #include "core/app/ui_ports.h"
-#include "core/base/base_filter.h"
 #include "core/base/clock.h"
-#include "core/base/list_response.h"
 #include "core/base/notifier.h"
 #include "core/billing/desk_amounts.h"
-#include "core/directory/registry_records.h"
-#include "core/net/ids_map.h"
+#include "core/pharmacy/entity_names.h"
 #include "core/net/pms_api.h"
 #include "core/pharmacy/pharmacy_repo.h"
-#include "core/store/injector.h"
+#include "core/pharmacy/practitioner_wards.h"
 #include "core/store/translator.h"
 
 namespace his {
 
 namespace {
 namespace HIS_LOCAL {
-
-// The location assignments of one practitioner, a hundred at most.
-BaseFilter assignmentsOf(const std::string& practitionerId) {
-    BaseFilter filter;
-    filter.setRange(100, 0);
-    filter.setFilterAnd("practitionerId", "EQ", Json(practitionerId));
-    return filter;
-}
-
-std::vector<DropdownItem> wardOptionsOf(const std::vector<LocationPractitioner>& assignments) {
-    std::vector<DropdownItem> out;
-    out.reserve(assignments.size());
-    for (const LocationPractitioner& a : assignments) {
-        const QString label =
-            a.location && a.location->name ? QString::fromStdString(*a.location->name) : QString();
-        std::optional<QString> value;
-        if (a.locationId) value = QString::fromStdString(*a.locationId);
-        out.emplace_back(label, value);
-    }
-    return out;
-}
-
-CreateBodyIdsMap servicesOnly(std::vector<std::string> ids) {
-    CreateBodyIdsMap body;
-    body.serviceIds = std::move(ids);
-    return body;
-}
-
-CreateBodyIdsMap patientsOnly(std::vector<std::string> ids) {
-    CreateBodyIdsMap body;
-    body.patientIds = std::move(ids);
-    return body;
-}
-
-// The text under the key of the record the map holds for the id; "" when there is none.
-QString textOf(const std::unordered_map<std::string, Json>& records, const std::optional<std::string>& id,
-               const char* key) {
-    if (!id) return {};
-    const auto it = records.find(*id);
-    if (it == records.end() || !it->second.is_object()) return {};
-    const auto value = it->second.find(key);
-    if (value == it->second.end() || !value->is_string()) return {};
-    return QString::fromStdString(value->get<std::string>());
-}
 
 std::string localIso(const DateTime& date) { return date.toLocal().toIsoString(); }
 
@@ -85,12 +37,12 @@ bool OrderCollectionDraft::canOrder() const { return !busy_ && !ordering_ && !li
 
 QString OrderCollectionDraft::drugName(std::size_t row) const {
     if (row >= lines().size()) return {};
-    return HIS_LOCAL::textOf(services_, lines()[row].serviceId, "name");
+    return entity_names::textOf(services_, lines()[row].serviceId, "name");
 }
 
 QString OrderCollectionDraft::patientName(std::size_t column) const {
     if (column >= lines().size()) return {};
-    return HIS_LOCAL::textOf(patients_, lines()[column].patientId, "fullName");
+    return entity_names::textOf(patients_, lines()[column].patientId, "fullName");
 }
 
 QString OrderCollectionDraft::quantityText(std::size_t row, std::size_t column) const {
@@ -138,16 +90,10 @@ CreateBodyOrderCollect OrderCollectionDraft::createBody() const {
 
 QCoro::Task<void> OrderCollectionDraft::getPractitionerWard() {
     const LoadSlot::Ticket ticket = wardSlot_.begin();
-    const std::optional<std::string> practitionerId = storedPractitionerId();
-    if (!practitionerId) co_return;
-    const BaseFilter filter = HIS_LOCAL::assignmentsOf(*practitionerId);
-    auto reply = co_await MainRepoImpl::searchLocationPractitioner(filter);
-    if (!ticket) co_return;
-    if (!reply.isSuccess || !reply.result) co_return;
-    const std::vector<LocationPractitioner>& assignments = reply.result->data;
-    wardOptions_ = HIS_LOCAL::wardOptionsOf(assignments);
-    ward_.reset();
-    if (!assignments.empty()) ward_ = assignments.front().locationId;
+    std::optional<PractitionerWards> wards = co_await findPractitionerWards();
+    if (!ticket || !wards) co_return;
+    wardOptions_ = std::move(wards->options);
+    ward_ = std::move(wards->first);
     emit changed();
     co_await searchOrderCollect();
 }
@@ -192,7 +138,7 @@ QCoro::Task<void> OrderCollectionDraft::getServices() {
     ids.reserve(lines().size());
     for (const PrescriptionDetails& line : lines()) ids.push_back(line.serviceId.value_or(""));
     if (!ids.empty()) {
-        const CreateBodyIdsMap body = HIS_LOCAL::servicesOnly(std::move(ids));
+        const CreateBodyIdsMap body = entity_names::serviceIds(std::move(ids));
         auto reply = co_await PmsApi::getEntityMap(body);
         if (!ticket) co_return;
         if (reply.isSuccess && reply.result) services_ = std::move(reply.result->services);
@@ -207,7 +153,7 @@ QCoro::Task<void> OrderCollectionDraft::getPatients() {
     for (const PrescriptionDetails& line : lines())
         if (line.patientId && seen.insert(*line.patientId).second) ids.push_back(*line.patientId);
     if (ids.empty()) co_return;
-    const CreateBodyIdsMap body = HIS_LOCAL::patientsOnly(std::move(ids));
+    const CreateBodyIdsMap body = entity_names::patientIds(std::move(ids));
     auto reply = co_await PmsApi::getEntityMap(body);
     // Names from earlier previews stay, so every reply adds to the map while the dialog is open.
     if (!ticket.holderAlive()) co_return;
