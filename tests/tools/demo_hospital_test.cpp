@@ -364,6 +364,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     each("ebarimts", [](const Json& j) { (void)EBarimt::fromJson(j); });
     each("location_practitioners", [](const Json& j) { (void)LocationPractitioner::fromJson(j); });
+    each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);

@@ -481,7 +481,8 @@ def main():
     ward_drugs = [(drug["id"], f"{drug['name']} {drug['dose']}", drug["service_code"]) for drug in erp["product.template"]]
     services += [{"id": f"svc-drug-{odoo}", "code": code, "name": name, "baseType": "PHARMACY", "generalType": "DRUG",
                   "status": "ACTIVE", "voided": False} for odoo, name, code in ward_drugs]
-    location_practitioners = [{"id": f"lp-{p}-{loc}", "practitionerId": p, "locationId": loc, "voided": False,
+    # The signed-in user's practitioner id is the user's id (the login keeps the user info's userId).
+    location_practitioners = [{"id": f"lp-{p}-{loc}", "practitionerId": by_id[p]["userId"], "locationId": loc, "voided": False,
                                "location": location_of[loc]}
                               for p, loc in (("pr-1", "loc-ward-1"), ("pr-1", "loc-ward-2"), ("pr-3", "loc-ward-1"))]
     ward_patients = [admission["patientId"] for admission in admissions[:3]]

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,14 @@ TEST_F(PharmacyOrderScreensTest, TheDetailConfirmsARequestedCollectionAndThenOff
     EXPECT_EQ(parseJsonOrDiscarded(sent[0].body).dump(), R"({"orderCollectionId":"C1"})");
     EXPECT_EQ(screen->stepButton()->text(), "Prepare");
     EXPECT_NE(screen->table(), grid);  // built afresh from the returned lines
+}
+
+TEST_F(PharmacyOrderScreensTest, APictureOfTheDetail) {
+    const auto screen = detail();
+    const QPixmap picture = screen->grab();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/pharmacy-order-details.png"))); }
 }
 
 TEST_F(PharmacyOrderScreensTest, ADeliveredCollectionShowsOnlyPrint) {
