@@ -28,6 +28,7 @@
 #include "ui/billing/billing_screens.h"
 #include "ui/billing/input_coupon_code_dialog.h"
 #include "ui/fhir/fhir_screens.h"
+#include "ui/pharmacy/pharmacy_screens.h"
 
 namespace his {
 
@@ -41,6 +42,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"appointment", registerAppointmentScreens},
         {"radiology", registerRadiologyScreens},
         {"reception", registerReceptionScreens},
+        {"pharmacy", registerPharmacyScreens},
     };
     return areas;
 }
@@ -57,6 +59,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerPrescriptionOrderDialog(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
+    registerPharmacyDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

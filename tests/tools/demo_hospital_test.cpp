@@ -14,6 +14,7 @@
 #include "core/billing/billing_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/registry_records.h"
 #include "core/directory/service.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
@@ -367,6 +368,15 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("invoices", [](const Json& j) { (void)Invoice::fromJson(j); });
     each("refunds", [](const Json& j) { (void)Refund::fromJson(j); });
     each("payment_order_details", [](const Json& j) { (void)OrderDetails::fromJson(j); });
+    each("location_practitioners", [](const Json& j) { (void)LocationPractitioner::fromJson(j); });
+    each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
+    // The ward's drug preview: every line with its patient and its drug among the services.
+    const Json preview = hospital.file("order_collect_preview");
+    const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);
+    ASSERT_FALSE(lines.detail.empty());
+    std::set<std::string> services;
+    for (const auto& s : hospital.file("services")) services.insert(s["id"].get<std::string>());
+    for (const auto& line : lines.detail) EXPECT_TRUE(services.count(line.serviceId.value_or(""))) << *line.patientId;
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));

@@ -65,6 +65,10 @@ LOCATIONS = [
     {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
     {"id": "loc-reception", "name": "Бүртгэл", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-lab", "name": "Клиникийн лаборатори", "type": "ROOM", "departmentId": "dep-lab"},
+    # The warehouses a ward's drug order is taken from and goes to.
+    {"id": "loc-wh-main", "name": "Эмийн төв агуулах", "type": "WAREHOUSE", "isWh": True, "departmentId": "dep-ipd"},
+    {"id": "loc-wh-ward-1", "name": "Дотрын тасгийн эмийн сан", "type": "WAREHOUSE", "isWh": True,
+     "parentId": "loc-ward-1", "departmentId": "dep-ipd"},
 ]
 DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
                {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
@@ -550,6 +554,56 @@ def main():
     # The specialities with their practitioners, as the server joins them (the booking drawer asks
     # for a practitioner's specialities).
     disciplines = [s | {"practitioners": [{"id": p["id"]} for p in PRACTITIONERS if p["speciality"] == s["id"]]} for s in SPECIALITIES]
+    # The wards' drug orders, made without the random source: the drugs as catalogue services
+    # (named by the entity map), the wards of the doctor and the nurse, and the preview of the
+    # drugs prescribed to three admitted patients, per line with the sums per drug.
+    ward_drugs = [(drug["id"], f"{drug['name']} {drug['dose']}", drug["service_code"]) for drug in erp["product.template"]]
+    services += [{"id": f"svc-drug-{odoo}", "code": code, "name": name, "baseType": "PHARMACY", "generalType": "DRUG",
+                  "status": "ACTIVE", "voided": False} for odoo, name, code in ward_drugs]
+    # The signed-in user's practitioner id is the user's id (the login keeps the user info's userId).
+    location_practitioners = [{"id": f"lp-{p}-{loc}", "practitionerId": by_id[p]["userId"], "locationId": loc, "voided": False,
+                               "location": location_of[loc]}
+                              for p, loc in (("pr-1", "loc-ward-1"), ("pr-1", "loc-ward-2"), ("pr-3", "loc-ward-1"))]
+    ward_patients = [admission["patientId"] for admission in admissions[:3]]
+    preview_lines = [(ward_patients[0], 501, 6), (ward_patients[1], 501, 4), (ward_patients[0], 503, 3),
+                     (ward_patients[2], 502, 9)]
+    order_collect_preview = {
+        "detail": [{"id": f"rxd-ward-{i + 1}", "patientId": patient, "serviceId": f"svc-drug-{odoo}", "odooId": odoo,
+                    "quantity": quantity, "dateCreated": "{{today}}T08:00:00", "voided": False}
+                   for i, (patient, odoo, quantity) in enumerate(preview_lines)],
+        "quantitySumByDrug": {}}
+    for _, odoo, quantity in preview_lines:
+        sums = order_collect_preview["quantitySumByDrug"]
+        sums[f"svc-drug-{odoo}"] = sums.get(f"svc-drug-{odoo}", 0) + quantity
+    # Four collections of the first ward, one in each workflow status, each with its drug lines
+    # and the prescription lines the labels are printed from.
+    statuses = ["REQUESTED", "CONFIRMED", "PREPARED", "DELIVERED"]
+    drug_names = {odoo: (name.split(" ")[0], name.split(" ")[-1]) for odoo, name, _ in ward_drugs}
+    prescriber = {"id": "user-dr-101", "fullName": "Г. Сарнай"}
+    order_collections = []
+    for c, status in enumerate(statuses):
+        cid = f"oc-{c + 1:03d}"
+        lines = preview_lines[c % 2:c % 2 + 3]
+        order_collections.append({
+            "id": cid, "dateCreated": f"{{{{today-{c}}}}}T09:{10 + c:02d}:00", "voided": False,
+            "creatorUser": {"fullName": "Ц. Оюун"}, "locationId": "loc-ward-1", "location": location_of["loc-ward-1"],
+            "startDate": f"{{{{today-{c + 3}}}}}T00:00:00", "endDate": f"{{{{today-{c}}}}}T23:59:59",
+            "status": status, "sourceLocationId": "loc-wh-main", "targetLocationid": "loc-wh-ward-1",
+            "approvedBy": None if status == "REQUESTED" else "pr-1",
+            "approvedByPractitioner": None if status == "REQUESTED" else by_id["pr-1"],
+            "details": [{"id": f"{cid}-l{i + 1}", "dateCreated": f"{{{{today-{c}}}}}T09:{10 + c:02d}:00", "voided": False,
+                         "locationOrderCollectionId": cid, "odooDrugId": odoo, "requestedQuantity": quantity,
+                         "recievedQuantity": quantity if status == "DELIVERED" else None,
+                         "recievedBy": "pr-3" if status == "DELIVERED" else None, "status": status,
+                         "patientId": patient, "service": {"id": f"svc-drug-{odoo}", "name": drug_names[odoo][0]}}
+                        for i, (patient, odoo, quantity) in enumerate(lines)],
+            "prescriptionDetails": [{"id": f"{cid}-rx{i + 1}", "patientId": patient, "serviceId": f"svc-drug-{odoo}",
+                                     "odooId": odoo, "quantity": quantity, "dose": drug_names[odoo][1],
+                                     "drug": {"id": odoo, "name": drug_names[odoo][0], "dose": drug_names[odoo][1]},
+                                     "requestedDate": f"{{{{today-{c + 3}}}}}T08:00:00",
+                                     "stopDate": f"{{{{today-{c}}}}}T20:00:00", "creatorUser": prescriber,
+                                     "voided": False}
+                                    for i, (patient, odoo, quantity) in enumerate(lines)]})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -563,7 +617,9 @@ def main():
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
              "product_usages": product_usages, "ebarimts": ebarimts, "payment_orders": payment_orders,
              "payment_order_details": payment_order_details, "invoices": paid_invoices,
-             "refunds": refunds}
+             "refunds": refunds,
+             "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
+             "order_collections": order_collections}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -42,6 +42,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
+        {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
     };
     return keys;
 }
