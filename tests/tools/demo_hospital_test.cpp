@@ -394,6 +394,14 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     const DemoJson drugs = relay("product.template", "web_search_read", DemoJson::array());
     ASSERT_EQ(drugs["length"], 3);
     for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)Drug::fromJson(Json::parse(drug.dump())));
+    // The drug detail: the product, its stock on hand and its outgoing moves.
+    for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)ProductTemplate::fromJson(Json::parse(drug.dump())));
+    const DemoJson quants = relay("stock.quant", "web_search_read", DemoJson::array());
+    ASSERT_GT(quants["length"].get<int>(), 0);
+    for (const auto& quant : quants["records"]) EXPECT_NO_THROW((void)StockQuant::fromJson(Json::parse(quant.dump())));
+    const DemoJson moves = relay("stock.move.line", "web_search_read", DemoJson::array());
+    ASSERT_GT(moves["length"].get<int>(), 0);
+    for (const auto& move : moves["records"]) EXPECT_NO_THROW((void)StockMoveLine::fromJson(Json::parse(move.dump())));
 
     // The sale orders of today's seen visits, named by their visits' order references.
     const DemoJson orders = relay("sale.order", "web_search_read", DemoJson::array());
