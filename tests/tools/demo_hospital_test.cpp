@@ -18,6 +18,7 @@
 #include "core/directory/service.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
+#include "core/orders/service_supply.h"
 #include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_encounter.h"
@@ -339,6 +340,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
+    each("service_supplies", [](const Json& j) { (void)ServiceSupply::fromJson(j); });
     each("practitioner_packages", [](const Json& j) { (void)PractitionerPackageService::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
     each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });

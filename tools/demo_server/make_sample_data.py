@@ -363,6 +363,13 @@ def main():
             (501, "Парацетамол", "Paracetamol", "500mg", 120, "D-501"),
             (502, "Амоксициллин", "Amoxicillin", "250mg", 4, "D-502"),
             (503, "Ибупрофен", "Ibuprofen", "200mg", 60, "D-503")]]
+    # The supplies used with each drug's service, edited in the drug detail.
+    service_supplies = [
+        {"id": f"ss-{n + 1}", "serviceId": service, "supplyId": supply, "quantity": quantity, "size": size,
+         "service": {"id": supply, "name": name}}
+        for n, (service, supply, name, quantity, size) in enumerate([
+            ("svc-drug-501", "sup-gauze", "Самбай", 2, "5"), ("svc-drug-501", "sup-syringe", "Тариур", 1, "2"),
+            ("svc-drug-502", "sup-gloves", "Бээлий", 1, "")])]
     # The drug detail's stock on hand per location and lot, and its outgoing moves.
     erp["stock.quant"] = [
         {"id": 6100 + n, "product_id": [501, "Парацетамол"], "location_id": [loc, place], "lot_id": [80 + n, lot],
@@ -551,7 +558,7 @@ def main():
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
              "product_usages": product_usages, "ebarimts": ebarimts,
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
-             "order_collections": order_collections}
+             "order_collections": order_collections, "service_supplies": service_supplies}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -1,7 +1,5 @@
 #include "ui/pharmacy/pharmacy_items_screen.h"
 
-#include <utility>
-
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -10,7 +8,8 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/scrolling_column.h"
 #include "ui/common/table/app_table.h"
-#include "ui/common/table/table_pagination.h"
+#include "ui/pharmacy/holder_paged_grid.h"
+#include "ui/pharmacy/pharmacy_item_detail_screen.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -67,33 +66,24 @@ PharmacyItemsScreen::~PharmacyItemsScreen() {
 }
 
 std::shared_ptr<AppTableMeta> PharmacyItemsScreen::tableMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = kRowHeight;
+    QPointer<PharmacyItemsProvider> holder(&holder_);
+    auto meta = holderPagedMeta(HIS_LOCAL::drugColumns(), [holder](int page) {
+        if (holder) holder->onChangePage(page);
+    });
     meta->itemCount = PharmacyItemsProvider::kItemsPerPage;
     meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    meta->columns = HIS_LOCAL::drugColumns();
-    QPointer<PharmacyItemsProvider> holder(&holder_);
-    meta->onChangePage = [holder](int page) {
-        if (holder) holder->onChangePage(page);
-    };
+    QPointer<PharmacyItemsScreen> self(this);
+    meta->onDoubleTap = onRow<Drug>([self](const Drug& drug) {
+        if (self) (void)PharmacyItemDetailScreen::open(self, drug);
+    });
     return meta;
 }
 
 void PharmacyItemsScreen::render() {
     if (!table_) return;
-    meta_->page = holder_.page();
-    meta_->totalPage = holder_.totalPage();
-    meta_->totalCount = holder_.totalCount();
-    TableRows rows;
-    rows.reserve(holder_.items().size());
-    for (const Drug& drug : holder_.items()) rows.push_back(TableRow::of(drug));
-    table_->setRows(std::move(rows));
-    table_->setLoading(holder_.isLoading());
-    // The pager follows the holder's notices only; these totals are the screen's own.
-    if (TablePagination* pager = table_->pagination()) pager->refresh();
+    showHolderPage(*table_, *meta_,
+                   {holder_.page(), holder_.totalPage(), holder_.totalCount(), rowsOfRecords(holder_.items()),
+                    holder_.isLoading()});
 }
 
 } // namespace his

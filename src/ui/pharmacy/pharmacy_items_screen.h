@@ -17,8 +17,6 @@ struct AppTableMeta;
 class PharmacyItemsScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 34;
-
     explicit PharmacyItemsScreen(QWidget* parent = nullptr);
     ~PharmacyItemsScreen() override;
 
