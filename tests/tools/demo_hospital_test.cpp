@@ -18,6 +18,7 @@
 #include "core/directory/service.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
+#include "core/orders/service_supply.h"
 #include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_encounter.h"
@@ -340,6 +341,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
+    each("service_supplies", [](const Json& j) { (void)ServiceSupply::fromJson(j); });
     each("practitioner_packages", [](const Json& j) { (void)PractitionerPackageService::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
     each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });
@@ -400,6 +402,14 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     const DemoJson drugs = relay("product.template", "web_search_read", DemoJson::array());
     ASSERT_EQ(drugs["length"], 3);
     for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)Drug::fromJson(Json::parse(drug.dump())));
+    // The drug detail: the product, its stock on hand and its outgoing moves.
+    for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)ProductTemplate::fromJson(Json::parse(drug.dump())));
+    const DemoJson quants = relay("stock.quant", "web_search_read", DemoJson::array());
+    ASSERT_GT(quants["length"].get<int>(), 0);
+    for (const auto& quant : quants["records"]) EXPECT_NO_THROW((void)StockQuant::fromJson(Json::parse(quant.dump())));
+    const DemoJson moves = relay("stock.move.line", "web_search_read", DemoJson::array());
+    ASSERT_GT(moves["length"].get<int>(), 0);
+    for (const auto& move : moves["records"]) EXPECT_NO_THROW((void)StockMoveLine::fromJson(Json::parse(move.dump())));
 
     // The sale orders of today's seen visits, named by their visits' order references.
     const DemoJson orders = relay("sale.order", "web_search_read", DemoJson::array());

@@ -129,7 +129,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/pharmacy-utils-order", Screen::PharmacyUtilsOrderScreen},
         {"/pharmacy-side-effect", Screen::PharmacySideEffectsScreen},
         {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
-        {"/pharmacy-items", Screen::PharmacyItemsScreen},
         {"/invoice-list", Screen::InvoiceListScreen},
         {"/credit-notes", Screen::CreditNotesScreen},
         {"/discuss", Screen::DiscussScreen},

@@ -375,11 +375,32 @@ def main():
     erp["product.template"] = [
         {"id": pid, "name": name, "name_mn": name, "name_en": en, "dose": dose, "qty_available": stock,
          "virtual_available": stock + 20, "drug_sell_condition": "rx-red", "e_general_type": "drug",
-         "drug_usage": [1, "Oral"], "drug_type_id": [2, "Tablet"], "service_code": code}
+         "drug_usage": [1, "Oral"], "drug_type_id": [2, "Tablet"], "service_code": code,
+         "categ_id": [7, "Эм"], "drug_dose_unit_text": "mg", "message_ids": [], "message_follower_ids": []}
         for pid, name, en, dose, stock, code in [
             (501, "Парацетамол", "Paracetamol", "500mg", 120, "D-501"),
             (502, "Амоксициллин", "Amoxicillin", "250mg", 4, "D-502"),
             (503, "Ибупрофен", "Ibuprofen", "200mg", 60, "D-503")]]
+    # The supplies used with each drug's service, edited in the drug detail.
+    service_supplies = [
+        {"id": f"ss-{n + 1}", "serviceId": service, "supplyId": supply, "quantity": quantity, "size": size,
+         "service": {"id": supply, "name": name}}
+        for n, (service, supply, name, quantity, size) in enumerate([
+            ("svc-drug-501", "sup-gauze", "Самбай", 2, "5"), ("svc-drug-501", "sup-syringe", "Тариур", 1, "2"),
+            ("svc-drug-502", "sup-gloves", "Бээлий", 1, "")])]
+    # The drug detail's stock on hand per location and lot, and its outgoing moves.
+    erp["stock.quant"] = [
+        {"id": 6100 + n, "product_id": [501, "Парацетамол"], "location_id": [loc, place], "lot_id": [80 + n, lot],
+         "quantity": quantity, "inventory_quantity": quantity, "inventory_diff_quantity": 0,
+         "in_date": "{{today-20}} 09:00:00"}
+        for n, (loc, place, lot, quantity) in enumerate([
+            (8, "WH/Stock", "LOT-2401", 80), (9, "WH/Pharmacy", "LOT-2402", 40)])]
+    erp["stock.move.line"] = [
+        {"id": 6200 + n, "product_id": [501, "Парацетамол"], "date": f"{{{{today-{n + 1}}}}} 11:30:00",
+         "reference": f"WH/OUT/000{n + 1}", "lot_name": "LOT-2401", "qty_done": quantity,
+         "location_id": [9, "WH/Pharmacy"], "location_dest_id": [5, "Partners/Customers"],
+         "picking_partner_id": [900 + n, patient], "picking_code": "outgoing"}
+        for n, (patient, quantity) in enumerate([("Батбаяр Дорж", 10), ("Сарангэрэл Бат", 6)])]
 
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
@@ -619,7 +640,7 @@ def main():
              "payment_order_details": payment_order_details, "invoices": paid_invoices,
              "refunds": refunds,
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
-             "order_collections": order_collections}
+             "order_collections": order_collections, "service_supplies": service_supplies}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -43,6 +43,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
         {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
+        {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
     };
     return keys;
 }

@@ -4,6 +4,7 @@
 #include "core/app/screen_names.h"
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/pharmacy/pharmacy_items_screen.h"
 #include "ui/pharmacy/pharmacy_order_create_dialog.h"
 #include "ui/pharmacy/pharmacy_order_details_screen.h"
 #include "ui/pharmacy/pharmacy_orders_screen.h"
@@ -15,6 +16,7 @@ void registerPharmacyScreens(ScreenRegistry& screens) {
         return new PharmacyOrderDetailsScreen(args.id, parent);
     });
     screens.addPlain<PharmacyOrdersScreen>(Screen::PharmacyOrdersScreen);
+    screens.addPlain<PharmacyItemsScreen>(Screen::PharmacyItemsScreen);
 }
 
 void registerPharmacyDialogs(DialogRegistry& dialogs) { registerPharmacyOrderCreateDialog(dialogs); }
