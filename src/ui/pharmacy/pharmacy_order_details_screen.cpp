@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
