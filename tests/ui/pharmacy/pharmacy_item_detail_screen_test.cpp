@@ -19,6 +19,7 @@
 #include "ui/common/field_label.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/pharmacy/pharmacy_item_detail_screen.h"
 
 namespace his {

@@ -8,6 +8,7 @@
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/pharmacy/pharmacy_items_screen.h"
 

@@ -18,8 +18,10 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_loading.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/pharmacy/pharmacy_order_details_screen.h"
 #include "ui/pharmacy/pharmacy_orders_screen.h"
 
