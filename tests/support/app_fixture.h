@@ -55,6 +55,7 @@ protected:
         if (pendingShown_) registerScreensInto(ScreenRegistry::instance());
         providers_.reset();
         Injector::instance().reset();
+        AppProvider::setDefaultRoute(QStringLiteral("/"));
         SplashScreen::setFadeDuration(800);
     }
 

@@ -246,6 +246,7 @@ TEST(Startup, TheStoredSessionIsReadAfterTheFirstPaintAndTheSplashWaitsForIt) {
     his::registerScreens();
     const int fadeMs = his::SplashScreen::fadeDuration();
     his::SplashScreen::setFadeDuration(20);
+    his::AppProvider::setDefaultRoute(QStringLiteral("/"));  // start-up's own first page, the splash
     his::MyApp* window = nullptr;
     EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
     ASSERT_NE(window, nullptr);

@@ -83,6 +83,7 @@ protected:
     void TearDown() override {
         window_.reset();
         providers_.reset();
+        AppProvider::setDefaultRoute(QStringLiteral("/"));
         ServerFixture::TearDown();
     }
 

@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         window_.reset();
         providers_.reset();
+        AppProvider::setDefaultRoute(QStringLiteral("/"));
         ServerFixture::TearDown();
     }
     // The server knows the user as `userId` with the practitioner of that code; its reply to the
