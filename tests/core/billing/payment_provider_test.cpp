@@ -3,6 +3,7 @@
 // methods' fields and the method changes, a known key or not.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 

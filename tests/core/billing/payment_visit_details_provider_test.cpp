@@ -2,6 +2,7 @@
 // its loading after a reply or a failure.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
