@@ -47,7 +47,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/billing/paymentDashboard", Screen::PaymentDashboard},
         {"/billing/payment", Screen::PaymentScreen},
         {"/billing/billingPaymentDetailUserScreen", Screen::BillingPaymentDetailUserScreen},
-        {"/patientInvoiceList", Screen::PaymentInvoiceList},
         {"/billing-list", Screen::OrderDetailListScreen},
         {"/nursing-main", Screen::NursingScreen},
         {"/nursing-patient-detail", Screen::NursingEmrScreen},

@@ -200,6 +200,18 @@ void Router::goBranch(int index) {
     if (!routes.empty()) go(routes.front().path);
 }
 
+void Router::goBranchAt(int index, const QString& path) {
+    if (index < 0 || index >= branchCount()) return;
+    if (const auto& last = branchLast_[size_t(index)]) {
+        const QString lastPath = RouteLocation::parse(last->first).path;
+        if (lastPath == path || lastPath.startsWith(path + u'/')) {
+            go(last->first, last->second);
+            return;
+        }
+    }
+    go(path);
+}
+
 void Router::refresh() {
     if (!started_) return;
     navigate(state_.uri, state_.extra);

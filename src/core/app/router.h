@@ -107,6 +107,10 @@ public:
     void go(const QString& location, const QVariant& extra = {});
     // Enters a shell branch at the location it showed last, else at its first route.
     void goBranch(int index);
+    // Enters a shell branch for one of its routes, `path`: at the location the branch showed last
+    // when that is `path` or lies under it, else at `path` (a branch of two routes shows the one
+    // asked for, not the other).
+    void goBranchAt(int index, const QString& path);
     // Runs the redirect again for the current location (the refresh trigger).
     void refresh();
     // Goes to `location` as a page over the current one and waits until it is popped: the value

@@ -106,7 +106,7 @@ void TabController::addTab(TabModel tab) {
     if (branch < 0 || extra) {
         if (fx_.go) fx_.go(path, extra);
     } else if (fx_.goBranch) {
-        fx_.goBranch(branch, false);
+        fx_.goBranch(branch, path, false);
     }
     saveTab();
     notifyChanged();
@@ -124,7 +124,7 @@ void TabController::navigate(int index) {
     if (branch < 0) {
         if (fx_.go) fx_.go(tab.path, tab.extra);
     } else if (fx_.goBranch) {
-        fx_.goBranch(branch, true);
+        fx_.goBranch(branch, tab.path, true);
     }
 }
 

@@ -45,8 +45,9 @@ struct TabEffects {
     std::function<int(const std::string& path)> branchOf;
     // The router goes to the path with the extra value.
     std::function<void(const std::string& path, const std::optional<Json>& extra)> go;
-    // The shell switches to the branch, at its initial location or keeping its current one.
-    std::function<void(int branch, bool initialLocation)> goBranch;
+    // The shell switches to the branch of the tab's path: at that path, or for a tab just opened
+    // at the location the branch showed last when that lies on the path.
+    std::function<void(int branch, const std::string& path, bool initialLocation)> goBranch;
     // The sidebar is told the selected path.
     std::function<void(const std::string& path)> selectedPath;
     // The keyboard focus goes to the tab navigation.

@@ -35,6 +35,8 @@ std::string realText(double value) {
     return text;
 }
 
+std::string realText(const Money& amount) { return realText(static_cast<double>(amount.minorUnits()) / 100.0); }
+
 Money emdShareOf(const EmdDiagnosis* claim, const std::optional<Money>& insurancePayment) {
     if (!claim) return {};
     if (claim->canCallGetPayment()) return insurancePayment.value_or(Money());

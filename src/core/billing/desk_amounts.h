@@ -17,6 +17,8 @@ struct EmdDiagnosis;
 // whole: 70 gives "70.0", 66.7 gives "66.7", 0.1 + 0.2 gives "0.30000000000000004". A value that
 // is not finite gives "".
 std::string realText(double value);
+// An amount's realText, to the currency's hundredths: 50000 gives "50000.0", 66.7 gives "66.7".
+std::string realText(const Money& amount);
 
 // What the desk read; every amount as the server sent it.
 struct DeskInputs {

@@ -140,10 +140,6 @@ std::optional<const char*> amountCheckKey(const QString& text, const Money& resi
     return std::nullopt;
 }
 
-std::string amountText(const Money& amount) {
-    return realText(static_cast<double>(amount.minorUnits()) / 100.0);
-}
-
 QCoro::Task<std::optional<PaymentAccountCreateResponse>> createAccountPayment(
     std::int64_t invoiceId, std::optional<std::string> patientId, std::string paymentMethod, Money amount,
     std::optional<std::string> posType, std::optional<std::string> response) {
@@ -167,7 +163,7 @@ QCoro::Task<std::optional<QrPayment>> QrPaymentFlow::create(std::int64_t invoice
     QrPayment payment;
     payment.qrImage = *image;
     payment.paymentId = *answer->id;
-    payment.amountText = amountText(amount);
+    payment.amountText = realText(amount);
     co_return payment;
 }
 
@@ -331,7 +327,7 @@ void PaymentFormController::focusGained(std::int64_t id) {
     if (!isEditable(id)) return;
     const Money remainder = amountResidual_ - enteredSum();
     if (!(Money() < remainder)) return;
-    setText(id, QString::fromStdString(amountText(remainder)));
+    setText(id, QString::fromStdString(realText(remainder)));
 }
 
 std::optional<QString> PaymentFormController::fieldMessage(std::int64_t id) const {
@@ -354,7 +350,7 @@ void PaymentFormController::updateEmdDiscountAmount() {
     if (!emdJournalId_) return;
     const Money share = emdOutstanding();
     if (texts_.count(*emdJournalId_) && !text(*emdJournalId_).isEmpty() && amountOf(*emdJournalId_) == share) return;
-    setText(*emdJournalId_, QString::fromStdString(amountText(share)));
+    setText(*emdJournalId_, QString::fromStdString(realText(share)));
 }
 
 void PaymentFormController::updateAmountResidual() {

@@ -4,6 +4,7 @@
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/emd_patient_list.h"
 #include "ui/billing/patient_payment_paid_lists.h"
+#include "ui/billing/payment_invoice_list.h"
 #include "ui/billing/payment_main.h"
 #include "ui/billing/payment_order_detail_screen.h"
 #include "ui/billing/payment_order_paid_list.h"
@@ -26,6 +27,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addPlain<PaymentOrderPaidList>(Screen::PaymentOrderPaidList);
     screens.addPlain<PatientPaymentPaidLists>(Screen::PatientPaymentPaidLists);
     screens.addPlain<RefundRequestsScreen>(Screen::RefundRequestsScreen);
+    screens.addPlain<PaymentInvoiceList>(Screen::PaymentInvoiceList);
     screens.addRouted<RecordIdArgs>(Screen::RefundRequestDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new RefundRequestDetailScreen(args.id, parent);
     });

@@ -239,12 +239,12 @@ TabNavigation::TabNavigation(ShellView* shell, QWidget* parent) : QWidget(parent
     fx.go = [](const std::string& path, const std::optional<Json>& extra) {
         if (Router* r = tabNavRouter()) r->go(QString::fromStdString(path), tabNavExtra(extra));
     };
-    fx.goBranch = [](int branch, bool initial) {
+    fx.goBranch = [](int branch, const std::string& path, bool initial) {
         Router* r = tabNavRouter();
         if (!r) return;
-        const auto& routes = r->config().branches[std::size_t(branch)].routes;
-        if (initial && !routes.empty()) r->go(routes.front().path);
-        else r->goBranch(branch);
+        const QString own = QString::fromStdString(path);
+        if (initial) r->go(own);
+        else r->goBranchAt(branch, own);
     };
     fx.selectedPath = [](const std::string& path) {
         if (auto* p = AppProviders::current()) p->sideBar().onChangeRoute(QString::fromStdString(path));

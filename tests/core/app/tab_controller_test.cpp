@@ -28,7 +28,7 @@ struct TabHarness {
                            .go = [this](const std::string& p, const std::optional<Json>& e) {
                                log.push_back("go " + p + (e ? " " + e->dump() : ""));
                            },
-                           .goBranch = [this](int b, bool initial) {
+                           .goBranch = [this](int b, const std::string&, bool initial) {
                                log.push_back("branch " + std::to_string(b) + (initial ? " initial" : " keep"));
                            },
                            .selectedPath = [this](const std::string& p) { log.push_back("select " + p); },

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/money.h"
 #include "core/billing/billing_records.h"
 #include "core/billing/desk_amounts.h"
 #include "core/orders/emd_records.h"
@@ -23,6 +24,16 @@ TEST(RealText, WholeNumbersKeepOneDecimalAndOthersTheirShortestForm) {
         {1e21, "1e+21"},      {std::numeric_limits<double>::infinity(), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(realText(c.value), c.text) << c.value;
+}
+
+TEST(RealText, AnAmountIsWrittenToItsHundredths) {
+    const struct {
+        const char* amount;
+        const char* text;
+    } cases[] = {
+        {"50000", "50000.0"}, {"30000.00", "30000.0"}, {"66.7", "66.7"}, {"0.01", "0.01"}, {"12.345", "12.35"}, {"-20", "-20.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(realText(Money::parse(c.amount)), c.text) << c.amount;
 }
 
 namespace HIS_LOCAL {

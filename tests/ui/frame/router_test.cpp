@@ -153,6 +153,30 @@ TEST_F(RouterTest, BranchesAreCreatedOnFirstVisitAndKeptAlive) {
     EXPECT_EQ(screenOf(page()), "AppNotfound");
 }
 
+// Entering a branch for one of its routes keeps what the branch showed under that route, and
+// otherwise goes to the route asked for.
+TEST_F(RouterTest, ABranchEnteredForOneOfItsRoutesShowsThatRoute) {
+    storeSession(nowSeconds() + 3600);
+    mount("/dashboard");
+    const int billing = router().matchPath("/billing")->branch;
+    const int payments = router().matchPath("/patientInvoiceList")->branch;
+    ASSERT_EQ(router().matchPath("/patientPaymentInfo")->branch, payments);
+
+    go("/billing/payment");
+    go("/dashboard");
+    router().goBranchAt(billing, "/billing");
+    EXPECT_EQ(router().state().uri, "/billing/payment");
+
+    go("/patientPaymentInfo?id=pa1");
+    go("/dashboard");
+    router().goBranchAt(payments, "/patientPaymentInfo");
+    EXPECT_EQ(router().state().uri, "/patientPaymentInfo?id=pa1");
+    router().goBranchAt(payments, "/patientInvoiceList");
+    EXPECT_EQ(router().state().uri, "/patientInvoiceList");
+    router().goBranchAt(payments, "/patientPaymentInfo");
+    EXPECT_EQ(router().state().uri, "/patientPaymentInfo");
+}
+
 TEST_F(RouterTest, PageIdentityDecidesWhetherAScreenIsKept) {
     showPendingFor(his::Screen::EMR);  // the shared page names the arguments it was given
     showPendingFor(his::Screen::PatientProfile);

@@ -14,6 +14,8 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/side_bar_provider.h"
+#include "core/base/money.h"
+#include "core/billing/payment_provider.h"
 #include "ui/frame/router_view.h"
 #include "ui/frame/my_app.h"
 #include "ui/screens.h"
@@ -216,6 +218,36 @@ TEST_F(SignInFlowTest, SignInLandsInTheFrameAndARestartRestoresSessionAndTabs) {
     EXPECT_EQ(nav()->tabs().currentIndex(), 1);
     EXPECT_EQ(nav()->tabs().tabs()[1].path, "/outpatient");
     EXPECT_TRUE(sharedPref().isLoggedIn());
+}
+
+// The payment methods state reads the current invoice as it is made: neither the start, the
+// sign-in nor a restart into the stored session makes it; its first read does, once.
+TEST_F(SignInFlowTest, NeitherTheStartNorTheSignInReadsTheCurrentInvoice) {
+    constexpr const char* kInvoice = "/billing/invoice/";
+    stub->on("GET", kInvoice, test::StubReply::json(R"({"id":"inv-1","totalAmount":50000})"));
+    mount(QStringLiteral("/auth/sign_in"));
+    auto* screen = qobject_cast<LoginScreen*>(page());
+    ASSERT_TRUE(screen);
+    screen->findChild<AppFormField*>("loginNameField")->editor()->setText("doctor1");
+    screen->findChild<AppFormField*>("passwordField")->editor()->setText("s3cret");
+    QTest::mouseClick(screen->findChild<AppSolidButton*>("loginButton"), Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers_->app().loggedPractitioner() != nullptr; }, 5000));
+    waitForReplies();
+    EXPECT_TRUE(stub->requestsTo("GET", kInvoice).empty());
+
+    restart();
+    ASSERT_TRUE(his::test::waitFor([&] { return nav() != nullptr; }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return providers_->sideBar().menu().size() == 5; }, 5000));
+    waitForReplies();
+    EXPECT_TRUE(stub->requestsTo("GET", kInvoice).empty());
+
+    PaymentProvider& payment = providers_->payment();
+    ASSERT_TRUE(his::test::waitFor([&] { return payment.amountDue() == Money::whole(50000); }, 5000));
+    EXPECT_EQ(&providers_->payment(), &payment);
+    waitForReplies();
+    EXPECT_EQ(stub->requestsTo("GET", kInvoice).size(), 1u);
 }
 
 // The application state's theme mode restyles what is open at once: the sign-in screen, then the

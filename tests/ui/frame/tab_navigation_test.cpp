@@ -11,8 +11,12 @@
 #include "ui/frame/router_view.h"
 #include "ui/frame/tab_navigation.h"
 #include "ui/frame/quick_action_dialog.h"
+#include "core/app/context_extensions.h"
+#include "ui/billing/payment_invoice_list.h"
+#include "ui/patient/patient_payment_info.h"
 
 #include <QApplication>
+#include <string>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -78,6 +82,40 @@ TEST_F(TabNavigationTest, RestartRestoresTheTabsAndTheCurrentOne) {
     ASSERT_TRUE(nav());
     EXPECT_EQ(nav()->tabs().currentIndex(), 0);
     EXPECT_EQ(nav()->tabs().tabs().size(), 3u);
+}
+
+// "/patientPaymentInfo" and "/patientInvoiceList" share a branch: each tab shows its own screen,
+// opened from the menu or chosen again.
+TEST_F(TabNavigationTest, TheTabsOfOneBranchsTwoRoutesEachShowTheirOwnScreen) {
+    storeSession(nowSeconds() + 3600);
+    mount(QStringLiteral("/dashboard"));
+    test::settle();
+    ASSERT_TRUE(nav());
+    addTab("Visit_invoice_list", "/patientInvoiceList");
+    test::settle();
+    EXPECT_EQ(router().state().path, "/patientInvoiceList");
+    EXPECT_TRUE(qobject_cast<PaymentInvoiceList*>(page()));
+    addTab("Patient_payment", "/patientPaymentInfo");
+    test::settle();
+    EXPECT_EQ(router().state().path, "/patientPaymentInfo");
+    EXPECT_TRUE(qobject_cast<PatientPaymentInfo*>(page()));
+    const auto indexOf = [&](const std::string& path) {
+        const auto& tabs = nav()->tabs().tabs();
+        for (std::size_t i = 0; i < tabs.size(); ++i)
+            if (tabs[i].path == path) return int(i);
+        return -1;
+    };
+    ASSERT_GE(indexOf("/patientInvoiceList"), 0);
+    nav()->tabs().navigate(indexOf("/patientInvoiceList"));
+    test::settle();
+    EXPECT_EQ(router().state().path, "/patientInvoiceList");
+    EXPECT_TRUE(qobject_cast<PaymentInvoiceList*>(page()));
+    // Opened again from the menu, the tab shows its screen and the branch's other route stays
+    // behind its own tab.
+    addTab("Patient_payment", "/patientPaymentInfo");
+    test::settle();
+    EXPECT_EQ(nav()->tabs().currentIndex(), indexOf("/patientPaymentInfo"));
+    EXPECT_EQ(router().state().path, "/patientPaymentInfo");
 }
 
 TEST_F(TabNavigationTest, CtrlWClosesTheCurrentTabAndTheBannerFollowsTheNetwork) {
