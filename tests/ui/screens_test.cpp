@@ -139,8 +139,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/pharmacy-side-effect", Screen::PharmacySideEffectsScreen},
         {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
         {"/pharmacy-items", Screen::PharmacyItemsScreen},
-        {"/invoice-list", Screen::InvoiceListScreen},
-        {"/credit-notes", Screen::CreditNotesScreen},
         {"/discuss", Screen::DiscussScreen},
         {"/sales", Screen::ProductSaleScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},

@@ -26,6 +26,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
+        {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
+        {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},
         {QStringLiteral("/reception-queue-list"), QStringLiteral("Queue")},
         {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},
