@@ -27,6 +27,7 @@
 #include "core/directory/practitioner.h"
 #include "core/directory/service.h"
 #include "core/directory/service_package.h"
+#include "core/billing/billing_records.h"
 #include "core/emr/emr_records.h"
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_repo.h"
@@ -251,6 +252,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<LoyaltyReward>(value);
     fuzzReadObject<IrAttachment>(value);
     fuzzReadObject<SaleOrderLine>(value);
+    fuzzReadObject<PaymentOrder>(value);
     fuzzReadObject<MailMessage>(value);
     fuzzReadObject<MailTracking>(value);
     fuzzReadObject<MailFollower>(value);

@@ -26,7 +26,9 @@
 #include "ui/orders/order_create_dialogs.h"
 #include "ui/orders/prescription_order_dialog.h"
 #include "ui/billing/billing_screens.h"
+#include "ui/billing/input_coupon_code_dialog.h"
 #include "ui/fhir/fhir_screens.h"
+#include "ui/pharmacy/pharmacy_screens.h"
 
 namespace his {
 
@@ -40,6 +42,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"appointment", registerAppointmentScreens},
         {"radiology", registerRadiologyScreens},
         {"reception", registerReceptionScreens},
+        {"pharmacy", registerPharmacyScreens},
     };
     return areas;
 }
@@ -48,7 +51,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     for (const AreaScreens& area : areaScreens()) area.registerInto(screens);
     registerTemplateScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
-    registerReceptionDialogs(DialogRegistry::instance());
+    registerBillingDialogs(DialogRegistry::instance());
     print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
@@ -56,6 +59,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerPrescriptionOrderDialog(DialogRegistry::instance());
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
+    registerPharmacyDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

@@ -25,11 +25,36 @@ import tempfile
 import time
 
 
-def start_server(binary, folder):
+def server_zone(steps_files):
+    """The time zone in which the sample hospital's clock reads what the steps' first "clock HH:MM"
+    sets the program's clock to, so that what the server stamps with its time sorts among the day's
+    sample records as it does in the program; none without such a step."""
+    for path in steps_files:
+        with open(path, encoding="utf-8") as steps:
+            for line in steps:
+                found = re.match(r"clock (\d\d):(\d\d)\s*$", line)
+                if not found:
+                    continue
+                now = time.time()
+                local = time.localtime(now)
+                wanted = time.mktime((local.tm_year, local.tm_mon, local.tm_mday, int(found[1]), int(found[2]), 0, 0, 0, -1))
+                east = local.tm_gmtoff + int(wanted - now)
+                if abs(east) >= 24 * 3600:
+                    return None
+                # POSIX writes the offset west of UTC.
+                sign, east = ("-" if east >= 0 else "+"), abs(east)
+                return "DEMO%s%02d:%02d:%02d" % (sign, east // 3600, east % 3600 // 60, east % 60)
+    return None
+
+
+def start_server(binary, folder, zone=None):
     log = os.path.join(folder, "requests.jsonl")
     out = open(os.path.join(folder, "server.out"), "w+")
     err = open(os.path.join(folder, "server.err"), "w+")
-    server = subprocess.Popen([binary, "--port", "0", "--log", log], stdout=out, stderr=err)
+    env = dict(os.environ)
+    if zone:
+        env["TZ"] = zone
+    server = subprocess.Popen([binary, "--port", "0", "--log", log], stdout=out, stderr=err, env=env)
     deadline = time.time() + 20
     while time.time() < deadline:
         out.seek(0)
@@ -104,7 +129,7 @@ def main():
     args = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="his-e2e-")
-    server, url, log = start_server(args.server, folder)
+    server, url, log = start_server(args.server, folder, server_zone(args.steps))
     print("demo server at", url)
     code = None
     try:

@@ -197,6 +197,42 @@ TEST_F(DemoDesksTest, APaymentLowersWhatIsLeftOfItsInvoiceAndItsReceiptIsListed)
     EXPECT_EQ(ask("POST", "/billing/ebarimt/create", DemoJson{{"invoiceId", invoiceId}}, 400)["message"], "The invoice has an e-receipt already");
 }
 
+TEST_F(DemoDesksTest, APaidInvoiceIsReversedAsACreditNoteWhoseLinesTheWriteCorrects) {
+    const DemoJson values{{"move_ids", {1002}}, {"reason", "Буруу"}, {"journal_id", 1}, {"date", "2027-01-15"}, {"date_mode", "custom"}};
+    const DemoJson wizard = erp("account.move.reversal", "create", DemoJson::array({values}));
+    ASSERT_TRUE(wizard.is_number_integer());
+    const DemoJson action = erp("account.move.reversal", "reverse_moves", DemoJson::array({DemoJson::array({wizard})}));
+    ASSERT_TRUE(action["res_id"].is_number_integer());
+    EXPECT_EQ(erp("account.move.reversal", "reverse_moves", DemoJson::array({DemoJson::array({wizard})}), DemoJson(), 400)["message"],
+              "No reversal waits under that id");
+    const auto read = [&](const DemoJson& id) {
+        return AccountMove::fromJson(Json::parse(erp("account.move", "read", DemoJson::array({id, DemoJson::array()}))[0].dump()));
+    };
+    const AccountMove credit = read(action["res_id"]);
+    EXPECT_EQ(credit.moveType(), "out_refund");
+    EXPECT_EQ(credit.paymentState(), "not_paid");
+    EXPECT_EQ(read(1002).paymentState(), "reversed");
+    const std::vector<std::int64_t> lines = credit.invoiceLineIds();
+    ASSERT_EQ(lines.size(), 2u);
+    const DemoJson copied = erp("account.move.line", "read", DemoJson::array({DemoJson::array({lines[0], lines[1]}), DemoJson::array()}));
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[1]["product_id"], DemoJson::array({34, "Сахарын шинжилгээ"}));
+
+    // The first line removed, the second lowered from 3 to 1: the credit note pays out 5,000.
+    const DemoJson commands = DemoJson::array({DemoJson::array({2, lines[0], false}), DemoJson::array({1, lines[1], {{"quantity", 1}}})});
+    EXPECT_EQ(erp("account.move", "write", DemoJson::array({DemoJson::array({action["res_id"]}), {{"invoice_line_ids", commands}}})),
+              DemoJson(true));
+    const AccountMove corrected = read(action["res_id"]);
+    EXPECT_EQ(corrected.invoiceLineIds(), (std::vector<std::int64_t>{lines[1]}));
+    EXPECT_EQ(corrected.amountTotal(), 5000.0);
+    EXPECT_EQ(corrected.amountResidual(), 5000.0);
+
+    // The coupon's rewards.
+    const DemoJson rewards = erp("loyalty.reward", "web_search_read", DemoJson::array());
+    ASSERT_EQ(rewards["length"], 2);
+    for (const auto& reward : rewards["records"]) EXPECT_NO_THROW((void)LoyaltyReward::fromJson(Json::parse(reward.dump())));
+}
+
 TEST_F(DemoDesksTest, ATestOrderedInTheRecordIsReceivedEnteredConfirmedAndShownToTheDoctor) {
     const std::string doctor = tokenOf("doctor"), lab = tokenOf("lab");
     const DemoJson line{{"serviceId", "svc-lab-bio"}, {"quantity", 1}, {"patientId", "pat-003"}};

@@ -14,9 +14,11 @@
 #include "core/billing/billing_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/registry_records.h"
 #include "core/directory/service.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
+#include "core/orders/service_supply.h"
 #include "core/fhir/emr_fhir_tab_provider.h"
 #include "core/fhir/fhir_appointment.h"
 #include "core/fhir/fhir_encounter.h"
@@ -27,6 +29,7 @@
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
 #include "core/orders/emd_records.h"
+#include "core/orders/order_records.h"
 #include "core/pharmacy/pharmacy_records.h"
 #include "core/radiology/radiology_records.h"
 #include "core/patient/patient.h"
@@ -338,6 +341,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
+    each("service_supplies", [](const Json& j) { (void)ServiceSupply::fromJson(j); });
     each("practitioner_packages", [](const Json& j) { (void)PractitionerPackageService::fromJson(j); });
     each("lab_orders", [](const Json& j) { (void)LabMainOrder::fromJson(j); });
     each("lab_types", [](const Json& j) { (void)LabTestType::fromJson(j); });
@@ -362,6 +366,19 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("radiology_services", [](const Json& j) { (void)RadiologyService::fromJson(j); });
     each("notifications", [](const Json& j) { (void)NotificationItem::fromJson(j); });
     each("ebarimts", [](const Json& j) { (void)EBarimt::fromJson(j); });
+    each("payment_orders", [](const Json& j) { (void)PaymentOrder::fromJson(j); });
+    each("invoices", [](const Json& j) { (void)Invoice::fromJson(j); });
+    each("refunds", [](const Json& j) { (void)Refund::fromJson(j); });
+    each("payment_order_details", [](const Json& j) { (void)OrderDetails::fromJson(j); });
+    each("location_practitioners", [](const Json& j) { (void)LocationPractitioner::fromJson(j); });
+    each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
+    // The ward's drug preview: every line with its patient and its drug among the services.
+    const Json preview = hospital.file("order_collect_preview");
+    const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);
+    ASSERT_FALSE(lines.detail.empty());
+    std::set<std::string> services;
+    for (const auto& s : hospital.file("services")) services.insert(s["id"].get<std::string>());
+    for (const auto& line : lines.detail) EXPECT_TRUE(services.count(line.serviceId.value_or(""))) << *line.patientId;
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
@@ -385,6 +402,14 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     const DemoJson drugs = relay("product.template", "web_search_read", DemoJson::array());
     ASSERT_EQ(drugs["length"], 3);
     for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)Drug::fromJson(Json::parse(drug.dump())));
+    // The drug detail: the product, its stock on hand and its outgoing moves.
+    for (const auto& drug : drugs["records"]) EXPECT_NO_THROW((void)ProductTemplate::fromJson(Json::parse(drug.dump())));
+    const DemoJson quants = relay("stock.quant", "web_search_read", DemoJson::array());
+    ASSERT_GT(quants["length"].get<int>(), 0);
+    for (const auto& quant : quants["records"]) EXPECT_NO_THROW((void)StockQuant::fromJson(Json::parse(quant.dump())));
+    const DemoJson moves = relay("stock.move.line", "web_search_read", DemoJson::array());
+    ASSERT_GT(moves["length"].get<int>(), 0);
+    for (const auto& move : moves["records"]) EXPECT_NO_THROW((void)StockMoveLine::fromJson(Json::parse(move.dump())));
 
     // The sale orders of today's seen visits, named by their visits' order references.
     const DemoJson orders = relay("sale.order", "web_search_read", DemoJson::array());

@@ -1,5 +1,7 @@
 // The sample hospital's billing: the ERP sale order a visit's services are charged on, its
-// invoices, the payments that lower what is left of them, and the e-receipts issued for them.
+// invoices, the payments that lower what is left of them, the e-receipts issued for them and the
+// credit notes that return them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -98,27 +100,52 @@ DemoReply createInvoice(DemoCall& c) {
     return jsonReply(invoiceOf(c.data, *order, *visit)["id"]);
 }
 
-// "sale.advance.payment.inv create": the invoicing of the sale orders it names waits in its
-// wizard; answers the wizard's id.
-DemoReply invoiceWizard(DemoCall& c) {
+// A wizard whose "create" values wait until its action runs: they name, under `key`, records of
+// `records`.
+struct WizardKind {
+    const char* collection;
+    const char* sequence;
+    long long first;
+    const char* key;
+    const char* records;
+    const char* what;  // a named record that is not there: "No " + what + " " + id
+};
+
+// The wizard's "create": answers its id.
+DemoReply createWizard(DemoCall& c, const WizardKind& kind) {
     Json values = c.field("params");
     while (values.is_array() && !values.empty()) values = Json(values[0]);
-    const Json orders = values.is_object() ? values.value("sale_order_ids", Json()) : Json();
-    if (!orders.is_array() || orders.empty()) return errorReply(400, "Required: \"sale_order_ids\"");
-    for (const auto& id : orders)
-        if (!id.is_number_integer() || !byNumber(c.data, kOrders, id.get<long long>())) return errorReply(400, "No sale order " + textOf(id));
-    const long long id = c.data.nextNumber("erp:invoiceWizard", 9101);
-    c.data.add("erp/sale.advance.payment.inv", Json{{"id", id}, {"values", values}});
+    const Json ids = values.is_object() ? values.value(kind.key, Json()) : Json();
+    if (!ids.is_array() || ids.empty()) return errorReply(400, std::string("Required: \"") + kind.key + "\"");
+    for (const auto& id : ids)
+        if (!id.is_number_integer() || !byNumber(c.data, kind.records, id.get<long long>()))
+            return errorReply(400, std::string("No ") + kind.what + " " + textOf(id));
+    const long long id = c.data.nextNumber(kind.sequence, kind.first);
+    c.data.add(kind.collection, Json{{"id", id}, {"values", values}});
     return jsonReply(Json(id));
 }
+
+// The wizard of the collection that an action's params name ([[id]] or [id]) and that has not run
+// yet; none otherwise.
+Json* waitingWizard(DemoCall& c, const char* collection) {
+    Json params = c.field("params");
+    while (params.is_array() && !params.empty()) params = Json(params[0]);
+    Json* wizard = params.is_number_integer() ? byNumber(c.data, collection, params.get<long long>()) : nullptr;
+    return wizard && !wizard->value("done", false) ? wizard : nullptr;
+}
+
+const WizardKind kInvoicing{"erp/sale.advance.payment.inv", "erp:invoiceWizard", 9101, "sale_order_ids", kOrders, "sale order"};
+const WizardKind kReversal{"erp/account.move.reversal", "erp:reversalWizard", 9401, "move_ids", kInvoices, "invoice"};
+
+// "sale.advance.payment.inv create": the invoicing of the sale orders it names waits in its
+// wizard; answers the wizard's id.
+DemoReply invoiceWizard(DemoCall& c) { return createWizard(c, kInvoicing); }
 
 // "sale.advance.payment.inv create_invoices": each named sale order's lines not invoiced yet on
 // an invoice of its visit.
 DemoReply createInvoices(DemoCall& c) {
-    Json params = c.field("params");
-    while (params.is_array() && !params.empty()) params = Json(params[0]);
-    Json* wizard = params.is_number_integer() ? byNumber(c.data, "erp/sale.advance.payment.inv", params.get<long long>()) : nullptr;
-    if (!wizard || wizard->value("done", false)) return errorReply(400, "No invoicing waits under that id");
+    Json* wizard = waitingWizard(c, kInvoicing.collection);
+    if (!wizard) return errorReply(400, "No invoicing waits under that id");
     Json made = Json::array();
     for (const auto& id : (*wizard)["values"]["sale_order_ids"]) {
         Json* order = byNumber(c.data, kOrders, id.get<long long>());
@@ -128,7 +155,7 @@ DemoReply createInvoices(DemoCall& c) {
     }
     if (made.empty()) return errorReply(400, "Every service of the order is invoiced already");
     (*wizard)["done"] = true;
-    c.data.keep("erp/sale.advance.payment.inv", *wizard);
+    c.data.keep(kInvoicing.collection, *wizard);
     return jsonReply(Json(true));
 }
 
@@ -152,10 +179,8 @@ DemoReply paymentRegister(DemoCall& c) {
 // "account.payment.register action_create_payments": the waiting payment lowers what is left of its
 // invoice (paid once nothing is); the visit's services show paid with it.
 DemoReply createPayments(DemoCall& c) {
-    Json params = c.field("params");
-    while (params.is_array() && !params.empty()) params = Json(params[0]);
-    Json* wizard = params.is_number_integer() ? byNumber(c.data, kPaymentWizards, params.get<long long>()) : nullptr;
-    if (!wizard || wizard->value("done", false)) return errorReply(400, "No payment waits under that id");
+    Json* wizard = waitingWizard(c, kPaymentWizards);
+    if (!wizard) return errorReply(400, "No payment waits under that id");
     Json* invoice = byNumber(c.data, kInvoices, (*wizard)["invoiceId"].get<long long>());
     if (!invoice) return errorReply(400, "The invoice of the payment is gone");
     const Json& values = (*wizard)["values"];
@@ -180,6 +205,95 @@ DemoReply createPayments(DemoCall& c) {
                 c.data.keep("lab_visits", *labVisit);
             }
         }
+    return jsonReply(Json(true));
+}
+
+// "account.move.reversal create": the reversal of the invoices it names waits in its wizard;
+// answers the wizard's id.
+DemoReply reversalWizard(DemoCall& c) { return createWizard(c, kReversal); }
+
+// "account.move.reversal reverse_moves": a posted credit note of each named invoice with a copy of
+// its lines, to be paid out; the invoice counts as reversed. Answers the last credit note's action.
+DemoReply reverseMoves(DemoCall& c) {
+    Json* wizard = waitingWizard(c, kReversal.collection);
+    if (!wizard) return errorReply(400, "No reversal waits under that id");
+    const Json values = (*wizard)["values"];
+    long long made = 0;
+    for (const auto& moveId : values["move_ids"]) {
+        Json* invoice = byNumber(c.data, kInvoices, moveId.get<long long>());
+        if (!invoice) continue;
+        const long long id = c.data.nextNumber("erp:invoice", 1101);
+        Json lineIds = Json::array();
+        for (const auto& lineId : invoice->value("invoice_line_ids", Json::array()))
+            if (const Json* line = c.data.find(kInvoiceLines, textOf(lineId))) {
+                Json copy = *line;
+                copy["id"] = c.data.nextNumber("erp:invoiceLine", 2101);
+                lineIds.push_back(copy["id"]);
+                c.data.add(kInvoiceLines, copy);
+            }
+        Json credit = *invoice;
+        credit["id"] = id;
+        credit["name"] = "RINV/" + year(c.data) + "/" + numbered("", id, 5);
+        credit["move_type"] = "out_refund";
+        credit["payment_state"] = "not_paid";
+        credit["amount_residual"] = number(*invoice, "amount_total");
+        credit["invoice_line_ids"] = lineIds;
+        credit["ref"] = "Reversal of: " + textAt(*invoice, "name") + ", " + textOf(values.value("reason", Json("")));
+        credit["invoice_date"] = textOf(values.value("date", Json(c.data.today())));
+        credit["invoice_payments_widget"] = Json{{"content", Json::array()}};
+        // Marked before the credit note joins the list, which may move the invoice.
+        (*invoice)["payment_state"] = "reversed";
+        c.data.keep(kInvoices, *invoice);
+        c.data.add(kInvoices, credit);
+        made = id;
+    }
+    if (!made) return errorReply(400, "Nothing to reverse");
+    (*wizard)["done"] = true;
+    c.data.keep(kReversal.collection, *wizard);
+    return jsonReply(Json{{"type", "ir.actions.act_window"}, {"res_model", "account.move"}, {"res_id", made}});
+}
+
+// "account.move write" [[ids], values]: the values go into each named move; its "invoice_line_ids"
+// commands remove a line ([2, id]), change its values ([1, id, {...}]) or keep it ([4, id]), and
+// the move's totals follow its lines.
+DemoReply writeMove(DemoCall& c) {
+    const Json params = c.field("params");
+    if (!params.is_array() || params.size() < 2 || !params[1].is_object()) return errorReply(400, "Required: [[ids], values]");
+    const Json ids = params[0].is_array() ? params[0] : Json::array({params[0]});
+    for (const auto& moveId : ids) {
+        Json* move = moveId.is_number_integer() ? byNumber(c.data, kInvoices, moveId.get<long long>()) : nullptr;
+        if (!move) return errorReply(400, "No move " + textOf(moveId));
+        for (const auto& [key, value] : params[1].items()) {
+            if (key != "invoice_line_ids") {
+                (*move)[key] = value;
+                continue;
+            }
+            Json kept = Json::array();
+            for (const auto& lineId : move->value("invoice_line_ids", Json::array())) {
+                bool removed = false;
+                for (const auto& command : value) {
+                    if (!command.is_array() || command.size() < 2 || textOf(command[1]) != textOf(lineId)) continue;
+                    const long long kind = command[0].get<long long>();
+                    removed = kind == 2 || kind == 3;
+                    Json* line = c.data.find(kInvoiceLines, textOf(lineId));
+                    if (kind == 1 && line && command.size() > 2 && command[2].is_object()) {
+                        for (const auto& [field, changed] : command[2].items()) (*line)[field] = changed;
+                        (*line)["price_total"] = number(*line, "price_unit") * number(*line, "quantity");
+                        c.data.keep(kInvoiceLines, *line);
+                    }
+                }
+                if (!removed) kept.push_back(lineId);
+            }
+            (*move)["invoice_line_ids"] = kept;
+            double total = 0;
+            for (const auto& lineId : kept)
+                if (const Json* line = c.data.find(kInvoiceLines, textOf(lineId))) total += number(*line, "price_total");
+            const double paid = number(*move, "amount_total") - number(*move, "amount_residual");
+            (*move)["amount_total"] = total;
+            (*move)["amount_residual"] = std::max(0.0, total - paid);
+        }
+        c.data.keep(kInvoices, *move);
+    }
     return jsonReply(Json(true));
 }
 
@@ -265,6 +379,9 @@ void addBillingActions(DemoActions& actions) {
     actions["erp sale.advance.payment.inv create_invoices"] = createInvoices;
     actions["erp account.payment.register create"] = paymentRegister;
     actions["erp account.payment.register action_create_payments"] = createPayments;
+    actions["erp account.move.reversal create"] = reversalWizard;
+    actions["erp account.move.reversal reverse_moves"] = reverseMoves;
+    actions["erp account.move write"] = writeMove;
     actions["issueReceipt"] = issueReceipt;
 }
 

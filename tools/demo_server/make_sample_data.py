@@ -45,7 +45,7 @@ RADIOLOGY_SERVICES = [("Цээжний рентген", "Цээжний шууд
                       ("Өвдөгний MRI", "Өвдөгний үений MRI", "MR", "MR_1_5T", "MR-1", "MR030")]
 
 PRACTITIONERS = [
-    {"id": "pr-1", "code": "DR-101", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
+    {"id": "pr-1", "code": "DR-101", "regNo": "УБ85031412", "lastName": "Ганбат", "firstName": "Сарнай", "gender": "FEMALE",
      "speciality": "discipline-int", "location": "loc-opd-1", "role": "Эмч"},
     {"id": "pr-2", "code": "DR-102", "lastName": "Энхбаяр", "firstName": "Тэмүүжин", "gender": "MALE",
      "speciality": "discipline-ent", "location": "loc-opd-2", "role": "Эмч"},
@@ -65,6 +65,10 @@ LOCATIONS = [
     {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
     {"id": "loc-reception", "name": "Бүртгэл", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-lab", "name": "Клиникийн лаборатори", "type": "ROOM", "departmentId": "dep-lab"},
+    # The warehouses a ward's drug order is taken from and goes to.
+    {"id": "loc-wh-main", "name": "Эмийн төв агуулах", "type": "WAREHOUSE", "isWh": True, "departmentId": "dep-ipd"},
+    {"id": "loc-wh-ward-1", "name": "Дотрын тасгийн эмийн сан", "type": "WAREHOUSE", "isWh": True,
+     "parentId": "loc-ward-1", "departmentId": "dep-ipd"},
 ]
 DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
                {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
@@ -98,6 +102,8 @@ def practitioner_record(p):
               "fullName": p["lastName"][0] + ". " + p["firstName"], "gender": p["gender"], "role": p["role"],
               "specialityId": p["speciality"], "locationId": p["location"], "status": "ACTIVE",
               "contact": [{"use": "mobile", "phone": f"9911{rng.randrange(1000, 9999)}"}], "voided": False}
+    if "regNo" in p:  # the register number an insurance claim line names its doctor by
+        record["nationalityId"] = p["regNo"]
     record["specialities"] = [s for s in SPECIALITIES if s["id"] == p["speciality"]]
     record["services"] = [{"id": c[0]} for c in CONSULTATIONS if c[2] == p["id"]]
     return record
@@ -329,6 +335,22 @@ def main():
          "price_total": 60000, "create_date": "{{today}} 01:12:00"},
         {"id": 2051, "product_id": [31, "Дотрын эмчийн үзлэг"], "quantity": 1, "price_unit": 25000,
          "price_total": 25000, "create_date": "{{today}} 09:20:00"}]
+    # A paid invoice of the same patient with its e-receipt (the first of the list below), which the
+    # payment desk can return as a credit note.
+    erp["account.move"].append(
+        {"id": 1002, "name": "INV/2026/01002", "state": "posted", "payment_state": "paid", "move_type": "out_invoice",
+         "journal_id": [1, "Борлуулалт"], "amount_total": 25000, "amount_residual": 0, "invoice_line_ids": [2003, 2004],
+         "partner_id": [57, patients[0]["fullName"]], "payment_reference": "INV/2026/01002",
+         "message_ids": [], "message_follower_ids": [], "visitId": visits[0]["id"], "patientId": patients[0]["id"],
+         "invoice_payments_widget": {"content": [
+             {"date": "{{today}}", "amount": 25000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}})
+    erp["account.move.line"] += [
+        {"id": 2003, "product_id": [33, "Шээсний ерөнхий шинжилгээ"], "quantity": 1, "price_unit": 10000,
+         "price_total": 10000, "create_date": "{{today}} 02:10:00"},
+        {"id": 2004, "product_id": [34, "Сахарын шинжилгээ"], "quantity": 3, "price_unit": 5000,
+         "price_total": 15000, "create_date": "{{today}} 02:12:00"}]
+    # The rewards a loyalty coupon unlocks on a sale order.
+    erp["loyalty.reward"] = [{"id": 51, "description": "10% хөнгөлөлт"}, {"id": 52, "description": "Үнэгүй үзлэг"}]
 
     # The sale order of the first visit on the visit detail: its two services, invoiced once, and a
     # reward line; the visit's lines name the order's lines.
@@ -364,11 +386,32 @@ def main():
     erp["product.template"] = [
         {"id": pid, "name": name, "name_mn": name, "name_en": en, "dose": dose, "qty_available": stock,
          "virtual_available": stock + 20, "drug_sell_condition": "rx-red", "e_general_type": "drug",
-         "drug_usage": [1, "Oral"], "drug_type_id": [2, "Tablet"], "service_code": code}
+         "drug_usage": [1, "Oral"], "drug_type_id": [2, "Tablet"], "service_code": code,
+         "categ_id": [7, "Эм"], "drug_dose_unit_text": "mg", "message_ids": [], "message_follower_ids": []}
         for pid, name, en, dose, stock, code in [
             (501, "Парацетамол", "Paracetamol", "500mg", 120, "D-501"),
             (502, "Амоксициллин", "Amoxicillin", "250mg", 4, "D-502"),
             (503, "Ибупрофен", "Ibuprofen", "200mg", 60, "D-503")]]
+    # The supplies used with each drug's service, edited in the drug detail.
+    service_supplies = [
+        {"id": f"ss-{n + 1}", "serviceId": service, "supplyId": supply, "quantity": quantity, "size": size,
+         "service": {"id": supply, "name": name}}
+        for n, (service, supply, name, quantity, size) in enumerate([
+            ("svc-drug-501", "sup-gauze", "Самбай", 2, "5"), ("svc-drug-501", "sup-syringe", "Тариур", 1, "2"),
+            ("svc-drug-502", "sup-gloves", "Бээлий", 1, "")])]
+    # The drug detail's stock on hand per location and lot, and its outgoing moves.
+    erp["stock.quant"] = [
+        {"id": 6100 + n, "product_id": [501, "Парацетамол"], "location_id": [loc, place], "lot_id": [80 + n, lot],
+         "quantity": quantity, "inventory_quantity": quantity, "inventory_diff_quantity": 0,
+         "in_date": "{{today-20}} 09:00:00"}
+        for n, (loc, place, lot, quantity) in enumerate([
+            (8, "WH/Stock", "LOT-2401", 80), (9, "WH/Pharmacy", "LOT-2402", 40)])]
+    erp["stock.move.line"] = [
+        {"id": 6200 + n, "product_id": [501, "Парацетамол"], "date": f"{{{{today-{n + 1}}}}} 11:30:00",
+         "reference": f"WH/OUT/000{n + 1}", "lot_name": "LOT-2401", "qty_done": quantity,
+         "location_id": [9, "WH/Pharmacy"], "location_dest_id": [5, "Partners/Customers"],
+         "picking_partner_id": [900 + n, patient], "picking_code": "outgoing"}
+        for n, (patient, quantity) in enumerate([("Батбаяр Дорж", 10), ("Сарангэрэл Бат", 6)])]
 
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
@@ -479,9 +522,120 @@ def main():
                           "lastName": "Сүрэн", "firstName": "Энхтуяа", "fullName": "С. Энхтуяа", "gender": "FEMALE", "role": "Кассир",
                           "specialityId": None, "locationId": "loc-reception", "status": "ACTIVE",
                           "contact": [{"use": "mobile", "phone": "99115050"}], "voided": False, "specialities": [], "services": []})
+    # The paid payment order of the paid list: two invoices, the ordered services their lines
+    # bill, a receipt, and its payments (a pending QR payment left unpaid beside the paid ones).
+    # Made without the random source, so the files above stay as they were.
+    cashier = practitioners[-1]
+    po_patient = patients[1]
+    po_services = {s["id"]: s for s in services}
+    invoice_lines = [("po-inv-001", ["svc-opd-int", "svc-lab-bio", "svc-lab-cbc"]), ("po-inv-002", ["svc-opd-ent", "svc-lab-cbc"])]
+    payment_order_details, po_invoices = [], []
+    for i, (invoice_id, service_ids) in enumerate(invoice_lines):
+        details, total = [], 0
+        for k, sid in enumerate(service_ids):
+            service = po_services[sid]
+            price = service["price"]
+            detail_id = f"od-po-{i + 1}{k + 1:02d}"
+            payment_order_details.append({"id": detail_id, "dateCreated": f"{{{{today}}}}T{9 + i:02d}:{10 * k + 5:02d}:00",
+                                          "serviceName": service["name"], "serviceId": sid, "patientId": po_patient["id"],
+                                          "visitId": f"vis-po-{i + 1:03d}", "quantity": 1, "unitPrice": price,
+                                          "totalAmount": price, "paymentStatus": "PAID", "orderDetailStatus": "COMPLETE",
+                                          "appointmentService": {"productType": "service"}, "voided": False})
+            details.append({"id": f"{invoice_id}-{k + 1}", "invoiceId": invoice_id, "sourceId": detail_id, "serviceId": sid,
+                            "quantity": 1, "unitPrice": price, "totalAmount": price, "serviceName": service["name"],
+                            "serviceCode": service["code"], "sourceType": "ORDER_DETAIL", "voided": False})
+            total += price
+        po_invoices.append({"id": invoice_id, "dateCreated": f"{{{{today}}}}T{9 + i:02d}:00:00", "voided": False,
+                            "invoiceDate": f"{{{{today}}}}T{9 + i:02d}:00:00", "invoiceNumber": f"INV-2026-{i + 41:05d}",
+                            "status": "CONFIRMED", "paymentStatus": "PAID", "totalAmount": float(total), "vatAmount": round(total / 11, 2),
+                            "dueAmount": 0.0, "patientId": po_patient["id"], "details": details})
+    po_total = sum(invoice["totalAmount"] for invoice in po_invoices)
+    po_payments = [{"id": "pay-po-001", "dateCreated": "{{today}}T10:20:00", "voided": False, "paymentNumber": "PAY-000311",
+                    "patientId": po_patient["id"], "status": "PENDING", "paymentMethod": "QPAY", "paid": False, "amount": po_total},
+                   {"id": "pay-po-002", "dateCreated": "{{today}}T10:24:00", "voided": False, "paymentNumber": "PAY-000312",
+                    "patientId": po_patient["id"], "status": "PAID", "paymentMethod": "QPAY", "paid": True, "amount": 40000.0,
+                    "paidDate": "{{today}}T10:25:00"},
+                   {"id": "pay-po-003", "dateCreated": "{{today}}T10:27:00", "voided": False, "paymentNumber": "PAY-000313",
+                    "patientId": po_patient["id"], "status": "PAID", "paymentMethod": "CASH", "paid": True,
+                    "amount": po_total - 40000.0, "paidDate": "{{today}}T10:27:00"}]
+    payment_orders = [{"id": "po-001", "dateCreated": "{{today}}T10:00:00", "voided": False, "expiredDate": "{{today}}T23:59:59",
+                       "totalAmount": po_total, "patientId": po_patient["id"], "status": "PAID",
+                       "patient": brief(po_patient) | {"patientClass": "OUTPATIENT"},
+                       "practitioner": {k: cashier[k] for k in ("id", "code", "name", "lastName", "firstName", "fullName")},
+                       "ebarimt": {"id": "ebr-po-001", "dateCreated": "{{today}}T10:28:00", "voided": False,
+                                   "ddtd": "371200459620260000000000000000301", "lottery": "ТА 51233017",
+                                   "patientId": po_patient["id"], "totalAmount": po_total,
+                                   "vatAmount": round(po_total / 11, 2), "status": "sent"},
+                       "invoices": po_invoices, "payments": po_payments}]
+    # The payment order's invoices as the invoice search gives them: the patient joined, one paid
+    # by QPay and one in cash.
+    paid_invoices = [invoice | {"patient": brief(po_patient),
+                                "payments": [{"id": f"pay-{invoice['id']}", "dateCreated": invoice["dateCreated"], "voided": False,
+                                              "patientId": po_patient["id"], "status": "PAID", "paymentMethod": method,
+                                              "paid": True, "amount": invoice["totalAmount"]}]}
+                     for invoice, method in zip(po_invoices, ("QPAY", "CASH"))]
+    # Two refund requests over the payment order's services.
+    refund_lines = [("rf-001", "pending", "Үйлчилгээ цуцлагдсан", [payment_order_details[1]]),
+                    ("rf-002", "approved", "Давхар төлөгдсөн", [payment_order_details[3], payment_order_details[4]])]
+    refunds = [{"id": refund_id, "dateCreated": f"{{{{today}}}}T{11 + i:02d}:00:00", "voided": False,
+                "refundDate": "{{today}}", "refundTotalAmount": float(sum(d["unitPrice"] for d in details)),
+                "status": status, "reason": reason, "patient": brief(po_patient),
+                "refundItems": [{"id": f"{refund_id}-{k + 1}", "voided": False, "quantity": 1, "refundUnitPrice": d["unitPrice"],
+                                 "orderDetailId": d["id"], "refundId": refund_id} for k, d in enumerate(details)]}
+               for i, (refund_id, status, reason, details) in enumerate(refund_lines)]
     # The specialities with their practitioners, as the server joins them (the booking drawer asks
     # for a practitioner's specialities).
     disciplines = [s | {"practitioners": [{"id": p["id"]} for p in PRACTITIONERS if p["speciality"] == s["id"]]} for s in SPECIALITIES]
+    # The wards' drug orders, made without the random source: the drugs as catalogue services
+    # (named by the entity map), the wards of the doctor and the nurse, and the preview of the
+    # drugs prescribed to three admitted patients, per line with the sums per drug.
+    ward_drugs = [(drug["id"], f"{drug['name']} {drug['dose']}", drug["service_code"]) for drug in erp["product.template"]]
+    services += [{"id": f"svc-drug-{odoo}", "code": code, "name": name, "baseType": "PHARMACY", "generalType": "DRUG",
+                  "status": "ACTIVE", "voided": False} for odoo, name, code in ward_drugs]
+    # The signed-in user's practitioner id is the user's id (the login keeps the user info's userId).
+    location_practitioners = [{"id": f"lp-{p}-{loc}", "practitionerId": by_id[p]["userId"], "locationId": loc, "voided": False,
+                               "location": location_of[loc]}
+                              for p, loc in (("pr-1", "loc-ward-1"), ("pr-1", "loc-ward-2"), ("pr-3", "loc-ward-1"))]
+    ward_patients = [admission["patientId"] for admission in admissions[:3]]
+    preview_lines = [(ward_patients[0], 501, 6), (ward_patients[1], 501, 4), (ward_patients[0], 503, 3),
+                     (ward_patients[2], 502, 9)]
+    order_collect_preview = {
+        "detail": [{"id": f"rxd-ward-{i + 1}", "patientId": patient, "serviceId": f"svc-drug-{odoo}", "odooId": odoo,
+                    "quantity": quantity, "dateCreated": "{{today}}T08:00:00", "voided": False}
+                   for i, (patient, odoo, quantity) in enumerate(preview_lines)],
+        "quantitySumByDrug": {}}
+    for _, odoo, quantity in preview_lines:
+        sums = order_collect_preview["quantitySumByDrug"]
+        sums[f"svc-drug-{odoo}"] = sums.get(f"svc-drug-{odoo}", 0) + quantity
+    # Four collections of the first ward, one in each workflow status, each with its drug lines
+    # and the prescription lines the labels are printed from.
+    statuses = ["REQUESTED", "CONFIRMED", "PREPARED", "DELIVERED"]
+    drug_names = {odoo: (name.split(" ")[0], name.split(" ")[-1]) for odoo, name, _ in ward_drugs}
+    prescriber = {"id": "user-dr-101", "fullName": "Г. Сарнай"}
+    order_collections = []
+    for c, status in enumerate(statuses):
+        cid = f"oc-{c + 1:03d}"
+        lines = preview_lines[c % 2:c % 2 + 3]
+        order_collections.append({
+            "id": cid, "dateCreated": f"{{{{today-{c}}}}}T09:{10 + c:02d}:00", "voided": False,
+            "creatorUser": {"fullName": "Ц. Оюун"}, "locationId": "loc-ward-1", "location": location_of["loc-ward-1"],
+            "startDate": f"{{{{today-{c + 3}}}}}T00:00:00", "endDate": f"{{{{today-{c}}}}}T23:59:59",
+            "status": status, "sourceLocationId": "loc-wh-main", "targetLocationid": "loc-wh-ward-1",
+            "approvedBy": None if status == "REQUESTED" else "pr-1",
+            "approvedByPractitioner": None if status == "REQUESTED" else by_id["pr-1"],
+            "details": [{"id": f"{cid}-l{i + 1}", "dateCreated": f"{{{{today-{c}}}}}T09:{10 + c:02d}:00", "voided": False,
+                         "locationOrderCollectionId": cid, "odooDrugId": odoo, "requestedQuantity": quantity,
+                         "recievedQuantity": quantity if status == "DELIVERED" else None,
+                         "recievedBy": "pr-3" if status == "DELIVERED" else None, "status": status,
+                         "patientId": patient, "service": {"id": f"svc-drug-{odoo}", "name": drug_names[odoo][0]}}
+                        for i, (patient, odoo, quantity) in enumerate(lines)],
+            "prescriptionDetails": [{"id": f"{cid}-rx{i + 1}", "patientId": patient, "serviceId": f"svc-drug-{odoo}",
+                                     "odooId": odoo, "quantity": quantity, "dose": drug_names[odoo][1],
+                                     "drug": {"id": odoo, "name": drug_names[odoo][0], "dose": drug_names[odoo][1]},
+                                     "requestedDate": f"{{{{today-{c + 3}}}}}T08:00:00",
+                                     "stopDate": f"{{{{today-{c}}}}}T20:00:00", "creatorUser": prescriber,
+                                     "voided": False}
+                                    for i, (patient, odoo, quantity) in enumerate(lines)]})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -493,7 +647,11 @@ def main():
              "lab_makers": lab_makers, "lab_equipments": lab_equipments,
              "lab_bacteria_classes": lab_bacteria_classes, "lab_bacteria": lab_bacteria,
              "lab_antibiotics": lab_antibiotics, "prescription_details": prescription_details,
-             "product_usages": product_usages, "ebarimts": ebarimts}
+             "product_usages": product_usages, "ebarimts": ebarimts, "payment_orders": payment_orders,
+             "payment_order_details": payment_order_details, "invoices": paid_invoices,
+             "refunds": refunds,
+             "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
+             "order_collections": order_collections, "service_supplies": service_supplies}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

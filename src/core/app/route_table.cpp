@@ -158,7 +158,10 @@ std::vector<ShellBranch> rtBuildBranches() {
     one(rtSlide("/emd-patient-list", Screen::EMdPatientList));
     one(rtSlide("/paid-payment-order-list", Screen::PaymentOrderPaidList));                    // 10
     add(rtArgs("/payment-order-detail/:id", [](const RouterState& st) {
-        const RecordIdArgs a{rtExtraText(st.extra)};
+        // The list hands the id over as the extra value; a link or a restored tab has it in the path.
+        QString id = rtExtraText(st.extra);
+        if (id.isEmpty()) id = st.pathValue(QStringLiteral("id")).value_or(QStringLiteral(""));
+        const RecordIdArgs a{id};
         return rtSpec(Screen::PaymentOrderDetailScreen, a, K::standard, a.id);
     }));
     one(rtSlide("/ebarimtList", Screen::EBarimtListScreen));

@@ -28,6 +28,10 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
         {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
         {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},
+        {QStringLiteral("/emd-patient-list"), QStringLiteral("Emd_patient_list")},
+        {QStringLiteral("/paid-payment-order-list"), QStringLiteral("Paid_payment_order_list")},
+        {QStringLiteral("/billing-paid-list"), QStringLiteral("Paid_payment_list")},
+        {QStringLiteral("/refund-requests"), QStringLiteral("Refund_requests")},
         {QStringLiteral("/reception-queue-list"), QStringLiteral("Queue")},
         {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},
@@ -40,6 +44,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
+        {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
+        {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
     };
     return keys;
 }

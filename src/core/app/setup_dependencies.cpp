@@ -28,7 +28,8 @@ QCoro::Task<void> setupDependencies(std::function<void(bool)> onDone) {
         else co_await checkAndUpdate();
         // The updater was started: the process ends and nothing else is set up.
         if (processEnding()) co_return;
-        std::shared_ptr<SharedPref> pref = co_await SharedPref::getInstance();
+        // The stored secrets are read once the first window is painted (ui/frame/startup.cpp).
+        std::shared_ptr<SharedPref> pref = SharedPref::makeInstance();
         if (!pref) throw std::runtime_error("the preferences store could not be created");
         Injector::instance().registerSharedPref(std::move(pref));
         installTailwindColors();

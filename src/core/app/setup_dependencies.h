@@ -7,7 +7,7 @@
 namespace his {
 
 // Runs the update check, then creates the preferences store and registers it in the service
-// registry; onDone(true) on success. Any failure prints "DEPENDENCY ERROR: " and the error to
+// registry, its stored secrets not read yet (SharedPref::makeInstance); onDone(true) on success. Any failure prints "DEPENDENCY ERROR: " and the error to
 // the debug log and calls onDone(false). When the update check ends the process, onDone is not
 // called. Never throws.
 QCoro::Task<void> setupDependencies(std::function<void(bool)> onDone);

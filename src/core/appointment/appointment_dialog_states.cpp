@@ -229,13 +229,7 @@ BaseFilter appointmentNotesFilter(const std::string& appointmentId) {
     return filter;
 }
 
-std::string loggedInPractitionerId() {
-    if (!Injector::instance().hasSharedPref()) return {};
-    const std::optional<Json> user = sharedPref().getLoggedInUser();
-    if (!user || !user->is_object()) return {};
-    const auto it = user->find("practitionerId");
-    return it != user->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+std::string loggedInPractitionerId() { return storedPractitionerId().value_or(std::string()); }
 
 AppointmentNotesState::AppointmentNotesState(std::string appointmentId, QObject* parent)
     : QObject(parent), appointmentId_(std::move(appointmentId)) {

@@ -5,18 +5,20 @@
 
 #include "core/base/record.h"
 #include "core/base/date_time.h"
+#include "core/base/optional_text.h"
 
 namespace his {
 
-// The audit fields of every server table.
+// The audit fields of every server table. The texts besides the id are OptionalText (as
+// std::optional<std::string>, in the string's size): pages hold them by the thousand.
 struct BaseTableId : BaseBody {
     HIS_RECORD(BaseTableId, BaseBody)
     std::optional<std::string> id;
     std::optional<DateTime> dateCreated;
-    std::optional<std::string> creatorUserId;
+    OptionalText creatorUserId;
     std::optional<DateTime> dateChanged;
-    std::optional<std::string> modifierUserId;
-    std::optional<std::string> uuid;
+    OptionalText modifierUserId;
+    OptionalText uuid;
 };
 
 // Base of the records that are voided rather than deleted.
@@ -30,8 +32,8 @@ struct BaseTableVoid : BaseTableId {
                   std::optional<std::string> voidReason, bool voided = false);
 
     std::optional<DateTime> dateVoided;
-    std::optional<std::string> invalidatorUserId;
-    std::optional<std::string> voidReason;
+    OptionalText invalidatorUserId;
+    OptionalText voidReason;
     bool voided = false;
     Shared<Json> creatorUser;   // joined from "creatorUserId"
     Shared<Json> modifierUser;  // joined from "modifierUserId"

@@ -190,11 +190,19 @@ DateTime DateTime::fromEpochMicros(std::int64_t micros, bool asUtc) {
     const std::int64_t wall = asUtc ? secs : secs + localOffsetSeconds(secs);
     const std::int64_t days = floorDiv(wall, kSecondsPerDay);
     const std::int64_t rest = wall - days * kSecondsPerDay;
-    civilFromDays(days, d.year_, d.month_, d.day_);
+    d.setDate(days);
     d.hour_ = static_cast<int>(rest / 3600);
     d.minute_ = static_cast<int>(rest / 60 % 60);
     d.second_ = static_cast<int>(rest % 60);
     return d;
+}
+
+void DateTime::setDate(std::int64_t daysSinceEpoch) {
+    int year = 0, month = 0, day = 0;
+    civilFromDays(daysSinceEpoch, year, month, day);
+    year_ = year;
+    month_ = month;
+    day_ = day;
 }
 
 std::optional<std::int64_t> DateTime::checkedEpochMicros() const {
@@ -241,8 +249,7 @@ DateTime DateTime::addSeconds(std::int64_t seconds) const {
 DateTime DateTime::addDays(int days) const {
     // Calendar days: the wall-clock time stays, whatever daylight saving does.
     DateTime d = *this;
-    civilFromDays(daysFromCivil(year_, static_cast<unsigned>(month_), static_cast<unsigned>(day_)) + days,
-                  d.year_, d.month_, d.day_);
+    d.setDate(daysFromCivil(year_, static_cast<unsigned>(month_), static_cast<unsigned>(day_)) + days);
     return d;
 }
 

@@ -74,9 +74,16 @@ public:
 private:
     // Date, `between`, time to the millisecond (microseconds when there are any), 'Z' when zoned.
     std::string text(char between, bool zoned) const;
+    // Year, month and day of a count of days since 1970-01-01.
+    void setDate(std::int64_t daysSinceEpoch);
 
-    int year_ = 1970, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0, microsecond_ = 0;
-    bool utc_ = false;
+    // Packed into twelve bytes (records hold many dates); each field has room beyond its
+    // calendar range.
+    int year_ = 1970;
+    int month_ : 8 = 1, day_ : 8 = 1, hour_ : 8 = 0, minute_ : 8 = 0;
+    int second_ : 8 = 0, microsecond_ : 23 = 0;
+    bool utc_ : 1 = false;
 };
+static_assert(sizeof(DateTime) == 12);
 
 } // namespace his

@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include "core/base/json_parse.h"
+#include "core/base/optional_text.h"
 #include "core/base/schema.h"
 
 namespace his {
@@ -286,7 +287,9 @@ template <class M> void readViewMember(void* member, const JsonView& v) {
     using T = typename std::conditional_t<requires { typename M::value_type; } && !std::is_same_v<M, std::string>,
                                           M, std::optional<M>>::value_type;
     auto& out = *static_cast<M*>(member);
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<M, OptionalText>) {
+        out.emplace(v.text());
+    } else if constexpr (std::is_same_v<T, std::string>) {
         out = std::string(v.text());
     } else if constexpr (std::is_same_v<T, bool>) {
         out = v.boolean();
@@ -301,6 +304,7 @@ template <class M> void readViewMember(void* member, const JsonView& v) {
 
 template void readViewMember<std::string>(void*, const JsonView&);
 template void readViewMember<std::optional<std::string>>(void*, const JsonView&);
+template void readViewMember<OptionalText>(void*, const JsonView&);
 template void readViewMember<bool>(void*, const JsonView&);
 template void readViewMember<std::optional<bool>>(void*, const JsonView&);
 template void readViewMember<double>(void*, const JsonView&);

@@ -62,7 +62,7 @@ struct JsonView::Member {
 // The trees are not owned; rows of one page point at the same record.
 struct JoinedObject {
     struct Set {
-        std::string_view key;
+        const char* key = nullptr;  // the join's object key (a text of the program)
         const Json* value = nullptr;
         bool shared = false;  // the same tree stands in other rows too
     };

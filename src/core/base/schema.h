@@ -23,6 +23,7 @@
 #include "core/base/json_view.h"
 #include "core/base/date_time.h"
 #include "core/base/money.h"
+#include "core/base/optional_text.h"
 #include "core/base/list_response.h"
 
 namespace his {
@@ -199,7 +200,8 @@ struct MemberCodec {
 template <class M> void readViewMember(void* member, const JsonView& value);
 template <class M>
 inline constexpr bool kViewReadable =
-    std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>> || std::is_same_v<M, bool> ||
+    std::is_same_v<M, std::string> || std::is_same_v<M, std::optional<std::string>> ||
+    std::is_same_v<M, OptionalText> || std::is_same_v<M, bool> ||
     std::is_same_v<M, std::optional<bool>> || std::is_same_v<M, double> || std::is_same_v<M, std::optional<double>> ||
     std::is_same_v<M, int> || std::is_same_v<M, std::optional<int>> || std::is_same_v<M, std::int64_t> ||
     std::is_same_v<M, std::optional<std::int64_t>>;
@@ -211,6 +213,11 @@ template <class M> struct MemberTraits {
 template <class T> struct MemberTraits<std::optional<T>> {
     static std::optional<T> read(const Json& v) { return JsonCodec<T>::read(v); }
     static Json write(const std::optional<T>& v) { return v ? JsonCodec<T>::write(*v) : Json(); }
+};
+
+template <> struct MemberTraits<OptionalText> {
+    static OptionalText read(const Json& v) { return JsonCodec<std::string>::read(v); }
+    static Json write(const OptionalText& v) { return v ? Json(*v) : Json(); }
 };
 
 template <class T> struct MemberTraits<Shared<T>> {

@@ -40,6 +40,9 @@ inline constexpr TextSetting databankUrl{"DATABANK_URL", "http://127.0.0.1:27028
 // Points added to every text size.
 inline constexpr IntegerSetting fontSize{"FONT_SIZE", 0};
 inline constexpr ColorSetting primaryTextColor{"PRIMARY_TEXT_COLOR", 0xFF0A2999u};
+// The department an insured service is reported closed in.
+inline constexpr IntegerSetting emdDepartNo{"EMD_DEPART_NO", 1};
+inline constexpr TextSetting emdDepartName{"EMD_DEPART_NAME", "Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг"};
 
 // Whether a value is of the setting's kind: a text, true or false, a whole number that fits an
 // int, an ARGB value (a whole number from 0 to 0xFFFFFFFF).

@@ -21,6 +21,23 @@ void readMapText(PaymentAccountCreateResponse& r, const Json& value) {
     r.response = std::move(map);
 }
 
+// A list that is empty when absent and written only when it holds something.
+template <class R, class T> void listWhenAny(Schema<R>& s, const char* key, std::vector<T> R::*member) {
+    s.custom(
+        key, [member](R& r, const Json& value) { r.*member = JsonCodec<std::vector<T>>::read(value); },
+        [member](const R& r, Json& out) {
+            if ((r.*member).empty()) return false;
+            out = JsonCodec<std::vector<T>>::write(r.*member);
+            return true;
+        });
+}
+
+// The paid amount of a method as its derived key: a real, null for none.
+Json paidAmountJson(const Invoice& invoice, PaymentMethod method) {
+    const std::optional<Money> amount = invoice.paidAmount(method);
+    return amount ? amount->realJson() : Json();
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -37,6 +54,70 @@ void Payment::describe(Schema<Payment>& s) {
     s.field("paidDate", &P::paidDate).field("cancelDate", &P::cancelDate).field("statusHistory", &P::statusHistory);
 }
 HIS_RECORD_DEFAULTS(Payment)
+
+bool Payment::isPaid() const { return paid == true && fromWire<PaymentState>(status) == PaymentState::Paid; }
+
+void InvoiceDetail::describe(Schema<InvoiceDetail>& s) {
+    using D = InvoiceDetail;
+    audit::common(s)
+        .field("invoiceId", &D::invoiceId)
+        .field("sourceId", &D::sourceId)
+        .field("serviceId", &D::serviceId)
+        .field("serviceName", &D::serviceName)
+        .field("serviceCode", &D::serviceCode)
+        .field("sourceType", &D::sourceType)
+        .field("quantity", &D::quantity);
+    real(s, "unitPrice", &D::unitPrice);
+    real(s, "totalAmount", &D::totalAmount);
+}
+HIS_RECORD_DEFAULTS(InvoiceDetail)
+
+void Invoice::describe(Schema<Invoice>& s) {
+    using I = Invoice;
+    s.field("invoiceDate", &I::invoiceDate)
+        .field("invoiceNumber", &I::invoiceNumber)
+        .field("expiredDate", &I::expiredDate)
+        .field("dueDate", &I::dueDate)
+        .field("status", &I::status)
+        .field("paymentStatus", &I::paymentStatus)
+        .field("rejectReason", &I::rejectReason)
+        .field("notes", &I::notes);
+    real(s, "totalAmount", &I::totalAmount);
+    real(s, "vatAmount", &I::vatAmount);
+    real(s, "dueAmount", &I::dueAmount);
+    s.field("sequenceNumber", &I::sequenceNumber)
+        .field("patientId", &I::patientId)
+        .field("patient", &I::patient)
+        .field("details", &I::details)
+        .derived("orderDetails", [](const I& i) { return JsonCodec<std::vector<OrderDetails>>::write(i.orderDetails); })
+        .field("payments", &I::payments)
+        .derived("qpay", [](const I& i) { return HIS_LOCAL::paidAmountJson(i, PaymentMethod::Qpay); })
+        .derived("cash", [](const I& i) { return HIS_LOCAL::paidAmountJson(i, PaymentMethod::Cash); });
+}
+HIS_RECORD_DEFAULTS(Invoice)
+
+std::optional<Money> Invoice::paidAmount(PaymentMethod method) const {
+    std::optional<Money> sum;
+    for (const Payment& payment : payments) {
+        if (!payment.isPaid() || fromWire<PaymentMethod>(payment.paymentMethod) != method || !payment.amount) continue;
+        sum = sum ? *sum + *payment.amount : *payment.amount;
+    }
+    return sum;
+}
+
+void PaymentOrder::describe(Schema<PaymentOrder>& s) {
+    using P = PaymentOrder;
+    s.field("expiredDate", &P::expiredDate);
+    real(s, "totalAmount", &P::totalAmount);
+    s.field("patientId", &P::patientId)
+        .field("status", &P::status)
+        .field("patient", &P::patient)
+        .field("practitioner", &P::practitioner)
+        .field("ebarimt", &P::ebarimt);
+    HIS_LOCAL::listWhenAny(s, "invoices", &P::invoices);
+    HIS_LOCAL::listWhenAny(s, "payments", &P::payments);
+}
+HIS_RECORD_DEFAULTS(PaymentOrder)
 
 void PatientPaymentDetailCreateBody::describe(Schema<PatientPaymentDetailCreateBody>& s) {
     using B = PatientPaymentDetailCreateBody;
@@ -92,5 +173,33 @@ HIS_BODY_DEFAULTS(CreateBodyEbarimt)
 
 void EBarimtMerchantInfo::describe(Schema<EBarimtMerchantInfo>& s) { s.field("name", &EBarimtMerchantInfo::name); }
 HIS_RECORD_DEFAULTS(EBarimtMerchantInfo)
+
+void RefundItem::describe(Schema<RefundItem>& s) {
+    using R = RefundItem;
+    audit::common(s)
+        .field("quantity", &R::quantity)
+        .field("refundUnitPrice", &R::refundUnitPrice)
+        .field("orderDetailId", &R::orderDetailId)
+        .field("refundId", &R::refundId)
+        .field("orderDetail", &R::orderDetail);
+}
+HIS_RECORD_DEFAULTS(RefundItem)
+
+void Refund::describe(Schema<Refund>& s) {
+    using R = Refund;
+    audit::common(s)
+        .field("refundDate", &R::refundDate)
+        .field("refundTotalAmount", &R::refundTotalAmount)
+        .field("status", &R::status)
+        .field("reason", &R::reason)
+        .field("patient", &R::patient)
+        .field("refundItems", &R::refundItems);
+    s.fieldFor("refundItems")->write = [](const R& r, Json& out) {
+        if (r.refundItems.empty()) return false;
+        out = JsonCodec<std::vector<RefundItem>>::write(r.refundItems);
+        return true;
+    };
+}
+HIS_RECORD_DEFAULTS(Refund)
 
 } // namespace his

@@ -5,33 +5,13 @@
 #include <QPointer>
 
 #include "core/app/ui_ports.h"
-#include "core/base/clock.h"
-#include "core/base/date_extensions.h"
 #include "core/billing/billing_records.h"
 #include "core/billing/billing_repos.h"
 #include "core/net/reply_message.h"
 
 namespace his {
 
-EbarimtProvider::EbarimtProvider(QObject* parent)
-    : QObject(parent),
-      startDate_(Clock::now()),
-      endDate_(Clock::now()),
-      filterValue_(Helper::dateToBaseFilterBet(startDate_, endDate_)) {}
-
-BaseFilter EbarimtProvider::initialFilter() const {
-    BaseFilter filter;
-    filter.setFilterAnd("dateCreated", "BET", Json(filterValue_));
-    filter.setRange(kFirstRange, 0);
-    return filter;
-}
-
-void EbarimtProvider::onChangeDateValue(const DateTime& start, const DateTime& end) {
-    startDate_ = start;
-    endDate_ = end;
-    filterValue_ = Helper::dateToBaseFilterBet(startDate_, endDate_);
-    emit changed();
-}
+EbarimtProvider::EbarimtProvider(QObject* parent) : BillingPeriod(parent) {}
 
 QCoro::Task<void> EbarimtProvider::removeRequest(std::optional<std::string> id) {
     if (!id || id->empty()) {

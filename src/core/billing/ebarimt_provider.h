@@ -12,11 +12,11 @@
 #include <QObject>
 
 #include "core/base/base_filter.h"
-#include "core/base/date_time.h"
+#include "core/billing/billing_period.h"
 
 namespace his {
 
-class EbarimtProvider : public QObject {
+class EbarimtProvider : public BillingPeriod {
     Q_OBJECT
 public:
     static constexpr int kFirstRange = 100;
@@ -24,15 +24,8 @@ public:
     // Both ends of the period are now.
     explicit EbarimtProvider(QObject* parent = nullptr);
 
-    const DateTime& startDate() const { return startDate_; }
-    const DateTime& endDate() const { return endDate_; }
-    // "yyyy-MM-dd 00:00:00 - yyyy-MM-dd 23:59:59" over the period's whole days.
-    const std::string& filterValue() const { return filterValue_; }
     // One "dateCreated" "BET" term over the period, 100 rows of page 0, no sort.
-    BaseFilter initialFilter() const;
-
-    // A chosen period.
-    void onChangeDateValue(const DateTime& start, const DateTime& end);
+    BaseFilter initialFilter() const { return periodFilter(kFirstRange); }
 
     // Asks "Warning" / "Are_you_sure" and cancels the receipt only on "Yes". No id: the error
     // popup, nothing asked or sent.
@@ -41,14 +34,8 @@ public:
     QCoro::Task<void> onRemoveAsync(std::string id);
 
 signals:
-    void changed();
     // A receipt was cancelled: the grid's current page is to be fetched again.
     void reloadRequested();
-
-private:
-    DateTime startDate_;
-    DateTime endDate_;
-    std::string filterValue_;
 };
 
 } // namespace his

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/base_table.h"
+#include "core/base/optional_text.h"
 #include "core/directory/location.h"
 #include "core/patient/patient.h"
 #include "core/directory/practitioner.h"
@@ -70,28 +71,30 @@ struct Episode : BaseTableVoid {
 // an unreadable one leaves the field empty.
 struct Encounter : BaseTableVoid {
     HIS_RECORD(Encounter, BaseTableVoid)
+    // Its own texts are OptionalText (as std::optional<std::string>, eight bytes smaller): a page
+    // holds many rows.
     std::optional<DateTime> visitDate;
-    std::optional<std::string> purpose;
-    std::optional<std::string> outcome;
-    std::optional<std::string> serviceTypeId;
-    std::optional<std::string> serviceId;
-    std::optional<std::string> locationId;
-    std::optional<std::string> organizationId;
+    OptionalText purpose;
+    OptionalText outcome;
+    OptionalText serviceTypeId;
+    OptionalText serviceId;
+    OptionalText locationId;
+    OptionalText organizationId;
     std::optional<DateTime> startDate;  // never read from a reply
     std::optional<DateTime> actualStartDateTime;
     std::optional<DateTime> actualEndDateTime;
-    std::optional<std::string> type;
-    std::optional<std::string> patientId;
-    std::optional<std::string> practitionerId;
-    std::optional<std::string> status;
-    std::optional<std::string> episodeId;
+    OptionalText type;
+    OptionalText patientId;
+    OptionalText practitionerId;
+    OptionalText status;
+    OptionalText episodeId;
     // The nested and joined records, held shared: the rows of a page that refer to one hold it once.
     Shared<Episode> episode;
     Shared<Patient> patient;
     std::optional<std::int64_t> duration;  // seconds
     Shared<Location> location;
     Shared<Practitioner> practitioner;
-    std::optional<std::string> nurseId;
+    OptionalText nurseId;
     Shared<Practitioner> nurse;
 
     // Whole minutes of the duration; 0 without one.

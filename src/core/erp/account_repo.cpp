@@ -169,6 +169,12 @@ AccountRepoImpl::One<bool> AccountRepoImpl::updateAccountMove(Json params) {
     co_return ErpReply::read<bool>(raw, ErpReply::boolean);
 }
 
+AccountRepoImpl::One<bool> AccountRepoImpl::updateInvoiceLines(std::int64_t invoiceId, Json commands) {
+    Json values = Json::object();
+    values["invoice_line_ids"] = std::move(commands);
+    return updateAccountMove(Json::array({Json::array({invoiceId}), std::move(values)}));
+}
+
 AccountRepoImpl::One<std::int64_t> AccountRepoImpl::reverseMoves(std::int64_t wizardId) {
     auto raw = co_await sendJsonRcpRequest(ErpCall::call("account.move.reversal", "reverse_moves",
                                                            ErpCall::listOf(ErpCall::listOf(wizardId))));

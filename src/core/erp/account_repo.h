@@ -50,6 +50,8 @@ public:
     Steps<bool> applyCoupon(std::int64_t wizardId, std::int64_t rewardId);
     // The write's positional arguments as given: [[invoice id], changed values].
     One<bool> updateAccountMove(Json params);
+    // The write of an invoice's lines: [[invoice id], {"invoice_line_ids": one-to-many commands}].
+    One<bool> updateInvoiceLines(std::int64_t invoiceId, Json commands);
     // The new credit note's id; none when the reply names none.
     One<std::int64_t> reverseMoves(std::int64_t wizardId);
     // The new reversal wizard, as the ERP answered.

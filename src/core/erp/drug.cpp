@@ -168,7 +168,7 @@ void Drug::describe(Schema<Drug>& s) {
     s.derived("drugTypeName", [](const D& r) { return Json(HIS_LOCAL::referenceName(r.drugTypeId)); });
     HIS_LOCAL::lenientText(s, "service_code", &D::serviceCode);
     HIS_LOCAL::listOrEmpty(s, "categ_id", &D::categId);
-    s.derived("category", [](const D& r) { return Json(HIS_LOCAL::referenceName(r.categId)); });
+    s.derived("category", [](const D& r) { return Json(r.category()); });
     HIS_LOCAL::lenientText(s, "latin_name", &D::latinName);
     HIS_LOCAL::lenientText(s, "rp", &D::rp);
     HIS_LOCAL::lenientNumber(s, "virtual_available", &D::virtualAvailable);
@@ -192,6 +192,8 @@ std::string Drug::uiName() const {
     if (unitName && !unitName->empty()) out += " - " + dose + " " + *unitName;
     return out;
 }
+
+std::string Drug::category() const { return HIS_LOCAL::referenceName(categId); }
 
 std::optional<std::int64_t> Drug::productId() const {
     if (!id || id->empty()) return std::nullopt;

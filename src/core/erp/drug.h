@@ -52,6 +52,8 @@ struct Drug : BaseTableId {
     // "12.50%") when above 0, the dose unless SHORT_DRUG_NAMES is "true" (read at each call), and
     // " - ", the dose and the unit when the unit has a name.
     std::string uiName() const;
+    // The category's display name ("categ_id"); empty when it has none.
+    std::string category() const;
     // The product id as an integer; nothing when the id is not a whole number.
     std::optional<std::int64_t> productId() const;
     // The 25 ERP fields every drug search asks for; the ERP sends "id" unasked.

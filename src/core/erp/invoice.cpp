@@ -267,6 +267,8 @@ Json AccountMoveLine::toJson() const { return writeRows(table()); }
 
 const Json& AccountMoveLine::productId() const { return listAt(HIS_ERP_ROW("product_id")); }
 
+std::optional<double> AccountMoveLine::quantity() const { return numberAt(HIS_ERP_ROW("quantity")); }
+
 std::optional<Money> AccountMoveLine::priceSubtotal() const { return moneyAt(HIS_ERP_ROW("price_subtotal")); }
 
 const ErpTable& AccountMove::table() {

@@ -107,6 +107,7 @@ struct AccountMoveLine : BaseTableId, ErpValues {
 
     // "product_id": [id, display name]; empty when none.
     const Json& productId() const;
+    std::optional<double> quantity() const;
     std::optional<Money> priceSubtotal() const;
 };
 
@@ -231,6 +232,8 @@ struct StockMoveLine : BaseTableId, ErpValues {
     std::optional<double> qtyDone() const;
     std::string locationName() const;
     std::string locationDestName() const;
+    // The partner the move's picking went to ("picking_partner_id"); empty when none.
+    std::string pickingPartnerName() const;
 };
 
 // The quantity of one product at one location and lot ("stock.quant"); its id the ERP's as text.

@@ -320,6 +320,8 @@ std::string StockMoveLine::locationName() const { return displayNameAt(HIS_ERP_R
 
 std::string StockMoveLine::locationDestName() const { return displayNameAt(HIS_ERP_ROW("location_dest_id")); }
 
+std::string StockMoveLine::pickingPartnerName() const { return displayNameAt(HIS_ERP_ROW("picking_partner_id")); }
+
 // StockQuant
 
 const ErpTable& StockQuant::table() {

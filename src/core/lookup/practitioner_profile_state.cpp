@@ -24,16 +24,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-// The stored logged user's practitioner id; none without a user or an id.
-std::optional<std::string> storedPractitionerId() {
-    if (!Injector::instance().hasSharedPref()) return std::nullopt;
-    const std::optional<Json> user = sharedPref().getLoggedInUser();
-    if (!user || !user->is_object()) return std::nullopt;
-    const auto it = user->find("practitionerId");
-    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 BaseFilter firstHundred() {
     BaseFilter filter;
     filter.setRange(100, 0);
@@ -51,7 +41,7 @@ PractitionerProfileState::PractitionerProfileState(PractitionerProfileView* view
     : QObject(parent), view_(view) {}
 
 void PractitionerProfileState::start() {
-    const auto id = HIS_LOCAL::storedPractitionerId();
+    const auto id = storedPractitionerId();
     if (!id) {
         noLoggedUser_ = true;
         emit changed();

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "core/app/dialogs/reception_dialogs.h"
+#include "core/app/dialogs/billing_dialogs.h"
 #include "core/app/ui_ports.h"
 #include "core/appointment/appointment_repo.h"
 #include "core/appointment/booking_runner.h"
@@ -79,12 +79,6 @@ Json lineCommands(const std::vector<AccountMoveLine>& lines, const std::map<std:
 }
 
 // [[invoice id], {"invoice_line_ids": commands}]
-Json writeParams(std::int64_t invoiceId, const Json& commands) {
-    Json values = Json::object();
-    values["invoice_line_ids"] = commands;
-    return Json::array({Json::array({invoiceId}), std::move(values)});
-}
-
 Json orderIds(std::int64_t orderId) { return Json::array({orderId}); }
 
 std::vector<std::string> invoiceLineFields() { return {"invoice_line_ids"}; }
@@ -331,7 +325,7 @@ QCoro::Task<void> ReceptionDetailProvider::openCoupon() {
     const LoadSlot::Ticket ticket = couponSlot_.begin();
     Json arguments = Json::object();
     arguments["saleOrderId"] = saleOrder_->id;
-    const std::optional<bool> applied = co_await openDialog(reception_dialogs::kCouponCode, arguments);
+    const std::optional<bool> applied = co_await openDialog(billing_dialogs::kCouponCode, arguments);
     if (!ticket || !applied) co_return;
     (void)getSaleOrder();
 }
@@ -502,8 +496,7 @@ QCoro::Task<void> ReceptionDetailProvider::updateInvoice(std::int64_t invoiceId,
         for (const auto& product : products.result->data) types[product.id] = product.detailedType().value_or("");
         const Json commands = reception_detail::lineCommands(lines, types, amount);
         reception_detail::logLines(commands);
-        Json params = reception_detail::writeParams(invoiceId, commands);
-        (void)co_await AccountRepoImpl::instance().updateAccountMove(std::move(params));
+        (void)co_await AccountRepoImpl::instance().updateInvoiceLines(invoiceId, commands);
     } catch (const std::exception& error) {
         reception_detail::logFailure("Invoice rewrite failed: ", error);
     }

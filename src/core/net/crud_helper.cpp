@@ -278,7 +278,6 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
     std::array<int, kEntityJoinTable.size()> idAt, objectAt;
     idAt.fill(-1);
     objectAt.fill(-1);
-    std::size_t present = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto joinKey = joinKeyOf(members[i].key);
         if (!joinKey) continue;
@@ -286,11 +285,13 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
             objectAt[joinKey->rule] = static_cast<int>(i);
             continue;
         }
-        present += idAt[joinKey->rule] < 0;
         idAt[joinKey->rule] = static_cast<int>(i);
     }
+    // One allocation per row, with room for the ids that hold a value (a page holds many rows).
+    std::size_t present = 0;
+    for (const int at : idAt) present += at >= 0 && !members[at].value.isNull();
     if (!present) return;
-    row.set.reserve(row.set.size() + present);  // one allocation per row
+    row.set.reserve(row.set.size() + present);
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
         if (idAt[r] < 0) continue;
         const JsonView& idValue = members[idAt[r]].value;

@@ -10,6 +10,7 @@
 #include "core/base/json_text.h"
 #include "core/base/clock.h"
 #include "core/store/env.h"
+#include "core/base/workstation_keys.h"
 
 namespace his {
 
@@ -38,25 +39,34 @@ Money paidAmountOf(const std::optional<Json>& paid) {
     }
 }
 
-// The claim line's department: fixed defaults that the environment may override.
-std::optional<std::string> claimSetting(std::string_view key) {
+// The environment's value of a department key; none when it has no filled one.
+std::optional<std::string> departmentInEnv(std::string_view key) {
     if (!Env::isLoaded()) return std::nullopt;
     auto value = Env::get(key);
     if (!value || value->empty()) return std::nullopt;
     return value;
 }
-std::int64_t claimDepartNo() {
-    const auto text = claimSetting("EMD_CLAIM_DEPART_NO");
+std::optional<std::int64_t> departmentNumber(const std::optional<std::string>& text) {
     std::int64_t number = 0;
-    if (!text) return 1;
+    if (!text) return std::nullopt;
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
-    return error == std::errc() && end == text->data() + text->size() ? number : 1;
-}
-std::string claimDepartName() {
-    return claimSetting("EMD_CLAIM_DEPART_NAME").value_or("Эрчимт эмчилгээ, мэдээгүйжүүлгийн тасаг");
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return number;
 }
 } // namespace HIS_LOCAL
 } // namespace
+
+EmdDepartment emdDepartment(const Json& workstationSettings) {
+    namespace ws = workstation;
+    EmdDepartment d;
+    const auto savedNumber = ws::stored(workstationSettings, ws::emdDepartNo);
+    const auto envNumber = HIS_LOCAL::departmentNumber(HIS_LOCAL::departmentInEnv("EMD_CLAIM_DEPART_NO"));
+    d.number = savedNumber ? *savedNumber : envNumber.value_or(ws::emdDepartNo.defaultValue);
+    const auto savedName = ws::stored(workstationSettings, ws::emdDepartName);
+    if (savedName && !savedName->empty()) d.name = *savedName;
+    else d.name = HIS_LOCAL::departmentInEnv("EMD_CLAIM_DEPART_NAME").value_or(std::string(ws::emdDepartName.defaultValue));
+    return d;
+}
 
 std::optional<Json> emdTextNumber(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
@@ -301,12 +311,12 @@ void EmdServiceList::describe(Schema<EmdServiceList>& s) {
 }
 HIS_BODY_DEFAULTS(EmdServiceList)
 
-EmdServiceList EmdServiceList::fromClaimLine(std::optional<EmdDiagnosis> claimLine) {
+EmdServiceList EmdServiceList::fromClaimLine(std::optional<EmdDiagnosis> claimLine, const EmdDepartment& department) {
     const DateTime now = Clock::now();
     const DateTime start = claimLine && claimLine->dateCreated ? *claimLine->dateCreated : now.addSeconds(-900);
     EmdServiceList l(start, now);
-    l.departNo = HIS_LOCAL::claimDepartNo();
-    l.departName = HIS_LOCAL::claimDepartName();
+    l.departNo = department.number;
+    l.departName = department.name;
     const auto amount = [&](std::optional<Money> EmdDiagnosis::*key) {
         return claimLine ? ((*claimLine).*key).value_or(Money()) : Money();
     };

@@ -134,15 +134,27 @@ struct TreatingDoctor {
     std::optional<std::string> specialty;
 };
 
+// The department a closed service is reported in.
+struct EmdDepartment {
+    std::int64_t number = 1;
+    std::string name;
+    bool operator==(const EmdDepartment&) const = default;
+};
+// The workstation's saved department ("EMD_DEPART_NO", "EMD_DEPART_NAME"), else the environment's
+// ("EMD_CLAIM_DEPART_NO", "EMD_CLAIM_DEPART_NAME"), else 1 and the intensive-care department; each
+// value on its own, and one that is empty or not a number counts as not saved.
+EmdDepartment emdDepartment(const Json& workstationSettings = Json::object());
+
 // The one service line of a closed service. The claim line gives "hicsServiceId",
 // "parentServiceNumber", "doctorServiceNumber" and "startCode" (null without one) and is written
 // under "diagnosis" without its joined patient and users.
 struct EmdServiceList {
     HIS_WRITTEN(EmdServiceList, void)
     EmdServiceList(DateTime startDate, DateTime endDate) : startDate(startDate), endDate(endDate) {}
-    // The line of a claim line closed now: it starts at the line's creation (without one, 900 s
-    // ago) and ends now; its amounts are the line's, 0 when it has none.
-    static EmdServiceList fromClaimLine(std::optional<EmdDiagnosis> claimLine);
+    // The line of a claim line closed now in the department: it starts at the line's creation
+    // (without one, 900 s ago) and ends now; its amounts are the line's, 0 when it has none.
+    static EmdServiceList fromClaimLine(std::optional<EmdDiagnosis> claimLine,
+                                        const EmdDepartment& department = emdDepartment());
 
     DateTime startDate, endDate;
     std::optional<std::int64_t> departNo;

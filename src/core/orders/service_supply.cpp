@@ -1,5 +1,7 @@
 #include "core/orders/service_supply.h"
 
+#include <utility>
+
 #include "core/base/schema.h"
 
 namespace his {
@@ -16,5 +18,15 @@ void ServiceSupply::describe(Schema<ServiceSupply>& s) {
         .field("service", &S::service);
 }
 HIS_RECORD_DEFAULTS(ServiceSupply)
+
+void ServiceSupply::setQuantity(double value) {
+    quantity = value;
+    raw["quantity"] = value;
+}
+
+void ServiceSupply::setSize(std::string value) {
+    size = std::move(value);
+    setText("size", size);
+}
 
 } // namespace his

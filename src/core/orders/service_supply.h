@@ -21,6 +21,11 @@ struct ServiceSupply : JsonRecordBase {
     std::optional<std::string> size;
     std::optional<std::int64_t> odooId;
     std::optional<Service> service;
+
+    // Edits of the row: the typed field and the kept map change together, so the row is written
+    // as edited.
+    void setQuantity(double value);
+    void setSize(std::string value);
 };
 
 } // namespace his

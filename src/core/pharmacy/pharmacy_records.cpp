@@ -136,6 +136,90 @@ void SideEffect::describe(Schema<SideEffect>& s) {
 }
 HIS_RECORD_DEFAULTS(SideEffect)
 
+void PharmacyOrderCollectionDetail::describe(Schema<PharmacyOrderCollectionDetail>& s) {
+    using D = PharmacyOrderCollectionDetail;
+    audit::common(s);
+    s.field("locationOrderCollectionId", &D::locationOrderCollectionId)
+        .number("odooDrugId", &D::odooDrugId)
+        .number("requestedQuantity", &D::requestedQuantity)
+        .number("recievedQuantity", &D::recievedQuantity)
+        .field("recievedBy", &D::recievedBy)
+        .field("status", &D::status)
+        .field("patientId", &D::patientId)
+        .field("service", &D::service);
+}
+HIS_RECORD_DEFAULTS(PharmacyOrderCollectionDetail)
+
+void PharmacyOrderCollection::describe(Schema<PharmacyOrderCollection>& s) {
+    using C = PharmacyOrderCollection;
+    s.field("locationId", &C::locationId)
+        .date("startDate", &C::startDate, DateRead::KeepZoneLenient)
+        .date("endDate", &C::endDate, DateRead::KeepZoneLenient)
+        .field("approvedBy", &C::approvedBy)
+        .field("status", &C::status)
+        .field("details", &C::details)
+        .field("prescriptionDetails", &C::prescriptionDetails)
+        .field("location", &C::location)
+        .field("approvedByPractitioner", &C::approvedByPractitioner)
+        .field("mainPickingId", &C::mainPickingId)
+        .field("sourceLocationId", &C::sourceLocationId)
+        .field("targetLocationid", &C::targetLocationid)
+        .field("transitPickingId", &C::transitPickingId);
+}
+HIS_RECORD_DEFAULTS(PharmacyOrderCollection)
+
+void PharmacyOrderCollectionResponse::describe(Schema<PharmacyOrderCollectionResponse>& s) {
+    using R = PharmacyOrderCollectionResponse;
+    s.custom(
+         "detail",
+         [](R& r, const Json& v) {
+             r.detail = JsonCodec<std::vector<PrescriptionDetails>>::read(v);
+             for (std::size_t i = 0; i < r.detail.size(); ++i)
+                 if (!r.detail[i].patientId)
+                     throw JsonTypeMismatch{"text", "absent", "[" + std::to_string(i) + "].patientId"};
+         },
+         [](const R& r, Json& out) {
+             out = JsonCodec<std::vector<PrescriptionDetails>>::write(r.detail);
+             return true;
+         })
+        .custom(
+            "quantitySumByDrug",
+            [](R& r, const Json& v) {
+                if (!v.is_object()) throw JsonTypeMismatch{"map"};
+                Sums sums;
+                sums.reserve(v.size());
+                for (auto it = v.begin(); it != v.end(); ++it) {
+                    if (!it->is_number()) throw JsonTypeMismatch{"number", jsonKindName(*it), "." + it.key()};
+                    sums.emplace_back(it.key(), it->get<double>());
+                }
+                r.quantitySumByDrug = std::move(sums);
+            },
+            [](const R& r, Json& out) {
+                if (!r.quantitySumByDrug) {
+                    out = Json();
+                    return true;
+                }
+                out = Json::object();
+                for (const auto& [serviceId, sum] : *r.quantitySumByDrug) out[serviceId] = sum;
+                return true;
+            });
+}
+HIS_RECORD_DEFAULTS(PharmacyOrderCollectionResponse)
+
+std::optional<double> PharmacyOrderCollectionResponse::sumFor(const std::string& serviceId) const {
+    if (!quantitySumByDrug) return std::nullopt;
+    for (const auto& [id, sum] : *quantitySumByDrug)
+        if (id == serviceId) return sum;
+    return std::nullopt;
+}
+
+double PharmacyOrderCollectionResponse::totalQuantity() const {
+    double total = 0;
+    if (quantitySumByDrug)
+        for (const auto& entry : *quantitySumByDrug) total += entry.second;
+    return total;
+}
+
 void PharmacyDashboardMostPrescribedDrug::describe(Schema<PharmacyDashboardMostPrescribedDrug>& s) {
     using R = PharmacyDashboardMostPrescribedDrug;
     s.field("drugId", &R::drugId);

@@ -7,13 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
 #include "core/base/record.h"
+#include "core/directory/location.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/service.h"
 #include "core/erp/drug.h"
 #include "core/patient/patient.h"
 
@@ -112,8 +115,54 @@ struct SideEffect : BaseTableVoid {
     std::optional<std::string> practitionerId;
 };
 
-// Records kept whole until the pharmacy screens build them field by field.
-HIS_JSON_STAND_IN(PharmacyOrderCollection)
-HIS_JSON_STAND_IN(PharmacyOrderCollectionResponse)
+// One drug line of a ward's order collection; its base keys without the joined users. The
+// received quantity and person keep their misspelt keys ("recievedQuantity", "recievedBy").
+struct PharmacyOrderCollectionDetail : BaseTableVoid {
+    HIS_RECORD(PharmacyOrderCollectionDetail, BaseTableVoid)
+    std::optional<std::string> locationOrderCollectionId;
+    std::optional<Json> odooDrugId;         // the ERP product, a number as sent
+    std::optional<Json> requestedQuantity;  // a number as sent
+    std::optional<Json> recievedQuantity;   // a number as sent
+    std::optional<std::string> recievedBy;
+    std::optional<std::string> status;
+    std::optional<std::string> patientId;
+    std::optional<Service> service;  // the drug as a catalogue service
+};
+
+// A ward's drug-order collection as the server keeps it. The target warehouse travels as
+// "targetLocationid" (lower-case id); the period's dates are read leniently (unreadable text is
+// no date) and stay in the zone of their text. The server sets "status" (REQUESTED, CONFIRMED,
+// PREPARED, DELIVERED).
+struct PharmacyOrderCollection : BaseTableVoid {
+    HIS_RECORD(PharmacyOrderCollection, BaseTableVoid)
+    std::optional<std::string> sourceLocationId;
+    std::optional<std::string> targetLocationid;
+    std::optional<std::string> locationId;  // the ward
+    std::optional<DateTime> startDate;
+    std::optional<DateTime> endDate;
+    std::optional<std::string> approvedBy;
+    std::optional<std::string> status;
+    std::vector<PharmacyOrderCollectionDetail> details;  // empty when the map has none
+    std::optional<Location> location;
+    std::optional<Practitioner> approvedByPractitioner;
+    std::optional<std::int64_t> mainPickingId;
+    std::optional<std::int64_t> transitPickingId;
+    std::vector<PrescriptionDetails> prescriptionDetails;  // one drug label each
+};
+
+// The preview of a ward's prescribed drugs for a period: the prescription lines found, each
+// with its patient (a line without "patientId" fails the reply), and the summed quantity per
+// drug's service id, as reals in the reply's order.
+struct PharmacyOrderCollectionResponse : BaseBody {
+    HIS_RECORD_ROOT(PharmacyOrderCollectionResponse)
+    using Sums = std::vector<std::pair<std::string, double>>;
+    std::vector<PrescriptionDetails> detail;  // empty when the map has none
+    std::optional<Sums> quantitySumByDrug;    // nothing when the map has none
+
+    // The sum under the service id; nothing when the map holds none.
+    std::optional<double> sumFor(const std::string& serviceId) const;
+    // Every sum added up; 0 without a map.
+    double totalQuantity() const;
+};
 
 } // namespace his

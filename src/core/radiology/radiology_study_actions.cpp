@@ -83,14 +83,7 @@ std::string RadiologyStudyActions::recordAddress(const RadiologyStudy& study, co
     return "/emr-home?" + query.query(QUrl::FullyEncoded).toStdString();
 }
 
-std::optional<std::string> RadiologyStudyActions::loggedPractitionerId() {
-    if (!Injector::instance().hasSharedPref()) return std::nullopt;
-    const std::optional<Json> user = sharedPref().getLoggedInUser();
-    if (!user || !user->is_object()) return std::nullopt;
-    const auto it = user->find("practitionerId");
-    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-    return it->get<std::string>();
-}
+std::optional<std::string> RadiologyStudyActions::loggedPractitionerId() { return storedPractitionerId(); }
 
 CreateBodyRadiologyStudyReport RadiologyStudyActions::reportBody(const RadiologyStudy& study, const std::string& text,
                                                                  const std::string& practitionerId) {

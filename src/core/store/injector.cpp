@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/base/json.h"
 #include "core/store/shared_pref.h"
 
 namespace his {
@@ -19,5 +20,14 @@ SharedPref& Injector::sharedPref() const {
 }
 
 SharedPref& sharedPref() { return Injector::instance().sharedPref(); }
+
+std::optional<std::string> storedPractitionerId() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    const std::optional<Json> user = sharedPref().getLoggedInUser();
+    if (!user || !user->is_object()) return std::nullopt;
+    const auto it = user->find("practitionerId");
+    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
+    return it->get<std::string>();
+}
 
 } // namespace his

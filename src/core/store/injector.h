@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace his {
 
@@ -27,5 +29,8 @@ private:
 
 // Shorthand for Injector::instance().sharedPref().
 SharedPref& sharedPref();
+
+// The logged user's practitioner id as stored; nothing without preferences, a user or an id.
+std::optional<std::string> storedPractitionerId();
 
 } // namespace his

@@ -14,4 +14,10 @@ namespace his {
 // does not load.
 QFunctionPointer pluginFunction(const QString& fileName, const char* name, QString* error);
 
+// The same function as the type the plugin's header gives it.
+template <class Entry>
+Entry pluginEntry(const QString& fileName, const char* name, QString* error) {
+    return reinterpret_cast<Entry>(pluginFunction(fileName, name, error));
+}
+
 } // namespace his

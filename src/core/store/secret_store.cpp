@@ -1,55 +1,94 @@
 #include "core/store/secret_store.h"
 
-#include <QCoroSignal>
+#include <coroutine>
+#include <functional>
+#include <utility>
 
-#include <qt6keychain/keychain.h>
+#include <QString>
+
+#include "core/store/credential_backend.h"
 
 namespace his {
 
 KeychainSecretStore::KeychainSecretStore(std::string service) : service_(std::move(service)) {}
 
-namespace {
+// Named rather than anonymous: the coroutine frames hold it.
+namespace secret_store_detail {
 
-SecretStatus secretStoreStatusOf(QKeychain::Error error) {
-    switch (error) {
-    case QKeychain::NoError: return SecretStatus::Ok;
-    case QKeychain::EntryNotFound: return SecretStatus::NotFound;
-    default: return SecretStatus::Unavailable;
+// Resumes with the credential store's answer to one call, or at once with the reason the
+// store's plugin is not there.
+class CredentialCall {
+public:
+    using Start = std::function<void(CredentialBackend&, CredentialBackend::Done)>;
+    explicit CredentialCall(Start start) : start_(std::move(start)), backend_(credentialBackend(&answer_.error)) {
+        if (!backend_) {
+            answer_.status = CredentialAnswer::Status::Unavailable;
+            answer_.error = QStringLiteral("no credential store: ") + answer_.error;
+        }
     }
+    bool await_ready() const noexcept { return !backend_; }
+    // An answer given while the call starts goes on without suspending.
+    bool await_suspend(std::coroutine_handle<> waiting) {
+        waiting_ = waiting;
+        starting_ = true;
+        start_(*backend_, [this](const CredentialAnswer& answer) {
+            answer_ = answer;
+            answered_ = true;
+            if (!starting_) waiting_.resume();
+        });
+        starting_ = false;
+        return !answered_;
+    }
+    CredentialAnswer await_resume() { return std::move(answer_); }
+
+private:
+    Start start_;
+    CredentialAnswer answer_;
+    CredentialBackend* backend_;
+    std::coroutine_handle<> waiting_;
+    bool starting_ = false;
+    bool answered_ = false;
+};
+
+SecretStatus statusOf(CredentialAnswer::Status status) {
+    switch (status) {
+    case CredentialAnswer::Status::Ok: return SecretStatus::Ok;
+    case CredentialAnswer::Status::NotFound: return SecretStatus::NotFound;
+    case CredentialAnswer::Status::Unavailable: break;
+    }
+    return SecretStatus::Unavailable;
 }
 
-} // namespace
+} // namespace secret_store_detail
 
 QCoro::Task<SecretRead> KeychainSecretStore::read(std::string key) {
-    auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(service_));
-    job->setAutoDelete(true);
-    job->setKey(QString::fromStdString(key));
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    using secret_store_detail::CredentialCall;
+    const QString service = QString::fromStdString(service_), name = QString::fromStdString(key);
+    const CredentialAnswer answer = co_await CredentialCall(
+        [&](CredentialBackend& backend, CredentialBackend::Done done) { backend.read(service, name, std::move(done)); });
     SecretRead result;
-    result.status = secretStoreStatusOf(job->error());
-    if (result.status == SecretStatus::Ok) result.value = job->textData().toStdString();
-    else result.error = job->errorString().toStdString();
+    result.status = secret_store_detail::statusOf(answer.status);
+    if (result.status == SecretStatus::Ok) result.value = answer.text.toStdString();
+    else result.error = answer.error.toStdString();
     co_return result;
 }
 
 QCoro::Task<SecretStatus> KeychainSecretStore::write(std::string key, std::string value) {
-    auto* job = new QKeychain::WritePasswordJob(QString::fromStdString(service_));
-    job->setAutoDelete(true);
-    job->setKey(QString::fromStdString(key));
-    job->setTextData(QString::fromStdString(value));
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    co_return secretStoreStatusOf(job->error());
+    using secret_store_detail::CredentialCall;
+    const QString service = QString::fromStdString(service_), name = QString::fromStdString(key);
+    const QString text = QString::fromStdString(value);
+    const CredentialAnswer answer = co_await CredentialCall([&](CredentialBackend& backend, CredentialBackend::Done done) {
+        backend.write(service, name, text, std::move(done));
+    });
+    co_return secret_store_detail::statusOf(answer.status);
 }
 
 QCoro::Task<SecretStatus> KeychainSecretStore::remove(std::string key) {
-    auto* job = new QKeychain::DeletePasswordJob(QString::fromStdString(service_));
-    job->setAutoDelete(true);
-    job->setKey(QString::fromStdString(key));
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    const auto status = secretStoreStatusOf(job->error());
+    using secret_store_detail::CredentialCall;
+    const QString service = QString::fromStdString(service_), name = QString::fromStdString(key);
+    const CredentialAnswer answer = co_await CredentialCall(
+        [&](CredentialBackend& backend, CredentialBackend::Done done) { backend.remove(service, name, std::move(done)); });
+    const auto status = secret_store_detail::statusOf(answer.status);
     co_return status == SecretStatus::NotFound ? SecretStatus::Ok : status;
 }
 

@@ -26,7 +26,8 @@ public:
     virtual QCoro::Task<SecretStatus> remove(std::string key) = 0;
 };
 
-// The operating system's credential store through QtKeychain, under one service name.
+// The operating system's credential store, under one service name, through the credential-store
+// plugin (core/store/credential_backend.h), loaded at the first call; Unavailable without it.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(std::string service = "Qorvane HIS");

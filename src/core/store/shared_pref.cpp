@@ -55,6 +55,9 @@ struct BaseSharedPref::Secrets {
     std::function<void()> notice;
     bool saving = false;
     bool dirty = false;
+    // The stored secrets are read once; a second init() waits for the first one's read. Awaited:
+    // not read yet, and read later (SharedPref::makeInstance).
+    enum class Load { NotStarted, Awaited, Running, Done } load = Load::NotStarted;
 
     void lost() {
         remembered = false;
@@ -79,12 +82,31 @@ bool BaseSharedPref::isSecretKey(std::string_view key) {
 
 QCoro::Task<void> BaseSharedPref::init() {
     auto secrets = secrets_;
+    if (secrets->load != Secrets::Load::NotStarted && secrets->load != Secrets::Load::Awaited) {
+        while (secrets->load == Secrets::Load::Running) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_return;
+    }
+    secrets->load = Secrets::Load::Running;
+    co_await readSecrets(secrets);
+    secrets->load = Secrets::Load::Done;
+}
+
+bool BaseSharedPref::secretsPending() const {
+    return secrets_->load == Secrets::Load::Awaited || secrets_->load == Secrets::Load::Running;
+}
+
+void BaseSharedPref::readSecretsLater() {
+    if (secrets_->load == Secrets::Load::NotStarted) secrets_->load = Secrets::Load::Awaited;
+}
+
+QCoro::Task<void> BaseSharedPref::readSecrets(std::shared_ptr<Secrets> secrets) {
     if (!secrets->store) {
         secrets->lost();
         co_return;
     }
     const SecretRead read = co_await secrets->store->read(kPrefSecretEntry);
     if (read.status == SecretStatus::Unavailable) {
+        diag::printError("Credential store: " + read.error);
         secrets->lost();
         co_return;
     }
@@ -207,16 +229,21 @@ static SharedPrefSingletonState& prefSingleton() {
     return s;
 }
 
-QCoro::Task<std::shared_ptr<SharedPref>> SharedPref::getInstance() {
+std::shared_ptr<SharedPref> SharedPref::makeInstance() {
     auto& s = prefSingleton();
-    if (s.instance) co_return s.instance;
+    if (s.instance) return s.instance;
     auto store = s.makeStore ? s.makeStore()
                              : std::make_unique<IniKeyValueStore>(IniKeyValueStore::defaultPath());
     auto secrets = s.makeSecrets ? s.makeSecrets() : std::make_shared<KeychainSecretStore>();
-    auto created = std::make_shared<SharedPref>(std::move(store), std::move(secrets));
-    s.instance = created;
-    co_await created->init();
-    co_return created;
+    s.instance = std::make_shared<SharedPref>(std::move(store), std::move(secrets));
+    s.instance->readSecretsLater();
+    return s.instance;
+}
+
+QCoro::Task<std::shared_ptr<SharedPref>> SharedPref::getInstance() {
+    std::shared_ptr<SharedPref> instance = makeInstance();
+    co_await instance->init();
+    co_return instance;
 }
 
 void SharedPref::setDefaultStores(std::function<std::unique_ptr<KeyValueStore>()> store,
@@ -295,6 +322,8 @@ std::optional<std::int64_t> SharedPref::getOdooUserId() const { return getInt(pr
 std::optional<std::string> SharedPref::getFcmToken() const { return getString(pref::kFcmToken); }
 
 bool SharedPref::isLoggedIn() {
+    // The session is not known yet: nothing is taken for expired (and removed) before it is read.
+    if (secretsPending()) return false;
     const auto token = getToken();
     const auto user = getLoggedInUser();
     // The expiry in epoch microseconds; one that does not fit counts as expired.

@@ -50,9 +50,15 @@ public:
     BaseSharedPref(const BaseSharedPref&) = delete;
     BaseSharedPref& operator=(const BaseSharedPref&) = delete;
 
-    // Loads the stored secrets. Where no credential service answers, secrets live in memory for
-    // this run only and the notice handler is called (once).
+    // Loads the stored secrets, once: a later call waits for the first one's read. Where no
+    // credential service answers, secrets live in memory for this run only and the notice handler
+    // is called (once).
     QCoro::Task<void> init();
+    // True from readSecretsLater() or the start of init() until the read is over: the secrets are
+    // not known yet.
+    bool secretsPending() const;
+    // Marks the stored secrets as to be read by a later init().
+    void readSecretsLater();
 
     // Nothing when absent or not a text.
     std::optional<std::string> getString(std::string_view key) const;
@@ -78,6 +84,7 @@ protected:
 
 private:
     struct Secrets;
+    static QCoro::Task<void> readSecrets(std::shared_ptr<Secrets> secrets);
     void saveSecrets();
     std::unique_ptr<KeyValueStore> store_;
     std::shared_ptr<Secrets> secrets_;
@@ -93,6 +100,9 @@ public:
     // The process singleton over the preferences file and the credential store, created and
     // initialised on the first call.
     static QCoro::Task<std::shared_ptr<SharedPref>> getInstance();
+    // The same singleton, made without reading the stored secrets: start-up reads them with init()
+    // once the first window is painted (the splash waits for them before it goes on).
+    static std::shared_ptr<SharedPref> makeInstance();
     // Replaces the stores the singleton is made from (before the first getInstance).
     static void setDefaultStores(std::function<std::unique_ptr<KeyValueStore>()> store,
                                  std::function<std::shared_ptr<SecretStore>()> secrets);
@@ -117,7 +127,8 @@ public:
     std::optional<std::int64_t> getUserId() const;
     std::optional<std::int64_t> getOdooUserId() const;
     std::optional<std::string> getFcmToken() const;
-    // True while a token is stored and the stored user's "exp" has not passed (Clock::now()).
+    // True while a token is stored and the stored user's "exp" has not passed (Clock::now()); an
+    // expired session is removed. False, removing nothing, while the secrets are not read yet.
     bool isLoggedIn();
     void clearToken();
     bool logout();

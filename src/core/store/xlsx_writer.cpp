@@ -17,8 +17,7 @@ XlsxWorkbookWriter workbookWriter(QString* error) {
     static QString loadError;
     static const XlsxWorkbookWriter writer = [] {
         using Entry = XlsxWorkbookWriter (*)();
-        const auto entry = reinterpret_cast<Entry>(
-            pluginFunction(QStringLiteral("libhis_xlsx.so"), kXlsxWorkbookWriterEntry, &loadError));
+        const auto entry = pluginEntry<Entry>(QStringLiteral("libhis_xlsx.so"), kXlsxWorkbookWriterEntry, &loadError);
         return entry ? entry() : nullptr;
     }();
     if (!writer) *error = QStringLiteral("The spreadsheet writer is not available: ") + loadError;

@@ -3,7 +3,13 @@
 #include "core/app/route_args.h"
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/erp_move_list_screen.h"
+#include "ui/billing/emd_patient_list.h"
+#include "ui/billing/patient_payment_paid_lists.h"
 #include "ui/billing/payment_main.h"
+#include "ui/billing/payment_order_detail_screen.h"
+#include "ui/billing/payment_order_paid_list.h"
+#include "ui/billing/refund_request_detail_screen.h"
+#include "ui/billing/refund_requests_screen.h"
 #include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
 
@@ -22,6 +28,16 @@ void registerBillingScreens(ScreenRegistry& screens) {
                                      ErpMoveListScreen::hospitalLookup(), parent);
     });
     screens.addPlain<CreditNotesScreen>(Screen::CreditNotesScreen);
+    screens.addRouted<RecordIdArgs>(Screen::PaymentOrderDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
+        return new PaymentOrderDetailScreen(args.id, parent);
+    });
+    screens.addPlain<EMdPatientList>(Screen::EMdPatientList);
+    screens.addPlain<PaymentOrderPaidList>(Screen::PaymentOrderPaidList);
+    screens.addPlain<PatientPaymentPaidLists>(Screen::PatientPaymentPaidLists);
+    screens.addPlain<RefundRequestsScreen>(Screen::RefundRequestsScreen);
+    screens.addRouted<RecordIdArgs>(Screen::RefundRequestDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
+        return new RefundRequestDetailScreen(args.id, parent);
+    });
 }
 
 } // namespace his

@@ -5,18 +5,12 @@
 #include <vector>
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
 #include "core/billing/billing_records.h"
 #include "core/billing/billing_repos.h"
 #include "core/store/color_tables.h"
-#include "ui/common/app_widgets.h"
-#include "ui/common/calendar/app_simple_calendar.h"
-#include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
-#include "ui/common/scrolling_column.h"
-#include "ui/theme/theme.h"
 
 namespace his {
 namespace {
@@ -63,53 +57,16 @@ std::vector<AppTableCellActionMeta> receiptActions(QPointer<EbarimtProvider> hol
 } // namespace HIS_LOCAL
 } // namespace
 
-EBarimtListScreen::EBarimtListScreen(QWidget* parent) : QWidget(parent), gridKey_(holder_.filterValue()) {
+EBarimtListScreen::EBarimtListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ebarimtListScreen"));
-    const auto& t = theme::current();
-    ScrollingColumn page(this, QStringLiteral("ebarimtListScroll"));
-    QWidget* content = page.content();
-    QVBoxLayout* column = page.column();
-
-    auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
-    periodCard->setObjectName(QStringLiteral("ebarimtListPeriodCard"));
-    QPointer<EbarimtProvider> holder(&holder_);
-    calendar_ = new AppSimpleCalendar(
-        holder_.startDate(), std::nullopt,
-        [holder](const DateTime& start, const DateTime& end) {
-            if (holder) holder->onChangeDateValue(start, end);
-        },
-        periodCard);
-    calendar_->setObjectName(QStringLiteral("ebarimtListCalendar"));
-    periodCard->setChild(calendar_);
-    column->addWidget(periodCard, 0, Qt::AlignLeft);
-    column->addSpacing(t.space.sm);
-
-    auto* gridCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
-    gridCard->setObjectName(QStringLiteral("ebarimtListGridCard"));
-    host_ = new RebuildHost([this](QWidget* parent) { return buildGrid(parent); }, revision_, gridCard);
-    host_->setObjectName(QStringLiteral("ebarimtListGridHost"));
-    host_->setMinimumHeight(kGridMinimumHeight);
-    gridCard->setChild(host_);
-    column->addWidget(gridCard);
-    column->addStretch(1);
-    page.finish();
-
-    connect(&holder_, &EbarimtProvider::changed, this, &EBarimtListScreen::render);
+    page_ = buildPeriodGridPage(this, holder_, QStringLiteral("ebarimtList"), kGridMinimumHeight,
+                                [this](QWidget* parent) { return buildGrid(parent); });
     connect(&holder_, &EbarimtProvider::reloadRequested, this, &EBarimtListScreen::reloadPage);
 }
 
 EBarimtListScreen::~EBarimtListScreen() {
     // The grid's callbacks reach the holder: the grid goes first.
-    delete host_;
-    host_ = nullptr;
-}
-
-AppTable* EBarimtListScreen::table() const { return host_ ? qobject_cast<AppTable*>(host_->child()) : nullptr; }
-
-void EBarimtListScreen::render() {
-    if (gridKey_ == holder_.filterValue()) return;
-    gridKey_ = holder_.filterValue();
-    if (host_) host_->setRevision(++revision_);
+    page_.dropGrid();
 }
 
 void EBarimtListScreen::reloadPage() {

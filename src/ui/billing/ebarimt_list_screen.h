@@ -4,17 +4,13 @@
 // created in the period, 16 rows a page, each with its cancellation in the row menu. A new period
 // builds a new grid; a cancelled receipt fetches the grid's current page again.
 
-#include <string>
-
 #include <QWidget>
 
 #include "core/billing/ebarimt_provider.h"
+#include "ui/billing/period_grid_page.h"
 
 namespace his {
 
-class AppSimpleCalendar;
-class AppTable;
-class RebuildHost;
 
 class EBarimtListScreen : public QWidget {
     Q_OBJECT
@@ -28,21 +24,16 @@ public:
     ~EBarimtListScreen() override;
 
     EbarimtProvider& holder() { return holder_; }
-    AppTable* table() const;
-    AppSimpleCalendar* calendar() const { return calendar_; }
-    RebuildHost* gridHost() const { return host_; }
+    AppTable* table() const { return page_.table(); }
+    AppSimpleCalendar* calendar() const { return page_.calendar; }
+    RebuildHost* gridHost() const { return page_.gridHost; }
 
 private:
     QWidget* buildGrid(QWidget* parent);
-    void render();
     void reloadPage();
 
     EbarimtProvider holder_;
-    // The period value of the grid shown; another one builds a new grid.
-    std::string gridKey_;
-    int revision_ = 0;
-    AppSimpleCalendar* calendar_ = nullptr;
-    RebuildHost* host_ = nullptr;
+    PeriodGridPage page_;
 };
 
 } // namespace his

@@ -8,9 +8,11 @@
 #include <QPixmap>
 
 #include "core/base/notifier.h"
+#include "core/billing/close_emd_service.h"
 #include "core/billing/payment_order_provider.h"
 #include "core/store/translator.h"
 #include "ui/billing/create_ebarimt_panel.h"
+#include "ui/billing/return_invoice_dialog.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_text_fields.h"
@@ -100,6 +102,11 @@ QCoro::Task<void> issueReceipt(QPointer<CreateEbarimtPanel> panel) {
 
 QCoro::Task<void> printReceipt(QPointer<CreateEbarimtPanel> panel, std::optional<EBarimt> receipt) {
     if (panel && receipt) co_await panel->printEbarimt(std::move(*receipt));
+}
+
+// The return dialog over the form; the button stays locked until it closes.
+QCoro::Task<void> openReturn(QPointer<BuildPaymentForm> form) {
+    if (form) co_await showReturnDialog(form, form->desk());
 }
 
 QCoro::Task<void> openQr(QpayQrDialog* dialog, std::function<void(bool)> settled) {
@@ -236,7 +243,8 @@ QAbstractButton* TerminalChooserDialog::choice(CardTerminal terminal) const {
 }
 
 BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
-    : BillingCard(parent), desk_(desk), controller_(desk, *this, this) {
+    : BillingCard(parent), desk_(desk), controller_(desk, *this, this),
+      closeEmd_(new CloseEmdService(desk, [this]() { return eReceiptIssuer(); }, nullptr, {}, this)) {
     setObjectName(QStringLiteral("buildPaymentForm"));
     const auto& t = theme::current();
     auto* body = new QWidget(this);
@@ -295,18 +303,32 @@ BuildPaymentForm::BuildPaymentForm(PaymentOrderProvider& desk, QWidget* parent)
                                        body);
     printEbarimt_->setObjectName(QStringLiteral("printEbarimt"));
     actions->addWidget(printEbarimt_);
-    auto* returnPlace = new QWidget(body);
-    returnPlace->setObjectName(QStringLiteral("returnButtonPlace"));
-    returnPlace->hide();
-    actions->addWidget(returnPlace);
+    returnPlace_ = new QWidget(body);
+    returnPlace_->setObjectName(QStringLiteral("returnButtonPlace"));
+    auto* returnRow = new QHBoxLayout(returnPlace_);
+    returnRow->setContentsMargins(0, 0, 0, 0);
+    QPointer<BuildPaymentForm> self(this);
+    return_ = new AppSolidButton(translate("Return"), [self]() { return HIS_LOCAL::openReturn(self); }, returnPlace_);
+    return_->setObjectName(QStringLiteral("paymentReturn"));
+    returnRow->addWidget(return_);
+    returnPlace_->hide();
+    actions->addWidget(returnPlace_);
     PaymentFormController* state = &controller_;
     pay_ = new AppSolidButton(translate("Pay"), [state]() { return state->validate(); }, body);
     pay_->setObjectName(QStringLiteral("paymentPay"));
     actions->addWidget(pay_);
-    auto* closing = new QWidget(body);
-    closing->setObjectName(QStringLiteral("closeEmdPlace"));
-    closing->hide();
-    actions->addWidget(closing);
+    closeEmdPlace_ = new QWidget(body);
+    closeEmdPlace_->setObjectName(QStringLiteral("closeEmdPlace"));
+    auto* closingRow = new QHBoxLayout(closeEmdPlace_);
+    closingRow->setContentsMargins(0, 0, 0, 0);
+    CloseEmdService* closing = closeEmd_;
+    closeEmdButton_ = new AppSolidButton(QStringLiteral("Битүүмж хаах"), [closing]() { return closing->sendEmdService(); },
+                                         closeEmdPlace_);
+    closeEmdButton_->setObjectName(QStringLiteral("closeEmdService"));
+    closeEmdButton_->setColorRole(&theme::Tokens::primaryTone);
+    closingRow->addWidget(closeEmdButton_);
+    closeEmdPlace_->hide();
+    actions->addWidget(closeEmdPlace_);
     column->addLayout(actions);
     setChild(body);
 
@@ -364,10 +386,12 @@ void BuildPaymentForm::render() {
     createEbarimt_->setVisible(isEBarimt_ && !hasReceipt);
     createEbarimt_->setButtonEnabled(ebarimtPanel_ && !ebarimtPanel_->state().isLoading());
     printEbarimt_->setVisible(hasReceipt);
+    returnPlace_->setVisible(invoice && invoice->canReturn());
     pay_->setVisible(invoice && invoice->visibleRegisterPaymentBtn());
     // No second payment while a card terminal has one.
     pay_->setButtonEnabled(!controller_.cardPaymentUnderWay());
     registerFailure_->setVisible(!controller_.failedRegistrations().empty());
+    closeEmdPlace_->setVisible(CloseEmdService::isOffered(desk_));
     const bool busy = controller_.isLoading();
     if (busy != busy_->isVisible()) {
         busy_->setGeometry(rect());

@@ -1,9 +1,9 @@
 #pragma once
 
 // The payment form of the payment desk: one amount row per payable journal, the e-receipt panel,
-// the action row ("Confirm", the e-receipt's "Create_ebarimt" and "Print_ebarimt", "Pay" and the
-// places of the return and closing buttons), a busy layer that takes all input while the journals
-// load or "Pay" runs, and the QR dialog of a QR payment.
+// the action row ("Confirm", the e-receipt's "Create_ebarimt" and "Print_ebarimt", "Return" of a
+// paid invoice, "Pay" and the place of the closing button), a busy layer that takes all input
+// while the journals load or "Pay" runs, and the QR dialog of a QR payment.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +23,7 @@ namespace his {
 
 class AppFormField;
 class AppSolidButton;
+class CloseEmdService;
 class CreateEbarimtPanel;
 class IEReceiptIssuer;
 class PaymentOrderProvider;
@@ -96,9 +97,17 @@ public:
     AppSolidButton* payButton() const { return pay_; }
     AppSolidButton* createEbarimtButton() const { return createEbarimt_; }
     AppSolidButton* printEbarimtButton() const { return printEbarimt_; }
+    // "Return", shown for a paid invoice that can be returned as a credit note.
+    AppSolidButton* returnButton() const { return return_; }
+    PaymentOrderProvider& desk() const { return desk_; }
     CreateEbarimtPanel* ebarimtPanel() const;
     // The e-receipt panel for the insurance closing; null once it has gone.
     IEReceiptIssuer* eReceiptIssuer() const;
+    // The insurance closing and its button ("Битүүмж хаах"), whose place shows while the paid desk
+    // holds a claim line not yet complete.
+    CloseEmdService& closeEmdService() const { return *closeEmd_; }
+    AppSolidButton* closeEmdButton() const { return closeEmdButton_; }
+    QWidget* closeEmdPlace() const { return closeEmdPlace_; }
     // The receipt switch as the panel last reported it.
     bool isEBarimt() const { return isEBarimt_; }
     QWidget* busyLayer() const { return busy_; }
@@ -129,7 +138,12 @@ private:
     AppSolidButton* pay_;
     AppSolidButton* createEbarimt_;
     AppSolidButton* printEbarimt_;
+    QWidget* returnPlace_;
+    AppSolidButton* return_;
     QPointer<CreateEbarimtPanel> ebarimtPanel_;
+    CloseEmdService* closeEmd_;
+    QWidget* closeEmdPlace_;
+    AppSolidButton* closeEmdButton_;
     bool isEBarimt_ = false;
     QWidget* busy_;
     QPointer<QpayQrDialog> qrDialog_;

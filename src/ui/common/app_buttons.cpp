@@ -272,6 +272,12 @@ AppIconButton::AppIconButton(uint codePoint, std::function<void()> onPressed, Op
     if (onPressed) connect(this, &QAbstractButton::clicked, this, std::move(onPressed));
 }
 
+void AppIconButton::setColorRole(QColor theme::Tokens::* role) {
+    if (options_.colorRole == role) return;
+    options_.colorRole = role;
+    update();
+}
+
 void AppIconButton::setCodePoint(uint codePoint) {
     code_ = codePoint;
     update();

@@ -156,6 +156,8 @@ public:
     uint codePoint() const { return code_; }
     void setCodePoint(uint codePoint);
     const Options& options() const { return options_; }
+    // The theme colour the icon is drawn in from now on (without a fixed colour).
+    void setColorRole(QColor theme::Tokens::* role);
     // The icon's colour now: the option's, or the theme's.
     QColor iconColor() const;
 

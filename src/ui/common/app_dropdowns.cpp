@@ -107,6 +107,13 @@ void AppDropdown::setBoxWidth(int width) {
     render();
 }
 
+void AppDropdown::setDropdownEnabled(bool enabled) {
+    if (enabled == options_.enabled) return;
+    options_.enabled = enabled;
+    box_->setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
+    refresh();
+}
+
 QMenu* AppDropdown::menu() const { return menu_ && menu_->isVisible() ? menu_ : nullptr; }
 
 void AppDropdown::openMenu() {

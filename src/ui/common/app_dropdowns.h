@@ -68,6 +68,9 @@ public:
     void setSelectedValue(std::optional<QString> value) { setCallerValue(std::move(value)); }
     // A new width of the box (a dropdown as wide as its cell follows the cell).
     void setBoxWidth(int width);
+    // The caller's rebuild with a new `enabled`: a disabled box opens no menu and takes no focus.
+    void setDropdownEnabled(bool enabled);
+    bool dropdownEnabled() const { return options_.enabled; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

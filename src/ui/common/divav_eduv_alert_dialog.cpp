@@ -1,5 +1,7 @@
 #include "ui/common/divav_eduv_alert_dialog.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFrame>
@@ -133,6 +135,8 @@ void DivavEduvAlertDialog::setBodyWidthFactor(double factor) {
     applyWidth();
 }
 
+void DivavEduvAlertDialog::fitBodyToContent() { growBodyWithContent(0.75); }
+
 int DivavEduvAlertDialog::bodyWidth() const { return bodyBox_->minimumWidth(); }
 
 void DivavEduvAlertDialog::setActions(const QList<QWidget*>& actions) {
@@ -151,6 +155,20 @@ QAbstractButton* DivavEduvAlertDialog::defaultButton() const {
 }
 
 void DivavEduvAlertDialog::setContentPadding(QMargins padding) { paddingLayout_->setContentsMargins(padding); }
+
+void DivavEduvAlertDialog::growBodyWithContent(double windowShare) {
+    QWidget* content = scroll_->widget();
+    if (!content || !content->layout()) return;
+    content->layout()->activate();
+    const int wanted = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
+    const int room = hostWindow() ? int(hostWindow()->height() * windowShare) : wanted;
+    scroll_->setMinimumHeight(std::min(wanted, room));
+    // The surface places the panel by its size hint: lay the chain out again now rather than one
+    // posted pass per level.
+    for (QWidget* w = scroll_->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        if (QLayout* l = w->layout()) l->invalidate();
+    if (QLayout* surface = layout()) surface->activate();
+}
 
 void DivavEduvAlertDialog::setLoading(bool loading) {
     busy_->setGeometry(bodyBox_->rect());

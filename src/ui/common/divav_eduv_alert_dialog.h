@@ -39,8 +39,13 @@ public:
     int bodyWidth() const;
     void setActions(const QList<QWidget*>& actions);
     void setContentPadding(QMargins padding);
+    // The body grows with its content, up to the share of the window's height.
+    void growBodyWithContent(double windowShare);
     void setLoading(bool loading);
     bool isLoading() const;
+    // The body grows to take its content in, as far as three quarters of the window allow; for a
+    // body whose content grows after the dialog was shown.
+    void fitBodyToContent();
 
     // Without one set: the last solid action button that is shown and not disabled.
     QAbstractButton* defaultButton() const override;

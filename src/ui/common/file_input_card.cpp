@@ -1,14 +1,11 @@
 #include "ui/common/file_input_card.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +17,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/popup_factory.h"
+#include "ui/common/print/print_backend.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -47,53 +45,28 @@ QWidget* fileImageView(const QString& path, int maxWidth, QWidget* parent) {
     return label;
 }
 
-namespace {
-// A PDF view that owns its document. The document goes first: Qt 6.4's view would hear the
-// closing document after its own parts are gone.
-class OwningPdfView : public QPdfView {
-public:
-    OwningPdfView(std::unique_ptr<QPdfDocument> document, QWidget* parent)
-        : QPdfView(parent), document_(std::move(document)) {
-        setDocument(document_.get());
-    }
-    ~OwningPdfView() override {
-        setDocument(nullptr);
-        document_.reset();
-    }
-
-private:
-    std::unique_ptr<QPdfDocument> document_;
-};
-} // namespace
-
 QWidget* filePdfView(const QString& path, QSize size, QWidget* parent) {
-    auto document = std::make_unique<QPdfDocument>();
-    if (document->load(path) != QPdfDocument::Error::None || document->pageCount() == 0) return nullptr;
-    auto* view = new OwningPdfView(std::move(document), parent);
+    print::PrintBackend* backend = print::printBackend();
+    if (!backend) return nullptr;
+    QWidget* view = backend->viewFile(path, parent).widget;
+    if (!view) return nullptr;
     view->setObjectName(QStringLiteral("filePdfView"));
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     view->setFixedHeight(qMax(0, size.height()));
     view->setMinimumWidth(qMax(0, size.width()));
     return view;
 }
 
 QWidget* bytesPdfView(const QByteArray& bytes, QWidget* parent) {
-    auto document = std::make_unique<QPdfDocument>();
-    // The document reads from the buffer while it lives: the buffer is its child.
-    auto* buffer = new QBuffer(document.get());
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    if (document->error() != QPdfDocument::Error::None || document->pageCount() == 0) {
-        diag::printError("PDF document does not load: " + std::to_string(int(document->error())));
+    print::PrintBackend* backend = print::printBackend();
+    if (!backend) return nullptr;
+    const print::PdfView view = backend->viewBytes(bytes, parent);
+    if (!view.error.isEmpty()) {
+        diag::printError(view.error.toStdString());
+        delete view.widget;
         return nullptr;
     }
-    auto* view = new OwningPdfView(std::move(document), parent);
-    view->setObjectName(QStringLiteral("bytesPdfView"));
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view;
+    view.widget->setObjectName(QStringLiteral("bytesPdfView"));
+    return view.widget;
 }
 
 QWidget* localFilePreview(const PickedFile& file, int width, int pdfHeight, QWidget* parent) {

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPrinterInfo>
 #include <QPointer>
 #include <QTimeEdit>
 
@@ -18,6 +17,7 @@
 
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/print/print_backend.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -220,8 +220,8 @@ PlatformPrinterChooser::PlatformPrinterChooser(QWidget* parent, const QStringLis
 }
 
 QCoro::Task<std::optional<QString>> DialogPrinterChooser::choosePrinter(QWidget* parent) {
-    QStringList names;
-    for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters()) names << printer.printerName();
+    print::PrintBackend* backend = print::printBackend();
+    const QStringList names = backend ? backend->printers() : QStringList();
     const auto answer = co_await showModal(new PlatformPrinterChooser(parent, names));
     if (!answer || answer->toString().isEmpty()) co_return std::nullopt;
     co_return answer->toString();

@@ -101,7 +101,7 @@ public:
     virtual QCoro::Task<std::optional<QString>> choosePrinter(QWidget* parent) = 0;
 };
 
-// The printers the system lists (QPrinterInfo) in the chooser above.
+// The printers the system lists (through the print plugin) in the chooser above.
 class DialogPrinterChooser : public PrinterChooser {
 public:
     QCoro::Task<std::optional<QString>> choosePrinter(QWidget* parent) override;

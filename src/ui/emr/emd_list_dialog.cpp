@@ -241,19 +241,7 @@ void EmdListDialog::render() {
 }
 
 // The body grows with the employer table, as far as the window allows.
-void EmdListDialog::fitBody() {
-    QWidget* content = scrollArea()->widget();
-    if (!content) return;
-    content->layout()->activate();
-    const int wanted = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
-    const int room = hostWindow() ? hostWindow()->height() * 3 / 4 : wanted;
-    scrollArea()->setMinimumHeight(std::min(wanted, room));
-    // The surface places the panel by its size hint: lay the chain out again now rather than one
-    // posted pass per level.
-    for (QWidget* w = scrollArea()->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
-        if (QLayout* l = w->layout()) l->invalidate();
-    if (QLayout* surface = layout()) surface->activate();
-}
+void EmdListDialog::fitBody() { fitBodyToContent(); }
 
 QCoro::Task<std::optional<EmdList>> EmdListDialog::ask(QWidget* parent, EmdListDialogInputs inputs) {
     auto* dialog = new EmdListDialog(parent, std::move(inputs));

@@ -36,14 +36,7 @@ AppTable* tableIn(QWidget* parent, std::shared_ptr<AppTableMeta> meta, const cha
 }
 
 // The dialog's body takes the whole table in, as far as three quarters of the window allow.
-void fitTable(DivavEduvAlertDialog* dialog) {
-    QWidget* content = dialog->scrollArea()->widget();
-    if (!content || !content->layout()) return;
-    content->layout()->activate();
-    const int wanted = std::max(content->sizeHint().height(), content->minimumSizeHint().height());
-    const int room = dialog->hostWindow() ? dialog->hostWindow()->height() * 3 / 4 : wanted;
-    dialog->scrollArea()->setMinimumHeight(std::min(wanted, room));
-}
+void fitTable(DivavEduvAlertDialog* dialog) { dialog->fitBodyToContent(); }
 
 // A turning arc in the hover card's text colour.
 class BusyArc : public QWidget {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,6 +15,8 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/store/asset_root.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
 #include "ui/common/media/media_backend.h"
 #include "ui/theme/theme.h"
 
@@ -140,6 +143,18 @@ void SplashScreen::onFadeDone() {
     if (done_) return;
     done_ = true;
     loadTone();
+    goOnOnceSessionRead();
+}
+
+QCoro::Task<void> SplashScreen::goOnOnceSessionRead() {
+    QPointer<SplashScreen> self(this);
+    if (Injector::instance().hasSharedPref() && sharedPref().secretsPending()) {
+        co_await sharedPref().init();
+        if (!self) co_return;
+        // The route gives the target of the state read (updateArgs).
+        if (AppProviders* providers = AppProviders::current()) providers->app().checkLogin();
+        if (!self) co_return;
+    }
     splashAudio().play();
     emit finished(target_);
     if (AppProviders* providers = AppProviders::current()) providers->app().router().go(target_);

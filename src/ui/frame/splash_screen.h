@@ -3,9 +3,12 @@
 #include <functional>
 #include <memory>
 
+#include <QCoroTask>
 #include <QWidget>
 
+#include "core/app/route_args.h"
 #include "ui/common/media/media_backend.h"
+#include "ui/frame/screen_registry.h"
 
 class QVariantAnimation;
 class QGraphicsOpacityEffect;
@@ -35,8 +38,10 @@ private:
 };
 
 // The first page: the animation fades in over 0.8 s on white; then the start tone plays and the
-// router goes to the target. The tone is loaded after the first paint.
-class SplashScreen : public QWidget {
+// router goes to the target. The tone is loaded after the first paint. While the stored session
+// is still being read (start-up reads it after the first paint) the splash waits for it; the
+// sign-in state it gives changes the target through the route.
+class SplashScreen : public QWidget, public RoutedWith<SplashArgs> {
     Q_OBJECT
 public:
     explicit SplashScreen(QString target, QWidget* parent = nullptr);
@@ -52,10 +57,12 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void updateArgs(const SplashArgs& args) override { target_ = args.target; }
 
 private:
     void loadTone();
     void onFadeDone();
+    QCoro::Task<void> goOnOnceSessionRead();
 
     QString target_;
     QGraphicsOpacityEffect* opacity_;

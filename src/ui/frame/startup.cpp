@@ -4,8 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLocale>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <QCoroTask>
 
 #include "core/app/app_providers.h"
 #include "core/app/ui_ports.h"
@@ -14,6 +19,8 @@
 #include "ui/frame/my_app.h"
 #include "core/store/env.h"
 #include "core/store/hive_qor_impl.h"
+#include "core/store/injector.h"
+#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "core/base/log.h"
 #include "core/app/web_view_title_bar.h"
@@ -44,6 +51,38 @@ void tellStoreDamage() {
     for (const HiveDamage& file : damage) lines << storeDamageLines(file);
     (void)Ports::popup().warning(QStringLiteral("Record_store_damaged"), lines);
 }
+
+// The stored session is read from the credential store (and its plugin loaded) a moment after the
+// window has painted its first frame, as the splash's tone is made: well before the splash's fade
+// ends. The sign-in state then follows what was read; the splash waits for the read before it
+// goes on.
+constexpr int kSessionReadDelayMs = 100;
+
+class SessionReadAfterFirstPaint : public QObject {
+public:
+    SessionReadAfterFirstPaint(QWindow* window, AppProviders* providers) : QObject(window), providers_(providers) {
+        if (window->isExposed()) QTimer::singleShot(kSessionReadDelayMs, this, [providers] { readSession(providers); });
+        else window->installEventFilter(this);
+    }
+
+    // The expose event paints the window; the read starts after it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(kSessionReadDelayMs, this, [providers = providers_] { readSession(providers); });
+        }
+        return false;
+    }
+
+private:
+    static QCoro::Task<void> readSession(QPointer<AppProviders> providers) {
+        if (!Injector::instance().hasSharedPref()) co_return;
+        co_await sharedPref().init();
+        if (providers) providers->app().checkLogin();
+    }
+
+    QPointer<AppProviders> providers_;
+};
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -77,7 +116,10 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
             providers->makeCurrent();
             if (target) target->mount(*providers);
         }
-        if (target) target->show();
+        if (target) {
+            target->show();
+            if (ok) new HIS_LOCAL::SessionReadAfterFirstPaint(target->windowHandle(), providers);
+        }
         HIS_LOCAL::tellStoreDamage();
     });
     return -1;

@@ -45,13 +45,24 @@ El PrescriptionTubePrint::build() const {
     });
 }
 
-PdfOutcome drugLabelsPdf(const std::optional<Patient>& patient, const std::vector<PrescriptionDetails>& lines,
-                         const Person& printedBy) {
+PdfOutcome drugLabelsPdf(const DrugLabelLines& lines, const Person& printedBy) {
     const auto fonts = PrintFonts::load();
     PdfDocument document(QStringLiteral("Drug labels"));
-    for (const PrescriptionDetails& line : lines)
+    for (const auto& [patient, line] : lines)
         document.addPage(PageFormat::label(), PrescriptionTubePrint{patient, line, fonts->regular(8), printedBy}.build());
     return document.save();
+}
+
+PdfOutcome drugLabelsPdf(const std::optional<Patient>& patient, const std::vector<PrescriptionDetails>& lines,
+                         const Person& printedBy) {
+    DrugLabelLines labels;
+    labels.reserve(lines.size());
+    for (const PrescriptionDetails& line : lines) labels.emplace_back(patient, line);
+    return drugLabelsPdf(labels, printedBy);
+}
+
+QCoro::Task<PrintAttempt> printDrugLabels(DrugLabelLines lines, Person printedBy) {
+    co_return co_await printDocument(QStringLiteral("drug-labels"), drugLabelsPdf(lines, printedBy));
 }
 
 QCoro::Task<PrintAttempt> printDrugLabels(std::optional<Patient> patient, std::vector<PrescriptionDetails> lines,

@@ -3,6 +3,7 @@
 // The drug label stuck on a prepared dose, one a page; the specimen labels are the shared ones.
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QCoroTask>
@@ -25,10 +26,16 @@ struct PrescriptionTubePrint {
     El build() const;
 };
 
+// Drug lines, each with the patient its label names (none: a blank patient line).
+using DrugLabelLines = std::vector<std::pair<std::optional<Patient>, PrescriptionDetails>>;
+
 // One label page per drug line.
+PdfOutcome drugLabelsPdf(const DrugLabelLines& lines, const Person& printedBy);
+// The same, every label of the one patient.
 PdfOutcome drugLabelsPdf(const std::optional<Patient>& patient, const std::vector<PrescriptionDetails>& lines,
                          const Person& printedBy);
 
+QCoro::Task<PrintAttempt> printDrugLabels(DrugLabelLines lines, Person printedBy);
 QCoro::Task<PrintAttempt> printDrugLabels(std::optional<Patient> patient, std::vector<PrescriptionDetails> lines,
                                           Person printedBy);
 

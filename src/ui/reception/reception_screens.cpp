@@ -1,11 +1,8 @@
 #include "ui/reception/reception_screens.h"
 
 #include "core/app/app_providers.h"
-#include "core/app/dialogs/reception_dialogs.h"
 #include "core/store/injector.h"
 #include "core/app/screen_names.h"
-#include "ui/common/screen_ports.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/reception/episode_list_screen.h"
 #include "ui/reception/patient_answer.h"
@@ -37,7 +34,5 @@ void registerReceptionScreens(ScreenRegistry& screens) {
                     return new PractitionerProfileScreen(sharedPref(), providers ? &providers->sideBar() : nullptr, parent);
                 });
 }
-
-void registerReceptionDialogs(DialogRegistry& dialogs) { addDialogStandIn(dialogs, reception_dialogs::kCouponCode, true); }
 
 } // namespace his

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
-#include "core/app/dialogs/reception_dialogs.h"
+#include "core/app/dialogs/billing_dialogs.h"
 #include "core/lookup/reception_detail_provider.h"
 #include "core/store/translator.h"
 #include "support/chatter_relay.h"
@@ -146,7 +146,7 @@ TEST_F(ReceptionDetailProviderTest, TheMergeAddsRewardAndDownPaymentRowsOnceHowe
     relay->answer("sale.order", "action_open_reward_wizard", "true");
     QCoro::waitFor(holder->promotions());
     ASSERT_TRUE(test::waitFor([&] { return holder->revision() == 3; }, 5000));
-    dialogs.results[reception_dialogs::kCouponCode.name] = true;
+    dialogs.results[billing_dialogs::kCouponCode.name] = true;
     QCoro::waitFor(holder->openCoupon());
     ASSERT_TRUE(test::waitFor([&] { return holder->revision() == 4; }, 5000));
     ASSERT_EQ(dialogs.opened.size(), 1u);

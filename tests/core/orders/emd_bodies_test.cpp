@@ -203,6 +203,34 @@ TEST(EmdBodies, ClaimLineDepartmentFollowsTheEnvironment) {
     EXPECT_EQ(EmdServiceList::fromClaimLine(std::nullopt).departNo, 1);
 }
 
+// A department saved on the workstation comes before the environment's, each value on its own;
+// a value of the wrong kind or an empty name counts as not saved.
+TEST(EmdBodies, TheWorkstationsDepartmentComesFirst) {
+    struct Case {
+        const char* settings;
+        std::int64_t departNo;
+        const char* departName;
+    };
+    const Case cases[] = {
+        {R"({})", 4, "Дотор"},
+        {R"({"EMD_DEPART_NO":7,"EMD_DEPART_NAME":"Мэс засал"})", 7, "Мэс засал"},
+        {R"({"EMD_DEPART_NO":7})", 7, "Дотор"},
+        {R"({"EMD_DEPART_NO":"7","EMD_DEPART_NAME":""})", 4, "Дотор"},
+    };
+    Env::loadFromText("EMD_CLAIM_DEPART_NO=4\nEMD_CLAIM_DEPART_NAME=Дотор\n");
+    for (const auto& c : cases) {
+        const EmdDepartment d = emdDepartment(Json::parse(c.settings));
+        EXPECT_EQ(d.number, c.departNo) << c.settings;
+        EXPECT_EQ(d.name, c.departName) << c.settings;
+    }
+    Env::reset();
+    EXPECT_EQ(emdDepartment(Json::parse(R"({"EMD_DEPART_NAME":"Мэс засал"})")),
+              (EmdDepartment{1, "Мэс засал"}));
+    const EmdServiceList line = EmdServiceList::fromClaimLine(std::nullopt, EmdDepartment{3, "Хүүхэд"});
+    EXPECT_EQ(line.departNo, 3);
+    EXPECT_EQ(line.departName, "Хүүхэд");
+}
+
 TEST(EmdBodies, DiagnoseWritesTheClaimLineKeyForKey) {
     auto drg = DrgDiagnose::fromJson(Json::parse(
         R"({"hssubtypecode":"101","drgcode":"A01","drgnamel":"Уушгины хатгалгаа","icd10code":"J18.9","icd9code":"",)"

@@ -202,4 +202,104 @@ TEST(PharmacyRecords, AReactionReportWritesItsKeysInOrderWithItsOwnDatesInTheirZ
         EXPECT_THROW(SideEffect::fromJson(Json::parse(bad)), RecordReadError) << bad;
 }
 
+
+TEST(PharmacyRecords, AnOrderCollectionRoundTripKeepsItsWireSpellingsAndItsLenientDates) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const Json reply = Json::parse(
+        R"({"id":"oc1","dateCreated":"2025-03-03T06:05:00.000Z","creatorUser":{"fullName":"Сараа"},"voided":false,)"
+        R"("locationId":"w1","startDate":"2025-03-01T08:00:00.000","endDate":"soon","approvedBy":"d9",)"
+        R"("status":"REQUESTED","details":[{"id":"l1","voided":false,"creatorUser":{"fullName":"Бат"},)"
+        R"("locationOrderCollectionId":"oc1","odooDrugId":42,"requestedQuantity":3,"recievedQuantity":2.5,)"
+        R"("recievedBy":"n1","status":"REQUESTED","patientId":"P1","service":{"id":"S11","name":"Парацетамол"}}],)"
+        R"("location":{"id":"w1","name":"Ward 1"},"approvedByPractitioner":null,"mainPickingId":7,)"
+        R"("transitPickingId":8,"sourceLocationId":"wh1","targetLocationid":"wh2",)"
+        R"("prescriptionDetails":[{"patientId":"P1","serviceId":"S11","odooId":42,"quantity":2}]})");
+    const auto collection = PharmacyOrderCollection::fromJson(reply);
+    EXPECT_EQ(collection.targetLocationid, "wh2");
+    ASSERT_TRUE(collection.startDate);
+    EXPECT_FALSE(collection.startDate->isUtc());  // kept as sent, not turned into local time
+    EXPECT_FALSE(collection.endDate);             // unreadable text is no date
+    ASSERT_EQ(collection.details.size(), 1u);
+    EXPECT_EQ(collection.details[0].recievedBy, "n1");
+    const Json out = collection.toJson();
+    EXPECT_EQ(test::keysOf(out),
+              (std::vector<std::string>{"id", "dateCreated", "creatorUserId", "dateChanged", "modifierUserId", "uuid",
+                                        "dateVoided", "invalidatorUserId", "voidReason", "voided", "creatorUser",
+                                        "modifierUser", "locationId", "startDate", "endDate", "approvedBy", "status",
+                                        "details", "prescriptionDetails", "location", "approvedByPractitioner",
+                                        "mainPickingId", "sourceLocationId", "targetLocationid", "transitPickingId"}));
+    EXPECT_EQ(out["startDate"], "2025-03-01T08:00:00.000");
+    EXPECT_TRUE(out["endDate"].is_null());
+    EXPECT_TRUE(out["approvedByPractitioner"].is_null());
+    EXPECT_EQ(out["creatorUser"]["fullName"], "Сараа");
+    EXPECT_EQ(out.dump().find("targetLocationId"), std::string::npos);
+    const Json line = out["details"][0];
+    EXPECT_EQ(test::keysOf(line),
+              withAudit({"locationOrderCollectionId", "odooDrugId", "requestedQuantity", "recievedQuantity", "recievedBy",
+                         "status", "patientId", "service"}));
+    EXPECT_EQ(line["requestedQuantity"].dump(), "3");  // numbers as sent
+    EXPECT_EQ(line["recievedQuantity"].dump(), "2.5");
+    EXPECT_EQ(line["service"]["name"], "Парацетамол");
+    EXPECT_EQ(out["prescriptionDetails"][0]["serviceId"], "S11");
+    EXPECT_EQ(PharmacyOrderCollection::fromJson(out).toJson(), out);
+}
+
+TEST(PharmacyRecords, AnOrderCollectionWithoutListsWritesThemEmptyAndRefusesWrongTypes) {
+    const Json out = PharmacyOrderCollection::fromJson(Json::parse(R"({"id":"oc1","startDate":""})")).toJson();
+    EXPECT_EQ(out["details"], Json::array());
+    EXPECT_EQ(out["prescriptionDetails"], Json::array());
+    EXPECT_TRUE(out["startDate"].is_null());
+    EXPECT_TRUE(out["location"].is_null());
+    struct Case {
+        const char* json;
+        const char* key;
+    };
+    for (const auto& c : {Case{R"({"mainPickingId":"7"})", "mainPickingId"}, Case{R"({"targetLocationid":3})", "targetLocationid"},
+                          Case{R"({"details":{}})", "details"}, Case{R"({"details":[{"odooDrugId":"42"}]})", "odooDrugId"}}) {
+        try {
+            PharmacyOrderCollection::fromJson(Json::parse(c.json));
+            ADD_FAILURE() << c.json;
+        } catch (const RecordReadError& e) {
+            EXPECT_NE(e.key().find(c.key), std::string::npos) << c.json << " " << e.key();
+        }
+    }
+}
+
+TEST(PharmacyRecords, APreviewKeepsItsSumsAsRealsInReplyOrderAndNeedsEachLinesPatient) {
+    const Json reply = Json::parse(
+        R"({"detail":[{"patientId":"P1","serviceId":"S12","odooId":12,"quantity":1},)"
+        R"({"patientId":"P2","serviceId":"S11","odooId":11,"quantity":3}],"quantitySumByDrug":{"S12":1,"S11":5.5}})");
+    const auto preview = PharmacyOrderCollectionResponse::fromJson(reply);
+    ASSERT_EQ(preview.detail.size(), 2u);
+    ASSERT_TRUE(preview.quantitySumByDrug);
+    EXPECT_EQ(preview.sumFor("S12"), 1.0);
+    EXPECT_EQ(preview.sumFor("S13"), std::nullopt);
+    EXPECT_EQ(preview.totalQuantity(), 6.5);
+    const Json out = preview.toJson();
+    EXPECT_EQ(test::keysOf(out), (std::vector<std::string>{"detail", "quantitySumByDrug"}));
+    EXPECT_EQ(out["quantitySumByDrug"].dump(), R"({"S12":1.0,"S11":5.5})");
+    EXPECT_EQ(out["detail"][1]["patientId"], "P2");
+
+    const auto bare = PharmacyOrderCollectionResponse::fromJson(Json::object());
+    EXPECT_TRUE(bare.detail.empty());
+    EXPECT_FALSE(bare.quantitySumByDrug);
+    EXPECT_EQ(bare.totalQuantity(), 0.0);
+    EXPECT_TRUE(bare.toJson()["quantitySumByDrug"].is_null());
+
+    struct Case {
+        const char* json;
+        const char* key;
+    };
+    for (const auto& c : {Case{R"({"detail":[{"patientId":"P1"},{"serviceId":"S11"}]})", "detail[1].patientId"},
+                          Case{R"({"quantitySumByDrug":{"S11":"5"}})", "quantitySumByDrug.S11"},
+                          Case{R"({"quantitySumByDrug":[1]})", "quantitySumByDrug"}}) {
+        try {
+            PharmacyOrderCollectionResponse::fromJson(Json::parse(c.json));
+            ADD_FAILURE() << c.json;
+        } catch (const RecordReadError& e) {
+            EXPECT_EQ(e.key(), c.key) << c.json;
+        }
+    }
+}
+
 } // namespace

@@ -2,16 +2,33 @@
 // function, gives the reason instead of a function.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QString>
 
+#include "core/store/credential_backend.h"
 #include "core/store/plugin_library.h"
 #include "core/store/xlsx.h"
 
 namespace his::plugin_library_test {
 
-TEST(PluginLibrary, FindsTheSpreadsheetPluginOfTheBuild) {
+TEST(PluginLibrary, FindsTheCorePluginsOfTheBuild) {
+    const std::pair<const char*, const char*> plugins[] = {
+        {"libhis_xlsx.so", kXlsxWorkbookWriterEntry},
+        {"libhis_keychain.so", kCredentialBackendEntry},
+    };
+    for (const auto& [file, entry] : plugins) {
+        QString error;
+        EXPECT_NE(pluginFunction(QString::fromLatin1(file), entry, &error), nullptr) << file << ": " << error.toStdString();
+    }
+}
+
+// The credential store answers through its plugin, loaded at the first call, once.
+TEST(PluginLibrary, TheCredentialStoreIsThePlugins) {
     QString error;
-    EXPECT_NE(pluginFunction(QStringLiteral("libhis_xlsx.so"), kXlsxWorkbookWriterEntry, &error), nullptr) << error.toStdString();
+    CredentialBackend* backend = credentialBackend(&error);
+    ASSERT_NE(backend, nullptr) << error.toStdString();
+    EXPECT_EQ(credentialBackend(), backend);
 }
 
 TEST(PluginLibrary, AMissingPluginOrFunctionGivesTheReason) {

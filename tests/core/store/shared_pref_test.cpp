@@ -142,6 +142,33 @@ TEST_F(PrefFixture, IsLoggedInAroundExpiry) {
     EXPECT_TRUE(pref->getLoggedInUser());
 }
 
+// Start-up makes the store first and reads the secrets after the first paint: a session check in
+// between knows no session and removes none of it; once read, the stored session holds.
+TEST_F(PrefFixture, ASessionCheckBeforeTheSecretsAreReadRemovesNothing) {
+    const auto now = his::DateTime::local(2024, 5, 1, 12, 0, 0);
+    his::ScopedClock clock(now);
+    {
+        auto pref = open();
+        pref->setToken("stored-token");
+        pref->setLoggedInUser(user(now.toEpochMicros() / 1000000 + 3600));
+        QCoro::waitFor(pref->flushSecrets());
+    }
+    SharedPref pref(std::make_unique<his::IniKeyValueStore>(file()), secrets);
+    pref.readSecretsLater();
+    EXPECT_TRUE(pref.secretsPending());
+    EXPECT_FALSE(pref.isLoggedIn());
+    EXPECT_TRUE(pref.getLoggedInUser()) << "the stored user stays";
+    QCoro::waitFor(pref.flushSecrets());
+    ASSERT_EQ(secrets->entries().count("session"), 1u) << "the stored secrets stay";
+    EXPECT_NE(secrets->entries().at("session").find("stored-token"), std::string::npos);
+    QCoro::waitFor(pref.init());
+    EXPECT_FALSE(pref.secretsPending());
+    EXPECT_TRUE(pref.isLoggedIn());
+    EXPECT_EQ(pref.getToken(), "stored-token");
+    QCoro::waitFor(pref.init());
+    EXPECT_EQ(pref.getToken(), "stored-token") << "a second init reads nothing again";
+}
+
 TEST_F(PrefFixture, AnExpiryBeyondTheClockRangeIsAnExpiredSession) {
     auto pref = open();
     struct Case {

@@ -20,6 +20,7 @@
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
+#include "support/table_cells.h"
 #include "support/wait_for.h"
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/common/calendar/app_simple_calendar.h"
@@ -87,13 +88,8 @@ protected:
     }
     AppTable* table() const { return screen->table(); }
     int rows() const { return table()->model().rowCount(); }
-    int sectionOf(const std::string& key) const {
-        for (int s = 0; s < table()->model().columnCount(); ++s)
-            if (table()->model().column(s).key == key) return s;
-        return -1;
-    }
     QVariant cell(int row, const std::string& key, int role = Qt::DisplayRole) const {
-        return table()->model().index(row, sectionOf(key)).data(role);
+        return test::cellOf(table()->model(), row, key, role);
     }
     std::vector<Json> searches() const {
         std::vector<Json> out;

@@ -21,12 +21,17 @@
 #include "ui/common/print/print_service.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_text_fields.h"
+#include "core/app/programs/companion_programs.h"
 #include "core/billing/card_terminal_payment.h"
+#include "core/billing/close_emd_service.h"
+#include "core/store/asset_root.h"
+#include "ui/billing/billing_header.h"
 #include "core/store/shared_pref.h"
 #include "support/chatter_relay.h"
 #include "support/recording_ports.h"
 #include "support/terminal_services.h"
 #include "support/recording_notifier.h"
+#include "support/recording_program.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -508,6 +513,101 @@ TEST_F(EReceiptPanelTest, AnInsuredDeskShowsTheSwitchOnAndFixed) {
     EXPECT_TRUE(panel->receiptSwitch()->isChecked());
     EXPECT_FALSE(panel->receiptSwitch()->isEnabled());
     EXPECT_TRUE(panel->typeRow()->isVisible());
+}
+
+// The insurance closing of a paid, insured desk: the fingerprint program stands in under the
+// asset folder, the e-receipt panel is the form's own.
+class CloseEmdTest : public EReceiptPanelTest {
+protected:
+    void SetUp() override {
+        EReceiptPanelTest::SetUp();
+        setAssetRoot(assets.path());
+        ASSERT_TRUE(test::RecordingProgram::installAt(Helper::fingerPrintProgram()));
+        relay->answer("account.move", "read", R"([{"id":77,"name":"INV/2024/0077","state":"posted",
+            "payment_state":"paid","move_type":"out_invoice","partner_id":[57,"Bat"],"amount_total":100,
+            "amount_residual":0,"invoice_line_ids":[]}])");
+        stub->on("GET", "/emd/emdDiagnosis/v1",
+                 StubReply::json(R"({"id":"c1","parentServiceNumber":"SN-1","doctorRegNo":"D-1","totalAmount":100})"));
+        stub->on("GET", "/main/patient/p1",
+                 StubReply::json(R"({"id":"p1","code":"PC-0001","nationalityId":"УБ95031512"})"));
+        stub->on("GET", "/billing/ebarimt/77/invoice", StubReply::json(R"({"message":"none"})", 404));
+        stub->on("POST", "/billing/ebarimt/create",
+                 StubReply::json(R"({"id":"e1","ddtd":"0001","qrData":"5026111234567890","invoiceId":77})"));
+        stub->on("GET", "/file/exam/list/base64/v1_finger", StubReply::json(R"([{"name":"f","base64":"QUJD"}])"));
+        stub->on("POST", "/main/practitioner/search",
+                 StubReply::json(R"({"data":[{"id":"d1","nationalityId":"D-1"}],"totalCount":1})"));
+    }
+    void TearDown() override {
+        EReceiptPanelTest::TearDown();
+        setAssetRoot({});
+    }
+    BuildPaymentForm* mountInsured() {
+        BuildPaymentForm* form = mount();
+        EXPECT_TRUE(test::waitFor([&] { return page->desk().emdDiagnosis().has_value(); }));
+        test::settle();
+        return form;
+    }
+    std::vector<std::string> paths() const {
+        std::vector<std::string> out;
+        for (const auto& r : stub->requests())
+            if (r.path == "/billing/ebarimt/create" || r.path == "/emd/emd/sendService") out.push_back(r.path);
+        return out;
+    }
+    QString serviceNumberLabel() const { return page->screen()->header()->emdServiceNumber()->label()->text(); }
+
+    QTemporaryDir assets;
+    test::RecordingProgram program;
+    test::RecordingPopupPort popups;
+};
+
+TEST_F(CloseEmdTest, AnAcceptedClosingIssuesTheReceiptFirstAndTakesTheButtonAway) {
+    stub->on("POST", "/emd/emd/sendService", StubReply::json(R"({"code":"200"})"));
+    BuildPaymentForm* form = mountInsured();
+    ASSERT_TRUE(form->closeEmdPlace()->isVisible());
+    EXPECT_EQ(form->closeEmdButton()->text(), QStringLiteral("Битүүмж хаах"));
+    EXPECT_FALSE(serviceNumberLabel().contains(QStringLiteral("(Хаагдсан)")));
+
+    press(form->closeEmdButton());
+    ASSERT_TRUE(test::waitFor([&] { return !form->closeEmdService().isRunning(); }));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/billing/ebarimt/create", "/emd/emd/sendService"}));
+    const Json body = Json::parse(stub->requestsTo("POST", "/emd/emd/sendService").at(0).body);
+    EXPECT_EQ(body["patientFingerprint"], "QUJD");
+    EXPECT_EQ(body["payment"]["posRno"], "QUJD");
+    EXPECT_FALSE(form->closeEmdPlace()->isVisible());
+    EXPECT_TRUE(serviceNumberLabel().endsWith(QStringLiteral(" (Хаагдсан)")));
+    ASSERT_FALSE(toasts.entries.empty());
+    EXPECT_EQ(toasts.entries.back().kind, "success");
+    EXPECT_EQ(toasts.entries.back().description, translate("Success"));
+    EXPECT_TRUE(popups.shown.empty());
+}
+
+TEST_F(CloseEmdTest, ANumericCodeIsARefusalAndTheButtonStays) {
+    stub->on("POST", "/emd/emd/sendService", StubReply::json(R"({"code":200,"description":"D"})"));
+    BuildPaymentForm* form = mountInsured();
+    press(form->closeEmdButton());
+    ASSERT_TRUE(test::waitFor([&] { return !form->closeEmdService().isRunning(); }));
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "info");
+    EXPECT_EQ(popups.shown[0].text, "D");
+    EXPECT_TRUE(form->closeEmdPlace()->isVisible());
+    EXPECT_FALSE(serviceNumberLabel().contains(QStringLiteral("(Хаагдсан)")));
+}
+
+TEST_F(CloseEmdTest, ACompleteClaimLineShowsNoButton) {
+    stub->on("GET", "/emd/emdDiagnosis/v1", StubReply::json(R"({"id":"c1","parentServiceNumber":"SN-1","isComplete":true})"));
+    BuildPaymentForm* form = mountInsured();
+    EXPECT_FALSE(form->closeEmdPlace()->isVisible());
+    EXPECT_TRUE(serviceNumberLabel().endsWith(QStringLiteral(" (Хаагдсан)")));
+}
+
+TEST_F(CloseEmdTest, AnUnpaidInsuredDeskShowsNoButton) {
+    relay->answer("account.move", "read", HIS_LOCAL::kInvoice);
+    BuildPaymentForm* form = mountInsured();
+    EXPECT_FALSE(form->closeEmdPlace()->isVisible());
 }
 
 } // namespace

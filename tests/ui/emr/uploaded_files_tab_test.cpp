@@ -15,6 +15,7 @@
 
 #include "core/emr/uploaded_files_state.h"
 #include "support/dialog_window_fixture.h"
+#include "support/one_page_pdf.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/scripted_file_picker.h"
@@ -123,14 +124,7 @@ TEST_F(UploadedFilesTabTest, TheColumnNamesEachFileAndThePickerIsHeldToItsRules)
 }
 
 TEST_F(UploadedFilesTabTest, PreviewsFollowTheExactExtensionAndTheMediaType) {
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("remote"));
-    }
+    const QByteArray pdf = test::onePagePdf(QStringLiteral("remote"));
     StubReply document;
     document.body = pdf.toStdString();
     document.contentType = "application/pdf";

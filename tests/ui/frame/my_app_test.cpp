@@ -18,7 +18,24 @@
 #include "ui/common/pop_ups.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/app/router.h"
+#include "core/base/clock.h"
+#include "core/store/key_value_store.h"
+#include "core/store/secret_store.h"
+#include "core/store/shared_pref.h"
+#include "ui/frame/my_app.h"
+#include "ui/frame/splash_screen.h"
+#include "ui/screens.h"
 
 using his::test::AppFixture;
 
@@ -182,6 +199,68 @@ TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
     EXPECT_TRUE(his::test::waitFor([&] { return window->mounted(); }));
     EXPECT_TRUE(window->isVisible());
     endStartedApplication(window);
+}
+
+namespace startup_session_test {
+
+// A credential store whose reads wait, while `hold` is set, until the test opens the gate; each
+// read records whether the window had been painted by then.
+class HeldSecretStore : public his::MemorySecretStore {
+public:
+    QCoro::Task<his::SecretRead> read(std::string key) override {
+        ++reads;
+        paintedAtRead = window && window->windowHandle() && window->windowHandle()->isExposed();
+        if (hold) co_await gate.wait();
+        co_return co_await MemorySecretStore::read(std::move(key));
+    }
+
+    his::test::Gate gate;
+    bool hold = false;
+    int reads = 0;
+    bool paintedAtRead = false;
+    QPointer<his::MyApp> window;
+};
+
+} // namespace startup_session_test
+
+// Start-up over a stored, valid session: the window is mounted and painted before the session is
+// read from the credential store, and the splash, its fade over, waits for the read and then goes
+// to the dashboard.
+TEST(Startup, TheStoredSessionIsReadAfterTheFirstPaintAndTheSplashWaitsForIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    auto secrets = std::make_shared<startup_session_test::HeldSecretStore>();
+    {
+        his::SharedPref writer(std::make_unique<his::IniKeyValueStore>(file), secrets);
+        QCoro::waitFor(writer.init());
+        writer.setToken("token-1");
+        writer.setLoggedInUser(
+            his::Json{{"exp", his::Clock::now().toEpochMicros() / 1000000 + 3600}, {"practitionerId", "p1"}});
+        QCoro::waitFor(writer.flushSecrets());
+    }
+    secrets->hold = true;
+    secrets->reads = 0;
+    his::SharedPref::setDefaultStores([file] { return std::make_unique<his::IniKeyValueStore>(file); },
+                                      [secrets] { return secrets; });
+    his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
+    his::registerScreens();
+    const int fadeMs = his::SplashScreen::fadeDuration();
+    his::SplashScreen::setFadeDuration(20);
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    ASSERT_NE(window, nullptr);
+    secrets->window = window;
+    ASSERT_TRUE(his::test::waitFor([&] { return secrets->reads == 1; }));
+    EXPECT_TRUE(window->mounted());
+    EXPECT_TRUE(secrets->paintedAtRead) << "the window is painted before the credential store is read";
+    his::Router& router = his::AppProviders::current()->app().router();
+    QTest::qWait(200);
+    EXPECT_EQ(router.state().path, QStringLiteral("/splash")) << "the splash waits for the session";
+    secrets->gate.start();
+    EXPECT_TRUE(his::test::waitFor([&] { return router.state().path == u"/dashboard"; }, 5000)) << router.state().path.toStdString();
+    EXPECT_EQ(secrets->reads, 1) << "read once";
+    endStartedApplication(window);
+    his::SplashScreen::setFadeDuration(fadeMs);
 }
 
 constexpr int kStoredRows = 40;

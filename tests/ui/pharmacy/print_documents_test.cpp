@@ -207,6 +207,37 @@ TEST_F(PrintDocumentsTest, DrugLabelPrintsOnAPageOfItsOwnSize) {
     EXPECT_TRUE(test::holds(pdf.text(2), "03.05 өдрөөс хүртэл"));
 }
 
+TEST_F(PrintDocumentsTest, AnOrderCollectionsLabelsEachNameTheirLinesPatient) {
+    Person printer;
+    printer.name.push_back(PersonName());
+    printer.name.back().lastName = "Цэцэг";
+    printer.name.back().firstName = "Нараа";
+    DrugLabelLines labels;
+    for (const char* first : {"Дорж", "Болд", ""}) {
+        Json line = HIS_LOCAL::drugLine("шахмал", 0, 2);
+        line["requestedDate"] = "2024-03-01T08:00:00";
+        line["stopDate"] = "2024-03-05T20:00:00";
+        std::optional<Patient> patient;
+        if (*first) {
+            Json p = HIS_LOCAL::patientJson();
+            p["name"][0]["firstName"] = first;
+            patient = Patient::fromJson(p);
+        }
+        labels.emplace_back(patient, PrescriptionDetails::fromJson(line));
+    }
+    const test::PdfFile pdf(drugLabelsPdf(labels, printer).bytes);
+    ASSERT_EQ(pdf.pages(), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = pdf.text(page);
+        EXPECT_TRUE(test::holds(text, "03.01 өдрөөс 03.05 хүртэл")) << text.toStdString();
+        EXPECT_TRUE(test::holds(text, "Жор бичсэн Сараа Болд")) << text.toStdString();
+        EXPECT_TRUE(test::holds(text, "Хэвлэсэн")) << text.toStdString();
+    }
+    EXPECT_TRUE(test::holds(pdf.text(1), "Б. Дорж УБ99010112")) << pdf.text(1).toStdString();
+    EXPECT_TRUE(test::holds(pdf.text(2), "Б. Болд УБ99010112")) << pdf.text(2).toStdString();
+    EXPECT_FALSE(pdf.text(3).contains(QStringLiteral("УБ99010112")));
+}
+
 TEST_F(PrintDocumentsTest, SpecimenSheetHasOneDecodableLabelPerSpecimen) {
     const auto patient = Patient::fromJson(HIS_LOCAL::patientJson());
     const std::vector<LabMainOrder> lines = {HIS_LOCAL::order("240305001", "Улаан"), HIS_LOCAL::order("240305001", "Улаан"),

@@ -25,6 +25,7 @@
 #include "ui/theme/order_table_palette.h"
 #include "ui/theme/patient_card_palette.h"
 #include "ui/theme/payment_chip_palette.h"
+#include "ui/theme/payment_order_palette.h"
 #include "ui/theme/practitioner_profile_palette.h"
 #include "ui/theme/reception_board_palette.h"
 #include "ui/theme/room_slot_palette.h"
@@ -183,6 +184,9 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, patientCard::resultTrend, mark, reads),
         HIS_PAIR(paymentChip::paidFill, paymentChip::paidText, text, reads),
         HIS_PAIR(paymentChip::notPaidFill, paymentChip::notPaidText, text, reads),
+        HIS_PAIR(&Tokens::surface, paymentOrder::paid, text, reads),
+        HIS_PAIR(&Tokens::surface, paymentOrder::unpaid, text, asGiven),
+        HIS_PAIR(&Tokens::surface, paymentOrder::otherStatus, text, reads),
         HIS_PAIR(&Tokens::surface, practitionerProfile::name, text, reads),
         HIS_PAIR(practitionerProfile::chipTint, practitionerProfile::chipText, text, reads),
         HIS_PAIR(&Tokens::surface, practitionerProfile::upload, text, reads),

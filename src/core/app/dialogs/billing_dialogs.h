@@ -10,5 +10,7 @@ namespace his::billing_dialogs {
 
 // The patient type of a hearing-aid sale.
 inline constexpr DialogKey<Json, Json> kPatientType{"ZarnPatientTypeDialog"};
+// A loyalty coupon on a sale order; takes {"saleOrderId"}, true once a reward was applied.
+inline constexpr DialogKey<Json, bool> kCouponCode{"InputCouponCodeDialog"};
 
 } // namespace his::billing_dialogs

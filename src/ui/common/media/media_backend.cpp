@@ -9,8 +9,7 @@ namespace HIS_LOCAL {
 
 MediaBackend* loadBackend() {
     QString error;
-    const auto entry = reinterpret_cast<MediaBackendEntry>(
-        pluginFunction(QStringLiteral("libhis_media.so"), kMediaBackendEntry, &error));
+    const auto entry = pluginEntry<MediaBackendEntry>(QStringLiteral("libhis_media.so"), kMediaBackendEntry, &error);
     if (entry) return entry();
     diag::printError("media plugin not loaded (no start tone, no cameras): " + error.toStdString());
     return nullptr;

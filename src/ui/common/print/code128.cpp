@@ -1,39 +1,24 @@
 #include "ui/common/print/code128.h"
 
-#include <zint.h>
-
-#include "ui/common/print/zint_symbol.h"
+#include "ui/common/print/barcode_backend.h"
 
 namespace his::print {
-namespace {
-namespace HIS_LOCAL {
-
-constexpr int kQuietZoneModules = 10;
-
-} // namespace HIS_LOCAL
-} // namespace
 
 Code128 Code128::encode(const QString& text) {
     Code128 result;
-    ZintSymbol symbol = makeZintSymbol(BARCODE_CODE128, text, result.error);
-    if (!symbol) return result;
-    symbol->whitespace_width = HIS_LOCAL::kQuietZoneModules;
-    const QByteArray data = text.toUtf8();
-    const int status = ZBarcode_Encode_and_Buffer_Vector(
-        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), static_cast<int>(data.size()), 0);
-    if (status >= ZINT_ERROR || !symbol->vector) {
-        result.error = QString::fromUtf8(symbol->errtxt);
+    BarcodeRequest request;
+    request.kind = BarcodeKind::Code128;
+    request.text = text.toUtf8();
+    request.quietZoneModules = 10;
+    const BarcodeSymbol symbol = encodeBarcode(request);
+    if (!symbol.error.isEmpty()) {
+        result.error = symbol.error;
         return result;
     }
     BarPattern pattern;
-    pattern.frameWidth = symbol->vector->width;
-    pattern.frameHeight = symbol->vector->height;
-    for (const zint_vector_rect* r = symbol->vector->rectangles; r; r = r->next)
-        pattern.bars.emplace_back(r->x, r->y, r->width, r->height);
-    if (pattern.bars.empty()) {
-        result.error = QStringLiteral("No bars");
-        return result;
-    }
+    pattern.frameWidth = symbol.frameWidth;
+    pattern.frameHeight = symbol.frameHeight;
+    for (const BarcodeBar& bar : symbol.bars) pattern.bars.emplace_back(bar.x, bar.y, bar.width, bar.height);
     result.pattern = std::move(pattern);
     return result;
 }

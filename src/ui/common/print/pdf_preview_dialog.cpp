@@ -2,29 +2,30 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QLabel>
 #include <QPointer>
 
 #include "core/base/notifier.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/print/print_backend.h"
 
 namespace his::print {
 
 PdfPreviewDialog::PdfPreviewDialog(QWidget* parent, PrintJob job)
-    : DivavEduvAlertDialog(parent, job.name), job_(std::move(job)), document_(new QPdfDocument(this)),
-      view_(new QPdfView(this)) {
+    : DivavEduvAlertDialog(parent, job.name), job_(std::move(job)) {
     setObjectName(QStringLiteral("pdfPreviewDialog"));
-    buffer_.setData(job_.pdf);
-    buffer_.open(QIODevice::ReadOnly);
-    document_->load(&buffer_);
-    view_->setObjectName(QStringLiteral("pdfPreviewView"));
-    view_->setDocument(document_);
-    view_->setPageMode(QPdfView::PageMode::MultiPage);
-    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view_->setMinimumHeight(480);
-    addChild(view_);
+    QWidget* view = nullptr;
+    if (PrintBackend* backend = printBackend()) {
+        const PdfView shown = backend->viewBytes(job_.pdf, this);
+        view = shown.widget;
+        pageCount_ = shown.pageCount;
+    }
+    // Without the print plugin the dialog still saves the document.
+    if (!view) view = new QLabel(translate("Pdf_view_unavailable"), this);
+    view->setObjectName(QStringLiteral("pdfPreviewView"));
+    view->setMinimumHeight(480);
+    addChild(view);
     auto* print = new AppSolidButton(translate("Print"), [this] { return printJob(); });
     print->setObjectName(QStringLiteral("pdfPreviewPrint"));
     auto* shareButton = new AppOutlinedButton(translate("Share"), [this] { share(); });
@@ -32,9 +33,7 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* parent, PrintJob job)
     setActions({shareButton, print});
 }
 
-PdfPreviewDialog::~PdfPreviewDialog() { document_->close(); }
-
-int PdfPreviewDialog::pageCount() const { return document_->pageCount(); }
+int PdfPreviewDialog::pageCount() const { return pageCount_; }
 
 bool PdfPreviewDialog::saveTo(const QString& path) const {
     QFile file(path);

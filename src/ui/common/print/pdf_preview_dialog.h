@@ -4,13 +4,9 @@
 // installed print service) and Share (saved where the user chooses).
 
 #include <QByteArray>
-#include <QBuffer>
 
 #include "ui/common/divav_eduv_alert_dialog.h"
 #include "ui/common/print/print_service.h"
-
-class QPdfDocument;
-class QPdfView;
 
 namespace his::print {
 
@@ -18,7 +14,6 @@ class PdfPreviewDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
     PdfPreviewDialog(QWidget* parent, PrintJob job);
-    ~PdfPreviewDialog() override;
 
     int pageCount() const;
     // What the last Print answered; nothing before the first.
@@ -34,9 +29,7 @@ private:
     void share();
 
     PrintJob job_;
-    QBuffer buffer_;
-    QPdfDocument* document_;
-    QPdfView* view_;
+    int pageCount_ = 0;
     std::optional<PrintStatus> lastPrint_;
 };
 

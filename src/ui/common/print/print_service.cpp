@@ -5,16 +5,10 @@
 #include <memory>
 
 #include <QApplication>
-#include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
@@ -24,21 +18,10 @@
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/store/translator.h"
+#include "ui/common/print/print_backend.h"
 
 namespace his::print {
 namespace print_detail {
-
-// The job's PDF, read once for the dialog's paper and the drawing.
-struct LoadedPdf {
-    QBuffer buffer;
-    QPdfDocument document;
-    explicit LoadedPdf(const QByteArray& pdf) {
-        buffer.setData(pdf);
-        buffer.open(QIODevice::ReadOnly);
-        document.load(&buffer);
-    }
-    bool ok() const { return document.status() == QPdfDocument::Status::Ready && document.pageCount() > 0; }
-};
 
 // The dialog's result once it closes; Rejected when it is destroyed first. A relay in the frame
 // hears the dialog, so the wait ends whatever becomes of the dialog.
@@ -69,38 +52,6 @@ std::shared_ptr<PrintService>& installed() {
     return service;
 }
 
-QPageLayout pageLayoutOf(const QPdfDocument& document, int page) {
-    return QPageLayout(QPageSize(document.pagePointSize(page), QPageSize::Point, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF());
-}
-
-// Draws every page at the printer's resolution, each on paper of the page's own size.
-bool renderOnto(QPrinter& printer, print_detail::LoadedPdf& loaded) {
-    if (!loaded.ok()) return false;
-    QPdfDocument& document = loaded.document;
-    const auto pageLayout = [&](int page) { return pageLayoutOf(document, page); };
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(0));
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0) {
-            printer.setPageLayout(pageLayout(page));
-            if (!printer.newPage()) return false;
-        }
-        const QRect target = printer.pageLayout().fullRectPixels(printer.resolution());
-        const QImage image = document.render(page, target.size());
-        if (image.isNull()) return false;
-        painter.drawImage(target, image);
-    }
-    return painter.end();
-}
-
-// The dialog chose a PDF file rather than a printer.
-bool toPdfFile(const QPrinter& printer) {
-    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-}
-
 // The document itself goes into the file, as it was made; a file that cannot be written fails
 // the job and says why in the log.
 PrintStatus writeFile(const QString& path, const QByteArray& pdf) {
@@ -120,29 +71,24 @@ void tellPrinterMissing(const QString& name) {
 } // namespace
 
 QCoro::Task<PrintStatus> SystemPrintService::print(PrintJob job) {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(job.name);
-    auto loaded = std::make_unique<print_detail::LoadedPdf>(job.pdf);
-    if (job.printer && !job.printer->isEmpty()) {
-        printer->setPrinterName(*job.printer);
-        co_return HIS_LOCAL::renderOnto(*printer, *loaded) ? PrintStatus::printed : PrintStatus::failed;
-    }
-    // The dialog opens on the paper of the document's first page.
-    if (loaded->ok()) {
-        printer->setFullPage(true);
-        printer->setPageLayout(HIS_LOCAL::pageLayoutOf(loaded->document, 0));
-    }
+    PrintBackend* backend = printBackend();
+    if (!backend) co_return PrintStatus::failed;
+    const bool toNamedPrinter = job.printer && !job.printer->isEmpty();
+    const std::unique_ptr<PrinterJob> printer = backend->job(job.name, job.pdf, job.printer.value_or(QString()));
+    if (toNamedPrinter) co_return printer->print() ? PrintStatus::printed : PrintStatus::failed;
     // Deleted once its result is in: deleted on close, it would take the queued result with it.
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
-    dialog->open();
-    const int code = co_await print_detail::closedWith(dialog.data());
+    QPointer<QDialog> dialog = printer->openDialog(QApplication::activeWindow());
+    const int code = co_await print_detail::closedWith(dialog);
     delete dialog.data();
     if (code != QDialog::Accepted) co_return PrintStatus::cancelled;
-    if (HIS_LOCAL::toPdfFile(*printer)) co_return HIS_LOCAL::writeFile(printer->outputFileName(), job.pdf);
-    co_return HIS_LOCAL::renderOnto(*printer, *loaded) ? PrintStatus::printed : PrintStatus::failed;
+    if (const QString file = printer->chosenPdfFile(); !file.isEmpty()) co_return HIS_LOCAL::writeFile(file, job.pdf);
+    co_return printer->print() ? PrintStatus::printed : PrintStatus::failed;
 }
 
-bool SystemPrintService::hasPrinter(const QString& name) const { return !QPrinterInfo::printerInfo(name).isNull(); }
+bool SystemPrintService::hasPrinter(const QString& name) const {
+    PrintBackend* backend = printBackend();
+    return backend && backend->hasPrinter(name);
+}
 
 FolderPrintService::FolderPrintService(QString folder) : folder_(std::move(folder)) {}
 

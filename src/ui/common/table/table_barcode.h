@@ -1,6 +1,6 @@
 #pragma once
 
-// Code 128 symbols for barcode cells, drawn by zint.
+// Code 128 symbols for barcode cells, drawn by zint (through the barcode plugin).
 
 #include <QColor>
 #include <QImage>

@@ -108,16 +108,6 @@ QLabel* placeText(QHBoxLayout* row, const QString& text, const CatalogueColumn& 
     return label;
 }
 
-// The stored user's practitioner, for the "My_packages" tab.
-std::optional<std::string> loggedPractitionerId() {
-    if (!Injector::instance().hasSharedPref()) return std::nullopt;
-    const std::optional<Json> user = sharedPref().getLoggedInUser();
-    if (!user || !user->is_object()) return std::nullopt;
-    const auto it = user->find("practitionerId");
-    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 void dropLater(QWidget* widget) {
     widget->hide();
     widget->deleteLater();
@@ -148,7 +138,7 @@ SelectServiceCard::SelectServiceCard(Settings settings, QWidget* parent) : QWidg
     cart.onSave = settings_.onSave;
     cart.services = std::move(settings_.services);
     settings_.services.clear();
-    cart.loggedPractitionerId = &HIS_LOCAL::loggedPractitionerId;
+    cart.loggedPractitionerId = &storedPractitionerId;
     cart_ = new SelectServiceProvider(std::move(cart), this);
 
     if (settings_.packageMode) {

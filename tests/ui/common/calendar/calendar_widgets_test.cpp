@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "ui/common/calendar/calendar_layout.h"
 #include "ui/common/calendar/range_date_picker.h"
 #include "ui/common/modal_surface.h"
+#include "ui/theme/theme.h"
 #include "ui/common/date_field_fixture.h"
 
 namespace his::calendar_widgets_test {
@@ -249,6 +251,8 @@ TEST_F(CalendarWidgetsTest, TheRangeDialogAppliesTodayAndCountsTheChosenDays) {
 // ---- period chooser
 
 TEST_F(CalendarWidgetsTest, ThePeriodChooserStepsMonthsAndGoesBackToToday) {
+    // The menu's rows take their height from the application's style sheet.
+    theme::apply(*qApp, theme::lightTokens());
     ScopedClock clock(d(2024, 5, 17, 10, 30));
     std::vector<Period> reports;
     auto* chooser = shown(new AppSimpleCalendar(d(2024, 3, 15), std::vector{CalendarOption::month, CalendarOption::year},

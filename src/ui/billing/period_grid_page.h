@@ -1,0 +1,35 @@
+#pragma once
+
+// The page of a billing list over a period: the period chooser in a card above the grid in a
+// card. The grid is built again, a new grid that loads from its first page, whenever the
+// period's value changes; choosing the same days again keeps it.
+
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace his {
+
+class AppSimpleCalendar;
+class AppTable;
+class BillingPeriod;
+class RebuildHost;
+
+struct PeriodGridPage {
+    AppSimpleCalendar* calendar = nullptr;
+    RebuildHost* gridHost = nullptr;
+    // The grid on view; null while none is.
+    AppTable* table() const;
+    // Deletes the grid with its host, before the holder its callbacks reach goes.
+    void dropGrid();
+};
+
+// Lays the page out in `screen`, whose object names begin with `name` ("<name>Scroll",
+// "<name>PeriodCard", "<name>Calendar", "<name>GridCard", "<name>GridHost"). The grid's callbacks
+// may reach the period's holder: the screen calls dropGrid() before the holder goes.
+PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
+                                   std::function<QWidget*(QWidget* parent)> buildGrid);
+
+} // namespace his

@@ -1,0 +1,24 @@
+#include "ui/pharmacy/pharmacy_screens.h"
+
+#include "core/app/route_args.h"
+#include "core/app/screen_names.h"
+#include "ui/common/screen_ports.h"
+#include "ui/frame/screen_registry.h"
+#include "ui/pharmacy/pharmacy_items_screen.h"
+#include "ui/pharmacy/pharmacy_order_create_dialog.h"
+#include "ui/pharmacy/pharmacy_order_details_screen.h"
+#include "ui/pharmacy/pharmacy_orders_screen.h"
+
+namespace his {
+
+void registerPharmacyScreens(ScreenRegistry& screens) {
+    screens.addRouted<RecordIdArgs>(Screen::PharmacyOrderDetailsScreen, [](const RecordIdArgs& args, QWidget* parent) {
+        return new PharmacyOrderDetailsScreen(args.id, parent);
+    });
+    screens.addPlain<PharmacyOrdersScreen>(Screen::PharmacyOrdersScreen);
+    screens.addPlain<PharmacyItemsScreen>(Screen::PharmacyItemsScreen);
+}
+
+void registerPharmacyDialogs(DialogRegistry& dialogs) { registerPharmacyOrderCreateDialog(dialogs); }
+
+} // namespace his
