@@ -157,7 +157,8 @@ TEST_F(ErpMoveListProviderTest, ProductsJoinedOnceHoweverOftenFetched) {
     holder->onChangeDateValue(day, day);
     settle();
     ASSERT_TRUE(test::waitFor([&] { return !holder->moves().front().lines.empty(); }, 5000));
-    EXPECT_EQ(products(0), "Consultation, X-ray, Blood test");
+    // In the order the lines came back, each once.
+    EXPECT_EQ(products(0), "X-ray, Consultation, Blood test");
     EXPECT_EQ(products(1), "");
 }
 
