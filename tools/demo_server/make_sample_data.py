@@ -341,6 +341,8 @@ def main():
         {"id": 1002, "name": "INV/2026/01002", "state": "posted", "payment_state": "paid", "move_type": "out_invoice",
          "journal_id": [1, "Борлуулалт"], "amount_total": 25000, "amount_residual": 0, "invoice_line_ids": [2003, 2004],
          "partner_id": [57, patients[0]["fullName"]], "payment_reference": "INV/2026/01002",
+         "invoice_date": "{{today}}", "create_date": "{{today}} 02:14:00", "invoice_origin": "S03001",
+         "amount_total_signed": 25000, "amount_tax_signed": 2679, "write_uid": [2, "Кассчин"],
          "message_ids": [], "message_follower_ids": [], "visitId": visits[0]["id"], "patientId": patients[0]["id"],
          "invoice_payments_widget": {"content": [
              {"date": "{{today}}", "amount": 25000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}})

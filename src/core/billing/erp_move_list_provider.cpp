@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QPointer>
+#include <QString>
 
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"

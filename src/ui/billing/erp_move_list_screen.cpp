@@ -9,14 +9,14 @@
 #include "core/lookup/visit_lookups.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
+#include "ui/billing/period_grid_page.h"
+#include "ui/billing/server_paged_grid.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/scrolling_column.h"
 #include "ui/common/table/app_table.h"
-#include "ui/common/table/table_pagination.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -73,26 +73,15 @@ ErpMoveListScreen::ErpMoveListScreen(std::unique_ptr<ErpMoveListProvider> holder
     QWidget* inner = page.content();
     QVBoxLayout* column = page.column();
 
-    auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), inner);
-    periodCard->setObjectName(name + QStringLiteral("PeriodCard"));
     QPointer<ErpMoveListProvider> self(holder_.get());
-    calendar_ = new AppSimpleCalendar(
-        holder_->startDate(), std::nullopt,
-        [self](const DateTime& start, const DateTime& end) {
-            if (self) self->onChangeDateValue(start, end);
-        },
-        periodCard);
-    calendar_->setObjectName(name + QStringLiteral("Calendar"));
-    periodCard->setChild(calendar_);
-    column->addWidget(periodCard, 0, Qt::AlignLeft);
-    column->addSpacing(t.space.sm);
+    calendar_ = addPeriodCard(column, inner, name, holder_->startDate(),
+                              [self](const DateTime& start, const DateTime& end) {
+                                  if (self) self->onChangeDateValue(start, end);
+                              });
 
     if (backButton) {
-        AppIconButton::Options look;
-        look.iconSize = 20;
-        look.width = 40;
-        look.height = 40;
-        back_ = new AppIconButton(Glyph::back, [] { Ports::tabs().removeTab(); }, look, inner);
+        // 20-point icon in a 40 by 40 box: the button's own size.
+        back_ = new AppIconButton(Glyph::back, [] { Ports::tabs().removeTab(); }, inner);
         back_->setObjectName(name + QStringLiteral("Back"));
         column->addWidget(back_, 0, Qt::AlignLeft);
     }
@@ -128,24 +117,19 @@ MovePatientLookup ErpMoveListScreen::hospitalLookup() {
 }
 
 std::shared_ptr<AppTableMeta> ErpMoveListScreen::tableMeta(TableColumns columns) {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = kRowHeight;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    meta->filter = std::make_shared<BaseFilter>();
-    meta->columns = std::move(columns);
-    meta->itemCount = holder_->pageSize();
     QPointer<ErpMoveListProvider> self(holder_.get());
-    meta->onChangePage = [self](int page) {
-        if (self) self->onChangePage(page);
-    };
+    auto meta = serverPagedMeta(
+        std::make_shared<BaseFilter>(), holder_->pageSize(),
+        [self](int page) {
+            if (self) self->onChangePage(page);
+        },
+        [self](const BaseFilter& filter) {
+            if (self) self->onChangeFilter(filter);
+        });
+    meta->rowHeight = kRowHeight;
+    meta->columns = std::move(columns);
     meta->onChangeItemCount = [self](int size) {
         if (self) self->onChangeItemsPerPage(size);
-    };
-    meta->onFilterChanged = [self](const BaseFilter& filter) {
-        if (self) self->onChangeFilter(filter);
     };
     meta->onDoubleTap = onRow<AccountMove>([self](const AccountMove& move) {
         if (self) (void)self->navigateToPaymentScreen(move);
@@ -157,14 +141,9 @@ void ErpMoveListScreen::render() {
     loading_->setVisible(holder_->isLoading());
     content_->setVisible(!holder_->isLoading());
     if (!table_) return;
-    meta_->page = holder_->page();
-    meta_->totalCount = holder_->totalCount();
-    meta_->totalPage = holder_->totalPage();
     meta_->itemCount = holder_->pageSize();
-    TableRows rows;
-    for (const AccountMove& move : holder_->moves()) rows.push_back(TableRow::of(move));
-    table_->setRows(std::move(rows));
-    if (TablePagination* pager = table_->pagination()) pager->refresh();
+    showServerPage(*table_, *meta_, tableRowsOf(holder_->moves()), holder_->page(), holder_->totalPage(),
+                   holder_->totalCount());
 }
 
 TableColumns InvoiceListScreen::columns() {

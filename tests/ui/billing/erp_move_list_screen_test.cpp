@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/billing/erp_move_list_provider.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -41,7 +43,10 @@ protected:
                 return StubReply::json(R"([{"id":"71","product_id":[1,"Consultation"]},{"id":"72","product_id":[2,"X-ray"]}])");
             if (model == "sale.order") return StubReply::json(R"([{"id":5,"invoice_ids":[7]}])");
             const char* moves =
-                R"([{"id":7,"name":"INV/7","ref":"R7","invoice_line_ids":[71,72],"partner_id":[3,"Bat Dorj"],"state":"posted"}])";
+                R"([{"id":7,"name":"INV/7","ref":"R7","invoice_line_ids":[71,72],"partner_id":[3,"Bat Dorj"],)"
+                R"("write_uid":[2,"Cashier"],"state":"posted","payment_state":"partial","invoice_date":"2026-03-04",)"
+                R"("create_date":"2026-03-04 09:20:00","amount_total_signed":85000.0,"amount_tax_signed":9107.0,)"
+                R"("amount_residual":35000.0}])";
             if (body.value("method", "") == "read") return StubReply::json(moves);
             return StubReply::json(std::string(R"({"records":)") + moves + R"(,"length":40})");
         });
@@ -119,6 +124,21 @@ TEST_F(ErpMoveListScreenTest, ACreditNoteOpensAnOutgoingDeskTitledByItsRef) {
     EXPECT_EQ(tabs.opened.front().title, "R7");
     EXPECT_EQ(tabs.opened.front().path,
               "/billing/billing_details?id=7&patientId=P9&visitId=V9&baseType=&paymentType=outbound");
+}
+
+TEST_F(ErpMoveListScreenTest, PicturesOfBothLists) {
+    test::usePictureTexts();
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    open<InvoiceListScreen>(std::int64_t(5), std::optional<std::string>("P1"), std::optional<std::string>("V1"));
+    test::settleLayout(screen.get());
+    const QImage invoices = screen->grab().toImage();
+    EXPECT_FALSE(invoices.isNull());
+    if (!folder.isEmpty()) EXPECT_TRUE(invoices.save(folder + QStringLiteral("/invoice-list.png")));
+    open<CreditNotesScreen>();
+    test::settleLayout(screen.get());
+    const QImage notes = screen->grab().toImage();
+    EXPECT_FALSE(notes.isNull());
+    if (!folder.isEmpty()) EXPECT_TRUE(notes.save(folder + QStringLiteral("/credit-notes.png")));
 }
 
 } // namespace erp_move_list_screen_test
