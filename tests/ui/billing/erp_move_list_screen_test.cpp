@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,10 @@
 #include "support/wait_for.h"
 #include "ui/billing/erp_move_list_screen.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_header_search.h"
 #include "ui/common/table/table_pagination.h"
 
 namespace his {
@@ -83,6 +87,11 @@ protected:
         }
         return out;
     }
+    TableSearchCell* searchCellOf(const std::string& key) const {
+        for (int s = 0; s < table()->model().columnCount(); ++s)
+            if (table()->model().column(s).key == key) return table()->headerSearch()->cell(s);
+        return nullptr;
+    }
     void doubleClickFirstRow() {
         QTableView* view = table()->view();
         emit view->doubleClicked(view->model()->index(0, 0));
@@ -124,6 +133,31 @@ TEST_F(ErpMoveListScreenTest, ACreditNoteOpensAnOutgoingDeskTitledByItsRef) {
     EXPECT_EQ(tabs.opened.front().title, "R7");
     EXPECT_EQ(tabs.opened.front().path,
               "/billing/billing_details?id=7&patientId=P9&visitId=V9&baseType=&paymentType=outbound");
+}
+
+TEST_F(ErpMoveListScreenTest, TypingAPatientNarrowsTheCreditNotesFromTheFirstPageOfTheSamePeriod) {
+    open<CreditNotesScreen>();
+    table()->pagination()->goToPage(1);
+    ASSERT_TRUE(test::waitFor([&] { return searches().size() == 2; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    // The products are no ERP field: their column offers no search.
+    TableSearchCell* products = searchCellOf("products");
+    EXPECT_TRUE(products == nullptr || products->editor() == nullptr);
+    TableSearchCell* patient = searchCellOf("partnerName");
+    ASSERT_NE(patient, nullptr);
+    ASSERT_NE(patient->editor(), nullptr);
+    QTest::keyClicks(patient->editor()->lineEdit(), "Bat");
+    ASSERT_TRUE(test::waitFor([&] { return searches().size() == 3; }, 5000));
+    ASSERT_TRUE(waitForReplies());
+    const Json params = searches().back().at("params");
+    const Json first = searches().front().at("params");
+    ASSERT_EQ(params[0].size(), 4u);
+    EXPECT_EQ(params[0][1], first[0][1]);
+    EXPECT_EQ(params[0][2], first[0][2]);
+    EXPECT_EQ(params[0][3][0], "partner_id");
+    EXPECT_NE(params[0][3][2].get<std::string>().find("Bat"), std::string::npos);
+    EXPECT_EQ(params[2], 0);
+    EXPECT_EQ(screen->holder().page(), 0);
 }
 
 TEST_F(ErpMoveListScreenTest, PicturesOfBothLists) {
