@@ -187,7 +187,9 @@ QCoro::Task<void> ErpMoveListProvider::navigateToPaymentScreen(AccountMove move)
             co_return;
         }
     }
-    const std::optional<std::string> title = kind_.titleIsRef ? move.ref() : move.name();
+    // A credit note without a reference is titled by its number rather than left untitled.
+    std::optional<std::string> title = kind_.titleIsRef ? move.ref() : move.name();
+    if (!title || title->empty()) title = move.name();
     Ports::tabs().addTab(title.value_or(std::string()), billingDetailsPath(move, who, kind_.paymentType));
 }
 

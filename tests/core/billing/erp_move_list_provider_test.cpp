@@ -31,11 +31,11 @@ using test::StubReply;
 
 constexpr const char* kErp = "/odoo/jsonrpc";
 
-// Two invoices: the first with three lines, the second with none.
+// Two invoices: the first with three lines, the second with none and no reference.
 constexpr const char* kTwoInvoices =
     R"({"records":[{"id":7,"name":"INV/7","ref":"R7","invoice_line_ids":[71,72,73],)"
     R"("partner_id":[3,"Bat Dorj"],"write_uid":[2,"Cashier"],"invoice_date":"2026-03-04","state":"posted"},)"
-    R"({"id":8,"name":"INV/8","ref":"R8","invoice_line_ids":[],"partner_id":[4,"Saraa"]}],"length":40})";
+    R"({"id":8,"name":"INV/8","ref":false,"invoice_line_ids":[],"partner_id":[4,"Saraa"]}],"length":40})";
 constexpr const char* kLines =
     R"([{"id":"72","product_id":[2,"X-ray"]},{"id":"71","product_id":[1,"Consultation"]},)"
     R"({"id":"73","product_id":[3,"Blood test"]}])";
@@ -235,6 +235,23 @@ TEST_F(ErpMoveListProviderTest, CreditNotesOfTodaysWholeDay) {
     EXPECT_EQ(tabs.opened.front().title, "R7");
     EXPECT_EQ(tabs.opened.front().path,
               "/billing/billing_details?id=7&patientId=P9&visitId=V9&baseType=&paymentType=outbound");
+}
+
+TEST_F(ErpMoveListProviderTest, ACreditNoteWithoutRefIsTitledByItsNumber) {
+    makeCreditNotes();
+    QCoro::waitFor(holder->navigateToPaymentScreen(holder->moves().at(1)));
+    ASSERT_EQ(tabs.opened.size(), 1u);
+    EXPECT_EQ(tabs.opened.front().title, "INV/8");
+}
+
+TEST_F(ErpMoveListProviderTest, AnUnreadableSaleOrderShowsAnEmptyListWithoutReadingInvoices) {
+    answers.saleOrder = "[]";
+    answer();
+    makeInvoices(5, "P1", "V1");
+    EXPECT_FALSE(holder->isLoading());
+    EXPECT_TRUE(holder->moves().empty());
+    EXPECT_TRUE(bodies("account.move", "read").empty());
+    EXPECT_TRUE(searches().empty());
 }
 
 TEST_F(ErpMoveListProviderTest, DeskPathWritesMissingVisitAsNull) {
