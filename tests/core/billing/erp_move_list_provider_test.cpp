@@ -268,8 +268,11 @@ TEST_F(ErpMoveListProviderTest, LatestPeriodWinsOverASlowerFirstReply) {
     stub->on("POST", kErp, [calls, slow, fast](const test::RecordedRequest& r) {
         const Json body = parseJsonOrThrow(r.body);
         if (body.value("method", "") != "web_search_read") return StubReply::json("[]");
-        StubReply reply = StubReply::json(++*calls == 1 ? slow : fast);
-        if (*calls == 1) reply.delay = std::chrono::milliseconds(300);
+        ++*calls;
+        // The first period's search is answered late, whichever of the two arrives first.
+        const bool firstPeriod = body.at("params")[0][1][2] == "2026-02-25";
+        StubReply reply = StubReply::json(firstPeriod ? slow : fast);
+        if (firstPeriod) reply.delay = std::chrono::milliseconds(300);
         return reply;
     });
     const DateTime day = DateTime::local(2026, 3, 4, 0, 0);
