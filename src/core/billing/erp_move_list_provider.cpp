@@ -1,7 +1,10 @@
 #include "core/billing/erp_move_list_provider.h"
 
+#include <charconv>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -134,9 +137,11 @@ void ErpMoveListProvider::attachLines(std::vector<AccountMove>& moves, std::vect
         for (const std::int64_t lineId : moves[at].invoiceLineIds()) ownerOf.emplace(lineId, at);
     std::vector<std::optional<std::vector<AccountMoveLine>>> found(moves.size());
     for (AccountMoveLine& line : lines) {
-        bool ok = false;
-        const std::int64_t lineId = line.id ? QString::fromStdString(*line.id).toLongLong(&ok) : 0;
-        const auto owner = ok ? ownerOf.find(lineId) : ownerOf.end();
+        std::int64_t lineId = 0;
+        const std::string_view text = line.id ? std::string_view(*line.id) : std::string_view();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), lineId);
+        const bool whole = !text.empty() && error == std::errc() && end == text.data() + text.size();
+        const auto owner = whole ? ownerOf.find(lineId) : ownerOf.end();
         if (owner == ownerOf.end()) continue;
         auto& entry = found[owner->second];
         if (!entry) entry.emplace();
