@@ -445,6 +445,40 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     EXPECT_EQ(first.orderDetails[1].saleOrderLineId, 4002);
 }
 
+TEST_F(DemoHospitalTest, TheErpSearchOfInvoicesAndSaleOrdersKeepsWhatItsDomainMatches) {
+    DemoHospital fixed;
+    fixed.setNow(1'800'000'000);
+    std::string error;
+    ASSERT_TRUE(fixed.load(his::test::sourceTreePath("assets/demo").string(), &error));
+    const auto search = [&](const char* model, const DemoJson& params) {
+        const DemoJson body{{"model", model}, {"method", "web_search_read"}, {"params", params}};
+        const DemoReply reply = fixed.handle(DemoRequest{"POST", "/odoo/jsonrpc", "", body.dump(), ""});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return DemoJson::parse(reply.body);
+    };
+    const std::string day = "2027-01-15";
+    const auto moves = [&](const char* type, const char* field, const std::string& from, const std::string& to,
+                           int offset, int limit) {
+        const DemoJson domain = DemoJson::array({DemoJson::array({"move_type", "=", type}),
+                                                 DemoJson::array({field, ">=", from}), DemoJson::array({field, "<=", to})});
+        return search("account.move", DemoJson::array({domain, DemoJson::array({"id", "name"}), offset, limit, false}));
+    };
+    // The day's two customer invoices, a page of one at a time; the credit note of the whole day.
+    const DemoJson invoices = moves("out_invoice", "invoice_date", day, day, 0, 16);
+    EXPECT_EQ(invoices["length"], 2);
+    const DemoJson second = moves("out_invoice", "invoice_date", day, day, 1, 1);
+    EXPECT_EQ(second["length"], 2);
+    ASSERT_EQ(second["records"].size(), 1u);
+    EXPECT_EQ(second["records"][0]["id"], invoices["records"][1]["id"]);
+    const DemoJson notes = moves("out_refund", "create_date", day + " 00:00:00", day + " 23:59:59", 0, 16);
+    ASSERT_EQ(notes["length"], 1);
+    EXPECT_EQ(notes["records"][0]["move_type"], "out_refund");
+    EXPECT_EQ(moves("out_invoice", "invoice_date", "2027-01-16", "2027-01-16", 0, 16)["length"], 0);
+    // The invoice's one sale order, by the name its origin gives.
+    const DemoJson named = DemoJson::array({DemoJson::array({"name", "=", "S03001"})});
+    EXPECT_EQ(search("sale.order", DemoJson::array({named, DemoJson::array({"id"}), 0, 20, false}))["length"], 1);
+}
+
 TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {
     const DemoJson services = json("POST", "/main/service/search", filter({term("id", "EQ", "pr-1", "practitioners")}));
     ASSERT_EQ(services["data"].size(), 2u);

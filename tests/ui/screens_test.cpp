@@ -128,8 +128,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/pharmacy-utils-order", Screen::PharmacyUtilsOrderScreen},
         {"/pharmacy-side-effect", Screen::PharmacySideEffectsScreen},
         {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
-        {"/invoice-list", Screen::InvoiceListScreen},
-        {"/credit-notes", Screen::CreditNotesScreen},
         {"/discuss", Screen::DiscussScreen},
         {"/sales", Screen::ProductSaleScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},

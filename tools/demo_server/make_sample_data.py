@@ -310,9 +310,18 @@ def main():
         {"id": 1001, "name": "INV/2026/01001", "state": "posted", "payment_state": "partial", "move_type": "out_invoice",
          "amount_total": 85000, "amount_residual": 35000, "invoice_line_ids": [2001, 2002],
          "partner_id": [57, patients[0]["fullName"]], "payment_reference": "INV/2026/01001",
+         "invoice_date": "{{today}}", "create_date": "{{today}} 01:14:00", "invoice_origin": "S03001",
+         "amount_total_signed": 85000, "amount_tax_signed": 9107, "write_uid": [2, "Кассчин"],
          "message_ids": [], "message_follower_ids": [],
          "invoice_payments_widget": {"content": [
-             {"date": "{{today}}", "amount": 50000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}}]
+             {"date": "{{today}}", "amount": 50000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}},
+        # A credit note of the same visit, for the credit-note list.
+        {"id": 1051, "name": "RINV/2026/00051", "ref": "Буцаалт: INV/2026/01001", "state": "posted",
+         "payment_state": "not_paid", "move_type": "out_refund", "amount_total": 25000, "amount_residual": 25000,
+         "amount_total_signed": -25000, "amount_tax_signed": -2679, "invoice_line_ids": [2051],
+         "partner_id": [57, patients[0]["fullName"]], "invoice_origin": "S03001", "invoice_date": "{{today}}",
+         "create_date": "{{today}} 09:20:00", "write_uid": [2, "Кассчин"],
+         "message_ids": [], "message_follower_ids": []}]
     # The payment form's journals: cash, bank transfer, QR, card terminal and the state insurance.
     erp["account.journal"] = [
         {"id": jid, "name": name, "type": kind, "active": True, "available_payment_method_ids": [1],
@@ -323,13 +332,17 @@ def main():
         {"id": 2001, "product_id": [31, "Дотрын эмчийн үзлэг"], "quantity": 1, "price_unit": 25000,
          "price_total": 25000, "create_date": "{{today}} 01:10:00"},
         {"id": 2002, "product_id": [32, "Цусны ерөнхий шинжилгээ"], "quantity": 2, "price_unit": 30000,
-         "price_total": 60000, "create_date": "{{today}} 01:12:00"}]
+         "price_total": 60000, "create_date": "{{today}} 01:12:00"},
+        {"id": 2051, "product_id": [31, "Дотрын эмчийн үзлэг"], "quantity": 1, "price_unit": 25000,
+         "price_total": 25000, "create_date": "{{today}} 09:20:00"}]
     # A paid invoice of the same patient with its e-receipt (the first of the list below), which the
     # payment desk can return as a credit note.
     erp["account.move"].append(
         {"id": 1002, "name": "INV/2026/01002", "state": "posted", "payment_state": "paid", "move_type": "out_invoice",
          "journal_id": [1, "Борлуулалт"], "amount_total": 25000, "amount_residual": 0, "invoice_line_ids": [2003, 2004],
          "partner_id": [57, patients[0]["fullName"]], "payment_reference": "INV/2026/01002",
+         "invoice_date": "{{today}}", "create_date": "{{today}} 02:14:00", "invoice_origin": "S03001",
+         "amount_total_signed": 25000, "amount_tax_signed": 2679, "write_uid": [2, "Кассчин"],
          "message_ids": [], "message_follower_ids": [], "visitId": visits[0]["id"], "patientId": patients[0]["id"],
          "invoice_payments_widget": {"content": [
              {"date": "{{today}}", "amount": 25000, "journal_name": "Бэлэн", "payment_method_name": "Manual"}]}})

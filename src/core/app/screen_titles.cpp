@@ -26,6 +26,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
+        {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
+        {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},
         {QStringLiteral("/emd-patient-list"), QStringLiteral("Emd_patient_list")},
         {QStringLiteral("/paid-payment-order-list"), QStringLiteral("Paid_payment_order_list")},
         {QStringLiteral("/billing-paid-list"), QStringLiteral("Paid_payment_list")},

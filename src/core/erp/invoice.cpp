@@ -304,6 +304,8 @@ Json AccountMove::toJson() const {
 
 std::optional<std::string> AccountMove::name() const { return textAt(HIS_ERP_ROW("name")); }
 
+std::optional<std::string> AccountMove::ref() const { return textAt(HIS_ERP_ROW("ref")); }
+
 std::optional<std::string> AccountMove::state() const { return textAt(HIS_ERP_ROW("state")); }
 
 std::optional<std::string> AccountMove::moveType() const { return textAt(HIS_ERP_ROW("move_type")); }

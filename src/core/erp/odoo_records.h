@@ -125,6 +125,7 @@ struct AccountMove : BaseOdooMail, ErpValues {
     std::vector<AccountMoveLine> lines;
 
     std::optional<std::string> name() const;
+    std::optional<std::string> ref() const;
     std::optional<std::string> state() const;
     std::optional<std::string> moveType() const;
     std::optional<std::string> paymentState() const;

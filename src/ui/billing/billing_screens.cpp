@@ -2,6 +2,7 @@
 
 #include "core/app/route_args.h"
 #include "ui/billing/ebarimt_list_screen.h"
+#include "ui/billing/erp_move_list_screen.h"
 #include "ui/billing/emd_patient_list.h"
 #include "ui/billing/patient_payment_paid_lists.h"
 #include "ui/billing/payment_invoice_list.h"
@@ -20,6 +21,14 @@ void registerBillingScreens(ScreenRegistry& screens) {
         return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
     });
     screens.addPlain<EBarimtListScreen>(Screen::EBarimtListScreen);
+    screens.addRouted<InvoiceListArgs>(Screen::InvoiceListScreen, [](const InvoiceListArgs& args, QWidget* parent) {
+        const auto text = [](const std::optional<QString>& value) {
+            return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
+        };
+        return new InvoiceListScreen(args.id.value_or(0), text(args.patientId), text(args.visitId),
+                                     ErpMoveListScreen::hospitalLookup(), parent);
+    });
+    screens.addPlain<CreditNotesScreen>(Screen::CreditNotesScreen);
     screens.addRouted<RecordIdArgs>(Screen::PaymentOrderDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new PaymentOrderDetailScreen(args.id, parent);
     });

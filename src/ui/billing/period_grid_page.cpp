@@ -25,6 +25,19 @@ void PeriodGridPage::dropGrid() {
     gridHost = nullptr;
 }
 
+AppSimpleCalendar* addPeriodCard(QVBoxLayout* column, QWidget* content, const QString& name, const DateTime& start,
+                                 std::function<void(const DateTime& start, const DateTime& end)> onPeriod) {
+    const auto& t = theme::current();
+    auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
+    periodCard->setObjectName(name + QStringLiteral("PeriodCard"));
+    auto* calendar = new AppSimpleCalendar(start, std::nullopt, std::move(onPeriod), periodCard);
+    calendar->setObjectName(name + QStringLiteral("Calendar"));
+    periodCard->setChild(calendar);
+    column->addWidget(periodCard, 0, Qt::AlignLeft);
+    column->addSpacing(t.space.sm);
+    return calendar;
+}
+
 PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
                                    std::function<QWidget*(QWidget* parent)> buildGrid) {
     const auto& t = theme::current();
@@ -33,19 +46,11 @@ PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const
     QWidget* content = page.content();
     QVBoxLayout* column = page.column();
 
-    auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
-    periodCard->setObjectName(name + QStringLiteral("PeriodCard"));
     QPointer<BillingPeriod> holder(&period);
-    parts.calendar = new AppSimpleCalendar(
-        period.startDate(), std::nullopt,
-        [holder](const DateTime& start, const DateTime& end) {
+    parts.calendar =
+        addPeriodCard(column, content, name, period.startDate(), [holder](const DateTime& start, const DateTime& end) {
             if (holder) holder->onChangeDateValue(start, end);
-        },
-        periodCard);
-    parts.calendar->setObjectName(name + QStringLiteral("Calendar"));
-    periodCard->setChild(parts.calendar);
-    column->addWidget(periodCard, 0, Qt::AlignLeft);
-    column->addSpacing(t.space.sm);
+        });
 
     auto* gridCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
     gridCard->setObjectName(name + QStringLiteral("GridCard"));

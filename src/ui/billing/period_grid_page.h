@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include "core/base/date_time.h"
+
+class QVBoxLayout;
 class QWidget;
 
 namespace his {
@@ -25,6 +28,12 @@ struct PeriodGridPage {
     // Deletes the grid with its host, before the holder its callbacks reach goes.
     void dropGrid();
 };
+
+// Adds the card of the period chooser, starting at `start`, to `column` of `content`, followed by
+// the small gap above the grid; every period chosen goes to `onPeriod`. The card and the chooser
+// are named "<name>PeriodCard" and "<name>Calendar".
+AppSimpleCalendar* addPeriodCard(QVBoxLayout* column, QWidget* content, const QString& name, const DateTime& start,
+                                 std::function<void(const DateTime& start, const DateTime& end)> onPeriod);
 
 // Lays the page out in `screen`, whose object names begin with `name` ("<name>Scroll",
 // "<name>PeriodCard", "<name>Calendar", "<name>GridCard", "<name>GridHost"). The grid's callbacks
