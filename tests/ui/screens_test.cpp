@@ -126,8 +126,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/dietSettings", Screen::DietAdminScreen},
         {"/dummy", Screen::AppNotfound},
         {"/pharmacy-dashboard", Screen::PharmacyDashboardScreen},
-        {"/pharmacy-utils-order", Screen::PharmacyUtilsOrderScreen},
-        {"/pharmacy-side-effect", Screen::PharmacySideEffectsScreen},
         {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
         {"/invoice-list", Screen::InvoiceListScreen},
         {"/credit-notes", Screen::CreditNotesScreen},

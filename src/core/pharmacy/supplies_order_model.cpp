@@ -85,12 +85,14 @@ void SuppliesOrderModel::addService(const Drug& drug) {
     const auto entry = std::find_if(quantities_.begin(), quantities_.end(), [id](const auto& q) { return q.first == id; });
     if (entry != quantities_.end()) entry->second = 1;
     else quantities_.emplace_back(id, 1);
+    ++selectionRevision_;
     emit changed();
 }
 
 void SuppliesOrderModel::removeService(std::int64_t id) {
     selectedIds_.erase(id);
     std::erase_if(quantities_, [id](const auto& q) { return q.first == id; });
+    ++selectionRevision_;
     emit changed();
 }
 

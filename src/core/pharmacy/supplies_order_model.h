@@ -45,6 +45,8 @@ public:
     // The name of a drug the dialog has met; empty when it never has.
     QString nameOf(std::int64_t id) const;
     bool searchPending() const;
+    // Counts the changes of the choice (a drug added or removed), not of the search.
+    int selectionRevision() const { return selectionRevision_; }
 
     // The search field's text: restarts the pause after which the search runs.
     void setSearchText(const QString& text);
@@ -62,6 +64,7 @@ private:
     std::set<std::int64_t> selectedIds_;
     std::map<std::int64_t, Drug> drugsById_;
     std::vector<std::pair<std::int64_t, std::int64_t>> quantities_;
+    int selectionRevision_ = 0;
     DelayTimer* searchTimer_;
     LoadSlot search_{this};
 };

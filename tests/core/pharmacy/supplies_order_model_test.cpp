@@ -89,7 +89,9 @@ TEST_F(SuppliesOrderModelTest, AChosenDrugKeepsItsNameAndQuantityAfterASearchTha
     stub->on("POST", HIS_LOCAL::kErp, HIS_LOCAL::catalogue());
     SuppliesOrderModel model;
     ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(model.selectionRevision(), 0);
     model.addService(model.drugs()[0]);
+    EXPECT_EQ(model.selectionRevision(), 1);
     EXPECT_TRUE(model.isSelected(11));
     EXPECT_TRUE(model.hasSelection());
     model.setQuantity(11, "2.7");
