@@ -16,9 +16,6 @@ class AppTable;
 class PharmacySideEffectsScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 34;
-    static constexpr int kRowsPerPage = 10;
-
     explicit PharmacySideEffectsScreen(QWidget* parent = nullptr);
 
     AppSolidButton* newButton() const { return new_; }

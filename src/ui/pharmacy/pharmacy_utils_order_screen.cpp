@@ -17,8 +17,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/rebuild_host.h"
-#include "ui/common/scrolling_column.h"
-#include "ui/common/table/app_table.h"
+#include "ui/pharmacy/titled_grid_page.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -76,8 +75,6 @@ PharmacyUtilsOrderCreateDialog::PharmacyUtilsOrderCreateDialog(QWidget* parent)
     : DivavEduvAlertDialog(parent, translate("Create")) {
     setObjectName(QStringLiteral("pharmacyUtilsOrderCreateDialog"));
     setBodyWidthFactor(0.8);
-    const theme::Tokens& t = theme::current();
-
     AppFormField::Options search;
     search.label = translate("Search");
     search.hintText = translate("search");
@@ -101,7 +98,6 @@ PharmacyUtilsOrderCreateDialog::PharmacyUtilsOrderCreateDialog(QWidget* parent)
     selectedCard->setChild(selected_);
     row->addWidget(selectedCard, 1, Qt::AlignTop);
     addChild(cards);
-    (void)t;
 
     // No supplies-order endpoint exists: nothing here pretends an order was made.
     auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
@@ -167,42 +163,12 @@ QWidget* PharmacyUtilsOrderCreateDialog::buildSelected(QWidget* parent) {
 
 PharmacyUtilsOrderScreen::PharmacyUtilsOrderScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pharmacyUtilsOrderScreen"));
-    const auto& t = theme::current();
-    ScrollingColumn page(this, QStringLiteral("pharmacyUtilsOrderScroll"));
-    QWidget* content = page.content();
-
-    auto* card = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
-    card->setObjectName(QStringLiteral("pharmacyUtilsOrderCard"));
-    auto* inside = new QWidget(card);
-    auto* column = new QVBoxLayout(inside);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(t.space.sm);
-    auto* header = new QWidget(inside);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(translate("Orders"), header);
-    title->setObjectName(QStringLiteral("pharmacyUtilsOrderTitle"));
-    title->setFont(theme::fontFor(t, t.titleMedium));
-    row->addWidget(title);
-    row->addStretch(1);
-    create_ = new AppSolidButton(translate("Create"), [this]() -> QCoro::Task<void> { co_await showCreateDialog(); },
-                                 header);
-    create_->setObjectName(QStringLiteral("pharmacyUtilsOrderCreate"));
-    row->addWidget(create_);
-    column->addWidget(header);
-
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = kRowHeight;
-    meta->itemCount = kRowsPerPage;
-    meta->columns = HIS_LOCAL::orderColumns();
-    table_ = new AppTable(meta, AppTable::Options{}, inside);
-    table_->setObjectName(QStringLiteral("pharmacyUtilsOrderGrid"));
-    table_->setMinimumHeight(420);
-    column->addWidget(table_, 1);
-    card->setChild(inside);
-    page.column()->addWidget(card, 1);
-    page.finish();
+    const TitledGridPage page = buildTitledGridPage(
+        this, QStringLiteral("pharmacyUtilsOrder"), translate("Orders"), translate("Create"),
+        QStringLiteral("pharmacyUtilsOrderCreate"), [this]() -> QCoro::Task<void> { co_await showCreateDialog(); },
+        HIS_LOCAL::orderColumns());
+    create_ = page.button;
+    table_ = page.table;
 }
 
 QCoro::Task<void> PharmacyUtilsOrderScreen::showCreateDialog() {

@@ -46,9 +46,6 @@ private:
 class PharmacyUtilsOrderScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kRowHeight = 34;
-    static constexpr int kRowsPerPage = 10;
-
     explicit PharmacyUtilsOrderScreen(QWidget* parent = nullptr);
 
     AppSolidButton* createButton() const { return create_; }

@@ -59,7 +59,9 @@ void savePicture(QWidget* widget, const char* name) {
     const QPixmap picture = widget->grab();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+    }
 }
 
 // ERP drugs whose name holds the searched text.
