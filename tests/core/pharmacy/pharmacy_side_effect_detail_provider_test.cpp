@@ -1,6 +1,7 @@
 // The adverse drug reaction sheet's state on the stub: the report body in its key order with the
 // sheet's dates, weight and height as numbers or null, the level's value, the shown values of the
 // patient and reporter, and a save that fails, is pressed twice, or is refused for its weight.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>

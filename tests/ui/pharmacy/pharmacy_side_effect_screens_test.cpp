@@ -30,6 +30,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_text_fields.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/pharmacy/pharmacy_side_effect_detail_dialog.h"
 #include "ui/pharmacy/pharmacy_side_effects_screen.h"
 #include "ui/pharmacy/pharmacy_utils_order_screen.h"
