@@ -125,8 +125,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/dietSettings", Screen::DietAdminScreen},
         {"/dummy", Screen::AppNotfound},
         {"/pharmacy-dashboard", Screen::PharmacyDashboardScreen},
-        {"/pharmacy-utils-order", Screen::PharmacyUtilsOrderScreen},
-        {"/pharmacy-side-effect", Screen::PharmacySideEffectsScreen},
         {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
         {"/discuss", Screen::DiscussScreen},
         {"/sales", Screen::ProductSaleScreen},

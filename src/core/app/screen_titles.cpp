@@ -47,6 +47,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
         {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
         {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
+        {QStringLiteral("/pharmacy-side-effect"), QStringLiteral("Side_effects")},
+        {QStringLiteral("/pharmacy-utils-order"), QStringLiteral("Supplies_order")},
     };
     return keys;
 }

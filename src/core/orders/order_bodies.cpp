@@ -56,18 +56,23 @@ std::int64_t orderBodiesDuration(const Json& v) {
     return StringExtensions::extractFirstInt(textForm(v)).value_or(0);
 }
 
-double orderBodiesDecimal(const Json& v) {
+// Decimal text; empty or blank text (or null) gives none.
+std::optional<double> orderBodiesDecimal(const Json& v) {
+    if (v.is_null()) return std::nullopt;
     if (!v.is_string()) throw JsonTypeMismatch{"decimal text"};
     std::string_view t = v.get_ref<const std::string&>();
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    if (t.front() == '+') t.remove_prefix(1);
     double out = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size())
         throw JsonTypeMismatch{"decimal number", "\"" + v.get<std::string>() + "\""};
     return out;
 }
+
+Json orderBodiesOptionalReal(const std::optional<double>& v) { return v ? Json(*v) : Json(); }
 
 // A key that takes only a date-time value of the form: any JSON value there is a type error.
 template <class R> Schema<R>& orderBodiesFormDate(Schema<R>& s, const char* key, std::optional<DateTime> R::*member) {
@@ -238,13 +243,13 @@ void CreateBodySideEffect::describe(Schema<CreateBodySideEffect>& s) {
         .custom(
             "weight", [](B& b, const Json& v) { b.weight = orderBodiesDecimal(v); },
             [](const B& b, Json& out) {
-                out = b.weight;
+                out = orderBodiesOptionalReal(b.weight);
                 return true;
             })
         .custom(
             "height", [](B& b, const Json& v) { b.height = orderBodiesDecimal(v); },
             [](const B& b, Json& out) {
-                out = b.height;
+                out = orderBodiesOptionalReal(b.height);
                 return true;
             })
         .field("previousSideEffectDrugId", &B::previousSideEffectDrugId)

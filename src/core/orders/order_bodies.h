@@ -139,14 +139,16 @@ struct CreateBodyProductDispense : BaseBody {
     std::vector<std::pair<std::string, double>> items;
 };
 
-// An adverse-drug-reaction report, read from the report form's values.
+// An adverse-drug-reaction report, read from the report form's values. Weight and height are
+// decimal text: absent, empty or blank text gives none (sent as null, never 0); any other text
+// that is not a number is a read error.
 struct CreateBodySideEffect : BaseBody {
     HIS_BODY(CreateBodySideEffect, BaseBody)
     static CreateBodySideEffect fromJson(const FormValues& values);
 
     std::optional<std::string> patientId;
-    double weight = 0;
-    double height = 0;
+    std::optional<double> weight;
+    std::optional<double> height;
     std::optional<std::int64_t> previousSideEffectDrugId;
     std::optional<std::int64_t> drugId;
     std::optional<std::string> drugType;

@@ -96,8 +96,8 @@ struct PharmacyDashboardMostPrescribedDrug : BaseBody {
 struct SideEffect : BaseTableVoid {
     HIS_RECORD(SideEffect, BaseTableVoid)
     std::optional<std::string> patientId;
-    std::optional<std::int64_t> weight;
-    std::optional<std::int64_t> height;
+    std::optional<double> weight;  // kilograms, a JSON number (72 or 72.5)
+    std::optional<double> height;  // centimetres, likewise
     std::optional<std::int64_t> previousSideEffectDrugId;
     std::optional<std::int64_t> drugId;
     std::optional<std::string> drugType;

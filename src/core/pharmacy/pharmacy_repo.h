@@ -72,8 +72,9 @@ public:
     One<PharmacyOrderCollection> deliverOrder(std::string orderCollectionId);
     One<PharmacyOrderCollection> prepareOrder(std::string orderCollectionId);
     One<PharmacyOrderCollection> confirmOrder(std::string orderCollectionId);
+    // Sent whole: a value not given goes as null.
     static constexpr Sends<Call<SideEffect>(const CreateBodySideEffect&)> createSideEffect{
-        "POST", "BASE_URL/pharmacy/side-effect/"};
+        "POST", "BASE_URL/pharmacy/side-effect/", {}, BodyRule::whole};
 };
 
 } // namespace his

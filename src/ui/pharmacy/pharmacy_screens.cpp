@@ -8,6 +8,8 @@
 #include "ui/pharmacy/pharmacy_order_create_dialog.h"
 #include "ui/pharmacy/pharmacy_order_details_screen.h"
 #include "ui/pharmacy/pharmacy_orders_screen.h"
+#include "ui/pharmacy/pharmacy_side_effects_screen.h"
+#include "ui/pharmacy/pharmacy_utils_order_screen.h"
 
 namespace his {
 
@@ -17,6 +19,8 @@ void registerPharmacyScreens(ScreenRegistry& screens) {
     });
     screens.addPlain<PharmacyOrdersScreen>(Screen::PharmacyOrdersScreen);
     screens.addPlain<PharmacyItemsScreen>(Screen::PharmacyItemsScreen);
+    screens.addPlain<PharmacySideEffectsScreen>(Screen::PharmacySideEffectsScreen);
+    screens.addPlain<PharmacyUtilsOrderScreen>(Screen::PharmacyUtilsOrderScreen);
 }
 
 void registerPharmacyDialogs(DialogRegistry& dialogs) { registerPharmacyOrderCreateDialog(dialogs); }

@@ -14,6 +14,7 @@
 #include "ui/theme/medication_palette.h"
 #include "ui/theme/patient_card_palette.h"
 #include "ui/theme/practitioner_profile_palette.h"
+#include "ui/theme/side_effect_palette.h"
 #include "ui/theme/telemedicine_palette.h"
 #include "ui/theme/appointment_palette.h"
 #include "ui/theme/theme.h"
@@ -231,6 +232,19 @@ QString paletteRules(const Tokens& t) {
                             "QLabel#patientAnswerTitle, QLabel#qAndAQuestion { color: %2; background: transparent; }\n"
                             "QLabel#qAndAAnswer { color: %3; background: transparent; }\n")
                  .arg(css(t.paper), css(t.ink), paletteCss(telemedicine::answerText, t));
+    // The adverse drug reaction sheet: a paper copy in both themes, black 1 px frames, amber boxes.
+    rules += QStringLiteral("QFrame#sideEffectSheet { background: %1; }\n"
+                            "QFrame#sideEffectSheet QLabel { color: %2; background: transparent; }\n"
+                            "QFrame[sheetSection=\"true\"] { border: none; border-left: 1px solid %2;"
+                            " border-right: 1px solid %2; }\n"
+                            "QFrame[sheetRow=\"true\"] { border: none; border-bottom: 1px solid %2; }\n"
+                            "QFrame[sheetCell=\"true\"] { border: none; border-right: 1px solid %2; }\n"
+                            "QFrame[sheetCell=\"left\"] { border: none; border-left: 1px solid %2; }\n"
+                            "QFrame[groupItem=\"bordered\"] { border: none; border-right: 1px solid %2;"
+                            " border-bottom: 1px solid %2; }\n"
+                            "QFrame#yellowBox { background: %3; border: 1px solid %2; }\n"
+                            "QFrame#yellowBox QLabel { color: %4; }\n")
+                 .arg(css(t.paper), css(t.ink), paletteCss(sideEffect::amber, t), paletteCss(sideEffect::onAmber, t));
     rules += QStringLiteral("#appointmentViewStrip QToolButton { background: %1; border: none; border-radius: %2px; }\n"
                             "#appointmentViewStrip QToolButton[filled=\"true\"] { background: %3; }\n")
                  .arg(paletteCss(appointment::viewFill, t))

@@ -186,14 +186,22 @@ TEST(CreateBodySideEffect, ReadsTheReportForm) {
                        {"practitionerId", "pr-1"}};
     const Json j = CreateBodySideEffect::fromJson(form).toJson();
     EXPECT_EQ(j.dump(),
-              R"({"patientId":"pat-1","weight":0.0,"height":172.0,"previousSideEffectDrugId":null,"drugId":88,)"
+              R"({"patientId":"pat-1","weight":null,"height":172.0,"previousSideEffectDrugId":null,"drugId":88,)"
               R"("drugType":null,"startDate":"2024-03-01T08:00:00.000","endDate":null,"diagnosesId":null,)"
               R"("singleDose":null,"dailyDose":null,"sideEffectStartDate":"2024-03-02T21:00:00.000",)"
               R"("sideEffectLevel":"MILD","sideEffectSymptom":null,"action":null,"changes":null,)"
               R"("endSideEffect":null,"practitionerId":"pr-1"})");
 
     EXPECT_EQ(CreateBodySideEffect::fromJson({{"weight", " 72.5 "}}).weight, 72.5);
-    const FormValues bad[] = {{{"weight", "heavy"}}, {{"height", ""}}, {{"weight", Json(70)}}, {{"startDate", "2024-03-01"}}};
+    // Never typed, cleared or blank: none, sent as null rather than 0 kg.
+    for (const FormValues& empty : {FormValues{}, FormValues{{"height", ""}}, FormValues{{"height", "  "}},
+                                    FormValues{{"weight", Json()}}}) {
+        const CreateBodySideEffect body = CreateBodySideEffect::fromJson(empty);
+        EXPECT_FALSE(body.weight) << empty.toJson().dump();
+        EXPECT_FALSE(body.height) << empty.toJson().dump();
+        EXPECT_TRUE(body.toJson()["height"].is_null());
+    }
+    const FormValues bad[] = {{{"weight", "heavy"}}, {{"height", "1.7m"}}, {{"weight", Json(70)}}, {{"startDate", "2024-03-01"}}};
     for (const auto& f : bad) EXPECT_THROW(CreateBodySideEffect::fromJson(f), RecordReadError) << f.toJson().dump();
 }
 

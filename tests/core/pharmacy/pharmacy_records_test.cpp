@@ -178,7 +178,7 @@ TEST(PharmacyRecords, AReactionReportWritesItsKeysInOrderWithItsOwnDatesInTheirZ
     ScopedTimeZone tz("Asia/Ulaanbaatar");
     const Json report = Json::parse(
         R"({"id":"se1","dateCreated":"2025-03-03T06:05:00.000Z","creatorUser":{"id":"u1"},"voided":false,)"
-        R"("patientId":"p1","weight":72,"height":172,"previousSideEffectDrugId":null,"drugId":88,"drugType":"tab",)"
+        R"("patientId":"p1","weight":72.5,"height":172,"previousSideEffectDrugId":null,"drugId":88,"drugType":"tab",)"
         R"("startDate":"2025-03-01T08:00:00.000Z","endDate":"soon","diagnosesId":"d1","singleDose":"1",)"
         R"("dailyDose":"3","sideEffectStartDate":"2025-03-02T09:30:00.000","sideEffectLevel":"MILD",)"
         R"("sideEffectSymptom":"rash","action":"stopped","changes":"none","endSideEffect":"recovered",)"
@@ -198,7 +198,9 @@ TEST(PharmacyRecords, AReactionReportWritesItsKeysInOrderWithItsOwnDatesInTheirZ
                                         "changes", "endSideEffect", "practitionerId"}));
     EXPECT_EQ(out["startDate"], "2025-03-01T08:00:00.000Z");
     EXPECT_EQ(out["sideEffectStartDate"], "2025-03-02T09:30:00.000");
-    for (const char* bad : {R"({"weight":72.5})", R"({"drugId":"88"})", R"({"dateCreated":"soon"})", R"({"action":1})"})
+    EXPECT_EQ(e.weight, 72.5);
+    EXPECT_EQ(e.height, 172.0);
+    for (const char* bad : {R"({"weight":"72.5"})", R"({"height":true})", R"({"drugId":"88"})", R"({"dateCreated":"soon"})", R"({"action":1})"})
         EXPECT_THROW(SideEffect::fromJson(Json::parse(bad)), RecordReadError) << bad;
 }
 

@@ -203,7 +203,7 @@ TEST_F(PharmacyRepoTest, EveryEndpointSendsItsRequest) {
          test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.prepareOrder("c1")); }},
         {"confirmOrder", "POST", "/pharmacy/order-collection/confirm-order-collection", Json::parse(R"({"orderCollectionId":"c1"})"),
          test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.confirmOrder("c1")); }},
-        {"createSideEffect", "POST", "/pharmacy/side-effect/", MapExtensions::clearEmptyKeys(sideEffect.toJson()),
+        {"createSideEffect", "POST", "/pharmacy/side-effect/", sideEffect.toJson(),
          test::kOneRecordReply, true, [&] { return pharmacySent(pharmacy.createSideEffect(sideEffect)); }},
     });
 }

@@ -29,6 +29,7 @@
 #include "ui/theme/practitioner_profile_palette.h"
 #include "ui/theme/reception_board_palette.h"
 #include "ui/theme/room_slot_palette.h"
+#include "ui/theme/side_effect_palette.h"
 #include "ui/theme/telemedicine_palette.h"
 #include "ui/theme/template_form_palette.h"
 #include "ui/theme/theme.h"
@@ -152,6 +153,7 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, labResult::highMark, mark, reads),
         HIS_PAIR(&Tokens::surface, labResult::lowMark, mark, reads),
         HIS_PAIR(labSettings::tabBand, &Tokens::text, text, reads),
+        HIS_PAIR(sideEffect::amber, sideEffect::onAmber, text, reads),
         HIS_PAIR(medication::active, &Tokens::text, text, reads),
         HIS_PAIR(medication::given, &Tokens::text, text, reads),
         HIS_PAIR(medication::skipped, &Tokens::text, text, reads),
