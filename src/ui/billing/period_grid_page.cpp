@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/billing/billing_period.h"
@@ -26,7 +27,8 @@ void PeriodGridPage::dropGrid() {
 }
 
 PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
-                                   std::function<QWidget*(QWidget* parent)> buildGrid) {
+                                   std::function<QWidget*(QWidget* parent)> buildGrid,
+                                   std::function<QWidget*(QWidget* parent)> buildPeriodAction) {
     const auto& t = theme::current();
     PeriodGridPage parts;
     ScrollingColumn page(screen, name + QStringLiteral("Scroll"));
@@ -36,15 +38,26 @@ PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const
     auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
     periodCard->setObjectName(name + QStringLiteral("PeriodCard"));
     QPointer<BillingPeriod> holder(&period);
+    QWidget* periodRow = buildPeriodAction ? new QWidget(periodCard) : periodCard;
     parts.calendar = new AppSimpleCalendar(
         period.startDate(), std::nullopt,
         [holder](const DateTime& start, const DateTime& end) {
             if (holder) holder->onChangeDateValue(start, end);
         },
-        periodCard);
+        periodRow);
     parts.calendar->setObjectName(name + QStringLiteral("Calendar"));
-    periodCard->setChild(parts.calendar);
-    column->addWidget(periodCard, 0, Qt::AlignLeft);
+    if (buildPeriodAction) {
+        auto* spread = new QHBoxLayout(periodRow);
+        spread->setContentsMargins(0, 0, 0, 0);
+        spread->addWidget(parts.calendar);
+        spread->addStretch(1);
+        spread->addWidget(buildPeriodAction(periodRow), 0, Qt::AlignVCenter);
+        periodCard->setChild(periodRow);
+        column->addWidget(periodCard);
+    } else {
+        periodCard->setChild(parts.calendar);
+        column->addWidget(periodCard, 0, Qt::AlignLeft);
+    }
     column->addSpacing(t.space.sm);
 
     auto* gridCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
@@ -58,16 +71,16 @@ PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const
     page.finish();
     parts.gridHost = host;
 
-    // The period value of the grid on view, and the revision that builds the next one.
+    // The key of the grid on view, and the revision that builds the next one.
     struct Shown {
         std::string key;
         int revision = 0;
     };
-    auto shown = std::make_shared<Shown>(Shown{period.filterValue(), 0});
+    auto shown = std::make_shared<Shown>(Shown{period.gridKey(), 0});
     QPointer<RebuildHost> grid(host);
     QObject::connect(&period, &BillingPeriod::changed, host, [holder, grid, shown] {
-        if (!holder || !grid || shown->key == holder->filterValue()) return;
-        shown->key = holder->filterValue();
+        if (!holder || !grid || shown->key == holder->gridKey()) return;
+        shown->key = holder->gridKey();
         grid->setRevision(++shown->revision);
     });
     return parts;
