@@ -132,7 +132,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/invoice-list", Screen::InvoiceListScreen},
         {"/credit-notes", Screen::CreditNotesScreen},
         {"/discuss", Screen::DiscussScreen},
-        {"/sales", Screen::ProductSaleScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},
         {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
         {"/report-ipd", Screen::ReportIpdListScreen},

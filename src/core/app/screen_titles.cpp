@@ -30,6 +30,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/paid-payment-order-list"), QStringLiteral("Paid_payment_order_list")},
         {QStringLiteral("/billing-paid-list"), QStringLiteral("Paid_payment_list")},
         {QStringLiteral("/refund-requests"), QStringLiteral("Refund_requests")},
+        {QStringLiteral("/sales"), QStringLiteral("Product_sales")},
         {QStringLiteral("/reception-queue-list"), QStringLiteral("Queue")},
         {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},

@@ -1,5 +1,7 @@
 #include "core/billing/product_sale_state.h"
 
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/app/table/table_meta.h"
@@ -15,6 +17,14 @@ namespace HIS_LOCAL {
 using K = EnumTableColumnType;
 using O = OrderDetails;
 
+// A whole count as a whole number ("2", not "2.0"), as the server sent it.
+Json quantityValue(const O& line) {
+    if (!line.quantity) return Json();
+    const double q = *line.quantity;
+    if (std::isfinite(q) && q == std::trunc(q) && std::fabs(q) < 1e15) return Json(static_cast<std::int64_t>(q));
+    return Json(q);
+}
+
 TableColumns saleColumns() {
     AppTableColumnMeta status = recordColumn<O>("paymentStatus", "Payment_status", &O::paymentStatus, K::statusText);
     status.colors = paymentStatusColor();
@@ -23,7 +33,7 @@ TableColumns saleColumns() {
         {2, recordColumn<O>("dateCreated", "Date", &O::dateCreated, K::datetime)},
         {4, recordColumn<O>("serviceName", "Service_name", &O::serviceName)},
         {5, recordColumn<O>("unitPrice", "Unit_price", &O::unitPrice, K::currency)},
-        {6, recordColumn<O>("quantity", "Quantity", &O::quantity, K::string, 80)},
+        {6, recordColumn<O>("quantity", "Quantity", &HIS_LOCAL::quantityValue, K::string, 80)},
         {7, recordColumn<O>("totalAmount", "Total_amount", &O::totalAmount, K::currency)},
         {10, std::move(status)},
     };

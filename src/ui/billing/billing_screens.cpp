@@ -7,6 +7,7 @@
 #include "ui/billing/payment_main.h"
 #include "ui/billing/payment_order_detail_screen.h"
 #include "ui/billing/payment_order_paid_list.h"
+#include "ui/billing/product_sale_screen.h"
 #include "ui/billing/refund_request_detail_screen.h"
 #include "ui/billing/refund_requests_screen.h"
 #include "core/app/screen_names.h"
@@ -25,6 +26,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addPlain<EMdPatientList>(Screen::EMdPatientList);
     screens.addPlain<PaymentOrderPaidList>(Screen::PaymentOrderPaidList);
     screens.addPlain<PatientPaymentPaidLists>(Screen::PatientPaymentPaidLists);
+    screens.addPlain<ProductSaleScreen>(Screen::ProductSaleScreen);
     screens.addPlain<RefundRequestsScreen>(Screen::RefundRequestsScreen);
     screens.addRouted<RecordIdArgs>(Screen::RefundRequestDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new RefundRequestDetailScreen(args.id, parent);
