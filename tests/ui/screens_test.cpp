@@ -45,8 +45,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/dashboard", Screen::MainDashboardScreen},
         {"/billing", Screen::PaymentDashboard},
         {"/billing/paymentDashboard", Screen::PaymentDashboard},
-        {"/billing/payment", Screen::PaymentScreen},
-        {"/billing/billingPaymentDetailUserScreen", Screen::BillingPaymentDetailUserScreen},
         {"/patientInvoiceList", Screen::PaymentInvoiceList},
         {"/billing-list", Screen::OrderDetailListScreen},
         {"/nursing-main", Screen::NursingScreen},

@@ -1,6 +1,7 @@
 #include "ui/billing/billing_screens.h"
 
 #include "core/app/route_args.h"
+#include "ui/billing/billing_sample_screens.h"
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/emd_patient_list.h"
 #include "ui/billing/patient_payment_paid_lists.h"
@@ -27,6 +28,8 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addPlain<PaymentOrderPaidList>(Screen::PaymentOrderPaidList);
     screens.addPlain<PatientPaymentPaidLists>(Screen::PatientPaymentPaidLists);
     screens.addPlain<ProductSaleScreen>(Screen::ProductSaleScreen);
+    screens.addPlain<PaymentScreen>(Screen::PaymentScreen);
+    screens.addPlain<BillingPaymentDetailUserScreen>(Screen::BillingPaymentDetailUserScreen);
     screens.addPlain<RefundRequestsScreen>(Screen::RefundRequestsScreen);
     screens.addRouted<RecordIdArgs>(Screen::RefundRequestDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new RefundRequestDetailScreen(args.id, parent);
