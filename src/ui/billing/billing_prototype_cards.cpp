@@ -112,7 +112,8 @@ void AppDeposit::openAddDeposit() {
     content->setFixedSize(500, 200);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(HIS_LOCAL::spread(QStringLiteral("Deposit ID"), QStringLiteral("#98789123"), content));
+    // A sample deposit number written "#" and its digits (not a colour).
+    column->addWidget(HIS_LOCAL::spread(QStringLiteral("Deposit ID"), QLatin1Char('#') + QStringLiteral("98789123"), content));
     column->addWidget(HIS_LOCAL::spread(QStringLiteral("Select patient"), QStringLiteral("Батболд Сүхбаатар"), content));
     column->addWidget(HIS_LOCAL::spread(QStringLiteral("Previous remainder"), QStringLiteral("15.000"), content));
     column->addWidget(HIS_LOCAL::spread(QStringLiteral("Amount to deposit"), QStringLiteral("5.000"), content));

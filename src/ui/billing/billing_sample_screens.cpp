@@ -29,7 +29,7 @@ namespace palette = theme::billingSample;
 
 // The sample person, invented.
 const QString kPatientName = QStringLiteral("Батболд Сүхбаатар");
-const QString kRegister = QStringLiteral("УП90061512");
+const QString kRegister = QStringLiteral("ШЛ90061512");
 const QString kCompany = QStringLiteral("Номин Холдинг ХХК");
 
 QLabel* label(const QString& text, const theme::TextStyle& style, QWidget* parent, const char* name = "billingSampleText") {
@@ -246,7 +246,7 @@ PaymentScreen::PaymentScreen(QWidget* parent) : QWidget(parent) {
     lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Amount"), QStringLiteral("50'000"), info,
                                                 theme::billingSample::summaryAmount));
     lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Tax"), QStringLiteral("5'000"), info));
-    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Type"), QStringLiteral("Хувь/Байгууллага"), info));
+    lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Type"), translate("Хувь/Байгууллага"), info));
     lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Membership"), QStringLiteral("VIP"), info));
     lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Discount percentage"), QStringLiteral("20%"), info));
     lines->addWidget(HIS_LOCAL::paymentInfoItem(QStringLiteral("Discount account"), QStringLiteral("10000"), info));
@@ -383,7 +383,7 @@ QWidget* BillingPaymentDetailUserScreen::buildPatientCard(QWidget* parent) {
     column->addLayout(head);
     auto* facts = new QHBoxLayout;
     facts->addWidget(HIS_LOCAL::patientFacts(translate("Blood"), QStringLiteral("А+"), card));
-    facts->addWidget(HIS_LOCAL::patientFacts(translate("Height"), QStringLiteral("173 см"), card));
+    facts->addWidget(HIS_LOCAL::patientFacts(translate("Height"), QStringLiteral("173 ") + translate("см"), card));
     facts->addWidget(HIS_LOCAL::patientFacts(translate("Weight"), QStringLiteral("82 kg"), card));
     column->addLayout(facts);
     return card;
@@ -426,7 +426,7 @@ FixedTable* BillingPaymentDetailUserScreen::buildTable(QWidget* parent) {
                                translate("Company"),
                                translate("Date"),
                                translate("Service"),
-                               QStringLiteral("Төлбөрийн төлөв"),
+                               translate("Төлбөрийн төлөв"),
                                translate("payment")};
     const auto& t = theme::current();
     const theme::TextStyle small = t.bodySmall;

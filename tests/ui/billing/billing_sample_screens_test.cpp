@@ -155,9 +155,10 @@ TEST_F(BillingSampleScreensTest, ThePaymentSummaryShowsItsSampleValuesAndItsButt
     QStringList texts;
     for (QLabel* l : screen->findChildren<QLabel*>()) texts << l->text();
     for (const char* text : {"Payment", "Payment information", "Amount:", "50'000", "Tax:", "5'000", "Type:",
-                             "Хувь/Байгууллага", "Membership:", "VIP", "Discount percentage:", "20%",
+                             "Membership:", "VIP", "Discount percentage:", "20%",
                              "Discount account:", "10000", "SCAN QR"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(texts.contains(translate("Хувь/Байгууллага")));
     EXPECT_FALSE(screen->printButton()->isButtonDisabled());
     QTest::mouseClick(screen->printButton(), Qt::LeftButton);
     QTest::mouseClick(screen->addServiceButton(), Qt::LeftButton);

@@ -25,6 +25,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/pdf_reader.h"
 #include "support/recording_ports.h"
+#include "support/scripted_pictures.h"
 #include "support/settle.h"
 #include "support/table_cells.h"
 #include "support/key_typing.h"
@@ -62,13 +63,6 @@ constexpr const char* kPage = R"({"data":[
     {"id":"od2","dateCreated":"2024-05-01T08:00:00","serviceName":"Батерей","unitPrice":5000,"quantity":2,
      "totalAmount":10000,"paymentStatus":"UNPAID"}
   ],"totalCount":2,"totalPage":1})";
-
-class ScriptedPictures : public PictureSource {
-public:
-    QCoro::Task<std::optional<PickedFile>> pickFile(QWidget*) override { co_return file; }
-    QCoro::Task<std::optional<PickedFile>> takePhoto(QWidget*) override { co_return std::nullopt; }
-    std::optional<PickedFile> file;
-};
 
 QByteArray pngOf(Qt::GlobalColor colour) {
     QImage image(12, 14, QImage::Format_RGB32);
@@ -147,7 +141,7 @@ protected:
     DialogRegistry dialogs;
     QTemporaryDir jobs, files;
     std::shared_ptr<FolderPrintService> folder;
-    ScriptedPictures pictures;
+    test::ScriptedPictures pictures;
     test::RecordingTabPort tabs;
     ProductSaleScreen* screen = nullptr;
 };
