@@ -38,6 +38,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},
         {QStringLiteral("/blood-bank-dashboard"), QStringLiteral("Blood_bank_dashboard")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
+        {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
+        {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},
         {QStringLiteral("/nursing-dashboard"), QStringLiteral("Nursing_dashboard")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},

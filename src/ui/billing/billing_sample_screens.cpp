@@ -5,7 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/base/clock.h"
@@ -17,6 +20,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/scrolling_column.h"
+#include "ui/common/sideways_scroll.h"
 #include "ui/common/table/default_table.h"
 #include "ui/theme/billing_sample_palette.h"
 #include "ui/theme/theme.h"
@@ -85,29 +89,48 @@ QWidget* paymentInfoItem(const QString& labelText, const QString& value, QWidget
     return line;
 }
 
-QWidget* patientFacts(const QString& head, const QString& value, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(label(head, theme::current().labelSmall, box, "billingPatientCardText"));
-    column->addWidget(label(value, theme::current().titleSmall, box, "billingPatientCardText"));
-    return box;
-}
-
-// The brand blue card behind the sample patient's card.
-class BrandCard : public QWidget {
+// The sample patient's card: brand blue with its texts in the colour drawn on the brand, the
+// picture at the top left; painted, so a theme switch recolours it.
+class PatientSampleCard : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit PatientSampleCard(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("billingPatientCard"));
+        setFixedSize(219, 130);
+        AppCircleAvatar::Options picture;
+        picture.size = 48;
+        auto* avatar = new AppCircleAvatar(picture, this);
+        avatar->move(12, 12);
+        facts_ = {{translate("Blood"), QStringLiteral("А+")},
+                  {translate("Height"), QStringLiteral("173 ") + translate("см")},
+                  {translate("Weight"), QStringLiteral("82 kg")}};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const auto& t = theme::current();
         p.setPen(Qt::NoPen);
-        p.setBrush(theme::current().primaryTone);
-        p.drawRoundedRect(QRectF(rect()), theme::current().radius.lg, theme::current().radius.lg);
+        p.setBrush(t.primaryTone);
+        p.drawRoundedRect(QRectF(rect()), t.radius.lg, t.radius.lg);
+        p.setPen(t.onPrimary);
+        const auto draw = [&](const QRect& box, const QString& text, const theme::TextStyle& style) {
+            const QFont font = theme::fontFor(t, style);
+            p.setFont(font);
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+        };
+        draw(QRect(68, 14, width() - 80, 22), kPatientName, t.titleSmall);
+        draw(QRect(68, 36, width() - 80, 18), QStringLiteral("33 нас 11 сар 22 өдөр"), t.labelSmall);
+        const int column = (width() - 24) / int(facts_.size());
+        for (std::size_t i = 0; i < facts_.size(); ++i) {
+            const int x = 12 + int(i) * column;
+            draw(QRect(x, 74, column - 4, 16), facts_[i].first, t.labelSmall);
+            draw(QRect(x, 92, column - 4, 22), facts_[i].second, t.titleSmall);
+        }
     }
+
+private:
+    std::vector<std::pair<QString, QString>> facts_;
 };
 
 // The services count in its grey rounded badge.
@@ -354,40 +377,25 @@ BillingPaymentDetailUserScreen::BillingPaymentDetailUserScreen(QWidget* parent)
     column->addLayout(top);
     column->addWidget(buildSubHeader(body));
     column->addWidget(new AppDivider(1, body));
-    table_ = buildTable(body);
-    column->addWidget(table_);
+    // The table is wider than the page: it scrolls sideways in a box of its own.
+    auto* tableScroll = new QScrollArea(body);
+    tableScroll->setObjectName(QStringLiteral("billingUserTableScroll"));
+    tableScroll->setFrameShape(QFrame::NoFrame);
+    tableScroll->setWidgetResizable(true);
+    tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    markScrollsSideways(tableScroll);
+    table_ = buildTable(tableScroll->viewport());
+    tableScroll->setWidget(table_);
+    tableScroll->setFixedHeight(table_->sizeHint().height() + tableScroll->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(tableScroll);
     card->setChild(body);
     page.column()->addWidget(card);
     page.column()->addStretch(1);
     page.finish();
 }
 
-QWidget* BillingPaymentDetailUserScreen::buildPatientCard(QWidget* parent) {
-    const auto& t = theme::current();
-    auto* card = new HIS_LOCAL::BrandCard(parent);
-    card->setObjectName(QStringLiteral("billingPatientCard"));
-    card->setFixedSize(219, 130);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(t.space.md, t.space.md, t.space.md, t.space.md);
-    column->setSpacing(t.space.xs);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(t.space.sm);
-    AppCircleAvatar::Options picture;
-    picture.size = 48;
-    head->addWidget(new AppCircleAvatar(picture, card));
-    auto* names = new QVBoxLayout;
-    names->setSpacing(0);
-    names->addWidget(HIS_LOCAL::label(HIS_LOCAL::kPatientName, t.titleSmall, card, "billingPatientCardText"));
-    names->addWidget(HIS_LOCAL::label(QStringLiteral("33 нас 11 сар 22 өдөр"), t.labelSmall, card, "billingPatientCardText"));
-    head->addLayout(names, 1);
-    column->addLayout(head);
-    auto* facts = new QHBoxLayout;
-    facts->addWidget(HIS_LOCAL::patientFacts(translate("Blood"), QStringLiteral("А+"), card));
-    facts->addWidget(HIS_LOCAL::patientFacts(translate("Height"), QStringLiteral("173 ") + translate("см"), card));
-    facts->addWidget(HIS_LOCAL::patientFacts(translate("Weight"), QStringLiteral("82 kg"), card));
-    column->addLayout(facts);
-    return card;
-}
+QWidget* BillingPaymentDetailUserScreen::buildPatientCard(QWidget* parent) { return new HIS_LOCAL::PatientSampleCard(parent); }
 
 QWidget* BillingPaymentDetailUserScreen::buildSubHeader(QWidget* parent) {
     const auto& t = theme::current();
@@ -405,7 +413,7 @@ QWidget* BillingPaymentDetailUserScreen::buildSubHeader(QWidget* parent) {
     next->setObjectName(QStringLiteral("billingUserNextDay"));
     row->addWidget(next);
     const DateTime day = Clock::now().toLocal();
-    row->addWidget(HIS_LOCAL::label(QString::fromStdString(DateTimeFormatting::formatPattern(day, "MM-р сарын dd, yyyy")), t.bodyMedium,
+    row->addWidget(HIS_LOCAL::label(QString::fromStdString(DateTimeFormatting::formatPattern(day, translate("Billing_day_pattern").toStdString())), t.bodyMedium,
                                     header, "billingUserDay"));
     row->addStretch(1);
     row->addWidget(HIS_LOCAL::label(QStringLiteral("Balance:"), t.bodyMedium, header));
