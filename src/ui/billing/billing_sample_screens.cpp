@@ -439,8 +439,11 @@ FixedTable* BillingPaymentDetailUserScreen::buildTable(QWidget* parent) {
     const auto& t = theme::current();
     const theme::TextStyle small = t.bodySmall;
     const theme::TextStyle bold = t.titleSmall;
-    const auto text = [](const QString& value, const theme::TextStyle& style) -> QWidget* {
-        return HIS_LOCAL::selectable(HIS_LOCAL::label(value, style, nullptr));
+    const int gap = t.space.sm;
+    const auto text = [gap](const QString& value, const theme::TextStyle& style) -> QWidget* {
+        QLabel* cell = HIS_LOCAL::selectable(HIS_LOCAL::label(value, style, nullptr));
+        cell->setContentsMargins(gap, 0, gap, 0);
+        return cell;
     };
     const std::vector<CellBuilder<AllBilling>> builders = {
         [=](const AllBilling& b) { return text(textOf(b.numbers), small); },
