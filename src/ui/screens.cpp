@@ -21,7 +21,6 @@
 #include "ui/radiology/radiology_screens.h"
 #include "ui/reception/reception_screens.h"
 #include "ui/templates/templates_screens.h"
-#include "ui/billing/hearing_aid_print.h"
 #include "ui/common/screen_ports.h"
 #include "ui/orders/order_create_dialogs.h"
 #include "ui/orders/prescription_order_dialog.h"
@@ -52,7 +51,6 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerTemplateScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
     registerBillingDialogs(DialogRegistry::instance());
-    print::registerPatientTypeDialogStandIn(DialogRegistry::instance());
     registerEmdPrescriptionDialog(DialogRegistry::instance());
     registerOrderDialogs(DialogRegistry::instance());
     registerMedicationDetailsDialog(DialogRegistry::instance());

@@ -638,6 +638,16 @@ def main():
                                      "stopDate": f"{{{{today-{c}}}}}T20:00:00", "creatorUser": prescriber,
                                      "voided": False}
                                     for i, (patient, odoo, quantity) in enumerate(lines)]})
+    # Hearing aids and their batteries sold to an outpatient today, for the product sales.
+    sale_patient = patients[2]
+    for n, (name, price, quantity, paid) in enumerate([("Сонсголын аппарат Signia Pure", 1250000.0, 1, "PAID"),
+                                                       ("Сонсголын аппаратын батерей №10", 5000.0, 6, "UNPAID")]):
+        payment_order_details.append({"id": f"od-sale-{n + 1:03d}", "dateCreated": f"{{{{today}}}}T{11 + n:02d}:20:00",
+                                      "serviceName": name, "service": {"name": name, "baseType": "OUTPATIENT"},
+                                      "patientId": sale_patient["id"], "quantity": quantity, "unitPrice": price,
+                                      "totalAmount": price * quantity, "paymentStatus": paid, "orderDetailStatus": "COMPLETE",
+                                      "serviceBaseType": "OUTPATIENT", "appointmentService": {"productType": "product"},
+                                      "voided": False})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,

@@ -18,7 +18,7 @@
 
 namespace his {
 
-// Named rather than anonymous: the logo fetch's coroutine frame holds it.
+// Named rather than anonymous: the direct fetch's coroutine frame holds it.
 namespace logo_detail {
 struct ReplyLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -53,14 +53,18 @@ QCoro::Task<std::optional<QByteArray>> Helper::getCompanyLogo() {
         diag::print(std::string("The logo address cannot be read: ") + e.what());
     }
     if (!url || !url->isValid()) co_return std::nullopt;
-    std::unique_ptr<QNetworkReply, logo_detail::ReplyLater> reply(Crud::network().get(QNetworkRequest(*url)));
+    std::optional<QByteArray> bytes = co_await fetchFileDirectly(*url);
+    if (!bytes) diag::print("The logo could not be fetched: " + url->toString().toStdString());
+    co_return bytes;
+}
+
+QCoro::Task<std::optional<QByteArray>> Helper::fetchFileDirectly(QUrl url) {
+    if (!url.isValid()) co_return std::nullopt;
+    std::unique_ptr<QNetworkReply, logo_detail::ReplyLater> reply(Crud::network().get(QNetworkRequest(url)));
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray bytes = reply->readAll();
-    if (status != 200 || bytes.isEmpty()) {
-        diag::print("The logo could not be fetched: " + url->toString().toStdString());
-        co_return std::nullopt;
-    }
+    if (status != 200 || bytes.isEmpty()) co_return std::nullopt;
     co_return bytes;
 }
 

@@ -27,4 +27,8 @@ std::optional<QUrl> companyLogoUrl();
 // cannot be fetched.
 QCoro::Task<std::optional<QByteArray>> getCompanyLogo();
 
+// A file's bytes by a plain GET outside the request pipeline (no token, no tenant header, not
+// logged): the body of a 200 reply that has one, nothing otherwise.
+QCoro::Task<std::optional<QByteArray>> fetchFileDirectly(QUrl url);
+
 } // namespace his::Helper

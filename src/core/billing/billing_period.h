@@ -23,6 +23,9 @@ public:
     const std::string& filterValue() const { return filterValue_; }
     // A new filter of one "dateCreated" "BET" term over the period, `count` rows of page 0.
     BaseFilter periodFilter(int count) const;
+    // What names the grid on view: a new key makes a new grid. The period's "BET" value unless
+    // a list keys its grid otherwise.
+    virtual std::string gridKey() const { return filterValue_; }
 
     // A chosen period.
     void onChangeDateValue(const DateTime& start, const DateTime& end);

@@ -1,6 +1,7 @@
 #include "ui/billing/billing_screens.h"
 
 #include "core/app/route_args.h"
+#include "ui/billing/billing_sample_screens.h"
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/erp_move_list_screen.h"
 #include "ui/billing/emd_patient_list.h"
@@ -9,6 +10,7 @@
 #include "ui/billing/payment_main.h"
 #include "ui/billing/payment_order_detail_screen.h"
 #include "ui/billing/payment_order_paid_list.h"
+#include "ui/billing/product_sale_screen.h"
 #include "ui/billing/refund_request_detail_screen.h"
 #include "ui/billing/refund_requests_screen.h"
 #include "core/app/screen_names.h"
@@ -35,6 +37,9 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addPlain<EMdPatientList>(Screen::EMdPatientList);
     screens.addPlain<PaymentOrderPaidList>(Screen::PaymentOrderPaidList);
     screens.addPlain<PatientPaymentPaidLists>(Screen::PatientPaymentPaidLists);
+    screens.addPlain<ProductSaleScreen>(Screen::ProductSaleScreen);
+    screens.addPlain<PaymentScreen>(Screen::PaymentScreen);
+    screens.addPlain<BillingPaymentDetailUserScreen>(Screen::BillingPaymentDetailUserScreen);
     screens.addPlain<RefundRequestsScreen>(Screen::RefundRequestsScreen);
     screens.addPlain<PaymentInvoiceList>(Screen::PaymentInvoiceList);
     screens.addRouted<RecordIdArgs>(Screen::RefundRequestDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {

@@ -2,14 +2,13 @@
 
 #include "core/app/dialogs/billing_dialogs.h"
 #include "core/app/ui_ports.h"
+#include "core/app/workstation_helpers.h"
 #include "core/base/clock.h"
 #include "core/base/json_text.h"
 #include "core/store/status_tables.h"
-#include "ui/common/modal_surface.h"
 #include "ui/common/print/print_fonts.h"
 #include "ui/common/print/print_frame.h"
 #include "ui/common/screen_ports.h"
-#include "ui/common/stand_in_dialog.h"
 
 namespace his::print {
 namespace {
@@ -55,10 +54,6 @@ El lines(Els children, qreal gap) {
         out.push_back(std::move(child));
     }
     return column(std::move(out));
-}
-
-StandInSubject patientTypeSubject(const Json& arguments) {
-    return {QString::fromLatin1(billing_dialogs::kPatientType.name), {QStringLiteral("patient: ") + printedText(arguments, {"patient", "id"})}};
 }
 
 QString textOf(const Json& answer, const char* key, const QString& fallback) {
@@ -176,24 +171,18 @@ PdfOutcome hearingAidPdf(const Patient& patient, const OrderDetails& line, const
     return document.save();
 }
 
-QCoro::Task<PrintAttempt> printHearingAidSale(OrderDetails line, QImage logo) {
+QCoro::Task<PrintAttempt> printHearingAidSale(OrderDetails line) {
     const std::optional<Patient> patient = line.patient;
     if (!patient) co_return PrintAttempt();
     Json arguments = Json::object();
     arguments["patient"] = patient->toJson();
     const std::optional<Json> answer = co_await openDialog(billing_dialogs::kPatientType, arguments);
     if (!answer) co_return PrintAttempt();
+    const std::optional<QByteArray> logoBytes = co_await Helper::getCompanyLogo();
+    QImage logo;
+    if (logoBytes) logo = QImage::fromData(*logoBytes);
     co_return co_await printDocument(QStringLiteral("hearing-aid-sale"),
                                      hearingAidPdf(*patient, line, PatientTypeAnswer::fromJson(*answer), logo));
-}
-
-void registerPatientTypeDialogStandIn(DialogRegistry& dialogs) {
-    if (dialogs.has(billing_dialogs::kPatientType)) return;
-    dialogs.add(billing_dialogs::kPatientType, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-        auto* stand = new StandInDialog(parent, HIS_LOCAL::patientTypeSubject(arguments));
-        co_await showModal(stand);
-        co_return std::nullopt;
-    });
 }
 
 } // namespace his::print

@@ -14,10 +14,6 @@
 #include "core/patient/patient.h"
 #include "ui/common/print/print_service.h"
 
-namespace his {
-class DialogRegistry;
-}
-
 namespace his::print {
 
 // What the patient-type dialog answers, with its defaults.
@@ -48,12 +44,9 @@ struct ZarnHearingAidPrint {
 
 PdfOutcome hearingAidPdf(const Patient& patient, const OrderDetails& line, const PatientTypeAnswer& answer,
                          const QImage& logo);
-// Asks the patient-type dialog about the line's patient, then prints with the logo. Closing the
-// dialog without an answer, or a line without a patient, prints nothing (no status).
-QCoro::Task<PrintAttempt> printHearingAidSale(OrderDetails line, QImage logo = {});
-
-// Until the billing screens register the patient-type dialog, a stand-in that names it and
-// answers nothing.
-void registerPatientTypeDialogStandIn(DialogRegistry& dialogs);
+// Asks the patient-type dialog about the line's patient, then prints with the organization's
+// logo (none when it has no picture). Closing the dialog without an answer, or a line without a
+// patient, prints nothing (no status).
+QCoro::Task<PrintAttempt> printHearingAidSale(OrderDetails line);
 
 } // namespace his::print

@@ -2,13 +2,14 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
 #include "core/app/dialogs/billing_dialogs.h"
 #include "core/store/translator.h"
+#include "ui/billing/zarn_patient_type_dialog.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_check_tile.h"
 #include "ui/common/app_choice_fields.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
@@ -19,35 +20,6 @@
 namespace his {
 namespace {
 namespace HIS_LOCAL {
-
-// A reward's row: its box and its description; a press anywhere on it ticks the reward.
-class RewardRow : public QWidget {
-public:
-    RewardRow(const QString& title, std::function<void()> tick, QWidget* parent)
-        : QWidget(parent), tick_(std::move(tick)) {
-        setObjectName(QStringLiteral("couponRewardRow"));
-        setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(theme::current().space.sm);
-        box = new AppCheckbox(false, [this](bool) { tick_(); }, {}, this);
-        box->setObjectName(QStringLiteral("couponReward"));
-        row->addWidget(box);
-        auto* text = new QLabel(title, this);
-        text->setObjectName(QStringLiteral("couponRewardTitle"));
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-    }
-    AppCheckbox* box = nullptr;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) tick_();
-    }
-
-private:
-    std::function<void()> tick_;
-};
 
 QCoro::Task<void> check(QPointer<InputCouponCodeDialog> dialog) {
     if (dialog) co_await dialog->model().checkCouponCode();
@@ -129,10 +101,14 @@ void InputCouponCodeDialog::buildRewards() {
     shownRewards_.clear();
     for (const LoyaltyReward& reward : model_.rewards()) {
         const std::int64_t id = CouponModel::rewardId(reward);
-        auto* rewardRow = new HIS_LOCAL::RewardRow(QString::fromStdString(reward.description().value_or(std::string())),
-                                                   [this, id] { model_.selectReward(id); }, rewardsBox_);
+        // A press anywhere on the row ticks the reward.
+        auto* rewardRow = new AppCheckTile(QString::fromStdString(reward.description().value_or(std::string())), false,
+                                           [this, id] { model_.selectReward(id); }, rewardsBox_);
+        rewardRow->setObjectName(QStringLiteral("couponRewardRow"));
+        rewardRow->box()->setObjectName(QStringLiteral("couponReward"));
+        rewardRow->label()->setObjectName(QStringLiteral("couponRewardTitle"));
         rewardsLayout_->addWidget(rewardRow);
-        boxes_.push_back(rewardRow->box);
+        boxes_.push_back(rewardRow->box());
         shownRewards_.push_back(id);
     }
 }
@@ -158,6 +134,7 @@ void registerBillingDialogs(DialogRegistry& dialogs) {
     dialogs.add(billing_dialogs::kCouponCode, [](QWidget* parent, Json arguments) {
         return HIS_LOCAL::open(parent, std::move(arguments));
     });
+    registerZarnPatientTypeDialog(dialogs);
 }
 
 } // namespace his

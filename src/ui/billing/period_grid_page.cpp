@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/billing/billing_period.h"
@@ -26,20 +27,33 @@ void PeriodGridPage::dropGrid() {
 }
 
 AppSimpleCalendar* addPeriodCard(QVBoxLayout* column, QWidget* content, const QString& name, const DateTime& start,
-                                 std::function<void(const DateTime& start, const DateTime& end)> onPeriod) {
+                                 std::function<void(const DateTime& start, const DateTime& end)> onPeriod,
+                                 std::function<QWidget*(QWidget* parent)> buildPeriodAction) {
     const auto& t = theme::current();
     auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
     periodCard->setObjectName(name + QStringLiteral("PeriodCard"));
-    auto* calendar = new AppSimpleCalendar(start, std::nullopt, std::move(onPeriod), periodCard);
+    QWidget* periodRow = buildPeriodAction ? new QWidget(periodCard) : periodCard;
+    auto* calendar = new AppSimpleCalendar(start, std::nullopt, std::move(onPeriod), periodRow);
     calendar->setObjectName(name + QStringLiteral("Calendar"));
-    periodCard->setChild(calendar);
-    column->addWidget(periodCard, 0, Qt::AlignLeft);
+    if (buildPeriodAction) {
+        auto* spread = new QHBoxLayout(periodRow);
+        spread->setContentsMargins(0, 0, 0, 0);
+        spread->addWidget(calendar);
+        spread->addStretch(1);
+        spread->addWidget(buildPeriodAction(periodRow), 0, Qt::AlignVCenter);
+        periodCard->setChild(periodRow);
+        column->addWidget(periodCard);
+    } else {
+        periodCard->setChild(calendar);
+        column->addWidget(periodCard, 0, Qt::AlignLeft);
+    }
     column->addSpacing(t.space.sm);
     return calendar;
 }
 
 PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
-                                   std::function<QWidget*(QWidget* parent)> buildGrid) {
+                                   std::function<QWidget*(QWidget* parent)> buildGrid,
+                                   std::function<QWidget*(QWidget* parent)> buildPeriodAction) {
     const auto& t = theme::current();
     PeriodGridPage parts;
     ScrollingColumn page(screen, name + QStringLiteral("Scroll"));
@@ -47,10 +61,12 @@ PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const
     QVBoxLayout* column = page.column();
 
     QPointer<BillingPeriod> holder(&period);
-    parts.calendar =
-        addPeriodCard(column, content, name, period.startDate(), [holder](const DateTime& start, const DateTime& end) {
+    parts.calendar = addPeriodCard(
+        column, content, name, period.startDate(),
+        [holder](const DateTime& start, const DateTime& end) {
             if (holder) holder->onChangeDateValue(start, end);
-        });
+        },
+        std::move(buildPeriodAction));
 
     auto* gridCard = new AppCard(nullptr, {}, nullptr, theme::margins(t.space.lg, t.space.sm), content);
     gridCard->setObjectName(name + QStringLiteral("GridCard"));
@@ -63,16 +79,16 @@ PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const
     page.finish();
     parts.gridHost = host;
 
-    // The period value of the grid on view, and the revision that builds the next one.
+    // The key of the grid on view, and the revision that builds the next one.
     struct Shown {
         std::string key;
         int revision = 0;
     };
-    auto shown = std::make_shared<Shown>(Shown{period.filterValue(), 0});
+    auto shown = std::make_shared<Shown>(Shown{period.gridKey(), 0});
     QPointer<RebuildHost> grid(host);
     QObject::connect(&period, &BillingPeriod::changed, host, [holder, grid, shown] {
-        if (!holder || !grid || shown->key == holder->filterValue()) return;
-        shown->key = holder->filterValue();
+        if (!holder || !grid || shown->key == holder->gridKey()) return;
+        shown->key = holder->gridKey();
         grid->setRevision(++shown->revision);
     });
     return parts;

@@ -2,7 +2,8 @@
 
 // The page of a billing list over a period: the period chooser in a card above the grid in a
 // card. The grid is built again, a new grid that loads from its first page, whenever the
-// period's value changes; choosing the same days again keeps it.
+// period's grid key changes (its value unless the list keys it otherwise); choosing the same days
+// again keeps it.
 
 #include <functional>
 
@@ -31,14 +32,18 @@ struct PeriodGridPage {
 
 // Adds the card of the period chooser, starting at `start`, to `column` of `content`, followed by
 // the small gap above the grid; every period chosen goes to `onPeriod`. The card and the chooser
-// are named "<name>PeriodCard" and "<name>Calendar".
+// are named "<name>PeriodCard" and "<name>Calendar". With `buildPeriodAction`, the card spans the
+// page with that control at its far end.
 AppSimpleCalendar* addPeriodCard(QVBoxLayout* column, QWidget* content, const QString& name, const DateTime& start,
-                                 std::function<void(const DateTime& start, const DateTime& end)> onPeriod);
+                                 std::function<void(const DateTime& start, const DateTime& end)> onPeriod,
+                                 std::function<QWidget*(QWidget* parent)> buildPeriodAction = {});
 
 // Lays the page out in `screen`, whose object names begin with `name` ("<name>Scroll",
 // "<name>PeriodCard", "<name>Calendar", "<name>GridCard", "<name>GridHost"). The grid's callbacks
-// may reach the period's holder: the screen calls dropGrid() before the holder goes.
+// may reach the period's holder: the screen calls dropGrid() before the holder goes. With
+// `buildPeriodAction`, the period card spans the page with its control at the far end.
 PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const QString& name, int gridMinimumHeight,
-                                   std::function<QWidget*(QWidget* parent)> buildGrid);
+                                   std::function<QWidget*(QWidget* parent)> buildGrid,
+                                   std::function<QWidget*(QWidget* parent)> buildPeriodAction = {});
 
 } // namespace his

@@ -142,6 +142,8 @@ QCoro::Task<void> ProfileImageUpload::choose() {
     QPixmap picture;
     if (picture.load(file->path)) avatar_->setPixmap(picture);
     picked_ = *file;
+    if (options_.onPicked) options_.onPicked(*file);
+    if (!self || !options_.uploads) co_return;
     (void)upload(*file);
 }
 

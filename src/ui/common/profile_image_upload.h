@@ -30,8 +30,9 @@ PictureSource& current();
 
 // A person's round picture: the stored file from the server until a new one is picked; with the
 // editable flag, an overlay under the pointer picks a file (or takes a photo with the camera
-// flag), shows it at once and uploads it. The server's file name goes to the upload action; a
-// failed upload shows the reply's message and leaves the picked picture on view.
+// flag), shows it at once, hands it to the pick action and uploads it (unless told not to). The
+// server's file name goes to the upload action; a failed upload shows the reply's message and
+// leaves the picked picture on view.
 class ProfileImageUpload : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,9 @@ public:
         int size = 60;
         bool editable = false;
         bool camera = false;
+        // Off: a picked picture is only shown and handed to onPicked, never uploaded.
+        bool uploads = true;
+        std::function<void(const PickedFile&)> onPicked;
     };
     explicit ProfileImageUpload(Options options, QWidget* parent = nullptr);
 

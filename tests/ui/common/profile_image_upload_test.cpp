@@ -12,6 +12,7 @@
 
 #include "core/directory/practitioner.h"
 #include "core/net/picture_cache.h"
+#include "support/scripted_pictures.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -22,19 +23,7 @@
 namespace his {
 namespace {
 
-class ScriptedPictures : public PictureSource {
-public:
-    QCoro::Task<std::optional<PickedFile>> pickFile(QWidget*) override {
-        ++picks;
-        co_return file;
-    }
-    QCoro::Task<std::optional<PickedFile>> takePhoto(QWidget*) override {
-        ++photos;
-        co_return photo;
-    }
-    std::optional<PickedFile> file, photo;
-    int picks = 0, photos = 0;
-};
+using test::ScriptedPictures;
 
 class ProfileImageUploadTest : public test::ServerFixture {
 protected:

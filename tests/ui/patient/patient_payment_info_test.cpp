@@ -168,8 +168,9 @@ TEST_F(PatientPaymentInfoTest, GoBackClosesTheTabAndPayDoesNothing) {
 }
 
 TEST_F(PatientPaymentInfoTest, TheDepositAndBalanceCardsHoldFixedRows) {
-    EXPECT_EQ(page_->findChild<AppDeposit*>()->table()->rowCount(), 2);
-    EXPECT_EQ(page_->findChild<OutstandingBalance*>()->table()->rowCount(), 2);
+    AppTable* deposits = page_->findChild<AppDeposit*>()->table();
+    AppTable* balances = page_->findChild<OutstandingBalance*>()->table();
+    EXPECT_TRUE(test::waitFor([&] { return deposits->model().rowCount() == 3 && balances->model().rowCount() == 2; }));
 }
 
 TEST_F(PatientPaymentInfoTest, TheRoutePageTakesTheIdFromItsArguments) {

@@ -9,6 +9,7 @@
 
 #include "core/patient/patient_statuses.h"
 #include "ui/theme/appointment_palette.h"
+#include "ui/theme/billing_sample_palette.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/chatter_palette.h"
 #include "ui/theme/fhir_slot_palette.h"
@@ -184,6 +185,15 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, patientCard::resultLow, text, asGiven),
         HIS_PAIR(patientCard::resultHeader, &Tokens::text, text, reads),
         HIS_PAIR(&Tokens::surface, patientCard::resultTrend, mark, reads),
+        HIS_PAIR(billingSample::summaryBox, billingSample::summaryAmount, text, asGiven),
+        HIS_PAIR(billingSample::summaryBox, &Tokens::text, text, reads),
+        HIS_PAIR(&Tokens::surface, billingSample::membershipLater, text, asGiven),
+        HIS_PAIR(&Tokens::surface, billingSample::membershipPlain, text, asGiven),
+        HIS_PAIR(billingSample::paidFill, billingSample::paidText, text, reads),
+        HIS_PAIR(billingSample::paidFill, billingSample::paidDot, mark, reads),
+        HIS_PAIR(billingSample::unpaidFill, billingSample::unpaidText, text, reads),
+        HIS_PAIR(billingSample::unpaidFill, billingSample::unpaidDot, mark, reads),
+        HIS_PAIR(billingSample::servicesBadge, &Tokens::text, text, reads),
         HIS_PAIR(paymentChip::paidFill, paymentChip::paidText, text, reads),
         HIS_PAIR(paymentChip::notPaidFill, paymentChip::notPaidText, text, reads),
         HIS_PAIR(&Tokens::surface, paymentOrder::paid, text, reads),

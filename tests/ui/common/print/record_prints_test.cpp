@@ -529,22 +529,6 @@ TEST_F(RecordPrintsTest, HearingAidTicksAreDrawnInTheTickedBoxesOnly) {
     EXPECT_TRUE(holds(text, "№10-ийн"));
 }
 
-TEST(PatientTypeDialogStandIn, IsRegisteredOnlyWhereTheDialogIsMissing) {
-    DialogRegistry empty;
-    registerPatientTypeDialogStandIn(empty);
-    EXPECT_TRUE(empty.has(billing_dialogs::kPatientType.name));
-
-    DialogRegistry built;
-    bool ownOpened = false;
-    built.add(billing_dialogs::kPatientType.name, [&ownOpened](QWidget*, const Json&) -> QCoro::Task<std::optional<Json>> {
-        ownOpened = true;
-        co_return Json::object();
-    });
-    registerPatientTypeDialogStandIn(built);
-    EXPECT_TRUE(QCoro::waitFor(built.openOver(nullptr, billing_dialogs::kPatientType.name, Json::object())).has_value());
-    EXPECT_TRUE(ownOpened);
-}
-
 TEST(PatientTypeAnswer, ReadsTheDialogsAnswerAndKeepsDefaultsForTheRest) {
     const PatientTypeAnswer read = PatientTypeAnswer::fromJson(
         Json{{"photo", QByteArray("png").toBase64().toStdString()}, {"batteryType", 13}, {"accessories", Json::array({true, "yes"})}});
