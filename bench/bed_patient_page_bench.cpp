@@ -1,6 +1,6 @@
 // A bed board's page of 1,000 beds with their joined patients (and, on the occupied ones, the
 // occupancy with its patient and stay) read into records as the page reader reads them and
-// written back as grid rows, against nlohmann's plain parse of the same text. Target: at most 4×
+// written back as grid rows, against nlohmann's plain parse of the same text. Target: at most 3×
 // (BM_BedPatientPageRatio's roundOverParse).
 #include <benchmark/benchmark.h>
 
@@ -76,7 +76,7 @@ void BM_BedPatientPageReadAndWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBeds);
 }
 
-// Both in one run, alternating, best of each: "roundOverParse" is the figure (target ≤ 4).
+// Both in one run, alternating, best of each: "roundOverParse" is the figure (target ≤ 3).
 void BM_BedPatientPageRatio(benchmark::State& state) {
     double round = 0, parse = 0;
     for (auto _ : state) {

@@ -18,6 +18,8 @@
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
+#include "core/base/optional_text.h"
+#include "core/base/record.h"
 #include "core/base/wire_enum.h"
 #include "core/directory/location.h"
 #include "core/directory/organization.h"

@@ -13,6 +13,7 @@
 #include "core/base/wire_enum.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/store/color_tables.h"
+#include "support/record_keys.h"
 #include "support/record_round_trip.h"
 #include "support/time_zone.h"
 
@@ -23,24 +24,12 @@ namespace {
 
 namespace HIS_LOCAL {
 
-std::vector<std::string> bedAudit(std::vector<std::string> own, bool users = false) {
-    std::vector<std::string> keys{"id",   "dateCreated", "creatorUserId",     "dateChanged", "modifierUserId",
-                                  "uuid", "dateVoided",  "invalidatorUserId", "voidReason",  "voided"};
-    if (users) keys.insert(keys.end(), {"creatorUser", "modifierUser"});
-    keys.insert(keys.end(), own.begin(), own.end());
-    return keys;
-}
-
-std::string owned(const std::string& rest) {
-    return std::string(R"({"id":"r1","voided":false)") + (rest.empty() ? "" : ",") + rest + "}";
-}
-
 template <class R> Json rewritten(const std::string& text) { return test::roundTrip<R>(Json::parse(text)); }
 
 } // namespace HIS_LOCAL
 
 TEST(BedRecords, EachRecordWritesItsKeysInItsOrder) {
-    const std::string bare = HIS_LOCAL::owned("");
+    const std::string bare = test::withIdAndVoided("");
     const std::vector<std::pair<const char*, std::function<Json()>>> written = {
         {"Bed", [&] { return HIS_LOCAL::rewritten<Bed>(bare); }},
         {"BedType", [&] { return HIS_LOCAL::rewritten<BedType>(bare); }},
@@ -54,24 +43,24 @@ TEST(BedRecords, EachRecordWritesItsKeysInItsOrder) {
         {"ProductDispense", [] { return HIS_LOCAL::rewritten<ProductDispense>("{}"); }},
     };
     const std::vector<std::vector<std::string>> expected = {
-        HIS_LOCAL::bedAudit({"locationId", "bedTypeId", "bedType", "code", "wardId", "bedTagId", "locationRow", "locationColumn",
+        test::auditKeysThen({"locationId", "bedTypeId", "bedType", "code", "wardId", "bedTagId", "locationRow", "locationColumn",
                   "status", "baseType", "bedTag", "service", "bedPatientAssignmentMap", "location", "room", "ward",
                   "fullBed"}),
-        HIS_LOCAL::bedAudit({"name", "displayName", "description"}),
-        HIS_LOCAL::bedAudit({"name"}),
+        test::auditKeysThen({"name", "displayName", "description"}),
+        test::auditKeysThen({"name"}),
         {"count", "status"},
-        HIS_LOCAL::bedAudit({"locationId", "bedTypeId", "bedType", "code", "locationRow", "locationColumn", "status", "bedTagId",
+        test::auditKeysThen({"locationId", "bedTypeId", "bedType", "code", "locationRow", "locationColumn", "status", "bedTagId",
                   "bedPatient", "bedTag", "patientId", "patient", "location"}),
-        HIS_LOCAL::bedAudit({"admissionId", "admission", "locationId", "patientId", "patient", "bedId", "encounterId",
+        test::auditKeysThen({"admissionId", "admission", "locationId", "patientId", "patient", "bedId", "encounterId",
                   "startDatetime", "endDateTime", "status"}),
-        HIS_LOCAL::bedAudit({"admissionId", "admission", "patientId", "patient", "bedId", "bed", "encounterId", "startDatetime",
+        test::auditKeysThen({"admissionId", "admission", "patientId", "patient", "bedId", "bed", "encounterId", "startDatetime",
                   "endDateTime", "locationId", "status", "location"}),
         {"bed", "slots"},
-        HIS_LOCAL::bedAudit({"admissionId", "patientId", "locationId", "prescriptionDetailId", "plannedDate", "serviceId", "usedBy",
+        test::auditKeysThen({"admissionId", "patientId", "locationId", "prescriptionDetailId", "plannedDate", "serviceId", "usedBy",
                   "usedDate", "usedBodySite", "isDisposed", "witness", "sideEffect", "status", "visitId",
                   "orderDetailId", "note", "prescriptionDetail", "patient", "service"},
                  true),
-        HIS_LOCAL::bedAudit({"admissionId", "serviceId", "dispensedDate", "dispensedBy", "orderDetailId", "prescriptionId", "status"},
+        test::auditKeysThen({"admissionId", "serviceId", "dispensedDate", "dispensedBy", "orderDetailId", "prescriptionId", "status"},
                  true),
     };
     ASSERT_EQ(written.size(), expected.size());
@@ -89,25 +78,25 @@ TEST(BedRecords, ABoardBedKeepsItsOccupantOnlyWhenOccupied) {
     };
     const Case cases[] = {{"OCCUPIED", true}, {"AVAILABLE", false}, {"CLEANING", false}, {"occupied", false}};
     for (const Case& c : cases) {
-        const auto bed = BedPatient::fromJson(Json::parse(HIS_LOCAL::owned(std::string(R"("status":")") + c.status + "\"," + occupant)));
+        const auto bed = BedPatient::fromJson(Json::parse(test::withIdAndVoided(std::string(R"("status":")") + c.status + "\"," + occupant)));
         EXPECT_EQ(bed.bedPatient.has_value(), c.kept) << c.status;
         EXPECT_EQ(bed.toJson()["bedPatient"].is_null(), !c.kept) << c.status;
     }
     // An occupancy of a free bed is dropped unread, whatever it holds.
-    EXPECT_NO_THROW(BedPatient::fromJson(Json::parse(HIS_LOCAL::owned(R"("status":"AVAILABLE","bedPatient":{"id":5})"))));
-    EXPECT_THROW(BedPatient::fromJson(Json::parse(HIS_LOCAL::owned(R"("status":"OCCUPIED","bedPatient":{"id":5})"))), RecordReadError);
+    EXPECT_NO_THROW(BedPatient::fromJson(Json::parse(test::withIdAndVoided(R"("status":"AVAILABLE","bedPatient":{"id":5})"))));
+    EXPECT_THROW(BedPatient::fromJson(Json::parse(test::withIdAndVoided(R"("status":"OCCUPIED","bedPatient":{"id":5})"))), RecordReadError);
 
-    const auto occupied = BedPatient::fromJson(Json::parse(HIS_LOCAL::owned(R"("status":"OCCUPIED",)" + occupant)));
+    const auto occupied = BedPatient::fromJson(Json::parse(test::withIdAndVoided(R"("status":"OCCUPIED",)" + occupant)));
     ASSERT_TRUE(occupied.bedPatient);
     EXPECT_EQ(occupied.bedPatient->encounterId, Json(17));
     EXPECT_EQ(occupied.toJson()["bedPatient"]["encounterId"], 17);
     EXPECT_EQ(occupied.toJson()["bedPatient"]["admission"]["fullBed"], " - ");
     EXPECT_EQ(occupied.bedStatus(), BedStatus::Occupied);
 
-    const Json board = HIS_LOCAL::rewritten<BedPatient>(HIS_LOCAL::owned(R"("locationColumn":3)"));
+    const Json board = HIS_LOCAL::rewritten<BedPatient>(test::withIdAndVoided(R"("locationColumn":3)"));
     EXPECT_EQ(board["locationRow"], 0);
     EXPECT_EQ(board["locationColumn"], 3);
-    const Json plain = HIS_LOCAL::rewritten<Bed>(HIS_LOCAL::owned(R"("locationColumn":3)"));
+    const Json plain = HIS_LOCAL::rewritten<Bed>(test::withIdAndVoided(R"("locationColumn":3)"));
     EXPECT_TRUE(plain["locationRow"].is_null());
     EXPECT_EQ(plain["locationColumn"], 3);
 }
@@ -119,11 +108,11 @@ TEST(BedRecords, ABedWritesItsFullNameAndNoAssignment) {
         const char* fullBed;
     };
     const Case cases[] = {
-        {"type and code", HIS_LOCAL::owned(R"("code":"12","bedType":{"id":"t","voided":false,"name":"VIP"})"), "VIP 12"},
-        {"no type", HIS_LOCAL::owned(R"("code":"12")"), " 12"},
-        {"no code", HIS_LOCAL::owned(R"("bedType":{"id":"t","voided":false,"name":"VIP"})"), "VIP "},
-        {"neither", HIS_LOCAL::owned(""), " "},
-        {"an assignment in the reply", HIS_LOCAL::owned(R"("code":"3","bedPatientAssignmentMap":{"id":"m1"})"), " 3"},
+        {"type and code", test::withIdAndVoided(R"("code":"12","bedType":{"id":"t","voided":false,"name":"VIP"})"), "VIP 12"},
+        {"no type", test::withIdAndVoided(R"("code":"12")"), " 12"},
+        {"no code", test::withIdAndVoided(R"("bedType":{"id":"t","voided":false,"name":"VIP"})"), "VIP "},
+        {"neither", test::withIdAndVoided(""), " "},
+        {"an assignment in the reply", test::withIdAndVoided(R"("code":"3","bedPatientAssignmentMap":{"id":"m1"})"), " 3"},
     };
     for (const Case& c : cases) {
         const Json written = HIS_LOCAL::rewritten<Bed>(c.reply);
@@ -145,7 +134,7 @@ TEST(BedRecords, BedsAndTheirPartsNeedIdAndVoided) {
     for (const auto& [name, read] : readers) {
         for (const char* text : {R"({"voided":false})", R"({"id":"b1"})", R"({"id":1,"voided":false})", R"({"id":"b1","voided":0})"})
             EXPECT_THROW(read(Json::parse(text)), RecordReadError) << name << " " << text;
-        EXPECT_NO_THROW(read(Json::parse(HIS_LOCAL::owned("")))) << name;
+        EXPECT_NO_THROW(read(Json::parse(test::withIdAndVoided("")))) << name;
     }
     // A count and the shared-reading records take no audit key as required.
     EXPECT_NO_THROW(BedCount::fromJson(Json::parse(R"({"count":2})")));
@@ -168,7 +157,7 @@ TEST(BedRecords, ZonedDatesStayAsParsedOrTurnLocalByRecord) {
         std::string expected;
     };
     const auto dated = [zoned](const char* key, const char* extra = "") {
-        return HIS_LOCAL::owned(std::string("\"") + key + "\":\"" + zoned + "\"" + extra);
+        return test::withIdAndVoided(std::string("\"") + key + "\":\"" + zoned + "\"" + extra);
     };
     const Case cases[] = {
         {"a booking's start turns local", [](const std::string& t) { return HIS_LOCAL::rewritten<BedPatientAssignmentMap>(t); }, "startDatetime", asLocal},
@@ -188,17 +177,17 @@ TEST(BedRecords, ZonedDatesStayAsParsedOrTurnLocalByRecord) {
     for (const Case& c : cases) EXPECT_EQ(c.write(dated(c.key))[c.key], c.expected) << c.name;
 
     // Unzoned text is local time, written back as it came; bad or empty text gives none.
-    EXPECT_EQ(HIS_LOCAL::rewritten<BedPatientAssignmentMap>(HIS_LOCAL::owned(R"("startDatetime":"2025-03-01T08:30:00")"))["startDatetime"], asLocal);
+    EXPECT_EQ(HIS_LOCAL::rewritten<BedPatientAssignmentMap>(test::withIdAndVoided(R"("startDatetime":"2025-03-01T08:30:00")"))["startDatetime"], asLocal);
     for (const char* text : {R"("startDatetime":"")", R"("startDatetime":"soon")", R"("endDateTime":null)"}) {
-        const auto booking = BedPatientAssignmentMap::fromJson(Json::parse(HIS_LOCAL::owned(text)));
+        const auto booking = BedPatientAssignmentMap::fromJson(Json::parse(test::withIdAndVoided(text)));
         EXPECT_FALSE(booking.startDatetime) << text;
         EXPECT_FALSE(booking.endDateTime) << text;
     }
-    EXPECT_THROW(BedPatientAssignmentMap::fromJson(Json::parse(HIS_LOCAL::owned(R"("startDatetime":5)"))), RecordReadError);
+    EXPECT_THROW(BedPatientAssignmentMap::fromJson(Json::parse(test::withIdAndVoided(R"("startDatetime":5)"))), RecordReadError);
 }
 
 TEST(BedRecords, ABookingReadsItsStayBedAndPeople) {
-    const auto booking = BedPatientAssignmentMap::fromJson(Json::parse(HIS_LOCAL::owned(
+    const auto booking = BedPatientAssignmentMap::fromJson(Json::parse(test::withIdAndVoided(
         R"("admission":{"id":"a1","voided":false},"bed":{"id":"b1","voided":false,"code":"4"},"encounterId":"e1",)"
         R"("patient":{"id":"p1"},"location":{"id":"w1","name":"Ward 1"},"status":"PENDING")")));
     ASSERT_TRUE(booking.admission && booking.bed && booking.patient && booking.location);
@@ -207,10 +196,10 @@ TEST(BedRecords, ABookingReadsItsStayBedAndPeople) {
     EXPECT_EQ(written["bed"]["fullBed"], " 4");
     EXPECT_EQ(written["location"]["name"], "Ward 1");
     EXPECT_EQ(written["status"], "PENDING");
-    EXPECT_THROW(BedPatientAssignmentMap::fromJson(Json::parse(HIS_LOCAL::owned(R"("encounterId":5)"))), RecordReadError);
+    EXPECT_THROW(BedPatientAssignmentMap::fromJson(Json::parse(test::withIdAndVoided(R"("encounterId":5)"))), RecordReadError);
 
     BedWithSlots row;
-    row.bed = Bed::fromJson(Json::parse(HIS_LOCAL::owned(R"("code":"4")")));
+    row.bed = Bed::fromJson(Json::parse(test::withIdAndVoided(R"("code":"4")")));
     row.bookings = {booking, booking};
     const Json rowMap = row.toJson();
     EXPECT_EQ(rowMap["bed"]["code"], "4");
@@ -236,11 +225,13 @@ TEST(BedRecords, BedStatusesHaveTheirWireWordsAndLandedColours) {
                           {"BROKEN", BedStatus::Unknown, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(fromWire<BedStatus>(std::string(c.word)), c.status) << c.word;
-        if (c.status != BedStatus::Unknown) EXPECT_EQ(toWire(c.status), c.word);
+        if (c.status != BedStatus::Unknown) {
+            EXPECT_EQ(toWire(c.status), c.word);
+        }
         EXPECT_EQ(colorOfLowered(bedStatusColor(), QString::fromLatin1(c.word)).has_value(), c.coloured) << c.word;
     }
     // A bed keeps an unknown status as it came.
-    const auto bed = Bed::fromJson(Json::parse(HIS_LOCAL::owned(R"("status":"BROKEN")")));
+    const auto bed = Bed::fromJson(Json::parse(test::withIdAndVoided(R"("status":"BROKEN")")));
     EXPECT_EQ(bed.bedStatus(), BedStatus::Unknown);
     EXPECT_EQ(bed.toJson()["status"], "BROKEN");
 }

@@ -2,12 +2,15 @@
 // update kept for a resend when offline.
 #include <type_traits>
 
+#include <QCoroTask>
 #include <gtest/gtest.h>
 
+#include "core/base/list_response.h"
 #include "core/base/map_extensions.h"
 #include "core/inpatient/bed_repo.h"
 #include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
+#include "core/net/response_helper.h"
 #include "core/store/hive_qor_impl.h"
 #include "support/request_table.h"
 

@@ -23,19 +23,7 @@ namespace {
 
 namespace HIS_LOCAL {
 
-std::vector<std::string> withAudit(std::vector<std::string> own, bool users = false) {
-    std::vector<std::string> keys{"id",     "dateCreated", "creatorUserId",     "dateChanged", "modifierUserId",
-                                  "uuid",   "dateVoided",  "invalidatorUserId", "voidReason",  "voided"};
-    if (users) keys.insert(keys.end(), {"creatorUser", "modifierUser"});
-    keys.insert(keys.end(), own.begin(), own.end());
-    return keys;
-}
-
 Json parsed(const char* text) { return Json::parse(text); }
-
-constexpr const char* kAudit = R"("id":"r1","voided":false)";
-
-std::string withId(const std::string& rest) { return std::string("{") + kAudit + (rest.empty() ? "" : ",") + rest + "}"; }
 
 } // namespace HIS_LOCAL
 
@@ -127,24 +115,24 @@ TEST(InpatientRecords, EachRecordWritesItsKeysInItsOrder) {
         {"Allergy", [] { return Allergy().toJson(); }},
     };
     const std::vector<std::vector<std::string>> expected = {
-        HIS_LOCAL::withAudit({"patientId", "admissionDate", "dischargeDate", "reasonForAdmission", "status",
+        test::auditKeysThen({"patientId", "admissionDate", "dischargeDate", "reasonForAdmission", "status",
                    "admittingPractitionerId", "bedId", "details", "patient", "baseType", "practitioner", "bed", "emrNo",
                    "admissionQueueId", "admissionQueue", "bedFull", "orderDetailId", "emergencyCaseId", "serviceId",
                    "service", "fullBed", "location", "visitId", "dayOfStay", "locationId", "fromLocationId",
                    "fromLocation", "specialityId", "bookingId", "bedPatientAssignmentMapId", "speciality", "allergies",
                    "redFlags", "wardId", "date", "ward"}),
-        HIS_LOCAL::withAudit({"admissionId", "eventTime", "eventType", "notes", "practitionerId", "bedId"}),
-        HIS_LOCAL::withAudit({"organizationId", "patientId", "status", "requestedBy", "requestedDate", "priority", "type", "note",
+        test::auditKeysThen({"admissionId", "eventTime", "eventType", "notes", "practitionerId", "bedId"}),
+        test::auditKeysThen({"organizationId", "patientId", "status", "requestedBy", "requestedDate", "priority", "type", "note",
                    "accompanyingDiagnosisIcd10", "primaryDiagnosisIcd10", "diagnosisOfComplicationsIcd10", "patient",
                    "practitioner", "location", "admissionDate", "requested", "fromLocationId", "fromLocation",
                    "organizationName", "organization", "primaryDiagnosis", "primaryDiagnosisLabel", "cancelledReason",
                    "threeA", "threeB", "threeV"},
                   true),
-        HIS_LOCAL::withAudit({"patientId", "toBedId", "fromBedId", "fromPractitionerId", "toPractitionerId", "transferDateTime",
+        test::auditKeysThen({"patientId", "toBedId", "fromBedId", "fromPractitionerId", "toPractitionerId", "transferDateTime",
                    "transferType", "requestedBy", "approvedBy", "fromLocationId", "toLocationId", "admissionId", "reason",
                    "status", "fromBaseType", "toBaseType", "priority", "patient", "fromPractitioner", "fromLocation",
                    "toLocation"}),
-        HIS_LOCAL::withAudit({"fromAdmissionId", "toAdmissionId", "toBedId", "fromBedId", "fromPractitionerId", "toPractitionerId",
+        test::auditKeysThen({"fromAdmissionId", "toAdmissionId", "toBedId", "fromBedId", "fromPractitionerId", "toPractitionerId",
                    "transferDate", "reason", "status", "requestedBy", "approvedBy", "fromLocationId", "toLocationId",
                    "transferType", "diagnosisCode", "dayOfStay", "priority", "toAdmission", "fromAdmission", "patientId",
                    "patient", "transferDateTime", "fromLocation", "toLocation", "requested", "fromPractitioner"}),
@@ -165,17 +153,17 @@ TEST(InpatientRecords, AnAdmissionDerivesItsBedDateAndTitleTexts) {
         const char* title;
     };
     const Case cases[] = {
-        {"no bed, no dates", HIS_LOCAL::withId(""), " - ", " ~ ", " ~ - "},
+        {"no bed, no dates", test::withIdAndVoided(""), " - ", " ~ ", " ~ - "},
         {"a bed with type and code",
-         HIS_LOCAL::withId(R"("bed":{"id":"b","voided":false,"code":"12","bedType":{"id":"t","voided":false,"name":"VIP"}})"), "VIP - 12", " ~ ",
+         test::withIdAndVoided(R"("bed":{"id":"b","voided":false,"code":"12","bedType":{"id":"t","voided":false,"name":"VIP"}})"), "VIP - 12", " ~ ",
          " ~ - "},
-        {"a bed without type", HIS_LOCAL::withId(R"("bed":{"id":"b","voided":false,"code":"12"})"), " - 12", " ~ ", " ~ - "},
+        {"a bed without type", test::withIdAndVoided(R"("bed":{"id":"b","voided":false,"code":"12"})"), " - 12", " ~ ", " ~ - "},
         {"a stay of five days",
-         HIS_LOCAL::withId(R"("admissionDate":"2025-03-01T10:00:00","dischargeDate":"2025-03-05T09:00:00",)"
+         test::withIdAndVoided(R"("admissionDate":"2025-03-01T10:00:00","dischargeDate":"2025-03-05T09:00:00",)"
                 R"("patient":{"id":"p","lastName":"Дорж","firstName":"Бат"},"location":{"id":"l","name":"Ward 2"})"),
          " - ", "2025-03-01 ~ 2025-03-05", nullptr},
-        {"a stay not discharged", HIS_LOCAL::withId(R"("admissionDate":"2024-03-01T10:00:00")"), " - ", "2024-03-01 ~ ", "2024-03-01 ~ - "},
-        {"a zoned admission date turns local", HIS_LOCAL::withId(R"("admissionDate":"2025-02-28T17:00:00Z")"), " - ", "2025-03-01 ~ ",
+        {"a stay not discharged", test::withIdAndVoided(R"("admissionDate":"2024-03-01T10:00:00")"), " - ", "2024-03-01 ~ ", "2024-03-01 ~ - "},
+        {"a zoned admission date turns local", test::withIdAndVoided(R"("admissionDate":"2025-02-28T17:00:00Z")"), " - ", "2025-03-01 ~ ",
          "2025-03-01 ~ - "},
     };
     for (const Case& c : cases) {
@@ -185,7 +173,9 @@ TEST(InpatientRecords, AnAdmissionDerivesItsBedDateAndTitleTexts) {
         EXPECT_EQ(written["bedFull"], c.fullBed) << c.name;
         EXPECT_EQ(written["date"], c.date) << c.name;
         EXPECT_EQ(admission.date(), c.date) << c.name;
-        if (c.title) EXPECT_EQ(admission.getTitle(), c.title) << c.name;
+        if (c.title) {
+            EXPECT_EQ(admission.getTitle(), c.title) << c.name;
+        }
     }
     const auto stay = Admission::fromJson(Json::parse(cases[3].reply));
     EXPECT_EQ(stay.getTitle(), "2025-03-01 " + stay.patient->fullName() + "~2025-03-05 - Ward 2");
@@ -206,7 +196,7 @@ TEST(InpatientRecords, DayOfStayIsAWholeNumberOnAnAdmissionAndAnyNumberOnATransf
         {Json(nullptr), std::nullopt, nullptr},
     };
     for (const Case& c : cases) {
-        Json map = Json::parse(HIS_LOCAL::withId(""));
+        Json map = Json::parse(test::withIdAndVoided(""));
         map["dayOfStay"] = c.value;
         const auto admission = Admission::fromJson(map);
         EXPECT_EQ(admission.dayOfStay, c.admission) << c.value.dump();
@@ -307,8 +297,8 @@ TEST(InpatientRecords, TransfersKeepTheirLooseKeysAndReadTheirStays) {
     EXPECT_EQ(written["toAdmission"]["fullBed"], " - ");
     EXPECT_EQ(written["toLocation"]["name"], "Ward 2");
     EXPECT_EQ(written["requested"]["id"], "d1");
-    EXPECT_EQ(IpdTransfer::fromJson(Json::parse(HIS_LOCAL::withId(R"("approvedBy":7)"))).toJson()["approvedBy"], 7);
-    EXPECT_THROW(IpdTransfer::fromJson(Json::parse(HIS_LOCAL::withId(R"("toAdmission":{"id":"a2"})"))), RecordReadError);
+    EXPECT_EQ(IpdTransfer::fromJson(Json::parse(test::withIdAndVoided(R"("approvedBy":7)"))).toJson()["approvedBy"], 7);
+    EXPECT_THROW(IpdTransfer::fromJson(Json::parse(test::withIdAndVoided(R"("toAdmission":{"id":"a2"})"))), RecordReadError);
 
     const auto request = TransferRequest::fromJson(Json::parse(
         R"({"id":"r1","voided":false,"dateChanged":"2025-03-01T00:30:00Z","transferDateTime":"2025-03-01T03:00:00Z",)"
@@ -320,12 +310,12 @@ TEST(InpatientRecords, TransfersKeepTheirLooseKeysAndReadTheirStays) {
     EXPECT_FALSE(sent.contains("diagnoseId"));
     EXPECT_EQ(sent["fromPractitioner"]["id"], "d1");
     EXPECT_EQ(sent["transferDateTime"], "2025-03-01T11:00:00.000");
-    EXPECT_THROW(TransferRequest::fromJson(Json::parse(HIS_LOCAL::withId(R"("diagnoseId":12)"))), RecordReadError);
-    EXPECT_NO_THROW(TransferRequest::fromJson(Json::parse(HIS_LOCAL::withId(R"("diagnoseId":null)"))));
+    EXPECT_THROW(TransferRequest::fromJson(Json::parse(test::withIdAndVoided(R"("diagnoseId":12)"))), RecordReadError);
+    EXPECT_NO_THROW(TransferRequest::fromJson(Json::parse(test::withIdAndVoided(R"("diagnoseId":null)"))));
 }
 
 TEST(InpatientRecords, AnAdmissionWritesItsDetailsAllergiesAndRedFlags) {
-    Admission admission = Admission::fromJson(Json::parse(HIS_LOCAL::withId("")));
+    Admission admission = Admission::fromJson(Json::parse(test::withIdAndVoided("")));
     Json written = admission.toJson();
     EXPECT_EQ(written["details"], Json::array());
     EXPECT_TRUE(written["allergies"].is_null());
@@ -346,12 +336,12 @@ TEST(InpatientRecords, AnAdmissionWritesItsDetailsAllergiesAndRedFlags) {
 }
 
 TEST(InpatientRecords, WrongKindsInStaysAndBedsFailTheRead) {
-    const std::string admissions[] = {HIS_LOCAL::withId(R"("patient":"p1")"), HIS_LOCAL::withId(R"("bed":{"id":"b","voided":false,"locationRow":"2"})"),
-                                      HIS_LOCAL::withId(R"("details":[5])"), HIS_LOCAL::withId(R"("admissionQueue":{"threeA":1})"),
-                                      HIS_LOCAL::withId(R"("status":true)"), HIS_LOCAL::withId(R"("details":[{"id":"e1"}])"),
-                                      HIS_LOCAL::withId(R"("bed":{"id":"b"})")};
+    const std::string admissions[] = {test::withIdAndVoided(R"("patient":"p1")"), test::withIdAndVoided(R"("bed":{"id":"b","voided":false,"locationRow":"2"})"),
+                                      test::withIdAndVoided(R"("details":[5])"), test::withIdAndVoided(R"("admissionQueue":{"threeA":1})"),
+                                      test::withIdAndVoided(R"("status":true)"), test::withIdAndVoided(R"("details":[{"id":"e1"}])"),
+                                      test::withIdAndVoided(R"("bed":{"id":"b"})")};
     for (const std::string& text : admissions) EXPECT_THROW(Admission::fromJson(Json::parse(text)), RecordReadError) << text;
-    const std::string beds[] = {HIS_LOCAL::withId(R"("code":12)"), HIS_LOCAL::withId(R"("bedType":{"id":"t","voided":false,"name":5})"), HIS_LOCAL::withId(R"("ward":[])"),
+    const std::string beds[] = {test::withIdAndVoided(R"("code":12)"), test::withIdAndVoided(R"("bedType":{"id":"t","voided":false,"name":5})"), test::withIdAndVoided(R"("ward":[])"),
                                 "[]"};
     for (const std::string& text : beds) EXPECT_THROW(Bed::fromJson(Json::parse(text)), RecordReadError) << text;
     EXPECT_THROW(ProductUsage::fromJson(Json::parse(R"({"isDisposed":"yes"})")), RecordReadError);
