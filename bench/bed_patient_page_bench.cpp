@@ -1,18 +1,18 @@
 // A bed board's page of 1,000 beds with their joined patients (and, on the occupied ones, the
 // occupancy with its patient and stay) read into records as the page reader reads them and
 // written back as grid rows, against nlohmann's plain parse of the same text. Target: at most 3×
-// (BM_BedPatientPageRatio's roundOverParse).
+// the parse (BM_BedPatientPageRatio's parseOverRead ≥ 0.33).
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <tuple>
 
 #include <nlohmann/json.hpp>
 
-#include "bench_timing.h"
 #include "core/base/json.h"
 #include "core/base/schema.h"
 #include "core/inpatient/inpatient_records.h"
+
+#include "parse_ratio.h"
 
 namespace {
 
@@ -76,21 +76,9 @@ void BM_BedPatientPageReadAndWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBeds);
 }
 
-// Both in one run, alternating, best of each: "roundOverParse" is the figure (target ≤ 3).
-void BM_BedPatientPageRatio(benchmark::State& state) {
-    double round = 0, parse = 0;
-    for (auto _ : state) {
-        std::tie(round, parse) = his::bench::bestAlternating([] { readAndWriteBeds(bedPageText()); },
-                                                             [] {
-                                                                 his::Json parsed = his::Json::parse(bedPageText());
-                                                                 benchmark::DoNotOptimize(parsed);
-                                                             },
-                                                             15);
-    }
-    state.counters["roundMs"] = round * 1000;
-    state.counters["parseMs"] = parse * 1000;
-    state.counters["roundOverParse"] = round / parse;
-}
+// Both in turn in one run: parseOverRead is the figure (target ≥ 0.33, the round at most 3× the
+// parse).
+void BM_BedPatientPageRatio(benchmark::State& state) { his::bench::readOverParse(state, bedPageText(), readAndWriteBeds); }
 
 } // namespace
 
