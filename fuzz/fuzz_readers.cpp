@@ -230,6 +230,16 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<OrderDetails>(value);
     fuzzReadObject<Admission>(value);
     fuzzReadObject<Bed>(value);
+    fuzzReadObject<BedType>(value);
+    fuzzReadObject<BedTag>(value);
+    fuzzReadObject<BedCount>(value);
+    fuzzReadObject<BedPatient>(value);
+    fuzzReadObject<BedPatientClass>(value);
+    fuzzReadObject<BedPatientAssignmentMap>(value);
+    fuzzReadObject<AdmissionDetail>(value);
+    fuzzReadObject<TransferRequest>(value);
+    fuzzReadObject<IpdTransfer>(value);
+    fuzzReadObject<ProductDispense>(value);
     fuzzReadObject<Prescription>(value);
     fuzzReadObject<PrescriptionPackage>(value);
     fuzzReadObject<Drug>(value);

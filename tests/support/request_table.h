@@ -25,6 +25,9 @@ namespace his::test {
 // The smallest record and page replies the endpoint tables answer with.
 inline constexpr const char* kOneRecordReply = R"({"id":"r1"})";
 inline constexpr const char* kOnePageReply = R"({"data":[{"id":"r1"}],"totalCount":1,"totalPage":1})";
+// The same for records that require their "voided" flag beside the id.
+inline constexpr const char* kOneVoidableRecordReply = R"({"id":"r1","voided":false})";
+inline constexpr const char* kOneVoidablePageReply = R"({"data":[{"id":"r1","voided":false}],"totalCount":1,"totalPage":1})";
 
 // What a call gave back: its success flag and the id of what its reader read (of the first item
 // of a page; the text itself for a text result).

@@ -254,8 +254,9 @@ def main():
                            "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
                            "admissionDate": when, "status": "ADMITTED" if i < 5 else "DISCHARGED", "baseType": "IPD",
                            "wardId": ward["id"], "ward": {"id": ward["id"], "name": ward["name"]},
-                           "bed": {"id": f"bed-{i + 1:02d}", "name": f"Ор {i + 1}", "bedType": {"name": bed_types[i % 2]}},
-                           "dateCreated": when})
+                           "bed": {"id": f"bed-{i + 1:02d}", "voided": False, "code": f"Ор {i + 1}",
+                                   "bedType": {"id": f"bt-{i % 2 + 1}", "voided": False, "name": bed_types[i % 2]}},
+                           "dateCreated": when, "voided": False})
     hospitals = ["Улсын нэгдүгээр төв эмнэлэг", "Сонгинохайрхан дүүргийн нэгдсэн эмнэлэг"]
     for i, patient in enumerate(patients[26:29]):
         hour, minute = 14 + i, 10

@@ -149,15 +149,6 @@ const Json& compositionMap(const Json& composition, const char* record) {
 } // namespace HIS_LOCAL
 } // namespace
 
-void Allergy::describe(Schema<Allergy>& s) {
-    s.field("name", &Allergy::name)
-        .field("reaction", &Allergy::reaction)
-        .field("category", &Allergy::category)
-        .field("criticality", &Allergy::criticality)
-        .field("comment", &Allergy::comment);
-}
-HIS_RECORD_DEFAULTS(Allergy)
-
 VitalSignPaths VitalSignPaths::fromEnv() {
     VitalSignPaths p;
     p.weight = HIS_LOCAL::vitalSignPath("VITAL_SIGN_WEIGHT");

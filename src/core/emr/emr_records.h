@@ -8,18 +8,9 @@
 
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
+#include "core/inpatient/allergy.h"
 
 namespace his {
-
-// One allergy of a patient, as the patient summary shows it.
-struct Allergy {
-    HIS_RECORD_ROOT(Allergy)
-    std::optional<std::string> name;
-    std::optional<std::string> reaction;
-    std::optional<std::string> category;
-    std::optional<std::string> criticality;
-    std::optional<std::string> comment;
-};
 
 // The node paths of the vital-sign composition's values, from the environment's VITAL_SIGN_*
 // keys with every ":magnitude" written "|magnitude"; a missing key is an empty path, which finds

@@ -13,6 +13,7 @@
 #include "core/app/ui_ports.h"
 #include "core/emr/emr_provider.h"
 #include "core/emr/record_contexts.h"
+#include "core/inpatient/inpatient_records.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
@@ -51,16 +52,14 @@ Json studyArguments(const RadiologyStudy& study) {
     return arguments;
 }
 
-AdmissionQueue admissionRequest(const EmrProvider& record, const std::string& baseType,
-                                const std::optional<std::string>& emergencyCaseId) {
-    AdmissionQueue entry;
-    Json raw = Json::object();
-    raw["visitId"] = record.visitId();
-    raw["baseType"] = baseType;
-    if (record.visit()) raw["locationId"] = record.visit()->locationId.value_or(std::string());
-    if (emergencyCaseId) raw["emergencyCaseId"] = *emergencyCaseId;
-    entry.raw = std::move(raw);
-    return entry;
+AdmissionRequestOrigin admissionRequest(const EmrProvider& record, const std::string& baseType,
+                                        const std::optional<std::string>& emergencyCaseId) {
+    AdmissionRequestOrigin origin;
+    origin.visitId = record.visitId();
+    origin.baseType = baseType;
+    if (record.visit()) origin.locationId = record.visit()->locationId.value_or(std::string());
+    origin.emergencyCaseId = emergencyCaseId;
+    return origin;
 }
 
 } // namespace HIS_LOCAL
@@ -196,13 +195,14 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         return button(c, c == EmrHeaderControl::admitToIpd ? "Admit_to_ipd" : "Admit_to_icu", [self, baseType] {
             if (!self || !self->record_) return;
             const RecordContext* context = findContext<RecordContext>(self.data());
-            AdmissionQueue entry = HIS_LOCAL::admissionRequest(
+            AdmissionRequestOrigin origin = HIS_LOCAL::admissionRequest(
                 *self->record_, baseType, context ? context->emergencyCaseId : std::nullopt);
             Practitioner practitioner;
             if (AppProviders* providers = AppProviders::current())
                 if (const auto& logged = providers->app().loggedPractitioner()) practitioner = *logged;
             (void)PopupFactory::showIPDQueueDetailsDialog(self, self->record_->patient().value_or(Patient()),
-                                                          practitioner, entry, QStringLiteral("create"));
+                                                          practitioner, AdmissionQueue(), QStringLiteral("create"),
+                                                          std::move(origin));
         });
     }
     case EmrHeaderControl::sealHistory:

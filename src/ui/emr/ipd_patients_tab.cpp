@@ -16,16 +16,6 @@ namespace HIS_LOCAL {
 using A = Admission;
 namespace C = WorkListColumns;
 
-// The bed type's name, " - ", the bed's name; none without a bed.
-std::optional<std::string> fullBedOf(const A& admission) {
-    if (!admission.bed) return std::nullopt;
-    const Bed& bed = *admission.bed;
-    const std::string type = bed.bedType ? bed.bedType->name.value_or("") : std::string();
-    const auto name = bed.raw.find("name");
-    const std::string own = name != bed.raw.end() && name->is_string() ? name->get<std::string>() : std::string();
-    return type + " - " + own;
-}
-
 // A column an admission has no value for: always an empty cell.
 AppTableColumnMeta noValueColumn(std::string key, std::string label) {
     AppTableColumnMeta column = readOnlyColumn(std::move(key), std::move(label));
@@ -43,7 +33,7 @@ TableColumns columns() {
         {0, C::rowNumber()},
         {1, recordColumn<A>("admissionDate", "Date", &A::admissionDate, EnumTableColumnType::date)},
         {2, recordColumn<A>("ward/name", "Ward", [](const A& a) { return nested(a.ward, &Location::name); })},
-        {15, recordColumn<A>("fullBed", "Bed", &fullBedOf)},
+        {15, recordColumn<A>("fullBed", "Bed", &A::fullBed)},
         {16, noValueColumn("room", "Room")},
         {10, C::sized(recordColumn<A>("patient/fullName", "Patient", [](const A& a) { return nested(a.patient, &Patient::fullName); }), 200)},
         {12, C::sized(recordColumn<A>("patient/age", "Age", [](const A& a) { return nested(a.patient, &Patient::ageValue); }), 50)},

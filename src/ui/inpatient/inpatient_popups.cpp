@@ -51,13 +51,15 @@ QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, 
 
 QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
                                                                Practitioner practitioner, AdmissionQueue entry,
-                                                               QString dialogType) {
-    return showStandInDialog(parent,
-                             {QStringLiteral("IPDQueueDetailsDialog"),
-                              {QStringLiteral("type: ") + dialogType, standInIdLine("entry", entry),
-                               standInIdLine("patient", patient), standInIdLine("practitioner", practitioner),
-                               QStringLiteral("text: IPD")}},
-                             true);
+                                                               QString dialogType, AdmissionRequestOrigin origin) {
+    QStringList arguments{QStringLiteral("type: ") + dialogType, standInIdLine("entry", entry),
+                          standInIdLine("patient", patient), standInIdLine("practitioner", practitioner),
+                          QStringLiteral("text: IPD")};
+    if (!origin.visitId.empty()) arguments << standInLine("visitId", origin.visitId);
+    if (!origin.baseType.empty()) arguments << standInLine("baseType", origin.baseType);
+    if (origin.locationId) arguments << standInLine("locationId", *origin.locationId);
+    if (origin.emergencyCaseId) arguments << standInLine("emergencyCaseId", *origin.emergencyCaseId);
+    return showStandInDialog(parent, {QStringLiteral("IPDQueueDetailsDialog"), arguments}, true);
 }
 
 } // namespace his::PopupFactory

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QCoroTask>
 #include <QString>
@@ -19,6 +20,15 @@ struct Admission;
 struct AdmissionQueue;
 struct Patient;
 struct Practitioner;
+
+// Where a new admission request comes from: the visit it is made on, the base type asked for
+// ("IPD" or "ICU"), the visit's location and the emergency case, when there is one.
+struct AdmissionRequestOrigin {
+    std::string visitId;
+    std::string baseType;
+    std::optional<std::string> locationId;
+    std::optional<std::string> emergencyCaseId;
+};
 } // namespace his
 
 namespace his::PopupFactory {
@@ -30,6 +40,6 @@ QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admis
 QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission);
 QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
                                                                Practitioner practitioner, AdmissionQueue entry,
-                                                               QString dialogType);
+                                                               QString dialogType, AdmissionRequestOrigin origin = {});
 
 } // namespace his::PopupFactory

@@ -187,7 +187,7 @@ TEST_F(EmdListStateTest, TheButtonTakesTheVisitsFirstCertificate) {
 
 TEST_F(EmdListStateTest, ANewCertificateStartsTodayWithTheDoctorAndTheFirstEmployer) {
     EmdListDialogInputs in = inputs();
-    in.admission = Admission::fromJson(Json::parse(R"({"id":"a1","dischargeDate":"2026-03-09T00:00:00"})"));
+    in.admission = Admission::fromJson(Json::parse(R"({"id":"a1","voided":false,"dischargeDate":"2026-03-09T00:00:00"})"));
     EmdListDialogState state(std::move(in), options());
     EXPECT_TRUE(state.loading());
     EXPECT_TRUE(state.canCreate());

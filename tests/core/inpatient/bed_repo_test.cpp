@@ -2,12 +2,15 @@
 // update kept for a resend when offline.
 #include <type_traits>
 
+#include <QCoroTask>
 #include <gtest/gtest.h>
 
+#include "core/base/list_response.h"
 #include "core/base/map_extensions.h"
 #include "core/inpatient/bed_repo.h"
 #include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
+#include "core/net/response_helper.h"
 #include "core/store/hive_qor_impl.h"
 #include "support/request_table.h"
 
@@ -15,7 +18,17 @@ using namespace his;
 using his::test::sentCall;
 
 namespace {
+namespace HIS_LOCAL {
 
+// A page of counts, which carry no id: read from the first count's status.
+test::SentCall countCall(QCoro::Task<ResponseHelper<ListResponse<BedCount>>> task) {
+    const auto r = QCoro::waitFor(std::move(task));
+    test::SentCall out{r.isSuccess, r.result.has_value(), std::nullopt};
+    if (r.result && !r.result->data.empty()) out.readId = r.result->data.front().status;
+    return out;
+}
+
+} // namespace HIS_LOCAL
 
 class BedRepoTest : public test::RequestTableTest {
 protected:
@@ -41,8 +54,9 @@ TEST_F(BedRepoTest, BedEndpoints) {
     const Json slotQuery = Json::parse(R"({"locationId":"","startDate":"2024-03-01T00:00:00.000","endDate":"2024-03-31T00:00:00.000"})");
     const Json slotQuerySent = Json::parse(R"({"startDate":"2024-03-01T00:00:00.000","endDate":"2024-03-31T00:00:00.000"})");
     checkRows({
-        {"searchBed", "POST", "/ipd/bed/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBed(filter)); }},
-        {"searchBedSlotCount", "POST", "/ipd/bed/bedSlotCountById", slotQuerySent, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedSlotCount(slotQuery)); }},
+        {"searchBed", "POST", "/ipd/bed/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(beds.searchBed(filter)); }},
+        {"searchBedSlotCount", "POST", "/ipd/bed/bedSlotCountById", slotQuerySent, R"({"data":[{"count":3,"status":"OCCUPIED"}],"totalCount":1})",
+         "OCCUPIED", [&] { return HIS_LOCAL::countCall(beds.searchBedSlotCount(slotQuery)); }},
         {"bedDashboardBedOccupancyRate", "POST", "/ipd/dashboard/bed-occupancy-rate", figureSent, "42.5", std::nullopt,
          [&] { return sentCall(beds.bedDashboardBedOccupancyRate(figure)); }},
         {"bedDashboardAvgLOS", "POST", "/ipd/dashboard/average-length-of-stay", figureSent, "4", std::nullopt,
@@ -51,13 +65,13 @@ TEST_F(BedRepoTest, BedEndpoints) {
          [&] { return sentCall(beds.bedDashboardTurnOverInterval(figure)); }},
         {"bedDashboardTurnOverRate", "POST", "/ipd/dashboard/bed-turnover-rate", figureSent, "7", std::nullopt,
          [&] { return sentCall(beds.bedDashboardTurnOverRate(figure)); }},
-        {"searchBedTag", "POST", "/ipd/bed-tag/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedTag(filter)); }},
-        {"searchBedPatient", "POST", "/ipd/bed-patient/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedPatient(filter)); }},
-        {"updateBed", "PUT", "/ipd/bed/bed-3", Json::parse(R"({"requestType":"bedUpdate","status":"CLEANING"})"), test::kOneRecordReply, "r1",
+        {"searchBedTag", "POST", "/ipd/bed-tag/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(beds.searchBedTag(filter)); }},
+        {"searchBedPatient", "POST", "/ipd/bed-patient/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(beds.searchBedPatient(filter)); }},
+        {"updateBed", "PUT", "/ipd/bed/bed-3", Json::parse(R"({"requestType":"bedUpdate","status":"CLEANING"})"), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(beds.updateBed("bed-3", bed)); }},
-        {"searchBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/search", f, test::kOnePageReply, "r1",
+        {"searchBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/search", f, test::kOneVoidablePageReply, "r1",
          [&] { return sentCall(beds.searchBedPatientAssignmentMap(filter)); }},
-        {"createBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/", MapExtensions::clearEmptyKeys(booking.toJson()), test::kOneRecordReply, "r1",
+        {"createBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/", MapExtensions::clearEmptyKeys(booking.toJson()), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(beds.createBedPatientAssignmentMap(booking)); }},
         {"searchBedLocationMap", "POST", "/main/bed-location-map/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedLocationMap(filter)); }},
     });

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/date_time.h"
 #include "core/base/schema.h"
 #include "core/inpatient/inpatient_bodies.h"
 
@@ -26,6 +27,17 @@ TEST(CreateBodyAdmissionQueue, CancellationCarriesTheMarkerAndEveryKey) {
     const Json j = icu.toJson();
     EXPECT_EQ(j.begin().key(), "requestType");
     EXPECT_EQ(j["requestedDate"], "2024-03-05T14:00:00.000");
+}
+
+// A date goes out as the value held: a universal time with "Z", a local one without, never
+// turned into another zone.
+TEST(CreateBodyAdmissionQueue, DatesGoOutAsHeld) {
+    CreateBodyAdmissionQueue request;
+    request.requestedDate = DateTime::utc(2024, 3, 5, 6, 0);
+    request.admissionDate = DateTime::local(2024, 3, 5, 14, 30);
+    const Json j = request.toJson();
+    EXPECT_EQ(j["requestedDate"], "2024-03-05T06:00:00.000Z");
+    EXPECT_EQ(j["admissionDate"], "2024-03-05T14:30:00.000");
 }
 
 TEST(InpatientBodies, WriteTheirKeysInOrder) {

@@ -135,33 +135,33 @@ TEST_F(IpdRepoTest, InpatientEndpoints) {
     practitioner.admissionId = "adm-1";
     practitioner.reason = "shift";
     checkRows({
-        {"transferLocationComplete", "POST", "/ipd/transfer/transfer-location-complete", ipdCleaned(complete), test::kOneRecordReply, "r1",
+        {"transferLocationComplete", "POST", "/ipd/transfer/transfer-location-complete", ipdCleaned(complete), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.transferLocationComplete(complete)); }},
-        {"transferPractitionerApprove", "POST", "/ipd/transfer/transfer-practitioner-approve", ipdCleaned(approve), test::kOneRecordReply, "r1",
+        {"transferPractitionerApprove", "POST", "/ipd/transfer/transfer-practitioner-approve", ipdCleaned(approve), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.transferPractitionerApprove(approve)); }},
         {"searchProductDispense", "POST", "/ipd/product-dispense/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ipd.searchProductDispense(filter)); }},
-        {"transferLocationApprove", "POST", "/ipd/transfer/transfer-location-approve", ipdCleaned(approve), test::kOneRecordReply, "r1",
+        {"transferLocationApprove", "POST", "/ipd/transfer/transfer-location-approve", ipdCleaned(approve), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.transferLocationApprove(approve)); }},
-        {"searchAdmission", "POST", "/ipd/admission/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ipd.searchAdmission(filter)); }},
+        {"searchAdmission", "POST", "/ipd/admission/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(ipd.searchAdmission(filter)); }},
         {"updateAdmissionQueue", "PUT", "/ipd/admission-queue/q1", ipdCleaned(queue), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.updateAdmissionQueue("q1", queue)); }},
-        {"searchIpdTransferRequest", "POST", "/ipd/transfer-request/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ipd.searchIpdTransferRequest(filter)); }},
+        {"searchIpdTransferRequest", "POST", "/ipd/transfer-request/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(ipd.searchIpdTransferRequest(filter)); }},
         {"updateProductUsage", "PUT", "/ipd/product-usage/u1", Json::parse(R"({"status":"GIVEN"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.updateProductUsage("u1", usage)); }},
-        {"getAdmission", "GET", "/ipd/admission/adm-1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ipd.getAdmission("adm-1")); }},
-        {"cancelDischarge", "POST", "/ipd/admission/cancel-discharge", Json::parse(R"({"admissionId":"adm-1"})"), test::kOneRecordReply, "r1",
+        {"getAdmission", "GET", "/ipd/admission/adm-1", std::nullopt, test::kOneVoidableRecordReply, "r1", [&] { return sentCall(ipd.getAdmission("adm-1")); }},
+        {"cancelDischarge", "POST", "/ipd/admission/cancel-discharge", Json::parse(R"({"admissionId":"adm-1"})"), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.cancelDischarge(cancel)); }},
-        {"dischargePatient", "POST", "/ipd/admission/discharge-patient", ipdCleaned(discharge), test::kOneRecordReply, "r1",
+        {"dischargePatient", "POST", "/ipd/admission/discharge-patient", ipdCleaned(discharge), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.dischargePatient(discharge)); }},
-        {"updateAdmission", "PUT", "/ipd/admission/adm-1", ipdCleaned(extend), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.updateAdmission("adm-1", extend)); }},
-        {"bedTransfer", "POST", "/ipd/transfer/transfer-bed", ipdCleaned(bed), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.bedTransfer(bed)); }},
-        {"transferLocation", "POST", "/ipd/transfer/transfer-location-request", ipdCleaned(ward), test::kOneRecordReply, "r1",
+        {"updateAdmission", "PUT", "/ipd/admission/adm-1", ipdCleaned(extend), test::kOneVoidableRecordReply, "r1", [&] { return sentCall(ipd.updateAdmission("adm-1", extend)); }},
+        {"bedTransfer", "POST", "/ipd/transfer/transfer-bed", ipdCleaned(bed), test::kOneVoidableRecordReply, "r1", [&] { return sentCall(ipd.bedTransfer(bed)); }},
+        {"transferLocation", "POST", "/ipd/transfer/transfer-location-request", ipdCleaned(ward), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.transferLocation(ward)); }},
         {"createProductDispense", "POST", "/ipd/product-dispense/", ipdCleaned(dispense), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.createProductDispense(dispense)); }},
         {"createAdmissionQueue", "POST", "/ipd/admission-queue/", ipdCleaned(queue), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.createAdmissionQueue(queue)); }},
         {"ipdDashboardCounts", "GET", "/ipd/dashboard/get-counts", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ipd.ipdDashboardCounts()); }},
-        {"ipdTransferPractitionerRequest", "POST", "/ipd/transfer/transfer-practitioner-request", ipdCleaned(practitioner), test::kOneRecordReply, "r1",
+        {"ipdTransferPractitionerRequest", "POST", "/ipd/transfer/transfer-practitioner-request", ipdCleaned(practitioner), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.ipdTransferPractitionerRequest(practitioner)); }},
     });
 }
@@ -348,6 +348,33 @@ TEST_F(IpdRepoTest, AdmissionQueueEdges) {
     EXPECT_EQ(refused.statusCode, 403);
     EXPECT_EQ(refused.message, "No access");
     EXPECT_TRUE(stub->requestsTo("GET", kIcd10Search).empty());
+}
+
+// A stay without its id or its voided flag is no stay: a single reply fails, a page leaves the
+// row out and keeps the others in order.
+TEST_F(IpdRepoTest, AStayWithoutIdOrVoidedIsAFailedReplyOrALeftOutRow) {
+    for (const char* reply : {R"({"voided":false,"status":"ADMITTED"})", R"({"id":"adm-1","status":"ADMITTED"})"}) {
+        stub->on("GET", "/ipd/admission/adm-1", StubReply::json(reply));
+        const auto one = QCoro::waitFor(ipd.getAdmission("adm-1"));
+        EXPECT_FALSE(one.isSuccess) << reply;
+        EXPECT_FALSE(one.result) << reply;
+    }
+    stub->on("GET", "/ipd/admission/adm-1", StubReply::json(R"({"id":"adm-1","voided":false,"dayOfStay":"4"})"));
+    const auto read = QCoro::waitFor(ipd.getAdmission("adm-1"));
+    ASSERT_TRUE(read.isSuccess && read.result);
+    EXPECT_EQ(read.result->dayOfStay, 4);
+
+    stub->on("POST", "/ipd/admission/search",
+             StubReply::json(R"({"data":[{"id":"a1","voided":false},{"id":"a2"},{"id":"a3","voided":false}],"totalCount":3})"));
+    const auto page = QCoro::waitFor(ipd.searchAdmission(filter));
+    ASSERT_TRUE(page.isSuccess && page.result);
+    ASSERT_EQ(page.result->data.size(), 2u);
+    EXPECT_EQ(page.result->data[0].id, "a1");
+    EXPECT_EQ(page.result->data[1].id, "a3");
+    EXPECT_EQ(page.result->leftOut.count, 1);
+
+    stub->on("POST", "/ipd/transfer/transfer-bed", StubReply::json(R"({"id":"t1"})"));
+    EXPECT_FALSE(QCoro::waitFor(ipd.bedTransfer(CreateBodyBedTransfer(DateTime::local(2024, 3, 5, 16, 0)))).isSuccess);
 }
 
 // Offline, an admission request, its edit and its cancellation are each kept once, marker first.

@@ -45,9 +45,9 @@ constexpr const char* kRadiology = R"({"data":[
     {"id":"st1","dateCreated":"2025-05-26T10:30:00",
      "order":{"id":"o1","speciality":{"id":"sp3","name":"Eye"},"service":{"id":"sv1","name":"X-ray"}}}]})";
 constexpr const char* kTwoAdmissions = R"({"data":[
-    {"id":"ad1","visitId":"av1","admissionDate":"2025-05-25T11:00:00","patient":{"id":"p1","firstName":"Bold","lastName":"Dorj"},
+    {"id":"ad1","voided":false,"visitId":"av1","admissionDate":"2025-05-25T11:00:00","patient":{"id":"p1","firstName":"Bold","lastName":"Dorj"},
      "location":{"id":"w1","name":"Ward 3"}},
-    {"id":"ad2","visitId":"av2","admissionDate":"2025-05-20T11:00:00"}]})";
+    {"id":"ad2","voided":false,"visitId":"av2","admissionDate":"2025-05-20T11:00:00"}]})";
 
 std::vector<std::string> titles(const std::vector<PastHistoryGroup>& groups) {
     std::vector<std::string> out;
@@ -220,7 +220,7 @@ TEST_F(PastHistoryProviderTest, AFailedStepLeavesOnlyItsGroupsEmpty) {
         {"studies fail", HIS_LOCAL::kStudies, StubReply::json("{}", 500), {"Heart", ""}, 2, 2, 0, 2},
         {"studies unreadable", HIS_LOCAL::kStudies, StubReply::json(R"({"data":[{"order":7}]})"), {"Heart", ""}, 2, 2, 0, 2},
         {"admissions fail", HIS_LOCAL::kAdmissions, StubReply::json("{}", 500), {"Heart", "", "Eye"}, 2, 2, 1, 0},
-        {"admissions unreadable", HIS_LOCAL::kAdmissions, StubReply::json(R"({"data":[{"visitId":3}]})"), {"Heart", "", "Eye"}, 2, 2, 1, 0},
+        {"admissions unreadable", HIS_LOCAL::kAdmissions, StubReply::json(R"({"data":[{"id":"ad9","voided":false,"visitId":3}]})"), {"Heart", "", "Eye"}, 2, 2, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +256,7 @@ TEST_F(PastHistoryProviderTest, ADateChangedDuringASlowFetchShowsOnlyTheNewWindo
     stub->on("POST", HIS_LOCAL::kResults, StubReply::json("[]"));
     stub->on("POST", HIS_LOCAL::kStudies, StubReply::json(R"({"data":[]})"));
     const auto admission = [](const char* id, const char* day) {
-        return std::string(R"({"data":[{"id":")") + id + R"(","visitId":"v-)" + id + R"(","admissionDate":")" + day +
+        return std::string(R"({"data":[{"id":")") + id + R"(","voided":false,"visitId":"v-)" + id + R"(","admissionDate":")" + day +
                R"(T11:00:00"}]})";
     };
     for (const bool slowAdmissions : {false, true}) {

@@ -143,8 +143,8 @@ TEST_F(PopupFactoryActionsTest, DisablingASlotSendsTheReasonAndAnswersTheUpdated
 }
 
 TEST_F(PopupFactoryActionsTest, DischargeSendsTheAdmissionAndItsAdmittingPractitioner) {
-    stub->on("POST", "/ipd/admission/discharge-patient", StubReply::json(R"({"id":"ad1","status":"DISCHARGED"})"));
-    const Admission admission = Admission::fromJson(Json{{"id", "ad1"}, {"admittingPractitionerId", "dr7"}});
+    stub->on("POST", "/ipd/admission/discharge-patient", StubReply::json(R"({"id":"ad1","voided":false,"status":"DISCHARGED"})"));
+    const Admission admission = Admission::fromJson(Json{{"id", "ad1"}, {"voided", false}, {"admittingPractitionerId", "dr7"}});
     bool popupOpenWhenDone = true;
     auto task = PopupFactory::showIpdDischargeDialog(view_, admission, [&] {
         popupOpenWhenDone = HIS_LOCAL::shownSurface<ModalSurface>("customSmallPopUp") != nullptr;
@@ -215,7 +215,7 @@ std::vector<NoteAction> noteActions() {
          }},
         {"discharge", "POST", "/ipd/admission/discharge-patient",
          [](QWidget* view, bool& called) -> QCoro::Task<bool> {
-             auto out = co_await PopupFactory::showIpdDischargeDialog(view, Admission::fromJson(Json::parse(R"({"id":"ad1"})")),
+             auto out = co_await PopupFactory::showIpdDischargeDialog(view, Admission::fromJson(Json::parse(R"({"id":"ad1","voided":false})")),
                                                                       [&called] { called = true; });
              co_return out.text.has_value();
          }},
@@ -249,7 +249,7 @@ TEST_F(PopupFactoryActionsTest, ClosingTheNoteDialogSendsNothing) {
 TEST_F(PopupFactoryActionsTest, AReplyAfterTheViewWentChangesAndShowsNothing) {
     for (const HIS_LOCAL::NoteAction& action : HIS_LOCAL::noteActions()) {
         for (const int status : {200, 400}) {
-            StubReply late = StubReply::json(status == 200 ? R"({"id":"x"})" : R"({"message":"late"})", status);
+            StubReply late = StubReply::json(status == 200 ? R"({"id":"x","voided":false})" : R"({"message":"late"})", status);
             late.delay = std::chrono::milliseconds(50);  // still answers after the view is deleted
             stub->on(action.method, action.path, late);
             auto* view = new QWidget(view_);

@@ -171,7 +171,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     Practitioner practitioner;
     practitioner.id = "dr1";
     AppointmentSlot slot = AppointmentSlot::fromJson(Json{{"id", "sl1"}});
-    Admission admission = Admission::fromJson(Json{{"id", "ad1"}});
+    Admission admission = Admission::fromJson(Json{{"id", "ad1"}, {"voided", false}});
     struct Case {
         const char* name;
         std::function<void()> open;
@@ -198,6 +198,12 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
         {"IPDQueueDetailsDialog",
          [&] { PopupFactory::showIPDQueueDetailsDialog(window(), patient, practitioner, AdmissionQueue(), "VIEW"); },
          false, true, "practitioner: dr1"},
+        {"IPDQueueDetailsDialog",
+         [&] {
+             PopupFactory::showIPDQueueDetailsDialog(window(), patient, practitioner, AdmissionQueue(), "create",
+                                                     AdmissionRequestOrigin{"v7", "ICU", std::string("lo2"), std::nullopt});
+         },
+         false, true, "visitId: v7"},
         {"AddShift", [&] { PopupFactory::showCreateDutyRoster(window(), DateTime::local(2024, 5, 1)); }, false, true,
          "date: 2024-05-01"},
         {"SetupTask", [&] { PopupFactory::showCreateNursingTask(window()); }, false, true, "mode: create"},

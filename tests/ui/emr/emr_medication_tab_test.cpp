@@ -138,7 +138,7 @@ TEST(MedicationStatusColor, EachStatusHasItsCardAndAnyOtherIsGrey) {
 }
 
 TEST_F(EmrMedicationTabTest, ACellTapOpensTheDayWithBothLinesAndTheAdmissionsPatient) {
-    Admission admission = Admission::fromJson(Json{{"id", "ad1"}, {"patient", {{"id", "p1"}, {"name", Json::array()}}}});
+    Admission admission = Admission::fromJson(Json{{"id", "ad1"}, {"voided", false}, {"patient", {{"id", "p1"}, {"name", Json::array()}}}});
     EmrMedicationTab* tab = mount("pv1", admission);
     const auto views = tab->calendar()->slotViews();
     ASSERT_EQ(views.size(), 3u);

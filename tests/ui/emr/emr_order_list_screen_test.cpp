@@ -565,9 +565,9 @@ TEST_F(EmrOrderListScreenTest, TwoAdmissionsOfOnePatientOpenTheirOwnNursingTabs)
     test::RecordingTabPort opened;
     const std::string patient = R"("patient":{"id":"pa1","firstName":"Bold","lastName":"Dorj","gender":"MALE"})";
     stub->on("POST", kAdmissionSearch,
-             StubReply::json(R"({"data":[{"id":"ad1",)" + patient + R"(,"status":"ADMITTED","room":"R1",)"
-                             R"("bed":{"id":"b1","name":"B-3","bedType":{"name":"Ward bed"}}},{"id":"ad2",)" + patient +
-                             R"(,"status":"DISCHARGED"}],"totalCount":2})"));
+             StubReply::json(R"({"data":[{"id":"ad1","voided":false,)" + patient + R"(,"status":"ADMITTED","room":"R1",)"
+                             R"("bed":{"id":"b1","voided":false,"code":"B-3","bedType":{"id":"t1","voided":false,"name":"Ward bed"}}},)"
+                             R"({"id":"ad2","voided":false,)" + patient + R"(,"status":"DISCHARGED"}],"totalCount":2})"));
     open();
     showTab(1);
     AppTable* grid = screen->inpatientTab()->table();
@@ -580,7 +580,8 @@ TEST_F(EmrOrderListScreenTest, TwoAdmissionsOfOnePatientOpenTheirOwnNursingTabs)
     EXPECT_EQ(cellIn(grid, "ad1", "patient/gender"), "Male");
     // The admission carries no room, whatever the reply holds.
     EXPECT_EQ(cellIn(grid, "ad1", "room"), "");
-    EXPECT_EQ(cellIn(grid, "ad2", "fullBed"), "");
+    // A stay without a bed shows the bare separator.
+    EXPECT_EQ(cellIn(grid, "ad2", "fullBed"), " - ");
 
     grid->handleRowMenuChoice(rowIn(grid, "ad2"), QStringLiteral("Start_consultation"));
     grid->handleRowMenuChoice(rowIn(grid, "ad1"), QStringLiteral("Start_consultation"));
@@ -596,7 +597,7 @@ TEST_F(EmrOrderListScreenTest, TwoAdmissionsOfOnePatientOpenTheirOwnNursingTabs)
 }
 
 TEST_F(EmrOrderListScreenTest, ANewPeriodShowsTheFirstPageOfAdmissionsAgain) {
-    stub->on("POST", kAdmissionSearch, StubReply::json(R"({"data":[{"id":"ad1"}],"totalCount":25,"totalPage":3})"));
+    stub->on("POST", kAdmissionSearch, StubReply::json(R"({"data":[{"id":"ad1","voided":false}],"totalCount":25,"totalPage":3})"));
     open();
     showTab(1);
     screen->inpatientTab()->table()->holder().onChangePage(1);

@@ -47,7 +47,7 @@ protected:
         stub->on("POST", "/radiology/study/search", StubReply::json(R"({"data":[
             {"id":"st1","dateCreated":"2025-05-26T10:30:00","order":{"id":"o1","service":{"id":"sv1","name":"X-ray"}}}]})"));
         stub->on("POST", "/ipd/admission/search", StubReply::json(R"({"data":[
-            {"id":"ad1","visitId":"av1","admissionDate":"2025-05-25T11:00:00","location":{"id":"w1","name":"Ward 3"}}]})"));
+            {"id":"ad1","voided":false,"visitId":"av1","admissionDate":"2025-05-25T11:00:00","location":{"id":"w1","name":"Ward 3"}}]})"));
         stub->on("POST", "/encounter/encounter/templates", StubReply::json("[]"));
         showWindow(QSize(1200, 800));
     }

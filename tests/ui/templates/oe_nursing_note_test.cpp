@@ -136,7 +136,7 @@ TEST_F(OeNursingNoteTest, TheRegistryOpensTheNursingDialogsByName) {
     EXPECT_TRUE(registry.has(templates_dialogs::kBodyMeasurement.name));
     EXPECT_TRUE(registry.has(templates_dialogs::kChoosePlan.name));
     stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json("{}"));
-    opened_ = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(templates_dialogs::kNursingNote.name, Json{{"visitId", "v9"}, {"admission", {{"id", "a1"}}}}));
+    opened_ = std::make_unique<QCoro::Task<std::optional<Json>>>(registry.open(templates_dialogs::kNursingNote.name, Json{{"visitId", "v9"}, {"admission", {{"id", "a1"}, {"voided", false}}}}));
     ASSERT_TRUE(waitForReplies());
     test::settle();
     const auto sent = stub->requestsTo("POST", HIS_LOCAL::kResultsPath);
