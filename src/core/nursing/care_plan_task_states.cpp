@@ -76,13 +76,7 @@ QCoro::Task<void> CareplanActivityState::changeStatus(CarePlanActivityChange cha
     const auto reply = co_await CarePlanRepoImpl::instance().changeActivityStatus(std::string(toWire(change)),
                                                                                   activity_.id.value_or(""));
     if (!ticket) co_return;
-    if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed to change status"));
-        co_await Ports::popup().error(message);
-        co_return;
-    }
-    if (reload_) reload_();
-    Notifier::success(translate("Successfully"));
+    co_await afterChange(reply.isSuccess, messageOr(reply.message, QStringLiteral("Failed to change status")));
 }
 
 QCoro::Task<void> CareplanActivityState::assign(std::optional<std::string> practitionerId) {
@@ -99,9 +93,12 @@ QCoro::Task<void> CareplanActivityState::assign(std::optional<std::string> pract
     const LoadSlot::Ticket ticket = assignment_.begin();
     const auto reply = co_await CarePlanRepoImpl::taskAssignPractitioner(body);
     if (!ticket) co_return;
-    if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QStringLiteral("Failed to assign practitioner"));
-        co_await Ports::popup().error(message);
+    co_await afterChange(reply.isSuccess, messageOr(reply.message, QStringLiteral("Failed to assign practitioner")));
+}
+
+QCoro::Task<void> CareplanActivityState::afterChange(bool taken, QString failure) {
+    if (!taken) {
+        co_await Ports::popup().error(failure);
         co_return;
     }
     if (reload_) reload_();

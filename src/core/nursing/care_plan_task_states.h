@@ -54,6 +54,9 @@ public:
     QCoro::Task<void> assign(std::optional<std::string> practitionerId);
 
 private:
+    // After a call: taken, the reload and "Successfully"; else the error popup with `failure`.
+    QCoro::Task<void> afterChange(bool taken, QString failure);
+
     CarePlanActivity activity_;
     std::optional<std::string> planStatus_;
     Reload reload_;
