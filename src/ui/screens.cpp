@@ -14,7 +14,6 @@
 #include "ui/frame/my_app.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/lab/lab_screens.h"
-#include "ui/nursing/nursing_screens.h"
 #include "ui/orders/emd_prescription_create_dialog.h"
 #include "ui/orders/emd_popups_on_window.h"
 #include "ui/orders/emr_medication_details_dialog.h"
@@ -44,7 +43,6 @@ const std::vector<AreaScreens>& areaScreens() {
         {"radiology", registerRadiologyScreens},
         {"reception", registerReceptionScreens},
         {"pharmacy", registerPharmacyScreens},
-        {"nursing", registerNursingScreens},
     };
     return areas;
 }

@@ -1,12 +1,15 @@
 #include "ui/nursing/careplan_task_card.h"
 
+#include <cstdint>
+#include <exception>
+#include <string>
+
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/base/date_extensions.h"

@@ -9,6 +9,7 @@
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 namespace {

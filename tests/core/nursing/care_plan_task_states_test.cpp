@@ -12,6 +12,7 @@
 #include "core/nursing/nursing_records.h"
 #include "core/nursing/task_batch_status_body.h"
 #include "core/store/color_tables.h"
+#include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"

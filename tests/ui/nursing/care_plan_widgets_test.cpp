@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "core/base/delay_timer.h"
+#include "core/net/ids_map.h"
 #include "core/nursing/nursing_records.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
+#include "support/key_typing.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
@@ -164,6 +166,24 @@ TEST_F(CarePlanWidgetsTest, TheActivityPickerAssignsOnlyTheUnassignedTasks) {
     const auto sent = stub->requestsTo("POST", kAssign);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Json::parse(sent[0].body), Json::parse(R"({"t2":"pr5"})"));
+}
+
+TEST_F(CarePlanWidgetsTest, ThePickerSearchesThePractitionersOfTheActivitysService) {
+    stub->on("POST", "/main/practitioner/search",
+             StubReply::json(R"({"data":[{"id":"pr5","code":"N-09","firstName":"Saraa","lastName":"Bold"}],"totalCount":1})"));
+    ManualTimers timers;
+    auto* w = item(kDraftActivity, "ACTIVE");
+    TaskAssignPractitioner* picker = w->picker();
+    picker->startPicking();
+    test::typeKeys(picker->search()->input(), QStringLiteral("Sar"));
+    timers.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(test::waitFor([&] { return !picker->search()->suggestions().empty(); }, 5000));
+    const auto sent = stub->requestsTo("POST", "/main/practitioner/search");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].body.find(R"("services")"), std::string::npos) << sent[0].body;
+    EXPECT_NE(sent[0].body.find(R"("s1")"), std::string::npos) << sent[0].body;
+    picker->search()->choose(picker->search()->suggestions().front());
+    EXPECT_EQ(picker->chosenId(), "pr5");
 }
 
 TEST_F(CarePlanWidgetsTest, AssigningWithoutAChoiceTellsSoAndClosesThePicker) {
