@@ -30,14 +30,15 @@ template <class R> Schema<R>& common(Schema<R>& s) {
     return s;
 }
 
-// "id" and "voided" required; the dates read leniently in the zone their text gives; the joined
-// users neither read nor written. Ten audit keys are written.
-template <class R> Schema<R>& strict(Schema<R>& s) {
+// "id" and "voided" required; the dates read leniently, in the zone their text gives unless told
+// (LocalLenient turns them into local time); the joined users neither read nor written. Ten
+// audit keys are written.
+template <class R> Schema<R>& strict(Schema<R>& s, DateRead dates = DateRead::KeepZoneLenient) {
     s.remove("creatorUser").remove("modifierUser");
     s.required("id", &BaseTableId::id)
-        .date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
-        .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient)
-        .date("dateVoided", &BaseTableVoid::dateVoided, DateRead::KeepZoneLenient)
+        .date("dateCreated", &BaseTableId::dateCreated, dates)
+        .date("dateChanged", &BaseTableId::dateChanged, dates)
+        .date("dateVoided", &BaseTableVoid::dateVoided, dates)
         .required("voided", &BaseTableVoid::voided);
     return s;
 }

@@ -1,13 +1,52 @@
 #include "core/nursing/nursing_records.h"
 
+#include "core/base/audit_forms.h"
 #include "core/base/schema.h"
 
 namespace his {
 
+void CarePlanTask::describe(Schema<CarePlanTask>& s) {
+    using T = CarePlanTask;
+    audit::common(s);
+    s.field("activityId", &T::activityId)
+        .field("orderDetailId", &T::orderDetailId)
+        .field("taskType", &T::taskType)
+        .field("serviceBaseType", &T::serviceBaseType)
+        .field("patientId", &T::patientId)
+        .date("scheduledDate", &T::scheduledDate, DateRead::KeepZoneLenient)
+        .date("executedDate", &T::executedDate, DateRead::KeepZoneLenient)
+        .field("practitionerId", &T::practitionerId)
+        .field("status", &T::status)
+        .field("resultId", &T::resultId)
+        .field("note", &T::note)
+        .field("practitioner", &T::practitioner)
+        .field("serviceId", &T::serviceId)
+        .field("service", &T::service);
+}
+HIS_RECORD_DEFAULTS(CarePlanTask)
+
+void CarePlanActivity::describe(Schema<CarePlanActivity>& s) {
+    using A = CarePlanActivity;
+    audit::strict(s, DateRead::LocalLenient);
+    s.field("carePlanId", &A::carePlanId)
+        .field("orderDetailId", &A::orderDetailId)
+        .field("serviceId", &A::serviceId)
+        .field("frequency", &A::frequency)
+        .field("patientId", &A::patientId)
+        .field("repeatCount", &A::repeatCount)
+        .date("startDate", &A::startDate, DateRead::LocalLenient)
+        .date("endDate", &A::endDate, DateRead::LocalLenient)
+        .field("note", &A::note)
+        .field("status", &A::status)
+        .field("serviceBaseType", &A::serviceBaseType)
+        .field("tasks", &A::tasks);
+}
+HIS_RECORD_DEFAULTS(CarePlanActivity)
+
 void CarePlan::describe(Schema<CarePlan>& s) {
     using C = CarePlan;
-    s.keepWhole(&C::raw)
-        .field("episodeId", &C::episodeId)
+    audit::common(s);
+    s.field("episodeId", &C::episodeId)
         .field("visitId", &C::visitId)
         .field("patientId", &C::patientId)
         .field("practitionerId", &C::practitionerId)
@@ -17,16 +56,11 @@ void CarePlan::describe(Schema<CarePlan>& s) {
         .field("baseType", &C::baseType)
         .date("startDate", &C::startDate, DateRead::KeepZoneLenient)
         .date("endDate", &C::endDate, DateRead::KeepZoneLenient)
-        .readAs<std::vector<Json>>("activities",
-                                   [](C& r, std::vector<Json> all) {
-                                       for (const Json& a : all)
-                                           if (!a.is_object()) throw JsonTypeMismatch{"list of objects"};
-                                       r.activities = std::move(all);
-                                   })
-        .object("servicePackage", &C::servicePackage)
+        .field("activities", &C::activities)
+        .field("servicePackage", &C::servicePackage)
         .field("patient", &C::patient)
         .field("practitioner", &C::practitioner)
-        .object("episode", &C::episode)
+        .field("episode", &C::episode)
         .field("visit", &C::visit)
         .field("packageId", &C::packageId);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Records of the nursing and care-plan areas. The care plan and the shift type keep the server's
-// map whole and give it back as it came; the rest are kept whole until the nursing screens build
-// them field by field.
+// Records of the nursing and care-plan areas. The care plan, its activities and tasks are read
+// and written key by key; the shift type keeps the server's map whole and gives it back as it
+// came; the rest are kept whole until the nursing screens build them field by field.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,15 +13,57 @@
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
 #include "core/directory/practitioner.h"
+#include "core/directory/service.h"
+#include "core/directory/service_package.h"
+#include "core/emr/encounter.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 
 namespace his {
 
-// A care plan with its activities; "status" is "DRAFT", "ACTIVE", "ON_HOLD" or "COMPLETED".
+// One scheduled execution of a care-plan activity; without "practitionerId" it is unassigned.
+struct CarePlanTask : BaseTableVoid {
+    HIS_RECORD(CarePlanTask, BaseTableVoid)
+    std::optional<std::string> activityId;
+    std::optional<std::string> orderDetailId;
+    std::optional<std::string> taskType;
+    std::optional<std::string> serviceBaseType;
+    std::optional<std::string> patientId;
+    std::optional<DateTime> scheduledDate;  // in the zone of the text; kept so for writing back
+    std::optional<DateTime> executedDate;   // in the zone of the text
+    std::optional<std::string> practitionerId;  // the assigned practitioner
+    std::optional<std::string> status;          // any word of the server's
+    std::optional<std::string> resultId;
+    std::optional<std::string> note;
+    std::optional<Practitioner> practitioner;
+    std::optional<std::string> serviceId;
+    std::optional<Service> service;
+
+    bool assigned() const { return practitionerId.has_value(); }
+};
+
+// One ordered service of a care plan with its tasks. It reads its audit keys itself: "id" text
+// and "voided" required, every date in local time, no joined users.
+struct CarePlanActivity : BaseTableVoid {
+    HIS_RECORD(CarePlanActivity, BaseTableVoid)
+    std::optional<std::string> carePlanId;
+    std::optional<std::string> orderDetailId;  // the order line that produced it
+    std::optional<std::string> serviceId;
+    std::optional<std::string> frequency;
+    std::optional<std::string> patientId;
+    std::optional<std::int64_t> repeatCount;  // days it runs, counted from its start
+    std::optional<DateTime> startDate;        // local
+    std::optional<DateTime> endDate;          // local
+    std::optional<std::string> note;
+    std::optional<std::string> status;           // see CarePlanActivityStatus
+    std::optional<std::string> serviceBaseType;  // shown as the activity's type
+    std::vector<CarePlanTask> tasks;             // empty when absent
+};
+
+// A care plan with its activities; "status" is read through CarePlanStatus. An activity that
+// does not read makes the whole plan unreadable.
 struct CarePlan : BaseTableVoid {
     HIS_RECORD(CarePlan, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> episodeId;
     std::optional<std::string> visitId;
     std::optional<std::string> patientId;
@@ -31,16 +74,15 @@ struct CarePlan : BaseTableVoid {
     std::optional<std::string> baseType;
     std::optional<DateTime> startDate;  // in the zone of the text
     std::optional<DateTime> endDate;    // in the zone of the text
-    std::vector<Json> activities;       // each an activity's map; empty when absent
-    std::optional<Json> servicePackage;  // a map
+    std::vector<CarePlanActivity> activities;  // empty when absent
+    std::optional<ServicePackage> servicePackage;
     std::optional<Patient> patient;
     std::optional<Practitioner> practitioner;
-    std::optional<Json> episode;  // a map
+    Shared<Episode> episode;
     std::optional<Visit> visit;
     std::optional<std::string> packageId;  // the service package the plan came from
 };
-// One scheduled task of a care-plan activity.
-HIS_JSON_STAND_IN(CarePlanTask)
+
 // A nursing problem with its plans and evaluations.
 HIS_JSON_STAND_IN(NursingPlan)
 // One row of the nursing care-plan list.

@@ -159,7 +159,7 @@ TEST_F(NursingRepoTest, CarePlansForManyPatients) {
         EXPECT_EQ(r.isSuccess, c.success);
         ASSERT_TRUE(r.result);
         std::vector<std::string> ids;
-        for (const auto& plan : *r.result) ids.push_back(plan.raw["id"].get<std::string>());
+        for (const auto& plan : *r.result) ids.push_back(plan.id.value_or(""));
         EXPECT_EQ(ids, c.planIds);
         if (c.message) {
             EXPECT_EQ(r.message, c.message);

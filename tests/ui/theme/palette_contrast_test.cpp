@@ -10,6 +10,7 @@
 #include "core/patient/patient_statuses.h"
 #include "ui/theme/appointment_palette.h"
 #include "ui/theme/billing_sample_palette.h"
+#include "ui/theme/care_plan_palette.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/chatter_palette.h"
 #include "ui/theme/fhir_slot_palette.h"
@@ -102,6 +103,12 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, appointment::unknownChip, text, asGiven),
         HIS_PAIR(appointment::viewChosenFill, appointment::onViewChosen, mark, reads),
         HIS_PAIR(appointment::viewFill, appointment::viewIcon, mark, reads),
+        HIS_PAIR(carePlan::activeButton, carePlan::onStatusButton, text, asGiven),
+        HIS_PAIR(carePlan::finishButton, carePlan::onStatusButton, text, asGiven),
+        HIS_PAIR(carePlan::onHoldButton, carePlan::onStatusButton, text, asGiven),
+        HIS_PAIR(carePlan::errorButton, carePlan::onStatusButton, text, asGiven),
+        HIS_PAIR(&Tokens::surface, carePlan::statusFallback, text, reads),
+        HIS_PAIR(carePlan::dragFill, carePlan::statusFallback, mark, reads),
         HIS_PAIR(&Tokens::surface, chart::green, mark, reads),
         HIS_PAIR(&Tokens::surface, chart::coral, mark, reads),
         HIS_PAIR(&Tokens::surface, chart::yellow, mark, asGiven),

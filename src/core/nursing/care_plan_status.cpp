@@ -1,0 +1,28 @@
+#include "core/nursing/care_plan_status.h"
+
+#include <algorithm>
+
+#include "core/store/color_tables.h"
+#include "core/store/translator.h"
+
+namespace his {
+
+std::string statusKey(std::string_view word) {
+    const QString text = QString::fromUtf8(word.data(), qsizetype(word.size()));
+    if (text.isEmpty()) return {};
+    return (text.left(1).toUpper() + text.mid(1).toLower()).toStdString();
+}
+
+QString statusLabel(const std::optional<std::string>& word) {
+    const std::string key = statusKey(word.value_or(""));
+    const bool known = std::any_of(kCarePlanStatusTextKeys.begin(), kCarePlanStatusTextKeys.end(),
+                                   [&](const char* k) { return key == k; });
+    return known ? translate(key) : QString::fromStdString(key);
+}
+
+std::optional<Argb> carePlanStatusColorOf(const std::optional<std::string>& word) {
+    if (!word) return std::nullopt;
+    return colorOfLowered(carePlanStatusColor(), QString::fromStdString(*word));
+}
+
+} // namespace his
