@@ -44,6 +44,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
         {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
         {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
+        {QStringLiteral("/pharmacy-prescriptions"), QStringLiteral("Pharmacy_prescriptions")},
+        {QStringLiteral("/pharmacy-dashboard"), QStringLiteral("Pharmacy_dashboard")},
     };
     return keys;
 }

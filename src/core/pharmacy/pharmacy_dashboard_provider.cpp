@@ -47,9 +47,9 @@ BaseFilter wardFilter() {
     return filter;
 }
 
-BaseOdooFilter orderPointFilter() {
+BaseOdooFilter orderPointFilter(int page) {
     BaseOdooFilter filter;
-    filter.setRange(PharmacyDashboardProvider::kOrderPointsPerPage, 0);
+    filter.setRange(PharmacyDashboardProvider::kOrderPointsPerPage, page);
     return filter;
 }
 
@@ -101,6 +101,11 @@ void PharmacyDashboardProvider::finish(Part part, bool ok) {
 void PharmacyDashboardProvider::onChangeWard(std::optional<QString> ward) {
     selectedWard_ = ward.value_or(QStringLiteral("all"));
     emit changed();
+}
+
+void PharmacyDashboardProvider::onChangeOrderPointPage(int page) {
+    orderPointPage_ = page;
+    (void)searchStockOrderPoint();
 }
 
 QCoro::Task<void> PharmacyDashboardProvider::searchWard() {
@@ -157,9 +162,10 @@ QCoro::Task<void> PharmacyDashboardProvider::getCounts(ExpiryWindow window) {
 
 QCoro::Task<void> PharmacyDashboardProvider::searchStockOrderPoint() {
     const LoadSlot::Ticket ticket = orderPointLoad_.begin();
+    const BaseOdooFilter filter = HIS_LOCAL::orderPointFilter(orderPointPage_);
     ResponseHelper<ListResponse<StockWarehouseOrderPoint>> found;
     try {
-        found = co_await StockRepoImpl::instance().searchStockWarehouseOrderPoint(HIS_LOCAL::orderPointFilter());
+        found = co_await StockRepoImpl::instance().searchStockWarehouseOrderPoint(filter);
     } catch (const std::exception& e) {
         found.fail(e.what());
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The pharmacy dashboard ("/pharmacy-dashboard"): the ward choice, the ERP's number of products,
-// the lots by how soon they expire, the first 16 reorder rules, the most prescribed drugs and the
+// the lots by how soon they expire, the reorder rules 16 a page, the most prescribed drugs and the
 // sample drug chart. Every load starts once, when the holder is made, none waiting for another;
 // each stores its own part and notifies. A failed part is marked failed and left empty (counts
-// 0); the other parts go on. Nothing reloads by itself.
+// 0); the other parts go on. Nothing reloads by itself; only a page change of the reorder rules
+// asks again.
 
 #include <array>
 #include <cstdint>
@@ -57,12 +58,15 @@ public:
     const std::vector<StockWarehouseOrderPoint>& orderPoints() const { return orderPoints_; }
     int orderPointTotalCount() const { return orderPointTotalCount_; }
     int orderPointPageCount() const { return orderPointPageCount_; }
+    int orderPointPage() const { return orderPointPage_; }
     const std::vector<PharmacyDashboardMostPrescribedDrug>& mostPrescribedDrugs() const { return mostPrescribed_; }
     const std::vector<ChartData>& chartData() const { return chartData_; }
     PartState state(Part part) const { return states_[std::size_t(part)]; }
 
     // The ward shown by the choice; it filters nothing.
     void onChangeWard(std::optional<QString> ward);
+    // Loads that page of the reorder rules; the latest page asked for wins.
+    void onChangeOrderPointPage(int page);
 
     QCoro::Task<void> searchWard();
     QCoro::Task<void> getTotalDrugCount();
@@ -83,6 +87,7 @@ private:
     std::vector<StockWarehouseOrderPoint> orderPoints_;
     int orderPointTotalCount_ = 0;
     int orderPointPageCount_ = 0;
+    int orderPointPage_ = 0;
     std::vector<PharmacyDashboardMostPrescribedDrug> mostPrescribed_;
     std::vector<ChartData> chartData_;
     std::array<PartState, 5> states_{};

@@ -67,7 +67,7 @@ protected:
             for (const auto& expiry : lotExpiries) length += inWindow(expiry, params[0]) ? 1 : 0;
         } else if (call["model"] == "stock.warehouse.orderpoint") {
             if (orderPointsFail) return StubReply::json(R"({"message":"arguments=['no rules']"})", 500);
-            for (int i = 0; i < orderPointCount && i < params[3].get<int>(); ++i)
+            for (int i = params[2].get<int>(); i < orderPointCount && i < params[2].get<int>() + params[3].get<int>(); ++i)
                 records.push_back({{"id", i + 1}, {"product_id", {i + 1, "Product " + std::to_string(i + 1)}},
                                    {"product_min_qty", 5.0}, {"product_max_qty", 20.0}, {"qty_multiple", 1.0},
                                    {"qty_on_hand", 2.0}, {"qty_forecast", 2.0}, {"qty_to_order", 18.0}, {"days_to_order", 0.0}});
@@ -147,6 +147,18 @@ TEST_F(PharmacyDashboardProviderTest, EveryLoadRunsOnceAndStoresItsPart) {
     EXPECT_EQ(dashboard->mostPrescribedDrugs()[0].drugId, "7");  // the server's order
     EXPECT_EQ(erpCalls("stock.lot").size(), 4u);
     EXPECT_TRUE(toasts.entries.empty());
+}
+
+TEST_F(PharmacyDashboardProviderTest, TheSecondPageOfReorderRulesAsksFromOffset16) {
+    open();
+    dashboard->onChangeOrderPointPage(1);
+    ASSERT_TRUE(test::waitFor([this] { return dashboard->orderPoints().size() == 1u; }, 5000));
+    const auto rules = erpCalls("stock.warehouse.orderpoint");
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[1]["params"], Json::parse("[[],[],16,16,false]"));
+    EXPECT_EQ(dashboard->orderPointPage(), 1);
+    EXPECT_EQ(dashboard->orderPoints()[0].productName(), "Product 17");
+    EXPECT_EQ(dashboard->orderPointPageCount(), 2);
 }
 
 TEST_F(PharmacyDashboardProviderTest, TheExpiryCardsCountTheLotsOfTheirOwnWindows) {
