@@ -88,6 +88,8 @@ PharmacyDashboardProvider::PharmacyDashboardProvider(QObject* parent)
         for (const ExpiryWindow window : {ExpiryWindow::expired, ExpiryWindow::underAMonth,
                                           ExpiryWindow::underTwoMonths, ExpiryWindow::underThreeMonths})
             (void)getCounts(window);
+    } else {
+        states_[std::size_t(Part::expiry)] = PartState::ready;  // nothing to load
     }
     (void)searchStockOrderPoint();
     (void)getMostPrescribedDrugs();

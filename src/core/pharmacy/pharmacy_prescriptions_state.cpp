@@ -50,6 +50,19 @@ TableColumns lineColumns() {
     };
 }
 
+// A grid of 16 rows of 34 a page with the header search and the pager, no summary.
+std::shared_ptr<AppTableMeta> pagedMeta(EnumTableType type, TableColumns columns) {
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = type;
+    meta->rowHeight = PharmacyPrescriptionsState::kRowHeight;
+    meta->itemCount = PharmacyPrescriptionsState::kRowsPerPage;
+    meta->showSearch = true;
+    meta->showPagination = true;
+    meta->showSummary = false;
+    meta->columns = std::move(columns);
+    return meta;
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -62,31 +75,17 @@ BaseFilter PharmacyPrescriptionsState::initialFilter() const {
 }
 
 std::shared_ptr<AppTableMeta> PharmacyPrescriptionsState::gridMeta() const {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = kRowHeight;
-    meta->itemCount = kRowsPerPage;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
+    auto meta = HIS_LOCAL::pagedMeta(EnumTableType::full, HIS_LOCAL::prescriptionColumns());
     meta->filter = std::make_shared<BaseFilter>(initialFilter());
     meta->fetch = pageSource([](BaseFilter f) { return PharmacyRepoImpl::instance().searchPrescription(std::move(f)); });
-    meta->columns = HIS_LOCAL::prescriptionColumns();
     return meta;
 }
 
 std::shared_ptr<AppTableMeta> prescriptionLinesMeta(const Prescription& prescription) {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::basic;
-    meta->rowHeight = PharmacyPrescriptionsState::kRowHeight;
-    meta->itemCount = PharmacyPrescriptionsState::kRowsPerPage;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
+    auto meta = HIS_LOCAL::pagedMeta(EnumTableType::basic, HIS_LOCAL::lineColumns());
     const int lines = prescription.details ? int(prescription.details->size()) : 0;
     meta->totalCount = lines;
     meta->totalPage = lines > 0 ? 1 : 0;
-    meta->columns = HIS_LOCAL::lineColumns();
     return meta;
 }
 

@@ -7,24 +7,10 @@
 
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
-#include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
 #include "ui/pharmacy/prescription_details_dialog.h"
-#include "ui/pharmacy/prescription_print.h"
 
 namespace his {
-namespace {
-namespace HIS_LOCAL {
-
-std::vector<Prescription> onlyThis(const Prescription& prescription) { return {prescription}; }
-
-QCoro::Task<void> printForms(Prescription prescription) {
-    print::PdfOutcome document = co_await print::getPrescriptionPdf(onlyThis(prescription));
-    co_await print::printDocument(QStringLiteral("Document"), std::move(document));
-}
-
-} // namespace HIS_LOCAL
-} // namespace
 
 PharmacyPrescriptionsScreen::PharmacyPrescriptionsScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pharmacyPrescriptionsScreen"));
@@ -46,7 +32,7 @@ QWidget* PharmacyPrescriptionsScreen::buildGrid(QWidget* parent) {
     meta->rowActions = [](const TableRow&) {
         AppTableCellActionMeta print;
         print.label = "Print";
-        print.onTap = onRow<Prescription>([](const Prescription& prescription) { (void)HIS_LOCAL::printForms(prescription); });
+        print.onTap = onRow<Prescription>([](const Prescription& prescription) { (void)printPrescriptionForms(prescription); });
         return std::vector<AppTableCellActionMeta>{print};
     };
     auto* grid = new AppTable(std::move(meta), {}, parent);

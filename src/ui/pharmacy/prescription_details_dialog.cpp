@@ -14,6 +14,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/print/pdf_preview_pane.h"
+#include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
 #include "ui/pharmacy/prescription_print.h"
 #include "ui/theme/theme.h"
@@ -23,11 +24,21 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr double kPreviewHeightShare = 0.8;
+constexpr const char* kJobName = "Document";
 
 std::vector<Prescription> onlyThis(const Prescription& prescription) { return {prescription}; }
 
 } // namespace HIS_LOCAL
 } // namespace
+
+QCoro::Task<print::PdfOutcome> prescriptionForms(Prescription prescription) {
+    return print::getPrescriptionPdf(HIS_LOCAL::onlyThis(prescription));
+}
+
+QCoro::Task<void> printPrescriptionForms(Prescription prescription) {
+    print::PdfOutcome document = co_await prescriptionForms(std::move(prescription));
+    co_await print::printDocument(QString::fromLatin1(HIS_LOCAL::kJobName), std::move(document));
+}
 
 PrescriptionDetailsDialog::PrescriptionDetailsDialog(QWidget* parent, Prescription prescription)
     : DivavEduvAlertDialog(parent, QStringLiteral("Prescription details")), prescription_(std::move(prescription)) {
@@ -68,7 +79,7 @@ PrescriptionDetailsDialog::~PrescriptionDetailsDialog() {
 
 QCoro::Task<void> PrescriptionDetailsDialog::buildPreview() {
     QPointer<PrescriptionDetailsDialog> self(this);
-    print::PdfOutcome document = co_await print::getPrescriptionPdf(HIS_LOCAL::onlyThis(prescription_));
+    print::PdfOutcome document = co_await prescriptionForms(prescription_);
     if (!self) co_return;
     delete previewWaiting_;
     previewWaiting_ = nullptr;
@@ -80,7 +91,7 @@ QCoro::Task<void> PrescriptionDetailsDialog::buildPreview() {
         previewSlot_->addWidget(failed, 0, Qt::AlignCenter);
         co_return;
     }
-    preview_ = new print::PdfPreviewPane(print::PrintJob{QStringLiteral("Document"), document.bytes}, box);
+    preview_ = new print::PdfPreviewPane(print::PrintJob{QString::fromLatin1(HIS_LOCAL::kJobName), document.bytes}, box);
     previewSlot_->addWidget(preview_->toolBar());
     previewSlot_->addWidget(preview_, 1);
 }

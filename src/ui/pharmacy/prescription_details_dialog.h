@@ -8,6 +8,7 @@
 
 #include "core/pharmacy/pharmacy_records.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
+#include "ui/common/print/pdf_document.h"
 
 class QVBoxLayout;
 
@@ -17,6 +18,11 @@ class AppTable;
 namespace print {
 class PdfPreviewPane;
 }
+
+// The printed forms of one prescription (a front and a back page per copy), and their print job
+// "Document" through the print service.
+QCoro::Task<print::PdfOutcome> prescriptionForms(Prescription prescription);
+QCoro::Task<void> printPrescriptionForms(Prescription prescription);
 
 class PrescriptionDetailsDialog : public DivavEduvAlertDialog {
     Q_OBJECT
