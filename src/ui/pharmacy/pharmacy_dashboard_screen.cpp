@@ -1,5 +1,6 @@
 #include "ui/pharmacy/pharmacy_dashboard_screen.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -71,14 +72,22 @@ TableColumns stockColumns() {
     };
 }
 
-// A card of the given height with the title over the child, which fills it.
+// The two parts of a lower row keep one height, their content scrolling inside; taller only
+// where their content cannot be shown smaller (an empty table's picture, a chart's title bar).
+void holdHeight(QWidget* left, QWidget* right) {
+    const int height = std::max({PharmacyDashboardScreen::kCardHeight, left->minimumSizeHint().height(),
+                                 right->minimumSizeHint().height()});
+    left->setFixedHeight(height);
+    right->setFixedHeight(height);
+}
+
 AppCard* titledCard(const char* name, const char* titleKey, QWidget* parent) {
     auto* card = new AppCard(nullptr, translate(titleKey), nullptr, theme::cardPadding(), parent);
     card->setObjectName(QString::fromLatin1(name));
-    card->setFixedHeight(PharmacyDashboardScreen::kCardHeight);
     return card;
 }
 
+// The table fills the titled card.
 AppTable* tableIn(AppCard* card, std::shared_ptr<AppTableMeta> meta, const char* name) {
     AppTable::Options options;
     options.showDivider = true;
@@ -175,13 +184,14 @@ QWidget* PharmacyDashboardScreen::buildTables(QWidget* parent) {
     box->setObjectName(QStringLiteral("pharmacyDashboardTables"));
     QHBoxLayout* row = HIS_LOCAL::pairRow(box);
     AppCard* top = HIS_LOCAL::titledCard("pharmacyDashboardMostPrescribedCard", "Most_prescribed_drugs", box);
-    mostPrescribed_ = HIS_LOCAL::tableIn(top, HIS_LOCAL::rowsTable(HIS_LOCAL::mostPrescribedColumns()),
-                                         "pharmacyDashboardMostPrescribed");
+    mostPrescribedMeta_ = HIS_LOCAL::rowsTable(HIS_LOCAL::mostPrescribedColumns());
+    mostPrescribed_ = HIS_LOCAL::tableIn(top, mostPrescribedMeta_, "pharmacyDashboardMostPrescribed");
     row->addWidget(top, 1);
     AppCard* reactions = HIS_LOCAL::titledCard("pharmacyDashboardSideEffectsCard", "Side_effects_of_drugs", box);
     sideEffects_ = HIS_LOCAL::tableIn(reactions, HIS_LOCAL::rowsTable(HIS_LOCAL::sideEffectColumns()),
                                       "pharmacyDashboardSideEffectsTable");
     row->addWidget(reactions, 1);
+    HIS_LOCAL::holdHeight(top, reactions);
     return box;
 }
 
@@ -200,7 +210,7 @@ QWidget* PharmacyDashboardScreen::buildStock(QWidget* parent) {
     GraphCard* chart = GraphFactory::pharmacyDrugStats(holder_.chartData());
     chart->setParent(box);
     chart->setObjectName(QStringLiteral("pharmacyDashboardChart"));
-    chart->setFixedHeight(kCardHeight);
+    HIS_LOCAL::holdHeight(shortage, chart);
     row->addWidget(chart, 1);
     return box;
 }
@@ -212,8 +222,10 @@ void PharmacyDashboardScreen::render() {
     totalDrug_->setValue(QString::number(holder_.totalDrugCount()));
     for (std::size_t i = 0; i < expiry_.size(); ++i)
         if (expiry_[i]) expiry_[i]->setValue(QString::number(holder_.expiryCount(ExpiryWindow(i))));
-    mostPrescribed_->setRows(rowsOfRecords(holder_.mostPrescribedDrugs()));
-    mostPrescribed_->setLoading(HIS_LOCAL::loading(holder_, Part::mostPrescribed));
+    const int prescribed = int(holder_.mostPrescribedDrugs().size());
+    showHolderPage(*mostPrescribed_, *mostPrescribedMeta_,
+                   {0, prescribed > 0 ? 1 : 0, prescribed, rowsOfRecords(holder_.mostPrescribedDrugs()),
+                    HIS_LOCAL::loading(holder_, Part::mostPrescribed)});
     if (stockShortage_)
         showHolderPage(*stockShortage_, *stockMeta_,
                        {holder_.orderPointPage(), holder_.orderPointPageCount(), holder_.orderPointTotalCount(),

@@ -6,6 +6,7 @@
 // page renders its holder; each part fills in when its load answers.
 
 #include <array>
+#include <memory>
 
 #include <QWidget>
 
@@ -54,6 +55,7 @@ private:
     AppTable* mostPrescribed_ = nullptr;
     AppTable* sideEffects_ = nullptr;
     AppTable* stockShortage_ = nullptr;
+    std::shared_ptr<AppTableMeta> mostPrescribedMeta_;
     std::shared_ptr<AppTableMeta> stockMeta_;
 };
 

@@ -55,7 +55,7 @@ PrescriptionDetailsDialog::PrescriptionDetailsDialog(QWidget* parent, Prescripti
     options.rows = prescriptionLineRows(prescription_);
     lines_ = new AppTable(prescriptionLinesMeta(prescription_), std::move(options), content);
     lines_->setObjectName(QStringLiteral("prescriptionDetailsLines"));
-    row->addWidget(lines_, 2, Qt::AlignTop);
+    row->addWidget(lines_, 2);
 
     auto* previewBox = new QWidget(content);
     previewBox->setObjectName(QStringLiteral("prescriptionDetailsPreview"));
@@ -67,6 +67,7 @@ PrescriptionDetailsDialog::PrescriptionDetailsDialog(QWidget* parent, Prescripti
     previewSlot_->addWidget(previewWaiting_, 0, Qt::AlignCenter);
     row->addWidget(previewBox, 1, Qt::AlignTop);
     addChild(content);
+    growBodyWithContent(HIS_LOCAL::kPreviewHeightShare);
 
     (void)buildPreview();
 }

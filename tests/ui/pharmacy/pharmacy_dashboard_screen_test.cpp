@@ -2,12 +2,15 @@
 // a failed part's empty table beside the filled ones, and the "Total_drug" card's tab.
 #include <string>
 
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/base/json_parse.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -113,6 +116,21 @@ TEST_F(PharmacyDashboardScreenTest, TheTotalDrugCardOpensTheCatalogueAndTheOther
     ASSERT_EQ(tabs.opened.size(), 1u);
     EXPECT_EQ(tabs.opened[0].path, "/pharmacy-items");
     EXPECT_EQ(tabs.opened[0].title, "Items");
+}
+
+TEST_F(PharmacyDashboardScreenTest, APictureOfTheDashboard) {
+    test::usePictureTexts();
+    PharmacyDashboardScreen screen;
+    screen.resize(1280, 800);
+    screen.show();
+    settleLoad();
+    test::settleLayout(&screen);
+    auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("pharmacyDashboardScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QImage picture = scroll->widget()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/pharmacy-dashboard.png")));
 }
 
 } // namespace pharmacy_dashboard_screen_test

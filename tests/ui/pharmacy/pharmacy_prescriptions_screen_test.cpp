@@ -6,12 +6,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "support/dialog_window_fixture.h"
+#include "support/picture_language.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/modal_surface.h"
@@ -127,6 +129,23 @@ TEST_F(PharmacyPrescriptionsScreenTest, ADoubleClickOpensTheLinesBesideTheirForm
     grid->holder().meta().onDoubleTap(grid->model().rowAt(1));
     ASSERT_TRUE(test::waitFor([] { return shownDialog() != nullptr; }, 5000));
     EXPECT_EQ(shownDialog()->linesTable()->model().rowCount(), 0) << "a prescription without lines";
+}
+
+TEST_F(PharmacyPrescriptionsScreenTest, APictureOfTheListAndTheDetails) {
+    test::usePictureTexts();
+    test::settleLayout(window_.get());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    const QImage list = window_->grab().toImage();
+    EXPECT_FALSE(list.isNull());
+    if (!folder.isEmpty()) EXPECT_TRUE(list.save(folder + QStringLiteral("/pharmacy-prescriptions.png")));
+    AppTable* grid = screen->table();
+    ASSERT_NE(grid, nullptr);
+    grid->holder().meta().onDoubleTap(grid->model().rowAt(0));
+    ASSERT_TRUE(test::waitFor([] { return shownDialog() && shownDialog()->preview(); }, 10000));
+    test::settleLayout(shownDialog());
+    const QImage details = shownDialog()->grab().toImage();
+    EXPECT_FALSE(details.isNull());
+    if (!folder.isEmpty()) EXPECT_TRUE(details.save(folder + QStringLiteral("/prescription-details.png")));
 }
 
 } // namespace pharmacy_prescriptions_screen_test
