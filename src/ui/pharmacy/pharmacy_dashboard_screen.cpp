@@ -162,7 +162,7 @@ QWidget* PharmacyDashboardScreen::buildCards(QWidget* parent) {
     const auto card = [&](const char* titleKey, const char* name) {
         auto* made = new InfoCard(translate(titleKey), icon, QStringLiteral("0"), QString(), box);
         made->setObjectName(QString::fromLatin1(name));
-        made->setFixedWidth(250);
+        made->setMinimumWidth(kInfoCardWidth);  // wider where a title needs it
         flow->addWidget(made);
         return made;
     };

@@ -23,6 +23,7 @@ class PharmacyDashboardScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kGap = 8;
+    static constexpr int kInfoCardWidth = 250;
     static constexpr int kCardHeight = 350;
     static constexpr int kRowHeight = 34;
     static constexpr int kRowsPerPage = 10;
