@@ -1,8 +1,13 @@
-// The prescription search with its ERP drug join: 1,000 prescription lines naming 500 distinct
-// drugs, both served by the loopback stub, against the same two requests without the join
-// (target: join / plain ≤ 1.2, the counters of BM_PrescriptionJoinRatio).
+// The prescription search with its ERP drug join, both replies served by the loopback stub,
+// against the same two requests read without the join. Two shapes, given as the arguments
+// (lines, drugs): 1,000 prescription lines naming 500 distinct drugs (target: join / plain
+// ≤ 1.2), and the prescription list's 2,000 lines naming 300 drugs (target ≤ 1.5); the counters
+// of BM_PrescriptionJoinRatio.
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <memory>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -23,18 +28,27 @@
 
 namespace {
 
-constexpr int kJoinBenchLines = 1000;
-constexpr int kJoinBenchDrugs = 500;
 constexpr int kJoinBenchLinesPerPrescription = 10;
 
-std::string joinBenchPrescriptions() {
+// How many lines, naming how many distinct drugs.
+struct JoinBenchShape {
+    int lines;
+    int drugs;
+    bool operator<(const JoinBenchShape& o) const { return std::pair(lines, drugs) < std::pair(o.lines, o.drugs); }
+};
+
+JoinBenchShape joinBenchShape(const benchmark::State& state) {
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
+std::string joinBenchPrescriptions(JoinBenchShape shape) {
     his::Json data = his::Json::array();
-    for (int rx = 0; rx < kJoinBenchLines / kJoinBenchLinesPerPrescription; ++rx) {
+    for (int rx = 0; rx < shape.lines / kJoinBenchLinesPerPrescription; ++rx) {
         his::Json lines = his::Json::array();
         for (int j = 0; j < kJoinBenchLinesPerPrescription; ++j) {
             const int n = rx * kJoinBenchLinesPerPrescription + j;
             lines.push_back({{"id", "line-" + std::to_string(n)}, {"prescriptionId", "rx-" + std::to_string(rx)},
-                             {"odooId", n % kJoinBenchDrugs + 1}, {"dose", "500 mg"}, {"dailyDose", "1500 mg"},
+                             {"odooId", n % shape.drugs + 1}, {"dose", "500 mg"}, {"dailyDose", "1500 mg"},
                              {"frequency", "TID"}, {"duration", 7}, {"routeOfAdministration", "Oral"},
                              {"requestedDate", "2026-03-04T09:00:00.000"}, {"quantity", 21.0}, {"status", "ACTIVE"}});
         }
@@ -44,9 +58,9 @@ std::string joinBenchPrescriptions() {
     return his::Json{{"data", data}, {"totalCount", data.size()}, {"totalPage", 1}}.dump();
 }
 
-std::string joinBenchProducts() {
+std::string joinBenchProducts(JoinBenchShape shape) {
     his::Json records = his::Json::array();
-    for (int id = 1; id <= kJoinBenchDrugs; ++id) {
+    for (int id = 1; id <= shape.drugs; ++id) {
         his::Json drug = {{"id", id}};
         for (const auto& field : his::Drug::getFields()) drug[field] = field + " of " + std::to_string(id);
         drug["drug_type_id"] = {3, "Tablet"};
@@ -56,30 +70,31 @@ std::string joinBenchProducts() {
     return his::Json{{"records", records}, {"length", records.size()}}.dump();
 }
 
-his::test::StubServer& joinBenchStub() {
-    static his::test::StubServer stub;
-    static const bool scripted = [] {
-        stub.on("POST", "/pharmacy/prescription/search", his::test::StubReply::json(joinBenchPrescriptions()));
-        stub.on("POST", "/odoo/jsonrpc", his::test::StubReply::json(joinBenchProducts()));
-        return true;
-    }();
-    (void)scripted;
-    return stub;
+// One stub per shape, scripted once.
+his::test::StubServer& joinBenchStub(JoinBenchShape shape) {
+    static std::map<JoinBenchShape, std::unique_ptr<his::test::StubServer>> stubs;
+    std::unique_ptr<his::test::StubServer>& stub = stubs[shape];
+    if (!stub) {
+        stub = std::make_unique<his::test::StubServer>();
+        stub->on("POST", "/pharmacy/prescription/search", his::test::StubReply::json(joinBenchPrescriptions(shape)));
+        stub->on("POST", "/odoo/jsonrpc", his::test::StubReply::json(joinBenchProducts(shape)));
+    }
+    return *stub;
 }
 
-// Points BASE_URL at the stub and silences the request log for a scope.
+// Points BASE_URL at the shape's stub and silences the request log for a scope.
 struct JoinBenchSetup {
-    JoinBenchSetup() {
+    explicit JoinBenchSetup(JoinBenchShape shape) {
         his::bench::ensureCoreApplication();
-        his::Env::loadFromText("BASE_URL=" + joinBenchStub().baseUrl().toStdString() + "\n");
+        his::Env::loadFromText("BASE_URL=" + joinBenchStub(shape).baseUrl().toStdString() + "\n");
         his::diag::setSink([](his::diag::Stream, std::string_view) {});
     }
     ~JoinBenchSetup() { his::diag::setSink({}); }
 };
 
-his::BaseOdooFilter joinBenchProductRead() {
+his::BaseOdooFilter joinBenchProductRead(JoinBenchShape shape) {
     std::vector<std::int64_t> ids;
-    for (int id = 1; id <= kJoinBenchDrugs; ++id) ids.push_back(id);
+    for (int id = 1; id <= shape.drugs; ++id) ids.push_back(id);
     return his::DrugJoin::productsFilter(ids, his::Drug::getFields());
 }
 
@@ -96,18 +111,20 @@ std::size_t joinBenchJoined(const his::BaseFilter& filter) {
 }
 
 void BM_PrescriptionSearchWithoutJoin(benchmark::State& state) {
-    JoinBenchSetup setup;
+    const JoinBenchShape shape = joinBenchShape(state);
+    JoinBenchSetup setup(shape);
     const his::BaseFilter filter;
-    const auto products = joinBenchProductRead();
+    const auto products = joinBenchProductRead(shape);
     for (auto _ : state) benchmark::DoNotOptimize(QCoro::waitFor(joinBenchPlainRequests(filter, products)));
-    state.SetItemsProcessed(state.iterations() * kJoinBenchLines);
+    state.SetItemsProcessed(state.iterations() * shape.lines);
 }
 
 void BM_PrescriptionSearchWithJoin(benchmark::State& state) {
-    JoinBenchSetup setup;
+    const JoinBenchShape shape = joinBenchShape(state);
+    JoinBenchSetup setup(shape);
     const his::BaseFilter filter;
     for (auto _ : state) benchmark::DoNotOptimize(joinBenchJoined(filter));
-    state.SetItemsProcessed(state.iterations() * kJoinBenchLines);
+    state.SetItemsProcessed(state.iterations() * shape.lines);
 }
 
 // Both, alternately, in one run: "ratio" is the joined search's wall time over the plain
@@ -115,9 +132,10 @@ void BM_PrescriptionSearchWithJoin(benchmark::State& state) {
 // which the loopback transfer's idle waits do not blur.
 void BM_PrescriptionJoinRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    JoinBenchSetup setup;
+    const JoinBenchShape shape = joinBenchShape(state);
+    JoinBenchSetup setup(shape);
     const his::BaseFilter filter;
-    const auto products = joinBenchProductRead();
+    const auto products = joinBenchProductRead(shape);
     Clock::duration plain{}, joined{};
     std::clock_t plainCpu = 0, joinedCpu = 0;
     for (auto _ : state) {
@@ -138,6 +156,6 @@ void BM_PrescriptionJoinRatio(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PrescriptionSearchWithoutJoin)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrescriptionSearchWithJoin)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrescriptionJoinRatio)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PrescriptionSearchWithoutJoin)->Unit(benchmark::kMillisecond)->Args({1000, 500})->Args({2000, 300});
+BENCHMARK(BM_PrescriptionSearchWithJoin)->Unit(benchmark::kMillisecond)->Args({1000, 500})->Args({2000, 300});
+BENCHMARK(BM_PrescriptionJoinRatio)->Unit(benchmark::kMillisecond)->Iterations(40)->Args({1000, 500})->Args({2000, 300});

@@ -372,6 +372,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("payment_order_details", [](const Json& j) { (void)OrderDetails::fromJson(j); });
     each("location_practitioners", [](const Json& j) { (void)LocationPractitioner::fromJson(j); });
     each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
+    each("prescriptions", [](const Json& j) { (void)Prescription::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);
@@ -382,6 +383,28 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
+}
+
+TEST_F(DemoHospitalTest, ThePharmacyDashboardsErpSearchesCountAndPageWhatTheyFind) {
+    const auto search = [this](const char* model, const DemoJson& params) {
+        return json("POST", "/odoo/jsonrpc", DemoJson{{"model", model}, {"method", "web_search_read"}, {"params", params}});
+    };
+    // 17 reorder rules: the first 16, then the one left, each a rule the dashboard reads.
+    const DemoJson first = search("stock.warehouse.orderpoint", DemoJson::parse("[[],[],0,16,false]"));
+    EXPECT_EQ(first["length"], 17);
+    ASSERT_EQ(first["records"].size(), 16u);
+    for (const auto& rule : first["records"])
+        EXPECT_NO_THROW((void)StockWarehouseOrderPoint::fromJson(Json::parse(rule.dump())));
+    EXPECT_EQ(search("stock.warehouse.orderpoint", DemoJson::parse("[[],[],16,16,false]"))["records"].size(), 1u);
+    // The lots by expiration date: each window counts its own.
+    // The third lot expires in five days: two expired before it.
+    const std::string today = hospital.file("erp")["stock.lot"][2]["expiration_date"].get<std::string>();
+    const DemoJson expired = search("stock.lot", DemoJson::array({DemoJson::array({DemoJson::array({"expiration_date", "<", today})}),
+                                                                  DemoJson::array({"id"}), 0, 1, false}));
+    EXPECT_EQ(expired["length"], 2);
+    EXPECT_EQ(expired["records"].size(), 1u);
+    const DemoJson all = search("stock.lot", DemoJson::parse("[[],[\"id\"],0,1,false]"));
+    EXPECT_EQ(all["length"], 12);
 }
 
 TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {

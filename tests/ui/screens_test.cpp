@@ -122,8 +122,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/adviceList", Screen::DietAdviceList},
         {"/diet/dietSettings", Screen::DietAdminScreen},
         {"/dummy", Screen::AppNotfound},
-        {"/pharmacy-dashboard", Screen::PharmacyDashboardScreen},
-        {"/pharmacy-prescriptions", Screen::PharmacyPrescriptionsScreen},
         {"/discuss", Screen::DiscussScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},
         {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},

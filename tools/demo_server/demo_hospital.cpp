@@ -409,6 +409,12 @@ void DemoHospital::addBaseActions() {
     };
     a["registerNumber"] = [this](DemoCall& c) { return jsonReply(registerNumber(c.body)); };
     a["erp"] = [this](DemoCall& c) { return erpCall(c); };
+    // The ERP searches whose screens count or page what they find apply their conditions, offset
+    // and limit.
+    for (const std::string model : {"stock.lot", "stock.warehouse.orderpoint"})
+        a["erp " + model + " web_search_read"] = [this, model](DemoCall& c) {
+            return jsonReply(erpSearchPage(data_.collection("erp/" + model), c.field("params")));
+        };
     a["search"] = [](DemoCall& c) {
         const Json& records = c.data.collection(c.spec.value("collection", ""));
         return jsonReply(page(matching(records, c.spec.value("where", Json::array()), c.body), c.body, c.spec.value("reply", "") == "list"));

@@ -260,4 +260,34 @@ Json page(std::vector<const Json*> hits, const Json& body, bool rowsOnly) {
     return Json{{"data", data}, {"page", at}, {"count", count}, {"totalCount", total}, {"totalPage", (total + count - 1) / count}};
 }
 
+Json erpSearchPage(const Json& records, const Json& params) {
+    const Json domain = params.is_array() && !params.empty() ? params[0] : Json::array();
+    Json terms = Json::array();
+    if (domain.is_array())
+        for (const Json& c : domain) {
+            if (!c.is_array() || c.size() != 3 || !c[0].is_string() || !c[1].is_string()) continue;
+            std::string op = c[1].get<std::string>();
+            if (op == "=" || op == "==") op = "eq";
+            else if (op == "!=") op = "neq";
+            terms.push_back(Json{{"key", c[0]}, {"operation", op}, {"value", c[2]}});
+        }
+    std::vector<const Json*> hits;
+    if (records.is_array())
+        for (const Json& record : records) {
+            bool all = true;
+            for (const Json& term : terms)
+                if (modelled(records, term) && !matchesTerm(record, term)) all = false;
+            if (all) hits.push_back(&record);
+        }
+    const auto number = [&](std::size_t at) {
+        return params.is_array() && params.size() > at && params[at].is_number_integer() ? params[at].get<long long>() : 0LL;
+    };
+    const std::size_t offset = std::size_t(std::max(0LL, number(2)));
+    const long long limit = number(3);
+    Json out = Json::array();
+    for (std::size_t i = offset; i < hits.size() && (limit <= 0 || out.size() < std::size_t(limit)); ++i)
+        out.push_back(*hits[i]);
+    return Json{{"records", out}, {"length", hits.size()}};
+}
+
 } // namespace his::demo

@@ -415,6 +415,23 @@ def main():
          "location_id": [9, "WH/Pharmacy"], "location_dest_id": [5, "Partners/Customers"],
          "picking_partner_id": [900 + n, patient], "picking_code": "outgoing"}
         for n, (patient, quantity) in enumerate([("Батбаяр Дорж", 10), ("Сарангэрэл Бат", 6)])]
+    # The pharmacy dashboard's reorder rules, more than one page of 16 over the drugs and their
+    # stores, and the drugs' lots by expiration date: expired, and under one, two and three
+    # months away (and later).
+    stores = [(8, "WH/Stock"), (9, "WH/Pharmacy"), (10, "WH/Ward-1"), (11, "WH/Ward-2"), (12, "WH/Surgery"), (13, "WH/ICU")]
+    erp["stock.warehouse.orderpoint"] = []
+    for n in range(17):
+        drug, (loc, place) = erp["product.template"][n % 3], stores[n // 3]
+        minimum, maximum, on_hand = 10.0 + 5 * (n % 4), 60.0 + 10 * (n % 3), float((n * 7) % 25)
+        erp["stock.warehouse.orderpoint"].append({
+            "id": 6300 + n, "name": f"OP/{n + 1:05d}", "trigger": "auto", "active": True, "warehouse_id": [1, "WH"],
+            "location_id": [loc, place], "product_id": [drug["id"], drug["name"]], "product_min_qty": minimum,
+            "product_max_qty": maximum, "qty_multiple": 1.0, "qty_on_hand": on_hand, "qty_forecast": on_hand,
+            "qty_to_order": maximum - on_hand, "days_to_order": 0.0, "visibility_days": 0})
+    erp["stock.lot"] = [
+        {"id": 7000 + n, "name": f"LOT-25{n + 1:02d}", "product_id": [drug["id"], drug["name"]],
+         "expiration_date": f"{{{{today{days:+d}}}}} 12:00:00"}
+        for n, (drug, days) in enumerate(zip(erp["product.template"] * 4, (-40, -3, 5, 12, 20, 35, 50, 70, 85, 88, 150, 300)))]
 
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
@@ -649,6 +666,24 @@ def main():
                                       "totalAmount": price * quantity, "paymentStatus": paid, "orderDetailStatus": "COMPLETE",
                                       "serviceBaseType": "OUTPATIENT", "appointmentService": {"productType": "product"},
                                       "voided": False})
+    # The pharmacy's prescriptions of today and yesterday: a doctor's for six patients, one to
+    # four drug lines each (the drugs as ERP product ids), one of them cancelled.
+    frequencies = ["BID", "TID", "QD", "Q8H"]
+    prescriptions = []
+    for i, patient in enumerate(patients[:6]):
+        day = "{{today-1}}" if i == 5 else "{{today}}"
+        rx_id = f"rx-{i + 1:03d}"
+        lines = [{"id": f"{rx_id}-{k + 1}", "prescriptionId": rx_id, "odooId": drug["id"], "dose": drug["dose"],
+                  "frequency": frequencies[(i + k) % 4], "duration": str(3 + k * 2), "quantity": float(6 + 2 * k),
+                  "requestedDate": f"{day}T09:00:00", "stopDate": f"{day}T20:00:00", "patientId": patient["id"],
+                  "status": "ACTIVE", "voided": False, "creatorUser": {"fullName": by_id["pr-1"]["fullName"]}}
+                 for k, drug in enumerate((erp["product.template"] * 2)[i % 3:i % 3 + 1 + i % 4])]
+        prescriptions.append({"id": rx_id, "dateCreated": f"{day}T{9 + i:02d}:{(13 * i) % 60:02d}:00", "voided": False,
+                              "status": "cancelled" if i == 3 else "sent", "prescriptionType": "PRESCRIPTION",
+                              "patientId": patient["id"], "practitionerId": "pr-1", "patient": brief(patient),
+                              "practitioner": {"id": "pr-1", "fullName": by_id["pr-1"]["fullName"],
+                                               "name": by_id["pr-1"]["name"]},
+                              "details": lines})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -664,7 +699,8 @@ def main():
              "payment_order_details": payment_order_details, "invoices": paid_invoices,
              "refunds": refunds,
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
-             "order_collections": order_collections, "service_supplies": service_supplies}
+             "order_collections": order_collections, "service_supplies": service_supplies,
+             "prescriptions": prescriptions}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

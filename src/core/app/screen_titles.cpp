@@ -52,6 +52,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
         {QStringLiteral("/pharmacy-side-effect"), QStringLiteral("Side_effects")},
         {QStringLiteral("/pharmacy-utils-order"), QStringLiteral("Supplies_order")},
+        {QStringLiteral("/pharmacy-prescriptions"), QStringLiteral("Pharmacy_prescriptions")},
+        {QStringLiteral("/pharmacy-dashboard"), QStringLiteral("Pharmacy_dashboard")},
     };
     return keys;
 }

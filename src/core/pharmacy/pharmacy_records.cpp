@@ -71,11 +71,7 @@ void PrescriptionDetails::describe(Schema<PrescriptionDetails>& s) {
         .field("patientId", &P::patientId)
         .field("serviceId", &P::serviceId)
         .field("dispencedCount", &P::dispencedCount)
-        .derived("frequencyMapped",
-                 [](const P& r) {
-                     const auto label = frequencyMap().label(r.frequency.value_or(""));
-                     return Json(label ? label->toStdString() : std::string());
-                 })
+        .derived("frequencyMapped", [](const P& r) { return Json(r.frequencyMapped()); })
         .readOnly("groupNumber", &P::groupNumber)
         .readAs<Json>("serviceObj", [](P&, const Json& v) {
             if (!v.is_object()) throw JsonTypeMismatch{"object"};
@@ -83,6 +79,11 @@ void PrescriptionDetails::describe(Schema<PrescriptionDetails>& s) {
     s.fieldFor("duration")->onMissing = [](P& r) { r.duration = "null"; };
 }
 HIS_RECORD_DEFAULTS(PrescriptionDetails)
+
+std::string PrescriptionDetails::frequencyMapped() const {
+    const auto label = frequencyMap().label(frequency.value_or(""));
+    return label ? label->toStdString() : std::string();
+}
 
 void Prescription::describe(Schema<Prescription>& s) {
     using P = Prescription;

@@ -54,6 +54,9 @@ struct PrescriptionDetails : BaseTableVoid {
     // The server's drug group of the line: kept so an edited prescription gets its groups back,
     // never written.
     std::optional<std::int64_t> groupNumber;
+
+    // The frequency's label in the frequency table; empty for a code it does not know.
+    std::string frequencyMapped() const;
 };
 
 // A prescription of a patient by one practitioner for a visit or an admission; "prescriptionType"

@@ -23,10 +23,10 @@ Json PharmacyEndpoints::orderCollectionStep(const std::string& orderCollectionId
 
 // Named rather than anonymous: a coroutine frame holds it.
 namespace pharmacy_repo_detail {
-// The dashboard's counts by drug id, in order of first occurrence; a repeated id takes the later
-// count. The ids that are whole numbers, without repeats, are the products to read.
+// The dashboard's counts by product id; a repeated id takes the later count. The ids that are
+// whole numbers, without repeats and in the server's order, are the products to read.
 struct PrescribedCounts {
-    std::unordered_map<std::string, Json> countOf;
+    std::unordered_map<std::int64_t, Json> countOf;
     std::vector<std::int64_t> productIds;
 };
 } // namespace pharmacy_repo_detail
@@ -60,25 +60,32 @@ PrescribedCounts pharmacyPrescribedCounts(const std::vector<PharmacyDashboardMos
     PrescribedCounts out;
     std::unordered_set<std::int64_t> seen;
     for (const auto& row : rows) {
-        const std::string id = row.drugId.value_or("");
-        out.countOf[id] = row.drugCount.value_or(Json());
         // A row whose id is not a whole number cannot name an ERP product.
-        if (const auto product = pharmacyWholeNumber(id); product && seen.insert(*product).second)
-            out.productIds.push_back(*product);
+        const auto product = pharmacyWholeNumber(row.drugId.value_or(""));
+        if (!product) continue;
+        out.countOf[*product] = row.drugCount.value_or(Json());
+        if (seen.insert(*product).second) out.productIds.push_back(*product);
     }
     return out;
 }
 
+// One row per product the ERP returned, in the server's order (by count), each with its count.
 std::vector<PharmacyDashboardMostPrescribedDrug> pharmacyTopDrugs(const PrescribedCounts& counts,
                                                                  const std::vector<std::shared_ptr<const Drug>>& drugs) {
+    std::unordered_map<std::int64_t, std::shared_ptr<const Drug>> byId;
+    byId.reserve(drugs.size());
+    for (const auto& drug : drugs)
+        if (const auto id = drug->productId()) byId.emplace(*id, drug);
     std::vector<PharmacyDashboardMostPrescribedDrug> out;
     out.reserve(drugs.size());
-    for (const auto& drug : drugs) {
+    for (const std::int64_t product : counts.productIds) {
+        const auto drug = byId.find(product);
+        if (drug == byId.end()) continue;
         PharmacyDashboardMostPrescribedDrug row;
-        row.drugId = drug->id.value_or("");
-        const auto count = counts.countOf.find(*row.drugId);
+        row.drugId = drug->second->id.value_or("");
+        const auto count = counts.countOf.find(product);
         row.drugCount = count != counts.countOf.end() && !count->second.is_null() ? count->second : Json(0);
-        row.drug = drug;
+        row.drug = drug->second;
         out.push_back(std::move(row));
     }
     return out;

@@ -39,8 +39,8 @@ public:
         "POST", "BASE_URL/ipd/order-collect/"};
     static constexpr Sends<Call<PharmacyOrderCollection>(const CreateBodyOrderCollect&)> createOrderCollection{
         "POST", "BASE_URL/pharmacy/order-collection/"};
-    // The ERP's products among the most prescribed, in the ERP's order, each with its count;
-    // empty when the search failed.
+    // The ERP's products among the most prescribed, in the server's order (by count), each with
+    // its count; a drug the ERP does not know is left out. Empty when the search failed.
     QCoro::Task<std::vector<PharmacyDashboardMostPrescribedDrug>> getMostPrescribedDrugs();
     // Prescription lines with their drugs ("name" and "drug_type_id"); an empty page when the
     // search failed.

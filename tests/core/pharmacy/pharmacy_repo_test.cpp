@@ -418,11 +418,11 @@ TEST_F(PharmacyRepoTest, DrugCatalogueSearchPutsTheDrugConditionFirstAndKeepsThe
     EXPECT_EQ(toasts.entries[0].description, "'down'");
 }
 
-TEST_F(PharmacyRepoTest, MostPrescribedDrugsComeInTheErpsOrderWithTheirLastCounts) {
+TEST_F(PharmacyRepoTest, MostPrescribedDrugsKeepTheServersOrderWithTheirLastCounts) {
     stub->on("GET", "/pharmacy/most-prescribed-drugs",
              StubReply::json(R"([{"drugId":"9","drugCount":5},{"drugId":"2","drugCount":9},{"drugId":"9","drugCount":7},
                                  {"drugId":"x1","drugCount":4},{"drugCount":3},{"drugId":"5","drugCount":1}])"));
-    serveErp({2, 9});  // product 5 is not in the catalogue
+    serveErp({2, 9});  // product 5 is not in the catalogue; the ERP answers in id order
     const auto rows = QCoro::waitFor(pharmacy.getMostPrescribedDrugs());
     const auto calls = erpCalls();
     ASSERT_EQ(calls.size(), 1u);
@@ -430,14 +430,35 @@ TEST_F(PharmacyRepoTest, MostPrescribedDrugsComeInTheErpsOrderWithTheirLastCount
     EXPECT_EQ(calls[0]["params"][1], Json::parse(R"(["name"])"));
     EXPECT_EQ(calls[0]["params"][3], 3);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].drugId, "2");
-    EXPECT_EQ(rows[0].drugCount, Json(9));
-    EXPECT_EQ(rows[1].drugId, "9");
-    EXPECT_EQ(rows[1].drugCount, Json(7));
-    ASSERT_TRUE(rows[1].drug);
-    EXPECT_EQ(rows[1].toJson()["drug"], rows[1].drug->toJson());
-    EXPECT_EQ(rows[1].toJson()["drug"]["name"], "Drug 9");
-    EXPECT_EQ(rows[1].toJson()["drug"]["drugTypeName"], "Tab");
+    EXPECT_EQ(rows[0].drugId, "9");
+    EXPECT_EQ(rows[0].drugCount, Json(7));
+    EXPECT_EQ(rows[1].drugId, "2");
+    EXPECT_EQ(rows[1].drugCount, Json(9));
+    ASSERT_TRUE(rows[0].drug);
+    EXPECT_EQ(rows[0].toJson()["drug"], rows[0].drug->toJson());
+    EXPECT_EQ(rows[0].toJson()["drug"]["name"], "Drug 9");
+    EXPECT_EQ(rows[0].toJson()["drug"]["drugTypeName"], "Tab");
+}
+
+TEST_F(PharmacyRepoTest, TwentyFiveMostPrescribedDrugsKeepTheServersOrderAndAllTheirNames) {
+    Json rows = Json::array();
+    for (int i = 0; i < 25; ++i) rows.push_back({{"drugId", std::to_string(100 - i * 3)}, {"drugCount", 500 - i}});
+    stub->on("GET", "/pharmacy/most-prescribed-drugs", StubReply::json(rows.dump()));
+    std::set<std::int64_t> known;
+    for (int i = 0; i < 25; ++i) known.insert(100 - i * 3);
+    serveErp(known);
+    const auto top = QCoro::waitFor(pharmacy.getMostPrescribedDrugs());
+    ASSERT_EQ(top.size(), 25u);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string id = std::to_string(100 - int(i) * 3);
+        EXPECT_EQ(top[i].drugId, id);
+        EXPECT_EQ(top[i].drugCount, Json(500 - int(i)));
+        ASSERT_TRUE(top[i].drug);
+        EXPECT_EQ(top[i].drug->name, "Drug " + id);
+    }
+    ASSERT_EQ(erpCalls().size(), 1u);
+    EXPECT_EQ(erpCalls()[0]["params"][3], 25);
 }
 
 TEST_F(PharmacyRepoTest, MostPrescribedDrugsBeyondTwentyAreAllRead) {

@@ -404,7 +404,8 @@ GraphLegend::GraphLegend(const GraphCardModel& model, QWidget* parent) : QWidget
         legend_->setObjectName(QStringLiteral("graphDateLegend"));
         break;
     }
-    legend_->setMaximumHeight(HIS_LOCAL::kSlotHeight);
+    // The period chooser keeps the height its buttons need; the other legends fit the slot.
+    if (model.legendType() != LegendType::date) legend_->setMaximumHeight(HIS_LOCAL::kSlotHeight);
     row->addWidget(legend_, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 

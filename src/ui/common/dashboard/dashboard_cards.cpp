@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -86,6 +87,20 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
 void InfoCard::setValue(const QString& value) { value_->setText(value); }
 
 void InfoCard::paintEvent(QPaintEvent*) { HIS_LOCAL::paintCard(this); }
+
+void InfoCard::setOnTap(std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    setCursor(onTap_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void InfoCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        const auto tap = onTap_;
+        tap();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
 
 InfoCardLittle::InfoCardLittle(const QString& title, const QString& picture, const QString& value, QWidget* parent)
     : InfoCardLittle(title, picture, value, QString(), kDefaultGap, parent) {}

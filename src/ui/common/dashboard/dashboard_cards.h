@@ -14,6 +14,7 @@
 #include "ui/theme/theme.h"
 
 class QLabel;
+class QMouseEvent;
 class QVBoxLayout;
 
 namespace his {
@@ -28,12 +29,16 @@ public:
              QWidget* parent = nullptr);
     QLabel* valueLabel() const { return value_; }
     void setValue(const QString& value);
+    // A click on the card calls `onTap`; the card then shows the pointing hand.
+    void setOnTap(std::function<void()> onTap);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QLabel* value_;
+    std::function<void()> onTap_;
 };
 
 // The small number card: the picture (18 by 18) beside the title, the value and, when given,

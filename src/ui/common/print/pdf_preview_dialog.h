@@ -10,6 +10,8 @@
 
 namespace his::print {
 
+class PdfPreviewPane;
+
 class PdfPreviewDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
@@ -17,7 +19,7 @@ public:
 
     int pageCount() const;
     // What the last Print answered; nothing before the first.
-    std::optional<PrintStatus> lastPrint() const { return lastPrint_; }
+    std::optional<PrintStatus> lastPrint() const;
     // Writes the document to the path; false when it cannot.
     bool saveTo(const QString& path) const;
 
@@ -25,12 +27,7 @@ signals:
     void printed(his::print::PrintStatus status);
 
 private:
-    QCoro::Task<void> printJob();
-    void share();
-
-    PrintJob job_;
-    int pageCount_ = 0;
-    std::optional<PrintStatus> lastPrint_;
+    PdfPreviewPane* pane_;
 };
 
 } // namespace his::print
