@@ -11,33 +11,6 @@
 namespace his::demo {
 namespace {
 
-// A web_search_read's page of the records its domain matches: each [field, operator, value] of
-// the domain is one term every record must hold (a domain with "|" or "&" is not modelled and
-// matches all); the offset and limit follow the fields, after the order when one is given.
-Json erpSearchPage(const Json& records, const Json& params) {
-    Json group = Json::array();
-    bool modelled = true;
-    const Json domain = params.is_array() && !params.empty() ? params[0] : Json::array();
-    for (const auto& condition : domain.is_array() ? domain : Json::array()) {
-        if (!condition.is_array() || condition.size() != 3) {
-            modelled = false;
-            break;
-        }
-        group.push_back(Json{{"key", condition[0]}, {"operation", condition[1]}, {"value", condition[2]}});
-    }
-    const Json body = modelled ? Json{{"filter", Json::array({group})}} : Json::object();
-    const std::vector<const Json*> hits = matching(records, Json::array(), body);
-    const std::size_t at = params.size() > 2 && params[2].is_string() ? 3 : 2;
-    const auto number = [&](std::size_t i, std::size_t otherwise) {
-        return params.size() > i && params[i].is_number_unsigned() ? params[i].get<std::size_t>() : otherwise;
-    };
-    const std::size_t offset = std::min(number(at, 0), hits.size());
-    const std::size_t limit = number(at + 1, hits.size());
-    Json page = Json::array();
-    for (std::size_t i = offset; i < hits.size() && page.size() < limit; ++i) page.push_back(*hits[i]);
-    return Json{{"records", page}, {"length", hits.size()}};
-}
-
 std::string base64Url(const std::string& s) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
@@ -409,12 +382,6 @@ void DemoHospital::addBaseActions() {
     };
     a["registerNumber"] = [this](DemoCall& c) { return jsonReply(registerNumber(c.body)); };
     a["erp"] = [this](DemoCall& c) { return erpCall(c); };
-    // The ERP searches whose screens count or page what they find apply their conditions, offset
-    // and limit.
-    for (const std::string model : {"stock.lot", "stock.warehouse.orderpoint"})
-        a["erp " + model + " web_search_read"] = [this, model](DemoCall& c) {
-            return jsonReply(erpSearchPage(data_.collection("erp/" + model), c.field("params")));
-        };
     a["search"] = [](DemoCall& c) {
         const Json& records = c.data.collection(c.spec.value("collection", ""));
         return jsonReply(page(matching(records, c.spec.value("where", Json::array()), c.body), c.body, c.spec.value("reply", "") == "list"));

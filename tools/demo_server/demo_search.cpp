@@ -262,15 +262,20 @@ Json page(std::vector<const Json*> hits, const Json& body, bool rowsOnly) {
 
 Json erpSearchPage(const Json& records, const Json& params) {
     const Json domain = params.is_array() && !params.empty() ? params[0] : Json::array();
+    // A domain with "|" or "&" is not modelled: it matches every record.
+    bool modelledDomain = domain.is_array();
     Json terms = Json::array();
-    if (domain.is_array())
-        for (const Json& c : domain) {
-            if (!c.is_array() || c.size() != 3 || !c[0].is_string() || !c[1].is_string()) continue;
-            std::string op = c[1].get<std::string>();
-            if (op == "=" || op == "==") op = "eq";
-            else if (op == "!=") op = "neq";
-            terms.push_back(Json{{"key", c[0]}, {"operation", op}, {"value", c[2]}});
+    for (const Json& c : modelledDomain ? domain : Json::array()) {
+        if (!c.is_array() || c.size() != 3 || !c[0].is_string() || !c[1].is_string()) {
+            modelledDomain = false;
+            break;
         }
+        std::string op = c[1].get<std::string>();
+        if (op == "=" || op == "==") op = "eq";
+        else if (op == "!=") op = "neq";
+        terms.push_back(Json{{"key", c[0]}, {"operation", op}, {"value", c[2]}});
+    }
+    if (!modelledDomain) terms = Json::array();
     std::vector<const Json*> hits;
     if (records.is_array())
         for (const Json& record : records) {
@@ -279,11 +284,13 @@ Json erpSearchPage(const Json& records, const Json& params) {
                 if (modelled(records, term) && !matchesTerm(record, term)) all = false;
             if (all) hits.push_back(&record);
         }
-    const auto number = [&](std::size_t at) {
-        return params.is_array() && params.size() > at && params[at].is_number_integer() ? params[at].get<long long>() : 0LL;
+    // The offset and limit follow the fields, after the order when one is given.
+    const std::size_t at = params.is_array() && params.size() > 2 && params[2].is_string() ? 3 : 2;
+    const auto number = [&](std::size_t i) {
+        return params.is_array() && params.size() > i && params[i].is_number_integer() ? params[i].get<long long>() : 0LL;
     };
-    const std::size_t offset = std::size_t(std::max(0LL, number(2)));
-    const long long limit = number(3);
+    const std::size_t offset = std::size_t(std::max(0LL, number(at)));
+    const long long limit = number(at + 1);
     Json out = Json::array();
     for (std::size_t i = offset; i < hits.size() && (limit <= 0 || out.size() < std::size_t(limit)); ++i)
         out.push_back(*hits[i]);

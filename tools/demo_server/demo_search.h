@@ -37,9 +37,9 @@ std::vector<const Json*> matching(const Json& records, const Json& where, const 
 Json page(std::vector<const Json*> hits, const Json& body, bool rowsOnly = false);
 
 // An ERP search over the sample records, from the "web_search_read" arguments [domain, fields,
-// offset, limit, ...]: the records that hold every [field, operator, value] condition on a field
-// they have (as in `matching`), from the offset, at most `limit` of them (0: all), as {"records",
-// "length"} with the number that matched.
+// (order,) offset, limit, ...]: the records that hold every [field, operator, value] condition on
+// a field they have (as in `matching`; a domain with "|" or "&" matches all), from the offset, at
+// most `limit` of them (0: all), as {"records", "length"} with the number that matched.
 Json erpSearchPage(const Json& records, const Json& params);
 
 } // namespace his::demo
