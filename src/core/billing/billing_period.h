@@ -23,9 +23,12 @@ public:
     const std::string& filterValue() const { return filterValue_; }
     // A new filter of one "dateCreated" "BET" term over the period, `count` rows of page 0.
     BaseFilter periodFilter(int count) const;
+    // What the page's grid is built for: a new key builds a new grid. The period's value, so
+    // choosing the same days again keeps the grid.
+    virtual std::string gridKey() const { return filterValue_; }
 
     // A chosen period.
-    void onChangeDateValue(const DateTime& start, const DateTime& end);
+    virtual void onChangeDateValue(const DateTime& start, const DateTime& end);
 
 signals:
     void changed();

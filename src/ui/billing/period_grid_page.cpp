@@ -63,16 +63,16 @@ PeriodGridPage buildPeriodGridPage(QWidget* screen, BillingPeriod& period, const
     page.finish();
     parts.gridHost = host;
 
-    // The period value of the grid on view, and the revision that builds the next one.
+    // The key of the grid on view, and the revision that builds the next one.
     struct Shown {
         std::string key;
         int revision = 0;
     };
-    auto shown = std::make_shared<Shown>(Shown{period.filterValue(), 0});
+    auto shown = std::make_shared<Shown>(Shown{period.gridKey(), 0});
     QPointer<RebuildHost> grid(host);
     QObject::connect(&period, &BillingPeriod::changed, host, [holder, grid, shown] {
-        if (!holder || !grid || shown->key == holder->filterValue()) return;
-        shown->key = holder->filterValue();
+        if (!holder || !grid || shown->key == holder->gridKey()) return;
+        shown->key = holder->gridKey();
         grid->setRevision(++shown->revision);
     });
     return parts;

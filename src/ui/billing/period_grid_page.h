@@ -2,7 +2,7 @@
 
 // The page of a billing list over a period: the period chooser in a card above the grid in a
 // card. The grid is built again, a new grid that loads from its first page, whenever the
-// period's value changes; choosing the same days again keeps it.
+// period's grid key changes (by default its value: choosing the same days again keeps it).
 
 #include <functional>
 
