@@ -125,6 +125,13 @@ PaymentDashboardFigures PaymentDashboardProvider::figuresOf(const std::vector<Ac
     return out;
 }
 
+std::vector<JournalGroup> PaymentDashboardProvider::sortedByAmount(std::vector<JournalGroup> groups) {
+    std::stable_sort(groups.begin(), groups.end(), [](const JournalGroup& a, const JournalGroup& b) {
+        return HIS_LOCAL::orZero(a.amount()) < HIS_LOCAL::orZero(b.amount());
+    });
+    return groups;
+}
+
 QCoro::Task<void> PaymentDashboardProvider::searchInvoices() {
     const LoadSlot::Ticket ticket = invoiceSlot_.begin();
     ResponseHelper<ListResponse<AccountMove>> reply;
@@ -152,10 +159,7 @@ QCoro::Task<void> PaymentDashboardProvider::getJournalsIncome() {
     }
     if (!ticket) co_return;
     journalsIncome_.clear();
-    if (reply.isSuccess && reply.result) journalsIncome_ = std::move(reply.result->data);
-    std::stable_sort(journalsIncome_.begin(), journalsIncome_.end(), [](const JournalGroup& a, const JournalGroup& b) {
-        return HIS_LOCAL::orZero(a.amount()) < HIS_LOCAL::orZero(b.amount());
-    });
+    if (reply.isSuccess && reply.result) journalsIncome_ = sortedByAmount(std::move(reply.result->data));
     emit changed();
 }
 

@@ -73,6 +73,8 @@ public:
     BaseOdooFilter journalFilter() const;
     // The cards' figures and the day series of the moves.
     static PaymentDashboardFigures figuresOf(const std::vector<AccountMove>& moves);
+    // The groups by amount, ascending (none counts as 0); equal amounts keep their order.
+    static std::vector<JournalGroup> sortedByAmount(std::vector<JournalGroup> groups);
 
 signals:
     void changed();
