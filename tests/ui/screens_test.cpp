@@ -48,7 +48,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/billing/payment", Screen::PaymentScreen},
         {"/billing/billingPaymentDetailUserScreen", Screen::BillingPaymentDetailUserScreen},
         {"/patientInvoiceList", Screen::PaymentInvoiceList},
-        {"/billing-list", Screen::OrderDetailListScreen},
         {"/nursing-main", Screen::NursingScreen},
         {"/nursing-patient-detail", Screen::NursingEmrScreen},
         {"/nursing-dashboard", Screen::NurseDashboard},

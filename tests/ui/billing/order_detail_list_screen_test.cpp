@@ -14,6 +14,7 @@
 #include "core/orders/order_records.h"
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
+#include "support/period_filter.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -46,11 +47,6 @@ constexpr const char* kPage = R"({"data":[
      "queueEntryId":"qe-1","patient":{"id":"p1","name":[{"lastName":"Дорж","firstName":"Бат"}]}},
     {"id":"od-4","dateCreated":"2024-05-01T08:40:00","paymentStatus":"UNPAID"}
   ],"totalCount":4,"totalPage":1})";
-
-Json betTerm(const char* value) {
-    return Json::array(
-        {Json::array({Json{{"key", "dateCreated"}, {"operation", "BET"}, {"value", value}, {"obj", nullptr}}})});
-}
 
 struct Column {
     int number;
@@ -104,7 +100,7 @@ protected:
 TEST_F(OrderDetailListScreenTest, TheFirstSearchAsksForTodayNewestFirstFifteenRowsAPage) {
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["filter"], betTerm("2024-05-01 00:00:00 - 2024-05-01 23:59:59"));
+    EXPECT_EQ(sent[0]["filter"], test::dateCreatedBetween("2024-05-01 00:00:00 - 2024-05-01 23:59:59"));
     EXPECT_EQ(sent[0]["range"], Json({{"count", 15}, {"page", 0}}));
     ASSERT_EQ(sent[0]["sort"].size(), 1u);
     EXPECT_EQ(sent[0]["sort"][0]["name"], "dateCreated");
@@ -210,7 +206,7 @@ TEST_F(OrderDetailListScreenTest, EveryChosenPeriodBuildsANewGridTheSameDaysToo)
     EXPECT_EQ(screen->holder().reloadCounter(), 1);
     auto sent = searches();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1]["filter"], betTerm("2024-05-02 00:00:00 - 2024-05-02 23:59:59"));
+    EXPECT_EQ(sent[1]["filter"], test::dateCreatedBetween("2024-05-02 00:00:00 - 2024-05-02 23:59:59"));
     EXPECT_EQ(sent[1]["range"], Json({{"count", 15}, {"page", 0}}));
 
     before = table();
@@ -220,7 +216,7 @@ TEST_F(OrderDetailListScreenTest, EveryChosenPeriodBuildsANewGridTheSameDaysToo)
     EXPECT_EQ(screen->holder().reloadCounter(), 2);
     sent = searches();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2]["filter"], betTerm("2024-05-02 00:00:00 - 2024-05-02 23:59:59"));
+    EXPECT_EQ(sent[2]["filter"], test::dateCreatedBetween("2024-05-02 00:00:00 - 2024-05-02 23:59:59"));
 }
 
 } // namespace order_detail_list_screen_test
