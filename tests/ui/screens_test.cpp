@@ -45,7 +45,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/dashboard", Screen::MainDashboardScreen},
         {"/billing", Screen::PaymentDashboard},
         {"/billing/paymentDashboard", Screen::PaymentDashboard},
-        {"/billing-list", Screen::OrderDetailListScreen},
         {"/nursing-main", Screen::NursingScreen},
         {"/nursing-patient-detail", Screen::NursingEmrScreen},
         {"/nursing-dashboard", Screen::NurseDashboard},

@@ -594,6 +594,22 @@ def main():
                                               "patientId": po_patient["id"], "status": "PAID", "paymentMethod": method,
                                               "paid": True, "amount": invoice["totalAmount"]}]}
                      for invoice, method in zip(po_invoices, ("QPAY", "CASH"))]
+    # The day's other ordered services, for the order-detail list: one booked onto a slot, one into
+    # a queue, one into both, and two not booked yet (one of them insured).
+    for n, (patient, sid, slot, queue_entry, paid) in enumerate([
+            (patients[3], "svc-opd-int", f"slot-{practitioners[0]['id']}-1000", None, "PAID"),
+            (patients[4], "svc-opd-ent", None, "qe-bl-002", "UNPAID"),
+            (patients[5], "svc-opd-int", f"slot-{practitioners[0]['id']}-1030", "qe-bl-003", "PAID"),
+            (patients[6], "svc-lab-bio", None, None, "UNPAID"),
+            (patients[7], "svc-lab-cbc", None, None, "PAID")]):
+        service = po_services[sid]
+        line = {"id": f"od-bl-{n + 1:03d}", "dateCreated": f"{{{{today}}}}T{11 + n:02d}:15:00",
+                "serviceName": service["name"], "serviceId": sid, "patientId": patient["id"], "quantity": 1,
+                "unitPrice": service["price"], "totalAmount": service["price"], "paymentStatus": paid,
+                "orderDetailStatus": "ACTIVE", "emd": n == 4, "voided": False}
+        if slot: line["appointmentSlotId"] = slot
+        if queue_entry: line["queueEntryId"] = queue_entry
+        payment_order_details.append(line)
     # Two refund requests over the payment order's services.
     refund_lines = [("rf-001", "pending", "Үйлчилгээ цуцлагдсан", [payment_order_details[1]]),
                     ("rf-002", "approved", "Давхар төлөгдсөн", [payment_order_details[3], payment_order_details[4]])]

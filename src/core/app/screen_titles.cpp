@@ -28,6 +28,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
         {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
         {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},
+        {QStringLiteral("/billing-list"), QStringLiteral("Order_detail_list")},
         {QStringLiteral("/emd-patient-list"), QStringLiteral("Emd_patient_list")},
         {QStringLiteral("/paid-payment-order-list"), QStringLiteral("Paid_payment_order_list")},
         {QStringLiteral("/billing-paid-list"), QStringLiteral("Paid_payment_list")},

@@ -28,7 +28,7 @@ public:
     virtual std::string gridKey() const { return filterValue_; }
 
     // A chosen period.
-    void onChangeDateValue(const DateTime& start, const DateTime& end);
+    virtual void onChangeDateValue(const DateTime& start, const DateTime& end);
 
 signals:
     void changed();

@@ -318,6 +318,10 @@ std::optional<Money> AccountMove::amountTotal() const { return moneyAt(HIS_ERP_R
 
 std::optional<Money> AccountMove::amountResidual() const { return moneyAt(HIS_ERP_ROW("amount_residual")); }
 
+std::optional<Money> AccountMove::amountTotalSigned() const { return moneyAt(HIS_ERP_ROW("amount_total_signed")); }
+
+std::optional<DateTime> AccountMove::invoiceDate() const { return dateAt(HIS_ERP_ROW("invoice_date")); }
+
 std::vector<std::int64_t> AccountMove::invoiceLineIds() const { return idsAt(HIS_ERP_ROW("invoice_line_ids")); }
 
 const Json& AccountMove::partnerId() const { return listAt(HIS_ERP_ROW("partner_id")); }

@@ -131,6 +131,9 @@ struct AccountMove : BaseOdooMail, ErpValues {
     std::optional<std::string> paymentState() const;
     std::optional<Money> amountTotal() const;
     std::optional<Money> amountResidual() const;
+    // Signed in the company currency: negative for a credit note.
+    std::optional<Money> amountTotalSigned() const;
+    std::optional<DateTime> invoiceDate() const;
     std::vector<std::int64_t> invoiceLineIds() const;
     // "partner_id" and "journal_id": [id, display name]; empty when none.
     const Json& partnerId() const;

@@ -78,6 +78,8 @@ HIS_COLOR_TABLE(paymentOrderColorMap, {"unpaid", material::kAmber}, {"paid", mat
 HIS_COLOR_TABLE(refundMapColorMap, {"pending", material::kAmber}, {"approved", material::kGreen},
                 {"precessed", material::kBlue}, {"rejected", material::kRed}, {"failed", material::kRed}, {"cancelled", material::kRed})
 HIS_COLOR_TABLE(ebarimtStatusColorMap, {"sent", material::kBlue}, {"cancelled", material::kRed})
+// Blue accent 400 and deep purple 200.
+HIS_COLOR_TABLE(examinationTypeColor, {"appointment", 0xFF2979FFu}, {"queue", 0xFFB39DDBu})
 HIS_COLOR_TABLE(pharmacyOrderCollectionColorMap, {"requested", material::kBlue}, {"confirmed", material::kGreen},
                 {"prepared", material::kAmber}, {"delivered", material::kGreen})
 HIS_COLOR_TABLE(radiologyStudyStatusColor, {"booked", material::kBlue}, {"on_progress", material::kAmber},

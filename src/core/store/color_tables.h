@@ -47,6 +47,8 @@ const ColorTable& invoicePaymentColorMap();
 const ColorTable& paymentOrderColorMap();
 const ColorTable& refundMapColorMap();
 const ColorTable& ebarimtStatusColorMap();
+// How an order line was booked: "appointment" or "queue".
+const ColorTable& examinationTypeColor();
 const ColorTable& pharmacyOrderCollectionColorMap();
 // Keyed by the lower-case Mongolian name of a specimen's status record.
 const ColorTable& labOrderStatusColor();

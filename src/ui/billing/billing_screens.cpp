@@ -5,6 +5,7 @@
 #include "ui/billing/ebarimt_list_screen.h"
 #include "ui/billing/erp_move_list_screen.h"
 #include "ui/billing/emd_patient_list.h"
+#include "ui/billing/order_detail_list_screen.h"
 #include "ui/billing/patient_payment_paid_lists.h"
 #include "ui/billing/payment_invoice_list.h"
 #include "ui/billing/payment_main.h"
@@ -31,6 +32,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
                                      ErpMoveListScreen::hospitalLookup(), parent);
     });
     screens.addPlain<CreditNotesScreen>(Screen::CreditNotesScreen);
+    screens.addPlain<OrderDetailListScreen>(Screen::OrderDetailListScreen);
     screens.addRouted<RecordIdArgs>(Screen::PaymentOrderDetailScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new PaymentOrderDetailScreen(args.id, parent);
     });

@@ -26,6 +26,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/cell_glyph.h"
 #include "ui/common/table/table_cells.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/emr/appointment_1b_dialog.h"
@@ -184,31 +185,10 @@ QObject* openCell(const TableRow& row, const OpdRowActions& actions) {
     });
 }
 
-// A glyph 20 high in the middle of its cell, in the brand colour.
-class CellGlyph : public QWidget {
-public:
-    explicit CellGlyph(uint code) : code_(code) {}
-    uint codePoint() const { return code_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QRectF box(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
-        Glyph::paint(p, box, code_, theme::current().primaryTone);
-    }
-
-private:
-    uint code_;
-};
-
 QObject* insuranceCell(const TableRow& row) {
     const Q* queued = row.as<Q>();
     if (!queued || !queued->emd) return nullptr;
-    auto* glyph = new CellGlyph(Glyph::healthAndSafety);
-    glyph->setObjectName(QStringLiteral("opdInsured"));
-    glyph->setProperty("codePoint", glyph->codePoint());
-    glyph->setToolTip(QString::fromUtf8(kInsuredVisit));
-    return glyph;
+    return new CellGlyph(Glyph::healthAndSafety, QStringLiteral("opdInsured"), QString::fromUtf8(kInsuredVisit));
 }
 
 // The claim line's card, made when its hover first takes it into its popup: a page of rows does

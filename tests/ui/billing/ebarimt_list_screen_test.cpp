@@ -17,6 +17,7 @@
 #include "core/store/status_tables.h"
 #include "support/menu_session.h"
 #include "support/mounted_window.h"
+#include "support/period_filter.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -49,12 +50,6 @@ constexpr const char* kPage = R"({"data":[
      "vatAmount":2272.73,"status":"cancelled","dateCreated":"2024-05-01T08:05:00",
      "patient":{"id":"pat-002","code":"P-100002","name":[{"lastName":"Бат","firstName":"Номин"}]}}
   ],"totalCount":40,"totalPage":3})";
-
-// The filter of one "dateCreated" "BET" term, as the filter's writer gives it.
-Json betTerm(const char* value) {
-    return Json::array(
-        {Json::array({Json{{"key", "dateCreated"}, {"operation", "BET"}, {"value", value}, {"obj", nullptr}}})});
-}
 
 struct Column {
     int number;
@@ -105,7 +100,7 @@ protected:
 TEST_F(EBarimtListScreenTest, TheFirstSearchAsksForTodaySixteenRowsAPage) {
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["filter"], betTerm(kToday));
+    EXPECT_EQ(sent[0]["filter"], test::dateCreatedBetween(kToday));
     EXPECT_EQ(sent[0]["range"], Json({{"count", 16}, {"page", 0}}));
     EXPECT_TRUE(!sent[0].contains("sort") || sent[0]["sort"].empty()) << sent[0].dump();
 
@@ -174,7 +169,7 @@ TEST_F(EBarimtListScreenTest, ANewPeriodBuildsANewGridThatSearchesIt) {
     EXPECT_EQ(screen->holder().filterValue(), "2024-05-02 00:00:00 - 2024-05-02 23:59:59");
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1]["filter"], betTerm("2024-05-02 00:00:00 - 2024-05-02 23:59:59"));
+    EXPECT_EQ(sent[1]["filter"], test::dateCreatedBetween("2024-05-02 00:00:00 - 2024-05-02 23:59:59"));
     EXPECT_EQ(sent[1]["range"], Json({{"count", 16}, {"page", 0}}));
 
     // The same period again keeps the grid.
@@ -215,7 +210,7 @@ TEST_F(EBarimtListScreenTest, CancelFromTheRowMenuSendsTheDeleteAndFetchesTheSam
     // The same grid fetched its page again, with the same period.
     EXPECT_EQ(table(), grid);
     const auto sent = searches();
-    EXPECT_EQ(sent[2]["filter"], betTerm(kToday));
+    EXPECT_EQ(sent[2]["filter"], test::dateCreatedBetween(kToday));
     EXPECT_EQ(sent[2]["range"], Json({{"count", 16}, {"page", 1}}));
 
     // The row menu's entry asks again; "No" sends nothing and fetches nothing.
@@ -268,7 +263,7 @@ TEST_F(EBarimtListRouteTest, TheBillingGroupOpensTheList) {
     auto* screen = qobject_cast<EBarimtListScreen*>(mounted->currentPage());
     ASSERT_TRUE(test::waitFor([&] { return screen->table() && screen->table()->model().rowCount() == 2; }, 5000));
     ASSERT_EQ(stub->requestsTo("POST", kSearch).size(), 1u);
-    EXPECT_EQ(parseJsonOrThrow(stub->requestsTo("POST", kSearch)[0].body)["filter"], betTerm(kToday));
+    EXPECT_EQ(parseJsonOrThrow(stub->requestsTo("POST", kSearch)[0].body)["filter"], test::dateCreatedBetween(kToday));
 }
 
 } // namespace ebarimt_list_screen_test

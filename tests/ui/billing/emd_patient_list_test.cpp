@@ -14,6 +14,7 @@
 #include "core/base/json_parse.h"
 #include "core/lookup/history_providers.h"
 #include "core/store/status_tables.h"
+#include "support/period_filter.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/table_cells.h"
@@ -43,11 +44,6 @@ constexpr const char* kPage = R"({"data":[
      "patient":{"id":"p2","code":"P-100002","name":[{"lastName":"Бат","firstName":"Номин"}]}},
     {"id":"c3","dateCreated":"2024-05-01T07:00:00","icdCode":"K29"}
   ],"totalCount":3,"totalPage":1})";
-
-Json betTerm(const char* value) {
-    return Json::array(
-        {Json::array({Json{{"key", "dateCreated"}, {"operation", "BET"}, {"value", value}, {"obj", nullptr}}})});
-}
 
 struct Column {
     int number;
@@ -100,7 +96,7 @@ protected:
 TEST_F(EMdPatientListTest, TheFirstSearchAsksForTodayNewestFirstSixteenRowsAPage) {
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]["filter"], betTerm(kToday));
+    EXPECT_EQ(sent[0]["filter"], test::dateCreatedBetween(kToday));
     EXPECT_EQ(sent[0]["range"], Json({{"count", 16}, {"page", 0}}));
     EXPECT_EQ(sent[0]["sort"], Json::parse(R"([{"ascending":false,"name":"dateCreated"}])"));
 
@@ -175,7 +171,7 @@ TEST_F(EMdPatientListTest, ANewPeriodBuildsANewGridWithAFreshFilter) {
     EXPECT_NE(table(), before);
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2]["filter"], betTerm("2024-05-01 00:00:00 - 2024-05-03 23:59:59"));
+    EXPECT_EQ(sent[2]["filter"], test::dateCreatedBetween("2024-05-01 00:00:00 - 2024-05-03 23:59:59"));
     EXPECT_EQ(sent[2]["range"], Json({{"count", 16}, {"page", 0}}));
 
     // The calendar reports the next day.
