@@ -1,12 +1,9 @@
 #include "ui/inpatient/ipd_queue_list_screen.h"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include <QResizeEvent>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
@@ -121,8 +118,8 @@ IPDQueueListScreen::IPDQueueListScreen(QWidget* parent) : QWidget(parent), provi
     table_ = new AppTable(meta_, {}, card_);
     table_->setObjectName(QStringLiteral("ipdQueueListTable"));
     card_->setChild(table_);
-    outer->addWidget(card_);
-    outer->addStretch(1);
+    // The card takes the screen's height; the table scrolls its own rows.
+    outer->addWidget(card_, 1);
 
     connect(&provider_, &IPDQueueListProvider::changed, this, &IPDQueueListScreen::showRows);
     const QPointer<IPDQueueListScreen> self(this);
@@ -193,23 +190,6 @@ void IPDQueueListScreen::showRows() {
     table_->setRows(std::move(rows));
     table_->setLoading(provider_.isLoading());
     if (TablePagination* pager = table_->pagination()) pager->refresh();
-}
-
-void IPDQueueListScreen::applyHeight() {
-    if (!card_) return;
-    const QWidget* shown = window();
-    const int height = shown ? shown->height() : this->height();
-    table_->setFixedHeight(std::max(0, height - kHeightMargin));
-}
-
-void IPDQueueListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    applyHeight();
-}
-
-void IPDQueueListScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    applyHeight();
 }
 
 void IPDQueueListScreen::takePendingPatient() {

@@ -25,7 +25,6 @@ class IPDQueueListScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kPath = "/idp-queue-list";
-    static constexpr int kHeightMargin = 180;
 
     explicit IPDQueueListScreen(QWidget* parent = nullptr);
     ~IPDQueueListScreen() override;
@@ -38,14 +37,9 @@ public:
     QCoro::Task<void> edit(AdmissionQueue entry);
     QCoro::Task<void> cancel(AdmissionQueue entry);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     std::shared_ptr<AppTableMeta> tableMeta();
     void showRows();
-    void applyHeight();
     // The first patient another screen left behind gets a new request, once.
     void takePendingPatient();
 
