@@ -28,6 +28,7 @@
 #include "ui/billing/input_coupon_code_dialog.h"
 #include "ui/fhir/fhir_screens.h"
 #include "ui/pharmacy/pharmacy_screens.h"
+#include "ui/inpatient/inpatient_screens.h"
 
 namespace his {
 
@@ -42,6 +43,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"radiology", registerRadiologyScreens},
         {"reception", registerReceptionScreens},
         {"pharmacy", registerPharmacyScreens},
+        {"inpatient", registerInpatientScreens},
     };
     return areas;
 }

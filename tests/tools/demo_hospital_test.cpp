@@ -338,6 +338,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("episodes", [](const Json& j) { (void)Episode::fromJson(j); });
     each("emd_diagnoses", [](const Json& j) { (void)EmdDiagnosis::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
+    each("admission_queues", [](const Json& j) { (void)AdmissionQueue::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
@@ -575,3 +576,14 @@ TEST_F(DemoHospitalTest, TheFhirExchangeAnswersFromThisServer) {
 
 } // namespace
 } // namespace his
+
+TEST_F(DemoHospitalTest, TheAdmissionQueueListsOpenRequestsAndTakesACancellation) {
+    const DemoJson open = json("POST", "/ipd/admission-queue/search",
+                               filter({term("status", "NEQ", "COMPLETED"), term("baseType", "EQ", "IPD")}, 16));
+    std::set<std::string> statuses;
+    for (const auto& entry : open["data"]) statuses.insert(entry["status"].get<std::string>());
+    EXPECT_EQ(statuses, (std::set<std::string>{"APPROVED", "CANCELLED", "REQUESTED"}));
+    const DemoJson cancelled = json("PUT", "/ipd/admission-queue/aq-001",
+                                    DemoJson{{"status", "CANCELLED"}, {"cancelledReason", "No bed"}});
+    EXPECT_EQ(cancelled["status"], "CANCELLED");
+}

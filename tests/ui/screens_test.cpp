@@ -97,7 +97,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/idp-admitted-list", Screen::IPDAdmissionListScreen},
         {"/idp-admitted-discharged", Screen::IPDAdmissionListScreen},
         {"/idp-requests", Screen::AdmissionTransferRequestScreen},
-        {"/idp-queue-list", Screen::IPDQueueListScreen},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},

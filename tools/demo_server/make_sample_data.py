@@ -700,11 +700,28 @@ def main():
                               "practitioner": {"id": "pr-1", "fullName": by_id["pr-1"]["fullName"],
                                                "name": by_id["pr-1"]["name"]},
                               "details": lines})
+    # The ward's admission queue: requests in every status, the newest first once searched.
+    admission_queues = []
+    queue_statuses = [("REQUESTED", "HIGH"), ("REQUESTED", "NORMAL"), ("APPROVED", "NORMAL"), ("CANCELLED", "LOW"),
+                      ("COMPLETED", "NORMAL")]
+    for i, (patient, (status, priority)) in enumerate(zip(patients[10:15], queue_statuses)):
+        ward = wards[i % len(wards)]
+        entry = {"id": f"aq-{i + 1:03d}", "patientId": patient["id"], "patient": brief(patient), "status": status,
+                 "priority": priority, "baseType": "IPD", "type": "IPD", "requestedBy": doctor["id"],
+                 "requested": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                 "locationId": ward["id"], "location": {"id": ward["id"], "name": ward["name"]},
+                 "organization": {"id": DEPARTMENTS[0]["id"], "name": DEPARTMENTS[0]["name"]},
+                 "note": "Хэвтэн эмчлүүлэх", "primaryDiagnosisIcd10": "J18.9",
+                 "admissionDate": f"{{{{today+1}}}}T{9 + i:02d}:00:00",
+                 "dateCreated": f"{{{{today}}}}T{8 + i:02d}:30:00", "voided": False}
+        if status == "CANCELLED":
+            entry["cancelledReason"] = "Өвчтөн татгалзсан"
+        admission_queues.append(entry)
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
-             "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions,
+             "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions, "admission_queues": admission_queues,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
              "radiology_reports": [], "radiology_services": radiology_services, 
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,

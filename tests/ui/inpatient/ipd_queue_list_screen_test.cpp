@@ -1,0 +1,170 @@
+// The admission queue on the stub: its columns, the green and red rows without actions, the
+// cancellation from a row, the refresh mark and the patient another screen leaves behind.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QColor>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/patient/patient.h"
+#include "core/store/asset_root.h"
+#include "core/store/shared_pref.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
+#include "support/note_dialog.h"
+#include "support/recording_notifier.h"
+#include "support/recording_ports.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "support/wait_for.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/modal_surface.h"
+#include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
+#include "ui/inpatient/ipd_queue_list_screen.h"
+
+namespace ipd_queue_list_screen_test {
+
+using his::test::RecordedRequest;
+using his::test::StubReply;
+
+constexpr const char* kPath = "/idp-queue-list";
+constexpr const char* kSearch = "/ipd/admission-queue/search";
+constexpr const char* kPage = R"({"data":[
+    {"id":"q1","status":"REQUESTED","priority":"HIGH","patient":{"id":"p1","lastName":"Bat","firstName":"Anu","nationalityId":"AB12345678"}},
+    {"id":"q2","status":"APPROVED","patient":{"id":"p2","firstName":"Bold"}},
+    {"id":"q3","status":"CANCELLED","cancelledReason":"Refused","patient":{"id":"p3","firstName":"Saraa"}}],
+    "totalCount":3,"totalPage":1})";
+
+class IPDQueueListScreenTest : public his::test::ServerFixture {
+protected:
+    his::test::RecordingNotifier notes;
+
+    void SetUp() override {
+        ServerFixture::SetUp();
+        his::setAssetRoot({});
+        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
+        his::Translator::instance().setLanguage("en");
+        his::resetStatusTables();
+        his::AppSolidButton::setPauseMs(0);
+        stub->on("POST", kSearch, StubReply::json(kPage));
+        stub->on("GET", "/solr/ICDALL/select", StubReply::json("{}"));
+        prefs().setToken("token-1");
+        prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
+        his::AppProvider::setDefaultRoute(QString::fromLatin1(kPath));
+        providers_ = std::make_unique<his::AppProviders>();
+        providers_->makeCurrent();
+        providers_->app().router().go(QString::fromLatin1(kPath));
+        his::test::settle();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
+        his::test::settle();
+        window_.reset();
+        his::test::settle();
+        providers_.reset();
+        his::AppProvider::setDefaultRoute(QStringLiteral("/"));
+        his::AppSolidButton::setPauseMs(1000);
+        his::resetStatusTables();
+        ServerFixture::TearDown();
+    }
+    his::IPDQueueListScreen* showScreen() {
+        window_ = std::make_unique<QMainWindow>();
+        window_->resize(1280, 800);
+        auto* screen = new his::IPDQueueListScreen(window_.get());
+        window_->setCentralWidget(screen);
+        window_->show();
+        his::test::settle();
+        EXPECT_TRUE(his::test::waitFor([&] { return !screen->provider().isLoading() && screen->table()->model().rowCount() == 3; }, 5000));
+        EXPECT_TRUE(waitForReplies());
+        his::test::settle();
+        return screen;
+    }
+    std::size_t searches() const { return stub->requestsTo("POST", kSearch).size(); }
+    his::AppProvider& app() { return providers_->app(); }
+    static QWidget* shownNamed(const char* name) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+        return nullptr;
+    }
+
+    std::unique_ptr<his::AppProviders> providers_;
+    std::unique_ptr<QMainWindow> window_;
+};
+
+TEST_F(IPDQueueListScreenTest, ApprovedAndCancelledRowsAreColouredAndOnlyRequestsOfferTheirActions) {
+    his::IPDQueueListScreen* screen = showScreen();
+    const his::AppTableModel& m = screen->table()->model();
+    QStringList headers;
+    for (int c = 0; c < m.columnCount(); ++c) headers << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headers.size(), 18);
+    EXPECT_EQ(headers.mid(0, 3), (QStringList{QStringLiteral("#"), his::translate("Requested_date"),
+                                              his::translate("Preferable_admit_date")}));
+    EXPECT_TRUE(headers.contains(his::translate("Cancelled_reason")));
+
+    EXPECT_FALSE(m.data(m.index(0, 7), Qt::BackgroundRole).isValid());
+    const QVariant green = m.data(m.index(1, 7), Qt::BackgroundRole);
+    const QVariant red = m.data(m.index(2, 7), Qt::BackgroundRole);
+    ASSERT_TRUE(green.isValid());
+    ASSERT_TRUE(red.isValid());
+    EXPECT_EQ(green.value<QColor>().rgba(), 0x1A4CAF50u);
+    EXPECT_EQ(red.value<QColor>().rgba(), 0x1AF44336u);
+
+    const std::vector<his::DropdownItem> actions = screen->table()->rowMenuItems(0);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].label, his::translate("Admit"));
+    EXPECT_EQ(actions[1].label, his::translate("Edit"));
+    EXPECT_EQ(actions[2].label, his::translate("Cancel"));
+    EXPECT_TRUE(screen->table()->rowMenuItems(1).empty());
+    EXPECT_TRUE(screen->table()->rowMenuItems(2).empty());
+}
+
+TEST_F(IPDQueueListScreenTest, CancellingFromTheRowTurnsItRedWithItsReasonAndNoNewSearch) {
+    stub->on("PUT", "/ipd/admission-queue/q1", StubReply::json(R"({"id":"q1","status":"CANCELLED"})"));
+    his::IPDQueueListScreen* screen = showScreen();
+    const std::size_t before = searches();
+    screen->table()->handleRowMenuChoice(0, his::translate("Cancel"));
+    his::test::answerNoteDialog(QStringLiteral("No bed"));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("PUT", "/ipd/admission-queue/q1").empty(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->provider().admissionQueues()[0].status == "CANCELLED"; }, 3000));
+    his::test::settle();
+    const his::AppTableModel& m = screen->table()->model();
+    EXPECT_TRUE(m.data(m.index(0, 7), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(screen->table()->rowMenuItems(0).empty());
+    EXPECT_EQ(searches(), before);
+}
+
+TEST_F(IPDQueueListScreenTest, ItsRefreshMarkWhileCurrentSearchesOnceAndLeavesOtherMarks) {
+    showScreen();
+    const std::size_t before = searches();
+    app().setRefreshPath(QStringLiteral("/lab/process"));
+    his::test::settle();
+    EXPECT_EQ(searches(), before);
+    app().setRefreshPath(QString::fromLatin1(kPath));
+    his::test::settle();
+    ASSERT_TRUE(waitForReplies());
+    his::test::settle();
+    EXPECT_EQ(searches(), before + 1);
+    EXPECT_FALSE(app().refreshPaths().contains(QString::fromLatin1(kPath)));
+    EXPECT_TRUE(app().refreshPaths().contains(QStringLiteral("/lab/process")));
+}
+
+TEST_F(IPDQueueListScreenTest, APatientLeftBehindOpensTheRequestDialogOnceAndIsTakenOut) {
+    his::Patient patient;
+    patient.id = "p9";
+    app().setPatients({patient});
+    showScreen();
+    ASSERT_TRUE(his::test::waitFor([&] { return shownNamed("standInDialog") || shownNamed("standInDrawer"); }, 3000));
+    EXPECT_TRUE(app().patients().empty());
+}
+
+} // namespace ipd_queue_list_screen_test
