@@ -19,6 +19,7 @@
 #include "support/mounted_window.h"
 #include "support/period_filter.h"
 #include "support/recording_ports.h"
+#include "support/grid_screen_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/table_cells.h"
@@ -59,42 +60,20 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
-class EBarimtListScreenTest : public test::ServerFixture {
+class EBarimtListScreenTest : public test::GridScreenFixture<EBarimtListScreen> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
         stub->on("DELETE", "/billing/ebarimt/eb/1 a", StubReply::json(R"({"id":"eb/1 a","status":"cancelled"})"));
-        screen = std::make_unique<EBarimtListScreen>();
-        screen->resize(1400, 900);
-        screen->show();
+        showScreen(QSize(1400, 900));
         settleLoad();
     }
-    void TearDown() override {
-        screen.reset();
-        test::settle();
-        ASSERT_TRUE(waitForReplies());
-        ServerFixture::TearDown();
-    }
-    void settleLoad() {
-        ASSERT_TRUE(test::waitFor([&] { return table() && !table()->holder().isLoading() && rows() == 2; }, 5000));
-        ASSERT_TRUE(waitForReplies());
-        test::settle();
-    }
-    AppTable* table() const { return screen->table(); }
-    int rows() const { return table()->model().rowCount(); }
-    QVariant cell(int row, const std::string& key, int role = Qt::DisplayRole) const {
-        return test::cellOf(table()->model(), row, key, role);
-    }
-    std::vector<Json> searches() const {
-        std::vector<Json> out;
-        for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(parseJsonOrThrow(r.body));
-        return out;
-    }
+    void settleLoad() { waitForRows(2); }
+    std::vector<Json> searches() const { return bodiesPostedTo(kSearch); }
 
     ScopedClock clock{DateTime::local(2024, 5, 1, 9, 30)};
     test::RecordingPopupPort popups;
-    std::unique_ptr<EBarimtListScreen> screen;
 };
 
 TEST_F(EBarimtListScreenTest, TheFirstSearchAsksForTodaySixteenRowsAPage) {

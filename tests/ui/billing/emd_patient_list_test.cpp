@@ -15,6 +15,7 @@
 #include "core/lookup/history_providers.h"
 #include "core/store/status_tables.h"
 #include "support/period_filter.h"
+#include "support/grid_screen_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/table_cells.h"
@@ -55,42 +56,26 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
-class EMdPatientListTest : public test::ServerFixture {
+class EMdPatientListTest : public test::GridScreenFixture<EMdPatientList> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
         stub->on("GET", "/emd/emdDiagnosis-audit/entity/audit/c2", StubReply::json(R"({"data":[],"totalCount":0})"));
-        screen = std::make_unique<EMdPatientList>();
-        screen->resize(1280, 800);
-        screen->show();
+        showScreen();
         settleLoad();
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
         test::settle();
-        screen.reset();
-        test::settle();
-        ASSERT_TRUE(waitForReplies());
-        ServerFixture::TearDown();
+        GridScreenFixture::TearDown();
     }
-    void settleLoad() {
-        ASSERT_TRUE(test::waitFor([&] { return table() && !table()->holder().isLoading() && rows() == 3; }, 5000));
-        ASSERT_TRUE(waitForReplies());
-        test::settle();
-    }
-    AppTable* table() const { return screen->table(); }
-    int rows() const { return table()->model().rowCount(); }
-    QString cell(int row, const std::string& key) const { return test::cellOf(table()->model(), row, key).toString(); }
-    std::vector<Json> searches() const {
-        std::vector<Json> out;
-        for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(parseJsonOrThrow(r.body));
-        return out;
-    }
+    void settleLoad() { waitForRows(3); }
+    QString cell(int row, const std::string& key) const { return GridScreenFixture::cell(row, key).toString(); }
+    std::vector<Json> searches() const { return bodiesPostedTo(kSearch); }
 
     ScopedClock clock{DateTime::local(2024, 5, 1, 9, 30)};
-    std::unique_ptr<EMdPatientList> screen;
 };
 
 TEST_F(EMdPatientListTest, TheFirstSearchAsksForTodayNewestFirstSixteenRowsAPage) {

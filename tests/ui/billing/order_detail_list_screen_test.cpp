@@ -17,6 +17,7 @@
 #include "support/period_filter.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
+#include "support/grid_screen_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/table_cells.h"
@@ -56,45 +57,23 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
-class OrderDetailListScreenTest : public test::ServerFixture {
+class OrderDetailListScreenTest : public test::GridScreenFixture<OrderDetailListScreen> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
-        screen = std::make_unique<OrderDetailListScreen>();
-        screen->resize(1280, 800);
-        screen->show();
+        showScreen();
         settleLoad();
     }
-    void TearDown() override {
-        screen.reset();
-        test::settle();
-        ASSERT_TRUE(waitForReplies());
-        ServerFixture::TearDown();
-    }
-    void settleLoad() {
-        ASSERT_TRUE(test::waitFor([&] { return table() && !table()->holder().isLoading() && rows() == 4; }, 5000));
-        ASSERT_TRUE(waitForReplies());
-        test::settle();
-    }
-    AppTable* table() const { return screen->table(); }
-    int rows() const { return table()->model().rowCount(); }
-    QVariant cell(int row, const std::string& key, int role = Qt::DisplayRole) const {
-        return test::cellOf(table()->model(), row, key, role);
-    }
+    void settleLoad() { waitForRows(4); }
     std::vector<AppTableCellActionMeta> actionsOf(int row) const {
         return table()->holder().meta().rowActions(table()->model().rowAt(row));
     }
-    std::vector<Json> searches() const {
-        std::vector<Json> out;
-        for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(parseJsonOrThrow(r.body));
-        return out;
-    }
+    std::vector<Json> searches() const { return bodiesPostedTo(kSearch); }
 
     ScopedClock clock{DateTime::local(2024, 5, 1, 9, 30)};
     test::ScriptedDialogPort dialogs;
     test::RecordingNotifier notices;
-    std::unique_ptr<OrderDetailListScreen> screen;
 };
 
 TEST_F(OrderDetailListScreenTest, TheFirstSearchAsksForTodayNewestFirstFifteenRowsAPage) {

@@ -16,6 +16,7 @@
 #include "core/billing/billing_records.h"
 #include "core/store/color_tables.h"
 #include "support/recording_ports.h"
+#include "support/grid_screen_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -48,21 +49,13 @@ struct Column {
     bool operator==(const Column&) const = default;
 };
 
-class PaymentOrderPaidListTest : public test::ServerFixture {
+class PaymentOrderPaidListTest : public test::GridScreenFixture<PaymentOrderPaidList> {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
         stub->on("POST", kSearch, StubReply::json(kPage));
-        screen = std::make_unique<PaymentOrderPaidList>();
-        screen->resize(1280, 800);
-        screen->show();
+        showScreen();
         settleSearches(1);
-    }
-    void TearDown() override {
-        screen.reset();
-        test::settle();
-        ASSERT_TRUE(waitForReplies());
-        ServerFixture::TearDown();
     }
     void settleSearches(std::size_t count) {
         ASSERT_TRUE(test::waitFor([&] { return searches().size() >= count; }, 5000));
@@ -70,24 +63,9 @@ protected:
         test::settle();
         ASSERT_EQ(rows(), 2);
     }
-    AppTable* table() const { return screen->table(); }
-    int rows() const { return table()->model().rowCount(); }
-    int sectionOf(const std::string& key) const {
-        for (int s = 0; s < table()->model().columnCount(); ++s)
-            if (table()->model().column(s).key == key) return s;
-        return -1;
-    }
-    QVariant cell(int row, const std::string& key, int role = Qt::DisplayRole) const {
-        return table()->model().index(row, sectionOf(key)).data(role);
-    }
-    std::vector<Json> searches() const {
-        std::vector<Json> out;
-        for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(parseJsonOrThrow(r.body));
-        return out;
-    }
+    std::vector<Json> searches() const { return bodiesPostedTo(kSearch); }
 
     ScopedClock clock{DateTime::local(2024, 5, 1, 9, 30)};
-    std::unique_ptr<PaymentOrderPaidList> screen;
 };
 
 TEST_F(PaymentOrderPaidListTest, TheGridShowsThePaidOrdersUnderItsOwnSettingsKey) {
