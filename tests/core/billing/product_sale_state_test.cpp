@@ -16,6 +16,7 @@
 #include "core/billing/zarn_patient_type_state.h"
 #include "core/orders/order_records.h"
 #include "core/store/env.h"
+#include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
