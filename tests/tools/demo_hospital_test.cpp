@@ -574,9 +574,6 @@ TEST_F(DemoHospitalTest, TheFhirExchangeAnswersFromThisServer) {
     EXPECT_TRUE(json("POST", "/appointment/public/appointment/", DemoJson::object())["id"].is_string());
 }
 
-} // namespace
-} // namespace his
-
 TEST_F(DemoHospitalTest, TheAdmissionQueueListsOpenRequestsAndTakesACancellation) {
     const DemoJson open = json("POST", "/ipd/admission-queue/search",
                                filter({term("status", "NEQ", "COMPLETED"), term("baseType", "EQ", "IPD")}, 16));
@@ -587,3 +584,6 @@ TEST_F(DemoHospitalTest, TheAdmissionQueueListsOpenRequestsAndTakesACancellation
                                     DemoJson{{"status", "CANCELLED"}, {"cancelledReason", "No bed"}});
     EXPECT_EQ(cancelled["status"], "CANCELLED");
 }
+
+} // namespace
+} // namespace his
