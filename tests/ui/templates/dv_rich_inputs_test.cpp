@@ -93,6 +93,13 @@ protected:
         test::settle();
         for (auto* content : made->findChildren<tmplform::Content*>()) content->buildAll();
         test::settleLayout(made);
+        // A loaded machine can leave the last layout pass for later: a box squeezed to no height
+        // takes no click.
+        EXPECT_TRUE(test::waitFor([made] {
+            for (const auto* input : made->findChildren<DvMultiCodedText*>())
+                if (input->height() < input->minimumSizeHint().height()) return false;
+            return true;
+        }));
         return made;
     }
     static DvMultiCodedText* choices(FormTemplateDialog* f) { return f->findChild<DvMultiCodedText*>(); }
