@@ -1,7 +1,6 @@
 #include "core/theatre/ot_surgery_list_provider.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include <QPointer>
@@ -169,12 +168,7 @@ QCoro::Task<void> OTSurgeryListProvider::getSurgeries() {
     bool cut = false;
     bool more = true;
     while (more) {
-        ResponseHelper<ListResponse<Surgery>> reply;
-        try {
-            reply = co_await OtRepoImpl::searchSurgeries(page);
-        } catch (const std::exception& e) {
-            reply.fail(e.what());
-        }
+        ResponseHelper<ListResponse<Surgery>> reply = co_await OtRepoImpl::searchSurgeries(page);
         if (!ticket) co_return;
         if (!reply.isSuccess || !reply.result) {
             cut = pagesRead > 0;
@@ -202,12 +196,7 @@ QCoro::Task<void> OTSurgeryListProvider::getSurgeries() {
 
 QCoro::Task<void> OTSurgeryListProvider::getEnums() {
     const LoadSlot::Ticket ticket = enums_.begin();
-    ResponseHelper<OtEnums> reply;
-    try {
-        reply = co_await OtRepoImpl::getOtEnums();
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
+    ResponseHelper<OtEnums> reply = co_await OtRepoImpl::getOtEnums();
     if (!ticket || !reply.isSuccess || !reply.result) co_return;
     for (auto& item : HIS_LOCAL::reasonItems(*reply.result)) cancelReasons_.push_back(std::move(item));
     notifyListeners();
@@ -262,12 +251,7 @@ QCoro::Task<void> OTSurgeryListProvider::confirmSurgery() {
     if (selectedSurgeries_.empty()) co_return;
     QPointer<OTSurgeryListProvider> self(this);
     const std::vector<SurgeryPtr> ticked = selectedSurgeries_;
-    ResponseHelper<NoResult> reply;
-    try {
-        reply = co_await OtRepoImpl::instance().surgeryConfirm(HIS_LOCAL::idsOf(ticked));
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
+    ResponseHelper<NoResult> reply = co_await OtRepoImpl::instance().surgeryConfirm(HIS_LOCAL::idsOf(ticked));
     if (!self || !reply.isSuccess) co_return;
     for (const auto& surgery : ticked) changeSurgeryStatus(*surgery, "CONFIRMED");
     selectedSurgeries_.clear();
@@ -278,12 +262,7 @@ QCoro::Task<void> OTSurgeryListProvider::surgeryPlan(SurgeryPtr surgery) {
     if (HIS_LOCAL::idOf(surgery).empty()) co_return;
     QPointer<OTSurgeryListProvider> self(this);
     const CreateBodyMultipleOrder order = HIS_LOCAL::planOrder(*surgery);
-    ResponseHelper<NoResult> reply;
-    try {
-        reply = co_await VisitRepoImpl::complete(order);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
+    ResponseHelper<NoResult> reply = co_await VisitRepoImpl::complete(order);
     if (!self) co_return;
     if (!reply.isSuccess) {
         const QString message = messageOr(reply.message, QString());
@@ -300,12 +279,7 @@ QCoro::Task<void> OTSurgeryListProvider::cancelSurgery(SurgeryPtr surgery, std::
     if (id.empty()) co_return;
     QPointer<OTSurgeryListProvider> self(this);
     const DeleteBody reason(std::move(reasonCode));
-    ResponseHelper<NoResult> reply;
-    try {
-        reply = co_await OtRepoImpl::instance().surgeryCancel(id, reason);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
+    ResponseHelper<NoResult> reply = co_await OtRepoImpl::instance().surgeryCancel(id, reason);
     if (!self) co_return;
     if (!reply.isSuccess) {
         const QString message = messageOr(reply.message, QStringLiteral("Error"));
@@ -341,12 +315,7 @@ QCoro::Task<ResponseHelper<Surgery>> OTSurgeryListProvider::updateSurgeryTime(Su
     std::optional<DateTime> Surgery::*const recorded = HIS_LOCAL::timeUpdate(timeKey, *surgery, at, model);
     if (!recorded) co_return HIS_LOCAL::notSent<Surgery>("Unknown surgery time");
     QPointer<OTSurgeryListProvider> self(this);
-    ResponseHelper<Surgery> reply;
-    try {
-        reply = co_await OtRepoImpl::updateSurgery(id, model);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
+    ResponseHelper<Surgery> reply = co_await OtRepoImpl::updateSurgery(id, model);
     if (!self || !reply.isSuccess) co_return reply;
     (*surgery).*recorded = at;
     notifyListeners();
@@ -368,20 +337,16 @@ QCoro::Task<ResponseHelper<NoResult>> OTSurgeryListProvider::surgeryStep(Surgery
     const std::string theatreId = surgery->operationTheatre ? surgery->operationTheatre->id : std::string();
     OtRepoImpl& repo = OtRepoImpl::instance();
     ResponseHelper<NoResult> step;
-    try {
-        if (theatreId.empty()) {
-            // No theatre to set the room state of: the step alone.
-            QCoro::Task<ResponseHelper<NoResult>> alone = start ? repo.surgeryStart(id, at) : repo.surgeryComplete(id, at);
-            step = co_await std::move(alone);
-        } else {
-            // The room state follows only a step that succeeded.
-            QCoro::Task<SurgeryStepAnswer> withRoom =
-                start ? repo.startSurgery(id, theatreId, at) : repo.completeSurgery(id, theatreId, at);
-            SurgeryStepAnswer answer = co_await std::move(withRoom);
-            step = std::move(answer.surgery);
-        }
-    } catch (const std::exception& e) {
-        step.fail(e.what());
+    if (theatreId.empty()) {
+        // No theatre to set the room state of: the step alone.
+        QCoro::Task<ResponseHelper<NoResult>> alone = start ? repo.surgeryStart(id, at) : repo.surgeryComplete(id, at);
+        step = co_await std::move(alone);
+    } else {
+        // The room state follows only a step that succeeded.
+        QCoro::Task<SurgeryStepAnswer> withRoom =
+            start ? repo.startSurgery(id, theatreId, at) : repo.completeSurgery(id, theatreId, at);
+        SurgeryStepAnswer answer = co_await std::move(withRoom);
+        step = std::move(answer.surgery);
     }
     if (!self || !step.isSuccess) co_return step;
     changeSurgeryStatus(*surgery, start ? "IN_PROGRESS" : "COMPLETED");

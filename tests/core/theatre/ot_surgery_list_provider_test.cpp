@@ -256,6 +256,20 @@ TEST_F(OTSurgeryListProviderTest, TimeUpdatesCarryTheCurrentTeamAndChangeOnlyThe
     EXPECT_EQ(stub->requestCount(), sentSoFar) << "nothing sent";
 }
 
+TEST_F(OTSurgeryListProviderTest, AnIdReachesThePathAsOneEncodedSegment) {
+    stub->on("POST", kSearch, StubReply::json(R"({"data":[{"id":"a/b?c","status":"PLANNED"}],"totalCount":1})"));
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json(R"({"id":"a/b?c"})"); });
+    open();
+    stub->clearRequests();
+    EXPECT_TRUE(QCoro::waitFor(holder->startAnesthesia(listed("a/b?c"), DateTime::local(2025, 3, 4, 9))).isSuccess);
+    const auto seen = stub->requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "PUT");
+    // The stub records the decoded path: the "?" stayed in it, so no query was made of the id.
+    EXPECT_EQ(seen[0].path, "/ot/surgery/a/b?c");
+    EXPECT_TRUE(seen[0].params.empty());
+}
+
 TEST_F(OTSurgeryListProviderTest, TheTeamAfterAJoinIsSentByItsPractitionersIds) {
     stub->on("POST", "/main/app/entity-map", StubReply::json(R"({"practitioners":{
         "d1":{"id":"d1","firstName":"Bat"},"d2":{"id":"d2","firstName":"Saran"},"n1":{"id":"n1","firstName":"Anu"}}})"));
