@@ -241,7 +241,9 @@ void OTSurgeryListProvider::clearSelectedSurgery() {
 
 void OTSurgeryListProvider::onChangeSelectedSurgeries(const SurgeryPtr& surgery) {
     if (!surgery) return;
-    const auto ticked = std::find(selectedSurgeries_.begin(), selectedSurgeries_.end(), surgery);
+    // By id: a surgery ticked before a reload is the same surgery as its reloaded row.
+    const auto ticked = std::find_if(selectedSurgeries_.begin(), selectedSurgeries_.end(),
+                                     [&](const SurgeryPtr& s) { return s == surgery || (s->id && s->id == surgery->id); });
     if (ticked != selectedSurgeries_.end()) selectedSurgeries_.erase(ticked);
     else selectedSurgeries_.push_back(surgery);
     notifyListeners();

@@ -197,7 +197,7 @@ const Surgery::Team* Surgery::team(const std::string& role) const {
 }
 
 QCoro::Task<Surgery::TeamPractitioners> Surgery::getPractitioners(std::shared_ptr<Surgery> surgery) {
-    if (!surgery) co_return TeamPractitioners{};
+    if (!surgery) co_return TeamPractitioners();
     Json joined;
     try {
         joined = co_await CrudHelper::getEntityMap(HIS_LOCAL::teamEntries(*surgery));

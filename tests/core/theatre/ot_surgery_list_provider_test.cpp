@@ -121,6 +121,13 @@ TEST_F(OTSurgeryListProviderTest, TabsFilterTheLoadedPageOnly) {
     EXPECT_EQ(holder->getSurgeriesList().size(), 4u);
     EXPECT_EQ(stub->requestsTo("POST", kSearch).size(), sent) << "a tab asks the server nothing";
 
+    // A surgery ticked before a reload is unticked by its reloaded row.
+    holder->onChangeSelectedSurgeries(listed("s1"));
+    holder->onChangeDateValue();
+    ASSERT_TRUE(loaded());
+    holder->onChangeSelectedSurgeries(listed("s1"));
+    EXPECT_TRUE(holder->selectedSurgeries().empty());
+
     EXPECT_TRUE(holder->isTableShown());
     holder->toggleCollapse();
     EXPECT_FALSE(holder->isTableShown());
