@@ -247,6 +247,9 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<CarePlan>(value);
     fuzzReadObject<DutyType>(value);
     fuzzReadObject<OperationTheatre>(value);
+    fuzzReadObject<Surgery>(value);
+    fuzzReadObject<OtPractitioner>(value);
+    fuzzReadObject<OtEnums>(value);
     fuzzReadObject<HisIdsMapResponse>(value);
     fuzzReadObject<JournalGroup>(value);
     fuzzReadObject<AccountMove>(value);

@@ -43,7 +43,12 @@ protected:
 
 TEST_F(OtRepoTest, TheatreRepositoryEndpoints) {
     const Json f = filter.toJson();
-    const CreateSurgeryRequestModel request = CreateSurgeryRequestModel::fromJson(Json::parse(R"({"patientId":"p1","note":""})"));
+    CreateSurgeryRequestModel request;
+    request.patientId = "p1";
+    request.notes = "";
+    // Null and empty texts are dropped; the team lists go as they are.
+    const Json requestBody = Json::parse(R"({"patientId":"p1","surgeons":[],"assistantSurgeons":[],
+        "anesthesiologists":[],"surgeryNurses":[],"anesthesiaNurses":[],"otherPractitioners":[]})");
     OtStatusBody status;
     status.status = "OCCUPIED";
     const StartEndDateBody day("2024-05-01", "2024-05-01");
@@ -55,12 +60,11 @@ TEST_F(OtRepoTest, TheatreRepositoryEndpoints) {
         {"searchICD9", "GET", "/solr/ICD9/select", std::nullopt, kSolr, "A01", [&] { return solrSent(ot.searchICD9("5")); }},
         {"searchICD10", "GET", "/solr/ICDALL/select", std::nullopt, kSolr, "A01", [&] { return solrSent(ot.searchICD10("A0")); }},
         {"searchOt", "POST", "/ot/operation-theatre/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ot.searchOt(filter)); }},
-        {"updateSurgery", "PUT", "/ot/surgery/s 1", Json::parse(R"({"patientId":"p1"})"), test::kOneRecordReply, "r1",
+        {"updateSurgery", "PUT", "/ot/surgery/s 1", requestBody, test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.updateSurgery("s 1", request)); }},
-        {"createSurgeryRequest", "POST", "/ot/surgery/", Json::parse(R"({"patientId":"p1"})"), test::kOneRecordReply, "r1",
+        {"createSurgeryRequest", "POST", "/ot/surgery/", requestBody, test::kOneRecordReply, "r1",
          [&] { return sentCall(ot.createSurgeryRequest(request)); }},
         {"searchSurgeries", "POST", "/ot/surgery/search", f, test::kOnePageReply, "r1", [&] { return sentCall(ot.searchSurgeries(filter)); }},
-        {"getOtEnums", "GET", "/ot/enums/all", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ot.getOtEnums()); }},
         {"surgeryCancel", "PUT", "/ot/surgery/cancel", Json::parse(R"({"reason":"fever","id":"s1"})"), "{}", std::nullopt,
          [&] { return sentCall(ot.surgeryCancel("s1", DeleteBody("fever"))); }},
         {"surgeryConfirm", "POST", "/ot/surgery/confirm", Json::parse(R"({"surgeryIds":["s1","s2"]})"), "{}",
@@ -88,6 +92,18 @@ TEST_F(OtRepoTest, TheatreRepositoryEndpoints) {
          Json::parse(R"({"actualStartDateTime":"2024-05-01T09:00:00.000","id":"s1"})"), "{}", std::nullopt,
          [&] { return sentCall(ot.surgeryStart("s1", DateTime::local(2024, 5, 1, 9))); }},
     });
+}
+
+TEST_F(OtRepoTest, OptionListsAreAskedWithoutABody) {
+    stub->on("GET", "/ot/enums/all", StubReply::json(R"({"cancellationReason":["NO_ROOM"],"datePeriod":["WEEKLY"]})"));
+    const auto enums = QCoro::waitFor(ot.getOtEnums());
+    ASSERT_TRUE(enums.isSuccess && enums.result);
+    EXPECT_EQ(enums.result->cancellationReason, std::vector<std::string>{"NO_ROOM"});
+    EXPECT_EQ(enums.result->datePeriod, std::vector<std::string>{"WEEKLY"});
+    const auto seen = stub->requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].body, "");
 }
 
 // Typed text is escaped for the index and stays one term.
