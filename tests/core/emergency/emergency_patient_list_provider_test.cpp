@@ -1,6 +1,7 @@
 // The emergency queue's holder against the loopback stub: the paged case search, the three
 // passes and what they file per visit, the re-triage countdown, the selection with its ticket,
 // removal, and replies that come late or to a holder that has gone.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "support/delayed_replies.h"
 #include "support/recording_notifier.h"
 #include "support/server_fixture.h"
+#include "support/stub_server.h"
 #include "support/wait_for.h"
 
 namespace emergency_patient_list_provider_test {

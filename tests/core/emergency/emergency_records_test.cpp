@@ -1,5 +1,7 @@
 // The emergency records: their key order, the strict and the lenient readers, the derived
 // triage level and summary, and the creation body's 30 keys.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
