@@ -304,7 +304,11 @@ void EmergencyPatientListProvider::removeItem(const EmergencyCase& emergencyCase
         visitExtras_.erase(listed->visitId.value_or(""));
         cases_.erase(listed);
     }
+    // The selection goes with its ticket, also one still coming.
     selectedCase_.reset();
+    queueEntry_.cancel();
+    selectedQueueEntry_.reset();
+    isQueueEntryLoading_ = false;
     notifyListeners();
 }
 

@@ -87,7 +87,8 @@ public:
     void selectTriage(std::optional<EmergencyCase> emergencyCase);
     // The selected case's ticket; ends at once for no case or a case without a ticket id.
     QCoro::Task<void> getQueueEntry();
-    // Drops the case and its visit's extras from the queue and clears the selection.
+    // Drops the case and its visit's extras from the queue and clears the selection with its
+    // ticket.
     void removeItem(const EmergencyCase& emergencyCase);
 
 signals:

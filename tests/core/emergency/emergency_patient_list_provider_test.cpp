@@ -344,17 +344,25 @@ TEST_F(EmergencyPatientListProviderTest, SelectingACaseFetchesItsTicketAndACaseW
 }
 
 TEST_F(EmergencyPatientListProviderTest, RemovingACaseDropsItAndItsExtrasAndAlwaysClearsTheSelection) {
-    stub->on("POST", kCaseSearch, openCases(2));
+    stub->on("POST", kCaseSearch, StubReply::json(casePage(
+        {Json::parse(R"({"id":"c0","voided":false,"visitId":"v0","queueEntryId":"q0"})"), openCase("1")}, 2)));
     stub->on("POST", kLabSearch, StubReply::json(R"({"data":[{"id":"l1","visitId":"v0"}]})"));
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    stub->on("GET", "/queue/queue-entry/q0", his::test::slowFirstReply(R"({"id":"q0","voided":false})", "{}", calls));
     open();
     ASSERT_TRUE(holder->extrasOf("v0"));
     holder->selectTriage(holder->cases()[0]);
+    ASSERT_TRUE(holder->isQueueEntryLoading());
 
     EmergencyCase stranger;
     stranger.id = "elsewhere";
     holder->removeItem(stranger);
     EXPECT_FALSE(holder->selectedCase()) << "a case not listed still clears the selection";
+    EXPECT_FALSE(holder->isQueueEntryLoading());
     EXPECT_EQ(holder->cases().size(), 2u);
+    ASSERT_TRUE(his::test::waitFor([&] { return *calls == 1; }));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_FALSE(holder->selectedQueueEntry()) << "the ticket of the cleared selection is dropped";
 
     const EmergencyCase first = holder->cases()[0];
     holder->removeItem(first);
