@@ -28,6 +28,7 @@
 #include "core/directory/service.h"
 #include "core/directory/service_package.h"
 #include "core/billing/billing_records.h"
+#include "core/emergency/emergency_records.h"
 #include "core/emr/emr_records.h"
 #include "core/emr/encounter.h"
 #include "core/emr/encounter_repo.h"
@@ -250,6 +251,13 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<Surgery>(value);
     fuzzReadObject<OtPractitioner>(value);
     fuzzReadObject<OtEnums>(value);
+    fuzzReadObject<EmergencyTriageQueue>(value);
+    fuzzTry([&] {
+        EmergencyCase emergencyCase = EmergencyCase::fromJson(value);
+        emergencyCase.triageFormData = value;  // the triage texts walk any map
+        walkJson(emergencyCase.toJson());
+        (void)emergencyCase.triageValues();
+    });
     fuzzReadObject<HisIdsMapResponse>(value);
     fuzzReadObject<JournalGroup>(value);
     fuzzReadObject<AccountMove>(value);

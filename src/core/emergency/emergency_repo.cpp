@@ -2,7 +2,7 @@
 
 #include "core/emergency/emergency_endpoints.h"
 #include "core/emergency/emergency_records.h"
-#include "core/inpatient/inpatient_bodies.h"
+#include "core/emergency/emergency_bodies.h"
 
 namespace his {
 

@@ -187,37 +187,4 @@ void CreateBodyDutyRoster::describe(Schema<CreateBodyDutyRoster>& s) {
 }
 HIS_BODY_DEFAULTS(CreateBodyDutyRoster)
 
-void CreateBodyEmergencyQueue::describe(Schema<CreateBodyEmergencyQueue>& s) {
-    using B = CreateBodyEmergencyQueue;
-    s.field("emergencyCaseId", &B::emergencyCaseId);
-    body::dateValue(s, "triageTime", &B::triageTime);
-    body::nullKey(s, "triageLevel");
-    s.field("note", &B::note)
-        .field("practitionerId", &B::practitionerId)
-        .field("diagnosis", &B::diagnosis)
-        .field("diagnosisCode", &B::diagnosisCode)
-        .derived("overDued", [](const B&) { return Json(true); })
-        .field("overdueMin", &B::overdueMin)
-        .field("responsivenessAVPU", &B::responsivenessAVPU)
-        .field("responsivenessAVPUScore", &B::responsivenessAVPUScore)
-        .field("mobility", &B::mobility)
-        .field("mobilityScore", &B::mobilityScore)
-        .field("respiratoryRate", &B::respiratoryRate)
-        .field("respiratoryRateScore", &B::respiratoryRateScore)
-        .field("hearthRate", &B::hearthRate)
-        .field("hearthRateScore", &B::hearthRateScore)
-        .field("bodyTemperature", &B::bodyTemperature)
-        .field("bodyTemperatureScore", &B::bodyTemperatureScore)
-        .field("trauma", &B::trauma)
-        .field("traumaScore", &B::traumaScore)
-        .field("totalScore", &B::totalScore);
-    for (const char* key : {"initialDiagnosis", "accompanyingDiagnosis", "highRiskSign"}) body::nullKey(s, key);
-    s.date("arrivalTime", &B::arrivalTime)
-        .field("sbp", &B::sbp)
-        .field("sbpScore", &B::sbpScore)
-        .field("spo2", &B::spo2)
-        .field("fio2", &B::fio2);
-}
-HIS_BODY_DEFAULTS(CreateBodyEmergencyQueue)
-
 } // namespace his

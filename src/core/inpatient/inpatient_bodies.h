@@ -1,6 +1,6 @@
 #pragma once
 
-// Request bodies of the inpatient, bed, nursing, care-plan and emergency areas.
+// Request bodies of the inpatient, bed, nursing and care-plan areas.
 
 #include <cstdint>
 #include <optional>
@@ -195,37 +195,6 @@ struct CreateBodyDutyRoster : BaseBody {
     std::optional<std::string> status;
     std::optional<DateTime> breakTime;
     std::optional<bool> acceptOverTime;
-};
-
-// One triage assessment of an emergency case.
-struct CreateBodyEmergencyQueue : BaseBody {
-    HIS_BODY(CreateBodyEmergencyQueue, BaseBody)
-    CreateBodyEmergencyQueue(DateTime triageTime, std::int64_t totalScore) : triageTime(triageTime), totalScore(totalScore) {}
-    std::optional<std::string> emergencyCaseId;
-    DateTime triageTime;
-    std::optional<std::string> note;
-    std::optional<std::string> practitionerId;
-    std::optional<std::string> diagnosis;
-    std::optional<std::string> diagnosisCode;
-    std::optional<std::int64_t> overdueMin;
-    std::optional<std::string> responsivenessAVPU;
-    std::optional<std::int64_t> responsivenessAVPUScore;
-    std::optional<std::string> mobility;
-    std::optional<std::int64_t> mobilityScore;
-    std::optional<std::string> respiratoryRate;
-    std::optional<std::int64_t> respiratoryRateScore;
-    std::optional<std::string> hearthRate;
-    std::optional<std::int64_t> hearthRateScore;
-    std::optional<std::string> bodyTemperature;
-    std::optional<std::int64_t> bodyTemperatureScore;
-    std::optional<std::string> trauma;
-    std::optional<std::int64_t> traumaScore;
-    std::int64_t totalScore = 0;
-    std::optional<DateTime> arrivalTime;
-    std::optional<std::string> sbp;
-    std::optional<std::int64_t> sbpScore;
-    std::optional<std::string> spo2;
-    std::optional<std::string> fio2;
 };
 
 } // namespace his

@@ -140,23 +140,4 @@ TEST(CreateBodyNursingPlan, LocationGoesIntoEveryEntry) {
               R"({"plan":"Fluids","locationId":"w-3","evaluationList":[]}]})");
 }
 
-TEST(CreateBodyEmergencyQueue, TriageAlwaysOverdue) {
-    CreateBodyEmergencyQueue triage(DateTime::local(2024, 3, 5, 2, 14), 7);
-    triage.emergencyCaseId = "ec-1";
-    triage.responsivenessAVPU = "V";
-    triage.responsivenessAVPUScore = 1;
-    triage.hearthRate = "128";
-    triage.hearthRateScore = 2;
-    triage.arrivalTime = DateTime::local(2024, 3, 5, 2, 5);
-    triage.spo2 = "91";
-    EXPECT_EQ(triage.toJson().dump(),
-              R"({"emergencyCaseId":"ec-1","triageTime":"2024-03-05T02:14:00.000","triageLevel":null,"note":null,)"
-              R"("practitionerId":null,"diagnosis":null,"diagnosisCode":null,"overDued":true,"overdueMin":null,)"
-              R"("responsivenessAVPU":"V","responsivenessAVPUScore":1,"mobility":null,"mobilityScore":null,)"
-              R"("respiratoryRate":null,"respiratoryRateScore":null,"hearthRate":"128","hearthRateScore":2,)"
-              R"("bodyTemperature":null,"bodyTemperatureScore":null,"trauma":null,"traumaScore":null,"totalScore":7,)"
-              R"("initialDiagnosis":null,"accompanyingDiagnosis":null,"highRiskSign":null,)"
-              R"("arrivalTime":"2024-03-05T02:05:00.000","sbp":null,"sbpScore":null,"spo2":"91","fio2":null})");
-}
-
 } // namespace
