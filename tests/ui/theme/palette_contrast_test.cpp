@@ -207,7 +207,7 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, paymentDashboard::paidFigure, text, reads),
         HIS_PAIR(&Tokens::surface, paymentDashboard::notPaidFigure, text, asGiven),
         HIS_PAIR(&Tokens::surface, paymentDashboard::returnsFigure, text, asGiven),
-        HIS_PAIR(&Tokens::surface, paymentDashboard::returnsSeries, mark, asGiven),
+        HIS_PAIR(&Tokens::surface, paymentDashboard::returnsSeries, mark, reads),
         HIS_PAIR(&Tokens::surface, paymentOrder::paid, text, reads),
         HIS_PAIR(&Tokens::surface, paymentOrder::unpaid, text, asGiven),
         HIS_PAIR(&Tokens::surface, paymentOrder::otherStatus, text, reads),
