@@ -85,12 +85,19 @@ GraphChartSeries series(const char* nameKey, std::uint32_t colour, std::vector<C
         .name = translate(nameKey), .color = colour, .data = std::move(points), .markerSettings = ChartMarker{}};
 }
 
+// The credit notes' day sums are negative (signed amounts); the chart's value axis begins at 0,
+// so they are drawn as the amounts returned.
+std::vector<ChartData> returned(std::vector<ChartData> points) {
+    for (ChartData& point : points) point.y = -point.y;
+    return points;
+}
+
 GraphCardModel chartModel(const PaymentDashboardSeries& days) {
     std::vector<GraphChartSeries> lines{
         series("Paid", theme::chart::green, days.paid),
         series("Not_paid", theme::chart::red, days.notPaid),
-        series("Returns", theme::paymentDashboard::returnsSeries, days.returns),
-        series("Returns_unpaid_amount", theme::chart::blue, days.returnsUnpaid),
+        series("Returns", theme::paymentDashboard::returnsSeries, returned(days.returns)),
+        series("Returns_unpaid_amount", theme::chart::blue, returned(days.returnsUnpaid)),
     };
     GraphCardModel::Options options;
     options.dateType = ChartDateType::full;
@@ -222,7 +229,10 @@ QWidget* PaymentDashboardScreen::buildInvoiceGrid(QWidget* parent) {
     meta->showSummary = true;
     // The period's invoices as held, paged here.
     meta->fetch = localPageSource(tableRowsOf(holder_.invoices()));
-    auto* grid = new AppTable(std::move(meta), {}, parent);
+    AppTable::Options options;
+    // A whole page under the header, with room for the sideways bar.
+    options.height = kRowHeight * (kInvoicesPerPage + 1) + kScrollBarRoom;
+    auto* grid = new AppTable(std::move(meta), std::move(options), parent);
     grid->setObjectName(QStringLiteral("paymentDashboardInvoices"));
     return grid;
 }

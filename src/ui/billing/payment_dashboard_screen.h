@@ -29,6 +29,7 @@ public:
     static constexpr int kCardGap = 12;
     static constexpr int kRowHeight = 34;
     static constexpr int kInvoicesPerPage = 10;
+    static constexpr int kScrollBarRoom = 20;
     static constexpr int kChartHeight = 340;
 
     // The figure cards, in the order shown.

@@ -2,11 +2,15 @@
 // the day chart's four series, the recent invoices with their sums and type labels, the
 // payments per journal, "View_all" opening the order-detail list, and a chosen period that
 // replaces everything shown.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +19,7 @@
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/store/translator.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -117,6 +122,12 @@ TEST_F(PaymentDashboardScreenTest, TheFiguresShowCountsAndRoundedAmountsWithoutC
         EXPECT_EQ(screen->figureCard(c.figure)->titleLabel()->text(), translate(c.title));
         EXPECT_EQ(figure(c.figure), QString::fromUtf8(c.value));
     }
+    // The value stands whole under its title, at the card's size.
+    for (std::size_t i = 0; i < PaymentDashboardScreen::kFigureCount; ++i) {
+        const QLabel* value = screen->figureCard(Figure(i))->valueLabel();
+        EXPECT_GE(value->height(), QFontMetrics(value->font()).height()) << i;
+        EXPECT_LE(value->geometry().bottom(), screen->figureCard(Figure(i))->contentsRect().bottom()) << i;
+    }
     PaymentDashboardCounters rounded;
     rounded.income = Money::parse("1234.5");
     EXPECT_EQ(PaymentDashboardScreen::figureText(rounded, Figure::income), QStringLiteral("1,235"));
@@ -134,8 +145,8 @@ TEST_F(PaymentDashboardScreenTest, TheChartDrawsTheFourDaySeriesUnderTheirNames)
     const std::vector<QString> names{translate("Paid"), translate("Not_paid"), translate("Returns"),
                                      translate("Returns_unpaid_amount")};
     // Points per day: the paid invoice; the partly paid and the unpaid one on their two days; the
-    // paid and the unpaid credit note.
-    const std::vector<std::vector<double>> sums{{30000}, {20000, 10000}, {-5000}, {-1250}};
+    // paid and the unpaid credit note, as the amounts returned (above the axis that begins at 0).
+    const std::vector<std::vector<double>> sums{{30000}, {20000, 10000}, {5000}, {1250}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(model.series()[i].shownName(), names[i]);
@@ -212,6 +223,23 @@ TEST_F(PaymentDashboardScreenTest, AChosenPeriodReplacesTheFiguresChartAndInvoic
     EXPECT_EQ(screen->chart()->model().series()[1].data.size(), 0u);
     EXPECT_EQ(invoiceCell(0, "name").toString(), QStringLiteral("INV/6"));
     EXPECT_EQ(stub->requestsTo("POST", kErp).size(), 4u);
+}
+
+TEST_F(PaymentDashboardScreenTest, APictureOfTheDashboard) {
+    screen.reset();
+    test::settle();
+    test::usePictureTexts();
+    screen = std::make_unique<PaymentDashboardScreen>();
+    screen->resize(1280, 800);
+    screen->show();
+    loaded(5);
+    test::settleLayout(screen.get());
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("paymentDashboardScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QImage picture = scroll->widget()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/payment-dashboard.png")));
 }
 
 } // namespace payment_dashboard_screen_test
