@@ -4,6 +4,7 @@
 // replaces everything shown.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "core/app/chart/graph_card_model.h"
+#include "core/app/table/table_meta.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
+#include "core/base/money.h"
 #include "core/store/translator.h"
 #include "support/picture_language.h"
 #include "support/recording_ports.h"
@@ -239,7 +242,9 @@ TEST_F(PaymentDashboardScreenTest, APictureOfTheDashboard) {
     const QImage picture = scroll->widget()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/payment-dashboard.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/payment-dashboard.png")));
+    }
 }
 
 } // namespace payment_dashboard_screen_test
