@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 
@@ -214,14 +215,15 @@ TEST_F(PaymentDashboardScreenTest, ViewAllOpensTheOrderDetailList) {
 }
 
 TEST_F(PaymentDashboardScreenTest, AChosenPeriodReplacesTheFiguresChartAndInvoices) {
-    GraphCard* before = screen->chart();
+    QPointer<GraphCard> before(screen->chart());
     screen->calendar()->stepForward();
     loaded(1);
     EXPECT_EQ(figure(Figure::paid), QStringLiteral("1"));
     EXPECT_EQ(figure(Figure::income), QStringLiteral("1,234,567"));
     EXPECT_EQ(figure(Figure::notPaid), QStringLiteral("0"));
     EXPECT_EQ(figure(Figure::returns), QStringLiteral("0"));
-    EXPECT_NE(screen->chart(), before);
+    // A new chart over the new period's days.
+    EXPECT_TRUE(before.isNull());
     ASSERT_EQ(screen->chart()->model().series()[0].data.size(), 1u);
     EXPECT_EQ(screen->chart()->model().series()[1].data.size(), 0u);
     EXPECT_EQ(invoiceCell(0, "name").toString(), QStringLiteral("INV/6"));
