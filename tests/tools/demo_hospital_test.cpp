@@ -1,8 +1,11 @@
 // The sample hospital's routes over its shipped data: searches with their terms applied, writes
 // that later reads see, refused paths, sign-in, and every record read by the program's own readers
 // (so data the program cannot read fails here, not on a trainer's screen).
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "core/app/auth_records.h"
 #include "core/appointment/appointment.h"
 #include "core/appointment/appointment_slot.h"
+#include "core/base/money.h"
 #include "core/billing/billing_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
@@ -501,6 +505,42 @@ TEST_F(DemoHospitalTest, TheErpSearchOfInvoicesAndSaleOrdersKeepsWhatItsDomainMa
     // The invoice's one sale order, by the name its origin gives.
     const DemoJson named = DemoJson::array({DemoJson::array({"name", "=", "S03001"})});
     EXPECT_EQ(search("sale.order", DemoJson::array({named, DemoJson::array({"id"}), 0, 20, false}))["length"], 1);
+}
+
+// The payment dashboard's two calls: the posted customer invoices and credit notes of a period,
+// each read as the program reads it, and the payments grouped by journal.
+TEST_F(DemoHospitalTest, ThePaymentDashboardFindsThePeriodsMovesAndThePaymentsPerJournal) {
+    DemoHospital fixed;
+    fixed.setNow(1'800'000'000);  // 2027-01-15
+    std::string error;
+    ASSERT_TRUE(fixed.load(his::test::sourceTreePath("assets/demo").string(), &error));
+    const auto relay = [&](const char* model, const char* method, const DemoJson& params) {
+        const DemoJson body{{"model", model}, {"method", method}, {"params", params}};
+        const DemoReply reply = fixed.handle(DemoRequest{"POST", "/odoo/jsonrpc", "", body.dump(), ""});
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return DemoJson::parse(reply.body);
+    };
+    const auto period = [&](const std::string& from, const std::string& to) {
+        const DemoJson domain = DemoJson::array({DemoJson::array({"state", "=", "posted"}),
+                                                 DemoJson::array({"move_type", "in", DemoJson::array({"out_invoice", "out_refund"})}),
+                                                 DemoJson::array({"invoice_date", ">=", from}),
+                                                 DemoJson::array({"invoice_date", "<=", to})});
+        return relay("account.move", "web_search_read", DemoJson::array({domain, DemoJson::array(), 0, 10000, false}));
+    };
+    // The day's two invoices and credit note; the four days' eight moves, two of them credit notes.
+    EXPECT_EQ(period("2027-01-15", "2027-01-15")["length"], 3);
+    const DemoJson days = period("2027-01-12", "2027-01-15");
+    ASSERT_EQ(days["length"], 8);
+    std::vector<AccountMove> moves;
+    for (const auto& move : days["records"]) moves.push_back(AccountMove::fromJson(Json::parse(move.dump())));
+    EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [](const AccountMove& m) { return m.moveType() == "out_refund"; }), 2);
+    for (const AccountMove& move : moves) EXPECT_TRUE(move.invoiceDate()) << move.name().value_or("");
+
+    const DemoJson groups = relay("account.payment", "web_read_group", DemoJson::parse("[[],[],[\"journal_id\"],0,80,false]"));
+    ASSERT_EQ(groups["groups"].size(), 1u);
+    const JournalGroup cash = JournalGroup::fromJson(Json::parse(groups["groups"][0].dump()));
+    EXPECT_EQ(cash.journalName(), "Бэлэн (2)");
+    EXPECT_EQ(cash.amount(), Money::whole(75000));
 }
 
 TEST_F(DemoHospitalTest, ADoctorsServicesSlotsAndQueuesBookAVisitThatIsBooked) {

@@ -43,8 +43,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/dashboard", Screen::MainDashboardScreen},
-        {"/billing", Screen::PaymentDashboard},
-        {"/billing/paymentDashboard", Screen::PaymentDashboard},
         {"/nursing-main", Screen::NursingScreen},
         {"/nursing-patient-detail", Screen::NursingEmrScreen},
         {"/nursing-dashboard", Screen::NurseDashboard},

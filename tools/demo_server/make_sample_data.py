@@ -352,6 +352,23 @@ def main():
          "price_total": 10000, "create_date": "{{today}} 02:10:00"},
         {"id": 2004, "product_id": [34, "Сахарын шинжилгээ"], "quantity": 3, "price_unit": 5000,
          "price_total": 15000, "create_date": "{{today}} 02:12:00"}]
+    # The payment dashboard's earlier days: paid, unpaid and partly paid invoices of other patients
+    # and a paid credit note, so a chosen week draws its day chart.
+    def dashboard_move(mid, name, kind, state, total, residual, day, patient, **more):
+        sign = -1 if kind == "out_refund" else 1
+        return {"id": mid, "name": name, "state": "posted", "payment_state": state, "move_type": kind,
+                "amount_total": total, "amount_residual": residual, "amount_total_signed": sign * total,
+                "amount_tax_signed": sign * round(total / 11), "invoice_line_ids": [],
+                "partner_id": [patient, patients[patient - 57]["fullName"]],
+                "invoice_date": f"{{{{today-{day}}}}}", "create_date": f"{{{{today-{day}}}}} 11:{mid % 60:02d}:00",
+                "write_uid": [2, "Кассчин"], "message_ids": [], "message_follower_ids": [], **more}
+    erp["account.move"] += [
+        dashboard_move(1003, "INV/2026/01003", "out_invoice", "paid", 40000, 0, 1, 58),
+        dashboard_move(1004, "INV/2026/01004", "out_invoice", "not_paid", 18000, 18000, 1, 59),
+        dashboard_move(1005, "INV/2026/01005", "out_invoice", "paid", 65000, 0, 2, 58),
+        dashboard_move(1006, "INV/2026/01006", "out_invoice", "partial", 120000, 20000, 3, 60),
+        dashboard_move(1052, "RINV/2026/00052", "out_refund", "paid", 15000, 0, 2, 58,
+                       ref="Буцаалт: INV/2026/01005")]
     # The rewards a loyalty coupon unlocks on a sale order.
     erp["loyalty.reward"] = [{"id": 51, "description": "10% хөнгөлөлт"}, {"id": 52, "description": "Үнэгүй үзлэг"}]
 

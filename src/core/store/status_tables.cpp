@@ -208,6 +208,11 @@ const TextCodeTable& invoiceMap() {
     return table.get([] { return statusTableBuild({"draft=Draft", "posted=Posted", "cancel=Cancelled"}); });
 }
 
+const TextCodeTable& moveTypeMap() {
+    static FrozenTable<TextCodeTable> table;
+    return table.get([] { return statusTableBuild({"out_invoice=Invoice", "out_refund=Credit_note"}); });
+}
+
 const TextCodeTable& conditionMap() {
     static const TextCodeTable table({{"eq", "(==)"}, {"neq", "(!=)"}, {"gr", "(>)"},
                                       {"le", "(<)"}, {"egr", "(>=)"}, {"ele", "(<=)"},

@@ -89,6 +89,8 @@ const TextCodeTable& labSettingsPages();
 const TextCodeTable& dietSettingsPages();
 const TextCodeTable& auditAction();
 const TextCodeTable& invoiceMap();
+// An ERP move's type: "out_invoice" an invoice, "out_refund" a credit note.
+const TextCodeTable& moveTypeMap();
 // Contact and address uses: the wire codes ("HOME", "mobile") and the stored phone use "Гар утас"
 // → their labels.
 const TextCodeTable& contactUseMap();

@@ -8,6 +8,7 @@
 #include "ui/billing/order_detail_list_screen.h"
 #include "ui/billing/patient_payment_paid_lists.h"
 #include "ui/billing/payment_invoice_list.h"
+#include "ui/billing/payment_dashboard_screen.h"
 #include "ui/billing/payment_main.h"
 #include "ui/billing/payment_order_detail_screen.h"
 #include "ui/billing/payment_order_paid_list.h"
@@ -23,6 +24,7 @@ void registerBillingScreens(ScreenRegistry& screens) {
     screens.addRouted<BillingDetailsArgs>(Screen::PaymentMain, [](const BillingDetailsArgs& args, QWidget* parent) {
         return new PaymentMain(args.id, args.patientId, args.visitId, args.paymentType, parent);
     });
+    screens.addPlain<PaymentDashboardScreen>(Screen::PaymentDashboard);
     screens.addPlain<EBarimtListScreen>(Screen::EBarimtListScreen);
     screens.addRouted<InvoiceListArgs>(Screen::InvoiceListScreen, [](const InvoiceListArgs& args, QWidget* parent) {
         const auto text = [](const std::optional<QString>& value) {

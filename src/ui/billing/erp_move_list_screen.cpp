@@ -7,8 +7,7 @@
 
 #include "core/app/ui_ports.h"
 #include "core/lookup/visit_lookups.h"
-#include "core/store/color_tables.h"
-#include "core/store/status_tables.h"
+#include "ui/billing/move_columns.h"
 #include "ui/billing/period_grid_page.h"
 #include "ui/billing/server_paged_grid.h"
 #include "ui/common/app_buttons.h"
@@ -24,11 +23,8 @@ namespace {
 namespace HIS_LOCAL {
 
 using K = EnumTableColumnType;
-
-AppTableColumnMeta column(std::string key, std::string label, K kind = K::string,
-                          std::optional<double> width = std::nullopt) {
-    return readOnlyColumn(std::move(key), std::move(label), kind, width);
-}
+using moveColumns::paymentState;
+using moveColumns::plain;
 
 // A column whose header search files its term under an ERP field.
 AppTableColumnMeta searchedAs(AppTableColumnMeta column, std::string field) {
@@ -39,19 +35,6 @@ AppTableColumnMeta searchedAs(AppTableColumnMeta column, std::string field) {
 AppTableColumnMeta unsearched(AppTableColumnMeta column) {
     column.disableSearch = true;
     return column;
-}
-
-AppTableColumnMeta paymentState(std::optional<double> width = std::nullopt) {
-    AppTableColumnMeta state = column("payment_state", "Payment_status", K::statusText, width);
-    state.colors = invoicePaymentColorMap();
-    return state;
-}
-
-AppTableColumnMeta moveState() {
-    AppTableColumnMeta state = column("state", "Status", K::status);
-    state.labels = invoiceMap();
-    state.colors = invoiceColorMap();
-    return state;
 }
 
 } // namespace HIS_LOCAL
@@ -149,16 +132,16 @@ void ErpMoveListScreen::render() {
 TableColumns InvoiceListScreen::columns() {
     using namespace HIS_LOCAL;
     return {
-        {20, unsearched(column("invoice_date", "Invoice_date", K::date, 120))},
-        {100, searchedAs(column("partnerName", "Patient"), "partner_id")},
-        {30, column("name", "Invoice_number")},
-        {10, unsearched(column("products", "Products"))},
-        {40, column("amount_total_signed", "Total_amount", K::currency)},
-        {50, column("amount_tax_signed", "Vat_amount", K::currency)},
-        {110, column("amount_residual", "Amount_residual", K::currency)},
+        {20, unsearched(plain("invoice_date", "Invoice_date", K::date, 120))},
+        {100, searchedAs(plain("partnerName", "Patient"), "partner_id")},
+        {30, plain("name", "Invoice_number")},
+        {10, unsearched(plain("products", "Products"))},
+        {40, plain("amount_total_signed", "Total_amount", K::currency)},
+        {50, plain("amount_tax_signed", "Vat_amount", K::currency)},
+        {110, plain("amount_residual", "Amount_residual", K::currency)},
         {60, paymentState()},
-        {70, searchedAs(column("writeName", "Created"), "write_uid")},
-        {90, moveState()},
+        {70, searchedAs(plain("writeName", "Created"), "write_uid")},
+        {90, moveColumns::state()},
     };
 }
 
@@ -173,16 +156,16 @@ InvoiceListScreen::InvoiceListScreen(std::int64_t saleOrderId, std::optional<std
 TableColumns CreditNotesScreen::columns() {
     using namespace HIS_LOCAL;
     return {
-        {20, column("create_date", "Date_created", K::datetime, 150)},
-        {100, searchedAs(column("partnerName", "Patient"), "partner_id")},
-        {30, column("name", "Invoice_number")},
-        {31, column("ref", "Ref", K::string, 200)},
-        {10, unsearched(column("products", "Products"))},
-        {40, column("amount_total_signed", "Total_amount", K::currency)},
-        {50, column("amount_tax_signed", "Vat_amount", K::currency, 100)},
+        {20, plain("create_date", "Date_created", K::datetime, 150)},
+        {100, searchedAs(plain("partnerName", "Patient"), "partner_id")},
+        {30, plain("name", "Invoice_number")},
+        {31, plain("ref", "Ref", K::string, 200)},
+        {10, unsearched(plain("products", "Products"))},
+        {40, plain("amount_total_signed", "Total_amount", K::currency)},
+        {50, plain("amount_tax_signed", "Vat_amount", K::currency, 100)},
         {60, paymentState(100)},
-        {70, searchedAs(column("writeName", "Created"), "write_uid")},
-        {90, moveState()},
+        {70, searchedAs(plain("writeName", "Created"), "write_uid")},
+        {90, moveColumns::state()},
     };
 }
 

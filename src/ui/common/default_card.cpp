@@ -76,7 +76,8 @@ DashboardCard::DashboardCard(const QString& title, const QString& value, const Q
     setObjectName(QStringLiteral("dashboardCard"));
     const auto& t = theme::current();
     setMinimumWidth(200);
-    setFixedHeight(88);
+    setMinimumHeight(88);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.lg, t.space.sm, t.space.lg, t.space.sm);
     column->setSpacing(t.space.md);

@@ -211,8 +211,8 @@ TEST_F(RouterTest, NestedChildRoutesStackOnTheirParent) {
     his::NavigatorStack* billing = view().shell()->branch(5);
     ASSERT_NE(billing, nullptr);
     EXPECT_EQ(billing->depth(), 2);
-    EXPECT_EQ(screenOf(billing->pageAt(0)), "PaymentDashboard");
-    EXPECT_EQ(screenOf(page()), "PaymentDashboard");
+    EXPECT_EQ(screenOf(billing->pageAt(0)), "paymentDashboardScreen");
+    EXPECT_EQ(screenOf(page()), "paymentDashboardScreen");
     go("/billing");
     EXPECT_EQ(billing->depth(), 1);
     go("/billing/billing_details?id=5&patientId=p&visitId=v");

@@ -27,6 +27,7 @@
 #include "ui/theme/order_table_palette.h"
 #include "ui/theme/patient_card_palette.h"
 #include "ui/theme/payment_chip_palette.h"
+#include "ui/theme/payment_dashboard_palette.h"
 #include "ui/theme/payment_order_palette.h"
 #include "ui/theme/practitioner_profile_palette.h"
 #include "ui/theme/reception_board_palette.h"
@@ -203,6 +204,10 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(billingSample::servicesBadge, &Tokens::text, text, reads),
         HIS_PAIR(paymentChip::paidFill, paymentChip::paidText, text, reads),
         HIS_PAIR(paymentChip::notPaidFill, paymentChip::notPaidText, text, reads),
+        HIS_PAIR(&Tokens::surface, paymentDashboard::paidFigure, text, reads),
+        HIS_PAIR(&Tokens::surface, paymentDashboard::notPaidFigure, text, asGiven),
+        HIS_PAIR(&Tokens::surface, paymentDashboard::returnsFigure, text, asGiven),
+        HIS_PAIR(&Tokens::surface, paymentDashboard::returnsSeries, mark, reads),
         HIS_PAIR(&Tokens::surface, paymentOrder::paid, text, reads),
         HIS_PAIR(&Tokens::surface, paymentOrder::unpaid, text, asGiven),
         HIS_PAIR(&Tokens::surface, paymentOrder::otherStatus, text, reads),
