@@ -1,5 +1,6 @@
 // The chart plugin is found beside the program (here the build folder) and loaded at the first
 // chart drawn, as in the program; without it a pane says that the chart is unavailable.
+#include <QApplication>
 #include <QChartView>
 #include <QLabel>
 #include <QLegend>
