@@ -5,13 +5,7 @@
 #include <string>
 #include <utility>
 
-#include <QChart>
-#include <QChartView>
 #include <QHBoxLayout>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -23,6 +17,8 @@
 #include "core/store/color_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/chart/chart_backend.h"
+#include "ui/common/chart/chart_pane.h"
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/lab/lab_dashboard_date_filter.h"
 #include "ui/common/table/app_table.h"
@@ -104,16 +100,10 @@ LabDashboardCountColumn::LabDashboardCountColumn(const QString& title, const QSt
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(theme::current().space.sm);
     column->addLayout(rows_);
-    auto* chart = new QChart;
-    chart->setTitle(QString());
-    chart->legend()->setVisible(true);
-    // Made with its chart, which it owns: a view made bare has a default chart that setChart
-    // would let go of unowned.
-    chartView_ = new QChartView(chart, this);
-    chartView_->setObjectName(QStringLiteral("labDashboardPie"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumHeight(HIS_LOCAL::kPieHeight);
-    column->addWidget(chartView_);
+    pie_ = new ChartPane(this);
+    pie_->setObjectName(QStringLiteral("labDashboardPie"));
+    pie_->setMinimumHeight(HIS_LOCAL::kPieHeight);
+    column->addWidget(pie_);
     column->addStretch(1);
 }
 
@@ -129,18 +119,14 @@ void LabDashboardCountColumn::setRows(const std::vector<Row>& rows, const std::v
         rows_->addWidget(card);
         rowCards_.push_back(card);
     }
-    QChart* drawn = chartView_->chart();
-    drawn->removeAllSeries();  // deletes the old pie
-    pie_ = new QPieSeries;
-    for (const ChartData& point : chart) {
-        QPieSlice* slice = pie_->append(QString::number(static_cast<qint64>(point.x)), point.y);
-        slice->setLabelVisible(true);
-    }
-    drawn->addSeries(pie_);
     // The legend names each slice; the slice itself shows its count.
-    const QList<QLegendMarker*> markers = drawn->legend()->markers(pie_);
-    for (int i = 0; i < markers.size() && i < static_cast<int>(chart.size()); ++i)
-        markers[i]->setLabel(chart[static_cast<std::size_t>(i)].stringValue.value_or(QString()));
+    chart::PieSeries pie;
+    for (const ChartData& point : chart)
+        pie.slices.push_back({.label = QString::number(static_cast<qint64>(point.x)),
+                              .legendText = point.stringValue.value_or(QString()),
+                              .value = point.y});
+    pie_->draw({.kind = chart::Kind::pie, .look = chart::Look::plain, .legend = chart::LegendSide::top,
+                .pies = {std::move(pie)}});
 }
 
 LabDashboardScreen::LabDashboardScreen(QWidget* parent) : QWidget(parent) {

@@ -10,14 +10,13 @@
 
 #include "core/lab/laboratory_dashboard_provider.h"
 
-class QPieSeries;
-class QChartView;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace his {
 
 class AppTable;
+class ChartPane;
 class InfoCard;
 class InfoCardLittle;
 class LaboratoryDashboardDateFilter;
@@ -36,17 +35,15 @@ public:
     void setRows(const std::vector<Row>& rows, const std::vector<ChartData>& chart);
     InfoCard* totalCard() const { return total_; }
     const std::vector<InfoCardLittle*>& rowCards() const { return rowCards_; }
-    QChartView* chartView() const { return chartView_; }
-    // The pie of the shown points; none before the first drawing.
-    QPieSeries* pie() const { return pie_; }
+    // The pie of the shown points.
+    ChartPane* chartPane() const { return pie_; }
 
 private:
     QString rowIcon_;
     InfoCard* total_;
     QVBoxLayout* rows_;
     std::vector<InfoCardLittle*> rowCards_;
-    QChartView* chartView_;
-    QPieSeries* pie_ = nullptr;
+    ChartPane* pie_;
 };
 
 class LabDashboardScreen : public QWidget {

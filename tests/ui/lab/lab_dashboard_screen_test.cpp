@@ -21,11 +21,13 @@
 #include "core/store/env.h"
 #include "core/store/number_extensions.h"
 #include "support/dialog_window_fixture.h"
+#include "support/chart_probe.h"
 #include "support/filter_line.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/chart/chart_pane.h"
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/lab/lab_dashboard_date_filter.h"
 #include "ui/common/table/app_table.h"
@@ -134,22 +136,22 @@ TEST_F(LabDashboardScreenTest, EachColumnShowsItsTotalItsRowsAndItsPie) {
     EXPECT_EQ(type->rowCards()[0]->valueLabel()->text(), "5");
     EXPECT_EQ(type->rowCards()[1]->findChild<QLabel*>("infoCardLittleTitle")->text(), "Urine");
     EXPECT_EQ(type->rowCards()[1]->valueLabel()->text(), "3");
-    ASSERT_NE(type->pie(), nullptr);
-    const QList<QPieSlice*> slices = type->pie()->slices();
+    ASSERT_NE(test::pieOf(type->chartPane()), nullptr);
+    const QList<QPieSlice*> slices = test::pieOf(type->chartPane())->slices();
     ASSERT_EQ(slices.size(), 2);
     EXPECT_EQ(slices[0]->value(), 5);
     EXPECT_EQ(slices[0]->label(), "5");
     EXPECT_TRUE(slices[0]->isLabelVisible());
     EXPECT_EQ(slices[1]->value(), 3);
     EXPECT_EQ(slices[1]->label(), "3");
-    EXPECT_TRUE(type->chartView()->chart()->legend()->isVisible());
-    EXPECT_TRUE(type->chartView()->chart()->title().isEmpty());
+    EXPECT_TRUE(test::chartOf(type->chartPane())->legend()->isVisible());
+    EXPECT_TRUE(test::chartOf(type->chartPane())->title().isEmpty());
 
     LabDashboardCountColumn* service = screen->serviceColumn();
     EXPECT_EQ(service->totalCard()->valueLabel()->text(), "0");
     EXPECT_TRUE(service->rowCards().empty());
-    ASSERT_NE(service->pie(), nullptr);
-    EXPECT_EQ(service->pie()->count(), 0);
+    ASSERT_NE(test::pieOf(service->chartPane()), nullptr);
+    EXPECT_EQ(test::pieOf(service->chartPane())->count(), 0);
     EXPECT_EQ(screen->priorityColumn()->rowCards().size(), 1u);
 }
 
@@ -170,9 +172,9 @@ TEST_F(LabDashboardScreenTest, AFailedCountKeepsItsCardsWhileTheOthersShowTheNew
     EXPECT_EQ(screen->typeColumn()->totalCard()->valueLabel()->text(), "3");
     ASSERT_EQ(screen->priorityColumn()->rowCards().size(), 1u);
     EXPECT_EQ(screen->priorityColumn()->rowCards()[0]->valueLabel()->text(), "2");
-    ASSERT_NE(screen->priorityColumn()->pie(), nullptr);
-    ASSERT_EQ(screen->priorityColumn()->pie()->count(), 1);
-    EXPECT_EQ(screen->priorityColumn()->pie()->slices()[0]->value(), 2);
+    ASSERT_NE(test::pieOf(screen->priorityColumn()->chartPane()), nullptr);
+    ASSERT_EQ(test::pieOf(screen->priorityColumn()->chartPane())->count(), 1);
+    EXPECT_EQ(test::pieOf(screen->priorityColumn()->chartPane())->slices()[0]->value(), 2);
 }
 
 TEST_F(LabDashboardScreenTest, TheUrgentOrdersAskOnlyTheirTermAndCountDownTheTimeLeft) {

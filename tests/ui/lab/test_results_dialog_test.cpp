@@ -21,6 +21,7 @@
 #include "ui/lab/lab_result_matrix_model.h"
 #include "ui/lab/test_results_dialog.h"
 #include "ui/theme/patient_card_palette.h"
+#include "support/chart_probe.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -186,13 +187,13 @@ TEST_F(TestResultsDialogTest, AnAnalysisOpensItsTrendOfTheNumericResults) {
     EXPECT_DOUBLE_EQ(graph->chartData()[1].y, 6);
     auto* card = qobject_cast<GraphCard*>(graph->chartCard());
     ASSERT_NE(card, nullptr);
-    const auto series = card->chart()->series();
+    const auto series = test::chartOf(card)->series();
     ASSERT_EQ(series.size(), 1);
     auto* line = qobject_cast<QLineSeries*>(series[0]);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->count(), 2);
-    EXPECT_FALSE(card->chart()->axes(Qt::Horizontal).isEmpty());
-    auto* axis = qobject_cast<QCategoryAxis*>(card->chart()->axes(Qt::Horizontal)[0]);
+    EXPECT_FALSE(test::chartOf(card)->axes(Qt::Horizontal).isEmpty());
+    auto* axis = qobject_cast<QCategoryAxis*>(test::chartOf(card)->axes(Qt::Horizontal)[0]);
     ASSERT_NE(axis, nullptr) << "the date axis";
     ASSERT_FALSE(axis->categoriesLabels().isEmpty());
     for (const QString& label : axis->categoriesLabels())
@@ -250,10 +251,10 @@ TEST_F(TestResultsDialogTest, TheGraphBoxListsEveryResultAndChartsTheNumericOnes
     EXPECT_FALSE(list->model()->index(2, 2).data(Qt::DecorationRole).value<QIcon>().isNull()) << "the H mark";
     auto* card = qobject_cast<GraphCard*>(graph->chartCard());
     ASSERT_NE(card, nullptr);
-    auto* line = qobject_cast<QLineSeries*>(card->chart()->series().value(0));
+    auto* line = qobject_cast<QLineSeries*>(test::chartOf(card)->series().value(0));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->color(), QColor::fromRgba(theme::patientCard::resultTrend));
-    EXPECT_FALSE(card->chart()->legend()->isVisible());
+    EXPECT_FALSE(test::chartOf(card)->legend()->isVisible());
 }
 
 TEST_F(TestResultsDialogTest, ResultsInWordsOnlyGiveAnEmptyChart) {

@@ -2,7 +2,8 @@
 
 // The chart card of the dashboards and histories: a header row (the title and, at its right end,
 // a legend, an option filter, a dropdown filter or a period chooser) above a chart drawn from one
-// GraphCardModel. The card keeps no state; to change the chart its owner builds a new card.
+// GraphCardModel. The card keeps no state; to change the chart its owner builds a new card. The
+// chart itself is drawn by the chart plugin from the card's description of it (chart_pane.h).
 
 #include <utility>
 #include <vector>
@@ -11,25 +12,17 @@
 
 #include "core/app/chart/graph_card_model.h"
 
-class QAbstractAxis;
-class QAbstractSeries;
-class QChart;
-class QChartView;
 class QLabel;
-class QLegendMarker;
-class QPieSlice;
 class QVariantAnimation;
+
+namespace his::chart {
+struct Description;
+} // namespace his::chart
 
 namespace his {
 
-class AppDropdown;
-class AppSimpleCalendar;
+class ChartPane;
 class DelayTimer;
-
-namespace chart_detail {
-class ChartCallout;
-class RoundedColumns;
-} // namespace chart_detail
 
 // One item of the header legend: the series' colour swatch and name.
 class LegendLabel : public QWidget {
@@ -91,12 +84,12 @@ public:
 
     const GraphCardModel& model() const { return model_; }
     GraphLegend* header() const { return header_; }
-    QChartView* chartView() const { return view_; }
-    QChart* chart() const;
-    // The chart's series that stand for the model's series, in order (for columns and bars the
-    // one bar series whose sets stand for them); helper lines (an area's top border, the
-    // highlighted date) are not among them.
-    const std::vector<QAbstractSeries*>& drawnSeries() const { return drawn_; }
+    // The chart, or the text that says it is unavailable (ChartPane::view()).
+    ChartPane* chartPane() const { return pane_; }
+    // The objects that draw the model's series, in order (for columns and bars the one bar series
+    // whose sets stand for them); helper lines (an area's top border, the highlighted date) are
+    // not among them. None without the chart plugin.
+    std::vector<QObject*> drawnSeries() const;
     // The texts of the chart's own legend (its hidden items left out), and whether it shows.
     QStringList kitLegendTexts() const;
     bool kitLegendVisible() const;
@@ -114,47 +107,18 @@ public:
     // The wrapping legend that stands for the chart's own when its items wrap, or none.
     QWidget* wrappingLegend() const { return wrapLegend_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void buildChart();
-    void buildCartesian();
-    void buildCircular();
-    void addLineSeries(const GraphChartSeries& series, const std::vector<QString>& categories);
-    void addBarSeries(const std::vector<QString>& categories);
-    void addHighlight(double yMax);
-    void attach(QAbstractSeries* series, bool helper);
-    void attachNow(QAbstractSeries* series);
-    void restyle();
-    void hover(QPointF chartPos);
-    void hoverLines(QPointF value);
-    void hoverBars(QPointF value);
-    void hoverSlice(QPieSlice* slice, bool entered);
+    // The chart as the plugin draws it: the model's points placed on the axes, its texts and
+    // colours.
+    chart::Description describe();
     void fillWrappingLegend();
-    // Hides the category or date labels that would overlap another at the plot's current size.
-    void thinAxisLabels();
-    void placeAxisLabels();
-    // The chart legend's items that stand for the model's series or slices.
-    QList<QLegendMarker*> seriesMarkers() const;
 
     GraphCardModel model_;
     GraphLegend* header_;
-    QChartView* view_;
-    std::vector<QAbstractSeries*> drawn_;
-    std::vector<QAbstractSeries*> helpers_;
-    std::vector<QAbstractSeries*> pending_;  // attached after the animation's delay
+    ChartPane* pane_;
     DelayTimer* delay_ = nullptr;
-    QAbstractAxis* xAxis_ = nullptr;
-    QAbstractAxis* yAxis_ = nullptr;
-    QStringList axisTexts_;                 // every label of a category or date axis, in order
-    std::vector<double> axisValues_;         // where each label sits on the axis
-    std::pair<double, double> axisRange_;    // the axis's first and last value
-    std::vector<int> shownLabels_;           // the labels shown at the plot's current size
-    chart_detail::ChartCallout* callout_ = nullptr;
-    chart_detail::RoundedColumns* columns_ = nullptr;
+    QStringList axisLabels_;  // every label of a category or date axis, in order
     QWidget* wrapLegend_ = nullptr;
-    QPointF pointer_;
 };
 
 } // namespace his

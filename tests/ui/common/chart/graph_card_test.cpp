@@ -15,10 +15,12 @@
 #include <QSplineSeries>
 
 #include "core/base/delay_timer.h"
+#include "support/chart_probe.h"
 #include "support/widget_fixture.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/chart/chart_pane.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/theme.h"
@@ -48,13 +50,13 @@ protected:
     }
     // Where a chart position shows in the chart view's viewport.
     static QPoint inView(GraphCard* card, QPointF chartPos) {
-        return card->chartView()->mapFromScene(card->chart()->mapToScene(chartPos));
+        return test::chartViewOf(card)->mapFromScene(test::chartOf(card)->mapToScene(chartPos));
     }
     static QPoint valueInView(GraphCard* card, QPointF value, QAbstractSeries* series) {
-        return inView(card, card->chart()->mapToPosition(value, series));
+        return inView(card, test::chartOf(card)->mapToPosition(value, series));
     }
     static void moveTo(GraphCard* card, QPoint at) {
-        QWidget* viewport = card->chartView()->viewport();
+        QWidget* viewport = test::chartViewOf(card)->viewport();
         QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
     }
@@ -73,7 +75,7 @@ TEST_F(GraphCardTest, LineChartsDrawStraightSmoothAndAreaSeries) {
     GraphCard* card = shown(GraphCardModel({straight, smooth, area, unnamed}, "Visits", ChartXAxisType::date,
                                            {.defaultLegend = KitLegend{}}));
 
-    const auto& drawn = card->drawnSeries();
+    const auto& drawn = test::drawnSeriesOf(card);
     ASSERT_EQ(drawn.size(), 4u);
     EXPECT_EQ(drawn[0]->type(), QAbstractSeries::SeriesTypeLine);
     EXPECT_EQ(drawn[1]->type(), QAbstractSeries::SeriesTypeSpline);
@@ -99,7 +101,7 @@ TEST_F(GraphCardTest, LineChartsDrawStraightSmoothAndAreaSeries) {
     EXPECT_EQ(filled->pen().style(), Qt::NoPen);
     EXPECT_NEAR(filled->brush().gradient()->stops().front().second.alphaF(), 0.3, 0.01);
     // Series, the area's top border and nothing else; the border has no legend item.
-    EXPECT_EQ(card->chart()->series().size(), 5);
+    EXPECT_EQ(test::chartOf(card)->series().size(), 5);
     EXPECT_EQ(card->kitLegendTexts(), (QStringList{"Straight", "Smooth", "Area", ""}));
     EXPECT_TRUE(card->kitLegendVisible());
     EXPECT_EQ(card->header()->title()->text(), "Visits");
@@ -111,13 +113,13 @@ TEST_F(GraphCardTest, DateAxesLabelTheirOwnTicksAndMarkTheHighlightedDate) {
                                            ChartXAxisType::date,
                                            {.dateType = ChartDateType::withName, .highlightDate = d(2024, 3, 5)}));
     EXPECT_EQ(card->xAxisLabels(), (QStringList{"4 \nMon", "5 \nTue", "6 \nWed"}));
-    const auto highlight = card->chart()->findChildren<QLineSeries*>(QStringLiteral("graphHighlight"));
+    const auto highlight = test::chartOf(card)->findChildren<QLineSeries*>(QStringLiteral("graphHighlight"));
     ASSERT_EQ(highlight.size(), 1);
     EXPECT_EQ(highlight[0]->pen().color(), theme::current().inputError);
     EXPECT_EQ(highlight[0]->pen().style(), Qt::CustomDashLine);
     EXPECT_EQ(highlight[0]->at(0).x(), static_cast<double>(d(2024, 3, 5).toEpochMicros() / 1000));
     EXPECT_FALSE(card->kitLegendVisible());
-    EXPECT_EQ(card->drawnSeries().size(), 1u);
+    EXPECT_EQ(test::drawnSeriesOf(card).size(), 1u);
 }
 
 TEST_F(GraphCardTest, ColumnsAndBarsMakeOneSetPerSeriesOverTheCategories) {
@@ -132,8 +134,8 @@ TEST_F(GraphCardTest, ColumnsAndBarsMakeOneSetPerSeriesOverTheCategories) {
                           Case{ChartType::bar, QAbstractSeries::SeriesTypeHorizontalBar, {"In", "Out"}}}) {
         GraphCard* card = shown(GraphCardModel(two, "", ChartXAxisType::string,
                                                {.type = c.type, .columnWidth = 0.09}));
-        ASSERT_EQ(card->drawnSeries().size(), 1u);
-        auto* bars = static_cast<QAbstractBarSeries*>(card->drawnSeries()[0]);
+        ASSERT_EQ(test::drawnSeriesOf(card).size(), 1u);
+        auto* bars = static_cast<QAbstractBarSeries*>(test::drawnSeriesOf(card)[0]);
         EXPECT_EQ(bars->type(), c.drawn);
         EXPECT_DOUBLE_EQ(bars->barWidth(), 0.09);
         EXPECT_FALSE(bars->isLabelsVisible());
@@ -153,8 +155,8 @@ TEST_F(GraphCardTest, BarSeriesThatNeverShareACategoryStack) {
     GraphCard* card = shown(GraphCardModel(
         {series("Aspirin", 0xFF000001, {cat("Aspirin", 4)}), series("Insulin", 0xFF000001, {cat("Insulin", 9)})}, "",
         ChartXAxisType::string, {.type = ChartType::bar, .defaultLegend = KitLegend{}}));
-    ASSERT_EQ(card->drawnSeries().size(), 1u);
-    EXPECT_EQ(card->drawnSeries()[0]->type(), QAbstractSeries::SeriesTypeHorizontalStackedBar);
+    ASSERT_EQ(test::drawnSeriesOf(card).size(), 1u);
+    EXPECT_EQ(test::drawnSeriesOf(card)[0]->type(), QAbstractSeries::SeriesTypeHorizontalStackedBar);
     EXPECT_EQ(card->kitLegendTexts(), (QStringList{"Aspirin", "Insulin"}));
 }
 
@@ -162,8 +164,8 @@ TEST_F(GraphCardTest, PiesTakeThePointsColoursAndListNameAndValue) {
     const GraphChartSeries points = series("", 0xFF000001, {cat("Low", 12, 0xFF00AA00), cat("High", 2.5, 0xFFAA0000)});
     GraphCard* pie = shown(GraphCardModel({points}, "Risk", ChartXAxisType::string,
                                           {.type = ChartType::pie, .defaultLegend = KitLegend{}}));
-    ASSERT_EQ(pie->drawnSeries().size(), 1u);
-    auto* slices = static_cast<QPieSeries*>(pie->drawnSeries()[0]);
+    ASSERT_EQ(test::drawnSeriesOf(pie).size(), 1u);
+    auto* slices = static_cast<QPieSeries*>(test::drawnSeriesOf(pie)[0]);
     EXPECT_DOUBLE_EQ(slices->pieSize(), 0.8);
     EXPECT_DOUBLE_EQ(slices->holeSize(), 0);
     ASSERT_EQ(slices->count(), 2);
@@ -179,7 +181,7 @@ TEST_F(GraphCardTest, PiesTakeThePointsColoursAndListNameAndValue) {
     EXPECT_FALSE(slices->slices()[0]->isExploded());
 
     GraphCard* doughnut = shown(GraphCardModel({points}, "Age", ChartXAxisType::string, {.type = ChartType::doughnut}));
-    auto* ring = static_cast<QPieSeries*>(doughnut->drawnSeries()[0]);
+    auto* ring = static_cast<QPieSeries*>(test::drawnSeriesOf(doughnut)[0]);
     EXPECT_DOUBLE_EQ(ring->holeSize(), 0.5);
     EXPECT_EQ(ring->slices()[1]->label(), "2.5");
     EXPECT_NE(ring->slices()[0]->color(), argb(0xFF00AA00));
@@ -279,13 +281,13 @@ TEST_F(GraphCardTest, AnimatedCartesianSeriesArriveAfterTheirDelay) {
     ChartMotion::setEnabled(true);
     GraphCard* card = shown(GraphCardModel({series("A", 0xFF000001, {on(d(2024, 3, 4), 1)})}, "", ChartXAxisType::date));
     ChartMotion::setEnabled(false);
-    EXPECT_EQ(card->chart()->animationOptions(), QChart::SeriesAnimations);
-    EXPECT_EQ(card->chart()->animationDuration(), 4500);
-    EXPECT_TRUE(card->chart()->series().isEmpty());
+    EXPECT_EQ(test::chartOf(card)->animationOptions(), QChart::SeriesAnimations);
+    EXPECT_EQ(test::chartOf(card)->animationDuration(), 4500);
+    EXPECT_TRUE(test::chartOf(card)->series().isEmpty());
     timers.advance(std::chrono::milliseconds(999));
-    EXPECT_TRUE(card->chart()->series().isEmpty());
+    EXPECT_TRUE(test::chartOf(card)->series().isEmpty());
     timers.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(card->chart()->series().size(), 1);
+    EXPECT_EQ(test::chartOf(card)->series().size(), 1);
 }
 
 TEST_F(GraphCardTest, TheTrackballListsTheSeriesAtThePointNearestThePointer) {
@@ -294,7 +296,7 @@ TEST_F(GraphCardTest, TheTrackballListsTheSeriesAtThePointNearestThePointer) {
          series("B", 0xFF000002, {on(d(2024, 3, 2), 3.5)}), series("", 0xFF000003, {on(d(2024, 3, 2), 7)}),
          series("C", 0xFF000004, {on(d(2024, 3, 3), 9)})},
         "", ChartXAxisType::date));
-    QAbstractSeries* first = card->drawnSeries()[0];
+    QAbstractSeries* first = test::drawnSeriesOf(card)[0];
     const double day2 = static_cast<double>(d(2024, 3, 2).toEpochMicros() / 1000);
     const double hours = 3600.0 * 1000;
     EXPECT_TRUE(card->hoverTexts().isEmpty());
@@ -310,7 +312,7 @@ TEST_F(GraphCardTest, TheTrackballListsTheSeriesAtThePointNearestThePointer) {
     moveTo(card, valueInView(card, QPointF(day2, 1), first));
     EXPECT_FALSE(card->hoverTexts().isEmpty());
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(card->chartView()->viewport(), &leave);
+    QApplication::sendEvent(test::chartViewOf(card)->viewport(), &leave);
     EXPECT_TRUE(card->hoverTexts().isEmpty());
 }
 
@@ -319,7 +321,7 @@ TEST_F(GraphCardTest, TheTrackballOverColumnsAndBarsListsTheCategoryUnderThePoin
                                             series("Out", 0xFF000022, {cat("Ear", 7), cat("Nose", 1)})};
     for (const ChartType type : {ChartType::column, ChartType::bar}) {
         GraphCard* card = shown(GraphCardModel(two, "", ChartXAxisType::string, {.type = type}));
-        QAbstractSeries* bars = card->drawnSeries()[0];
+        QAbstractSeries* bars = test::drawnSeriesOf(card)[0];
         const QPointF at = type == ChartType::column ? QPointF(1.2, 0.5) : QPointF(0.5, 1.2);
         moveTo(card, valueInView(card, at, bars));
         EXPECT_EQ(card->hoverTexts(), (QStringList{"Ear", "In: 5", "Out: 7"})) << toString(type).toStdString();
@@ -329,7 +331,7 @@ TEST_F(GraphCardTest, TheTrackballOverColumnsAndBarsListsTheCategoryUnderThePoin
     }
     // An empty chart has nothing to show.
     GraphCard* empty = shown(GraphCardModel({}, "", ChartXAxisType::string, {.type = ChartType::column}));
-    moveTo(empty, inView(empty, empty->chart()->plotArea().center()));
+    moveTo(empty, inView(empty, test::chartOf(empty)->plotArea().center()));
     EXPECT_TRUE(empty->hoverTexts().isEmpty());
 }
 
@@ -337,7 +339,7 @@ TEST_F(GraphCardTest, ASliceUnderThePointerShowsItsCategoryAndValue) {
     const GraphChartSeries points = series("", 0xFF000001, {cat("Low", 12, 0xFF00AA00), cat("High", 2.5, 0xFFAA0000)});
     for (const ChartType type : {ChartType::pie, ChartType::doughnut}) {
         GraphCard* card = shown(GraphCardModel({points}, "", ChartXAxisType::string, {.type = type}));
-        const QRectF plot = card->chart()->plotArea();
+        const QRectF plot = test::chartOf(card)->plotArea();
         const qreal radius = 0.8 * std::min(plot.width(), plot.height()) / 2;
         // Slices run clockwise from the top: the right of the centre is in the first slice, the
         // upper left in the second.
@@ -361,12 +363,12 @@ TEST_F(GraphCardTest, ColumnsHaveRoundedTopsUnlessTheirCornersAreSquare) {
         GraphCard* card = shown(GraphCardModel({series("", blue, {cat("A", 10)})}, "", ChartXAxisType::string,
                                                {.type = ChartType::column, .columnWidth = 0.5,
                                                 .columnBorderRadius = c.corners}));
-        auto* bars = static_cast<QAbstractBarSeries*>(card->drawnSeries()[0]);
+        auto* bars = static_cast<QAbstractBarSeries*>(test::drawnSeriesOf(card)[0]);
         EXPECT_EQ(bars->barSets()[0]->color(), argb(blue));
-        const QRect column(inView(card, card->chart()->mapToPosition(QPointF(-0.25, 10), bars)),
-                           inView(card, card->chart()->mapToPosition(QPointF(0.25, 0), bars)));
+        const QRect column(inView(card, test::chartOf(card)->mapToPosition(QPointF(-0.25, 10), bars)),
+                           inView(card, test::chartOf(card)->mapToPosition(QPointF(0.25, 0), bars)));
         ASSERT_GT(column.width(), 40);
-        const QImage image = card->chartView()->grab().toImage();
+        const QImage image = test::chartViewOf(card)->grab().toImage();
         const auto pixel = [&](QPoint at) { return image.pixelColor(at * image.devicePixelRatio()); };
         EXPECT_EQ(pixel(column.center()), argb(blue));
         EXPECT_EQ(pixel(QPoint(column.center().x(), column.bottom() - 2)), argb(blue));
@@ -390,9 +392,9 @@ TEST_F(GraphCardTest, AnimatedRoundedColumnsGrowInFromTheAxis) {
     ASSERT_NE(grow, nullptr);
     EXPECT_EQ(grow->duration(), 4500);
     grow->setCurrentTime(2250);
-    auto* bars = card->drawnSeries()[0];
-    const double full = card->chart()->mapToPosition(QPointF(0, 0), bars).y() -
-                        card->chart()->mapToPosition(QPointF(0, 10), bars).y();
+    auto* bars = test::drawnSeriesOf(card)[0];
+    const double full = test::chartOf(card)->mapToPosition(QPointF(0, 0), bars).y() -
+                        test::chartOf(card)->mapToPosition(QPointF(0, 10), bars).y();
     ASSERT_EQ(card->roundedColumnRects().size(), 1u);
     EXPECT_NEAR(card->roundedColumnRects()[0].height(), full / 2, 1);
     grow->setCurrentTime(4500);
@@ -434,13 +436,13 @@ TEST_F(GraphCardTest, AWrappingChartLegendSitsAtItsSideAndWrapsItsItems) {
         {.type = ChartType::doughnut,
          .defaultLegend = KitLegend{.position = KitLegendPosition::right, .overflow = KitLegendOverflow::wrap}}));
     ASSERT_NE(ring->wrappingLegend(), nullptr);
-    EXPECT_FALSE(ring->chart()->legend()->isVisible());
+    EXPECT_FALSE(test::chartOf(ring)->legend()->isVisible());
     EXPECT_TRUE(ring->kitLegendVisible());
     QStringList names;
     for (const QLabel* name : ring->wrappingLegend()->findChildren<QLabel*>(QStringLiteral("graphWrapLegendName")))
         names << name->text();
     EXPECT_EQ(names, (QStringList{"Low 12.0", "High 2.5"}));
-    EXPECT_GE(ring->wrappingLegend()->x(), ring->chartView()->geometry().right());
+    EXPECT_GE(ring->wrappingLegend()->x(), ring->chartPane()->geometry().right());
 
     std::vector<GraphChartSeries> many;
     for (int i = 0; i < 24; ++i)
@@ -450,7 +452,7 @@ TEST_F(GraphCardTest, AWrappingChartLegendSitsAtItsSideAndWrapsItsItems) {
         {.defaultLegend = KitLegend{.position = KitLegendPosition::top, .overflow = KitLegendOverflow::wrap}}));
     QWidget* legend = lines->wrappingLegend();
     ASSERT_NE(legend, nullptr);
-    EXPECT_LT(legend->geometry().bottom(), lines->chartView()->y());
+    EXPECT_LT(legend->geometry().bottom(), lines->chartPane()->y());
     const auto items = legend->findChildren<QLabel*>(QStringLiteral("graphWrapLegendName"));
     ASSERT_EQ(items.size(), 24);
     QSet<int> rows;
@@ -473,7 +475,7 @@ struct DrawnLabel {
 std::vector<DrawnLabel> drawnAxisLabels(GraphCard* card) {
     const QStringList labels = card->xAxisLabels();
     std::vector<DrawnLabel> out;
-    for (QGraphicsItem* item : card->chart()->scene()->items()) {
+    for (QGraphicsItem* item : test::chartOf(card)->scene()->items()) {
         auto* text = dynamic_cast<QGraphicsTextItem*>(item);
         if (text == nullptr || !text->isVisible()) continue;
         QString plain = text->toPlainText();

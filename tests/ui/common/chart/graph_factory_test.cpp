@@ -1,8 +1,6 @@
 #include <functional>
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QDir>
 #include <QGridLayout>
 #include <QImage>
@@ -12,6 +10,7 @@
 
 #include "support/widget_fixture.h"
 #include "support/picture_language.h"
+#include "ui/common/chart/chart_pane.h"
 #include "ui/common/chart/graph_card.h"
 #include "ui/common/chart/graph_factory.h"
 #include "ui/theme/theme.h"
@@ -226,7 +225,7 @@ TEST_F(GraphFactoryTest, ASampleDashboardDrawsEveryKindOfCard) {
     window_->resize(1400, 1450);
     QApplication::processEvents();
     for (GraphCard* card : cards) {
-        EXPECT_GT(card->chartView()->height(), 200);
+        EXPECT_GT(card->chartPane()->height(), 200);
         // Titles in words, never a key; in English never a Mongolian text.
         const QString title = card->header()->title()->text();
         EXPECT_FALSE(title.isEmpty());
