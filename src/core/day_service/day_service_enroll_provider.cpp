@@ -73,19 +73,18 @@ QCoro::Task<bool> DayServiceEnrollPatientProvider::enroll() {
 }
 
 void DayServiceEnrollPatientListTileProvider::onAddMoreService() {
-    rows_.push_back(Row{nextKey_++, {}});
+    rows_.add();
     emit changed();
 }
 
 void DayServiceEnrollPatientListTileProvider::removeService(int index) {
-    if (index < 0 || std::size_t(index) >= rows_.size()) return;
-    rows_.erase(rows_.begin() + index);
-    emit changed();
+    if (rows_.remove(index)) emit changed();
 }
 
 void DayServiceEnrollPatientListTileProvider::onUpdateService(int index, const std::map<int, QString>& values) {
-    if (index < 0 || std::size_t(index) >= rows_.size()) return;
-    rows_[std::size_t(index)].values = values;
+    Row* row = rows_.at(index);
+    if (!row) return;
+    row->values = values;
     emit changed();
 }
 

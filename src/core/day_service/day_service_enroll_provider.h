@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/base/keyed_rows.h"
 #include "core/emr/encounter_bodies.h"
 #include "core/patient/patient.h"
 
@@ -61,7 +62,9 @@ public:
 
     explicit DayServiceEnrollPatientListTileProvider(QObject* parent = nullptr) : QObject(parent) {}
 
-    const std::vector<Row>& rows() const { return rows_; }
+    const std::vector<Row>& rows() const { return rows_.rows(); }
+    // The position of the row with the key; -1 when it is gone.
+    int indexOf(int key) const { return rows_.indexOf(key); }
     void onAddMoreService();
     void removeService(int index);
     void onUpdateService(int index, const std::map<int, QString>& values);
@@ -70,8 +73,7 @@ signals:
     void changed();
 
 private:
-    std::vector<Row> rows_;
-    int nextKey_ = 0;
+    KeyedRows<Row> rows_;
 };
 
 } // namespace his
