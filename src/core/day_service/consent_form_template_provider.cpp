@@ -1,6 +1,7 @@
 #include "core/day_service/consent_form_template_provider.h"
 
 #include "core/app/ui_ports.h"
+#include "core/base/json_parse.h"
 #include "core/store/injector.h"
 #include "core/store/shared_pref.h"
 
@@ -146,10 +147,11 @@ void DayServiceConsentFormTemplateProvider::onChangeDoctorValues(const std::map<
     const auto entry = values.find(doctorField);
     if (entry != values.end()) {
         std::optional<Practitioner> chosen;
+        const Json value = parseJsonOrDiscarded(entry->second.toStdString());
         try {
-            chosen = Practitioner::fromJson(Json::parse(entry->second.toStdString()));
+            if (value.is_object()) chosen = Practitioner::fromJson(value);
         } catch (const std::exception&) {
-            chosen.reset();  // a typed text that is no practitioner
+            chosen.reset();  // no practitioner's map
         }
         if (chosen && !(chosen->id && QString::fromStdString(*chosen->id) == doctorId_)) chooseDoctor(chosen);
     }

@@ -1,5 +1,6 @@
 #include "core/day_service/day_service_consent_form.h"
 
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/base/schema.h"
 #include "core/store/shared_pref.h"
@@ -23,12 +24,7 @@ HIS_RECORD_DEFAULTS(DayServiceConsentFormModel)
 std::optional<Json> DayServiceConsentTemplateStore::storedArray() const {
     const auto text = pref_.getString(pref::kDayServiceConsentFormTemplate);
     if (!text) return Json::array();
-    Json value;
-    try {
-        value = Json::parse(*text);
-    } catch (const Json::exception&) {
-        value = Json();
-    }
+    Json value = parseJsonOrDiscarded(*text);
     if (value.is_array()) return value;
     if (pref_.getString(kDayServiceConsentFormTemplateBackup) != text)
         pref_.set(kDayServiceConsentFormTemplateBackup, *text);

@@ -137,8 +137,9 @@ DayServiceConsentForm::DayServiceConsentForm(QWidget* parent, std::optional<Stor
     QWidget* page = body();
     using P = DayServiceConsentFormTemplateProvider;
 
+    // Long labels wrap above their fields.
+    addChild(HIS_LOCAL::text(translate("Санал болгож буй оношилгооны төрөл"), page));
     AppFormDropdown::Options type;
-    type.label = translate("Санал болгож буй оношилгооны төрөл");
     type.items = P::typeItems();
     type.value = provider_.type();
     type.onChanged = [this](const std::optional<QString>& value) {
@@ -224,18 +225,21 @@ void DayServiceConsentForm::buildAnesthesia() {
         anesthesia_->deleteLater();
     }
     anesthesiaForType_ = provider_.type();
+    auto* box = new QWidget(anesthesiaSlot_->parentWidget());
+    auto* column = HIS_LOCAL::flatColumn(box);
+    column->addWidget(HIS_LOCAL::text(HIS_LOCAL::anesthesiaLabel(anesthesiaForType_), box));
     AppFormDropdown::Options o;
-    o.label = HIS_LOCAL::anesthesiaLabel(anesthesiaForType_);
     for (const auto& item : DayServiceConsentFormTemplateProvider::anesthesiaItems())
         o.items.emplace_back(translate(item.label), item.value);
     o.value = provider_.anesthesia();
     o.onChanged = [this](const std::optional<QString>& value) {
         if (value) provider_.onChangeAnesthesia(*value);
     };
-    auto* field = new AppFormDropdown(std::move(o), nullptr, anesthesiaSlot_->parentWidget());
+    auto* field = new AppFormDropdown(std::move(o), nullptr, box);
     field->setObjectName(QStringLiteral("consentFormAnesthesia"));
-    anesthesiaSlot_->addWidget(field);
-    anesthesia_ = field;
+    column->addWidget(field);
+    anesthesiaSlot_->addWidget(box);
+    anesthesia_ = box;
 }
 
 QWidget* DayServiceConsentForm::buildPatientSection(QWidget* parent) {

@@ -110,6 +110,7 @@ DayServiceEnrollPatientListTile::DayServiceEnrollPatientListTile(QWidget* parent
                                     std::pair{"dayServiceFileUpload", "File_upload"}}) {
         auto* button = new AppSolidButton(translate(key), {}, buttons);
         button->setObjectName(QString::fromLatin1(name));
+        button->setButtonEnabled(false);
         buttons->layout()->addWidget(button);
     }
     static_cast<QHBoxLayout*>(buttons->layout())->addStretch(1);
@@ -164,11 +165,10 @@ DayServiceEnrollPatientDialog::DayServiceEnrollPatientDialog(QWidget* parent, Pa
     auto* top = HIS_LOCAL::row(page);
     card_ = new SimpleProfileCard(provider_.patient(), {}, top);
     card_->setObjectName(QStringLiteral("dayServiceEnrollProfile"));
-    top->layout()->addWidget(card_);
+    static_cast<QHBoxLayout*>(top->layout())->addWidget(card_, 1);
     auto* summary = new AppOutlinedButton(translate("View_summary"), [this] { (void)showViewSummary(); }, top);
     summary->setObjectName(QStringLiteral("dayServiceEnrollViewSummary"));
     top->layout()->addWidget(summary);
-    static_cast<QHBoxLayout*>(top->layout())->addStretch(1);
     addChild(top);
     addChild(new AppDivider(1, page));
 
@@ -182,6 +182,7 @@ DayServiceEnrollPatientDialog::DayServiceEnrollPatientDialog(QWidget* parent, Pa
     addChild(form_);
 
     auto* heading = new QLabel(translate("Services"), page);
+    heading->setFont(theme::fontFor(t, t.titleMedium));
     heading->setObjectName(QStringLiteral("dayServiceEnrollServicesHeading"));
     addChild(heading);
     // The episode has no field for the services yet: they are booked on their own.
@@ -206,7 +207,7 @@ DayServiceEnrollPatientDialog::DayServiceEnrollPatientDialog(QWidget* parent, Pa
 
 void DayServiceEnrollPatientDialog::hostResized(const QSize& size) {
     DivavEduvAlertDialog::hostResized(size);
-    card_->setFixedWidth(int(size.width() * HIS_LOCAL::kProfileShare));
+    card_->setMaximumWidth(int(size.width() * HIS_LOCAL::kProfileShare));
 }
 
 void DayServiceEnrollPatientDialog::render() {

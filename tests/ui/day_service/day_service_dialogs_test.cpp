@@ -5,7 +5,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
 #include "ui/common/app_buttons.h"
@@ -212,6 +216,45 @@ TEST_F(DayServiceDialogsTest, AnUnreadableStoreIsToldAndNeverWrittenOver) {
     ASSERT_EQ(popups_.shown.size(), 1u);
     EXPECT_EQ(popups_.shown[0].text, "Consent_templates_unreadable");
     form->leave();
+}
+
+TEST_F(DayServiceDialogsTest, PicturesOfTheTemplateListTheConsentFormAndTheEnrolment) {
+    his::test::usePictureTexts();
+    prefs().set(kTemplatesKey, R"([{"templateName":"Endoscopy","type":"work","anesthesia":"general",)"
+                               R"("risks":["Bleeding","Perforation"],"recommendations":["A clear view of the bowel"],)"
+                               R"("doctor":{"id":"d1","firstName":"Bold","lastName":"Dorj","contact":[{"phone":"99110011"}]}},)"
+                               R"({"templateName":"Chemotherapy course"}])");
+    auto* screen = new his::DayServiceFormTemplateScreen(window_.get());
+    window_->setCentralWidget(screen);
+    his::test::settle();
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    // Dialogs are windows of their own: each is taken by itself.
+    const auto picture = [&](QWidget* shownWidget, const char* name) {
+        his::test::settle();
+        const QImage image = shownWidget->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (!folder.isEmpty()) EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+    };
+    picture(window_.get(), "day-service-templates.png");
+
+    click(screen->rows()[0]);
+    auto* form = shown<his::DayServiceConsentForm>();
+    ASSERT_NE(form, nullptr);
+    click(find(form, "consentFormPregnant"));
+    click(find(form, "consentFormHusbandConsents"));
+    picture(form, "day-service-consent-form.png");
+    form->scrollArea()->verticalScrollBar()->setValue(form->scrollArea()->verticalScrollBar()->maximum());
+    picture(form, "day-service-consent-patient.png");
+    form->leave();
+    his::test::settle();
+
+    his::PersonName name;
+    name.firstName = "Saraa";
+    name.lastName = "Bat";
+    auto* dialog = new his::DayServiceEnrollPatientDialog(window_.get(), his::Patient(std::string("p1"), {name}));
+    auto task = his::showModalBool(dialog);
+    picture(dialog, "day-service-enrolment.png");
+    dialog->leave();
 }
 
 } // namespace day_service_ui_test
