@@ -234,5 +234,37 @@ TEST_F(ConsentTemplateTest, TheExplanationIsAskedForWhenPregnantWithoutTheHusban
     EXPECT_TRUE(form.reasons()[3]);
 }
 
+// A store whose writes fail while told to.
+class FailingWrites : public his::MemoryKeyValueStore {
+public:
+    explicit FailingWrites(bool* failing) : failing_(failing) {}
+    bool write(std::string_view key, const his::PrefValue& value) override {
+        return !*failing_ && his::MemoryKeyValueStore::write(key, value);
+    }
+
+private:
+    bool* failing_;
+};
+
+TEST_F(ConsentTemplateTest, AFailedWriteIsToldAndChangesNothing) {
+    bool failing = false;
+    pref = std::make_shared<his::SharedPref>(std::make_unique<FailingWrites>(&failing),
+                                             std::make_shared<his::MemorySecretStore>());
+    his::Injector::instance().registerSharedPref(pref);
+    store(R"([{"templateName":"kept"}])");
+    failing = true;
+    his::DayServiceConsentFormTemplateProvider form(std::nullopt, std::nullopt);
+    form.init();
+    EXPECT_EQ(form.save(), his::DayServiceConsentTemplateStore::Write::failed);
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "error");
+    EXPECT_EQ(popups.shown[0].text, "Consent_templates_not_saved");
+    his::DayServiceFormTemplateProvider list;
+    list.deleteTemplate(list.templates()[0]);
+    EXPECT_EQ(popups.shown.size(), 2u);
+    EXPECT_EQ(stored(), R"([{"templateName":"kept"}])");
+    ASSERT_EQ(list.templates().size(), 1u);
+}
+
 } // namespace consent_test
 } // namespace

@@ -94,6 +94,9 @@ TEST_F(DayServiceDialogsTest, TypedThenEnrollSendsWhatWasTypedAndClosesWithTrue)
     EXPECT_FALSE(dialog->services()->isEnabled());
     EXPECT_TRUE(find(dialog, "dayServiceEnrollServicesNote")->isVisible());
 
+    // Service rows are not part of the episode.
+    dialog->services()->provider().onAddMoreService();
+    dialog->services()->provider().onUpdateService(0, {{3, "4"}});
     typeInto(dialog->form(), 1, "5");
     typeInto(dialog->form(), 2, "Chemo course");
     click(find(dialog, "dayServiceEnrollButton"));
@@ -107,6 +110,8 @@ TEST_F(DayServiceDialogsTest, TypedThenEnrollSendsWhatWasTypedAndClosesWithTrue)
     EXPECT_EQ(body["plannedEndDate"], "2026-03-14T00:00:00.000");
     EXPECT_EQ(body["comment"], "Chemo course");
     EXPECT_EQ(body["patientId"], "p1");
+    for (const char* key : {"outcome", "title", "locationId", "organizationId", "practitionerId", "specialityId"})
+        EXPECT_TRUE(!body.contains(key) || body[key].is_null()) << key;
     ASSERT_TRUE(task.isReady());
     EXPECT_EQ(QCoro::waitFor(std::move(task)), std::optional<bool>(true));
     ASSERT_EQ(popups_.shown.size(), 1u);
