@@ -1,5 +1,8 @@
 #include "core/day_service/consent_form_template_provider.h"
 
+#include <string>
+#include <vector>
+
 #include "core/app/ui_ports.h"
 #include "core/base/json_parse.h"
 #include "core/store/injector.h"

@@ -1,5 +1,8 @@
 #include "ui/day_service/day_service_consent_form.h"
 
+#include <array>
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,5 +1,7 @@
 #include "ui/day_service/day_service_enroll_dialog.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

@@ -1,6 +1,7 @@
 // Consent-form templates: the record's keys, the store over the preferences (what is kept when
 // the stored text does not read) and the editor's steps.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QImage>
 #include <QLabel>
 #include <QScrollArea>
