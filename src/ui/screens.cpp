@@ -29,6 +29,7 @@
 #include "ui/fhir/fhir_screens.h"
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
+#include "ui/day_service/day_service_screens.h"
 
 namespace his {
 
@@ -44,6 +45,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"reception", registerReceptionScreens},
         {"pharmacy", registerPharmacyScreens},
         {"inpatient", registerInpatientScreens},
+        {"day_service", registerDayServiceScreens},
     };
     return areas;
 }
@@ -60,6 +62,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
     registerPharmacyDialogs(DialogRegistry::instance());
+    registerDayServiceDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

@@ -89,7 +89,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/dayService", Screen::DayServiceScreen},
         {"/day-service-patient-queue", Screen::DayServiceQueueScreen},
         {"/day-service-patient-list", Screen::DayServicePatientListScreen},
-        {"/day-service-consent-form", Screen::DayServiceFormTemplateScreen},
         {"/idp-dashboard", Screen::IPDDashboardScreen},
         {"/idp-details", Screen::IPDPatientDetailsScreen},
         {"/idp-admitted-list", Screen::IPDAdmissionListScreen},

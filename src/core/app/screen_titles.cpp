@@ -49,6 +49,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},
+        {QStringLiteral("/day-service-consent-form"), QStringLiteral("Form_templates")},
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
         {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
         {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},

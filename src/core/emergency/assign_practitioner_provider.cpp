@@ -8,32 +8,29 @@ namespace his {
 AssignPractitionerProvider::AssignPractitionerProvider(QObject* parent) : QObject(parent) { onAddMorePractitioner(); }
 
 std::optional<QString> AssignPractitionerProvider::roleOf(int row) const {
-    if (row < 0 || std::size_t(row) >= rows_.size()) return std::nullopt;
-    const auto& values = rows_[std::size_t(row)].values;
+    const Row* r = rows_.at(row);
+    if (!r) return std::nullopt;
+    const auto& values = r->values;
     const auto at = values.find(roleField);
     if (at == values.end() || at->second.isEmpty()) return std::nullopt;
     return at->second;
 }
 
 void AssignPractitionerProvider::onAddMorePractitioner() {
-    Row row;
-    row.key = nextKey_++;
-    rows_.push_back(std::move(row));
+    rows_.add();
     emit changed();
 }
 
 void AssignPractitionerProvider::onUpdatePractitioner(int row, std::map<int, QString> values) {
-    if (row < 0 || std::size_t(row) >= rows_.size()) return;
-    Row& r = rows_[std::size_t(row)];
-    r.values = std::move(values);
-    if (roleOf(row)) r.practitionerEnabled = true;
+    Row* r = rows_.at(row);
+    if (!r) return;
+    r->values = std::move(values);
+    if (roleOf(row)) r->practitionerEnabled = true;
     emit changed();
 }
 
 void AssignPractitionerProvider::removePractitioner(int row) {
-    if (row < 0 || std::size_t(row) >= rows_.size()) return;
-    rows_.erase(rows_.begin() + row);
-    emit changed();
+    if (rows_.remove(row)) emit changed();
 }
 
 bool AssignPractitionerProvider::validate() {
@@ -51,7 +48,7 @@ std::vector<PractitionerAssignment> AssignPractitionerProvider::assignments() co
         if (!role) continue;
         PractitionerAssignment a;
         a.role = role->toStdString();
-        const auto& values = rows_[i].values;
+        const auto& values = rows_.rows()[i].values;
         const auto at = values.find(practitionerField);
         if (at != values.end() && !at->second.isEmpty()) a.practitionerId = at->second.toStdString();
         out.push_back(std::move(a));

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/base/keyed_rows.h"
+
 namespace his {
 
 // One pair the user made: the role and, when chosen, the practitioner's id.
@@ -36,7 +38,9 @@ public:
     // Starts with one empty row.
     explicit AssignPractitionerProvider(QObject* parent = nullptr);
 
-    const std::vector<Row>& rows() const { return rows_; }
+    const std::vector<Row>& rows() const { return rows_.rows(); }
+    // The position of the row with the key; -1 when it is gone.
+    int indexOf(int key) const { return rows_.indexOf(key); }
     // The role chosen in a row; none without one.
     std::optional<QString> roleOf(int row) const;
 
@@ -54,8 +58,7 @@ signals:
     void changed();
 
 private:
-    std::vector<Row> rows_;
-    int nextKey_ = 0;
+    KeyedRows<Row> rows_;
 };
 
 } // namespace his

@@ -12,6 +12,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/json_form/app_form_generator.h"
+#include "ui/common/keyed_lines.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -80,13 +81,6 @@ AssignPractitionerDialog::AssignPractitionerDialog(QWidget* parent, OnSave onSav
     render();
 }
 
-int AssignPractitionerDialog::rowIndexOf(int key) const {
-    const auto& rows = provider_.rows();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].key == key) return int(i);
-    return -1;
-}
-
 AssignPractitionerDialog::Line AssignPractitionerDialog::makeLine(int key) {
     Line line;
     // The practitioner search reads the role of its own row when it runs.
@@ -94,7 +88,7 @@ AssignPractitionerDialog::Line AssignPractitionerDialog::makeLine(int key) {
     AutocompleteSearch practitioners = [self, key](QString text) {
         std::string role;
         if (self) {
-            if (const auto chosen = self->provider_.roleOf(self->rowIndexOf(key))) role = chosen->toStdString();
+            if (const auto chosen = self->provider_.roleOf(self->provider_.indexOf(key))) role = chosen->toStdString();
         }
         return AutoCompleteFunctions::searchPractitionerInRole(std::move(text), std::move(role));
     };
@@ -108,11 +102,11 @@ AssignPractitionerDialog::Line AssignPractitionerDialog::makeLine(int key) {
     o.columnCount = 2;
     o.onChanged = [this, key](const FormValueMap& values) {
         if (values.empty()) return;
-        provider_.onUpdatePractitioner(rowIndexOf(key), values);
+        provider_.onUpdatePractitioner(provider_.indexOf(key), values);
     };
     line.form = new AppFormGenerator(line.fields, std::move(o));
     layout->addWidget(line.form, 1);
-    auto* remove = new AppIconButton(Glyph::clearDrawing, [this, key] { provider_.removePractitioner(rowIndexOf(key)); });
+    auto* remove = new AppIconButton(Glyph::clearDrawing, [this, key] { provider_.removePractitioner(provider_.indexOf(key)); });
     remove->setObjectName(QStringLiteral("assignPractitionerRemove"));
     layout->addWidget(remove, 0, Qt::AlignBottom);
     return line;
@@ -120,21 +114,9 @@ AssignPractitionerDialog::Line AssignPractitionerDialog::makeLine(int key) {
 
 void AssignPractitionerDialog::render() {
     const auto& rows = provider_.rows();
-    // Lines of removed rows go; each row keeps its line (and what was typed in it).
-    for (auto it = lines_.begin(); it != lines_.end();) {
-        if (rowIndexOf(it->first) < 0) {
-            it->second.widget->deleteLater();
-            it = lines_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        auto at = lines_.find(row.key);
-        if (at == lines_.end()) at = lines_.emplace(row.key, makeLine(row.key)).first;
-        Line& line = at->second;
-        linesLayout_->insertWidget(int(i), line.widget);
+    syncKeyedLines(lines_, rows, linesLayout_, [this](int key) { return makeLine(key); });
+    for (const auto& row : rows) {
+        Line& line = lines_.at(row.key);
         if (row.practitionerEnabled && !line.practitionerEnabled) {
             line.practitionerEnabled = true;
             line.fields[1]->set(QStringLiteral("isEnabled"), true);

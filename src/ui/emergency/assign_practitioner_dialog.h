@@ -41,7 +41,6 @@ private:
     };
     void render();
     Line makeLine(int key);
-    int rowIndexOf(int key) const;
 
     AssignPractitionerProvider provider_;
     OnSave onSave_;

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
 #include "core/store/translator.h"
@@ -296,6 +298,19 @@ void AppFormBody::deliver(int slot, int id, const QString& text, bool tellAtOnce
     timer->start();
 }
 
+void AppFormBody::flush() {
+    // Typing pauses first: their timeouts start deliveries, which the second pass sends.
+    for (auto* timers : {&typingTimers_, &deliveryTimers_}) {
+        std::vector<DelayTimer*> waiting;
+        for (const auto& [slot, timer] : *timers)
+            if (timer && timer->isActive()) waiting.push_back(timer);
+        for (DelayTimer* timer : waiting) {
+            timer->stop();
+            emit timer->timeout();
+        }
+    }
+}
+
 void AppFormBody::lookUpRegisterNumber(const QString& text, bool switchField) {
     (void)lookup_.start(text, switchField ? RegisterNumberLookup::Field::textSwitch : RegisterNumberLookup::Field::text);
 }
@@ -362,6 +377,10 @@ void AppFormGenerator::cut() {
         layout_->addWidget(row);
         rows_.push_back(row);
     }
+}
+
+void AppFormGenerator::flush() {
+    for (AppFormBody* row : rows_) row->flush();
 }
 
 void AppFormGenerator::rowChanged(const FormValueMap& rowValues) {

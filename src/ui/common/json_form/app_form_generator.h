@@ -50,6 +50,9 @@ public:
 
     const FormDescriptions& fields() const { return fields_; }
     const FormValueMap& values() const { return values_; }
+    // Delivers at once what still waits for its pause (typed texts, then every value), so that a
+    // button pressed right after typing reads what was typed.
+    void flush();
     // The controller of a text or text-switch field at a position; nullptr for other kinds.
     TextController* controller(int position) const;
     // The renderer at a position (an empty box for an unknown kind).
@@ -111,6 +114,8 @@ public:
     void rebuild(FormDescriptions fields);
 
     const FormValueMap& values() const { return values_; }
+    // Every row's flush: the change callback has what was typed before the call returns.
+    void flush();
     int rowCount() const { return int(rows_.size()); }
     AppFormBody* row(int index) const { return rows_.at(std::size_t(index)); }
 

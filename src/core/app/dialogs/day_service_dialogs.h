@@ -1,0 +1,14 @@
+#pragma once
+
+// The day-service area's dialogs (ui/day_service registers them).
+// Each key is declared here only; openers and the registration use it.
+
+#include "core/app/dialog_key.h"
+#include "core/base/json.h"
+
+namespace his::day_service_dialogs {
+
+// Takes {"patient": the patient's JSON}; true once the patient was enrolled.
+inline constexpr DialogKey<Json, bool> kEnrollPatient{"DayServiceEnrollPatientDialog"};
+
+} // namespace his::day_service_dialogs

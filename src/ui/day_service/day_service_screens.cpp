@@ -1,0 +1,41 @@
+#include "ui/day_service/day_service_screens.h"
+
+#include "core/app/dialogs/day_service_dialogs.h"
+#include "core/app/screen_names.h"
+#include "ui/common/screen_ports.h"
+#include "ui/day_service/day_service_enroll_dialog.h"
+#include "ui/day_service/day_service_form_template_screen.h"
+#include "ui/frame/screen_registry.h"
+
+namespace his {
+
+namespace {
+namespace HIS_LOCAL {
+
+QCoro::Task<std::optional<bool>> openEnrollment(QWidget* parent, Json arguments) {
+    Patient patient;
+    if (arguments.is_object() && arguments.contains("patient") && arguments["patient"].is_object()) {
+        try {
+            patient = Patient::fromJson(arguments["patient"]);
+        } catch (const std::exception&) {
+            co_return std::nullopt;  // no patient to enrol
+        }
+    } else {
+        co_return std::nullopt;
+    }
+    co_return co_await DayServiceEnrollPatientDialog::open(parent, std::move(patient));
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void registerDayServiceScreens(ScreenRegistry& screens) {
+    screens.addPlain<DayServiceFormTemplateScreen>(Screen::DayServiceFormTemplateScreen);
+}
+
+void registerDayServiceDialogs(DialogRegistry& dialogs) {
+    dialogs.add(day_service_dialogs::kEnrollPatient,
+                [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openEnrollment(parent, arguments); });
+}
+
+} // namespace his
