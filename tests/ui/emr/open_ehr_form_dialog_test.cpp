@@ -158,8 +158,10 @@ TEST_F(OpenEhrFormDialogTest, ThreeTemplatesPostTheirCompositionsAtOnceAndTheFor
 
     clickSave(dialog);
     EmrFormContentTypeTab* tabs = dialog->tabLayout();
+    // The three go out together, but a loaded machine may deliver the held one last.
     ASSERT_TRUE(his::test::waitFor([&] {
-        return tabs->status(0) == TemplateFillStatus::saved && tabs->status(2) == TemplateFillStatus::saved;
+        return tabs->status(0) == TemplateFillStatus::saved && tabs->status(2) == TemplateFillStatus::saved &&
+               stub->requestsTo("POST", HIS_LOCAL::kComposition).size() == 3u;
     }, 5000));
     const auto posted = stub->requestsTo("POST", HIS_LOCAL::kComposition);
     ASSERT_EQ(posted.size(), 3u);
