@@ -130,7 +130,7 @@ NursingOpdPatientSidebar::NursingOpdPatientSidebar(const Appointment& appointmen
         }
     } else {
         // The form records into a visit; without one it would have nowhere to go.
-        auto* notice = new QLabel(translate("Stay_without_visit"), body);
+        auto* notice = new QLabel(translate("Appointment_without_visit"), body);
         notice->setObjectName(QStringLiteral("nursingSidebarNoVisit"));
         notice->setWordWrap(true);
         notice->setEnabled(false);

@@ -94,7 +94,7 @@ TableColumns episodeColumns() {
         {12, emptyColumn("age", "Age", 50)},
         {13, C::labelled(emptyColumn("gender", "Gender", 80), genderMap())},
         {3, emptyColumn("startDateTime", "Start_date")},
-        {4, recordColumn<E>("endDateTime", "End_date", &E::plannedEndDate)},
+        {4, recordColumn<E>("endDateTime", "End_date", &E::plannedEndDate, K::datetime)},
         {5, C::status(emptyColumn("appointmentStatus", "Status"))},
         {6, emptyColumn("payer", "Payer")},
         {7, recordColumn<E>("status", "Episode_status", &E::status)},

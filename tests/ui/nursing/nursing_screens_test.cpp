@@ -14,9 +14,11 @@
 
 #include "core/app/route_args.h"
 #include "core/app/tab_controller.h"
+#include "core/appointment/appointment.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
+#include "core/patient/patient.h"
 #include "core/store/asset_root.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
@@ -32,6 +34,7 @@
 #include "ui/emr/day_range_table_tab.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/nursing/nurse_opd_tab.h"
+#include "ui/nursing/nursing_emr_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
 #include "ui/nursing/nursing_widgets.h"
@@ -181,6 +184,35 @@ TEST_F(NursingScreensTest, TheInpatientTabAsksItsPeriodAndANewPeriodBuildsAFresh
     ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", "/ipd/admission/search").size() >= 2; }, 5000));
     body = his::Json::parse(stub->requestsTo("POST", "/ipd/admission/search").back().body);
     EXPECT_EQ(body["filter"][0][0]["value"], "2026-12-14 00:00:00 - 2026-12-20 23:59:59");
+}
+
+TEST_F(NursingScreensTest, TheNursingRecordViewBuildsItsRecordAgainForEachChosenVisit) {
+    auto* screen = show(new his::NursingEmrScreen(window.get()));
+    EXPECT_TRUE(screen->hint()->isVisible());
+    EXPECT_EQ(screen->recordExplorer(), nullptr);
+    screen->provider().setPatient(his::Patient(std::string("p1")));
+    his::Appointment first;
+    first.visitId = "v1";
+    screen->provider().setAppointment(first);
+    his::test::settle();
+    ASSERT_NE(screen->recordExplorer(), nullptr);
+    EXPECT_EQ(screen->recordExplorer()->provider().visitId(), "v1");
+    EXPECT_FALSE(screen->hint()->isVisible());
+
+    his::Appointment second;
+    second.visitId = "v2";
+    screen->provider().setAppointment(second);
+    his::test::settle();
+    ASSERT_NE(screen->recordExplorer(), nullptr);
+    EXPECT_EQ(screen->recordExplorer()->provider().visitId(), "v2");
+    EXPECT_EQ(screen->recordBuilds(), 2);
+    // The same visit again builds nothing; another patient clears the visit and the record.
+    screen->provider().setAppointment(second);
+    EXPECT_EQ(screen->recordBuilds(), 2);
+    screen->provider().setPatient(his::Patient(std::string("p2")));
+    his::test::settle();
+    EXPECT_EQ(screen->recordExplorer(), nullptr);
+    EXPECT_TRUE(screen->hint()->isVisible());
 }
 
 TEST(NurseActivityListTile, TheDeadlineReadsTheDaysLeftInItsColour) {

@@ -106,7 +106,6 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(appointment::viewFill, appointment::viewIcon, mark, reads),
         HIS_PAIR(&Tokens::surface, nursing::deadlineOnTime, text, asGiven),
         HIS_PAIR(&Tokens::surface, nursing::deadlinePressing, text, asGiven),
-        HIS_PAIR(nursing::chipValueBox, &Tokens::text, text, reads),
         HIS_PAIR(&Tokens::surface, nursing::dragBorder, mark, reads),
         HIS_PAIR(carePlan::activeButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::finishButton, carePlan::onStatusButton, text, asGiven),
