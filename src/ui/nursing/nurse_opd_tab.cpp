@@ -53,11 +53,6 @@ AppTableCellActionMeta rowAction(const char* label, std::function<void(const A&)
     return action;
 }
 
-AppTableColumnMeta unsearched(AppTableColumnMeta column) {
-    column.disableSearch = true;
-    return column;
-}
-
 // The vital-sign form's arguments for the appointment's patient and visit ("" without one).
 Json vitalSignArguments(const A& appointment) {
     Json arguments = Json::object();
@@ -98,13 +93,7 @@ NursingOpdPatientSidebar::NursingOpdPatientSidebar(const Appointment& appointmen
     close->setObjectName(QStringLiteral("nursingSidebarClose"));
     titleRow->addWidget(close);
     column->addLayout(titleRow);
-    const auto divider = [&] {
-        auto* line = new QFrame(body);
-        line->setObjectName(QStringLiteral("divider"));
-        line->setFrameShape(QFrame::HLine);
-        line->setFixedHeight(1);
-        column->addWidget(line);
-    };
+    const auto divider = [&] { column->addWidget(new AppDivider(1, body)); };
     divider();
     profile_ = new SimpleProfileCard(appointment.patient, {}, body);
     profile_->setObjectName(QStringLiteral("nursingSidebarProfile"));
@@ -250,7 +239,7 @@ std::shared_ptr<AppTableMeta> TabViewOpdAppointmentsNursing::tableMeta() {
         button->setObjectName(QStringLiteral("nurseOpdOpenWorkspace"));
         return button;
     };
-    AppTableColumnMeta vital = unsearched(readOnlyColumn("vitalSignData", "V", K::string, 50));
+    AppTableColumnMeta vital = C::unsearched(readOnlyColumn("vitalSignData", "V", K::string, 50));
     vital.cellBuilder = [self](const TableRow& row) -> QObject* {
         const A* appointment = row.as<A>();
         if (!self || !appointment) return nullptr;
@@ -261,7 +250,7 @@ std::shared_ptr<AppTableMeta> TabViewOpdAppointmentsNursing::tableMeta() {
         auto* box = new PatientVitalSign(appointment->patientId.value_or(""), *values, appointment->visitId);
         return new AppHover(icon, box, AppHover::Options{});
     };
-    AppTableColumnMeta online = unsearched(readOnlyColumn("isOnline", "", K::string, 40));
+    AppTableColumnMeta online = C::unsearched(readOnlyColumn("isOnline", "", K::string, 40));
     online.cellBuilder = [](const TableRow& row) -> QObject* {
         const A* appointment = row.as<A>();
         if (!appointment || !appointment->isOnline.value_or(false)) return nullptr;
@@ -272,7 +261,7 @@ std::shared_ptr<AppTableMeta> TabViewOpdAppointmentsNursing::tableMeta() {
     // Both read the visit's clinical values, which the server cannot search: two columns of one
     // key, kept apart in the stored settings by their numbers.
     const auto openEhrColumn = [self](const char* label, const char* value) {
-        AppTableColumnMeta column = unsearched(readOnlyColumn("primaryDiagnosisValue", label));
+        AppTableColumnMeta column = C::unsearched(readOnlyColumn("primaryDiagnosisValue", label));
         column.cellText = [self, value](const TableRow& row) {
             const A* appointment = row.as<A>();
             return self && appointment ? QString::fromStdString(self->provider_.openEhrValue(*appointment, value)) : QString();
@@ -288,8 +277,8 @@ std::shared_ptr<AppTableMeta> TabViewOpdAppointmentsNursing::tableMeta() {
         {100, C::sized(recordColumn<A>("patient/fullName", "Name", [](const A& a) { return nested(a.patient, &Patient::fullName); }), 200)},
         {20, recordColumn<A>("service/name", "Service", [](const A& a) { return nested(a.service, &Service::name); })},
         {23, recordColumn<A>("speciality/name", "Specialty", [](const A& a) { return nested(a.speciality, &Specialty::name); })},
-        {6, unsearched(C::sized(recordColumn<A>("patient/age", "Age", [](const A& a) { return nested(a.patient, &Patient::ageValue); }), 50))},
-        {5, unsearched(C::sized(C::labelled(recordColumn<A>("patient/gender", "Gender",
+        {6, C::unsearched(C::sized(recordColumn<A>("patient/age", "Age", [](const A& a) { return nested(a.patient, &Patient::ageValue); }), 50))},
+        {5, C::unsearched(C::sized(C::labelled(recordColumn<A>("patient/gender", "Gender",
                                                             [](const A& a) { return nested(a.patient, &Patient::gender); }),
                                             genderMap()), 80))},
         {9, C::status(recordColumn<A>("status", "Status", &A::status), &appointmentStatusColor())},

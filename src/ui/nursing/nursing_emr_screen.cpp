@@ -13,11 +13,11 @@
 #include "core/app/dialog_key.h"
 #include "core/app/dialogs/emr_dialogs.h"
 #include "core/base/log.h"
-#include "core/emr/record_explorer_provider.h"
 #include "core/store/translator.h"
 #include "ui/common/context_scope.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/nursing/nursing_screen.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -111,13 +111,8 @@ void NursingEmrScreen::render() {
     RecordContext context;
     context.visitId = visitId;
     context.emrType = EMRType::ipd;
-    recordScope_->set(context);
-    RecordExplorerArgs args;
-    args.visitId = visitId;
-    args.emrType = EMRType::ipd;
-    explorer_ = new RecordExplorer(std::move(args), std::nullopt, recordSlot_);
+    explorer_ = placeNursingRecord(*recordScope_, recordSlot_, context, std::nullopt);
     explorer_->setObjectName(QStringLiteral("nursingEmrRecordExplorer"));
-    recordSlot_->layout()->addWidget(explorer_);
     ++recordBuilds_;
 }
 

@@ -40,11 +40,6 @@ AppTableColumnMeta emptyColumn(std::string key, std::string label, std::optional
     return column;
 }
 
-AppTableColumnMeta unsearched(AppTableColumnMeta column) {
-    column.disableSearch = true;
-    return column;
-}
-
 std::shared_ptr<AppTableMeta> listMeta(const char* tableKey, TableColumns columns) {
     auto meta = C::tableMeta(EnumTableType::basic, std::move(columns));
     meta->tableKey = tableKey;
@@ -65,13 +60,13 @@ TableColumns ipdColumns() {
         {2, recordColumn<A>("ward/name", "Ward", [](const A& a) { return nested(a.ward, &Location::name); })},
         {3, recordColumn<A>("admissionDate", "Admission_date", &A::admissionDate, K::datetime)},
         {8, emptyColumn("", "Admission_procedure")},
-        {9, unsearched(emptyColumn("los", "Los", 40))},
+        {9, C::unsearched(emptyColumn("los", "Los", 40))},
         {11, emptyColumn("", "Diet_orders")},
         {15, C::sized(recordColumn<A>("bed/code", "Bed", [](const A& a) { return nested(a.bed, &Bed::code); }), 100)},
         {16, recordColumn<A>("location/name", "Room", [](const A& a) { return nested(a.location, &Location::name); })},
         {10, C::sized(recordColumn<A>("patient/fullName", "Patient", [](const A& a) { return nested(a.patient, &Patient::fullName); }), 200)},
         {12, C::sized(recordColumn<A>("patient/age", "Age", [](const A& a) { return nested(a.patient, &Patient::ageValue); }), 50)},
-        {13, unsearched(C::sized(C::labelled(recordColumn<A>("patient/gender", "Gender",
+        {13, C::unsearched(C::sized(C::labelled(recordColumn<A>("patient/gender", "Gender",
                                                              [](const A& a) { return nested(a.patient, &Patient::gender); }),
                                              genderMap()), 80))},
         {14, emptyColumn("episodeNumber", "Episode_number")},

@@ -40,6 +40,18 @@ EMRType nursingRouteType(const QString& type) {
     return emrTypeFromString(type.toStdString()).value_or(EMRType::outpatient);
 }
 
+RecordExplorer* placeNursingRecord(ContextScope<RecordContext>& scope, QWidget* slot, const RecordContext& context,
+                                   std::optional<std::string> admissionId) {
+    scope.set(context);
+    RecordExplorerArgs args;
+    args.patientId = context.patientId;
+    args.visitId = context.visitId;
+    args.emrType = context.emrType;
+    auto* explorer = new RecordExplorer(std::move(args), std::move(admissionId), slot);
+    slot->layout()->addWidget(explorer);
+    return explorer;
+}
+
 NursingScreen::NursingScreen(const NursingRouteArgs& args, QWidget* parent)
     : QWidget(parent), provider_(args.visitId.toStdString(), nursingRouteType(args.type)), hideProfile_(args.header) {
     setObjectName(QStringLiteral("nursingScreen"));
@@ -162,16 +174,9 @@ void NursingScreen::renderRecord() {
     context.visitId = *provider_.recordVisitId();
     context.patientId = provider_.patientId().value_or("");
     context.emrType = provider_.type();
-    recordScope_->set(context);
-    RecordExplorerArgs args;
-    args.patientId = context.patientId;
-    args.visitId = context.visitId;
-    args.emrType = context.emrType;
-    const std::optional<std::string> admissionId =
-        provider_.admission() ? provider_.admission()->id : std::optional<std::string>();
-    explorer_ = new RecordExplorer(std::move(args), admissionId, recordSlot_);
+    explorer_ = placeNursingRecord(*recordScope_, recordSlot_, context,
+                                   provider_.admission() ? provider_.admission()->id : std::nullopt);
     explorer_->setObjectName(QStringLiteral("nursingRecordExplorer"));
-    recordSlot_->layout()->addWidget(explorer_);
 }
 
 void NursingScreen::renderActivities() {

@@ -6,6 +6,8 @@
 // days. The record parts appear together once the stay names its visit; a stay without one shows
 // a notice in their place.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -27,6 +29,10 @@ template <class T> class ContextScope;
 
 // The record kind of the route's type: its name, outpatient for any other text ("opd" included).
 EMRType nursingRouteType(const QString& type);
+// The record explorer of the context in the nursing role, placed in the slot's layout; the scope
+// hands the same context down to it.
+RecordExplorer* placeNursingRecord(ContextScope<RecordContext>& scope, QWidget* slot, const RecordContext& context,
+                                   std::optional<std::string> admissionId);
 
 class NursingScreen : public QWidget {
     Q_OBJECT

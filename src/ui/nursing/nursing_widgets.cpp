@@ -9,6 +9,7 @@
 #include "core/base/clock.h"
 #include "core/nursing/nursing_provider.h"
 #include "core/store/translator.h"
+#include "ui/common/app_widgets.h"
 #include "ui/theme/nursing_palette.h"
 #include "ui/theme/theme.h"
 
@@ -72,11 +73,7 @@ NurseActivityListTile::NurseActivityListTile(QString title, const CarePlanTask& 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::current().space.xs);
-    auto* divider = new QFrame(this);
-    divider->setObjectName(QStringLiteral("divider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    column->addWidget(new AppDivider(1, this));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(theme::current().space.md);
@@ -105,11 +102,7 @@ NurseActivityListTile::NurseActivityListTile(QString title, const CarePlanTask& 
     auto* box = new QVBoxLayout(deadline);
     box->setContentsMargins(theme::current().space.sm, theme::current().space.xs, theme::current().space.sm, theme::current().space.xs);
     box->addWidget(new QLabel(translate("Deadline") + QStringLiteral(" : "), deadline));
-    auto* line = new QFrame(deadline);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    box->addWidget(line);
+    box->addWidget(new AppDivider(1, deadline));
     auto* daysRow = new QHBoxLayout;
     days_ = new QLabel(QString::number(daysLeft_), deadline);
     days_->setObjectName(QStringLiteral("nurseTaskDaysLeft"));
