@@ -1,6 +1,7 @@
 #include "core/nursing/nursing_provider.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 

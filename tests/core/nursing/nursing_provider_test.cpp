@@ -20,6 +20,7 @@
 #include "core/inpatient/ipd_repo.h"
 #include "core/net/response_helper.h"
 #include "core/nursing/nursing_provider.h"
+#include "core/patient/patient.h"
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"

@@ -18,6 +18,10 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
+#include "core/base/value_label_items.h"
+#include "core/emr/emr_type.h"
+#include "core/emr/record_explorer_provider.h"
+#include "core/nursing/nursing_records.h"
 #include "core/patient/patient.h"
 #include "core/store/asset_root.h"
 #include "core/store/status_tables.h"
@@ -27,17 +31,20 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_widgets.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/tabs_widget.h"
 #include "ui/emr/day_range_table_tab.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/emr/template_form_view.h"
 #include "ui/nursing/nurse_opd_tab.h"
 #include "ui/nursing/nursing_emr_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
 #include "ui/nursing/nursing_widgets.h"
+#include "ui/templates/templates_screens.h"
 
 namespace nursing_screens_test {
 
@@ -128,6 +135,8 @@ TEST_F(NursingScreensTest, AnOutpatientWorkspaceWithoutAVisitShowsTheNoticeAndNo
 }
 
 TEST_F(NursingScreensTest, TheOutpatientTabSearchesTodayOffersArrivalOnlyWhenBookedAndOpensOneWorkspaceAddress) {
+    his::installTemplateFormMaker(his::makeEmbeddedTemplateForm);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { his::installTemplateFormMaker({}); });
     auto* tab = show(new his::TabViewOpdAppointmentsNursing(kToday, window.get()));
     ASSERT_TRUE(his::test::waitFor([&] { return tab->table()->model().rowCount() == 2; }, 5000));
     const auto sent = stub->requestsTo("POST", "/appointment/appointment/search");
@@ -162,6 +171,12 @@ TEST_F(NursingScreensTest, TheOutpatientTabSearchesTodayOffersArrivalOnlyWhenBoo
     EXPECT_TRUE(tab->handle()->isVisible());
     EXPECT_EQ(tab->sidebar()->vitalSignForm(), nullptr) << "no visit, no form";
     EXPECT_EQ(tab->sidebar()->width(), 400);
+    // A visit's panel embeds the vital-sign form for it.
+    tab->provider().select(tab->provider().appointments()[0]);
+    his::test::settle();
+    ASSERT_NE(tab->sidebar(), nullptr);
+    ASSERT_NE(tab->sidebar()->vitalSignForm(), nullptr);
+    EXPECT_TRUE(tab->sidebar()->vitalSignForm()->isVisible());
     tab->provider().clearSelection();
     his::test::settle();
     EXPECT_EQ(tab->sidebar(), nullptr);
