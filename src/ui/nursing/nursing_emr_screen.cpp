@@ -77,9 +77,10 @@ void NursingEmrScreen::takeChosenPatient() {
         AppProviders* current = AppProviders::current();
         if (!current || current->app().patients().empty() || !isCurrentTab(kPath)) return;
         const Patient patient = current->app().patients().front();
-        (void)self->chooseVisit(patient.id.value_or(""));
+        // The patient first, so that a visit chosen at once belongs to them.
         self->provider_.setPatient(patient);
         current->app().setPatients({});
+        (void)self->chooseVisit(patient.id.value_or(""));
     }, Qt::QueuedConnection);
 }
 

@@ -37,8 +37,9 @@ public:
     int recordBuilds() const { return recordBuilds_; }
 
 private:
-    // The first patient the picker left, while this screen's tab is current: their history
-    // dialog, then they become the chosen patient and the picker's list is emptied.
+    // The first patient the picker left, while this screen's tab is current, after the frame:
+    // they become the chosen patient, the picker's list is emptied, and their appointment
+    // history opens to choose the visit.
     void takeChosenPatient();
     QCoro::Task<void> chooseVisit(std::string patientId);
     void render();

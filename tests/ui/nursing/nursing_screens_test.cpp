@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
+#include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/route_args.h"
 #include "core/app/tab_controller.h"
 #include "core/appointment/appointment.h"
@@ -24,6 +27,7 @@
 #include "core/nursing/nursing_records.h"
 #include "core/patient/patient.h"
 #include "core/store/asset_root.h"
+#include "core/store/shared_pref.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "support/recording_ports.h"
@@ -228,6 +232,36 @@ TEST_F(NursingScreensTest, TheNursingRecordViewBuildsItsRecordAgainForEachChosen
     his::test::settle();
     EXPECT_EQ(screen->recordExplorer(), nullptr);
     EXPECT_TRUE(screen->hint()->isVisible());
+}
+
+TEST_F(NursingScreensTest, APatientChosenInThePickerOpensTheirHistoryOnceAndTheChosenVisitShows) {
+    his::test::ScriptedDialogPort dialogs;
+    tabs.currentPath = his::NursingEmrScreen::kPath;
+    dialogs.results[his::emr_dialogs::kOrderHistory.name] = his::Json::parse(R"({"id":"ap9","visitId":"v9","patientId":"p9"})");
+    prefs().setToken("token-1");
+    prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
+    his::AppProvider::setDefaultRoute(QString::fromLatin1(his::NursingEmrScreen::kPath));
+    auto providers = std::make_unique<his::AppProviders>();
+    providers->makeCurrent();
+    providers->app().router().go(QString::fromLatin1(his::NursingEmrScreen::kPath));
+    his::test::settle();
+    auto* screen = show(new his::NursingEmrScreen(window.get()));
+    his::Patient patient(std::string("p9"));
+    providers->app().setPatients({patient});
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->recordExplorer() != nullptr; }, 3000));
+    EXPECT_EQ(screen->recordExplorer()->provider().visitId(), "v9");
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].arguments["patientId"], "p9");
+    ASSERT_TRUE(screen->provider().patient());
+    EXPECT_EQ(screen->provider().patient()->id, "p9");
+    EXPECT_TRUE(providers->app().patients().empty());
+    his::test::settle();
+    EXPECT_EQ(dialogs.opened.size(), 1u) << "the emptied list opens nothing more";
+
+    window.reset();
+    his::test::settle();
+    providers.reset();
+    his::AppProvider::setDefaultRoute(QStringLiteral("/"));
 }
 
 TEST(NurseActivityListTile, TheDeadlineReadsTheDaysLeftInItsColour) {
