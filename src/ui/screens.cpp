@@ -30,6 +30,7 @@
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
 #include "ui/day_service/day_service_screens.h"
+#include "ui/nursing/nursing_screens.h"
 
 namespace his {
 
@@ -46,6 +47,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"pharmacy", registerPharmacyScreens},
         {"inpatient", registerInpatientScreens},
         {"day_service", registerDayServiceScreens},
+        {"nursing", registerNursingScreens},
     };
     return areas;
 }

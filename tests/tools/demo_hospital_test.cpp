@@ -30,6 +30,7 @@
 #include "core/fhir/fhir_records.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
+#include "core/nursing/nursing_records.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
 #include "core/orders/emd_records.h"
@@ -343,6 +344,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("emd_diagnoses", [](const Json& j) { (void)EmdDiagnosis::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("admission_queues", [](const Json& j) { (void)AdmissionQueue::fromJson(j); });
+    each("careplan_tasks", [](const Json& j) { (void)CarePlanTask::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });

@@ -43,8 +43,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/dashboard", Screen::MainDashboardScreen},
-        {"/nursing-main", Screen::NursingScreen},
-        {"/nursing-patient-detail", Screen::NursingEmrScreen},
         {"/nursing-dashboard", Screen::NurseDashboard},
         {"/nursing-notes-data", Screen::NursingNotesDataScreen},
         {"/nursing-medications", Screen::NursingMedicationsScreen},
@@ -52,7 +50,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/nursing-shift-list", Screen::ShiftListScreen},
         {"/nursing-task-list", Screen::NursingTaskListScreen},
         {"/nursing-over-time-list", Screen::OvertimeListScreen},
-        {"/nursing-patients", Screen::NursingPatientsScreen},
         {"/emergency-triage-queue", Screen::EmergencyQueueScreen},
         {"/emergency-triage", Screen::EmergencyDashboardScreen},
         {"/emergency-discharged", Screen::EmergencyDischargedScreen},

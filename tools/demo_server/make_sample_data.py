@@ -734,6 +734,17 @@ def main():
         if status == "CANCELLED":
             entry["cancelledReason"] = "Өвчтөн татгалзсан"
         admission_queues.append(entry)
+    # The admitted stays' care-plan tasks: two of today and one of tomorrow for each.
+    careplan_tasks = []
+    nursing_services = [("svc-bp", "Даралт хэмжих"), ("svc-inj", "Тариа хийх"), ("svc-drs", "Боолт солих")]
+    for number, admission in enumerate(a for a in admissions if a["status"] == "ADMITTED"):
+        for slot, (day, hour) in enumerate([("today", 10), ("today", 16), ("today+1", 10)]):
+            sid, sname = nursing_services[(number + slot) % len(nursing_services)]
+            careplan_tasks.append({"id": f"cpt-{number + 1:02d}{slot + 1}", "activityId": f"cpa-{number + 1:02d}",
+                                   "patientId": admission["patientId"], "taskType": "NURSING",
+                                   "scheduledDate": f"{{{{{day}}}}}T{hour:02d}:00:00", "status": "PLANNED",
+                                   "note": "Өдрийн сувилгаа", "serviceId": sid, "service": {"id": sid, "name": sname},
+                                   "dateCreated": "{{today}}T07:30:00", "voided": False})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -750,7 +761,7 @@ def main():
              "refunds": refunds,
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
              "order_collections": order_collections, "service_supplies": service_supplies,
-             "prescriptions": prescriptions}
+             "prescriptions": prescriptions, "careplan_tasks": careplan_tasks}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

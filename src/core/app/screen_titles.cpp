@@ -46,6 +46,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},
         {QStringLiteral("/nursing-dashboard"), QStringLiteral("Nursing_dashboard")},
+        {QStringLiteral("/nursing-patients"), QStringLiteral("Nursing_patients")},
+        {QStringLiteral("/nursing-patient-detail"), QStringLiteral("Nursing_record")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},

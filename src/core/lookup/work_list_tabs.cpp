@@ -30,6 +30,7 @@ constexpr const char* kNursingPath = "/nursing-main/";
 constexpr const char* kEpisodePath = "/preventive-episode-details";
 // Shown as it stands.
 constexpr const char* kNursingTitle = "Nurse IPD (";
+constexpr const char* kNursingOpdTitle = "Nurse OPD (";
 
 // The practitioner's term; none without a practitioner, so no row is asked for "practitionerId" null.
 void addPractitioner(BaseFilter& filter, const std::optional<std::string>& practitionerId) {
@@ -90,6 +91,12 @@ WorkListTabAddress nursingTabOf(const Admission& admission) {
     const std::string name = admission.patient ? admission.patient->fullName() : std::string();
     return {std::string(HIS_LOCAL::kNursingTitle) + name + ")",
             withQuery(HIS_LOCAL::kNursingPath, {{"visitId", admission.id.value_or("")}, {"type", "ipd"}})};
+}
+
+WorkListTabAddress nursingOpdTabOf(const Appointment& appointment) {
+    const std::string name = appointment.patient ? appointment.patient->fullName() : std::string();
+    return {std::string(HIS_LOCAL::kNursingOpdTitle) + name + ")",
+            withQuery(HIS_LOCAL::kNursingPath, {{"visitId", appointment.id.value_or("")}, {"type", "opd"}})};
 }
 
 WorkListTabAddress episodeTabOf(const Episode& episode) {

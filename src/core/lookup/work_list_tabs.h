@@ -44,6 +44,8 @@ struct WorkListTabAddress {
 };
 // "Nurse IPD (" + the patient's full name + ")" at the nursing screen of the admission.
 WorkListTabAddress nursingTabOf(const Admission& admission);
+// "Nurse OPD (" + the patient's full name + ")" at the nursing screen of the appointment.
+WorkListTabAddress nursingOpdTabOf(const Appointment& appointment);
 // The patient's first name at the episode's details.
 WorkListTabAddress episodeTabOf(const Episode& episode);
 

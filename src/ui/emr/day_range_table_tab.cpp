@@ -78,6 +78,11 @@ AppTableColumnMeta status(AppTableColumnMeta column, const ColorTable* colors) {
     return column;
 }
 
+AppTableColumnMeta unsearched(AppTableColumnMeta column) {
+    column.disableSearch = true;
+    return column;
+}
+
 AppTableColumnMeta labelled(AppTableColumnMeta column, const TextCodeTable& labels) {
     column.labels = labels;
     return column;

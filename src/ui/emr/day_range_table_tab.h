@@ -67,6 +67,8 @@ AppTableColumnMeta rowNumber(std::string label = "№");
 AppTableColumnMeta sized(AppTableColumnMeta column, double width);
 // A status column over its colours (none: no colours).
 AppTableColumnMeta status(AppTableColumnMeta column, const ColorTable* colors = nullptr);
+// The column without a field in the header search.
+AppTableColumnMeta unsearched(AppTableColumnMeta column);
 // The column showing its codes by their labels.
 AppTableColumnMeta labelled(AppTableColumnMeta column, const TextCodeTable& labels);
 // A row action with the consultation glyph.

@@ -166,6 +166,14 @@ QString recordRules(const Tokens& t) {
                  .arg(t.radius.sm)
                  .arg(css(t.primaryTone), css(t.card))
                  .arg(t.space.xs);
+    // The nursing header's chips: a fact's label, its value in a small box, like the vital box.
+    rules += QStringLiteral("QFrame#nursingHeaderInfoCard { background: %1; border-radius: %2px; }\n"
+                            "QLabel#nursingInfoLabel { color: %3; }\n"
+                            "QLabel#nursingInfoValue { color: %3; background: %4; border-radius: %2px; padding: 0 %5px; }\n")
+                 .arg(css(t.rowHighlight))
+                 .arg(t.radius.sm)
+                 .arg(css(t.primaryTone), css(t.card))
+                 .arg(t.space.xs);
     rules += QStringLiteral("QFrame#medicationLoading { background: %1; border-radius: %2px; }\n")
                  .arg(css(t.dialog))
                  .arg(t.dialogRadius);

@@ -131,6 +131,15 @@ TEST_F(WorkListTabsTest, TheTabsARowOpensCarryEncodedIdsAndPlainTitles) {
     alone.id = "a2";
     EXPECT_EQ(nursingTabOf(alone).title, "Nurse IPD ()");
 
+    // An appointment's workspace: its id, one encoded query value, and the outpatient type.
+    Appointment appointment;
+    appointment.id = "ap/1&type=ipd";
+    appointment.patient = admission.patient;
+    const WorkListTabAddress opd = nursingOpdTabOf(appointment);
+    EXPECT_EQ(opd.path, "/nursing-main/?visitId=ap%2F1%26type%3Dipd&type=opd");
+    EXPECT_EQ(opd.title.rfind("Nurse OPD (", 0), 0u);
+    EXPECT_NE(opd.title.find("Bold"), std::string::npos);
+
     Episode episode;
     episode.id = "e/1";
     EXPECT_EQ(episodeTabOf(episode).title, "");

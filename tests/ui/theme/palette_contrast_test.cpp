@@ -29,6 +29,7 @@
 #include "ui/theme/payment_chip_palette.h"
 #include "ui/theme/payment_dashboard_palette.h"
 #include "ui/theme/payment_order_palette.h"
+#include "ui/theme/nursing_palette.h"
 #include "ui/theme/practitioner_profile_palette.h"
 #include "ui/theme/reception_board_palette.h"
 #include "ui/theme/room_slot_palette.h"
@@ -104,6 +105,9 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, appointment::unknownChip, text, asGiven),
         HIS_PAIR(appointment::viewChosenFill, appointment::onViewChosen, mark, reads),
         HIS_PAIR(appointment::viewFill, appointment::viewIcon, mark, reads),
+        HIS_PAIR(&Tokens::surface, nursing::deadlineOnTime, text, asGiven),
+        HIS_PAIR(&Tokens::surface, nursing::deadlinePressing, text, asGiven),
+        HIS_PAIR(&Tokens::surface, nursing::dragBorder, mark, reads),
         HIS_PAIR(carePlan::activeButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::finishButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::onHoldButton, carePlan::onStatusButton, text, asGiven),

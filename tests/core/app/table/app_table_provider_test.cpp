@@ -660,6 +660,25 @@ TEST_F(AppTableSettingsTest, SavedSettingsAreStoredKeyForKeyAndReadBack) {
     EXPECT_EQ(meta->toJson(), saved);
 }
 
+TEST_F(AppTableSettingsTest, TwoColumnsOfOneKeyKeepTheirOwnSettings) {
+    // The nurse's outpatient table shows two values of one key in two columns.
+    meta->columns = {{14, column("primaryDiagnosisValue")}, {16, column("primaryDiagnosisValue")}, {1, column("code")}};
+    open();
+    meta->columns[0].column.width = 90;
+    meta->columns[1].column.show = false;
+    holder->saveTableConfig();
+
+    meta = std::make_shared<AppTableMeta>();
+    meta->tableKey = kKey;
+    meta->columns = {{14, column("primaryDiagnosisValue")}, {16, column("primaryDiagnosisValue")}, {1, column("code")}};
+    open();
+    ASSERT_EQ(order(), (std::vector<int>{14, 16, 1}));
+    EXPECT_EQ(meta->columns[0].column.width, std::optional<double>(90));
+    EXPECT_TRUE(meta->columns[0].column.show);
+    EXPECT_FALSE(meta->columns[1].column.width);
+    EXPECT_FALSE(meta->columns[1].column.show);
+}
+
 TEST_F(AppTableSettingsTest, WithoutATableKeyNothingIsStoredOrRead) {
     meta->tableKey.reset();
     open();

@@ -1,0 +1,198 @@
+#include "ui/nursing/nursing_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/base/date_extensions.h"
+#include "core/directory/location.h"
+#include "core/emr/record_explorer_provider.h"
+#include "core/store/translator.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/context_scope.h"
+#include "ui/emr/record_explorer.h"
+#include "ui/nursing/nursing_widgets.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kChipGap = 24;
+constexpr const char* kChipDate = "yyyy.MM.dd";
+
+std::optional<QString> text(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    return QString::fromStdString(*value);
+}
+
+std::optional<QString> day(const std::optional<DateTime>& value) {
+    if (!value) return std::nullopt;
+    return QString::fromStdString(DateTimeFormatting::formatPattern(*value, kChipDate));
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+EMRType nursingRouteType(const QString& type) {
+    return emrTypeFromString(type.toStdString()).value_or(EMRType::outpatient);
+}
+
+RecordExplorer* placeNursingRecord(ContextScope<RecordContext>& scope, QWidget* slot, const RecordContext& context,
+                                   std::optional<std::string> admissionId) {
+    scope.set(context);
+    RecordExplorerArgs args;
+    args.patientId = context.patientId;
+    args.visitId = context.visitId;
+    args.emrType = context.emrType;
+    auto* explorer = new RecordExplorer(std::move(args), std::move(admissionId), slot);
+    slot->layout()->addWidget(explorer);
+    return explorer;
+}
+
+NursingScreen::NursingScreen(const NursingRouteArgs& args, QWidget* parent)
+    : QWidget(parent), provider_(args.visitId.toStdString(), nursingRouteType(args.type)), hideProfile_(args.header) {
+    setObjectName(QStringLiteral("nursingScreen"));
+    const auto& t = theme::current();
+    recordScope_ = new ContextScope<RecordContext>(this, {});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("nursingScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll->viewport());
+    content->setObjectName(QStringLiteral("nursingContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
+    column->setSpacing(t.space.sm);
+
+    // The nursing header and its bedside actions fill this slot.
+    headerSlot_ = new QWidget(content);
+    headerSlot_->setObjectName(QStringLiteral("nursingHeaderSlot"));
+    column->addWidget(headerSlot_);
+    if (provider_.type() == EMRType::ipd) buildChips(column, content);
+
+    notice_ = new QLabel(translate("Stay_without_visit"), content);
+    notice_->setObjectName(QStringLiteral("nursingVisitNotice"));
+    notice_->setWordWrap(true);
+    notice_->setEnabled(false);
+    column->addWidget(notice_);
+    recordSlot_ = new QWidget(content);
+    recordSlot_->setObjectName(QStringLiteral("nursingRecordSlot"));
+    auto* recordColumn = new QVBoxLayout(recordSlot_);
+    recordColumn->setContentsMargins(0, 0, 0, 0);
+    recordColumn->setSpacing(10);
+    column->addWidget(recordSlot_);
+    // The patient's order tables fill this slot.
+    orderTableSlot_ = new QWidget(content);
+    orderTableSlot_->setObjectName(QStringLiteral("nursingOrderTableSlot"));
+    column->addWidget(orderTableSlot_);
+    if (provider_.type() != EMRType::outpatient) buildActivities(column, content);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    connect(&provider_, &NursingProvider::changed, this, &NursingScreen::render);
+    render();
+}
+
+void NursingScreen::buildChips(QVBoxLayout* column, QWidget* content) {
+    auto* row = new QWidget(content);
+    row->setObjectName(QStringLiteral("nursingAdmissionChips"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(HIS_LOCAL::kChipGap);
+    for (const char* key : {"Active_diagnosis", "Diagnosis_date", "Admission_date", "Bed_no", "Ward_type"}) {
+        auto* chip = new NursingHeaderInfoCard(QString::fromLatin1(key), std::nullopt, row);
+        line->addWidget(chip);
+        chips_.push_back(chip);
+    }
+    line->addStretch(1);
+    chipsCard_ = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), content);
+    chipsCard_->setObjectName(QStringLiteral("nursingAdmissionCard"));
+    row->setParent(chipsCard_);
+    chipsCard_->setChild(row);
+    column->addWidget(chipsCard_);
+}
+
+void NursingScreen::buildActivities(QVBoxLayout* column, QWidget* content) {
+    activitiesCard_ = new AppCard(nullptr, translate("Activities"), nullptr, theme::cardPadding(), content);
+    activitiesCard_->setObjectName(QStringLiteral("nursingActivities"));
+    auto* body = new QWidget(activitiesCard_);
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(theme::current().space.sm);
+    NursingProvider* holder = &provider_;
+    period_ = new AppSimpleCalendar(provider_.startDate(), std::nullopt,
+                                    [holder](const DateTime& start, const DateTime& end) { holder->onChangeDate(start, end); },
+                                    body);
+    period_->setObjectName(QStringLiteral("nursingActivityPeriod"));
+    lines->addWidget(period_, 0, Qt::AlignLeft);
+    noTasks_ = new QLabel(translate("No_tasks_for_days"), body);
+    noTasks_->setObjectName(QStringLiteral("nursingNoTasks"));
+    lines->addWidget(noTasks_);
+    taskList_ = new QWidget(body);
+    taskList_->setObjectName(QStringLiteral("nursingTaskList"));
+    auto* tiles = new QVBoxLayout(taskList_);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(taskList_);
+    activitiesCard_->setChild(body);
+    column->addWidget(activitiesCard_);
+}
+
+int NursingScreen::activityCount() const {
+    return taskList_ ? static_cast<int>(taskList_->findChildren<NurseActivityListTile*>(Qt::FindDirectChildrenOnly).size()) : 0;
+}
+
+void NursingScreen::render() {
+    renderChips();
+    renderRecord();
+    renderActivities();
+}
+
+void NursingScreen::renderChips() {
+    if (chips_.empty()) return;
+    const std::optional<Admission>& admission = provider_.admission();
+    const AdmissionQueue* queue = admission && admission->admissionQueue ? &*admission->admissionQueue : nullptr;
+    chips_[0]->setValue(queue ? HIS_LOCAL::text(queue->diagnosisOfComplicationsIcd10) : std::nullopt);
+    chips_[1]->setValue(queue ? HIS_LOCAL::day(queue->dateCreated) : std::nullopt);
+    chips_[2]->setValue(admission ? HIS_LOCAL::day(admission->admissionDate) : std::nullopt);
+    chips_[3]->setValue(admission && admission->bed ? HIS_LOCAL::text(admission->bed->code) : std::nullopt);
+    chips_[4]->setValue(admission && admission->location ? HIS_LOCAL::text(admission->location->name) : std::nullopt);
+}
+
+void NursingScreen::renderRecord() {
+    notice_->setVisible(provider_.stayWithoutVisit());
+    recordSlot_->setVisible(provider_.hasRecord());
+    if (!provider_.hasRecord() || explorer_) return;
+    RecordContext context;
+    context.hideProfileCard = hideProfile_;
+    context.visitId = *provider_.recordVisitId();
+    context.patientId = provider_.patientId().value_or("");
+    context.emrType = provider_.type();
+    explorer_ = placeNursingRecord(*recordScope_, recordSlot_, context,
+                                   provider_.admission() ? provider_.admission()->id : std::nullopt);
+    explorer_->setObjectName(QStringLiteral("nursingRecordExplorer"));
+}
+
+void NursingScreen::renderActivities() {
+    if (!taskList_) return;
+    period_->sync(provider_.startDate());
+    for (QWidget* tile : taskList_->findChildren<NurseActivityListTile*>(Qt::FindDirectChildrenOnly)) delete tile;
+    const std::vector<CarePlanTask>& tasks = provider_.activities();
+    noTasks_->setVisible(tasks.empty());
+    int position = 0;
+    for (const CarePlanTask& task : tasks) {
+        ++position;
+        auto* tile = new NurseActivityListTile(translate("Task") + QLatin1Char(' ') + QString::number(position), task, taskList_);
+        taskList_->layout()->addWidget(tile);
+    }
+}
+
+} // namespace his
+
+#include "moc_nursing_screen.cpp"
