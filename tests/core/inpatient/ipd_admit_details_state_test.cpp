@@ -152,7 +152,7 @@ TEST_F(IPDAdmitDetailsStateTest, RefusesWithoutWhatTheOrderNeeds) {
         {"section check", true, nullptr, {"Bed is required"}, "Required", {"Bed is required"}},
         {"no bed", true, "bed", {}, "Required", {"Bed is required"}},
         {"no doctor", true, "practitionerId", {}, "Required", {"Doctor is required"}},
-        {"empty LOS", true, "los", {}, "Required", {"LOS is required"}},
+        {"empty LOS", true, "los", {}, "Required", {"Length of stay (days) is required"}},
         {"unreadable start", true, "startDate", {}, "Required", {"Start date is required"}},
     };
     for (const auto& c : cases) {
