@@ -66,8 +66,8 @@ FormValues detailsSeed(const IPDAdmitDetailsInputs& inputs, const DateTime& show
     values.set("notes", request && request->note ? Json(*request->note) : Json());
     values.set("admissionDate", request && request->admissionDate ? FormValue(*request->admissionDate) : FormValue());
     values.set("startDate", FormValue(shownAt));
-    values.set("bed", inputs.bed ? inputs.bed->toJson() : Json());
-    values.set("locationService", inputs.locationService ? inputs.locationService->toJson() : Json());
+    values.set("bed", inputs.bed.is_object() ? inputs.bed : Json());
+    values.set("locationService", inputs.locationService.is_object() ? inputs.locationService : Json());
     return values;
 }
 
@@ -101,8 +101,50 @@ std::optional<std::string> idOf(const std::optional<AdmissionQueue>& request) {
     return request ? request->id : std::nullopt;
 }
 
+template <class R> std::optional<R> recordAt(const Json& arguments, const char* key) {
+    const auto it = arguments.find(key);
+    if (it == arguments.end() || !it->is_object()) return std::nullopt;
+    try {
+        return R::fromJson(*it);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> textAt(const Json& arguments, const char* key) {
+    const auto it = arguments.find(key);
+    if (it == arguments.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+Json mapAt(const Json& arguments, const char* key) {
+    const auto it = arguments.find(key);
+    return it != arguments.end() && it->is_object() ? *it : Json();
+}
+
 } // namespace HIS_LOCAL
 } // namespace
+
+IPDAdmitDetailsInputs IPDAdmitDetailsInputs::read(const Json& arguments) {
+    IPDAdmitDetailsInputs inputs;
+    if (!arguments.is_object()) return inputs;
+    inputs.ipdQueue = HIS_LOCAL::recordAt<AdmissionQueue>(arguments, "ipdQueue");
+    inputs.baseType = HIS_LOCAL::textAt(arguments, "baseType").value_or("IPD");
+    inputs.bed = HIS_LOCAL::mapAt(arguments, "bed");
+    inputs.locationService = HIS_LOCAL::mapAt(arguments, "locationService");
+    inputs.queueLocationId = HIS_LOCAL::textAt(arguments, "queueLocationId");
+    return inputs;
+}
+
+Json IPDAdmitDetailsInputs::write() const {
+    Json out = Json::object();
+    out["ipdQueue"] = ipdQueue ? ipdQueue->toJson() : Json();
+    out["baseType"] = baseType;
+    out["bed"] = bed;
+    out["locationService"] = locationService;
+    out["queueLocationId"] = queueLocationId ? Json(*queueLocationId) : Json();
+    return out;
+}
 
 IPDAdmitDetailsState::IPDAdmitDetailsState(IPDAdmitDetailsInputs inputs, DateTime shownAt, IPDAdmitDetailsView* view,
                                            QObject* parent)

@@ -16,7 +16,6 @@
 #include "core/app/form/form_values.h"
 #include "core/base/base_filter.h"
 #include "core/base/value_label_items.h"
-#include "core/directory/registry_records.h"
 #include "core/inpatient/admit_order_builder.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/net/load_slot.h"
@@ -38,9 +37,16 @@ public:
 struct IPDAdmitDetailsInputs {
     std::optional<AdmissionQueue> ipdQueue;
     std::string baseType = "IPD";
-    std::optional<Bed> bed;
-    std::optional<LocationService> locationService;
+    // The fixed bed's map (the board gives only its "id" and "code") and its room as a location
+    // service's map ("locationId", "serviceId", "specialityId", "location"); null when none.
+    Json bed;
+    Json locationService;
     std::optional<std::string> queueLocationId;
+
+    // The dialog's arguments by name: {"ipdQueue", "baseType", "bed", "locationService",
+    // "queueLocationId"}; a part that does not read is left out, a missing base type is "IPD".
+    static IPDAdmitDetailsInputs read(const Json& arguments);
+    Json write() const;
 };
 
 class IPDAdmitDetailsState : public QObject {

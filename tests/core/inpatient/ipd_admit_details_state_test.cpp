@@ -12,7 +12,6 @@
 #include "core/app/form/form_values.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
-#include "core/directory/registry_records.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/inpatient/ipd_admit_details_state.h"
 #include "core/store/shared_pref.h"
@@ -77,8 +76,7 @@ protected:
 };
 
 TEST_F(IPDAdmitDetailsStateTest, SeedsTheSectionsFromTheRequestAndTheStoredLogin) {
-    LocationService given = LocationService::fromJson(room());
-    open({queued(), "IPD", std::nullopt, given, std::nullopt});
+    open({queued(), "IPD", Json(), room(), std::nullopt});
     EXPECT_EQ(state->requestedBy(), "doc-1");
     EXPECT_TRUE(state->requestGiven());
     EXPECT_TRUE(state->asksLos());
@@ -95,7 +93,7 @@ TEST_F(IPDAdmitDetailsStateTest, SeedsTheSectionsFromTheRequestAndTheStoredLogin
 }
 
 TEST_F(IPDAdmitDetailsStateTest, SavePostsOneVisitCompleteBodyAndClosesOnSuccess) {
-    open({queued(), "IPD", std::nullopt, std::nullopt, std::nullopt});
+    open({queued(), "IPD", Json(), Json(), std::nullopt});
     fillDetails();
     stub->on("POST", kComplete, StubReply::json(R"({"id":"vis-9"})"));
     EXPECT_TRUE(save());
@@ -124,7 +122,7 @@ TEST_F(IPDAdmitDetailsStateTest, SavePostsOneVisitCompleteBodyAndClosesOnSuccess
 }
 
 TEST_F(IPDAdmitDetailsStateTest, IntensiveCareAsksNoLosAndIsDischargedOnItsStartDay) {
-    open({queued(), "ICU", std::nullopt, std::nullopt, std::nullopt});
+    open({queued(), "ICU", Json(), Json(), std::nullopt});
     fillDetails();
     FormValues details = state->detailsValues();
     details.set("los", FormValue());
@@ -159,7 +157,7 @@ TEST_F(IPDAdmitDetailsStateTest, RefusesWithoutWhatTheOrderNeeds) {
         SCOPED_TRACE(c.name);
         notes.entries.clear();
         view.sectionMessages = c.sectionMessages;
-        open({c.withRequest ? std::optional(queued()) : std::nullopt, "IPD", std::nullopt, std::nullopt, std::nullopt});
+        open({c.withRequest ? std::optional(queued()) : std::nullopt, "IPD", Json(), Json(), std::nullopt});
         fillDetails();
         if (c.cleared) {
             FormValues details = state->detailsValues();
@@ -177,7 +175,7 @@ TEST_F(IPDAdmitDetailsStateTest, RefusesWithoutWhatTheOrderNeeds) {
 }
 
 TEST_F(IPDAdmitDetailsStateTest, AFailedSaveShowsTheServersMessageAndKeepsTheValues) {
-    open({queued(), "IPD", std::nullopt, std::nullopt, std::nullopt});
+    open({queued(), "IPD", Json(), Json(), std::nullopt});
     fillDetails();
     const Json before = state->detailsValues().toJson();
     stub->on("POST", kComplete, StubReply::json(R"({"message":"Ор дүүрсэн"})", 400));
@@ -197,7 +195,7 @@ TEST_F(IPDAdmitDetailsStateTest, AFailedSaveShowsTheServersMessageAndKeepsTheVal
 }
 
 TEST_F(IPDAdmitDetailsStateTest, ASecondSaveWhileSendingSendsNothing) {
-    open({queued(), "IPD", std::nullopt, std::nullopt, std::nullopt});
+    open({queued(), "IPD", Json(), Json(), std::nullopt});
     fillDetails();
     stub->on("POST", kComplete, StubReply::json("{}"));
     QCoro::Task<bool> first = state->save();
@@ -209,7 +207,7 @@ TEST_F(IPDAdmitDetailsStateTest, ASecondSaveWhileSendingSendsNothing) {
 }
 
 TEST_F(IPDAdmitDetailsStateTest, SearchesRequestsOfThePatientsTheIndexFindsInTheWard) {
-    open({std::nullopt, "IPD", std::nullopt, std::nullopt, std::string("loc-ward-1")});
+    open({std::nullopt, "IPD", Json(), Json(), std::string("loc-ward-1")});
     stub->on("POST", kPatientIndex, StubReply::json(R"({"data":[{"id":"pat-1"},{"id":"pat-2"}]})"));
     stub->on("POST", kQueueSearch, StubReply::json(R"({"data":[
         {"id":"aq-1","patientId":"pat-1","patient":{"id":"pat-1","firstName":"Болд","lastName":"Бат"}},
@@ -234,7 +232,7 @@ TEST_F(IPDAdmitDetailsStateTest, SearchesRequestsOfThePatientsTheIndexFindsInThe
 }
 
 TEST_F(IPDAdmitDetailsStateTest, NoPatientFoundOrAFailedIndexOffersNothing) {
-    open({std::nullopt, "IPD", std::nullopt, std::nullopt, std::string("loc-ward-1")});
+    open({std::nullopt, "IPD", Json(), Json(), std::string("loc-ward-1")});
     stub->on("POST", kPatientIndex, StubReply::json(R"({"data":[]})"));
     EXPECT_TRUE(QCoro::waitFor(state->searchAdmissionQueue(QStringLiteral("x"))).empty());
     stub->on("POST", kPatientIndex, StubReply::json("{}", 500));
@@ -243,8 +241,13 @@ TEST_F(IPDAdmitDetailsStateTest, NoPatientFoundOrAFailedIndexOffersNothing) {
 }
 
 TEST_F(IPDAdmitDetailsStateTest, APickedRequestIsTheOneAdmittedWithItsPreferredDate) {
-    Bed bed = Bed::fromJson(Json::parse(R"({"id":"bed-2","code":"7-2","voided":false})"));
-    open({std::nullopt, "IPD", bed, LocationService::fromJson(room()), std::string("loc-ward-1")});
+    // As the bed board gives it: the bed's id and code only.
+    const IPDAdmitDetailsInputs inputs = IPDAdmitDetailsInputs::read(Json::parse(R"({"baseType":"IPD",
+        "bed":{"id":"bed-2","code":"7-2"},"queueLocationId":"loc-ward-1",
+        "locationService":{"id":"ls-1","locationId":"room-7","serviceId":"svc-bed","specialityId":"sp-3"}})"));
+    EXPECT_EQ(inputs.write()["bed"]["code"], "7-2");
+    EXPECT_FALSE(inputs.ipdQueue);
+    open(inputs);
     int requestChanges = 0;
     QObject::connect(state.get(), &IPDAdmitDetailsState::requestChanged, [&] { ++requestChanges; });
     FormValues details = state->detailsValues();
