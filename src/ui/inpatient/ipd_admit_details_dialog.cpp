@@ -52,6 +52,10 @@ IPDAdmitDetailsDialog::IPDAdmitDetailsDialog(QWidget* parent, IPDAdmitDetailsInp
       state_(std::move(inputs), Clock::now().toLocal(), this, this),
       scope_(new FormScope(this)) {
     setObjectName(QStringLiteral("ipdAdmitDetailsDialog"));
+    // A click beside the panel (a suggestion list reaching past it) keeps what was typed.
+    setBarrierDismissible(false);
+    // Rows of three fields and the long criteria labels want more than half the window.
+    setBodyWidthFactor(kWidthFactor);
     const int gap = theme::current().space.sm;
 
     addChild(sectionTitle("Patient_details"));
@@ -94,9 +98,9 @@ IPDAdmitDetailsDialog::IPDAdmitDetailsDialog(QWidget* parent, IPDAdmitDetailsInp
     connect(&state_, &IPDAdmitDetailsState::requestChanged, this, [this] { showRequestDate(); });
 }
 
-QWidget* IPDAdmitDetailsDialog::sectionTitle(const char* key) {
-    auto* title = new QLabel(translate(key), body());
-    title->setObjectName(QStringLiteral("ipdAdmitSection:") + QLatin1String(key));
+QWidget* IPDAdmitDetailsDialog::sectionTitle(const char* heading) {
+    auto* title = new QLabel(translate(heading), body());
+    title->setObjectName(QStringLiteral("ipdAdmitSection:") + QLatin1String(heading));
     title->setFont(theme::fontFor(theme::current(), theme::current().titleMedium));
     return title;
 }

@@ -22,6 +22,9 @@ class FormScope;
 class IPDAdmitDetailsDialog : public DivavEduvAlertDialog, private IPDAdmitDetailsView {
     Q_OBJECT
 public:
+    // The body's share of the window's width.
+    static constexpr double kWidthFactor = 0.75;
+
     IPDAdmitDetailsDialog(QWidget* parent, IPDAdmitDetailsInputs inputs);
 
     IPDAdmitDetailsState& state() { return state_; }
@@ -43,7 +46,8 @@ private:
     QStringList validateSections() override;
     void closeSaved() override;
 
-    QWidget* sectionTitle(const char* key);
+    // A section's title: its translation key.
+    QWidget* sectionTitle(const char* heading);
     // A newly picked request's preferred date goes into the details section.
     void showRequestDate();
 
