@@ -1,5 +1,6 @@
 #include "ui/inpatient/ipd_admit_details_dialog.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,29 +57,15 @@ IPDAdmitDetailsDialog::IPDAdmitDetailsDialog(QWidget* parent, IPDAdmitDetailsInp
     setBarrierDismissible(false);
     // Rows of three fields and the long criteria labels want more than half the window.
     setBodyWidthFactor(kWidthFactor);
-    const int gap = theme::current().space.sm;
 
     addChild(sectionTitle("Patient_details"));
-    AppForm::Options patient;
-    patient.initialValues = state_.patientValues();
-    patient.form = scope_;
-    patient.columnSpacing = gap;
-    patient.rowSpacing = gap;
-    patient.onChanged = [this](const FormValues& values) { state_.setPatientValues(values); };
-    patientForm_ = new AppForm(patientModel(), std::move(patient), body());
+    patientForm_ = section(patientModel(), state_.patientValues(),
+                           [this](const FormValues& values) { state_.setPatientValues(values); });
     patientForm_->setObjectName(QStringLiteral("ipdAdmitPatientForm"));
-    addChild(patientForm_);
-
     addChild(sectionTitle("Details"));
-    AppForm::Options details;
-    details.initialValues = state_.detailsValues();
-    details.form = scope_;
-    details.columnSpacing = gap;
-    details.rowSpacing = gap;
-    details.onChanged = [this](const FormValues& values) { state_.setDetailsValues(values); };
-    detailsForm_ = new AppForm(detailsModel(), std::move(details), body());
+    detailsForm_ = section(detailsModel(), state_.detailsValues(),
+                           [this](const FormValues& values) { state_.setDetailsValues(values); });
     detailsForm_->setObjectName(QStringLiteral("ipdAdmitDetailsForm"));
-    addChild(detailsForm_);
 
     auto* printRow = new QWidget(body());
     auto* printLayout = new QHBoxLayout(printRow);
@@ -96,6 +83,20 @@ IPDAdmitDetailsDialog::IPDAdmitDetailsDialog(QWidget* parent, IPDAdmitDetailsInp
     setActions({close, save_});
 
     connect(&state_, &IPDAdmitDetailsState::requestChanged, this, [this] { showRequestDate(); });
+}
+
+AppForm* IPDAdmitDetailsDialog::section(AppFormModel model, const FormValues& values,
+                                        std::function<void(const FormValues&)> onChanged) {
+    const int gap = theme::current().space.sm;
+    AppForm::Options options;
+    options.initialValues = values;
+    options.form = scope_;
+    options.columnSpacing = gap;
+    options.rowSpacing = gap;
+    options.onChanged = std::move(onChanged);
+    auto* form = new AppForm(std::move(model), std::move(options), body());
+    addChild(form);
+    return form;
 }
 
 QWidget* IPDAdmitDetailsDialog::sectionTitle(const char* heading) {

@@ -5,6 +5,8 @@
 // remarks, "Print" for the admission band and "Save", which sends the admitting order and closes
 // with true.
 
+#include <functional>
+
 #include <QCoroTask>
 
 #include "core/inpatient/ipd_admit_details_state.h"
@@ -46,6 +48,8 @@ private:
     QStringList validateSections() override;
     void closeSaved() override;
 
+    // A section: its form, checked with the other's by the dialog's scope, changes handed on.
+    AppForm* section(AppFormModel model, const FormValues& values, std::function<void(const FormValues&)> onChanged);
     // A section's title: its translation key.
     QWidget* sectionTitle(const char* heading);
     // A newly picked request's preferred date goes into the details section.

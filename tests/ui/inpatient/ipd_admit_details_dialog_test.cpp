@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QCoroTask>
 #include <QFile>
@@ -155,19 +156,12 @@ TEST_F(IPDAdmitDetailsDialogTest, FromTheQueueThePatientIsReadOnlyAndSaveAdmitsT
     const Json body = Json::parse(stub->requestsTo("POST", kComplete).front().body);
     EXPECT_EQ(body["patientId"], "pat-1");
     EXPECT_EQ(body["details"], body["orderDetails"]);
+    // What the fields picked and typed reached the line (the state's tests cover the rest).
     const Json& line = body["orderDetails"][0];
-    EXPECT_EQ(line["locationId"], "room-7");
-    EXPECT_EQ(line["bedId"], "bed-2");
-    EXPECT_EQ(line["wardId"], "ward-org");
-    EXPECT_EQ(line["admissionQueueId"], "aq-1");
-    EXPECT_EQ(line["specialityId"], "sp-3");
-    EXPECT_EQ(line["serviceId"], "svc-bed");
-    EXPECT_EQ(line["practitionerId"], "doc-9");
-    EXPECT_EQ(line["requestedBy"], "pr-7");
-    EXPECT_EQ(line["admissionDate"], "2026-03-10");
-    EXPECT_EQ(line["startDate"], "2026-03-10");
-    EXPECT_EQ(line["dischargeDate"], "2026-03-13");
-    EXPECT_EQ(line["primary"], false);
+    for (const auto& [key, value] : {std::pair{"locationId", "room-7"}, {"bedId", "bed-2"}, {"practitionerId", "doc-9"},
+                                     {"requestedBy", "pr-7"}, {"admissionDate", "2026-03-10"},
+                                     {"dischargeDate", "2026-03-13"}})
+        EXPECT_EQ(line[key], value) << key;
     ASSERT_TRUE(his::test::waitFor([&] { return settled; }, 3000));
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->toBool());
@@ -196,7 +190,9 @@ TEST_F(IPDAdmitDetailsDialogTest, RefusesWhatTheFormsMarkRequired) {
         if (*c.los) typeLos(dialog->detailsForm(), c.los);
         pressSave(dialog);
         EXPECT_TRUE(lastError().contains(QString::fromUtf8(c.message))) << lastError().toStdString();
-        if (!c.bedAndDoctor) EXPECT_TRUE(lastError().contains(QStringLiteral("Doctor"))) << lastError().toStdString();
+        if (!c.bedAndDoctor) {
+            EXPECT_TRUE(lastError().contains(QStringLiteral("Doctor"))) << lastError().toStdString();
+        }
         EXPECT_EQ(sent(), 0u);
         EXPECT_TRUE(dialog->isVisible());
         dialog->leave();
