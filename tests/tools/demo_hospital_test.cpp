@@ -345,6 +345,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("admission_queues", [](const Json& j) { (void)AdmissionQueue::fromJson(j); });
     each("careplan_tasks", [](const Json& j) { (void)CarePlanTask::fromJson(j); });
+    each("location_services", [](const Json& j) { (void)LocationService::fromJson(j); });
+    each("beds", [](const Json& j) { (void)Bed::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
@@ -625,6 +627,29 @@ TEST_F(DemoHospitalTest, TheAdmissionQueueListsOpenRequestsAndTakesACancellation
     const DemoJson cancelled = json("PUT", "/ipd/admission-queue/aq-001",
                                     DemoJson{{"status", "CANCELLED"}, {"cancelledReason", "No bed"}});
     EXPECT_EQ(cancelled["status"], "CANCELLED");
+}
+
+TEST_F(DemoHospitalTest, AnAdmittingOrderApprovesItsRequestAndTakesItsFreeBed) {
+    const DemoJson rooms = json("POST", "/main/location-service/search",
+                                filter({term("type", "EQ", "ROOM", "location"), term("baseType", "EQ", "IPD", "location"),
+                                        term("parentId", "EQ", "loc-ward-1", "location")}, 30));
+    ASSERT_EQ(rooms["data"].size(), 2u);
+    const DemoJson room = rooms["data"][0];
+    const DemoJson free = json("POST", "/ipd/bed/search",
+                               filter({term("locationId", "EQ", room["locationId"].get<std::string>()),
+                                       term("status", "EQ", "AVAILABLE")}, 15));
+    ASSERT_EQ(free["data"].size(), 1u);
+    const std::string bedId = free["data"][0]["id"].get<std::string>();
+    const DemoJson line{{"serviceId", room["serviceId"]}, {"locationId", room["locationId"]}, {"practitionerId", "pr-1"},
+                        {"admissionQueueId", "aq-002"}, {"bedId", bedId}, {"primary", false}};
+    const DemoJson visit = json("POST", "/main/visit/complete",
+                                DemoJson{{"patientId", "pat-012"}, {"orderDetails", DemoJson::array({line})},
+                                         {"details", DemoJson::array({line})}});
+    EXPECT_TRUE(visit["id"].is_string());
+    const DemoJson requests = json("POST", "/ipd/admission-queue/search", filter({term("id", "EQ", "aq-002")}, 1));
+    EXPECT_EQ(requests["data"][0]["status"], "APPROVED");
+    const DemoJson beds = json("POST", "/ipd/bed/search", filter({term("id", "EQ", bedId)}, 1));
+    EXPECT_EQ(beds["data"][0]["status"], "OCCUPIED");
 }
 
 } // namespace

@@ -149,9 +149,18 @@ DemoReply addOrderLines(DemoCall& c) {
     return jsonReply(*visit);
 }
 
+// An admitting line ("admissionQueueId" and "bedId" in its data) approves its request and takes
+// its bed.
+void admitLines(DemoData& data, const Json& lines) {
+    for (const auto& line : lines) {
+        if (Json* request = data.find("admission_queues", textAt(line, "admissionQueueId"))) (*request)["status"] = "APPROVED";
+        if (Json* bed = data.find("beds", textAt(line, "bedId"))) (*bed)["status"] = "OCCUPIED";
+    }
+}
+
 // "POST /main/visit/complete": a new visit of the patient with its order lines (or lines added to
 // the visit the body names), each charged on the visit's sale order; a line into a slot books it,
-// a line into a queue enters the patient there. Refused when the patient or a service is unknown
+// a line into a queue enters the patient there, an admitting line approves its request. Refused when the patient or a service is unknown
 // or the slot is taken.
 DemoReply registerVisit(DemoCall& c) {
     const Json lines = c.field("orderDetails");
@@ -213,6 +222,7 @@ DemoReply registerVisit(DemoCall& c) {
         visit = c.data.find("visits", made["id"].get<std::string>());
     }
     addLines(c, *visit, ordered);
+    admitLines(c.data, lines);
     if (slot) c.data.add("appointments", bookingOf(c.data, *visit, *slot, *slotLine));
     if (queueLine) {
         const Json entry{{"id", numbered("que-new-", nextRecordNumber(c.data, "queue"), 3)},

@@ -745,11 +745,29 @@ def main():
                                    "scheduledDate": f"{{{{{day}}}}}T{hour:02d}:00:00", "status": "PLANNED",
                                    "note": "Өдрийн сувилгаа", "serviceId": sid, "service": {"id": sid, "name": sname},
                                    "dateCreated": "{{today}}T07:30:00", "voided": False})
+    # The wards' rooms as location services (the bed-day service and the ward's speciality) and
+    # their beds: the first bed of each room free, the second taken.
+    services.append({"id": "svc-ipd-bed", "code": "SVC-IPD-BED", "name": "Хэвтэн эмчлүүлэх ор хоног",
+                     "baseType": "INPATIENT", "price": 45000, "emd": False, "status": "ACTIVE", "voided": False,
+                     "practitioners": [], "specialities": [speciality_by_id["discipline-int"]]})
+    location_services, beds = [], []
+    for ward, room_number in ((wards[0], 301), (wards[0], 302), (wards[1], 401)):
+        room = {"id": f"loc-room-{room_number}", "name": f"Өрөө {room_number}", "type": "ROOM", "baseType": "IPD",
+                "parentId": ward["id"], "voided": False}
+        location_services.append({"id": f"ls-{room_number}", "locationId": room["id"], "serviceId": "svc-ipd-bed",
+                                  "specialityId": "discipline-int", "location": room,
+                                  "service": {"id": "svc-ipd-bed", "name": "Хэвтэн эмчлүүлэх ор хоног"},
+                                  "voided": False})
+        for k, status in enumerate(("AVAILABLE", "OCCUPIED")):
+            beds.append({"id": f"bed-{room_number}-{k + 1}", "code": f"{room_number}-{k + 1}", "locationId": room["id"],
+                         "wardId": ward["id"], "status": status, "baseType": "IPD",
+                         "bedType": {"id": f"bt-{k + 1}", "voided": False, "name": bed_types[k]}, "voided": False})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions, "admission_queues": admission_queues,
+             "location_services": location_services, "beds": beds,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
              "radiology_reports": [], "radiology_services": radiology_services, 
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -436,6 +437,18 @@ private:
                     return true;
                 }
             return false;
+        }
+        if (verb == u"rowmenu") {
+            // What a right click on the cell does: the view's context menu of that row.
+            QAbstractItemView* view = viewOf(w);
+            if (!view) return false;
+            const QModelIndex index = cellShowing(view, step.text);
+            if (!index.isValid()) return false;
+            view->scrollTo(index);
+            const QPoint at = view->visualRect(index).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
+            return true;
         }
         if (verb == u"row" || verb == u"cell") {
             QAbstractItemView* view = viewOf(w);

@@ -19,6 +19,7 @@
 //   expect-not NAME TEXT      nothing in NAME shows TEXT any more
 //   row NAME TEXT             double-clicks the first cell showing TEXT in the table NAME
 //   cell NAME TEXT            clicks the widget inside that cell, or the cell itself
+//   rowmenu NAME TEXT         opens the context menu of the row showing TEXT in the table NAME
 //   search NAME HEADER|TEXT   types TEXT into the search field under the column HEADER of table NAME
 //   act NAME TEXT             clicks the action button of that row (its first cell without text)
 //   act NAME TEXT|CELL        clicks the row's own cell widget named CELL

@@ -35,6 +35,15 @@ std::string Helper::terminalPosRequestId() {
     return tenant.value_or("null") + "/" + std::to_string(Clock::now().toEpochMicros() / 1000);
 }
 
+std::optional<std::string> Helper::loggedInPractitionerId() {
+    if (!Injector::instance().hasSharedPref()) return std::nullopt;
+    const auto user = sharedPref().getLoggedInUser();
+    if (!user || !user->is_object()) return std::nullopt;
+    const auto it = user->find("practitionerId");
+    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
+    return it->get<std::string>();
+}
+
 std::optional<QUrl> Helper::companyLogoUrl() {
     const auto organization = sharedPref().getLoggedOrganization();
     if (!organization || !organization->is_object()) return std::nullopt;

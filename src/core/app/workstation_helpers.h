@@ -1,7 +1,8 @@
 #pragma once
 
 // Small workstation values that several areas read: the direct-payment switch, the request id
-// of card-terminal calls and the organization's logo for printed documents.
+// of card-terminal calls, the stored login's practitioner and the organization's logo for
+// printed documents.
 
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ bool isPayDirect();
 
 // The stored tenant (the text "null" without one) + "/" + the milliseconds since the epoch.
 std::string terminalPosRequestId();
+
+// The "practitionerId" of the stored login claims; nothing without a stored login, when it is
+// not a map or when the id is not a non-empty text.
+std::optional<std::string> loggedInPractitionerId();
 
 // The logged-in organization's logo address: its image path when that contains "http", else
 // BASE_URL + "/file/file/" + the path; nothing without an organization or an image path.

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "core/app/ui_ports.h"
+#include "core/app/workstation_helpers.h"
 #include "core/base/base_filter.h"
 #include "core/base/clock.h"
 #include "core/base/delay_timer.h"
@@ -17,8 +18,6 @@
 #include "core/pharmacy/pharmacy_repo.h"
 #include "core/pharmacy/prescription_dosing.h"
 #include "core/store/color_tables.h"
-#include "core/store/injector.h"
-#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 
 namespace his {
@@ -77,15 +76,6 @@ std::string groupsText(const std::vector<std::vector<int>>& groups) {
         out += "]";
     }
     return out + "]";
-}
-
-std::optional<std::string> loggedPractitionerId() {
-    if (!Injector::instance().hasSharedPref()) return std::nullopt;
-    const auto user = sharedPref().getLoggedInUser();
-    if (!user || !user->is_object()) return std::nullopt;
-    const auto it = user->find("practitionerId");
-    if (it == user->end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-    return it->get<std::string>();
 }
 
 QString lineName(const FormValues& line, std::size_t position) {
@@ -336,7 +326,7 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::save() {
     std::vector<PrescriptionDrug> drugs = preparePrescriptionDrugs();
     if (drugs.empty()) co_return;
     const LoadSlot::Ticket ticket = sending_.begin();
-    const auto practitionerId = HIS_LOCAL::loggedPractitionerId();
+    const auto practitionerId = Helper::loggedInPractitionerId();
     if (!practitionerId) {
         const QString message = translate("User not logged in");
         co_await Ports::popup().error(message);
@@ -372,7 +362,7 @@ QCoro::Task<void> PrescriptionOrderDialogProvider::saveAsTemplate(QString name, 
     const LoadSlot::Ticket ticket = sending_.begin();
     CreateBodyPrescriptionPackage body;
     body.name = name.toStdString();
-    body.practitionerId = HIS_LOCAL::loggedPractitionerId();
+    body.practitionerId = Helper::loggedInPractitionerId();
     body.description = description.toStdString();
     body.drugs = std::move(drugs);
     auto reply = co_await PharmacyRepoImpl::createPrescriptionPackage(body);

@@ -9,16 +9,17 @@
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
 #include "core/app/context_extensions.h"
+#include "core/app/dialogs/inpatient_dialogs.h"
 #include "core/app/refresh_watch.h"
 #include "core/app/table/table_meta.h"
 #include "core/base/base_filter.h"
+#include "core/inpatient/ipd_admit_details_state.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/popup_factory.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/inpatient/inpatient_popups.h"
@@ -212,11 +213,12 @@ void IPDQueueListScreen::takePendingPatient() {
 
 QCoro::Task<void> IPDQueueListScreen::admit(AdmissionQueue entry) {
     const QPointer<IPDQueueListScreen> self(this);
-    StandInSubject subject;
-    subject.name = QStringLiteral("IPDAdmitDetailsDialog");
-    subject.arguments << standInIdLine("entry", entry) << QStringLiteral("baseType: IPD");
-    const std::optional<QVariant> answer = co_await showStandInDialog(this, std::move(subject), true);
-    if (self && answer && answer->toBool()) self->provider_.admitted(entry.id.value_or(""));
+    const std::string id = entry.id.value_or("");
+    IPDAdmitDetailsInputs inputs;
+    inputs.ipdQueue = std::move(entry);
+    inputs.baseType = provider_.baseType();
+    const std::optional<bool> admitted = co_await openDialogFrom(this, inpatient_dialogs::kAdmitDetails, inputs.write());
+    if (self && admitted == true) self->provider_.admitted(id);
 }
 
 QCoro::Task<void> IPDQueueListScreen::edit(AdmissionQueue entry) {

@@ -84,6 +84,10 @@ TEST_F(FailedRequestProviderTest, ResendRepeatsTheStoredMethodPathQueryAndBodyAn
         {"with query", "POST", "/main/admission-queue?ward=w%201", Json::parse(R"({"requestType":"admissionQueueCreate"})"),
          "/main/admission-queue", "ward=w%201"},
         {"bed update", "PUT", "/main/bed/b1", Json::parse(R"({"requestType":"bedUpdate","status":"FREE"})"), "/main/bed/b1", ""},
+        // A request's cancellation kept offline goes out again as its own PUT, not as a new request.
+        {"queue cancellation", "PUT", "/ipd/admission-queue/q1",
+         Json::parse(R"({"requestType":"admissionQueueCreate","status":"CANCELLED","cancelledReason":"No bed"})"),
+         "/ipd/admission-queue/q1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QColor>
 #include <QMainWindow>
 #include <QTest>
@@ -139,6 +140,30 @@ TEST_F(IPDQueueListScreenTest, CancellingFromTheRowTurnsItRedWithItsReasonAndNoN
     his::test::settle();
     const his::AppTableModel& m = screen->table()->model();
     EXPECT_TRUE(m.data(m.index(0, 7), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(screen->table()->rowMenuItems(0).empty());
+    EXPECT_EQ(searches(), before);
+}
+
+TEST_F(IPDQueueListScreenTest, AdmittingARequestOpensTheAdmitDialogWithItAndTurnsTheRowApprovedOnTrue) {
+    his::IPDQueueListScreen* screen = showScreen();
+    const std::size_t before = searches();
+    {
+        his::test::ScriptedDialogPort dialogs;
+        QCoro::waitFor(screen->admit(screen->provider().admissionQueues()[0]));
+        ASSERT_EQ(dialogs.opened.size(), 1u);
+        EXPECT_EQ(dialogs.opened[0].name, "IPDAdmitDetailsDialog");
+        EXPECT_EQ(dialogs.opened[0].arguments["ipdQueue"]["id"], "q1");
+        EXPECT_EQ(dialogs.opened[0].arguments["baseType"], "IPD");
+        // Closed without an answer: the row stays.
+        EXPECT_EQ(screen->provider().admissionQueues()[0].status, "REQUESTED");
+
+        dialogs.results["IPDAdmitDetailsDialog"] = true;
+        QCoro::waitFor(screen->admit(screen->provider().admissionQueues()[0]));
+    }
+    his::test::settle();
+    EXPECT_EQ(screen->provider().admissionQueues()[0].status, "APPROVED");
+    const his::AppTableModel& m = screen->table()->model();
+    EXPECT_EQ(m.data(m.index(0, 7), Qt::BackgroundRole).value<QColor>().rgba(), 0x1A4CAF50u);
     EXPECT_TRUE(screen->table()->rowMenuItems(0).empty());
     EXPECT_EQ(searches(), before);
 }
