@@ -29,6 +29,7 @@
 #include "ui/fhir/fhir_screens.h"
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
+#include "ui/blood_bank/blood_bank_screens.h"
 
 namespace his {
 
@@ -44,6 +45,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"reception", registerReceptionScreens},
         {"pharmacy", registerPharmacyScreens},
         {"inpatient", registerInpatientScreens},
+        {"blood_bank", registerBloodBankScreens},
     };
     return areas;
 }

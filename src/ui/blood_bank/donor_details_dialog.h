@@ -1,0 +1,30 @@
+#pragma once
+
+// A donor's details, read only: the patient's personal information and clinical details in two
+// forms of three fields a row. A donor without a patient shows empty fields.
+
+#include <QCoroTask>
+
+#include "core/blood_bank/donor_records.h"
+#include "ui/common/divav_eduv_alert_dialog.h"
+
+namespace his {
+
+class AppFormGenerator;
+
+class DonorDetailsDialog : public DivavEduvAlertDialog {
+    Q_OBJECT
+public:
+    DonorDetailsDialog(QWidget* parent, const BloodDonor& donor);
+
+    AppFormGenerator* personalForm() const { return personal_; }
+    AppFormGenerator* clinicalForm() const { return clinical_; }
+
+    static QCoro::Task<void> open(QWidget* parent, const BloodDonor& donor);
+
+private:
+    AppFormGenerator* personal_ = nullptr;
+    AppFormGenerator* clinical_ = nullptr;
+};
+
+} // namespace his
