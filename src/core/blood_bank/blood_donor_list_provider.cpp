@@ -37,15 +37,17 @@ TableColumns donorColumns() {
     status.colors = bloodDonorStatusColor();
     return {
         {0, readOnlyColumn("", "№", K::rowIndex, 40)},
-        {1, recordColumn<D>("dateCreated", "Date", &D::dateCreated, K::date, 100)},
+        {1, recordColumn<D>("dateCreated", "Date", &D::dateCreated, K::date, 110)},
         {2, recordColumn<D>("patientId", "Donor_id", &D::patientId, K::string, 80)},
-        {3, recordColumn<D>("patient/fullName", "Donor_name", patientField(&Patient::fullName))},
-        {4, recordColumn<D>("patient/rdNumber", "National_id", [](const D& d) { return nested(d.patient, &Patient::rdNumber); })},
+        {3, recordColumn<D>("patient/fullName", "Donor_name", patientField(&Patient::fullName), K::string, 190)},
+        {4, recordColumn<D>("patient/rdNumber", "National_id", [](const D& d) { return nested(d.patient, &Patient::rdNumber); },
+                            K::string, 110)},
         {5, recordColumn<D>("patient/age", "Age", [](const D& d) { return d.patient ? d.patient->ageValue() : Json(); },
                             K::string, 70)},
         {6, std::move(gender)},
-        {7, recordColumn<D>("patient/bloodGroup", "Blood_group", [](const D& d) { return nested(d.patient, &Patient::bloodGroup); })},
-        {8, recordColumn<D>("firstContactNumber", "Contact_number", &D::firstContactNumber)},
+        {7, recordColumn<D>("patient/bloodGroup", "Blood_group", [](const D& d) { return nested(d.patient, &Patient::bloodGroup); },
+                            K::string, 100)},
+        {8, recordColumn<D>("firstContactNumber", "Contact_number", &D::firstContactNumber, K::string, 130)},
         {9, std::move(status)},
     };
 }
@@ -53,10 +55,17 @@ TableColumns donorColumns() {
 // The error toast of a failed call: the server's message, else the generic one.
 void showFailure(const ResponseMeta& reply) { Notifier::error(messageOr(reply.message, translate("Error"))); }
 
-// A call that threw: the text goes to the debug log only (it may name a patient).
-void failThrown(ResponseMeta& reply, const std::exception& e) {
-    qCDebug(bloodBankLog) << "Blood-bank call failed:" << e.what();
-    reply.fail(translate("Error").toStdString());
+// Awaits a call; one that threw answers as failed, its text in the debug log only (it may name a
+// patient).
+template <class T> QCoro::Task<ResponseHelper<T>> guarded(QCoro::Task<ResponseHelper<T>> call) {
+    ResponseHelper<T> reply;
+    try {
+        reply = co_await std::move(call);
+    } catch (const std::exception& e) {
+        qCDebug(bloodBankLog) << "Blood-bank call failed:" << e.what();
+        reply.fail(translate("Error").toStdString());
+    }
+    co_return reply;
 }
 
 } // namespace blood_donor_list_detail
@@ -80,12 +89,7 @@ std::shared_ptr<AppTableMeta> BloodDonorListProvider::gridMeta() {
 }
 
 QCoro::Task<ResponseHelper<ListResponse<BloodDonor>>> BloodDonorListProvider::donorPage(BaseFilter filter) {
-    ResponseHelper<ListResponse<BloodDonor>> page;
-    try {
-        page = co_await DivavEduvRepoImpl::instance().searchDonor(filter);
-    } catch (const std::exception& e) {
-        failThrown(page, e);
-    }
+    ResponseHelper<ListResponse<BloodDonor>> page = co_await guarded(DivavEduvRepoImpl::instance().searchDonor(filter));
     if (page.isSuccess && page.result && page.result->leftOut) {
         qCDebug(bloodBankLog) << "Donor page refused:" << page.result->leftOut.firstError.c_str();
         page.fail(translate("Donor_list_not_read").toStdString());
@@ -96,12 +100,7 @@ QCoro::Task<ResponseHelper<ListResponse<BloodDonor>>> BloodDonorListProvider::do
 }
 
 QCoro::Task<bool> BloodDonorListProvider::searchDonor(BaseFilter filter) {
-    ResponseHelper<ListResponse<BloodDonor>> found;
-    try {
-        found = co_await DivavEduvRepoImpl::instance().searchDonor(filter);
-    } catch (const std::exception& e) {
-        failThrown(found, e);
-    }
+    const ResponseHelper<ListResponse<BloodDonor>> found = co_await guarded(DivavEduvRepoImpl::instance().searchDonor(filter));
     if (!found.isSuccess) {
         showFailure(found);
         co_return false;
@@ -157,12 +156,7 @@ QCoro::Task<void> BloodDonorListProvider::createDonors() {
         CreateBodyDonor body;
         body.patientId = *result.patient.id;
         body.donorStatus = toWire(BloodDonorStatus::Registered);
-        ResponseHelper<BloodDonor> reply;
-        try {
-            reply = co_await DivavEduvRepoImpl::createDonor(body);
-        } catch (const std::exception& e) {
-            failThrown(reply, e);
-        }
+        const ResponseHelper<BloodDonor> reply = co_await guarded(DivavEduvRepoImpl::createDonor(body));
         if (!ticket) co_return;
         sent = true;
         if (!reply.isSuccess) showFailure(reply);
@@ -170,15 +164,10 @@ QCoro::Task<void> BloodDonorListProvider::createDonors() {
     if (sent) getDonors();
 }
 
-QCoro::Task<bool> BloodDonorListProvider::deleteDonor(QString id, QString reason) {
-    if (id.isEmpty()) co_return false;
-    const LoadSlot::Ticket ticket = delete_.begin();
-    ResponseHelper<NoResult> reply;
-    try {
-        reply = co_await DivavEduvRepoImpl::deleteDonor(id.toStdString(), DeleteBody(reason.toStdString()));
-    } catch (const std::exception& e) {
-        failThrown(reply, e);
-    }
+template <class T>
+QCoro::Task<bool> BloodDonorListProvider::applyChange(LoadSlot& slot, QCoro::Task<ResponseHelper<T>> call) {
+    const LoadSlot::Ticket ticket = slot.begin();
+    const ResponseHelper<T> reply = co_await guarded(std::move(call));
     if (!ticket) co_return reply.isSuccess;
     if (!reply.isSuccess) {
         showFailure(reply);
@@ -188,33 +177,21 @@ QCoro::Task<bool> BloodDonorListProvider::deleteDonor(QString id, QString reason
     co_return true;
 }
 
+QCoro::Task<bool> BloodDonorListProvider::deleteDonor(QString id, QString reason) {
+    if (id.isEmpty()) co_return false;
+    co_return co_await applyChange(delete_, DivavEduvRepoImpl::deleteDonor(id.toStdString(), DeleteBody(reason.toStdString())));
+}
+
 QCoro::Task<bool> BloodDonorListProvider::updateDonor(QString id, CreateBodyDonor body) {
     if (id.isEmpty()) co_return false;
-    const LoadSlot::Ticket ticket = update_.begin();
-    ResponseHelper<BloodDonor> reply;
-    try {
-        reply = co_await DivavEduvRepoImpl::updateDonor(id.toStdString(), body);
-    } catch (const std::exception& e) {
-        failThrown(reply, e);
-    }
-    if (!ticket) co_return reply.isSuccess;
-    if (!reply.isSuccess) {
-        showFailure(reply);
-        co_return false;
-    }
-    getDonors();
-    co_return true;
+    co_return co_await applyChange(update_, DivavEduvRepoImpl::updateDonor(id.toStdString(), body));
 }
 
 QCoro::Task<bool> BloodDonorListProvider::createExamination(BloodDonorExamination examination, BloodDonor donor) {
     if (!donor.patientId || donor.patientId->empty()) co_return false;
     const LoadSlot::Ticket ticket = examine_.begin();
-    ResponseHelper<BloodDonorExamination> stored;
-    try {
-        stored = co_await DivavEduvRepoImpl::createBloodDonorExamination(examination);
-    } catch (const std::exception& e) {
-        failThrown(stored, e);
-    }
+    const ResponseHelper<BloodDonorExamination> stored =
+        co_await guarded(DivavEduvRepoImpl::createBloodDonorExamination(examination));
     if (!ticket) co_return stored.isSuccess;
     if (!stored.isSuccess) {
         showFailure(stored);

@@ -89,6 +89,8 @@ signals:
 
 private:
     void notifyListeners() { emit changed(); }
+    // Sends a change on its slot: a failure shows the server's message, a success loads the grid.
+    template <class T> QCoro::Task<bool> applyChange(LoadSlot& slot, QCoro::Task<ResponseHelper<T>> call);
 
     std::vector<PatientWithDonorStatus> results_;
     LoadSlot check_{this};

@@ -12,6 +12,7 @@
 #include "core/app/app_providers.h"
 #include "core/app/context_extensions.h"
 #include "core/app/dialogs/patient_dialogs.h"
+#include "core/app/router.h"
 #include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/donor_details_dialog.h"
@@ -61,8 +62,11 @@ BloodDonorListScreen::BloodDonorListScreen(QWidget* parent) : QWidget(parent) {
     connect(&provider_, &BloodDonorListProvider::reloadRequested, this, [self] {
         if (self && self->table_) (void)self->table_->holder().fetchData();
     });
-    if (AppProviders* providers = AppProviders::current())
+    if (AppProviders* providers = AppProviders::current()) {
         connect(&providers->app(), &AppProvider::changed, this, &BloodDonorListScreen::takePendingPatients);
+        // A patient handed over while another tab was current is taken once this tab is current again.
+        connect(&providers->app().router(), &Router::changed, this, &BloodDonorListScreen::takePendingPatients);
+    }
     takePendingPatients();
 }
 

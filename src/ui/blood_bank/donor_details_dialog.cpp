@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QLabel>
+#include <QShowEvent>
 
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
@@ -87,6 +88,11 @@ DonorDetailsDialog::DonorDetailsDialog(QWidget* parent, const BloodDonor& donor)
 
 QCoro::Task<void> DonorDetailsDialog::open(QWidget* parent, const BloodDonor& donor) {
     (void)co_await showModal(new DonorDetailsDialog(parent, donor));
+}
+
+void DonorDetailsDialog::showEvent(QShowEvent* event) {
+    DivavEduvAlertDialog::showEvent(event);
+    growBodyWithContent(0.8);
 }
 
 } // namespace his

@@ -22,6 +22,10 @@ public:
 
     static QCoro::Task<void> open(QWidget* parent, const BloodDonor& donor);
 
+protected:
+    // The body takes its content in once the styles are applied.
+    void showEvent(QShowEvent* event) override;
+
 private:
     AppFormGenerator* personal_ = nullptr;
     AppFormGenerator* clinical_ = nullptr;

@@ -72,7 +72,6 @@ PatientSearchResultDialog::PatientSearchResultDialog(QWidget* parent, BloodDonor
     save->setObjectName(QStringLiteral("patientSearchResultSave"));
     setActions({cancel, save});
     setBodyWidth(520);
-    growBodyWithContent(0.7);
 }
 
 QWidget* PatientSearchResultDialog::buildHeader(QWidget* parent) {
