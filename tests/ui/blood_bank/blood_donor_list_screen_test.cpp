@@ -241,4 +241,19 @@ TEST_F(BloodDonorListScreenTest, DetailsShowThePatientReadOnlyAndExamineOpensIts
     EXPECT_TRUE(standIn->subject().arguments.contains(QStringLiteral("donor: d2")));
 }
 
+TEST_F(BloodDonorListScreenTest, PatientsHandedOverOnAnotherTabWaitUntilTheListIsCurrentAgain) {
+    showScreen();
+    app().router().go(QStringLiteral("/search_profile"));
+    his::test::settle();
+    app().setPatients({patient("p13", "Saraa")});
+    his::test::settle();
+    EXPECT_FALSE(app().patients().empty());
+    EXPECT_EQ(his::test::shownTopLevel<his::PatientSearchResultDialog>(QStringLiteral("patientSearchResultDialog")), nullptr);
+    app().router().go(QString::fromLatin1(kPath));
+    ASSERT_TRUE(his::test::waitFor([&] {
+        return his::test::shownTopLevel<his::PatientSearchResultDialog>(QStringLiteral("patientSearchResultDialog")) != nullptr;
+    }, 5000));
+    EXPECT_TRUE(app().patients().empty());
+}
+
 } // namespace blood_donor_list_screen_test
