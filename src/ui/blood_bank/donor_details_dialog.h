@@ -6,6 +6,9 @@
 #include <QCoroTask>
 
 #include "core/blood_bank/donor_records.h"
+// The dialog frame's inline body() needs the layout class whole.
+#include <QVBoxLayout>
+
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 namespace his {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QString>
+#include <QVBoxLayout>
 
 #include "ui/common/stand_in_dialog.h"
 

@@ -12,6 +12,9 @@
 #include <QWidget>
 
 #include "core/blood_bank/blood_donor_list_provider.h"
+// The dialog frame's inline body() needs the layout class whole.
+#include <QVBoxLayout>
+
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 namespace his {
