@@ -31,6 +31,7 @@
 #include "ui/inpatient/inpatient_screens.h"
 #include "ui/day_service/day_service_screens.h"
 #include "ui/nursing/nursing_screens.h"
+#include "ui/blood_bank/blood_bank_screens.h"
 
 namespace his {
 
@@ -48,6 +49,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"inpatient", registerInpatientScreens},
         {"day_service", registerDayServiceScreens},
         {"nursing", registerNursingScreens},
+        {"blood_bank", registerBloodBankScreens},
     };
     return areas;
 }

@@ -16,6 +16,7 @@
 #include "core/appointment/appointment_slot.h"
 #include "core/base/money.h"
 #include "core/billing/billing_records.h"
+#include "core/blood_bank/donor_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/registry_records.h"
@@ -382,6 +383,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("location_practitioners", [](const Json& j) { (void)LocationPractitioner::fromJson(j); });
     each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
     each("prescriptions", [](const Json& j) { (void)Prescription::fromJson(j); });
+    each("blood_donors", [](const Json& j) { (void)BloodDonor::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);

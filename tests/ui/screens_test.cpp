@@ -71,7 +71,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/enrolled-patients/create-program", Screen::CreateAppointmentPackageScreen},
         {"/preventive-episode-details", Screen::EpisodeDetailsScreen},
         {"/blood-bank-dashboard", Screen::DivavEduvDashboard},
-        {"/blood-donor-list", Screen::BloodDonorListScreen},
         {"/cross-match", Screen::BloodCrossMatchScreen},
         {"/camps", Screen::BloodCampsScreen},
         {"/blood-requests", Screen::BloodRequestScreen},

@@ -762,6 +762,11 @@ def main():
             beds.append({"id": f"bed-{room_number}-{k + 1}", "code": f"{room_number}-{k + 1}", "locationId": room["id"],
                          "wardId": ward["id"], "status": status, "baseType": "IPD",
                          "bedType": {"id": f"bt-{k + 1}", "voided": False, "name": bed_types[k]}, "voided": False})
+    # The blood bank's donor register: twenty donors (more than one page of the list), each a patient.
+    donor_statuses = ["REGISTERED", "EXAMINED", "DONATED"]
+    blood_donors = [{"id": f"donor-{i + 1:03d}", "patientId": patient["id"], "donorStatus": donor_statuses[i % 3],
+                     "dateCreated": f"{{{{today-{40 - 2 * i}}}}}T{9 + i % 8:02d}:15:00", "voided": False}
+                    for i, patient in enumerate(patients[20:40])]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -779,7 +784,8 @@ def main():
              "refunds": refunds,
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
              "order_collections": order_collections, "service_supplies": service_supplies,
-             "prescriptions": prescriptions, "careplan_tasks": careplan_tasks}
+             "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
+             "blood_donor_examinations": []}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -42,6 +42,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/practitioner-profile"), QStringLiteral("Profile_home")},
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},
         {QStringLiteral("/blood-bank-dashboard"), QStringLiteral("Blood_bank_dashboard")},
+        {QStringLiteral("/blood-donor-list"), QStringLiteral("Donor_list")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},

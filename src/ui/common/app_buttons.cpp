@@ -341,7 +341,13 @@ QSize AppSwitch::sizeHint() const { return QSize(int(52 * 0.8), int(32 * 0.8)); 
 
 QColor AppSwitch::trackColor() const {
     const auto& t = theme::current();
+    if (isChecked() && activeTrack_) return QColor::fromRgba(*activeTrack_);
     return isChecked() ? t.primaryTone : t.inputHint;
+}
+
+void AppSwitch::setActiveTrack(std::optional<theme::ThemedArgb> colour) {
+    activeTrack_ = colour;
+    update();
 }
 
 void AppSwitch::paintEvent(QPaintEvent*) {

@@ -16,6 +16,7 @@
 #include <QCoroTask>
 
 #include "ui/theme/theme.h"
+#include "ui/theme/themed_argb.h"
 
 class QLabel;
 
@@ -197,9 +198,15 @@ public:
     explicit AppSwitch(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QColor trackColor() const;
+    // The track's colour while on, in place of the brand colour (read at paint time, so a theme
+    // switch follows); none restores it.
+    void setActiveTrack(std::optional<theme::ThemedArgb> colour);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<theme::ThemedArgb> activeTrack_;
 };
 
 // A label at the start and a switch at the end. A change shows at once and is reported.

@@ -33,7 +33,7 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
     const Json reason = Json::parse(R"({"reason":"duplicate"})");
     const auto adverse = BloodAdverse::fromJson(Json::parse(R"({"id":"a1","reaction":"FEVER","note":null})"));
     const auto order = BloodOrder::fromJson(Json::parse(R"({"patientId":"p1","volume":null})"));
-    const auto exam = BloodDonorExamination::fromJson(Json::parse(R"({"bloodDonorId":"d1","weight":61})"));
+    const auto exam = BloodDonorExamination::fromJson(Json::parse(R"({"id":"e1","voided":false,"bloodDonorId":"d1","weight":61})"));
     const auto stock = BloodStock::fromJson(Json::parse(R"({"addType":"BLOOD_REQUEST","bloodRequestId":null})"));
     CreateBodyBloodDonation donation;
     donation.bloodDonorId = "d1";
@@ -59,16 +59,16 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
         {"searchBloodOrder", "POST", "/main/divaveduv/bloodOrder/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodOrder(filter)); }},
         {"updateBloodOrder", "PUT", "/main/divaveduv/bloodOrder/o1", order.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodOrder("o1", order)); }},
         {"createBloodOrder", "POST", "/main/divaveduv/bloodOrder/", order.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodOrder(order)); }},
-        {"searchBloodDonation", "POST", "/main/divaveduv/BloodDonation/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodDonation(filter)); }},
+        {"searchBloodDonation", "POST", "/main/divaveduv/BloodDonation/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(bank.searchBloodDonation(filter)); }},
         {"deleteBloodDonation", "DELETE", "/main/divaveduv/BloodDonation/n1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodDonation("n1", del)); }},
-        {"updateBloodDonation", "PUT", "/main/divaveduv/BloodDonation/n1", donation.toJson(), test::kOneRecordReply, "r1",
+        {"updateBloodDonation", "PUT", "/main/divaveduv/BloodDonation/n1", donation.toJson(), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(bank.updateBloodDonation("n1", donation)); }},
         {"searchDonor", "POST", "/main/divaveduv/donor/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchDonor(filter)); }},
         {"createDonor", "POST", "/main/divaveduv/donor/", Json::parse(R"({"patientId":"p1","donorStatus":"EXAMINED"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.createDonor(donor)); }},
         {"deleteDonor", "DELETE", "/main/divaveduv/donor/d1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteDonor("d1", del)); }},
         {"updateDonor", "PUT", "/main/divaveduv/donor/d1", donor.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateDonor("d1", donor)); }},
-        {"createBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/", exam.raw, test::kOneRecordReply, "r1",
+        {"createBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/", exam.toJson(), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(bank.createBloodDonorExamination(exam)); }},
         {"searchBloodRequest", "POST", "/main/divaveduv/bloodRequest/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodRequest(filter)); }},
         {"deleteBloodRequest", "DELETE", "/main/divaveduv/bloodRequest/q1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodRequest("q1", del)); }},
@@ -77,15 +77,15 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
         {"createBloodStock", "POST", "/main/divaveduv/bloodStock/", stock.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodStock(stock)); }},
         {"searchBloodStock", "POST", "/main/divaveduv/bloodStock/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodStock(filter)); }},
         {"updateBloodStock", "PUT", "/main/divaveduv/bloodStock/k1", stock.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodStock("k1", stock)); }},
-        {"searchBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/search", f, test::kOnePageReply, "r1",
+        {"searchBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/search", f, test::kOneVoidablePageReply, "r1",
          [&] { return sentCall(bank.searchBloodDonorExamination(filter)); }},
         {"deleteBloodDonorExamination", "DELETE", "/main/divaveduv/donorExamination/e1", reason, "{}", std::nullopt,
          [&] { return sentCall(bank.deleteBloodDonorExamination("e1", del)); }},
-        {"updateBloodDonorExamination", "PUT", "/main/divaveduv/donorExamination/e1", exam.raw, test::kOneRecordReply, "r1",
+        {"updateBloodDonorExamination", "PUT", "/main/divaveduv/donorExamination/e1", exam.toJson(), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(bank.updateBloodDonorExamination("e1", exam)); }},
-        {"createBloodDonation", "POST", "/main/divaveduv/BloodDonation/", donation.toJson(), test::kOneRecordReply, "r1",
+        {"createBloodDonation", "POST", "/main/divaveduv/BloodDonation/", donation.toJson(), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(bank.createBloodDonation(donation)); }},
-        {"searchBloodBag", "POST", "/main/divaveduv/BloodBag/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodBag(filter)); }},
+        {"searchBloodBag", "POST", "/main/divaveduv/BloodBag/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(bank.searchBloodBag(filter)); }},
         {"createBloodRequest", "POST", "/main/divaveduv/bloodRequest/", request.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.createBloodRequest(request)); }},
     });
@@ -93,7 +93,7 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
 
 // The bodies go out whole: a null key is sent as null, an empty text as "".
 TEST_F(BloodBankRepoTest, BodiesKeepTheirNullAndEmptyEntries) {
-    stub->on("PUT", "/main/divaveduv/BloodDonation/n1", test::StubReply::json(test::kOneRecordReply));
+    stub->on("PUT", "/main/divaveduv/BloodDonation/n1", test::StubReply::json(test::kOneVoidableRecordReply));
     CreateBodyBloodDonation donation;
     donation.bloodDonorId = "d1";
     donation.barCode = "";
@@ -117,7 +117,8 @@ TEST_F(BloodBankRepoTest, SearchesJoinTheReferencedRecords) {
     ASSERT_TRUE(found.result);
     ASSERT_EQ(found.result->data.size(), 1u);
     EXPECT_EQ(stub->requestsTo("POST", "/main/app/entity-map").size(), 1u);
-    EXPECT_EQ(found.result->data[0].raw["patient"]["firstName"], "Saraa");
+    ASSERT_TRUE(found.result->data[0].patient);
+    EXPECT_EQ(found.result->data[0].patient->firstName, "Saraa");
 }
 
 // A record reply that is no object gives no record; a page leaves out its items that are no

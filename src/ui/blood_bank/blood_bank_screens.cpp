@@ -1,0 +1,13 @@
+#include "ui/blood_bank/blood_bank_screens.h"
+
+#include "core/app/screen_names.h"
+#include "ui/blood_bank/blood_donor_list_screen.h"
+#include "ui/frame/screen_registry.h"
+
+namespace his {
+
+void registerBloodBankScreens(ScreenRegistry& screens) {
+    screens.addPlain<BloodDonorListScreen>(Screen::BloodDonorListScreen);
+}
+
+} // namespace his
