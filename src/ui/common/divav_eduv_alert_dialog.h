@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMargins>
+#include <QVBoxLayout>
 
 #include "ui/common/modal_surface.h"
 
