@@ -29,6 +29,7 @@
 #include "ui/fhir/fhir_screens.h"
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
+#include "ui/theatre/theatre_screens.h"
 
 namespace his {
 
@@ -60,6 +61,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerOrderTableDialogStandIns(DialogRegistry::instance());
     registerFhirDialogs(DialogRegistry::instance());
     registerPharmacyDialogs(DialogRegistry::instance());
+    registerTheatreDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 
