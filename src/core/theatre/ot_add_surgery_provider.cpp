@@ -10,6 +10,7 @@
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/json.h"
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/directory/practitioner.h"
@@ -116,7 +117,7 @@ void OTAddSurgeryProvider::onChangeSurgeon(int index, const QString& value) {
     if (index < 0 || index >= static_cast<int>(surgeons_.size())) return;
     SurgeonRow row;
     try {
-        row = HIS_LOCAL::rowOf(Practitioner::fromJson(Json::parse(value.toStdString())));
+        row = HIS_LOCAL::rowOf(Practitioner::fromJson(parseJsonOrThrow(value.toStdString())));
     } catch (const std::exception& e) {
         diag::printError(std::string("Unreadable practitioner: ") + e.what());
     }
