@@ -39,13 +39,6 @@ std::optional<DateTime> dateTimeOf(const FormValue* value) {
     return std::nullopt;
 }
 
-// Whole minutes typed as digits; nothing for anything else.
-std::optional<int> wholeMinutes(const std::string& text) {
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoi(text);
-}
-
 OTAddSurgeryProvider::SurgeonRow rowOf(const Practitioner& practitioner) {
     return {practitioner.fullName(), practitioner.id.value_or("")};
 }
@@ -160,7 +153,7 @@ std::optional<CreateSurgeryRequestModel> OTAddSurgeryProvider::requestBody() con
     const std::string priority = text("priority");
     body.priority = priority.empty() ? std::string(HIS_LOCAL::kRoutine) : priority;
     body.notes = text("doctorsNotes");
-    body.durationMin = HIS_LOCAL::wholeMinutes(text("durationMin"));
+    body.durationMin = CreateSurgeryRequestModel::durationFrom(text("durationMin"));
     body.asaClass = editing ? surgery_->asaClass : std::nullopt;
     body.diagnosisIcd9Id = text("diagnosisIcd9Id|LABEL");
     body.diagnosisIcd10Id = text("diagnosisIcd10Id|LABEL");

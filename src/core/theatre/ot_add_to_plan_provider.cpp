@@ -210,9 +210,7 @@ CreateSurgeryRequestModel OtAddToPlanProvider::planBody() const {
     const std::optional<DateTime> at = HIS_LOCAL::dateTimeOf(planValues_.at(time));
     if (day && at) body.plannedStartDateTime = DateTime::local(day->year(), day->month(), day->day(), at->hour(), at->minute());
     body.priority = HIS_LOCAL::nonEmpty(planValues_, priority);
-    const std::string minutes = HIS_LOCAL::nonEmpty(planValues_, duration).value_or("");
-    if (!minutes.empty() && minutes.size() <= 6 && std::all_of(minutes.begin(), minutes.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        body.durationMin = std::stoi(minutes);
+    body.durationMin = CreateSurgeryRequestModel::durationFrom(planValues_.at(duration));
     body.diagnosisIcd9Id = HIS_LOCAL::nonEmpty(planValues_, icd9);
     body.diagnosisIcd10Id = HIS_LOCAL::nonEmpty(planValues_, icd10);
     body.serviceId = HIS_LOCAL::nonEmpty(planValues_, service);

@@ -19,6 +19,7 @@
 #include "ui/common/form_scope.h"
 #include "ui/common/suggestion_tiles.h"
 #include "ui/common/text_controller.h"
+#include "ui/theatre/layout_rows.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -148,13 +149,7 @@ void OtAddSurgeryDialog::buildForm() {
 }
 
 void OtAddSurgeryDialog::buildSurgeonRows() {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    theatre::dropRows(rows_);
     const auto& surgeons = provider_->surgeons();
     for (int index = 0; index < static_cast<int>(surgeons.size()); ++index) {
         auto* row = new QWidget(rowsHost_);

@@ -20,6 +20,7 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/text_controller.h"
+#include "ui/theatre/layout_rows.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -208,13 +209,7 @@ std::vector<OtAddToPlanProvider::Members> OtSurgeryAddDetails::teamSnapshot() co
 }
 
 void OtSurgeryAddDetails::buildTeam() {
-    while (QLayoutItem* item = team_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    theatre::dropRows(team_);
     builtTeam_ = teamSnapshot();
     for (const char* role : OtAddToPlanProvider::kRoles) team_->addWidget(buildRole(role, teamHost_), 1, Qt::AlignTop);
 }
