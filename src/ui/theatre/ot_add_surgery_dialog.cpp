@@ -1,10 +1,12 @@
 #include "ui/theatre/ot_add_surgery_dialog.h"
 
 #include <utility>
+#include <vector>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/form/form_values.h"
@@ -130,11 +132,14 @@ OtAddSurgeryDialog::OtAddSurgeryDialog(QWidget* parent, DialogType mode, std::sh
     buildForm();
     buildSurgeonRows();
     connect(provider_, &OTAddSurgeryProvider::changed, this, &OtAddSurgeryDialog::onProviderChanged);
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 void OtAddSurgeryDialog::onProviderChanged() {
     if (provider_->formKey() != builtFormKey_) buildForm();
     buildSurgeonRows();
+    // The body grows with its rows, as far as the window allows.
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 void OtAddSurgeryDialog::buildForm() {

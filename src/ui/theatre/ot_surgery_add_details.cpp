@@ -1,6 +1,11 @@
 #include "ui/theatre/ot_surgery_add_details.h"
 
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -8,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/base/clock.h"
@@ -301,6 +307,10 @@ OtSurgeryAddPlanDialog::OtSurgeryAddPlanDialog(QWidget* parent, std::shared_ptr<
         },
         mode, [self] { if (self) self->leave(); }, body());
     addChild(details_);
+    // The body grows with the team's rows, as far as the window allows.
+    connect(&details_->provider(), &OtAddToPlanProvider::changed, this,
+            [this] { QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent); });
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 } // namespace his
