@@ -32,6 +32,7 @@
 #include "ui/day_service/day_service_screens.h"
 #include "ui/nursing/nursing_screens.h"
 #include "ui/blood_bank/blood_bank_screens.h"
+#include "ui/theatre/theatre_screens.h"
 
 namespace his {
 
@@ -67,6 +68,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerFhirDialogs(DialogRegistry::instance());
     registerPharmacyDialogs(DialogRegistry::instance());
     registerDayServiceDialogs(DialogRegistry::instance());
+    registerTheatreDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

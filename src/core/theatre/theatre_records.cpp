@@ -1,5 +1,6 @@
 #include "core/theatre/theatre_records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -269,6 +270,12 @@ CreateSurgeryRequestModel CreateSurgeryRequestModel::withTeamOf(const Surgery& s
     model.anesthesiaNurses = HIS_LOCAL::idsOf(surgery.anesthesiaNurses);
     model.otherPractitioners = HIS_LOCAL::idsOf(surgery.otherPractitioners);
     return model;
+}
+
+std::optional<int> CreateSurgeryRequestModel::durationFrom(const std::string& text) {
+    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.empty() || text.size() > 6 || !digits) return std::nullopt;
+    return std::stoi(text);
 }
 
 void CreateSurgeryRequestModel::describe(Schema<CreateSurgeryRequestModel>& s) {

@@ -170,6 +170,8 @@ struct CreateSurgeryRequestModel : BaseBody {
     std::optional<DateTime> plannedEndDateTime() const;
     // The surgery's current team as ids, so that an update that edits no member keeps them all.
     static CreateSurgeryRequestModel withTeamOf(const Surgery& surgery);
+    // A duration typed as whole minutes (digits only); none for any other text.
+    static std::optional<int> durationFrom(const std::string& text);
 };
 
 HIS_JSON_STAND_IN(OtDashboardTotal)

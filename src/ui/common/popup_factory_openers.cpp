@@ -4,6 +4,7 @@
 
 #include "core/app/dialogs/emr_dialogs.h"
 #include "core/app/dialogs/patient_dialogs.h"
+#include "core/app/dialogs/theatre_dialogs.h"
 #include "core/base/date_time.h"
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
@@ -86,6 +87,11 @@ QCoro::Task<std::optional<QVariant>> showHealthSummary(QWidget* parent, std::str
 
 QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient, std::optional<std::string> formLocationId,
                                        std::function<void()>) {
+    if (DialogRegistry::instance().has(theatre_dialogs::kAddSurgery)) {
+        Json arguments{{"mode", "create"}, {"patient", patient.toJson()}};
+        if (formLocationId) arguments["formLocationId"] = *formLocationId;
+        return HIS_LOCAL::ignored(HIS_LOCAL::registered(parent, theatre_dialogs::kAddSurgery, std::move(arguments)));
+    }
     return HIS_LOCAL::ignored(showStandInDialog(
         parent,
         {QStringLiteral("OtAddSurgeryDialog"),

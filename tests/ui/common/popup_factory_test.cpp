@@ -166,6 +166,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     DialogRegistry::instance().remove("DialogBookingUpdate");
     DialogRegistry::instance().remove("DialogAppointmentHistory");
     DialogRegistry::instance().remove("DialogAppointmentDetails");
+    DialogRegistry::instance().remove("OtAddSurgeryDialog");
     Patient patient;
     patient.id = "pa1";
     Practitioner practitioner;

@@ -1,0 +1,62 @@
+#include "ui/theatre/theatre_screens.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/app/dialogs/theatre_dialogs.h"
+#include "core/base/json.h"
+#include "core/base/log.h"
+#include "core/patient/patient.h"
+#include "core/store/app_enums.h"
+#include "core/theatre/theatre_records.h"
+#include "ui/common/modal_surface.h"
+#include "ui/common/screen_ports.h"
+#include "ui/theatre/ot_add_surgery_dialog.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+DialogType modeOf(const Json& arguments) {
+    const Json mode = arguments.value("mode", Json("create"));
+    if (mode == "view") return DialogType::view;
+    if (mode == "edit") return DialogType::edit;
+    return DialogType::create;
+}
+
+// The record under the key; nothing when it is missing or unreadable.
+template <class T> std::optional<T> recordOf(const Json& arguments, const char* key) {
+    const auto found = arguments.find(key);
+    if (found == arguments.end() || !found->is_object()) return std::nullopt;
+    try {
+        return T::fromJson(*found);
+    } catch (const std::exception& e) {
+        diag::printError(std::string("Unreadable ") + key + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Json>> openAddSurgery(QWidget* parent, const Json& given) {
+    const Json arguments = given.is_object() ? given : Json::object();
+    std::shared_ptr<Surgery> surgery;
+    if (std::optional<Surgery> read = recordOf<Surgery>(arguments, "surgery"))
+        surgery = std::make_shared<Surgery>(std::move(*read));
+    std::optional<std::string> location;
+    if (const auto found = arguments.find("formLocationId"); found != arguments.end() && found->is_string())
+        location = found->get<std::string>();
+    auto* dialog = new OtAddSurgeryDialog(parent, modeOf(arguments), std::move(surgery),
+                                          recordOf<Patient>(arguments, "patient"), std::move(location));
+    co_await showModal(dialog);
+    co_return std::nullopt;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
+
+void registerTheatreDialogs(DialogRegistry& dialogs) {
+    dialogs.add(theatre_dialogs::kAddSurgery, HIS_LOCAL::openAddSurgery);
+}
+
+} // namespace his
