@@ -55,9 +55,9 @@ void TewScoreProvider::takeRows() {
     rows_.clear();
     if (!scoreData_.is_object()) return;
     const Json& groups = scoreData_["scoreData"];
+    if (ageGroup_.isEmpty()) return;
     const auto group = groups.find(ageGroup_.toStdString());
-    if (group == groups.end()) return;
-    if (!group->is_object()) {
+    if (group == groups.end() || !group->is_object()) {
         loadError_ = QStringLiteral("No rows for ") + ageGroup_;
         return;
     }

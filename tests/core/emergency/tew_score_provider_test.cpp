@@ -79,6 +79,7 @@ TEST_F(TewScoreProviderTest, AMissingOrBrokenTableShowsItsErrorAndCannotBeSaved)
     QTemporaryDir dir;
     const QString broken = dir.filePath("broken.json");
     const QString shortRow = dir.filePath("short.json");
+    const QString noGroup = dir.filePath("no-group.json");
     {
         QFile f(broken);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -86,8 +87,11 @@ TEST_F(TewScoreProviderTest, AMissingOrBrokenTableShowsItsErrorAndCannotBeSaved)
         QFile g(shortRow);
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write(R"({"scoreData":{"Older than 12 age":{"RR":["a","b"]}}})");
+        QFile h(noGroup);
+        ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+        h.write(R"({"scoreData":{"0-3 age":{}}})");
     }
-    for (const QString& file : {dir.filePath("missing.json"), broken, shortRow}) {
+    for (const QString& file : {dir.filePath("missing.json"), broken, shortRow, noGroup}) {
         TewScoreProvider holder(caseAged(40));
         holder.getScoreData(file);
         EXPECT_FALSE(holder.loadError().isEmpty()) << file.toStdString();
