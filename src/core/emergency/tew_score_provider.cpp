@@ -6,6 +6,7 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
+#include "core/base/json_parse.h"
 #include "core/emergency/emergency_bodies.h"
 #include "core/emergency/emergency_repo.h"
 #include "core/store/asset_root.h"
@@ -41,7 +42,7 @@ void TewScoreProvider::getScoreData(const QString& file) {
     if (!in.open(QIODevice::ReadOnly)) {
         loadError_ = QStringLiteral("Cannot read ") + path;
     } else {
-        Json decoded = Json::parse(in.readAll().toStdString(), nullptr, false);
+        Json decoded = parseJsonOrDiscarded(in.readAll().toStdString());
         if (!decoded.is_object() || !decoded.contains("scoreData") || !decoded["scoreData"].is_object())
             loadError_ = QStringLiteral("Not a score table: ") + path;
         else
