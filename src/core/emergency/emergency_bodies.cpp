@@ -33,12 +33,12 @@ void CreateBodyEmergencyQueue::describe(Schema<CreateBodyEmergencyQueue>& s) {
     using B = CreateBodyEmergencyQueue;
     s.field("emergencyCaseId", &B::emergencyCaseId);
     body::dateValue(s, "triageTime", &B::triageTime);
-    body::nullKey(s, "triageLevel");
-    s.field("note", &B::note)
+    s.field("triageLevel", &B::triageLevel)
+        .field("note", &B::note)
         .field("practitionerId", &B::practitionerId)
         .field("diagnosis", &B::diagnosis)
         .field("diagnosisCode", &B::diagnosisCode)
-        .derived("overDued", [](const B&) { return Json(true); })
+        .field("overDued", &B::overDued)
         .field("overdueMin", &B::overdueMin)
         .field("responsivenessAVPU", &B::responsivenessAVPU)
         .field("responsivenessAVPUScore", &B::responsivenessAVPUScore)

@@ -31,10 +31,9 @@ struct TriageReadings {
     std::int64_t totalScore = 0;
 };
 
-// One triage assessment of an emergency case: 30 keys, always "overDued": true. The points of
-// mobility and trauma go out as "mobilityScore" and "traumaScore" (the record reads them in
-// lower case). "triageLevel", "initialDiagnosis", "accompanyingDiagnosis" and "highRiskSign"
-// are always null.
+// One triage assessment of an emergency case: 30 keys. The points of mobility and trauma go out
+// as "mobilityScore" and "traumaScore" (the record reads them in lower case).
+// "initialDiagnosis", "accompanyingDiagnosis" and "highRiskSign" are always null.
 struct CreateBodyEmergencyQueue : BaseBody {
     HIS_BODY(CreateBodyEmergencyQueue, BaseBody)
     CreateBodyEmergencyQueue(DateTime triageTime, std::int64_t totalScore) : triageTime(triageTime), totalScore(totalScore) {}
@@ -44,10 +43,12 @@ struct CreateBodyEmergencyQueue : BaseBody {
 
     std::optional<std::string> emergencyCaseId;
     DateTime triageTime;
+    std::optional<std::int64_t> triageLevel;  // a level picked by hand; null otherwise
     std::optional<std::string> note;
     std::optional<std::string> practitionerId;
     std::optional<std::string> diagnosis;
     std::optional<std::string> diagnosisCode;
+    bool overDued = true;
     std::optional<std::int64_t> overdueMin;
     std::optional<std::string> responsivenessAVPU;
     std::optional<std::int64_t> responsivenessAVPUScore;
