@@ -63,6 +63,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerFhirDialogs(DialogRegistry::instance());
     registerPharmacyDialogs(DialogRegistry::instance());
     registerDayServiceDialogs(DialogRegistry::instance());
+    registerInpatientDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/inpatient/bed_transfer_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 
 namespace his {
@@ -9,5 +10,7 @@ namespace his {
 void registerInpatientScreens(ScreenRegistry& screens) {
     screens.addPlain<IPDQueueListScreen>(Screen::IPDQueueListScreen);
 }
+
+void registerInpatientDialogs(DialogRegistry& dialogs) { registerBedTransferDialog(dialogs); }
 
 } // namespace his

@@ -1,0 +1,17 @@
+#pragma once
+
+// The ward's dialogs that other screens open. Each key is declared here only; openers and the
+// registration use it.
+
+#include <string>
+
+#include "core/app/dialog_key.h"
+#include "core/base/json.h"
+
+namespace his::inpatient_dialogs {
+
+// Takes {"bed", "patient", "location"}, the admission's bed, patient and room (each optional);
+// answers the id of a free bed in a room of the same ward, nothing when none was chosen.
+inline constexpr DialogKey<Json, std::string> kBedTransfer{"BedTransferDialog"};
+
+} // namespace his::inpatient_dialogs
