@@ -74,12 +74,21 @@ TEST_F(BedTransferStateTest, SearchesTheWardsRoomsAndOneAvailableBedSearchPerRoo
     EXPECT_EQ(Json::parse(rooms[0].body), Json::parse(R"({
         "filter":[[{"key":"parentId","operation":"EQ","value":"ward1","obj":null}]],
         "range":{"count":100,"page":0},"sort":[]})"));
-    const auto beds = stub->requestsTo("POST", kBedSearch);
-    ASSERT_EQ(beds.size(), 4u);
-    EXPECT_EQ(Json::parse(beds[0].body)["filter"], Json::parse(R"([[
-        {"key":"status","operation":"EQ","value":"AVAILABLE","obj":null},
-        {"key":"locationId","operation":"EQ","value":"roomA","obj":null}]])"));
-    EXPECT_EQ(Json::parse(beds[0].body)["range"], Json::parse(R"({"count":100,"page":0})"));
+    // The searches run at the same time: they reach the server in any order.
+    std::vector<std::string> searched;
+    for (const auto& sent : stub->requestsTo("POST", kBedSearch)) {
+        const Json body = Json::parse(sent.body);
+        const std::string room = body["filter"][0][1]["value"].get<std::string>();
+        searched.push_back(room);
+        Json expected = Json::parse(R"([[
+            {"key":"status","operation":"EQ","value":"AVAILABLE","obj":null},
+            {"key":"locationId","operation":"EQ","value":null,"obj":null}]])");
+        expected[0][1]["value"] = room;
+        EXPECT_EQ(body["filter"], expected);
+        EXPECT_EQ(body["range"], Json::parse(R"({"count":100,"page":0})"));
+    }
+    std::sort(searched.begin(), searched.end());
+    EXPECT_EQ(searched, (std::vector<std::string>{"roomA", "roomB", "roomC", "roomD"}));
     EXPECT_EQ(state->rooms().size(), 4u);
 }
 
