@@ -1,9 +1,36 @@
 #include "core/emergency/assign_practitioner_provider.h"
 
+#include <exception>
+
 #include "core/app/ui_ports.h"
+#include "core/base/base_filter.h"
+#include "core/directory/practitioner.h"
+#include "core/directory/practitioner_repo.h"
 #include "core/store/translator.h"
 
 namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+constexpr int kSuggestionCount = 15;
+
+std::string like(const QString& text) { return "%" + text.toStdString() + "%"; }
+
+template <class R, class Search, class ItemOf>
+QCoro::Task<std::vector<AutocompleteItem>> suggest(BaseFilter filter, Search search, ItemOf itemOf) {
+    std::vector<AutocompleteItem> items;
+    try {
+        const auto reply = co_await search(filter);
+        if (!reply.isSuccess || !reply.result) co_return items;
+        for (const R& record : reply.result->data) items.push_back(itemOf(record));
+    } catch (const std::exception&) {
+        items.clear();
+    }
+    co_return items;
+}
+
+} // namespace HIS_LOCAL
+} // namespace
 
 AssignPractitionerProvider::AssignPractitionerProvider(QObject* parent) : QObject(parent) { onAddMorePractitioner(); }
 
@@ -16,9 +43,35 @@ std::optional<QString> AssignPractitionerProvider::roleOf(int row) const {
     return at->second;
 }
 
-void AssignPractitionerProvider::onAddMorePractitioner() {
-    rows_.add();
+void AssignPractitionerProvider::onAddMorePractitioner(QString initialRole, QString initialPractitioner) {
+    Row& row = rows_.add();
+    row.initialRole = std::move(initialRole);
+    row.initialPractitioner = std::move(initialPractitioner);
     emit changed();
+}
+
+QCoro::Task<std::vector<AutocompleteItem>> AssignPractitionerProvider::searchPractitionerRole(QString query) {
+    BaseFilter filter;
+    filter.setFilterAnd("role", "LI", Json(HIS_LOCAL::like(query)));
+    filter.setRange(HIS_LOCAL::kSuggestionCount, 0);
+    return HIS_LOCAL::suggest<PractitionerRole>(
+        std::move(filter), [](const BaseFilter& f) { return PractitionerRepoImpl::instance().searchPractitionerRole(f); },
+        [](const PractitionerRole& role) {
+            const QString shown = QString::fromStdString(role.role.value_or(""));
+            return AutocompleteItem{shown, shown};
+        });
+}
+
+QCoro::Task<std::vector<AutocompleteItem>> AssignPractitionerProvider::searchPractitioner(QString query, int row) const {
+    BaseFilter filter;
+    filter.setFilterAnd("role", "LI", Json(HIS_LOCAL::like(roleOf(row).value_or(QString()))), "practitionerRole");
+    filter.setFilterAnd("firstName", "LI", Json(HIS_LOCAL::like(query)), "name");
+    filter.setRange(HIS_LOCAL::kSuggestionCount, 0);
+    return HIS_LOCAL::suggest<Practitioner>(
+        std::move(filter), [](const BaseFilter& f) { return PractitionerRepoImpl::instance().searchPractitioner(f); },
+        [](const Practitioner& person) {
+            return AutocompleteItem{QString::fromStdString(person.fullName()), QString::fromStdString(person.id.value_or(""))};
+        });
 }
 
 void AssignPractitionerProvider::onUpdatePractitioner(int row, std::map<int, QString> values) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include "core/base/keyed_rows.h"
+#include "core/base/value_label_items.h"
 
 namespace his {
 
@@ -33,6 +35,8 @@ public:
         int key = 0;                      // stays with the row while others come and go
         std::map<int, QString> values;    // field id to value
         bool practitionerEnabled = false;  // once the row has a role
+        QString initialRole;               // what the row's fields show when added
+        QString initialPractitioner;
     };
 
     // Starts with one empty row.
@@ -44,10 +48,15 @@ public:
     // The role chosen in a row; none without one.
     std::optional<QString> roleOf(int row) const;
 
-    void onAddMorePractitioner();
+    void onAddMorePractitioner(QString initialRole = {}, QString initialPractitioner = {});
     // Stores a row's values; a role makes the row's practitioner choosable.
     void onUpdatePractitioner(int row, std::map<int, QString> values);
     void removePractitioner(int row);
+    // Roles like the text (15 at most); label and value the role text. Empty on failure.
+    static QCoro::Task<std::vector<AutocompleteItem>> searchPractitionerRole(QString query);
+    // Practitioners having the row's role whose first name is like the text (15 at most); label
+    // the full name, value the id. Empty on failure. The row's role is read at the call.
+    QCoro::Task<std::vector<AutocompleteItem>> searchPractitioner(QString query, int row) const;
     // False, after the error popup "Please_select_practitioner", without a row or without a
     // role in the first row.
     bool validate();

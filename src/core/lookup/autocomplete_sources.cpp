@@ -556,33 +556,5 @@ QCoro::Task<std::vector<LabTestType>> searchLabTestType(QString text) {
     co_return reply.result->data;
 }
 
-namespace {
-namespace HIS_LOCAL {
-BaseFilter roleLike(const QString& typed) { return terms({Term("role", "LI", like(typed))}, 15); }
-AutocompleteItem roleItem(const PractitionerRole& role) {
-    const QString shown = QString::fromStdString(role.role.value_or(""));
-    return {shown, shown};
-}
-} // namespace HIS_LOCAL
-} // namespace
-
-// Roles like the text (15 at most): the role text as label and value.
-Suggestions searchAssignableRole(QString text) {
-    const BaseFilter filter = HIS_LOCAL::roleLike(text);
-    const auto reply = co_await PractitionerRepoImpl::instance().searchPractitionerRole(filter);
-    std::vector<AutocompleteItem> items;
-    if (!reply.isSuccess || !reply.result) co_return items;
-    for (const PractitionerRole& role : reply.result->data) items.push_back(HIS_LOCAL::roleItem(role));
-    co_return items;
-}
-
-Suggestions searchPractitionerInRole(QString text, std::string role) {
-    return searchPage<Practitioner>(
-        HIS_LOCAL::terms({HIS_LOCAL::Term("role", "LI", "%" + role + "%", "practitionerRole"),
-                          HIS_LOCAL::Term("firstName", "LI", HIS_LOCAL::like(text), "name")}, 15),
-        [](const BaseFilter& f) { return PractitionerRepoImpl::instance().searchPractitioner(f); },
-        HIS_LOCAL::byFullName<Practitioner>(), ValueOf::id);
-}
-
 } // namespace AutoCompleteFunctions
 } // namespace his

@@ -103,10 +103,5 @@ Suggestions searchCountries(QString text);
 // Test types whose Mongolian name is like the text (20 at most), as records; empty on failure.
 QCoro::Task<std::vector<LabTestType>> searchLabTestType(QString text);
 
-// Practitioner roles whose role is like the text (15 at most); label and value the role text.
-Suggestions searchAssignableRole(QString text);
-// Practitioners of a role whose first name is like the text (15 at most); value the id.
-Suggestions searchPractitionerInRole(QString text, std::string role);
-
 } // namespace AutoCompleteFunctions
 } // namespace his

@@ -7,7 +7,6 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/log.h"
-#include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
@@ -19,23 +18,23 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-FormDescriptionPtr roleDescription() {
+QCoro::Task<std::vector<AutocompleteItem>> noSuggestions() { co_return {}; }
+
+FormDescriptionPtr roleDescription(const QString& value) {
     return FormDescription::make({{"type", QStringLiteral("autoCompleteSync")},
                                   {"label", translate("Role")},
-                                  {"fetchSuggestions", AutocompleteSearch([](QString text) {
-                                       return AutoCompleteFunctions::searchAssignableRole(std::move(text));
-                                   })},
+                                  {"fetchSuggestions", AutocompleteSearch(&AssignPractitionerProvider::searchPractitionerRole)},
                                   {"id", AssignPractitionerProvider::roleField},
-                                  {"value", QString()}});
+                                  {"value", value}});
 }
 
-FormDescriptionPtr practitionerDescription(AutocompleteSearch search) {
+FormDescriptionPtr practitionerDescription(AutocompleteSearch search, const QString& value) {
     return FormDescription::make({{"type", QStringLiteral("text")},
                                   {"label", translate("Practitioner")},
                                   {"fetchSuggestions", std::move(search)},
                                   {"id", AssignPractitionerProvider::practitionerField},
                                   {"isEnabled", false},
-                                  {"value", QString()}});
+                                  {"value", value}});
 }
 
 } // namespace HIS_LOCAL
@@ -85,14 +84,13 @@ AssignPractitionerDialog::Line AssignPractitionerDialog::makeLine(int key) {
     Line line;
     // The practitioner search reads the role of its own row when it runs.
     QPointer<AssignPractitionerDialog> self(this);
-    AutocompleteSearch practitioners = [self, key](QString text) {
-        std::string role;
-        if (self) {
-            if (const auto chosen = self->provider_.roleOf(self->provider_.indexOf(key))) role = chosen->toStdString();
-        }
-        return AutoCompleteFunctions::searchPractitionerInRole(std::move(text), std::move(role));
+    AutocompleteSearch practitioners = [self, key](QString text) -> QCoro::Task<std::vector<AutocompleteItem>> {
+        if (!self) return HIS_LOCAL::noSuggestions();
+        return self->provider_.searchPractitioner(std::move(text), self->provider_.indexOf(key));
     };
-    line.fields = {HIS_LOCAL::roleDescription(), HIS_LOCAL::practitionerDescription(std::move(practitioners))};
+    const auto& row = provider_.rows()[std::size_t(provider_.indexOf(key))];
+    line.fields = {HIS_LOCAL::roleDescription(row.initialRole),
+                   HIS_LOCAL::practitionerDescription(std::move(practitioners), row.initialPractitioner)};
     line.widget = new QWidget;
     line.widget->setObjectName(QStringLiteral("assignPractitionerRow"));
     auto* layout = new QHBoxLayout(line.widget);
@@ -134,7 +132,15 @@ AppFormGenerator* AssignPractitionerDialog::rowForm(int row) const {
 }
 
 QCoro::Task<void> AssignPractitionerDialog::save() {
+    // A value chosen just before Save reaches the rows first.
+    for (auto& [key, line] : lines_) line.form->flush();
     if (!provider_.validate()) co_return;
+    if (!onSave_) {
+        // Nothing here stores the pairs: say so rather than report success.
+        leave(QVariant(false));
+        Ports::popup().info(QStringLiteral("Practitioner_assignment_not_saved"));
+        co_return;
+    }
     QPointer<AssignPractitionerDialog> self(this);
     // Kept in this frame: the caller's save may outlive the dialog.
     const OnSave onSave = onSave_;

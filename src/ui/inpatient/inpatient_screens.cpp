@@ -4,6 +4,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/inpatient/ipd_admit_details_dialog.h"
+#include "ui/inpatient/bed_transfer_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 
 namespace his {
@@ -13,6 +14,9 @@ void registerInpatientScreens(ScreenRegistry& screens) {
     registerInpatientDialogs(DialogRegistry::instance());
 }
 
-void registerInpatientDialogs(DialogRegistry& dialogs) { registerIPDAdmitDetailsDialog(dialogs); }
+void registerInpatientDialogs(DialogRegistry& dialogs) {
+    registerIPDAdmitDetailsDialog(dialogs);
+    registerBedTransferDialog(dialogs);
+}
 
 } // namespace his

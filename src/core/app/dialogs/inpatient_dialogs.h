@@ -1,7 +1,9 @@
 #pragma once
 
-// The ward's dialogs (ui/inpatient registers them).
-// Each key is declared here only; openers and the registration use it.
+// The ward's dialogs that other screens open. Each key is declared here only; openers and the
+// registration use it.
+
+#include <string>
 
 #include "core/app/dialog_key.h"
 #include "core/base/json.h"
@@ -11,5 +13,9 @@ namespace his::inpatient_dialogs {
 // Admits a request to a room and a bed. Takes {"ipdQueue", "baseType", "bed", "locationService",
 // "queueLocationId"} (IPDAdmitDetailsInputs); true after the admission was saved.
 inline constexpr DialogKey<Json, bool> kAdmitDetails{"IPDAdmitDetailsDialog"};
+
+// Takes {"bed", "patient", "location"}, the admission's bed, patient and room (each optional);
+// answers the id of a free bed in a room of the same ward, nothing when none was chosen.
+inline constexpr DialogKey<Json, std::string> kBedTransfer{"BedTransferDialog"};
 
 } // namespace his::inpatient_dialogs

@@ -320,6 +320,19 @@ TEST_F(AssignPractitionerTest, WithoutARoleInTheFirstRowSaveRefusesAndCallsNothi
     }
 }
 
+TEST_F(AssignPractitionerTest, WithNothingToStoreThePairsSaveSaysTheyAreNotSaved) {
+    test::RecordingPopupPort popups;
+    auto* dialog = new AssignPractitionerDialog(window(), {});
+    auto task = showModal(dialog);
+    test::settle();
+    dialog->provider().onUpdatePractitioner(0, {{AssignPractitionerProvider::roleField, "Nurse"}});
+    click(find(dialog, "assignPractitionerSave"));
+    ASSERT_TRUE(task.isReady());
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].kind, "info");
+    EXPECT_EQ(popups.shown[0].text, "Practitioner_assignment_not_saved");
+}
+
 Service serviceOf(const char* id, const char* name) {
     Json map = Json::object();
     map["id"] = id;
