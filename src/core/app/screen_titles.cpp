@@ -64,6 +64,12 @@ const QHash<QString, QString>& screenTitleKeys() {
     return keys;
 }
 
-QString screenTitleKey(const QString& shortPath) { return screenTitleKeys().value(shortPath); }
+QString screenTitleKey(const QString& shortPath) {
+    // A branch opened by its own path shows its first slide, under that slide's title.
+    static const QHash<QString, QString> firstSlides = {
+        {QStringLiteral("/billing"), QStringLiteral("/billing/paymentDashboard")},
+    };
+    return screenTitleKeys().value(firstSlides.value(shortPath, shortPath));
+}
 
 } // namespace his::routes

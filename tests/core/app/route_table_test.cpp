@@ -99,6 +99,7 @@ TEST_F(RouteTableTest, EveryTitledScreenIsARouteWithATitleOfItsOwn) {
     EXPECT_EQ(his::routes::screenTitleKey("/appointment-dashboard"), "Appointment_dashboard");
     EXPECT_EQ(his::routes::screenTitleKey("/dashboard"), "Dashboard");
     EXPECT_EQ(his::routes::screenTitleKey("/radiology-dashboard"), "Radiology_dashboard");
+    EXPECT_EQ(his::routes::screenTitleKey("/billing"), "Payment_dashboard") << "the branch's first slide";
     EXPECT_EQ(his::routes::screenTitleKey("/emr-home"), "") << "a record's tab keeps its own title";
 }
 
