@@ -38,6 +38,7 @@ constexpr qreal kPieSize = 0.8;
 constexpr qreal kHoleSize = 0.5;
 constexpr qreal kExplode = 0.1;
 constexpr char kHighlight[] = "graphHighlight";
+constexpr qreal kLonePointMarkerSize = 8;
 
 // A pen drawing `on` and `off` pixels, whatever its width (Qt counts dashes in pen widths).
 QPen dashedPen(const QColor& color, double width, double on, double off) {
@@ -376,6 +377,10 @@ private:
             if (series.markerSize) {
                 target->setPointsVisible(true);
                 target->setMarkerSize(*series.markerSize);
+            } else if (series.points.size() == 1) {
+                // A lone point draws no line: show it as a marker.
+                target->setPointsVisible(true);
+                target->setMarkerSize(kLonePointMarkerSize);
             }
             if (series.valueLabels) {
                 target->setPointLabelsVisible(true);

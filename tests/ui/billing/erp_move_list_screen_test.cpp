@@ -167,12 +167,16 @@ TEST_F(ErpMoveListScreenTest, PicturesOfBothLists) {
     test::settleLayout(screen.get());
     const QImage invoices = screen->grab().toImage();
     EXPECT_FALSE(invoices.isNull());
-    if (!folder.isEmpty()) EXPECT_TRUE(invoices.save(folder + QStringLiteral("/invoice-list.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(invoices.save(folder + QStringLiteral("/invoice-list.png")));
+    }
     open<CreditNotesScreen>();
     test::settleLayout(screen.get());
     const QImage notes = screen->grab().toImage();
     EXPECT_FALSE(notes.isNull());
-    if (!folder.isEmpty()) EXPECT_TRUE(notes.save(folder + QStringLiteral("/credit-notes.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(notes.save(folder + QStringLiteral("/credit-notes.png")));
+    }
 }
 
 } // namespace erp_move_list_screen_test

@@ -196,7 +196,9 @@ TEST_F(PaymentOrderDetailScreenTest, APictureOfTheOrder) {
     const QImage picture = scroll->widget()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/payment-order-detail.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/payment-order-detail.png")));
+    }
 }
 
 } // namespace payment_order_detail_screen_test

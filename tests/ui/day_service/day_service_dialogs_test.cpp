@@ -239,7 +239,9 @@ TEST_F(DayServiceDialogsTest, PicturesOfTheTemplateListTheConsentFormAndTheEnrol
         his::test::settle();
         const QImage image = shownWidget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        if (!folder.isEmpty()) EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+        }
     };
     picture(window_.get(), "day-service-templates.png");
 

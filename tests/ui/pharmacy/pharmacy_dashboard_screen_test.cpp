@@ -130,7 +130,9 @@ TEST_F(PharmacyDashboardScreenTest, APictureOfTheDashboard) {
     const QImage picture = scroll->widget()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/pharmacy-dashboard.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/pharmacy-dashboard.png")));
+    }
 }
 
 } // namespace pharmacy_dashboard_screen_test

@@ -137,7 +137,9 @@ TEST_F(PharmacyPrescriptionsScreenTest, APictureOfTheListAndTheDetails) {
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
     const QImage list = window_->grab().toImage();
     EXPECT_FALSE(list.isNull());
-    if (!folder.isEmpty()) EXPECT_TRUE(list.save(folder + QStringLiteral("/pharmacy-prescriptions.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(list.save(folder + QStringLiteral("/pharmacy-prescriptions.png")));
+    }
     AppTable* grid = screen->table();
     ASSERT_NE(grid, nullptr);
     grid->holder().meta().onDoubleTap(grid->model().rowAt(0));
@@ -145,7 +147,9 @@ TEST_F(PharmacyPrescriptionsScreenTest, APictureOfTheListAndTheDetails) {
     test::settleLayout(shownDialog());
     const QImage details = shownDialog()->grab().toImage();
     EXPECT_FALSE(details.isNull());
-    if (!folder.isEmpty()) EXPECT_TRUE(details.save(folder + QStringLiteral("/prescription-details.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(details.save(folder + QStringLiteral("/prescription-details.png")));
+    }
 }
 
 } // namespace pharmacy_prescriptions_screen_test

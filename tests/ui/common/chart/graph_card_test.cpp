@@ -108,6 +108,26 @@ TEST_F(GraphCardTest, LineChartsDrawStraightSmoothAndAreaSeries) {
     EXPECT_EQ(card->header()->legendWidget(), nullptr);
 }
 
+TEST_F(GraphCardTest, ALonePointShowsAsAMarker) {
+    GraphChartSeries lone = series("One day", 0xFF010203, {on(d(2024, 3, 1), 3)});
+    GraphChartSeries area = series("Area", 0xFF070809, {on(d(2024, 3, 1), 5)});
+    area.isArea = true;
+    GraphCard* card = shown(GraphCardModel({lone, area}, "Visits", ChartXAxisType::date, {}));
+
+    const auto& drawn = test::drawnSeriesOf(card);
+    ASSERT_EQ(drawn.size(), 2u);
+    auto* line = static_cast<QLineSeries*>(drawn[0]);
+    EXPECT_TRUE(line->pointsVisible());
+    EXPECT_GT(line->markerSize(), 0);
+    bool borderShowsPoint = false;
+    for (QAbstractSeries* s : test::chartOf(card)->series()) {
+        if (s != drawn[1] && s != drawn[0] && s->type() == QAbstractSeries::SeriesTypeLine) {
+            borderShowsPoint = static_cast<QLineSeries*>(s)->pointsVisible();
+        }
+    }
+    EXPECT_TRUE(borderShowsPoint) << "the area's border marks its lone point";
+}
+
 TEST_F(GraphCardTest, DateAxesLabelTheirOwnTicksAndMarkTheHighlightedDate) {
     GraphCard* card = shown(GraphCardModel({series("A", 0xFF000001, {on(d(2024, 3, 4), 1), on(d(2024, 3, 6), 2)})}, "",
                                            ChartXAxisType::date,
