@@ -177,7 +177,9 @@ TEST_F(OdooChatterTest, FollowIsDisabledWithoutAnErpPartner) {
         test::SettingsFileWithErpUser settings(c.user);
         relay->answer("res.users", "read", c.read);
         auto* panel = mount();
-        if (c.user) ASSERT_TRUE(test::waitFor([&] { return !relay->bodiesOf("res.users").empty(); }, 5000));
+        if (c.user) {
+            ASSERT_TRUE(test::waitFor([&] { return !relay->bodiesOf("res.users").empty(); }, 5000));
+        }
         ASSERT_TRUE(waitForReplies());
         test::settle();
         auto* follow = child<AppTextButton>(panel, "chatterFollow");

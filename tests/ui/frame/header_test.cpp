@@ -321,7 +321,7 @@ TEST_F(HeaderTest, ThePatientFieldFitsTheBarUnsqueezedInBothThemes) {
         EXPECT_LE(field->minimumSizeHint().height(), 56 - 2 * 13) << int(mode);
         const QList<QWidget*> parts = field->findChildren<QWidget*>() << field;
         for (QWidget* part : parts) {
-            if (!part->isVisible() || !part->layout() && !qobject_cast<QLineEdit*>(part)) continue;
+            if (!part->isVisible() || (!part->layout() && !qobject_cast<QLineEdit*>(part))) continue;
             EXPECT_GE(part->height(), part->minimumSizeHint().height()) << int(mode) << " " << qPrintable(part->objectName());
         }
         EXPECT_LE(field->mapTo(&header(), QPoint(0, field->height())).y(), 56);

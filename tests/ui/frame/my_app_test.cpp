@@ -344,7 +344,9 @@ TEST(Startup, ADamagedRecordStoreIsToldOnceWhenTheWindowShows) {
         }
         want << his::translate("Record_store_set_aside").arg(QDir::toNativeSeparators(QDir(folder).filePath(aside.front())));
         EXPECT_EQ(texts, want);
-        if (c.queue && texts.size() > 1) EXPECT_TRUE(texts[1].startsWith(QString::number(kept) + " ")) << "the kept count";
+        if (c.queue && texts.size() > 1) {
+            EXPECT_TRUE(texts[1].startsWith(QString::number(kept) + " ")) << "the kept count";
+        }
         EXPECT_NE(texts.front(), "Record_store_damaged") << "shown in words";
         popup->leave();
         his::test::settle();

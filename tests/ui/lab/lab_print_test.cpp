@@ -135,7 +135,7 @@ protected:
     // The system print dialog once it shows; null when none does.
     static QPrintDialog* printDialog() {
         QPrintDialog* shown = nullptr;
-        test::waitFor([&] {
+        (void)test::waitFor([&] {  // the caller checks for null
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) shown = d;
             return shown != nullptr;

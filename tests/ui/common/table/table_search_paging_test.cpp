@@ -592,7 +592,9 @@ TEST_F(TableSearchPagingTest, SearchAndSummaryCellsScrollSidewaysWithTheHeader) 
     EXPECT_FALSE(table->summaryRow()->cell(0)->isVisible());
     for (int section = 0; section < 8; ++section) {
         TableSummaryCell* cell = table->summaryRow()->cell(section);
-        if (cell->isVisible()) EXPECT_TRUE(table->summaryRow()->rect().contains(cell->geometry())) << section;
+        if (cell->isVisible()) {
+            EXPECT_TRUE(table->summaryRow()->rect().contains(cell->geometry())) << section;
+        }
     }
 }
 
