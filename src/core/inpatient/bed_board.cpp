@@ -103,6 +103,15 @@ const char* bedStatusTextKey(BedStatus status) {
     return "";
 }
 
+BaseFilter wardRoomSearch(const std::string& wardId) {
+    BaseFilter filter;
+    filter.setFilterAnd("parentId", "EQ", Json(wardId));
+    // A ward's stores sit under it too.
+    filter.setFilterAnd("type", "EQ", Json("ROOM"));
+    filter.setRange(100, 0);
+    return filter;
+}
+
 BaseFilter wardSearch(BedListType type) {
     BaseFilter filter;
     filter.setFilterAnd("baseType", "EQ", Json(bedListBaseType(type)));

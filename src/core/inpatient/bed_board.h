@@ -74,6 +74,9 @@ std::vector<BedMenuItem> bedMenuItems(std::string_view status);
 // "Reserved", "Occupied"); empty for a word outside the vocabulary, which shows as it came.
 const char* bedStatusTextKey(BedStatus status);
 
+// The rooms of a ward (not its stores): parentId the ward, type "ROOM", 100 of page 0.
+BaseFilter wardRoomSearch(const std::string& wardId);
+
 // The wards of a board's kind: baseType the kind in upper case, type "WARD", 100 of page 0.
 BaseFilter wardSearch(BedListType type);
 

@@ -29,14 +29,6 @@ BaseFilter firstPage(int count) {
     return filter;
 }
 
-BaseFilter roomsOf(const std::string& wardId) {
-    BaseFilter filter = firstPage(ErBedManagementProvider::kPageSize);
-    filter.setFilterAnd("parentId", "EQ", Json(wardId));
-    // A ward's stores sit under it too.
-    filter.setFilterAnd("type", "EQ", Json("ROOM"));
-    return filter;
-}
-
 BaseFilter bedsOf(const std::vector<Location>& rooms) {
     Json ids = Json::array();
     for (const Location& room : rooms) ids.push_back(Json(room.id.value_or("")));
@@ -93,7 +85,7 @@ QCoro::Task<void> ErBedManagementProvider::searchLocation() {
     roomBeds_.clear();
     statusCounts_.fill(0);
     emit changed();
-    const BaseFilter filter = HIS_LOCAL::roomsOf(*ward_->id);
+    const BaseFilter filter = wardRoomSearch(*ward_->id);
     ResponseHelper<ListResponse<Location>> found;
     try {
         found = co_await PmsApi::searchLocation(filter);
@@ -153,10 +145,8 @@ const BedPatient* ErBedManagementProvider::bed(const std::string& bedId) const {
     return const_cast<ErBedManagementProvider*>(this)->findBed(bedId);
 }
 
-QCoro::Task<bool> ErBedManagementProvider::changeBedStatus(std::string bedId, std::string status) {
-    if (bedId.empty() || bedStatusCounter(status) < 0) co_return false;
+QCoro::Task<bool> ErBedManagementProvider::sendBedUpdate(std::string bedId, UpdateBodyBed body) {
     QPointer<ErBedManagementProvider> self(this);
-    const UpdateBodyBed body = HIS_LOCAL::statusChange(status);
     ResponseHelper<Bed> reply;
     try {
         reply = co_await BedRepoImpl::updateBed(bedId, body);
@@ -169,6 +159,14 @@ QCoro::Task<bool> ErBedManagementProvider::changeBedStatus(std::string bedId, st
         co_await Ports::popup().error(message);
         co_return false;
     }
+    co_return true;
+}
+
+QCoro::Task<bool> ErBedManagementProvider::changeBedStatus(std::string bedId, std::string status) {
+    if (bedId.empty() || bedStatusCounter(status) < 0) co_return false;
+    QPointer<ErBedManagementProvider> self(this);
+    const bool sent = co_await sendBedUpdate(bedId, HIS_LOCAL::statusChange(status));
+    if (!self || !sent) co_return false;
     if (BedPatient* shown = findBed(bedId)) {
         const int from = shown->status ? bedStatusCounter(*shown->status) : -1;
         if (from > 0) --statusCounts_[static_cast<std::size_t>(from)];
@@ -183,19 +181,8 @@ QCoro::Task<bool> ErBedManagementProvider::changeBedStatus(std::string bedId, st
 QCoro::Task<bool> ErBedManagementProvider::changeBedTag(std::string bedId, std::string tagId) {
     if (bedId.empty()) co_return false;
     QPointer<ErBedManagementProvider> self(this);
-    const UpdateBodyBed body = HIS_LOCAL::tagChange(std::move(tagId));
-    ResponseHelper<Bed> reply;
-    try {
-        reply = co_await BedRepoImpl::updateBed(bedId, body);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
-    if (!self) co_return false;
-    if (!reply.isSuccess) {
-        const QString message = messageOr(reply.message, QString());
-        co_await Ports::popup().error(message);
-        co_return false;
-    }
+    const bool sent = co_await sendBedUpdate(bedId, HIS_LOCAL::tagChange(std::move(tagId)));
+    if (!self || !sent) co_return false;
     Notifier::success(translate("Successfully"));
     co_return true;
 }

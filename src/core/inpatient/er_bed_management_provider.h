@@ -13,6 +13,7 @@
 
 #include "core/directory/location.h"
 #include "core/inpatient/bed_board.h"
+#include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/net/load_slot.h"
 
@@ -58,6 +59,8 @@ signals:
 
 private:
     QCoro::Task<bool> searchBedPatients(LoadSlot::Ticket ticket);
+    // Sends the change; a failure shows the server's message. True on success.
+    QCoro::Task<bool> sendBedUpdate(std::string bedId, UpdateBodyBed body);
     BedPatient* findBed(const std::string& bedId);
 
     std::optional<Location> ward_;

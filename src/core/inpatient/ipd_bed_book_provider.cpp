@@ -7,6 +7,7 @@
 #include "core/base/civil_date.h"
 #include "core/base/clock.h"
 #include "core/directory/directory_endpoints.h"
+#include "core/inpatient/bed_board.h"
 #include "core/inpatient/bed_repo.h"
 
 namespace his {
@@ -75,9 +76,7 @@ QCoro::Task<void> IPDBedBookProvider::searchLocation() {
     isLoading_ = true;
     rooms_.clear();
     emit changed();
-    BaseFilter filter = HIS_LOCAL::firstPage("parentId", *ward_->id);
-    // A ward's stores sit under it too.
-    filter.setFilterAnd("type", "EQ", Json("ROOM"));
+    const BaseFilter filter = wardRoomSearch(*ward_->id);
     ResponseHelper<ListResponse<Location>> found;
     try {
         found = co_await PmsApi::searchLocation(filter);
