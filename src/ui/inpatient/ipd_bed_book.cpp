@@ -3,13 +3,13 @@
 #include <utility>
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/store/color_tables.h"
+#include "core/store/option_lists.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -33,7 +33,7 @@ bool weekend(const DateTime& day) { return day.weekday() >= 6; }
 
 QString dayText(const DateTime& day) {
     const QString date = QStringLiteral("%1.%2").arg(day.month(), 2, 10, QChar('0')).arg(day.day(), 2, 10, QChar('0'));
-    return date + QLatin1Char('\n') + QLocale().dayName(day.weekday(), QLocale::ShortFormat);
+    return date + QLatin1Char('\n') + translate(shortWeekdayKeys()[static_cast<std::size_t>(day.weekday() - 1) % 7]);
 }
 
 // The day cells of the header row (50 high) or of one bed row (30 high) for every bed.
