@@ -18,6 +18,7 @@
 #include "ui/common/app_dropdowns.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/context_menu_port.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/language_follow.h"
 #include "ui/common/tinted_svg.h"
@@ -206,7 +207,8 @@ BedLocationCard::BedLocationCard(const BedPatient& bed, ErBedManagementProvider*
         dot_->setObjectName(QStringLiteral("bedPatientDot"));
         line->addWidget(dot_);
     }
-    name_ = new QLabel(HIS_LOCAL::statusLine(bed), this);
+    // A long name is cut with an ellipsis beside the age.
+    name_ = new ElidedLabel(HIS_LOCAL::statusLine(bed), this);
     name_->setObjectName(QStringLiteral("bedStatusLine"));
     name_->setFont(theme::fontFor(t, t.bodySmall));
     line->addWidget(name_, 1);
@@ -221,7 +223,7 @@ BedLocationCard::BedLocationCard(const BedPatient& bed, ErBedManagementProvider*
     badge->raise();
 }
 
-QString BedLocationCard::nameText() const { return name_->text(); }
+QString BedLocationCard::nameText() const { return name_->wholeText(); }
 
 bool BedLocationCard::showsPatientDot() const {
     return bed_.bedPatient && bed_.bedPatient->patient && !bed_.bedPatient->patient->name.empty();

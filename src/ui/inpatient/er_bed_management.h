@@ -18,12 +18,12 @@
 #include "core/inpatient/er_bed_management_provider.h"
 #include "core/inpatient/inpatient_records.h"
 
-class QLabel;
 class QScrollArea;
 
 namespace his {
 
 class AppLoadingAnimation;
+class ElidedLabel;
 class FlowLayout;
 
 // One status tab: its label and the counter in a small tinted box, 140 x 30.
@@ -62,7 +62,7 @@ private:
 
     BedPatient bed_;
     QPointer<ErBedManagementProvider> provider_;
-    QLabel* name_ = nullptr;
+    ElidedLabel* name_ = nullptr;
     QWidget* dot_ = nullptr;
 };
 
