@@ -348,6 +348,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("careplan_tasks", [](const Json& j) { (void)CarePlanTask::fromJson(j); });
     each("location_services", [](const Json& j) { (void)LocationService::fromJson(j); });
     each("beds", [](const Json& j) { (void)Bed::fromJson(j); });
+    each("beds", [](const Json& j) { (void)BedPatient::fromJson(j); });
+    each("bed_tags", [](const Json& j) { (void)BedTag::fromJson(j); });
+    each("bed_assignments", [](const Json& j) { (void)BedPatientAssignmentMap::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });

@@ -61,8 +61,8 @@ SPECIALITIES = [{"id": "discipline-int", "name": "Дотор", "code": "INT"}, {
 LOCATIONS = [
     {"id": "loc-opd-1", "name": "Дотрын кабинет 101", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-opd-2", "name": "Чих хамар хоолойн кабинет 104", "type": "ROOM", "departmentId": "dep-opd"},
-    {"id": "loc-ward-1", "name": "Дотрын тасаг, 3-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
-    {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар", "type": "WARD", "departmentId": "dep-ipd"},
+    {"id": "loc-ward-1", "name": "Дотрын тасаг, 3-р давхар", "type": "WARD", "baseType": "IPD", "departmentId": "dep-ipd"},
+    {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар", "type": "WARD", "baseType": "IPD", "departmentId": "dep-ipd"},
     {"id": "loc-reception", "name": "Бүртгэл", "type": "ROOM", "departmentId": "dep-opd"},
     {"id": "loc-lab", "name": "Клиникийн лаборатори", "type": "ROOM", "departmentId": "dep-lab"},
     # The warehouses a ward's drug order is taken from and goes to.
@@ -750,10 +750,12 @@ def main():
     services.append({"id": "svc-ipd-bed", "code": "SVC-IPD-BED", "name": "Хэвтэн эмчлүүлэх ор хоног",
                      "baseType": "INPATIENT", "price": 45000, "emd": False, "status": "ACTIVE", "voided": False,
                      "practitioners": [], "specialities": [speciality_by_id["discipline-int"]]})
-    location_services, beds = [], []
+    location_services, beds, rooms = [], [], []
+    bed_tags = [{"id": f"tag-{i + 1}", "name": name, "voided": False} for i, name in enumerate(["VIP", "Тусгаарлах", "Хүүхэд"])]
     for ward, room_number in ((wards[0], 301), (wards[0], 302), (wards[1], 401)):
         room = {"id": f"loc-room-{room_number}", "name": f"Өрөө {room_number}", "type": "ROOM", "baseType": "IPD",
                 "parentId": ward["id"], "voided": False}
+        rooms.append(room)
         location_services.append({"id": f"ls-{room_number}", "locationId": room["id"], "serviceId": "svc-ipd-bed",
                                   "specialityId": "discipline-int", "location": room,
                                   "service": {"id": "svc-ipd-bed", "name": "Хэвтэн эмчлүүлэх ор хоног"},
@@ -761,18 +763,46 @@ def main():
         for k, status in enumerate(("AVAILABLE", "OCCUPIED")):
             beds.append({"id": f"bed-{room_number}-{k + 1}", "code": f"{room_number}-{k + 1}", "locationId": room["id"],
                          "wardId": ward["id"], "status": status, "baseType": "IPD",
-                         "bedType": {"id": f"bt-{k + 1}", "voided": False, "name": bed_types[k]}, "voided": False})
+                         "bedType": {"id": f"bt-{k + 1}", "voided": False, "name": bed_types[k]}, "voided": False,
+                         "locationRow": 1, "locationColumn": k + 1})
+    # The bed board's other statuses, on the second row of the first ward's rooms, and a tag on a few beds.
+    for room_number, column, status in ((301, 1, "MAINTENANCE"), (301, 2, "CLEANING"), (302, 1, "RESERVED"), (302, 3, "AVAILABLE")):
+        code = f"{room_number}-{len([b for b in beds if b['code'].startswith(str(room_number))]) + 1}"
+        beds.append({"id": f"bed-{code}", "code": code, "locationId": f"loc-room-{room_number}", "wardId": wards[0]["id"],
+                     "status": status, "baseType": "IPD", "bedType": {"id": "bt-1", "voided": False, "name": bed_types[0]},
+                     "voided": False, "locationRow": 2, "locationColumn": column})
+    # The occupied beds' patients: the first admitted stays.
+    by_patient = {p["id"]: p for p in patients}
+    for bed, admission in zip([b for b in beds if b["status"] == "OCCUPIED"], admissions):
+        patient = brief(by_patient[admission["patientId"]])
+        bed["patientId"] = patient["id"]
+        bed["patient"] = patient
+        bed["bedPatient"] = {"id": f"bp-{bed['id']}", "admissionId": admission["id"], "patientId": patient["id"],
+                             "patient": patient, "bedId": bed["id"], "status": "OCCUPIED", "voided": False}
+    for bed, tag in ((beds[0], bed_tags[0]), (beds[3], bed_tags[1])):
+        bed["bedTagId"] = tag["id"]
+        bed["bedTag"] = tag
+    # Bookings of the first ward's beds over the coming weeks (one began two days ago).
+    bed_assignments = []
+    for i, (bed_id, start, days, status) in enumerate((("bed-301-1", -2, 4, "OCCUPIED"), ("bed-301-1", 5, 3, "PENDING"),
+                                                       ("bed-302-1", 1, 6, "PENDING"), ("bed-302-4", 9, 4, "PENDING"),
+                                                       ("bed-301-4", 12, 2, "CANCELLED"))):
+        patient = patients[40 + i]
+        bed_assignments.append({"id": f"bpa-{i + 1}", "bedId": bed_id, "patientId": patient["id"], "patient": brief(patient),
+                                "startDatetime": f"{{{{today{start:+d}}}}}T10:00:00",
+                                "endDateTime": f"{{{{today{start + days:+d}}}}}T10:00:00", "status": status, "voided": False})
     # The blood bank's donor register: twenty donors (more than one page of the list), each a patient.
     donor_statuses = ["REGISTERED", "EXAMINED", "DONATED"]
     blood_donors = [{"id": f"donor-{i + 1:03d}", "patientId": patient["id"], "donorStatus": donor_statuses[i % 3],
                      "dateCreated": f"{{{{today-{40 - 2 * i}}}}}T{9 + i % 8:02d}:15:00", "voided": False}
                     for i, patient in enumerate(patients[20:40])]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
-             "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS,
+             "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions, "admission_queues": admission_queues,
-             "location_services": location_services, "beds": beds,
+             "location_services": location_services, "beds": beds, "bed_tags": bed_tags,
+             "bed_assignments": bed_assignments,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
              "radiology_reports": [], "radiology_services": radiology_services, 
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,

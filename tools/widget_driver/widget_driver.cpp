@@ -370,6 +370,12 @@ private:
             mouse(w, w->rect().center(), false);
             return true;
         }
+        if (verb == u"rightclick") {
+            const QPoint at = w->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+            QApplication::sendEvent(w, &event);
+            return true;
+        }
         if (verb == u"key") {
             QWidget* target = editOf(w) ? editOf(w) : w;
             sendKey(target, step.text);

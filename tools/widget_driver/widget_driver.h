@@ -20,6 +20,7 @@
 //   row NAME TEXT             double-clicks the first cell showing TEXT in the table NAME
 //   cell NAME TEXT            clicks the widget inside that cell, or the cell itself
 //   rowmenu NAME TEXT         opens the context menu of the row showing TEXT in the table NAME
+//   rightclick NAME           opens the context menu of NAME, as a right click in its middle
 //   search NAME HEADER|TEXT   types TEXT into the search field under the column HEADER of table NAME
 //   act NAME TEXT             clicks the action button of that row (its first cell without text)
 //   act NAME TEXT|CELL        clicks the row's own cell widget named CELL

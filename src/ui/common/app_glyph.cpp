@@ -99,6 +99,8 @@ const std::vector<Entry>& table() {
         {doubleArrowUp, "doubleArrowUp", "assets/svg/glyph/double_arrow_up.svg"},
         {doubleArrowDown, "doubleArrowDown", "assets/svg/glyph/double_arrow_down.svg"},
         {arrowCircleUp, "arrowCircleUp", "assets/svg/glyph/arrow_circle_up.svg"},
+        {bedBoard, "bedBoard", "assets/svg/glyph/grid_view.svg"},
+        {menuBook, "menuBook", "assets/svg/glyph/menu_book.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
         {removeCircle, "removeCircle", "assets/svg/glyph/remove_circle.svg"},

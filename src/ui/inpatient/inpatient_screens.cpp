@@ -4,6 +4,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/inpatient/ipd_admit_details_dialog.h"
+#include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/bed_transfer_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 
@@ -11,6 +12,9 @@ namespace his {
 
 void registerInpatientScreens(ScreenRegistry& screens) {
     screens.addPlain<IPDQueueListScreen>(Screen::IPDQueueListScreen);
+    screens.addPlain<ErBedScreen>(Screen::ErBedScreen);
+    screens.addPlain<IPDBedScreen>(Screen::IPDBedScreen);
+    screens.addPlain<ICUBedScreen>(Screen::ICUBedScreen);
     registerInpatientDialogs(DialogRegistry::instance());
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/patient/patient_statuses.h"
 #include "ui/theme/appointment_palette.h"
+#include "ui/theme/bed_board_palette.h"
 #include "ui/theme/billing_sample_palette.h"
 #include "ui/theme/care_plan_palette.h"
 #include "ui/theme/chart_palette.h"
@@ -225,6 +226,13 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(receptionBoard::panel, receptionBoard::calledIcon, mark, reads),
         HIS_PAIR(receptionBoard::panel, receptionBoard::statusFallback, text, reads),
         HIS_PAIR(receptionBoard::panel, &Tokens::text, text, reads),
+        HIS_PAIR(bedBoard::codeBadge, bedBoard::onCodeBadge, text, reads),
+        HIS_PAIR(&Tokens::surface, bedBoard::patientDot, mark, reads),
+        HIS_PAIR(bedBoard::weekendDay, &Tokens::text, text, reads),
+        HIS_PAIR(bedBoard::pendingBooking, bedBoard::onBooking, text, reads),
+        HIS_PAIR(bedBoard::cancelledBooking, bedBoard::onBooking, text, reads),
+        HIS_PAIR(bedBoard::occupiedBooking, bedBoard::onBooking, text, reads),
+        HIS_PAIR(bedBoard::otherBooking, bedBoard::onBooking, text, reads),
         HIS_PAIR(roomSlot::selectedFill, roomSlot::onFilled, text, asGiven),
         HIS_PAIR(roomSlot::unavailableFill, roomSlot::onFilled, text, asGiven),
         HIS_PAIR(roomSlot::freeFill, roomSlot::ink, text, reads),
