@@ -14,6 +14,7 @@
 #include "core/emr/encounter_repo.h"
 #include "core/lookup/main_dashboard_provider.h"
 #include "support/delayed_replies.h"
+#include "support/main_dashboard_paths.h"
 #include "support/record_keys.h"
 #include "support/server_fixture.h"
 #include "support/time_zone.h"
@@ -25,11 +26,7 @@ namespace HIS_LOCAL {
 using test::RecordedRequest;
 using test::StubReply;
 
-constexpr const char* kPractitioners = "/main/practitioner/search";
-constexpr const char* kAppointments = "/appointment/appointment/search";
-constexpr const char* kAdmissions = "/ipd/admission/search";
-constexpr const char* kSpecialities = "/main/speciality/search";
-constexpr const char* kCompositions = "/encounter/encounter/composition/results";
+using namespace test::main_dashboard;
 
 std::string page(const std::string& items, int total = -1) {
     const std::string count = total < 0 ? "" : ",\"totalCount\":" + std::to_string(total);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QToolTip>
@@ -15,6 +16,7 @@
 #include "core/base/clock.h"
 #include "core/store/env.h"
 #include "support/dialog_window_fixture.h"
+#include "support/main_dashboard_paths.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
 #include "support/wait_for.h"
@@ -34,11 +36,7 @@ namespace HIS_LOCAL {
 using test::RecordedRequest;
 using test::StubReply;
 
-constexpr const char* kPractitioners = "/main/practitioner/search";
-constexpr const char* kAppointments = "/appointment/appointment/search";
-constexpr const char* kAdmissions = "/ipd/admission/search";
-constexpr const char* kSpecialities = "/main/speciality/search";
-constexpr const char* kCompositions = "/encounter/encounter/composition/results";
+using namespace test::main_dashboard;
 
 // Shows the tooltip a hover over the widget's middle asks for; its text.
 QString hoverOver(QWidget* widget) {
@@ -143,6 +141,15 @@ TEST_F(MainDashboardScreenTest, TheBedSlotsAndTheGaugeShowNoFigureWithoutASource
     EXPECT_DOUBLE_EQ(*screen->gauge()->needleAngle(), 135.0);
     EXPECT_TRUE(screen->weekChart()->model().series().at(0).data.empty());
     EXPECT_LE(screen->width(), 1280);
+}
+
+TEST_F(MainDashboardScreenTest, APictureOfTheDashboard) {
+    open();
+    test::settle();
+    const QImage picture = window_->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/main-dashboard.png"))); }
 }
 
 TEST_F(MainDashboardScreenTest, AHoverCardOnItsOwnTranslatesItsTitleAndEscapesItsTooltip) {
