@@ -31,16 +31,12 @@ namespace HIS_LOCAL {
 // No source gives these figures yet.
 const QString kNoFigure = QStringLiteral("—");
 
-struct BedSlotText {
-    const char* name;
-    const char* titleKey;
-};
-constexpr BedSlotText kBedSlotTextKeys[MainDashboardScreen::kBedSlots] = {
-    {"mainDashboardTurnoverInterval", "Turnover_interval"},
-    {"mainDashboardTurnoverRate", "Beds_turn_over_rate"},
-    {"mainDashboardAverageLengthOfStay", "Avg. Length_of_stay"},
-    {"mainDashboardOccupancy", "Bed_occupancy_rate"},
-};
+// Per bed slot, in the order of MainDashboardScreen::BedSlot: the holder's name and the stand-in's title.
+constexpr const char* kBedSlotNames[MainDashboardScreen::kBedSlots] = {
+    "mainDashboardTurnoverInterval", "mainDashboardTurnoverRate", "mainDashboardAverageLengthOfStay",
+    "mainDashboardOccupancy"};
+constexpr const char* kBedSlotTitleTextKeys[MainDashboardScreen::kBedSlots] = {
+    "Turnover_interval", "Beds_turn_over_rate", "Avg. Length_of_stay", "Bed_occupancy_rate"};
 
 // The readmission gauge: 0 to 100 in five bands from good to bad.
 std::vector<RadialGauge::Band> readmissionBands() {
@@ -175,11 +171,11 @@ QWidget* MainDashboardScreen::buildFigures(QWidget* parent) {
 }
 
 QWidget* MainDashboardScreen::buildBedSlot(BedSlot slot, QWidget* parent) {
-    const HIS_LOCAL::BedSlotText& text = HIS_LOCAL::kBedSlotTextKeys[std::size_t(slot)];
+    const std::size_t at = std::size_t(slot);
     auto* holder = new QWidget(parent);
-    holder->setObjectName(QString::fromLatin1(text.name));
+    holder->setObjectName(QString::fromLatin1(HIS_LOCAL::kBedSlotNames[at]));
     auto* column = HIS_LOCAL::bare(new QVBoxLayout(holder), 0);
-    auto* card = new HoverCard(QString::fromLatin1(text.titleKey), HIS_LOCAL::kNoFigure, kFigureHeight, {},
+    auto* card = new HoverCard(QString::fromLatin1(HIS_LOCAL::kBedSlotTitleTextKeys[at]), HIS_LOCAL::kNoFigure, kFigureHeight, {},
                                HIS_LOCAL::kNoFigure, holder);
     column->addWidget(card);
     bedSlots_[std::size_t(slot)] = holder;

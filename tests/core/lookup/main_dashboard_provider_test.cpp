@@ -228,19 +228,22 @@ TEST_F(MainDashboardProviderTest, APageTheServerHoldsMoreOfIsMarkedPartial) {
 
 TEST_F(MainDashboardProviderTest, APeriodChangeWhileTheFirstLoadAnswersShowsOnlyTheNewerPeriod) {
     answer("", page(R"({"id":"i1","voided":false,"specialityId":"s1"})"), page(R"({"id":"s1","name":"Cardiology"})"));
-    const auto calls = std::make_shared<std::atomic<int>>(0);
-    stub->on("POST", kAppointments,
-             test::slowFirstReply(page(R"({"id":"old1","specialityId":"s1"},{"id":"old2","specialityId":"s1"})", 2),
-                                  page(R"({"id":"new1","specialityId":"s1"})", 1), calls));
-    stub->on("POST", kAdmissions, [](const RecordedRequest& r) {
-        const bool today = r.body.find("2024-03-05 00:00:00") != std::string::npos;
-        return StubReply::json(today ? page(R"({"id":"old","voided":false,"specialityId":"s1"},{"id":"old","voided":false,"specialityId":"s1"})")
-                                     : page(R"({"id":"new","voided":false,"specialityId":"s1"})"));
+    // The opening's period (today) answers late, whichever request reaches the stub first.
+    const auto today = [](const RecordedRequest& r) { return r.body.find("2024-03-05 00:00:00") != std::string::npos; };
+    stub->on("POST", kAppointments, [today](const RecordedRequest& r) {
+        if (!today(r)) return StubReply::json(page(R"({"id":"new1","specialityId":"s1"})", 1));
+        StubReply late = StubReply::json(page(R"({"id":"old1","specialityId":"s1"},{"id":"old2","specialityId":"s1"})", 2));
+        late.delay = std::chrono::milliseconds(300);
+        return late;
+    });
+    stub->on("POST", kAdmissions, [today](const RecordedRequest& r) {
+        return StubReply::json(today(r) ? page(R"({"id":"old","voided":false,"specialityId":"s1"},{"id":"old","voided":false,"specialityId":"s1"})")
+                                        : page(R"({"id":"new","voided":false,"specialityId":"s1"})"));
     });
     MainDashboardProvider provider;
     provider.onChangeDateValue(DateTime::local(2024, 3, 1), DateTime::local(2024, 3, 2));
     ASSERT_TRUE(waitForReplies());
-    EXPECT_EQ(calls->load(), 2);
+    EXPECT_EQ(stub->requestsTo("POST", kAppointments).size(), 2u);
     EXPECT_EQ(pointsOf(provider.outpatient()), std::vector<std::string>{"Cardiology=1"});
     EXPECT_EQ(pointsOf(provider.inpatient()), std::vector<std::string>{"Cardiology=1"});
     ASSERT_EQ(provider.appointments().size(), 1u);

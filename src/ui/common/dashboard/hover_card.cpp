@@ -35,15 +35,16 @@ HoverCard::HoverCard(QString title, const QString& value, int height, const QStr
     setObjectName(QStringLiteral("hoverCard"));
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("hoverCardBox"));
-    box->setFixedHeight(height);
+    // The given height, unless the texts need more (a larger system font): nothing is cut.
+    box->setMinimumHeight(height);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(theme::current().space.xxs);
+    column->setSpacing(0);
     column->addStretch(1);
     title_ = dashboardLabel(translate(titleKey_), "hoverCardTitle", {14, 500, 0}, box, &theme::Tokens::figureTitle);
     column->addWidget(title_);
-    value_ = dashboardLabel(value, "hoverCardValue", {20, 700, 0}, box);
+    value_ = dashboardLabel(value, "hoverCardValue", {18, 700, 0}, box);
     column->addWidget(value_);
     column->addStretch(1);
     hover_ = new HoverChild(box, hoverText, hoverValue, this);
