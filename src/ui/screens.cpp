@@ -33,6 +33,7 @@
 #include "ui/nursing/nursing_screens.h"
 #include "ui/blood_bank/blood_bank_screens.h"
 #include "ui/theatre/theatre_screens.h"
+#include "ui/report/report_screens.h"
 
 namespace his {
 
@@ -51,6 +52,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"day_service", registerDayServiceScreens},
         {"nursing", registerNursingScreens},
         {"blood_bank", registerBloodBankScreens},
+        {"report", registerReportScreens},
     };
     return areas;
 }

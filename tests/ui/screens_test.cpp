@@ -42,7 +42,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
-        {"/dashboard", Screen::MainDashboardScreen},
         {"/nursing-dashboard", Screen::NurseDashboard},
         {"/nursing-notes-data", Screen::NursingNotesDataScreen},
         {"/nursing-medications", Screen::NursingMedicationsScreen},

@@ -214,8 +214,10 @@ def main():
         vid, when = add_visit(patient, doctor, 0, hour, minute, "COMPLETE" if status == "FINISHED" else
                               ("IN_PROGRESS" if status == "IN_PROGRESS" else "SCHEDULED"))
         appointments.append({"id": f"apt-{i + 1:03d}", "visitId": vid, "patientId": patient["id"], "patient": brief(patient),
-                             "practitionerId": doctor["id"], "status": status, "type": "OPD", "locationId": doctor["locationId"],
+                             "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                             "status": status, "type": "OPD", "locationId": doctor["locationId"],
                              "specialityId": doctor["specialityId"], "speciality": speciality_by_id[doctor["specialityId"]],
+                             "serviceId": "svc-opd-int", "service": {"id": "svc-opd-int", "name": "Дотрын эмчийн үзлэг", "price": 15000.0},
                              "organization": {"name": "Дотрын кабинет"},
                              "dateTime": when, "appointmentSlotId": f"slot-{doctor['id']}-{hour:02d}{minute // 30 * 30:02d}",
                              "appointmentSlot": {"startDateTime": when, "endDateTime": when.replace(f":{minute:02d}:00", f":{minute + 19:02d}:00")},
@@ -254,6 +256,7 @@ def main():
                            "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
                            "admissionDate": when, "status": "ADMITTED" if i < 5 else "DISCHARGED", "baseType": "IPD",
                            "wardId": ward["id"], "ward": {"id": ward["id"], "name": ward["name"]},
+                           "specialityId": SPECIALITIES[i % 3]["id"],
                            "bed": {"id": f"bed-{i + 1:02d}", "voided": False, "code": f"Ор {i + 1}",
                                    "bedType": {"id": f"bt-{i % 2 + 1}", "voided": False, "name": bed_types[i % 2]}},
                            "dateCreated": when, "voided": False})

@@ -78,6 +78,15 @@ TEST_F(LanguageFollowTest, ADashboardsDayFollowsTheSwitch) {
     EXPECT_EQ(day.dateLabel()->text(), QString::fromUtf8("03-р сарын 01, 2025"));
 }
 
+// The day stepper's label in both languages' day patterns, a day and month below ten.
+TEST_F(LanguageFollowTest, ADayChangeOnTheFifthOfMarchReadsInBothPatterns) {
+    DateChange day({}, {});
+    day.setDate(DateTime::local(2024, 3, 5));
+    EXPECT_EQ(day.dateLabel()->text(), "Mar 05, 2024");
+    switchTo("mn");
+    EXPECT_EQ(day.dateLabel()->text(), QString::fromUtf8("03-р сарын 05, 2024"));
+}
+
 // A patient card's block label keeps its key, so one whose text other keys share follows too.
 TEST_F(LanguageFollowTest, AnInfoHeadersLabelFollowsTheSwitchByItsKey) {
     ASSERT_EQ(switchedText(translate("Patient_ID").toUtf8().data(), "en", "mn"), std::nullopt) << "shared by several keys";

@@ -54,7 +54,7 @@ TEST_F(RouterTest, StoredValidSessionLandsOnTheDashboard) {
     finishSplash(splash);
     ASSERT_TRUE(his::test::waitFor([&] { return router().state().path == u"/dashboard"; }, 5000));
     QApplication::processEvents();
-    EXPECT_EQ(screenOf(page()), "MainDashboardScreen");
+    EXPECT_EQ(screenOf(page()), "mainDashboardScreen");
     EXPECT_EQ(view().shell()->currentBranch(), 0);
 
     go("/");
@@ -221,7 +221,7 @@ TEST_F(RouterTest, NestedChildRoutesStackOnTheirParent) {
 
 TEST_F(RouterTest, LanguageSwitchRetranslatesTheShownPage) {
     storeSession(nowSeconds() + 3600);
-    mount("/dashboard");
+    mount("/report-dashboard");
     EXPECT_EQ(pageText("pendingScreenNote"), "Not built yet");
     app().changeLanguage("mn");
     QApplication::processEvents();

@@ -23,7 +23,6 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kPicture = 40;
 constexpr int kLittlePicture = 18;
 
 void paintCard(QWidget* widget) {
@@ -65,19 +64,27 @@ QWidget* dashboardFigure(const char* key, const QString& value, QWidget* parent)
 
 InfoCard::InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
                    QWidget* parent)
+    : InfoCard(title, picture, value, subtitle, InfoCardStyle{}, parent) {}
+
+InfoCard::InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
+                   const InfoCardStyle& style, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoCard"));
     const auto& t = theme::current();
-    setMinimumWidth(200);
+    if (style.width)
+        setFixedWidth(*style.width);
+    else
+        setMinimumWidth(200);
+    const int icon = style.iconSize.value_or(kIconSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
     column->setSpacing(t.space.sm);
     auto* top = new QHBoxLayout;
     top->addWidget(dashboardLabel(title, "infoCardTitle", {14, 500, 0}, this, &theme::Tokens::figureTitle));
     top->addStretch(1);
-    top->addWidget(new AppSvg(picture, HIS_LOCAL::kPicture, HIS_LOCAL::kPicture, std::nullopt, this));
+    top->addWidget(new AppSvg(picture, icon, icon, std::nullopt, this));
     column->addLayout(top);
-    value_ = dashboardLabel(value, "infoCardValue", {28, 700, 0}, this);
+    value_ = dashboardLabel(value, "infoCardValue", style.valueStyle.value_or(theme::TextStyle{28, 700, 0}), this);
     column->addWidget(value_);
     if (!subtitle.isEmpty())
         column->addWidget(dashboardLabel(subtitle, "infoCardSubtitle", {12, 500, 0}, this, &theme::Tokens::mutedText));

@@ -21,12 +21,22 @@ namespace his {
 
 class AppIconButton;
 
+// What a number card may be given besides its texts; each absent one keeps the card's own.
+struct InfoCardStyle {
+    std::optional<int> width;                    // a fixed width
+    std::optional<theme::TextStyle> valueStyle;  // the value's type
+    std::optional<int> iconSize;                 // the picture's width and height
+};
+
 // A number card: the title and the picture over the value, the subtitle under it.
 class InfoCard : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kIconSize = 40;
     InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
              QWidget* parent = nullptr);
+    InfoCard(const QString& title, const QString& picture, const QString& value, const QString& subtitle,
+             const InfoCardStyle& style, QWidget* parent = nullptr);
     QLabel* valueLabel() const { return value_; }
     void setValue(const QString& value);
     // A click on the card calls `onTap`; the card then shows the pointing hand.

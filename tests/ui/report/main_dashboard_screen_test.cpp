@@ -1,0 +1,189 @@
+// The landing dashboard on the stub: the figures of its cards and their tooltips, the bars per
+// speciality with same-named specialities apart, the partial-data note, the period chooser's new
+// period, the bed-card slots and the gauge without a rate; the hover card on its own.
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include "core/base/clock.h"
+#include "core/store/env.h"
+#include "support/dialog_window_fixture.h"
+#include "support/main_dashboard_paths.h"
+#include "support/settle.h"
+#include "support/time_zone.h"
+#include "support/wait_for.h"
+#include "ui/common/calendar/app_simple_calendar.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/chart/graph_card.h"
+#include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/common/dashboard/hover_card.h"
+#include "ui/common/radial_gauge.h"
+#include "ui/report/main_dashboard_screen.h"
+#include "ui/theme/theme.h"
+
+namespace his {
+namespace {
+namespace HIS_LOCAL {
+
+using test::RecordedRequest;
+using test::StubReply;
+
+using namespace test::main_dashboard;
+
+// Shows the tooltip a hover over the widget's middle asks for; its text.
+QString hoverOver(QWidget* widget) {
+    const QPoint middle = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::text();
+}
+
+} // namespace HIS_LOCAL
+
+class MainDashboardScreenTest : public test::DialogWindowFixture {
+protected:
+    test::ScopedTimeZone tz{"Asia/Ulaanbaatar"};
+    ScopedClock clock{DateTime::local(2024, 3, 5, 9, 0)};
+    MainDashboardScreen* screen = nullptr;
+
+    void SetUp() override {
+        DialogWindowFixture::SetUp();
+        Env::loadFromText("BASE_URL=" + url("").toStdString() + "\n");
+        stub->on("POST", HIS_LOCAL::kPractitioners, StubReply::json(R"({"data":[{"id":"d1"}],"totalCount":37})"));
+        stub->on("POST", HIS_LOCAL::kAppointments, StubReply::json(R"({"data":[
+            {"id":"a1","specialityId":"s1"},{"id":"a2","specialityId":"s2"},{"id":"a3","specialityId":"s2"}],"totalCount":3})"));
+        stub->on("POST", HIS_LOCAL::kAdmissions, StubReply::json(R"({"data":[{"id":"i1","voided":false,"specialityId":"s1"}],"totalCount":1})"));
+        stub->on("POST", HIS_LOCAL::kSpecialities, StubReply::json(R"({"data":[
+            {"id":"s1","name":"Surgery"},{"id":"s2","name":"Surgery"},{"id":"s3","name":"Cardiology"}]})"));
+        stub->on("POST", HIS_LOCAL::kCompositions, StubReply::json("{}"));
+        showWindow(QSize(1280, 800));
+    }
+    void open() {
+        screen = new MainDashboardScreen(window_.get());
+        window_->setCentralWidget(screen);
+        ASSERT_TRUE(waitForReplies());
+        test::settle();
+    }
+};
+
+TEST_F(MainDashboardScreenTest, TheCardsShowTheCountsWithTheirExplanationsInTheTooltip) {
+    open();
+    HoverCard* doctors = screen->doctorsCard();
+    EXPECT_EQ(doctors->titleLabel()->text(), "Doctors");
+    EXPECT_EQ(doctors->valueLabel()->text(), "37");
+    const QString tip = HIS_LOCAL::hoverOver(doctors->hoverChild()->child());
+    EXPECT_EQ(tip, HoverChild::tooltipText("Number of doctors:", "37"));
+    EXPECT_TRUE(tip.contains("<b>37</b>")) << tip.toStdString();
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+
+    HoverCard* admissions = screen->admissionsCard();
+    EXPECT_EQ(admissions->titleLabel()->text(), "Admissions");
+    EXPECT_EQ(admissions->valueLabel()->text(), "1");
+    EXPECT_EQ(admissions->hoverChild()->toolTip(), HoverChild::tooltipText("Number of admissions:", "1"));
+}
+
+TEST_F(MainDashboardScreenTest, SameNamedSpecialitiesStayApartAndThePartialNoteShowsOnlyWhenAPageWasCut) {
+    open();
+    GraphCard* chart = screen->specialityChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->model().categories(),
+              (std::vector<QString>{"Surgery", "Surgery (2)", "Cardiology"}));
+    ASSERT_EQ(chart->model().series().size(), 2u);
+    std::vector<double> outpatient;
+    for (const ChartData& p : chart->model().series()[1].data) outpatient.push_back(p.y);
+    EXPECT_EQ(outpatient, (std::vector<double>{1, 2, 0}));
+    EXPECT_FALSE(screen->partialNote()->isVisible());
+    std::vector<ChartData> named;
+    for (const char* name : {"A", "A", "A (2)", "A"}) named.emplace_back(1.0, 0.0, QString::fromLatin1(name));
+    std::vector<QString> labels;
+    for (const ChartData& p : MainDashboardScreen::withUniqueCategories(named)) labels.push_back(*p.stringValue);
+    EXPECT_EQ(labels, (std::vector<QString>{"A", "A (3)", "A (2)", "A (4)"})) << "a number no speciality is named with";
+
+    stub->on("POST", HIS_LOCAL::kAppointments, StubReply::json(R"({"data":[{"id":"a1","specialityId":"s1"}],"totalCount":25000})"));
+    screen->calendar()->stepForward();
+    ASSERT_TRUE(waitForReplies());
+    test::settle();
+    EXPECT_TRUE(screen->partialNote()->isVisible());
+    EXPECT_EQ(screen->partialNote()->text(), "Partial data: the server holds more records than were counted");
+    const auto asked = stub->requestsTo("POST", HIS_LOCAL::kAppointments);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[1].body.find(screen->provider().date()), std::string::npos) << "the chosen period is asked";
+    EXPECT_NE(screen->provider().date(), "2024-03-05 00:00:00 - 2024-03-05 23:59:59");
+}
+
+TEST_F(MainDashboardScreenTest, TheBedSlotsAndTheGaugeShowNoFigureWithoutASource) {
+    open();
+    for (auto slot : {MainDashboardScreen::BedSlot::turnoverInterval, MainDashboardScreen::BedSlot::turnoverRate,
+                      MainDashboardScreen::BedSlot::averageLengthOfStay, MainDashboardScreen::BedSlot::occupancy}) {
+        QWidget* holder = screen->bedSlot(slot);
+        ASSERT_NE(holder, nullptr);
+        auto* card = holder->findChild<HoverCard*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->valueLabel()->text(), QString::fromUtf8("—")) << holder->objectName().toStdString();
+    }
+    EXPECT_EQ(screen->rateLabel()->text(), QString::fromUtf8("—"));
+    EXPECT_FALSE(screen->gauge()->value());
+    EXPECT_FALSE(screen->gauge()->needleAngle()) << "no needle without a rate";
+    EXPECT_EQ(screen->gauge()->scaleLabels(), (QStringList{"0", "20", "40", "60", "80", "100"}));
+    ASSERT_EQ(screen->gauge()->bands().size(), 5u);
+    EXPECT_EQ(screen->gauge()->bands()[0].colour.light, 0xFF8BE724u);
+    EXPECT_EQ(screen->gauge()->bands()[4].colour.light, 0xFFDD3800u);
+    screen->gauge()->setValue(25);
+    ASSERT_TRUE(screen->gauge()->needleAngle());
+    EXPECT_DOUBLE_EQ(*screen->gauge()->needleAngle(), 135.0);
+    EXPECT_TRUE(screen->weekChart()->model().series().at(0).data.empty());
+    EXPECT_LE(screen->width(), 1280);
+}
+
+TEST_F(MainDashboardScreenTest, APictureOfTheDashboard) {
+    open();
+    test::settle();
+    const QImage picture = window_->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/main-dashboard.png"))); }
+}
+
+TEST_F(MainDashboardScreenTest, AHoverCardOnItsOwnTranslatesItsTitleAndEscapesItsTooltip) {
+    HoverCard card(QStringLiteral("Doctors"), QStringLiteral("5"), 60, QStringLiteral("A < B: "), QStringLiteral("5 & 6"),
+                   window_.get());
+    card.resize(240, 120);
+    card.show();
+    test::settle();
+    EXPECT_EQ(card.titleLabel()->text(), "Doctors");
+    EXPECT_EQ(card.findChild<QWidget*>("hoverCardBox")->height(), 60);
+    const QString tip = HIS_LOCAL::hoverOver(card.findChild<QWidget*>("hoverCardBox"));
+    EXPECT_EQ(tip, "<p style=\"white-space:pre\">A &lt; B: <b>5 &amp; 6</b></p>");
+    HoverCard plain(QStringLiteral("No key here"), QStringLiteral("1"), 60, {}, {}, window_.get());
+    EXPECT_EQ(plain.titleLabel()->text(), "No key here");
+}
+
+TEST_F(MainDashboardScreenTest, AnInfoCardTakesTheWidthValueStyleAndIconSizeItIsGiven) {
+    InfoCard plain(QStringLiteral("Title"), QStringLiteral("assets/svg/appointments/patients.svg"), QStringLiteral("0"), {},
+                   window_.get());
+    EXPECT_EQ(plain.findChild<AppSvg*>()->width(), InfoCard::kIconSize);
+    EXPECT_EQ(plain.valueLabel()->text(), "0");
+    EXPECT_EQ(plain.findChild<QLabel*>("infoCardSubtitle"), nullptr) << "no subtitle, no slot after the value";
+    InfoCardStyle style;
+    style.width = 300;
+    style.valueStyle = theme::TextStyle{36, 700, 0};
+    style.iconSize = 24;
+    InfoCard sized(QStringLiteral("Title"), QStringLiteral("assets/svg/appointments/patients.svg"), QStringLiteral("12"),
+                   QStringLiteral("beds"), style, window_.get());
+    EXPECT_EQ(sized.width(), 300);
+    EXPECT_EQ(sized.minimumWidth(), 300);
+    EXPECT_EQ(sized.findChild<AppSvg*>()->size(), QSize(24, 24));
+    EXPECT_EQ(sized.valueLabel()->font(), theme::fontFor(theme::current(), *style.valueStyle));
+    EXPECT_NE(sized.findChild<QLabel*>("infoCardSubtitle"), nullptr);
+}
+
+} // namespace
+} // namespace his
