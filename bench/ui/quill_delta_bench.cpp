@@ -4,6 +4,7 @@
 // in turn in one run. Target: ratio <= 3.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <string>
 
 #include <QTextDocument>
@@ -17,7 +18,14 @@ namespace HIS_LOCAL {
 
 std::string changeList() {
     his::Json ops = his::Json::array();
-    for (int i = 0; ops.dump().size() < 200 * 1024 && i < 100000; ++i) {
+    // The list's written size, kept as it grows: "[", the operations with a comma between, "]".
+    std::size_t written = 2;
+    std::size_t counted = 0;
+    const auto grown = [&] {
+        for (; counted < ops.size(); ++counted) written += ops[counted].dump().size() + (counted > 0 ? 1 : 0);
+        return written;
+    };
+    for (int i = 0; grown() < 200 * 1024 && i < 100000; ++i) {
         const std::string n = std::to_string(i);
         ops.push_back({{"insert", "Paragraph " + n + " tells what was found at the visit, "}});
         ops.push_back({{"insert", "marked"}, {"attributes", {{"bold", true}}}});
