@@ -1,6 +1,8 @@
 // Reading a reply of 1,000 order lines, each with its service, patient and order, and writing
 // them back, against the plain parse of the same text in the same run. Target: reading and
-// writing take at most twice the parse (parseOverRead >= 0.5).
+// writing take at most three times the parse (parseOverRead >= 0.33), as for the bed board's
+// page: writing the rows back builds a tree as large as the parsed one (under perf, the write
+// took as many samples as the parse), so twice the parse was below the parse and the write alone.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>

@@ -48,14 +48,18 @@ const std::string& idOf(const std::optional<std::string>& id) {
     return id ? *id : none;
 }
 
-void addTo(AppointmentGroups& groups, std::map<std::string, std::size_t>& index, const std::string& key,
+void addTo(AppointmentReportGroups& groups, std::map<std::string, std::size_t>& index, const std::string& key,
            const Appointment& appointment) {
     auto [at, isNew] = index.try_emplace(key, groups.size());
-    if (isNew) groups.emplace_back(key, std::vector<Appointment>{});
-    groups[at->second].second.push_back(appointment);
+    if (isNew) groups.emplace_back(key, std::vector<const Appointment*>{});
+    groups[at->second].second.push_back(&appointment);
 }
 
-template <class R> Json mapOf(const std::optional<R>& record) { return record ? record->toJson() : Json::object(); }
+// The first record's map under its id stays: a later one is not written out at all.
+template <class R>
+void nameOnce(std::map<std::string, Json>& names, const std::string& id, const std::optional<R>& record) {
+    if (!names.contains(id)) names.emplace(id, record ? record->toJson() : Json::object());
+}
 
 std::string nameOf(const std::map<std::string, Json>& names, const std::string& key) {
     const auto found = names.find(key);
@@ -156,9 +160,9 @@ AppointmentReportData AppointmentReportData::of(const std::vector<Appointment>& 
         const std::string& practitioner = HIS_LOCAL::idOf(a.practitionerId);
         const std::string& specialty = HIS_LOCAL::idOf(a.specialityId);
         const std::string& service = HIS_LOCAL::idOf(a.serviceId);
-        data.names.try_emplace(practitioner, HIS_LOCAL::mapOf(a.practitioner));
-        data.names.try_emplace(specialty, HIS_LOCAL::mapOf(a.speciality));
-        data.names.try_emplace(service, HIS_LOCAL::mapOf(a.service));
+        HIS_LOCAL::nameOnce(data.names, practitioner, a.practitioner);
+        HIS_LOCAL::nameOnce(data.names, specialty, a.speciality);
+        HIS_LOCAL::nameOnce(data.names, service, a.service);
         HIS_LOCAL::addTo(data.byPractitioner, practitioners, practitioner, a);
         HIS_LOCAL::addTo(data.bySpecialty, specialties, specialty, a);
         HIS_LOCAL::addTo(data.byService, services, service, a);
@@ -174,7 +178,7 @@ AppointmentReportData AppointmentReportData::of(const std::vector<Appointment>& 
     return data;
 }
 
-const AppointmentGroups& AppointmentReportData::groups(EncounterTypeGrouping grouping) const {
+const AppointmentReportGroups& AppointmentReportData::groups(EncounterTypeGrouping grouping) const {
     switch (grouping) {
     case EncounterTypeGrouping::specialty: return bySpecialty;
     case EncounterTypeGrouping::service: return byService;

@@ -51,14 +51,15 @@ int everyoneInBands(const AgeSexCounts& counts, const std::string& rowKey, const
 // The encounter types offered, in order (labels shown as they stand, codes as values).
 const std::vector<DropdownItem>& reportEncounterTypes();
 
-// One grouping of the appointments: keys in the order first met ("" for an absent id).
-using AppointmentGroups = std::vector<std::pair<std::string, std::vector<Appointment>>>;
+// One grouping of the appointments: keys in the order first met ("" for an absent id), each with
+// its appointments (those the report's data was made from).
+using AppointmentReportGroups = std::vector<std::pair<std::string, std::vector<const Appointment*>>>;
 
-// The working maps of one export.
+// The working maps of one export; its groups point into the appointments it was made from.
 struct AppointmentReportData {
-    AppointmentGroups byPractitioner;
-    AppointmentGroups bySpecialty;
-    AppointmentGroups byService;
+    AppointmentReportGroups byPractitioner;
+    AppointmentReportGroups bySpecialty;
+    AppointmentReportGroups byService;
     // Practitioner, speciality and service ids → the record's map (empty without the record);
     // the first map stored under an id stays.
     std::map<std::string, Json> names;
@@ -66,7 +67,7 @@ struct AppointmentReportData {
     AgeSexCounts ageSex;
 
     static AppointmentReportData of(const std::vector<Appointment>& appointments, EncounterTypeGrouping grouping);
-    const AppointmentGroups& groups(EncounterTypeGrouping grouping) const;
+    const AppointmentReportGroups& groups(EncounterTypeGrouping grouping) const;
 };
 
 struct AppointmentReportChoice {

@@ -8,10 +8,13 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QString>
+#include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QVariant>
 
 #include "core/base/json_parse.h"
 
@@ -117,10 +120,30 @@ bool isOrdered(const QTextList& list) {
            style == QTextListFormat::ListUpperRoman;
 }
 
-Json lineAttributes(const QTextBlock& block) {
-    Json attributes = storedAt(block.blockFormat(), kLineAttributes);
-    if (!attributes.is_object()) attributes = Json::object();
-    const int level = block.blockFormat().headingLevel();
+// The stored attributes of each distinct stored text, read once.
+class StoredTexts {
+public:
+    const Json& at(const QTextFormat& format, int property) {
+        const QVariant held = format.property(property);
+        if (!held.isValid()) return empty_;
+        const QString text = held.toString();
+        auto found = read_.find(text);
+        if (found == read_.end()) {
+            Json value = parseJsonOrDiscarded(text.toStdString());
+            found = read_.emplace(text, value.is_object() ? std::move(value) : Json::object()).first;
+        }
+        return found->second;
+    }
+
+private:
+    const Json empty_ = Json::object();
+    std::unordered_map<QString, Json> read_;
+};
+
+Json lineAttributes(const QTextBlock& block, StoredTexts& stored) {
+    const QTextBlockFormat format = block.blockFormat();
+    Json attributes = stored.at(format, kLineAttributes);
+    const int level = format.headingLevel();
     if (level > 0) {
         if (headerOf(attributes) != level) attributes["header"] = level;
     } else if (headerOf(attributes)) {
@@ -145,6 +168,8 @@ struct ListRun {
 };
 
 void applyLine(QTextCursor& cursor, const Json& attributes, ListRun& run) {
+    // A plain line that is no header has nothing to set.
+    if ((!attributes.is_object() || attributes.empty()) && cursor.blockFormat().headingLevel() == 0) return;
     QTextBlockFormat format;
     if (attributes.is_object() && !attributes.empty()) format.setProperty(kLineAttributes, stored(attributes));
     else format.clearProperty(kLineAttributes);
@@ -167,17 +192,17 @@ void applyLine(QTextCursor& cursor, const Json& attributes, ListRun& run) {
 // Text pieces in order, joined when their attributes are equal; embedded items stand alone.
 class OpsBuilder {
 public:
-    void text(const QString& text, Json attributes) {
+    void text(QStringView text, const Json& attributes) {
         if (text.isEmpty()) return;
         if (!ops_.empty() && pendingText_ && sameAttributes(ops_.back(), attributes)) {
-            ops_.back()["insert"] = ops_.back()["insert"].get<std::string>() + text.toStdString();
+            ops_.back()["insert"].get_ref<std::string&>() += text.toUtf8().toStdString();
             return;
         }
-        push(Json(text.toStdString()), std::move(attributes));
+        push(Json(text.toUtf8().toStdString()), attributes);
         pendingText_ = true;
     }
-    void embed(Json item, Json attributes) {
-        push(std::move(item), std::move(attributes));
+    void embed(Json item, const Json& attributes) {
+        push(std::move(item), attributes);
         pendingText_ = false;
     }
     Json take() { return std::move(ops_); }
@@ -188,10 +213,10 @@ private:
         if (held == op.end()) return attributes.empty();
         return *held == attributes;
     }
-    void push(Json insert, Json attributes) {
+    void push(Json insert, const Json& attributes) {
         Json op = Json::object();
         op["insert"] = std::move(insert);
-        if (!attributes.empty()) op["attributes"] = std::move(attributes);
+        if (!attributes.empty()) op["attributes"] = attributes;
         ops_.push_back(std::move(op));
     }
 
@@ -213,7 +238,7 @@ void fragmentOps(const QTextFragment& fragment, AttributesByFormat& known, OpsBu
     for (int i = 0; i <= text.size(); ++i) {
         const bool mark = i < text.size() && embeds && text[i] == kEmbedMark;
         if (i < text.size() && !mark) continue;
-        out.text(text.mid(start, i - start), attributes);
+        out.text(QStringView(text).mid(start, i - start), attributes);
         if (mark) out.embed(storedAt(format, kEmbed), attributes);
         start = i + 1;
     }
@@ -234,6 +259,9 @@ bool toDocument(const Json& ops, QTextDocument& document) {
     if (!ops.is_array()) return false;
     for (const Json& op : ops)
         if (!op.is_object() || !op.contains("insert")) return false;
+    // The stored text is where the editor's history starts: undoing must not take it away again.
+    const bool undoable = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     HIS_LOCAL::ListRun run;
@@ -246,11 +274,10 @@ bool toDocument(const Json& ops, QTextDocument& document) {
         if (!insert.is_string()) {
             QTextCharFormat format = HIS_LOCAL::textFormat(attributes);
             format.setProperty(HIS_LOCAL::kEmbed, HIS_LOCAL::stored(insert));
-            if (!attributes.empty()) format.setProperty(HIS_LOCAL::kTextAttributes, HIS_LOCAL::stored(attributes));
             cursor.insertText(QString(HIS_LOCAL::kEmbedMark), format);
             continue;
         }
-        const QString text = QString::fromStdString(insert.get<std::string>());
+        const QString text = QString::fromStdString(insert.get_ref<const std::string&>());
         const QTextCharFormat format = HIS_LOCAL::textFormat(attributes);
         const bool lastOp = n + 1 == ops.size();
         int start = 0;
@@ -266,16 +293,18 @@ bool toDocument(const Json& ops, QTextDocument& document) {
         }
     }
     cursor.endEditBlock();
+    document.setUndoRedoEnabled(undoable);
     return true;
 }
 
 Json fromDocument(const QTextDocument& document) {
     HIS_LOCAL::OpsBuilder out;
     HIS_LOCAL::AttributesByFormat known;
+    HIS_LOCAL::StoredTexts storedLines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().isValid()) HIS_LOCAL::fragmentOps(it.fragment(), known, out);
-        out.text(QStringLiteral("\n"), HIS_LOCAL::lineAttributes(block));
+        out.text(u"\n", HIS_LOCAL::lineAttributes(block, storedLines));
     }
     return out.take();
 }

@@ -103,6 +103,21 @@ TEST(QuillDeltaTest, WhatIsNotAChangeListGivesAnEmptyDocument) {
     EXPECT_EQ(QuillDelta::fromDocument(empty), parseJsonOrThrow(R"([{"insert":"\n"}])"));
 }
 
+TEST(QuillDeltaTest, TheStoredTextStartsTheEditorsHistory) {
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("typed before"));
+    ASSERT_TRUE(QuillDelta::toDocument(parseJsonOrThrow(R"([{"insert":"Stored note\n"}])"), document));
+    EXPECT_TRUE(document.isUndoRedoEnabled());
+    EXPECT_FALSE(document.isUndoAvailable());
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), "Stored note");
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(" and more"));
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), "Stored note");
+}
+
 TEST(QuillDeltaTest, TheEditorsCommandsBecomeTheirAttributes) {
     QTextDocument document;
     ASSERT_TRUE(QuillDelta::toDocument(
