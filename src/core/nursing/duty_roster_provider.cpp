@@ -137,9 +137,7 @@ QCoro::Task<void> NurseDutyRosterProvider::searchOrganization() {
     }
     if (!ticket) co_return;
     if (!found.isSuccess || !found.result) {
-        loading_ = false;
-        loadError_ = messageOr(found.message, translate("Error"));
-        notify();
+        failLoad(found.message);
         co_return;
     }
     departments_.clear();
@@ -180,15 +178,19 @@ QCoro::Task<void> NurseDutyRosterProvider::dutyRoster(std::optional<std::string>
     if (!ticket) co_return;
     if (!found.isSuccess || !found.result) {
         // The grid from the last good load stays behind the message.
-        loading_ = false;
-        loadError_ = messageOr(found.message, translate("Error"));
-        notify();
+        failLoad(found.message);
         co_return;
     }
     shifts_ = std::move(found.result->data);
     rosterShifts_ = groupShifts(shifts_);
     buildCalendar();
     loading_ = false;
+    notify();
+}
+
+void NurseDutyRosterProvider::failLoad(const std::optional<std::string>& message) {
+    loading_ = false;
+    loadError_ = messageOr(message, translate("Error"));
     notify();
 }
 

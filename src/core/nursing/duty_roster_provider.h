@@ -123,6 +123,8 @@ signals:
 private:
     void notify() { emit changed(); }
     void setPeriod(const DateTime& start, const DateTime& end);
+    // A load that failed: its message shown, the loading over.
+    void failLoad(const std::optional<std::string>& message);
 
     bool loading_ = true;
     std::optional<QString> loadError_;

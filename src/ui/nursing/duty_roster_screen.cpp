@@ -20,6 +20,7 @@
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/calendar/calendar_layout.h"
 #include "ui/common/elided_label.h"
+#include "ui/common/flow_layout.h"
 #include "ui/common/popup_factory.h"
 #include "ui/theme/nursing_palette.h"
 #include "ui/theme/theme.h"
@@ -284,23 +285,27 @@ DutyRosterScreen::DutyRosterScreen(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* DutyRosterScreen::buildToolbar(QWidget* parent) {
+    const auto& t = theme::current();
     auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), parent);
     card->setObjectName(QStringLiteral("dutyRosterToolbar"));
     auto* row = new QWidget(card);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(theme::current().space.md);
+    // Wraps onto a second line in a narrow window.
+    auto* line = new FlowLayout(row, t.space.md, t.space.sm);
     NurseDutyRosterProvider* roster = &provider_;
 
+    auto* filters = new QWidget(row);
+    auto* filterLine = new QHBoxLayout(filters);
+    filterLine->setContentsMargins(0, 0, 0, 0);
+    filterLine->setSpacing(t.space.md);
     AppAutoCompleteAsync::Options search;
     search.hintText = translate("Practitioner");
     search.search = [](QString text) { return AutoCompleteFunctions::searchPractitioner(std::move(text)); };
     search.onSelected = [roster](const AutocompleteItem& item) { roster->searchPractitioner(item); };
     search.onClear = [roster] { roster->clearSearchPractitioner(); };
-    practitioner_ = new AppAutoCompleteAsync(std::move(search), nullptr, row);
+    practitioner_ = new AppAutoCompleteAsync(std::move(search), nullptr, filters);
     practitioner_->setObjectName(QStringLiteral("dutyRosterPractitioner"));
     practitioner_->setFixedWidth(HIS_LOCAL::kToolbarFieldWidth);
-    line->addWidget(practitioner_, 0, Qt::AlignVCenter);
+    filterLine->addWidget(practitioner_, 0, Qt::AlignVCenter);
 
     AppDropdown::Options choice;
     choice.hideLabel = true;
@@ -311,29 +316,34 @@ QWidget* DutyRosterScreen::buildToolbar(QWidget* parent) {
         [roster](const std::optional<QString>& value) {
             if (value) roster->onChangeOrganization(value->toStdString());
         },
-        choice, nullptr, row);
+        choice, nullptr, filters);
     department_->setObjectName(QStringLiteral("dutyRosterDepartment"));
-    line->addWidget(department_, 0, Qt::AlignVCenter);
+    filterLine->addWidget(department_, 0, Qt::AlignVCenter);
+    line->addWidget(filters);
 
     period_ = new AppSimpleCalendar(
         provider_.periodStart(), std::vector<CalendarOption>{CalendarOption::week},
         [roster](const DateTime& start, const DateTime& end) { roster->onChangeStartEnd(start, end); }, row);
     period_->setObjectName(QStringLiteral("dutyRosterPeriod"));
-    line->addWidget(period_, 0, Qt::AlignVCenter);
-    line->addStretch(1);
+    line->addWidget(period_);
 
+    auto* actions = new QWidget(row);
+    auto* actionLine = new QHBoxLayout(actions);
+    actionLine->setContentsMargins(0, 0, 0, 0);
+    actionLine->setSpacing(t.space.md);
     QPointer<DutyRosterScreen> self(this);
     auto* add = new AppSolidButton(translate("Add_shift"), [self]() -> QCoro::Task<void> {
         if (self) co_await self->addShift();
-    }, row);
+    }, actions);
     add->setObjectName(QStringLiteral("dutyRosterAddShift"));
-    line->addWidget(add, 0, Qt::AlignVCenter);
+    actionLine->addWidget(add);
     auto* list = new AppSolidButton(translate("Shift_list"), [self]() -> QCoro::Task<void> {
         if (self) self->openShiftList();
         co_return;
-    }, row);
+    }, actions);
     list->setObjectName(QStringLiteral("dutyRosterShiftList"));
-    line->addWidget(list, 0, Qt::AlignVCenter);
+    actionLine->addWidget(list);
+    line->addWidget(actions);
     card->setChild(row);
     return card;
 }

@@ -111,6 +111,7 @@ protected:
 TEST_F(DutyRosterScreenTest, TheWeekShowsOneRowPerPractitionerAndEachShiftOnItsStartDay) {
     open();
     EXPECT_EQ(screen->provider().days().size(), 7u) << "the current week without a report of the chooser";
+    EXPECT_LE(screen->minimumSizeHint().width(), 700) << "the toolbar wraps in a narrow window";
     std::vector<QString> headers;
     for (auto* header : cells<his::DutyRosterCalendarHeader>()) headers.push_back(header->text());
     ASSERT_EQ(headers.size(), 7u);
