@@ -1,5 +1,8 @@
 #include "ui/nursing/duty_roster_screen.h"
 
+#include <functional>
+
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>

@@ -13,6 +13,10 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSize>
+#include <QTest>
+
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 
