@@ -247,6 +247,7 @@ int fuzzRecordReaders(const std::uint8_t* data, std::size_t size) {
     fuzzReadObject<BloodRequest>(value);
     fuzzReadObject<CarePlan>(value);
     fuzzReadObject<DutyType>(value);
+    fuzzReadObject<DutyRoster>(value);
     fuzzReadObject<OperationTheatre>(value);
     fuzzReadObject<Surgery>(value);
     fuzzReadObject<OtPractitioner>(value);

@@ -346,6 +346,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("admission_queues", [](const Json& j) { (void)AdmissionQueue::fromJson(j); });
     each("careplan_tasks", [](const Json& j) { (void)CarePlanTask::fromJson(j); });
+    each("duty_types", [](const Json& j) { (void)DutyType::fromJson(j); });
+    each("duty_rosters", [](const Json& j) { (void)DutyRoster::fromJson(j); });
     each("location_services", [](const Json& j) { (void)LocationService::fromJson(j); });
     each("beds", [](const Json& j) { (void)Bed::fromJson(j); });
     each("beds", [](const Json& j) { (void)BedPatient::fromJson(j); });

@@ -45,7 +45,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/nursing-dashboard", Screen::NurseDashboard},
         {"/nursing-notes-data", Screen::NursingNotesDataScreen},
         {"/nursing-medications", Screen::NursingMedicationsScreen},
-        {"/nursing-duty-roster", Screen::DutyRosterScreen},
         {"/nursing-shift-list", Screen::ShiftListScreen},
         {"/nursing-task-list", Screen::NursingTaskListScreen},
         {"/nursing-over-time-list", Screen::OvertimeListScreen},

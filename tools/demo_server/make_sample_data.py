@@ -799,6 +799,31 @@ def main():
     blood_donors = [{"id": f"donor-{i + 1:03d}", "patientId": patient["id"], "donorStatus": donor_statuses[i % 3],
                      "dateCreated": f"{{{{today-{40 - 2 * i}}}}}T{9 + i % 8:02d}:15:00", "voided": False}
                     for i, patient in enumerate(patients[20:40])]
+    # The outpatient department's duty roster: two weeks around today (so the current week is
+    # always whole), the nurse on nights, the two doctors on day shifts of twelve and eight and a
+    # half hours; each shift carries its type as the server nests it, and its break inside it.
+    duty_types = [{"id": "dt-day", "name": "Өдрийн ээлж", "description": "08:00-20:00", "voided": False},
+                  {"id": "dt-short", "name": "Богино ээлж", "description": "08:00-16:30", "voided": False},
+                  {"id": "dt-night", "name": "Шөнийн ээлж", "description": "20:00-08:00", "voided": False}]
+    duty_type_by_id = {t["id"]: t for t in duty_types}
+    duty_rosters = []
+
+    def add_shift(practitioner_id, day, start, end, end_day, type_id, overtime):
+        def at(d, clock):
+            return f"{{{{today{d:+d}}}}}T{clock}:00" if d else f"{{{{today}}}}T{clock}:00"
+        duty_rosters.append({"id": f"duty-{len(duty_rosters) + 1:03d}", "practitionerId": practitioner_id,
+                             "organizationId": "dep-opd", "startTime": at(day, start), "endTime": at(end_day, end),
+                             "dutyTypeId": type_id, "dutyType": duty_type_by_id[type_id], "status": "ASSIGNED",
+                             "acceptOverTime": overtime,
+                             "breakTime": at(day, "12:30") if start < "12:00" else at(day + 1, "00:30"),
+                             "dateCreated": "{{today-14}}T09:00:00", "voided": False})
+
+    for day in range(-6, 7):
+        add_shift("pr-3", day, "20:00", "08:00", day + 1, "dt-night", day % 3 == 0)
+        if day % 2 == 0:
+            add_shift("pr-1", day, "08:00", "20:00", day, "dt-day", False)
+        else:
+            add_shift("pr-2", day, "08:00", "16:30", day, "dt-short", False)
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -818,7 +843,7 @@ def main():
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
              "order_collections": order_collections, "service_supplies": service_supplies,
              "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
-             "blood_donor_examinations": []}
+             "blood_donor_examinations": [], "duty_types": duty_types, "duty_rosters": duty_rosters}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

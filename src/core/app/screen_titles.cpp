@@ -52,6 +52,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/nursing-dashboard"), QStringLiteral("Nursing_dashboard")},
         {QStringLiteral("/nursing-patients"), QStringLiteral("Nursing_patients")},
         {QStringLiteral("/nursing-patient-detail"), QStringLiteral("Nursing_record")},
+        {QStringLiteral("/nursing-duty-roster"), QStringLiteral("Duty_roster")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},

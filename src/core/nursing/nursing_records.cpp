@@ -66,17 +66,28 @@ void CarePlan::describe(Schema<CarePlan>& s) {
 }
 HIS_RECORD_DEFAULTS(CarePlan)
 
-// Reads every key itself: the audit dates leniently in the zone of the text, no joined users.
 void DutyType::describe(Schema<DutyType>& s) {
     using D = DutyType;
-    s.keepWhole(&D::raw).remove("creatorUser").remove("modifierUser");
-    s.required("id", &BaseTableId::id)
-        .date("dateCreated", &BaseTableId::dateCreated, DateRead::KeepZoneLenient)
-        .date("dateChanged", &BaseTableId::dateChanged, DateRead::KeepZoneLenient)
-        .date("dateVoided", &BaseTableVoid::dateVoided, DateRead::KeepZoneLenient)
-        .field("name", &D::name)
-        .field("description", &D::description);
+    audit::strict(s);
+    s.field("name", &D::name).field("description", &D::description);
 }
 HIS_RECORD_DEFAULTS(DutyType)
+
+void DutyRoster::describe(Schema<DutyRoster>& s) {
+    using D = DutyRoster;
+    audit::strict(s, DateRead::KeepZone);
+    s.field("practitionerId", &D::practitionerId)
+        .field("organizationId", &D::organizationId)
+        .date("startTime", &D::startTime, DateRead::Local)
+        .date("endTime", &D::endTime, DateRead::Local)
+        .field("dutyTypeId", &D::dutyTypeId)
+        .field("status", &D::status)
+        .field("dutyType", &D::dutyType)
+        .field("acceptOverTime", &D::acceptOverTime)
+        .date("breakTime", &D::breakTime, DateRead::LocalLenient)
+        .field("practitioner", &D::practitioner)
+        .field("organization", &D::organization);
+}
+HIS_RECORD_DEFAULTS(DutyRoster)
 
 } // namespace his

@@ -1,8 +1,8 @@
 #pragma once
 
-// Records of the nursing and care-plan areas. The care plan, its activities and tasks are read
-// and written key by key; the shift type keeps the server's map whole and gives it back as it
-// came; the rest are kept whole until the nursing screens build them field by field.
+// Records of the nursing and care-plan areas. The care plan, its activities and tasks, the shift
+// and its type are read and written key by key; the rest are kept whole until the nursing screens
+// build them field by field.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "core/base/base_table.h"
 #include "core/base/date_time.h"
 #include "core/base/json_record.h"
+#include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/service.h"
 #include "core/directory/service_package.h"
@@ -88,16 +89,35 @@ HIS_JSON_STAND_IN(NursingPlan)
 // One row of the nursing care-plan list.
 HIS_JSON_STAND_IN(NursingCarePlan)
 HIS_JSON_STAND_IN(NursingOvertime)
-// One shift of the duty roster.
-HIS_JSON_STAND_IN(DutyRoster)
-
-// A kind of shift; its name is what users see and pick.
+// A kind of shift; its name is what users see and pick. Its written form is also the value of a
+// shift-type suggestion. "id" and "voided" required, audit dates lenient in the zone of the text.
 struct DutyType : BaseTableVoid {
     HIS_RECORD(DutyType, BaseTableVoid)
-    Json raw = Json::object();
     std::optional<std::string> name;
     std::optional<std::string> description;
 };
+
+// One shift of the duty roster: who works it, in which department, from when to when. "id" and
+// "voided" are required and every date must parse (audit dates in the zone of the text, start
+// and end turned into local time); the break is read leniently. The practitioner and the
+// organization come from the entity join.
+struct DutyRoster : BaseTableVoid {
+    HIS_RECORD(DutyRoster, BaseTableVoid)
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> organizationId;  // the department
+    std::optional<DateTime> startTime;          // local
+    std::optional<DateTime> endTime;            // local
+    std::optional<std::string> dutyTypeId;
+    std::optional<std::string> status;  // "ASSIGNED" for a new shift
+    std::optional<DutyType> dutyType;
+    std::optional<bool> acceptOverTime;
+    std::optional<DateTime> breakTime;  // local; the clock time of the break
+    Shared<Practitioner> practitioner;
+    Shared<Organization> organization;
+};
+
+// The status a shift entered on the roster is sent with.
+inline constexpr const char* kDutyRosterAssigned = "ASSIGNED";
 
 // One nursing task; its map is also the body of the task creation.
 HIS_JSON_STAND_IN(NursingTask)

@@ -3,6 +3,7 @@
 #include "ui/common/popup_factory.h"
 
 #include "core/app/dialogs/emr_dialogs.h"
+#include "core/app/dialogs/nursing_dialogs.h"
 #include "core/app/dialogs/patient_dialogs.h"
 #include "core/app/dialogs/theatre_dialogs.h"
 #include "core/base/date_time.h"
@@ -57,6 +58,22 @@ std::vector<Patient> patientsOf(const std::optional<Json>& answer) {
     return patients;
 }
 
+QCoro::Task<std::optional<QVariant>> addShiftStandIn(QWidget* parent, const std::optional<DateTime>& date) {
+    return showStandInDialog(parent,
+                             {QString::fromLatin1(nursing_dialogs::kAddShift.name),
+                              {standInLine("date", date ? date->toDateString() : std::string("null"))}},
+                             true);
+}
+
+// The registered add-shift form: true once a shift was saved.
+QCoro::Task<std::optional<QVariant>> addShift(QWidget* parent, std::optional<DateTime> date) {
+    AddShiftArgs arguments;
+    arguments.date = date;
+    const std::optional<bool> saved = co_await DialogRegistry::instance().openOver(parent, nursing_dialogs::kAddShift, arguments);
+    if (!saved) co_return std::nullopt;
+    co_return QVariant(*saved);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -101,10 +118,8 @@ QCoro::Task<void> surgeryQuickRegister(QWidget* parent, Patient patient, std::op
 }
 
 QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::optional<DateTime> date) {
-    return showStandInDialog(parent,
-                             {QStringLiteral("AddShift"),
-                              {standInLine("date", date ? date->toDateString() : std::string("null"))}},
-                             true);
+    if (!DialogRegistry::instance().has(nursing_dialogs::kAddShift)) return HIS_LOCAL::addShiftStandIn(parent, date);
+    return HIS_LOCAL::addShift(parent, date);
 }
 
 QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent) {

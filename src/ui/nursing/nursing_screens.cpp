@@ -1,8 +1,13 @@
 #include "ui/nursing/nursing_screens.h"
 
+#include "core/app/dialogs/nursing_dialogs.h"
 #include "core/app/route_args.h"
 #include "core/app/screen_names.h"
+#include "ui/common/modal_surface.h"
+#include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
+#include "ui/nursing/add_shift_dialog.h"
+#include "ui/nursing/duty_roster_screen.h"
 #include "ui/nursing/nursing_emr_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
@@ -14,6 +19,14 @@ void registerNursingScreens(ScreenRegistry& screens) {
     screens.addPlain<NursingEmrScreen>(Screen::NursingEmrScreen);
     screens.addRouted<NursingRouteArgs>(Screen::NursingScreen, [](const NursingRouteArgs& args, QWidget* parent) {
         return new NursingScreen(args, parent);
+    });
+    screens.addPlain<DutyRosterScreen>(Screen::DutyRosterScreen);
+    registerNursingDialogs(DialogRegistry::instance());
+}
+
+void registerNursingDialogs(DialogRegistry& dialogs) {
+    dialogs.add(nursing_dialogs::kAddShift, [](QWidget* parent, AddShiftArgs args) -> QCoro::Task<std::optional<bool>> {
+        co_return co_await showModalBool(new AddShift(parent, args.date));
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The fixed colours of the nursing widgets (ARGB), light and dark: a task tile's deadline on
-// time and pressing, and the brand blue a dragged task frame takes without a status colour.
+// time and pressing, the brand blue a dragged task frame takes without a status colour, and the
+// duty roster's grid, cells and shift chip.
 
 #include "ui/theme/themed_argb.h"
 
@@ -10,5 +11,12 @@ namespace his::theme::nursing {
 inline constexpr ThemedArgb deadlineOnTime{0xFF00A396, 0xFF4DD0C4};    // green
 inline constexpr ThemedArgb deadlinePressing{0xFFF45252, 0xFFFF8A80};  // red
 inline constexpr ThemedArgb dragBorder{0xFF2B4399, 0xFFB8C4FF};
+
+inline constexpr ThemedArgb rosterGrid{0xFFFFFFFF, 0xFF1A1C1E};
+inline constexpr ThemedArgb rosterCell{0xFFF5F7FB, 0xFF24272C};
+inline constexpr ThemedArgb rosterCellBorder{0xFFE0E0E0, 0xFF44474E};
+inline constexpr ThemedArgb rosterShiftCell{0xFFE8EEFC, 0xFF273248};
+inline constexpr ThemedArgb rosterChip{0xFF1E63D6, 0xFF1E63D6};    // blue
+inline constexpr ThemedArgb onRosterChip{0xFFFFFFFF, 0xFFFFFFFF};  // white
 
 } // namespace his::theme::nursing

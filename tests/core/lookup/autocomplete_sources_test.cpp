@@ -148,7 +148,7 @@ TEST_F(AutocompleteSourcesTest, EachSourceAsksForItsFilterAndLabelsTheReply) {
          [&] { return searchOperationTheatre(t); }},
         {"searchTemplate", "POST", "/encounter/template/search", "name li %pa% #10", page(kTemplate), "Alpha", "r1", false,
          [&] { return searchTemplate(t); }},
-        {"searchDutyType", "POST", "/main/duty-Type/search", "name LI %pa% #10", page(kNamed), "Alpha", "r1", false,
+        {"searchDutyType", "POST", "/main/duty-Type/search", "name LI %pa% #10", page(kTemplate), "Alpha", "r1", false,
          [&] { return searchDutyType(t); }},
         {"searchUnit", "POST", "/laboratory/unit/search", "name LI %pa% #1000", page(kNamed), "Alpha", "r1", false, [&] { return searchUnit(t); }},
         {"searchTube", "POST", "/laboratory/tube/search", "name LI %pa% #1000", page(kNamed), "Alpha", "r1", false, [&] { return searchTube(t); }},

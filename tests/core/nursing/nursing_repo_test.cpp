@@ -55,15 +55,15 @@ TEST_F(NursingRepoTest, NursingEndpoints) {
         {"searchPlan", "POST", "/nursing/nursing-problem/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchPlan(filter)); }},
         {"searchNursingCarePlan", "POST", "/nursing/nursing-care-plan/search", f, test::kOnePageReply, "r1",
          [&] { return sentCall(nursing.searchNursingCarePlan(filter)); }},
-        {"searchDutyRoster", "POST", "/main/duty-roster/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchDutyRoster(filter)); }},
+        {"searchDutyRoster", "POST", "/main/duty-roster/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(nursing.searchDutyRoster(filter)); }},
         {"createCarePlanMany", "POST", kManyPath, nursingCleaned(plan), "[]", "", [&] {
              const auto r = QCoro::waitFor(nursing.createCarePlanMany(plan));
              return test::SentCall{r.isSuccess, r.result.has_value(), std::string()};
          }},
         {"createPlan", "POST", "/nursing/nursing-problem/", nursingCleaned(problem), test::kOneRecordReply, "r1", [&] { return sentCall(nursing.createPlan(problem)); }},
-        {"createDutyRoster", "POST", "/main/duty-roster/", Json::parse(R"({"practitionerId":"pr-2","acceptOverTime":false})"), test::kOneRecordReply, "r1",
+        {"createDutyRoster", "POST", "/main/duty-roster/", Json::parse(R"({"practitionerId":"pr-2","acceptOverTime":false})"), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(nursing.createDutyRoster(shift)); }},
-        {"searchDutyType", "POST", "/main/duty-Type/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchDutyType(filter)); }},
+        {"searchDutyType", "POST", "/main/duty-Type/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(nursing.searchDutyType(filter)); }},
         {"deleteDutyRoster", "DELETE", "/main/duty-roster/s1", Json::parse(R"({"reason":"entered twice"})"), "{}", std::nullopt,
          [&] { return sentCall(nursing.deleteDutyRoster("s1", del)); }},
         {"deleteEvaluation", "DELETE", "/nursing/nursing-problem-evaluation/e1", std::nullopt, "{}", std::nullopt,

@@ -167,6 +167,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     DialogRegistry::instance().remove("DialogAppointmentHistory");
     DialogRegistry::instance().remove("DialogAppointmentDetails");
     DialogRegistry::instance().remove("OtAddSurgeryDialog");
+    DialogRegistry::instance().remove("AddShift");
     Patient patient;
     patient.id = "pa1";
     Practitioner practitioner;
