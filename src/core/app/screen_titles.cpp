@@ -26,6 +26,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
         {QStringLiteral("/idp-queue-list"), QStringLiteral("Admission_queue")},
+        {QStringLiteral("/idp-requests"), QStringLiteral("Resolve_request")},
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
         {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
         {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},
