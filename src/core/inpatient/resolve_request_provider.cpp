@@ -6,12 +6,14 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/base_table.h"
+#include "core/base/json_parse.h"
 #include "core/base/notifier.h"
 #include "core/directory/practitioner_bodies.h"
 #include "core/directory/practitioner_repo.h"
 #include "core/directory/service_repo.h"
 #include "core/inpatient/bed_repo.h"
 #include "core/inpatient/ipd_repo.h"
+#include "core/net/guarded_reply.h"
 #include "core/net/reply_message.h"
 #include "core/store/translator.h"
 
@@ -37,16 +39,6 @@ BaseFilter firstAvailableBedOf(const std::string& locationId) {
     filter.setFilterAnd("locationId", "EQ", Json(locationId));
     filter.setRange(1, 0);
     return filter;
-}
-
-template <class T> QCoro::Task<ResponseHelper<T>> guarded(QCoro::Task<ResponseHelper<T>> call) {
-    ResponseHelper<T> reply;
-    try {
-        reply = co_await std::move(call);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
-    co_return reply;
 }
 
 } // namespace HIS_LOCAL
@@ -125,7 +117,7 @@ void ResolvePractitionerState::choose(const std::optional<AutocompleteItem>& ite
     chosen_.reset();
     if (item) {
         try {
-            chosen_ = Practitioner::fromJson(Json::parse(item->value.toStdString()));
+            chosen_ = Practitioner::fromJson(parseJsonOrThrow(item->value.toStdString()));
         } catch (const std::exception&) {
             chosen_.reset();
         }
@@ -137,7 +129,7 @@ QCoro::Task<void> ResolvePractitionerState::getPractitioner() {
     const std::string id = request_.fromPractitionerId.value_or("");
     if (id.empty()) co_return;
     const LoadSlot::Ticket ticket = read_.begin();
-    const auto reply = co_await HIS_LOCAL::guarded(PractitionerRepoImpl::getPractitioner(id));
+    const auto reply = co_await guardedReply(PractitionerRepoImpl::getPractitioner(id));
     if (!ticket) co_return;
     if (!reply.isSuccess || !reply.result) co_return;
     current_ = reply.result;
@@ -150,8 +142,8 @@ QCoro::Task<bool> ResolvePractitionerState::save() {
     const CreateBodyTransferPractitionerApprove body = practitionerApproveBody(request_, *chosen_);
     const bool wardApproval = kind_ == Kind::wardApproval;
     ResponseHelper<IpdTransfer> reply;
-    if (wardApproval) reply = co_await HIS_LOCAL::guarded(IpdRepoImpl::transferLocationApprove(body));
-    else reply = co_await HIS_LOCAL::guarded(IpdRepoImpl::transferPractitionerApprove(body));
+    if (wardApproval) reply = co_await guardedReply(IpdRepoImpl::transferLocationApprove(body));
+    else reply = co_await guardedReply(IpdRepoImpl::transferPractitionerApprove(body));
     if (!self) co_return false;
     if (!reply.isSuccess) {
         co_await Ports::popup().error(messageOr(reply.message, QString()));
@@ -169,7 +161,7 @@ ResolveLocationState::ResolveLocationState(TransferRequest request, QObject* par
 QCoro::Task<void> ResolveLocationState::searchLocation() {
     QPointer<ResolveLocationState> self(this);
     const BaseFilter filter = HIS_LOCAL::roomsOfWard(request_.toLocationId.value_or(""));
-    const auto found = co_await HIS_LOCAL::guarded(ServiceRepoImpl::searchLocationService(filter));
+    const auto found = co_await guardedReply(ServiceRepoImpl::searchLocationService(filter));
     if (!self || !found.isSuccess || !found.result) co_return;
     for (const LocationService& room : found.result->data) {
         rooms_.emplace_back(room.id.value_or(""), room);
@@ -182,7 +174,7 @@ QCoro::Task<void> ResolveLocationState::searchBed(LocationService room) {
     QPointer<ResolveLocationState> self(this);
     const std::string roomId = room.id.value_or("");
     const BaseFilter filter = HIS_LOCAL::firstAvailableBedOf(room.locationId.value_or(""));
-    const auto found = co_await HIS_LOCAL::guarded(BedRepoImpl::instance().searchBed(filter));
+    const auto found = co_await guardedReply(BedRepoImpl::instance().searchBed(filter));
     if (!self) co_return;
     if (found.isSuccess && found.result && !found.result->data.empty())
         freeBeds_.emplace_back(roomId, found.result->data.front());
@@ -218,7 +210,7 @@ QCoro::Task<bool> ResolveLocationState::save() {
     if (!chosen) co_return false;
     QPointer<ResolveLocationState> self(this);
     const CreateBodyTransferLocationApprove body = locationCompleteBody(request_, *chosen);
-    const auto reply = co_await HIS_LOCAL::guarded(IpdRepoImpl::transferLocationComplete(body));
+    const auto reply = co_await guardedReply(IpdRepoImpl::transferLocationComplete(body));
     if (!self) co_return false;
     if (!reply.isSuccess) {
         co_await Ports::popup().error(messageOr(reply.message, QString()));

@@ -9,8 +9,10 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/directory/directory_endpoints.h"
+#include "core/net/guarded_reply.h"
 #include "core/net/reply_message.h"
 #include "core/orders/emd_repo.h"
 #include "core/store/option_lists.h"
@@ -38,21 +40,11 @@ std::optional<std::int64_t> numberOf(const std::optional<std::string>& text) {
 template <class R> std::optional<std::pair<R, QString>> firstDocument(const std::vector<AutocompleteItem>& items) {
     if (items.empty()) return std::nullopt;
     try {
-        return std::pair<R, QString>(R::fromJson(Json::parse(items.front().value.toStdString())), items.front().label);
+        return std::pair<R, QString>(R::fromJson(parseJsonOrThrow(items.front().value.toStdString())), items.front().label);
     } catch (const std::exception& e) {
         diag::print(std::string("insurance lookup: ") + e.what());
         return std::nullopt;
     }
-}
-
-template <class T> QCoro::Task<ResponseHelper<T>> guarded(QCoro::Task<ResponseHelper<T>> call) {
-    ResponseHelper<T> reply;
-    try {
-        reply = co_await std::move(call);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
-    co_return reply;
 }
 
 QCoro::Task<std::vector<AutocompleteItem>> lookedUp(
@@ -135,7 +127,7 @@ QCoro::Task<void> IpdInsuranceInfoState::getHicsCost(QString drgText) {
     QPointer<IpdInsuranceInfoState> self(this);
     toggleLoading();
     try {
-        drgDiagnose_ = DrgDiagnose::fromJson(Json::parse(drgText.toStdString()));
+        drgDiagnose_ = DrgDiagnose::fromJson(parseJsonOrThrow(drgText.toStdString()));
         const DrgDiagnose drg = *drgDiagnose_;
         icd9Text_ = QString::fromStdString(drg.icd9code.value_or(""));
         // The three look-ups run together; each fills its own fields.
@@ -146,9 +138,9 @@ QCoro::Task<void> IpdInsuranceInfoState::getHicsCost(QString drgText) {
         co_await std::move(icd9);
         co_await std::move(subType);
         if (!self) co_return;
-        const auto reply = co_await HIS_LOCAL::guarded(EmdRepoImpl::instance().getHicsCost(drg));
+        const auto reply = co_await guardedReply(EmdRepoImpl::instance().getHicsCost(drg));
         if (!self) co_return;
-        const Json body = Json::parse(reply.body.value_or(""));
+        const Json body = parseJsonOrThrow(reply.body.value_or(""));
         const bool refused = body.is_object() && body.contains("code") && HIS_LOCAL::textOf(body["code"]) == "400";
         if (reply.isSuccess && !refused) {
             hicsCost_.reset();
@@ -277,7 +269,7 @@ QCoro::Task<void> EmdPatientInfoState::getEmdPatientDetails() {
     shownDetails_.clear();
     selectedDetail_.reset();
     emit changed();
-    const auto reply = co_await HIS_LOCAL::guarded(EmdRepoImpl::instance().getEmdPatientDetails(number.toStdString()));
+    const auto reply = co_await guardedReply(EmdRepoImpl::instance().getEmdPatientDetails(number.toStdString()));
     if (!ticket) co_return;
     if (reply.isSuccess && reply.result) {
         reply_ = reply.result;
@@ -302,7 +294,7 @@ QCoro::Task<void> EmdApprovalListState::getEmdApprovalList() {
     const QString number = QString::fromStdString(patient_.nationalityId.value_or("")).trimmed();
     if (!isRegisterNumberText(number)) co_return;
     const LoadSlot::Ticket ticket = load_.begin();
-    const auto reply = co_await HIS_LOCAL::guarded(EmdRepoImpl::instance().getEmdApprovalList(number.toStdString()));
+    const auto reply = co_await guardedReply(EmdRepoImpl::instance().getEmdApprovalList(number.toStdString()));
     if (!ticket || !reply.isSuccess) co_return;
     approvals_ = reply.result ? reply.result->data : std::vector<EmdApproval>();
     emit changed();
@@ -344,7 +336,7 @@ QCoro::Task<void> IPDTransferWardState::getCurrentWard() {
     const std::string wardId = admission_.location ? admission_.location->parentId.value_or("") : std::string();
     if (wardId.empty()) co_return;
     const LoadSlot::Ticket ticket = ward_.begin();
-    const auto reply = co_await HIS_LOCAL::guarded(PmsApi::getLocation(wardId));
+    const auto reply = co_await guardedReply(PmsApi::getLocation(wardId));
     if (!ticket || !reply.isSuccess || !reply.result) co_return;
     currentWard_ = reply.result;
     emit changed();

@@ -13,6 +13,7 @@
 #include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/clock.h"
 #include "core/base/json.h"
+#include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/option_lists.h"
@@ -318,7 +319,9 @@ void registerStayDialogs(DialogRegistry& dialogs) {
         const bool dismissible = !arguments.is_object() || arguments.value("dismissible", true);
         const std::optional<QVariant> answer = co_await showModal(new EmdPatientInfoDialog(parent, patient, dismissible));
         if (!answer || !answer->isValid()) co_return std::nullopt;
-        co_return Json::parse(answer->toString().toStdString(), nullptr, false);
+        const Json chosen = parseJsonOrDiscarded(answer->toString().toStdString());
+        if (chosen.is_discarded()) co_return std::nullopt;
+        co_return chosen;
     });
     dialogs.add(inpatient_dialogs::kEmdApprovalList, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
         co_await showModal(new EmdApprovalListDialog(parent, HIS_LOCAL::recordAt<Patient>(arguments, "patient").value_or(Patient())));
