@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -72,6 +73,7 @@ ResolvePractitionerDialog::ResolvePractitionerDialog(QWidget* parent, TransferRe
 
     connect(&state_, &ResolvePractitionerState::changed, this, &ResolvePractitionerDialog::render);
     render();
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     if (kind == ResolvePractitionerState::Kind::practitionerChange) (void)state_.getPractitioner();
 }
 
@@ -81,6 +83,7 @@ void ResolvePractitionerDialog::render() {
         card_ = new PractitionerProfileCard(*state_.currentPractitioner(), cardSlot_->parentWidget());
         card_->setObjectName(QStringLiteral("resolvePractitionerCard"));
         cardSlot_->addWidget(card_);
+        fitBodyToContent();
     }
 }
 
@@ -106,6 +109,7 @@ ResolveChooseLocationDialog::ResolveChooseLocationDialog(QWidget* parent, Transf
     : DivavEduvAlertDialog(parent, translate("Approve")), state_(std::move(request)), form_(new FormScope(this)) {
     setObjectName(QStringLiteral("resolveChooseLocationDialog"));
     setBarrierDismissible(true);
+    setBodyWidthFactor(0.7);
     const auto& t = theme::current();
     const TransferRequest& shown = state_.request();
     auto* card = new SimpleProfileCard(shown.patient ? std::optional<Patient>(*shown.patient) : std::nullopt, {}, body());
@@ -143,6 +147,7 @@ ResolveChooseLocationDialog::ResolveChooseLocationDialog(QWidget* parent, Transf
     save_->setObjectName(QStringLiteral("resolveChooseLocationSave"));
     setActions({HIS_LOCAL::cancelButton(this, "resolveChooseLocationCancel"), save_});
 
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     (void)state_.searchLocation();
 }
 

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QVariant>
 
 #include "core/app/dialogs/inpatient_dialogs.h"
@@ -127,6 +128,7 @@ IpdInsuranceInfoDialog::IpdInsuranceInfoDialog(QWidget* parent, Admission admiss
       state_(std::move(admission), std::move(emdDiagnosis), HIS_LOCAL::codeSources()) {
     setObjectName(QStringLiteral("ipdInsuranceInfoDialog"));
     setBarrierDismissible(true);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     if (state_.admission().patient) addChild(new SimpleProfileCard(state_.admission().patient, {}, body()));
     auto* box = new QWidget(body());
     rows_ = new QFormLayout(box);
@@ -167,6 +169,7 @@ EmdPatientInfoDialog::EmdPatientInfoDialog(QWidget* parent, Patient patient, boo
     : DivavEduvAlertDialog(parent, translate("Emd_patient_info")), state_(std::move(patient)) {
     setObjectName(QStringLiteral("emdPatientInfoDialog"));
     setBarrierDismissible(dismissible);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     number_ = new TextController(state_.registerNumber(), this);
     AppFormField::Options field;
     field.label = translate("Register_number");
@@ -213,6 +216,7 @@ EmdApprovalListDialog::EmdApprovalListDialog(QWidget* parent, Patient patient)
     : DivavEduvAlertDialog(parent, translate("Insurance_details")), state_(std::move(patient)) {
     setObjectName(QStringLiteral("emdApprovalListDialog"));
     setBarrierDismissible(true);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     list_ = HIS_LOCAL::listIn(body(), "emdApprovalList");
     addChild(list_);
     empty_ = new QLabel(translate("No_results_found"), body());
@@ -236,6 +240,7 @@ ExtendDateDialog::ExtendDateDialog(QWidget* parent, std::optional<DateTime> date
     : DivavEduvAlertDialog(parent, translate("Discharge_date")), state_(date) {
     setObjectName(QStringLiteral("extendDateDialog"));
     setBarrierDismissible(true);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     AppDatePicker::Options options;
     options.label = translate("Discharge_date");
     options.selectedDate = state_.selectedDate();
@@ -273,6 +278,7 @@ IPDTransferWardDialog::IPDTransferWardDialog(QWidget* parent, Admission admissio
     : DivavEduvAlertDialog(parent, translate("Transfer_ward")), state_(std::move(admission)) {
     setObjectName(QStringLiteral("ipdTransferWardDialog"));
     setBarrierDismissible(true);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     if (state_.admission().patient) addChild(new SimpleProfileCard(state_.admission().patient, {}, body()));
     state_.initState();
     FormDescriptions fields;
