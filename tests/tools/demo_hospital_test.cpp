@@ -345,6 +345,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("emd_diagnoses", [](const Json& j) { (void)EmdDiagnosis::fromJson(j); });
     each("admissions", [](const Json& j) { (void)Admission::fromJson(j); });
     each("admission_queues", [](const Json& j) { (void)AdmissionQueue::fromJson(j); });
+    each("transfer_requests", [](const Json& j) { (void)TransferRequest::fromJson(j); });
     each("careplan_tasks", [](const Json& j) { (void)CarePlanTask::fromJson(j); });
     each("duty_types", [](const Json& j) { (void)DutyType::fromJson(j); });
     each("duty_rosters", [](const Json& j) { (void)DutyRoster::fromJson(j); });

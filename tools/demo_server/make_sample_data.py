@@ -755,7 +755,8 @@ def main():
                      "practitioners": [], "specialities": [speciality_by_id["discipline-int"]]})
     location_services, beds, rooms = [], [], []
     bed_tags = [{"id": f"tag-{i + 1}", "name": name, "voided": False} for i, name in enumerate(["VIP", "Тусгаарлах", "Хүүхэд"])]
-    for ward, room_number in ((wards[0], 301), (wards[0], 302), (wards[1], 401)):
+    # Room 402 of the surgical ward has no free bed.
+    for ward, room_number in ((wards[0], 301), (wards[0], 302), (wards[1], 401), (wards[1], 402)):
         room = {"id": f"loc-room-{room_number}", "name": f"Өрөө {room_number}", "type": "ROOM", "baseType": "IPD",
                 "parentId": ward["id"], "voided": False}
         rooms.append(room)
@@ -763,7 +764,7 @@ def main():
                                   "specialityId": "discipline-int", "location": room,
                                   "service": {"id": "svc-ipd-bed", "name": "Хэвтэн эмчлүүлэх ор хоног"},
                                   "voided": False})
-        for k, status in enumerate(("AVAILABLE", "OCCUPIED")):
+        for k, status in enumerate(("OCCUPIED", "OCCUPIED") if room_number == 402 else ("AVAILABLE", "OCCUPIED")):
             beds.append({"id": f"bed-{room_number}-{k + 1}", "code": f"{room_number}-{k + 1}", "locationId": room["id"],
                          "wardId": ward["id"], "status": status, "baseType": "IPD",
                          "bedType": {"id": f"bt-{k + 1}", "voided": False, "name": bed_types[k]}, "voided": False,
@@ -794,6 +795,32 @@ def main():
         bed_assignments.append({"id": f"bpa-{i + 1}", "bedId": bed_id, "patientId": patient["id"], "patient": brief(patient),
                                 "startDatetime": f"{{{{today{start:+d}}}}}T10:00:00",
                                 "endDateTime": f"{{{{today{start + days:+d}}}}}T10:00:00", "status": status, "voided": False})
+    # Transfer requests of the admitted patients: ward transfers in each status (two into the
+    # surgical ward, whose room 402 is full, one into intensive care) and changes of doctor.
+    transfer_requests = []
+    from_room = {"id": "loc-room-301", "name": "Өрөө 301", "parentId": wards[0]["id"],
+                 "parentLocation": {"id": wards[0]["id"], "name": wards[0]["name"]}}
+    transfers = [("REQUESTED", "LOCATION", "IPD", wards[1], "Мэс заслын хагалгаа шаардлагатай"),
+                 ("APPROVED", "LOCATION", "IPD", wards[1], "Хагалгааны дараах хяналт"),
+                 ("COMPLETED", "LOCATION", "IPD", wards[0], "Эмчилгээ үргэлжлүүлэх"),
+                 ("REQUESTED", "LOCATION", "ICU", wards[1], "Эрчимт эмчилгээ шаардлагатай"),
+                 ("REQUESTED", "PRACTITIONER", "IPD", None, "Эмчийн ээлж солигдсон"),
+                 ("APPROVED", "PRACTITIONER", "IPD", None, "Өвчтөний хүсэлтээр")]
+    for i, (status, kind, base, ward, reason) in enumerate(transfers):
+        admission = admissions[i]
+        entry = {"id": f"tr-{i + 1:03d}", "patientId": admission["patientId"], "patient": admission["patient"],
+                 "admissionId": admission["id"], "transferType": kind, "status": status, "fromBaseType": "IPD",
+                 "toBaseType": base, "reason": reason, "priority": "ROUTINE", "requestedBy": doctor["id"],
+                 "fromLocationId": from_room["id"], "fromLocation": from_room,
+                 "creatorUser": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                 "transferDateTime": f"{{{{today}}}}T{9 + i:02d}:10:00",
+                 "dateCreated": f"{{{{today}}}}T{9 + i:02d}:00:00", "voided": False}
+        if ward:
+            entry.update({"toLocationId": ward["id"], "toLocation": {"id": ward["id"], "name": ward["name"]}})
+        else:
+            entry.update({"fromPractitionerId": doctor["id"],
+                          "fromPractitioner": {"id": doctor["id"], "fullName": doctor["fullName"]}})
+        transfer_requests.append(entry)
     # The blood bank's donor register: twenty donors (more than one page of the list), each a patient.
     donor_statuses = ["REGISTERED", "EXAMINED", "DONATED"]
     blood_donors = [{"id": f"donor-{i + 1:03d}", "patientId": patient["id"], "donorStatus": donor_statuses[i % 3],
@@ -830,7 +857,7 @@ def main():
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions, "admission_queues": admission_queues,
              "location_services": location_services, "beds": beds, "bed_tags": bed_tags,
-             "bed_assignments": bed_assignments,
+             "bed_assignments": bed_assignments, "transfer_requests": transfer_requests,
              "care_plans": care_plans, "radiology_orders": radiology_orders, "radiology_studies": radiology_studies,
              "radiology_reports": [], "radiology_services": radiology_services, 
              "lab_types": lab_types, "lab_samples": lab_samples, "lab_tubes": lab_tubes, "lab_units": lab_units,

@@ -29,6 +29,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/bed-er"), QStringLiteral("Er_bed_management")},
         {QStringLiteral("/bed-ipd"), QStringLiteral("IPD_Bed_Management")},
         {QStringLiteral("/bed-icu"), QStringLiteral("ICU_Bed_Management")},
+        {QStringLiteral("/idp-requests"), QStringLiteral("Resolve_request")},
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
         {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
         {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},

@@ -1,12 +1,15 @@
 #include "ui/inpatient/inpatient_screens.h"
 
+#include "core/app/route_args.h"
 #include "core/app/screen_names.h"
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
-#include "ui/inpatient/ipd_admit_details_dialog.h"
+#include "ui/inpatient/admission_transfer_request_screen.h"
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/bed_transfer_dialog.h"
+#include "ui/inpatient/ipd_admit_details_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
+#include "ui/inpatient/stay_dialogs.h"
 
 namespace his {
 
@@ -15,12 +18,18 @@ void registerInpatientScreens(ScreenRegistry& screens) {
     screens.addPlain<ErBedScreen>(Screen::ErBedScreen);
     screens.addPlain<IPDBedScreen>(Screen::IPDBedScreen);
     screens.addPlain<ICUBedScreen>(Screen::ICUBedScreen);
+
+    screens.addRouted<TransferRequestArgs>(Screen::AdmissionTransferRequestScreen,
+                                           [](const TransferRequestArgs& args, QWidget* parent) {
+                                               return new AdmissionTransferRequestScreen(args, parent);
+                                           });
     registerInpatientDialogs(DialogRegistry::instance());
 }
 
 void registerInpatientDialogs(DialogRegistry& dialogs) {
     registerIPDAdmitDetailsDialog(dialogs);
     registerBedTransferDialog(dialogs);
+    registerStayDialogs(dialogs);
 }
 
 } // namespace his

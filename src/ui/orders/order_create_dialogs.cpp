@@ -17,7 +17,6 @@
 #include "ui/common/app_widgets.h"
 #include "ui/appointment/booking/selected_info.h"
 #include "ui/common/form/app_form.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/lab/lab_result_screen.h"
 #include "ui/common/screen_ports.h"
 #include "ui/theme/theme.h"
@@ -255,7 +254,6 @@ QCoro::Task<void> showOrderDialog(ServiceOrderDialog* dialog, bool dismissible) 
 void registerOrderDialogs(DialogRegistry& dialogs) {
     dialogs.add(orders_dialogs::kLaboratoryOrder, HIS_LOCAL::opener<LaboratoryOrderCreateDialog, LabService>());
     dialogs.add(orders_dialogs::kRadiologyOrder, HIS_LOCAL::opener<RadiologyOrderCreateDialog, RadiologyService>());
-    addDialogStandIn(dialogs, orders_dialogs::kEmdPatientInfo, true);
 }
 
 } // namespace his

@@ -18,4 +18,18 @@ inline constexpr DialogKey<Json, bool> kAdmitDetails{"IPDAdmitDetailsDialog"};
 // answers the id of a free bed in a room of the same ward, nothing when none was chosen.
 inline constexpr DialogKey<Json, std::string> kBedTransfer{"BedTransferDialog"};
 
+// The stay's insurance claim. Takes {"admission", "emdDiagnosis"} (the claim line may be absent);
+// answers nothing.
+inline constexpr DialogKey<Json, bool> kIpdInsuranceInfo{"IpdInsuranceInfoDialog"};
+
+// The patient's referral approvals of the state insurance. Takes {"patient"}; answers nothing.
+inline constexpr DialogKey<Json, bool> kEmdApprovalList{"EmdApprovalListDialog"};
+
+// A later discharge date. Takes {"date"} (ISO text, may be absent); answers the chosen date as ISO
+// text.
+inline constexpr DialogKey<Json, std::string> kExtendDate{"ExtendDateDialog"};
+
+// The ward transfer of a stay. Takes {"admission"}; answers nothing.
+inline constexpr DialogKey<Json, bool> kTransferWard{"IPDTransferWardDialog"};
+
 } // namespace his::inpatient_dialogs

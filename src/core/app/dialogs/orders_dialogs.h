@@ -18,7 +18,8 @@ inline constexpr DialogKey<Json, Json> kEmdPrescription{"EmdPrescriptionCreateDi
 inline constexpr DialogKey<Json, Json> kLaboratoryOrder{"LaboratoryOrderCreateDialog"};
 // A radiology order.
 inline constexpr DialogKey<Json, Json> kRadiologyOrder{"RadiologyOrderCreateDialog"};
-// A patient's e-health record information (a stand-in until it is built).
+// The citizen's state-insurance service history (ui/inpatient registers it). Takes {"patient",
+// "patientId", "dismissible"}; answers the chosen service row's map.
 inline constexpr DialogKey<Json, Json> kEmdPatientInfo{"EmdPatientInfoDialog"};
 
 } // namespace his::orders_dialogs
