@@ -49,6 +49,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/nursing-dashboard"), QStringLiteral("Nursing_dashboard")},
         {QStringLiteral("/nursing-patients"), QStringLiteral("Nursing_patients")},
         {QStringLiteral("/nursing-patient-detail"), QStringLiteral("Nursing_record")},
+        {QStringLiteral("/nursing-notes-data"), QStringLiteral("Nursing_problem_plans")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},

@@ -10,5 +10,7 @@ namespace his::nursing_dialogs {
 
 // Takes {"id"} of a care plan.
 inline constexpr DialogKey<Json, Json> kCarePlan{"NursingCarePlanDialog"};
+// Creates a nursing problem entry with its plans; takes no arguments ({}); true after a save.
+inline constexpr DialogKey<Json, bool> kNursingPlan{"NursingPlanDialog"};
 
 } // namespace his::nursing_dialogs
