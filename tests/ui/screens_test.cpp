@@ -44,7 +44,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/dashboard", Screen::MainDashboardScreen},
         {"/nursing-dashboard", Screen::NurseDashboard},
-        {"/nursing-notes-data", Screen::NursingNotesDataScreen},
         {"/nursing-medications", Screen::NursingMedicationsScreen},
         {"/nursing-duty-roster", Screen::DutyRosterScreen},
         {"/nursing-shift-list", Screen::ShiftListScreen},

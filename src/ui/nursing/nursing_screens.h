@@ -5,7 +5,8 @@ namespace his {
 class ScreenRegistry;
 
 // The nurse station's screens: the patient lists ("NursingPatientsScreen"), the workspace of one
-// stay ("NursingScreen") and the simpler nursing record view ("NursingEmrScreen").
+// stay ("NursingScreen"), the simpler nursing record view ("NursingEmrScreen") and the nursing
+// problem plans ("NursingNotesDataScreen").
 void registerNursingScreens(ScreenRegistry& screens);
 
 } // namespace his
