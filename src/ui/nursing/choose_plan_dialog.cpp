@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -159,7 +160,8 @@ void ChoosePlanDialog::rebuildRows() {
     }
     for (const NursingPlan& entry : choice_.entries())
         for (const Plan& plan : entry.plans) rowsLayout_->addWidget(buildPlanRow(plan, rows_));
-    fitBodyToContent();
+    // Once the new rows are styled and laid out.
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
 }
 
 QCoro::Task<std::optional<Json>> ChoosePlanDialog::open(QWidget* parent, std::optional<std::string> problemNumber) {

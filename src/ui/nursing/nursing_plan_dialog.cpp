@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -69,6 +70,7 @@ AppIconButton* iconButton(uint glyph, const char* name, std::function<void()> on
 
 NursingPlanDialog::NursingPlanDialog(QWidget* parent) : DivavEduvAlertDialog(parent, translate("Create_plan")) {
     setObjectName(QStringLiteral("nursingPlanDialog"));
+    bodyLayout()->setSpacing(2 * HIS_LOCAL::kGap);
     addChild(buildFields());
     plans_ = new QWidget(body());
     plans_->setObjectName(QStringLiteral("nursingPlanBlocks"));
@@ -190,7 +192,8 @@ void NursingPlanDialog::rebuildPlans() {
         delete item;
     }
     for (std::size_t i = 0; i < items.size(); ++i) blocks_->addWidget(buildPlan(static_cast<int>(i), items[i], plans_));
-    fitBodyToContent();
+    // Once the new rows are styled and laid out.
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
 }
 
 QCoro::Task<void> NursingPlanDialog::save() {
