@@ -16,11 +16,16 @@
 #include "core/net/response_helper.h"
 #include "core/nursing/nursing_repo.h"
 #include "core/store/clinical_vocabularies.h"
+#include "core/store/language_flag.h"
 #include "core/store/translator.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
+
+bool hasCyrillic(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
 
 CreateBodyIdsMap wardsBody(std::vector<std::string> ids) {
     CreateBodyIdsMap body;
@@ -31,9 +36,18 @@ CreateBodyIdsMap wardsBody(std::vector<std::string> ids) {
 } // namespace HIS_LOCAL
 } // namespace
 
+QString nursingProblemText(const std::string& key, const QString& value) {
+    const QString keyText = QString::fromStdString(key);
+    const bool mongolian = interfaceInMongolian();
+    if (HIS_LOCAL::hasCyrillic(value) == mongolian) return value;
+    if (HIS_LOCAL::hasCyrillic(keyText) == mongolian) return keyText;
+    return value;
+}
+
 QString nursingProblemLabel(const std::optional<std::string>& problemNumber) {
     if (!problemNumber) return {};
-    if (const std::optional<QString> label = nursingProblemMaps().label(*problemNumber)) return *label;
+    if (const std::optional<QString> label = nursingProblemMaps().label(*problemNumber))
+        return nursingProblemText(*problemNumber, *label);
     return QString::fromStdString(*problemNumber);
 }
 

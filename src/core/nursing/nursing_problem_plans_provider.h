@@ -20,8 +20,12 @@
 
 namespace his {
 
-// The text shown for a problem entry: the vocabulary's label of its "problemNumber", else the
-// "problemNumber" itself, else "".
+// The text of a vocabulary row in the interface's language: each row pairs an English and a
+// Mongolian text (two rows keep them the other way round), so in Mongolian the one in Cyrillic
+// letters, otherwise the other; the row's value when both are of one script.
+QString nursingProblemText(const std::string& key, const QString& value);
+// The text shown for a problem entry: its vocabulary row's text, else the "problemNumber" itself,
+// else "".
 QString nursingProblemLabel(const std::optional<std::string>& problemNumber);
 
 // The search of one problem's entries: "problemNumber" EQ the key, one page of 100.

@@ -6,6 +6,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
 #include "core/store/app_enums.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -55,6 +57,9 @@ NursingNotesDataScreen::NursingNotesDataScreen(QWidget* parent) : QWidget(parent
     column->addWidget(buildTabs());
     column->addWidget(buildPanel(), 1);
     connect(&provider_, &NursingProblemPlansProvider::changed, this, &NursingNotesDataScreen::render);
+    // The problems' texts follow a language switch.
+    if (AppProviders* providers = AppProviders::current())
+        connect(&providers->app(), &AppProvider::changed, this, &NursingNotesDataScreen::render);
     render();
 }
 

@@ -16,6 +16,7 @@
 #include "core/base/record.h"
 #include "core/directory/location.h"
 #include "core/lookup/autocomplete_sources.h"
+#include "core/nursing/nursing_problem_plans_provider.h"
 #include "core/store/clinical_vocabularies.h"
 #include "core/store/translator.h"
 #include "ui/common/app_autocomplete.h"
@@ -51,7 +52,7 @@ std::vector<DropdownItem> problemOptions() {
     std::vector<DropdownItem> items;
     for (const auto& [key, label] : nursingProblemMaps().rows()) {
         DropdownItem item;
-        item.label = label;
+        item.label = nursingProblemText(key, label);
         item.value = QString::fromStdString(key);
         items.push_back(std::move(item));
     }

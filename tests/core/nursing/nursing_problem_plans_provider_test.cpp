@@ -119,10 +119,25 @@ TEST_F(NursingProblemPlansProviderTest, ATabSearchesItsOwnKeyAndTheRepeatedWordi
     EXPECT_EQ(holder->selectedIndex(), 26);
 }
 
-TEST_F(NursingProblemPlansProviderTest, TheLabelIsTheVocabularysTextOrTheRawNumber) {
-    EXPECT_EQ(nursingProblemLabel(std::string("#39. Pain")), QStringLiteral("#39. Өвдөлт"));
-    EXPECT_EQ(nursingProblemLabel(std::string("#99. Unknown")), QStringLiteral("#99. Unknown"));
+TEST_F(NursingProblemPlansProviderTest, TheLabelIsTheVocabularysTextInTheInterfacesLanguageOrTheRawNumber) {
+    struct Case {
+        const char* language;
+        const char* key;
+        const char* shown;
+    };
+    // Row 27 keeps its texts the other way round.
+    const Case cases[] = {{"mn", "#39. Pain", "#39. Өвдөлт"},
+                          {"en", "#39. Pain", "#39. Pain"},
+                          {"mn", "#27. Шээс ялгаруулалт саатсан", "#27. Шээс ялгаруулалт саатсан"},
+                          {"en", "#27. Шээс ялгаруулалт саатсан", "#27. Impaired urinary elimination"},
+                          {"mn", "#99. Unknown", "#99. Unknown"},
+                          {"en", "#99. Unknown", "#99. Unknown"}};
+    for (const Case& c : cases) {
+        Translator::instance().setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(nursingProblemLabel(std::string(c.key)), QString::fromUtf8(c.shown)) << c.language << " " << c.key;
+    }
     EXPECT_EQ(nursingProblemLabel(std::nullopt), QString());
+    Translator::instance().setLanguage(QStringLiteral("en"));
 }
 
 TEST_F(NursingProblemPlansProviderTest, AFailedSearchKeepsTheEntriesAndShowsNothing) {

@@ -99,7 +99,8 @@ TEST_F(NursingProblemPlansTest, TheScreenShowsFiftyTabsAndTheEntriesOfTheChosenP
 
     ASSERT_TRUE(test::waitFor([&] { return texts(screen->list(), "nursingPlansWard") == std::vector<QString>{"Ward A", ""}; }, 3000))
         << "a ward missing from the map shows an empty chip; a plan without a ward none";
-    EXPECT_EQ(texts(screen->list(), "nursingPlansProblem"), std::vector<QString>{QString::fromUtf8("#1. Амьсгалах хэв маягийн өөрчлөлт")});
+    EXPECT_EQ(texts(screen->list(), "nursingPlansProblem"), std::vector<QString>{"#1. Altered breathing pattern"})
+        << "the problem in the interface's language";
     EXPECT_EQ(texts(screen->list(), "nursingPlansPlanText"), (std::vector<QString>{"Raise the head", "Oxygen", "No ward"}));
     EXPECT_EQ(texts(screen->list(), "nursingPlansEvaluationText"),
               (std::vector<QString>{"1) Breathes easier", "2) Sleeps", "1) Calm"}));
