@@ -30,6 +30,7 @@
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
 #include "ui/day_service/day_service_screens.h"
+#include "ui/nursing/nursing_plan_dialog.h"
 #include "ui/nursing/nursing_screens.h"
 #include "ui/blood_bank/blood_bank_screens.h"
 #include "ui/theatre/theatre_screens.h"
@@ -59,6 +60,8 @@ const std::vector<AreaScreens>& areaScreens() {
 
 void registerScreensInto(ScreenRegistry& screens) {
     for (const AreaScreens& area : areaScreens()) area.registerInto(screens);
+    // Before the templates area, which stands in for the choose-plan dialog when none is there.
+    registerNursingPlanDialogs(DialogRegistry::instance());
     registerTemplateScreens(screens);
     registerRadiologyDialogs(DialogRegistry::instance());
     registerBillingDialogs(DialogRegistry::instance());

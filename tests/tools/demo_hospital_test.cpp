@@ -390,6 +390,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
     each("prescriptions", [](const Json& j) { (void)Prescription::fromJson(j); });
     each("blood_donors", [](const Json& j) { (void)BloodDonor::fromJson(j); });
+    each("nursing_problems", [](const Json& j) { (void)NursingPlan::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);
@@ -400,6 +401,34 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
+}
+
+TEST_F(DemoHospitalTest, NursingProblemPlansAreCreatedWithTheirWardAndDeletedPartByPart) {
+    const DemoJson body = DemoJson::parse(R"({"problemNumber":"#18. Nausea","problemPlan":[
+        {"plan":"Small meals","locationId":"loc-ward-1","evaluationList":[{"evaluation":"Ate"},{"evaluation":"No vomiting"}]},
+        {"plan":"","locationId":"loc-ward-1","evaluationList":[]}]})");
+    const NursingPlan created = NursingPlan::fromJson(Json::parse(json("POST", "/nursing/nursing-problem/", body).dump()));
+    ASSERT_TRUE(created.id);
+    const auto found = [this] {
+        const DemoJson page = json("POST", "/nursing/nursing-problem/search",
+                                   filter({term("problemNumber", "EQ", "#18. Nausea")}));
+        return page["data"];
+    };
+    ASSERT_EQ(found().size(), 1u);
+    const NursingPlan entry = NursingPlan::fromJson(Json::parse(found()[0].dump()));
+    ASSERT_EQ(entry.plans.size(), 2u);
+    EXPECT_EQ(entry.plans[0].locationId, "loc-ward-1");
+    EXPECT_EQ(entry.plans[0].nursingProblemId, created.id);
+    ASSERT_EQ(entry.plans[0].nursingProblemEvaluation.size(), 2u);
+    EXPECT_EQ(entry.plans[0].nursingProblemEvaluation[1].evaluation, "No vomiting");
+
+    const std::string evaluation = *entry.plans[0].nursingProblemEvaluation[0].id;
+    EXPECT_EQ(call("DELETE", "/nursing/nursing-problem-evaluation/" + evaluation).status, 200);
+    EXPECT_EQ(call("DELETE", "/nursing/nursing-problem-evaluation/" + evaluation).status, 404);
+    EXPECT_EQ(call("DELETE", "/nursing/nursing-problem-plan/" + *entry.plans[1].id).status, 200);
+    const DemoJson left = found();
+    ASSERT_EQ(left[0]["plans"].size(), 1u);
+    EXPECT_EQ(left[0]["plans"][0]["nursingProblemEvaluation"].size(), 1u);
 }
 
 TEST_F(DemoHospitalTest, ThePharmacyDashboardsErpSearchesCountAndPageWhatTheyFind) {

@@ -43,7 +43,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/nursing-dashboard", Screen::NurseDashboard},
-        {"/nursing-notes-data", Screen::NursingNotesDataScreen},
         {"/nursing-medications", Screen::NursingMedicationsScreen},
         {"/nursing-shift-list", Screen::ShiftListScreen},
         {"/nursing-task-list", Screen::NursingTaskListScreen},

@@ -385,6 +385,74 @@ DemoReply generalSearch(DemoCall& c) {
     return jsonReply(page(matching(hits, Json::array(), c.body), c.body));
 }
 
+// "POST /nursing/nursing-problem/": a problem entry from its create body, each plan with its
+// ward and its evaluations, every part with an id of its own, as the search answers them.
+DemoReply createNursingProblem(DemoCall& c) {
+    if (!c.body.is_object()) return errorReply(400, "A record is expected");
+    const std::string now = c.data.nowText();
+    const auto part = [&](const char* prefix, const char* sequence) {
+        Json made = Json::object();
+        made["id"] = std::string(prefix) + std::to_string(c.data.nextNumber(sequence));
+        made["dateCreated"] = now;
+        made["voided"] = false;
+        return made;
+    };
+    Json entry = Json::object();
+    entry["voided"] = false;
+    entry["problemNumber"] = c.field("problemNumber");
+    entry["plans"] = Json::array();
+    const Json plans = c.field("problemPlan");
+    for (const auto& given : plans.is_array() ? plans : Json::array()) {
+        if (!given.is_object()) continue;
+        Json plan = part("npp-", "nursing-problem-plan");
+        plan["locationId"] = given.value("locationId", Json());
+        plan["plan"] = given.value("plan", Json());
+        plan["nursingProblemEvaluation"] = Json::array();
+        const Json evaluations = given.value("evaluationList", Json::array());
+        for (const auto& text : evaluations.is_array() ? evaluations : Json::array()) {
+            Json evaluation = part("npe-", "nursing-problem-evaluation");
+            evaluation["evaluation"] = text.is_object() ? text.value("evaluation", Json()) : Json();
+            evaluation["nursingProblemPlanId"] = plan["id"];
+            plan["nursingProblemEvaluation"].push_back(std::move(evaluation));
+        }
+        entry["plans"].push_back(std::move(plan));
+    }
+    const Json added = c.data.add("nursing_problems", std::move(entry));
+    Json* stored = c.data.find("nursing_problems", textOf(added["id"]));
+    if (!stored) return errorReply(500, "The entry was not kept");
+    for (auto& plan : (*stored)["plans"]) plan["nursingProblemId"] = (*stored)["id"];
+    c.data.keep("nursing_problems", *stored);
+    return jsonReply(*stored);
+}
+
+// "DELETE /nursing/nursing-problem-plan/{id}" and ".../nursing-problem-evaluation/{id}" (the
+// route's "part"): the plan or the evaluation taken out of its entry.
+DemoReply deleteNursingProblemPart(DemoCall& c) {
+    const std::string id = c.param("id");
+    const bool evaluation = c.spec.value("part", "plan") == "evaluation";
+    for (auto& entry : c.data.collection("nursing_problems")) {
+        if (!entry.contains("plans") || !entry["plans"].is_array()) continue;
+        Json& plans = entry["plans"];
+        for (auto plan = plans.begin(); plan != plans.end(); ++plan) {
+            if (!evaluation) {
+                if (textOf(plan->value("id", Json())) != id) continue;
+                plans.erase(plan);
+                c.data.keep("nursing_problems", entry);
+                return jsonReply(Json::object());
+            }
+            if (!plan->contains("nursingProblemEvaluation") || !(*plan)["nursingProblemEvaluation"].is_array()) continue;
+            Json& evaluations = (*plan)["nursingProblemEvaluation"];
+            for (auto e = evaluations.begin(); e != evaluations.end(); ++e) {
+                if (textOf(e->value("id", Json())) != id) continue;
+                evaluations.erase(e);
+                c.data.keep("nursing_problems", entry);
+                return jsonReply(Json::object());
+            }
+        }
+    }
+    return errorReply(404, "Not found: " + id);
+}
+
 } // namespace
 
 void addClinicActions(DemoActions& actions) {
@@ -413,6 +481,8 @@ void addClinicActions(DemoActions& actions) {
     actions["filledTemplates"] = filledTemplates;
     actions["templateElements"] = templateElements;
     actions["generalSearch"] = generalSearch;
+    actions["createNursingProblem"] = createNursingProblem;
+    actions["deleteNursingProblemPart"] = deleteNursingProblemPart;
 }
 
 // ---- Shared by the desks

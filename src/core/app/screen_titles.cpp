@@ -54,6 +54,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/nursing-patients"), QStringLiteral("Nursing_patients")},
         {QStringLiteral("/nursing-patient-detail"), QStringLiteral("Nursing_record")},
         {QStringLiteral("/nursing-duty-roster"), QStringLiteral("Duty_roster")},
+
+        {QStringLiteral("/nursing-notes-data"), QStringLiteral("Nursing_problem_plans")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},
         {QStringLiteral("/physio-therapy-dashboard"), QStringLiteral("Physio_therapy_dashboard")},
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},

@@ -66,6 +66,36 @@ void CarePlan::describe(Schema<CarePlan>& s) {
 }
 HIS_RECORD_DEFAULTS(CarePlan)
 
+void NursingPlan::describe(Schema<NursingPlan>& s) {
+    using N = NursingPlan;
+    audit::common(s);
+    s.field("problemNumber", &N::problemNumber)
+        .field("plans", &N::plans)
+        .field("evaluation", &N::evaluation)
+        .field("nursingProblemPlanId", &N::nursingProblemPlanId)
+        .field("nursingProblemPlan", &N::nursingProblemPlan);
+}
+HIS_RECORD_DEFAULTS(NursingPlan)
+
+void Plan::describe(Schema<Plan>& s) {
+    using P = Plan;
+    s.field("id", &P::id)
+        .date("dateCreated", &P::dateCreated, DateRead::KeepZoneLenient)
+        .field("creatorUserId", &P::creatorUserId)
+        .date("dateChanged", &P::dateChanged, DateRead::KeepZoneLenient)
+        .field("modifierUserId", &P::modifierUserId)
+        .field("uuid", &P::uuid)
+        .date("dateVoided", &P::dateVoided, DateRead::KeepZoneLenient)
+        .field("invalidatorUserId", &P::invalidatorUserId)
+        .field("voidReason", &P::voidReason)
+        .field("voided", &P::voided)
+        .field("nursingProblemId", &P::nursingProblemId)
+        .field("locationId", &P::locationId)
+        .field("plan", &P::plan)
+        .field("nursingProblemEvaluation", &P::nursingProblemEvaluation);
+}
+HIS_RECORD_DEFAULTS(Plan)
+
 void DutyType::describe(Schema<DutyType>& s) {
     using D = DutyType;
     audit::strict(s);

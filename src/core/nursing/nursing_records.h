@@ -1,8 +1,8 @@
 #pragma once
 
 // Records of the nursing and care-plan areas. The care plan, its activities and tasks, the shift
-// and its type are read and written key by key; the rest are kept whole until the nursing screens
-// build them field by field.
+// and its type, and the nursing problem plans are read and written key by key; the rest are kept
+// whole until the nursing screens build them field by field.
 
 #include <cstdint>
 #include <optional>
@@ -84,8 +84,40 @@ struct CarePlan : BaseTableVoid {
     std::optional<std::string> packageId;  // the service package the plan came from
 };
 
-// A nursing problem with its plans and evaluations.
-HIS_JSON_STAND_IN(NursingPlan)
+struct Plan;
+
+// Two server records of one shape: a nursing problem entry ("problemNumber" with its plans) and
+// an evaluation under a plan ("evaluation" with its plan's id). The audit keys are the base's
+// (dates in local time); the joined users are not written.
+struct NursingPlan : BaseTableVoid {
+    HIS_RECORD(NursingPlan, BaseTableVoid)
+    std::optional<std::string> problemNumber;  // a key of nursingProblemMaps()
+    std::vector<Plan> plans;                   // empty when absent or null
+    std::optional<std::string> evaluation;
+    std::optional<std::string> nursingProblemPlanId;
+    std::optional<std::string> nursingProblemPlan;
+};
+
+// One plan of a nursing problem entry, written for a ward. It reads its audit keys itself: the
+// dates as parsed (zone kept, unreadable text gives none) and "voided" none when absent.
+struct Plan : BaseBody {
+    HIS_RECORD(Plan, BaseBody)
+    std::optional<std::string> id;
+    std::optional<DateTime> dateCreated;
+    std::optional<std::string> creatorUserId;
+    std::optional<DateTime> dateChanged;
+    std::optional<std::string> modifierUserId;
+    std::optional<std::string> uuid;
+    std::optional<DateTime> dateVoided;
+    std::optional<std::string> invalidatorUserId;
+    std::optional<std::string> voidReason;
+    std::optional<bool> voided;
+    std::optional<std::string> nursingProblemId;
+    std::optional<std::string> locationId;  // the ward
+    std::optional<std::string> plan;
+    std::vector<NursingPlan> nursingProblemEvaluation;  // empty when absent or null
+};
+
 // One row of the nursing care-plan list.
 HIS_JSON_STAND_IN(NursingCarePlan)
 HIS_JSON_STAND_IN(NursingOvertime)

@@ -9,6 +9,7 @@
 #include "ui/nursing/add_shift_dialog.h"
 #include "ui/nursing/duty_roster_screen.h"
 #include "ui/nursing/nursing_emr_screen.h"
+#include "ui/nursing/nursing_notes_data_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
 
@@ -17,6 +18,7 @@ namespace his {
 void registerNursingScreens(ScreenRegistry& screens) {
     screens.addPlain<NursingPatientsScreen>(Screen::NursingPatientsScreen);
     screens.addPlain<NursingEmrScreen>(Screen::NursingEmrScreen);
+    screens.addPlain<NursingNotesDataScreen>(Screen::NursingNotesDataScreen);
     screens.addRouted<NursingRouteArgs>(Screen::NursingScreen, [](const NursingRouteArgs& args, QWidget* parent) {
         return new NursingScreen(args, parent);
     });

@@ -1,8 +1,9 @@
 #pragma once
 
 // The fixed colours of the nursing widgets (ARGB), light and dark: a task tile's deadline on
-// time and pressing, the brand blue a dragged task frame takes without a status colour, and the
-// duty roster's grid, cells and shift chip.
+// time and pressing, the brand blue a dragged task frame takes without a status colour, the duty
+// roster's grid, cells and shift chip, the ward chip of a nursing plan and the chosen text cards of
+// the plan choice.
 
 #include "ui/theme/themed_argb.h"
 
@@ -11,6 +12,10 @@ namespace his::theme::nursing {
 inline constexpr ThemedArgb deadlineOnTime{0xFF00A396, 0xFF4DD0C4};    // green
 inline constexpr ThemedArgb deadlinePressing{0xFFF45252, 0xFFFF8A80};  // red
 inline constexpr ThemedArgb dragBorder{0xFF2B4399, 0xFFB8C4FF};
+inline constexpr ThemedArgb wardChip{0xFFE3F2FD, 0xFF1F2A44};  // light blue
+inline constexpr ThemedArgb onWardChip{0xFF0D47A1, 0xFFAFC6FF};
+inline constexpr ThemedArgb chosenCard{0xFF1E63D6, 0xFF2F52C2};  // blue
+inline constexpr ThemedArgb onChosenCard{0xFFFFFFFF, 0xFFFFFFFF};
 
 inline constexpr ThemedArgb rosterGrid{0xFFFFFFFF, 0xFF1A1C1E};
 inline constexpr ThemedArgb rosterCell{0xFFF5F7FB, 0xFF24272C};

@@ -25,6 +25,8 @@ namespace nursing_dialogs {
 inline constexpr DialogKey<Json, Json> kCarePlan{"NursingCarePlanDialog"};
 // The add-shift form; true once a shift was saved.
 inline constexpr DialogKey<AddShiftArgs, bool> kAddShift{"AddShift"};
+// Creates a nursing problem entry with its plans; takes no arguments ({}); true after a save.
+inline constexpr DialogKey<Json, bool> kNursingPlan{"NursingPlanDialog"};
 
 } // namespace nursing_dialogs
 } // namespace his
