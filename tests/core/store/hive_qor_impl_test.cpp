@@ -252,23 +252,13 @@ TEST(HiveFiles, ADatabaseWithEntriesOfAnotherLayoutIsMovedAsideOnce) {
     }
 }
 
-TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {
-    QTemporaryDir dir;
-    QFile f(dir.filePath("qorvane_queue.sqlite"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
-    f.close();
-    std::string error;
-    ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << error;
-    EXPECT_EQ(QDir(dir.path()).entryList({"qorvane_queue.sqlite.damaged-*"}, QDir::Files).size(), 1);
-    EXPECT_TRUE(HiveQorImpl::getListData("failedRequests").empty());
-    HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"5"})"));
-    EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
-    HiveQorImpl::close();
-    HiveQorImpl::takeDamage();
-}
-
 namespace hive_files {
+
+// Writes the bytes to a new file at the path; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 const char* const kStoreFiles[] = {"qorvane_cache.sqlite", "qorvane_queue.sqlite"};
 
@@ -290,6 +280,19 @@ bool createOnAnotherThread(const QString& folder) {
 }
 
 } // namespace hive_files
+
+TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(hive_files::writeFile(dir.filePath("qorvane_queue.sqlite"), QByteArray(4096, 'x')));
+    std::string error;
+    ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << error;
+    EXPECT_EQ(QDir(dir.path()).entryList({"qorvane_queue.sqlite.damaged-*"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(HiveQorImpl::getListData("failedRequests").empty());
+    HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"5"})"));
+    EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
+    HiveQorImpl::close();
+    HiveQorImpl::takeDamage();
+}
 
 TEST(HiveFiles, FilesCreatedAheadAreWholeAndOpenAsTheyAre) {
     QTemporaryDir dir;
@@ -329,14 +332,9 @@ TEST(HiveFiles, FilesCreatedAheadAreWholeAndOpenAsTheyAre) {
 TEST(HiveFiles, CreatingAheadReplacesAnUnfinishedFileAndLeavesAJournalToInit) {
     QTemporaryDir dir;
     // An earlier creation ended before its file was renamed into place.
-    QFile unfinished(dir.filePath("qorvane_cache.sqlite.new"));
-    ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
-    unfinished.write(QByteArray(100, 'x'));
-    unfinished.close();
+    ASSERT_TRUE(hive_files::writeFile(dir.filePath("qorvane_cache.sqlite.new"), QByteArray(100, 'x')));
     // A journal whose file is gone: init opens that file as it always has.
-    QFile journal(dir.filePath("qorvane_queue.sqlite-wal"));
-    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-    journal.close();
+    ASSERT_TRUE(hive_files::writeFile(dir.filePath("qorvane_queue.sqlite-wal"), QByteArray()));
     ASSERT_TRUE(HiveQorImpl::createMissingFiles(dir.path()));
     EXPECT_TRUE(hive_files::walHeader(dir.filePath("qorvane_cache.sqlite")));
     EXPECT_FALSE(QFile::exists(dir.filePath("qorvane_cache.sqlite.new")));

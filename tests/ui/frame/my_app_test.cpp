@@ -202,6 +202,16 @@ TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
     endStartedApplication(window);
 }
 
+// Starts the program over stores in memory, with an update check that finds nothing; the window.
+his::MyApp* startOverMemoryStores() {
+    his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
+                                      [] { return std::make_shared<his::MemorySecretStore>(); });
+    his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    return window;
+}
+
 // A workstation's first start: the record store's files, made while the window is built, are
 // whole and open, and what is queued in them is kept.
 TEST(Startup, AFirstStartCreatesTheRecordStoreAndOpensIt) {
@@ -210,11 +220,7 @@ TEST(Startup, AFirstStartCreatesTheRecordStoreAndOpensIt) {
     for (const QString& file : QDir(folder).entryList({QStringLiteral("qorvane_*")}, QDir::Files))
         ASSERT_TRUE(QFile::remove(QDir(folder).filePath(file))) << file.toStdString();
     ASSERT_TRUE(his::HiveQorImpl::filesMissing(folder));
-    his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
-                                      [] { return std::make_shared<his::MemorySecretStore>(); });
-    his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
-    his::MyApp* window = nullptr;
-    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    his::MyApp* window = startOverMemoryStores();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(his::HiveQorImpl::isOpen());
     EXPECT_FALSE(his::HiveQorImpl::filesMissing(folder));
@@ -344,11 +350,7 @@ TEST(Startup, ADamagedRecordStoreIsToldOnceWhenTheWindowShows) {
         c.damage(QDir(folder).filePath(damagedName), unreadable);
         const std::size_t kept = kStoredRows - unreadable;
 
-        his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
-                                          [] { return std::make_shared<his::MemorySecretStore>(); });
-        his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
-        his::MyApp* window = nullptr;
-        EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+        his::MyApp* window = startOverMemoryStores();
         ASSERT_NE(window, nullptr);
         his::CustomSmallPopUp* popup = nullptr;
         const auto shownPopup = [&] {
