@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/net/crud.h"
 #include "core/net/crud_context.h"
@@ -229,29 +230,67 @@ std::optional<JoinKey> joinKeyOf(std::string_view key) {
         return out;
     }();
     if (key.size() >= byLength.size()) return std::nullopt;
+    // Keys of one length mostly differ at an end: compared there first.
     for (const auto& [name, joinKey] : byLength[key.size()])
-        if (name == key) return joinKey;
+        if (name.front() == key.front() && name.back() == key.back() && name == key) return joinKey;
     return std::nullopt;
 }
 
 // What each id of one pass over a page resolved to, per kind: every distinct id is looked up
 // once per page. The texts are the reply's own (an id sent as a number: its text, kept here).
 struct PageIds {
-    // Ids are short texts: a byte-wise hash is quicker than the library's.
-    struct IdHash {
-        std::size_t operator()(std::string_view id) const noexcept {
+    // The ids of one kind resolved so far: open addressing over a table of a power of two slots,
+    // each id's hash kept beside it so that most probes compare no text. Ids are short texts: a
+    // byte-wise hash is quick.
+    class Resolved {
+    public:
+        // The record found for the id, looked up by `lookup` the first time the id is asked for.
+        template <class Lookup> const Json* get(std::string_view id, Lookup&& lookup) {
+            if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+            const std::uint64_t h = hashOf(id);
+            Slot* slot = probe(h, id);
+            if (!slot->taken) {
+                *slot = Slot{h, id, lookup(), true};
+                ++used_;
+            }
+            return slot->record;
+        }
+
+    private:
+        struct Slot {
+            std::uint64_t hash = 0;
+            std::string_view id;
+            const Json* record = nullptr;
+            bool taken = false;
+        };
+        static std::uint64_t hashOf(std::string_view id) {
             std::uint64_t h = 14695981039346656037ull;
             for (const unsigned char c : id) h = (h ^ c) * 1099511628211ull;
-            return static_cast<std::size_t>(h);
+            return h ^ (h >> 32);
         }
+        // The id's slot, or the free slot where it goes.
+        Slot* probe(std::uint64_t h, std::string_view id) {
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+                Slot& s = slots_[i];
+                if (!s.taken || (s.hash == h && s.id == id)) return &s;
+            }
+        }
+        void grow() {
+            std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+            old.swap(slots_);
+            for (const Slot& s : old)
+                if (s.taken) *probe(s.hash, s.id) = s;
+        }
+
+        std::vector<Slot> slots_;
+        std::size_t used_ = 0;
     };
-    std::array<std::unordered_map<std::string_view, const Json*, IdHash>, kEntityKinds> resolved;
+    std::array<Resolved, kEntityKinds> resolved;
     std::deque<std::string> numberTexts;
 
     const Json* resolve(EntityJoinState& state, EntityKind kind, std::string_view id) {
-        auto [at, fresh] = resolved[static_cast<std::size_t>(kind)].try_emplace(id, nullptr);
-        if (fresh) at->second = lookupEntity(state, kind, std::string(id));
-        return at->second;
+        return resolved[static_cast<std::size_t>(kind)].get(id, [&] { return lookupEntity(state, kind, std::string(id)); });
     }
 };
 

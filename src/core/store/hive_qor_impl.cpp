@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <QDir>
@@ -20,6 +23,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 
 #include "core/base/clock.h"
@@ -33,6 +37,18 @@ namespace {
 
 constexpr const char* kHiveCacheConnection = "his_hive_cache";
 constexpr const char* kHiveQueueConnection = "his_hive_queue";
+
+// The store's two files: the cache boxes, and the kept boxes written with full durability.
+struct HiveFile {
+    const char* name;
+    const char* connection;
+    const char* synchronous;
+    bool queue;
+};
+constexpr HiveFile kHiveFiles[] = {
+    {"qorvane_cache.sqlite", kHiveCacheConnection, "NORMAL", false},
+    {"qorvane_queue.sqlite", kHiveQueueConnection, "FULL", true},
+};
 
 struct HiveState {
     bool open = false;
@@ -120,6 +136,10 @@ struct OpenCheck {
     QString why;
 };
 
+constexpr const char* kCreateEntries =
+    "CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, knum INTEGER, value TEXT NOT NULL, "
+    "PRIMARY KEY (box, key))";
+
 // Checks the open file and prepares it: the quick check first (nothing is written to a damaged
 // file), then the journal, the entries table and its layout.
 OpenCheck checkFile(QSqlDatabase& db, const char* synchronous) {
@@ -151,8 +171,7 @@ OpenCheck checkFile(QSqlDatabase& db, const char* synchronous) {
     }
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !q.exec(QStringLiteral("PRAGMA synchronous=") + QLatin1String(synchronous)) ||
-        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entries (box TEXT NOT NULL, key TEXT NOT NULL, "
-                               "knum INTEGER, value TEXT NOT NULL, PRIMARY KEY (box, key))")))
+        !q.exec(QString::fromLatin1(kCreateEntries)))
         return failed(q.lastError());
     q.finish();
     if (!hiveHasEntriesLayout(db)) {
@@ -162,6 +181,47 @@ OpenCheck checkFile(QSqlDatabase& db, const char* synchronous) {
     }
     check.ok = true;
     return check;
+}
+
+// Flushes a file or a folder to the disk.
+bool syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A store file not there, nor a journal of one (init deals with a journal left without its file).
+bool missing(const QString& path) {
+    return !QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral("-wal")) &&
+           !QFileInfo::exists(path + QStringLiteral("-journal"));
+}
+
+// Writes a new, empty store file as checkFile leaves one (the WAL journal, the entries table):
+// made beside its place without a sync per step, then flushed whole, renamed into place and the
+// folder flushed. Nothing is in it yet, so a crash leaves no file or a whole one at `path`.
+bool createEmptyFile(const QString& path, const QString& connection) {
+    const QString partial = path + QStringLiteral(".new");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(partial + QLatin1String(suffix));
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(partial);
+        if (db.open()) {
+            QSqlQuery q(db);
+            made = q.exec(QStringLiteral("PRAGMA synchronous=OFF")) && q.exec(QStringLiteral("PRAGMA journal_mode=OFF")) &&
+                   q.exec(QString::fromLatin1(kCreateEntries)) && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+                   q.next() && q.value(0).toString() == QLatin1String("wal");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    // Closing wrote the journal into the file and removed it.
+    const bool placed = made && !QFile::exists(partial + QStringLiteral("-wal")) && syncToDisk(partial) &&
+                        QFile::rename(partial, path) && syncToDisk(QFileInfo(path).absolutePath());
+    if (!placed) QFile::remove(partial);
+    return placed;
 }
 
 // "<file>.damaged-<UTC stamp>", with a number after it when that name is taken.
@@ -488,16 +548,35 @@ bool HiveQorImpl::init(const QString& homeFolder, std::string* error) {
         return false;
     }
     const QDir dir(homeFolder);
-    if (!hiveOpenFile(QString::fromLatin1(kHiveCacheConnection),
-                      dir.filePath(QStringLiteral("qorvane_cache.sqlite")), "NORMAL", false, error))
-        return false;
-    if (!hiveOpenFile(QString::fromLatin1(kHiveQueueConnection),
-                      dir.filePath(QStringLiteral("qorvane_queue.sqlite")), "FULL", true, error)) {
-        close();
-        return false;
+    for (const HiveFile& file : kHiveFiles) {
+        if (!hiveOpenFile(QString::fromLatin1(file.connection), dir.filePath(QString::fromLatin1(file.name)),
+                          file.synchronous, file.queue, error)) {
+            close();
+            return false;
+        }
     }
     hiveState().open = true;
     return true;
+}
+
+bool HiveQorImpl::createMissingFiles(const QString& homeFolder) {
+    if (!QDir().mkpath(homeFolder)) return false;
+    const QDir dir(homeFolder);
+    // A connection of this call's own: connections belong to the thread that made them.
+    const QString connection = QStringLiteral("his_hive_create_%1").arg(quintptr(QThread::currentThreadId()));
+    bool ok = true;
+    for (const HiveFile& file : kHiveFiles) {
+        const QString path = dir.filePath(QString::fromLatin1(file.name));
+        if (HIS_LOCAL::missing(path) && !HIS_LOCAL::createEmptyFile(path, connection)) ok = false;
+    }
+    return ok;
+}
+
+bool HiveQorImpl::filesMissing(const QString& homeFolder) {
+    const QDir dir(homeFolder);
+    return std::any_of(std::begin(kHiveFiles), std::end(kHiveFiles), [&](const HiveFile& file) {
+        return HIS_LOCAL::missing(dir.filePath(QString::fromLatin1(file.name)));
+    });
 }
 
 QString HiveQorImpl::defaultHomeFolder() {

@@ -70,6 +70,15 @@ public:
     // can still be read of the old one is copied into it (takeDamage reports it). False with a
     // message only when the folder or a file cannot be used at all (no access, busy, disk full).
     static bool init(const QString& homeFolder, std::string* error = nullptr);
+    // Creates the files of the store in the folder that are missing, empty, as init would start
+    // them, each made whole beside its place and then renamed into it (one flush of the file and
+    // one of the folder rather than a synced journal per step). Its connections are its own, so it
+    // may run on any thread: a workstation's first start makes the files while the window is
+    // built, and init only opens them. Existing files are left to init's checks. False when a
+    // file could not be created (init then says why).
+    static bool createMissingFiles(const QString& homeFolder);
+    // True when a file of the store in the folder is missing (createMissingFiles has work).
+    static bool filesMissing(const QString& homeFolder);
     // <documents folder>
     static QString defaultHomeFolder();
     static bool isOpen();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFuture>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "core/store/translator.h"
 #include "core/base/log.h"
 #include "core/app/web_view_title_bar.h"
+#include "core/base/background.h"
 
 namespace his {
 
@@ -91,6 +93,13 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (const auto titleBar = parseWebViewTitleBarArgs(args)) return webViewTitleBarRunner().run(*titleBar);
 
+    // A first start creates the record store's files on the thread pool while the window is
+    // built; init below waits for them and opens them.
+    const QString storeFolder = HiveQorImpl::defaultHomeFolder();
+    QFuture<bool> storeFiles;
+    if (HiveQorImpl::filesMissing(storeFolder))
+        storeFiles = runInBackground([storeFolder] { return HiveQorImpl::createMissingFiles(storeFolder); });
+
     setUrlOpener(std::make_unique<DesktopUrlOpener>());
     // The window shows once start-up is over: mounted, or left empty after a failure. While the
     // update check runs (it may end the process) nothing is on screen.
@@ -99,8 +108,9 @@ int startApplication(QApplication& app, const QStringList& args, MyApp** windowO
     if (windowOut) *windowOut = window;
 
     std::string error;
-    if (!UtilsLocalization::initLanguages(&error) || !Env::load(&error) ||
-        !HiveQorImpl::init(HiveQorImpl::defaultHomeFolder(), &error)) {
+    const bool loaded = UtilsLocalization::initLanguages(&error) && Env::load(&error);
+    storeFiles.waitForFinished();
+    if (!loaded || !HiveQorImpl::init(storeFolder, &error)) {
         diag::printError(error);
         window->show();
         HIS_LOCAL::tellStoreDamage();

@@ -1,6 +1,7 @@
 // The list road on the parsed reply against the tree road: the same joined page, the same
 // records, the same errors, and one tree per referenced record.
 #include <cctype>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,36 @@ TEST_F(JoinedPageSharingTest, RowsPointAtOneTreePerRecord) {
     ASSERT_EQ(list.data.size(), 2u);
     EXPECT_EQ(list.data[1].patient->toJson(), list.data[0].patient->toJson());
     EXPECT_EQ(&*list.data[1].patient, &*list.data[0].patient);  // one record, held by both rows
+}
+
+// Many distinct ids on one page, the same id texts in two kinds: each row finds its own record
+// of each kind, and rows naming one id share its one tree.
+TEST_F(JoinedPageSharingTest, ManyDistinctIdsResolveEachToItsOwnRecordPerKind) {
+    constexpr int kIds = 300;
+    Json patients = Json::array(), practitioners = Json::array();
+    for (int i = 0; i < kIds; ++i) {
+        patients.push_back({{"id", "x" + std::to_string(i)}, {"firstName", "patient " + std::to_string(i)}});
+        practitioners.push_back({{"id", "x" + std::to_string(i)}, {"firstName", "doctor " + std::to_string(i)}});
+    }
+    HiveQorImpl::setData("patients", Json{{"data", patients}});
+    HiveQorImpl::setData("practitioners", Json{{"data", practitioners}});
+    std::string reply = R"({"data":[)";
+    for (int row = 0; row < 2 * kIds; ++row)
+        reply += std::string(row ? "," : "") + R"({"id":"e)" + std::to_string(row) + R"(","voided":false,"patientId":"x)" +
+                 std::to_string(row % kIds) + R"(","practitionerId":"x)" + std::to_string((row * 7) % kIds) + R"("})";
+    reply += "]}";
+    auto page = JoinedPage::of(std::make_shared<const ParsedReply>(std::string_view(reply)), true);
+    ASSERT_TRUE(page);
+    page = QCoro::waitFor(CrudHelper::getEntityMap(page));
+    ASSERT_EQ(page->rows.size(), std::size_t(2 * kIds));
+    for (int row = 0; row < 2 * kIds; ++row) {
+        const auto* patient = page->rows[std::size_t(row)].setFor("patient");
+        const auto* doctor = page->rows[std::size_t(row)].setFor("practitioner");
+        ASSERT_TRUE(patient && doctor) << row;
+        EXPECT_EQ((*patient->value)["firstName"], "patient " + std::to_string(row % kIds)) << row;
+        EXPECT_EQ((*doctor->value)["firstName"], "doctor " + std::to_string((row * 7) % kIds)) << row;
+        EXPECT_EQ(patient->value, page->rows[std::size_t(row % kIds)].setFor("patient")->value) << row;
+    }
 }
 
 // A shared record reads like an optional one; a change never reaches the other holders.

@@ -7,10 +7,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "core/store/hive_qor_impl.h"
 #include "core/base/log.h"
@@ -250,12 +252,38 @@ TEST(HiveFiles, ADatabaseWithEntriesOfAnotherLayoutIsMovedAsideOnce) {
     }
 }
 
+namespace hive_files {
+
+// Writes the bytes to a new file at the path; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+const char* const kStoreFiles[] = {"qorvane_cache.sqlite", "qorvane_queue.sqlite"};
+
+// The file's header says its journal is the WAL (its read and write versions are 2).
+bool walHeader(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(20);
+    return head.size() == 20 && head.startsWith("SQLite format 3") && head[18] == 2 && head[19] == 2;
+}
+
+// Creates the missing files on a thread of its own, as start-up does.
+bool createOnAnotherThread(const QString& folder) {
+    bool ok = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] { ok = HiveQorImpl::createMissingFiles(folder); }));
+    thread->start();
+    thread->wait();
+    return ok;
+}
+
+} // namespace hive_files
+
 TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {
     QTemporaryDir dir;
-    QFile f(dir.filePath("qorvane_queue.sqlite"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
-    f.close();
+    ASSERT_TRUE(hive_files::writeFile(dir.filePath("qorvane_queue.sqlite"), QByteArray(4096, 'x')));
     std::string error;
     ASSERT_TRUE(HiveQorImpl::init(dir.path(), &error)) << error;
     EXPECT_EQ(QDir(dir.path()).entryList({"qorvane_queue.sqlite.damaged-*"}, QDir::Files).size(), 1);
@@ -264,6 +292,58 @@ TEST(HiveFiles, AFileThatIsNotADatabaseIsMovedAside) {
     EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
     HiveQorImpl::close();
     HiveQorImpl::takeDamage();
+}
+
+TEST(HiveFiles, FilesCreatedAheadAreWholeAndOpenAsTheyAre) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Documents");
+    EXPECT_TRUE(HiveQorImpl::filesMissing(folder));
+    ASSERT_TRUE(hive_files::createOnAnotherThread(folder));
+    EXPECT_FALSE(HiveQorImpl::filesMissing(folder));
+    // Each file is in place, whole: in WAL mode, its journal written into it; nothing beside it.
+    QStringList expected;
+    for (const char* name : hive_files::kStoreFiles) {
+        expected << QString::fromLatin1(name);
+        EXPECT_TRUE(hive_files::walHeader(QDir(folder).filePath(name))) << name;
+    }
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+
+    std::vector<std::string> errors;
+    his::diag::setSink([&](his::diag::Stream s, std::string_view l) {
+        if (s == his::diag::Stream::Error) errors.emplace_back(l);
+    });
+    std::string error;
+    ASSERT_TRUE(HiveQorImpl::init(folder, &error)) << error;
+    EXPECT_TRUE(HiveQorImpl::takeDamage().empty());
+    EXPECT_TRUE(HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"7","url":"u"})")));
+    EXPECT_TRUE(HiveQorImpl::setData("patients", Json::parse(R"({"data":[{"id":"p1"}]})")));
+    HiveQorImpl::close();
+    // Created again: the files that are there are left as they are.
+    ASSERT_TRUE(HiveQorImpl::createMissingFiles(folder));
+    ASSERT_TRUE(HiveQorImpl::init(folder));
+    EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
+    EXPECT_EQ(HiveQorImpl::getListData("patients").size(), 1u);
+    HiveQorImpl::close();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    his::diag::setSink({});
+}
+
+TEST(HiveFiles, CreatingAheadReplacesAnUnfinishedFileAndLeavesAJournalToInit) {
+    QTemporaryDir dir;
+    // An earlier creation ended before its file was renamed into place.
+    ASSERT_TRUE(hive_files::writeFile(dir.filePath("qorvane_cache.sqlite.new"), QByteArray(100, 'x')));
+    // A journal whose file is gone: init opens that file as it always has.
+    ASSERT_TRUE(hive_files::writeFile(dir.filePath("qorvane_queue.sqlite-wal"), QByteArray()));
+    ASSERT_TRUE(HiveQorImpl::createMissingFiles(dir.path()));
+    EXPECT_TRUE(hive_files::walHeader(dir.filePath("qorvane_cache.sqlite")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("qorvane_cache.sqlite.new")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("qorvane_queue.sqlite")));
+    EXPECT_FALSE(HiveQorImpl::filesMissing(dir.path()));  // nothing left to create ahead
+    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+    EXPECT_TRUE(HiveQorImpl::setData("failedRequests", Json::parse(R"({"id":"8"})")));
+    EXPECT_EQ(HiveQorImpl::getListData("failedRequests").size(), 1u);
+    HiveQorImpl::close();
 }
 
 // Child side of the kill test: writes queue records until killed, reporting each commit.
@@ -283,37 +363,42 @@ TEST(HiveChild, WriteBurst) {
     }
 }
 
+// In a folder whose files init creates, and in one whose files were created ahead (start-up).
 TEST(HiveKill, CommittedQueueWritesSurviveAKilledProcess) {
-    QTemporaryDir dir;
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("HIS_HIVE_CHILD_DIR", dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HiveChild.WriteBurst"});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    QByteArray out;
-    // The child's output is block-buffered until its first commit, which an instrumented build
-    // on a busy machine (a sanitizer build beside other test processes) reaches late.
-    while (out.count("committed ") < 200 && child.waitForReadyRead(120000))
+    for (const bool createdAhead : {false, true}) {
+        SCOPED_TRACE(createdAhead ? "files created ahead" : "files created by init");
+        QTemporaryDir dir;
+        if (createdAhead) ASSERT_TRUE(HiveQorImpl::createMissingFiles(dir.path()));
+        QProcess child;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("HIS_HIVE_CHILD_DIR", dir.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=HiveChild.WriteBurst"});
+        ASSERT_TRUE(child.waitForStarted(5000));
+        QByteArray out;
+        // The child's output is block-buffered until its first commit, which an instrumented build
+        // on a busy machine (a sanitizer build beside other test processes) reaches late.
+        while (out.count("committed ") < 200 && child.waitForReadyRead(120000))
+            out += child.readAllStandardOutput();
+        child.kill();
+        child.waitForFinished(5000);
         out += child.readAllStandardOutput();
-    child.kill();
-    child.waitForFinished(5000);
-    out += child.readAllStandardOutput();
-    std::vector<std::string> committed;
-    for (const QByteArray& line : out.split('\n'))
-        if (line.startsWith("committed ") ) committed.push_back(line.mid(10).toStdString());
-    ASSERT_GE(committed.size(), 200u);
+        std::vector<std::string> committed;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("committed ") ) committed.push_back(line.mid(10).toStdString());
+        ASSERT_GE(committed.size(), 200u);
 
-    ASSERT_TRUE(HiveQorImpl::init(dir.path()));
-    const auto values = HiveQorImpl::getListData("failedRequests");
-    ASSERT_GE(values.size(), committed.size());
-    ASSERT_LE(values.size(), committed.size() + 1);  // at most the write in flight
-    for (std::size_t i = 0; i < committed.size(); ++i) {
-        EXPECT_EQ(values[i].at("id"), committed[i]);
-        EXPECT_EQ(values[i].at("body").at("pad").get<std::string>().size(), 2000u);
+        ASSERT_TRUE(HiveQorImpl::init(dir.path()));
+        const auto values = HiveQorImpl::getListData("failedRequests");
+        ASSERT_GE(values.size(), committed.size());
+        ASSERT_LE(values.size(), committed.size() + 1);  // at most the write in flight
+        for (std::size_t i = 0; i < committed.size(); ++i) {
+            EXPECT_EQ(values[i].at("id"), committed[i]);
+            EXPECT_EQ(values[i].at("body").at("pad").get<std::string>().size(), 2000u);
+        }
+        HiveQorImpl::close();
     }
-    HiveQorImpl::close();
 }
 
 } // namespace

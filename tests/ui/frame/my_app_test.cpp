@@ -18,6 +18,7 @@
 #include "ui/common/pop_ups.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,6 +202,38 @@ TEST(Startup, TheWindowShowsOnlyOnceItIsMounted) {
     endStartedApplication(window);
 }
 
+// Starts the program over stores in memory, with an update check that finds nothing; the window.
+his::MyApp* startOverMemoryStores() {
+    his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
+                                      [] { return std::make_shared<his::MemorySecretStore>(); });
+    his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
+    his::MyApp* window = nullptr;
+    EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+    return window;
+}
+
+// A workstation's first start: the record store's files, made while the window is built, are
+// whole and open, and what is queued in them is kept.
+TEST(Startup, AFirstStartCreatesTheRecordStoreAndOpensIt) {
+    const QString folder = his::HiveQorImpl::defaultHomeFolder();
+    his::HiveQorImpl::close();
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("qorvane_*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(QDir(folder).filePath(file))) << file.toStdString();
+    ASSERT_TRUE(his::HiveQorImpl::filesMissing(folder));
+    his::MyApp* window = startOverMemoryStores();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(his::HiveQorImpl::isOpen());
+    EXPECT_FALSE(his::HiveQorImpl::filesMissing(folder));
+    const QStringList made = QDir(folder).entryList({QStringLiteral("qorvane_*.sqlite*")}, QDir::Files, QDir::Name);
+    for (const QString& file : made) EXPECT_FALSE(file.endsWith(QStringLiteral(".new"))) << file.toStdString();
+    EXPECT_TRUE(his::HiveQorImpl::setData(his::HiveQorImpl::kFailedRequests, his::Json{{"id", "1"}, {"method", "POST"}}));
+    his::HiveQorImpl::close();
+    ASSERT_TRUE(his::HiveQorImpl::init(folder));
+    EXPECT_EQ(his::HiveQorImpl::getListData(his::HiveQorImpl::kFailedRequests).size(), 1u);
+    EXPECT_TRUE(his::HiveQorImpl::deleteFailedRequest("1"));
+    endStartedApplication(window);
+}
+
 namespace startup_session_test {
 
 // A credential store whose reads wait, while `hold` is set, until the test opens the gate; each
@@ -317,11 +350,7 @@ TEST(Startup, ADamagedRecordStoreIsToldOnceWhenTheWindowShows) {
         c.damage(QDir(folder).filePath(damagedName), unreadable);
         const std::size_t kept = kStoredRows - unreadable;
 
-        his::SharedPref::setDefaultStores([] { return std::make_unique<his::MemoryKeyValueStore>(); },
-                                          [] { return std::make_shared<his::MemorySecretStore>(); });
-        his::setUpdateCheck([]() -> QCoro::Task<void> { co_return; });
-        his::MyApp* window = nullptr;
-        EXPECT_EQ(his::startApplication(*qApp, {}, &window), -1);
+        his::MyApp* window = startOverMemoryStores();
         ASSERT_NE(window, nullptr);
         his::CustomSmallPopUp* popup = nullptr;
         const auto shownPopup = [&] {
