@@ -151,8 +151,8 @@ TEST_F(IPDBedBookProviderTest, AnOvertakenRoomSearchChangesNothing) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     stub->on("POST", kBeds, test::slowFirstReply(kRoomOneBeds, kRoomTwoBeds, calls));
     holder->onChangeRoom("r1");
+    ASSERT_TRUE(test::waitFor([&] { return calls->load() == 1; }, 5000)) << "the first search is out before the second";
     holder->onChangeRoom("r2");
-    waitForReplies();
     ASSERT_TRUE(test::waitFor([&] { return calls->load() == 2; }, 5000));
     waitForReplies();
     ASSERT_EQ(holder->bedsWithSlots().size(), 1u);

@@ -219,6 +219,7 @@ TEST_F(DutyRosterProviderTest, AnOvertakenLoadChangesNothing) {
              test::slowFirstReply(page({shiftText("old", "pr1", at(21, 8), at(21, 20))}),
                                   page({shiftText("new", "pr2", at(22, 8), at(22, 20))}), calls));
     auto first = holder->dutyRoster();
+    ASSERT_TRUE(test::waitFor([&] { return calls->load() == 1; }, 5000)) << "the first search is out before the second";
     auto second = holder->dutyRoster();
     QCoro::waitFor(std::move(second));
     QCoro::waitFor(std::move(first));
