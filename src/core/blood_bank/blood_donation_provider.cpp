@@ -8,6 +8,7 @@
 #include "core/app/table/table_row.h"
 #include "core/base/base_bodies.h"
 #include "core/blood_bank/blood_bank_calls.h"
+#include "core/blood_bank/blood_bank_grid.h"
 #include "core/blood_bank/blood_bank_repo.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
@@ -75,18 +76,8 @@ using namespace blood_donation_detail;
 BloodDonationProvider::BloodDonationProvider(QObject* parent) : QObject(parent) {}
 
 std::shared_ptr<AppTableMeta> BloodDonationProvider::gridMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::basic;
-    meta->rowHeight = kRowHeight;
-    meta->itemCount = kRowsPerPage;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    meta->tableKey = kTableKey;
-    meta->filter = std::make_shared<BaseFilter>();
-    meta->fetch = pageSource([](BaseFilter filter) { return donationPage(std::move(filter)); });
-    meta->columns = donationColumns();
-    return meta;
+    return bloodBankGridMeta(kTableKey, EnumTableType::basic, true,
+                             pageSource([](BaseFilter filter) { return donationPage(std::move(filter)); }), donationColumns());
 }
 
 QCoro::Task<ResponseHelper<ListResponse<BloodDonation>>> BloodDonationProvider::donationPage(BaseFilter filter) {

@@ -11,6 +11,7 @@
 #include "core/base/base_bodies.h"
 #include "core/base/notifier.h"
 #include "core/blood_bank/blood_bank_calls.h"
+#include "core/blood_bank/blood_bank_grid.h"
 #include "core/blood_bank/blood_bank_repo.h"
 #include "core/net/reply_message.h"
 #include "core/store/color_tables.h"
@@ -61,18 +62,8 @@ using namespace blood_donor_list_detail;
 BloodDonorListProvider::BloodDonorListProvider(QObject* parent) : QObject(parent) {}
 
 std::shared_ptr<AppTableMeta> BloodDonorListProvider::gridMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = kRowHeight;
-    meta->itemCount = kRowsPerPage;
-    meta->showSearch = false;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    meta->tableKey = kTableKey;
-    meta->filter = std::make_shared<BaseFilter>();
-    meta->fetch = pageSource([](BaseFilter filter) { return donorPage(std::move(filter)); });
-    meta->columns = donorColumns();
-    return meta;
+    return bloodBankGridMeta(kTableKey, EnumTableType::full, false,
+                             pageSource([](BaseFilter filter) { return donorPage(std::move(filter)); }), donorColumns());
 }
 
 QCoro::Task<ResponseHelper<ListResponse<BloodDonor>>> BloodDonorListProvider::donorPage(BaseFilter filter) {

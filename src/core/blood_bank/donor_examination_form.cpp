@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/base/json.h"
+#include "core/base/json_parse.h"
 
 namespace his {
 namespace donor_examination_form_detail {
@@ -14,7 +15,7 @@ using P = BloodDonorExaminationDetailsProvider;
 // names none (a number is written in decimal).
 QString practitionerIdOf(const QString& text) {
     if (text.trimmed().isEmpty()) return {};
-    const Json record = Json::parse(text.toStdString(), nullptr, false);
+    const Json record = parseJsonOrDiscarded(text.toStdString());
     if (!record.is_object() || !record.contains("id")) return {};
     const Json& id = record["id"];
     if (id.is_number_integer()) return QString::number(id.get<qlonglong>());
