@@ -391,6 +391,10 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("prescriptions", [](const Json& j) { (void)Prescription::fromJson(j); });
     each("blood_donors", [](const Json& j) { (void)BloodDonor::fromJson(j); });
     each("nursing_problems", [](const Json& j) { (void)NursingPlan::fromJson(j); });
+
+    each("blood_donor_examinations", [](const Json& j) { (void)BloodDonorExamination::fromJson(j); });
+    each("blood_donations", [](const Json& j) { (void)BloodDonation::fromJson(j); });
+    each("blood_bags", [](const Json& j) { (void)BloodBag::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);
@@ -664,6 +668,30 @@ TEST_F(DemoHospitalTest, TheAdmissionQueueListsOpenRequestsAndTakesACancellation
     const DemoJson cancelled = json("PUT", "/ipd/admission-queue/aq-001",
                                     DemoJson{{"status", "CANCELLED"}, {"cancelledReason", "No bed"}});
     EXPECT_EQ(cancelled["status"], "CANCELLED");
+}
+
+TEST_F(DemoHospitalTest, AStoredExaminationComesBackWithItsDonorAndItsDonationWithBagAndExamination) {
+    const DemoJson stored = json("POST", "/main/divaveduv/donorExamination/",
+                                 DemoJson{{"id", ""}, {"bloodDonorId", "3001"}, {"hemoglobin", "13.9"}});
+    ASSERT_FALSE(stored["id"].get<std::string>().empty());
+    EXPECT_NO_THROW((void)std::stoll(stored["id"].get<std::string>())) << "donations refer to it by an integer";
+    const DemoJson examinations = json("POST", "/main/divaveduv/donorExamination/search", filter({}, 16));
+    bool found = false;
+    for (const auto& e : examinations["data"])
+        if (e["id"] == stored["id"]) {
+            found = true;
+            EXPECT_EQ(e["donor"]["id"], "3001");
+            EXPECT_TRUE(e["donor"]["patient"].is_object());
+            EXPECT_NO_THROW((void)BloodDonorExamination::fromJson(e));
+        }
+    EXPECT_TRUE(found);
+    const DemoJson donations = json("POST", "/main/divaveduv/BloodDonation/search", filter({}, 16));
+    ASSERT_FALSE(donations["data"].empty());
+    const BloodDonation donation = BloodDonation::fromJson(donations["data"][0]);
+    ASSERT_TRUE(donation.bloodBags);
+    EXPECT_EQ(donation.bloodBags->code, "BB240101");
+    ASSERT_TRUE(donation.bloodDonorExamination);
+    EXPECT_TRUE(donation.bloodDonorExamination->donor);
 }
 
 TEST_F(DemoHospitalTest, AnAdmittingOrderApprovesItsRequestAndTakesItsFreeBed) {

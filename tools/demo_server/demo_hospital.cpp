@@ -332,6 +332,19 @@ DemoReply DemoHospital::erpCall(DemoCall& c) {
     return jsonReply(Json{{"records", records}, {"length", records.size()}});
 }
 
+// {"nurseId": {"collection": "practitioners", "as": "nurse"}}: the referenced record joined in;
+// a target's own "join" is applied to the joined copy.
+static void joinReferences(DemoData& data, const Json& joins, Json& record) {
+    if (!joins.is_object()) return;
+    for (const auto& [key, target] : joins.items())
+        if (record.contains(key))
+            if (const Json* joined = data.find(target.value("collection", ""), textOf(record[key]))) {
+                Json copy = *joined;
+                joinReferences(data, target.value("join", Json::object()), copy);
+                record[target.value("as", key)] = std::move(copy);
+            }
+}
+
 void DemoHospital::addBaseActions() {
     DemoActions& a = actions_;
     a["reply"] = [this](DemoCall& c) {
@@ -383,7 +396,18 @@ void DemoHospital::addBaseActions() {
     a["registerNumber"] = [this](DemoCall& c) { return jsonReply(registerNumber(c.body)); };
     a["erp"] = [this](DemoCall& c) { return erpCall(c); };
     a["search"] = [](DemoCall& c) {
-        const Json& records = c.data.collection(c.spec.value("collection", ""));
+        const Json& stored = c.data.collection(c.spec.value("collection", ""));
+        const Json& joins = c.spec.value("readJoin", Json::object());
+        // {"readJoin": {...}}: the referenced records joined in as they are now, before the search.
+        Json joined;
+        if (!joins.empty()) {
+            joined = Json::array();
+            for (Json record : stored) {
+                joinReferences(c.data, joins, record);
+                joined.push_back(std::move(record));
+            }
+        }
+        const Json& records = joins.empty() ? stored : joined;
         return jsonReply(page(matching(records, c.spec.value("where", Json::array()), c.body), c.body, c.spec.value("reply", "") == "list"));
     };
     a["list"] = [](DemoCall& c) {
@@ -409,7 +433,12 @@ void DemoHospital::addBaseActions() {
         for (const auto& [k, v] : c.body.items()) record[k] = v;
         const Json set = c.spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) record[k] = v;
-        const Json added = c.data.add(c.spec.value("collection", ""), std::move(record));
+        const std::string name = c.spec.value("collection", "");
+        // {"numericId": 9000}: a new record's id is a number's text from there on (records that
+        // others refer to by an integer).
+        if (c.spec.contains("numericId") && textOf(record.value("id", Json())).empty())
+            record["id"] = std::to_string(c.data.nextNumber("id:" + name, c.spec["numericId"].get<long long>()));
+        const Json added = c.data.add(name, std::move(record));
         if (c.spec.contains("replyWith")) return jsonReply(c.spec["replyWith"]);
         return jsonReply(added);
     };
@@ -425,12 +454,7 @@ void DemoHospital::addBaseActions() {
                 if (k != "id" && k != idKey) (*record)[k] = v;
         const Json set = c.spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) (*record)[k] = v;
-        // {"nurseId": {"collection": "practitioners", "as": "nurse"}}: the referenced record joined in.
-        const Json joins = c.spec.value("join", Json::object());
-        for (const auto& [key, target] : joins.items())
-            if (record->contains(key))
-                if (const Json* joined = c.data.find(target.value("collection", ""), textOf((*record)[key])))
-                    (*record)[target.value("as", key)] = *joined;
+        joinReferences(c.data, c.spec.value("join", Json::object()), *record);
         c.data.keep(name, *record);
         return jsonReply(*record);
     };

@@ -823,7 +823,8 @@ def main():
         transfer_requests.append(entry)
     # The blood bank's donor register: twenty donors (more than one page of the list), each a patient.
     donor_statuses = ["REGISTERED", "EXAMINED", "DONATED"]
-    blood_donors = [{"id": f"donor-{i + 1:03d}", "patientId": patient["id"], "donorStatus": donor_statuses[i % 3],
+    # Donor, examination and donation ids are numbers' texts: donations refer to them by integers.
+    blood_donors = [{"id": f"{3001 + i}", "patientId": patient["id"], "donorStatus": donor_statuses[i % 3],
                      "dateCreated": f"{{{{today-{40 - 2 * i}}}}}T{9 + i % 8:02d}:15:00", "voided": False}
                     for i, patient in enumerate(patients[20:40])]
     # The outpatient department's duty roster: two weeks around today (so the current week is
@@ -851,6 +852,26 @@ def main():
             add_shift("pr-1", day, "08:00", "20:00", day, "dt-day", False)
         else:
             add_shift("pr-2", day, "08:00", "16:30", day, "dt-short", False)
+    # Examinations of two examined donors (ready for their donation), of a donor who donated, and
+    # one cancelled; the bag register; the donation of the donor who donated.
+    def examination(id_, donor, visit, hb, temp, weight, bp, day, hour, **more):
+        return {"id": id_, "voided": False, "bloodDonorId": donor, "visitType": visit, "hemoglobin": hb,
+                "bodyTemperature": temp, "weight": weight, "bpMax": bp[0], "bpMin": bp[1],
+                "donationQty": 450, "units": "ml", **more, "dateCreated": f"{{{{today-{day}}}}}T{hour}:00"}
+    blood_donor_examinations = [
+        examination("5001", "3002", "FIRST", "14.2", 36.6, 68.5, (118, 76), 2, "09:30", doctorSign="Сарнай",
+                    nurseSign="Оюун", note=""),
+        examination("5002", "3005", "REPEAT", "13.8", 36.7, 74, (124, 80), 1, "10:10"),
+        examination("5003", "3003", "FIRST", "15.1", 36.5, 81, (121, 79), 5, "11:00"),
+        examination("5004", "3008", "FIRST", "11.2", 37.9, 52, (100, 60), 3, "12:20", cancelReason="Low haemoglobin",
+                    status="CANCELLED")]
+    blood_bags = [{"id": str(i), "voided": False, "code": f"BB{240100 + i:06d}", "volume": 450 if i % 3 else 350,
+                   "type": ["SINGLE", "DOUBLE", "TRIPLE"][i % 3], "status": "USED" if i == 1 else "AVAILABLE",
+                   "description": ""} for i in range(1, 13)]
+    blood_donations = [{"id": "7001", "voided": False, "bloodDonorId": 3003, "donationStatus": "REGISTERED", "bagId": 1,
+                        "segmentNo": 11, "phlebotomy": "left", "storage": "Refrigerator 2",
+                        "expiryDate": "{{today+30}} 10:00", "details": "", "barCode": "BB240101",
+                        "bloodExaminationId": 5003, "dateCreated": "{{today-5}}T11:40:00"}]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -870,7 +891,8 @@ def main():
              "location_practitioners": location_practitioners, "order_collect_preview": order_collect_preview,
              "order_collections": order_collections, "service_supplies": service_supplies,
              "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
-             "blood_donor_examinations": [], "duty_types": duty_types, "duty_rosters": duty_rosters}
+             "blood_donor_examinations": blood_donor_examinations, "blood_bags": blood_bags,
+             "blood_donations": blood_donations, "duty_types": duty_types, "duty_rosters": duty_rosters}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -47,6 +47,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},
         {QStringLiteral("/blood-bank-dashboard"), QStringLiteral("Blood_bank_dashboard")},
         {QStringLiteral("/blood-donor-list"), QStringLiteral("Donor_list")},
+        {QStringLiteral("/blood-examine"), QStringLiteral("Examine_list")},
+        {QStringLiteral("/blood-donation"), QStringLiteral("Blood_donation_list")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},

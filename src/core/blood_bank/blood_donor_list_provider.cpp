@@ -10,6 +10,8 @@
 #include "core/app/table/table_row.h"
 #include "core/base/base_bodies.h"
 #include "core/base/notifier.h"
+#include "core/blood_bank/blood_bank_calls.h"
+#include "core/blood_bank/blood_bank_grid.h"
 #include "core/blood_bank/blood_bank_repo.h"
 #include "core/net/reply_message.h"
 #include "core/store/color_tables.h"
@@ -19,6 +21,8 @@
 namespace his {
 
 Q_LOGGING_CATEGORY(bloodBankLog, "his.bloodbank", QtWarningMsg)
+
+void showBloodBankFailure(const ResponseMeta& reply) { Notifier::error(messageOr(reply.message, translate("Error"))); }
 
 namespace blood_donor_list_detail {
 
@@ -52,57 +56,24 @@ TableColumns donorColumns() {
     };
 }
 
-// The error toast of a failed call: the server's message, else the generic one.
-void showFailure(const ResponseMeta& reply) { Notifier::error(messageOr(reply.message, translate("Error"))); }
-
-// Awaits a call; one that threw answers as failed, its text in the debug log only (it may name a
-// patient).
-template <class T> QCoro::Task<ResponseHelper<T>> guarded(QCoro::Task<ResponseHelper<T>> call) {
-    ResponseHelper<T> reply;
-    try {
-        reply = co_await std::move(call);
-    } catch (const std::exception& e) {
-        qCDebug(bloodBankLog) << "Blood-bank call failed:" << e.what();
-        reply.fail(translate("Error").toStdString());
-    }
-    co_return reply;
-}
-
 } // namespace blood_donor_list_detail
 using namespace blood_donor_list_detail;
 
 BloodDonorListProvider::BloodDonorListProvider(QObject* parent) : QObject(parent) {}
 
 std::shared_ptr<AppTableMeta> BloodDonorListProvider::gridMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = kRowHeight;
-    meta->itemCount = kRowsPerPage;
-    meta->showSearch = false;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    meta->tableKey = kTableKey;
-    meta->filter = std::make_shared<BaseFilter>();
-    meta->fetch = pageSource([](BaseFilter filter) { return donorPage(std::move(filter)); });
-    meta->columns = donorColumns();
-    return meta;
+    return bloodBankGridMeta(kTableKey, EnumTableType::full, false,
+                             pageSource([](BaseFilter filter) { return donorPage(std::move(filter)); }), donorColumns());
 }
 
 QCoro::Task<ResponseHelper<ListResponse<BloodDonor>>> BloodDonorListProvider::donorPage(BaseFilter filter) {
-    ResponseHelper<ListResponse<BloodDonor>> page = co_await guarded(DivavEduvRepoImpl::instance().searchDonor(filter));
-    if (page.isSuccess && page.result && page.result->leftOut) {
-        qCDebug(bloodBankLog) << "Donor page refused:" << page.result->leftOut.firstError.c_str();
-        page.fail(translate("Donor_list_not_read").toStdString());
-        page.result.reset();
-    }
-    if (!page.isSuccess) showFailure(page);
-    co_return page;
+    co_return co_await bloodBankPage(DivavEduvRepoImpl::instance().searchDonor(filter), "Donor_list_not_read");
 }
 
 QCoro::Task<bool> BloodDonorListProvider::searchDonor(BaseFilter filter) {
-    const ResponseHelper<ListResponse<BloodDonor>> found = co_await guarded(DivavEduvRepoImpl::instance().searchDonor(filter));
+    const ResponseHelper<ListResponse<BloodDonor>> found = co_await guardedBloodBankCall(DivavEduvRepoImpl::instance().searchDonor(filter));
     if (!found.isSuccess) {
-        showFailure(found);
+        showBloodBankFailure(found);
         co_return false;
     }
     co_return found.result && !found.result->data.empty();
@@ -156,10 +127,10 @@ QCoro::Task<void> BloodDonorListProvider::createDonors() {
         CreateBodyDonor body;
         body.patientId = *result.patient.id;
         body.donorStatus = toWire(BloodDonorStatus::Registered);
-        const ResponseHelper<BloodDonor> reply = co_await guarded(DivavEduvRepoImpl::createDonor(body));
+        const ResponseHelper<BloodDonor> reply = co_await guardedBloodBankCall(DivavEduvRepoImpl::createDonor(body));
         if (!ticket) co_return;
         sent = true;
-        if (!reply.isSuccess) showFailure(reply);
+        if (!reply.isSuccess) showBloodBankFailure(reply);
     }
     if (sent) getDonors();
 }
@@ -167,10 +138,10 @@ QCoro::Task<void> BloodDonorListProvider::createDonors() {
 template <class T>
 QCoro::Task<bool> BloodDonorListProvider::applyChange(LoadSlot& slot, QCoro::Task<ResponseHelper<T>> call) {
     const LoadSlot::Ticket ticket = slot.begin();
-    const ResponseHelper<T> reply = co_await guarded(std::move(call));
+    const ResponseHelper<T> reply = co_await guardedBloodBankCall(std::move(call));
     if (!ticket) co_return reply.isSuccess;
     if (!reply.isSuccess) {
-        showFailure(reply);
+        showBloodBankFailure(reply);
         co_return false;
     }
     getDonors();
@@ -191,10 +162,10 @@ QCoro::Task<bool> BloodDonorListProvider::createExamination(BloodDonorExaminatio
     if (!donor.patientId || donor.patientId->empty()) co_return false;
     const LoadSlot::Ticket ticket = examine_.begin();
     const ResponseHelper<BloodDonorExamination> stored =
-        co_await guarded(DivavEduvRepoImpl::createBloodDonorExamination(examination));
+        co_await guardedBloodBankCall(DivavEduvRepoImpl::createBloodDonorExamination(examination));
     if (!ticket) co_return stored.isSuccess;
     if (!stored.isSuccess) {
-        showFailure(stored);
+        showBloodBankFailure(stored);
         co_return false;
     }
     const std::optional<std::string> donorId = stored.result ? stored.result->bloodDonorId : std::nullopt;

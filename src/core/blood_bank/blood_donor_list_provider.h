@@ -17,6 +17,7 @@
 #include "core/base/base_filter.h"
 #include "core/base/list_response.h"
 #include "core/blood_bank/blood_bank_bodies.h"
+#include "core/blood_bank/blood_bank_calls.h"
 #include "core/blood_bank/donor_records.h"
 #include "core/net/load_slot.h"
 #include "core/net/response_helper.h"
@@ -25,8 +26,6 @@
 namespace his {
 
 struct AppTableMeta;
-
-Q_DECLARE_LOGGING_CATEGORY(bloodBankLog)
 
 // One patient of a donor check, and whether to register them as a donor.
 struct PatientWithDonorStatus {

@@ -47,8 +47,8 @@ struct BloodDonorExamination : BaseTableVoid {
     std::optional<std::string> bloodDonorId;
     std::optional<std::string> visitType;
     std::optional<std::string> hemoglobin;
-    std::optional<std::int64_t> bodyTemperature;
-    std::optional<std::int64_t> weight;
+    std::optional<double> bodyTemperature;  // degrees, one decimal
+    std::optional<double> weight;           // kilograms, one decimal
     std::optional<std::int64_t> bpMax;
     std::optional<std::int64_t> bpMin;
     std::optional<std::int64_t> donationQty;

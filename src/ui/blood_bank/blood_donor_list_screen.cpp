@@ -16,7 +16,8 @@
 #include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/donor_details_dialog.h"
-#include "ui/blood_bank/donor_examination_opener.h"
+#include "ui/blood_bank/blood_bank_row_action.h"
+#include "ui/blood_bank/donor_examination_dialog.h"
 #include "ui/blood_bank/patient_search_result_dialog.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
@@ -30,17 +31,6 @@ namespace his {
 namespace blood_donor_list_screen_detail {
 
 const QMargins kCardPadding(16, 8, 16, 8);
-
-AppTableCellActionMeta rowAction(const char* label, uint icon, std::function<void(const BloodDonor&)> onTap) {
-    AppTableCellActionMeta action;
-    action.width = 40;
-    action.height = 40;
-    action.iconSize = 20;
-    action.icon = icon;
-    action.label = label;
-    action.onTap = onRow<BloodDonor>(std::move(onTap));
-    return action;
-}
 
 } // namespace blood_donor_list_screen_detail
 using namespace blood_donor_list_screen_detail;
@@ -82,13 +72,13 @@ std::shared_ptr<AppTableMeta> BloodDonorListScreen::tableMeta() {
     const QPointer<BloodDonorListScreen> self(this);
     meta->rowActions = [self](const TableRow&) {
         return std::vector<AppTableCellActionMeta>{
-            rowAction("Examine", Glyph::consultation, [self](const BloodDonor& d) {
+            bloodBankRowAction<BloodDonor>("Examine", Glyph::consultation, [self](const BloodDonor& d) {
                 if (self) (void)self->examine(d);
             }),
-            rowAction("Details", Glyph::visibility, [self](const BloodDonor& d) {
+            bloodBankRowAction<BloodDonor>("Details", Glyph::visibility, [self](const BloodDonor& d) {
                 if (self) (void)self->showDetails(d);
             }),
-            rowAction("Delete", Glyph::bin, [self](const BloodDonor& d) {
+            bloodBankRowAction<BloodDonor>("Delete", Glyph::bin, [self](const BloodDonor& d) {
                 if (self) (void)self->remove(d);
             }),
         };
@@ -157,13 +147,13 @@ QCoro::Task<void> BloodDonorListScreen::offerNewPatient() {
 }
 
 QCoro::Task<void> BloodDonorListScreen::examine(BloodDonor donor) {
-    const QPointer<BloodDonorListScreen> self(this);
     const QPointer<BloodDonorListProvider> holder(&provider_);
+    // A cancelled examination is stored too; the holder leaves the donor's status as it was.
     SaveExamination save = [holder, donor](BloodDonorExamination examination) -> QCoro::Task<bool> {
         if (!holder) co_return false;
         co_return co_await holder->createExamination(std::move(examination), donor);
     };
-    co_await openDonorExamination(this, std::move(donor), std::move(save));
+    (void)co_await DonorExaminationDialog::open(this, donor, std::nullopt, save, save);
 }
 
 QCoro::Task<void> BloodDonorListScreen::showDetails(BloodDonor donor) { co_await DonorDetailsDialog::open(this, donor); }

@@ -1,5 +1,7 @@
 #include "ui/common/text_controller.h"
 
+#include <QRegularExpression>
+
 namespace his {
 namespace {
 const QString kDigits = QStringLiteral("0123456789");
@@ -22,6 +24,13 @@ InputFormatter CustomRangeTextInputFormatter::formatter() const {
 }
 
 InputFormatter digitsOnlyFormatter() { return allowedCharactersFormatter(kDigits); }
+
+InputFormatter oneDecimalFormatter() {
+    return [](const QString& before, const QString& after) {
+        static const QRegularExpression shape(QStringLiteral(R"(^\d*(\.\d?)?$)"));
+        return shape.match(after).hasMatch() ? after : before;
+    };
+}
 
 InputFormatter allowedCharactersFormatter(QString allowed) {
     return [allowed = std::move(allowed)](const QString&, const QString& after) {

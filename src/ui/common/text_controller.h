@@ -34,6 +34,9 @@ using InputFormatter = std::function<QString(const QString& before, const QStrin
 using InputFormatters = std::vector<InputFormatter>;
 // Only the decimal digits of the new text.
 InputFormatter digitsOnlyFormatter();
+// A number with at most one decimal ("36.6"): digits and one point followed by one digit; an edit
+// that breaks the shape keeps the text before it.
+InputFormatter oneDecimalFormatter();
 // Only the characters of the new text that `allowed` contains.
 InputFormatter allowedCharactersFormatter(QString allowed);
 // The longest beginning of the new text that an anchored pattern of fixed classes matches, given

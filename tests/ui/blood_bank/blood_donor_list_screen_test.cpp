@@ -1,6 +1,6 @@
 // The donor list on the stub: its columns and row menu, the hand-over of patients from another
 // screen into the result dialog and its Save, the new-patient popup when everyone is a donor, the
-// deletion with an empty reason, the details and the examination's stand-in.
+// deletion with an empty reason, the details and the examination form.
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,13 +29,13 @@
 #include "support/widget_fixture.h"
 #include "ui/blood_bank/blood_donor_list_screen.h"
 #include "ui/blood_bank/donor_details_dialog.h"
+#include "ui/blood_bank/donor_examination_dialog.h"
 #include "ui/blood_bank/patient_search_result_dialog.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/screen_ports.h"
-#include "ui/common/stand_in_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
 #include "ui/patient/patient_screens.h"
@@ -217,7 +217,7 @@ TEST_F(BloodDonorListScreenTest, DeleteWithAnEmptyReasonAndARefusalKeepsTheRow) 
     EXPECT_EQ(screen->table()->model().rowCount(), 2);
 }
 
-TEST_F(BloodDonorListScreenTest, DetailsShowThePatientReadOnlyAndExamineOpensItsStandIn) {
+TEST_F(BloodDonorListScreenTest, DetailsShowThePatientReadOnlyAndExamineOpensTheExaminationForm) {
     his::BloodDonorListScreen* screen = showScreen();
     screen->table()->handleRowMenuChoice(0, his::translate("Details"));
     his::DonorDetailsDialog* details = nullptr;
@@ -232,13 +232,13 @@ TEST_F(BloodDonorListScreenTest, DetailsShowThePatientReadOnlyAndExamineOpensIts
     his::test::settle();
 
     screen->table()->handleRowMenuChoice(1, his::translate("Examine"));
-    his::StandInDialog* standIn = nullptr;
+    his::DonorExaminationDialog* examination = nullptr;
     ASSERT_TRUE(his::test::waitFor([&] {
-        standIn = his::test::shownTopLevel<his::StandInDialog>(QStringLiteral("standInDialog"));
-        return standIn != nullptr;
+        examination = his::test::shownTopLevel<his::DonorExaminationDialog>(QStringLiteral("donorExaminationDialog"));
+        return examination != nullptr;
     }, 3000));
-    EXPECT_EQ(standIn->subject().name, QStringLiteral("DonorExaminationDialog"));
-    EXPECT_TRUE(standIn->subject().arguments.contains(QStringLiteral("donor: d2")));
+    EXPECT_EQ(examination->provider().donor().id, "d2");
+    EXPECT_EQ(examination->title(), his::translate("Donor_examination_form"));
 }
 
 TEST_F(BloodDonorListScreenTest, PatientsHandedOverOnAnotherTabWaitUntilTheListIsCurrentAgain) {

@@ -49,6 +49,10 @@ TEST_F(InputFormattersTest, EachFilterKeepsWhatItAllows) {
         {"limit after the filter", {nameFormatter(), lengthLimitFormatter(5)}, {}, QStringLiteral("А-1Б-2В-3Г"),
          QStringLiteral("А-Б-В")},
         {"digits", {digitsOnlyFormatter()}, QStringLiteral("1a2 3"), {}, QStringLiteral("123")},
+        {"one decimal typed", {oneDecimalFormatter()}, QStringLiteral("36.65"), {}, QStringLiteral("36.6")},
+        {"one decimal, one point", {oneDecimalFormatter()}, QStringLiteral("3.6.5"), {}, QStringLiteral("3.6")},
+        {"one decimal, no letters", {oneDecimalFormatter()}, QStringLiteral("7a0"), {}, QStringLiteral("70")},
+        {"one decimal paste refused whole", {oneDecimalFormatter()}, {}, QStringLiteral("-36,6"), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

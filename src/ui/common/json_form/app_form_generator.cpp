@@ -139,13 +139,14 @@ void AppFormBody::build() {
 
 QWidget* AppFormBody::makeRenderer(int position, const FormModel& m) {
     const int id = m.id.value_or(0);
-    const bool explicitZero = m.id == 0;
     FormDescriptionPtr description = fields_[std::size_t(position)];
+    const bool registerNumber = description->get<bool>(QStringLiteral("registerNumber")).value_or(false);
+    const bool reportsPosition = description->get<bool>(QStringLiteral("reportPosition")).value_or(false);
     FormScope* form = form_.data();
     if (HIS_LOCAL::isKind(m, "text")) {
         return new FormBodyText(controllerAt(position, m), requiredOr(m, false),
-                                [this, position, id, explicitZero](const QString& t) {
-                                    typed(position, id, t, explicitZero, false);
+                                [this, position, id, registerNumber](const QString& t) {
+                                    typed(position, id, t, registerNumber, false);
                                 },
                                 m, form, this);
     }
@@ -160,7 +161,7 @@ QWidget* AppFormBody::makeRenderer(int position, const FormModel& m) {
              .switched = switched,
              .controller = controllerAt(position, m),
              .required = m.required ? m.required : required_,
-             .onChanged = [this, position, id, explicitZero](const QString& t) { typed(position, id, t, explicitZero, true); },
+             .onChanged = [this, position, id, registerNumber](const QString& t) { typed(position, id, t, registerNumber, true); },
              .maxLines = m.maxLines.value_or(1),
              .onSwitched = [this, position](bool on) {
                  deliver(-1 - position, HIS_LOCAL::kSwitchFlagId, HIS_LOCAL::flagText(on), false);
@@ -174,13 +175,14 @@ QWidget* AppFormBody::makeRenderer(int position, const FormModel& m) {
         std::optional<QString> current = m.selected;
         if (id == HIS_LOCAL::kGenderId) current = genderSelection_;
         if (id == HIS_LOCAL::kInsuranceId) current = insuranceSelection_;
-        auto chosen = [this, description, position, id, options](const QString& value) {
+        auto chosen = [this, description, position, id, options, reportsPosition](const QString& value) {
             const QString choice = value.isEmpty() ? QStringLiteral("0") : value;
             description->set(QStringLiteral("selected"), choice);
             if (id == HIS_LOCAL::kGenderId) genderSelection_ = choice;
             if (id == HIS_LOCAL::kInsuranceId) insuranceSelection_ = choice;
             const int index = choice.toInt();
-            deliver(position, id, index >= 0 && index < options.size() ? translate(options[index]) : QString(), false);
+            if (reportsPosition) deliver(position, id, QString::number(index), false);
+            else deliver(position, id, index >= 0 && index < options.size() ? translate(options[index]) : QString(), false);
         };
         return new FormBodyDropdown(std::move(items), current, m.label.value_or(QString()), chosen,
                                     requiredOr(m, false), form, this);

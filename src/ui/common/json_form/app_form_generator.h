@@ -30,8 +30,10 @@ using FormValuesChanged = std::function<void(const FormValueMap&)>;
 
 // One row. It keeps its controllers, value map and timers across rebuilds and new cuts; a
 // field's renderer is made again only when what the renderer is given has changed. A text or
-// text-switch field with id 0 is a register number: each delivery of it starts the lookup
-// (RegisterNumberLookup), which fills ids 1, 2, 3 and 18 of the row.
+// text-switch field described with "registerNumber" true is a register number: each delivery of
+// it starts the lookup (RegisterNumberLookup), which fills ids 1, 2, 3 and 18 of the row. A
+// dropdown described with "reportPosition" true reports the chosen option's position in decimal
+// in place of its translated text, so that a holder can store the option's code.
 class AppFormBody : public QWidget, private RegisterNumberLookupView {
     Q_OBJECT
 public:

@@ -81,6 +81,7 @@ InputFormatters describedTextFilters(const std::optional<QString>& format, std::
                                      bool switchField) {
     InputFormatters filters;
     if (format == QStringLiteral("numbers")) filters.push_back(digitsOnlyFormatter());
+    else if (format == QStringLiteral("oneDecimal")) filters.push_back(oneDecimalFormatter());
     else if (format == QStringLiteral("letters"))
         filters.push_back(switchField ? allowedCharactersFormatter(HIS_LOCAL::kLatin + mongolianCyrillicLetters())
                                       : nameFormatter());

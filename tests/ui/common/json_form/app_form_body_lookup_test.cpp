@@ -49,8 +49,9 @@ protected:
         ServerFixture::TearDown();
     }
     // Register number, birth date, age, gender and insurance in one row.
-    AppFormGenerator* makeForm(const char* numberKind = "text") {
+    AppFormGenerator* makeForm(const char* numberKind = "text", bool registerNumber = true) {
         number = FormDescription::make({{"id", 0}, {"type", QString(numberKind)}, {"label", QStringLiteral("Number")}});
+        if (registerNumber) number->set(QStringLiteral("registerNumber"), true);
         FormDescriptions fields{
             number,
             FormDescription::make({{"id", 1}, {"type", QStringLiteral("date")}, {"label", QStringLiteral("Born")}}),
@@ -128,6 +129,16 @@ TEST_F(AppFormBodyLookupTest, TheTenthCharacterStartsTheLookupAndTheReplyFillsTh
     EXPECT_EQ(reports.back().at(18), "No_insurance");
     EXPECT_EQ(dropdownAt(form, 4)->shownText(), "No_insurance");
     EXPECT_TRUE(popups.shown.empty());
+}
+
+TEST_F(AppFormBodyLookupTest, ATextWithIdZeroLooksNothingUpUnlessItIsDescribedAsARegisterNumber) {
+    AppFormGenerator* form = makeForm("text", false);
+    type(form->row(0)->renderer(0), QStringLiteral("УБ12345678"));
+    timers->advance(1400ms);
+    test::settle();
+    EXPECT_EQ(stub->requestCount(), 0u);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().at(0), "УБ12345678");
 }
 
 TEST_F(AppFormBodyLookupTest, ATextSwitchNumberIsSentAtEveryDeliveryAsTypedWithoutTheInsuranceCheck) {

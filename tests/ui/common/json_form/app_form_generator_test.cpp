@@ -103,6 +103,22 @@ TEST_F(AppFormGeneratorTest, ADropdownReportsTheTranslatedLabelAndWritesItsPosit
     EXPECT_EQ(reports[0].at(7), "Female");
 }
 
+TEST_F(AppFormGeneratorTest, ADropdownDescribedToReportItsPositionReportsThePositionNotTheText) {
+    Translator::instance().install("en", {{"gender_one", "Male"}, {"gender_two", "Male"}});
+    auto dropdown = FormDescription::make({{"id", 7},
+                                           {"type", QStringLiteral("dropdown")},
+                                           {"reportPosition", true},
+                                           {"options", QStringList{"gender_one", "gender_two"}}});
+    AppFormGenerator* form = makeForm({dropdown}, 1);
+    auto* box = form->row(0)->renderer(0)->findChild<AppDropdown*>();
+    box->openMenu();
+    ASSERT_TRUE(box->menu());
+    box->menu()->actions().at(1)->trigger();
+    form->flush();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().at(7), "1") << "two options share one translation";
+}
+
 TEST_F(AppFormGeneratorTest, ACheckBoxTellsAtOnceThenWithTheOppositeOfItsValue) {
     auto check = FormDescription::make({{"id", 9}, {"type", QStringLiteral("checkbox")}, {"buttonValue", false}});
     AppFormGenerator* form = makeForm({check}, 1);

@@ -1,0 +1,69 @@
+#pragma once
+
+// What every blood-bank form dialog shares: its values as text under fixed integer field ids, the
+// ids that must be filled, the option codes of the server's one enum reply and the reading of
+// the texts the form engine reports (codes by position, numbers, date-times).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "core/base/date_time.h"
+#include "core/blood_bank/blood_bank_bodies.h"
+
+namespace his {
+
+using FormFieldValues = std::map<int, QString>;
+
+// "yyyy-MM-dd HH:mm" (a default) and the engine's "yyyy-MM-dd HH:mm:ss.mmm" (a choice), read as
+// local time; nothing for any other text.
+std::optional<DateTime> parseFormDateTime(const QString& text);
+// "yyyy-MM-dd HH:mm" in local time.
+QString formDateTimeText(const DateTime& at);
+
+class BloodBankFormState {
+public:
+    explicit BloodBankFormState(std::vector<int> requiredIds) : required_(std::move(requiredIds)) {}
+
+    const FormFieldValues& values() const { return values_; }
+    // "" for an id without a value.
+    QString value(int id) const;
+    void set(int id, QString text) { values_[id] = std::move(text); }
+    void reset(FormFieldValues values) { values_ = std::move(values); }
+    const std::vector<int>& requiredIds() const { return required_; }
+    // Every required id holds a text that is not empty.
+    bool isComplete() const;
+
+    // The whole number of a field; none when empty or not a number.
+    std::optional<std::int64_t> wholeNumber(int id) const;
+    // A number with at most one decimal ("36.6"); none when empty or not such a number.
+    std::optional<double> oneDecimalNumber(int id) const;
+    // The field's text, none when it is empty.
+    std::optional<std::string> textOrNone(int id) const;
+
+    // The options of one list of the enum reply, as codes (empty for an absent list).
+    static std::vector<std::string> codes(const Enums& enums, Enums::List Enums::*list);
+    // The position of a code in a list, written in decimal; "-1" when it is not there.
+    static QString selectedFor(const std::vector<std::string>& codes, const std::optional<std::string>& code);
+    // The code at a position the engine reported; none when it is not a position of the list.
+    static std::optional<std::string> codeAt(const std::vector<std::string>& codes, const QString& position);
+    // A field's text for a stored text: "" for none.
+    static QString textOf(const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); }
+    // A number's text for a field: decimal, "" for none.
+    static QString numberText(const std::optional<std::int64_t>& n);
+    static QString numberText(const std::optional<double>& n);
+
+private:
+    std::vector<int> required_;
+    FormFieldValues values_;
+};
+
+// The server's option lists (one call without a name); none when the call failed.
+QCoro::Task<std::optional<Enums>> loadBloodBankEnums();
+
+} // namespace his
