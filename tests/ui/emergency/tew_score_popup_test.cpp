@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -219,6 +220,20 @@ TEST_F(TewScorePopupTest, AFailedSaveKeepsTheCardOpenWithItsChoices) {
     EXPECT_FALSE(popup->created());
     EXPECT_TRUE(popup->table()->cell(kRR, 6)->isChosen());
     EXPECT_TRUE(popup->saveButton()->isEnabled());
+}
+
+TEST_F(TewScorePopupTest, TheCardWithItsChoicesCanBePictured) {
+    TewScorePopup* popup = open();
+    click(popup->table()->cell(kRR, 6));
+    click(popup->table()->cell(kHR, 1));
+    click(popup->table()->cell(kTemp, 3));
+    his::test::settle();
+    const QImage picture = popup->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/tew-score-card.png")));
+    }
 }
 
 } // namespace tew_score_popup_test
