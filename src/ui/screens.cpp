@@ -8,6 +8,7 @@
 #include "core/app/route_table.h"
 
 #include "ui/appointment/appointment_screens.h"
+#include "ui/emergency/emergency_screens.h"
 #include "ui/emr/emr_screens.h"
 #include "ui/emr/emr_table.h"
 #include "ui/frame/frame_screens.h"
@@ -74,6 +75,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerPharmacyDialogs(DialogRegistry::instance());
     registerDayServiceDialogs(DialogRegistry::instance());
     registerTheatreDialogs(DialogRegistry::instance());
+    registerEmergencyDialogs(DialogRegistry::instance());
     installFhirViews();
 }
 

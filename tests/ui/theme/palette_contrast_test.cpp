@@ -37,6 +37,7 @@
 #include "ui/theme/side_effect_palette.h"
 #include "ui/theme/telemedicine_palette.h"
 #include "ui/theme/template_form_palette.h"
+#include "ui/theme/tew_score_palette.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/themed_argb.h"
 
@@ -246,6 +247,9 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, templateForm::repeatIcon, mark, reads),
         HIS_PAIR(templateForm::labelGround, &Tokens::text, text, reads),
         HIS_PAIR(&Tokens::surface, templateForm::clusterBorder, mark, asGiven),
+        HIS_PAIR(tew_score::nameFill, tew_score::onName, text, asGiven),
+        HIS_PAIR(tew_score::cellFill, tew_score::cellText, text, reads),
+        HIS_PAIR(tew_score::chosenFill, tew_score::onChosen, text, reads),
     };
     return all;
 }
