@@ -345,6 +345,18 @@ static void joinReferences(DemoData& data, const Json& joins, Json& record) {
             }
 }
 
+// {"numbers": ["bloodDonorId", ...]}: keys the server keeps as integers, however they were sent
+// (a number's text arrives from fields the client holds as text).
+static void storeAsNumbers(const Json& spec, Json& record) {
+    for (const auto& key : spec.value("numbers", Json::array())) {
+        const std::string name = key.get<std::string>();
+        if (!record.contains(name) || !record[name].is_string()) continue;
+        const std::string text = record[name].get<std::string>();
+        if (!text.empty() && text.size() < 19 && std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+            record[name] = std::stoll(text);
+    }
+}
+
 void DemoHospital::addBaseActions() {
     DemoActions& a = actions_;
     a["reply"] = [this](DemoCall& c) {
@@ -433,6 +445,7 @@ void DemoHospital::addBaseActions() {
         for (const auto& [k, v] : c.body.items()) record[k] = v;
         const Json set = c.spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) record[k] = v;
+        storeAsNumbers(c.spec, record);
         const std::string name = c.spec.value("collection", "");
         // {"numericId": 9000}: a new record's id is a number's text from there on (records that
         // others refer to by an integer).
@@ -454,6 +467,7 @@ void DemoHospital::addBaseActions() {
                 if (k != "id" && k != idKey) (*record)[k] = v;
         const Json set = c.spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) (*record)[k] = v;
+        storeAsNumbers(c.spec, *record);
         joinReferences(c.data, c.spec.value("join", Json::object()), *record);
         c.data.keep(name, *record);
         return jsonReply(*record);
