@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 

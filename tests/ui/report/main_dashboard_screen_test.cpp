@@ -18,6 +18,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/main_dashboard_paths.h"
 #include "support/settle.h"
+#include "support/stub_server.h"
 #include "support/time_zone.h"
 #include "support/wait_for.h"
 #include "ui/common/calendar/app_simple_calendar.h"
