@@ -58,13 +58,13 @@ protected:
     void SetUp() override {
         DialogWindowFixture::SetUp();
         Env::loadFromText("BASE_URL=" + url("").toStdString() + "\n");
-        stub->on("POST", HIS_LOCAL::kPractitioners, StubReply::json(R"({"data":[{"id":"d1"}],"totalCount":37})"));
-        stub->on("POST", HIS_LOCAL::kAppointments, StubReply::json(R"({"data":[
+        stub->on("POST", HIS_LOCAL::kPractitioners, test::StubReply::json(R"({"data":[{"id":"d1"}],"totalCount":37})"));
+        stub->on("POST", HIS_LOCAL::kAppointments, test::StubReply::json(R"({"data":[
             {"id":"a1","specialityId":"s1"},{"id":"a2","specialityId":"s2"},{"id":"a3","specialityId":"s2"}],"totalCount":3})"));
-        stub->on("POST", HIS_LOCAL::kAdmissions, StubReply::json(R"({"data":[{"id":"i1","voided":false,"specialityId":"s1"}],"totalCount":1})"));
-        stub->on("POST", HIS_LOCAL::kSpecialities, StubReply::json(R"({"data":[
+        stub->on("POST", HIS_LOCAL::kAdmissions, test::StubReply::json(R"({"data":[{"id":"i1","voided":false,"specialityId":"s1"}],"totalCount":1})"));
+        stub->on("POST", HIS_LOCAL::kSpecialities, test::StubReply::json(R"({"data":[
             {"id":"s1","name":"Surgery"},{"id":"s2","name":"Surgery"},{"id":"s3","name":"Cardiology"}]})"));
-        stub->on("POST", HIS_LOCAL::kCompositions, StubReply::json("{}"));
+        stub->on("POST", HIS_LOCAL::kCompositions, test::StubReply::json("{}"));
         showWindow(QSize(1280, 800));
     }
     void open() {
@@ -108,7 +108,7 @@ TEST_F(MainDashboardScreenTest, SameNamedSpecialitiesStayApartAndThePartialNoteS
     for (const ChartData& p : MainDashboardScreen::withUniqueCategories(named)) labels.push_back(*p.stringValue);
     EXPECT_EQ(labels, (std::vector<QString>{"A", "A (3)", "A (2)", "A (4)"})) << "a number no speciality is named with";
 
-    stub->on("POST", HIS_LOCAL::kAppointments, StubReply::json(R"({"data":[{"id":"a1","specialityId":"s1"}],"totalCount":25000})"));
+    stub->on("POST", HIS_LOCAL::kAppointments, test::StubReply::json(R"({"data":[{"id":"a1","specialityId":"s1"}],"totalCount":25000})"));
     screen->calendar()->stepForward();
     ASSERT_TRUE(waitForReplies());
     test::settle();
