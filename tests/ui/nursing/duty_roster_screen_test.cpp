@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSize>
+#include <QPointer>
 #include <QTest>
 
 #include <QCoroTask>
@@ -248,8 +249,9 @@ TEST_F(DutyRosterScreenTest, AddToPlanOnWednesdayOpensTheFormAtWednesdayMidnight
     form->departmentField()->choose({"Surgery ward", R"({"id":"o1","name":"Surgery ward"})"});
     form->employeeField()->choose({"Saraa Bold", R"({"id":"pr1","firstName":"Saraa"})"});
     form->chooseEnd(at(23, 12));
+    const QPointer<his::AddShift> stillOpen = dialog;  // the closed form deletes itself
     QTest::mouseClick(dialog->findChild<his::AppSolidButton*>("popupSave"), Qt::LeftButton);
-    ASSERT_TRUE(his::test::waitFor([&] { return !dialog->isVisible(); }, 3000));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stillOpen || !stillOpen->isVisible(); }, 3000));
     EXPECT_EQ(his::Json::parse(stub->requestsTo("POST", kCreate)[0].body),
               his::Json::parse(R"({"practitionerId":"pr1","organizationId":"o1","startTime":"2026-12-23T00:00:00.000",
                   "endTime":"2026-12-23T12:00:00.000","dutyTypeId":"dt1","status":"ASSIGNED",
