@@ -1,6 +1,5 @@
 #include "core/inpatient/er_bed_management_provider.h"
 
-#include <exception>
 #include <utility>
 
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include "core/inpatient/bed_repo.h"
 #include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/ipd_admit_details_state.h"
+#include "core/net/guarded_reply.h"
 #include "core/net/reply_message.h"
 #include "core/store/translator.h"
 
@@ -86,12 +86,7 @@ QCoro::Task<void> ErBedManagementProvider::searchLocation() {
     statusCounts_.fill(0);
     emit changed();
     const BaseFilter filter = wardRoomSearch(*ward_->id);
-    ResponseHelper<ListResponse<Location>> found;
-    try {
-        found = co_await PmsApi::searchLocation(filter);
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    auto found = co_await guardedReply(PmsApi::searchLocation(filter));
     if (!ticket) co_return;
     if (found.isSuccess && found.result) {
         rooms_ = sortRooms(std::move(found.result->data));
@@ -104,12 +99,7 @@ QCoro::Task<void> ErBedManagementProvider::searchLocation() {
 
 QCoro::Task<bool> ErBedManagementProvider::searchBedPatients(LoadSlot::Ticket ticket) {
     const BaseFilter filter = HIS_LOCAL::bedsOf(rooms_);
-    ResponseHelper<ListResponse<BedPatient>> found;
-    try {
-        found = co_await BedRepoImpl::instance().searchBedPatient(filter);
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    auto found = co_await guardedReply(BedRepoImpl::instance().searchBedPatient(filter));
     if (!ticket) co_return false;
     if (found.isSuccess && found.result) {
         roomBeds_ = groupBeds(rooms_, std::move(found.result->data));
@@ -121,12 +111,7 @@ QCoro::Task<bool> ErBedManagementProvider::searchBedPatients(LoadSlot::Ticket ti
 QCoro::Task<void> ErBedManagementProvider::searchBedTag() {
     const LoadSlot::Ticket ticket = tags_.begin();
     const BaseFilter filter = HIS_LOCAL::firstPage(kPageSize);
-    ResponseHelper<ListResponse<BedTag>> found;
-    try {
-        found = co_await BedRepoImpl::instance().searchBedTag(filter);
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    auto found = co_await guardedReply(BedRepoImpl::instance().searchBedTag(filter));
     if (!ticket) co_return;
     if (found.isSuccess && found.result) {
         bedTags_ = std::move(found.result->data);
@@ -147,12 +132,7 @@ const BedPatient* ErBedManagementProvider::bed(const std::string& bedId) const {
 
 QCoro::Task<bool> ErBedManagementProvider::sendBedUpdate(std::string bedId, UpdateBodyBed body) {
     QPointer<ErBedManagementProvider> self(this);
-    ResponseHelper<Bed> reply;
-    try {
-        reply = co_await BedRepoImpl::updateBed(bedId, body);
-    } catch (const std::exception& e) {
-        reply.fail(e.what());
-    }
+    auto reply = co_await guardedReply(BedRepoImpl::updateBed(bedId, body));
     if (!self) co_return false;
     if (!reply.isSuccess) {
         const QString message = messageOr(reply.message, QString());
@@ -196,12 +176,7 @@ QCoro::Task<void> ErBedManagementProvider::admit(std::string bedId) {
     inputs.bed = HIS_LOCAL::bedArgument(*chosen);
     if (ward_ && ward_->id) inputs.queueLocationId = *ward_->id;
     const BaseFilter filter = HIS_LOCAL::serviceOf(chosen->locationId.value_or(""));
-    ResponseHelper<ListResponse<LocationService>> found;
-    try {
-        found = co_await ServiceRepoImpl::instance().searchLocationService(filter);
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    auto found = co_await guardedReply(ServiceRepoImpl::instance().searchLocationService(filter));
     if (!self || !found.isSuccess || !found.result) co_return;
     if (found.result->data.empty()) {
         const QString message = translate("No location service found for this bed");

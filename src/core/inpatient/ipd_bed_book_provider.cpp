@@ -1,7 +1,6 @@
 #include "core/inpatient/ipd_bed_book_provider.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "core/base/civil_date.h"
@@ -9,6 +8,7 @@
 #include "core/directory/directory_endpoints.h"
 #include "core/inpatient/bed_board.h"
 #include "core/inpatient/bed_repo.h"
+#include "core/net/guarded_reply.h"
 
 namespace his {
 namespace {
@@ -77,12 +77,7 @@ QCoro::Task<void> IPDBedBookProvider::searchLocation() {
     rooms_.clear();
     emit changed();
     const BaseFilter filter = wardRoomSearch(*ward_->id);
-    ResponseHelper<ListResponse<Location>> found;
-    try {
-        found = co_await PmsApi::searchLocation(filter);
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    auto found = co_await guardedReply(PmsApi::searchLocation(filter));
     if (!ticket) co_return;
     if (found.isSuccess && found.result) {
         rooms_ = std::move(found.result->data);
@@ -132,12 +127,7 @@ QCoro::Task<std::vector<BedPatientAssignmentMap>> IPDBedBookProvider::getSlots(s
     int pages = 1;
     while (page < pages) {
         const BaseFilter filter = slotSearch(bedIds, firstDay, dayCount, page);
-        ResponseHelper<ListResponse<BedPatientAssignmentMap>> found;
-        try {
-            found = co_await BedRepoImpl::instance().searchBedPatientAssignmentMap(filter);
-        } catch (const std::exception& e) {
-            found.fail(e.what());
-        }
+        auto found = co_await guardedReply(BedRepoImpl::instance().searchBedPatientAssignmentMap(filter));
         if (!ticket || !found.isSuccess || !found.result || found.result->data.empty()) break;
         for (BedPatientAssignmentMap& slot : found.result->data) bookings.push_back(std::move(slot));
         pages = found.result->totalPage;
@@ -154,12 +144,7 @@ QCoro::Task<void> IPDBedBookProvider::searchBeds() {
         co_return;
     }
     const BaseFilter filter = HIS_LOCAL::firstPage("locationId", roomId_);
-    ResponseHelper<ListResponse<Bed>> found;
-    try {
-        found = co_await BedRepoImpl::instance().searchBed(filter);
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    auto found = co_await guardedReply(BedRepoImpl::instance().searchBed(filter));
     if (!ticket) co_return;
     if (found.isSuccess && found.result) {
         std::vector<std::string> ids;
