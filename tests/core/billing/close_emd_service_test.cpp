@@ -188,7 +188,7 @@ TEST_F(CloseEmdServiceTest, ARefusedClosingShowsWhyAndLeavesTheClaimLineOpen) {
         popup.shown.clear();
         run();
         ASSERT_EQ(popups().size(), 1u);
-        if (c.shown) EXPECT_EQ(popups()[0], QString::fromUtf8(c.shown));
+        if (c.shown) { EXPECT_EQ(popups()[0], QString::fromUtf8(c.shown)); }
         else EXPECT_FALSE(popups()[0].isEmpty());
         EXPECT_FALSE(desk->emdDiagnosis()->isComplete);
         EXPECT_TRUE(closing->isOffered());

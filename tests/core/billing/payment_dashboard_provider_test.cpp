@@ -163,7 +163,7 @@ TEST_F(PaymentDashboardProviderTest, ALaterPeriodsFiguresStayWhenTheFirstPeriodA
     holder->onChangeDate(DateTime::local(2026, 3, 5, 0, 0), DateTime::local(2026, 3, 5, 0, 0));
     ASSERT_TRUE(waitForReplies());
     ASSERT_TRUE(test::waitFor([&] { return *firstDaySearches_ == 1 && changes >= 2; }, 5000));
-    test::waitFor([] { return false; }, 400);
+    (void)test::waitFor([] { return false; }, 400);  // the slow first reply arrives
     ASSERT_EQ(bodies("account.move").size(), 2u);
     ASSERT_EQ(holder->invoices().size(), 1u);
     EXPECT_EQ(holder->invoices()[0].name(), "RINV/2");

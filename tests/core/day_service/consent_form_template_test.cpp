@@ -92,7 +92,7 @@ TEST_F(ConsentTemplateTest, TheReaderKeepsWhatItCannotRead) {
         EXPECT_EQ(reading.unreadable, c.unreadable) << label;
         EXPECT_EQ(reading.skipped, c.skipped) << label;
         EXPECT_EQ(pref->getString(his::kDayServiceConsentFormTemplateBackup).has_value(), c.unreadable) << label;
-        if (c.unreadable) EXPECT_EQ(pref->getString(his::kDayServiceConsentFormTemplateBackup), c.text) << label;
+        if (c.unreadable) { EXPECT_EQ(pref->getString(his::kDayServiceConsentFormTemplateBackup), c.text) << label; }
 
         // Saving a new template never writes over an unreadable text, and keeps bad elements.
         his::DayServiceConsentFormTemplateProvider form(std::nullopt, std::nullopt);

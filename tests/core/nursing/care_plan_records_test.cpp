@@ -129,7 +129,7 @@ TEST(CarePlanRecords, DatesKeepTheirZoneOnPlanAndTaskAndTurnLocalOnTheActivity) 
             EXPECT_EQ(read->hour(), c.hour);
             EXPECT_EQ(read->isUtc(), c.utc);
         }
-        if (c.written) EXPECT_EQ(written[c.key], c.written);
+        if (c.written) { EXPECT_EQ(written[c.key], c.written); }
         else EXPECT_TRUE(written[c.key].is_null());
     }
 }

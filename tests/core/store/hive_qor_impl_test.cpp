@@ -368,7 +368,7 @@ TEST(HiveKill, CommittedQueueWritesSurviveAKilledProcess) {
     for (const bool createdAhead : {false, true}) {
         SCOPED_TRACE(createdAhead ? "files created ahead" : "files created by init");
         QTemporaryDir dir;
-        if (createdAhead) ASSERT_TRUE(HiveQorImpl::createMissingFiles(dir.path()));
+        if (createdAhead) { ASSERT_TRUE(HiveQorImpl::createMissingFiles(dir.path())); }
         QProcess child;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("HIS_HIVE_CHILD_DIR", dir.path());

@@ -225,7 +225,7 @@ TEST_F(RecordColumnsTest, TheStripWrapsItsValuesInANarrowColumnAndKeepsOneLineIn
         window_->setFixedWidth(c.width);
         test::settle();
         ASSERT_EQ(strip->width(), c.width);
-        if (c.wraps) EXPECT_GT(strip->height(), PatientVitalSign::kHeight);
+        if (c.wraps) { EXPECT_GT(strip->height(), PatientVitalSign::kHeight); }
         else EXPECT_EQ(strip->height(), PatientVitalSign::kHeight);
         for (const char* key : {"Date", "BP", "Pulse", "Temp", "BMI", "RR"}) {
             auto* value = strip->findChild<QLabel*>(QStringLiteral("vitalValue:") + QLatin1String(key));

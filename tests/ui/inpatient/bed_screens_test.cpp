@@ -130,8 +130,8 @@ TEST_F(BedScreensTest, TheBoardShowsTheRoomsInOrderWithTheirGridsAndCards) {
             EXPECT_TRUE(card->nameText().contains(QStringLiteral("Anu"))) << card->nameText().toStdString();
             EXPECT_TRUE(card->showsPatientDot());
         }
-        if (id == "b2") EXPECT_EQ(card->nameText(), QStringLiteral("Maintenance"));
-        if (id == "b1") EXPECT_EQ(card->nameText(), QStringLiteral("Available"));
+        if (id == "b2") { EXPECT_EQ(card->nameText(), QStringLiteral("Maintenance")); }
+        if (id == "b1") { EXPECT_EQ(card->nameText(), QStringLiteral("Available")); }
     }
     EXPECT_EQ(b->tabs()[1]->count(), 1);
     EXPECT_EQ(b->tabs()[0]->count(), 3);

@@ -262,12 +262,12 @@ TEST_F(DutyRosterScreenTest, AddToPlanOnWednesdayOpensTheFormAtWednesdayMidnight
 TEST_F(DutyRosterScreenTest, APictureOfTheWeekAndTheAddShiftForm) {
     open();
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(window_->grab().save(dir + QStringLiteral("/duty-roster.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(window_->grab().save(dir + QStringLiteral("/duty-roster.png"))); }
     auto* dialog = new his::AddShift(window_.get(), at(23, 0));
     (void)his::showModal(dialog);
     his::test::settle();
     EXPECT_TRUE(dialog->isVisible());
-    if (!dir.isEmpty()) EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/add-shift.png")));
+    if (!dir.isEmpty()) { EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/add-shift.png"))); }
 }
 
 class AddShiftTest : public his::test::DialogWindowFixture {
