@@ -111,8 +111,9 @@ TEST_F(RefundProvidersTest, NoItemsNoRequestAndAFailedMapOrReadLeavesWhatItHad) 
         auto holder = loadedDetail("rf-2");
         EXPECT_EQ(stub->requestsTo("POST", kEntityMap).size(), c.maps);
         EXPECT_EQ(bool(holder->refund()), c.read);
-        if (holder->refund())
+        if (holder->refund()) {
             for (const RefundItem& item : holder->refund()->refundItems) EXPECT_FALSE(item.orderDetail);
+        }
     }
 }
 

@@ -231,7 +231,6 @@ TEST_F(TerminalPosRepoTest, AnAnswerLackingARequiredKeyFailsTheCall) {
     };
     const auto golomt = [&] { return terminalOutcome(terminals.requestGolomtPos(golomtAddress("1"))); };
     const auto info = [&] { return terminalOutcome(terminals.getTdbPos(services.tdbAddress(), test::TerminalServices::kSerial)); };
-    const auto list = [&] { return terminalOutcome(terminals.getTdbPoses(services.tdbAddress())); };
     const auto purchase = [&] {
         return terminalOutcome(terminals.requestTdbPos(services.tdbAddress(), test::TerminalServices::kSerial, tdbPurchase()));
     };

@@ -31,7 +31,8 @@ namespace stay_dialogs_test {
 
 template <class D> D* shownDialog(QWidget*) {
     D* dialog = nullptr;
-    test::waitFor([&] {
+    // A dialog that never shows leaves `dialog` null, which the caller checks.
+    (void)test::waitFor([&] {
         dialog = nullptr;
         for (QWidget* w : QApplication::allWidgets())
             if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) dialog = d;
