@@ -71,7 +71,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/blood-stock", Screen::BloodStockScreen},
         {"/resource-allocation", Screen::ResourceScreen},
         {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
-        {"/bag-cancel", Screen::BloodBagCancellationScreen},
         {"/blood-order", Screen::BloodOrdersScreen},
         {"/sample-collection", Screen::SampleCollectionScreen},
         {"/dayService", Screen::DayServiceScreen},

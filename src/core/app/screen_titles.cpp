@@ -49,6 +49,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/blood-donor-list"), QStringLiteral("Donor_list")},
         {QStringLiteral("/blood-examine"), QStringLiteral("Examine_list")},
         {QStringLiteral("/blood-donation"), QStringLiteral("Blood_donation_list")},
+        {QStringLiteral("/bag-cancel"), QStringLiteral("Blood_bag_cancellation")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},

@@ -1,6 +1,7 @@
 #include "ui/blood_bank/blood_bank_screens.h"
 
 #include "core/app/screen_names.h"
+#include "ui/blood_bank/blood_bag_cancellation_screen.h"
 #include "ui/blood_bank/blood_donation_list_screen.h"
 #include "ui/blood_bank/blood_donor_list_screen.h"
 #include "ui/blood_bank/donor_examine_list_screen.h"
@@ -12,6 +13,7 @@ void registerBloodBankScreens(ScreenRegistry& screens) {
     screens.addPlain<BloodDonorListScreen>(Screen::BloodDonorListScreen);
     screens.addPlain<DonorExamineListScreen>(Screen::DonorExamineListScreen);
     screens.addPlain<BloodDonationListScreen>(Screen::BloodDonationListScreen);
+    screens.addPlain<BloodBagCancellationScreen>(Screen::BloodBagCancellationScreen);
 }
 
 } // namespace his

@@ -13,6 +13,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
+#include "ui/lab/print_barcode_dialog.h"
 
 namespace his {
 
@@ -60,6 +61,9 @@ std::shared_ptr<AppTableMeta> BloodDonationListScreen::tableMeta() {
             opener("Edit", Glyph::editNote, DialogType::edit),
             bloodBankRowAction<D>("Delete", Glyph::bin, [self](const D& d) {
                 if (self) (void)self->remove(d);
+            }),
+            bloodBankRowAction<D>("Barcode", Glyph::print, [self](const D& d) {
+                if (self) (void)PrintBarcodeDialog::open(self, d);
             }),
         };
     };

@@ -2,7 +2,8 @@
 
 // The donation list ("/blood-donation"): the donations with their bag's barcode in one card, ten
 // a page from the server. A row's menu shows or edits the donation in the bag details form (both
-// need the examination the donation follows) or deletes it with a reason.
+// need the examination the donation follows), deletes it with a reason or shows and prints its
+// bag's barcode label.
 
 #include <memory>
 

@@ -12,8 +12,13 @@
 
 namespace his {
 
-PrintBarcodeDialog::PrintBarcodeDialog(QWidget* parent, QString barcode)
-    : DivavEduvAlertDialog(parent, translate("Barcode_details")), barcode_(std::move(barcode)) {
+QString PrintBarcodeDialog::codeOf(const std::optional<BloodDonation>& donation, const std::optional<QString>& barcode) {
+    if (donation && donation->bloodBags && donation->bloodBags->code) return QString::fromStdString(*donation->bloodBags->code);
+    return barcode.value_or(QString());
+}
+
+PrintBarcodeDialog::PrintBarcodeDialog(QWidget* parent, std::optional<BloodDonation> donation, std::optional<QString> barcode)
+    : DivavEduvAlertDialog(parent, translate("Barcode_details")), barcode_(codeOf(donation, barcode)) {
     setObjectName(QStringLiteral("printBarcodeDialog"));
     setBodyWidthFactor(0.25);
     const theme::Tokens& t = theme::current();
@@ -36,8 +41,17 @@ PrintBarcodeDialog::PrintBarcodeDialog(QWidget* parent, QString barcode)
 }
 
 QCoro::Task<void> PrintBarcodeDialog::open(QWidget* parent, QString barcode) {
+    co_await show(parent, std::nullopt, std::move(barcode));
+}
+
+QCoro::Task<void> PrintBarcodeDialog::open(QWidget* parent, BloodDonation donation) {
+    co_await show(parent, std::move(donation), std::nullopt);
+}
+
+QCoro::Task<void> PrintBarcodeDialog::show(QWidget* parent, std::optional<BloodDonation> donation,
+                                           std::optional<QString> barcode) {
     QWidget* over = parent ? parent->window() : nullptr;
-    (void)co_await showModal(new PrintBarcodeDialog(over, std::move(barcode)));
+    (void)co_await showModal(new PrintBarcodeDialog(over, std::move(donation), std::move(barcode)));
 }
 
 } // namespace his

@@ -58,8 +58,9 @@ PdfOutcome barcodeLabelPdf(const QString& barcode) {
 QString orderBarcode(const LabMainOrder& line) { return HIS_LOCAL::q(line.barcode.value_or("")); }
 
 El LabBarcodePrint::build() const {
-    const Code128 code = Code128::encode(barcode);
-    if (!code.pattern) return nullptr;
+    // An empty code has no bars: its label keeps the blank box, the empty text and the print time.
+    const Code128 code = barcode.isEmpty() ? Code128{} : Code128::encode(barcode);
+    if (!barcode.isEmpty() && !code.pattern) return nullptr;
     const TextStyle s = HIS_LOCAL::sized(font, 8);
     const QString type = labOrder ? HIS_LOCAL::q(HIS_LOCAL::typeName(*labOrder)).toLower() : QString();
     return column({
@@ -68,7 +69,7 @@ El LabBarcodePrint::build() const {
              text(ageAndGenderText(patient), s), hgap(3),
              text(HIS_LOCAL::q(patient ? patient->nameSm() : ""), s)},
             MainAlign::start, CrossAlign::center),
-        bars(*code.pattern, 100, 30),
+        code.pattern ? bars(*code.pattern, 100, 30) : sizedBox(100, 30),
         text(barcode, HIS_LOCAL::sized(font, 10)),
         text(printNow("yyyy-MM-dd HH:mm:ss"), HIS_LOCAL::sized(font, 8)),
     });

@@ -20,7 +20,7 @@ struct LabBarcodePrint {
     std::optional<LabMainOrder> labOrder;
     TextStyle font;
 
-    // Nothing when zint cannot encode the barcode.
+    // Nothing when zint cannot encode the barcode; an empty barcode gives a label without bars.
     El build() const;
 };
 

@@ -241,11 +241,13 @@ TEST_F(BloodBankFormDialogsTest, ADonationWithoutItsExaminationCannotBeViewedOrE
         "totalCount":1,"totalPage":1})"));
     auto* screen = showScreen<his::BloodDonationListScreen>();
     const auto actions = screen->table()->holder().meta().rowActions(screen->table()->holder().rows().at(0));
-    ASSERT_EQ(actions.size(), 3u);
+    ASSERT_EQ(actions.size(), 4u);
     EXPECT_FALSE(actions[0].enabled);
     EXPECT_FALSE(actions[1].enabled);
     EXPECT_EQ(actions[1].tooltip, "Donation_has_no_examination");
     EXPECT_TRUE(actions[2].enabled);
+    EXPECT_EQ(actions[3].label, "Barcode");  // the label needs no examination
+    EXPECT_TRUE(actions[3].enabled);
 
     const his::BloodDonorExamination examination = his::BloodDonorExamination::fromJson(his::Json::parse(kExaminationRow));
     auto* view = new his::BloodBagDetailsDialog(window_.get(), examination, std::nullopt, his::DialogType::view, {});
