@@ -23,15 +23,14 @@
 #include "core/store/asset_root.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
+#include "support/dialog_window_fixture.h"
 #include "support/pdf_reader.h"
 #include "support/recording_notifier.h"
-#include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
 #include "ui/blood_bank/blood_bag_cancellation_screen.h"
 #include "ui/blood_bank/blood_donation_list_screen.h"
-#include "ui/common/app_buttons.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/print/print_service.h"
 #include "ui/common/table/app_table.h"
@@ -61,35 +60,25 @@ QString printTime(const QString& text) {
     return m.hasMatch() ? QStringLiteral("%1-%2-%3 %4").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4)) : QString();
 }
 
-class BagLabelTest : public his::test::ServerFixture {
+class BagLabelTest : public his::test::DialogWindowFixture {
 protected:
     void SetUp() override {
-        ServerFixture::SetUp();
+        DialogWindowFixture::SetUp();
         his::setAssetRoot({});
         ASSERT_TRUE(his::UtilsLocalization::initLanguages());
         his::Translator::instance().setLanguage("en");
-        his::AppSolidButton::setPauseMs(0);
         folder = std::make_shared<his::print::FolderPrintService>(jobs.path());
         his::print::installPrintService(folder);
         prefs().setToken("token-1");
         prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
         providers_ = std::make_unique<his::AppProviders>();
         providers_->makeCurrent();
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        window_->show();
-        his::test::settle();
+        showWindow(QSize(1280, 800));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
+        DialogWindowFixture::TearDown();
         providers_.reset();
         his::print::installPrintService(nullptr);
-        his::AppSolidButton::setPauseMs(1000);
-        ServerFixture::TearDown();
     }
     his::PrintBarcodeDialog* shownDialog() {
         his::PrintBarcodeDialog* dialog = nullptr;
@@ -113,7 +102,6 @@ protected:
     std::shared_ptr<his::print::FolderPrintService> folder;
     his::test::RecordingNotifier toasts;
     std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST(BagLabelCode, TheBagCodeWinsThenTheTextThenNothing) {
