@@ -49,17 +49,15 @@ Json oneTaskChange(const std::string& taskId, const std::string& status) {
     return TaskBatchStatusBody({taskId}, status, "").toJson();
 }
 
-// The words of the menu that the activity vocabulary has no label for.
-constexpr std::pair<const char*, const char*> kExtraStatusTextKeys[] = {{"CANCELLED", "Cancelled"}, {"ON_HOLD", "On_hold"}};
-
 } // namespace HIS_LOCAL
 } // namespace
 
 QString taskStatusLabel(const std::optional<std::string>& status) {
     if (!status) return {};
     if (const std::optional<QString> label = nursingActivityStatus().label(*status)) return *label;
-    for (const auto& [word, key] : HIS_LOCAL::kExtraStatusTextKeys)
-        if (*status == word) return translate(key);
+    // The two words of the menu that the activity vocabulary has no label for.
+    if (*status == "CANCELLED") return translate("Cancelled");
+    if (*status == "ON_HOLD") return translate("On_hold");
     return QString::fromStdString(*status);
 }
 

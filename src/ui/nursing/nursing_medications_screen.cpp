@@ -1,5 +1,8 @@
 #include "ui/nursing/nursing_medications_screen.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,12 +64,15 @@ private:
     std::vector<std::string> days_;
 };
 
-// The patient column: each name centred on a pale brand fill.
+// The patient column: each name centred on a pale brand fill, as high as its row.
 class BoardPatients : public QWidget {
 public:
-    BoardPatients(QStringList names, QWidget* parent) : QWidget(parent), names_(std::move(names)) {
+    BoardPatients(QStringList names, std::vector<int> heights, QWidget* parent)
+        : QWidget(parent), names_(std::move(names)), heights_(std::move(heights)) {
         setObjectName(QStringLiteral("medicationBoardPatients"));
-        setFixedSize(S::kColumnWidth, static_cast<int>(names_.size()) * S::kRowHeight);
+        int total = 0;
+        for (int height : heights_) total += height;
+        setFixedSize(S::kColumnWidth, total);
     }
     const QStringList& names() const { return names_; }
 
@@ -77,8 +83,10 @@ protected:
         p.setFont(theme::fontFor(t, t.titleSmall));
         QColor fill = t.primaryTone;
         fill.setAlphaF(kPatientFill);
+        int top = 0;
         for (int i = 0; i < names_.size(); ++i) {
-            const QRect cell(0, i * S::kRowHeight, S::kColumnWidth, S::kRowHeight);
+            const QRect cell(0, top, S::kColumnWidth, heights_[static_cast<std::size_t>(i)]);
+            top += cell.height();
             p.fillRect(cell, fill);
             p.setPen(t.border);
             p.drawLine(cell.topLeft(), cell.topRight());
@@ -90,7 +98,13 @@ protected:
 
 private:
     QStringList names_;
+    std::vector<int> heights_;
 };
+
+// The height a cell's administrations need at the column's width.
+int neededHeight(QWidget* cell) {
+    return cell->hasHeightForWidth() ? cell->heightForWidth(S::kColumnWidth) : cell->sizeHint().height();
+}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -188,20 +202,30 @@ FrozenGridView* NursingMedicationsScreen::buildGrid(QWidget* parent) {
         names << (name.empty() ? translate("Unknown") : QString::fromStdString(name));
     }
     auto* header = new HIS_LOCAL::BoardHeader(days, view->headerHost());
-    auto* left = new HIS_LOCAL::BoardPatients(names, view->leftHost());
     auto* body = new QWidget(view->bodyHost());
     body->setObjectName(QStringLiteral("medicationBoardBody"));
-    body->setFixedSize(static_cast<int>(days.size()) * kColumnWidth, static_cast<int>(board.rows.size()) * kRowHeight);
     const QPointer<NursingMedicationsScreen> self(this);
+    // A row is as high as its fullest day needs, and never lower than the standard row.
+    std::vector<int> heights;
+    int top = 0;
     for (std::size_t r = 0; r < board.rows.size(); ++r) {
+        std::vector<MedicationBoardCell*> cells;
+        int height = kRowHeight;
         for (std::size_t d = 0; d < days.size(); ++d) {
             auto* cell = new MedicationBoardCell(r, days[d], board.usagesOf(r, days[d]), body);
-            cell->setGeometry(static_cast<int>(d) * kColumnWidth, static_cast<int>(r) * kRowHeight, kColumnWidth, kRowHeight);
             connect(cell, &MedicationBoardCell::tapped, this, [self](std::size_t row, const std::string& dayKey) {
                 if (self) self->onTap(row, dayKey);
             });
+            height = std::max(height, HIS_LOCAL::neededHeight(cell));
+            cells.push_back(cell);
         }
+        for (std::size_t d = 0; d < cells.size(); ++d)
+            cells[d]->setGeometry(static_cast<int>(d) * kColumnWidth, top, kColumnWidth, height);
+        heights.push_back(height);
+        top += height;
     }
+    body->setFixedSize(static_cast<int>(days.size()) * kColumnWidth, top);
+    auto* left = new HIS_LOCAL::BoardPatients(names, std::move(heights), view->leftHost());
     view->setParts(header, left, body);
     return view;
 }

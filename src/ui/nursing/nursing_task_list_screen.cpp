@@ -143,11 +143,16 @@ std::shared_ptr<AppTableMeta> NursingTaskListScreen::tableMeta() {
     status.cellBuilder = [guarded](const TableRow& row) -> QObject* {
         const T* task = row.as<T>();
         if (!task) return nullptr;
-        return new TaskStatusChip(*task, guarded);
+        auto* cell = new QWidget;
+        cell->setObjectName(QStringLiteral("taskStatusCell"));
+        auto* centred = new QHBoxLayout(cell);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(new TaskStatusChip(*task, guarded, cell), 0, Qt::AlignCenter);
+        return cell;
     };
     meta->columns = C::numbered({
         {0, C::sized(C::rowNumber("№"), 50)},
-        {1, C::sized(recordColumn<T>("scheduledDate", "Date", &T::scheduledDate, K::datetime), 140)},
+        {1, C::sized(recordColumn<T>("scheduledDate", "Date", &T::scheduledDate, K::datetime), 160)},
         {2, std::move(practitioner)},
         {25, C::unsearched(C::sized(recordColumn<T>("patient/imagePath", "Profile", [list](const T& t) {
              const Patient* patient = list->patientOf(t);

@@ -1,6 +1,7 @@
 // The ward's medication board: a column per calendar day of the period, the grouping by patient
 // and local day, the request of the period and an overtaken period search.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +13,8 @@
 #include "core/base/json.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/nursing/medication_board_provider.h"
-#include "support/delayed_replies.h"
 #include "support/server_fixture.h"
+#include "support/stub_server.h"
 #include "support/wait_for.h"
 
 using namespace his;
@@ -136,10 +137,17 @@ TEST_F(MedicationBoardProviderTest, AnOvertakenPeriodSearchChangesNothing) {
     stub->on("POST", kUsages, StubReply::json(page({})));
     holder = std::make_unique<MedicationBoardProvider>();
     settle();
+    // The first period's reply is slow, whichever request reaches the stub first.
+    const std::string oldPage = page({given("old", "p1", "2025-03-01T08:00:00+08:00")});
+    const std::string newPage = page({given("new", "p2", "2025-03-08T08:00:00+08:00")});
     auto calls = std::make_shared<std::atomic<int>>(0);
-    stub->on("POST", kUsages,
-             test::slowFirstReply(page({given("old", "p1", "2025-03-01T08:00:00+08:00")}),
-                                  page({given("new", "p2", "2025-03-08T08:00:00+08:00")}), calls));
+    stub->on("POST", kUsages, [=](const test::RecordedRequest& request) {
+        ++*calls;
+        const bool old = request.body.find("2025-03-01 00:00:00") != std::string::npos;
+        StubReply reply = StubReply::json(old ? oldPage : newPage);
+        if (old) reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
     holder->onChangeDate(DateTime::local(2025, 3, 1), DateTime::local(2025, 3, 1));
     holder->onChangeDate(DateTime::local(2025, 3, 8), DateTime::local(2025, 3, 8));
     settle();

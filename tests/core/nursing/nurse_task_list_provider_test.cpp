@@ -1,6 +1,7 @@
 // The nurse's task list: the day's search with the grid's page, the day steps across the end of
 // February, the status change of one row and an overtaken search.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +21,9 @@
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
-#include "support/delayed_replies.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
+#include "support/stub_server.h"
 #include "support/wait_for.h"
 
 using namespace his;
@@ -181,8 +182,16 @@ TEST_F(NurseTaskListProviderTest, AFailedSearchKeepsTheRowsAndAnOvertakenOneChan
     EXPECT_EQ(holder->tasks().size(), 2u);
     EXPECT_EQ(holder->totalCount(), 18);
 
+    // The first of two day steps is answered late, whichever request reaches the stub first.
+    const std::string slowDay = holder->day().addDays(1).toDateString() + " 00:00:00";
     auto calls = std::make_shared<std::atomic<int>>(0);
-    stub->on("POST", kSearch, test::slowFirstReply(kTasks, kOtherTasks, calls));
+    stub->on("POST", kSearch, [=](const test::RecordedRequest& request) {
+        ++*calls;
+        const bool slow = request.body.find(slowDay) != std::string::npos;
+        StubReply reply = StubReply::json(slow ? kTasks : kOtherTasks);
+        if (slow) reply.delay = std::chrono::milliseconds(300);
+        return reply;
+    });
     holder->addDate();
     holder->addDate();
     settle();

@@ -29,6 +29,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/dropdown_choice.h"
 #include "support/recording_ports.h"
+#include "support/scripted_menu.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -62,19 +63,7 @@ constexpr const char* kTasks = R"({"data":[
     {"id":"t2","voided":false,"status":"DELAYED","patientId":"p1","scheduledDate":"2025-03-07T11:00:00+08:00"}],
     "totalCount":18,"totalPage":2})";
 
-// Answers every menu with the scripted value (nothing when none), recording what was offered.
-class ScriptedMenu final : public his::ContextMenuPort {
-public:
-    ScriptedMenu() { install(this); }
-    ~ScriptedMenu() override { install(nullptr); }
-    void open(QWidget*, const std::vector<his::DropdownItem>& items, QPoint, Chosen chosen) override {
-        offered.clear();
-        for (const auto& item : items) offered.push_back(item.label);
-        if (answer) chosen(*answer);
-    }
-    std::optional<QString> answer;
-    QStringList offered;
-};
+using his::test::ScriptedMenu;
 
 class NursingTaskScreensTest : public his::test::DialogWindowFixture {
 protected:
@@ -250,6 +239,8 @@ TEST_F(MedicationBoardScreenTest, AWeekShowsSevenColumnsAndATapOpensTheCellsDeta
         const std::string day = "2025-03-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "T08:00:00+08:00";
         page += (d > 7 ? "," : "") + usage(("u" + std::to_string(d)).c_str(), "p1", day.c_str());
     }
+    // A full first day: four administrations, more than a standard row holds.
+    for (const char* id : {"x1", "x2", "x3"}) page += "," + usage(id, "p1", "2025-03-07T20:00:00+08:00");
     page += R"(,{"id":"lone","voided":false,"patientId":"p2","plannedDate":"2025-03-07T08:00:00+08:00"}],"totalCount":8})";
     stub->on("POST", kUsages, StubReply::json(page));
     stub->on("POST", "/pharmacy/prescription-detail/search", StubReply::json(R"({"data":[]})"));
@@ -260,8 +251,14 @@ TEST_F(MedicationBoardScreenTest, AWeekShowsSevenColumnsAndATapOpensTheCellsDeta
     for (const std::string& day : screen->provider().days()) {
         his::MedicationBoardCell* cell = screen->cell(0, day);
         ASSERT_NE(cell, nullptr) << day;
-        EXPECT_EQ(cell->findChild<his::MedicationCalendarSlot*>()->items().size(), 1u) << day;
+        const auto* slot = cell->findChild<his::MedicationCalendarSlot*>();
+        EXPECT_EQ(slot->items().size(), day == "2025-03-07" ? 4u : 1u) << day;
+        EXPECT_EQ(cell->height(), screen->cell(0, "2025-03-07")->height()) << day << ": one height a row";
+        EXPECT_GE(cell->height(), his::NursingMedicationsScreen::kRowHeight);
     }
+    const auto* fullest = screen->cell(0, "2025-03-07")->findChild<his::MedicationCalendarSlot*>();
+    EXPECT_GE(fullest->height(), fullest->minimumSizeHint().height()) << "the full day is not squeezed";
+    EXPECT_GT(screen->cell(0, "2025-03-07")->height(), his::NursingMedicationsScreen::kRowHeight);
     EXPECT_LE(screen->sizeHint().height(), 800);
 
     QTest::mouseClick(screen->cell(0, "2025-03-09"), Qt::LeftButton, {}, QPoint(20, 150));
