@@ -11,6 +11,8 @@
 #include "core/app/dialog_key.h"
 #include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/date_extensions.h"
+#include "core/base/json.h"
+#include "core/patient/patient.h"
 #include "core/store/translator.h"
 #include "ui/common/app_loading.h"
 #include "ui/common/app_widgets.h"

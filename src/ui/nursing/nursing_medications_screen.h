@@ -4,12 +4,15 @@
 // column and the day row fixed; each cell shows that patient's administrations of the day, and a
 // tap opens the administration details of the cell.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
+#include "core/inpatient/inpatient_records.h"
 #include "core/nursing/medication_board_provider.h"
 
 namespace his {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/table/table_row.h"
+#include "core/base/json.h"
 #include "core/directory/practitioner.h"
 #include "core/directory/service.h"
 #include "core/patient/patient.h"

@@ -56,9 +56,10 @@ TEST(MedicationBoard, TheColumnsAreEveryCalendarDateOfThePeriodBothEndsIncluded)
     for (const Case& c : cases) {
         EXPECT_EQ(medicationBoardDays(c.start, c.end), c.days) << c.name;
         const Json filter = medicationBoardFilter(c.start, c.end).toJson();
-        if (!c.days.empty())
+        if (!c.days.empty()) {
             EXPECT_EQ(filter["filter"][0][0]["value"], c.days.front() + " 00:00:00 - " + c.days.back() + " 23:59:59")
                 << c.name << ": the request covers the days shown";
+        }
     }
 }
 

@@ -136,9 +136,11 @@ TEST_F(NurseTaskListProviderTest, TheGridsPageIsAskedWithTheSameSortAndItsTermsS
     settle();
     EXPECT_EQ(searches().back()["range"]["page"], 0);
     holder->onChangePage(1);
+    settle();
     holder->onChangeFilter(grid);
     settle();
     EXPECT_EQ(searches().back()["range"]["page"], 0);
+    EXPECT_EQ(holder->searchFilter().range.page, 0);
 }
 
 TEST_F(NurseTaskListProviderTest, AStatusChangeSendsOneTaskAndUpdatesOnlyItsRow) {

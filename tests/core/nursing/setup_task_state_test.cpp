@@ -47,7 +47,9 @@ TEST(SetupTaskState, AMissingPractitionerDateOrDescriptionRefusesTheSave) {
         state.setDescription(c.description);
         const char* refusal = state.refusal();
         EXPECT_EQ(refusal != nullptr, c.refused) << c.name;
-        if (refusal) EXPECT_STREQ(refusal, "Please_fill_all_fields") << c.name;
+        if (refusal) {
+            EXPECT_STREQ(refusal, "Please_fill_all_fields") << c.name;
+        }
     }
 }
 

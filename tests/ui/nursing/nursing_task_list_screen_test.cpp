@@ -43,6 +43,7 @@
 #include "ui/common/modal_surface.h"
 #include "ui/common/screen_ports.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/nursing/nursing_medications_screen.h"
 #include "ui/nursing/nursing_screens.h"
 #include "ui/nursing/nursing_task_list_screen.h"
@@ -273,19 +274,25 @@ TEST_F(MedicationBoardScreenTest, AWeekShowsSevenColumnsAndATapOpensTheCellsDeta
     EXPECT_EQ(stub->requestsTo("POST", kUsages).size(), 1u) << "the board is not loaded again";
 
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(window_->grab().save(dir + QStringLiteral("/medication-board.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(window_->grab().save(dir + QStringLiteral("/medication-board.png")));
+    }
 }
 
 TEST_F(MedicationBoardScreenTest, APictureOfTheTaskListAndTheSetupDialog) {
     auto* screen = mount<his::NursingTaskListScreen>();
     ASSERT_TRUE(his::test::waitFor([&] { return chips(screen).size() == 2; }, 3000));
     const QString dir = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(window_->grab().save(dir + QStringLiteral("/nurse-task-list.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(window_->grab().save(dir + QStringLiteral("/nurse-task-list.png")));
+    }
     auto* dialog = new his::SetupTask(window_.get());
     (void)his::showModal(dialog);
     his::test::settle();
     EXPECT_TRUE(dialog->isVisible());
-    if (!dir.isEmpty()) EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/setup-task.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(dialog->grab().save(dir + QStringLiteral("/setup-task.png")));
+    }
 }
 
 } // namespace nursing_task_list_screen_test
