@@ -31,6 +31,8 @@
 #include "core/fhir/fhir_records.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
+#include "core/base/clock.h"
+#include "core/base/date_time.h"
 #include "core/nursing/nursing_records.h"
 #include "core/lab/lab_records.h"
 #include "core/lab/specimen.h"
@@ -433,6 +435,26 @@ TEST_F(DemoHospitalTest, NursingProblemPlansAreCreatedWithTheirWardAndDeletedPar
     const DemoJson left = found();
     ASSERT_EQ(left[0]["plans"].size(), 1u);
     EXPECT_EQ(left[0]["plans"][0]["nursingProblemEvaluation"].size(), 1u);
+}
+
+TEST_F(DemoHospitalTest, TheWardHasTodaysTasksAWeekOfAdministrationsAndKeepsANewNursingTask) {
+    const DateTime today = Clock::today();
+    const auto day = [&](int offset) { return today.addDays(offset).toDateString(); };
+    const DemoJson tasks = json("POST", "/main/careplan-task/search",
+                                filter({term("scheduledDate", "BET", day(0) + " 00:00:00 - " + day(0) + " 23:59:59")}, 16));
+    EXPECT_GE(tasks["data"].size(), 2u) << "the task list has today's rows";
+    for (const auto& task : tasks["data"]) EXPECT_EQ(task["scheduledDate"].get<std::string>().substr(0, 10), day(0));
+
+    const DemoJson week = json("POST", "/ipd/product-usage/search",
+                               filter({term("plannedDate", "BET", day(0) + " 00:00:00 - " + day(6) + " 23:59:59")}, 10000));
+    std::set<std::string> days;
+    for (const auto& usage : week["data"]) days.insert(usage["plannedDate"].get<std::string>().substr(0, 10));
+    EXPECT_EQ(days.size(), 7u) << "every day of the board's first week has its administrations";
+
+    const DemoJson sent = DemoJson::parse(R"({"voided":false,"practitionerId":"pr-001","description":"Turn the patient","priority":"LOW"})");
+    const NursingTask created = NursingTask::fromJson(Json::parse(json("POST", "/nursing/nursing-task/", sent).dump()));
+    ASSERT_TRUE(created.id);
+    EXPECT_EQ(created.priority, "LOW");
 }
 
 TEST_F(DemoHospitalTest, ThePharmacyDashboardsErpSearchesCountAndPageWhatTheyFind) {

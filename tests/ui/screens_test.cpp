@@ -43,9 +43,7 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
         {"/nursing-dashboard", Screen::NurseDashboard},
-        {"/nursing-medications", Screen::NursingMedicationsScreen},
         {"/nursing-shift-list", Screen::ShiftListScreen},
-        {"/nursing-task-list", Screen::NursingTaskListScreen},
         {"/nursing-over-time-list", Screen::OvertimeListScreen},
         {"/emergency-triage-queue", Screen::EmergencyQueueScreen},
         {"/emergency-triage", Screen::EmergencyDashboardScreen},

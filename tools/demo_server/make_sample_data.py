@@ -512,8 +512,8 @@ def main():
     queue_rooms = [dict(id=i, name=n, locationId=loc, baseType=t, totalPriority=30, status="ACTIVE", voided=False)
                    for i, n, loc, t in QUEUE_ROOMS]
 
-    # The planned medication administrations of the admitted stays, two drug lines each over
-    # yesterday, today and tomorrow, and the prescription lines they name.
+    # The planned medication administrations of the admitted stays, two drug lines each given
+    # twice a day from yesterday through the week from today, and the prescription lines they name.
     prescription_details, product_usages = [], []
     drugs = [("Парацетамол", "500mg", "Oral"), ("Цефтриаксон", "1g", "Injection")]
     for a, admission in enumerate(admissions[:5]):
@@ -522,7 +522,7 @@ def main():
             prescription_details.append({"id": line_id, "dose": dose, "quantity": 1 + d, "routeOfAdministration": route,
                                          "specialInstruction": "Хоолны дараа" if d == 0 else "",
                                          "drug": {"name": drug}, "voided": False})
-            for day in (-1, 0, 1):
+            for day in range(-1, 7):
                 for hour in (8, 20):
                     stamp = f"{{{{today{day:+d}}}}}" if day else "{{today}}"
                     status = "GIVEN" if day < 0 else ("SKIPPED" if day == 0 and hour == 8 and d == 1 else "ACTIVE")
@@ -892,7 +892,8 @@ def main():
              "order_collections": order_collections, "service_supplies": service_supplies,
              "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
              "blood_donor_examinations": blood_donor_examinations, "blood_bags": blood_bags,
-             "blood_donations": blood_donations, "duty_types": duty_types, "duty_rosters": duty_rosters}
+             "blood_donations": blood_donations, "duty_types": duty_types, "duty_rosters": duty_rosters,
+             "nursing_tasks": []}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -57,6 +57,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/nursing-patients"), QStringLiteral("Nursing_patients")},
         {QStringLiteral("/nursing-patient-detail"), QStringLiteral("Nursing_record")},
         {QStringLiteral("/nursing-duty-roster"), QStringLiteral("Duty_roster")},
+        {QStringLiteral("/nursing-task-list"), QStringLiteral("Nurse_task_list")},
+        {QStringLiteral("/nursing-medications"), QStringLiteral("Nursing_medications")},
 
         {QStringLiteral("/nursing-notes-data"), QStringLiteral("Nursing_problem_plans")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},

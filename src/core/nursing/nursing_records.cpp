@@ -120,4 +120,16 @@ void DutyRoster::describe(Schema<DutyRoster>& s) {
 }
 HIS_RECORD_DEFAULTS(DutyRoster)
 
+void NursingTask::describe(Schema<NursingTask>& s) {
+    using N = NursingTask;
+    audit::strict(s);
+    s.date("date", &N::date, DateRead::KeepZoneLenient)
+        .field("practitionerId", &N::practitionerId)
+        .field("status", &N::status)
+        .field("description", &N::description)
+        .field("priority", &N::priority)
+        .field("practitioner", &N::practitioner);
+}
+HIS_RECORD_DEFAULTS(NursingTask)
+
 } // namespace his

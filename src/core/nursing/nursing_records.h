@@ -1,8 +1,8 @@
 #pragma once
 
 // Records of the nursing and care-plan areas. The care plan, its activities and tasks, the shift
-// and its type, and the nursing problem plans are read and written key by key; the rest are kept
-// whole until the nursing screens build them field by field.
+// and its type, the nursing problem plans and the nursing task are read and written key by key;
+// the rest are kept whole until the nursing screens build them field by field.
 
 #include <cstdint>
 #include <optional>
@@ -151,7 +151,16 @@ struct DutyRoster : BaseTableVoid {
 // The status a shift entered on the roster is sent with.
 inline constexpr const char* kDutyRosterAssigned = "ASSIGNED";
 
-// One nursing task; its map is also the body of the task creation.
-HIS_JSON_STAND_IN(NursingTask)
+// A free nursing task for a practitioner, apart from the care plans; its map is also the body of
+// the task creation. "id" and "voided" required; every date kept as parsed (lenient).
+struct NursingTask : BaseTableVoid {
+    HIS_RECORD(NursingTask, BaseTableVoid)
+    std::optional<DateTime> date;
+    std::optional<std::string> practitionerId;  // whom the task is for
+    std::optional<std::string> status;
+    std::optional<std::string> description;
+    std::optional<std::string> priority;  // a code of TaskPriority
+    std::optional<Practitioner> practitioner;
+};
 
 } // namespace his

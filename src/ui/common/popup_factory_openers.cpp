@@ -74,6 +74,14 @@ QCoro::Task<std::optional<QVariant>> addShift(QWidget* parent, std::optional<Dat
     co_return QVariant(*saved);
 }
 
+// The registered task setup: true once a task was saved.
+QCoro::Task<std::optional<QVariant>> setupTask(QWidget* parent) {
+    const Json noArguments = Json::object();
+    const std::optional<bool> saved = co_await DialogRegistry::instance().openOver(parent, nursing_dialogs::kSetupTask, noArguments);
+    if (!saved) co_return std::nullopt;
+    co_return QVariant(*saved);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -123,7 +131,10 @@ QCoro::Task<std::optional<QVariant>> showCreateDutyRoster(QWidget* parent, std::
 }
 
 QCoro::Task<std::optional<QVariant>> showCreateNursingTask(QWidget* parent) {
-    return showStandInDialog(parent, {QStringLiteral("SetupTask"), {QStringLiteral("mode: create")}}, true);
+    if (!DialogRegistry::instance().has(nursing_dialogs::kSetupTask))
+        return showStandInDialog(parent, {QString::fromLatin1(nursing_dialogs::kSetupTask.name), {QStringLiteral("mode: create")}},
+                                 true);
+    return HIS_LOCAL::setupTask(parent);
 }
 
 QCoro::Task<std::optional<std::vector<Patient>>> showPatientList(QWidget* parent, bool hasCallback) {

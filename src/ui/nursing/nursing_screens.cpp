@@ -8,10 +8,13 @@
 #include "ui/frame/screen_registry.h"
 #include "ui/nursing/add_shift_dialog.h"
 #include "ui/nursing/duty_roster_screen.h"
+#include "ui/nursing/nursing_medications_screen.h"
 #include "ui/nursing/nursing_emr_screen.h"
 #include "ui/nursing/nursing_notes_data_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
+#include "ui/nursing/nursing_task_list_screen.h"
+#include "ui/nursing/setup_task_dialog.h"
 
 namespace his {
 
@@ -23,12 +26,17 @@ void registerNursingScreens(ScreenRegistry& screens) {
         return new NursingScreen(args, parent);
     });
     screens.addPlain<DutyRosterScreen>(Screen::DutyRosterScreen);
+    screens.addPlain<NursingTaskListScreen>(Screen::NursingTaskListScreen);
+    screens.addPlain<NursingMedicationsScreen>(Screen::NursingMedicationsScreen);
     registerNursingDialogs(DialogRegistry::instance());
 }
 
 void registerNursingDialogs(DialogRegistry& dialogs) {
     dialogs.add(nursing_dialogs::kAddShift, [](QWidget* parent, AddShiftArgs args) -> QCoro::Task<std::optional<bool>> {
         co_return co_await showModalBool(new AddShift(parent, args.date));
+    });
+    dialogs.add(nursing_dialogs::kSetupTask, [](QWidget* parent, Json) -> QCoro::Task<std::optional<bool>> {
+        co_return co_await showModalBool(new SetupTask(parent));
     });
 }
 

@@ -137,3 +137,33 @@ TEST(NursingRecords, ProblemEntriesAndPlansWriteTheirKeysInOrder) {
 }
 
 } // namespace
+
+namespace nursing_task_record_test {
+
+TEST(NursingRecords, ANursingTaskKeepsItsDatesAsParsedAndWritesSixteenKeys) {
+    const auto task = NursingTask::fromJson(Json::parse(R"({"id":"nt1","voided":false,
+        "dateCreated":"2026-12-20T01:00:00Z","creatorUser":{"id":"u1"},"date":"2026-12-21T00:00:00Z",
+        "practitionerId":"pr1","status":"OPEN","description":"Turn the patient","priority":"HIGH",
+        "practitioner":{"id":"pr1","firstName":"Saraa","lastName":"Bold"}})"));
+    EXPECT_TRUE(task.dateCreated->isUtc()) << "base dates are not turned into local time";
+    EXPECT_TRUE(task.date->isUtc());
+    EXPECT_EQ(task.date, DateTime::utc(2026, 12, 21));
+    EXPECT_EQ(task.priority, "HIGH");
+    EXPECT_EQ(task.practitioner->fullName(), "Saraa Bold");
+
+    const Json written = task.toJson();
+    EXPECT_EQ(test::keysOf(written),
+              test::auditKeysThen({"date", "practitionerId", "status", "description", "priority", "practitioner"}));
+    EXPECT_EQ(written.size(), 16u) << "the joined users are neither read nor written";
+    EXPECT_EQ(written["date"], "2026-12-21T00:00:00.000Z");
+
+    // Unreadable dates give none; "id" and "voided" are required and typed.
+    const auto lenient = NursingTask::fromJson(Json::parse(R"({"id":"nt2","voided":true,"date":"soon","dateChanged":""})"));
+    EXPECT_FALSE(lenient.date);
+    EXPECT_FALSE(lenient.dateChanged);
+    for (const char* text : {R"({"voided":false})", R"({"id":"nt1"})", R"({"id":7,"voided":false})",
+                             R"({"id":"nt1","voided":"no"})", R"({"id":"nt1","voided":false,"priority":1})"})
+        EXPECT_THROW(NursingTask::fromJson(Json::parse(text)), RecordReadError) << text;
+}
+
+} // namespace nursing_task_record_test

@@ -47,7 +47,10 @@ TEST_F(NursingRepoTest, NursingEndpoints) {
     shift.practitionerId = "pr-2";
     shift.acceptOverTime = false;
     CreateBodyNursingOvertime overtime(DateTime::local(2024, 3, 5, 18, 0), DateTime::local(2024, 3, 5, 21, 0));
-    const auto task = NursingTask::fromJson(Json::parse(R"({"title":"Turn patient","note":null,"done":false})"));
+    NursingTask task;
+    task.id = "";
+    task.voided = false;
+    task.description = "Turn patient";
     const DeleteBody del("entered twice");
     checkRows({
         {"getCarePlan", "GET", "/main/careplan/c1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(nursing.getCarePlan("c1")); }},
@@ -72,7 +75,7 @@ TEST_F(NursingRepoTest, NursingEndpoints) {
         {"searchCarePlanTask", "POST", "/main/careplan-task/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchCarePlanTask(filter)); }},
         {"createNursingOvertime", "POST", "/nursing/nursing-overtime/", nursingCleaned(overtime), test::kOneRecordReply, "r1",
          [&] { return sentCall(nursing.createNursingOvertime(overtime)); }},
-        {"createNursingTask", "POST", "/nursing/nursing-task/", Json::parse(R"({"title":"Turn patient","done":false})"), test::kOneRecordReply, "r1",
+        {"createNursingTask", "POST", "/nursing/nursing-task/", Json::parse(R"({"voided":false,"description":"Turn patient"})"), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(nursing.createNursingTask(task)); }},
         {"searchCarePlan", "POST", "/main/careplan/search", f, test::kOnePageReply, "r1", [&] { return sentCall(nursing.searchCarePlan(filter)); }},
         {"searchNursingOvertime", "POST", "/nursing/nursing-overtime/search", f, test::kOnePageReply, "r1",

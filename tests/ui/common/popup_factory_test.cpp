@@ -168,6 +168,7 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     DialogRegistry::instance().remove("DialogAppointmentDetails");
     DialogRegistry::instance().remove("OtAddSurgeryDialog");
     DialogRegistry::instance().remove("AddShift");
+    DialogRegistry::instance().remove("SetupTask");
     Patient patient;
     patient.id = "pa1";
     Practitioner practitioner;

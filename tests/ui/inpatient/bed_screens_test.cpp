@@ -17,6 +17,7 @@
 #include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
+#include "support/scripted_menu.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -46,19 +47,7 @@ constexpr const char* kBeds = R"({"data":[
      "bedPatient":{"id":"a1","voided":false,"patient":{"id":"p1","voided":false,"name":[{"given":"Anu"}],"age":42}}}],
     "totalCount":3})";
 
-// Answers every menu with the scripted value (nothing when none), recording what was offered.
-class ScriptedMenu final : public his::ContextMenuPort {
-public:
-    ScriptedMenu() { install(this); }
-    ~ScriptedMenu() override { install(nullptr); }
-    void open(QWidget*, const std::vector<his::DropdownItem>& items, QPoint, Chosen chosen) override {
-        offered.clear();
-        for (const auto& item : items) offered.push_back(item.label);
-        if (answer) chosen(*answer);
-    }
-    std::optional<QString> answer;
-    QStringList offered;
-};
+using his::test::ScriptedMenu;
 
 class BedScreensTest : public his::test::ServerFixture {
 protected:

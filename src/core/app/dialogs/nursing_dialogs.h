@@ -27,6 +27,8 @@ inline constexpr DialogKey<Json, Json> kCarePlan{"NursingCarePlanDialog"};
 inline constexpr DialogKey<AddShiftArgs, bool> kAddShift{"AddShift"};
 // Creates a nursing problem entry with its plans; takes no arguments ({}); true after a save.
 inline constexpr DialogKey<Json, bool> kNursingPlan{"NursingPlanDialog"};
+// Records a free nursing task; takes no arguments ({}); true after a save.
+inline constexpr DialogKey<Json, bool> kSetupTask{"SetupTask"};
 
 } // namespace nursing_dialogs
 } // namespace his
