@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app/table/app_table_provider.h"
 #include "core/app/table/table_meta.h"
 #include "core/app/table/table_row.h"
 #include "core/app/ui_ports.h"

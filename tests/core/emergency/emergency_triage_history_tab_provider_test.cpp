@@ -1,5 +1,6 @@
 // The triage history of a case against the loopback stub: the first search, paging, the
 // vital-sign points, the latest page winning, an appended assessment and the discharge.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>

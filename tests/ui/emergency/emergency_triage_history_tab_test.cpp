@@ -2,6 +2,7 @@
 // bed, the buttons by the case's status, the number cards and the chart of the first load, the
 // paged table, the TEW score card's saved assessment appended last, and the discharge after the
 // confirmation.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
