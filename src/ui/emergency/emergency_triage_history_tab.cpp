@@ -30,6 +30,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/emergency/tew_score_popup.h"
+#include "ui/theme/tew_score_palette.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -228,6 +229,8 @@ QWidget* EmergencyTriageHistoryTab::buildTable(QWidget* parent) {
     meta->columns = HIS_LOCAL::historyColumns();
     meta->rowHeight = 34;
     meta->showSearch = false;
+    // The emergency area's blue, as the score card's parameter names.
+    meta->headerFill = theme::tew_score::nameFill.light;
     meta->itemCount = EmergencyTriageHistoryTabProvider::count;
     meta->page = provider_.currentPage();
     meta->totalCount = provider_.totalCount();

@@ -8,8 +8,10 @@
 #include <string>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,6 +155,10 @@ TEST_F(EmergencyTriageHistoryTabTest, TheTabShowsTheCaseItsLatestValuesAndTheFir
     EXPECT_TRUE(series[4].data.empty());
 
     EXPECT_EQ(shownRows(tab), 30);
+    // The header is filled blue.
+    QHeaderView* header = tab->table()->view()->horizontalHeader();
+    const QImage headerDrawn = header->grab().toImage();
+    EXPECT_EQ(headerDrawn.pixelColor(header->sectionPosition(1) + 2, 2).rgb(), QColor::fromRgba(0xFF6699FFu).rgb());
     his::TablePagination* pages = tab->table()->pagination();
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->pageCount(), 2);
