@@ -29,6 +29,7 @@
 #include "core/fhir/fhir_encounter.h"
 #include "core/fhir/fhir_people.h"
 #include "core/fhir/fhir_records.h"
+#include "core/emergency/emergency_records.h"
 #include "core/emr/encounter.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/base/clock.h"
@@ -397,6 +398,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("blood_donor_examinations", [](const Json& j) { (void)BloodDonorExamination::fromJson(j); });
     each("blood_donations", [](const Json& j) { (void)BloodDonation::fromJson(j); });
     each("blood_bags", [](const Json& j) { (void)BloodBag::fromJson(j); });
+    each("emergency_cases", [](const Json& j) { (void)EmergencyCase::fromJson(j); });
+    each("emergency_triage_queues", [](const Json& j) { (void)EmergencyTriageQueue::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);
@@ -407,6 +410,23 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     const DemoJson session = hospital.file("session");
     for (const auto& user : session["users"])
         EXPECT_NO_THROW((void)LoggedUserInfo::fromJson(user["info"]));
+}
+
+TEST_F(DemoHospitalTest, AnEmergencyCaseKeepsItsTriageHistoryAndIsClosedByItsDischarge) {
+    DemoJson history = filter({term("emergencyCaseId", "EQ", "er-case-1")}, 30);
+    history["sort"] = DemoJson::array({{{"name", "dateCreated"}, {"ascending", false}}});
+    const DemoJson page = json("POST", "/emergency/emergency-triage-queue/search", history);
+    ASSERT_EQ(page["totalCount"], 3);
+    EXPECT_EQ(page["data"][0]["id"], "er-case-1-t3") << "newest first";
+    const DemoJson saved = json("POST", "/emergency/emergency-triage-queue/",
+                                DemoJson{{"emergencyCaseId", "er-case-1"}, {"mobility", "Walking"}, {"totalScore", 0}});
+    EXPECT_FALSE(EmergencyTriageQueue::fromJson(Json::parse(saved.dump())).id->empty());
+    EXPECT_EQ(json("POST", "/emergency/emergency-triage-queue/search", history)["totalCount"], 4);
+
+    const DemoJson closed = json("GET", "/emergency/emergency-case/close/er-case-1");
+    EXPECT_EQ(closed["status"], "DISCHARGED");
+    const DemoJson open = json("POST", "/emergency/emergency-case/search", filter({term("status", "NEQ", "DISCHARGED")}));
+    for (const auto& c : open["data"]) EXPECT_NE(c["id"], "er-case-1");
 }
 
 TEST_F(DemoHospitalTest, NursingProblemPlansAreCreatedWithTheirWardAndDeletedPartByPart) {

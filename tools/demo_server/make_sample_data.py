@@ -872,6 +872,32 @@ def main():
                         "segmentNo": 11, "phlebotomy": "left", "storage": "Refrigerator 2",
                         "expiryDate": "{{today+30}} 10:00", "details": "", "barCode": "BB240101",
                         "bloodExaminationId": 5003, "dateCreated": "{{today-5}}T11:40:00"}]
+    # The emergency department: two open cases (one at level III, one at level II) and one
+    # discharged, each with its TEW assessments as the score card saves them, newest last.
+    er_room = {"id": "loc-er-1", "name": "Яаралтай тусламжийн 1-р өрөө", "type": "ROOM"}
+
+    def assessment(case_id, n, day, clock, mobility, rr, hr, temp, avpu, sbp, spo2, points):
+        return {"id": f"{case_id}-t{n}", "voided": False, "emergencyCaseId": case_id, "ageGroup": "Older than 12 age",
+                "mobility": mobility, "respiratoryRate": rr, "hearthRate": hr, "bodyTemperature": temp,
+                "responsivenessAVPU": avpu, "trauma": "No", "sbp": sbp, "spo2": spo2, "fio2": "~21%",
+                "totalScore": points, "overDued": False, "dateCreated": f"{{{{today{day}}}}}T{clock}:00"}
+
+    emergency_cases, emergency_triage_queues = [], []
+    for n, (patient, status, day, clock) in enumerate(((patients[44], "ARRIVED", "", "08:20"),
+                                                       (patients[45], "ARRIVED", "", "09:05"),
+                                                       (patients[46], "DISCHARGED", "-1", "14:40")), start=1):
+        case_id = f"er-case-{n}"
+        emergency_cases.append({"id": case_id, "voided": False, "patientId": patient["id"], "patient": patient,
+                                "locationId": er_room["id"], "location": er_room, "status": status,
+                                "arrivalTime": f"{{{{today{day}}}}}T{clock}:00", "dateCreated": f"{{{{today{day}}}}}T{clock}:00"})
+    emergency_triage_queues += [
+        assessment("er-case-1", 1, "", "08:30", "Walking", "21 - 29", "111 - 129", "38.1", "Alert", "101 - 199", "92", 5),
+        assessment("er-case-1", 2, "", "09:30", "Walking", "15 - 20", "101 - 110", "37.6", "Alert", "101 - 199", "94", 3),
+        assessment("er-case-1", 3, "", "10:30", "Walking", "9 - 14", "51 - 100", "37.0", "Alert", "101 - 199", "97", 0),
+        assessment("er-case-2", 1, "", "09:15", "With help", "more than 29", "more than 129", "39.2", "Reacts to voice",
+                   "81-100", "88", 11),
+        assessment("er-case-3", 1, "-1", "14:50", "Walking", "15 - 20", "101 - 110", "36.9", "Alert", "101 - 199", "96", 2),
+        assessment("er-case-3", 2, "-1", "16:10", "Walking", "9 - 14", "51 - 100", "36.7", "Alert", "101 - 199", "98", 0)]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -893,7 +919,8 @@ def main():
              "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
              "blood_donor_examinations": blood_donor_examinations, "blood_bags": blood_bags,
              "blood_donations": blood_donations, "duty_types": duty_types, "duty_rosters": duty_rosters,
-             "nursing_tasks": []}
+             "nursing_tasks": [],
+             "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

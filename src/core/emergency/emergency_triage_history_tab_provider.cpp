@@ -56,6 +56,7 @@ QCoro::Task<void> EmergencyTriageHistoryTabProvider::searchEmergencyTriageQueue(
             respiratoryRate_.push_back(pointOf(q.respiratoryRate, q.dateCreated));
         }
     }
+    emit loaded();
     emit changed();
 }
 

@@ -56,6 +56,8 @@ public:
 
 signals:
     void changed();
+    // After each load of a page (also a failed one), just before `changed`.
+    void loaded();
 
 private:
     EmergencyCase case_;

@@ -1,5 +1,7 @@
 #include "ui/emergency/score_table.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include "core/emergency/tew_score.h"
 #include "core/emergency/tew_score_provider.h"
 #include "core/store/translator.h"
+#include "ui/theme/placeholder_colour.h"
 #include "ui/theme/tew_score_palette.h"
 #include "ui/theme/theme.h"
 
@@ -21,12 +24,33 @@ namespace palette = theme::tew_score;
 
 QColor argb(std::uint32_t value) { return QColor::fromRgba(value); }
 
+constexpr int kHeaderHeight = 28;
+constexpr int kTextInset = 3;
+constexpr int kSmallestPixels = 9;
+constexpr int kWrap = Qt::AlignCenter | Qt::TextWordWrap;
+
+// A cell's text as it is drawn: a slash may end a line ("Stretcher/immobile").
+QString breakable(QString text) { return text.replace(QLatin1Char('/'), QStringLiteral("/\u200B")); }
+
+bool fits(const QFont& font, const QString& text, const QRect& box, int flags) {
+    const QRect needed = QFontMetrics(font).boundingRect(box, flags, text);
+    return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+// The cell's font, a pixel smaller at a time until the wrapped text fits the box whole.
+QFont fitted(QFont font, const QString& text, const QRect& box) {
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > kSmallestPixels && !fits(font, text, box, kWrap)) font.setPixelSize(--pixels);
+    return font;
+}
+
+
 // A label of the table's name column or header row.
 QLabel* headLabel(const QString& text, bool named) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setMinimumHeight(BuildTable::kHeight);
+    label->setMinimumHeight(named ? BuildTable::kHeight : kHeaderHeight);
     if (named) {
         label->setAutoFillBackground(true);
         QPalette p = label->palette();
@@ -61,20 +85,17 @@ void BuildTable::setChosen(bool chosen) {
         return;
     }
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(HIS_LOCAL::kTextInset, 0, HIS_LOCAL::kTextInset, 2);
     layout->setSpacing(0);
     field_ = new QLineEdit(this);
+    // The whole cell: its line runs along the cell's foot, under the hint drawn behind it.
+    field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     field_->setObjectName(QStringLiteral("scoreCellField"));
     field_->setPlaceholderText(translate(text_));
     field_->setFrame(false);
     field_->setAlignment(Qt::AlignCenter);
-    QPalette p = field_->palette();
-    p.setColor(QPalette::Base, HIS_LOCAL::argb(HIS_LOCAL::palette::chosenFill));
-    p.setColor(QPalette::Text, HIS_LOCAL::argb(HIS_LOCAL::palette::onChosen));
-    QColor hint = HIS_LOCAL::argb(HIS_LOCAL::palette::onChosen);
-    hint.setAlphaF(0.7f);
-    p.setColor(QPalette::PlaceholderText, hint);
-    field_->setPalette(p);
+    // The cell draws the hint itself, wrapped whole, where the one-line field would cut it.
+    theme::setPlaceholderColor(field_, Qt::transparent);
     numberHint_ = new QLabel(translate("Must_be_a_number"), this);
     numberHint_->setObjectName(QStringLiteral("scoreCellNumberHint"));
     numberHint_->setAlignment(Qt::AlignCenter);
@@ -95,6 +116,7 @@ void BuildTable::setChosen(bool chosen) {
 void BuildTable::typed(const QString& typed) {
     numberHint_->setVisible(tew_score::needsNumber(typed, text_));
     if (provider_.validateInput(typed, text_)) provider_.changeSelection(parameter_, column_, typed);
+    update();
 }
 
 void BuildTable::paintEvent(QPaintEvent*) {
@@ -102,11 +124,31 @@ void BuildTable::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), HIS_LOCAL::argb(isChosen() ? HIS_LOCAL::palette::chosenFill : HIS_LOCAL::palette::cellFill));
     painter.setPen(HIS_LOCAL::argb(HIS_LOCAL::palette::cellBorder));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (isChosen()) return;
-    painter.setPen(HIS_LOCAL::argb(HIS_LOCAL::palette::cellText));
-    const QString shown = text_.isEmpty() ? QStringLiteral(" ") : translate(text_);
-    painter.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, shown);
+    if (isChosen()) {
+        if (!field_->text().isEmpty()) return;
+        QColor hint = HIS_LOCAL::argb(HIS_LOCAL::palette::onChosen);
+        hint.setAlphaF(0.75f);
+        painter.setPen(hint);
+    } else {
+        painter.setPen(HIS_LOCAL::argb(HIS_LOCAL::palette::cellText));
+    }
+    painter.setFont(textFont());
+    painter.drawText(textBox(), textFlags(), shownText());
 }
+
+int BuildTable::textFlags() const {
+    // A word longer than the cell even at the smallest size breaks inside itself.
+    return HIS_LOCAL::fits(textFont(), shownText(), textBox(), HIS_LOCAL::kWrap) ? HIS_LOCAL::kWrap
+                                                                                 : Qt::AlignCenter | Qt::TextWrapAnywhere;
+}
+
+QString BuildTable::shownText() const {
+    return text_.isEmpty() ? QStringLiteral(" ") : HIS_LOCAL::breakable(translate(text_));
+}
+
+QRect BuildTable::textBox() const { return rect().adjusted(HIS_LOCAL::kTextInset, 2, -HIS_LOCAL::kTextInset, -2); }
+
+QFont BuildTable::textFont() const { return HIS_LOCAL::fitted(font(), shownText(), textBox()); }
 
 void BuildTable::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include <QFont>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -36,6 +38,13 @@ public:
     // Shows the choice: the field appears (focused) when the cell becomes the chosen one, and goes
     // when another cell of the row is chosen.
     void setChosen(bool chosen);
+    // The text as drawn (a slash may end a line), the box it is drawn in, and the font it is
+    // drawn in: the cell's own, made smaller as far as the whole text needs (down to 9 px).
+    QString shownText() const;
+    QRect textBox() const;
+    QFont textFont() const;
+    // How it wraps: at word ends, or anywhere for a word that fits no other way.
+    int textFlags() const;
 
     QSize sizeHint() const override { return {72, kHeight}; }
     static constexpr int kHeight = 50;

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/dialogs/emergency_dialogs.h"
@@ -188,6 +189,12 @@ void TewScorePopup::render() {
     loadError_->setText(error);
     loadError_->setVisible(!error.isEmpty());
     table_->render();
+    // The body takes the whole table in as soon as its rows are there, as far as the window allows.
+    if (table_->rowCount() != grownForRows_) {
+        grownForRows_ = table_->rowCount();
+        // Once the new rows are laid out.
+        QTimer::singleShot(0, this, [this] { growBodyWithContent(kBodyShare); });
+    }
     totalText_->setText(QString::number(provider_.totalScore()));
     swatch_->setColor(provider_.triageColor());
     save_->setEnabled(provider_.canSave());

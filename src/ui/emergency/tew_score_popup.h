@@ -57,6 +57,8 @@ class TewScorePopup : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
     static constexpr double kWidthFactor = 0.4;
+    // The share of the window's height the body may grow to.
+    static constexpr double kBodyShare = 0.82;
 
     // `nextTriageSeconds` is the case's countdown, when known.
     TewScorePopup(QWidget* parent, EmergencyCase emergencyCase, std::optional<std::int64_t> nextTriageSeconds = {});
@@ -85,6 +87,7 @@ private:
     TriageColorSwatch* swatch_;
     AppSolidButton* save_;
     std::optional<EmergencyTriageQueue> created_;
+    int grownForRows_ = -1;
 };
 
 // Opens the card and waits until it closes; the saved assessment, or nothing.

@@ -16,6 +16,7 @@
 #include "ui/theme/practitioner_profile_palette.h"
 #include "ui/theme/side_effect_palette.h"
 #include "ui/theme/telemedicine_palette.h"
+#include "ui/theme/tew_score_palette.h"
 #include "ui/theme/appointment_palette.h"
 #include "ui/theme/theme.h"
 #include "ui/theme/themed_argb.h"
@@ -258,6 +259,12 @@ QString paletteRules(const Tokens& t) {
                  .arg(paletteCss(appointment::viewFill, t))
                  .arg(t.radius.sm)
                  .arg(paletteCss(appointment::viewChosenFill, t));
+    // The TEW score card's chosen cell: its field in white straight on the cell's dark blue, a
+    // white line under it in place of the framed box.
+    rules += QStringLiteral("QLineEdit#scoreCellField, QLineEdit#scoreCellField:focus { background: transparent;"
+                            " color: %1; border: none; border-bottom: 1px solid %1; border-radius: 0px;"
+                            " padding: 0px; selection-background-color: %1; selection-color: %2; }\n")
+                 .arg(paletteCss(tew_score::onChosen, t), paletteCss(tew_score::chosenFill, t));
     return rules;
 }
 

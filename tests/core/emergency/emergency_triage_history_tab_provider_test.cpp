@@ -1,11 +1,13 @@
 // The triage history of a case against the loopback stub: the first search, paging, the
 // vital-sign points, the latest page winning, an appended assessment and the discharge.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,18 @@ TEST_F(EmergencyTriageHistoryTabProviderTest, TheFirstSearchAndItsPages) {
     EXPECT_EQ(holder->queues()[0].id, "t30");
 }
 
+TEST_F(EmergencyTriageHistoryTabProviderTest, EachLoadIsAnnouncedOnceAFailedOneToo) {
+    stub->on("POST", kSearch, StubReply::json("{}", 500));
+    holder = std::make_unique<EmergencyTriageHistoryTabProvider>(openCase());
+    int loads = 0;
+    QObject::connect(holder.get(), &EmergencyTriageHistoryTabProvider::loaded, [&] { ++loads; });
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(his::test::waitFor([&] { return loads == 1; }));
+    (void)holder->onChangePage(1);
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_TRUE(his::test::waitFor([&] { return loads == 2; }));
+}
+
 TEST_F(EmergencyTriageHistoryTabProviderTest, OnlyTheLatestPageRequestFillsTheTable) {
     stub->on("POST", kSearch, assessments(31, 300));
     holder = std::make_unique<EmergencyTriageHistoryTabProvider>(openCase());
@@ -111,9 +125,12 @@ TEST_F(EmergencyTriageHistoryTabProviderTest, AFailedSearchLeavesTheTabEmptyAndA
     EXPECT_TRUE(holder->queues().empty());
     EXPECT_TRUE(popups.shown.empty());
     EXPECT_FALSE(holder->isDischarged());
+    int loads = 0;
+    QObject::connect(holder.get(), &EmergencyTriageHistoryTabProvider::loaded, [&] { ++loads; });
     his::EmergencyTriageQueue saved;
     saved.id = "new";
     holder->addQueue(saved);
+    EXPECT_EQ(loads, 0) << "an appended assessment is no load";
     ASSERT_EQ(holder->queues().size(), 1u);
     EXPECT_EQ(holder->queues().back().id, "new");
     EXPECT_EQ(stub->requestsTo("POST", kSearch).size(), 1u) << "no reload";

@@ -6,10 +6,13 @@
 #include <string>
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 
 #include <QCoroTask>
@@ -28,7 +31,10 @@
 #include "ui/common/screen_ports.h"
 #include "ui/emergency/score_table.h"
 #include "ui/emergency/tew_score_popup.h"
+#include "ui/theme/tew_score_palette.h"
+#include "ui/theme/theme.h"
 #include "support/dialog_window_fixture.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/wait_for.h"
 
@@ -222,7 +228,49 @@ TEST_F(TewScorePopupTest, AFailedSaveKeepsTheCardOpenWithItsChoices) {
     EXPECT_TRUE(popup->saveButton()->isEnabled());
 }
 
+TEST_F(TewScorePopupTest, AtTheWindowsSizeTheWholeTableShowsAndNoCellTextIsCut) {
+    TewScorePopup* popup = open();
+    QWidget* shown = popup->scrollArea()->viewport();
+    ASSERT_EQ(popup->table()->rowCount(), 9);
+    const QRect panel(popup->panel()->mapToGlobal(QPoint(0, 0)), popup->panel()->size());
+    EXPECT_TRUE(QRect(window_->mapToGlobal(QPoint(0, 0)), window_->size()).contains(panel)) << "the card fits the window";
+    for (int row = 0; row < popup->table()->rowCount(); ++row) {
+        for (int column = 0; column < his::tew_score::kValueColumns; ++column) {
+            BuildTable* cell = popup->table()->cell(row, column);
+            const QRect at(cell->mapTo(shown, QPoint(0, 0)), cell->size());
+            EXPECT_TRUE(shown->rect().contains(at)) << "row " << row << " column " << column << " needs scrolling";
+            const QRect needed = QFontMetrics(cell->textFont()).boundingRect(cell->textBox(), cell->textFlags(), cell->shownText());
+            EXPECT_LE(needed.width(), cell->textBox().width()) << cell->text().toStdString();
+            EXPECT_LE(needed.height(), cell->textBox().height()) << cell->text().toStdString();
+        }
+    }
+    BuildTable* stretcher = popup->table()->cell(0, 5);
+    EXPECT_EQ(stretcher->text(), "Stretcher/immobile");
+    EXPECT_EQ(stretcher->textFlags(), int(Qt::AlignCenter | Qt::TextWordWrap)) << "it breaks after the slash";
+    EXPECT_GE(QFontInfo(stretcher->textFont()).pixelSize(), 9);
+}
+
+TEST_F(TewScorePopupTest, TheChosenCellsFieldIsWhiteOnTheCellsDarkBlue) {
+    his::theme::apply(*qApp, his::theme::lightTokens());
+    TewScorePopup* popup = open();
+    BuildTable* cell = popup->table()->cell(kHR, 1);  // "less than 41"
+    click(cell);
+    ASSERT_TRUE(cell->field());
+    const QImage drawn = cell->grab().toImage();
+    const QColor dark = QColor::fromRgba(his::theme::tew_score::chosenFill.in(false));
+    // Beside the hint, inside the field: the cell's fill shows through the field.
+    const QRect field = cell->field()->geometry();
+    EXPECT_EQ(drawn.pixelColor(field.left() + 2, field.center().y()).rgb(), dark.rgb());
+    EXPECT_EQ(drawn.pixelColor(2, 2).rgb(), dark.rgb());
+    cell->field()->setText("38");
+    his::test::settle();
+    EXPECT_EQ(cell->field()->palette().color(QPalette::Text).rgb(),
+              QColor::fromRgba(his::theme::tew_score::onChosen.in(false)).rgb());
+}
+
 TEST_F(TewScorePopupTest, TheCardWithItsChoicesCanBePictured) {
+    his::test::usePictureTexts();
+    his::theme::apply(*qApp, his::theme::lightTokens());
     TewScorePopup* popup = open();
     click(popup->table()->cell(kRR, 6));
     click(popup->table()->cell(kHR, 1));

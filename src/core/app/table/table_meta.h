@@ -239,6 +239,9 @@ struct AppTableMeta {
     std::function<void(int count)> onChangeItemCount;
     std::optional<std::string> auditPath;
     bool hideToolbar = false;
+    // The header's fill, a colour given as data (its labels then in the text on the brand
+    // colour); none: the theme's surface.
+    std::optional<Argb> headerFill;
 
     // The stored settings: {"itemCount", "rowHeight" (always with a fraction), "conditions" (or
     // null), "columns": {"<number>": column}} with the columns in display order.

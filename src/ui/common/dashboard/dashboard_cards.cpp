@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,9 +81,14 @@ InfoCard::InfoCard(const QString& title, const QString& picture, const QString& 
     column->setContentsMargins(t.space.lg, t.space.lg, t.space.lg, t.space.lg);
     column->setSpacing(t.space.sm);
     auto* top = new QHBoxLayout;
-    top->addWidget(dashboardLabel(title, "infoCardTitle", {14, 500, 0}, this, &theme::Tokens::figureTitle));
-    top->addStretch(1);
-    top->addWidget(new AppSvg(picture, icon, icon, std::nullopt, this));
+    QLabel* titleLabel = dashboardLabel(title, "infoCardTitle", {14, 500, 0}, this, &theme::Tokens::figureTitle);
+    titleLabel->setWordWrap(style.wrapTitle);
+    // Room for the second line in every such card, so that a row of them stays even.
+    if (style.wrapTitle) titleLabel->setMinimumHeight(2 * QFontMetrics(titleLabel->font()).lineSpacing());
+    top->addWidget(titleLabel, style.wrapTitle ? 1 : 0);
+    if (!style.wrapTitle) top->addStretch(1);
+    const std::optional<QColor> tint = style.iconTint ? std::optional<QColor>(t.*style.iconTint) : std::nullopt;
+    top->addWidget(new AppSvg(picture, icon, icon, tint, this));
     column->addLayout(top);
     value_ = dashboardLabel(value, "infoCardValue", style.valueStyle.value_or(theme::TextStyle{28, 700, 0}), this);
     column->addWidget(value_);

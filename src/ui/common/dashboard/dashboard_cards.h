@@ -26,6 +26,8 @@ struct InfoCardStyle {
     std::optional<int> width;                    // a fixed width
     std::optional<theme::TextStyle> valueStyle;  // the value's type
     std::optional<int> iconSize;                 // the picture's width and height
+    QColor theme::Tokens::* iconTint = nullptr;  // a one-colour picture drawn in this token
+    bool wrapTitle = false;                      // a long title takes a second line
 };
 
 // A number card: the title and the picture over the value, the subtitle under it.

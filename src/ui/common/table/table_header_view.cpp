@@ -150,13 +150,16 @@ void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect, t.surface);
+    const std::optional<Argb> fill = holder_->sharedMeta()->headerFill;
+    // A fill given as data keeps its labels readable in the dark theme too.
+    const QColor ink = fill ? theme::readableInk(t, t.onPrimary, QColor::fromRgba(*fill)) : t.onSurfaceText;
+    p.fillRect(rect, fill ? theme::readableFill(t, QColor::fromRgba(*fill), ink) : t.surface);
     p.setPen(t.border);
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
     const AppTableColumnMeta& column = model_->column(logicalIndex);
     const QFont font = HIS_LOCAL::labelFont(t);
     const QString label = translate(QString::fromStdString(column.label));
-    p.setPen(t.onSurfaceText);
+    p.setPen(ink);
     if (column.type == EnumTableColumnType::checkbox) {
         const bool all = holder_->isAllChecked();
         Glyph::paint(p, checkBoxRect(logicalIndex), all ? Glyph::checkBox : Glyph::checkBoxBlank,
@@ -168,7 +171,7 @@ void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
         p.drawLine(QPoint(rect.left(), rect.top() + bandHeight), QPoint(rect.right(), rect.top() + bandHeight));
         const std::vector<QRect> cells = childRects(logicalIndex);
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            p.setPen(t.onSurfaceText);
+            p.setPen(ink);
             paintLabel(p, cells[i], translate(QString::fromStdString((*column.children)[i].label)), font,
                        Qt::AlignLeft | Qt::AlignVCenter);
         }
