@@ -16,6 +16,7 @@
 #include "core/appointment/appointment_slot.h"
 #include "core/base/money.h"
 #include "core/billing/billing_records.h"
+#include "core/blood_bank/blood_order.h"
 #include "core/blood_bank/donor_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
@@ -400,6 +401,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("blood_bags", [](const Json& j) { (void)BloodBag::fromJson(j); });
     each("emergency_cases", [](const Json& j) { (void)EmergencyCase::fromJson(j); });
     each("emergency_triage_queues", [](const Json& j) { (void)EmergencyTriageQueue::fromJson(j); });
+
+    each("blood_orders", [](const Json& j) { (void)BloodOrder::fromJson(j); });
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);

@@ -69,8 +69,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/blood-stock", Screen::BloodStockScreen},
         {"/resource-allocation", Screen::ResourceScreen},
         {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
-        {"/blood-order", Screen::BloodOrdersScreen},
-        {"/sample-collection", Screen::SampleCollectionScreen},
         {"/dayService", Screen::DayServiceScreen},
         {"/day-service-patient-queue", Screen::DayServiceQueueScreen},
         {"/day-service-patient-list", Screen::DayServicePatientListScreen},

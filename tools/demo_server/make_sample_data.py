@@ -898,6 +898,19 @@ def main():
                    "81-100", "88", 11),
         assessment("er-case-3", 1, "-1", "14:50", "Walking", "15 - 20", "101 - 110", "36.9", "Alert", "101 - 199", "96", 2),
         assessment("er-case-3", 2, "-1", "16:10", "Walking", "9 - 14", "51 - 100", "36.7", "Alert", "101 - 199", "98", 0)]
+    # Blood orders of the wards, more than one page of the list, in every status the server sets;
+    # the department is the ordering organisation's id.
+    order_statuses = ["ORDERED", "SENT_TOLAB", "MATCHED", "IN_MATCHED", "DELIVERED", "TRANSFUSED", "RETURNED", "CANCELLED"]
+    blood_orders = []
+    for i, patient in enumerate(patients[5:19]):
+        status = order_statuses[i % len(order_statuses)]
+        blood_orders.append({"id": f"{9001 + i}", "voided": False, "orderDate": f"{{{{today-{14 - i}}}}}T{8 + i % 9:02d}:20:00",
+                             "patientId": patient["id"], "department": ["dep-ipd", "dep-er", "dep-opd"][i % 3],
+                             "hospital": "Төв эмнэлэг", "emrNo": f"EMR-{4100 + i}", "weight": str([450, 350, 250][i % 3]),
+                             "diagnosisCode": ["D50.0", "D62", "O72.1", "S36.1"][i % 4],
+                             "requiredOn": f"{{{{today-{13 - i}}}}}T10:00:00", "practitionerId": ["pr-1", "pr-2"][i % 2],
+                             "status": status, "cancelReason": "Захиалга давхардсан" if status == "CANCELLED" else None,
+                             "dateCreated": f"{{{{today-{14 - i}}}}}T{8 + i % 9:02d}:20:00"})
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -918,8 +931,8 @@ def main():
              "order_collections": order_collections, "service_supplies": service_supplies,
              "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
              "blood_donor_examinations": blood_donor_examinations, "blood_bags": blood_bags,
-             "blood_donations": blood_donations, "duty_types": duty_types, "duty_rosters": duty_rosters,
-             "nursing_tasks": [],
+             "blood_donations": blood_donations, "blood_orders": blood_orders, "duty_types": duty_types,
+             "duty_rosters": duty_rosters, "nursing_tasks": [],
              "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:

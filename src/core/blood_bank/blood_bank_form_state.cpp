@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include "core/base/date_extensions.h"
+#include "core/base/json.h"
+#include "core/base/json_parse.h"
 #include "core/blood_bank/blood_bank_endpoints.h"
 #include "core/blood_bank/blood_bank_calls.h"
 
@@ -81,6 +83,23 @@ QString BloodBankFormState::numberText(const std::optional<double>& n) {
     if (!n) return {};
     // One decimal at most, as typed; a whole number without its point.
     return std::floor(*n) == *n ? QString::number(qlonglong(*n)) : QString::number(*n, 'f', 1);
+}
+
+QString BloodBankFormState::chosenRecordId(const QString& json) {
+    if (json.trimmed().isEmpty()) return {};
+    const Json record = parseJsonOrDiscarded(json.toStdString());
+    if (!record.is_object() || !record.contains("id")) return {};
+    const Json& id = record["id"];
+    if (id.is_number_integer()) return QString::number(id.get<qlonglong>());
+    if (id.is_string()) return QString::fromStdString(id.get<std::string>());
+    return {};
+}
+
+QString BloodBankFormState::chosenRecordText(const QString& json, const char* key) {
+    if (json.trimmed().isEmpty()) return {};
+    const Json record = parseJsonOrDiscarded(json.toStdString());
+    if (!record.is_object() || !record.contains(key) || !record[key].is_string()) return {};
+    return QString::fromStdString(record[key].get<std::string>());
 }
 
 QCoro::Task<std::optional<Enums>> loadBloodBankEnums() {

@@ -57,6 +57,11 @@ public:
     // A number's text for a field: decimal, "" for none.
     static QString numberText(const std::optional<std::int64_t>& n);
     static QString numberText(const std::optional<double>& n);
+    // The "id" of the record a suggestion reports as its JSON text (a number in decimal); "" for a
+    // cleared field or a text that names none.
+    static QString chosenRecordId(const QString& json);
+    // A text member of that record; "" when it has none.
+    static QString chosenRecordText(const QString& json, const char* key);
 
 private:
     std::vector<int> required_;

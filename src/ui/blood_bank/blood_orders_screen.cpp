@@ -1,0 +1,93 @@
+#include "ui/blood_bank/blood_orders_screen.h"
+
+#include <utility>
+#include <vector>
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/app/table/table_meta.h"
+#include "core/store/translator.h"
+#include "ui/blood_bank/blood_bank_row_action.h"
+#include "ui/blood_bank/blood_order_register_dialog.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_glyph.h"
+#include "ui/common/app_widgets.h"
+#include "ui/common/popup_factory.h"
+#include "ui/common/table/app_table.h"
+
+namespace his {
+
+BloodOrdersScreen::BloodOrdersScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("bloodOrdersScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const QPointer<BloodOrdersScreen> self(this);
+    create_ = new AppSolidButton(translate("Create_order"), [self]() -> QCoro::Task<void> {
+        if (self) co_await self->open(std::nullopt, DialogType::create);
+    }, this);
+    create_->setObjectName(QStringLiteral("bloodOrderCreate"));
+    card_ = new AppCard(nullptr, translate("Blood_order"), create_, QMargins(16, 8, 16, 8), this);
+    card_->setObjectName(QStringLiteral("bloodOrdersCard"));
+    meta_ = tableMeta();
+    table_ = new AppTable(meta_, {}, card_);
+    table_->setObjectName(QStringLiteral("bloodOrdersTable"));
+    card_->setChild(table_);
+    outer->addWidget(card_, 1);
+    connect(&provider_, &BloodOrderProvider::reloadRequested, this, [self] {
+        if (self && self->table_) (void)self->table_->holder().fetchData();
+    });
+}
+
+BloodOrdersScreen::~BloodOrdersScreen() {
+    // The table's callbacks reach the holder: the table goes first.
+    delete card_;
+    card_ = nullptr;
+    table_ = nullptr;
+    create_ = nullptr;
+}
+
+std::shared_ptr<AppTableMeta> BloodOrdersScreen::tableMeta() {
+    std::shared_ptr<AppTableMeta> meta = provider_.gridMeta();
+    const QPointer<BloodOrdersScreen> self(this);
+    using O = BloodOrder;
+    meta->rowActions = [self](const TableRow&) {
+        const auto opener = [self](const char* label, uint icon, DialogType mode) {
+            return bloodBankRowAction<O>(label, icon, [self, mode](const O& o) {
+                if (self) (void)self->open(o, mode);
+            });
+        };
+        return std::vector<AppTableCellActionMeta>{
+            opener("View", Glyph::visibility, DialogType::view),
+            opener("Edit", Glyph::editNote, DialogType::edit),
+            bloodBankRowAction<O>("Cancel", Glyph::clear, [self](const O& o) {
+                if (self) (void)self->cancel(o);
+            }),
+        };
+    };
+    return meta;
+}
+
+QCoro::Task<void> BloodOrdersScreen::open(std::optional<BloodOrder> order, DialogType mode) {
+    const QPointer<BloodOrderProvider> holder(&provider_);
+    const QString id = order ? QString::fromStdString(order->id.value_or("")) : QString();
+    QString department = order ? provider_.departmentName(*order) : QString();
+    SaveBloodOrder save = [holder, mode, id](BloodOrder built) -> QCoro::Task<bool> {
+        if (!holder) co_return false;
+        if (mode == DialogType::create) co_return co_await holder->createBloodOrder(std::move(built));
+        co_return co_await holder->updateBloodOrder(id, std::move(built));
+    };
+    (void)co_await BloodOrderRegisterDialog::open(this, mode, std::move(order), std::move(save), std::move(department));
+}
+
+QCoro::Task<void> BloodOrdersScreen::cancel(BloodOrder order) {
+    const QPointer<BloodOrdersScreen> self(this);
+    const std::optional<QString> reason =
+        co_await PopupFactory::showCreateNotes(this, nullptr, std::nullopt, std::nullopt, QStringLiteral("Discard_reason"));
+    if (!self || !reason) co_return;
+    co_await self->provider_.cancelBloodOrder(std::move(order), *reason);
+}
+
+} // namespace his
+
+#include "moc_blood_orders_screen.cpp"
