@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include "core/base/date_extensions.h"
+#include "core/base/json.h"
+#include "core/base/json_parse.h"
 #include "core/blood_bank/blood_bank_endpoints.h"
 #include "core/blood_bank/blood_bank_calls.h"
 
@@ -71,6 +73,16 @@ std::optional<std::string> BloodBankFormState::codeAt(const std::vector<std::str
     const int i = position.toInt(&ok);
     if (!ok || i < 0 || i >= int(codes.size())) return std::nullopt;
     return codes[std::size_t(i)];
+}
+
+QString BloodBankFormState::recordIdOf(const QString& recordJson) {
+    if (recordJson.trimmed().isEmpty()) return {};
+    const Json record = parseJsonOrDiscarded(recordJson.toStdString());
+    if (!record.is_object() || !record.contains("id")) return {};
+    const Json& id = record["id"];
+    if (id.is_number_integer()) return QString::number(id.get<qlonglong>());
+    if (id.is_string()) return QString::fromStdString(id.get<std::string>());
+    return {};
 }
 
 QString BloodBankFormState::numberText(const std::optional<std::int64_t>& n) {

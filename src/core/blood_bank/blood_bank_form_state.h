@@ -43,6 +43,11 @@ public:
     std::optional<std::int64_t> wholeNumber(int id) const;
     // A number with at most one decimal ("36.6"); none when empty or not such a number.
     std::optional<double> oneDecimalNumber(int id) const;
+    // The field's date-time (parseFormDateTime); none when empty or unreadable.
+    std::optional<DateTime> dateTime(int id) const { return parseFormDateTime(value(id)); }
+    // Filled, but not a whole number / not a date-time.
+    bool holdsUnreadableNumber(int id) const { return !value(id).trimmed().isEmpty() && !wholeNumber(id); }
+    bool holdsUnreadableDate(int id) const { return !value(id).trimmed().isEmpty() && !dateTime(id); }
     // The field's text, none when it is empty.
     std::optional<std::string> textOrNone(int id) const;
 
@@ -52,6 +57,9 @@ public:
     static QString selectedFor(const std::vector<std::string>& codes, const std::optional<std::string>& code);
     // The code at a position the engine reported; none when it is not a position of the list.
     static std::optional<std::string> codeAt(const std::vector<std::string>& codes, const QString& position);
+    // The "id" of a record an autocomplete field reports as JSON text; "" for a cleared field or
+    // a text that names none (a number is written in decimal).
+    static QString recordIdOf(const QString& recordJson);
     // A field's text for a stored text: "" for none.
     static QString textOf(const std::optional<std::string>& text) { return QString::fromStdString(text.value_or("")); }
     // A number's text for a field: decimal, "" for none.

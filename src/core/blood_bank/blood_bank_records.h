@@ -3,6 +3,7 @@
 // Blood-bank records kept whole until the blood-bank screens build them field by field.
 
 #include "core/base/json_record.h"
+#include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/donor_records.h"
 
 namespace his {
@@ -11,6 +12,5 @@ HIS_JSON_STAND_IN(BloodAdverse)
 HIS_JSON_STAND_IN(BloodStockCount)
 HIS_JSON_STAND_IN(BloodOrderDash)
 HIS_JSON_STAND_IN(BloodOrder)
-HIS_JSON_STAND_IN(BloodStock)
 
 } // namespace his

@@ -2,29 +2,7 @@
 
 #include <utility>
 
-#include "core/base/json.h"
-#include "core/base/json_parse.h"
-
 namespace his {
-namespace donor_examination_form_detail {
-
-using P = BloodDonorExaminationDetailsProvider;
-
-
-// The "id" of a practitioner's record given as JSON text; "" for a cleared field or a text that
-// names none (a number is written in decimal).
-QString practitionerIdOf(const QString& text) {
-    if (text.trimmed().isEmpty()) return {};
-    const Json record = parseJsonOrDiscarded(text.toStdString());
-    if (!record.is_object() || !record.contains("id")) return {};
-    const Json& id = record["id"];
-    if (id.is_number_integer()) return QString::number(id.get<qlonglong>());
-    if (id.is_string()) return QString::fromStdString(id.get<std::string>());
-    return {};
-}
-
-} // namespace donor_examination_form_detail
-using namespace donor_examination_form_detail;
 
 BloodDonorExaminationDetailsProvider::BloodDonorExaminationDetailsProvider(BloodDonor donor,
                                                                            std::optional<BloodDonorExamination> examination,
@@ -85,7 +63,7 @@ void BloodDonorExaminationDetailsProvider::onChangeValues(const FormFieldValues&
                 visitTypeSelected_ = text;
             }
         } else if (id == doctor || id == nurse) {
-            state_.set(id, practitionerIdOf(text));
+            state_.set(id, BloodBankFormState::recordIdOf(text));
         } else {
             state_.set(id, text);
         }
