@@ -16,6 +16,8 @@
 #include "core/appointment/appointment_slot.h"
 #include "core/base/money.h"
 #include "core/billing/billing_records.h"
+#include "core/blood_bank/blood_request.h"
+#include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/donor_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
@@ -395,6 +397,12 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("blood_donor_examinations", [](const Json& j) { (void)BloodDonorExamination::fromJson(j); });
     each("blood_donations", [](const Json& j) { (void)BloodDonation::fromJson(j); });
     each("blood_bags", [](const Json& j) { (void)BloodBag::fromJson(j); });
+    each("blood_stocks", [](const Json& j) { (void)BloodStock::fromJson(j); });
+    // Requests name their hospitals by id; the search joins them in, as the server does.
+    const auto requests = json("POST", "/main/divaveduv/bloodRequest/search", filter({}, 1000))["data"];
+    EXPECT_EQ(requests.size(), hospital.file("blood_requests").size());
+    for (const auto& row : requests)
+        EXPECT_NO_THROW((void)BloodRequest::fromJson(Json::parse(row.dump()))) << row.dump().substr(0, 200);
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);

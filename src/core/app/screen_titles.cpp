@@ -49,6 +49,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/blood-donor-list"), QStringLiteral("Donor_list")},
         {QStringLiteral("/blood-examine"), QStringLiteral("Examine_list")},
         {QStringLiteral("/blood-donation"), QStringLiteral("Blood_donation_list")},
+        {QStringLiteral("/blood-stock"), QStringLiteral("Blood_stock")},
+        {QStringLiteral("/blood-requests"), QStringLiteral("Blood_requests")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},

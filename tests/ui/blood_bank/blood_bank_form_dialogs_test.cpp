@@ -23,6 +23,7 @@
 #include "core/store/translator.h"
 #include "support/key_typing.h"
 #include "support/recording_notifier.h"
+#include "support/blood_bank_screen_fixture.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -55,18 +56,10 @@ constexpr const char* kExaminationRow = R"({"id":"5001","voided":false,"bloodDon
     "doctorId":31,"status":null,"uuid":"u-1",
     "donor":{"id":"3002","patientId":"p2","donorStatus":"EXAMINED","patient":{"id":"p2","firstName":"Saraa"}}})";
 
-class BloodBankFormDialogsTest : public his::test::ServerFixture {
+class BloodBankFormDialogsTest : public his::test::BloodBankScreenFixture {
 protected:
-    his::test::RecordingNotifier notes;
-
     void SetUp() override {
-        ServerFixture::SetUp();
-        his::setAssetRoot({});
-        ASSERT_TRUE(his::UtilsLocalization::initLanguages());
-        his::Translator::instance().setLanguage("en");
-        his::resetStatusTables();
-        his::AppSolidButton::setPauseMs(0);
-        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+        BloodBankScreenFixture::SetUp();
         stub->on("GET", kEnums, StubReply::json(R"({"bloodDonorExaminationVisitType":["FIRST","REPEAT"]})"));
         stub->on("POST", "/main/divaveduv/donor/search", StubReply::json(R"({"data":[{"id":"3002","patientId":"p2",
             "donorStatus":"REGISTERED"}],"totalCount":1,"totalPage":1})"));
@@ -76,57 +69,8 @@ protected:
         stub->on("PUT", "/main/divaveduv/donor/3002", StubReply::json(R"({"id":"3002"})"));
         prefs().setToken("token-1");
         prefs().setLoggedInUser(his::Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
-        providers_ = std::make_unique<his::AppProviders>();
-        providers_->makeCurrent();
+        makeProviders();
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* surface = qobject_cast<his::ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
-        his::test::settle();
-        window_.reset();
-        his::test::settle();
-        providers_.reset();
-        his::AppSolidButton::setPauseMs(1000);
-        his::resetStatusTables();
-        ServerFixture::TearDown();
-    }
-    template <class S> S* showScreen() {
-        window_ = std::make_unique<QMainWindow>();
-        window_->resize(1280, 800);
-        auto* screen = new S(window_.get());
-        window_->setCentralWidget(screen);
-        window_->show();
-        his::test::settle();
-        EXPECT_TRUE(his::test::waitFor([&] { return !screen->table()->holder().isLoading() &&
-                                                    screen->table()->model().rowCount() == 1; }, 5000));
-        his::test::settle();
-        return screen;
-    }
-    template <class D> D* waitForDialog(const char* name) {
-        D* dialog = nullptr;
-        EXPECT_TRUE(his::test::waitFor([&] {
-            dialog = his::test::shownTopLevel<D>(QString::fromLatin1(name));
-            return dialog != nullptr;
-        }, 3000));
-        return dialog;
-    }
-    static QLineEdit* lineAt(his::AppFormGenerator* form, int row, int position) {
-        QWidget* renderer = form->row(row)->renderer(position);
-        auto* field = renderer ? renderer->findChild<his::AppFormField*>() : nullptr;
-        return field ? field->editor()->lineEdit() : nullptr;
-    }
-    std::vector<his::Json> sent(const char* method, const std::string& path) const {
-        std::vector<his::Json> bodies;
-        for (const auto& r : stub->requestsTo(method, path)) bodies.push_back(his::Json::parse(r.body));
-        return bodies;
-    }
-    static bool warningShown() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* popup = qobject_cast<his::CustomSmallPopUp*>(w); popup && popup->isVisible()) return true;
-        return false;
-    }
-    std::unique_ptr<his::AppProviders> providers_;
-    std::unique_ptr<QMainWindow> window_;
 };
 
 TEST_F(BloodBankFormDialogsTest, ANewExaminationSavedRightAfterTypingSendsWhatWasTypedAndTheFirstVisitType) {

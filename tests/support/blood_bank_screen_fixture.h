@@ -1,0 +1,108 @@
+#pragma once
+// The blood-bank screens and dialogs in a 1280x800 window on the loopback stub, in English: the
+// screen with its first page loaded, the dialog a row action opened, a form's text fields and
+// what crossed the wire. A test's SetUp adds its stub routes and session, then makeProviders().
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "core/app/app_providers.h"
+#include "core/base/json.h"
+#include "core/store/asset_root.h"
+#include "core/store/status_tables.h"
+#include "core/store/translator.h"
+#include "support/recording_notifier.h"
+#include "support/server_fixture.h"
+#include "support/settle.h"
+#include "support/wait_for.h"
+#include "support/widget_fixture.h"
+#include "ui/common/app_buttons.h"
+#include "ui/common/app_text_fields.h"
+#include "ui/common/json_form/app_form_generator.h"
+#include "ui/common/modal_surface.h"
+#include "ui/common/pop_ups.h"
+#include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
+
+namespace his::test {
+
+class BloodBankScreenFixture : public ServerFixture {
+protected:
+    RecordingNotifier notes;
+
+    void SetUp() override {
+        ServerFixture::SetUp();
+        setAssetRoot({});
+        ASSERT_TRUE(UtilsLocalization::initLanguages());
+        Translator::instance().setLanguage("en");
+        resetStatusTables();
+        AppSolidButton::setPauseMs(0);
+        stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+    }
+    void makeProviders() {
+        providers_ = std::make_unique<AppProviders>();
+        providers_->makeCurrent();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* surface = qobject_cast<ModalSurface*>(w); surface && surface->isVisible()) surface->leave();
+        settle();
+        window_.reset();
+        settle();
+        providers_.reset();
+        AppSolidButton::setPauseMs(1000);
+        resetStatusTables();
+        ServerFixture::TearDown();
+    }
+    // The screen in the window, once its first page shows one row.
+    template <class S> S* showScreen() {
+        window_ = std::make_unique<QMainWindow>();
+        window_->resize(1280, 800);
+        auto* screen = new S(window_.get());
+        window_->setCentralWidget(screen);
+        window_->show();
+        settle();
+        EXPECT_TRUE(waitFor([&] { return !screen->table()->holder().isLoading() && screen->table()->model().rowCount() == 1; },
+                            5000));
+        settle();
+        return screen;
+    }
+    template <class D> D* waitForDialog(const char* name) {
+        D* dialog = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            dialog = shownTopLevel<D>(QString::fromLatin1(name));
+            return dialog != nullptr;
+        }, 3000));
+        return dialog;
+    }
+    // The line edit of the text field at a row's position; nullptr for another kind.
+    static QLineEdit* lineAt(AppFormGenerator* form, int row, int position) {
+        QWidget* renderer = form->row(row)->renderer(position);
+        auto* field = renderer ? renderer->findChild<AppFormField*>() : nullptr;
+        return field ? field->editor()->lineEdit() : nullptr;
+    }
+    std::vector<Json> sent(const char* method, const std::string& path) const {
+        std::vector<Json> bodies;
+        for (const auto& r : stub->requestsTo(method, path)) bodies.push_back(Json::parse(r.body));
+        return bodies;
+    }
+    // The small popup shown (the form-fill warning, a confirmation); nullptr when none is.
+    static CustomSmallPopUp* shownPopup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<CustomSmallPopUp*>(w); popup && popup->isVisible()) return popup;
+        return nullptr;
+    }
+    static bool warningShown() { return shownPopup() != nullptr; }
+
+    std::unique_ptr<AppProviders> providers_;
+    std::unique_ptr<QMainWindow> window_;
+};
+
+} // namespace his::test
