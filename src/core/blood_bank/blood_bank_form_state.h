@@ -26,6 +26,13 @@ std::optional<DateTime> parseFormDateTime(const QString& text);
 // "yyyy-MM-dd HH:mm" in local time.
 QString formDateTimeText(const DateTime& at);
 
+// What keeps a blood-bank form from being sent; `fieldKey` names the field (its label's key).
+struct BloodBankFormProblem {
+    enum Kind { none, incomplete, unreadable, expiryNotAfterNow };
+    Kind kind = none;
+    const char* fieldKey = nullptr;
+};
+
 class BloodBankFormState {
 public:
     explicit BloodBankFormState(std::vector<int> requiredIds) : required_(std::move(requiredIds)) {}

@@ -60,12 +60,7 @@ public:
         QString age;
     };
 
-    // What keeps the form from being saved; `fieldKey` names the field (its label's key).
-    struct Problem {
-        enum Kind { none, incomplete, unreadable };
-        Kind kind = none;
-        const char* fieldKey = nullptr;
-    };
+    using Problem = BloodBankFormProblem;
 
     // `loggedPractitioner`: the signed-in practitioner's record, who orders a patient's request.
     BloodRequestDetailsProvider(DialogType mode, std::optional<BloodRequest> request,

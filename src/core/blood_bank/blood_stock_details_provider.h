@@ -44,12 +44,7 @@ public:
     // The shipping fields.
     enum ShippingField { shippingTemperature = 1, shipmentDate = 2 };
 
-    // What keeps the form from being saved; `fieldKey` names the field (its label's key).
-    struct Problem {
-        enum Kind { none, incomplete, unreadable, expiryNotAfterNow };
-        Kind kind = none;
-        const char* fieldKey = nullptr;
-    };
+    using Problem = BloodBankFormProblem;
 
     BloodStockDetailsProvider(DialogType mode, std::optional<BloodStock> unit, QObject* parent = nullptr);
 

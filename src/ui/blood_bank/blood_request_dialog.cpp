@@ -40,15 +40,6 @@ FormDescriptionPtr checkbox(int id, const char* labelKey, bool on, bool enabled)
     return field;
 }
 
-std::optional<QString> problemText(const Request::Problem& problem) {
-    switch (problem.kind) {
-    case Request::Problem::none: return std::nullopt;
-    case Request::Problem::incomplete: return QString();
-    case Request::Problem::unreadable: break;
-    }
-    return translate("Value_not_readable").arg(translate(problem.fieldKey));
-}
-
 } // namespace blood_request_dialog_detail
 using namespace blood_request_dialog_detail;
 
@@ -173,7 +164,8 @@ FormDescriptions BloodRequestDialog::reserveFields() {
     unit->set(QStringLiteral("format"), QStringLiteral("letters"));
     FormDescriptionPtr undeliveredUnit = bloodBankField("text", Request::undeliveredVolumeUnit, "Undelivered_volume_unit",
                                                         v.value(Request::undeliveredVolumeUnit), enabled_);
-    undeliveredUnit->set(QStringLiteral("label"), notStoredLabel("Undelivered_volume_unit"));
+    // A text field's label has room for two short lines: the mark goes into its hint.
+    undeliveredUnit->set(QStringLiteral("hint"), notStoredLabel("Undelivered_volume_unit"));
     for (FormDescriptionPtr f : {componentType_, volume, unit,
                                  bloodBankNumberField(Request::undeliveredVolume, "Undelivered_volume",
                                                       v.value(Request::undeliveredVolume), enabled_),

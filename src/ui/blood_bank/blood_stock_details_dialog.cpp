@@ -65,16 +65,6 @@ BloodStockDetailsDialog::BloodStockDetailsDialog(QWidget* parent, DialogType mod
     (void)provider_.getEnums();
 }
 
-std::optional<QString> BloodStockDetailsDialog::problemText(const BloodStockDetailsProvider::Problem& problem) {
-    switch (problem.kind) {
-    case Stock::Problem::none: return std::nullopt;
-    case Stock::Problem::incomplete: return QString();
-    case Stock::Problem::expiryNotAfterNow: return translate("Expiry_must_be_after_now");
-    case Stock::Problem::unreadable: break;
-    }
-    return translate("Value_not_readable").arg(translate(problem.fieldKey));
-}
-
 FormDescriptions BloodStockDetailsDialog::stockFields() {
     const bool enabled = provider_.type() != DialogType::view;
     const BloodBankFormState& v = provider_.stock();

@@ -38,9 +38,6 @@ public:
     // True once the unit was stored.
     static QCoro::Task<bool> open(QWidget* parent, DialogType mode, std::optional<BloodStock> unit, SaveStockUnit save);
 
-    // Why the form may not be sent (BloodBankFormDialog::Check).
-    static std::optional<QString> problemText(const BloodStockDetailsProvider::Problem& problem);
-
 private:
     FormDescriptions stockFields();
     FormDescriptions shippingFields();
