@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/clock.h"
+#include "core/base/json.h"
 #include "core/base/json_parse.h"
 #include "core/base/record.h"
 #include "core/blood_bank/blood_bank_calls.h"

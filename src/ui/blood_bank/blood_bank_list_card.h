@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"

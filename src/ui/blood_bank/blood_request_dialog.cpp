@@ -9,6 +9,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/directory/practitioner.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/blood_bank_fields.h"

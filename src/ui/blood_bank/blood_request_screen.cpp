@@ -1,11 +1,14 @@
 #include "ui/blood_bank/blood_request_screen.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QPointer>
 
 #include "core/app/table/table_meta.h"
+#include "core/app/table/table_row.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/blood_bank_list_card.h"
 #include "ui/blood_bank/blood_bank_row_action.h"

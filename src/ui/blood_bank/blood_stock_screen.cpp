@@ -1,10 +1,13 @@
 #include "ui/blood_bank/blood_stock_screen.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <QPointer>
 
 #include "core/app/table/table_meta.h"
+#include "core/app/table/table_row.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/blood_bank_list_card.h"
 #include "ui/blood_bank/blood_bank_row_action.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "core/app/table/table_meta.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/base/json.h"
+#include "core/base/record.h"
 #include "core/blood_bank/blood_request.h"
 #include "core/blood_bank/blood_request_details_provider.h"
 #include "core/blood_bank/blood_request_provider.h"

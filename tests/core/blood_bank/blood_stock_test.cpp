@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "core/app/table/table_meta.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "core/base/json.h"
+#include "core/base/record.h"
 #include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/blood_stock_details_provider.h"
 #include "core/blood_bank/blood_stock_provider.h"

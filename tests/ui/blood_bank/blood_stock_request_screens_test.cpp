@@ -1,6 +1,8 @@
 // The stock and request screens on the stub, driven through their real widgets: a new unit from
 // the Add button, an edit that shows the unit's own blood group, a discard confirmed and refused,
 // the reserve switch of the request dialog and the booking of a received unit from a request.
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +12,12 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include "core/app/app_providers.h"
+#include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/blood_stock_details_provider.h"
 #include "core/store/asset_root.h"
 #include "core/store/shared_pref.h"
