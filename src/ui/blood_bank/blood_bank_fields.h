@@ -61,7 +61,7 @@ inline FormDescriptionPtr bloodBankShownText(const char* labelKey, const QString
                                   {QStringLiteral("value"), value.isEmpty() ? DescValue(std::monostate{}) : DescValue(value)}});
 }
 
-// The label of a field whose value the server does not store yet.
+// A field's name marked as not stored by the server yet (for its hint).
 inline QString notStoredLabel(const char* labelKey) {
     return translate(labelKey) + QStringLiteral(" (") + translate("Not_stored") + QStringLiteral(")");
 }

@@ -83,6 +83,11 @@ BloodRequestDialog::BloodRequestDialog(QWidget* parent, DialogType mode, std::op
     requestForm_ = form(requestFields(), "bloodRequestHospitalsForm",
                         [this](const FormValueMap& v) { provider_.onChangeRequestValues(v); });
     patientForm_->setVisible(!provider_.forReserve());
+    // The choices the request cannot carry yet are named under the forms (a label has no room).
+    auto* notStored = new QLabel(translate("Not_stored_request_fields"), body());
+    notStored->setObjectName(QStringLiteral("bloodRequestNotStored"));
+    notStored->setWordWrap(true);
+    addChild(notStored);
 
     if (enabled_) {
         const QPointer<BloodRequestDialog> self(this);
@@ -124,7 +129,6 @@ FormDescriptions BloodRequestDialog::patientFields() {
     age_ = bloodBankShownText("Age", info.age);
     FormDescriptionPtr emr = bloodBankNumberField(Request::emrNo, "EMR №", v.value(Request::emrNo), enabled_);
     FormDescriptionPtr country = bloodBankField("dropdown", Request::country, "Country", std::monostate{}, enabled_);
-    country->set(QStringLiteral("label"), notStoredLabel("Country"));
     country->set(QStringLiteral("options"), QStringList{QStringLiteral("Mongolia")});
     country->set(QStringLiteral("selected"), QStringLiteral("0"));
     checkboxes_.clear();
@@ -156,7 +160,6 @@ FormDescriptions BloodRequestDialog::reserveFields() {
         fields = {doctor, reserveBloodGroup_};
     }
     componentType_ = bloodBankField("dropdown", Request::componentType, "Component_type", std::monostate{}, enabled_);
-    componentType_->set(QStringLiteral("label"), notStoredLabel("Component_type"));
     setCodeOptions(*componentType_, provider_.codes(Request::componentType), provider_.selected(Request::componentType));
     FormDescriptionPtr volume = bloodBankNumberField(Request::orderedVolume, "Ordered_volume",
                                                      v.value(Request::orderedVolume), enabled_);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The request dialog ("Create_blood_request" in every mode): the "For_reserve" switch, the
-// patient form (hidden for the reserve), the order and the two hospitals. Component type,
-// Country and the undelivered volume's unit are marked as not stored, since the request cannot
-// carry them yet. Save waits for the server: the dialog closes once the request is stored and
+// patient form (hidden for the reserve), the order and the two hospitals. A line under the forms
+// names Component type, Country and the undelivered volume's unit as not stored, since the
+// request cannot carry them yet. Save waits for the server: the dialog closes once the request is stored and
 // `onDone` runs; a refusal keeps the dialog and what was typed.
 
 #include <functional>
