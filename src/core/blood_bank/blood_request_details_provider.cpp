@@ -47,7 +47,7 @@ BloodRequestDetailsProvider::BloodRequestDetailsProvider(DialogType mode, std::o
       loggedPractitioner_(std::move(loggedPractitioner)), patient_({patient}), reserve_({orderedDoctor, orderedVolume}),
       hospitals_({requestFrom, requestTo}) {
     // A stored request without a patient was made for the reserve.
-    forReserve_ = request_ && !request_->patientId;
+    forReserve_ = request_ && !request_->patientId && !request_->patient;
     initValues();
 }
 

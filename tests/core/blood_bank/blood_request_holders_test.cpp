@@ -149,8 +149,11 @@ TEST_F(BloodRequestHoldersTest, AnEditSendsTheStoredValuesWithItsStatusAndOrdere
     ASSERT_FALSE(notes.entries.empty());
     EXPECT_EQ(notes.entries.back().description, "Request closed");
 
-    Json reserve = Json::parse(kStoredRequest);
-    reserve.erase("patientId");
+    Json joinedOnly = Json::parse(kStoredRequest);
+    joinedOnly.erase("patientId");
+    EXPECT_FALSE(D(DialogType::edit, BloodRequest::fromJson(joinedOnly), logged()).forReserve())
+        << "a joined patient is a patient";
+    Json reserve = joinedOnly;
     reserve.erase("patient");
     D reserveEdit(DialogType::edit, BloodRequest::fromJson(reserve), logged());
     EXPECT_TRUE(reserveEdit.forReserve()) << "a stored request without a patient opens for the reserve";
