@@ -52,6 +52,10 @@ protected:
         stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
         prefs().setToken("token-1");
         prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
+        makeProviders();
+    }
+    // The app's state holders afresh, for a test that changed the session after SetUp.
+    void makeProviders() {
         providers_ = std::make_unique<AppProviders>();
         providers_->makeCurrent();
     }
@@ -99,14 +103,15 @@ protected:
         for (const auto& r : stub->requestsTo(method, path)) bodies.push_back(Json::parse(r.body));
         return bodies;
     }
-    static bool warningShown() {
+    // The small pop-up shown (the form-fill warning, a confirmation); null when none is.
+    static CustomSmallPopUp* shownPopup() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* popup = qobject_cast<CustomSmallPopUp*>(w); popup && popup->isVisible()) return true;
-        return false;
+            if (auto* popup = qobject_cast<CustomSmallPopUp*>(w); popup && popup->isVisible()) return popup;
+        return nullptr;
     }
+    static bool warningShown() { return shownPopup() != nullptr; }
     static void closeWarning() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* popup = qobject_cast<CustomSmallPopUp*>(w); popup && popup->isVisible()) popup->leave();
+        if (CustomSmallPopUp* popup = shownPopup()) popup->leave();
         settle();
     }
 

@@ -17,6 +17,8 @@
 #include "core/base/money.h"
 #include "core/billing/billing_records.h"
 #include "core/blood_bank/blood_order.h"
+#include "core/blood_bank/blood_request.h"
+#include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/donor_records.h"
 #include "core/app/notification_item.h"
 #include "core/directory/practitioner.h"
@@ -401,8 +403,13 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("blood_bags", [](const Json& j) { (void)BloodBag::fromJson(j); });
     each("emergency_cases", [](const Json& j) { (void)EmergencyCase::fromJson(j); });
     each("emergency_triage_queues", [](const Json& j) { (void)EmergencyTriageQueue::fromJson(j); });
-
     each("blood_orders", [](const Json& j) { (void)BloodOrder::fromJson(j); });
+    each("blood_stocks", [](const Json& j) { (void)BloodStock::fromJson(j); });
+    // Requests name their hospitals by id; the search joins them in, as the server does.
+    const auto requests = json("POST", "/main/divaveduv/bloodRequest/search", filter({}, 1000))["data"];
+    EXPECT_EQ(requests.size(), hospital.file("blood_requests").size());
+    for (const auto& row : requests)
+        EXPECT_NO_THROW((void)BloodRequest::fromJson(Json::parse(row.dump()))) << row.dump().substr(0, 200);
     // The ward's drug preview: every line with its patient and its drug among the services.
     const Json preview = hospital.file("order_collect_preview");
     const auto lines = PharmacyOrderCollectionResponse::fromJson(preview);

@@ -65,8 +65,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/blood-bank-dashboard", Screen::DivavEduvDashboard},
         {"/cross-match", Screen::BloodCrossMatchScreen},
         {"/camps", Screen::BloodCampsScreen},
-        {"/blood-requests", Screen::BloodRequestScreen},
-        {"/blood-stock", Screen::BloodStockScreen},
         {"/resource-allocation", Screen::ResourceScreen},
         {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
         {"/dayService", Screen::DayServiceScreen},

@@ -911,6 +911,46 @@ def main():
                              "requiredOn": f"{{{{today-{13 - i}}}}}T10:00:00", "practitionerId": ["pr-1", "pr-2"][i % 2],
                              "status": status, "cancelReason": "Захиалга давхардсан" if status == "CANCELLED" else None,
                              "dateCreated": f"{{{{today-{14 - i}}}}}T{8 + i % 9:02d}:20:00"})
+    # The stock: units of the bank's own donations and two received on a request, more than one
+    # page of sixteen; most in stock, the others discarded, expired or being cross-matched.
+    components = ["WHOLE_BLOOD", "RED_BLOOD_CELLS", "PLASMA", "PLATELETS"]
+    groups = ["A_POSITIVE", "B_POSITIVE", "O_POSITIVE", "AB_POSITIVE", "O_NEGATIVE", "A_NEGATIVE"]
+    stock_statuses = ["IN_STOCK"] * 5 + ["DISCARDED", "IN_STOCK", "EXPIRED", "IN_STOCK", "CROSS_MATCHING"]
+    blood_stocks = []
+    for i in range(20):
+        component = components[i % 4]
+        received = i in (18, 19)
+        blood_stocks.append({
+            "barCode": f"BS{250300 + i:06d}", "barCodeType": None, "componentType": component,
+            "bloodGroup": groups[i % 6], "kellGroup": "KELL_POSITIVE" if i % 7 == 3 else "KELL_NEGATIVE",
+            "takeBloodCode": f"TB-{1200 + i}", "sequence": i + 1, "volume": 250 if component == "PLASMA" else 450,
+            "unit": "ml", "productionFacility": "Үндэсний цус судлалын төв" if received else "Цусны банк",
+            "hoodCode": 1 + i % 3, "manufacturedDate": f"{{{{today-{10 + i}}}}}T09:30:00",
+            "expiryDate": f"{{{{today+{25 - i}}}}}T09:30:00" if stock_statuses[i % 10] != "EXPIRED" else f"{{{{today-{1 + i % 3}}}}}T09:30:00",
+            "isRecievedFromRequest": received, "addedFrom": "BLOOD_REQUEST" if received else "BLOOD_DONATION",
+            "shipmentTemperature": 4 if received else None, "shipmentDate": "{{today-3}}T00:00:00" if received else None,
+            "bloodOrderId": None, "bloodRequestId": "9102" if received else None, "status": stock_statuses[i % 10],
+            "id": f"{8001 + i}", "manufacturedPersonName": ["Сарнай", "Оюун", "Болормаа"][i % 3],
+            "storageTemperature": 22 if component == "PLATELETS" else 4})
+    # Requests to other hospitals: two waiting, one whose units arrived, one for the reserve and a
+    # cancelled one. The hospitals are joined in from their own list.
+    blood_request_hospitals = [
+        {"id": "org-1", "name": "Qorvane эмнэлэг", "voided": False},
+        {"id": "org-nbtc", "name": "Үндэсний цус судлалын төв", "voided": False},
+        {"id": "org-uhc", "name": "Улсын нэгдүгээр төв эмнэлэг", "voided": False}]
+
+    def blood_request(id_, patient, status, to, volume, day, **more):
+        return {"id": id_, "voided": False, "patientId": patient["id"] if patient else None, "status": status,
+                "requiredDate": f"{{{{today+{day + 2}}}}}T10:00:00", "emrNo": None, "diagnosisCode": "D62" if patient else None,
+                "bloodGroup": patient["bloodGroup"] if patient else "O_NEGATIVE", "orderedVolume": volume, "unit": "ml",
+                "undeliveredVolume": 0, "bloodTransfusion": 0, "reaction": 0, "antiBody": 0,
+                "orderedPractitionerId": "pr-1", "requestFromOrganization": "org-1", "requestToOrganization": to,
+                "dateCreated": f"{{{{today-{day}}}}}T08:45:00", **more}
+    blood_requests = [
+        blood_request("9101", patients[40], "REQUESTED", "org-nbtc", 900, 1),
+        blood_request("9102", patients[42], "IN_STOCK", "org-nbtc", 900, 3),
+        blood_request("9103", None, "REQUESTED", "org-uhc", 1800, 2),
+        blood_request("9104", patients[44], "CANCELLED", "org-uhc", 450, 6, bloodTransfusion=1)]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -933,7 +973,9 @@ def main():
              "blood_donor_examinations": blood_donor_examinations, "blood_bags": blood_bags,
              "blood_donations": blood_donations, "blood_orders": blood_orders, "duty_types": duty_types,
              "duty_rosters": duty_rosters, "nursing_tasks": [],
-             "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues}
+             "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues,
+             "blood_stocks": blood_stocks, "blood_requests": blood_requests,
+             "blood_request_hospitals": blood_request_hospitals}
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -50,9 +50,10 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/blood-examine"), QStringLiteral("Examine_list")},
         {QStringLiteral("/blood-donation"), QStringLiteral("Blood_donation_list")},
         {QStringLiteral("/bag-cancel"), QStringLiteral("Blood_bag_cancellation")},
-
         {QStringLiteral("/blood-order"), QStringLiteral("Blood_order")},
         {QStringLiteral("/sample-collection"), QStringLiteral("Sample_collection")},
+        {QStringLiteral("/blood-stock"), QStringLiteral("Blood_stock")},
+        {QStringLiteral("/blood-requests"), QStringLiteral("Blood_requests")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},

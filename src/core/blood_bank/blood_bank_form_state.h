@@ -26,6 +26,13 @@ std::optional<DateTime> parseFormDateTime(const QString& text);
 // "yyyy-MM-dd HH:mm" in local time.
 QString formDateTimeText(const DateTime& at);
 
+// What keeps a blood-bank form from being sent; `fieldKey` names the field (its label's key).
+struct BloodBankFormProblem {
+    enum Kind { none, incomplete, unreadable, expiryNotAfterNow };
+    Kind kind = none;
+    const char* fieldKey = nullptr;
+};
+
 class BloodBankFormState {
 public:
     explicit BloodBankFormState(std::vector<int> requiredIds) : required_(std::move(requiredIds)) {}
@@ -43,6 +50,11 @@ public:
     std::optional<std::int64_t> wholeNumber(int id) const;
     // A number with at most one decimal ("36.6"); none when empty or not such a number.
     std::optional<double> oneDecimalNumber(int id) const;
+    // The field's date-time (parseFormDateTime); none when empty or unreadable.
+    std::optional<DateTime> dateTime(int id) const { return parseFormDateTime(value(id)); }
+    // Filled, but not a whole number / not a date-time.
+    bool holdsUnreadableNumber(int id) const { return !value(id).trimmed().isEmpty() && !wholeNumber(id); }
+    bool holdsUnreadableDate(int id) const { return !value(id).trimmed().isEmpty() && !dateTime(id); }
     // The field's text, none when it is empty.
     std::optional<std::string> textOrNone(int id) const;
 

@@ -4,6 +4,7 @@
 
 #include "core/base/json_record.h"
 #include "core/blood_bank/blood_order.h"
+#include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/donor_records.h"
 
 namespace his {
@@ -11,6 +12,5 @@ namespace his {
 HIS_JSON_STAND_IN(BloodAdverse)
 HIS_JSON_STAND_IN(BloodStockCount)
 HIS_JSON_STAND_IN(BloodOrderDash)
-HIS_JSON_STAND_IN(BloodStock)
 
 } // namespace his

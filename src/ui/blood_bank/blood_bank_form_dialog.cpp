@@ -18,6 +18,16 @@ BloodBankFormDialog::BloodBankFormDialog(QWidget* parent, const QString& title) 
     setBarrierDismissible(true);
 }
 
+std::optional<QString> BloodBankFormDialog::problemText(const BloodBankFormProblem& problem) {
+    switch (problem.kind) {
+    case BloodBankFormProblem::none: return std::nullopt;
+    case BloodBankFormProblem::incomplete: return QString();
+    case BloodBankFormProblem::expiryNotAfterNow: return translate("Expiry_must_be_after_now");
+    case BloodBankFormProblem::unreadable: break;
+    }
+    return translate("Value_not_readable").arg(translate(problem.fieldKey));
+}
+
 QLabel* BloodBankFormDialog::addHeading(const char* key) {
     auto* label = new QLabel(translate(key), body());
     label->setObjectName(QStringLiteral("bloodBankFormHeading"));

@@ -15,6 +15,7 @@
 // The dialog frame's inline body() needs the layout class whole.
 #include <QVBoxLayout>
 
+#include "core/blood_bank/blood_bank_form_state.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
 
 class QLabel;
@@ -34,6 +35,10 @@ public:
     using Check = std::function<std::optional<QString>()>;
 
     BloodBankFormDialog(QWidget* parent, const QString& title);
+
+    // The Check answer for a holder's problem: none, the form-fill warning, the expiry that must
+    // lie ahead, or the field that could not be read.
+    static std::optional<QString> problemText(const BloodBankFormProblem& problem);
 
     // A bold heading over the next part of the body.
     QLabel* addHeading(const char* key);

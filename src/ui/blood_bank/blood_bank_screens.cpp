@@ -5,6 +5,8 @@
 #include "ui/blood_bank/blood_donation_list_screen.h"
 #include "ui/blood_bank/blood_donor_list_screen.h"
 #include "ui/blood_bank/blood_orders_screen.h"
+#include "ui/blood_bank/blood_request_screen.h"
+#include "ui/blood_bank/blood_stock_screen.h"
 #include "ui/blood_bank/donor_examine_list_screen.h"
 #include "ui/blood_bank/sample_collection_screen.h"
 #include "ui/frame/screen_registry.h"
@@ -16,9 +18,10 @@ void registerBloodBankScreens(ScreenRegistry& screens) {
     screens.addPlain<DonorExamineListScreen>(Screen::DonorExamineListScreen);
     screens.addPlain<BloodDonationListScreen>(Screen::BloodDonationListScreen);
     screens.addPlain<BloodBagCancellationScreen>(Screen::BloodBagCancellationScreen);
-
     screens.addPlain<BloodOrdersScreen>(Screen::BloodOrdersScreen);
     screens.addPlain<SampleCollectionScreen>(Screen::SampleCollectionScreen);
+    screens.addPlain<BloodStockScreen>(Screen::BloodStockScreen);
+    screens.addPlain<BloodRequestScreen>(Screen::BloodRequestScreen);
 }
 
 } // namespace his

@@ -34,7 +34,7 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
     const auto adverse = BloodAdverse::fromJson(Json::parse(R"({"id":"a1","reaction":"FEVER","note":null})"));
     const auto order = BloodOrder::fromJson(Json::parse(R"({"patientId":"p1","volume":null})"));
     const auto exam = BloodDonorExamination::fromJson(Json::parse(R"({"id":"e1","voided":false,"bloodDonorId":"d1","weight":61})"));
-    const auto stock = BloodStock::fromJson(Json::parse(R"({"addType":"BLOOD_REQUEST","bloodRequestId":null})"));
+    const auto stock = BloodStock::fromJson(Json::parse(R"({"id":"k1","addedFrom":"BLOOD_REQUEST","bloodRequestId":null})"));
     CreateBodyBloodDonation donation;
     donation.bloodDonorId = "d1";
     donation.donationStatus = "REGISTERED";
@@ -74,9 +74,9 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
         {"deleteBloodRequest", "DELETE", "/main/divaveduv/bloodRequest/q1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodRequest("q1", del)); }},
         {"updateBloodRequest", "PUT", "/main/divaveduv/bloodRequest/q1", request.toJson(), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.updateBloodRequest("q1", request)); }},
-        {"createBloodStock", "POST", "/main/divaveduv/bloodStock/", stock.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodStock(stock)); }},
+        {"createBloodStock", "POST", "/main/divaveduv/bloodStock/", stock.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodStock(stock)); }},
         {"searchBloodStock", "POST", "/main/divaveduv/bloodStock/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodStock(filter)); }},
-        {"updateBloodStock", "PUT", "/main/divaveduv/bloodStock/k1", stock.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodStock("k1", stock)); }},
+        {"updateBloodStock", "PUT", "/main/divaveduv/bloodStock/k1", stock.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodStock("k1", stock)); }},
         {"searchBloodDonorExamination", "POST", "/main/divaveduv/donorExamination/search", f, test::kOneVoidablePageReply, "r1",
          [&] { return sentCall(bank.searchBloodDonorExamination(filter)); }},
         {"deleteBloodDonorExamination", "DELETE", "/main/divaveduv/donorExamination/e1", reason, "{}", std::nullopt,
