@@ -183,7 +183,9 @@ void IPDCreateRequestProvider::initValues() {
     if (const AdmissionQueue* request = inputs_.request ? &*inputs_.request : nullptr; request && !isCreate()) {
         std::string requestedBy = requesterName;
         if (requestedBy.empty() && request->practitioner) requestedBy = request->practitioner->fullName();
-        values_.set(K::requestedDate, request->requestedDate ? request->requestedDate->toPlainString() : std::string());
+        // A request the server sends without its requested date was requested when it was made.
+        const std::optional<DateTime> requested = request->requestedDate ? request->requestedDate : request->dateCreated;
+        values_.set(K::requestedDate, requested ? requested->toPlainString() : std::string());
         values_.set(K::priority, HIS_LOCAL::upper(request->priority.value_or("")));
         values_.set(K::requestedBy, requestedBy);
         values_.set(K::locationId, request->location ? request->location->id.value_or("") : std::string());

@@ -162,6 +162,13 @@ TEST_F(IPDCreateRequestProviderTest, AnEditedRequestShowsItsValuesAndIsRewritten
     EXPECT_TRUE(stub->requestsTo("POST", kCreate).empty());
 }
 
+// Without its requested date, a request shows (and keeps) when it was made.
+TEST_F(IPDCreateRequestProviderTest, ARequestWithoutItsRequestedDateShowsWhenItWasMade) {
+    open(editing(R"({"id":"aq-3","voided":false,"dateCreated":"2026-12-17T14:05:00","priority":"ROUTINE"})"));
+    EXPECT_EQ(holder->text(K::requestedDate), "2026-12-17 14:05:00.000");
+    EXPECT_EQ(holder->body().requestedDate, DateTime::local(2026, 12, 17, 14, 5));
+}
+
 TEST_F(IPDCreateRequestProviderTest, ThePickersStoreTheChosenCodeAndFoldingOneClearsIt) {
     open(editing(kEditedRequest));
     holder->toggleDiagnose(false);
