@@ -179,7 +179,9 @@ QCoro::Task<void> IPDCreateRequestProvider::getDiagnose() {
 void IPDCreateRequestProvider::initValues() {
     const DateTime now = Clock::now();
     const Practitioner* requester = inputs_.practitioner ? &*inputs_.practitioner : nullptr;
-    const std::string requesterName = requester ? requester->fullNAME.value_or("") : std::string();
+    // The name as the server wrote it, else as made of its parts.
+    std::string requesterName = requester ? requester->fullNAME.value_or("") : std::string();
+    if (requesterName.empty() && requester) requesterName = requester->fullName();
     if (const AdmissionQueue* request = inputs_.request ? &*inputs_.request : nullptr; request && !isCreate()) {
         std::string requestedBy = requesterName;
         if (requestedBy.empty() && request->practitioner) requestedBy = request->practitioner->fullName();
