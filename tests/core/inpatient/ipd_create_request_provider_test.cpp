@@ -169,6 +169,22 @@ TEST_F(IPDCreateRequestProviderTest, ARequestWithoutItsRequestedDateShowsWhenItW
     EXPECT_EQ(holder->body().requestedDate, DateTime::local(2026, 12, 17, 14, 5));
 }
 
+// A requester known only by its name's parts shows that name; one with no name leaves the cell
+// empty, and the request cannot be saved.
+TEST_F(IPDCreateRequestProviderTest, TheRequesterIsNamedAsTheServerWroteItElseByItsParts) {
+    IPDCreateRequestInputs inputs = editing(R"({"id":"aq-4","voided":false,"requestedBy":"pr-2",
+        "requested":{"id":"pr-2","firstName":"Temuujin","lastName":"Enkh"}})");
+    open(inputs);
+    EXPECT_EQ(holder->text(K::requestedBy), inputs.practitioner->fullName());
+    EXPECT_FALSE(holder->text(K::requestedBy).empty());
+    EXPECT_EQ(holder->body().requestedBy, "pr-2");
+
+    inputs = editing(R"({"id":"aq-5","voided":false,"requestedBy":"pr-3"})");
+    open(inputs);
+    EXPECT_EQ(holder->text(K::requestedBy), "");
+    EXPECT_EQ(holder->body().requestedBy, "pr-3") << "the request's own requester is kept";
+}
+
 TEST_F(IPDCreateRequestProviderTest, ThePickersStoreTheChosenCodeAndFoldingOneClearsIt) {
     open(editing(kEditedRequest));
     holder->toggleDiagnose(false);
