@@ -391,16 +391,22 @@ void DemoHospital::addBaseActions() {
         return jsonReply(menu ? *menu : Json{{"item", Json::array()}});
     };
     a["entityMap"] = [](DemoCall& c) {
-        // {"patientIds": [...], ...} -> {"patients": {id: record}, ...} from the named lists.
+        // {"patientIds": [...], ...} -> {"patients": {id: record}, ...} from the named lists; a kind's
+        // "idKeys" are the keys an id may be found under, in turn ("id" unless given).
         Json out = Json::object();
         const Json kinds = c.spec.value("kinds", Json::object());
         for (const auto& [idsKey, target] : kinds.items()) {
             const std::string list = target.value("collection", "");
+            const Json idKeys = target.value("idKeys", Json::array({"id"}));
             Json found = Json::object();
             const Json ids = c.field(idsKey);
             if (ids.is_array())
                 for (const auto& id : ids)
-                    if (const Json* record = c.data.find(list, textOf(id))) found[textOf(id)] = *record;
+                    for (const auto& key : idKeys)
+                        if (const Json* record = c.data.find(list, textOf(id), textOf(key))) {
+                            found[textOf(id)] = *record;
+                            break;
+                        }
             out[target.value("reply", list)] = found;
         }
         return jsonReply(out);

@@ -69,6 +69,9 @@ LOCATIONS = [
     {"id": "loc-wh-main", "name": "Эмийн төв агуулах", "type": "WAREHOUSE", "isWh": True, "departmentId": "dep-ipd"},
     {"id": "loc-wh-ward-1", "name": "Дотрын тасгийн эмийн сан", "type": "WAREHOUSE", "isWh": True,
      "parentId": "loc-ward-1", "departmentId": "dep-ipd"},
+    # The intensive-care unit a new intensive-care admission request goes to first.
+    {"id": "loc-icu-1", "name": "Эрчимт эмчилгээний тасаг, 2-р давхар", "type": "WARD", "baseType": "ICU",
+     "departmentId": "dep-ipd"},
 ]
 DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
                {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
@@ -245,7 +248,7 @@ def main():
     # the work list; made after everything above, so the earlier files keep their values.
     admissions, care_plans, radiology_orders = [], [], []
     radiology_studies = []
-    wards = [loc for loc in LOCATIONS if loc["type"] == "WARD"]
+    wards = [loc for loc in LOCATIONS if loc["type"] == "WARD" and loc.get("baseType") == "IPD"]
     bed_types = ["Энгийн", "Тусгай"]
     for i, patient in enumerate(patients[20:26]):
         day = -(i % 3)
@@ -722,8 +725,9 @@ def main():
                               "details": lines})
     # The ward's admission queue: requests in every status, the newest first once searched.
     admission_queues = []
-    queue_statuses = [("REQUESTED", "HIGH"), ("REQUESTED", "NORMAL"), ("APPROVED", "NORMAL"), ("CANCELLED", "LOW"),
-                      ("COMPLETED", "NORMAL")]
+    # Priorities as the request form stores them (one written in lower case, as older requests are).
+    queue_statuses = [("REQUESTED", "URGENT"), ("REQUESTED", "routine"), ("APPROVED", "ROUTINE"), ("CANCELLED", "ASAP"),
+                      ("COMPLETED", "ROUTINE")]
     for i, (patient, (status, priority)) in enumerate(zip(patients[10:15], queue_statuses)):
         ward = wards[i % len(wards)]
         entry = {"id": f"aq-{i + 1:03d}", "patientId": patient["id"], "patient": brief(patient), "status": status,

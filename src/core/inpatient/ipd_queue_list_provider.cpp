@@ -81,7 +81,8 @@ QCoro::Task<bool> IPDQueueListProvider::cancelQueueItem(AdmissionQueue admission
     }
     if (!self) co_return reply.isSuccess;
     if (!reply.isSuccess) {
-        co_await Ports::popup().error(messageOr(reply.message, QString()));
+        const QString message = writeFailureText(reply);
+        co_await Ports::popup().error(message);
         co_return false;
     }
     if (AdmissionQueue* row = listed(id)) {

@@ -344,12 +344,13 @@ void settleError(CrudCall& call) {
 }
 
 // A marked write that failed because the workstation has no network waits for a resend; the
-// replay of a queued write stands in for its entry.
-void queueOfflineWrite(const std::string& method, const QUrl& url, const RequestBody& body, int status,
+// replay of a queued write stands in for its entry. True when the write was kept.
+bool queueOfflineWrite(const std::string& method, const QUrl& url, const RequestBody& body, int status,
                        const std::optional<std::string>& queuedAs) {
-    if (status <= 500 || !crud_context::workstationOffline()) return;
+    if (status <= 500 || !crud_context::workstationOffline()) return false;
     if (const auto* json = std::get_if<Json>(&body); json && json->is_object())
-        CrudHelper::saveFailedRequest(method, url, *json, queuedAs);
+        return CrudHelper::saveFailedRequest(method, url, *json, queuedAs);
+    return false;
 }
 
 // The parsed reply when it is an object, else null.
@@ -431,11 +432,12 @@ CrudAnswer settleCall(CrudCall& call, const std::string& method, const QUrl& url
     }
     if (box) answerFromBox(call, method, url, *box);
     settleError(call);
-    queueOfflineWrite(method, url, body, call.status, queuedAs);
+    const bool kept = queueOfflineWrite(method, url, body, call.status, queuedAs);
     logCall(method, url, call, stopwatch);
 
     CrudAnswer done;
     done.answer = answerOf(call);
+    done.answer.keptForResend = kept;
     if (wantValue || (wantParsed && !parsed)) done.value = std::move(call.value);
     done.parsed = std::move(parsed);
     return done;

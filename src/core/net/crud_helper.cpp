@@ -466,20 +466,22 @@ QCoro::Task<std::shared_ptr<JoinedPage>> CrudHelper::getEntityMap(std::shared_pt
     co_return page;
 }
 
-void CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body,
+bool CrudHelper::saveFailedRequest(const std::string& method, const QUrl& url, const Json& body,
                                    const std::optional<std::string>& replaces) {
-    if (!body.is_object()) return;
+    if (!body.is_object()) return false;
     const auto marker = body.find("requestType");
-    if (marker == body.end() || !marker->is_string()) return;
+    if (marker == body.end() || !marker->is_string()) return false;
     const auto type = requestTypeFromString(marker->get<std::string>());
-    if (!type) return;
+    if (!type) return false;
     FailedRequest record = FailedRequest::create(method, url, body, *type);
     if (replaces && !replaces->empty()) record.id = *replaces;
     try {
         crud_context::storeInBox("failedRequests", record.toJson());
     } catch (const std::exception& e) {
         diag::printError(std::string("Error saving failed request: ") + e.what());
+        return false;
     }
+    return true;
 }
 
 } // namespace his

@@ -28,8 +28,9 @@ public:
     static QCoro::Task<std::shared_ptr<JoinedPage>> getEntityMap(std::shared_ptr<JoinedPage> page);
 
     // Keeps a marked write ("requestType") in the "failedRequests" box for a later resend; the
-    // replay of a queued write (`replaces`: its entry's id) is kept over that entry.
-    static void saveFailedRequest(const std::string& method, const QUrl& url, const Json& body,
+    // replay of a queued write (`replaces`: its entry's id) is kept over that entry. True when it
+    // was kept.
+    static bool saveFailedRequest(const std::string& method, const QUrl& url, const Json& body,
                                   const std::optional<std::string>& replaces = {});
 };
 

@@ -20,6 +20,8 @@ struct ResponseMeta {
     std::optional<std::string> error;  // the error text of a failed call
     std::optional<std::string> message;
     std::optional<Json> validation;    // the server's per-field complaints (a JSON object)
+    // A marked write that failed for want of a network and waits in the failed-request queue.
+    bool keptForResend = false;
 
     // The text form of every value of `validation`, in order.
     std::vector<std::string> validations() const;

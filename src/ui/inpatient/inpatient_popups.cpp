@@ -1,4 +1,4 @@
-// The discharge note and the stand-in openers of the ward's dialogs.
+// The discharge note, the admission request form and the stand-in opener of the doctor change.
 #include "ui/inpatient/inpatient_popups.h"
 
 #include <QPointer>
@@ -6,10 +6,13 @@
 #include "core/directory/practitioner.h"
 #include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
+#include "core/inpatient/ipd_create_request_provider.h"
 #include "core/inpatient/ipd_repo.h"
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
+#include "ui/common/modal_surface.h"
 #include "ui/common/stand_in_dialog.h"
+#include "ui/inpatient/ipd_queue_details_dialog.h"
 
 namespace his::PopupFactory {
 
@@ -22,6 +25,27 @@ CreateBodyPatientDischarge discharge(const Admission& admission, const QString& 
     body.practitionerId = admission.admittingPractitionerId;
     body.notes = notes.toStdString();
     return body;
+}
+
+DialogType modeOf(const QString& dialogType) {
+    const QString mode = dialogType.toLower();
+    if (mode == QLatin1String("edit")) return DialogType::edit;
+    if (mode == QLatin1String("view")) return DialogType::view;
+    return DialogType::create;
+}
+
+IPDCreateRequestInputs requestInputs(Patient patient, Practitioner practitioner, AdmissionQueue entry,
+                                     const QString& dialogType, AdmissionRequestOrigin origin) {
+    IPDCreateRequestInputs inputs;
+    inputs.mode = modeOf(dialogType);
+    if (entry.id && !entry.id->empty()) inputs.request = std::move(entry);
+    inputs.patient = std::move(patient);
+    if (practitioner.id || practitioner.fullNAME) inputs.practitioner = std::move(practitioner);
+    if (!origin.visitId.empty()) inputs.visitId = origin.visitId;
+    inputs.baseType = origin.baseType.empty() ? std::string("IPD") : origin.baseType;
+    inputs.fromLocationId = origin.locationId;
+    inputs.emergencyCaseId = origin.emergencyCaseId;
+    return inputs;
 }
 
 } // namespace HIS_LOCAL
@@ -52,14 +76,17 @@ QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, 
 QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
                                                                Practitioner practitioner, AdmissionQueue entry,
                                                                QString dialogType, AdmissionRequestOrigin origin) {
-    QStringList arguments{QStringLiteral("type: ") + dialogType, standInIdLine("entry", entry),
-                          standInIdLine("patient", patient), standInIdLine("practitioner", practitioner),
-                          QStringLiteral("text: IPD")};
-    if (!origin.visitId.empty()) arguments << standInLine("visitId", origin.visitId);
-    if (!origin.baseType.empty()) arguments << standInLine("baseType", origin.baseType);
-    if (origin.locationId) arguments << standInLine("locationId", *origin.locationId);
-    if (origin.emergencyCaseId) arguments << standInLine("emergencyCaseId", *origin.emergencyCaseId);
-    return showStandInDialog(parent, {QStringLiteral("IPDQueueDetailsDialog"), arguments}, true);
+    // A request is always for a patient: without one nothing opens.
+    if (!patient.id || patient.id->empty()) {
+        // Not awaited: the popup closes itself.
+        (void)showError(parent, translate("Admission_request_needs_patient"));
+        co_return std::nullopt;
+    }
+    IPDCreateRequestInputs inputs = HIS_LOCAL::requestInputs(std::move(patient), std::move(practitioner),
+                                                             std::move(entry), dialogType, std::move(origin));
+    auto* dialog = new IPDQueueDetailsDialog(parent, std::move(inputs));
+    const std::optional<QVariant> answer = co_await showModal(dialog);
+    co_return answer;
 }
 
 } // namespace his::PopupFactory

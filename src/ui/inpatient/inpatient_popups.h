@@ -38,6 +38,9 @@ namespace his::PopupFactory {
 QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admission, std::function<void()> onDone);
 
 QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission);
+// The admission request form for the patient: `dialogType` "create" (the practitioner is replaced
+// by the logged-in user), "edit" (with the request) or "view"; the origin's base type, "IPD" when
+// empty. Answers true after a save. Without a patient it shows the error popup and opens nothing.
 QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
                                                                Practitioner practitioner, AdmissionQueue entry,
                                                                QString dialogType, AdmissionRequestOrigin origin = {});

@@ -223,10 +223,13 @@ QCoro::Task<void> IPDQueueListScreen::admit(AdmissionQueue entry) {
 
 QCoro::Task<void> IPDQueueListScreen::edit(AdmissionQueue entry) {
     const QPointer<IPDQueueListScreen> self(this);
-    const Patient patient = entry.patient.value_or(Patient());
-    const Practitioner requested = entry.requested.value_or(Practitioner());
-    const std::optional<QVariant> answer =
-        co_await PopupFactory::showIPDQueueDetailsDialog(this, patient, requested, entry, QStringLiteral("edit"));
+    Patient patient = entry.patient.value_or(Patient());
+    Practitioner requested = entry.requested.value_or(Practitioner());
+    AdmissionRequestOrigin origin;
+    origin.baseType = provider_.baseType();
+    const QString mode = QStringLiteral("edit");
+    const std::optional<QVariant> answer = co_await PopupFactory::showIPDQueueDetailsDialog(
+        this, std::move(patient), std::move(requested), std::move(entry), mode, std::move(origin));
     if (self && answer && answer->toBool()) co_await self->provider_.searchAdmissionQueue();
 }
 

@@ -10,6 +10,8 @@
 
 #include "core/base/base_filter.h"
 #include "core/inpatient/ipd_queue_list_provider.h"
+#include "core/store/hive_qor_impl.h"
+#include "core/store/translator.h"
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
@@ -129,6 +131,21 @@ TEST_F(IPDQueueListProviderTest, AFailedCancellationShowsTheServersMessageAndCha
     stub->clearRequests();
     EXPECT_FALSE(QCoro::waitFor(holder->cancelQueueItem(holder->admissionQueues()[0], QStringLiteral("  "))));
     EXPECT_TRUE(stub->requestsTo("PUT", "/ipd/admission-queue/q1").empty());
+}
+
+// Offline, the cancellation waits in the queue as its own PUT, and the popup says so.
+TEST_F(IPDQueueListProviderTest, ACancellationKeptOfflineSaysItWillBeSentAgain) {
+    stub->on("POST", kQueueSearch, StubReply::json(kTwoRequests));
+    open();
+    setNetwork(false);
+    stub->on("PUT", "/ipd/admission-queue/q1", StubReply::json("{}", 503));
+    EXPECT_FALSE(QCoro::waitFor(holder->cancelQueueItem(holder->admissionQueues()[0], QStringLiteral("No bed"))));
+    ASSERT_EQ(popups.shown.size(), 1u);
+    EXPECT_EQ(popups.shown[0].text, translate("Kept_for_resend"));
+    const auto queued = HiveQorImpl::getListData("failedRequests");
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]["method"], "PUT");
+    EXPECT_EQ(holder->admissionQueues()[0].status, "REQUESTED");
 }
 
 TEST_F(IPDQueueListProviderTest, AnIdGoesIntoThePathAsOneEncodedSegment) {

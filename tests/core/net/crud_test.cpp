@@ -254,13 +254,16 @@ TEST_F(CrudTest, MarkedWritesAreQueuedOnlyWhenTheWorkstationIsOffline) {
     stub->on("POST", "/main/patient/create", StubReply::json("{}", 503));
 
     setNetwork(true);
-    send("POST", "/main/patient/create", registration);
+    EXPECT_FALSE(send("POST", "/main/patient/create", registration).keptForResend);
     EXPECT_TRUE(HiveQorImpl::getListData("failedRequests").empty());
 
+    // The answer tells whether the write was kept.
     setNetwork(false);
-    send("POST", "/main/patient/create?source=desk", registration);
-    send("POST", "/main/patient/create", Json::parse(R"({"lastName":"NoMarker"})"));
-    send("POST", "/main/patient/create", Json::parse(R"({"requestType":"unknownKind"})"));
+    const auto kept = send("POST", "/main/patient/create?source=desk", registration);
+    EXPECT_FALSE(kept.isSuccess);
+    EXPECT_TRUE(kept.keptForResend);
+    EXPECT_FALSE(send("POST", "/main/patient/create", Json::parse(R"({"lastName":"NoMarker"})")).keptForResend);
+    EXPECT_FALSE(send("POST", "/main/patient/create", Json::parse(R"({"requestType":"unknownKind"})")).keptForResend);
     const auto queued = HiveQorImpl::getListData("failedRequests");
     ASSERT_EQ(queued.size(), 1u);
     const Json& q = queued[0];

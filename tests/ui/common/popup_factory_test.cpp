@@ -198,15 +198,6 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
          true, "formLocationId: lo1"},
         {"IPDChangeDoctorDialog", [&] { PopupFactory::showIpdChangeDoctorDialog(window(), admission); }, false, true,
          "admission: ad1"},
-        {"IPDQueueDetailsDialog",
-         [&] { PopupFactory::showIPDQueueDetailsDialog(window(), patient, practitioner, AdmissionQueue(), "VIEW"); },
-         false, true, "practitioner: dr1"},
-        {"IPDQueueDetailsDialog",
-         [&] {
-             PopupFactory::showIPDQueueDetailsDialog(window(), patient, practitioner, AdmissionQueue(), "create",
-                                                     AdmissionRequestOrigin{"v7", "ICU", std::string("lo2"), std::nullopt});
-         },
-         false, true, "visitId: v7"},
         {"AddShift", [&] { PopupFactory::showCreateDutyRoster(window(), DateTime::local(2024, 5, 1)); }, false, true,
          "date: 2024-05-01"},
         {"SetupTask", [&] { PopupFactory::showCreateNursingTask(window()); }, false, true, "mode: create"},

@@ -236,4 +236,32 @@ TEST_F(AdmissionTransferRequestScreenTest, ConfirmingWithoutARoomSendsNothing) {
     EXPECT_TRUE(named);
 }
 
+// A dialog left without a result reloads nothing; a change of doctor approved reloads only the
+// Practitioner tab's key.
+TEST_F(AdmissionTransferRequestScreenTest, OnlyADialogClosedWithTrueRaisesItsOwnTabsKey) {
+    stub->on("POST", "/ipd/transfer/transfer-practitioner-approve", StubReply::json(R"({"id":"t3","voided":false})"));
+    his::AdmissionTransferRequestScreen* screen = showScreen("/idp-requests", "IPD");
+    const int wardKey = screen->provider().wardReloadKey();
+    const int doctorKey = screen->provider().practitionerReloadKey();
+    const his::TransferRequest request =
+        his::TransferRequest::fromJson(his::Json::parse(R"({"id":"tr9","voided":false,"status":"REQUESTED","admissionId":"adm-9"})"));
+
+    (void)screen->approvePractitioner(request);
+    his::ResolveChoosePractitionerDialog* dialog = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = shown<his::ResolveChoosePractitionerDialog>()) != nullptr; }, 3000));
+    dialog->leave();
+    his::test::settle();
+    EXPECT_EQ(screen->provider().wardReloadKey(), wardKey);
+    EXPECT_EQ(screen->provider().practitionerReloadKey(), doctorKey);
+
+    (void)screen->approvePractitioner(request);
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = shown<his::ResolveChoosePractitionerDialog>()) != nullptr; }, 3000));
+    dialog->state().choose(his::AutocompleteItem{QStringLiteral("Dorj"), QStringLiteral(R"({"id":"pr-5","firstName":"Dorj"})")});
+    his::test::settle();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->provider().practitionerReloadKey() == doctorKey + 1; }, 3000));
+    EXPECT_EQ(screen->provider().wardReloadKey(), wardKey);
+    EXPECT_EQ(stub->requestsTo("POST", "/ipd/transfer/transfer-practitioner-approve").size(), 1u);
+}
+
 } // namespace admission_transfer_request_screen_test

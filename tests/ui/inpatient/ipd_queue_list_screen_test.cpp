@@ -15,6 +15,9 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/base/base_filter.h"
+#include "core/base/value_label_items.h"
+#include "core/inpatient/ipd_create_request_provider.h"
 #include "core/patient/patient.h"
 #include "core/store/asset_root.h"
 #include "core/store/shared_pref.h"
@@ -27,9 +30,11 @@
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/form/app_form.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/inpatient/ipd_queue_details_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 
 namespace ipd_queue_list_screen_test {
@@ -40,7 +45,8 @@ using his::test::StubReply;
 constexpr const char* kPath = "/idp-queue-list";
 constexpr const char* kSearch = "/ipd/admission-queue/search";
 constexpr const char* kPage = R"({"data":[
-    {"id":"q1","status":"REQUESTED","priority":"HIGH","patient":{"id":"p1","lastName":"Bat","firstName":"Anu","nationalityId":"AB12345678"}},
+    {"id":"q1","status":"REQUESTED","priority":"HIGH","patient":{"id":"p1","lastName":"Bat","firstName":"Anu","nationalityId":"AB12345678"},
+     "requested":{"id":"pr-1","fullName":"G. Sarnai"},"dateCreated":"2026-12-20T08:30:00"},
     {"id":"q2","status":"APPROVED","patient":{"id":"p2","firstName":"Bold"}},
     {"id":"q3","status":"CANCELLED","cancelledReason":"Refused","patient":{"id":"p3","firstName":"Saraa"}}],
     "totalCount":3,"totalPage":1})";
@@ -92,9 +98,9 @@ protected:
     }
     std::size_t searches() const { return stub->requestsTo("POST", kSearch).size(); }
     his::AppProvider& app() { return providers_->app(); }
-    static QWidget* shownNamed(const char* name) {
+    static his::IPDQueueDetailsDialog* requestForm() {
         for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+            if (auto* d = qobject_cast<his::IPDQueueDetailsDialog*>(w); d && d->isVisible()) return d;
         return nullptr;
     }
 
@@ -188,8 +194,61 @@ TEST_F(IPDQueueListScreenTest, APatientLeftBehindOpensTheRequestDialogOnceAndIsT
     patient.id = "p9";
     app().setPatients({patient});
     showScreen();
-    ASSERT_TRUE(his::test::waitFor([&] { return shownNamed("standInDialog") || shownNamed("standInDrawer"); }, 3000));
+    his::IPDQueueDetailsDialog* dialog = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = requestForm()) != nullptr; }, 3000));
     EXPECT_TRUE(app().patients().empty());
+    EXPECT_TRUE(dialog->state().isCreate());
+    EXPECT_EQ(dialog->state().inputs().patient->id, "p9");
+    EXPECT_EQ(dialog->state().inputs().baseType, "IPD");
+    EXPECT_FALSE(dialog->state().inputs().request);
+    EXPECT_EQ(dialog->state().practitioner()->id, "p-17") << "the logged-in user requests";
+    his::test::settle();
+    int forms = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<his::IPDQueueDetailsDialog*>(w) && w->isVisible()) ++forms;
+    EXPECT_EQ(forms, 1);
+}
+
+// "Edit" opens the form with the row, its patient and its requester; a save reloads the same page
+// and filter, a form closed without saving sends nothing.
+TEST_F(IPDQueueListScreenTest, EditingARequestReloadsTheSamePageAndFilterOnlyAfterASave) {
+    stub->on("PUT", "/ipd/admission-queue/q1", StubReply::json(R"({"id":"q1","voided":false})"));
+    his::IPDQueueListScreen* screen = showScreen();
+    his::BaseFilter filter;
+    filter.setFilterAnd("patient.fullName", "LIKE", his::Json("Anu"));
+    screen->provider().setSearchBody(filter);
+    ASSERT_TRUE(waitForReplies());
+    his::test::settle();
+    const std::size_t before = searches();
+    const his::Json lastBody = his::Json::parse(stub->requestsTo("POST", kSearch).back().body);
+
+    screen->table()->handleRowMenuChoice(0, his::translate("Edit"));
+    his::IPDQueueDetailsDialog* dialog = nullptr;
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = requestForm()) != nullptr; }, 3000));
+    EXPECT_EQ(dialog->state().inputs().mode, his::DialogType::edit);
+    EXPECT_EQ(dialog->state().inputs().request->id, "q1");
+    EXPECT_EQ(dialog->state().inputs().patient->id, "p1");
+    EXPECT_EQ(dialog->state().practitioner()->id, "pr-1") << "the row's requester";
+    dialog->leave();
+    his::test::settle();
+    EXPECT_EQ(searches(), before);
+    EXPECT_TRUE(stub->requestsTo("PUT", "/ipd/admission-queue/q1").empty());
+
+    screen->table()->handleRowMenuChoice(0, his::translate("Edit"));
+    ASSERT_TRUE(his::test::waitFor([&] { return (dialog = requestForm()) != nullptr; }, 3000));
+    ASSERT_NE(dialog->mainForm(), nullptr);
+    dialog->mainForm()->state().chooseSuggestion("locationId", std::nullopt,
+                                                 his::AutocompleteItem{QStringLiteral("Ward 2"), QStringLiteral(R"({"id":"w2"})")});
+    dialog->mainForm()->state().chooseSuggestion("primaryDiagnosisIcd10", std::nullopt,
+                                                 his::AutocompleteItem{QStringLiteral("J18"), QStringLiteral(R"({"id":"J18"})")});
+    // "HIGH" is none of the form's priorities: one must be chosen.
+    dialog->mainForm()->state().chooseOption("priority", std::nullopt, QStringLiteral("URGENT"));
+    his::test::settle();
+    QTest::mouseClick(dialog->requestButton(), Qt::LeftButton);
+    ASSERT_TRUE(his::test::waitFor([&] { return searches() == before + 1; }, 3000))
+        << dialog->state().body().toJson().dump();
+    EXPECT_EQ(stub->requestsTo("PUT", "/ipd/admission-queue/q1").size(), 1u);
+    EXPECT_EQ(his::Json::parse(stub->requestsTo("POST", kSearch).back().body), lastBody);
 }
 
 } // namespace ipd_queue_list_screen_test
