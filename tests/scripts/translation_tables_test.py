@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The translation tables: en-US.json holds English only (no Cyrillic in its texts), both tables
-hold the same keys, and every key the sources name is in both tables. A key is named by a literal
-given to translate(), tr() or translated() (directly, or through a constant of the same file:
+"""The translation tables: en-US.json holds English only (no Cyrillic in its texts), each table
+holds a key once, both tables hold the same keys, and every key the sources name is in both
+tables. A key is named by a literal given to translate(), tr() or translated() (directly, or
+through a constant of the same file:
 `constexpr const char* kClose = "..."; translate(kClose)`), by a literal given to a variable or
 member that holds the key of a text (titleKey, labelKey, messageKey, textKey, ...), by either literal of
 a choice given to those calls (`translate(done ? "Saved" : "Not_saved")`), by every literal of a table
@@ -142,6 +143,15 @@ class TranslationTables(unittest.TestCase):
         english = read_table("en-US.json")
         cyrillic = [f"{key!r}: {text!r}" for key, text in english.items() if CYRILLIC.search(text)]
         self.assertEqual(cyrillic, [], "Mongolian text in en-US.json:\n" + "\n".join(cyrillic))
+
+    def test_each_table_holds_a_key_once(self):
+        # A key written twice is read as its last text: a merge that doubles a key hides the first.
+        for name in ("en-US.json", "mn-MN.json"):
+            with open(os.path.join(TABLES, name), encoding="utf-8") as f:
+                keys = [key for key, _ in json.load(f, object_pairs_hook=lambda pairs: pairs)]
+            doubled = sorted({key for key in keys if keys.count(key) > 1})
+            with self.subTest(table=name):
+                self.assertEqual(doubled, [], "keys written more than once")
 
     def test_both_tables_hold_the_same_keys(self):
         english, mongolian = read_table("en-US.json"), read_table("mn-MN.json")
