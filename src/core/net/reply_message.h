@@ -5,11 +5,19 @@
 
 #include <QString>
 
+#include "core/net/response_helper.h"
+
 namespace his {
 
 // The server's message when it sent a non-empty one, else `fallback`.
 inline QString messageOr(const std::optional<std::string>& message, const QString& fallback) {
     return message && !message->empty() ? QString::fromStdString(*message) : fallback;
+}
+
+// The message the server wrote in the reply's body, else `fallback` (the status text is no
+// message of the server's).
+inline QString bodyMessageOr(const ResponseMeta& reply, const QString& fallback) {
+    return messageOr(reply.bodyMessage(), fallback);
 }
 
 } // namespace his
