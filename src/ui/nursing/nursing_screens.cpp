@@ -7,7 +7,9 @@
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/nursing/add_shift_dialog.h"
+#include "ui/nursing/care_plan_details_screen.h"
 #include "ui/nursing/duty_roster_screen.h"
+#include "ui/nursing/nursing_care_plan_dialog.h"
 #include "ui/nursing/nursing_emr_screen.h"
 #include "ui/nursing/nursing_notes_data_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
@@ -23,6 +25,10 @@ void registerNursingScreens(ScreenRegistry& screens) {
         return new NursingScreen(args, parent);
     });
     screens.addPlain<DutyRosterScreen>(Screen::DutyRosterScreen);
+    screens.addRouted<OptionalRecordIdArgs>(Screen::CarePlanDetailsScreen,
+                                            [](const OptionalRecordIdArgs& args, QWidget* parent) {
+                                                return new CarePlanDetailsScreen(args, parent);
+                                            });
     registerNursingDialogs(DialogRegistry::instance());
 }
 
@@ -30,6 +36,7 @@ void registerNursingDialogs(DialogRegistry& dialogs) {
     dialogs.add(nursing_dialogs::kAddShift, [](QWidget* parent, AddShiftArgs args) -> QCoro::Task<std::optional<bool>> {
         co_return co_await showModalBool(new AddShift(parent, args.date));
     });
+    registerNursingCarePlanDialog(dialogs);
 }
 
 } // namespace his
