@@ -47,46 +47,53 @@ std::string carePlanDayLabel(const DateTime& value) {
 
 CarePlanLayout layoutCarePlan(const CarePlan& plan, const DateTime& now) {
     using HIS_LOCAL::dayNumber;
+    // Days are compared by their number: comparing date-times as instants asks the time zone.
     const DateTime today = now.toLocal().startOfDay();
-    DateTime first = today;
-    DateTime last = today;
-    const auto widen = [&](const DateTime& value) {
-        const DateTime day = value.toLocal().startOfDay();
-        if (day < first) first = day;
-        if (day > last) last = day;
+    const std::int64_t todayNumber = dayNumber(today);
+    std::int64_t firstNumber = todayNumber;
+    std::int64_t lastNumber = todayNumber;
+    const auto widen = [&](std::int64_t day) {
+        firstNumber = std::min(firstNumber, day);
+        lastNumber = std::max(lastNumber, day);
     };
+    CarePlanLayout layout;
+    layout.cells.resize(plan.activities.size());
+    // Each task's local day, by activity; none for a task without a date.
+    std::vector<std::vector<std::optional<std::int64_t>>> taskDays(plan.activities.size());
     HIS_LOCAL::DistinctIds practitioners, services;
-    for (const CarePlanActivity& activity : plan.activities) {
+    for (std::size_t a = 0; a < plan.activities.size(); ++a) {
+        const CarePlanActivity& activity = plan.activities[a];
         if (activity.startDate) {
-            widen(*activity.startDate);
-            if (activity.repeatCount) widen(activity.startDate->addSeconds(*activity.repeatCount * 86400));
+            widen(dayNumber(activity.startDate->toLocal()));
+            if (activity.repeatCount)
+                widen(dayNumber(activity.startDate->addSeconds(*activity.repeatCount * 86400).toLocal()));
         }
         services.add(activity.serviceId);
+        taskDays[a].reserve(activity.tasks.size());
         for (const CarePlanTask& task : activity.tasks) {
-            if (task.scheduledDate) widen(*task.scheduledDate);
+            std::optional<std::int64_t> day;
+            if (task.scheduledDate) {
+                day = dayNumber(task.scheduledDate->toLocal());
+                widen(*day);
+            }
+            taskDays[a].push_back(day);
             practitioners.add(task.practitionerId);
         }
     }
 
-    CarePlanLayout layout;
-    const std::int64_t firstNumber = dayNumber(first);
-    const std::size_t dayCount = static_cast<std::size_t>(dayNumber(last) - firstNumber + 1);
+    const std::size_t dayCount = static_cast<std::size_t>(lastNumber - firstNumber + 1);
+    const DateTime first = today.addDays(static_cast<int>(firstNumber - todayNumber));
     layout.days.reserve(dayCount);
     layout.dayLabels.reserve(dayCount);
     for (std::size_t i = 0; i < dayCount; ++i) {
         layout.days.push_back(first.addDays(static_cast<int>(i)));
         layout.dayLabels.push_back(carePlanDayLabel(layout.days.back()));
     }
-    layout.cells.resize(plan.activities.size());
     for (std::size_t a = 0; a < plan.activities.size(); ++a) {
-        const std::vector<CarePlanTask>& tasks = plan.activities[a].tasks;
         std::vector<std::vector<std::size_t>>& row = layout.cells[a];
         row.resize(dayCount);
-        for (std::size_t t = 0; t < tasks.size(); ++t) {
-            if (!tasks[t].scheduledDate) continue;
-            const std::int64_t day = dayNumber(tasks[t].scheduledDate->toLocal()) - firstNumber;
-            row[static_cast<std::size_t>(day)].push_back(t);
-        }
+        for (std::size_t t = 0; t < taskDays[a].size(); ++t)
+            if (taskDays[a][t]) row[static_cast<std::size_t>(*taskDays[a][t] - firstNumber)].push_back(t);
     }
     layout.practitionerIds = practitioners.take();
     layout.serviceIds = services.take();

@@ -210,6 +210,8 @@ TEST_F(CarePlanDetailsProviderTest, AnOvertakenLoadChangesNothing) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     stub->on("GET", kPlanPath, test::slowFirstReply(planReply("ACTIVE", "Old"), planReply("DRAFT", "New"), calls));
     holder = std::make_unique<CarePlanDetailsProvider>("cp1");
+    // The second read starts once the first has reached the server, so the first is the slow one.
+    ASSERT_TRUE(test::waitFor([&] { return calls->load() == 1; }, 2000));
     (void)holder->getCarePlan();
     ASSERT_TRUE(test::waitFor([&] { return holder->plan().has_value(); }, 2000));
     waitForReplies();

@@ -1,6 +1,8 @@
 // The care-plan details screen and the care-plan dialog, offscreen over the stub: the grid's
 // header line, rows and cells, the action row by status, editing with its badge, a dropped card
 // on an empty day, and the dialog's refusals, its create body and its read-only view.
+#include <memory>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -8,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
 #include "core/app/route_args.h"
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
 #include "core/nursing/care_plan_details_provider.h"
+#include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/key_typing.h"
@@ -186,6 +191,30 @@ TEST_F(CarePlanDetailsScreenTest, WithoutAnIdNothingIsAskedAndNoPlanIsShown) {
     EXPECT_TRUE(screen->grid()->findChildren<QLabel*>(QStringLiteral("carePlanDayHeader")).isEmpty());
     EXPECT_TRUE(screen->grid()->findChildren<CareplanActivityListItem*>().isEmpty());
     EXPECT_EQ(shownActions(screen), std::vector<QString>{translate("Hold_visit")});
+}
+
+// The screen's refresh mark while its path is current reads the plan once more and leaves the
+// other marks.
+TEST_F(CarePlanDetailsScreenTest, ItsRefreshMarkReadsThePlanAgain) {
+    prefs().setToken("token-1");
+    prefs().setLoggedInUser(Json{{"exp", 4102444800}, {"practitionerId", "p-17"}});
+    AppProvider::setDefaultRoute(QStringLiteral("/care-plan-details"));
+    auto providers = std::make_unique<AppProviders>();
+    providers->makeCurrent();
+    providers->app().router().go(QStringLiteral("/care-plan-details?id=cp1"));
+    test::settle();
+    open();
+    const std::size_t before = stub->requestsTo("GET", kPlanPath).size();
+    providers->app().setRefreshPath(QStringLiteral("/lab/process"));
+    providers->app().setRefreshPath(QStringLiteral("/care-plan-details"));
+    test::settle();
+    ASSERT_TRUE(test::waitFor([&] { return stub->requestsTo("GET", kPlanPath).size() == before + 1; }, 2000));
+    EXPECT_FALSE(providers->app().refreshPaths().contains(QStringLiteral("/care-plan-details")));
+    EXPECT_TRUE(providers->app().refreshPaths().contains(QStringLiteral("/lab/process")));
+    window_->setCentralWidget(new QWidget);
+    test::settle();
+    providers.reset();
+    AppProvider::setDefaultRoute(QStringLiteral("/"));
 }
 
 class NursingCarePlanDialogTest : public CarePlanWindowTest {
