@@ -773,10 +773,6 @@ def main():
                                    "scheduledDate": f"{{{{{day}}}}}T{hour:02d}:00:00", "status": "PLANNED",
                                    "note": "Өдрийн сувилгаа", "serviceId": sid, "service": {"id": sid, "name": sname},
                                    "dateCreated": "{{today}}T07:30:00", "voided": False})
-    # The nursing services the care plans' activities and tasks name, so that their names are found.
-    for sid, sname in nursing_services:
-        services.append({"id": sid, "code": sid.upper(), "name": sname, "baseType": "NURSING", "price": 0, "emd": False,
-                         "status": "ACTIVE", "voided": False, "practitioners": [], "specialities": []})
     # The wards' rooms as location services (the bed-day service and the ward's speciality) and
     # their beds: the first bed of each room free, the second taken.
     services.append({"id": "svc-ipd-bed", "code": "SVC-IPD-BED", "name": "Хэвтэн эмчлүүлэх ор хоног",
