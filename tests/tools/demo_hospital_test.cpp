@@ -353,6 +353,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("admission_queues", [](const Json& j) { (void)AdmissionQueue::fromJson(j); });
     each("transfer_requests", [](const Json& j) { (void)TransferRequest::fromJson(j); });
     each("careplan_tasks", [](const Json& j) { (void)CarePlanTask::fromJson(j); });
+    each("care_plans", [](const Json& j) { (void)CarePlan::fromJson(j); });
+    each("care_plans", [](const Json& j) { (void)NursingCarePlan::fromJson(j); });
     each("duty_types", [](const Json& j) { (void)DutyType::fromJson(j); });
     each("duty_rosters", [](const Json& j) { (void)DutyRoster::fromJson(j); });
     each("location_services", [](const Json& j) { (void)LocationService::fromJson(j); });
@@ -485,6 +487,30 @@ TEST_F(DemoHospitalTest, TheWardHasTodaysTasksAWeekOfAdministrationsAndKeepsANew
     const NursingTask created = NursingTask::fromJson(Json::parse(json("POST", "/nursing/nursing-task/", sent).dump()));
     ASSERT_TRUE(created.id);
     EXPECT_EQ(created.priority, "LOW");
+}
+
+// A new care plan is a draft whose activities come back as a list, one per service; its state
+// changes without a body, and the stay's nursing tasks name the first activity of its plan.
+TEST_F(DemoHospitalTest, CarePlansAreCreatedAsDraftsAndChangeTheirState) {
+    const DemoJson body = DemoJson::parse(R"({"title":"Wound care","patientId":"pat-021","startDate":"2026-03-07T10:00:00.000",
+        "activities":{"svc-drs":{"frequency":"QD","repeatCount":3,"startDate":"2026-03-07T10:00:00.000","locationId":null}}})");
+    const CarePlan created = CarePlan::fromJson(Json::parse(json("POST", "/main/careplan/", body).dump()));
+    ASSERT_TRUE(created.id);
+    EXPECT_EQ(created.status, "DRAFT");
+    ASSERT_EQ(created.activities.size(), 1u);
+    EXPECT_EQ(created.activities[0].serviceId, "svc-drs");
+    EXPECT_EQ(created.activities[0].repeatCount, 3);
+    ASSERT_TRUE(created.patient);
+    const std::string path = "/main/careplan/" + *created.id;
+    EXPECT_EQ(call("POST", path + "/status/active").status, 200);
+    EXPECT_EQ(CarePlan::fromJson(Json::parse(json("GET", path).dump())).status, "ACTIVE");
+    EXPECT_EQ(call("POST", path + "/status/on-hold").status, 200);
+    EXPECT_EQ(CarePlan::fromJson(Json::parse(json("GET", path).dump())).status, "ON_HOLD");
+
+    const DemoJson tasks = hospital.file("careplan_tasks");
+    const DemoJson plans = json("POST", "/main/careplan/search", filter({term("patientId", "EQ", tasks[0]["patientId"])}));
+    ASSERT_FALSE(plans["data"].empty());
+    EXPECT_EQ(plans["data"][0]["activities"][0]["id"], tasks[0]["activityId"]);
 }
 
 TEST_F(DemoHospitalTest, ThePharmacyDashboardsErpSearchesCountAndPageWhatTheyFind) {

@@ -101,7 +101,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
         {"/report-ipd", Screen::ReportIpdListScreen},
         {"/report-emd-list", Screen::ReportEmdListScreen},
-        {"/care-plan-details", Screen::CarePlanDetailsScreen},
         {"/ot-queue", Screen::OTReceptionScreen},
     };
     const std::vector<PendingRoute> pending = pendingRoutes();

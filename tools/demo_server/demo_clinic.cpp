@@ -385,6 +385,34 @@ DemoReply generalSearch(DemoCall& c) {
     return jsonReply(page(matching(hits, Json::array(), c.body), c.body));
 }
 
+// "POST /main/careplan/": a draft plan from its create body, the activities (an object keyed by
+// service id) turned into the list the plan's read answers, each with no tasks yet.
+DemoReply createCarePlan(DemoCall& c) {
+    if (!c.body.is_object()) return errorReply(400, "A record is expected");
+    Json plan = Json::object();
+    for (const char* key : {"practitionerId", "title", "description", "patientId", "episodeId", "startDate", "endDate"})
+        plan[key] = c.field(key);
+    plan["status"] = "DRAFT";
+    plan["dateCreated"] = c.data.nowText();
+    plan["voided"] = false;
+    plan["activities"] = Json::array();
+    const Json activities = c.field("activities");
+    if (activities.is_object())
+        for (const auto& [serviceId, given] : activities.items()) {
+            if (!given.is_object()) continue;
+            Json activity = Json::object();
+            activity["id"] = "cpa-new-" + std::to_string(c.data.nextNumber("careplan-activity"));
+            activity["voided"] = false;
+            activity["serviceId"] = serviceId;
+            for (const char* key : {"frequency", "repeatCount", "startDate"}) activity[key] = given.value(key, Json());
+            activity["status"] = "DRAFT";
+            activity["tasks"] = Json::array();
+            plan["activities"].push_back(std::move(activity));
+        }
+    if (const Json* patient = c.data.find("patients", textOf(plan["patientId"]))) plan["patient"] = patientBrief(*patient);
+    return jsonReply(c.data.add("care_plans", std::move(plan)));
+}
+
 // "POST /nursing/nursing-problem/": a problem entry from its create body, each plan with its
 // ward and its evaluations, every part with an id of its own, as the search answers them.
 DemoReply createNursingProblem(DemoCall& c) {
@@ -482,6 +510,7 @@ void addClinicActions(DemoActions& actions) {
     actions["templateElements"] = templateElements;
     actions["generalSearch"] = generalSearch;
     actions["createNursingProblem"] = createNursingProblem;
+    actions["createCarePlan"] = createCarePlan;
     actions["deleteNursingProblemPart"] = deleteNursingProblemPart;
 }
 

@@ -244,6 +244,32 @@ def main():
                                  "dateTime": visit["visitDate"], "appointmentSlot": {"startDateTime": visit["visitDate"]},
                                  "dateCreated": visit["visitDate"]})
 
+    # A care plan of the work list, with two activities and their tasks over several days: the
+    # first activity's id is the one the stay's nursing tasks name (cpa-01 ...), its patient and
+    # visit the stay's.
+    def care_plan(i, patient, visit_id, sid, sname, when):
+        status = ["ACTIVE", "COMPLETED", "DRAFT", "ON_HOLD", "ACTIVE", "ACTIVE"][i]
+        nurse_services = [("svc-bp", "Даралт хэмжих"), ("svc-drs", "Боолт солих")]
+        activities = []
+        for a, (aid, (asid, _)) in enumerate(zip([f"cpa-{i + 1:02d}", f"cpa-{i + 1:02d}b"], nurse_services)):
+            tasks = []
+            for d in range(-1, 3):
+                for hour in ([9, 17] if a == 0 else [11]):
+                    tasks.append({"id": f"cpt-{i + 1:02d}{a + 1}{d + 2}{hour}", "activityId": aid, "patientId": patient["id"],
+                                  "taskType": "NURSING", "scheduledDate": f"{{{{today{d:+d}}}}}T{hour:02d}:00:00",
+                                  "practitionerId": "pr-1" if d < 1 else None,
+                                  "status": "completed" if d < 0 else "not-started", "serviceId": asid,
+                                  "dateCreated": "{{today-1}}T07:30:00", "voided": False})
+            activities.append({"id": aid, "voided": False, "carePlanId": f"ncp-{i + 1:03d}", "serviceId": asid,
+                               "frequency": "BID" if a == 0 else "QD", "patientId": patient["id"], "repeatCount": 4,
+                               "startDate": "{{today-1}}T00:00:00", "status": "DRAFT" if status == "DRAFT" else "ACTIVE",
+                               "serviceBaseType": "NURSING", "tasks": tasks})
+        return {"id": f"ncp-{i + 1:03d}", "service": {"id": sid, "name": sname}, "creatorUserId": doctor["id"],
+                "status": status, "dateCreated": when, "title": "Сувилгааны төлөвлөгөө", "patientId": patient["id"],
+                "patient": brief(patient), "visitId": visit_id, "practitionerId": doctor["id"],
+                "startDate": "{{today-1}}T00:00:00",
+                "activities": activities}
+
     # The doctor's admitted patients, appointment requests from other hospitals and own orders of
     # the work list; made after everything above, so the earlier files keep their values.
     admissions, care_plans, radiology_orders = [], [], []
@@ -293,8 +319,7 @@ def main():
                                             "specialityId": doctor["specialityId"],
                                             "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}},
                                   "dateCreated": when, "voided": False})
-        care_plans.append({"id": f"ncp-{i + 1:03d}", "service": {"id": sid, "name": sname}, "creatorUserId": doctor["id"],
-                           "status": ["ACTIVE", "COMPLETED"][i % 2], "dateCreated": when})
+        care_plans.append(care_plan(i, patients[20 + i], admissions[i]["visitId"], sid, sname, when))
     for number, episode in enumerate(episodes):
         episode["practitionerId"] = next(v["practitionerId"] for v in visits if v["id"] == episode["visits"][0]["id"])
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "core/net/response_helper.h"
+
 namespace his {
 
 struct ResponseMeta;
@@ -17,5 +19,10 @@ inline QString messageOr(const std::optional<std::string>& message, const QStrin
 // What a failed write tells the user: that it was kept for a resend when the workstation was
 // offline, else the server's message or `fallback`.
 QString writeFailureText(const ResponseMeta& reply, const QString& fallback = {});
+// The message the server wrote in the reply's body, else `fallback` (the status text is no
+// message of the server's).
+inline QString bodyMessageOr(const ResponseMeta& reply, const QString& fallback) {
+    return messageOr(reply.bodyMessage(), fallback);
+}
 
 } // namespace his

@@ -13,8 +13,9 @@ std::string statusKey(std::string_view word) {
     return (text.left(1).toUpper() + text.mid(1).toLower()).toStdString();
 }
 
-QString statusLabel(const std::optional<std::string>& word) {
-    const std::string key = statusKey(word.value_or(""));
+QString statusLabel(const std::optional<std::string>& word) { return statusKeyLabel(statusKey(word.value_or(""))); }
+
+QString statusKeyLabel(const std::string& key) {
     const bool known = std::any_of(kCarePlanStatusTextKeys.begin(), kCarePlanStatusTextKeys.end(),
                                    [&](const char* k) { return key == k; });
     return known ? translate(key) : QString::fromStdString(key);

@@ -48,6 +48,8 @@ inline constexpr std::array kCarePlanStatusTextKeys = {
 // The shown label of a word: the translation of its key when the key is a known one, else the
 // key as it stands.
 QString statusLabel(const std::optional<std::string>& word);
+// The same for a key already made: its translation when it is a known one, else the key.
+QString statusKeyLabel(const std::string& key);
 
 // The colour of a plan, activity or task status in carePlanStatusColor, by the lower-cased word;
 // nothing for none or a word the table lacks (each screen has its own fallback).

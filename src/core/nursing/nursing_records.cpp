@@ -66,6 +66,25 @@ void CarePlan::describe(Schema<CarePlan>& s) {
 }
 HIS_RECORD_DEFAULTS(CarePlan)
 
+void NursingCarePlan::describe(Schema<NursingCarePlan>& s) {
+    using N = NursingCarePlan;
+    audit::common(s);
+    s.field("practitionerId", &N::practitionerId)
+        .field("description", &N::description)
+        .field("patientId", &N::patientId)
+        .field("frequency", &N::frequency)
+        .date("startDateTime", &N::startDateTime, DateRead::LocalLenient)
+        .number("durationDay", &N::durationDay)
+        .field("serviceId", &N::serviceId)
+        .number("priority", &N::priority)
+        .field("nursingCarePlanId", &N::nursingCarePlanId)
+        .field("practitioner", &N::practitioner)
+        .field("status", &N::status)
+        .field("visitId", &N::visitId)
+        .field("service", &N::service);
+}
+HIS_RECORD_DEFAULTS(NursingCarePlan)
+
 void NursingPlan::describe(Schema<NursingPlan>& s) {
     using N = NursingPlan;
     audit::common(s);

@@ -118,8 +118,24 @@ struct Plan : BaseBody {
     std::vector<NursingPlan> nursingProblemEvaluation;  // empty when absent or null
 };
 
-// One row of the nursing care-plan list.
-HIS_JSON_STAND_IN(NursingCarePlan)
+// One nursing care-plan line: a service planned for a patient with its frequency, start and
+// duration. The base keys are the shared ones (dates in local time).
+struct NursingCarePlan : BaseTableVoid {
+    HIS_RECORD(NursingCarePlan, BaseTableVoid)
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> description;
+    std::optional<std::string> patientId;
+    std::optional<std::string> frequency;  // a code such as "QD"
+    std::optional<DateTime> startDateTime;  // local; unreadable text gives none
+    std::optional<Json> durationDay;        // any number, kept as sent
+    std::optional<std::string> serviceId;
+    std::optional<Json> priority;  // any number, kept as sent
+    std::optional<std::string> nursingCarePlanId;
+    std::optional<Practitioner> practitioner;
+    std::optional<std::string> status;
+    std::optional<std::string> visitId;
+    std::optional<Service> service;
+};
 HIS_JSON_STAND_IN(NursingOvertime)
 // A kind of shift; its name is what users see and pick. Its written form is also the value of a
 // shift-type suggestion. "id" and "voided" required, audit dates lenient in the zone of the text.

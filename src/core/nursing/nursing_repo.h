@@ -82,16 +82,16 @@ public:
     // A map from task id to the change ({"status", "note"}), sent as given.
     static constexpr Sends<Call<NoResult>(const Json&)> taskBatchStatus{
         "POST", "BASE_URL/main/careplan/activity/task/batch-status", {}, BodyRule::asGiven};
-    // The plan's state changes carry the empty object "{}".
+    // The plan's state changes carry no body.
     static constexpr Sends<Call<CarePlan>(std::string)> onHold{
-        "POST", "BASE_URL/main/careplan/{}/status/on-hold"};
+        "POST", "BASE_URL/main/careplan/{}/status/on-hold", {}, BodyRule::asGiven};
     // Starts a draft plan or resumes a held one.
     static constexpr Sends<Call<CarePlan>(std::string)> active{
-        "POST", "BASE_URL/main/careplan/{}/status/active"};
+        "POST", "BASE_URL/main/careplan/{}/status/active", {}, BodyRule::asGiven};
     static constexpr Sends<Call<CarePlan>(std::string)> complete{
-        "POST", "BASE_URL/main/careplan/{}/status/complete"};
+        "POST", "BASE_URL/main/careplan/{}/status/complete", {}, BodyRule::asGiven};
     static constexpr Sends<Call<CarePlan>(std::string)> revoke{
-        "POST", "BASE_URL/main/careplan/{}/status/revoke"};
+        "POST", "BASE_URL/main/careplan/{}/status/revoke", {}, BodyRule::asGiven};
     // The status first ("active", "complete", "on-hold", "entered-in-error", "revoke"), then
     // the activity.
     One<NoResult> changeActivityStatus(std::string status, std::string activityId);

@@ -10,17 +10,6 @@ std::string toStringLine(const OrderDetails& line) {
     return day + ", " + code + ", " + line.serviceName.value_or("") + ", " + line.paymentStatus.value_or("");
 }
 
-std::vector<EmrTableRowItem> toStringLineList(const OrderDetails& line) {
-    const std::string text = toStringLine(line);
-    std::vector<EmrTableRowItem> cells;
-    std::string_view rest = text;
-    for (;;) {
-        const std::size_t at = rest.find(kEmrTableCellMarker);
-        cells.push_back(EmrTableRowItem{std::string(rest.substr(0, at)), 1, std::nullopt});
-        if (at == std::string_view::npos) break;
-        rest.remove_prefix(at + kEmrTableCellMarker.size());
-    }
-    return cells;
-}
+std::vector<EmrTableRowItem> toStringLineList(const OrderDetails& line) { return splitEmrTableLine(toStringLine(line)); }
 
 } // namespace his

@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
@@ -287,6 +288,21 @@ ColorCard::ColorCard(const std::optional<QString>& text, const QColor& backgroun
         const QColor fill = theme::readableFill(t, ground, ink);
         theme::setDataColours(this, fill == ground ? backgroundColor : fill, ink);
     });
+}
+
+QLabel* countBadge(const char* objectName, QWidget* parent) {
+    const theme::Tokens& t = theme::current();
+    auto* badge = new QLabel(parent);
+    badge->setObjectName(QString::fromLatin1(objectName));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setMinimumSize(18, 18);
+    badge->setAutoFillBackground(true);
+    QPalette palette = badge->palette();
+    palette.setColor(QPalette::Window, t.badge);
+    palette.setColor(QPalette::WindowText, t.onBadge);
+    badge->setPalette(palette);
+    badge->setFont(theme::fontFor(t, t.bodySmall));
+    return badge;
 }
 
 } // namespace his

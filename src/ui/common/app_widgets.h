@@ -61,6 +61,9 @@ private:
     std::optional<QColor> tint_;
 };
 
+// The small count badge that sits on a button's top right corner, in the theme's badge colours.
+QLabel* countBadge(const char* objectName, QWidget* parent);
+
 // A line of the given height in a colour of the theme (the tab-bar line unless told), as wide
 // as its parent; it follows theme changes.
 class AppDivider : public QFrame {

@@ -8,6 +8,7 @@
 #include "core/base/date_extensions.h"
 #include "core/directory/location.h"
 #include "core/emr/record_explorer_provider.h"
+#include "core/nursing/care_plan_details_provider.h"
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/calendar/app_simple_calendar.h"
@@ -189,6 +190,7 @@ void NursingScreen::renderActivities() {
     for (const CarePlanTask& task : tasks) {
         ++position;
         auto* tile = new NurseActivityListTile(translate("Task") + QLatin1Char(' ') + QString::number(position), task, taskList_);
+        tile->setOnOpen([patientId = provider_.patientId(), task] { (void)openCarePlanOfTask(patientId, task); });
         taskList_->layout()->addWidget(tile);
     }
 }

@@ -7,8 +7,10 @@
 #include "ui/common/screen_ports.h"
 #include "ui/frame/screen_registry.h"
 #include "ui/nursing/add_shift_dialog.h"
+#include "ui/nursing/care_plan_details_screen.h"
 #include "ui/nursing/duty_roster_screen.h"
 #include "ui/nursing/nursing_medications_screen.h"
+#include "ui/nursing/nursing_care_plan_dialog.h"
 #include "ui/nursing/nursing_emr_screen.h"
 #include "ui/nursing/nursing_notes_data_screen.h"
 #include "ui/nursing/nursing_patients_screen.h"
@@ -28,6 +30,10 @@ void registerNursingScreens(ScreenRegistry& screens) {
     screens.addPlain<DutyRosterScreen>(Screen::DutyRosterScreen);
     screens.addPlain<NursingTaskListScreen>(Screen::NursingTaskListScreen);
     screens.addPlain<NursingMedicationsScreen>(Screen::NursingMedicationsScreen);
+    screens.addRouted<OptionalRecordIdArgs>(Screen::CarePlanDetailsScreen,
+                                            [](const OptionalRecordIdArgs& args, QWidget* parent) {
+                                                return new CarePlanDetailsScreen(args, parent);
+                                            });
     registerNursingDialogs(DialogRegistry::instance());
 }
 
@@ -38,6 +44,7 @@ void registerNursingDialogs(DialogRegistry& dialogs) {
     dialogs.add(nursing_dialogs::kSetupTask, [](QWidget* parent, Json) -> QCoro::Task<std::optional<bool>> {
         co_return co_await showModalBool(new SetupTask(parent));
     });
+    registerNursingCarePlanDialog(dialogs);
 }
 
 } // namespace his

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -120,6 +121,16 @@ NurseActivityListTile::NurseActivityListTile(QString title, const CarePlanTask& 
 }
 
 bool NurseActivityListTile::onTime() const { return nursingDeadlineOnTime(daysLeft_); }
+
+void NurseActivityListTile::setOnOpen(std::function<void()> onOpen) {
+    onOpen_ = std::move(onOpen);
+    setCursor(onOpen_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void NurseActivityListTile::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen_) onOpen_();
+}
 
 DraggingListItem::DraggingListItem(std::optional<QColor> colour, QWidget* parent)
     : QWidget(parent), colour_(std::move(colour)) {

@@ -4,6 +4,7 @@
 // coloured strip along its top, the task tile with its deadline, and the frame that follows the
 // pointer while a care-plan task is dragged.
 
+#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -62,8 +63,14 @@ public:
     int daysLeft() const { return daysLeft_; }
     bool onTime() const;
     QLabel* daysLabel() const { return days_; }
+    // What a click on the tile runs (its plan's details).
+    void setOnOpen(std::function<void()> onOpen);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    std::function<void()> onOpen_;
     int daysLeft_;
     QLabel* days_;
 };

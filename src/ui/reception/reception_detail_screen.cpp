@@ -159,16 +159,7 @@ QWidget* ReceptionDetailScreen::buildTableCard(QWidget* parent) {
         invoicesBox_);
     invoices_->setObjectName(QStringLiteral("detailInvoices"));
     stack->addWidget(invoices_, 0, 0);
-    badge_ = new QLabel(invoicesBox_);
-    badge_->setObjectName(QStringLiteral("detailInvoiceBadge"));
-    badge_->setAlignment(Qt::AlignCenter);
-    badge_->setMinimumSize(18, 18);
-    badge_->setAutoFillBackground(true);
-    QPalette palette = badge_->palette();
-    palette.setColor(QPalette::Window, t.badge);
-    palette.setColor(QPalette::WindowText, t.onBadge);
-    badge_->setPalette(palette);
-    badge_->setFont(theme::fontFor(t, t.bodySmall));
+    badge_ = countBadge("detailInvoiceBadge", invoicesBox_);
     stack->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignRight);
     header->addWidget(invoicesBox_);
 

@@ -89,10 +89,10 @@ TEST_F(NursingRepoTest, CarePlanEndpoints) {
     checkRows({
         {"taskBatchStatus", "POST", "/main/careplan/activity/task/batch-status", changes, "{}", std::nullopt,
          [&] { return sentCall(plans.taskBatchStatus(changes)); }},
-        {"onHold", "POST", "/main/careplan/c1/status/on-hold", Json::object(), test::kOneRecordReply, "r1", [&] { return sentCall(plans.onHold("c1")); }},
-        {"active", "POST", "/main/careplan/c1/status/active", Json::object(), test::kOneRecordReply, "r1", [&] { return sentCall(plans.active("c1")); }},
-        {"complete", "POST", "/main/careplan/c1/status/complete", Json::object(), test::kOneRecordReply, "r1", [&] { return sentCall(plans.complete("c1")); }},
-        {"revoke", "POST", "/main/careplan/c1/status/revoke", Json::object(), test::kOneRecordReply, "r1", [&] { return sentCall(plans.revoke("c1")); }},
+        {"onHold", "POST", "/main/careplan/c1/status/on-hold", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.onHold("c1")); }},
+        {"active", "POST", "/main/careplan/c1/status/active", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.active("c1")); }},
+        {"complete", "POST", "/main/careplan/c1/status/complete", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.complete("c1")); }},
+        {"revoke", "POST", "/main/careplan/c1/status/revoke", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(plans.revoke("c1")); }},
         {"changeActivityStatus", "POST", "/main/careplan/activity/a7/status/on-hold", std::nullopt, "{}", std::nullopt,
          [&] { return sentCall(plans.changeActivityStatus("on-hold", "a7")); }},
         {"taskAssignPractitioner", "POST", "/main/careplan/activity/task/assign", assignments, "{}", std::nullopt,
@@ -100,9 +100,9 @@ TEST_F(NursingRepoTest, CarePlanEndpoints) {
     });
 }
 
-// A plan's state change carries the empty object, sent as every JSON body is; the calls the
-// server takes without a body (the read, the activity status, the deletions) send none.
-TEST_F(NursingRepoTest, BodilessCallsSendTheEmptyObjectOnlyWhereTheyShould) {
+// The calls the server takes without a body (the plan's state changes, the read, the activity
+// status, the deletions) send none.
+TEST_F(NursingRepoTest, BodilessCallsSendNoBody) {
     const struct {
         const char* name;
         std::string verb;
@@ -110,10 +110,10 @@ TEST_F(NursingRepoTest, BodilessCallsSendTheEmptyObjectOnlyWhereTheyShould) {
         bool emptyObject;
         std::function<test::SentCall()> call;
     } cases[] = {
-        {"onHold", "POST", "/main/careplan/c1/status/on-hold", true, [&] { return sentCall(plans.onHold("c1")); }},
-        {"active", "POST", "/main/careplan/c1/status/active", true, [&] { return sentCall(plans.active("c1")); }},
-        {"complete", "POST", "/main/careplan/c1/status/complete", true, [&] { return sentCall(plans.complete("c1")); }},
-        {"revoke", "POST", "/main/careplan/c1/status/revoke", true, [&] { return sentCall(plans.revoke("c1")); }},
+        {"onHold", "POST", "/main/careplan/c1/status/on-hold", false, [&] { return sentCall(plans.onHold("c1")); }},
+        {"active", "POST", "/main/careplan/c1/status/active", false, [&] { return sentCall(plans.active("c1")); }},
+        {"complete", "POST", "/main/careplan/c1/status/complete", false, [&] { return sentCall(plans.complete("c1")); }},
+        {"revoke", "POST", "/main/careplan/c1/status/revoke", false, [&] { return sentCall(plans.revoke("c1")); }},
         {"getCarePlan", "GET", "/main/careplan/c1", false, [&] { return sentCall(nursing.getCarePlan("c1")); }},
         {"changeActivityStatus", "POST", "/main/careplan/activity/a7/status/complete", false,
          [&] { return sentCall(plans.changeActivityStatus("complete", "a7")); }},

@@ -24,6 +24,17 @@ EmrTableCells& EmrTableCells::add(std::string_view text) {
     return *this;
 }
 
+std::vector<EmrTableRowItem> splitEmrTableLine(std::string_view line) {
+    std::vector<EmrTableRowItem> cells;
+    for (;;) {
+        const std::size_t at = line.find(kEmrTableCellMarker);
+        cells.push_back(EmrTableRowItem{std::string(line.substr(0, at)), 1, std::nullopt});
+        if (at == std::string_view::npos) break;
+        line.remove_prefix(at + kEmrTableCellMarker.size());
+    }
+    return cells;
+}
+
 std::string EmrTableCells::line() const {
     std::string out;
     for (std::size_t i = 0; i < items_.size(); ++i) {

@@ -39,6 +39,9 @@ struct EmrTableModelRowLocal {
 // The marker between the cells of a record's line form.
 inline constexpr std::string_view kEmrTableCellMarker = "#SPACE#";
 
+// A line form split at every marker, each piece a cell of weight 1.
+std::vector<EmrTableRowItem> splitEmrTableLine(std::string_view line);
+
 // A record's cells of weight 1, added one by one. Every cell after the first begins with a
 // blank, as in the record's line form, where the cells are joined by "#SPACE# ".
 class EmrTableCells {
