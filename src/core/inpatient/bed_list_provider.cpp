@@ -15,24 +15,6 @@
 #include "core/store/translator.h"
 
 namespace his {
-namespace {
-namespace HIS_LOCAL {
-
-BaseFilter firstPage(int count) {
-    BaseFilter filter;
-    filter.setRange(count, 0);
-    return filter;
-}
-
-UpdateBodyBed tagChange(std::string tagId) {
-    UpdateBodyBed body;
-    body.bedTagid = std::move(tagId);
-    return body;
-}
-
-} // namespace HIS_LOCAL
-} // namespace
-
 BedListProvider::BedListProvider(BedListType type, std::optional<Location> ward, QObject* parent)
     : QObject(parent), type_(type), ward_(std::move(ward)) {
     filter_.setRange(100, 0);
@@ -76,7 +58,7 @@ QCoro::Task<void> BedListProvider::searchBedPatient() {
 
 QCoro::Task<void> BedListProvider::searchBedTag() {
     const LoadSlot::Ticket ticket = tags_.begin();
-    const BaseFilter filter = HIS_LOCAL::firstPage(kTagPageSize);
+    const BaseFilter filter = bedTagSearch();
     auto found = co_await guardedReply(BedRepoImpl::instance().searchBedTag(filter));
     if (!ticket || !found.isSuccess || !found.result) co_return;
     bedTags_ = std::move(found.result->data);
@@ -97,7 +79,7 @@ void BedListProvider::setSearchBody(BaseFilter filter) {
 QCoro::Task<bool> BedListProvider::updateTag(std::string bedId, std::string tagId) {
     if (bedId.empty()) co_return false;
     QPointer<BedListProvider> self(this);
-    const UpdateBodyBed body = HIS_LOCAL::tagChange(std::move(tagId));
+    const UpdateBodyBed body = bedTagChange(std::move(tagId));
     auto reply = co_await guardedReply(BedRepoImpl::updateBed(bedId, body));
     // The page has left the screen: nothing to show.
     if (!self) co_return reply.isSuccess;

@@ -21,7 +21,6 @@ class BedListProvider : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 16;
-    static constexpr int kTagPageSize = 100;
 
     // Loads the ward's rooms and then their beds (nothing without a ward), and every tag.
     BedListProvider(BedListType type, std::optional<Location> ward, QObject* parent = nullptr);
