@@ -171,6 +171,7 @@ QWidget* BedDashboard::buildIndicators(QWidget* parent) {
         const auto at = static_cast<std::size_t>(indicator);
         auto* card = new HoverCard(QString::fromLatin1(HIS_LOCAL::kIndicatorTitleKeys[at]), HIS_LOCAL::kNoFigure, height, {}, {}, owner);
         card->setObjectName(QString::fromLatin1(HIS_LOCAL::kIndicatorNames[at]));
+        card->titleLabel()->setWordWrap(true);
         indicators_[at] = card;
         return card;
     };
@@ -181,6 +182,7 @@ QWidget* BedDashboard::buildIndicators(QWidget* parent) {
     occupancyColumn->addWidget(rate, 1);
     occupancyFigures_ = dashboardLabel(HIS_LOCAL::kNoFigure, "bedOccupancyFigures", {14, 500, 0}, occupancy, &theme::Tokens::mutedText);
     occupancyFigures_->setContentsMargins(16, 4, 16, 4);
+    occupancyFigures_->setWordWrap(true);
     occupancyColumn->addWidget(occupancyFigures_);
     halves->addWidget(occupancy, 1, Qt::AlignTop);
 
@@ -206,6 +208,7 @@ QWidget* BedDashboard::buildCharts(QWidget* parent) {
     // Nothing is fetched for the weekly chart: its figures are the built-in samples.
     auto* sample = new QLabel(translate("Sample_data"), weekly);
     sample->setObjectName(QStringLiteral("bedWeeklySampleNote"));
+    sample->setWordWrap(true);
     weeklyColumn->addWidget(sample);
     halves->addWidget(weekly, 1, Qt::AlignTop);
 

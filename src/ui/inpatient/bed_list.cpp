@@ -1,13 +1,11 @@
 #include "ui/inpatient/bed_list.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <QPointer>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -47,8 +45,8 @@ BedList::BedList(BedListType type, std::optional<Location> ward, QWidget* parent
     table_ = new AppTable(meta_, {}, card_);
     table_->setObjectName(QStringLiteral("bedListTable"));
     card_->setChild(table_);
-    outer->addWidget(card_, 0, Qt::AlignTop);
-    outer->addStretch(1);
+    // The card takes the page's height; the table scrolls its own rows.
+    outer->addWidget(card_, 1);
     connect(&provider_, &BedListProvider::changed, this, &BedList::showRows);
     showRows();
 }
@@ -125,12 +123,6 @@ void BedList::chooseTag(const std::string& bedId, QWidget* cell) {
     ContextMenuPort::current().open(this, items, at, [self, bedId](const QString& tagId) {
         if (self) (void)self->provider_.updateTag(bedId, tagId.toStdString());
     });
-}
-
-void BedList::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The card holds the table at the screen's height less what stands above it.
-    if (table_ && window()) table_->setFixedHeight(std::max(200, window()->height() - kHeightAbove));
 }
 
 void BedList::showRows() {

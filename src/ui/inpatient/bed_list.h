@@ -23,8 +23,6 @@ class BedList : public QWidget {
 public:
     static constexpr const char* kTableKey = "er_bed_list";
     static constexpr const char* kAuditPath = "ipd/bed-audit/entity/audit";
-    // What the screen's height leaves the table.
-    static constexpr int kHeightAbove = 170;
 
     BedList(BedListType type, std::optional<Location> ward, QWidget* parent = nullptr);
     ~BedList() override;
@@ -33,9 +31,6 @@ public:
     AppTable* table() const { return table_; }
     // Offers every tag under the cell's button; a choice sends the bed's new tag.
     void chooseTag(const std::string& bedId, QWidget* cell);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::shared_ptr<AppTableMeta> tableMeta();
