@@ -10,6 +10,7 @@
 
 #include "core/app/table/table_meta.h"
 #include "core/base/base_filter.h"
+#include "core/inpatient/bed_board.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
 #include "core/store/translator.h"
@@ -29,6 +30,14 @@ constexpr int kMenuDrop = 35;
 
 template <class F> auto patientField(F read) {
     return [read](const BedPatient& b) { return b.patient ? std::optional(std::invoke(read, *b.patient)) : std::nullopt; };
+}
+
+// The bed statuses under their board labels.
+TextCodeTable bedStatusLabels() {
+    std::vector<TextCodeTable::Row> rows;
+    for (std::size_t i = 1; i < kBedTabStatuses.size(); ++i)
+        rows.emplace_back(std::string(kBedTabStatuses[i]), translate(kBedTabTextKeys[i]));
+    return TextCodeTable(std::move(rows));
 }
 
 } // namespace HIS_LOCAL
@@ -99,6 +108,7 @@ std::shared_ptr<AppTableMeta> BedList::tableMeta() {
     age.disableSearch = true;
     AppTableColumnMeta status = recordColumn<B>("status", "Bed Status", &B::status, K::status);
     status.colors = bedStatusColor();
+    status.labels = HIS_LOCAL::bedStatusLabels();
     meta->columns = {
         {10, recordColumn<B>("bedType/name", "Bed_type", [](const B& b) { return nested(b.bedType, &BedType::name); })},
         {11, std::move(tag)},

@@ -296,6 +296,9 @@ TEST_F(BedListTest, TheListShowsTheWardsBedsAndATagChoiceSendsTheBed) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(his::test::waitFor([&] { return page->table()->model().rowCount() == 3 && !page->provider().bedTags().empty(); }, 5000));
     EXPECT_EQ(page->table()->holder().meta().tableKey, std::optional<std::string>("er_bed_list"));
+    const auto& model = page->table()->model();
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("201"));
+    EXPECT_EQ(model.data(model.index(1, 8), Qt::DisplayRole).toString(), QStringLiteral("Maintenance"));
     const auto sent = stub->requestsTo("POST", "/ipd/bed-patient/search");
     EXPECT_EQ(his::Json::parse(sent.back().body).at("range"), his::Json::parse(R"({"count":16,"page":0})"));
 
