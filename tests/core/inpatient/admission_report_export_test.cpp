@@ -14,6 +14,7 @@
 #include "core/base/clock.h"
 #include "core/inpatient/admission_report_export.h"
 #include "core/store/option_lists.h"
+#include "core/store/translator.h"
 #include "core/store/xlsx.h"
 #include "support/language_pref.h"
 #include "support/recording_notifier.h"

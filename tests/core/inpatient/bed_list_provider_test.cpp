@@ -10,6 +10,7 @@
 
 #include "core/directory/location.h"
 #include "core/inpatient/bed_list_provider.h"
+#include "core/store/translator.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
