@@ -299,8 +299,11 @@ TEST_F(BedListTest, TheListShowsTheWardsBedsAndATagChoiceSendsTheBed) {
     const auto& model = page->table()->model();
     EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("201"));
     EXPECT_EQ(model.data(model.index(1, 8), Qt::DisplayRole).toString(), QStringLiteral("Maintenance"));
-    const auto sent = stub->requestsTo("POST", "/ipd/bed-patient/search");
-    EXPECT_EQ(his::Json::parse(sent.back().body).at("range"), his::Json::parse(R"({"count":16,"page":0})"));
+    // The board asks for its hundred beds too; the list asks for its first sixteen.
+    bool listPage = false;
+    for (const auto& sent : stub->requestsTo("POST", "/ipd/bed-patient/search"))
+        listPage = listPage || his::Json::parse(sent.body).at("range") == his::Json::parse(R"({"count":16,"page":0})");
+    EXPECT_TRUE(listPage);
 
     his::test::settle();
     auto* chooser = page->table()->findChild<QAbstractButton*>(QStringLiteral("bedTagChooser"));
