@@ -42,6 +42,7 @@
 #include "core/fhir/fhir_records.h"
 #include "core/fhir/fhir_service_request.h"
 #include "core/fhir/fhir_types.h"
+#include "core/inpatient/bed_dashboard_provider.h"
 #include "core/inpatient/inpatient_records.h"
 #include "core/lab/lab_records.h"
 #include "core/messaging/mail_records.h"
@@ -416,6 +417,7 @@ int fuzzTextAndDates(const std::uint8_t* data, std::size_t size) {
     Json claims;
     if (StringExtensions::parseJwt(text, claims, &error)) walkJson(claims);
     (void)StringToFormattedCurrency::toCurrency(text, "₮");
+    (void)readBedIndicator(std::string(text));
 
     const JsonParsed parsed = parseJsonLimited(text);
     if (parsed.ok()) {

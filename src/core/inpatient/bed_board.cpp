@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace his {
 namespace {
@@ -118,6 +119,18 @@ BaseFilter wardSearch(BedListType type) {
     filter.setFilterAnd("type", "EQ", Json("WARD"));
     filter.setRange(100, 0);
     return filter;
+}
+
+BaseFilter bedTagSearch() {
+    BaseFilter filter;
+    filter.setRange(100, 0);
+    return filter;
+}
+
+UpdateBodyBed bedTagChange(std::string tagId) {
+    UpdateBodyBed body;
+    body.bedTagid = std::move(tagId);
+    return body;
 }
 
 std::string admissionBaseType(BedListType type) {

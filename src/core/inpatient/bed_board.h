@@ -13,6 +13,7 @@
 
 #include "core/base/base_filter.h"
 #include "core/directory/location.h"
+#include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
 
 namespace his {
@@ -79,6 +80,11 @@ BaseFilter wardRoomSearch(const std::string& wardId);
 
 // The wards of a board's kind: baseType the kind in upper case, type "WARD", 100 of page 0.
 BaseFilter wardSearch(BedListType type);
+
+// Every bed tag: no terms, 100 of page 0.
+BaseFilter bedTagSearch();
+// A bed update that sets only the tag.
+UpdateBodyBed bedTagChange(std::string tagId);
 
 // The base type an admission from a board of that kind is made with.
 std::string admissionBaseType(BedListType type);

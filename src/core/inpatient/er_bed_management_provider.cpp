@@ -49,12 +49,6 @@ UpdateBodyBed statusChange(std::string status) {
     return body;
 }
 
-UpdateBodyBed tagChange(std::string tagId) {
-    UpdateBodyBed body;
-    body.bedTagid = std::move(tagId);
-    return body;
-}
-
 Json bedArgument(const BedPatient& bed) {
     Json out = Json::object();
     out["id"] = bed.id.value_or("");
@@ -110,7 +104,7 @@ QCoro::Task<bool> ErBedManagementProvider::searchBedPatients(LoadSlot::Ticket ti
 
 QCoro::Task<void> ErBedManagementProvider::searchBedTag() {
     const LoadSlot::Ticket ticket = tags_.begin();
-    const BaseFilter filter = HIS_LOCAL::firstPage(kPageSize);
+    const BaseFilter filter = bedTagSearch();
     auto found = co_await guardedReply(BedRepoImpl::instance().searchBedTag(filter));
     if (!ticket) co_return;
     if (found.isSuccess && found.result) {
@@ -161,7 +155,7 @@ QCoro::Task<bool> ErBedManagementProvider::changeBedStatus(std::string bedId, st
 QCoro::Task<bool> ErBedManagementProvider::changeBedTag(std::string bedId, std::string tagId) {
     if (bedId.empty()) co_return false;
     QPointer<ErBedManagementProvider> self(this);
-    const bool sent = co_await sendBedUpdate(bedId, HIS_LOCAL::tagChange(std::move(tagId)));
+    const bool sent = co_await sendBedUpdate(bedId, bedTagChange(std::move(tagId)));
     if (!self || !sent) co_return false;
     Notifier::success(translate("Successfully"));
     co_return true;

@@ -100,11 +100,14 @@ QCoro::Task<ListResponse<ProductUsage>> IpdRepoImpl::searchProductUsage(BaseFilt
     co_return page;
 }
 
+QCoro::Task<std::unordered_map<std::string, ICD10>> IpdRepoImpl::icd10ByCodes(std::vector<std::optional<std::string>> codes) {
+    co_return co_await IdLookup::lookUp<ICD10>(IdLookup::distinctIds(codes), &ipd_repo_detail::icd10Of, &ipd_repo_detail::icd10Id);
+}
+
 IpdRepoImpl::Page<AdmissionQueue> IpdRepoImpl::searchAdmissionQueue(BaseFilter filter) {
     auto found = co_await send(IpdEndpoints::searchAdmissionQueue(filter));
     if (!found.isSuccess || !found.result) co_return found;
-    const auto diagnoses = co_await IdLookup::lookUp<ICD10>(IdLookup::distinctIds(ipd_repo_detail::diagnosisCodesOf(found.result->data)),
-                                                            &ipd_repo_detail::icd10Of, &ipd_repo_detail::icd10Id);
+    const auto diagnoses = co_await icd10ByCodes(ipd_repo_detail::diagnosisCodesOf(found.result->data));
     ipd_repo_detail::attachFound(found.result->data, &AdmissionQueue::primaryDiagnosisIcd10, &AdmissionQueue::primaryDiagnosis, diagnoses);
     co_return found;
 }

@@ -3,11 +3,15 @@
 // The inpatient server area: admissions and the admission queue, discharge, ward, bed and
 // practitioner transfers, medication administration, product dispense and the dashboard counts.
 
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <QCoroTask>
 
 #include "core/net/base_repo.h"
+#include "core/orders/code_entries.h"
 
 namespace his {
 
@@ -46,6 +50,9 @@ public:
     // The requests, each with the ICD-10 record of its primary diagnosis code when the index
     // knows it.
     Page<AdmissionQueue> searchAdmissionQueue(BaseFilter filter);
+    // The ICD-10 records of the codes by code, each distinct code asked for once, a hundred at a
+    // time; a failed search ends the lookup with what was found.
+    QCoro::Task<std::unordered_map<std::string, ICD10>> icd10ByCodes(std::vector<std::optional<std::string>> codes);
     static constexpr Sends<PageCall<ProductDispense>(const BaseFilter&)> searchProductDispense{
         "POST", "BASE_URL/ipd/product-dispense/search"};
     static constexpr Sends<Call<IpdTransfer>(const CreateBodyTransferPractitionerApprove&)> transferLocationApprove{

@@ -29,20 +29,6 @@ constexpr const char* kEncounterType = "Үзлэгийн төрөл";
 constexpr const char* kByAge = "Насны бүлгээр";
 constexpr const char* kAll = "Нийт";
 
-// The upper years of each band but the last, with its value.
-constexpr std::pair<int, const char*> kBands[] = {{0, "0-1"},    {4, "1-4"},    {9, "5-9"},    {14, "10-14"}, {19, "15-19"},
-                                                  {24, "20-24"}, {29, "25-29"}, {34, "30-34"}, {39, "35-39"}, {44, "40-44"},
-                                                  {49, "45-49"}, {54, "50-54"}, {59, "55-59"}, {64, "60-64"}};
-
-int countOf(const AgeSexCounts& counts, const std::string& rowKey, const std::optional<QString>& band, const char* sex) {
-    const auto row = counts.find(rowKey);
-    if (row == counts.end() || !band) return 0;
-    const auto inBand = row->second.find(band->toStdString());
-    if (inBand == row->second.end()) return 0;
-    const auto found = inBand->second.find(sex);
-    return found == inBand->second.end() ? 0 : found->second;
-}
-
 const std::string& idOf(const std::optional<std::string>& id) {
     static const std::string none;
     return id ? *id : none;
@@ -88,8 +74,8 @@ XlsxRow countRow(std::string label, const std::string& key, const AppointmentRep
         row.push_back(count(n));
     }
     for (const auto& band : choice.ageBands) {
-        row.push_back(count(countOf(data.ageSex, key, band.value, kMenColumn)));
-        row.push_back(count(countOf(data.ageSex, key, band.value, kWomenColumn)));
+        row.push_back(count(band.value ? ageSexCount(data.ageSex, key, band.value->toStdString(), kMenColumn) : 0));
+        row.push_back(count(band.value ? ageSexCount(data.ageSex, key, band.value->toStdString(), kWomenColumn) : 0));
     }
     return row;
 }
@@ -109,36 +95,6 @@ void remove(std::vector<DropdownItem>& list, const DropdownItem& item) {
 
 } // namespace HIS_LOCAL
 } // namespace
-
-PatientAgeBand getAge(const Patient& patient) {
-    const std::int64_t years = patient.ageDuration && patient.ageDuration->years ? *patient.ageDuration->years : 0;
-    PatientAgeBand out{"65-200", std::nullopt};
-    for (const auto& [upTo, band] : HIS_LOCAL::kBands)
-        if (years <= upTo) {
-            out.band = band;
-            break;
-        }
-    const std::string gender = patient.gender.value_or("");
-    if (gender == "MALE") out.sex = kMenColumn;
-    else if (gender == "FEMALE") out.sex = kWomenColumn;
-    return out;
-}
-
-int menInBands(const AgeSexCounts& counts, const std::string& rowKey, const std::vector<DropdownItem>& bands) {
-    int sum = 0;
-    for (const auto& band : bands) sum += HIS_LOCAL::countOf(counts, rowKey, band.value, kMenColumn);
-    return sum;
-}
-
-int womenInBands(const AgeSexCounts& counts, const std::string& rowKey, const std::vector<DropdownItem>& bands) {
-    int sum = 0;
-    for (const auto& band : bands) sum += HIS_LOCAL::countOf(counts, rowKey, band.value, kWomenColumn);
-    return sum;
-}
-
-int everyoneInBands(const AgeSexCounts& counts, const std::string& rowKey, const std::vector<DropdownItem>& bands) {
-    return menInBands(counts, rowKey, bands) + womenInBands(counts, rowKey, bands);
-}
 
 const std::vector<DropdownItem>& reportEncounterTypes() {
     static const std::vector<DropdownItem> items = {

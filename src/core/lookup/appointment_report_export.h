@@ -20,33 +20,10 @@
 #include "core/base/json.h"
 #include "core/base/value_label_items.h"
 #include "core/lookup/appointment_1b_report.h"
+#include "core/patient/age_bands.h"
 #include "core/store/xlsx.h"
 
 namespace his {
-
-struct Patient;
-
-// The sex columns, shown as they stand.
-inline constexpr const char* kMenColumn = "Эрэгтэй";
-inline constexpr const char* kWomenColumn = "Эмэгтэй";
-
-// A patient's age band (the value of its `constAges` item) and sex column (none for a gender
-// other than "MALE" or "FEMALE").
-struct PatientAgeBand {
-    std::string band;
-    std::optional<std::string> sex;
-    bool operator==(const PatientAgeBand&) const = default;
-};
-// By the whole years of the age ("0-1" up to 0, "1-4" up to 4, ..., "65-200" past 64); a missing
-// age counts as 0.
-PatientAgeBand getAge(const Patient& patient);
-
-// Row key → band value → sex column → count.
-using AgeSexCounts = std::map<std::string, std::map<std::string, std::map<std::string, int>>>;
-// The sums over the chosen bands under a row key: of men, of women, and of both.
-int menInBands(const AgeSexCounts& counts, const std::string& rowKey, const std::vector<DropdownItem>& bands);
-int womenInBands(const AgeSexCounts& counts, const std::string& rowKey, const std::vector<DropdownItem>& bands);
-int everyoneInBands(const AgeSexCounts& counts, const std::string& rowKey, const std::vector<DropdownItem>& bands);
 
 // The encounter types offered, in order (labels shown as they stand, codes as values).
 const std::vector<DropdownItem>& reportEncounterTypes();

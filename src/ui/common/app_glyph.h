@@ -111,7 +111,9 @@ constexpr uint removeCircle = 0xE15C;   // a bar in a filled ring: skips a plann
 constexpr uint person = 0xE7FD;         // a head over shoulders: the author of a message
 constexpr uint arrowForward = 0xE5C8;   // a long arrow pointing on: from an old value to the new
 constexpr uint warning = 0xE002;        // an exclamation mark in a triangle: a refusal
+constexpr uint bedDashboard = 0xEC5A;   // 60506: tiles of two sizes, the bed dashboard
 constexpr uint bedBoard = 0xEC59;       // 60505: four tiles, the bed board of a ward
+constexpr uint bedList = 0xEC7E;        // 60542: lines with bullets, the bed list
 constexpr uint menuBook = 0xEA19;       // 59929: an open book, the bed bookings
 
 // One row of the icon table: a code point and its picture under assets/.

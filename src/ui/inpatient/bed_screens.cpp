@@ -1,5 +1,6 @@
 #include "ui/inpatient/bed_screens.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -19,6 +20,8 @@
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/rebuild_host.h"
+#include "ui/inpatient/bed_dashboard.h"
+#include "ui/inpatient/bed_list.h"
 #include "ui/inpatient/er_bed_management.h"
 #include "ui/inpatient/ipd_bed_book.h"
 #include "ui/theme/theme.h"
@@ -118,7 +121,7 @@ BedScreen::BedScreen(BedListType type, const char* titleKey, bool withBookings, 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    std::vector<uint> glyphs{Glyph::bedBoard};
+    std::vector<uint> glyphs{Glyph::bedDashboard, Glyph::bedBoard, Glyph::bedList};
     if (withBookings) glyphs.push_back(Glyph::menuBook);
     header_ = new BedManagementHeader(titleKey, type, glyphs, this);
     column->addWidget(header_);
@@ -127,9 +130,16 @@ BedScreen::BedScreen(BedListType type, const char* titleKey, bool withBookings, 
     pages_->setObjectName(QStringLiteral("bedPages"));
     column->addWidget(pages_, 1);
 
+    hosts_.push_back(new RebuildHost([this](QWidget* parent) -> QWidget* { return new BedDashboard(type_, ward_, parent); }, 0, pages_));
     hosts_.push_back(new RebuildHost([this](QWidget* parent) -> QWidget* {
         return new ErBedManagement(type_, ward_, parent);
     }, 0, pages_));
+    // The intensive-care screen's list follows no ward, so it lists no beds.
+    const bool listFollowsWard = type != BedListType::Icu;
+    hosts_.push_back(new RebuildHost([this, listFollowsWard](QWidget* parent) -> QWidget* {
+        return new BedList(type_, listFollowsWard ? ward_ : std::nullopt, parent);
+    }, 0, pages_));
+    if (!listFollowsWard) fixedHosts_.push_back(hosts_.back());
     if (withBookings)
         hosts_.push_back(new RebuildHost([this](QWidget* parent) -> QWidget* { return new IPDBedBook(ward_, parent); }, 0, pages_));
     for (RebuildHost* host : hosts_) pages_->addWidget(host);
@@ -145,7 +155,8 @@ QWidget* BedScreen::page(int index) const {
 void BedScreen::chooseWard(const std::optional<Location>& ward) {
     ward_ = ward;
     ++wardRevision_;
-    for (RebuildHost* host : hosts_) host->setRevision(wardRevision_);
+    for (RebuildHost* host : hosts_)
+        if (std::find(fixedHosts_.begin(), fixedHosts_.end(), host) == fixedHosts_.end()) host->setRevision(wardRevision_);
 }
 
 ErBedScreen::ErBedScreen(QWidget* parent) : BedScreen(BedListType::Emergency, "Er_bed_management", false, parent) {

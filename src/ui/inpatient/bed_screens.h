@@ -2,8 +2,8 @@
 
 // The three bed screens ("/bed-er", "/bed-ipd", "/bed-icu"): one header with the title, the ward
 // chooser and the icon tabs over the pages; a new ward builds every page, and its holder, again.
-// The emergency and intensive-care screens show the bed board; the inpatient screen also the bed
-// bookings.
+// Every screen shows the bed dashboard, the bed board and the bed list; the inpatient screen also
+// the bed bookings.
 
 #include <optional>
 #include <vector>
@@ -50,6 +50,9 @@ private:
 class BedScreen : public QWidget {
     Q_OBJECT
 public:
+    // The pages, in the order of the header's icon tabs; only the inpatient screen has bookings.
+    enum Page { kDashboardPage = 0, kBoardPage = 1, kListPage = 2, kBookingPage = 3 };
+
     BedManagementHeader* header() const { return header_; }
     QStackedWidget* pages() const { return pages_; }
     const std::optional<Location>& ward() const { return ward_; }
@@ -67,6 +70,7 @@ private:
     BedManagementHeader* header_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     std::vector<RebuildHost*> hosts_;
+    std::vector<RebuildHost*> fixedHosts_;  // pages a new ward leaves alone
 };
 
 class ErBedScreen : public BedScreen {

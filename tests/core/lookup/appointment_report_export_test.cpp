@@ -12,6 +12,7 @@
 #include "core/store/option_lists.h"
 #include "support/filter_line.h"
 #include "support/server_fixture.h"
+#include "support/sheet_cells.h"
 #include "support/time_zone.h"
 
 namespace his {
@@ -56,22 +57,7 @@ std::string reportPage(const std::vector<std::string>& items) {
     return out + R"(],"totalCount":)" + std::to_string(items.size()) + "}";
 }
 
-// A cell as the sheet reads back: an empty text reads as no cell.
-std::string shownCells(const XlsxCell& cell) {
-    const std::string* text = cell.text();
-    return text && text->empty() ? "(empty)" : describe(cell);
-}
-
-std::vector<std::vector<std::string>> shownCells(const XlsxSheet& sheet) {
-    std::vector<std::vector<std::string>> out;
-    for (const auto& row : sheet.rows) {
-        std::vector<std::string> cells;
-        for (const auto& cell : row) cells.push_back(shownCells(cell));
-        while (!cells.empty() && cells.back() == "(empty)") cells.pop_back();
-        out.push_back(std::move(cells));
-    }
-    return out;
-}
+using test::shownCells;
 
 class AppointmentReportExportTest : public test::ServerFixture {
 protected:

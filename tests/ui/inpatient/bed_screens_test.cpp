@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -27,6 +28,10 @@
 #include "ui/common/frozen_grid_view.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/common/dashboard/hover_card.h"
+#include "ui/inpatient/bed_dashboard.h"
+#include "ui/inpatient/bed_list.h"
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/er_bed_management.h"
 #include "ui/inpatient/ipd_bed_book.h"
@@ -75,16 +80,18 @@ protected:
         ServerFixture::TearDown();
     }
 
-    template <class Screen> Screen* openWithWard() {
+    // Shows the page of that tab (the board unless told).
+    template <class Screen> Screen* openWithWard(int page = his::BedScreen::kBoardPage) {
         auto* screen = new Screen(window.get());
         screen->resize(1280, 800);
         window->show();
         EXPECT_TRUE(his::test::waitFor([&] { return screen->header()->wardList().size() == 1; }, 5000));
         screen->header()->wardChooser()->setSelectedValue(QStringLiteral("w1"));
         screen->chooseWard(screen->header()->wardList().front());
+        screen->header()->tabs()[page]->click();
         return screen;
     }
-    static his::ErBedManagement* board(his::BedScreen* screen) { return qobject_cast<his::ErBedManagement*>(screen->page(0)); }
+    static his::ErBedManagement* board(his::BedScreen* screen) { return qobject_cast<his::ErBedManagement*>(screen->page(his::BedScreen::kBoardPage)); }
     static bool loaded(his::ErBedManagement* b) {
         return b && !b->provider().isLoading() && !b->provider().roomBeds().empty() && !b->provider().bedTags().empty();
     }
@@ -158,7 +165,7 @@ TEST_F(BedScreensTest, AdmitOnTheIntensiveCareBoardOpensTheDialogWithTheIcuKind)
              StubReply::json(R"({"data":[{"id":"ls1","voided":false,"locationId":"r2"}],"totalCount":1})"));
     auto* screen = openWithWard<his::ICUBedScreen>();
     ASSERT_TRUE(his::test::waitFor([&] { return loaded(board(screen)); }, 5000));
-    EXPECT_EQ(screen->header()->tabs().size(), 1u) << "no booking tab on the intensive-care board";
+    EXPECT_EQ(screen->header()->tabs().size(), 3u) << "no booking tab on the intensive-care board";
     for (auto* card : board(screen)->findChildren<his::BedLocationCard*>())
         if (card->property("bedId").toString() == "b1") {
             menu.answer = QStringLiteral("admit");
@@ -186,10 +193,10 @@ protected:
 
 TEST_F(BedBookTest, TheBookTabShowsTheLatestBookingInTheListAndEveryBookingOnTheCalendar) {
     auto* screen = openWithWard<his::IPDBedScreen>();
-    ASSERT_EQ(screen->header()->tabs().size(), 2u);
-    screen->header()->tabs()[1]->click();
-    EXPECT_EQ(screen->pages()->currentIndex(), 1);
-    auto* book = qobject_cast<his::IPDBedBook*>(screen->page(1));
+    ASSERT_EQ(screen->header()->tabs().size(), 4u);
+    screen->header()->tabs()[his::BedScreen::kBookingPage]->click();
+    EXPECT_EQ(screen->pages()->currentIndex(), his::BedScreen::kBookingPage);
+    auto* book = qobject_cast<his::IPDBedBook*>(screen->page(his::BedScreen::kBookingPage));
     ASSERT_NE(book, nullptr);
     ASSERT_TRUE(his::test::waitFor([&] { return book->provider().bedsWithSlots().size() == 2 && !book->provider().isLoading(); }, 5000));
     his::test::settle();
@@ -218,6 +225,95 @@ TEST_F(BedBookTest, TheBookTabShowsTheLatestBookingInTheListAndEveryBookingOnThe
     EXPECT_EQ(xs.size(), 2u);
     EXPECT_EQ(xs["s2"], 130 + 70 * 2) << "3 March is the window's third date";
     EXPECT_EQ(xs["s1"], 130) << "began before the window";
+}
+
+class BedDashboardTest : public BedScreensTest {
+protected:
+    void SetUp() override {
+        BedScreensTest::SetUp();
+        stub->on("POST", "/ipd/bed/bedSlotCountById", StubReply::json(R"({"data":[{"count":3,"status":"AVAILABLE"},
+            {"count":2,"status":"OCCUPIED"}],"totalCount":2})"));
+        stub->on("POST", "/ipd/dashboard/bed-turnover-rate", StubReply::json("4"));
+        stub->on("POST", "/ipd/dashboard/bed-turnover-interval", StubReply::json("2.5"));
+        stub->on("POST", "/ipd/dashboard/average-length-of-stay", StubReply::json("6"));
+        stub->on("POST", "/ipd/dashboard/bed-occupancy-rate", StubReply::json(R"({"message":"down"})", 500));
+        stub->on("POST", "/ipd/admission/search", StubReply::json(R"({"data":[
+            {"id":"a1","voided":false,"patient":{"id":"p1","voided":false,"fullName":"Bold","gender":"MALE","age":45},
+             "bed":{"id":"b1","voided":false,"code":"201","bedType":{"id":"t","voided":false,"name":"Standard"}}},
+            {"id":"a2","voided":false,"patient":{"id":"p2","voided":false,"fullName":"Saraa","gender":"FEMALE","age":17}}],
+            "totalCount":2})"));
+    }
+    static his::BedDashboard* dashboard(his::BedScreen* screen) {
+        return qobject_cast<his::BedDashboard*>(screen->page(his::BedScreen::kDashboardPage));
+    }
+};
+
+// The counters and indicators show the fetched figures, a failed one a dash; the lists and the
+// age-group chart show the admitted patients.
+TEST_F(BedDashboardTest, TheDashboardShowsTheFetchedFiguresAndADashForAFailedOne) {
+    auto* screen = openWithWard<his::IPDBedScreen>(his::BedScreen::kDashboardPage);
+    his::BedDashboard* page = dashboard(screen);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(his::test::waitFor([&] { return ServerFixture::waitForReplies() && page->counter(0)->valueLabel()->text() == "5"; }, 5000));
+    EXPECT_EQ(page->counter(1)->valueLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(page->counter(4)->valueLabel()->text(), QStringLiteral("0"));
+    EXPECT_EQ(page->indicatorCard(his::BedIndicator::TurnoverRate)->valueLabel()->text(), QStringLiteral("4"));
+    EXPECT_EQ(page->indicatorCard(his::BedIndicator::TurnoverInterval)->valueLabel()->text(), QStringLiteral("2.5 day(s)"));
+    EXPECT_EQ(page->indicatorCard(his::BedIndicator::OccupancyRate)->valueLabel()->text(), QStringLiteral("—"));
+    EXPECT_EQ(page->occupancyFigures()->text(), QStringLiteral("Occupied: 2   Beds: 5"));
+    EXPECT_EQ(his::Json::parse(stub->requestsTo("POST", "/ipd/bed/bedSlotCountById").back().body).at("locationId"), "w1");
+
+    ASSERT_TRUE(his::test::waitFor([&] { return page->admittedTable()->model().rowCount() == 2; }, 5000));
+    const auto& model = page->admittedTable()->model();
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("Bold"));
+    EXPECT_EQ(model.data(model.index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("Standard 201"));
+    EXPECT_EQ(page->dischargedTable()->model().rowCount(), 2);
+    EXPECT_EQ(page->provider().ageGroups().size(), 2u);
+    EXPECT_NE(page->ageGroupChart(), nullptr);
+    EXPECT_NE(page->findChild<QLabel*>(QStringLiteral("bedWeeklySampleNote")), nullptr);
+}
+
+class BedListTest : public BedScreensTest {
+protected:
+    static his::BedList* list(his::BedScreen* screen) { return qobject_cast<his::BedList*>(screen->page(his::BedScreen::kListPage)); }
+};
+
+TEST_F(BedListTest, TheListShowsTheWardsBedsAndATagChoiceSendsTheBed) {
+    stub->on("PUT", "/ipd/bed/b1", StubReply::json(R"({"id":"b1","voided":false})"));
+    auto* screen = openWithWard<his::ErBedScreen>(his::BedScreen::kListPage);
+    his::BedList* page = list(screen);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(his::test::waitFor([&] { return page->table()->model().rowCount() == 3 && !page->provider().bedTags().empty(); }, 5000));
+    EXPECT_EQ(page->table()->holder().meta().tableKey, std::optional<std::string>("er_bed_list"));
+    const auto& model = page->table()->model();
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("201"));
+    EXPECT_EQ(model.data(model.index(1, 8), Qt::DisplayRole).toString(), QStringLiteral("Maintenance"));
+    // The board asks for its hundred beds too; the list asks for its first sixteen.
+    bool listPage = false;
+    for (const auto& sent : stub->requestsTo("POST", "/ipd/bed-patient/search"))
+        listPage = listPage || his::Json::parse(sent.body).at("range") == his::Json::parse(R"({"count":16,"page":0})");
+    EXPECT_TRUE(listPage);
+
+    his::test::settle();
+    auto* chooser = page->table()->findChild<QAbstractButton*>(QStringLiteral("bedTagChooser"));
+    ASSERT_NE(chooser, nullptr);
+    menu.answer = QStringLiteral("t1");
+    chooser->click();
+    EXPECT_EQ(menu.offered, (QStringList{"VIP"}));
+    ASSERT_TRUE(his::test::waitFor([&] { return !stub->requestsTo("PUT", "/ipd/bed/b1").empty() || !stub->requestsTo("PUT", "/ipd/bed/b2").empty()
+                                                || !stub->requestsTo("PUT", "/ipd/bed/b3").empty(); }, 5000));
+    ASSERT_TRUE(his::test::waitFor([&] { return popups.shown.size() == 1; }, 5000));
+}
+
+// The intensive-care screen's list follows no ward: it asks for no beds.
+TEST_F(BedListTest, TheIntensiveCareListAsksForNoBeds) {
+    auto* screen = openWithWard<his::ICUBedScreen>(his::BedScreen::kListPage);
+    his::BedList* page = list(screen);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ServerFixture::waitForReplies());
+    his::test::settle();
+    EXPECT_EQ(page->table()->model().rowCount(), 0);
+    EXPECT_FALSE(page->provider().ward().has_value());
 }
 
 } // namespace bed_screens_test
