@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include "demo_server/demo_hospital.h"
@@ -83,6 +86,23 @@ protected:
 
     DemoHospital hospital;
 };
+
+// A route listed twice is refused: the first would answer every request and the second, often
+// the newer one, never.
+TEST(DemoHospitalRoutes, ARouteListedTwiceStopsTheStart) {
+    QTemporaryDir seed;
+    ASSERT_TRUE(seed.isValid());
+    QFile routes(seed.filePath(QStringLiteral("routes.json")));
+    ASSERT_TRUE(routes.open(QIODevice::WriteOnly));
+    routes.write(R"([{"method": "GET", "path": "/main/app/enums", "action": "reply", "reply": {}},
+                     {"method": "POST", "path": "/main/app/enums", "action": "reply", "reply": {}},
+                     {"method": "GET", "path": "/main/app/enums", "action": "reply", "reply": {"a": []}}])");
+    routes.close();
+    DemoHospital hospital;
+    std::string error;
+    EXPECT_FALSE(hospital.load(seed.path().toStdString(), &error));
+    EXPECT_EQ(error, "routes.json: GET /main/app/enums is listed twice");
+}
 
 TEST_F(DemoHospitalTest, SearchesApplyTheirTermsToTheSampleData) {
     const DemoJson all = json("POST", "/main/patient/search", filter({}));

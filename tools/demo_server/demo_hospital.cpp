@@ -155,6 +155,12 @@ bool DemoHospital::open(const Options& options, std::string* error) {
             if (error) *error = "routes.json: unknown action \"" + action + "\" of " + r.text;
             return false;
         }
+        // The first of two equal routes answers every request: the second would be dead data.
+        for (const Route& earlier : routes_)
+            if (earlier.text == r.text) {
+                if (error) *error = "routes.json: " + r.text + " is listed twice";
+                return false;
+            }
         routes_.push_back(std::move(r));
     }
     store_ = DemoStore::open(options.store, error);
