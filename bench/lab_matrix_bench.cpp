@@ -57,16 +57,26 @@ void BM_LabMatrixGroup(benchmark::State& state) {
 }
 
 // All three measured in one run, best of each: grouping 10,000 over parsing their reply, and
-// grouping 10,000 over grouping 5,000.
+// grouping 10,000 over grouping 5,000. The 5,000 are each half of the 10,000 grouped in turn, half
+// the time of both: a result is a 1.1 KB record, and what the grouping reads of 5,000 results
+// (about 1.3 MB) stays in a core's 1 MB second-level cache where that of 10,000 does not, so one
+// list of 5,000 against one of 10,000 measured the cache as much as the grouping's growth.
 void BM_LabMatrixRatios(benchmark::State& state) {
     const std::string ten = labMatrixReply(10000);
     const auto tenResults = labMatrixRead(ten);
-    const auto fiveResults = labMatrixRead(labMatrixReply(5000));
+    const std::vector<his::LabResultSimple> firstHalf(tenResults.begin(), tenResults.begin() + 5000);
+    const std::vector<his::LabResultSimple> secondHalf(tenResults.begin() + 5000, tenResults.end());
     double parse = 0, groupTen = 0, groupFive = 0;
     for (auto _ : state) {
         parse = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(labMatrixRead(ten)); }, 5);
         groupTen = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(his::LabResultMatrix::group(tenResults, std::nullopt)); }, 11);
-        groupFive = his::bench::bestSeconds([&] { benchmark::DoNotOptimize(his::LabResultMatrix::group(fiveResults, std::nullopt)); }, 11);
+        groupFive = his::bench::bestSeconds(
+                        [&] {
+                            benchmark::DoNotOptimize(his::LabResultMatrix::group(firstHalf, std::nullopt));
+                            benchmark::DoNotOptimize(his::LabResultMatrix::group(secondHalf, std::nullopt));
+                        },
+                        11) /
+                    2;
     }
     state.counters["parseMs"] = parse * 1000;
     state.counters["groupTenMs"] = groupTen * 1000;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -39,6 +40,26 @@ std::string datesLine(const std::vector<DateTime>& dates) {
     return line + "]";
 }
 
+// A confirmation time by its fields, so that results confirmed at one time share one conversion
+// to an instant (a local time asks the process zone).
+struct DateFields {
+    std::uint64_t date;  // year, month, day, hour, minute
+    std::uint64_t time;  // second, microsecond, zone kind
+    bool operator==(const DateFields&) const = default;
+};
+DateFields fieldsOf(const DateTime& d) {
+    // Each field kept whole, in the bits a date holds it in.
+    const auto bits = [](int value, int width) { return std::uint64_t(value) & ((std::uint64_t(1) << width) - 1); };
+    return {bits(d.year(), 32) << 32 | bits(d.month(), 8) << 24 | bits(d.day(), 8) << 16 | bits(d.hour(), 8) << 8 |
+                bits(d.minute(), 8),
+            bits(d.second(), 8) << 32 | bits(d.microsecond(), 23) << 1 | std::uint64_t(d.isUtc())};
+}
+struct DateFieldsHash {
+    std::size_t operator()(const DateFields& f) const {
+        return std::hash<std::uint64_t>()(f.date * 0x9E3779B97F4A7C15ull ^ f.time);
+    }
+};
+
 QString failureText(const std::optional<std::string>& message) {
     if (message && !message->empty()) return QString::fromStdString(*message);
     return QStringLiteral("Failed to fetch lab results.");
@@ -53,9 +74,9 @@ LabResultMatrix LabResultMatrix::group(const std::vector<LabResultSimple>& resul
     std::unordered_map<std::string, std::size_t> rowOf;
     std::unordered_map<std::string, std::size_t> typeOf;
     std::vector<HIS_LOCAL::Entry> entries;
-    std::vector<std::int64_t> micros;
+    std::vector<std::int64_t> micros;  // each instant once
+    std::unordered_map<HIS_LOCAL::DateFields, std::int64_t, HIS_LOCAL::DateFieldsHash> instantOf;
     entries.reserve(results.size());
-    micros.reserve(results.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
         const LabResultSimple& r = results[i];
         if (typeId && r.typeId != typeId) continue;
@@ -69,9 +90,12 @@ LabResultMatrix LabResultMatrix::group(const std::vector<LabResultSimple>& resul
             entries.push_back({it->second, std::nullopt, i});
             continue;
         }
-        const std::int64_t at = r.confirmedDate->toEpochMicros();
-        entries.push_back({it->second, at, i});
-        micros.push_back(at);
+        auto [instant, fresh] = instantOf.try_emplace(HIS_LOCAL::fieldsOf(*r.confirmedDate));
+        if (fresh) {
+            instant->second = r.confirmedDate->toEpochMicros();
+            micros.push_back(instant->second);
+        }
+        entries.push_back({it->second, instant->second, i});
     }
     std::sort(micros.begin(), micros.end());
     micros.erase(std::unique(micros.begin(), micros.end()), micros.end());

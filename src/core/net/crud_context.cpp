@@ -1,5 +1,7 @@
 #include "core/net/crud_context.h"
 
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "core/base/log.h"
@@ -100,9 +102,21 @@ Json repliedInForm(BoxRecordForm form, const std::string& box, const Json& objec
     return Json{{"data", std::move(kept)}};
 }
 
+// A record of a box kept in a form, as last read: the stored record it was made from, shared with
+// the store's memo, and the record in form. A record stored again is read into form again.
+struct FormedRecord {
+    std::shared_ptr<const Json> stored;
+    std::shared_ptr<const Json> formed;
+};
+std::unordered_map<std::string, std::unordered_map<std::string, FormedRecord>>& formedRecords() {
+    static std::unordered_map<std::string, std::unordered_map<std::string, FormedRecord>> records;
+    return records;
+}
+
 } // namespace
 
 bool keepBoxInForm(std::string box, BoxRecordForm form) {
+    formedRecords().erase(box);
     boxForms()[std::move(box)] = form;
     return true;
 }
@@ -131,9 +145,18 @@ std::optional<Json> readFromBox(const std::string& box, const std::string& key) 
 }
 
 std::shared_ptr<const Json> readSharedFromBox(const std::string& box, const std::string& key) {
-    if (!formOf(box)) return HiveQorImpl::getSharedData(box, key);
-    auto record = readFromBox(box, key);
-    return record ? std::make_shared<const Json>(std::move(*record)) : nullptr;
+    const auto form = formOf(box);
+    auto stored = HiveQorImpl::getSharedData(box, key);
+    if (!form || !stored) return stored;
+    FormedRecord& kept = formedRecords()[box][key];
+    if (kept.stored == stored) return kept.formed;
+    auto record = inForm(form, box, *stored);
+    if (!record) {
+        kept = {};
+        return nullptr;  // read again, and told again, next time
+    }
+    kept = {std::move(stored), std::make_shared<const Json>(std::move(*record))};
+    return kept.formed;
 }
 
 std::vector<Json> readBox(const std::string& box) {

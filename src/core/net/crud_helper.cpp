@@ -111,109 +111,6 @@ const Json* lookupEntity(EntityJoinState& state, EntityKind kind, const std::str
     return nullptr;
 }
 
-// Row index of each id key, so an item's keys are matched in one walk.
-const std::unordered_map<std::string_view, std::size_t>& entityJoinIndex() {
-    static const auto index = [] {
-        std::unordered_map<std::string_view, std::size_t> m;
-        for (std::size_t i = 0; i < kEntityJoinTable.size(); ++i) m.emplace(kEntityJoinTable[i].idKey, i);
-        return m;
-    }();
-    return index;
-}
-
-// Throws for a single record whose id key holds no id; an item of a list is left as it is there
-// (its reader names the key, or leaves the key alone).
-void notAnId(bool listItem, const char* idKey) {
-    if (!listItem) throw std::runtime_error(std::string("entity join: \"") + idKey + "\" is not an id");
-}
-
-// Joins one item in place: an item of a list (`listItem`), or the single record of a reply. Keys
-// are found in one walk of the item; joined objects are set where the item has the key, else
-// appended. An item of a list that is not an object is left alone: the page's reader leaves it out.
-void joinEntityItem(EntityJoinState& state, Json& item, bool listItem) {
-    if (!item.is_object()) {
-        if (listItem) return;
-        throw std::runtime_error("entity join: a reply item is not an object");
-    }
-    auto& entries = objectEntries(item);
-    // Positions of the ids, found before room is made for the appended objects.
-    std::array<int, kEntityJoinTable.size()> idAt;
-    idAt.fill(-1);
-    std::size_t present = 0;
-    const auto& index = entityJoinIndex();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        // Every id key is six letters or more and ends in "Id" or "By": most keys need no hashing.
-        const std::string& key = entries[i].first;
-        if (key.size() < 6 || (key.back() != 'd' && key.back() != 'y')) continue;
-        if (const auto row = index.find(key); row != index.end() && !entries[i].second.is_null()) {
-            idAt[row->second] = static_cast<int>(i);
-            ++present;
-        }
-    }
-    if (!present) return;
-    // At most one append per id: with the room made, the id texts stay in place while objects are
-    // appended.
-    entries.reserve(entries.size() + present);
-    for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
-        if (idAt[r] < 0) continue;
-        const auto& row = kEntityJoinTable[r];
-        const Json& idValue = entries[static_cast<std::size_t>(idAt[r])].second;
-        std::string numberId;
-        if (idValue.is_string()) {
-        } else if (row.rule == JoinRule::merged) {
-            continue;  // only text service ids are joined
-        } else if (idValue.is_number()) {
-            numberId = textForm(idValue);
-        } else {
-            notAnId(listItem, row.idKey);
-            continue;
-        }
-        const std::string& id = idValue.is_string() ? idValue.get_ref<const std::string&>() : numberId;
-
-        const auto own = item.find(row.objectKey);
-        const bool hasOwn = own != item.end() && !own->is_null();
-        const auto slot = [&, own](const char* key) -> Json& {
-            return own != item.end() ? *own : entries.emplace_back(key, Json()).second;
-        };
-        switch (row.rule) {
-        case JoinRule::kept:
-            if (hasOwn) break;
-            if (const Json* record = lookupEntity(state, row.kind, id)) slot(row.objectKey) = *record;
-            break;
-        case JoinRule::replaced:
-            if (const Json* record = lookupEntity(state, row.kind, id)) slot(row.objectKey) = *record;
-            else if (!hasOwn) slot(row.objectKey) = nullptr;  // the server's own object stays
-            break;
-        case JoinRule::merged: {
-            Json merged = hasOwn && own->is_object() ? *own : Json::object();
-            if (const Json* record = lookupEntity(state, row.kind, id); record && record->is_object())
-                for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
-            slot(row.objectKey) = std::move(merged);
-            break;
-        }
-        }
-    }
-}
-
-// Joins every item of a reply in place: its "data" list, else its "result" list (copied to
-// "data"), else the reply itself. A second pass over the joined reply gives what a pass over the
-// original would: every rule only fills in or replaces by what is now found.
-void joinEntityPass(EntityJoinState& state, Json& reply) {
-    const auto d = reply.find("data");
-    Json* items = d != reply.end() && d->is_array() ? &*d : nullptr;
-    if (!items) {
-        if (const auto r = reply.find("result"); r != reply.end() && r->is_array()) {
-            reply["data"] = *r;
-            items = &reply["data"];
-        }
-    }
-    if (!items) {
-        joinEntityItem(state, reply, false);
-        return;
-    }
-    for (auto& item : *items) joinEntityItem(state, item, true);
-}
-
 // The keys of the join table as a row of a parsed page names them: a rule's id key or its object
 // key. Matched by length first, so most of a row's keys are passed over with one comparison.
 struct JoinKey {
@@ -293,6 +190,102 @@ struct PageIds {
         return resolved[static_cast<std::size_t>(kind)].get(id, [&] { return lookupEntity(state, kind, std::string(id)); });
     }
 };
+
+// Throws for a single record whose id key holds no id; an item of a list is left as it is there
+// (its reader names the key, or leaves the key alone).
+void notAnId(bool listItem, const char* idKey) {
+    if (!listItem) throw std::runtime_error(std::string("entity join: \"") + idKey + "\" is not an id");
+}
+
+// Joins one item in place: an item of a list (`listItem`), or the single record of a reply. Keys
+// are found in one walk of the item; joined objects are set where the item has the key, else
+// appended. An item of a list that is not an object is left alone: the page's reader leaves it out.
+void joinEntityItem(EntityJoinState& state, PageIds& pageIds, Json& item, bool listItem) {
+    if (!item.is_object()) {
+        if (listItem) return;
+        throw std::runtime_error("entity join: a reply item is not an object");
+    }
+    auto& entries = objectEntries(item);
+    // Positions of the ids that hold a value and of the objects, found in one walk before room is
+    // made for the appended objects.
+    std::array<int, kEntityJoinTable.size()> idAt, objectAt;
+    idAt.fill(-1);
+    objectAt.fill(-1);
+    std::size_t present = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto joinKey = joinKeyOf(entries[i].first);
+        if (!joinKey) continue;
+        if (joinKey->object) {
+            objectAt[joinKey->rule] = static_cast<int>(i);
+        } else if (!entries[i].second.is_null()) {
+            idAt[joinKey->rule] = static_cast<int>(i);
+            ++present;
+        }
+    }
+    if (!present) return;
+    // At most one append per id: with the room made, the id texts stay in place while objects are
+    // appended.
+    entries.reserve(entries.size() + present);
+    for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
+        if (idAt[r] < 0) continue;
+        const auto& row = kEntityJoinTable[r];
+        const Json& idValue = entries[static_cast<std::size_t>(idAt[r])].second;
+        std::string_view id;
+        if (idValue.is_string()) {
+            id = idValue.get_ref<const std::string&>();
+        } else if (row.rule == JoinRule::merged) {
+            continue;  // only text service ids are joined
+        } else if (idValue.is_number()) {
+            id = pageIds.numberTexts.emplace_back(textForm(idValue));
+        } else {
+            notAnId(listItem, row.idKey);
+            continue;
+        }
+
+        Json* own = objectAt[r] >= 0 ? &entries[static_cast<std::size_t>(objectAt[r])].second : nullptr;
+        const bool hasOwn = own && !own->is_null();
+        const auto slot = [&, own](const char* key) -> Json& {
+            return own ? *own : entries.emplace_back(key, Json()).second;
+        };
+        switch (row.rule) {
+        case JoinRule::kept:
+            if (hasOwn) break;
+            if (const Json* record = pageIds.resolve(state, row.kind, id)) slot(row.objectKey) = *record;
+            break;
+        case JoinRule::replaced:
+            if (const Json* record = pageIds.resolve(state, row.kind, id)) slot(row.objectKey) = *record;
+            else if (!hasOwn) slot(row.objectKey) = nullptr;  // the server's own object stays
+            break;
+        case JoinRule::merged: {
+            Json merged = hasOwn && own->is_object() ? *own : Json::object();
+            if (const Json* record = pageIds.resolve(state, row.kind, id); record && record->is_object())
+                for (auto it = record->begin(); it != record->end(); ++it) merged[it.key()] = it.value();
+            slot(row.objectKey) = std::move(merged);
+            break;
+        }
+        }
+    }
+}
+
+// Joins every item of a reply in place: its "data" list, else its "result" list (copied to
+// "data"), else the reply itself. A second pass over the joined reply gives what a pass over the
+// original would: every rule only fills in or replaces by what is now found.
+void joinEntityPass(EntityJoinState& state, Json& reply) {
+    const auto d = reply.find("data");
+    Json* items = d != reply.end() && d->is_array() ? &*d : nullptr;
+    if (!items) {
+        if (const auto r = reply.find("result"); r != reply.end() && r->is_array()) {
+            reply["data"] = *r;
+            items = &reply["data"];
+        }
+    }
+    PageIds pageIds;
+    if (!items) {
+        joinEntityItem(state, pageIds, reply, false);
+        return;
+    }
+    for (auto& item : *items) joinEntityItem(state, pageIds, item, true);
+}
 
 // joinEntityItem on a row of a parsed page: the row's members are read from the reply, the
 // objects it sets point at the found records (shared by every row) or at trees of the page. The

@@ -62,6 +62,27 @@ TEST(LabResultMatrix, GroupsRowsByIdAndColumnsByAscendingDistinctDates) {
     EXPECT_FALSE(LabResultMatrix::group({HIS_LOCAL::result("glu", "bio", HIS_LOCAL::day(9))}, std::nullopt).hasUndatedColumn());
 }
 
+// A column is an instant: the same time written again, or written in universal time, shares it,
+// and the first result met names it.
+TEST(LabResultMatrix, ResultsConfirmedAtOneInstantShareAColumn) {
+    const DateTime nine = HIS_LOCAL::day(3);
+    const std::vector<LabResultSimple> results{
+        HIS_LOCAL::result("glu", "bio", nine.toUtc()), HIS_LOCAL::result("hb", "blood", HIS_LOCAL::day(4)),
+        HIS_LOCAL::result("hb", "blood", nine), HIS_LOCAL::result("crp", "bio", nine),
+        HIS_LOCAL::result("glu", "bio", DateTime::local(2026, 3, 3, 9, 30, 0, 1))};
+    const auto m = LabResultMatrix::group(results, std::nullopt);
+    ASSERT_EQ(m.dates().size(), 3u);
+    EXPECT_TRUE(m.dates()[0].isUtc()) << "named by the first result met";
+    EXPECT_EQ(m.dates()[0], nine);
+    EXPECT_EQ(m.dates()[1].microsecond(), 1);
+    EXPECT_EQ(m.dates()[2], HIS_LOCAL::day(4));
+    EXPECT_EQ(m.cell(0, 0), 0u);
+    EXPECT_EQ(m.cell(0, 1), 4u);
+    EXPECT_EQ(m.cell(1, 0), 2u);
+    EXPECT_EQ(m.cell(1, 2), 1u);
+    EXPECT_EQ(m.cell(2, 0), 3u);
+}
+
 TEST(LabResultMatrix, ATypeChoiceKeepsOnlyThatTypesRowsAndDates) {
     const std::vector<LabResultSimple> results{HIS_LOCAL::result("glu", "bio", HIS_LOCAL::day(9)), HIS_LOCAL::result("hb", "blood", HIS_LOCAL::day(3))};
     const auto m = LabResultMatrix::group(results, std::string("blood"));

@@ -1,7 +1,9 @@
 // The entity join and the failed-request record, against the loopback stub and a real store.
 #include <gtest/gtest.h>
 
+#include "core/directory/registry_records.h"
 #include "core/net/crud.h"
+#include "core/net/crud_context.h"
 #include "core/net/crud_helper.h"
 #include "core/net/failed_request.h"
 #include "support/server_fixture.h"
@@ -125,6 +127,30 @@ TEST_F(EntityJoinTest, BadItemsAreLeftOutOfTheirPageAndFailASingleRecord) {
     const auto single = QCoro::waitFor(Crud::request(one));
     EXPECT_FALSE(single.isSuccess);
     EXPECT_TRUE(single.error);
+}
+
+// A box kept in a record's form (the equipments) joins the record in that form, read into form once
+// while it is stored as it is and again once it is stored anew.
+TEST_F(EntityJoinTest, AFormedRecordIsReadIntoFormOnceUntilStoredAgain) {
+    cache("equipments", R"([{"id":"e1","voided":false,"name":"Cobas"}])");
+    const char* reply = R"({"data":[{"id":"1","equipmentId":"e1"},{"id":"2","equipmentId":"e1"}]})";
+    const Json formed = Equipment::fromJson(Json::parse(R"({"id":"e1","voided":false,"name":"Cobas"})")).toJson();
+    const auto first = join(reply);
+    EXPECT_EQ(first["data"][0]["equipment"], formed);
+    EXPECT_EQ(first["data"][1]["equipment"], formed);
+    const auto read = crud_context::readSharedFromBox("equipments", "e1");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, formed);
+    EXPECT_EQ(crud_context::readSharedFromBox("equipments", "e1"), read) << "the same formed record";
+    EXPECT_EQ(join(reply), first);
+
+    cache("equipments", R"([{"id":"e1","voided":false,"name":"Sysmex"}])");
+    EXPECT_EQ(join(reply)["data"][1]["equipment"]["name"], "Sysmex");
+    EXPECT_EQ(crud_context::readSharedFromBox("equipments", "e1")->at("name"), "Sysmex");
+    HiveQorImpl::deleteData("equipments", "e1");
+    EXPECT_FALSE(crud_context::readSharedFromBox("equipments", "e1"));
+    stub->on("POST", "/main/app/entity-map", StubReply::json("{}"));
+    EXPECT_FALSE(join(reply)["data"][0].contains("equipment")) << "kept rule: nothing found, nothing set";
 }
 
 TEST(FailedRequest, RecordsRoundTripAndResendToTheSameRequest) {
