@@ -3,11 +3,11 @@
 #include <utility>
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/blood_bag_details_dialog.h"
+#include "ui/blood_bank/blood_bank_list_card.h"
 #include "ui/blood_bank/blood_bank_row_action.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
@@ -19,19 +19,12 @@ namespace his {
 
 BloodDonationListScreen::BloodDonationListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bloodDonationListScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    card_ = new AppCard(nullptr, translate("Blood_donation_list"), nullptr, QMargins(16, 8, 16, 8), this);
-    card_->setObjectName(QStringLiteral("bloodDonationListCard"));
     meta_ = tableMeta();
-    table_ = new AppTable(meta_, {}, card_);
-    table_->setObjectName(QStringLiteral("bloodDonationListTable"));
-    card_->setChild(table_);
-    outer->addWidget(card_, 1);
-    const QPointer<BloodDonationListScreen> self(this);
-    connect(&provider_, &BloodDonationProvider::reloadRequested, this, [self] {
-        if (self && self->table_) (void)self->table_->holder().fetchData();
-    });
+    const BloodBankListCard parts = buildBloodBankListCard(this, "Blood_donation_list", nullptr, meta_,
+                                                           QStringLiteral("bloodDonationList"), &provider_,
+                                                           &BloodDonationProvider::reloadRequested);
+    card_ = parts.card;
+    table_ = parts.table;
 }
 
 BloodDonationListScreen::~BloodDonationListScreen() {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
+#include "ui/blood_bank/blood_bank_list_card.h"
 #include "ui/blood_bank/blood_bank_row_action.h"
 #include "ui/blood_bank/blood_order_register_dialog.h"
 #include "ui/common/app_buttons.h"
@@ -20,23 +20,16 @@ namespace his {
 
 BloodOrdersScreen::BloodOrdersScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bloodOrdersScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
     const QPointer<BloodOrdersScreen> self(this);
     create_ = new AppSolidButton(translate("Create_order"), [self]() -> QCoro::Task<void> {
         if (self) co_await self->open(std::nullopt, DialogType::create);
     }, this);
     create_->setObjectName(QStringLiteral("bloodOrderCreate"));
-    card_ = new AppCard(nullptr, translate("Blood_order"), create_, QMargins(16, 8, 16, 8), this);
-    card_->setObjectName(QStringLiteral("bloodOrdersCard"));
     meta_ = tableMeta();
-    table_ = new AppTable(meta_, {}, card_);
-    table_->setObjectName(QStringLiteral("bloodOrdersTable"));
-    card_->setChild(table_);
-    outer->addWidget(card_, 1);
-    connect(&provider_, &BloodOrderProvider::reloadRequested, this, [self] {
-        if (self && self->table_) (void)self->table_->holder().fetchData();
-    });
+    const BloodBankListCard parts = buildBloodBankListCard(this, "Blood_order", create_, meta_, QStringLiteral("bloodOrders"),
+                                                           &provider_, &BloodOrderProvider::reloadRequested);
+    card_ = parts.card;
+    table_ = parts.table;
 }
 
 BloodOrdersScreen::~BloodOrdersScreen() {
