@@ -31,6 +31,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/frozen_grid_view.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/app_table_model.h"
 #include "ui/common/table/status_card.h"
 #include "ui/nursing/care_plan_details_screen.h"
 #include "ui/nursing/careplan_activity_list_item.h"
