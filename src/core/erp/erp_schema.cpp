@@ -294,6 +294,11 @@ ErpTable::ErpTable(const char* record, ErpStyle style, std::vector<ErpKey> keys)
     for (std::size_t i = 0; i < keys_.size(); ++i)
         if (!rows_.emplace(keys_[i].key, static_cast<std::uint32_t>(i)).second)
             throw std::logic_error(std::string(record_) + " names \"" + keys_[i].key + "\" twice");
+    absent_.resize(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        ErpValue value;
+        if (!HIS_LOCAL::decode(keys_[i], nullptr, value)) absent_[i] = std::move(value);
+    }
 }
 
 std::size_t ErpTable::indexOf(std::string_view key) const {
@@ -302,46 +307,72 @@ std::size_t ErpTable::indexOf(std::string_view key) const {
     return it->second;
 }
 
-std::vector<ErpValue> ErpTable::read(const Json& json) const {
+ErpRow ErpTable::read(const Json& json) const {
     if (!json.is_object()) throw ErpDecodeError(record_, "", "map", jsonKindName(json));
-    std::vector<const Json*> found(keys_.size(), nullptr);
+    // The reply's value of each row; on the stack for the tables of this program.
+    constexpr std::size_t kOnStack = 160;
+    const Json* onStack[kOnStack];
+    std::vector<const Json*> onHeap;
+    const Json** found = onStack;
+    if (keys_.size() > kOnStack) {
+        onHeap.assign(keys_.size(), nullptr);
+        found = onHeap.data();
+    } else {
+        std::fill_n(onStack, keys_.size(), nullptr);
+    }
+    std::size_t given = 0;
     for (const auto& [key, value] : json.get_ref<const Json::object_t&>()) {
         if (value.is_null()) continue;
-        if (const auto it = rows_.find(key); it != rows_.end()) found[it->second] = &value;
+        if (const auto it = rows_.find(key); it != rows_.end()) {
+            given += found[it->second] == nullptr;
+            found[it->second] = &value;
+        }
     }
-    std::vector<ErpValue> values(keys_.size());
+    ErpRow row(&absent_);
+    row.held_.reserve(given);
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         const ErpKey& k = keys_[i];
         const Json* v = found[i];
         if (v && v->is_boolean() && k.flagIsEmptyList) {
-            values[i] = ErpValue(Json::array());
+            row.held_.emplace_back(static_cast<std::uint32_t>(i), ErpValue(Json::array()));
             continue;
         }
         if (v && v->is_boolean()) {
             if (style_ == ErpStyle::direct && k.guarded) v = nullptr;
             else if (style_ == ErpStyle::cleaned && !v->get<bool>()) v = nullptr;
         }
-        const Json* bad = HIS_LOCAL::decode(k, v, values[i]);
-        if (!bad && k.money && !values[i].empty() && !HIS_LOCAL::moneyOf(values[i])) bad = v;
-        if (!bad) continue;
-        if (k.lenient && v) {
-            values[i] = ErpValue(*v);
-            continue;
+        // An absent key reads as the table's value for it, unless it must be there.
+        if (!v && k.form != ErpForm::requiredAmount) continue;
+        ErpValue value;
+        const Json* bad = HIS_LOCAL::decode(k, v, value);
+        if (!bad && k.money && !value.empty() && !HIS_LOCAL::moneyOf(value)) bad = v;
+        if (bad && k.lenient && v) {
+            value = ErpValue(*v);
+            bad = nullptr;
         }
-        throw ErpDecodeError(record_, k.key, HIS_LOCAL::formName(k.form), v ? jsonKindName(*bad) : "nothing");
+        if (bad) throw ErpDecodeError(record_, k.key, HIS_LOCAL::formName(k.form), v ? jsonKindName(*bad) : "nothing");
+        if (!value.empty() || !absent_[i].empty()) row.held_.emplace_back(static_cast<std::uint32_t>(i), std::move(value));
     }
-    return values;
+    return row;
 }
 
-void ErpTable::write(const std::vector<ErpValue>& values, Json& out) const { write(values, out, 0, keys_.size()); }
+void ErpTable::write(const ErpRow& values, Json& out) const { write(values, out, 0, keys_.size()); }
 
-void ErpTable::write(const std::vector<ErpValue>& values, Json& out, std::size_t from, std::size_t to) const {
+void ErpTable::write(const ErpRow& values, Json& out, std::size_t from, std::size_t to) const {
     if (!out.is_object()) out = Json::object();
     to = std::min(to, keys_.size());
     auto& entries = objectEntries(out);
     entries.reserve(entries.size() + keys_.size());
-    for (std::size_t i = from; i < to; ++i)
-        if (keys_[i].written) entries.emplace_back(keys_[i].key, i < values.size() ? values[i].toJson() : Json());
+    // The held rows are walked beside the table's.
+    const auto& held = values.held_;
+    auto next = std::lower_bound(held.begin(), held.end(), from,
+                                 [](const auto& h, std::size_t r) { return h.first < r; });
+    for (std::size_t i = from; i < to; ++i) {
+        const ErpValue* value = nullptr;
+        if (next != held.end() && next->first == i) value = &(next++)->second;
+        else if (i < values.size()) value = &(*values.absent_)[i];
+        if (keys_[i].written) entries.emplace_back(keys_[i].key, value ? value->toJson() : Json());
+    }
 }
 
 namespace ErpRead {
@@ -360,10 +391,23 @@ std::optional<std::int64_t> integerOf(const Json* value) { return HIS_LOCAL::int
 
 } // namespace ErpRead
 
-const ErpValue& ErpValues::valueAt(std::size_t row) const {
+const ErpValue& ErpRow::operator[](std::size_t row) const {
     static const ErpValue empty;
-    return row < values_.size() ? values_[row] : empty;
+    if (row >= size()) return empty;
+    const auto it = std::lower_bound(held_.begin(), held_.end(), row,
+                                     [](const auto& held, std::size_t r) { return held.first < r; });
+    return it != held_.end() && it->first == row ? it->second : (*absent_)[row];
 }
+
+void ErpRow::set(std::size_t row, ErpValue value) {
+    if (row >= size()) return;
+    const auto it = std::lower_bound(held_.begin(), held_.end(), row,
+                                     [](const auto& held, std::size_t r) { return held.first < r; });
+    if (it != held_.end() && it->first == row) it->second = std::move(value);
+    else held_.emplace(it, static_cast<std::uint32_t>(row), std::move(value));
+}
+
+const ErpValue& ErpValues::valueAt(std::size_t row) const { return values_[row]; }
 
 std::optional<std::string> ErpValues::textAt(std::size_t row) const {
     if (const auto* v = valueAt(row).get<std::string>()) return *v;

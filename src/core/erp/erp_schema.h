@@ -1,9 +1,9 @@
 #pragma once
 
 // The one decoding rule of the ERP records. A record describes its keys once, in reading order,
-// in an ErpTable row each {key, form, guarded, elements, lenient}; it holds its values in a
-// std::vector<ErpValue> by row, and its typed accessors read the rows screens need. The writer
-// walks the same table.
+// in an ErpTable row each {key, form, guarded, elements, lenient}; it holds its values in an
+// ErpRow (only the values its reply gave), and its typed accessors read the rows screens need.
+// The writer walks the same table.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -98,9 +99,34 @@ private:
     Variant value_;
 };
 
+// The values of a record by row. Only the rows its reply gave are held; every other row reads as
+// its table's value for an absent key (an empty list for a relation, 0 for a count...), and every
+// row of a record that was not read reads as empty.
+class ErpRow {
+public:
+    ErpRow() = default;
+    // The rows of a record read by a table; `absent` (the table's, outliving the row) gives the
+    // value of each row the reply did not give.
+    explicit ErpRow(const std::vector<ErpValue>* absent) : absent_(absent) {}
+
+    std::size_t size() const { return absent_ ? absent_->size() : 0; }
+    // The value of the row; empty past the end.
+    const ErpValue& operator[](std::size_t row) const;
+    void set(std::size_t row, ErpValue value);
+
+private:
+    friend class ErpTable;
+    const std::vector<ErpValue>* absent_ = nullptr;
+    // by row
+    std::vector<std::pair<std::uint32_t, ErpValue>> held_;
+};
+
 class ErpTable {
 public:
     ErpTable(const char* record, ErpStyle style, std::vector<ErpKey> keys);
+    // Rows read by the table point at its values of absent keys.
+    ErpTable(const ErpTable&) = delete;
+    ErpTable& operator=(const ErpTable&) = delete;
 
     const char* record() const { return record_; }
     ErpStyle style() const { return style_; }
@@ -110,17 +136,19 @@ public:
 
     // The values of a reply record, one per row; ErpDecodeError at the first bad value in the
     // table's order. Keys the table does not name are ignored.
-    std::vector<ErpValue> read(const Json& json) const;
+    ErpRow read(const Json& json) const;
     // Appends the written rows to the map, in the table's order.
-    void write(const std::vector<ErpValue>& values, Json& out) const;
+    void write(const ErpRow& values, Json& out) const;
     // The same of the rows [from, to), for a writer that puts derived keys between them.
-    void write(const std::vector<ErpValue>& values, Json& out, std::size_t from, std::size_t to) const;
+    void write(const ErpRow& values, Json& out, std::size_t from, std::size_t to) const;
 
 private:
     const char* record_;
     ErpStyle style_;
     std::vector<ErpKey> keys_;
     std::unordered_map<std::string_view, std::uint32_t> rows_;
+    // Each row's value when its key is absent.
+    std::vector<ErpValue> absent_;
 };
 
 namespace ErpRead {
@@ -142,7 +170,7 @@ std::optional<std::int64_t> integerOf(const Json* value);
 // A record read by an ErpTable: its values by row and the typed readings of them.
 class ErpValues {
 public:
-    const std::vector<ErpValue>& values() const { return values_; }
+    const ErpRow& values() const { return values_; }
     // The display name of a reference [id, name]: its second element; "" when there is none.
     static std::string displayName(const Json& reference);
 
@@ -182,7 +210,7 @@ protected:
         return out;
     }
 
-    std::vector<ErpValue> values_;
+    ErpRow values_;
 };
 
 } // namespace his

@@ -148,7 +148,7 @@ const ErpTable& TaxTotals::table() {
 TaxTotals TaxTotals::fromJson(const Json& json) {
     TaxTotals r = readRows<TaxTotals>(json);
     const std::size_t groups = HIS_ERP_ROW("groups_by_subtotal");
-    if (!r.values_[groups].empty()) r.values_[groups] = ErpValue(GroupsBySubtotal().toJson());
+    if (!r.values_[groups].empty()) r.values_.set(groups, ErpValue(GroupsBySubtotal().toJson()));
     return r;
 }
 
