@@ -162,6 +162,38 @@ TEST(ErpSchema, TheWriterFollowsTheTableAndLeavesOutUnwrittenRows) {
     EXPECT_EQ(out.dump(), R"({"b":1,"a":"x"})");
 }
 
+TEST(ErpSchema, ARowReadsTheKeysTheReplyLeftOutAsTheirAbsentValues) {
+    const ErpTable table("Probe", kCleaned,
+                         {{"a", relation}, {"b", text}, {"c", count}, {"d", idText}, {"e", amountOrZero}, {"f", flag}});
+    his::ErpRow row = table.read(Json::parse(R"({"f":true,"z":1,"b":"x","a":null})"));
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[0].toJson(), Json::array());
+    EXPECT_EQ(row[1].toJson(), "x");
+    EXPECT_EQ(row[2].toJson(), 0);
+    EXPECT_EQ(row[3].toJson(), "null");
+    EXPECT_EQ(row[5].toJson(), true);
+    EXPECT_TRUE(row[6].empty()) << "past the end";
+    Json out = Json::object();
+    table.write(row, out);
+    EXPECT_EQ(out.dump(), R"({"a":[],"b":"x","c":0,"d":"null","e":0.0,"f":true})");
+
+    // A row set later, held or not, is written in the table's place.
+    row.set(4, ErpValue(2.5));
+    row.set(1, ErpValue(std::string("y")));
+    row.set(9, ErpValue(true));
+    out = Json::object();
+    table.write(row, out, 1, 5);
+    EXPECT_EQ(out.dump(), R"({"b":"y","c":0,"d":"null","e":2.5})");
+
+    // A record that was not read has no rows: each writes as null.
+    const his::ErpRow unread;
+    EXPECT_EQ(unread.size(), 0u);
+    EXPECT_TRUE(unread[0].empty());
+    out = Json::object();
+    table.write(unread, out, 0, 2);
+    EXPECT_EQ(out.dump(), R"({"a":null,"b":null})");
+}
+
 TEST(ErpSchema, IntegerFromTextHasItsOwnGrammar) {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
         {"12", 12},        {"+12.9", 12},  {"-3.7", -3},  {" 1e3 ", 1000}, {"1.5E2", 150},  {".9", 0},
