@@ -33,6 +33,7 @@ namespace HIS_LOCAL {
 
 constexpr double kWidthShare = 0.8;
 constexpr int kGap = 12;
+constexpr int kDateWidth = 140;
 
 QWidget* column(QWidget* parent, const char* name) {
     auto* box = new QWidget(parent);
@@ -101,9 +102,10 @@ PreventiveEnrollPatientDialog::PreventiveEnrollPatientDialog(QWidget* parent, st
     auto* halves = new QWidget(body());
     halves->setObjectName(QStringLiteral("preventiveEnrollHalves"));
     auto* row = HIS_LOCAL::bareRow(halves);
+    // The patient cards scroll sideways; the service rows need the room.
     row->addWidget(buildPatients(halves), 1, Qt::AlignTop);
     row->addWidget(new AppVerticalDivider(0, halves));
-    row->addWidget(buildDetails(halves), 1, Qt::AlignTop);
+    row->addWidget(buildDetails(halves), 2, Qt::AlignTop);
     addChild(halves);
 
     auto* cancel = new AppOutlinedButton(translate("Cancel"), [this] { leave(); });
@@ -231,6 +233,8 @@ QWidget* PreventiveEnrollPatientDialog::buildServiceRow(const Service& service, 
     start.onChange = [this, serviceId](std::optional<DateTime> date) { provider_.setActivityStartDate(serviceId, date); };
     auto* startField = new AppDatePicker(std::move(start), nullptr, row);
     startField->setObjectName(QStringLiteral("preventiveEnrollServiceStart"));
+    // The whole date stays readable; the other fields give way.
+    startField->setMinimumWidth(HIS_LOCAL::kDateWidth);
     fields->addWidget(startField, 1);
 
     AppDropdown::Options frequency;

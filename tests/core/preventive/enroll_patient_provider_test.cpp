@@ -67,7 +67,7 @@ TEST_F(EnrollPatientTest, LoadsThePackageTypesThenTheChosenTypesPackages) {
     EXPECT_EQ(holder.packageTypes()[1], his::DropdownItem(QString(), QStringLiteral("t2")));
     const auto types = stub->requestsTo("POST", "/main/service-package-type/search");
     ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(his::Json::parse(types[0].body), his::Json::parse(R"({"range":{"count":100,"page":0}})"));
+    EXPECT_EQ(his::Json::parse(types[0].body), his::Json::parse(R"({"filter":[],"range":{"count":100,"page":0},"sort":[]})"));
 
     holder.onChangePackageType(QStringLiteral("t1"));
     EXPECT_TRUE(holder.isLoading());
@@ -83,8 +83,8 @@ TEST_F(EnrollPatientTest, LoadsThePackageTypesThenTheChosenTypesPackages) {
 TEST_F(EnrollPatientTest, ASlowLoadOvertakenByAnotherTypeShowsTheLatestTypesPackages) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     stub->on("POST", "/main/service-package/search",
-             his::test::slowFirstReply(R"({"data":[{"id":"old","name":"First type"}]})",
-                                       R"({"data":[{"id":"new","name":"Second type"}]})", calls));
+             his::test::slowFirstReply(R"({"data":[{"id":"old","voided":false,"name":"First type"}]})",
+                                       R"({"data":[{"id":"new","voided":false,"name":"Second type"}]})", calls));
     his::EnrollPatientProvider holder(twoPatients());
     holder.onChangePackageType(QStringLiteral("t1"));
     ASSERT_TRUE(his::test::waitFor([&] { return calls->load() == 1; }, 3000));
