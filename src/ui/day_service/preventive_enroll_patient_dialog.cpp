@@ -34,6 +34,8 @@ namespace HIS_LOCAL {
 constexpr double kWidthShare = 0.8;
 constexpr int kGap = 12;
 constexpr int kDateWidth = 140;
+// Each of the two choices takes about half of the details at 1280 wide.
+constexpr int kChoiceWidth = 300;
 
 QWidget* column(QWidget* parent, const char* name) {
     auto* box = new QWidget(parent);
@@ -146,6 +148,7 @@ QWidget* PreventiveEnrollPatientDialog::buildDetails(QWidget* parent) {
     AppDropdown::Options type;
     type.label = translate("Package_type");
     type.canClear = false;
+    type.width = HIS_LOCAL::kChoiceWidth;
     packageType_ = new AppDropdown(
         provider_.packageTypes(),
         [this](const std::optional<QString>& value) {
@@ -157,6 +160,7 @@ QWidget* PreventiveEnrollPatientDialog::buildDetails(QWidget* parent) {
     AppDropdown::Options package;
     package.label = translate("Packages");
     package.canClear = false;
+    package.width = HIS_LOCAL::kChoiceWidth;
     package.enabled = false;
     package_ = new AppDropdown(
         {}, [this](const std::optional<QString>& value) { choosePackage(value); }, std::move(package), nullptr, choices);
