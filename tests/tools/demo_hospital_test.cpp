@@ -27,6 +27,7 @@
 #include "core/directory/practitioner.h"
 #include "core/directory/registry_records.h"
 #include "core/directory/service.h"
+#include "core/directory/service_package.h"
 #include "core/erp/drug.h"
 #include "core/erp/odoo_records.h"
 #include "core/orders/service_supply.h"
@@ -531,6 +532,30 @@ TEST_F(DemoHospitalTest, CarePlansAreCreatedAsDraftsAndChangeTheirState) {
     const DemoJson plans = json("POST", "/main/careplan/search", filter({term("patientId", "EQ", tasks[0]["patientId"])}));
     ASSERT_FALSE(plans["data"].empty());
     EXPECT_EQ(plans["data"][0]["activities"][0]["id"], tasks[0]["activityId"]);
+}
+
+// The preventive programmes: packages of a type read as the catalogue's records, and one request
+// enrols every patient as a plan of its own that the preventive list finds.
+TEST_F(DemoHospitalTest, PreventivePackagesEnrolEveryPatientAsAPlan) {
+    for (const auto& type : json("POST", "/main/service-package-type/search", filter({}))["data"])
+        EXPECT_NO_THROW((void)ServicePackageType::fromJson(Json::parse(type.dump())));
+    const DemoJson packages = json("POST", "/main/service-package/search", filter({term("typeId", "EQ", "spt-screening")}));
+    ASSERT_FALSE(packages["data"].empty());
+    for (const auto& package : packages["data"]) {
+        EXPECT_EQ(package["typeId"], "spt-screening");
+        EXPECT_FALSE(ServicePackage::fromJson(Json::parse(package.dump())).services.empty());
+    }
+    const DemoJson body = DemoJson::parse(R"({"practitionerId":"pr-1","startDate":"2026-03-07T10:00:00.000",
+        "baseType":"OUTPATIENT","title":"Check-up","activities":{"svc-opd-int":{"frequency":"QD","repeatCount":1,
+        "startDate":"2026-03-07T10:00:00.000","locationId":null}},"patientIds":["pat-001","pat-002"],
+        "packageId":"spk-adult","episodeType":"PREVENTIVE"})");
+    const DemoJson created = json("POST", "/main/careplan/many", body);
+    ASSERT_EQ(created.size(), 2u);
+    for (const auto& plan : created) EXPECT_NO_THROW((void)CarePlan::fromJson(Json::parse(plan.dump())));
+    EXPECT_EQ(created[1]["patientId"], "pat-002");
+    const DemoJson listed = json("POST", "/main/careplan/search", filter({term("episodeType", "EQ", "PREVENTIVE")}));
+    EXPECT_EQ(listed["data"].size(), 2u);
+    EXPECT_EQ(call("POST", "/main/careplan/many", DemoJson::parse(R"({"patientIds":[]})")).status, 400);
 }
 
 TEST_F(DemoHospitalTest, ThePharmacyDashboardsErpSearchesCountAndPageWhatTheyFind) {

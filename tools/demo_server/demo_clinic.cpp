@@ -385,13 +385,14 @@ DemoReply generalSearch(DemoCall& c) {
     return jsonReply(page(matching(hits, Json::array(), c.body), c.body));
 }
 
-// "POST /main/careplan/": a draft plan from its create body, the activities (an object keyed by
-// service id) turned into the list the plan's read answers, each with no tasks yet.
-DemoReply createCarePlan(DemoCall& c) {
-    if (!c.body.is_object()) return errorReply(400, "A record is expected");
+// A draft plan from a create body for one patient, the activities (an object keyed by service
+// id) turned into the list the plan's read answers, each with no tasks yet.
+Json carePlanOf(DemoCall& c, const Json& patientId) {
     Json plan = Json::object();
-    for (const char* key : {"practitionerId", "title", "description", "patientId", "episodeId", "startDate", "endDate"})
+    for (const char* key : {"practitionerId", "title", "description", "episodeId", "startDate", "endDate", "baseType",
+                            "episodeType", "packageId"})
         plan[key] = c.field(key);
+    plan["patientId"] = patientId;
     plan["status"] = "DRAFT";
     plan["dateCreated"] = c.data.nowText();
     plan["voided"] = false;
@@ -410,7 +411,27 @@ DemoReply createCarePlan(DemoCall& c) {
             plan["activities"].push_back(std::move(activity));
         }
     if (const Json* patient = c.data.find("patients", textOf(plan["patientId"]))) plan["patient"] = patientBrief(*patient);
-    return jsonReply(c.data.add("care_plans", std::move(plan)));
+    if (const Json* doctor = c.data.find("practitioners", textOf(plan["practitionerId"])))
+        plan["practitioner"] = *doctor;
+    if (const Json* package = c.data.find("service_packages", textOf(plan["packageId"])))
+        plan["servicePackage"] = *package;
+    return c.data.add("care_plans", std::move(plan));
+}
+
+// "POST /main/careplan/": the plan of the body's patient.
+DemoReply createCarePlan(DemoCall& c) {
+    if (!c.body.is_object()) return errorReply(400, "A record is expected");
+    return jsonReply(carePlanOf(c, c.field("patientId")));
+}
+
+// "POST /main/careplan/many": the same plan for every patient of "patientIds", the list of them.
+DemoReply createCarePlanMany(DemoCall& c) {
+    if (!c.body.is_object()) return errorReply(400, "A record is expected");
+    const Json patients = c.field("patientIds");
+    if (!patients.is_array() || patients.empty()) return errorReply(400, "No patients to enrol");
+    Json plans = Json::array();
+    for (const Json& patientId : patients) plans.push_back(carePlanOf(c, patientId));
+    return jsonReply(plans);
 }
 
 // "POST /nursing/nursing-problem/": a problem entry from its create body, each plan with its
@@ -511,6 +532,7 @@ void addClinicActions(DemoActions& actions) {
     actions["generalSearch"] = generalSearch;
     actions["createNursingProblem"] = createNursingProblem;
     actions["createCarePlan"] = createCarePlan;
+    actions["createCarePlanMany"] = createCarePlanMany;
     actions["deleteNursingProblemPart"] = deleteNursingProblemPart;
 }
 

@@ -1005,6 +1005,20 @@ def main():
              "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues,
              "blood_stocks": blood_stocks, "blood_requests": blood_requests,
              "blood_request_hospitals": blood_request_hospitals}
+    # The preventive programmes: check-up packages of catalogue services, by type.
+    service_package_types = [{"id": "spt-screening", "name": "Урьдчилан сэргийлэх үзлэг", "voided": False},
+                             {"id": "spt-chronic", "name": "Архаг өвчний хяналт", "voided": False}]
+    service_of = {sv["id"]: sv for sv in services}
+    def package(pid, name, type_id, service_ids):
+        return {"id": pid, "name": name, "typeId": type_id, "active": True, "voided": False,
+                "type": next(t for t in service_package_types if t["id"] == type_id),
+                "services": [{"id": i, "name": service_of[i]["name"], "voided": False} for i in service_ids]}
+    service_packages = [package("spk-adult", "Насанд хүрэгчдийн урьдчилан сэргийлэх үзлэг", "spt-screening",
+                                ["svc-opd-int", "svc-lab-cbc", "svc-lab-bio"]),
+                        package("spk-ent", "Чих хамар хоолойн үзлэг", "spt-screening", ["svc-opd-ent"]),
+                        package("spk-diabetes", "Чихрийн шижингийн хяналт", "spt-chronic", ["svc-opd-int", "svc-lab-bio"])]
+    files["service_package_types"] = service_package_types
+    files["service_packages"] = service_packages
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -1,15 +1,18 @@
 #include "core/day_service/enrolled_patient_detail_provider.h"
 
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include <QPointer>
 
 #include "core/app/app_providers.h"
 #include "core/base/base_filter.h"
+#include "core/base/clock.h"
 #include "core/base/log.h"
 #include "core/emr/encounter_repo.h"
 #include "core/reception/visit_repo.h"
+#include "core/store/translator.h"
 
 namespace his {
 namespace enrolled_patient_detail {
@@ -25,16 +28,60 @@ void logError(const char* what, const std::exception& error) {
     diag::print(std::string(what) + ": " + error.what());
 }
 
+Json dateField(const char* label, const DateTime& value, int id) {
+    Json field = Json::object();
+    field["type"] = "date";
+    field["label"] = translate(label).toStdString();
+    field["value"] = value.toPlainString();
+    field["id"] = id;
+    return field;
+}
+
+Json dropdownField(const char* label, std::initializer_list<const char*> options, int id) {
+    Json field = Json::object();
+    field["type"] = "dropdown";
+    field["label"] = translate(label).toStdString();
+    Json texts = Json::array();
+    for (const char* option : options) texts.push_back(translate(option).toStdString());
+    field["options"] = std::move(texts);
+    field["selected"] = nullptr;
+    field["id"] = id;
+    return field;
+}
+
 } // namespace enrolled_patient_detail
 
 EnrolledPatientDetailProvider::EnrolledPatientDetailProvider(QString episodeId, QObject* parent)
     : QObject(parent), episodeId_(std::move(episodeId)) {
     // Not awaited: the task guards itself against outliving the holder.
     (void)getEpisode();
+    const DateTime now = Clock::now();
+    form_ = {enrolled_patient_detail::dateField("Enrolled_date", now, 4),
+             enrolled_patient_detail::dateField("Administered_date", now.addSeconds(86400), 1)};
+    form2_ = {enrolled_patient_detail::dropdownField("Doctor", {"Bat", "Saraa", "Tuya"}, 2),
+              enrolled_patient_detail::dropdownField("Type", {"Type 1", "Type 2", "Type 3"}, 1)};
+}
+
+const std::vector<DropdownItem>& EnrolledPatientDetailProvider::typeOfConclusionOptions() {
+    static const std::vector<DropdownItem> options = {
+        DropdownItem(QStringLiteral("Дотоод эрхтнүүдийн тогтолцоог илрүүлэх "), QStringLiteral("0")),
+        DropdownItem(QStringLiteral("Дотоод эрхтнүүдийн тогтолцоог илрүүлэх 1"), QStringLiteral("1")),
+        DropdownItem(QStringLiteral("Дотоод эрхтнүүдийн тогтолцоог илрүүлэх 2"), QStringLiteral("2")),
+    };
+    return options;
+}
+
+void EnrolledPatientDetailProvider::onChangeSelectedTypeOfConclusion(const std::optional<QString>& value) {
+    selectedTypeOfConclusion_ = value;
+    emit changed();
+}
+
+bool EnrolledPatientDetailProvider::isEpisodeId(const QString& id) {
+    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1String(".."));
 }
 
 QCoro::Task<void> EnrolledPatientDetailProvider::getEpisode() {
-    if (episodeId_.isEmpty()) co_return;
+    if (!isEpisodeId(episodeId_)) co_return;
     QPointer<EnrolledPatientDetailProvider> self(this);
     const unsigned generation = ++episodeGeneration_;
     try {

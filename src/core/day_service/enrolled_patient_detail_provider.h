@@ -8,15 +8,17 @@
 #include <QObject>
 #include <QString>
 
+#include "core/base/json.h"
+#include "core/base/value_label_items.h"
 #include "core/emr/encounter.h"
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 
 namespace his {
 
-// State of a preventive enrolled patient: the episode with its visits and its patient (the rest is
-// filled by the preventive screens). Starts loading the episode at creation; a holder without an
-// episode id loads nothing.
+// State of a preventive enrolled patient: the episode with its visits and its patient, the chosen
+// type of conclusion and the two forms of the details screen. Starts loading the episode at
+// creation; a holder without a usable episode id (empty, or with "/" or "..") loads nothing.
 class EnrolledPatientDetailProvider : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,17 @@ public:
     // The loaded episode, its visits replaced by the ones loaded for it.
     const std::optional<Episode>& episode() const { return episode_; }
     const std::optional<Patient>& patient() const { return patient_; }
+    // The conclusion choices, labels as they stand: values "0", "1", "2".
+    static const std::vector<DropdownItem>& typeOfConclusionOptions();
+    const std::optional<QString>& selectedTypeOfConclusion() const { return selectedTypeOfConclusion_; }
+    void onChangeSelectedTypeOfConclusion(const std::optional<QString>& value);
+    // The field descriptions of the details screen's forms, labels and options translated:
+    // "Enrolled_date" (id 4, now) and "Administered_date" (id 1, a day later); then the
+    // "Doctor" (id 2) and "Type" (id 1) dropdowns with nothing chosen.
+    const std::vector<Json>& form() const { return form_; }
+    const std::vector<Json>& form2() const { return form2_; }
+    // An id that can be sent as one segment of the episode's address.
+    static bool isEpisodeId(const QString& id);
 
     // Loads the episode and its visits. A failed read changes nothing; errors go to the log.
     QCoro::Task<void> getEpisode();
@@ -39,6 +52,9 @@ private:
     QString episodeId_;
     std::optional<Episode> episode_;
     std::optional<Patient> patient_;
+    std::optional<QString> selectedTypeOfConclusion_;
+    std::vector<Json> form_;
+    std::vector<Json> form2_;
     // Only the newest episode request may fill the holder.
     unsigned episodeGeneration_ = 0;
 };

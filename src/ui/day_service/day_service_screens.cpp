@@ -5,6 +5,7 @@
 #include "ui/common/screen_ports.h"
 #include "ui/day_service/day_service_enroll_dialog.h"
 #include "ui/day_service/day_service_form_template_screen.h"
+#include "ui/day_service/preventive_enroll_patient_dialog.h"
 #include "ui/frame/screen_registry.h"
 
 namespace his {
@@ -36,6 +37,7 @@ void registerDayServiceScreens(ScreenRegistry& screens) {
 void registerDayServiceDialogs(DialogRegistry& dialogs) {
     dialogs.add(day_service_dialogs::kEnrollPatient,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openEnrollment(parent, arguments); });
+    registerPreventiveEnrollPatientDialog(dialogs);
 }
 
 } // namespace his

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/clock.h"
 #include "core/day_service/enrolled_patient_detail_provider.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
@@ -88,6 +89,48 @@ TEST_F(EnrolledPatientDetailTest, TheApplicationWideHolderHasNoEpisodeAndSendsNo
     EXPECT_EQ(stub->requestCount(), 0u);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(holder.episode());
+}
+
+TEST_F(EnrolledPatientDetailTest, IdsThatAreNoOneSegmentSendNothing) {
+    stub->onAny([](const test::RecordedRequest&) { return StubReply::json(kEpisode); });
+    for (const char* id : {"a/b", "..", "../visit", "/"}) {
+        EnrolledPatientDetailProvider holder{QString::fromLatin1(id)};
+        QTest::qWait(50);
+        EXPECT_EQ(stub->requestCount(), 0u) << id;
+        EXPECT_FALSE(holder.episode()) << id;
+    }
+    stub->on("POST", "/main/visit/search", StubReply::json(R"({"data":[]})"));
+    EnrolledPatientDetailProvider spaced{QStringLiteral("ep 1?x")};
+    settle(1);
+    // One segment: nothing of the id became a query or another path step.
+    const auto sent = stub->requests().front();
+    EXPECT_TRUE(sent.path == "/main/episode/ep 1?x" || sent.path == "/main/episode/ep%201%3Fx") << sent.path;
+    EXPECT_TRUE(sent.query.empty()) << sent.query;
+}
+
+TEST_F(EnrolledPatientDetailTest, TheFormsAndConclusionChoices) {
+    ScopedClock clock{DateTime::local(2026, 3, 9, 14, 25)};
+    EnrolledPatientDetailProvider holder{QString()};
+    ASSERT_EQ(holder.form().size(), 2u);
+    EXPECT_EQ(holder.form()[0].dump(),
+              R"({"type":"date","label":"Enrolled date","value":"2026-03-09 14:25:00.000","id":4})");
+    EXPECT_EQ(holder.form()[1].dump(),
+              R"({"type":"date","label":"Administered date","value":"2026-03-10 14:25:00.000","id":1})");
+    ASSERT_EQ(holder.form2().size(), 2u);
+    EXPECT_EQ(holder.form2()[0]["label"], "Doctor");
+    EXPECT_EQ(holder.form2()[0]["id"], 2);
+    EXPECT_EQ(holder.form2()[0]["options"].size(), 3u);
+    EXPECT_EQ(holder.form2()[1].dump(),
+              R"({"type":"dropdown","label":"Type","options":["Type 1","Type 2","Type 3"],"selected":null,"id":1})");
+
+    const auto& options = EnrolledPatientDetailProvider::typeOfConclusionOptions();
+    ASSERT_EQ(options.size(), 3u);
+    EXPECT_EQ(options[0].label, QStringLiteral("Дотоод эрхтнүүдийн тогтолцоог илрүүлэх "));
+    EXPECT_EQ(options[2].value, QStringLiteral("2"));
+    QSignalSpy changed(&holder, &EnrolledPatientDetailProvider::changed);
+    holder.onChangeSelectedTypeOfConclusion(QStringLiteral("1"));
+    EXPECT_EQ(holder.selectedTypeOfConclusion(), QStringLiteral("1"));
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(EnrolledPatientDetailTest, AClosedHolderIsLeftAlone) {

@@ -10,5 +10,7 @@ namespace his::day_service_dialogs {
 
 // Takes {"patient": the patient's JSON}; true once the patient was enrolled.
 inline constexpr DialogKey<Json, bool> kEnrollPatient{"DayServiceEnrollPatientDialog"};
+// Takes {"patients": the patients' JSON}; true once they were enrolled in a preventive programme.
+inline constexpr DialogKey<Json, bool> kPreventiveEnrollPatient{"PreventiveEnrollPatientDialog"};
 
 } // namespace his::day_service_dialogs
