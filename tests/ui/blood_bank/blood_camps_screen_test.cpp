@@ -1,8 +1,11 @@
 // The donation camps and the resource allocation layout, driven through their real widgets: a camp
 // registered right after typing, edited in place, viewed read only and deleted by its row; the
 // form-fill warning; and the allocation form that keeps and sends nothing.
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "ui/common/note_input_dialog.h"
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/app_table_model.h"
+#include "ui/common/table/table_header_search.h"
 
 namespace blood_camps_screen_test {
 
@@ -152,6 +156,19 @@ TEST_F(BloodCampsScreenTest, ResourceAllocationShowsNoRowAndItsFormSendsNothing)
     const his::AppTableColumnMeta& action = screen->table()->holder().meta().columns.back().column;
     ASSERT_TRUE(action.actions);
     for (const his::AppTableCellActionMeta& a : *action.actions) EXPECT_FALSE(a.onTap);
+    // In a narrow window the ten columns are wider than the view: its header search stays whole
+    // above the sideways bar.
+    window_->resize(900, 800);
+    his::test::settle();
+    QTableView* view = screen->table()->view();
+    ASSERT_TRUE(screen->table()->headerSearch());
+    const QWidget* search = screen->table()->headerSearch();
+    EXPECT_GT(view->horizontalHeader()->length(), view->viewport()->width());
+    EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+    EXPECT_LE(search->mapTo(screen, QPoint(0, search->height())).y(),
+              view->horizontalScrollBar()->mapTo(screen, QPoint(0, 0)).y()) << "the search row is not cut";
+    window_->resize(1280, 800);
+    his::test::settle();
 
     QTest::mouseClick(screen->registerButton(), Qt::LeftButton);
     auto* dialog = waitForDialog<his::ResourceAllocationDialog>("resourceAllocationDialog");
