@@ -64,8 +64,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/preventive-episode-details", Screen::EpisodeDetailsScreen},
         {"/blood-bank-dashboard", Screen::DivavEduvDashboard},
         {"/cross-match", Screen::BloodCrossMatchScreen},
-        {"/camps", Screen::BloodCampsScreen},
-        {"/resource-allocation", Screen::ResourceScreen},
         {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
         {"/dayService", Screen::DayServiceScreen},
         {"/day-service-patient-queue", Screen::DayServiceQueueScreen},

@@ -54,6 +54,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/sample-collection"), QStringLiteral("Sample_collection")},
         {QStringLiteral("/blood-stock"), QStringLiteral("Blood_stock")},
         {QStringLiteral("/blood-requests"), QStringLiteral("Blood_requests")},
+        {QStringLiteral("/camps"), QStringLiteral("Camps")},
+        {QStringLiteral("/resource-allocation"), QStringLiteral("Resource allocation")},
         {QStringLiteral("/billing/paymentDashboard"), QStringLiteral("Payment_dashboard")},
         {QStringLiteral("/billing/payment"), QStringLiteral("Payment_summary")},
         {QStringLiteral("/billing/billingPaymentDetailUserScreen"), QStringLiteral("User_billing")},

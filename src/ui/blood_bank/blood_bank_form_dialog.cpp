@@ -5,14 +5,30 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 
 #include "core/base/notifier.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/popup_factory.h"
+#include "ui/theme/theme.h"
 
 namespace his {
+
+QLabel* bloodBankNotice(QWidget* parent, const char* key, const QString& objectName) {
+    auto* notice = new QLabel(translate(key), parent);
+    notice->setObjectName(objectName);
+    notice->setWordWrap(true);
+    theme::follow(notice, [notice] {
+        const auto& tokens = theme::current();
+        notice->setFont(theme::fontFor(tokens, {13, 600, 0}));
+        QPalette palette = notice->palette();
+        palette.setColor(QPalette::WindowText, tokens.mutedText);
+        notice->setPalette(palette);
+    });
+    return notice;
+}
 
 BloodBankFormDialog::BloodBankFormDialog(QWidget* parent, const QString& title) : DivavEduvAlertDialog(parent, title) {
     setBarrierDismissible(true);

@@ -25,6 +25,9 @@ namespace his {
 class AppFormGenerator;
 class AppSolidButton;
 
+// A muted line that says what a screen or form does not do yet (the translation of `key`).
+QLabel* bloodBankNotice(QWidget* parent, const char* key, const QString& objectName);
+
 class BloodBankFormDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-// One entry of a blood-bank list's row menu over rows of R.
+// One entry of a blood-bank list's row menu over rows of R, and an action column's icon button.
 
 #include <functional>
 #include <utility>
@@ -19,6 +19,17 @@ AppTableCellActionMeta bloodBankRowAction(const char* label, uint icon, std::fun
     action.icon = icon;
     action.label = label;
     action.onTap = onRow<R>(std::move(onTap));
+    return action;
+}
+
+// A 30 x 30 icon button of a table's action column (15-point icon).
+inline AppTableCellActionMeta bloodBankIconButton(uint icon, TableRowCallback onTap = {}) {
+    AppTableCellActionMeta action;
+    action.width = 30;
+    action.height = 30;
+    action.iconSize = 15;
+    action.icon = icon;
+    action.onTap = std::move(onTap);
     return action;
 }
 

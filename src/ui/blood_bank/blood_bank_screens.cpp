@@ -2,12 +2,14 @@
 
 #include "core/app/screen_names.h"
 #include "ui/blood_bank/blood_bag_cancellation_screen.h"
+#include "ui/blood_bank/blood_camps_screen.h"
 #include "ui/blood_bank/blood_donation_list_screen.h"
 #include "ui/blood_bank/blood_donor_list_screen.h"
 #include "ui/blood_bank/blood_orders_screen.h"
 #include "ui/blood_bank/blood_request_screen.h"
 #include "ui/blood_bank/blood_stock_screen.h"
 #include "ui/blood_bank/donor_examine_list_screen.h"
+#include "ui/blood_bank/resource_screen.h"
 #include "ui/blood_bank/sample_collection_screen.h"
 #include "ui/frame/screen_registry.h"
 
@@ -22,6 +24,8 @@ void registerBloodBankScreens(ScreenRegistry& screens) {
     screens.addPlain<SampleCollectionScreen>(Screen::SampleCollectionScreen);
     screens.addPlain<BloodStockScreen>(Screen::BloodStockScreen);
     screens.addPlain<BloodRequestScreen>(Screen::BloodRequestScreen);
+    screens.addPlain<BloodCampsScreen>(Screen::BloodCampsScreen);
+    screens.addPlain<ResourceScreen>(Screen::ResourceScreen);
 }
 
 } // namespace his

@@ -9,7 +9,6 @@
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_description.h"
 #include "ui/common/modal_surface.h"
-#include "ui/theme/theme.h"
 
 namespace his {
 namespace sample_collection_dialog_detail {
@@ -50,17 +49,7 @@ FormDescriptions collectionFields() {
 using namespace sample_collection_dialog_detail;
 
 QLabel* sampleCollectionNotice(QWidget* parent) {
-    auto* notice = new QLabel(translate("Not_available"), parent);
-    notice->setObjectName(QStringLiteral("sampleCollectionNotice"));
-    notice->setWordWrap(true);
-    theme::follow(notice, [notice] {
-        const auto& tokens = theme::current();
-        notice->setFont(theme::fontFor(tokens, {13, 600, 0}));
-        QPalette palette = notice->palette();
-        palette.setColor(QPalette::WindowText, tokens.mutedText);
-        notice->setPalette(palette);
-    });
-    return notice;
+    return bloodBankNotice(parent, "Not_available", QStringLiteral("sampleCollectionNotice"));
 }
 
 SampleCollectionDialog::SampleCollectionDialog(QWidget* parent)

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QStyleHints>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -259,7 +260,11 @@ void AppTable::refreshParts() {
     if (cancelButton_) cancelButton_->setVisible(adding);
     if (saveButton_) saveButton_->setVisible(adding);
     sortFlags_.resize(std::size_t(model_->columnCount()), true);
-    view_->setMaximumHeight(model_->rowCount() == 0 ? view_->horizontalHeader()->height() + grid_->topBandHeight() + 2 : QWIDGETSIZE_MAX);
+    // Without rows the view keeps only its header, its search band and room for the sideways bar,
+    // which columns wider than the view show.
+    const int emptyHeight = view_->horizontalHeader()->height() + grid_->topBandHeight() + 2 +
+                            view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    view_->setMaximumHeight(model_->rowCount() == 0 ? emptyHeight : QWIDGETSIZE_MAX);
     for (int section = 0; section < model_->columnCount(); ++section)
         view_->setColumnHidden(section, !model_->column(section).show);
     for (int row = 0; row < model_->rowCount(); ++row) {
