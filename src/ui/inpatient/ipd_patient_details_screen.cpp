@@ -254,7 +254,7 @@ void IPDPatientDetailsScreen::fillVisits() {
     AppDropdown::Options options;
     options.selectedValue = selected;
     options.canClear = false;
-    options.width = 120;
+    options.width = 150;
     options.padding = QMargins(8, 2, 8, 2);
     const QPointer<IPDPatientDetailsScreen> self(this);
     visits_ = new AppDropdown(std::move(items), [self](const std::optional<QString>& value) {
@@ -288,8 +288,9 @@ QCoro::Task<void> IPDPatientDetailsScreen::runAction(StayAction action) {
         co_await PopupFactory::showIpdChangeDoctorDialog(this, admission);
         co_return;
     case StayAction::transferWard: {
-        const std::optional<bool> sent =
-            co_await openDialogFrom(this, inpatient_dialogs::kTransferWard, Json{{"admission", admission.toJson()}});
+        Json arguments = Json::object();
+        arguments["admission"] = admission.toJson();
+        const std::optional<bool> sent = co_await openDialogFrom(this, inpatient_dialogs::kTransferWard, arguments);
         if (self && sent && *sent) (void)self->provider_.getAdmission();
         co_return;
     }
@@ -303,7 +304,8 @@ QCoro::Task<void> IPDPatientDetailsScreen::runAction(StayAction action) {
         co_return;
     }
     case StayAction::extendDischargeDate: {
-        const Json arguments{{"date", provider_.extensionStart().toIsoString()}};
+        Json arguments = Json::object();
+        arguments["date"] = provider_.extensionStart().toIsoString();
         const std::optional<std::string> chosen = co_await openDialogFrom(this, inpatient_dialogs::kExtendDate, arguments);
         if (!self || !chosen) co_return;
         if (const std::optional<DateTime> date = DateTime::parseIsoToLocal(*chosen))
@@ -339,7 +341,7 @@ QCoro::Task<void> IPDPatientDetailsScreen::runAction(StayAction action) {
 
 void IPDPatientDetailsScreen::fitRecordBox() {
     if (!recordBox_) return;
-    const int height = window() ? window()->height() - kAboveRecord : kLeastRecordHeight;
+    const int height = window() ? window()->height() - kAboveRecord : HIS_LOCAL::kLeastRecordHeight;
     recordBox_->setFixedHeight(std::max(HIS_LOCAL::kLeastRecordHeight, height));
 }
 

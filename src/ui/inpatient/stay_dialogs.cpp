@@ -331,7 +331,7 @@ IPDTransferWardDialog::IPDTransferWardDialog(QWidget* parent, Admission admissio
     AppAutoCompleteAsync::Options wards;
     wards.label = translate("Ward");
     wards.search = [](QString text) {
-        LocationScope scope;
+        AutoCompleteFunctions::LocationScope scope;
         scope.type = "WARD";
         return AutoCompleteFunctions::searchLocation(std::move(text), scope);
     };

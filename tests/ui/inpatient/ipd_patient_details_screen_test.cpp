@@ -224,7 +224,9 @@ TEST_F(IPDPatientDetailsScreenTest, ARefreshMarkReloadsOnlyWhileTheTabIsCurrent)
     his::test::settle();
     ASSERT_TRUE(waitForReplies());
     EXPECT_EQ(reads(), before);
+    // Back on the stay's tab, the next mark reloads it once.
     app.router().go(QStringLiteral("/idp-details?id=adm-1"));
+    app.setRefreshPath(QStringLiteral("/idp-details"));
     his::test::settle();
     ASSERT_TRUE(his::test::waitFor([&] { return reads() == before + 1; }, 3000));
     EXPECT_FALSE(app.refreshPaths().contains(QStringLiteral("/idp-details")));

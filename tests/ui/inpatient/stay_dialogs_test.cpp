@@ -16,6 +16,7 @@
 #include "core/base/json.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
+#include "support/recording_ports.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
@@ -159,6 +160,7 @@ TEST_F(StayDialogsTest, TheExtensionRefusesTodayAndEarlierAndSaveUntouchedAnswer
 // shown; a refusal keeps the dialog with its entries, a sent request answers true.
 TEST_F(StayDialogsTest, TheWardTransferSendsWhatIsFilledInAndKeepsItsEntriesWhenRefused) {
     stub->on("POST", "/ipd/transfer/transfer-location-request", StubReply::json(R"({"message":"Ward is full"})", 400));
+    test::RecordingPopupPort popups;
     Json arguments = Json::object();
     arguments["admission"] = Json::parse(R"({"id":"adm-1","voided":false,"baseType":"IPD",
         "admissionQueue":{"id":"aq-1","voided":false,"primaryDiagnosisIcd10":"J18.9",
@@ -180,7 +182,9 @@ TEST_F(StayDialogsTest, TheWardTransferSendsWhatIsFilledInAndKeepsItsEntriesWhen
     EXPECT_EQ(body["fromBaseType"], "IPD");
     EXPECT_TRUE(body.contains("transferDate"));
     for (const char* absent : {"toLocationId", "toBaseType", "diagnoseId"}) EXPECT_FALSE(body.contains(absent)) << absent;
-    EXPECT_TRUE(takePopupText().contains("Ward is full"));
+    ASSERT_FALSE(popups.shown.empty());
+    EXPECT_EQ(popups.shown.back().kind, "error");
+    EXPECT_EQ(popups.shown.back().text, "Ward is full");
     EXPECT_FALSE(answer.isReady());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->state().remarks(), "Needs surgery");
