@@ -255,7 +255,10 @@ void IPDPatientDetailsScreen::fillVisits() {
     options.selectedValue = selected;
     options.canClear = false;
     options.width = 150;
-    options.padding = QMargins(8, 2, 8, 2);
+    // The record header's row is 24 high: a small text without padding fits it.
+    options.hideLabel = true;
+    options.fontSize = 9;
+    options.padding = QMargins(6, 0, 6, 0);
     const QPointer<IPDPatientDetailsScreen> self(this);
     visits_ = new AppDropdown(std::move(items), [self](const std::optional<QString>& value) {
         if (self && value) self->provider_.onChangeVisit(value->toStdString());
