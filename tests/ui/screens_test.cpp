@@ -69,7 +69,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/day-service-patient-queue", Screen::DayServiceQueueScreen},
         {"/day-service-patient-list", Screen::DayServicePatientListScreen},
         {"/idp-dashboard", Screen::IPDDashboardScreen},
-        {"/idp-details", Screen::IPDPatientDetailsScreen},
         {"/idp-admitted-list", Screen::IPDAdmissionListScreen},
         {"/idp-admitted-discharged", Screen::IPDAdmissionListScreen},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},

@@ -812,6 +812,16 @@ def main():
         bed["patient"] = patient
         bed["bedPatient"] = {"id": f"bp-{bed['id']}", "admissionId": admission["id"], "patientId": patient["id"],
                              "patient": patient, "bedId": bed["id"], "status": "OCCUPIED", "voided": False}
+    # What the inpatient details screen shows of each stay: its room in the stay's ward, the record
+    # number, the days so far, the planned discharge and the request it was admitted from.
+    for i, admission in enumerate(admissions):
+        room = [r for r in rooms if r["parentId"] == admission["wardId"]][i % 2]
+        admission.update({"locationId": room["id"], "location": {"id": room["id"], "name": room["name"],
+                                                                 "parentId": room["parentId"], "voided": False},
+                          "emrNo": f"EMR-26{i + 1:04d}", "dayOfStay": i % 3 + 1, "admittingPractitionerId": doctor["id"],
+                          "dischargeDate": "{{today}}T12:00:00" if admission["status"] == "DISCHARGED" else f"{{{{today+{7 - i % 3}}}}}T00:00:00",
+                          "admissionQueue": {"id": f"aq-stay-{i + 1}", "priority": ("ROUTINE", "URGENT")[i % 2],
+                                             "primaryDiagnosisIcd10": "J18.9", "voided": False}})
     for bed, tag in ((beds[0], bed_tags[0]), (beds[3], bed_tags[1])):
         bed["bedTagId"] = tag["id"]
         bed["bedTag"] = tag

@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include "core/base/clock.h"
+#include "ui/frame/tab_navigation.h"
 
 namespace his {
 namespace {
@@ -277,6 +278,16 @@ private:
             return true;
         }
         if (verb == u"gone") return named(step.name).isEmpty();
+        if (verb == u"open") {
+            // As a list opens a record: a tab of its own at the location.
+            TabNavigation* tabs = TabNavigation::current();
+            if (!tabs) return false;
+            TabModel tab;
+            tab.title = step.name.toStdString();
+            tab.path = step.name.toStdString();
+            tabs->addTab(std::move(tab));
+            return true;
+        }
         if (verb == u"snapshot") {
             QWidget* window = QApplication::activeWindow();
             if (!window)

@@ -7,6 +7,8 @@
 //
 //   wait NAME [ms]            a visible widget NAME appears
 //   gone NAME [ms]            no visible widget NAME is left
+//   open PATH                 opens the location PATH ("/idp-details?id=adm-001") in a tab of its
+//                             own, as a list opens a record
 //   type NAME TEXT            types TEXT into the line edit NAME (or the first one inside it; a
 //                             text box when there is none)
 //   clear NAME                empties that line edit, as a user would

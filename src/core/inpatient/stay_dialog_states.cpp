@@ -12,6 +12,8 @@
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/directory/directory_endpoints.h"
+#include "core/inpatient/inpatient_bodies.h"
+#include "core/inpatient/ipd_repo.h"
 #include "core/net/guarded_reply.h"
 #include "core/net/reply_message.h"
 #include "core/orders/emd_repo.h"
@@ -345,6 +347,44 @@ QCoro::Task<void> IPDTransferWardState::getCurrentWard() {
 void IPDTransferWardState::setPriority(std::optional<QString> value) {
     priority_ = std::move(value);
     emit changed();
+}
+
+void IPDTransferWardState::setTargetWard(std::optional<Location> ward) {
+    targetWard_ = std::move(ward);
+    emit changed();
+}
+
+void IPDTransferWardState::setDiagnoseId(std::optional<std::string> id) {
+    diagnoseId_ = std::move(id);
+    emit changed();
+}
+
+void IPDTransferWardState::setRemarks(QString text) { remarks_ = std::move(text); }
+
+QString IPDTransferWardState::startingDiagnosisText() const {
+    if (!admission_.admissionQueue || !admission_.admissionQueue->primaryDiagnosis) return {};
+    return QString::fromStdString(admission_.admissionQueue->primaryDiagnosis->getIcd10WithCode());
+}
+
+QCoro::Task<bool> IPDTransferWardState::transferPatient() {
+    const LoadSlot::Ticket ticket = send_.begin();
+    CreateBodyTransferLocation body(Clock::now());
+    body.admissionId = admission_.id;
+    body.priority = priority_.value_or(QStringLiteral("ROUTINE")).toStdString();
+    if (targetWard_) {
+        body.toLocationId = targetWard_->id;
+        body.toBaseType = targetWard_->baseType;
+    }
+    body.reason = remarks_.toStdString();
+    body.fromBaseType = admission_.baseType;
+    body.diagnoseId = diagnoseId_;
+    const auto reply = co_await guardedReply(IpdRepoImpl::instance().transferLocation(body));
+    if (!ticket) co_return false;
+    if (!reply.isSuccess) {
+        (void)Ports::popup().error(messageOr(reply.message, QStringLiteral("Failed")));
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace his

@@ -180,7 +180,7 @@ private:
 };
 
 // The ward transfer dialog: four read-only facts of the stay, the ward the patient lies in (the
-// parent of the stay's room) and the chosen priority.
+// parent of the stay's room), the chosen priority, target ward and diagnosis, and the remarks.
 class IPDTransferWardState : public QObject {
     Q_OBJECT
 public:
@@ -198,6 +198,18 @@ public:
     const std::optional<Location>& currentWard() const { return currentWard_; }
     const std::optional<QString>& priority() const { return priority_; }
     void setPriority(std::optional<QString> value);
+    const std::optional<Location>& targetWard() const { return targetWard_; }
+    void setTargetWard(std::optional<Location> ward);
+    const std::optional<std::string>& diagnoseId() const { return diagnoseId_; }
+    void setDiagnoseId(std::optional<std::string> id);
+    const QString& remarks() const { return remarks_; }
+    void setRemarks(QString text);
+    // The request's primary diagnosis as the diagnosis field starts with; empty without one.
+    QString startingDiagnosisText() const;
+
+    // Sends what is filled in; answers whether the server took it. A failure shows the server's
+    // message, else "Failed".
+    QCoro::Task<bool> transferPatient();
 
 signals:
     void changed();
@@ -206,8 +218,12 @@ private:
     Admission admission_;
     std::vector<Json> detailFields_;
     std::optional<Location> currentWard_;
-    std::optional<QString> priority_;
+    std::optional<QString> priority_ = QStringLiteral("ROUTINE");
+    std::optional<Location> targetWard_;
+    std::optional<std::string> diagnoseId_;
+    QString remarks_;
     LoadSlot ward_{this};
+    LoadSlot send_{this};
 };
 
 } // namespace his

@@ -7,6 +7,7 @@
 
 #include "core/app/app_provider.h"
 #include "core/app/app_providers.h"
+#include "core/app/dialogs/inpatient_dialogs.h"
 #include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/dialogs/radiology_dialogs.h"
 #include "core/app/programs/companion_programs.h"
@@ -23,7 +24,6 @@
 #include "ui/common/flow_layout.h"
 #include "ui/lab/test_results_dialog.h"
 #include "ui/common/popup_factory.h"
-#include "ui/inpatient/inpatient_popups.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/emr_emd_list_create_btn.h"
 #include "ui/emr/emr_nurse_info.h"
@@ -52,14 +52,18 @@ Json studyArguments(const RadiologyStudy& study) {
     return arguments;
 }
 
-AdmissionRequestOrigin admissionRequest(const EmrProvider& record, const std::string& baseType,
-                                        const std::optional<std::string>& emergencyCaseId) {
-    AdmissionRequestOrigin origin;
-    origin.visitId = record.visitId();
-    origin.baseType = baseType;
-    if (record.visit()) origin.locationId = record.visit()->locationId.value_or(std::string());
-    origin.emergencyCaseId = emergencyCaseId;
-    return origin;
+// The admission request form's arguments: the record's patient, visit and location, the base
+// type asked for, the emergency case and the requesting doctor.
+Json admissionRequest(const EmrProvider& record, const std::string& baseType,
+                      const std::optional<std::string>& emergencyCaseId, const std::optional<Practitioner>& practitioner) {
+    Json arguments = Json::object();
+    arguments["patient"] = record.patient() ? record.patient()->toJson() : Json();
+    arguments["practitioner"] = practitioner ? practitioner->toJson() : Json();
+    arguments["visitId"] = record.visitId();
+    arguments["baseType"] = baseType;
+    arguments["locationId"] = record.visit() ? Json(record.visit()->locationId.value_or(std::string())) : Json();
+    arguments["emergencyCaseId"] = emergencyCaseId ? Json(*emergencyCaseId) : Json();
+    return arguments;
 }
 
 } // namespace HIS_LOCAL
@@ -195,14 +199,12 @@ QWidget* EmrHeader::control(EmrHeaderControl c) {
         return button(c, c == EmrHeaderControl::admitToIpd ? "Admit_to_ipd" : "Admit_to_icu", [self, baseType] {
             if (!self || !self->record_) return;
             const RecordContext* context = findContext<RecordContext>(self.data());
-            AdmissionRequestOrigin origin = HIS_LOCAL::admissionRequest(
-                *self->record_, baseType, context ? context->emergencyCaseId : std::nullopt);
-            Practitioner practitioner;
+            std::optional<Practitioner> practitioner;
             if (AppProviders* providers = AppProviders::current())
                 if (const auto& logged = providers->app().loggedPractitioner()) practitioner = *logged;
-            (void)PopupFactory::showIPDQueueDetailsDialog(self, self->record_->patient().value_or(Patient()),
-                                                          practitioner, AdmissionQueue(), QStringLiteral("create"),
-                                                          std::move(origin));
+            (void)openDialog(inpatient_dialogs::kAdmissionRequest,
+                             HIS_LOCAL::admissionRequest(*self->record_, baseType,
+                                                         context ? context->emergencyCaseId : std::nullopt, practitioner));
         });
     }
     case EmrHeaderControl::sealHistory:

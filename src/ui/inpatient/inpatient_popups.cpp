@@ -1,8 +1,12 @@
-// The discharge note, the admission request form and the stand-in opener of the doctor change.
+// The discharge note, the admission request form and the doctor change.
 #include "ui/inpatient/inpatient_popups.h"
+
+#include <exception>
 
 #include <QPointer>
 
+#include "core/app/dialogs/inpatient_dialogs.h"
+#include "core/base/log.h"
 #include "core/directory/practitioner.h"
 #include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/inpatient_records.h"
@@ -11,7 +15,8 @@
 #include "core/patient/patient.h"
 #include "core/store/translator.h"
 #include "ui/common/modal_surface.h"
-#include "ui/common/stand_in_dialog.h"
+#include "ui/common/screen_ports.h"
+#include "ui/inpatient/ipd_change_doctor_dialog.h"
 #include "ui/inpatient/ipd_queue_details_dialog.h"
 
 namespace his::PopupFactory {
@@ -48,6 +53,26 @@ IPDCreateRequestInputs requestInputs(Patient patient, Practitioner practitioner,
     return inputs;
 }
 
+template <class R> R readOr(const Json& arguments, const char* key) {
+    if (!arguments.is_object() || !arguments.contains(key) || !arguments[key].is_object()) return R();
+    try {
+        return R::fromJson(arguments[key]);
+    } catch (const std::exception& e) {
+        diag::print(std::string("admission request: ") + key + ": " + e.what());
+        return R();
+    }
+}
+
+std::string textAt(const Json& arguments, const char* key) {
+    return arguments.is_object() && arguments.contains(key) && arguments[key].is_string() ? arguments[key].get<std::string>()
+                                                                                          : std::string();
+}
+
+std::optional<std::string> optionalTextAt(const Json& arguments, const char* key) {
+    const std::string text = textAt(arguments, key);
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -69,8 +94,7 @@ QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admis
 }
 
 QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission) {
-    return showStandInDialog(parent, {QStringLiteral("IPDChangeDoctorDialog"), {standInIdLine("admission", admission)}},
-                             true);
+    return showModal(new IPDChangeDoctorDialog(parent, std::move(admission)));
 }
 
 QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, Patient patient,
@@ -90,3 +114,23 @@ QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, 
 }
 
 } // namespace his::PopupFactory
+
+namespace his {
+
+void registerInpatientPopups(DialogRegistry& dialogs) {
+    dialogs.add(inpatient_dialogs::kAdmissionRequest, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
+        using namespace PopupFactory;
+        AdmissionRequestOrigin origin;
+        origin.visitId = PopupFactory::HIS_LOCAL::textAt(arguments, "visitId");
+        origin.baseType = PopupFactory::HIS_LOCAL::textAt(arguments, "baseType");
+        origin.locationId = PopupFactory::HIS_LOCAL::optionalTextAt(arguments, "locationId");
+        origin.emergencyCaseId = PopupFactory::HIS_LOCAL::optionalTextAt(arguments, "emergencyCaseId");
+        const std::optional<QVariant> answer = co_await showIPDQueueDetailsDialog(
+            parent, PopupFactory::HIS_LOCAL::readOr<Patient>(arguments, "patient"), PopupFactory::HIS_LOCAL::readOr<Practitioner>(arguments, "practitioner"),
+            AdmissionQueue(), QStringLiteral("create"), std::move(origin));
+        if (!answer) co_return std::nullopt;
+        co_return answer->toBool();
+    });
+}
+
+} // namespace his

@@ -16,6 +16,7 @@
 class QWidget;
 
 namespace his {
+class DialogRegistry;
 struct Admission;
 struct AdmissionQueue;
 struct Patient;
@@ -37,6 +38,7 @@ namespace his::PopupFactory {
 // then shows the "Success" popup.
 QCoro::Task<NoteOutcome> showIpdDischargeDialog(QWidget* parent, Admission admission, std::function<void()> onDone);
 
+// The doctor-change request of the admission: true once it was sent.
 QCoro::Task<std::optional<QVariant>> showIpdChangeDoctorDialog(QWidget* parent, Admission admission);
 // The admission request form for the patient: `dialogType` "create" (the practitioner is replaced
 // by the logged-in user), "edit" (with the request) or "view"; the origin's base type, "IPD" when
@@ -46,3 +48,8 @@ QCoro::Task<std::optional<QVariant>> showIPDQueueDetailsDialog(QWidget* parent, 
                                                                QString dialogType, AdmissionRequestOrigin origin = {});
 
 } // namespace his::PopupFactory
+
+namespace his {
+// The admission request form and the doctor change under their names, for other areas.
+void registerInpatientPopups(DialogRegistry& dialogs);
+} // namespace his

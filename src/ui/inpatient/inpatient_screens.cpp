@@ -7,6 +7,8 @@
 #include "ui/inpatient/admission_transfer_request_screen.h"
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/bed_transfer_dialog.h"
+#include "ui/inpatient/inpatient_popups.h"
+#include "ui/inpatient/ipd_patient_details_screen.h"
 #include "ui/inpatient/ipd_admit_details_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 #include "ui/inpatient/stay_dialogs.h"
@@ -23,6 +25,9 @@ void registerInpatientScreens(ScreenRegistry& screens) {
                                            [](const TransferRequestArgs& args, QWidget* parent) {
                                                return new AdmissionTransferRequestScreen(args, parent);
                                            });
+    screens.addRouted<RecordIdArgs>(Screen::IPDPatientDetailsScreen, [](const RecordIdArgs& args, QWidget* parent) {
+        return new IPDPatientDetailsScreen(args.id, parent);
+    });
     registerInpatientDialogs(DialogRegistry::instance());
 }
 
@@ -30,6 +35,7 @@ void registerInpatientDialogs(DialogRegistry& dialogs) {
     registerIPDAdmitDetailsDialog(dialogs);
     registerBedTransferDialog(dialogs);
     registerStayDialogs(dialogs);
+    registerInpatientPopups(dialogs);
 }
 
 } // namespace his

@@ -15,6 +15,7 @@ class QListWidget;
 
 namespace his {
 
+class AppAutoCompleteAsync;
 class AppDatePicker;
 class AppDropdown;
 class AppFormField;
@@ -79,26 +80,27 @@ private:
     QLabel* empty_ = nullptr;
 };
 
-// A later discharge date: a day before today is refused.
+// A later discharge date, 400 wide: a picked day before the current moment (today included) is
+// refused; "Save" answers the selected date, also when it was not changed.
 class ExtendDateDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 400;
     ExtendDateDialog(QWidget* parent, std::optional<DateTime> date);
 
     ExtendDateState& state() { return state_; }
     AppDatePicker* picker() const { return picker_; }
-    QLabel* message() const { return message_; }
+    // What the picker reported.
+    void pick(std::optional<DateTime> chosen);
 
 private:
-    void save();
-
     ExtendDateState state_;
     AppDatePicker* picker_ = nullptr;
-    QLabel* message_ = nullptr;
 };
 
-// The ward transfer of a stay: the stay's read-only facts, the ward the patient lies in and the
-// priority.
+// The ward transfer request of a stay, 60 % of the window wide: the priority, the ward the patient
+// lies in, the target ward and diagnosis, the stay's read-only facts and the remarks. It sends
+// what is filled in; true once the request was sent.
 class IPDTransferWardDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
@@ -106,16 +108,24 @@ public:
 
     IPDTransferWardState& state() { return state_; }
     AppFormGenerator* details() const { return details_; }
-    QLabel* currentWard() const { return ward_; }
+    QString currentWardText() const;
     AppDropdown* priority() const { return priority_; }
+    AppAutoCompleteAsync* wardField() const { return wardField_; }
+    AppAutoCompleteAsync* diagnosisField() const { return diagnosisField_; }
+    AppFormField* remarksField() const { return remarks_; }
+    AppSolidButton* sendButton() const { return send_; }
 
 private:
     void render();
 
     IPDTransferWardState state_;
     AppFormGenerator* details_ = nullptr;
-    QLabel* ward_ = nullptr;
+    TextController* ward_ = nullptr;
     AppDropdown* priority_ = nullptr;
+    AppAutoCompleteAsync* wardField_ = nullptr;
+    AppAutoCompleteAsync* diagnosisField_ = nullptr;
+    AppFormField* remarks_ = nullptr;
+    AppSolidButton* send_ = nullptr;
 };
 
 // Registers the five dialogs under their names.

@@ -103,7 +103,7 @@ QCoro::Task<void> PrescriptionOrderCreate::tap() {
 
 CarePlanOrderCreate::CarePlanOrderCreate(std::function<void()> onCreated, std::string visitId, std::string patientId,
                                          std::function<std::optional<std::string>()> episodeId, QWidget* parent)
-    : OrderLabel(QStringLiteral("Эмчилгээ төлөвлөх"), Glyph::checkCircle, parent), onCreated_(std::move(onCreated)),
+    : OrderLabel(translate("Эмчилгээ төлөвлөх"), Glyph::checkCircle, parent), onCreated_(std::move(onCreated)),
       visitId_(std::move(visitId)), patientId_(std::move(patientId)), episodeId_(std::move(episodeId)) {
     setObjectName(QStringLiteral("carePlanOrderCreate"));
 }

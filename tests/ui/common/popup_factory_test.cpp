@@ -174,7 +174,6 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
     Practitioner practitioner;
     practitioner.id = "dr1";
     AppointmentSlot slot = AppointmentSlot::fromJson(Json{{"id", "sl1"}});
-    Admission admission = Admission::fromJson(Json{{"id", "ad1"}, {"voided", false}});
     struct Case {
         const char* name;
         std::function<void()> open;
@@ -196,8 +195,6 @@ TEST_F(PopupFactoryTest, OpenersShowTheirDialogOrDrawerWithItsArguments) {
          false, "appointment: null"},
         {"OtAddSurgeryDialog", [&] { PopupFactory::surgeryQuickRegister(window(), patient, std::string("lo1")); }, false,
          true, "formLocationId: lo1"},
-        {"IPDChangeDoctorDialog", [&] { PopupFactory::showIpdChangeDoctorDialog(window(), admission); }, false, true,
-         "admission: ad1"},
         {"AddShift", [&] { PopupFactory::showCreateDutyRoster(window(), DateTime::local(2024, 5, 1)); }, false, true,
          "date: 2024-05-01"},
         {"SetupTask", [&] { PopupFactory::showCreateNursingTask(window()); }, false, true, "mode: create"},

@@ -29,7 +29,12 @@ inline constexpr DialogKey<Json, bool> kEmdApprovalList{"EmdApprovalListDialog"}
 // text.
 inline constexpr DialogKey<Json, std::string> kExtendDate{"ExtendDateDialog"};
 
-// The ward transfer of a stay. Takes {"admission"}; answers nothing.
+// The ward transfer of a stay. Takes {"admission"}; true once the request was sent.
 inline constexpr DialogKey<Json, bool> kTransferWard{"IPDTransferWardDialog"};
+
+// A new admission request for the patient of a record. Takes {"patient", "practitioner" (the
+// requesting doctor, may be absent), "visitId", "baseType" ("IPD" or "ICU"), "locationId",
+// "emergencyCaseId"}; true after a save.
+inline constexpr DialogKey<Json, bool> kAdmissionRequest{"IPDQueueDetailsDialog"};
 
 } // namespace his::inpatient_dialogs
