@@ -3,6 +3,8 @@
 #include <utility>
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
@@ -34,7 +36,10 @@ OtSurgeryCancelDialog::OtSurgeryCancelDialog(QWidget* parent, std::vector<Dropdo
     }, this);
     save_->setObjectName(QStringLiteral("otCancelDialogSave"));
     setActions({cancel_, save_});
+    // One field: the body never needs to scroll.
+    scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     render();
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 void OtSurgeryCancelDialog::chooseReason(std::optional<QString> code) {
@@ -49,6 +54,7 @@ void OtSurgeryCancelDialog::render() {
     cancel_->setVisible(reason_.has_value());
     save_->setVisible(reason_.has_value());
     actionRow()->setVisible(reason_.has_value());
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 } // namespace his

@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/ui_ports.h"
@@ -85,6 +87,9 @@ OtTimeInputDialog::OtTimeInputDialog(QWidget* parent, const QString& title, std:
     }, this);
     save->setObjectName(QStringLiteral("otTimeInputSave"));
     setActions({cancel, save});
+    // One field: the body never needs to scroll.
+    scrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTimer::singleShot(0, this, &DivavEduvAlertDialog::fitBodyToContent);
 }
 
 void OtTimeInputDialog::setChoice(DateTime choice) {
@@ -97,11 +102,6 @@ void OtTimeInputDialog::save() {
     OnSave onSave = onSave_;
     leave(true);
     if (onSave) onSave(chosen);
-}
-
-void OtTimeInputDialog::hostResized(const QSize& size) {
-    DivavEduvAlertDialog::hostResized(size);
-    if (picker_) picker_->setFixedWidth(qMax(160, size.width() / 3));
 }
 
 OtSurgeryDetailsScreen::OtSurgeryDetailsScreen(std::shared_ptr<Surgery> surgery, OTSurgeryListProvider& holder,

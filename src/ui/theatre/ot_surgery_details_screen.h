@@ -42,9 +42,6 @@ public:
     // Closes, then hands the choice on.
     void save();
 
-protected:
-    void hostResized(const QSize& size) override;
-
 private:
     AppDateTimePicker* picker_ = nullptr;
     DateTime choice_;

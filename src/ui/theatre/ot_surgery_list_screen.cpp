@@ -102,6 +102,7 @@ OTPSurgeryListScreen::OTPSurgeryListScreen(QWidget* parent)
         if (self) co_await self->provider_.confirmSurgery();
     }, tableCard_);
     confirm_->setObjectName(QStringLiteral("otSurgeryListConfirm"));
+    confirm_->setBox(std::nullopt, 32);
     AppTable::Options options;
     options.toolbar = confirm_;
     table_ = new AppTable(tableMeta(), std::move(options), tableCard_);
@@ -117,6 +118,8 @@ OTPSurgeryListScreen::OTPSurgeryListScreen(QWidget* parent)
 
     detailsHost_ = new QWidget(this);
     detailsHost_->setObjectName(QStringLiteral("otSurgeryListDetailsHost"));
+    // The details take what the table leaves of the window and scroll inside; they never grow it.
+    detailsHost_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* hostLayout = new QVBoxLayout(detailsHost_);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(detailsHost_, 1);
