@@ -54,6 +54,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"day_service", registerDayServiceScreens},
         {"nursing", registerNursingScreens},
         {"blood_bank", registerBloodBankScreens},
+        {"theatre", registerTheatreScreens},
         {"report", registerReportScreens},
     };
     return areas;

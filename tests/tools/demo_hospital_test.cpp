@@ -51,6 +51,7 @@
 #include "core/patient/patient.h"
 #include "core/reception/visit.h"
 #include "core/templates/template_records.h"
+#include "core/theatre/theatre_records.h"
 #include "support/source_tree.h"
 
 namespace his {
@@ -419,6 +420,8 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("order_collections", [](const Json& j) { (void)PharmacyOrderCollection::fromJson(j); });
     each("prescriptions", [](const Json& j) { (void)Prescription::fromJson(j); });
     each("blood_donors", [](const Json& j) { (void)BloodDonor::fromJson(j); });
+    each("surgeries", [](const Json& j) { (void)Surgery::fromJson(j); });
+    each("operation_theatres", [](const Json& j) { (void)OperationTheatre::fromJson(j); });
     each("nursing_problems", [](const Json& j) { (void)NursingPlan::fromJson(j); });
 
     each("blood_donor_examinations", [](const Json& j) { (void)BloodDonorExamination::fromJson(j); });

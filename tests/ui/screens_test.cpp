@@ -51,8 +51,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/bed-ot", Screen::OTRoomStatusScreen},
         {"/ot-dashboard", Screen::OTDashboardScreen},
         {"/ot-plan-calendar", Screen::OTPlanCalendarScreen},
-        {"/ot-plan-list", Screen::OTPSurgeryListScreen},
-        {"/ot-surgery-queue", Screen::OTSurgeryQueueScreen},
         {"/ot-schedule-surgery", Screen::OTSurgeryScheduleScreen},
         {"/preventive", Screen::PreventiveScreen},
         {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},

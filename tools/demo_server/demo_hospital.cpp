@@ -484,6 +484,20 @@ void DemoHospital::addBaseActions() {
         c.data.keep(name, *record);
         return jsonReply(*record);
     };
+    a["updateMany"] = [](DemoCall& c) {
+        // {"idsKey": "surgeryIds", "set": {...}}: the fixed values on every record the body's list names.
+        const std::string name = c.spec.value("collection", "");
+        const Json ids = c.field(c.spec.value("idsKey", "ids"));
+        if (!ids.is_array()) return errorReply(400, "A list of ids is expected");
+        const Json set = c.spec.value("set", Json::object());
+        for (const auto& id : ids) {
+            Json* record = c.data.find(name, textOf(id));
+            if (!record) return errorReply(404, "Not found: " + textOf(id));
+            for (const auto& [k, v] : set.items()) (*record)[k] = v;
+            c.data.keep(name, *record);
+        }
+        return jsonReply(Json::object());
+    };
     a["delete"] = [](DemoCall& c) {
         const std::string id = c.param("id");
         if (!c.data.remove(c.spec.value("collection", ""), id)) return errorReply(404, "Not found: " + id);

@@ -990,6 +990,62 @@ def main():
         blood_request("9102", patients[42], "IN_STOCK", "org-nbtc", 900, 3),
         blood_request("9103", None, "REQUESTED", "org-uhc", 1800, 2),
         blood_request("9104", patients[44], "CANCELLED", "org-uhc", 450, 6, bloodTransfusion=1)]
+    # The operating theatre: three theatres and a dozen surgeries of today in every status, three of
+    # them still waiting in the queue (one an emergency). Each planned one carries its patient's
+    # visit, so the details' orders and record open on it.
+    operation_theatres = [{"id": f"ot-{n}", "name": name, "status": status, "description": None, "voided": False}
+                          for n, (name, status) in enumerate((("Мэс заслын 1-р өрөө", "READY_AVAILABLE"),
+                                                               ("Мэс заслын 2-р өрөө", "OCCUPIED"),
+                                                               ("Мэс заслын 3-р өрөө", "TURNOVER_CLEANING")), start=1)]
+    surgical_ward = {"id": "loc-ward-2", "name": "Мэс заслын тасаг, 4-р давхар",
+                     "parentLocation": {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх тасаг"}}
+    procedures = [("svc-appendectomy", "Мухар олгойн авах мэс засал", "47.09"),
+                  ("svc-cholecystectomy", "Цөсний хүүдий авах мэс засал", "51.23"),
+                  ("svc-hernia", "Ивэрхийн мэс засал", "53.00")]
+
+    def surgery(n, patient, status, priority, hour=None, minute=0, duration=90, theatre=None, **times):
+        sid, sname, icd9 = procedures[n % 3]
+        visit = next((v for v in visits if v["patientId"] == patient["id"]), None)
+        planned = {}
+        if hour is not None:
+            end_h, end_m = divmod(hour * 60 + minute + duration, 60)
+            planned = {"plannedStartDateTime": f"{{{{today}}}}T{hour:02d}:{minute:02d}:00",
+                       "plannedEndDateTime": f"{{{{today}}}}T{end_h:02d}:{end_m:02d}:00"}
+        surgeon = practitioners[1]
+        record = {"id": f"srg-{n:02d}", "voided": False, "status": status, **planned, "patient": patient,
+                  "patientId": patient["id"], "service": {"id": sid, "name": sname}, "serviceId": sid,
+                  "priority": priority, "durationMin": duration, "diagnosisIcd9Id": icd9, "diagnosisIcd10Id": "K35.8",
+                  "mainPractitionerId": surgeon["id"], "mainPractitioner": surgeon,
+                  "surgeons": [{"practitionerId": surgeon["id"]}], "assistantSurgeons": [], "anesthesiologists": [],
+                  "surgeryNurses": [], "anesthesiaNurses": [], "otherPractitioners": [],
+                  "notes": "Мэс заслын өмнөх бэлтгэл хийгдсэн" if n % 2 else None,
+                  "visitId": visit["id"] if visit else None, "fromLocationId": surgical_ward["id"],
+                  "fromLocation": surgical_ward, "dateCreated": "{{today-2}}T10:15:00"}
+        if theatre:
+            record["operationTheatreId"] = theatre["id"]
+            record["operationTheatre"] = theatre
+        for key, clock in times.items():
+            record[key] = f"{{{{today}}}}T{clock}:00"
+        return record
+
+    ot1, ot2, ot3 = operation_theatres
+    surgeries = [
+        surgery(1, patients[20], "PLANNED", "ROUTINE", 9, 0, 90, ot1),
+        surgery(2, patients[21], "PLANNED", "URGENT", 11, 30, 60, ot1),
+        surgery(3, patients[26], "CONFIRMED", "ROUTINE", 10, 0, 90, ot2),
+        surgery(4, patients[23], "CONFIRMED", "URGENT", 13, 0, 120, ot3),
+        surgery(5, patients[24], "IN_PROGRESS", "EMERGENCY", 8, 0, 90, ot2,
+                anesthesiaStartDateTime="08:05", actualStartDateTime="08:20"),
+        surgery(6, patients[25], "SCHEDULED", "ROUTINE", 14, 0, 60, ot1),
+        surgery(7, patients[22], "COMPLETED", "ROUTINE", 7, 30, 60, ot3, anesthesiaStartDateTime="07:30",
+                actualStartDateTime="07:40", anesthesiaEndDateTime="08:35", actualEndDateTime="08:40"),
+        surgery(8, patients[27], "CANCELLED", "ROUTINE", 15, 0, 60, ot3),
+        surgery(9, patients[28], "PLANNED", "ROUTINE", 16, 0, 45, ot2),
+        surgery(10, patients[29], "QUEUED", "EMERGENCY"),
+        surgery(11, patients[30], "QUEUED", "ROUTINE"),
+        surgery(12, patients[31], "QUEUED", "URGENT"),
+    ]
+    surgeries[7]["cancellationReason"] = "PATIENT_REFUSED"
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
@@ -1014,7 +1070,8 @@ def main():
              "duty_rosters": duty_rosters, "nursing_tasks": [],
              "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues,
              "blood_stocks": blood_stocks, "blood_requests": blood_requests,
-             "blood_request_hospitals": blood_request_hospitals}
+             "blood_request_hospitals": blood_request_hospitals,
+             "operation_theatres": operation_theatres, "surgeries": surgeries}
     # The preventive programmes: check-up packages of catalogue services, by type.
     service_package_types = [{"id": "spt-screening", "name": "Урьдчилан сэргийлэх үзлэг", "voided": False},
                              {"id": "spt-chronic", "name": "Архаг өвчний хяналт", "voided": False}]

@@ -42,6 +42,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/sales"), QStringLiteral("Product_sales")},
         {QStringLiteral("/reception-queue-list"), QStringLiteral("Queue")},
         {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
+        {QStringLiteral("/ot-plan-list"), QStringLiteral("Surgery_list")},
+        {QStringLiteral("/ot-surgery-queue"), QStringLiteral("Surgery_queue_list")},
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},
         {QStringLiteral("/practitioner-profile"), QStringLiteral("Profile_home")},
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},

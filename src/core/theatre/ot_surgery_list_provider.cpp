@@ -351,6 +351,8 @@ QCoro::Task<ResponseHelper<NoResult>> OTSurgeryListProvider::surgeryStep(Surgery
         step = std::move(answer.surgery);
     }
     if (!self || !step.isSuccess) co_return step;
+    // The accepted time goes into the surgery as well, so its next step shows at once.
+    (start ? surgery->actualStartDateTime : surgery->actualEndDateTime) = at;
     changeSurgeryStatus(*surgery, start ? "IN_PROGRESS" : "COMPLETED");
     co_return step;
 }

@@ -13,7 +13,11 @@
 #include "core/theatre/theatre_records.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/screen_ports.h"
+#include "core/app/screen_names.h"
+#include "ui/frame/screen_registry.h"
 #include "ui/theatre/ot_add_surgery_dialog.h"
+#include "ui/theatre/ot_surgery_list_screen.h"
+#include "ui/theatre/ot_surgery_queue_screen.h"
 
 namespace his {
 namespace {
@@ -54,6 +58,11 @@ QCoro::Task<std::optional<Json>> openAddSurgery(QWidget* parent, const Json& giv
 
 } // namespace HIS_LOCAL
 } // namespace
+
+void registerTheatreScreens(ScreenRegistry& screens) {
+    screens.addPlain<OTPSurgeryListScreen>(Screen::OTPSurgeryListScreen);
+    screens.addPlain<OTSurgeryQueueScreen>(Screen::OTSurgeryQueueScreen);
+}
 
 void registerTheatreDialogs(DialogRegistry& dialogs) {
     dialogs.add(theatre_dialogs::kAddSurgery, HIS_LOCAL::openAddSurgery);

@@ -197,6 +197,7 @@ TEST_F(OTSurgeryListProviderTest, StartAndCompleteSetTheRoomOnlyAfterTheStepSucc
     EXPECT_FALSE(failed.isSuccess);
     EXPECT_EQ(failed.message, "not confirmed");
     EXPECT_EQ(listed("s1")->status, "PLANNED");
+    EXPECT_FALSE(listed("s1")->actualStartDateTime);
     EXPECT_TRUE(stub->requestsTo("PUT", "/ot/operation-theatre/t1/status").empty());
 
     stub->on("PUT", "/ot/surgery/start", StubReply::json("{}"));
@@ -204,6 +205,8 @@ TEST_F(OTSurgeryListProviderTest, StartAndCompleteSetTheRoomOnlyAfterTheStepSucc
     EXPECT_EQ(bodiesTo("PUT", "/ot/surgery/start").back(),
               Json::parse(R"({"actualStartDateTime":"2025-03-04T09:30:00.000","id":"s1"})"));
     EXPECT_EQ(listed("s1")->status, "IN_PROGRESS");
+    // The accepted times are mirrored, so the details show the next step without a reload.
+    EXPECT_EQ(listed("s1")->actualStartDateTime, at);
     EXPECT_EQ(bodiesTo("PUT", "/ot/operation-theatre/t1/status").back(), Json::parse(R"({"status":"OCCUPIED"})"));
 
     stub->on("PUT", "/ot/surgery/complete", StubReply::json("{}"));
@@ -211,6 +214,7 @@ TEST_F(OTSurgeryListProviderTest, StartAndCompleteSetTheRoomOnlyAfterTheStepSucc
     EXPECT_EQ(bodiesTo("PUT", "/ot/surgery/complete").back(),
               Json::parse(R"({"actualEndDateTime":"2025-03-04T10:30:00.000","id":"s1"})"));
     EXPECT_EQ(listed("s1")->status, "COMPLETED");
+    EXPECT_EQ(listed("s1")->actualEndDateTime, at.addSeconds(3600));
     EXPECT_EQ(bodiesTo("PUT", "/ot/operation-theatre/t1/status").back(),
               Json::parse(R"({"status":"TURNOVER_CLEANING"})"));
 
