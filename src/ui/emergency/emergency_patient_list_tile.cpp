@@ -22,6 +22,7 @@
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_widgets.h"
+#include "ui/common/elided_label.h"
 #include "ui/theme/emergency_queue_palette.h"
 #include "ui/theme/theme.h"
 
@@ -162,7 +163,7 @@ EmergencyPatientListTile::EmergencyPatientListTile(const EmergencyCase& emergenc
     avatar.image = patient ? HIS_LOCAL::text(patient->imagePath) : QString();
     row->addWidget(new AppCircleAvatar(avatar, this));
 
-    name_ = new QLabel(this);
+    name_ = new ElidedLabel(QString(), this);
     name_->setObjectName(QStringLiteral("tileName"));
     QFont bold = name_->font();
     bold.setWeight(QFont::DemiBold);
@@ -224,7 +225,7 @@ void EmergencyPatientListTile::refresh(const EmergencyCase& emergencyCase) {
     } else {
         name = QStringLiteral(" ()");
     }
-    name_->setText(name);
+    name_->setWholeText(name);
     const std::optional<std::int64_t> years = patient ? patient->shownAge() : std::nullopt;
     age_->setText(translate("Age_in_years").arg(years ? QString::number(*years) : QString()));
     renderChips();

@@ -23,6 +23,7 @@ class QBoxLayout;
 namespace his {
 
 class AppSolidButton;
+class ElidedLabel;
 
 // The triage level's colour, 6 × 72, rounded on the start corners; white without a level.
 class TriageStrip : public QWidget {
@@ -66,8 +67,8 @@ class EmergencyPatientListTile : public QWidget {
     Q_OBJECT
 public:
     // The vital signs' and the countdown's columns, so that the tiles line up.
-    static constexpr int kVitalsWidth = 200;
-    static constexpr int kNextWidth = 170;
+    static constexpr int kVitalsWidth = 170;
+    static constexpr int kNextWidth = 150;
 
     EmergencyPatientListTile(const EmergencyCase& emergencyCase, EmergencyPatientListProvider& queue,
                              QWidget* parent = nullptr);
@@ -77,7 +78,7 @@ public:
     void refresh(const EmergencyCase& emergencyCase);
 
     TriageStrip* strip() const { return strip_; }
-    QLabel* nameLabel() const { return name_; }
+    ElidedLabel* nameLabel() const { return name_; }
     QLabel* ageLabel() const { return age_; }
     QLabel* spo2Chip() const { return spo2_; }
     QLabel* tempChip() const { return temp_; }
@@ -108,7 +109,7 @@ private:
     EmergencyCase case_;
     QPointer<EmergencyPatientListProvider> queue_;
     TriageStrip* strip_ = nullptr;
-    QLabel* name_ = nullptr;
+    ElidedLabel* name_ = nullptr;
     QLabel* age_ = nullptr;
     QLabel* diagnose_ = nullptr;
     QLabel* spo2_ = nullptr;

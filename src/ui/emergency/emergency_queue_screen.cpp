@@ -67,6 +67,8 @@ EmergencyQueueScreen::EmergencyQueueScreen(QWidget* parent) : QWidget(parent) {
     list_->setObjectName(QStringLiteral("emergencyQueueList"));
     list_->setWidgetResizable(true);
     list_->setFrameShape(QFrame::NoFrame);
+    // The tiles take the list's width; the name gives way first.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* tiles = new QWidget(list_->viewport());
     tileColumn_ = new QVBoxLayout(tiles);
     tileColumn_->setContentsMargins(0, 0, 0, 0);

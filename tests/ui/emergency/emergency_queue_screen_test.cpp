@@ -19,6 +19,7 @@
 #include "core/store/number_extensions.h"
 #include "core/store/translator.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/elided_label.h"
 #include "ui/emergency/emergency_details_screen.h"
 #include "ui/emergency/emergency_patient_list_tile.h"
 #include "ui/emergency/emergency_queue_screen.h"
@@ -115,8 +116,8 @@ TEST_F(EmergencyQueueScreenTest, TilesShowTheLevelTheVitalsTheCountdownAndTheOrd
     EXPECT_EQ(first->strip()->color(), QColor::fromRgba(*his::triageColorNumber().find("III")));
     EXPECT_EQ(QColor::fromRgba(0xFDF7EC01u), first->strip()->color());
     EXPECT_TRUE(first->strip()->toolTip().startsWith(QStringLiteral("Зэрэглэл: III")));
-    EXPECT_TRUE(first->nameLabel()->text().contains(QStringLiteral("Бат1"))) << first->nameLabel()->text().toStdString();
-    EXPECT_TRUE(first->nameLabel()->text().endsWith(QStringLiteral(" (P-1)")));
+    EXPECT_TRUE(first->nameLabel()->wholeText().contains(QStringLiteral("Бат1"))) << first->nameLabel()->wholeText().toStdString();
+    EXPECT_TRUE(first->nameLabel()->wholeText().endsWith(QStringLiteral(" (P-1)")));
     EXPECT_EQ(first->ageLabel()->text(), his::translate("Age_in_years").arg("40"));
     EXPECT_EQ(first->spo2Chip()->text(), "95");
     EXPECT_EQ(first->tempChip()->text(), "36.6");
