@@ -42,9 +42,14 @@ QLabel* lightChip(QWidget* parent) {
     return new ColorCard(QString(), ground, QColor::fromRgba(palette::chip), std::nullopt, parent);
 }
 
+// A small muted label: the captions and the arrival date.
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    theme::follow(label, [label] { theme::setDataInk(label, theme::current().mutedText); });
+    theme::follow(label, [label] {
+        const auto& t = theme::current();
+        label->setFont(theme::fontFor(t, t.labelSmall));
+        theme::setDataInk(label, t.mutedText);
+    });
     return label;
 }
 
@@ -152,7 +157,7 @@ EmergencyPatientListTile::EmergencyPatientListTile(const EmergencyCase& emergenc
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(6);
 
     strip_ = new TriageStrip(this);
     row->addWidget(strip_);
@@ -169,15 +174,18 @@ EmergencyPatientListTile::EmergencyPatientListTile(const EmergencyCase& emergenc
     bold.setWeight(QFont::DemiBold);
     name_->setFont(bold);
     age_ = new QLabel(this);
-    auto* arrival = new QLabel(QString::fromStdString(DateTimeFormatting::toStringFormatted(case_.arrivalTime, "yyyy.MM.dd")), this);
+    auto* arrival = HIS_LOCAL::caption(
+        QString::fromStdString(DateTimeFormatting::toStringFormatted(case_.arrivalTime, "yyyy.MM.dd")), this);
     auto* national = HIS_LOCAL::lightChip(this);
     HIS_LOCAL::setChip(national, patient ? HIS_LOCAL::text(patient->nationalityId) : QString());
     diagnose_ = HIS_LOCAL::lightChip(this);
-    row->addWidget(columnRow({name_, age_},
-                             {new AppGlyph(HIS_LOCAL::kArrivalGlyph, 16, &theme::Tokens::mutedText, this), arrival,
-                              national, diagnose_},
-                             false, this),
-                   1);
+    QWidget* person = columnRow({name_, age_},
+                                {new AppGlyph(HIS_LOCAL::kArrivalGlyph, 16, &theme::Tokens::mutedText, this), arrival,
+                                 national, diagnose_},
+                                false, this);
+    // The name takes what its row leaves and gives way first.
+    if (auto* top = qobject_cast<QBoxLayout*>(person->layout()->itemAt(0)->layout())) top->setStretchFactor(name_, 1);
+    row->addWidget(person, 1);
     capDivider(row, this);
 
     spo2_ = HIS_LOCAL::lightChip(this);
