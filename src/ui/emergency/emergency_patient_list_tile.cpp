@@ -272,15 +272,8 @@ void EmergencyPatientListTile::renderChips() {
 }
 
 QCoro::Task<void> EmergencyPatientListTile::showTriageDialog() {
-    Json arguments = Json::object();
-    arguments["mode"] = "create";
-    arguments["isDialog"] = true;
-    arguments["showLibrary"] = true;
-    arguments["showButtons"] = true;
-    arguments["barrierDismissible"] = false;
-    arguments["patientId"] = case_.patientId.value_or("");
-    arguments["visitId"] = case_.visitId.value_or("");
-    arguments["templateId"] = emergency_triage::kTriageFormId;
+    const Json arguments = templates_dialogs::createFormArguments(case_.patientId.value_or(""), case_.visitId.value_or(""),
+                                                                  emergency_triage::kTriageFormId);
     const QPointer<EmergencyPatientListProvider> queue = queue_;
     const std::optional<Json> saved = co_await openDialogFrom(this, templates_dialogs::kFormTemplate, arguments);
     // The new level and a countdown started again from the saved form.

@@ -205,7 +205,7 @@ TEST_F(EmergencyQueueScreenTest, AChosenTileOpensItsDetailsAndASecondReplacesThe
 
     const QPointer<his::EmergencyDetailsScreen> old(first);
     QTest::mouseClick(tile(screen, 1), Qt::LeftButton, {}, QPoint(200, 10));
-    ASSERT_TRUE(his::test::waitFor([&] { return screen->details() && screen->details() != first; }));
+    ASSERT_TRUE(his::test::waitFor([&] { return screen->details() && screen->details()->emergencyCase().id == "c2"; }));
     ASSERT_TRUE(waitForReplies());
     his::test::settle();
     EXPECT_FALSE(old);
