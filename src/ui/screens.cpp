@@ -52,6 +52,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"pharmacy", registerPharmacyScreens},
         {"inpatient", registerInpatientScreens},
         {"day_service", registerDayServiceScreens},
+        {"emergency", registerEmergencyScreens},
         {"nursing", registerNursingScreens},
         {"blood_bank", registerBloodBankScreens},
         {"theatre", registerTheatreScreens},

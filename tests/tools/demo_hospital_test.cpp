@@ -843,5 +843,26 @@ TEST_F(DemoHospitalTest, AnAdmittingOrderApprovesItsRequestAndTakesItsFreeBed) {
     EXPECT_EQ(beds["data"][0]["status"], "OCCUPIED");
 }
 
+// The emergency queue's cases come with their visit and ticket; an emergency patient may be
+// registered without a name, any other patient may not; the triage forms are saved minutes ago.
+TEST_F(DemoHospitalTest, TheEmergencyCasesTicketsAndRegistrationsAnswerAsTheQueueReadsThem) {
+    const DemoJson cases = json("POST", "/emergency/emergency-case/search",
+                                filter({term("status", "NEQ", "DISCHARGED")}));
+    ASSERT_EQ(cases["data"].size(), 2u);
+    const DemoJson ticket = json("GET", "/queue/queue-entry/" + cases["data"][0]["queueEntryId"].get<std::string>());
+    EXPECT_EQ(ticket["visitId"], cases["data"][0]["visitId"]);
+    EXPECT_EQ(ticket["emd"], false);
+
+    const DemoJson forms = json("POST", "/encounter/encounter/composition/results-many",
+                                DemoJson{{"templateIds", {"01JSX2HRH4SJ3N2RVPW5DPNP8E"}}, {"encounterIds", {"vis-er-1"}}});
+    const std::string saved = forms["vis-er-1"]["01JSX2HRH4SJ3N2RVPW5DPNP8E"][0]["dateCreated"];
+    EXPECT_EQ(saved.find("{{"), std::string::npos) << saved;
+    EXPECT_EQ(saved.size(), std::string("2026-12-20T08:30:00").size()) << saved;
+
+    EXPECT_EQ(call("POST", "/main/patient/", DemoJson{{"nationalityId", "ЖШ1"}}).status, 400);
+    const DemoJson unnamed = json("POST", "/main/patient/", DemoJson{{"nationalityId", "ЖШ2"}, {"isEmergency", true}});
+    EXPECT_FALSE(unnamed["id"].get<std::string>().empty());
+}
+
 } // namespace
 } // namespace his

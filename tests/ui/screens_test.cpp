@@ -45,7 +45,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/nursing-dashboard", Screen::NurseDashboard},
         {"/nursing-shift-list", Screen::ShiftListScreen},
         {"/nursing-over-time-list", Screen::OvertimeListScreen},
-        {"/emergency-triage-queue", Screen::EmergencyQueueScreen},
         {"/emergency-triage", Screen::EmergencyDashboardScreen},
         {"/emergency-discharged", Screen::EmergencyDischargedScreen},
         {"/bed-ot", Screen::OTRoomStatusScreen},

@@ -162,6 +162,31 @@ void admitLines(DemoData& data, const Json& lines) {
 // the visit the body names), each charged on the visit's sale order; a line into a slot books it,
 // a line into a queue enters the patient there, an admitting line approves its request. Refused when the patient or a service is unknown
 // or the slot is taken.
+// An emergency visit puts its patient into the emergency queue: a case with a queue ticket.
+void openEmergencyCase(DemoData& data, const Json& visit) {
+    const long long number = nextRecordNumber(data, "emergency_cases");
+    const Json* patient = data.find("patients", textAt(visit, "patientId"));
+    const Json ticket = data.add("emergency_tickets", Json{{"id", numbered("que-er-new-", number, 3)},
+                                                           {"visitId", visit["id"]},
+                                                           {"patientId", visit["patientId"]},
+                                                           {"status", "IN_PROGRESS"},
+                                                           {"emd", visit.value("emd", Json(false))},
+                                                           {"specialityId", visit.value("specialityId", Json())},
+                                                           {"speciality", visit.value("speciality", Json())},
+                                                           {"dateCreated", data.nowText()},
+                                                           {"voided", false}});
+    data.add("emergency_cases", Json{{"id", numbered("er-case-new-", number, 3)},
+                                     {"voided", false},
+                                     {"patientId", visit["patientId"]},
+                                     {"patient", patient ? *patient : Json()},
+                                     {"visitId", visit["id"]},
+                                     {"queueEntryId", ticket["id"]},
+                                     {"specialityId", visit.value("specialityId", Json())},
+                                     {"status", "ARRIVED"},
+                                     {"arrivalTime", data.nowText()},
+                                     {"dateCreated", data.nowText()}});
+}
+
 DemoReply registerVisit(DemoCall& c) {
     const Json lines = c.field("orderDetails");
     const Json* patient = c.data.find("patients", textOf(c.field("patientId")));
@@ -224,6 +249,7 @@ DemoReply registerVisit(DemoCall& c) {
     addLines(c, *visit, ordered);
     admitLines(c.data, lines);
     if (slot) c.data.add("appointments", bookingOf(c.data, *visit, *slot, *slotLine));
+    if (textAt(*visit, "type") == "ER" && visitId.empty()) openEmergencyCase(c.data, *visit);
     if (queueLine) {
         const Json entry{{"id", numbered("que-new-", nextRecordNumber(c.data, "queue"), 3)},
                          {"visitId", (*visit)["id"]},
@@ -507,6 +533,14 @@ DemoReply deleteNursingProblemPart(DemoCall& c) {
 void addClinicActions(DemoActions& actions) {
     actions["registerPatient"] = [](DemoCall& c) {
         if (!c.body.is_object()) return errorReply(400, "A record is expected");
+        // An emergency patient may come in without a name; every other registration needs one.
+        const bool emergency = c.field("isEmergency").is_boolean() && c.field("isEmergency").get<bool>();
+        const std::vector<std::string> missing = missingKeys(c.body, Json::array({"lastName", "firstName"}));
+        if (!emergency && !missing.empty()) {
+            std::string names;
+            for (const std::string& key : missing) names += (names.empty() ? "\"" : ", \"") + key + "\"";
+            return errorReply(400, "Required: " + names);
+        }
         return jsonReply(c.data.add("patients", registeredPatient(c.data, c.body)));
     };
     actions["registerVisit"] = registerVisit;

@@ -19,7 +19,8 @@ std::string formatted(long long seconds, const char* format) {
     return buffer;
 }
 
-// "{{today}}", "{{today-3}}", "{{today+1}}" in the data become dates around the given day.
+// "{{today}}", "{{today-3}}", "{{today+1}}" in the data become dates around the given day, and
+// "{{now-25m}}" a local date and time minutes around it.
 void fillDates(Json& value, long long now) {
     if (value.is_string()) {
         std::string s = value.get<std::string>();
@@ -32,6 +33,16 @@ void fillDates(Json& value, long long now) {
             const std::string date = formatted(now + days * 86400, "%Y-%m-%d");
             s.replace(at, end + 2 - at, date);
             at += date.size();
+        }
+        // "{{now-25m}}": the local date and time that many minutes before (or after) the start.
+        for (std::size_t at = s.find("{{now"); at != std::string::npos; at = s.find("{{now", at)) {
+            const std::size_t end = s.find("m}}", at);
+            if (end == std::string::npos) break;
+            const std::string shift = s.substr(at + 5, end - at - 5);
+            const long long minutes = shift.empty() ? 0 : std::stoll(shift);
+            const std::string moment = formatted(now + minutes * 60, "%Y-%m-%dT%H:%M:%S");
+            s.replace(at, end + 3 - at, moment);
+            at += moment.size();
         }
         value = s;
     } else if (value.is_structured()) {

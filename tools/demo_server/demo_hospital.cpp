@@ -444,8 +444,11 @@ void DemoHospital::addBaseActions() {
     };
     const auto read = [](DemoCall& c) {
         const std::string id = c.param(c.spec.value("param", "id"));
-        for (const auto& key : c.spec.value("idKeys", Json::array({"id"})))
-            if (const Json* record = c.data.find(c.spec.value("collection", ""), id, textOf(key))) return jsonReply(*record);
+        // "collections": several lists looked through in order.
+        const Json lists = c.spec.value("collections", Json::array({c.spec.value("collection", "")}));
+        for (const auto& list : lists)
+            for (const auto& key : c.spec.value("idKeys", Json::array({"id"})))
+                if (const Json* record = c.data.find(textOf(list), id, textOf(key))) return jsonReply(*record);
         if (c.spec.contains("missing")) return jsonReply(c.spec["missing"]);
         return errorReply(404, "Not found: " + id);
     };

@@ -921,14 +921,32 @@ def main():
                 "responsivenessAVPU": avpu, "trauma": "No", "sbp": sbp, "spo2": spo2, "fio2": "~21%",
                 "totalScore": points, "overDued": False, "dateCreated": f"{{{{today{day}}}}}T{clock}:00"}
 
-    emergency_cases, emergency_triage_queues = [], []
+    emergency_cases, emergency_triage_queues, emergency_tickets = [], [], []
+    er_speciality = SPECIALITIES[0]
     for n, (patient, status, day, clock) in enumerate(((patients[44], "ARRIVED", "", "08:20"),
                                                        (patients[45], "ARRIVED", "", "09:05"),
                                                        (patients[46], "DISCHARGED", "-1", "14:40")), start=1):
-        case_id = f"er-case-{n}"
+        case_id, visit_id, ticket_id = f"er-case-{n}", f"vis-er-{n}", f"que-er-{n}"
+        when = f"{{{{today{day}}}}}T{clock}:00"
+        # Each stay has its emergency visit and its queue ticket.
+        visits.append({"id": visit_id, "patientId": patient["id"], "patient": brief(patient), "practitionerId": "pr-1",
+                       "practitioner": {"id": "pr-1", "fullName": practitioners[0]["fullName"]},
+                       "specialityId": er_speciality["id"], "speciality": er_speciality, "locationId": er_room["id"],
+                       "status": "COMPLETE" if status == "DISCHARGED" else "IN_PROGRESS", "type": "ER",
+                       "visitDate": when, "startDate": when, "dateCreated": when, "emd": False, "duration": 0,
+                       "voided": False})
+        emergency_tickets.append({"id": ticket_id, "visitId": visit_id, "patientId": patient["id"], "patient": brief(patient),
+                                  "practitionerId": "pr-1", "priority": 1, "status": "IN_PROGRESS", "checkInAt": when,
+                                  "emd": False, "specialityId": er_speciality["id"], "speciality": er_speciality,
+                                  "dateCreated": when, "voided": False})
         emergency_cases.append({"id": case_id, "voided": False, "patientId": patient["id"], "patient": patient,
+                                "visitId": visit_id, "queueEntryId": ticket_id, "specialityId": er_speciality["id"],
                                 "locationId": er_room["id"], "location": er_room, "status": status,
-                                "arrivalTime": f"{{{{today{day}}}}}T{clock}:00", "dateCreated": f"{{{{today{day}}}}}T{clock}:00"})
+                                "arrivalTime": when, "dateCreated": when})
+    # The chest X-ray of the first stay.
+    radiology_orders.append({"id": "rad-er-1", "patientId": patients[44]["id"], "patient": brief(patients[44]),
+                             "visitId": "vis-er-1", "service": {"id": "svc-xray", "name": "Цээжний рентген"},
+                             "creatorUserId": "pr-1", "status": "BOOKED", "priority": "S", "dateCreated": "{{today}}T08:40:00"})
     emergency_triage_queues += [
         assessment("er-case-1", 1, "", "08:30", "Walking", "21 - 29", "111 - 129", "38.1", "Alert", "101 - 199", "92", 5),
         assessment("er-case-1", 2, "", "09:30", "Walking", "15 - 20", "101 - 110", "37.6", "Alert", "101 - 199", "94", 3),
@@ -937,6 +955,11 @@ def main():
                    "81-100", "88", 11),
         assessment("er-case-3", 1, "-1", "14:50", "Walking", "15 - 20", "101 - 110", "36.9", "Alert", "101 - 199", "96", 2),
         assessment("er-case-3", 2, "-1", "16:10", "Walking", "9 - 14", "51 - 100", "36.7", "Alert", "101 - 199", "98", 0)]
+    # The server sends an open case with its latest assessment.
+    for case in emergency_cases:
+        latest = [q for q in emergency_triage_queues if q["emergencyCaseId"] == case["id"]]
+        if latest and case["status"] != "DISCHARGED":
+            case["emergencyTriage"] = latest[-1]
     # Blood orders of the wards, more than one page of the list, in every status the server sets;
     # the department is the ordering organisation's id.
     order_statuses = ["ORDERED", "SENT_TOLAB", "MATCHED", "IN_MATCHED", "DELIVERED", "TRANSFUSED", "RETURNED", "CANCELLED"]
@@ -1069,6 +1092,7 @@ def main():
              "blood_donations": blood_donations, "blood_orders": blood_orders, "duty_types": duty_types,
              "duty_rosters": duty_rosters, "nursing_tasks": [],
              "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues,
+             "emergency_tickets": emergency_tickets,
              "blood_stocks": blood_stocks, "blood_requests": blood_requests,
              "blood_request_hospitals": blood_request_hospitals,
              "operation_theatres": operation_theatres, "surgeries": surgeries}

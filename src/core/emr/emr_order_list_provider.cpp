@@ -1,10 +1,8 @@
 #include "core/emr/emr_order_list_provider.h"
 
-#include <QMetaObject>
-
 #include "core/app/app_provider.h"
 #include "core/app/dialogs/appointment_dialogs.h"
-#include "core/app/ui_ports.h"
+#include "core/app/hand_over_watcher.h"
 #include "core/base/clock.h"
 #include "core/base/date_extensions.h"
 #include "core/base/json.h"
@@ -57,29 +55,22 @@ void EmrOrderListProvider::onChangeDate(const DateTime& from, const DateTime& to
 WorkListHandOver::WorkListHandOver(AppProvider& app, QObject* parent)
     : QObject(parent), app_(&app), seen_(HIS_LOCAL::idsOf(app.patients())) {
     connect(&app, &AppProvider::changed, this, &WorkListHandOver::onAppChanged);
-    // A list handed over before the work list opened.
-    onAppChanged();
+    // A list handed over before the work list opened is taken too.
+    new HandOverWatcher(app, kPath,
+                        [](std::vector<Patient> patients) {
+                            // Not awaited: the drawer's answer is not used.
+                            (void)openDialog(appointment_dialogs::kBookByPractitioner,
+                                             HIS_LOCAL::drawerArguments(patients.front()));
+                        },
+                        this);
 }
 
 void WorkListHandOver::onAppChanged() {
     if (!app_) return;
     auto ids = HIS_LOCAL::idsOf(app_->patients());
-    if (ids != seen_) {
-        seen_ = std::move(ids);
-        emit patientsReplaced();
-    }
-    if (app_->patients().empty() || posted_ || !Ports::tabs().isCurrentTab(kPath)) return;
-    posted_ = true;
-    QMetaObject::invokeMethod(this, &WorkListHandOver::handOver, Qt::QueuedConnection);
-}
-
-void WorkListHandOver::handOver() {
-    posted_ = false;
-    if (!app_ || app_->patients().empty() || !Ports::tabs().isCurrentTab(kPath)) return;
-    const Json arguments = HIS_LOCAL::drawerArguments(app_->patients().front());
-    // Not awaited: the drawer's answer is not used.
-    (void)openDialog(appointment_dialogs::kBookByPractitioner, arguments);
-    app_->setPatients({});
+    if (ids == seen_) return;
+    seen_ = std::move(ids);
+    emit patientsReplaced();
 }
 
 } // namespace his

@@ -73,11 +73,9 @@ signals:
 
 private:
     void onAppChanged();
-    void handOver();
 
     QPointer<AppProvider> app_;
     std::vector<std::optional<std::string>> seen_;
-    bool posted_ = false;
 };
 
 } // namespace his

@@ -36,6 +36,7 @@ const std::vector<Entry>& table() {
         {checkBox, "checkBox", "assets/svg/glyph/check_box.svg"},
         {checkBoxBlank, "checkBoxBlank", "assets/svg/glyph/check_box_blank.svg"},
         {calendar, "calendar", "assets/svg/glyph/calendar.svg"},
+        {arrivalDate, "arrivalDate", "assets/svg/glyph/calendar.svg"},
         {dateTime, "dateTime", "assets/svg/schedule_icon.svg"},
         {clock, "clock", "assets/svg/glyph/clock.svg"},
         {chevronLeft, "chevronLeft", "assets/svg/glyph/chevron_left.svg"},

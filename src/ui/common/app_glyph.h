@@ -37,6 +37,7 @@ constexpr uint arrowDown = 0xE5C5;     // a small filled triangle pointing down
 constexpr uint checkBox = 0xE834;      // a ticked box
 constexpr uint checkBoxBlank = 0xE835; // an empty box
 constexpr uint calendar = 0xE98A;      // a calendar sheet
+constexpr uint arrivalDate = 0xE986;   // 59782: a calendar sheet, the day a patient arrived
 constexpr uint dateTime = 0xE9C8;      // a calendar sheet with a clock
 constexpr uint clock = 0xE8B5;         // a clock face (0xE842 is the drop-down chevron)
 constexpr uint chevronLeft = 0xE5CB;   // a small arrow to the start

@@ -3,6 +3,10 @@
 namespace his {
 
 class DialogRegistry;
+class ScreenRegistry;
+
+// The emergency queue under its route name.
+void registerEmergencyScreens(ScreenRegistry& screens);
 
 // The dialogs the emergency area offers by name.
 void registerEmergencyDialogs(DialogRegistry& dialogs);

@@ -55,16 +55,8 @@ AppTableCellActionMeta rowAction(const char* label, std::function<void(const A&)
 
 // The vital-sign form's arguments for the appointment's patient and visit ("" without one).
 Json vitalSignArguments(const A& appointment) {
-    Json arguments = Json::object();
-    arguments["mode"] = "create";
-    arguments["isDialog"] = true;
-    arguments["showLibrary"] = true;
-    arguments["showButtons"] = true;
-    arguments["barrierDismissible"] = false;
-    arguments["patientId"] = appointment.patientId.value_or("");
-    arguments["visitId"] = appointment.visitId.value_or("");
-    arguments["templateId"] = vitalSignTemplateId();
-    return arguments;
+    return templates_dialogs::createFormArguments(appointment.patientId.value_or(""), appointment.visitId.value_or(""),
+                                                  vitalSignTemplateId());
 }
 
 } // namespace HIS_LOCAL
