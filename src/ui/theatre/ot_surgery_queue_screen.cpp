@@ -25,6 +25,7 @@
 #include "ui/theatre/ot_add_surgery_dialog.h"
 #include "ui/theatre/theatre_row_action.h"
 #include "ui/theme/theme.h"
+#include "ui/theme/theatre_palette.h"
 
 namespace his {
 namespace {
@@ -94,7 +95,7 @@ std::shared_ptr<AppTableMeta> OTSurgeryQueueScreen::tableMeta() {
     emergency.key = "priority";
     emergency.operation = "EQ";
     emergency.value = Json("EMERGENCY");
-    emergency.selectedColor = Argb(0xFFFFCDD2);
+    emergency.selectedColor = theme::theatre::emergencyRow;
     emergency.label = "Emergency";
     meta->conditions = std::vector<AppTableRowColorCondition>{emergency};
 
