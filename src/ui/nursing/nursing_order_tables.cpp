@@ -39,6 +39,8 @@ using OrderRow = LcNursingPatientOrders;
 namespace C = WorkListColumns;
 
 constexpr int kRowHeight = 34;
+// Room for the toolbar, the header and a handful of rows.
+constexpr int kGridHeight = 300;
 constexpr double kActionWidth = 40;
 constexpr const char* kCheckMark = "\u2713 ";
 
@@ -179,7 +181,7 @@ std::shared_ptr<AppTableMeta> PatientOrderTable::tableMeta() {
     });
     const auto& t = theme::current();
     meta->columns = C::numbered({
-        {0, recordColumn<OrderRow>("date", "Date", &OrderRow::date, K::datetime, 140)},
+        {0, recordColumn<OrderRow>("date", "Date", &OrderRow::date, K::datetime, 180)},
         {1, recordColumn<OrderRow>("orderID", "Order ID", &OrderRow::orderID)},
         {2, orderTypeColumn()},
         {3, recordColumn<OrderRow>("description", "Description", &OrderRow::description)},
@@ -277,6 +279,7 @@ PharmacyOrderTable::PharmacyOrderTable(std::optional<std::string> visitId, QWidg
     meta_ = tableMeta();
     table_ = new AppTable(meta_, {}, card_);
     table_->setObjectName(QStringLiteral("pharmacyOrderGrid"));
+    table_->setMinimumHeight(HIS_LOCAL::kGridHeight);
     card_->setChild(table_);
     connect(&provider_, &NursePharmacyOrdersProvider::changed, this, &PharmacyOrderTable::render);
     render();
@@ -302,7 +305,7 @@ std::shared_ptr<AppTableMeta> PharmacyOrderTable::tableMeta() {
         return picking ? HIS_LOCAL::plainNote(picking->note()) : QString();
     };
     meta->columns = C::numbered({
-        {0, recordColumn<T>("date", "Date", [](const T& p) { return p.date(); }, K::datetime, 130)},
+        {0, recordColumn<T>("date", "Date", [](const T& p) { return p.date(); }, K::datetime, 160)},
         {1, recordColumn<T>("name", "Reference", [](const T& p) { return p.name(); })},
         {2, std::move(note)},
         {3, readOnlyColumn("quantity", "Qty", K::string, 50)},
@@ -426,6 +429,7 @@ ActivitiesTable::ActivitiesTable(NursingProvider* workspace, QWidget* parent) : 
     meta_ = tableMeta();
     table_ = new AppTable(meta_, {}, card_);
     table_->setObjectName(QStringLiteral("activitiesGrid"));
+    table_->setMinimumHeight(HIS_LOCAL::kGridHeight + 60);
     card_->setChild(table_);
     connect(workspace, &NursingProvider::changed, this, &ActivitiesTable::render);
     render();
@@ -464,8 +468,8 @@ std::shared_ptr<AppTableMeta> ActivitiesTable::tableMeta() {
     meta->columns = C::numbered({
         {0, C::sized(recordColumn<T>("scheduledDateTime", "Date", &T::scheduledDate, K::datetime), 180)},
         {6, C::sized(recordColumn<T>("service/name", "Service", [](const T& t) { return nested(t.service, &Service::name); }), 150)},
-        {1, C::unsearched(C::sized(readOnlyColumn("nursingCarePlan/goal", "Care_plan"), 150))},
-        {2, C::sized(recordColumn<T>("id", "Activity ID", &T::id), 150)},
+        {1, C::unsearched(readOnlyColumn("nursingCarePlan/goal", "Care_plan"))},
+        {2, recordColumn<T>("id", "Activity ID", &T::id)},
         {3, recordColumn<T>("description", "Description", &T::note)},
         {4, std::move(status)},
         {5, C::sized(recordColumn<T>("performedById", "Performed By",

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
@@ -84,7 +85,7 @@ QLabel* readOnlyValue(const QString& label, const QString& value, bool showLabel
 AddPharmacyOrder::AddPharmacyOrder(QWidget* parent, std::optional<std::string> visitId)
     : DivavEduvAlertDialog(parent, translate("Add_pharmacy_order")), builder_(std::move(visitId)) {
     setObjectName(QStringLiteral("addPharmacyOrder"));
-    setBodyWidth(640);
+    setBodyWidth(720);
     const auto& t = theme::current();
     QWidget* body = this->body();
 
@@ -165,6 +166,8 @@ AddPharmacyOrder::AddPharmacyOrder(QWidget* parent, std::optional<std::string> v
     save_->setObjectName(QStringLiteral("pharmacyOrderSave"));
     save_->setEnabled(builder_.hasVisit());
     setActions({cancel, save_});
+    // The whole form at once where the window allows, once it is laid out.
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
 }
 
 QCoro::Task<void> AddPharmacyOrder::save() {
@@ -208,7 +211,9 @@ RegisterProductDispenseDialog::RegisterProductDispenseDialog(QWidget* parent, Nu
         auto* inner = new QScrollArea(cards_);
         inner->setWidgetResizable(true);
         inner->setFrameShape(QFrame::NoFrame);
+        inner->viewport()->setAutoFillBackground(false);
         lines = new QWidget(inner->viewport());
+        lines->setAutoFillBackground(false);
         lines->setObjectName(QString::fromLatin1(name) + QStringLiteral("Lines"));
         auto* column = new QVBoxLayout(lines);
         column->setContentsMargins(0, 0, 0, 0);
@@ -285,6 +290,7 @@ void RegisterProductDispenseDialog::render() {
     }
     static_cast<QVBoxLayout*>(prescriptionLines_->layout())->addStretch(1);
     static_cast<QVBoxLayout*>(dispensedLines_->layout())->addStretch(1);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
 }
 
 QCoro::Task<void> RegisterProductDispenseDialog::registerProductDispense() {
