@@ -528,6 +528,33 @@ DemoReply deleteNursingProblemPart(DemoCall& c) {
     return errorReply(404, "Not found: " + id);
 }
 
+// A ward's goods-issue picking as the ERP keeps it: a number id and reference, the draft state,
+// the scheduled time as its date, the ward's relations as [id, name], and no move lines of the
+// create commands (the ERP turns those into records of their own).
+DemoReply createStockPicking(DemoCall& c) {
+    if (!c.body.is_object()) return errorReply(400, "A record is expected");
+    if (c.field("qor_visit_id").is_null() || textOf(c.field("qor_visit_id")).empty())
+        return errorReply(400, "qor_visit_id is required");
+    const long long id = c.data.nextNumber("id:erp/stock.picking", 7201);
+    char name[32];
+    std::snprintf(name, sizeof name, "WH/OUT/%05lld", id);
+    Json picking = Json::object();
+    picking["id"] = id;
+    picking["name"] = name;
+    picking["note"] = c.field("note").is_string() ? c.field("note") : Json(false);
+    picking["state"] = "draft";
+    picking["date"] = c.field("scheduled_date");
+    picking["scheduled_date"] = c.field("scheduled_date");
+    picking["qor_visit_id"] = c.field("qor_visit_id");
+    picking["is_signed"] = c.field("is_signed");
+    picking["picking_type_id"] = Json::array({c.field("picking_type_id"), "Тасгийн эмийн олголт"});
+    const std::string user = c.user ? textOf(c.user->value("info", Json::object()).value("fullName", Json())) : "";
+    picking["create_uid"] = Json::array({c.field("user_id"), user.empty() ? "Сувилагч" : user});
+    c.data.collection("erp/stock.picking").push_back(picking);
+    c.data.keep("erp/stock.picking", picking);
+    return jsonReply(Json{{"id", id}});
+}
+
 } // namespace
 
 void addClinicActions(DemoActions& actions) {
@@ -545,6 +572,7 @@ void addClinicActions(DemoActions& actions) {
     };
     actions["registerVisit"] = registerVisit;
     actions["addOrderLines"] = addOrderLines;
+    actions["createStockPicking"] = createStockPicking;
     actions["slotList"] = slotList;
     actions["saveComposition"] = saveComposition;
     actions["compositionResults"] = [](DemoCall& c) {

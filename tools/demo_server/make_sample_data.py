@@ -1069,6 +1069,30 @@ def main():
         surgery(12, patients[31], "QUEUED", "URGENT"),
     ]
     surgeries[7]["cancellationReason"] = "PATIENT_REFUSED"
+    # The first admitted stay's orders for the nurse's tables, made after everything above: a
+    # prescription of the stay's visit (the lines the product dispense lists), a radiology order
+    # of the visit, and the ward's stock pickings of the visit in the ERP (the laboratory visit is
+    # kept by hand in lab_visits.json). Its care plan is the first of the work list.
+    stay = admissions[0]
+    stay_lines = [{"id": f"rx-stay-{k + 1}", "prescriptionId": "rx-stay", "odooId": drug["id"], "dose": drug["dose"],
+                   "frequency": "BID", "duration": "5", "quantity": float(4 + 2 * k), "requestedDate": "{{today}}T08:30:00",
+                   "stopDate": "{{today+4}}T20:00:00", "patientId": stay["patientId"], "status": "ACTIVE", "voided": False}
+                  for k, drug in enumerate(erp["product.template"][:2])]
+    prescriptions.append({"id": "rx-stay", "dateCreated": "{{today}}T08:35:00", "voided": False, "status": "sent",
+                          "prescriptionType": "PRESCRIPTION", "patientId": stay["patientId"], "visitId": stay["visitId"],
+                          "admissionId": stay["id"], "practitionerId": "pr-1", "patient": stay["patient"],
+                          "practitioner": {"id": "pr-1", "fullName": by_id["pr-1"]["fullName"], "name": by_id["pr-1"]["name"]},
+                          "details": stay_lines})
+    radiology_orders.append({"id": "rad-stay", "patientId": stay["patientId"], "visitId": stay["visitId"],
+                             "patient": {"id": stay["patientId"], "fullName": stay["patient"]["fullName"]},
+                             "service": {"id": "svc-xray", "name": ORDER_SERVICES[2][1]}, "creatorUserId": doctor["id"],
+                             "creatorUser": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                             "status": "BOOKED", "priority": "R", "dateCreated": "{{today}}T09:05:00", "voided": False})
+    erp["stock.picking"] = [
+        {"id": 7101 + n, "name": f"WH/OUT/{7101 + n:05d}", "note": note, "state": state, "qor_visit_id": stay["visitId"],
+         "date": f"{{{{today-{n}}}}} 02:{10 + n:02d}:00", "scheduled_date": f"{{{{today-{n}}}}} 02:{10 + n:02d}:00",
+         "create_uid": [3, "Ц. Оюун"], "is_signed": True, "picking_type_id": [2, "Тасгийн эмийн олголт"]}
+        for n, (note, state) in enumerate([("<p>Шөнийн тунд</p>", "done"), ("Өвдөлт намдаах", "assigned")])]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
              "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,

@@ -104,6 +104,8 @@ const std::vector<Entry>& table() {
         {bedBoard, "bedBoard", "assets/svg/glyph/grid_view.svg"},
         {bedList, "bedList", "assets/svg/glyph/view_list.svg"},
         {menuBook, "menuBook", "assets/svg/glyph/menu_book.svg"},
+        {viewOrder, "viewOrder", "assets/svg/glyph/visibility.svg"},
+        {editOrder, "editOrder", "assets/svg/glyph/edit.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
         {removeCircle, "removeCircle", "assets/svg/glyph/remove_circle.svg"},

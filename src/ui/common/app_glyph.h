@@ -116,6 +116,8 @@ constexpr uint bedDashboard = 0xEC5A;   // 60506: tiles of two sizes, the bed da
 constexpr uint bedBoard = 0xEC59;       // 60505: four tiles, the bed board of a ward
 constexpr uint bedList = 0xEC7E;        // 60542: lines with bullets, the bed list
 constexpr uint menuBook = 0xEA19;       // 59929: an open book, the bed bookings
+constexpr uint viewOrder = 0xEAFD;      // 60157: an open eye, views an order
+constexpr uint editOrder = 0xEAC2;      // 60098: a pen, changes an order's status
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

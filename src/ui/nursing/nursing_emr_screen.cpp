@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 #include "ui/common/context_scope.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/nursing/nursing_order_tables.h"
 #include "ui/nursing/nursing_screen.h"
 #include "ui/theme/theme.h"
 
@@ -53,6 +55,10 @@ NursingEmrScreen::NursingEmrScreen(QWidget* parent) : QWidget(parent) {
     // The patient and pharmacy order tables of the visit fill this slot, side by side.
     orderTables_ = new QWidget(content);
     orderTables_->setObjectName(QStringLiteral("nursingEmrOrderTablesSlot"));
+    auto* tablesRow = new QHBoxLayout(orderTables_);
+    tablesRow->setContentsMargins(0, 0, 0, 0);
+    tablesRow->setSpacing(16);
+    orderTables_->hide();
     column->addWidget(orderTables_);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -108,12 +114,21 @@ void NursingEmrScreen::render() {
     shownVisitId_ = visitId;
     delete explorer_;
     explorer_ = nullptr;
+    delete patientOrders_;
+    patientOrders_ = nullptr;
+    delete pharmacyOrders_;
+    pharmacyOrders_ = nullptr;
+    orderTables_->setVisible(!visitId.empty());
     if (visitId.empty()) return;
     RecordContext context;
     context.visitId = visitId;
     context.emrType = EMRType::ipd;
     explorer_ = placeNursingRecord(*recordScope_, recordSlot_, context, std::nullopt);
     explorer_->setObjectName(QStringLiteral("nursingEmrRecordExplorer"));
+    patientOrders_ = new PatientOrderTable("", visitId, orderTables_);
+    pharmacyOrders_ = new PharmacyOrderTable(visitId, orderTables_);
+    orderTables_->layout()->addWidget(patientOrders_);
+    orderTables_->layout()->addWidget(pharmacyOrders_);
     ++recordBuilds_;
 }
 

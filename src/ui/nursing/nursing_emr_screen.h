@@ -2,7 +2,7 @@
 
 // The simpler nursing view ("/nursing-patient-detail"): the patient chosen in the application's
 // picker, one of whose visits the nurse picks from the patient's appointment history; that
-// visit's record explorer in the nursing role and the slot of its order tables. Another visit
+// visit's record explorer in the nursing role and its patient and pharmacy order tables. Another visit
 // builds the record parts again for it.
 
 #include <string>
@@ -17,6 +17,8 @@ class QLabel;
 
 namespace his {
 
+class PatientOrderTable;
+class PharmacyOrderTable;
 class RecordExplorer;
 class SimpleProfileCard;
 template <class T> class ContextScope;
@@ -32,6 +34,8 @@ public:
     SimpleProfileCard* profileCard() const { return profile_; }
     RecordExplorer* recordExplorer() const { return explorer_; }
     QWidget* orderTablesSlot() const { return orderTables_; }
+    PatientOrderTable* patientOrders() const { return patientOrders_; }
+    PharmacyOrderTable* pharmacyOrders() const { return pharmacyOrders_; }
     QLabel* hint() const { return hint_; }
     // How many times the record parts were built.
     int recordBuilds() const { return recordBuilds_; }
@@ -51,6 +55,8 @@ private:
     QWidget* recordSlot_ = nullptr;
     RecordExplorer* explorer_ = nullptr;
     QWidget* orderTables_ = nullptr;
+    PatientOrderTable* patientOrders_ = nullptr;
+    PharmacyOrderTable* pharmacyOrders_ = nullptr;
     std::string shownVisitId_;
     bool patientPosted_ = false;
     int recordBuilds_ = 0;

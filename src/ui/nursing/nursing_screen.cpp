@@ -8,12 +8,11 @@
 #include "core/base/date_extensions.h"
 #include "core/directory/location.h"
 #include "core/emr/record_explorer_provider.h"
-#include "core/nursing/care_plan_details_provider.h"
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/context_scope.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/nursing/nursing_order_tables.h"
 #include "ui/nursing/nursing_widgets.h"
 #include "ui/theme/theme.h"
 
@@ -88,11 +87,16 @@ NursingScreen::NursingScreen(const NursingRouteArgs& args, QWidget* parent)
     recordColumn->setContentsMargins(0, 0, 0, 0);
     recordColumn->setSpacing(10);
     column->addWidget(recordSlot_);
-    // The patient's order tables fill this slot.
+    // The stay's patient and pharmacy order tables fill this slot with the record.
     orderTableSlot_ = new QWidget(content);
     orderTableSlot_->setObjectName(QStringLiteral("nursingOrderTableSlot"));
+    auto* orderColumn = new QVBoxLayout(orderTableSlot_);
+    orderColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(orderTableSlot_);
-    if (provider_.type() != EMRType::outpatient) buildActivities(column, content);
+    if (provider_.type() != EMRType::outpatient) {
+        activities_ = new ActivitiesTable(&provider_, content);
+        column->addWidget(activities_);
+    }
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
@@ -120,39 +124,11 @@ void NursingScreen::buildChips(QVBoxLayout* column, QWidget* content) {
     column->addWidget(chipsCard_);
 }
 
-void NursingScreen::buildActivities(QVBoxLayout* column, QWidget* content) {
-    activitiesCard_ = new AppCard(nullptr, translate("Activities"), nullptr, theme::cardPadding(), content);
-    activitiesCard_->setObjectName(QStringLiteral("nursingActivities"));
-    auto* body = new QWidget(activitiesCard_);
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(theme::current().space.sm);
-    NursingProvider* holder = &provider_;
-    period_ = new AppSimpleCalendar(provider_.startDate(), std::nullopt,
-                                    [holder](const DateTime& start, const DateTime& end) { holder->onChangeDate(start, end); },
-                                    body);
-    period_->setObjectName(QStringLiteral("nursingActivityPeriod"));
-    lines->addWidget(period_, 0, Qt::AlignLeft);
-    noTasks_ = new QLabel(translate("No_tasks_for_days"), body);
-    noTasks_->setObjectName(QStringLiteral("nursingNoTasks"));
-    lines->addWidget(noTasks_);
-    taskList_ = new QWidget(body);
-    taskList_->setObjectName(QStringLiteral("nursingTaskList"));
-    auto* tiles = new QVBoxLayout(taskList_);
-    tiles->setContentsMargins(0, 0, 0, 0);
-    lines->addWidget(taskList_);
-    activitiesCard_->setChild(body);
-    column->addWidget(activitiesCard_);
-}
-
-int NursingScreen::activityCount() const {
-    return taskList_ ? static_cast<int>(taskList_->findChildren<NurseActivityListTile*>(Qt::FindDirectChildrenOnly).size()) : 0;
-}
+int NursingScreen::activityCount() const { return activities_ ? activities_->rowCount() : 0; }
 
 void NursingScreen::render() {
     renderChips();
     renderRecord();
-    renderActivities();
 }
 
 void NursingScreen::renderChips() {
@@ -169,6 +145,7 @@ void NursingScreen::renderChips() {
 void NursingScreen::renderRecord() {
     notice_->setVisible(provider_.stayWithoutVisit());
     recordSlot_->setVisible(provider_.hasRecord());
+    orderTableSlot_->setVisible(provider_.hasRecord());
     if (!provider_.hasRecord() || explorer_) return;
     RecordContext context;
     context.hideProfileCard = hideProfile_;
@@ -178,21 +155,10 @@ void NursingScreen::renderRecord() {
     explorer_ = placeNursingRecord(*recordScope_, recordSlot_, context,
                                    provider_.admission() ? provider_.admission()->id : std::nullopt);
     explorer_->setObjectName(QStringLiteral("nursingRecordExplorer"));
-}
-
-void NursingScreen::renderActivities() {
-    if (!taskList_) return;
-    period_->sync(provider_.startDate());
-    for (QWidget* tile : taskList_->findChildren<NurseActivityListTile*>(Qt::FindDirectChildrenOnly)) delete tile;
-    const std::vector<CarePlanTask>& tasks = provider_.activities();
-    noTasks_->setVisible(tasks.empty());
-    int position = 0;
-    for (const CarePlanTask& task : tasks) {
-        ++position;
-        auto* tile = new NurseActivityListTile(translate("Task") + QLatin1Char(' ') + QString::number(position), task, taskList_);
-        tile->setOnOpen([patientId = provider_.patientId(), task] { (void)openCarePlanOfTask(patientId, task); });
-        taskList_->layout()->addWidget(tile);
-    }
+    patientOrders_ = new PatientOrderTable(context.patientId, context.visitId, orderTableSlot_);
+    orderTableSlot_->layout()->addWidget(patientOrders_);
+    pharmacyOrders_ = new PharmacyOrderTable(context.visitId, orderTableSlot_);
+    orderTableSlot_->layout()->addWidget(pharmacyOrders_);
 }
 
 } // namespace his

@@ -2,7 +2,7 @@
 
 // The nurse's workspace of one stay ("/nursing-main?visitId=<id>&type=opd|ipd"): the header's
 // slot, for an inpatient the five admission chips, the stay's record explorer in the nursing
-// role, the order table's slot and, except for outpatients, the care-plan tasks of the chosen
+// role, the stay's order tables and, except for outpatients, the care-plan tasks of the chosen
 // days. The record parts appear together once the stay names its visit; a stay without one shows
 // a notice in their place.
 
@@ -21,9 +21,11 @@ class QVBoxLayout;
 
 namespace his {
 
+class ActivitiesTable;
 class AppCard;
-class AppSimpleCalendar;
 class NursingHeaderInfoCard;
+class PatientOrderTable;
+class PharmacyOrderTable;
 class RecordExplorer;
 template <class T> class ContextScope;
 
@@ -46,18 +48,19 @@ public:
     const std::vector<NursingHeaderInfoCard*>& chips() const { return chips_; }
     RecordExplorer* recordExplorer() const { return explorer_; }
     QWidget* orderTableSlot() const { return orderTableSlot_; }
+    // The stay's orders, shown with the record.
+    PatientOrderTable* patientOrders() const { return patientOrders_; }
+    PharmacyOrderTable* pharmacyOrders() const { return pharmacyOrders_; }
     QLabel* visitNotice() const { return notice_; }
-    AppCard* activities() const { return activitiesCard_; }
-    // The task tiles shown now.
+    ActivitiesTable* activities() const { return activities_; }
+    // The task rows shown now.
     int activityCount() const;
 
 private:
     void buildChips(QVBoxLayout* column, QWidget* content);
-    void buildActivities(QVBoxLayout* column, QWidget* content);
     void render();
     void renderChips();
     void renderRecord();
-    void renderActivities();
 
     NursingProvider provider_;
     bool hideProfile_ = false;
@@ -68,11 +71,10 @@ private:
     QWidget* recordSlot_ = nullptr;
     RecordExplorer* explorer_ = nullptr;
     QWidget* orderTableSlot_ = nullptr;
+    PatientOrderTable* patientOrders_ = nullptr;
+    PharmacyOrderTable* pharmacyOrders_ = nullptr;
     QLabel* notice_ = nullptr;
-    AppCard* activitiesCard_ = nullptr;
-    AppSimpleCalendar* period_ = nullptr;
-    QWidget* taskList_ = nullptr;
-    QLabel* noTasks_ = nullptr;
+    ActivitiesTable* activities_ = nullptr;
 };
 
 } // namespace his
