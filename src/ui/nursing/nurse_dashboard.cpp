@@ -101,10 +101,13 @@ NurseDashboard::NurseDashboard(QWidget* parent) : QWidget(parent) {
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(t.space.md);
-    cards->addWidget(buildShiftCard(this), 1);
-    cards->addWidget(buildTaskCard(this), 2);
-    messages_ = buildMessageCard(this);
-    cards->addWidget(messages_, 1);
+    // The cards share the width one, two and one, whatever their contents would ask.
+    NurseCard* shares[] = {buildShiftCard(this), buildTaskCard(this), buildMessageCard(this)};
+    messages_ = shares[2];
+    for (int i = 0; i < 3; ++i) {
+        shares[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        cards->addWidget(shares[i], i == 1 ? 2 : 1);
+    }
     column->addLayout(cards, 1);
 
     connect(&provider_, &NurseDutyDashboardProvider::changed, this, &NurseDashboard::render);
@@ -152,7 +155,9 @@ NurseCard* NurseDashboard::buildTaskCard(QWidget* parent) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(t.space.md);
-    column->addWidget(HIS_LOCAL::cardTitle("My_tasks", "nurseDashboardTasksTitle", body));
+    QLabel* title = HIS_LOCAL::cardTitle("My_tasks", "nurseDashboardTasksTitle", body);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(title);
     auto* scroll = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("nurseDashboardTaskArea"));
     scroll->setWidgetResizable(true);
@@ -165,8 +170,8 @@ NurseCard* NurseDashboard::buildTaskCard(QWidget* parent) {
     taskLayout_->addStretch(1);
     scroll->setWidget(taskList_);
     taskArea_ = scroll;
-    column->addWidget(scroll);
-    column->addStretch(1);
+    column->addWidget(scroll, 1);
+    column->addStretch();
     auto* card = new NurseCard(body, QColor::fromRgba(theme::nursing::taskStrip), parent);
     card->setObjectName(QStringLiteral("nurseDashboardTaskCard"));
     return card;
@@ -218,6 +223,7 @@ void NurseDashboard::render() {
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         const QString title = translate("Task") + QStringLiteral(" %1").arg(int(i) + 1);
         auto* tile = new NurseActivityListTile(title, tasks[i], taskList_);
+        tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         taskLayout_->insertWidget(int(i), tile);
     }
 }

@@ -203,7 +203,8 @@ std::shared_ptr<AppTableMeta> OvertimeListScreen::tableMeta() {
     // No record writes these two keys: they are made from the start and the end.
     meta->columns = C::numbered({
         {0, C::sized(C::rowNumber("№"), 50)},
-        {1, recordColumn<O>("overTimeDate", "Overtime_date", &O::startTime, K::datetime, 140)},
+        // As wide as its date and time need: 140 cuts the minutes off.
+        {1, recordColumn<O>("overTimeDate", "Overtime_date", &O::startTime, K::datetime)},
         {2, recordColumn<O>("practitioner/fullName", "Employee_name",
                             [](const O& o) { return nested(o.practitioner, &Practitioner::fullName); })},
         {3, recordColumn<O>("overTimeHours", "Overtime_hours", [](const O& o) { return overtimeHoursText(o.startTime, o.endTime); })},
