@@ -36,8 +36,6 @@ using T = DutyRoster;
 namespace C = WorkListColumns;
 using K = EnumTableColumnType;
 
-constexpr int kTimeWidth = 140;
-
 std::vector<AutocompleteItem> numbered(const std::vector<QString>& labels) {
     std::vector<AutocompleteItem> items;
     for (std::size_t i = 0; i < labels.size(); ++i)
@@ -227,14 +225,15 @@ std::shared_ptr<AppTableMeta> ShiftListScreen::tableMeta() {
         const T* shift = row.as<T>();
         return shift && shift->status ? QString::fromStdString(*shift->status) : QString();
     };
+    // The date and time columns are as wide as their labels and cells need, so that no label is cut.
     meta->columns = C::numbered({
         {0, C::sized(C::rowNumber("№"), 50)},
-        {1, recordColumn<T>("startTime", "Date", &T::startTime, K::date, kTimeWidth)},
+        {1, recordColumn<T>("startTime", "Date", &T::startTime, K::date)},
         {2, recordColumn<T>("practitioner/fullName", "Employee_name",
                             [](const T& t) { return nested(t.practitioner, &Practitioner::fullName); })},
-        {3, recordColumn<T>("startTime", "Start_time", &T::startTime, K::time, kTimeWidth)},
-        {4, recordColumn<T>("endTime", "End_time", &T::endTime, K::time, kTimeWidth)},
-        {5, recordColumn<T>("breakTime", "Break_time", &T::breakTime, K::time, kTimeWidth)},
+        {3, recordColumn<T>("startTime", "Start_time", &T::startTime, K::time)},
+        {4, recordColumn<T>("endTime", "End_time", &T::endTime, K::time)},
+        {5, recordColumn<T>("breakTime", "Break_time", &T::breakTime, K::time)},
         {6, recordColumn<T>("organization/name", "Department",
                             [](const T& t) { return nested(t.organization, &Organization::name); })},
         {7, recordColumn<T>("dutyType/name", "Shift_type", [](const T& t) { return nested(t.dutyType, &DutyType::name); })},
