@@ -11,6 +11,7 @@
 #include "core/base/date_extensions.h"
 #include "core/base/json.h"
 #include "core/base/list_response.h"
+#include "core/nursing/nursing_page.h"
 #include "core/nursing/nursing_repo.h"
 
 namespace his {
@@ -39,17 +40,7 @@ QCoro::Task<void> NurseShiftListProvider::dutyRoster() {
         found.fail(e.what());
     }
     if (!ticket) co_return;
-    if (found.isSuccess) {
-        if (found.result) {
-            rows_ = std::move(found.result->data);
-            totalPage_ = found.result->totalPage;
-            totalCount_ = found.result->totalCount;
-        } else {
-            rows_.clear();
-            totalPage_ = 0;
-            totalCount_ = 0;
-        }
-    }
+    takeNursingPage(found, rows_, totalPage_, totalCount_);
     loading_ = false;
     emit changed();
 }
