@@ -26,6 +26,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/emr/day_range_table_tab.h"
+#include "ui/nursing/nurse_list_parts.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -150,32 +151,16 @@ AddOverTime::AddOverTime(QWidget* parent) : CustomPopUp(parent, HIS_LOCAL::overt
 
 OvertimeListScreen::OvertimeListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("overtimeListScreen"));
-    const auto& t = theme::current();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
-    column->setSpacing(t.space.md);
-    column->addWidget(buildToolbar(this));
+    QVBoxLayout* column = nurseListColumn(this);
+    buildToolbar(nurseListToolbar(column, this, "overtimeToolbar"));
     meta_ = tableMeta();
-    AppTable::Options options;
-    options.title = translate("Overtime_list");
-    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
-    card->setObjectName(QStringLiteral("overtimeTableCard"));
-    table_ = new AppTable(meta_, std::move(options), card);
-    table_->setObjectName(QStringLiteral("overtimeTable"));
-    card->setChild(table_);
-    column->addWidget(card, 1);
+    table_ = nurseListTable(column, this, meta_, "Overtime_list", "overtimeTableCard", "overtimeTable");
     connect(&provider_, &NurseOvertimeListProvider::changed, this, &OvertimeListScreen::render);
     render();
 }
 
-QWidget* OvertimeListScreen::buildToolbar(QWidget* parent) {
-    const auto& t = theme::current();
-    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), parent);
-    card->setObjectName(QStringLiteral("overtimeToolbar"));
-    auto* row = new QWidget(card);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(t.space.md);
+void OvertimeListScreen::buildToolbar(QHBoxLayout* line) {
+    QWidget* row = line->parentWidget();
     NurseOvertimeListProvider* list = &provider_;
     auto* today = new AppTextButton(translate("today"), [list] { list->todayDate(); }, row);
     today->setObjectName(QStringLiteral("overtimeToday"));
@@ -187,8 +172,6 @@ QWidget* OvertimeListScreen::buildToolbar(QWidget* parent) {
     auto* add = new AppSolidButton(translate("Add_overtime"), [this] { return addOverTime(); }, row);
     add->setObjectName(QStringLiteral("overtimeAdd"));
     line->addWidget(add);
-    card->setChild(row);
-    return card;
 }
 
 std::shared_ptr<AppTableMeta> OvertimeListScreen::tableMeta() {

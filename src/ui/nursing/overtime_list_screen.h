@@ -15,6 +15,8 @@
 #include "ui/common/json_form/form_description.h"
 #include "ui/common/pop_ups.h"
 
+class QHBoxLayout;
+
 namespace his {
 
 class AppFormGenerator;
@@ -68,7 +70,7 @@ public:
     QCoro::Task<void> addOverTime();
 
 private:
-    QWidget* buildToolbar(QWidget* parent);
+    void buildToolbar(QHBoxLayout* line);
     std::shared_ptr<AppTableMeta> tableMeta();
     void render();
 

@@ -26,6 +26,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/emr/day_range_table_tab.h"
+#include "ui/nursing/nurse_list_parts.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -149,32 +150,16 @@ RequestLeave::RequestLeave(QWidget* parent)
 
 ShiftListScreen::ShiftListScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("shiftListScreen"));
-    const auto& t = theme::current();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(t.space.lg, t.space.md, t.space.lg, t.space.md);
-    column->setSpacing(t.space.md);
-    column->addWidget(buildToolbar(this));
+    QVBoxLayout* column = nurseListColumn(this);
+    buildToolbar(nurseListToolbar(column, this, "shiftListToolbar"));
     meta_ = tableMeta();
-    AppTable::Options options;
-    options.title = translate("Shift_list");
-    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
-    card->setObjectName(QStringLiteral("shiftListTableCard"));
-    table_ = new AppTable(meta_, std::move(options), card);
-    table_->setObjectName(QStringLiteral("shiftListTable"));
-    card->setChild(table_);
-    column->addWidget(card, 1);
+    table_ = nurseListTable(column, this, meta_, "Shift_list", "shiftListTableCard", "shiftListTable");
     connect(&provider_, &NurseShiftListProvider::changed, this, &ShiftListScreen::render);
     render();
 }
 
-QWidget* ShiftListScreen::buildToolbar(QWidget* parent) {
-    const auto& t = theme::current();
-    auto* card = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), parent);
-    card->setObjectName(QStringLiteral("shiftListToolbar"));
-    auto* row = new QWidget(card);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(t.space.md);
+void ShiftListScreen::buildToolbar(QHBoxLayout* line) {
+    QWidget* row = line->parentWidget();
     NurseShiftListProvider* list = &provider_;
     period_ = new AppSimpleCalendar(provider_.periodStart(), std::nullopt,
                                     [list](const DateTime& start, const DateTime& end) { list->onChangeDate(start, end); }, row);
@@ -187,8 +172,6 @@ QWidget* ShiftListScreen::buildToolbar(QWidget* parent) {
     auto* leave = new AppSolidButton(translate("Request_leave"), [this] { return requestLeave(); }, row);
     leave->setObjectName(QStringLiteral("shiftListRequestLeave"));
     line->addWidget(leave);
-    card->setChild(row);
-    return card;
 }
 
 std::shared_ptr<AppTableMeta> ShiftListScreen::tableMeta() {

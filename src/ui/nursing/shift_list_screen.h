@@ -17,6 +17,7 @@
 #include "core/nursing/shift_list_provider.h"
 #include "ui/common/pop_ups.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace his {
@@ -84,7 +85,7 @@ public:
     QCoro::Task<void> deleteShift(std::string shiftId);
 
 private:
-    QWidget* buildToolbar(QWidget* parent);
+    void buildToolbar(QHBoxLayout* line);
     std::shared_ptr<AppTableMeta> tableMeta();
     void render();
 
