@@ -379,6 +379,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("care_plans", [](const Json& j) { (void)NursingCarePlan::fromJson(j); });
     each("duty_types", [](const Json& j) { (void)DutyType::fromJson(j); });
     each("duty_rosters", [](const Json& j) { (void)DutyRoster::fromJson(j); });
+    each("nursing_overtimes", [](const Json& j) { (void)NursingOvertime::fromJson(j); });
     each("location_services", [](const Json& j) { (void)LocationService::fromJson(j); });
     each("beds", [](const Json& j) { (void)Bed::fromJson(j); });
     each("beds", [](const Json& j) { (void)BedPatient::fromJson(j); });

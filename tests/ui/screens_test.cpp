@@ -42,9 +42,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
-        {"/nursing-dashboard", Screen::NurseDashboard},
-        {"/nursing-shift-list", Screen::ShiftListScreen},
-        {"/nursing-over-time-list", Screen::OvertimeListScreen},
         {"/emergency-triage", Screen::EmergencyDashboardScreen},
         {"/emergency-discharged", Screen::EmergencyDischargedScreen},
         {"/bed-ot", Screen::OTRoomStatusScreen},

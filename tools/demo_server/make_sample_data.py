@@ -103,7 +103,8 @@ def practitioner_record(p):
     name = {"lastName": p["lastName"], "firstName": p["firstName"]}
     record = {"id": p["id"], "userId": "user-" + p["code"].lower(), "code": p["code"], "name": [name], "lastName": p["lastName"], "firstName": p["firstName"],
               "fullName": p["lastName"][0] + ". " + p["firstName"], "gender": p["gender"], "role": p["role"],
-              "specialityId": p["speciality"], "locationId": p["location"], "status": "ACTIVE",
+              "specialityId": p["speciality"], "locationId": p["location"],
+              "organizationId": next(l["departmentId"] for l in LOCATIONS if l["id"] == p["location"]), "status": "ACTIVE",
               "contact": [{"use": "mobile", "phone": f"9911{rng.randrange(1000, 9999)}"}], "voided": False}
     if "regNo" in p:  # the register number an insurance claim line names its doctor by
         record["nationalityId"] = p["regNo"]
@@ -891,6 +892,20 @@ def main():
             add_shift("pr-1", day, "08:00", "20:00", day, "dt-day", False)
         else:
             add_shift("pr-2", day, "08:00", "16:30", day, "dt-short", False)
+    # Overtime of today and yesterday beside the roster: the nurse after her night shifts, the
+    # doctors after their day shifts, each with its reason.
+    nursing_overtimes = []
+    for i, (practitioner_id, department_id, day, start, end, reason) in enumerate([
+            ("pr-3", "dep-opd", 0, "08:00", "10:30", "Ээлж хүлээлцэх"),
+            ("pr-1", "dep-opd", 0, "20:00", "22:00", "Яаралтай өвчтөн"),
+            ("pr-2", "dep-opd", 0, "16:30", "19:00", "Хагалгааны дараах хяналт"),
+            ("pr-3", "dep-ipd", 0, "12:00", "14:00", "Сургалт"),
+            ("pr-2", "dep-opd", -1, "16:30", "18:30", "Үзлэгийн дараалал")]):
+        stamp = "{{today}}" if day == 0 else f"{{{{today{day:+d}}}}}"
+        nursing_overtimes.append({"id": f"ot-{i + 1:03d}", "practitionerId": practitioner_id,
+                                  "organizationId": department_id, "description": reason,
+                                  "startTime": f"{stamp}T{start}:00", "endTime": f"{stamp}T{end}:00",
+                                  "dateCreated": f"{stamp}T{end}:05", "voided": False})
     # Examinations of two examined donors (ready for their donation), of a donor who donated, and
     # one cancelled; the bag register; the donation of the donor who donated.
     def examination(id_, donor, visit, hb, temp, weight, bp, day, hour, **more):
@@ -1114,7 +1129,7 @@ def main():
              "prescriptions": prescriptions, "careplan_tasks": careplan_tasks, "blood_donors": blood_donors,
              "blood_donor_examinations": blood_donor_examinations, "blood_bags": blood_bags,
              "blood_donations": blood_donations, "blood_orders": blood_orders, "duty_types": duty_types,
-             "duty_rosters": duty_rosters, "nursing_tasks": [],
+             "duty_rosters": duty_rosters, "nursing_tasks": [], "nursing_overtimes": nursing_overtimes,
              "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues,
              "emergency_tickets": emergency_tickets,
              "blood_stocks": blood_stocks, "blood_requests": blood_requests,

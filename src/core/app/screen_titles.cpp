@@ -67,6 +67,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/nursing-duty-roster"), QStringLiteral("Duty_roster")},
         {QStringLiteral("/nursing-task-list"), QStringLiteral("Nurse_task_list")},
         {QStringLiteral("/nursing-medications"), QStringLiteral("Nursing_medications")},
+        {QStringLiteral("/nursing-shift-list"), QStringLiteral("Shift_list")},
+        {QStringLiteral("/nursing-over-time-list"), QStringLiteral("Overtime_list")},
 
         {QStringLiteral("/nursing-notes-data"), QStringLiteral("Nursing_problem_plans")},
         {QStringLiteral("/icu-dashboard"), QStringLiteral("ICU_dashboard")},

@@ -1,5 +1,7 @@
 #include "core/nursing/nursing_records.h"
 
+#include <cstdint>
+
 #include "core/base/audit_forms.h"
 #include "core/base/schema.h"
 
@@ -138,6 +140,30 @@ void DutyRoster::describe(Schema<DutyRoster>& s) {
         .field("organization", &D::organization);
 }
 HIS_RECORD_DEFAULTS(DutyRoster)
+
+void NursingOvertime::describe(Schema<NursingOvertime>& s) {
+    using O = NursingOvertime;
+    audit::common(s);
+    s.date("startTime", &O::startTime, DateRead::KeepZone)
+        .field("practitionerId", &O::practitionerId)
+        .field("organizationId", &O::organizationId)
+        .field("description", &O::description)
+        .field("organization", &O::organization)
+        .field("practitioner", &O::practitioner)
+        .date("endTime", &O::endTime, DateRead::KeepZone);
+}
+HIS_RECORD_DEFAULTS(NursingOvertime)
+
+std::optional<std::string> overtimeHoursText(const std::optional<DateTime>& start, const std::optional<DateTime>& end) {
+    if (!start || !end) return std::nullopt;
+    constexpr std::int64_t kTenthOfHour = 360'000'000;  // microseconds
+    const std::int64_t micros = end->toEpochMicros() - start->toEpochMicros();
+    const std::int64_t tenths = (micros >= 0 ? micros + kTenthOfHour / 2 : micros - kTenthOfHour / 2) / kTenthOfHour;
+    const std::int64_t whole = tenths / 10, rest = tenths % 10;
+    std::string text = (tenths < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    if (rest != 0) text += "." + std::to_string(rest < 0 ? -rest : rest);
+    return text;
+}
 
 void NursingTask::describe(Schema<NursingTask>& s) {
     using N = NursingTask;

@@ -1,8 +1,8 @@
 #pragma once
 
-// Records of the nursing and care-plan areas. The care plan, its activities and tasks, the shift
-// and its type, the nursing problem plans and the nursing task are read and written key by key;
-// the rest are kept whole until the nursing screens build them field by field.
+// Records of the nursing and care-plan areas: the care plan, its activities and tasks, the shift
+// and its type, the overtime entry, the nursing problem plans and the nursing task, each read and
+// written key by key.
 
 #include <cstdint>
 #include <optional>
@@ -136,7 +136,21 @@ struct NursingCarePlan : BaseTableVoid {
     std::optional<std::string> visitId;
     std::optional<Service> service;
 };
-HIS_JSON_STAND_IN(NursingOvertime)
+// Overtime worked by a practitioner in a department, from its start to its end. The audit keys
+// are the base's (dates in local time); start and end must parse and keep the zone of their text.
+// The practitioner and the organization come from the entity join.
+struct NursingOvertime : BaseTableVoid {
+    HIS_RECORD(NursingOvertime, BaseTableVoid)
+    std::optional<DateTime> startTime;
+    std::optional<std::string> practitionerId;
+    std::optional<std::string> organizationId;  // the department
+    std::optional<std::string> description;
+    Shared<Organization> organization;
+    Shared<Practitioner> practitioner;
+    std::optional<DateTime> endTime;
+};
+// The hours from start to end to a tenth ("3", "2.5"); nothing when either is missing.
+std::optional<std::string> overtimeHoursText(const std::optional<DateTime>& start, const std::optional<DateTime>& end);
 // A kind of shift; its name is what users see and pick. Its written form is also the value of a
 // shift-type suggestion. "id" and "voided" required, audit dates lenient in the zone of the text.
 struct DutyType : BaseTableVoid {

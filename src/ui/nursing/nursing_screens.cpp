@@ -16,6 +16,9 @@
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
 #include "ui/nursing/nursing_task_list_screen.h"
+#include "ui/nursing/nurse_dashboard.h"
+#include "ui/nursing/overtime_list_screen.h"
+#include "ui/nursing/shift_list_screen.h"
 #include "ui/nursing/setup_task_dialog.h"
 
 namespace his {
@@ -30,6 +33,9 @@ void registerNursingScreens(ScreenRegistry& screens) {
     screens.addPlain<DutyRosterScreen>(Screen::DutyRosterScreen);
     screens.addPlain<NursingTaskListScreen>(Screen::NursingTaskListScreen);
     screens.addPlain<NursingMedicationsScreen>(Screen::NursingMedicationsScreen);
+    screens.addPlain<ShiftListScreen>(Screen::ShiftListScreen);
+    screens.addPlain<OvertimeListScreen>(Screen::OvertimeListScreen);
+    screens.addPlain<NurseDashboard>(Screen::NurseDashboard);
     screens.addRouted<OptionalRecordIdArgs>(Screen::CarePlanDetailsScreen,
                                             [](const OptionalRecordIdArgs& args, QWidget* parent) {
                                                 return new CarePlanDetailsScreen(args, parent);

@@ -2,8 +2,8 @@
 
 // The fixed colours of the nursing widgets (ARGB), light and dark: a task tile's deadline on
 // time and pressing, the brand blue a dragged task frame takes without a status colour, the duty
-// roster's grid, cells and shift chip, the ward chip of a nursing plan and the chosen text cards of
-// the plan choice.
+// roster's grid, cells and shift chip, the ward chip of a nursing plan, the chosen text cards of
+// the plan choice, and the nurse dashboard's card strips and message bubbles.
 
 #include "ui/theme/themed_argb.h"
 
@@ -23,5 +23,11 @@ inline constexpr ThemedArgb rosterCellBorder{0xFFE0E0E0, 0xFF44474E};
 inline constexpr ThemedArgb rosterShiftCell{0xFFE8EEFC, 0xFF273248};
 inline constexpr ThemedArgb rosterChip{0xFF1E63D6, 0xFF1E63D6};    // blue
 inline constexpr ThemedArgb onRosterChip{0xFFFFFFFF, 0xFFFFFFFF};  // white
+
+inline constexpr ThemedArgb shiftStrip{0xFFFF9800, 0xFFFFB74D};    // orange
+inline constexpr ThemedArgb taskStrip{0xFFF44336, 0xFFFF8A80};     // red
+inline constexpr ThemedArgb messageStrip{0xFF009688, 0xFF4DB6AC};  // teal
+inline constexpr ThemedArgb messageBubble{0xFFE3F2FD, 0xFF1F2A44};  // light blue
+inline constexpr ThemedArgb onMessageBubble{0xFF0D1B2A, 0xFFE3F2FD};
 
 } // namespace his::theme::nursing

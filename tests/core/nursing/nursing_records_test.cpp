@@ -167,3 +167,52 @@ TEST(NursingRecords, ANursingTaskKeepsItsDatesAsParsedAndWritesSixteenKeys) {
 }
 
 } // namespace nursing_task_record_test
+
+namespace nursing_overtime_record_test {
+
+using namespace his;
+
+TEST(NursingOvertimeRecord, ReadsItsTimesInTheZoneOfTheTextAndWritesThemAsIsoText) {
+    const auto entry = NursingOvertime::fromJson(Json::parse(R"({"id":"ot1","dateCreated":"2025-03-07T02:00:00Z",
+        "startTime":"2025-03-07T18:00:00","endTime":"2025-03-07T12:30:00Z","practitionerId":"pr-1","organizationId":"o1",
+        "description":"Handover","practitioner":{"id":"pr-1","firstName":"Saraa","lastName":"Bold"},
+        "organization":{"id":"o1","name":"Surgery ward"}})"));
+    EXPECT_EQ(entry.startTime, DateTime::local(2025, 3, 7, 18, 0));
+    EXPECT_FALSE(entry.startTime->isUtc());
+    EXPECT_TRUE(entry.endTime->isUtc()) << "a zoned end stays in its zone";
+    EXPECT_FALSE(entry.dateCreated->isUtc()) << "the base's dates are turned into local time";
+    EXPECT_EQ(entry.voided, false) << "absent voided reads false";
+    EXPECT_EQ(entry.practitioner->fullName(), "Saraa Bold");
+
+    const Json written = entry.toJson();
+    EXPECT_EQ(test::keysOf(written), test::auditKeysThen({"startTime", "practitionerId", "organizationId", "description",
+                                                          "organization", "practitioner", "endTime"}));
+    EXPECT_EQ(written["startTime"], "2025-03-07T18:00:00.000");
+    EXPECT_EQ(written["endTime"], "2025-03-07T12:30:00.000Z");
+    EXPECT_EQ(written["organization"]["name"], "Surgery ward");
+    EXPECT_EQ(written["practitioner"]["fullName"], "Saraa Bold");
+    const Json bare = NursingOvertime::fromJson(Json::parse(R"({"id":"ot2"})")).toJson();
+    for (const char* key : {"startTime", "organization", "practitioner", "endTime"}) EXPECT_TRUE(bare[key].is_null()) << key;
+
+    for (const char* text : {R"({"startTime":"evening"})", R"({"endTime":"2025-13-30T08:00:00"})", R"({"description":5})"})
+        EXPECT_THROW(NursingOvertime::fromJson(Json::parse(text)), RecordReadError) << text;
+}
+
+TEST(NursingOvertimeRecord, TheHoursAreTheSpanToATenth) {
+    struct Case {
+        DateTime start, end;
+        const char* hours;
+    };
+    const Case cases[] = {
+        {DateTime::local(2025, 3, 7, 18, 0), DateTime::local(2025, 3, 7, 21, 0), "3"},
+        {DateTime::local(2025, 3, 7, 18, 0), DateTime::local(2025, 3, 7, 20, 30), "2.5"},
+        {DateTime::local(2025, 3, 7, 22, 0), DateTime::local(2025, 3, 8, 0, 20), "2.3"},
+        {DateTime::local(2025, 3, 7, 18, 0), DateTime::local(2025, 3, 7, 18, 0), "0"},
+        {DateTime::local(2025, 3, 7, 18, 0), DateTime::local(2025, 3, 7, 17, 30), "-0.5"},
+        {DateTime::local(2025, 3, 7, 10, 0), DateTime::utc(2025, 3, 7, 4, 0), "2"},  // 12:00 in UTC+8
+    };
+    for (const Case& c : cases) EXPECT_EQ(overtimeHoursText(c.start, c.end), c.hours) << c.hours;
+    EXPECT_EQ(overtimeHoursText(std::nullopt, DateTime::local(2025, 3, 7)), std::nullopt);
+}
+
+} // namespace nursing_overtime_record_test

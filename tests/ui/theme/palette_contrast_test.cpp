@@ -113,6 +113,7 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(nursing::rosterChip, nursing::onRosterChip, text, reads),
         HIS_PAIR(nursing::rosterShiftCell, &Tokens::onSurfaceText, text, reads),
         HIS_PAIR(nursing::rosterCell, &Tokens::onSurfaceText, text, reads),
+        HIS_PAIR(nursing::messageBubble, nursing::onMessageBubble, text, reads),
         HIS_PAIR(carePlan::activeButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::finishButton, carePlan::onStatusButton, text, asGiven),
         HIS_PAIR(carePlan::onHoldButton, carePlan::onStatusButton, text, asGiven),
