@@ -1,7 +1,6 @@
 #include "core/nursing/overtime_list_provider.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "core/appointment/choice_values.h"
@@ -9,6 +8,7 @@
 #include "core/base/date_extensions.h"
 #include "core/base/json.h"
 #include "core/base/list_response.h"
+#include "core/net/guarded_reply.h"
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
 #include "core/net/response_helper.h"
@@ -33,12 +33,8 @@ QCoro::Task<void> NurseOvertimeListProvider::searchList() {
     const LoadSlot::Ticket ticket = search_.begin();
     loading_ = true;
     emit changed();
-    ResponseHelper<ListResponse<NursingOvertime>> found;
-    try {
-        found = co_await NursingRepoImpl::searchNursingOvertime(searchFilter());
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    ResponseHelper<ListResponse<NursingOvertime>> found =
+        co_await guardedReply(NursingRepoImpl::searchNursingOvertime(searchFilter()));
     if (!ticket) co_return;
     takeNursingPage(found, rows_, totalPage_, totalCount_);
     loading_ = false;

@@ -1,7 +1,6 @@
 #include "core/nursing/shift_list_provider.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include <QPointer>
@@ -11,6 +10,7 @@
 #include "core/base/date_extensions.h"
 #include "core/base/json.h"
 #include "core/base/list_response.h"
+#include "core/net/guarded_reply.h"
 #include "core/nursing/nursing_page.h"
 #include "core/nursing/nursing_repo.h"
 
@@ -33,12 +33,7 @@ QCoro::Task<void> NurseShiftListProvider::dutyRoster() {
     const LoadSlot::Ticket ticket = search_.begin();
     loading_ = true;
     emit changed();
-    ResponseHelper<ListResponse<DutyRoster>> found;
-    try {
-        found = co_await NursingRepoImpl::searchDutyRoster(searchFilter());
-    } catch (const std::exception& e) {
-        found.fail(e.what());
-    }
+    ResponseHelper<ListResponse<DutyRoster>> found = co_await guardedReply(NursingRepoImpl::searchDutyRoster(searchFilter()));
     if (!ticket) co_return;
     takeNursingPage(found, rows_, totalPage_, totalCount_);
     loading_ = false;
@@ -64,12 +59,7 @@ void NurseShiftListProvider::onChangeDate(DateTime start, DateTime end) {
 QCoro::Task<ResponseHelper<NoResult>> NurseShiftListProvider::deleteShift(std::string shiftId, std::string reason) {
     QPointer<NurseShiftListProvider> self(this);
     const DeleteBody body(reason);
-    ResponseHelper<NoResult> sent;
-    try {
-        sent = co_await NursingRepoImpl::deleteDutyRoster(shiftId, body);
-    } catch (const std::exception& e) {
-        sent.fail(e.what());
-    }
+    ResponseHelper<NoResult> sent = co_await guardedReply(NursingRepoImpl::deleteDutyRoster(shiftId, body));
     if (self && sent.isSuccess) co_await self->dutyRoster();
     co_return sent;
 }
