@@ -200,7 +200,9 @@ TEST_F(PreventiveEnrollDialogTest, PictureOfTheDialogWithAPackageChosen) {
     const QImage image = dialog->grab().toImage();
     EXPECT_FALSE(image.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(image.save(folder + QStringLiteral("/preventive-enrolment.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(image.save(folder + QStringLiteral("/preventive-enrolment.png")));
+    }
     dialog->leave();
     his::test::settle();
 }
