@@ -4,6 +4,7 @@
 
 #include "core/app/ui_ports.h"
 #include "core/base/date_time.h"
+#include "core/base/json_parse.h"
 #include "core/net/reply_message.h"
 #include "core/patient/patient_bodies.h"
 #include "core/patient/patient_repo.h"
@@ -44,7 +45,7 @@ std::optional<std::string> birthDateOf(const FormValues& values) {
 // The reply's text; a reply written as a JSON text gives that text.
 std::string unquoted(const std::string& reply) {
     if (reply.size() >= 2 && reply.front() == '"') {
-        const Json parsed = Json::parse(reply, nullptr, false);
+        const Json parsed = parseJsonOrDiscarded(reply);
         if (parsed.is_string()) return parsed.get<std::string>();
     }
     return reply;
