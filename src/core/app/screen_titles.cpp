@@ -26,6 +26,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
         {QStringLiteral("/idp-queue-list"), QStringLiteral("Admission_queue")},
+        {QStringLiteral("/idp-details"), QStringLiteral("Inpatient_details")},
         {QStringLiteral("/bed-er"), QStringLiteral("Er_bed_management")},
         {QStringLiteral("/bed-ipd"), QStringLiteral("IPD_Bed_Management")},
         {QStringLiteral("/bed-icu"), QStringLiteral("ICU_Bed_Management")},
