@@ -27,6 +27,7 @@
 #include "ui/common/table/app_table_model.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/common/toast.h"
+#include "ui/emr/day_range_table_tab.h"
 #include "ui/nursing/ward_drug_dialogs.h"
 #include "ui/theme/theme.h"
 
