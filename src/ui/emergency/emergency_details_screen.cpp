@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/route_args.h"
+#include "core/emergency/emergency_patient_list_provider.h"
 #include "core/emr/emr_provider.h"
 #include "core/emr/emr_screen_inputs.h"
 #include "core/emr/record_contexts.h"

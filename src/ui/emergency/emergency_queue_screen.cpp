@@ -229,6 +229,8 @@ void EmergencyQueueScreen::showEvent(QShowEvent* event) {
     resizeList(false);
 }
 
+EmergencyDetailsScreen* EmergencyQueueScreen::details() const { return details_; }
+
 } // namespace his
 
 #include "moc_emergency_queue_screen.cpp"

@@ -46,7 +46,7 @@ public:
     QWidget* ticketSpinner() const { return ticketSpinner_; }
     AppIconButton* closeButton() const { return close_; }
     // None until a case is chosen and its ticket has loaded.
-    EmergencyDetailsScreen* details() const { return details_; }
+    EmergencyDetailsScreen* details() const;
     // The list's height it is heading for.
     int listTargetHeight() const;
 

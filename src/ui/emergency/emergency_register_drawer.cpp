@@ -176,6 +176,14 @@ QCoro::Task<std::optional<bool>> showEmergencyRegister(QWidget* parent) {
     co_return co_await showModalBool(new EmergencyRegisterDrawer(parent));
 }
 
+AppPatientField* EmergencyRegisterDrawer::patientField() const { return patientField_; }
+
+AppForm* EmergencyRegisterDrawer::form() const { return form_; }
+
+AppSolidButton* EmergencyRegisterDrawer::generateButton() const { return generate_; }
+
+CreateAppointmentDrawer* EmergencyRegisterDrawer::booking() const { return booking_; }
+
 } // namespace his
 
 #include "moc_emergency_register_drawer.cpp"

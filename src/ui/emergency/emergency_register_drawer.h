@@ -34,13 +34,13 @@ public:
 
     EmergencyRegisterState& state() { return state_; }
     // None once a national ID was generated.
-    AppPatientField* patientField() const { return patientField_; }
-    AppForm* form() const { return form_; }
+    AppPatientField* patientField() const;
+    AppForm* form() const;
     // None in the booking step.
-    AppSolidButton* generateButton() const { return generate_; }
+    AppSolidButton* generateButton() const;
     AppSolidButton* registerButton() const { return register_; }
     // The booking step's appointment drawer; none before.
-    CreateAppointmentDrawer* booking() const { return booking_; }
+    CreateAppointmentDrawer* booking() const;
 
     // The booking's success: the toast, then the dialog closes with true.
     void appointmentCreate(bool result);

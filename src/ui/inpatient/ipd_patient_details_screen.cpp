@@ -358,6 +358,8 @@ void IPDPatientDetailsScreen::showEvent(QShowEvent* event) {
     fitRecordBox();
 }
 
+EmrScreen* IPDPatientDetailsScreen::record() const { return record_; }
+
 } // namespace his
 
 #include "moc_ipd_patient_details_screen.cpp"

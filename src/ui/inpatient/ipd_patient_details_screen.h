@@ -46,7 +46,7 @@ public:
     QWidget* actionButton(StayAction action) const;
     const std::vector<NursingHeaderInfoCard*>& headerCards() const { return cards_; }
     AppDropdown* visitChoice() const { return visits_; }
-    EmrScreen* record() const { return record_; }
+    EmrScreen* record() const;
     QWidget* recordBox() const { return recordBox_; }
     // Where the insurance seal card goes.
     QWidget* insuranceSlot() const { return insuranceSlot_; }
