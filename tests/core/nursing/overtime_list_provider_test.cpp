@@ -16,7 +16,7 @@
 #include "core/base/json.h"
 #include "core/nursing/overtime_list_provider.h"
 #include "support/delayed_replies.h"
-#include "support/server_fixture.h"
+#include "support/list_holder_fixture.h"
 #include "support/stub_server.h"
 #include "support/wait_for.h"
 
@@ -31,29 +31,11 @@ constexpr const char* kEntries = R"({"data":[
     "totalCount":20,"totalPage":2})";
 constexpr const char* kOther = R"({"data":[{"id":"ot9"},{"id":"ot8"}],"totalCount":2,"totalPage":1})";
 
-class OvertimeListProviderTest : public test::ServerFixture {
+class OvertimeListProviderTest : public test::ListHolderFixture<NurseOvertimeListProvider> {
 protected:
-    ScopedClock clock{DateTime::local(2025, 3, 1, 0, 15)};
-    std::unique_ptr<NurseOvertimeListProvider> holder;
+    OvertimeListProviderTest() : ListHolderFixture(kSearch, kEntries) {}
 
-    void SetUp() override {
-        test::ServerFixture::SetUp();
-        stub->on("POST", kSearch, StubReply::json(kEntries));
-    }
-    void open() {
-        holder = std::make_unique<NurseOvertimeListProvider>();
-        settle();
-    }
-    void settle() {
-        waitForReplies();
-        (void)test::waitFor([&] { return !holder->loading(); }, 2000);
-        waitForReplies();
-    }
-    std::vector<Json> searches() const {
-        std::vector<Json> out;
-        for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(Json::parse(r.body));
-        return out;
-    }
+    ScopedClock clock{DateTime::local(2025, 3, 1, 0, 15)};
 };
 
 TEST_F(OvertimeListProviderTest, TheDaysEntriesAreAskedEarliestFirstAndThePastSixteenAreReachable) {

@@ -15,7 +15,7 @@
 #include "core/base/json.h"
 #include "core/nursing/shift_list_provider.h"
 #include "support/delayed_replies.h"
-#include "support/server_fixture.h"
+#include "support/list_holder_fixture.h"
 #include "support/stub_server.h"
 #include "support/wait_for.h"
 
@@ -31,29 +31,11 @@ constexpr const char* kShifts = R"({"data":[
     "totalCount":40,"totalPage":3})";
 constexpr const char* kOneShift = R"({"data":[{"id":"s9","voided":false}],"totalCount":1,"totalPage":1})";
 
-class ShiftListProviderTest : public test::ServerFixture {
+class ShiftListProviderTest : public test::ListHolderFixture<NurseShiftListProvider> {
 protected:
-    ScopedClock clock{DateTime::local(2025, 3, 7, 10, 30)};
-    std::unique_ptr<NurseShiftListProvider> holder;
+    ShiftListProviderTest() : ListHolderFixture(kSearch, kShifts) {}
 
-    void SetUp() override {
-        test::ServerFixture::SetUp();
-        stub->on("POST", kSearch, StubReply::json(kShifts));
-    }
-    void open() {
-        holder = std::make_unique<NurseShiftListProvider>();
-        settle();
-    }
-    void settle() {
-        waitForReplies();
-        (void)test::waitFor([&] { return !holder->loading(); }, 2000);
-        waitForReplies();
-    }
-    std::vector<Json> searches() const {
-        std::vector<Json> out;
-        for (const auto& r : stub->requestsTo("POST", kSearch)) out.push_back(Json::parse(r.body));
-        return out;
-    }
+    ScopedClock clock{DateTime::local(2025, 3, 7, 10, 30)};
 };
 
 TEST_F(ShiftListProviderTest, OpeningAsksTodaysShiftsNewestFirstSixteenAPage) {
