@@ -261,6 +261,8 @@ TEST_F(IpdPatientDetailsProviderTest, TwoQuickReloadsLeaveTheNewerStayShown) {
     stub->on("GET", "/ipd/admission/adm-1", test::slowFirstReply(older, newer, calls));
     IPDPatientDetailsProvider details("adm-1");
     auto first = details.getAdmission();
+    // The older read reaches the stub first, so it is the one answered late.
+    ASSERT_TRUE(test::waitFor([&] { return calls->load() == 1; }, 2000));
     auto second = details.getAdmission();
     QCoro::waitFor(std::move(second));
     QCoro::waitFor(std::move(first));

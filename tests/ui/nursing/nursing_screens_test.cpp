@@ -45,6 +45,7 @@
 #include "ui/emr/template_form_view.h"
 #include "ui/nursing/nurse_opd_tab.h"
 #include "ui/nursing/nursing_emr_screen.h"
+#include "ui/nursing/nursing_order_tables.h"
 #include "ui/nursing/nursing_patients_screen.h"
 #include "ui/nursing/nursing_screen.h"
 #include "ui/nursing/nursing_widgets.h"

@@ -29,6 +29,7 @@
 #include "support/widget_fixture.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
+#include "ui/common/app_choice_fields.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_body_renderers.h"
 #include "ui/common/modal_surface.h"

@@ -12,6 +12,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/theatre/ot_surgery_list_provider.h"
+#include "core/store/translator.h"
 #include "core/theatre/surgery_details_steps.h"
 #include "support/dialog_window_fixture.h"
 #include "support/recording_ports.h"
