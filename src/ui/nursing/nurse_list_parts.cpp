@@ -3,10 +3,12 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
+#include "ui/common/popup_factory.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/table/app_table.h"
 #include "ui/theme/theme.h"
@@ -44,6 +46,19 @@ AppTable* nurseListTable(QVBoxLayout* column, QWidget* screen, std::shared_ptr<A
     card->setChild(table);
     column->addWidget(card, 1);
     return table;
+}
+
+QCoro::Task<void> finishNursingFormSave(QPointer<ModalSurface> shown, QPointer<QWidget> form, bool success,
+                                        std::string message) {
+    if (!shown || !form) co_return;
+    if (success) {
+        QWidget* over = shown->parentWidget();
+        shown->leave(QVariant(true));
+        const QString done = translate("Success");
+        co_await PopupFactory::showSuccess(over, done);
+        co_return;
+    }
+    co_await PopupFactory::showError(form, QString::fromStdString(message));
 }
 
 } // namespace his

@@ -4,6 +4,12 @@
 // titled table in a card under it, taking the rest of the height.
 
 #include <memory>
+#include <string>
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include "ui/common/modal_surface.h"
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -21,5 +27,11 @@ QHBoxLayout* nurseListToolbar(QVBoxLayout* column, QWidget* screen, const char* 
 // The table titled by the key, in its card, added to the column under what is there.
 AppTable* nurseListTable(QVBoxLayout* column, QWidget* screen, std::shared_ptr<AppTableMeta> meta, const char* titleKey,
                          const char* cardName, const char* tableName);
+
+// How a nursing form's Save ends once its request has answered: on success its dialog closes with
+// true and "Success" shows over what the dialog covered; otherwise the server's message shows over
+// the form, which stays open. Nothing shows when the dialog or the form is gone.
+QCoro::Task<void> finishNursingFormSave(QPointer<ModalSurface> shown, QPointer<QWidget> form, bool success,
+                                        std::string message);
 
 } // namespace his

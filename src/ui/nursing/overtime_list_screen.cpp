@@ -1,6 +1,5 @@
 #include "ui/nursing/overtime_list_screen.h"
 
-#include <exception>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "core/directory/organization.h"
 #include "core/directory/practitioner.h"
 #include "core/lookup/autocomplete_sources.h"
+#include "core/net/guarded_reply.h"
 #include "core/net/response_helper.h"
 #include "core/nursing/nursing_repo.h"
 #include "core/store/translator.h"
@@ -125,22 +125,8 @@ QCoro::Task<void> AddOverTimeForm::save(ModalSurface& dialog) {
         co_return;
     }
     const CreateBodyNursingOvertime body = state_.body();
-    ResponseHelper<NursingOvertime> sent;
-    try {
-        sent = co_await NursingRepoImpl::createNursingOvertime(body);
-    } catch (const std::exception& e) {
-        sent.fail(e.what());
-    }
-    if (!shown || !self) co_return;
-    if (sent.isSuccess) {
-        QWidget* over = shown->parentWidget();
-        shown->leave(QVariant(true));
-        const QString done = translate("Success");
-        co_await PopupFactory::showSuccess(over, done);
-        co_return;
-    }
-    const QString message = QString::fromStdString(sent.message.value_or(std::string()));
-    co_await PopupFactory::showError(self, message);
+    const ResponseHelper<NursingOvertime> sent = co_await guardedReply(NursingRepoImpl::createNursingOvertime(body));
+    co_await finishNursingFormSave(shown, self.data(), sent.isSuccess, sent.message.value_or(std::string()));
 }
 
 AddOverTime::AddOverTime(QWidget* parent) : CustomPopUp(parent, HIS_LOCAL::overtimeOptions(new AddOverTimeForm(parent))) {

@@ -14,6 +14,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/popup_factory.h"
+#include "ui/nursing/nurse_list_parts.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -103,16 +104,7 @@ QCoro::Task<void> SetupTaskForm::save(ModalSurface& dialog) {
     }
     const NursingTask task = state_.task();
     const ResponseHelper<NursingTask> sent = co_await NursingRepoImpl::instance().createNursingTask(task);
-    if (!shown || !self) co_return;
-    if (sent.isSuccess) {
-        QWidget* over = shown->parentWidget();
-        shown->leave(QVariant(true));
-        const QString done = translate("Success");
-        co_await PopupFactory::showSuccess(over, done);
-        co_return;
-    }
-    const QString message = QString::fromStdString(sent.message.value_or(std::string()));
-    co_await PopupFactory::showError(self, message);
+    co_await finishNursingFormSave(shown, self.data(), sent.isSuccess, sent.message.value_or(std::string()));
 }
 
 SetupTask::SetupTask(QWidget* parent) : CustomPopUp(parent, HIS_LOCAL::popupOptions(new SetupTaskForm(parent))) {
