@@ -12,6 +12,7 @@
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
 #include "ui/emr/record_explorer.h"
+#include "ui/nursing/nursing_header.h"
 #include "ui/nursing/nursing_order_tables.h"
 #include "ui/nursing/nursing_widgets.h"
 #include "ui/theme/theme.h"
@@ -73,6 +74,10 @@ NursingScreen::NursingScreen(const NursingRouteArgs& args, QWidget* parent)
     // The nursing header and its bedside actions fill this slot.
     headerSlot_ = new QWidget(content);
     headerSlot_->setObjectName(QStringLiteral("nursingHeaderSlot"));
+    auto* headerColumn = new QVBoxLayout(headerSlot_);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    header_ = new NursingHeader(&provider_, hideProfile_, headerSlot_);
+    headerColumn->addWidget(header_);
     column->addWidget(headerSlot_);
     if (provider_.type() == EMRType::ipd) buildChips(column, content);
 

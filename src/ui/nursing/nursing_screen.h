@@ -23,6 +23,7 @@ namespace his {
 
 class ActivitiesTable;
 class AppCard;
+class NursingHeader;
 class NursingHeaderInfoCard;
 class PatientOrderTable;
 class PharmacyOrderTable;
@@ -42,8 +43,8 @@ public:
     explicit NursingScreen(const NursingRouteArgs& args, QWidget* parent = nullptr);
 
     NursingProvider& provider() { return provider_; }
-    // Null where the stay's type shows none, or before the record visit is known.
     QWidget* headerSlot() const { return headerSlot_; }
+    NursingHeader* header() const { return header_; }
     AppCard* admissionChips() const { return chipsCard_; }
     const std::vector<NursingHeaderInfoCard*>& chips() const { return chips_; }
     RecordExplorer* recordExplorer() const { return explorer_; }
@@ -66,6 +67,7 @@ private:
     bool hideProfile_ = false;
     ContextScope<RecordContext>* recordScope_ = nullptr;
     QWidget* headerSlot_ = nullptr;
+    NursingHeader* header_ = nullptr;
     AppCard* chipsCard_ = nullptr;
     std::vector<NursingHeaderInfoCard*> chips_;
     QWidget* recordSlot_ = nullptr;

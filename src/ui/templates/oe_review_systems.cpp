@@ -20,7 +20,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/popup_factory.h"
 #include "ui/common/screen_ports.h"
-#include "ui/common/stand_in_dialog.h"
+#include "ui/templates/ipd_admission_header.h"
 #include "ui/templates/oe_monitoring_label_column.h"
 #include "ui/templates/oe_monitoring_nursing_problems.h"
 #include "ui/theme/theme.h"
@@ -56,11 +56,7 @@ void OeTapLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
 
-QWidget* ipdAdmissionHeader(const Admission& admission, QWidget* parent) {
-    auto* header = new QLabel(QStringLiteral("IpdAdmissionHeader · ") + standInIdLine("admission", admission), parent);
-    header->setObjectName(QStringLiteral("ipdAdmissionHeader"));
-    return header;
-}
+QWidget* ipdAdmissionHeader(const Admission& admission, QWidget* parent) { return new IpdAdmissionHeader(admission, parent); }
 
 Admission admissionArgument(const Json& arguments) {
     const auto it = arguments.is_object() ? arguments.find("admission") : arguments.end();

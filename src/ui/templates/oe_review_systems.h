@@ -99,7 +99,7 @@ private:
     std::function<void()> onTap_;
 };
 
-// Stands in for the inpatient header block until the ward's screens build it.
+// The inpatient header block of the admission (IpdAdmissionHeader).
 QWidget* ipdAdmissionHeader(const Admission& admission, QWidget* parent);
 // The {"visitId", "admission"} arguments a nursing dialog is opened with.
 std::optional<std::string> visitIdArgument(const Json& arguments);
