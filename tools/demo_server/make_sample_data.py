@@ -788,7 +788,8 @@ def main():
     # Room 402 of the surgical ward has no free bed.
     for ward, room_number in ((wards[0], 301), (wards[0], 302), (wards[1], 401), (wards[1], 402)):
         room = {"id": f"loc-room-{room_number}", "name": f"Өрөө {room_number}", "type": "ROOM", "baseType": "IPD",
-                "parentId": ward["id"], "voided": False}
+                "parentId": ward["id"], "voided": False,
+                "parentLocation": {"id": ward["id"], "name": ward["name"], "voided": False}}
         rooms.append(room)
         location_services.append({"id": f"ls-{room_number}", "locationId": room["id"], "serviceId": "svc-ipd-bed",
                                   "specialityId": "discipline-int", "location": room,
@@ -814,11 +815,14 @@ def main():
         bed["bedPatient"] = {"id": f"bp-{bed['id']}", "admissionId": admission["id"], "patientId": patient["id"],
                              "patient": patient, "bedId": bed["id"], "status": "OCCUPIED", "voided": False}
     # What the inpatient details screen shows of each stay: its room in the stay's ward, the record
-    # number, the days so far, the planned discharge and the request it was admitted from.
+    # number, the days so far, the planned discharge and the request it was admitted from; the
+    # nursing forms' header shows the ward and the patient's age.
     for i, admission in enumerate(admissions):
         room = [r for r in rooms if r["parentId"] == admission["wardId"]][i % 2]
         admission.update({"locationId": room["id"], "location": {"id": room["id"], "name": room["name"],
-                                                                 "parentId": room["parentId"], "voided": False},
+                                                                 "parentId": room["parentId"], "voided": False,
+                                                                 "parentLocation": room["parentLocation"]},
+                          "patient": admission["patient"] | {"ageDuration": by_patient[admission["patientId"]]["ageDuration"]},
                           "emrNo": f"EMR-26{i + 1:04d}", "dayOfStay": i % 3 + 1, "admittingPractitionerId": doctor["id"],
                           "dischargeDate": "{{today}}T12:00:00" if admission["status"] == "DISCHARGED" else f"{{{{today+{7 - i % 3}}}}}T00:00:00",
                           "admissionQueue": {"id": f"aq-stay-{i + 1}", "priority": ("ROUTINE", "URGENT")[i % 2],

@@ -381,6 +381,27 @@ private:
             mouse(w, w->rect().center(), false);
             return true;
         }
+        if (verb == u"hold") {
+            // A long press: pressed in the middle of NAME, let go once 700 ms have passed.
+            const QPointF at(w->rect().center());
+            if (!held_) {
+                if (!w->isEnabled()) return false;
+                held_ = w;
+                heldSince_ = clock_.elapsed();
+                QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(w, &press);
+                return false;
+            }
+            if (clock_.elapsed() - heldSince_ < 700) return false;
+            if (QWidget* target = held_) {
+                QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QApplication::sendEvent(target, &release);
+            }
+            held_ = nullptr;
+            return true;
+        }
         if (verb == u"rightclick") {
             const QPoint at = w->rect().center();
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
@@ -543,6 +564,8 @@ private:
     qsizetype at_ = 0;
     bool busy_ = false;
     bool activationAsked_ = false;
+    QPointer<QWidget> held_;
+    qint64 heldSince_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
 };

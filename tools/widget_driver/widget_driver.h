@@ -13,6 +13,7 @@
 //                             text box when there is none)
 //   clear NAME                empties that line edit, as a user would
 //   click NAME                presses and releases the mouse in the middle of NAME
+//   hold NAME                 a long press in the middle of NAME: released after 700 ms
 //   choose NAME TEXT          clicks the first widget NAME that shows TEXT
 //   key NAME KEY              a key (Return, Escape, Tab, Down, Ctrl+K, ...) sent to NAME
 //   shortcut KEYS             the window shortcut KEYS (Ctrl+K, Ctrl+T, ...) of a shown widget

@@ -1,6 +1,5 @@
 #include "ui/nursing/nursing_screen.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/flow_layout.h"
 #include "ui/emr/record_explorer.h"
 #include "ui/nursing/nursing_header.h"
 #include "ui/nursing/nursing_order_tables.h"
@@ -113,15 +113,14 @@ NursingScreen::NursingScreen(const NursingRouteArgs& args, QWidget* parent)
 void NursingScreen::buildChips(QVBoxLayout* column, QWidget* content) {
     auto* row = new QWidget(content);
     row->setObjectName(QStringLiteral("nursingAdmissionChips"));
-    auto* line = new QHBoxLayout(row);
+    // The chips wrap onto a second line rather than push the workspace wider than its view.
+    auto* line = new FlowLayout(row, HIS_LOCAL::kChipGap, 8);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(HIS_LOCAL::kChipGap);
     for (const char* key : {"Active_diagnosis", "Diagnosis_date", "Admission_date", "Bed_no", "Ward_type"}) {
         auto* chip = new NursingHeaderInfoCard(QString::fromLatin1(key), std::nullopt, row);
         line->addWidget(chip);
         chips_.push_back(chip);
     }
-    line->addStretch(1);
     chipsCard_ = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), content);
     chipsCard_->setObjectName(QStringLiteral("nursingAdmissionCard"));
     row->setParent(chipsCard_);
