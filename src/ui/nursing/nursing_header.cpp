@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "core/app/dialog_key.h"
 #include "core/app/dialogs/pharmacy_dialogs.h"
 #include "core/app/dialogs/templates_dialogs.h"
 #include "core/app/ui_ports.h"

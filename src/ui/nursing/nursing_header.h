@@ -4,6 +4,8 @@
 // bedside actions. The header saves nothing: each action opens a dialog that does its own
 // saving. The ids each action passes are read from the workspace at the moment of the press.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QCoroTask>
