@@ -92,7 +92,6 @@ const QHash<QString, QString>& sideBarMenuIcons() {
         {QStringLiteral("Diet+Diet_advice_list"), QStringLiteral("assets/svg/diet_normal.svg")},
         {QStringLiteral("Diet+Add_diet_advice"), QStringLiteral("assets/svg/diet_normal.svg")},
         {QStringLiteral("Diet+Diet_room"), QStringLiteral("assets/svg/diet-room.svg")},
-        {QStringLiteral("Diet+Diet_settings"), QStringLiteral("assets/svg/diet_normal.svg")},
         {QStringLiteral("Pharmacy"), QStringLiteral("assets/svg/pharmacy_active.svg")},
         {QStringLiteral("Pharmacy+Dashboard"), QStringLiteral("assets/svg/pharmacy_dashboard.svg")},
         {QStringLiteral("Pharmacy+Orders"), QStringLiteral("assets/svg/orders.svg")},

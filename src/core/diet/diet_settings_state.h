@@ -162,8 +162,9 @@ public:
     // otherwise no type; a row without id opens nothing.
     bool onChange(const FoodCategory& row);
 
-    // An add with an empty name is refused.
+    // An add with an empty name is refused; a change refuses nothing (an emptied name keeps the row's).
     std::vector<DietFieldError> checkAdd() const;
+    std::vector<DietFieldError> checkChange() const { return {}; }
     std::optional<CreateBodyDietFoodType> addBody() const;
     // The name, or the row's when emptied; the chosen type, or the row's when none is chosen.
     CreateBodyDietFoodType changeBody() const;
@@ -197,6 +198,7 @@ public:
     bool onChange(const AllergyModel& row);
 
     std::vector<DietFieldError> checkAdd() const;
+    std::vector<DietFieldError> checkChange() const { return {}; }
     std::optional<CreateBodyDietFeedingType> addBody() const;
     CreateBodyDietFeedingType changeBody() const;
 

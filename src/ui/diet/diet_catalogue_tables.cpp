@@ -12,6 +12,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/pop_ups.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/row_button_column.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/diet_settings_palette.h"
 
@@ -21,23 +22,6 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kFieldWidth = 260;
-
-AppTableColumnMeta actionColumn(const char* label, const char* name, std::uint32_t color, uint icon,
-                                std::function<void(const TableRow&)> onTap) {
-    AppTableColumnMeta c = readOnlyColumn("", label, EnumTableColumnType::action, 65);
-    c.cellBuilder = [name, color, icon, onTap = std::move(onTap)](const TableRow& row) -> QObject* {
-        AppIconButton::Options look;
-        look.color = QColor::fromRgba(color);
-        look.width = 60;
-        look.height = 30;
-        look.iconSize = 15;
-        auto* button = new AppIconButton(icon, [onTap, row] { onTap(row); }, look);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setEnabled(!row.idText().empty());
-        return button;
-    };
-    return c;
-}
 
 QWidget* formBox(QWidget* parent, QGridLayout** grid) {
     auto* box = new QWidget(parent);
@@ -89,9 +73,9 @@ void DietCatalogueTable::buildGrid(Grid grid) {
     startDelete_ = std::move(grid.startDelete);
     meta->actions = {add};
     meta->columns = std::move(grid.columns);
-    meta->columns.push_back({8, HIS_LOCAL::actionColumn("Edit", "dietCatalogueEdit", theme::dietSettings::change,
+    meta->columns.push_back({8, rowButtonColumn("Edit", "dietCatalogueEdit", theme::dietSettings::change,
                                                         Glyph::smoothLine, std::move(grid.onChange))});
-    meta->columns.push_back({9, HIS_LOCAL::actionColumn("Delete", "dietCatalogueDelete", theme::dietSettings::remove,
+    meta->columns.push_back({9, rowButtonColumn("Delete", "dietCatalogueDelete", theme::dietSettings::remove,
                                                         Glyph::bin, [this](const TableRow& row) {
                                                             (void)state_.onDelete(row.idText());
                                                         })});
@@ -181,6 +165,35 @@ CustomSmallPopUp* DietCatalogueTable::showPopup(const char* messageKey, QWidget*
     return popup;
 }
 
+template <class R, class S> void DietCatalogueTable::wire(Grid& grid, S& state) {
+    grid.onChange = [&state](const TableRow& row) {
+        if (const R* r = row.as<R>()) (void)state.onChange(*r);
+    };
+    grid.onAdd = [&state] { state.onAdd(); };
+}
+
+template <class S> QWidget* DietCatalogueTable::nameField(QWidget* parent, int field, S& state) {
+    const QPointer<S> guard(&state);
+    return textField(parent, field, "Name", state.nameText(), [guard](const QString& t) {
+        if (guard) guard->setName(t);
+    });
+}
+
+template <class S>
+void DietCatalogueTable::showForm(const char* messageKey, QWidget* content, S& state, bool add,
+                                  QCoro::Task<void> (S::*addOp)(), QCoro::Task<void> (S::*changeOp)()) {
+    const QPointer<S> guard(&state);
+    showPopup(
+        messageKey, content, false,
+        [guard, add] {
+            if (!guard) return std::vector<DietFieldError>{};
+            return add ? guard->checkAdd() : guard->checkChange();
+        },
+        [guard, add, addOp, changeOp] {
+            if (guard) (void)((*guard).*(add ? addOp : changeOp))();
+        });
+}
+
 void DietCatalogueTable::openDeletePopup() {
     DietCatalogueState* state = &state_;
     QPointer<DietCatalogueState> guard(state);
@@ -208,10 +221,7 @@ DietFoodTable::DietFoodTable(QWidget* parent) : DietCatalogueTable(state_, paren
                     {6, recordColumn<T>("carbs", "Carbs", &T::carbs)},
                     {7, recordColumn<T>("fats", "Fats", &T::fats)}};
     grid.fetch = pageSource([](BaseFilter f) { return DietRepoImpl::searchFoodItems(f); });
-    grid.onChange = [this](const TableRow& row) {
-        if (const T* r = row.as<T>()) (void)state_.onChange(*r);
-    };
-    grid.onAdd = [this] { state_.onAdd(); };
+    wire<T>(grid, state_);
     grid.startDelete = [this] { (void)state_.deleteFood(); };
     buildGrid(std::move(grid));
 }
@@ -230,13 +240,7 @@ void DietFoodTable::openForm(const char* messageKey, bool add) {
         });
         grid->addWidget(field, i / 2, i % 2, Qt::AlignTop);
     }
-    showPopup(
-        messageKey, content, false, [state, add] { return !state ? std::vector<DietFieldError>{} : add ? state->checkAdd() : state->checkChange(); },
-        [state, add] {
-            if (!state) return;
-            if (add) (void)state->addDietFood();
-            else (void)state->changeDietFood();
-        });
+    showForm(messageKey, content, state_, add, &DietFoodTableState::addDietFood, &DietFoodTableState::changeDietFood);
 }
 
 // Food categories.
@@ -249,10 +253,7 @@ DietFoodCategoryTable::DietFoodCategoryTable(QWidget* parent) : DietCatalogueTab
     grid.tableKey = "diet_food_category_table";
     grid.columns = {{1, recordColumn<T>("type", "Type", &T::type)}, {2, recordColumn<T>("name", "Name", &T::name)}};
     grid.fetch = pageSource([](BaseFilter f) { return DietRepoImpl::searchFoodCategory(f); });
-    grid.onChange = [this](const TableRow& row) {
-        if (const T* r = row.as<T>()) (void)state_.onChange(*r);
-    };
-    grid.onAdd = [this] { state_.onAdd(); };
+    wire<T>(grid, state_);
     grid.startDelete = [this] { (void)state_.deleteFoodType(); };
     buildGrid(std::move(grid));
 }
@@ -276,19 +277,9 @@ void DietFoodCategoryTable::openForm(const char* messageKey, bool add) {
         o, nullptr, content);
     type->setObjectName(QStringLiteral("dietCategoryType"));
     grid->addWidget(type, 0, 0, Qt::AlignTop);
-    grid->addWidget(textField(content, DietFoodCategoryTableState::name, "Name", state_.nameText(),
-                              [state](const QString& t) {
-                                  if (state) state->setName(t);
-                              }),
-                    1, 0, Qt::AlignTop);
-    showPopup(
-        messageKey, content, false,
-        [state, add] { return state && add ? state->checkAdd() : std::vector<DietFieldError>{}; },
-        [state, add] {
-            if (!state) return;
-            if (add) (void)state->addDietFoodtype();
-            else (void)state->changeDietFoodType();
-        });
+    grid->addWidget(nameField(content, DietFoodCategoryTableState::name, state_), 1, 0, Qt::AlignTop);
+    showForm(messageKey, content, state_, add, &DietFoodCategoryTableState::addDietFoodtype,
+             &DietFoodCategoryTableState::changeDietFoodType);
 }
 
 // Feeding types.
@@ -303,10 +294,7 @@ DietFeedingTypeTable::DietFeedingTypeTable(QWidget* parent) : DietCatalogueTable
                     {2, recordColumn<T>("dateCreated", "Date_created", &T::dateCreated, EnumTableColumnType::date)},
                     {3, recordColumn<T>("dateChanged", "Date_changed", &T::dateChanged, EnumTableColumnType::date)}};
     grid.fetch = pageSource([](BaseFilter f) { return DietRepoImpl::searchFeedingType(f); });
-    grid.onChange = [this](const TableRow& row) {
-        if (const T* r = row.as<T>()) (void)state_.onChange(*r);
-    };
-    grid.onAdd = [this] { state_.onAdd(); };
+    wire<T>(grid, state_);
     grid.startDelete = [this] { (void)state_.deleteFoodType(); };
     buildGrid(std::move(grid));
 }
@@ -317,20 +305,9 @@ void DietFeedingTypeTable::openChangePopup() { openForm("Change_the_feeding_type
 void DietFeedingTypeTable::openForm(const char* messageKey, bool add) {
     QGridLayout* grid = nullptr;
     QWidget* content = HIS_LOCAL::formBox(nullptr, &grid);
-    const QPointer<DietFeedingTypeTableState> state(&state_);
-    grid->addWidget(textField(content, DietFeedingTypeTableState::name, "Name", state_.nameText(),
-                              [state](const QString& t) {
-                                  if (state) state->setName(t);
-                              }),
-                    0, 0, Qt::AlignTop);
-    showPopup(
-        messageKey, content, false,
-        [state, add] { return state && add ? state->checkAdd() : std::vector<DietFieldError>{}; },
-        [state, add] {
-            if (!state) return;
-            if (add) (void)state->addDietFoodtype();
-            else (void)state->changeDietFeedingType();
-        });
+    grid->addWidget(nameField(content, DietFeedingTypeTableState::name, state_), 0, 0, Qt::AlignTop);
+    showForm(messageKey, content, state_, add, &DietFeedingTypeTableState::addDietFoodtype,
+             &DietFeedingTypeTableState::changeDietFeedingType);
 }
 
 } // namespace his

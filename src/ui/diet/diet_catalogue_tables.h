@@ -54,6 +54,14 @@ protected:
     // refuses nothing, closes and runs `start`.
     CustomSmallPopUp* showPopup(const char* messageKey, QWidget* content, bool remove,
                                 std::function<std::vector<DietFieldError>()> check, std::function<void()> start);
+    // The grid's edit button and header add button over the state, rows read as R.
+    template <class R, class S> void wire(Grid& grid, S& state);
+    // The "Name" field over a state's name text.
+    template <class S> QWidget* nameField(QWidget* parent, int field, S& state);
+    // The add (or change) pop-up over the state's checks and its two requests.
+    template <class S>
+    void showForm(const char* messageKey, QWidget* content, S& state, bool add, QCoro::Task<void> (S::*addOp)(),
+                  QCoro::Task<void> (S::*changeOp)());
 
 private:
     DietCatalogueState& state_;
