@@ -43,6 +43,8 @@
 #include "core/base/date_time.h"
 #include "core/nursing/nursing_records.h"
 #include "core/lab/lab_records.h"
+#include "core/base/base_bodies.h"
+#include "core/diet/diet_records.h"
 #include "core/lab/specimen.h"
 #include "core/orders/emd_records.h"
 #include "core/orders/order_records.h"
@@ -432,6 +434,9 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("emergency_triage_queues", [](const Json& j) { (void)EmergencyTriageQueue::fromJson(j); });
     each("blood_orders", [](const Json& j) { (void)BloodOrder::fromJson(j); });
     each("blood_stocks", [](const Json& j) { (void)BloodStock::fromJson(j); });
+    each("food_items", [](const Json& j) { (void)FoodItem::fromJson(j); });
+    each("food_categories", [](const Json& j) { (void)FoodCategory::fromJson(j); });
+    each("feeding_types", [](const Json& j) { (void)AllergyModel::fromJson(j); });
     // Requests name their hospitals by id; the search joins them in, as the server does.
     const auto requests = json("POST", "/main/divaveduv/bloodRequest/search", filter({}, 1000))["data"];
     EXPECT_EQ(requests.size(), hospital.file("blood_requests").size());

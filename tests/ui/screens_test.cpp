@@ -85,7 +85,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/dietRoom", Screen::DietRoom},
         {"/diet/addDietAdvice", Screen::AddDietAdvice},
         {"/diet/adviceList", Screen::DietAdviceList},
-        {"/diet/dietSettings", Screen::DietAdminScreen},
         {"/dummy", Screen::AppNotfound},
         {"/discuss", Screen::DiscussScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},

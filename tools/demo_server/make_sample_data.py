@@ -482,6 +482,25 @@ def main():
          "expiration_date": f"{{{{today{days:+d}}}}} 12:00:00"}
         for n, (drug, days) in enumerate(zip(erp["product.template"] * 4, (-40, -3, 5, 12, 20, 35, 50, 70, 85, 88, 150, 300)))]
 
+    # The diet catalogues of the settings screen: foods with their nutrients, meal categories of
+    # patients and staff, and feeding types.
+    diet_stamp = {"dateCreated": "{{today-20}}T08:30:00", "voided": False}
+    food_items = [dict(id=f"food-{i + 1}", name=n, category=c, calories=k, protein=p, carbs=cb, fats=f,
+                       dateChanged=f"{{{{today-{i + 1}}}}}T11:00:00", **diet_stamp)
+                  for i, (n, c, k, p, cb, f) in enumerate([
+                      ("Будаатай хуурга", "Үндсэн хоол", 320.0, 14.5, 42.0, 9.8),
+                      ("Ногоотой шөл", "Шөл", 145.0, 6.2, 18.5, 4.1),
+                      ("Цагаан будаа", "Гарнир", 130.0, 2.7, 28.2, 0.3),
+                      ("Тахианы мах", "Үндсэн хоол", 239.0, 27.3, 0.0, 13.6),
+                      ("Сүүтэй цай", "Ундаа", 60.0, 3.1, 4.8, 3.2),
+                      ("Алимны чанамал", "Амттан", 48.0, 0.2, 12.1, 0.1),
+                      ("Тараг", "Сүүн бүтээгдэхүүн", 63.0, 5.3, 7.0, 1.5)])]
+    food_categories = [dict(id=f"fcat-{i + 1}", name=n, type=t, **diet_stamp) for i, (n, t) in enumerate([
+        ("Дотрын тасаг", "PATIENT"), ("Мэс заслын тасаг", "PATIENT"), ("Хүүхдийн тасаг", "PATIENT"),
+        ("Ажилчдын хоол", "EMPLOYEE"), ("Шөнийн ээлж", "EMPLOYEE")])]
+    feeding_types = [dict(id=f"feed-{i + 1}", name=n, dateChanged=f"{{{{today-{i + 2}}}}}T09:40:00", **diet_stamp)
+                     for i, n in enumerate(["Амаар", "Гуурсаар", "Судсаар", "Зөөлөн хоол"])]
+
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
     lab_types = [dict(id=f"lty-{i + 1}", nameMn=mn, nameEn=en, **stamp) for i, (mn, en) in
@@ -1138,7 +1157,8 @@ def main():
              "emergency_tickets": emergency_tickets,
              "blood_stocks": blood_stocks, "blood_requests": blood_requests,
              "blood_request_hospitals": blood_request_hospitals,
-             "operation_theatres": operation_theatres, "surgeries": surgeries}
+             "operation_theatres": operation_theatres, "surgeries": surgeries,
+             "food_items": food_items, "food_categories": food_categories, "feeding_types": feeding_types}
     # The preventive programmes: check-up packages of catalogue services, by type.
     service_package_types = [{"id": "spt-screening", "name": "Урьдчилан сэргийлэх үзлэг", "voided": False},
                              {"id": "spt-chronic", "name": "Архаг өвчний хяналт", "voided": False}]

@@ -22,6 +22,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/lab/confirmation"), QStringLiteral("Lab_confirmation")},
         {QStringLiteral("/lab/print"), QStringLiteral("Lab_print")},
         {QStringLiteral("/lab/labAdmin"), QStringLiteral("Lab_admin")},
+        {QStringLiteral("/diet/dietSettings"), QStringLiteral("Diet_settings")},
         {QStringLiteral("/radiology-dashboard"), QStringLiteral("Radiology_dashboard")},
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},

@@ -14,6 +14,7 @@
 #include "ui/theme/care_plan_palette.h"
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/chatter_palette.h"
+#include "ui/theme/diet_settings_palette.h"
 #include "ui/theme/fhir_slot_palette.h"
 #include "ui/theme/lab_catalogue_palette.h"
 #include "ui/theme/lab_collection_palette.h"
@@ -137,6 +138,8 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(&Tokens::surface, chatter::brand, text, reads),
         HIS_PAIR(&Tokens::surface, chatter::newValue, text, asGiven),
         HIS_PAIR(&Tokens::surface, chatter::fieldLabel, text, reads),
+        HIS_PAIR(&Tokens::surface, dietSettings::change, text, reads),
+        HIS_PAIR(&Tokens::surface, dietSettings::remove, text, asGiven),
         HIS_PAIR(fhirSlot::chosenFill, fhirSlot::onChosen, text, reads),
         HIS_PAIR(fhirSlot::freeFill, fhirSlot::onFree, text, reads),
         HIS_PAIR(fhirSlot::otherFill, fhirSlot::onOther, text, asGiven),

@@ -16,6 +16,7 @@
 #include "ui/common/pop_ups.h"
 #include "ui/common/rebuild_host.h"
 #include "ui/common/table/app_table.h"
+#include "ui/common/table/row_button_column.h"
 #include "ui/common/text_controller.h"
 #include "ui/theme/lab_catalogue_palette.h"
 #include "ui/theme/theme.h"
@@ -32,19 +33,7 @@ constexpr int kFieldWidth = 300;
 
 AppTableColumnMeta labCatalogueActionColumn(const char* label, const char* name, std::uint32_t color, uint icon,
                                             std::function<void(const TableRow&)> onTap) {
-    AppTableColumnMeta c = readOnlyColumn("", label, EnumTableColumnType::action, 65);
-    c.cellBuilder = [name, color, icon, onTap = std::move(onTap)](const TableRow& row) -> QObject* {
-        AppIconButton::Options look;
-        look.color = QColor::fromRgba(color);
-        look.width = 60;
-        look.height = 30;
-        look.iconSize = 15;
-        auto* button = new AppIconButton(icon, [onTap, row] { onTap(row); }, look);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setEnabled(!row.idText().empty());
-        return button;
-    };
-    return c;
+    return rowButtonColumn(label, name, color, icon, std::move(onTap));
 }
 
 LabCatalogueTable::LabCatalogueTable(LabCatalogue catalogue, AutocompleteSearch makerSearch, QWidget* parent)
