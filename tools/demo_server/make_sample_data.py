@@ -330,8 +330,8 @@ def main():
                                                  (patients[32], "pr-1", "Хими эмчилгээ"),
                                                  (patients[33], None, "Өдрийн эмчилгээ")]):
         episode = {"id": f"epi-ds-{n + 1}", "patientId": who["id"], "title": title, "status": "ACTIVE",
-                   "episodeType": "DAY_SERVICE", "plannedStartDate": f"{{{{today}}}}T0{8 + n}:00:00",
-                   "plannedEndDate": f"{{{{today+{n + 1}}}}}T0{8 + n}:00:00", "comment": "Өдрийн эмчилгээний хуваарь",
+                   "episodeType": "DAY_SERVICE", "plannedStartDate": f"{{{{today}}}}T{8 + n:02d}:00:00",
+                   "plannedEndDate": f"{{{{today+{n + 1}}}}}T{8 + n:02d}:00:00", "comment": "Өдрийн эмчилгээний хуваарь",
                    "visits": []}
         if doctor_id:
             episode["practitionerId"] = doctor_id

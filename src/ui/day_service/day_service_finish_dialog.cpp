@@ -35,6 +35,9 @@ namespace HIS_LOCAL {
 constexpr int kOutcomeWidth = 220;
 constexpr int kBoardHeight = 200;
 constexpr int kNameWidth = 160;
+constexpr int kVitalWidth = 220;
+constexpr double kTodayWidthShare = 0.6;  // three vital-sign cards to a row
+constexpr int kVitalIcon = 24;
 // What Save tells: only the drawing is kept; nothing is kept; the checklist is not kept.
 constexpr const char* kDrawingKeptMessageKey = "Finish_drawing_saved_only";
 constexpr const char* kNothingKeptMessageKey = "Finish_outcome_not_stored";
@@ -262,6 +265,9 @@ QWidget* DayServiceFinishDialog::buildRefusal(QWidget* parent) {
 }
 
 void DayServiceFinishDialog::render() {
+    const QString outcome = QString::fromStdString(provider_.outcome());
+    const DropdownItem* shown = outcome_->shownOption();
+    if (!shown || shown->value != outcome) outcome_->setSelectedValue(outcome);
     contacts_->setVisible(provider_.showsContacts());
     description_->setVisible(provider_.showsDescription());
     refusal_->setVisible(provider_.showsRefusal());
@@ -315,6 +321,7 @@ QCoro::Task<std::optional<bool>> DayServiceFinishDialog::open(QWidget* parent, P
 DayServiceFinishTodayDialog::DayServiceFinishTodayDialog(QWidget* parent, std::function<void()> onSaved)
     : DivavEduvAlertDialog(parent, translate("Finish_today")), onSaved_(std::move(onSaved)) {
     setObjectName(QStringLiteral("dayServiceFinishTodayDialog"));
+    setBodyWidthFactor(HIS_LOCAL::kTodayWidthShare);
     QWidget* page = body();
     const auto& t = theme::current();
 
@@ -324,9 +331,13 @@ DayServiceFinishTodayDialog::DayServiceFinishTodayDialog(QWidget* parent, std::f
     auto* cards = new QWidget(page);
     cards->setObjectName(QStringLiteral("dayServiceFinishTodayVitals"));
     auto* flow = new FlowLayout(cards, t.space.lg, t.space.lg);
+    InfoCardStyle style;  // three to a row
+    style.width = HIS_LOCAL::kVitalWidth;
+    style.iconSize = HIS_LOCAL::kVitalIcon;
+    style.wrapTitle = true;
     for (const auto& vital : HIS_LOCAL::kVitals) {
         auto* card = new InfoCard(translate(vital.titleKey), QString::fromLatin1(vital.picture),
-                                  QString::fromUtf8(HIS_LOCAL::kNoValue), QString(), cards);
+                                  QString::fromUtf8(HIS_LOCAL::kNoValue), QString(), style, cards);
         vitals_.push_back(card);
         flow->addWidget(card);
     }
