@@ -1,6 +1,8 @@
 #include "ui/day_service/day_service_finish_dialog.h"
 
 #include <array>
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include <QHBoxLayout>

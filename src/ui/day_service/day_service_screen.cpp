@@ -1,6 +1,8 @@
 #include "ui/day_service/day_service_screen.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include <QPointer>
