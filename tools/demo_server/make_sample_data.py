@@ -323,6 +323,19 @@ def main():
         care_plans.append(care_plan(i, patients[20 + i], admissions[i]["visitId"], sid, sname, when))
     for number, episode in enumerate(episodes):
         episode["practitionerId"] = next(v["practitionerId"] for v in visits if v["id"] == episode["visits"][0]["id"])
+    # Day-service stays (the day-service screen lists every episode): day treatments and a day
+    # surgery, one not yet given a doctor.
+    for n, (who, doctor_id, title) in enumerate([(patients[30], "pr-1", "Өдрийн эмчилгээ"),
+                                                 (patients[31], "pr-2", "Өдрийн мэс засал"),
+                                                 (patients[32], "pr-1", "Хими эмчилгээ"),
+                                                 (patients[33], None, "Өдрийн эмчилгээ")]):
+        episode = {"id": f"epi-ds-{n + 1}", "patientId": who["id"], "title": title, "status": "ACTIVE",
+                   "episodeType": "DAY_SERVICE", "plannedStartDate": f"{{{{today}}}}T{8 + n:02d}:00:00",
+                   "plannedEndDate": f"{{{{today+{n + 1}}}}}T{8 + n:02d}:00:00", "comment": "Өдрийн эмчилгээний хуваарь",
+                   "visits": []}
+        if doctor_id:
+            episode["practitionerId"] = doctor_id
+        episodes.append(episode)
 
     # The doctor's notifications, sent (the list asks for those), the last one read.
     notifications = [

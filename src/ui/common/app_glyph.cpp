@@ -117,6 +117,7 @@ const std::vector<Entry>& table() {
         {playCircle, "playCircle", "assets/svg/glyph/play_circle.svg"},
         {replayCircle, "replayCircle", "assets/svg/glyph/replay_circle.svg"},
         {sms, "sms", "assets/svg/glyph/sms.svg"},
+        {ticket, "ticket", "assets/svg/glyph/confirmation_number.svg"},
     };
     return rows;
 }

@@ -4,7 +4,9 @@
 #include "core/app/screen_names.h"
 #include "ui/common/screen_ports.h"
 #include "ui/day_service/day_service_enroll_dialog.h"
+#include "ui/day_service/day_service_finish_dialog.h"
 #include "ui/day_service/day_service_form_template_screen.h"
+#include "ui/day_service/day_service_screen.h"
 #include "ui/day_service/preventive_enroll_patient_dialog.h"
 #include "ui/frame/screen_registry.h"
 
@@ -32,12 +34,16 @@ QCoro::Task<std::optional<bool>> openEnrollment(QWidget* parent, Json arguments)
 
 void registerDayServiceScreens(ScreenRegistry& screens) {
     screens.addPlain<DayServiceFormTemplateScreen>(Screen::DayServiceFormTemplateScreen);
+    screens.addPlain<DayServiceScreen>(Screen::DayServiceScreen);
+    screens.addPlain<DayServicePatientListScreen>(Screen::DayServicePatientListScreen);
+    screens.addPlain<DayServiceQueueScreen>(Screen::DayServiceQueueScreen);
 }
 
 void registerDayServiceDialogs(DialogRegistry& dialogs) {
     dialogs.add(day_service_dialogs::kEnrollPatient,
                 [](QWidget* parent, const Json& arguments) { return HIS_LOCAL::openEnrollment(parent, arguments); });
     registerPreventiveEnrollPatientDialog(dialogs);
+    registerDayServiceFinishDialogs(dialogs);
 }
 
 } // namespace his

@@ -12,5 +12,9 @@ namespace his::day_service_dialogs {
 inline constexpr DialogKey<Json, bool> kEnrollPatient{"DayServiceEnrollPatientDialog"};
 // Takes {"patients": the patients' JSON}; true once they were enrolled in a preventive programme.
 inline constexpr DialogKey<Json, bool> kPreventiveEnrollPatient{"PreventiveEnrollPatientDialog"};
+// Takes {"patient": the patient's JSON}; true once saved.
+inline constexpr DialogKey<Json, bool> kFinish{"DayServiceFinishDialog"};
+// Takes nothing ({}); true once saved.
+inline constexpr DialogKey<Json, bool> kFinishToday{"DayServiceFinishTodayDialog"};
 
 } // namespace his::day_service_dialogs
