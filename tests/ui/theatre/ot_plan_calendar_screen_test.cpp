@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoroTask>
 #include <QEnterEvent>
 #include <QStackedWidget>
@@ -73,10 +74,19 @@ protected:
         test::settle();
         return screen;
     }
+    // A secondary click: the context menu's event at the cell.
     static void rightClickCell(OTPlanCalendarScreen* screen, int column, int row) {
         const OtEmptyCell* cell = screen->provider().emptyCellAt(column, row, 0);
         ASSERT_NE(cell, nullptr);
-        QTest::mouseClick(screen->calendar()->surface(), Qt::RightButton, {}, screen->cellRect(*cell).center());
+        QWidget* surface = screen->calendar()->surface();
+        const QPoint at = screen->cellRect(*cell).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
+        QApplication::sendEvent(surface, &event);
+    }
+    static void clickCell(OTPlanCalendarScreen* screen, int column, int row) {
+        const OtEmptyCell* cell = screen->provider().emptyCellAt(column, row, 0);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(screen->calendar()->surface(), Qt::LeftButton, {}, screen->cellRect(*cell).center());
     }
     static OtCalendarSlot* blockOf(OTPlanCalendarScreen* screen, const std::string& id) {
         for (auto* block : screen->findChildren<OtCalendarSlot*>())
@@ -132,6 +142,9 @@ TEST_F(OtPlanCalendarScreenTest, WithoutASurgeryTheListComesFirstAndACellOffersN
     ASSERT_NE(screen->calendar(), nullptr);
     menu.offered = QStringList{QStringLiteral("not opened")};
     rightClickCell(screen, 0, 14);
+    EXPECT_TRUE(menu.offered.isEmpty());
+    menu.offered = QStringList{QStringLiteral("not opened")};
+    clickCell(screen, 1, 3);
     EXPECT_TRUE(menu.offered.isEmpty());
     EXPECT_EQ(window_->findChild<OtSurgeryAddPlanDialog*>(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -137,12 +138,22 @@ void CalendarGridSurface::setCells(const CalendarLayoutData& data) {
 }
 
 void CalendarGridSurface::mousePressEvent(QMouseEvent* event) {
-    if (!onPress_) {
+    // A secondary press comes again as the context menu's event.
+    if (!onPress_ || event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
     event->accept();
     onPress_(event->position().toPoint(), event->globalPosition().toPoint(), config_);
+}
+
+void CalendarGridSurface::contextMenuEvent(QContextMenuEvent* event) {
+    if (!onPress_) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    onPress_(event->pos(), event->globalPos(), config_);
 }
 
 // ---- CalendarSlotView

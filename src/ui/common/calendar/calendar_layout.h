@@ -67,7 +67,8 @@ struct CalendarLayoutData {
     // Cells too many to be views: painted over the rules, under the items, for the exposed part
     // of the grid (in the grid's pixels).
     std::function<void(QPainter& painter, const QRect& exposed, const CalendarConfig& config)> paintCells;
-    // A press on the grid where no item lies: the point in the grid's pixels and on the screen.
+    // A primary press or a context menu on the grid where no item lies: the point in the grid's
+    // pixels and on the screen.
     std::function<void(QPoint at, QPoint globalPos, const CalendarConfig& config)> onGridPress;
 };
 
@@ -103,6 +104,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     CalendarConfig config_;
