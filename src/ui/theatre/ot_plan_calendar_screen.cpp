@@ -5,12 +5,16 @@
 #include <utility>
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/ui_ports.h"
@@ -25,7 +29,6 @@
 #include "ui/common/calendar/app_simple_calendar.h"
 #include "ui/common/calendar/calendar_layout.h"
 #include "ui/common/context_menu_port.h"
-#include "ui/common/elided_label.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/table/app_table.h"
 #include "ui/frame/main_layout.h"
@@ -60,6 +63,38 @@ std::optional<QColor> colorOf(const ColorTable& table, const std::optional<std::
 }
 
 int px(double value) { return static_cast<int>(std::lround(value)); }
+
+// A block's one line in white small text: the surgeon taking the free width, then the planned
+// hours, each cut with an ellipsis.
+class SlotLine : public QWidget {
+public:
+    SlotLine(QString surgeon, QString hours, QWidget* parent) : QWidget(parent), surgeon_(std::move(surgeon)), hours_(std::move(hours)) {
+        setObjectName(QStringLiteral("otCalendarSlotLine"));
+        setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(fontMetrics().height() + 2 * theme::current().space.hairline + 2);
+    }
+    const QString& surgeon() const { return surgeon_; }
+    const QString& hours() const { return hours_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QColor(Qt::white));
+        const QFontMetrics metrics = fontMetrics();
+        const int gap = theme::current().space.xs;
+        const QRect box = rect().adjusted(gap, 0, -gap, 0);
+        const int hoursWidth = std::min(metrics.horizontalAdvance(hours_) + 2, box.width() / 2);
+        const QRect hoursBox(box.right() - hoursWidth + 1, box.top(), hoursWidth, box.height());
+        const QRect surgeonBox(box.left(), box.top(), std::max(0, box.width() - hoursWidth - gap), box.height());
+        p.drawText(surgeonBox, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(surgeon_, Qt::ElideRight, surgeonBox.width()));
+        p.drawText(hoursBox, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(hours_, Qt::ElideRight, hoursBox.width()));
+    }
+
+private:
+    QString surgeon_;
+    QString hours_;
+};
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -133,28 +168,11 @@ OtCalendarSlot::OtCalendarSlot(std::shared_ptr<Surgery> surgery, int minutes, On
     column->setContentsMargins(0, 0, HIS_LOCAL::kStripeWidth, 0);
     column->setSpacing(0);
 
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("otCalendarSlotLine"));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(theme::current().space.xs, 0, theme::current().space.xs, 0);
-    line->setSpacing(theme::current().space.xs);
-    const QFont small = theme::fontFor(theme::current(), theme::current().bodySmall);
     const QString surgeon = surgery_ && surgery_->mainPractitioner
                                 ? QString::fromStdString(surgery_->mainPractitioner->fullName())
                                 : QString();
-    auto* name = new ElidedLabel(translate("Surgeon") + QStringLiteral(" : ") + surgeon, row);
-    name->setObjectName(QStringLiteral("otCalendarSlotSurgeon"));
-    auto* hours = new ElidedLabel(surgery_ ? QString::fromStdString(surgery_->getStartEndHour()) : QString(), row);
-    hours->setObjectName(QStringLiteral("otCalendarSlotHours"));
-    hours->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    for (QLabel* label : {static_cast<QLabel*>(name), static_cast<QLabel*>(hours)}) {
-        label->setFont(small);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(Qt::white));
-        label->setPalette(palette);
-    }
-    line->addWidget(name, 1);
-    line->addWidget(hours);
+    auto* row = new HIS_LOCAL::SlotLine(translate("Surgeon") + QStringLiteral(" : ") + surgeon,
+                                        surgery_ ? QString::fromStdString(surgery_->getStartEndHour()) : QString(), this);
     hover_ = new AppHover(row, new SurgeryHover(surgery_), this);
     column->addWidget(hover_, 0, Qt::AlignTop);
     column->addStretch(1);
@@ -169,14 +187,14 @@ std::optional<QColor> OtCalendarSlot::stripeColor() const {
 }
 
 QString OtCalendarSlot::lineText() const {
-    QStringList parts;
-    for (const auto* label : findChildren<ElidedLabel*>()) parts << label->wholeText();
-    return parts.join(QLatin1Char(' '));
+    const auto* line = findChild<HIS_LOCAL::SlotLine*>();
+    return line ? line->surgeon() + QLatin1Char(' ') + line->hours() : QString();
 }
 
 void OtCalendarSlot::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (const auto fill = fillColor()) p.fillRect(rect(), *fill);
+    // The dark theme moves the status colour away from the white text until it reads.
+    if (const auto fill = fillColor()) p.fillRect(rect(), theme::readableFill(theme::current(), *fill, QColor(Qt::white)));
     if (const auto stripe = stripeColor())
         p.fillRect(QRect(width() - HIS_LOCAL::kStripeWidth, 0, HIS_LOCAL::kStripeWidth, height()), *stripe);
 }
@@ -395,6 +413,16 @@ void OTPlanCalendarScreen::renderCalendar() {
         calendar_ = new CalendarLayout(std::move(data), calendarHost_);
         calendarHost_->layout()->addWidget(calendar_);
     }
+    // A day opens at its first surgery (08:00 without one) rather than at midnight.
+    if (!provider_.rows().singleDay) return;
+    int firstRow = 8;
+    for (const OtSurgeryBlock& block : provider_.blocks())
+        if (block.row >= 0) firstRow = std::min(firstRow, block.row);
+    const QPointer<QScrollArea> grid = calendar_->gridArea();
+    const int top = firstRow * kRowHeight;
+    QTimer::singleShot(0, calendar_, [grid, top] {
+        if (grid) grid->verticalScrollBar()->setValue(top);
+    });
 }
 
 QRect OTPlanCalendarScreen::cellRect(const OtEmptyCell& cell) const {
@@ -495,7 +523,7 @@ void OTPlanCalendarScreen::applyHeights() {
     const int height = shown ? shown->height() : this->height();
     // Never taller than the window allows; less when the page has less room.
     if (calendar_) calendar_->setMaximumHeight(std::max(200, height - kCalendarMargin));
-    if (list_ && list_->table()) list_->table()->setMaximumHeight(std::max(160, height - kListMargin));
+    if (list_ && list_->table()) list_->table()->setFixedHeight(std::max(160, height - kListMargin));
 }
 
 void OTPlanCalendarScreen::resizeEvent(QResizeEvent* event) {

@@ -183,7 +183,7 @@ QCoro::Task<void> OTSurgeryScheduleScreen::openCancel(OTSurgeryListProvider::Sur
 }
 
 void OTSurgeryScheduleScreen::applyHeight() {
-    if (table_) table_->setMaximumHeight(std::max(160, HIS_LOCAL::windowHeight(this) - kHeightMargin));
+    if (table_) table_->setFixedHeight(std::max(160, HIS_LOCAL::windowHeight(this) - kHeightMargin));
 }
 
 void OTSurgeryScheduleScreen::resizeEvent(QResizeEvent* event) {
