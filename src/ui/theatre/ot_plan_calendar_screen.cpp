@@ -64,6 +64,14 @@ std::optional<QColor> colorOf(const ColorTable& table, const std::optional<std::
 
 int px(double value) { return static_cast<int>(std::lround(value)); }
 
+// Where a free cell lies on the grid: its column's width less the rule, its sixtieths of the row.
+QRect cellBox(const OtEmptyCell& cell, const CalendarConfig& config) {
+    const double rowTop = static_cast<double>(cell.row) * config.cellHeight;
+    const int top = px(rowTop + config.cellHeight * cell.offset / 60.0);
+    const int bottom = px(rowTop + config.cellHeight * (cell.offset + cell.height) / 60.0);
+    return QRect(cell.column * config.cellWidth, top, config.cellWidth - 1, std::max(1, bottom - top));
+}
+
 // A block's one line in white small text: the surgeon taking the free width, then the planned
 // hours, each cut with an ellipsis.
 class SlotLine : public QWidget {
@@ -427,42 +435,39 @@ void OTPlanCalendarScreen::renderCalendar() {
 
 QRect OTPlanCalendarScreen::cellRect(const OtEmptyCell& cell) const {
     if (!calendar_) return {};
-    const CalendarConfig& config = calendar_->provider().config();
-    const double rowTop = static_cast<double>(cell.row) * config.cellHeight;
-    const int top = HIS_LOCAL::px(rowTop + config.cellHeight * cell.offset / 60.0);
-    const int bottom = HIS_LOCAL::px(rowTop + config.cellHeight * (cell.offset + cell.height) / 60.0);
-    return QRect(cell.column * config.cellWidth, top, config.cellWidth - 1, std::max(1, bottom - top));
+    return HIS_LOCAL::cellBox(cell, calendar_->provider().config());
 }
 
-void OTPlanCalendarScreen::paintCells(QPainter& painter, const QRect& exposed, const CalendarConfig& config) const {
-    const auto& cells = provider_.emptyCells();
+void paintOtEmptyCells(QPainter& painter, const QRect& exposed, const CalendarConfig& config,
+                       const std::vector<OtEmptyCell>& cells, const OtCalendarRows& rows, std::size_t theatreCount) {
     if (cells.empty() || config.cellWidth <= 0 || config.cellHeight <= 0) return;
     const QColor fill = QColor::fromRgba(theme::theatre::emptyCell);
     const QColor rule = theme::current().border;
-    const int perRow = OtCalendarModel::cellsPerRow(provider_.rows());
-    const int columns = static_cast<int>(provider_.theatres().size());
-    const int rows = static_cast<int>(provider_.rowLabels().size());
+    const int perRow = OtCalendarModel::cellsPerRow(rows);
+    const int columns = static_cast<int>(theatreCount);
+    const int rowCount = static_cast<int>(rows.labels.size());
     const int firstColumn = std::max(0, exposed.left() / config.cellWidth);
     const int lastColumn = std::min(columns - 1, exposed.right() / config.cellWidth);
     const int firstRow = std::max(0, exposed.top() / config.cellHeight);
-    const int lastRow = std::min(rows - 1, exposed.bottom() / config.cellHeight);
+    const int lastRow = std::min(rowCount - 1, exposed.bottom() / config.cellHeight);
     // Only the cells of the exposed part: a month of ten theatres holds thousands.
     for (int c = firstColumn; c <= lastColumn; ++c)
         for (int r = firstRow; r <= lastRow; ++r)
             for (int k = 0; k < perRow; ++k) {
                 const std::size_t index =
-                    (static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r)) *
+                    (static_cast<std::size_t>(c) * static_cast<std::size_t>(rowCount) + static_cast<std::size_t>(r)) *
                         static_cast<std::size_t>(perRow) + static_cast<std::size_t>(k);
                 if (index >= cells.size()) return;
                 const OtEmptyCell& cell = cells[index];
-                const double rowTop = static_cast<double>(cell.row) * config.cellHeight;
-                const int top = HIS_LOCAL::px(rowTop + config.cellHeight * cell.offset / 60.0);
-                const int bottom = HIS_LOCAL::px(rowTop + config.cellHeight * (cell.offset + cell.height) / 60.0);
-                const QRect box(cell.column * config.cellWidth, top, config.cellWidth - 1, std::max(1, bottom - top));
+                const QRect box = HIS_LOCAL::cellBox(cell, config);
                 if (!box.intersects(exposed)) continue;
                 painter.fillRect(box, fill);
                 if (cell.bottomBorder) painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), rule);
             }
+}
+
+void OTPlanCalendarScreen::paintCells(QPainter& painter, const QRect& exposed, const CalendarConfig& config) const {
+    paintOtEmptyCells(painter, exposed, config, provider_.emptyCells(), provider_.rows(), provider_.theatres().size());
 }
 
 void OTPlanCalendarScreen::pressGrid(QPoint at) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QColor>
 #include <QCoroTask>
@@ -33,6 +34,11 @@ class AppSimpleCalendar;
 class AppTable;
 class CalendarLayout;
 struct CalendarConfig;
+
+// Paints the free cells that cross the exposed part of a calendar grid (in the grid's pixels): a
+// light fill each, and the line along the lower edge where a cell has one.
+void paintOtEmptyCells(QPainter& painter, const QRect& exposed, const CalendarConfig& config,
+                       const std::vector<OtEmptyCell>& cells, const OtCalendarRows& rows, std::size_t theatreCount);
 
 // The hover card of a block: fourteen "label : value" lines, read from the surgery when shown.
 class SurgeryHover : public QWidget {
