@@ -33,6 +33,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/frame/main_layout.h"
 #include "ui/theatre/ot_surgery_add_details.h"
+#include "ui/theatre/surgery_rows.h"
 #include "ui/theatre/theatre_row_action.h"
 #include "ui/theme/theatre_palette.h"
 #include "ui/theme/theme.h"
@@ -300,9 +301,7 @@ OtPlanSurgeryList::~OtPlanSurgeryList() { table_ = nullptr; }
 
 void OtPlanSurgeryList::render() {
     if (!table_) return;
-    TableRows rows;
-    for (const auto& surgery : provider_.surgeries()) rows.push_back(TableRow(std::static_pointer_cast<const BaseBody>(surgery)));
-    table_->setRows(std::move(rows));
+    table_->setRows(surgeryRows(provider_.surgeries()));
 }
 
 // ---- OTPlanCalendarScreen

@@ -24,6 +24,7 @@
 #include "ui/theatre/ot_add_surgery_dialog.h"
 #include "ui/theatre/ot_surgery_add_details.h"
 #include "ui/theatre/ot_surgery_cancel_dialog.h"
+#include "ui/theatre/surgery_rows.h"
 #include "ui/theatre/theatre_row_action.h"
 #include "ui/theme/theme.h"
 
@@ -143,18 +144,13 @@ std::shared_ptr<AppTableMeta> OTSurgeryScheduleScreen::tableMeta() {
 }
 
 OTSurgeryListProvider::SurgeryPtr OTSurgeryScheduleScreen::surgeryOfRow(const void* record) const {
-    if (!record) return nullptr;
-    for (const auto& surgery : provider_.surgeries())
-        if (static_cast<const void*>(static_cast<const BaseBody*>(surgery.get())) == record) return surgery;
-    return nullptr;
+    return surgeryOfRecord(provider_.surgeries(), record);
 }
 
 void OTSurgeryScheduleScreen::render() {
     if (!table_) return;
-    TableRows rows;
-    for (const auto& surgery : provider_.surgeries()) rows.push_back(TableRow(std::static_pointer_cast<const BaseBody>(surgery)));
     table_->setLoading(provider_.isLoading());
-    table_->setRows(std::move(rows));
+    table_->setRows(surgeryRows(provider_.surgeries()));
 }
 
 QCoro::Task<void> OTSurgeryScheduleScreen::openRequest(OTSurgeryListProvider::SurgeryPtr surgery) {
