@@ -46,8 +46,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/emergency-discharged", Screen::EmergencyDischargedScreen},
         {"/bed-ot", Screen::OTRoomStatusScreen},
         {"/ot-dashboard", Screen::OTDashboardScreen},
-        {"/ot-plan-calendar", Screen::OTPlanCalendarScreen},
-        {"/ot-schedule-surgery", Screen::OTSurgeryScheduleScreen},
         {"/preventive", Screen::PreventiveScreen},
         {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
         {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},
@@ -88,7 +86,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
         {"/report-ipd", Screen::ReportIpdListScreen},
         {"/report-emd-list", Screen::ReportEmdListScreen},
-        {"/ot-queue", Screen::OTReceptionScreen},
     };
     const std::vector<PendingRoute> pending = pendingRoutes();
     EXPECT_EQ(pending.size(), expected.size());

@@ -46,6 +46,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/ot-queue"), QStringLiteral("Ot_queue")},
         {QStringLiteral("/ot-plan-list"), QStringLiteral("Surgery_list")},
         {QStringLiteral("/ot-surgery-queue"), QStringLiteral("Surgery_queue_list")},
+        {QStringLiteral("/ot-plan-calendar"), QStringLiteral("Surgery_plan")},
+        {QStringLiteral("/ot-schedule-surgery"), QStringLiteral("Surgery_scheduled")},
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},
         {QStringLiteral("/practitioner-profile"), QStringLiteral("Profile_home")},
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},

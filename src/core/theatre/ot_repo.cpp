@@ -2,6 +2,7 @@
 
 #include "core/base/base_bodies.h"
 #include "core/base/base_filter.h"
+#include "core/net/guarded_reply.h"
 #include "core/net/request_helper_factory.h"
 #include "core/orders/solr_response.h"
 #include "core/templates/template_bodies.h"
@@ -56,6 +57,31 @@ OtStatusBody roomStatus(std::string status) {
 OtRepoImpl& OtRepoImpl::instance() {
     static OtRepoImpl repo;
     return repo;
+}
+
+OtRepoImpl::Page<Surgery> OtRepoImpl::searchEverySurgery(BaseFilter filter) {
+    const long long skipped = static_cast<long long>(filter.range.count) * filter.range.page;
+    std::vector<Surgery> rows;
+    LeftOutItems leftOut;
+    long long read = 0;
+    while (true) {
+        ResponseHelper<ListResponse<Surgery>> reply = co_await guardedReply(searchSurgeries(filter));
+        if (!reply.isSuccess || !reply.result) co_return reply;
+        ListResponse<Surgery>& page = *reply.result;
+        const long long onPage = static_cast<long long>(page.data.size()) + page.leftOut.count;
+        read += onPage;
+        if (page.leftOut) {
+            if (!leftOut) leftOut.firstError = page.leftOut.firstError;
+            leftOut.count += page.leftOut.count;
+        }
+        for (Surgery& surgery : page.data) rows.push_back(std::move(surgery));
+        if (onPage == 0 || skipped + read >= page.totalCount) {
+            page.data = std::move(rows);
+            page.leftOut = std::move(leftOut);
+            co_return reply;
+        }
+        ++filter.range.page;
+    }
 }
 
 OtRepoImpl::One<SolrResponse<Icd9>> OtRepoImpl::searchICD9(std::string parent) {

@@ -48,6 +48,9 @@ public:
     static constexpr Sends<Call<Surgery>(const CreateSurgeryRequestModel&)> createSurgeryRequest{
         "POST", "BASE_URL/ot/surgery/"};
     static constexpr Sends<PageCall<Surgery>(const BaseFilter&)> searchSurgeries{"POST", "BASE_URL/ot/surgery/search"};
+    // Every page of the search from the filter's page on, as one page: the surgeries in reply
+    // order and the last page's counters. Any page that fails fails the whole.
+    Page<Surgery> searchEverySurgery(BaseFilter filter);
     static constexpr Sends<Call<OtEnums>()> getOtEnums{"GET", "BASE_URL/ot/enums/all"};
     One<NoResult> surgeryCancel(std::string surgeryId, const DeleteBody& reason);
     One<NoResult> surgeryConfirm(std::vector<std::string> surgeryIds);

@@ -106,6 +106,7 @@ const std::vector<Entry>& table() {
         {menuBook, "menuBook", "assets/svg/glyph/menu_book.svg"},
         {viewOrder, "viewOrder", "assets/svg/glyph/visibility.svg"},
         {editOrder, "editOrder", "assets/svg/glyph/edit.svg"},
+        {addDetails, "addDetails", "assets/svg/glyph/sticky_note.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
         {removeCircle, "removeCircle", "assets/svg/glyph/remove_circle.svg"},

@@ -119,6 +119,7 @@ constexpr uint menuBook = 0xEA19;       // 59929: an open book, the bed bookings
 constexpr uint viewOrder = 0xEAFD;      // 60157: an open eye, views an order
 constexpr uint editOrder = 0xEAC2;      // 60098: a pen, changes an order's status
 constexpr uint ticket = 0xE638;         // an outlined ticket: the day-service row actions
+constexpr uint addDetails = 0xEAC3;     // 60099: a page with a pen, adds or plans details
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

@@ -34,6 +34,7 @@
 #include "ui/theatre/ot_surgery_add_details.h"
 #include "ui/theatre/ot_surgery_cancel_dialog.h"
 #include "ui/theatre/ot_surgery_details_screen.h"
+#include "ui/theatre/surgery_rows.h"
 #include "ui/theatre/theatre_row_action.h"
 #include "ui/theme/theme.h"
 
@@ -245,10 +246,7 @@ std::shared_ptr<AppTableMeta> OTPSurgeryListScreen::tableMeta() {
 }
 
 OTSurgeryListProvider::SurgeryPtr OTPSurgeryListScreen::surgeryOfRow(const void* record) const {
-    if (!record) return nullptr;
-    for (const auto& surgery : provider_.surgeries())
-        if (static_cast<const void*>(static_cast<const BaseBody*>(surgery.get())) == record) return surgery;
-    return nullptr;
+    return surgeryOfRecord(provider_.surgeries(), record);
 }
 
 OtSurgeryDetailsScreen* OTPSurgeryListScreen::detailsScreen() const {
@@ -263,11 +261,8 @@ void OTPSurgeryListScreen::render() {
 
 void OTPSurgeryListScreen::renderTable() {
     if (!table_) return;
-    TableRows rows;
-    for (const auto& surgery : provider_.getSurgeriesList())
-        rows.push_back(TableRow(std::static_pointer_cast<const BaseBody>(surgery)));
     table_->setLoading(provider_.isLoading());
-    table_->setRows(std::move(rows));
+    table_->setRows(surgeryRows(provider_.getSurgeriesList()));
     const bool planned = provider_.selectedStatus() && *provider_.selectedStatus() == "PLANNED";
     confirm_->setVisible(planned && !provider_.selectedSurgeries().empty());
     tableCard_->setVisible(provider_.isTableShown());

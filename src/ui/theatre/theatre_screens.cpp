@@ -15,9 +15,12 @@
 #include "ui/common/screen_ports.h"
 #include "core/app/screen_names.h"
 #include "ui/frame/screen_registry.h"
+#include "core/app/route_args.h"
 #include "ui/theatre/ot_add_surgery_dialog.h"
+#include "ui/theatre/ot_plan_calendar_screen.h"
 #include "ui/theatre/ot_surgery_list_screen.h"
 #include "ui/theatre/ot_surgery_queue_screen.h"
+#include "ui/theatre/ot_surgery_schedule_screen.h"
 
 namespace his {
 namespace {
@@ -62,6 +65,13 @@ QCoro::Task<std::optional<Json>> openAddSurgery(QWidget* parent, const Json& giv
 void registerTheatreScreens(ScreenRegistry& screens) {
     screens.addPlain<OTPSurgeryListScreen>(Screen::OTPSurgeryListScreen);
     screens.addPlain<OTSurgeryQueueScreen>(Screen::OTSurgeryQueueScreen);
+    screens.addRouted<SurgeryPlanArgs>(Screen::OTPlanCalendarScreen, [](const SurgeryPlanArgs& args, QWidget* parent) {
+        std::optional<std::string> id;
+        if (args.surgeryId) id = args.surgeryId->toStdString();
+        return new OTPlanCalendarScreen(std::move(id), parent);
+    });
+    screens.addPlain<OTSurgeryScheduleScreen>(Screen::OTSurgeryScheduleScreen);
+    screens.addPlain<OTReceptionScreen>(Screen::OTReceptionScreen);
 }
 
 void registerTheatreDialogs(DialogRegistry& dialogs) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The fixed colours of the theatre screens (ARGB), light and dark: the emergency rows of the
-// surgery queue.
+// surgery queue and the free cells of the plan calendar.
 
 #include "ui/theme/themed_argb.h"
 
@@ -9,5 +9,7 @@ namespace his::theme::theatre {
 
 // The material red 100, and a dark red over the dark page.
 inline constexpr ThemedArgb emergencyRow{0xFFFFCDD2, 0xFF4A2528};
+// The free cells of the plan calendar: a light grey-blue, and a dark slate over the dark page.
+inline constexpr ThemedArgb emptyCell{0xFFEAECF5, 0xFF2A2F3D};
 
 } // namespace his::theme::theatre

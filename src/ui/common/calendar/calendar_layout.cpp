@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -127,6 +128,32 @@ void CalendarGridSurface::paintEvent(QPaintEvent* event) {
     if (w > 0)
         for (int x = std::max(0, area.left() / w) * w + w - rule; x <= area.right() && x < width(); x += w)
             p.fillRect(QRect(x, area.top(), rule, area.height()), t.border);
+    if (paintCells_) paintCells_(p, area, config_);
+}
+
+void CalendarGridSurface::setCells(const CalendarLayoutData& data) {
+    paintCells_ = data.paintCells;
+    onPress_ = data.onGridPress;
+    update();
+}
+
+void CalendarGridSurface::mousePressEvent(QMouseEvent* event) {
+    // A secondary press comes again as the context menu's event.
+    if (!onPress_ || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    onPress_(event->position().toPoint(), event->globalPosition().toPoint(), config_);
+}
+
+void CalendarGridSurface::contextMenuEvent(QContextMenuEvent* event) {
+    if (!onPress_) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    onPress_(event->pos(), event->globalPos(), config_);
 }
 
 // ---- CalendarSlotView
@@ -269,6 +296,7 @@ void CalendarLayout::build() {
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     markScrollsSideways(grid_);
     surface_ = new CalendarGridSurface(provider_->config(), grid_->viewport());
+    surface_->setCells(data_);
     // The item views are laid in drawing order: later ones on top.
     for (const CalendarSlot& slot : data_.items) {
         if (slot.duration < 1) continue;  // refused by the holder

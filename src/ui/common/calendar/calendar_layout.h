@@ -10,12 +10,15 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include "core/app/calendar/calendar_layout_model.h"
 
 class QLabel;
+class QPainter;
 class QScrollArea;
 
 namespace his {
@@ -61,6 +64,12 @@ struct CalendarLayoutData {
     std::vector<QString> rowLabels;
     std::optional<QString> cornerLabel;  // the translation of "Time/Data" when not given
     std::optional<QString> activeRowLabel;
+    // Cells too many to be views: painted over the rules, under the items, for the exposed part
+    // of the grid (in the grid's pixels).
+    std::function<void(QPainter& painter, const QRect& exposed, const CalendarConfig& config)> paintCells;
+    // A primary press or a context menu on the grid where no item lies: the point in the grid's
+    // pixels and on the screen.
+    std::function<void(QPoint at, QPoint globalPos, const CalendarConfig& config)> onGridPress;
 };
 
 // One cell of the time column; "active" when its text is the highlighted row label.
@@ -88,12 +97,19 @@ class CalendarGridSurface : public QWidget {
     Q_OBJECT
 public:
     CalendarGridSurface(const CalendarConfig& config, QWidget* parent);
+    // The data's painted cells and press handler (both may be empty).
+    void setCells(const CalendarLayoutData& data);
+    const CalendarConfig& config() const { return config_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     CalendarConfig config_;
+    decltype(CalendarLayoutData::paintCells) paintCells_;
+    decltype(CalendarLayoutData::onGridPress) onPress_;
 };
 
 // One item: a box at its place holding the screen's view, centred. A drag over it that ends
