@@ -77,6 +77,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/day-service-patient-list"), QStringLiteral("Day_service")},
         {QStringLiteral("/day-service-consent-form"), QStringLiteral("Form_templates")},
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
+        {QStringLiteral("/emergency-discharged"), QStringLiteral("Emergency_discharged")},
         {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
         {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
         {QStringLiteral("/pharmacy-side-effect"), QStringLiteral("Side_effects")},

@@ -118,6 +118,8 @@ constexpr uint bedList = 0xEC7E;        // 60542: lines with bullets, the bed li
 constexpr uint menuBook = 0xEA19;       // 59929: an open book, the bed bookings
 constexpr uint viewOrder = 0xEAFD;      // 60157: an open eye, views an order
 constexpr uint editOrder = 0xEAC2;      // 60098: a pen, changes an order's status
+constexpr uint alarm = 0xE855;          // a clock with bells: a patient waiting
+constexpr uint exitToApp = 0xE879;      // an arrow out of a door: sends a patient on
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {
