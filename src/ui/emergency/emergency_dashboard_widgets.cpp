@@ -90,6 +90,7 @@ TextNumber::TextNumber(QString number, QString caption, bool plainNumber, QWidge
     column->addStretch(1);
     number_ = HIS_LOCAL::figureLabel("textNumberValue", plainNumber ? 12 : 14, plainNumber ? 400 : 500, this);
     caption_ = HIS_LOCAL::figureLabel("textNumberCaption", 10, 300, this);
+    caption_->setWordWrap(true);
     column->addWidget(number_);
     column->addWidget(caption_);
     column->addStretch(1);
@@ -173,7 +174,7 @@ PatientsWaiting::PatientsWaiting(const char* titleKey, theme::ThemedArgb badge, 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(t.space.sm);
     auto* top = new QHBoxLayout();
-    top->setSpacing(t.space.sm);
+    top->setSpacing(0);
     badge_ = new QLabel(QStringLiteral("0%"), this);
     badge_->setObjectName(QStringLiteral("patientsWaitingBadge"));
     badge_->setAlignment(Qt::AlignCenter);
@@ -183,10 +184,12 @@ PatientsWaiting::PatientsWaiting(const char* titleKey, theme::ThemedArgb badge, 
         theme::setDataColours(badgeLabel, QColor::fromRgba(badge), QColor::fromRgba(HIS_LOCAL::palette::onBadge));
     });
     top->addWidget(badge_);
+    top->addSpacing(t.space.sm);
+    // The title stays whole; a caption without room goes onto a second line.
     title_ = HIS_LOCAL::figureLabel("patientsWaitingTitle", 13, 600, this);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    title_->setMinimumWidth(60);
-    top->addWidget(title_, 1);
+    title_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    top->addWidget(title_);
+    top->addStretch(1);
     patients_ = new TextNumber(QStringLiteral("0"), QString(), true, this);
     patients_->setObjectName(QStringLiteral("figurePatient"));
     top->addWidget(patients_);
@@ -257,8 +260,13 @@ BedBox::BedBox(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bedBox"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    name_ = HIS_LOCAL::figureLabel("bedBoxName", 12, 600, this);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_ = new ElidedLabel(QString(), this);
+    name_->setObjectName(QStringLiteral("bedBoxName"));
+    QFont font = name_->font();
+    font.setWeight(QFont::DemiBold);
+    name_->setFont(font);
+    auto* name = name_;
+    theme::follow(name, [name] { theme::setDataInk(name, QColor::fromRgba(HIS_LOCAL::palette::figure)); });
     row->addWidget(name_, 1);
     total_ = new TextNumber(QStringLiteral("0"), QString(), false, this);
     total_->setObjectName(QStringLiteral("bedTotal"));
@@ -273,13 +281,13 @@ BedBox::BedBox(QWidget* parent) : QWidget(parent) {
 
 void BedBox::setStats(const BedStats& stats) {
     const QString name = QString::fromStdString(stats.locationName);
-    if (name_->text() != name) name_->setText(name);
+    if (name_->wholeText() != name) name_->setWholeText(name);
     total_->setTexts(QString::number(stats.total), translate("Total"));
     occupied_->setTexts(QString::number(stats.occupied), translate("Occupied"));
     available_->setTexts(QString::number(stats.available), translate("Available"));
 }
 
-QString BedBox::name() const { return name_->text(); }
+QString BedBox::name() const { return name_->wholeText(); }
 
 } // namespace his
 

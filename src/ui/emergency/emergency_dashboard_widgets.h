@@ -116,7 +116,7 @@ public:
     TextNumber* available() const { return available_; }
 
 private:
-    QLabel* name_;
+    ElidedLabel* name_;
     TextNumber* total_;
     TextNumber* occupied_;
     TextNumber* available_;

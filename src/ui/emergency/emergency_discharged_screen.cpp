@@ -56,11 +56,6 @@ TableColumns columns() {
     category.disableSearch = true;
     AppTableColumnMeta status = recordColumn<T>("status", "Status", &T::status, K::status);
     status.colors = erStatusColor();
-    // The current assessment carries the diagnosis; the case itself has none.
-    AppTableColumnMeta diagnosis = recordColumn<T>("emergencyTriage/initialDiagnosis", "Diagnosis", [](const T& t) {
-        return t.emergencyTriage ? t.emergencyTriage->initialDiagnosis : std::nullopt;
-    });
-    diagnosis.disableSearch = true;
     return {
         {0, readOnlyColumn("", "№", K::rowIndex, 50)},
         {1, recordColumn<T>("arrivalTime", "Admitted_time", &T::arrivalTime, K::datetime)},
@@ -72,7 +67,6 @@ TableColumns columns() {
                             K::datetime, 100)},
         {7, std::move(category)},
         {8, std::move(status)},
-        {9, std::move(diagnosis)},
     };
 }
 

@@ -177,7 +177,7 @@ TEST_F(EmergencyDashboardScreenTest, TheDischargedListAsksForLeftCasesAndTheMorg
         return note != nullptr;
     }, 2000));
     EXPECT_EQ(note->title(), his::translate("Reason"));
-    QTest::keyClicks(note->field()->editor()->input(), "Нас барсан");
+    QTest::keyClicks(note->field()->editor()->input(), "Deceased");
     QTest::mouseClick(note->findChild<QWidget*>("noteDialogSave"), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return !popups.shown.empty(); }, 2000));
     EXPECT_EQ(popups.shown[0].kind, "info");
