@@ -134,7 +134,7 @@ void TriageBox::paintEvent(QPaintEvent*) {
     // The label in whichever of the light and the dark ink reads on the category's colour (the
     // white and yellow boxes would lose a white label).
     const QColor ground = theme::over(fill, t.card);
-    const QColor paper = QColor::fromRgba(material::kWhite);
+    const QColor paper = QColor::fromRgba(HIS_LOCAL::palette::pill);
     const QColor label = theme::contrastRatio(paper, ground) >= theme::contrastRatio(t.ink, ground) ? paper : t.ink;
     painter.setFont(theme::fontFor(t, t.titleSmall));
     painter.setPen(label);
@@ -144,7 +144,8 @@ void TriageBox::paintEvent(QPaintEvent*) {
     QPainterPath pillPath;
     pillPath.addRoundedRect(pill, 11, 11);
     painter.fillPath(pillPath, paper);
-    const QColor countInk = theme::contrastRatio(ground, paper) >= 3.0 ? ground : QColor(Qt::black);
+    const QColor countInk =
+        theme::contrastRatio(ground, paper) >= 3.0 ? ground : QColor::fromRgba(HIS_LOCAL::palette::onPill);
     painter.setPen(countInk);
     painter.setFont(theme::fontFor(t, t.titleSmall));
     painter.drawText(pill, Qt::AlignCenter, countText());

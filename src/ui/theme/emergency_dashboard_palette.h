@@ -12,5 +12,7 @@ inline constexpr ThemedArgb badgeRed{0xFFF45252, 0xFFD23C3C};    // a block's ba
 inline constexpr ThemedArgb badgeTeal{0xFF00A396, 0xFF00806F};   // the laboratory, observation and radiology badges
 inline constexpr ThemedArgb onBadge{0xFFFFFFFF, 0xFFFFFFFF};
 inline constexpr ThemedArgb alarm{0xFFF44336, 0xFFFF6E60};       // the waiting rows' alarm
+inline constexpr ThemedArgb pill{0xFFFFFFFF, 0xFFFFFFFF};        // a triage box's count pill, white in both themes
+inline constexpr ThemedArgb onPill{0xFF212121, 0xFF212121};      // a count whose category colour does not read on it
 
 } // namespace his::theme::emergency_dashboard

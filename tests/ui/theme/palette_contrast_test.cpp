@@ -254,6 +254,7 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(emergency_dashboard::badgeRed, emergency_dashboard::onBadge, text, asGiven),
         HIS_PAIR(emergency_dashboard::badgeTeal, emergency_dashboard::onBadge, text, asGiven),
         HIS_PAIR(&Tokens::card, emergency_dashboard::alarm, mark, reads),
+        HIS_PAIR(emergency_dashboard::pill, emergency_dashboard::onPill, text, reads),
         HIS_PAIR(tew_score::cellFill, tew_score::cellText, text, reads),
         HIS_PAIR(tew_score::chosenFill, tew_score::onChosen, text, reads),
     };
