@@ -987,6 +987,12 @@ def main():
                 bed["patientId"] = patients[44]["id"]
                 bed["patient"] = brief(patients[44])
             beds.append(bed)
+    # The second stay's consultation asked of the ear, nose and throat doctor, still waiting.
+    queue.append({"id": "que-er-ent-1", "visitId": "vis-er-2", "patientId": patients[45]["id"], "patient": brief(patients[45]),
+                  "practitionerId": "pr-2", "practitioner": {"id": "pr-2", "fullName": practitioners[1]["fullName"]},
+                  "specialityId": "discipline-ent", "speciality": speciality_by_id["discipline-ent"], "priority": 2,
+                  "status": "WAITING", "checkInAt": "{{today}}T09:40:00",
+                  "service": {"id": "svc-opd-ent", "name": "Чих хамар хоолойн эмчийн үзлэг"}, "dateCreated": "{{today}}T09:40:00"})
     # The server sends an open case with its latest assessment.
     for case in emergency_cases:
         latest = [q for q in emergency_triage_queues if q["emergencyCaseId"] == case["id"]]
