@@ -241,7 +241,7 @@ TEST_F(DemoDesksTest, ATestOrderedInTheRecordIsReceivedEnteredConfirmedAndShownT
     EXPECT_EQ(ordered["orderDetails"].back()["serviceName"], "Биохимийн шинжилгээ");
 
     // The specimen the order made, found by its barcode as the reception scans it.
-    const DemoJson found = ask("POST", "/laboratory/specimen/search", terms({term("barcode", "EQ", "26100006")}));
+    const DemoJson found = ask("POST", "/laboratory/specimen/search", terms({term("barcode", "EQ", "26100008")}));
     ASSERT_EQ(found["data"].size(), 1u);
     const Specimen specimen = Specimen::fromJson(Json::parse(found["data"][0].dump()));
     ASSERT_TRUE(specimen.id);
@@ -270,7 +270,7 @@ TEST_F(DemoDesksTest, ATestOrderedInTheRecordIsReceivedEnteredConfirmedAndShownT
     ask("POST", "/laboratory/specimen/collect-receive-multiple", receive, 200, lab);
     EXPECT_TRUE(lines()[0].canInputResult());
     EXPECT_EQ(ask("POST", "/laboratory/specimen/collect-receive-multiple", receive, 400, lab)["message"],
-              "The specimen 26100006 is received already");
+              "The specimen 26100008 is received already");
     ask("POST", "/laboratory/specimen/input-result", results({{"ana-glu", "9.8"}, {"ana-chol", "4.1"}, {"ana-cre", ""}}), 200, lab);
     EXPECT_EQ(lines()[0].result, "9.8");
     EXPECT_EQ(lines()[0].flag, "H");

@@ -854,7 +854,7 @@ TEST_F(DemoHospitalTest, AnAdmittingOrderApprovesItsRequestAndTakesItsFreeBed) {
 TEST_F(DemoHospitalTest, TheEmergencyCasesTicketsAndRegistrationsAnswerAsTheQueueReadsThem) {
     const DemoJson cases = json("POST", "/emergency/emergency-case/search",
                                 filter({term("status", "NEQ", "DISCHARGED")}));
-    ASSERT_EQ(cases["data"].size(), 2u);
+    ASSERT_EQ(cases["data"].size(), 3u) << "two arrived and one transferred";
     const DemoJson ticket = json("GET", "/queue/queue-entry/" + cases["data"][0]["queueEntryId"].get<std::string>());
     EXPECT_EQ(ticket["visitId"], cases["data"][0]["visitId"]);
     EXPECT_EQ(ticket["emd"], false);

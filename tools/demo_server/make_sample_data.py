@@ -976,14 +976,15 @@ def main():
     er_speciality = SPECIALITIES[0]
     for n, (patient, status, day, clock) in enumerate(((patients[44], "ARRIVED", "", "08:20"),
                                                        (patients[45], "ARRIVED", "", "09:05"),
-                                                       (patients[46], "DISCHARGED", "-1", "14:40")), start=1):
+                                                       (patients[46], "DISCHARGED", "-1", "14:40"),
+                                                       (patients[47], "TRANSFERRED", "-2", "11:15")), start=1):
         case_id, visit_id, ticket_id = f"er-case-{n}", f"vis-er-{n}", f"que-er-{n}"
         when = f"{{{{today{day}}}}}T{clock}:00"
         # Each stay has its emergency visit and its queue ticket.
         visits.append({"id": visit_id, "patientId": patient["id"], "patient": brief(patient), "practitionerId": "pr-1",
                        "practitioner": {"id": "pr-1", "fullName": practitioners[0]["fullName"]},
                        "specialityId": er_speciality["id"], "speciality": er_speciality, "locationId": er_room["id"],
-                       "status": "COMPLETE" if status == "DISCHARGED" else "IN_PROGRESS", "type": "ER",
+                       "status": "IN_PROGRESS" if status == "ARRIVED" else "COMPLETE", "type": "ER",
                        "visitDate": when, "startDate": when, "dateCreated": when, "emd": False, "duration": 0,
                        "voided": False})
         emergency_tickets.append({"id": ticket_id, "visitId": visit_id, "patientId": patient["id"], "patient": brief(patient),
@@ -1006,10 +1007,32 @@ def main():
                    "81-100", "88", 11),
         assessment("er-case-3", 1, "-1", "14:50", "Walking", "15 - 20", "101 - 110", "36.9", "Alert", "101 - 199", "96", 2),
         assessment("er-case-3", 2, "-1", "16:10", "Walking", "9 - 14", "51 - 100", "36.7", "Alert", "101 - 199", "98", 0)]
+    # The department's two rooms with their beds, as the dashboard counts them: the resuscitation
+    # room's first bed taken by the first stay, one free and one added for the day; the observation
+    # room's beds free and being cleaned.
+    er_rooms = [er_room | {"baseType": "EMERGENCY", "departmentId": "dep-er", "voided": False},
+                {"id": "loc-er-2", "name": "Яаралтай тусламжийн ажиглалтын өрөө", "type": "ROOM", "baseType": "EMERGENCY",
+                 "departmentId": "dep-er", "voided": False}]
+    rooms.extend(er_rooms)
+    for room, statuses in ((er_rooms[0], ("OCCUPIED", "AVAILABLE", "TEMPORARY")), (er_rooms[1], ("AVAILABLE", "CLEANING"))):
+        for k, status in enumerate(statuses):
+            bed = {"id": f"bed-{room['id']}-{k + 1}", "code": f"ЯТ-{room['id'][-1]}{k + 1}", "locationId": room["id"],
+                   "status": status, "baseType": "EMERGENCY", "bedType": {"id": "bt-1", "voided": False, "name": bed_types[0]},
+                   "voided": False, "locationRow": 1, "locationColumn": k + 1}
+            if status == "OCCUPIED":
+                bed["patientId"] = patients[44]["id"]
+                bed["patient"] = brief(patients[44])
+            beds.append(bed)
+    # The second stay's consultation asked of the ear, nose and throat doctor, still waiting.
+    queue.append({"id": "que-er-ent-1", "visitId": "vis-er-2", "patientId": patients[45]["id"], "patient": brief(patients[45]),
+                  "practitionerId": "pr-2", "practitioner": {"id": "pr-2", "fullName": practitioners[1]["fullName"]},
+                  "specialityId": "discipline-ent", "speciality": speciality_by_id["discipline-ent"], "priority": 2,
+                  "status": "WAITING", "checkInAt": "{{today}}T09:40:00",
+                  "service": {"id": "svc-opd-ent", "name": "Чих хамар хоолойн эмчийн үзлэг"}, "dateCreated": "{{today}}T09:40:00"})
     # The server sends an open case with its latest assessment.
     for case in emergency_cases:
         latest = [q for q in emergency_triage_queues if q["emergencyCaseId"] == case["id"]]
-        if latest and case["status"] != "DISCHARGED":
+        if latest and case["status"] == "ARRIVED":
             case["emergencyTriage"] = latest[-1]
     # Blood orders of the wards, more than one page of the list, in every status the server sets;
     # the department is the ordering organisation's id.

@@ -82,6 +82,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/day-service-patient-queue"), QStringLiteral("Day_service_queue")},
         {QStringLiteral("/day-service-consent-form"), QStringLiteral("Form_templates")},
         {QStringLiteral("/emergency-triage"), QStringLiteral("Emergency_dashboard")},
+        {QStringLiteral("/emergency-discharged"), QStringLiteral("Emergency_discharged")},
         {QStringLiteral("/pharmacy-orders"), QStringLiteral("Pharmacy_orders")},
         {QStringLiteral("/pharmacy-items"), QStringLiteral("Items")},
         {QStringLiteral("/pharmacy-side-effect"), QStringLiteral("Side_effects")},

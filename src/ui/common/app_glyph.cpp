@@ -107,6 +107,8 @@ const std::vector<Entry>& table() {
         {viewOrder, "viewOrder", "assets/svg/glyph/visibility.svg"},
         {editOrder, "editOrder", "assets/svg/glyph/edit.svg"},
         {addDetails, "addDetails", "assets/svg/glyph/sticky_note.svg"},
+        {alarm, "alarm", "assets/svg/glyph/alarm.svg"},
+        {exitToApp, "exitToApp", "assets/svg/glyph/exit.svg"},
         {arrowCircleDown, "arrowCircleDown", "assets/svg/glyph/arrow_circle_down.svg"},
         {checkCircle, "checkCircle", "assets/svg/glyph/check_circle.svg"},
         {removeCircle, "removeCircle", "assets/svg/glyph/remove_circle.svg"},

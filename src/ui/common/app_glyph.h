@@ -120,6 +120,8 @@ constexpr uint viewOrder = 0xEAFD;      // 60157: an open eye, views an order
 constexpr uint editOrder = 0xEAC2;      // 60098: a pen, changes an order's status
 constexpr uint ticket = 0xE638;         // an outlined ticket: the day-service row actions
 constexpr uint addDetails = 0xEAC3;     // 60099: a page with a pen, adds or plans details
+constexpr uint alarm = 0xE855;          // a clock with bells: a patient waiting
+constexpr uint exitToApp = 0xE879;      // an arrow out of a door: sends a patient on
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

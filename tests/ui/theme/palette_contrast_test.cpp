@@ -15,6 +15,7 @@
 #include "ui/theme/chart_palette.h"
 #include "ui/theme/chatter_palette.h"
 #include "ui/theme/diet_settings_palette.h"
+#include "ui/theme/emergency_dashboard_palette.h"
 #include "ui/theme/fhir_slot_palette.h"
 #include "ui/theme/lab_catalogue_palette.h"
 #include "ui/theme/lab_collection_palette.h"
@@ -252,6 +253,11 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(templateForm::labelGround, &Tokens::text, text, reads),
         HIS_PAIR(&Tokens::surface, templateForm::clusterBorder, mark, asGiven),
         HIS_PAIR(tew_score::nameFill, tew_score::onName, text, asGiven),
+        HIS_PAIR(&Tokens::card, emergency_dashboard::figure, text, reads),
+        HIS_PAIR(emergency_dashboard::badgeRed, emergency_dashboard::onBadge, text, asGiven),
+        HIS_PAIR(emergency_dashboard::badgeTeal, emergency_dashboard::onBadge, text, asGiven),
+        HIS_PAIR(&Tokens::card, emergency_dashboard::alarm, mark, reads),
+        HIS_PAIR(emergency_dashboard::pill, emergency_dashboard::onPill, text, reads),
         HIS_PAIR(tew_score::cellFill, tew_score::cellText, text, reads),
         HIS_PAIR(tew_score::chosenFill, tew_score::onChosen, text, reads),
     };
