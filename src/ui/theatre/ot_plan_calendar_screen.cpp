@@ -89,7 +89,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setPen(QColor(Qt::white));
+        p.setPen(QColor::fromRgba(theme::theatre::blockText));
         const QFontMetrics metrics = fontMetrics();
         const int gap = theme::current().space.xs;
         const QRect box = rect().adjusted(gap, 0, -gap, 0);
@@ -203,7 +203,7 @@ QString OtCalendarSlot::lineText() const {
 void OtCalendarSlot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The dark theme moves the status colour away from the white text until it reads.
-    if (const auto fill = fillColor()) p.fillRect(rect(), theme::readableFill(theme::current(), *fill, QColor(Qt::white)));
+    if (const auto fill = fillColor()) p.fillRect(rect(), theme::readableFill(theme::current(), *fill, QColor::fromRgba(theme::theatre::blockText)));
     if (const auto stripe = stripeColor())
         p.fillRect(QRect(width() - HIS_LOCAL::kStripeWidth, 0, HIS_LOCAL::kStripeWidth, height()), *stripe);
 }

@@ -13,6 +13,7 @@
 #include "core/base/background.h"
 #include "core/base/clock.h"
 #include "core/store/translator.h"
+#include "ui/theme/print_ink.h"
 
 namespace his {
 
@@ -21,7 +22,7 @@ QImage ImageUtility::drawPoints(const DrawingPoints& points) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(theme::printInk(), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
         if (points[i] && points[i + 1]) painter.drawLine(*points[i], *points[i + 1]);
     painter.end();
