@@ -63,8 +63,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/day-service-patient-queue", Screen::DayServiceQueueScreen},
         {"/day-service-patient-list", Screen::DayServicePatientListScreen},
         {"/idp-dashboard", Screen::IPDDashboardScreen},
-        {"/idp-admitted-list", Screen::IPDAdmissionListScreen},
-        {"/idp-admitted-discharged", Screen::IPDAdmissionListScreen},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
