@@ -820,6 +820,11 @@ def main():
         admission.update({"locationId": room["id"], "location": {"id": room["id"], "name": room["name"],
                                                                  "parentId": room["parentId"], "voided": False},
                           "emrNo": f"EMR-26{i + 1:04d}", "dayOfStay": i % 3 + 1, "admittingPractitionerId": doctor["id"],
+                          # The room the patient came from, with its department (no id key: the
+                          # sample's rooms name no department the join could give).
+                          "fromLocation": {"id": ("loc-opd-1", "loc-opd-2")[i % 2], "voided": False,
+                                           "name": ("Дотрын кабинет 101", "Чих хамар хоолойн кабинет 104")[i % 2],
+                                           "organization": {"id": "dep-opd", "name": "Амбулатори"}},
                           "dischargeDate": "{{today}}T12:00:00" if admission["status"] == "DISCHARGED" else f"{{{{today+{7 - i % 3}}}}}T00:00:00",
                           "admissionQueue": {"id": f"aq-stay-{i + 1}", "priority": ("ROUTINE", "URGENT")[i % 2],
                                              "primaryDiagnosisIcd10": ("J18.9", "J18.9", "I10")[i % 3],

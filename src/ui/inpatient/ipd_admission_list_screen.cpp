@@ -54,16 +54,18 @@ QObject* recordNumberCell(const TableRow& row) {
     const A* stay = row.as<A>();
     if (!stay) return nullptr;
     const QString number = QString::fromStdString(stay->emrNo.value_or(""));
-    QWidget* text = nullptr;
+    // One chip for every level, so the numbers line up; without an alert it has no fill and the
+    // theme's text colour.
+    QColor fill(Qt::transparent);
+    std::optional<QColor> ink;
     switch (IPDAdmittedListProvider::alertLevel(*stay)) {
-    case PatientAlertLevel::RedFlag:
-        text = new ColorCard(number, QColor::fromRgba(theme::admittedList::redFlag), QColor::fromRgba(theme::admittedList::chipText));
-        break;
-    case PatientAlertLevel::Allergy:
-        text = new ColorCard(number, QColor::fromRgba(theme::admittedList::allergy), QColor::fromRgba(theme::admittedList::chipText));
-        break;
-    case PatientAlertLevel::None: text = new QLabel(number); break;
+    case PatientAlertLevel::RedFlag: fill = QColor::fromRgba(theme::admittedList::redFlag); break;
+    case PatientAlertLevel::Allergy: fill = QColor::fromRgba(theme::admittedList::allergy); break;
+    case PatientAlertLevel::None: break;
     }
+    if (fill.alpha() > 0) ink = QColor::fromRgba(theme::admittedList::chipText);
+    auto* text = new ColorCard(number, fill, ink);
+    text->setContentsMargins(6, 2, 6, 2);
     text->setObjectName(QStringLiteral("admittedRecordNumber"));
     text->setProperty("alertLevel", static_cast<int>(IPDAdmittedListProvider::alertLevel(*stay)));
     text->setAccessibleName(number);

@@ -102,20 +102,22 @@ TEST_F(IPDAdmissionListScreenTest, TheRecordNumberIsColouredByTheWorstAlertAndLi
     struct Case {
         int row;
         his::PatientAlertLevel level;
-        bool coloured;
+        QString fill;  // the chip's background
         QStringList lines;
     };
     const Case cases[] = {
-        {0, his::PatientAlertLevel::RedFlag, true,
+        {0, his::PatientAlertLevel::RedFlag, QStringLiteral("rgba(244, 67, 54, 255)"),
          {his::translate("Red_flags") + ":", "- Fall risk", his::translate("Allergies") + ":", "- Penicillin"}},
-        {1, his::PatientAlertLevel::Allergy, true, {his::translate("Red_flags") + ":", his::translate("Allergies") + ":", "- Dust"}},
-        {2, his::PatientAlertLevel::None, false, {}},
+        {1, his::PatientAlertLevel::Allergy, QStringLiteral("rgba(255, 152, 0, 255)"), {his::translate("Red_flags") + ":", his::translate("Allergies") + ":", "- Dust"}},
+        {2, his::PatientAlertLevel::None, QStringLiteral("rgba(0, 0, 0, 0)"), {}},
     };
     for (const Case& c : cases) {
         auto* hover = qobject_cast<his::AppHover*>(cell(screen, c.row, record));
         ASSERT_NE(hover, nullptr) << c.row;
         EXPECT_EQ(hover->child()->property("alertLevel").toInt(), static_cast<int>(c.level)) << c.row;
-        EXPECT_EQ(qobject_cast<his::ColorCard*>(hover->child()) != nullptr, c.coloured) << c.row;
+        auto* chip = qobject_cast<his::ColorCard*>(hover->child());
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(chip->styleSheet().startsWith(QStringLiteral("background: ") + c.fill)) << c.row << chip->styleSheet().toStdString();
         EXPECT_EQ(hover->child()->accessibleName(), QStringLiteral("E-%1").arg(c.row + 1));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(hover, &enter);
