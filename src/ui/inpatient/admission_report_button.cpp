@@ -3,9 +3,7 @@
 #include <optional>
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/base/clock.h"
@@ -23,6 +21,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/modal_surface.h"
 #include "ui/common/platform_choosers.h"
+#include "ui/common/report_choice_panes.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -30,41 +29,6 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kPaneHeight = 400;
-constexpr int kGap = 12;
-
-QLabel* caption(const QString& text, QWidget* parent, bool strong) {
-    auto* label = new QLabel(text, parent);
-    const theme::Tokens& t = theme::current();
-    label->setFont(theme::fontFor(t, strong ? t.titleSmall : t.bodySmall));
-    return label;
-}
-
-// A caption over a bordered, scrolling box; gives the box's column.
-QWidget* pane(const QString& title, const char* name, QVBoxLayout** column, QWidget** content, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme::current().space.sm);
-    layout->addWidget(caption(title, holder, true));
-    auto* scroll = new QScrollArea(holder);
-    scroll->setObjectName(QLatin1String(name));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::Box);
-    *content = new QWidget(scroll->viewport());
-    *column = new QVBoxLayout(*content);
-    (*column)->setContentsMargins(kGap, kGap, kGap, kGap);
-    (*column)->setSpacing(theme::current().space.xs);
-    scroll->setWidget(*content);
-    layout->addWidget(scroll, 1);
-    return holder;
-}
-
-void clearColumn(QVBoxLayout* column) {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
-}
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -124,33 +88,17 @@ QWidget* AdmissionReportDialog::buildPanes() {
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::current().space.md);
-    layout->addWidget(HIS_LOCAL::pane(translate("Available_fields"), "admissionReportAvailable", &availableColumn_, &available_, area), 1);
-    layout->addWidget(HIS_LOCAL::pane(translate("Fields_to_export"), "admissionReportChosen", &chosenColumn_, &chosen_, area), 1);
+    layout->addWidget(report_panes::pane(translate("Available_fields"), "admissionReportAvailable", &availableColumn_, &available_, area), 1);
+    layout->addWidget(report_panes::pane(translate("Fields_to_export"), "admissionReportChosen", &chosenColumn_, &chosen_, area), 1);
     return area;
 }
 
 void AdmissionReportDialog::addLines(QVBoxLayout* column, const std::vector<DropdownItem>& ages) {
-    QWidget* owner = column->parentWidget();
     for (const DropdownItem& age : ages) {
-        auto* line = new QWidget(owner);
-        line->setObjectName(QStringLiteral("admissionReportLine:") + age.value.value_or(QString()));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(HIS_LOCAL::caption(age.label, line, false), 1);
         const bool chosen = state_.isChosen(age);
-        AppIconButton::Options options;
-        options.iconSize = 16;
-        options.width = 24;
-        options.height = 24;
-        options.colorRole = &theme::Tokens::primaryTone;
-        // Queued: the press rebuilds the lines, this button among them.
-        auto* toggle = new AppIconButton(chosen ? Glyph::minus : Glyph::plus, [this, age, chosen] {
-            QMetaObject::invokeMethod(this, [this, age, chosen] { chosen ? state_.removeAge(age) : state_.addAge(age); },
-                                      Qt::QueuedConnection);
-        }, options, line);
-        toggle->setObjectName(QStringLiteral("admissionReportToggle"));
-        layout->addWidget(toggle);
-        column->addWidget(line);
+        column->addWidget(report_panes::choiceLine(age, chosen, QStringLiteral("admissionReportLine:"), QStringLiteral("admissionReportToggle"),
+                                                   [this, age, chosen] { chosen ? state_.removeAge(age) : state_.addAge(age); },
+                                                   column->parentWidget()));
     }
 }
 
@@ -159,24 +107,16 @@ void AdmissionReportDialog::render() {
     end_->setSelectedDate(state_.endDate());
     grouping_->setSelectedValue(state_.category());
 
-    HIS_LOCAL::clearColumn(availableColumn_);
-    auto* heading = new QWidget(available_);
-    auto* headingRow = new QHBoxLayout(heading);
-    headingRow->setContentsMargins(0, 0, 0, 0);
-    headingRow->addWidget(HIS_LOCAL::caption(translate("Age"), heading, true), 1);
-    headingRow->addWidget(HIS_LOCAL::caption(translate("Check_all"), heading, false));
-    allAges_ = new AppCheckbox(state_.allAgesChosen(), [this](bool all) {
-        QMetaObject::invokeMethod(this, [this, all] { state_.toggleAllAges(all); }, Qt::QueuedConnection);
-    }, {}, heading);
+    report_panes::clear(availableColumn_);
+    availableColumn_->addWidget(report_panes::checkAllHeading(translate("Age"), state_.allAgesChosen(),
+                                                              [this](bool all) { state_.toggleAllAges(all); }, &allAges_, available_));
     allAges_->setObjectName(QStringLiteral("admissionReportCheckAll"));
-    headingRow->addWidget(allAges_);
-    availableColumn_->addWidget(heading);
     addLines(availableColumn_, constAges());
     availableColumn_->addStretch(1);
 
-    HIS_LOCAL::clearColumn(chosenColumn_);
+    report_panes::clear(chosenColumn_);
     if (!state_.chosenAges().empty()) {
-        chosenColumn_->addWidget(HIS_LOCAL::caption(translate("Chosen"), chosen_, true));
+        chosenColumn_->addWidget(report_panes::caption(translate("Chosen"), chosen_, true));
         addLines(chosenColumn_, state_.chosenAges());
     }
     chosenColumn_->addStretch(1);

@@ -1,6 +1,8 @@
 // The admission report: the button opens its dialog; the age bands, "Check_all" and the refused
 // and accepted dates of the dialog; an export writes the chosen bands in the order chosen where
 // the user picked, and a cancelled pick sends nothing.
+#include <chrono>
+
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
@@ -20,6 +22,7 @@
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_choice_fields.h"
+#include "ui/common/app_loading.h"
 #include "ui/inpatient/admission_report_button.h"
 
 namespace admission_report_button_test {
@@ -106,9 +109,11 @@ TEST_F(AdmissionReportButtonTest, AStartAfterTheEndIsRefusedAndEqualDatesAreTake
 }
 
 TEST_F(AdmissionReportButtonTest, AnExportWritesTheChosenBandsInTheOrderChosenAndStaysOpen) {
-    stub->on("POST", kSearch, StubReply::json(R"({"data":[{"id":"a1","voided":false,
+    StubReply page = StubReply::json(R"({"data":[{"id":"a1","voided":false,
         "practitioner":{"id":"d1","fullName":"Dr One"},"patient":{"id":"p1","gender":"FEMALE","ageDuration":{"years":7}}}],
-        "totalCount":1})"));
+        "totalCount":1})");
+    page.delay = std::chrono::milliseconds(300);
+    stub->on("POST", kSearch, page);
     const QString path = dir.filePath(QStringLiteral("admissions"));
     (*picker).savePaths.push_back(path);
     his::AdmissionReportDialog* dialog = open();
@@ -117,7 +122,12 @@ TEST_F(AdmissionReportButtonTest, AnExportWritesTheChosenBandsInTheOrderChosenAn
     dialog->state().addAge(ages[2]);  // "5-9"
     dialog->state().addAge(ages[0]);  // "1 хүртэлх"
     dialog->state().onCategoryChanged(QStringLiteral("specialty"));
+    // While the report is made, "Export" is off and the spinner shows.
     dialog->exportButton()->click();
+    ASSERT_TRUE(his::test::waitFor([&] { return stub->requestsTo("POST", kSearch).size() == 1; }, 5000));
+    EXPECT_TRUE(dialog->report().busy());
+    EXPECT_TRUE(dialog->exportButton()->isButtonDisabled());
+    EXPECT_FALSE(dialog->spinner()->isHidden());
     ASSERT_TRUE(his::test::waitFor([&] { return !notes.entries.empty(); }, 5000));
     EXPECT_EQ(notes.entries.back().kind, "success");
     EXPECT_EQ((*picker).suggestedNames, (std::vector<QString>{QStringLiteral("admission_report_20250502.xlsx")}));
