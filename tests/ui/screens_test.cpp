@@ -56,8 +56,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/cross-match", Screen::BloodCrossMatchScreen},
         {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
         {"/idp-dashboard", Screen::IPDDashboardScreen},
-        {"/idp-admitted-list", Screen::IPDAdmissionListScreen},
-        {"/idp-admitted-discharged", Screen::IPDAdmissionListScreen},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},

@@ -856,9 +856,17 @@ def main():
                                                                  "parentLocation": room["parentLocation"]},
                           "patient": admission["patient"] | {"ageDuration": by_patient[admission["patientId"]]["ageDuration"]},
                           "emrNo": f"EMR-26{i + 1:04d}", "dayOfStay": i % 3 + 1, "admittingPractitionerId": doctor["id"],
+                          # The room the patient came from, with its department (no id key: the
+                          # sample's rooms name no department the join could give).
+                          "fromLocation": {"id": ("loc-opd-1", "loc-opd-2")[i % 2], "voided": False,
+                                           "name": ("Дотрын кабинет 101", "Чих хамар хоолойн кабинет 104")[i % 2],
+                                           "organization": {"id": "dep-opd", "name": "Амбулатори"}},
                           "dischargeDate": "{{today}}T12:00:00" if admission["status"] == "DISCHARGED" else f"{{{{today+{7 - i % 3}}}}}T00:00:00",
                           "admissionQueue": {"id": f"aq-stay-{i + 1}", "priority": ("ROUTINE", "URGENT")[i % 2],
-                                             "primaryDiagnosisIcd10": "J18.9", "voided": False}})
+                                             "primaryDiagnosisIcd10": ("J18.9", "J18.9", "I10")[i % 3],
+                                             "note": ("Хүчилтөрөгч өгөх", "", "Даралт өдөрт 3 удаа хэмжих", "Хоолны дэглэм 9",
+                                                      "", "Гэрийн эмчилгээнд")[i],
+                                             "voided": False}})
     for bed, tag in ((beds[0], bed_tags[0]), (beds[3], bed_tags[1])):
         bed["bedTagId"] = tag["id"]
         bed["bedTag"] = tag

@@ -28,6 +28,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},
         {QStringLiteral("/idp-queue-list"), QStringLiteral("Admission_queue")},
         {QStringLiteral("/idp-details"), QStringLiteral("Inpatient_details")},
+        {QStringLiteral("/idp-admitted-list"), QStringLiteral("Admitted_list")},
+        {QStringLiteral("/idp-admitted-discharged"), QStringLiteral("Discharged_list")},
         {QStringLiteral("/bed-er"), QStringLiteral("Er_bed_management")},
         {QStringLiteral("/bed-ipd"), QStringLiteral("IPD_Bed_Management")},
         {QStringLiteral("/bed-icu"), QStringLiteral("ICU_Bed_Management")},

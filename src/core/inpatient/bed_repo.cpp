@@ -11,5 +11,15 @@ BedRepoImpl& BedRepoImpl::instance() {
     return repo;
 }
 
+BedRepoImpl::Page<BedLocationMapModel> BedRepoImpl::searchBedLocationMap(BaseFilter filter) {
+    auto found = co_await send(BedEndpoints::searchBedLocationMap(filter));
+    if (found.isSuccess && found.result && found.result->leftOut) {
+        const std::string error = "Unreadable bed position: " + found.result->leftOut.firstError;
+        found.result.reset();
+        found.fail(error);
+    }
+    co_return found;
+}
+
 
 } // namespace his

@@ -49,8 +49,9 @@ public:
         "POST", "BASE_URL/ipd/bed-patient-assignment-map/search"};
     static constexpr Sends<Call<BedPatientAssignmentMap>(const CreateBodyBedPatientAssignmentMap&)> createBedPatientAssignmentMap{
         "POST", "BASE_URL/ipd/bed-patient-assignment-map/"};
-    static constexpr Sends<PageCall<BedLocationMapModel>(const BaseFilter&)> searchBedLocationMap{
-        "POST", "BASE_URL/main/bed-location-map/search"};
+    // The bed positions; a row that does not read (an id that is not text, "voided" not a
+    // boolean) fails the whole page, since its reader takes the first row's bed.
+    Page<BedLocationMapModel> searchBedLocationMap(BaseFilter filter);
 
 private:
     BedRepoImpl() = default;

@@ -8,6 +8,7 @@ namespace his {
 
 struct AdmissionQueue;
 struct ProductUsage;
+struct BedLocationMapModel;
 
 // What the inpatient repository's hand-written methods send (its plain endpoints are its members).
 namespace IpdEndpoints {
@@ -16,5 +17,12 @@ inline constexpr PageCall<ProductUsage> searchProductUsage{"POST", "BASE_URL/ipd
 inline constexpr PageCall<AdmissionQueue> searchAdmissionQueue{"POST", "BASE_URL/ipd/admission-queue/search"};
 
 } // namespace IpdEndpoints
+
+// What the bed repository's hand-written methods send.
+namespace BedEndpoints {
+
+inline constexpr PageCall<BedLocationMapModel> searchBedLocationMap{"POST", "BASE_URL/main/bed-location-map/search"};
+
+} // namespace BedEndpoints
 
 } // namespace his

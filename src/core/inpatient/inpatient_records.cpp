@@ -205,6 +205,12 @@ std::string Admission::getTitle() const {
            HIS_LOCAL::day(dischargeDate) + " - " + (location ? location->name.value_or("") : std::string());
 }
 
+std::string Admission::get3abv() const {
+    const AdmissionQueue* q = admissionQueue ? &*admissionQueue : nullptr;
+    return "3а: " + (q ? q->threeA : std::string()) + "\n 3б: " + (q ? q->threeB : std::string()) + "\n 3в: " +
+           (q ? q->threeV : std::string());
+}
+
 void TransferRequest::describe(Schema<TransferRequest>& s) {
     using T = TransferRequest;
     HIS_LOCAL::ownAudit(s, DateRead::KeepZoneLenient);
@@ -354,6 +360,17 @@ void ProductUsage::describe(Schema<ProductUsage>& s) {
         .field("service", &U::service);
 }
 HIS_RECORD_DEFAULTS(ProductUsage)
+
+void BedLocationMapModel::describe(Schema<BedLocationMapModel>& s) {
+    using M = BedLocationMapModel;
+    HIS_LOCAL::ownAudit(s, DateRead::KeepZoneLenient);
+    s.field("locationId", &M::locationId)
+        .field("bedId", &M::bedId)
+        .field("bed", &M::bed)
+        .field("row", &M::row)
+        .field("column", &M::column);
+}
+HIS_RECORD_DEFAULTS(BedLocationMapModel)
 
 void ProductDispense::describe(Schema<ProductDispense>& s) {
     using D = ProductDispense;

@@ -177,6 +177,9 @@ struct Admission : BaseTableVoid {
     // "yyyy-MM-dd" of the admission, a blank, the patient's full name, "~", "yyyy-MM-dd" of the
     // discharge, " - ", the location's name; each missing part empty.
     std::string getTitle() const;
+    // The request's three insurance texts: "3а: " A, "\n 3б: " B, "\n 3в: " V; a value is empty
+    // without a request.
+    std::string get3abv() const;
 };
 
 // A request to move an admitted patient to another ward or doctor ("transferType"
@@ -347,7 +350,15 @@ struct ProductDispense : BaseTableVoid {
 
 // {"patients", "discharged", "totalAdmissions", "totalTransfer", "availableBeds"}
 HIS_JSON_STAND_IN(IpdDashboardCounts)
-// The position of a bed in a location.
-HIS_JSON_STAND_IN(BedLocationMapModel)
+// The position of a bed in a location. Own reading ("id" text and "voided" boolean required); the
+// dates stay as parsed; the ids are numbers here.
+struct BedLocationMapModel : BaseTableVoid {
+    HIS_RECORD(BedLocationMapModel, BaseTableVoid)
+    std::optional<std::int64_t> locationId;
+    std::optional<std::int64_t> bedId;
+    std::optional<Bed> bed;
+    std::optional<std::int64_t> row;
+    std::optional<std::int64_t> column;
+};
 
 } // namespace his

@@ -2,14 +2,14 @@
 
 #include <utility>
 
+#include "core/base/audit_forms.h"
 #include "core/base/schema.h"
 
 namespace his {
 
 void ServiceSupply::describe(Schema<ServiceSupply>& s) {
     using S = ServiceSupply;
-    s.keepWhole(&S::raw)
-        .field("id", &S::id)
+    audit::common(s)
         .field("serviceId", &S::serviceId)
         .field("supplyId", &S::supplyId)
         .field("quantity", &S::quantity)
@@ -19,14 +19,13 @@ void ServiceSupply::describe(Schema<ServiceSupply>& s) {
 }
 HIS_RECORD_DEFAULTS(ServiceSupply)
 
-void ServiceSupply::setQuantity(double value) {
-    quantity = value;
-    raw["quantity"] = value;
+ServiceSupply::ServiceSupply(const Service& product) : serviceId(product.id), service(product) {
+    id = "new";
+    voided = false;
 }
 
-void ServiceSupply::setSize(std::string value) {
-    size = std::move(value);
-    setText("size", size);
-}
+void ServiceSupply::setQuantity(double value) { quantity = value; }
+
+void ServiceSupply::setSize(std::string value) { size = std::move(value); }
 
 } // namespace his

@@ -1,20 +1,24 @@
 #pragma once
 
-// One supply line of a service. The server's map is kept whole and given back as it came; the
-// keys read are typed.
+// One supply line of a service: a product used with it, its quantity and size. The pharmacy's
+// supplies editor reads them, adds new ones and sends them back in its supplies body.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "core/base/json_record.h"
+#include "core/base/base_table.h"
 #include "core/directory/service.h"
 
 namespace his {
 
-struct ServiceSupply : JsonRecordBase {
-    HIS_RECORD(ServiceSupply, void)
-    std::optional<std::string> id;
+// Read with the base's audit keys and joined users; written with the ten audit keys only.
+struct ServiceSupply : BaseTableVoid {
+    HIS_RECORD(ServiceSupply, BaseTableVoid)
+    ServiceSupply() = default;
+    // A new line for a catalogue product: id "new", not voided, the product's id and record.
+    explicit ServiceSupply(const Service& product);
+
     std::optional<std::string> serviceId;
     std::optional<std::string> supplyId;
     std::optional<double> quantity;
@@ -22,8 +26,7 @@ struct ServiceSupply : JsonRecordBase {
     std::optional<std::int64_t> odooId;
     std::optional<Service> service;
 
-    // Edits of the row: the typed field and the kept map change together, so the row is written
-    // as edited.
+    // Edits of the row.
     void setQuantity(double value);
     void setSize(std::string value);
 };

@@ -162,8 +162,7 @@ void PharmacyItemDetailProvider::onChooseDrug(const AutocompleteItem& item) {
         return;
     }
     diag::print("Drug selected: " + service.name.value_or(""));
-    Json row = {{"id", "new"}, {"serviceId", service.id ? Json(*service.id) : Json()}, {"service", service.toJson()}};
-    supplies_.push_back(ServiceSupply::fromJson(row));
+    supplies_.emplace_back(service);
     ++suppliesRevision_;
     emit changed();
 }

@@ -19,6 +19,7 @@
 #include "ui/common/app_loading.h"
 #include "ui/common/platform_choosers.h"
 #include "ui/common/popup_factory.h"
+#include "ui/common/report_choice_panes.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -32,40 +33,6 @@ bool isChosen(const std::vector<DropdownItem>& chosen, const DropdownItem& item)
     for (const auto& c : chosen)
         if (c.value == item.value) return true;
     return false;
-}
-
-QLabel* caption(const QString& text, QWidget* parent, bool strong) {
-    auto* label = new QLabel(text, parent);
-    const theme::Tokens& t = theme::current();
-    label->setFont(theme::fontFor(t, strong ? t.titleSmall : t.bodySmall));
-    return label;
-}
-
-// A caption over a bordered, scrolling box padded by 12; gives the box's column.
-QWidget* pane(const QString& title, const char* name, QVBoxLayout** column, QWidget** content, QWidget* parent) {
-    auto* holder = new QWidget(parent);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(theme::current().space.sm);
-    layout->addWidget(caption(title, holder, true));
-    auto* scroll = new QScrollArea(holder);
-    scroll->setObjectName(QLatin1String(name));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::Box);
-    *content = new QWidget;
-    *column = new QVBoxLayout(*content);
-    (*column)->setContentsMargins(kGap, kGap, kGap, kGap);
-    (*column)->setSpacing(theme::current().space.xs);
-    scroll->setWidget(*content);
-    layout->addWidget(scroll, 1);
-    return holder;
-}
-
-void clear(QVBoxLayout* column) {
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
 }
 
 } // namespace HIS_LOCAL
@@ -121,48 +88,19 @@ QWidget* AppointmentReportExportDialog::buildFields() {
 
 QWidget* AppointmentReportExportDialog::heading(const char* titleKey, bool all,
                                                 const std::function<void(std::optional<bool>)>& onToggle, AppCheckbox** box) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(HIS_LOCAL::caption(translate(titleKey), row, true), 1);
-    layout->addWidget(HIS_LOCAL::caption(translate("Check_all"), row, false));
-    *box = new AppCheckbox(all, [onToggle](bool value) { onToggle(value); }, {}, row);
-    layout->addWidget(*box);
-    return row;
+    return report_panes::checkAllHeading(translate(titleKey), all, [onToggle](bool value) { onToggle(value); }, box, nullptr);
 }
 
 void AppointmentReportExportDialog::addLines(QVBoxLayout* column, const std::vector<DropdownItem>& items, bool ages) {
     const std::vector<DropdownItem>& chosen = ages ? state_.chosenAges() : state_.chosenEncounterTypes();
     for (const DropdownItem& item : items) {
-        auto* line = new QWidget;
-        line->setObjectName(QStringLiteral("reportExportLine:") + item.value.value_or(QString()));
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(item.label, line);
-        const theme::Tokens& t = theme::current();
-        QFont font = label->font();
-        font.setPixelSize(12);
-        label->setFont(font);
-        QPalette dimmed = label->palette();
-        dimmed.setColor(QPalette::WindowText, t.mutedText);
-        label->setPalette(dimmed);
-        layout->addWidget(label, 1);
         const bool isChosen = HIS_LOCAL::isChosen(chosen, item);
-        AppIconButton::Options options;
-        options.iconSize = 16;
-        options.width = 24;
-        options.height = 24;
-        options.colorRole = &theme::Tokens::primaryTone;
-        // Queued: the press rebuilds the lines, this button among them.
-        auto* toggle = new AppIconButton(isChosen ? Glyph::minus : Glyph::plus, [this, item, ages, isChosen] {
-            QMetaObject::invokeMethod(this, [this, item, ages, isChosen] {
-                if (ages) isChosen ? state_.removeAge(item) : state_.addAge(item);
-                else isChosen ? state_.removeEncounterType(item) : state_.addEncounterType(item);
-            }, Qt::QueuedConnection);
-        }, options, line);
-        toggle->setObjectName(QStringLiteral("reportExportToggle"));
-        layout->addWidget(toggle);
-        column->addWidget(line);
+        column->addWidget(report_panes::choiceLine(item, isChosen, QStringLiteral("reportExportLine:"), QStringLiteral("reportExportToggle"),
+                                                   [this, item, ages, isChosen] {
+                                                       if (ages) isChosen ? state_.removeAge(item) : state_.addAge(item);
+                                                       else isChosen ? state_.removeEncounterType(item) : state_.addEncounterType(item);
+                                                   },
+                                                   column->parentWidget()));
     }
 }
 
@@ -172,13 +110,13 @@ QWidget* AppointmentReportExportDialog::buildPanes() {
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::current().space.md);
-    layout->addWidget(HIS_LOCAL::pane(translate("Available_fields"), "reportExportAvailable", &availableColumn_, &available_, area), 1);
-    layout->addWidget(HIS_LOCAL::pane(translate("Fields_to_export"), "reportExportChosen", &chosenColumn_, &chosen_, area), 1);
+    layout->addWidget(report_panes::pane(translate("Available_fields"), "reportExportAvailable", &availableColumn_, &available_, area), 1);
+    layout->addWidget(report_panes::pane(translate("Fields_to_export"), "reportExportChosen", &chosenColumn_, &chosen_, area), 1);
     return area;
 }
 
 void AppointmentReportExportDialog::renderChosen() {
-    HIS_LOCAL::clear(availableColumn_);
+    report_panes::clear(availableColumn_);
     availableColumn_->addWidget(heading("Encounter_type", state_.chosenEncounterTypes().size() == reportEncounterTypes().size(),
                                         [this](std::optional<bool> v) { state_.toggleAllEncounterTypes(v); }, &allTypes_));
     addLines(availableColumn_, reportEncounterTypes(), false);
@@ -188,14 +126,14 @@ void AppointmentReportExportDialog::renderChosen() {
     addLines(availableColumn_, constAges(), true);
     availableColumn_->addStretch(1);
 
-    HIS_LOCAL::clear(chosenColumn_);
+    report_panes::clear(chosenColumn_);
     if (!state_.chosenEncounterTypes().empty()) {
-        chosenColumn_->addWidget(HIS_LOCAL::caption(translate("Chosen"), chosen_, true));
+        chosenColumn_->addWidget(report_panes::caption(translate("Chosen"), chosen_, true));
         addLines(chosenColumn_, state_.chosenEncounterTypes(), false);
     }
     chosenColumn_->addSpacing(HIS_LOCAL::kGap);
     if (!state_.chosenAges().empty()) {
-        chosenColumn_->addWidget(HIS_LOCAL::caption(translate("Chosen"), chosen_, true));
+        chosenColumn_->addWidget(report_panes::caption(translate("Chosen"), chosen_, true));
         addLines(chosenColumn_, state_.chosenAges(), true);
     }
     chosenColumn_->addStretch(1);

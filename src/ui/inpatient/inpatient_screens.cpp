@@ -8,6 +8,7 @@
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/bed_transfer_dialog.h"
 #include "ui/inpatient/inpatient_popups.h"
+#include "ui/inpatient/ipd_admission_list_screen.h"
 #include "ui/inpatient/ipd_patient_details_screen.h"
 #include "ui/inpatient/ipd_admit_details_dialog.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
@@ -27,6 +28,9 @@ void registerInpatientScreens(ScreenRegistry& screens) {
                                            });
     screens.addRouted<RecordIdArgs>(Screen::IPDPatientDetailsScreen, [](const RecordIdArgs& args, QWidget* parent) {
         return new IPDPatientDetailsScreen(args.id, parent);
+    });
+    screens.addRouted<AdmissionListArgs>(Screen::IPDAdmissionListScreen, [](const AdmissionListArgs& args, QWidget* parent) {
+        return new IPDAdmissionListScreen(args.status, parent);
     });
     registerInpatientDialogs(DialogRegistry::instance());
 }

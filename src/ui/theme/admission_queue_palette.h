@@ -1,6 +1,7 @@
 #pragma once
 
-// The fixed colours of the admission queue (ARGB), light and dark: its admitted and cancelled rows.
+// The fixed colours of the admission queue (ARGB), light and dark: its admitted and cancelled rows;
+// and those of the admitted and discharged lists.
 
 #include "ui/theme/themed_argb.h"
 
@@ -11,3 +12,17 @@ inline constexpr ThemedArgb approvedRow{0x1A4CAF50, 0x334CAF50};
 inline constexpr ThemedArgb cancelledRow{0x1AF44336, 0x33F44336};
 
 } // namespace his::theme::admissionQueue
+
+namespace his::theme::admittedList {
+
+// A discharged stay's row: the material green at 10 %, stronger over the dark page.
+inline constexpr ThemedArgb dischargedRow{0x1A4CAF50, 0x334CAF50};
+// The legend chips and the record-number cell (material red, orange, yellow, green) with white
+// text; the chips darken a fill the text would not read on.
+inline constexpr ThemedArgb redFlag{0xFFF44336, 0xFFF44336};
+inline constexpr ThemedArgb allergy{0xFFFF9800, 0xFFFF9800};
+inline constexpr ThemedArgb fallRisk{0xFFFFEB3B, 0xFFFFEB3B};
+inline constexpr ThemedArgb cognitiveLoss{0xFF4CAF50, 0xFF4CAF50};
+inline constexpr ThemedArgb chipText{0xFFFFFFFF, 0xFFFFFFFF};
+
+} // namespace his::theme::admittedList

@@ -236,6 +236,29 @@ TEST(BedRecords, BedStatusesHaveTheirWireWordsAndLandedColours) {
     EXPECT_EQ(bed.toJson()["status"], "BROKEN");
 }
 
+// A bed position reads its ids as numbers and its dates as written; an id that is not text, a
+// "voided" that is not a boolean and text ids fail the record.
+TEST(BedRecords, ABedPositionReadsNumberIdsAndKeepsItsDatesAsWritten) {
+    ScopedTimeZone tz("Asia/Ulaanbaatar");
+    const auto map = BedLocationMapModel::fromJson(Json::parse(
+        R"({"id":"m1","voided":false,"dateCreated":"2025-03-01T02:00:00Z","dateChanged":"soon","locationId":7,"bedId":31,)"
+        R"("row":2,"column":3,"bed":{"id":"b31","voided":false,"code":"4"}})"));
+    EXPECT_EQ(map.locationId, 7);
+    EXPECT_EQ(map.bedId, 31);
+    EXPECT_EQ(map.row, 2);
+    EXPECT_EQ(map.column, 3);
+    ASSERT_TRUE(map.bed);
+    EXPECT_EQ(map.bed->code, "4");
+    EXPECT_FALSE(map.dateChanged);  // unreadable: none
+    const Json written = map.toJson();
+    EXPECT_EQ(test::keysOf(written), test::auditKeysThen({"locationId", "bedId", "bed", "row", "column"}));
+    EXPECT_EQ(written["dateCreated"].get<std::string>().substr(0, 19), "2025-03-01T02:00:00") << "not turned local";
+    EXPECT_EQ(written["bed"]["fullBed"], " 4");
+    for (const char* bad : {R"({"id":5,"voided":false})", R"({"id":"m1","voided":"no"})", R"({"id":"m1"})",
+                            R"({"id":"m1","voided":false,"bedId":"31"})"})
+        EXPECT_THROW(BedLocationMapModel::fromJson(Json::parse(bad)), RecordReadError) << bad;
+}
+
 TEST(BedRecords, TheKindsOfBedBoardNameTheirBaseType) {
     const std::tuple<BedListType, const char*, const char*> kinds[] = {
         {BedListType::Ipd, "BedListType.ipd", "IPD"},

@@ -73,7 +73,7 @@ TEST_F(BedRepoTest, BedEndpoints) {
          [&] { return sentCall(beds.searchBedPatientAssignmentMap(filter)); }},
         {"createBedPatientAssignmentMap", "POST", "/ipd/bed-patient-assignment-map/", MapExtensions::clearEmptyKeys(booking.toJson()), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(beds.createBedPatientAssignmentMap(booking)); }},
-        {"searchBedLocationMap", "POST", "/main/bed-location-map/search", f, test::kOnePageReply, "r1", [&] { return sentCall(beds.searchBedLocationMap(filter)); }},
+        {"searchBedLocationMap", "POST", "/main/bed-location-map/search", f, test::kOneVoidablePageReply, "r1", [&] { return sentCall(beds.searchBedLocationMap(filter)); }},
     });
 }
 
@@ -82,6 +82,15 @@ TEST_F(BedRepoTest, TheDashboardFiguresAreTheReplyText) {
     const auto figure = QCoro::waitFor(beds.bedDashboardBedOccupancyRate(CreateBodyBedDashboard()));
     ASSERT_TRUE(figure.isSuccess);
     EXPECT_EQ(figure.body, "42.5");
+}
+
+// One bed position that does not read fails the page: the form takes the first row's bed.
+TEST_F(BedRepoTest, ABedPositionThatDoesNotReadFailsItsPage) {
+    stub->on("POST", "/main/bed-location-map/search",
+             test::StubReply::json(R"({"data":[{"id":"m1","voided":false,"bedId":3},{"id":9,"voided":false}],"totalCount":2})"));
+    const auto page = QCoro::waitFor(beds.searchBedLocationMap(filter));
+    EXPECT_FALSE(page.isSuccess);
+    EXPECT_FALSE(page.result);
 }
 
 TEST(BedRepoImpl, ThereIsOnlyOne) {

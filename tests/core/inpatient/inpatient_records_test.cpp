@@ -213,6 +213,16 @@ TEST(InpatientRecords, DayOfStayIsAWholeNumberOnAnAdmissionAndAnyNumberOnATransf
 
 // The records that read their audit keys themselves need "id" as text and "voided" as a boolean;
 // an admission request reads without them.
+// The request's insurance texts, with the Cyrillic letters; empty values without a request.
+TEST(InpatientRecords, TheThreeInsuranceTextsComeFromTheRequest) {
+    const std::pair<std::string, const char*> cases[] = {
+        {test::withIdAndVoided(R"("admissionQueue":{"threeA":"A1","threeB":"B2","threeV":"V3"})"), "3а: A1\n 3б: B2\n 3в: V3"},
+        {test::withIdAndVoided(R"("admissionQueue":{"threeA":"A1"})"), "3а: A1\n 3б: \n 3в: "},
+        {test::withIdAndVoided(""), "3а: \n 3б: \n 3в: "},
+    };
+    for (const auto& [reply, expected] : cases) EXPECT_EQ(Admission::fromJson(Json::parse(reply)).get3abv(), expected) << reply;
+}
+
 TEST(InpatientRecords, StaysAndTransfersWithoutIdOrVoidedDoNotRead) {
     const std::vector<std::pair<const char*, std::function<void(const Json&)>>> readers = {
         {"Admission", [](const Json& j) { (void)Admission::fromJson(j); }},

@@ -10,6 +10,7 @@
 #include "core/emr/encounter_repo.h"
 #include "core/lookup/patient_card_holder.h"
 #include "core/store/env.h"
+#include "support/clinical_summary_reply.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/wait_for.h"
@@ -27,28 +28,6 @@ Patient patient(const char* id) {
     Patient p{std::string(id)};
     p.code = std::string("C-") + id;
     return p;
-}
-
-// A reply with one allergy per name (criticality by name) and one active red flag per flag.
-std::string summaryReply(const std::vector<std::pair<std::string, std::string>>& allergies,
-                         const std::vector<std::string>& flags, const std::string& allergyId = kAllergyTemplateId) {
-    Json allergy = Json::object();
-    for (std::size_t i = 0; i < allergies.size(); ++i) {
-        const std::string group = "do27/do31:" + std::to_string(i) + "/do83";
-        allergy[group + "/do86/do90"] = allergies[i].first;
-        allergy[group + "/do110/do111|value"] = allergies[i].second;
-        allergy[group + "/do135/do138"] = "Rash";
-    }
-    Json flag = Json::object();
-    for (std::size_t i = 0; i < flags.size(); ++i) {
-        const std::string group = ":" + std::to_string(i) + "/dp16";
-        flag["dp6" + group + "/dp30/dp33"] = flags[i];
-        flag["dp6" + group + "/dp17/dp21|value"] = "Active";
-    }
-    Json reply = Json::object();
-    reply[allergyId] = Json::array({allergy});
-    reply[kRedFlagTemplateId] = Json::array({flag});
-    return reply.dump();
 }
 
 std::vector<std::string> allergyNames(const PatientCardHolder& h) {
@@ -70,7 +49,7 @@ protected:
 };
 
 TEST_F(PatientCardHolderTest, APatientLoadsItsAllergiesAndRedFlagsWithBothTemplateIds) {
-    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(HIS_LOCAL::summaryReply({{"Penicillin", "High"}, {"Dust", "Low"}}, {"Fall risk"})));
+    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(test::summaryReply({{"Penicillin", "High"}, {"Dust", "Low"}}, {"Fall risk"})));
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
     ASSERT_TRUE(his::test::waitFor([&] { return !holder.isLoading(); }));
@@ -86,7 +65,7 @@ TEST_F(PatientCardHolderTest, APatientLoadsItsAllergiesAndRedFlagsWithBothTempla
 
 TEST_F(PatientCardHolderTest, TheConfiguredAllergyTemplateIsAskedForAndReadBack) {
     Env::loadFromText("BASE_URL=" + url("").toStdString() + "\nALLERGY_ID=ALG-7\n");
-    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(HIS_LOCAL::summaryReply({{"Latex", "High"}}, {}, "ALG-7")));
+    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(test::summaryReply({{"Latex", "High"}}, {}, "ALG-7")));
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
     ASSERT_TRUE(his::test::waitFor([&] { return !holder.isLoading(); }));
@@ -109,8 +88,8 @@ TEST_F(PatientCardHolderTest, WithoutAPatientNothingIsAsked) {
 TEST_F(PatientCardHolderTest, ANewPatientEmptiesTheListsAndTheEarlierPatientsLateReplyIsDropped) {
     stub->on("POST", HIS_LOCAL::kResultsPath, [](const test::RecordedRequest& r) {
         const bool first = parseJsonOrThrow(r.body)["patientId"] == "p1";
-        StubReply reply = StubReply::json(first ? HIS_LOCAL::summaryReply({{"Old allergy", "High"}}, {"Old flag"})
-                                                : HIS_LOCAL::summaryReply({{"New allergy", "Low"}}, {}));
+        StubReply reply = StubReply::json(first ? test::summaryReply({{"Old allergy", "High"}}, {"Old flag"})
+                                                : test::summaryReply({{"New allergy", "Low"}}, {}));
         if (first) reply.delay = std::chrono::milliseconds(300);
         return reply;
     });
@@ -127,7 +106,7 @@ TEST_F(PatientCardHolderTest, ANewPatientEmptiesTheListsAndTheEarlierPatientsLat
 
 TEST_F(PatientCardHolderTest, AFailedLoadMarksTheFailureAndShowsNoEarlierPatientsWarnings) {
     stub->on("POST", HIS_LOCAL::kResultsPath, [](const test::RecordedRequest& r) {
-        if (parseJsonOrThrow(r.body)["patientId"] == "p1") return StubReply::json(HIS_LOCAL::summaryReply({{"Penicillin", "High"}}, {"Flag"}));
+        if (parseJsonOrThrow(r.body)["patientId"] == "p1") return StubReply::json(test::summaryReply({{"Penicillin", "High"}}, {"Flag"}));
         return StubReply::json(R"({"message":"down"})", 500);
     });
     PatientCardHolder holder;
@@ -143,7 +122,7 @@ TEST_F(PatientCardHolderTest, AFailedLoadMarksTheFailureAndShowsNoEarlierPatient
 }
 
 TEST_F(PatientCardHolderTest, TheTemplateDialogNeedsAVisitAndASaveLoadsTheListsAgain) {
-    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(HIS_LOCAL::summaryReply({}, {})));
+    stub->on("POST", HIS_LOCAL::kResultsPath, StubReply::json(test::summaryReply({}, {})));
     PatientCardHolder holder;
     holder.setPatient(HIS_LOCAL::patient("p1"));
     ASSERT_TRUE(his::test::waitFor([&] { return !holder.isLoading(); }));

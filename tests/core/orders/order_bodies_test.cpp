@@ -170,7 +170,10 @@ TEST(OrderBodies, SmallBodiesWriteTheirKeysInOrder) {
                          R"("sideEffect":null,"status":"GIVEN","note":"on time"})"},
         {dispense.toJson(), R"({"admissionId":"adm-1","dispensedDate":"2024-03-05T10:15:00.000","dispensedBy":"pr-1",)"
                             R"("prescriptionId":"","items":{}})"},
-        {supply.toJson(), R"({"serviceId":"svc-1","supplies":[{"id":"ss-1","serviceId":"svc-1","supplyId":"sp-3","quantity":2}]})"},
+        {supply.toJson(), R"({"serviceId":"svc-1","supplies":[{"id":"ss-1","dateCreated":null,"creatorUserId":null,"dateChanged":null,)"
+                          R"("modifierUserId":null,"uuid":null,"dateVoided":null,"invalidatorUserId":null,"voidReason":null,)"
+                          R"("voided":false,"serviceId":"svc-1","supplyId":"sp-3","quantity":2.0,"size":null,"odooId":null,)"
+                          R"("service":null}]})"},
     };
     for (const auto& [written, expected] : cases) EXPECT_EQ(written.dump(), expected);
 }

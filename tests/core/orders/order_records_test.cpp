@@ -143,9 +143,10 @@ TEST(OrderRecords, ALineMadeInMemoryCarriesItsNamedFieldsAndTheSaleLine) {
     EXPECT_FALSE(OrderDetails::fromJson(out).saleOrderLine);
 }
 
-TEST(OrderRecords, ASupplyLineGivesTheReplyBackUnchanged) {
+TEST(OrderRecords, ASupplyLineWritesItsAuditKeysThenItsOwnWithoutTheUsers) {
     const Json supply = Json::parse(R"({"id":"ss1","serviceId":"s1","supplyId":"d9","quantity":1.5,"size":"M",)"
-                                    R"("odooId":42,"service":{"id":"s1","name":"Bandage"},"voided":false})");
+                                    R"("odooId":42,"service":{"id":"s1","name":"Bandage"},"voided":false,)"
+                                    R"("creatorUserId":"u1","creatorUser":{"id":"u1","name":"Nurse"}})");
     const auto s = ServiceSupply::fromJson(supply);
     EXPECT_EQ(s.serviceId, "s1");
     EXPECT_EQ(s.supplyId, "d9");
@@ -153,7 +154,24 @@ TEST(OrderRecords, ASupplyLineGivesTheReplyBackUnchanged) {
     EXPECT_EQ(s.odooId, 42);
     ASSERT_TRUE(s.service);
     EXPECT_EQ(s.service->name, "Bandage");
-    EXPECT_EQ(s.toJson().dump(), supply.dump());
+    ASSERT_TRUE(s.creatorUser);  // read, never written
+    EXPECT_EQ((*s.creatorUser)["name"], "Nurse");
+    const Json written = s.toJson();
+    EXPECT_EQ(test::keysOf(written), test::auditKeysThen({"serviceId", "supplyId", "quantity", "size", "odooId", "service"}));
+    EXPECT_EQ(written["creatorUserId"], "u1");
+    EXPECT_EQ(written["service"]["name"], "Bandage");
+}
+
+TEST(OrderRecords, ANewSupplyLineForAProductIsNewNotVoidedAndEmpty) {
+    const Service product(std::string("d2"), std::string("Syringe"));
+    const ServiceSupply supply(product);
+    const Json written = supply.toJson();
+    EXPECT_EQ(written["id"], "new");
+    EXPECT_EQ(written["voided"], false);
+    EXPECT_EQ(written["serviceId"], "d2");
+    EXPECT_EQ(written["service"]["name"], "Syringe");
+    for (const char* key : {"supplyId", "quantity", "size", "odooId", "dateCreated", "uuid"})
+        EXPECT_TRUE(written[key].is_null()) << key;
 }
 
 TEST(OrderRecords, AValueOfTheWrongTypeFailsTheRead) {
