@@ -36,6 +36,7 @@
 #include "ui/blood_bank/blood_bank_screens.h"
 #include "ui/theatre/theatre_screens.h"
 #include "ui/report/report_screens.h"
+#include "ui/messaging/messaging_screens.h"
 
 namespace his {
 
@@ -57,6 +58,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"blood_bank", registerBloodBankScreens},
         {"theatre", registerTheatreScreens},
         {"report", registerReportScreens},
+        {"messaging", registerMessagingScreens},
     };
     return areas;
 }

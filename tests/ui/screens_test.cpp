@@ -87,7 +87,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/adviceList", Screen::DietAdviceList},
         {"/diet/dietSettings", Screen::DietAdminScreen},
         {"/dummy", Screen::AppNotfound},
-        {"/discuss", Screen::DiscussScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},
         {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
         {"/report-ipd", Screen::ReportIpdListScreen},

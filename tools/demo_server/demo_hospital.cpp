@@ -125,6 +125,7 @@ DemoHospital::DemoHospital() {
     addClinicActions(actions_);
     addLabActions(actions_);
     addBillingActions(actions_);
+    addMessagingActions(actions_);
 }
 
 DemoHospital::~DemoHospital() = default;
@@ -184,6 +185,12 @@ std::vector<std::pair<std::string, std::string>> DemoHospital::demoUsers() const
 Json DemoHospital::file(const std::string& name) const {
     const Json* found = data_.file(name);
     return found ? *found : Json();
+}
+
+DemoReply DemoHospital::handleErpWeb(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (pathRefused(path)) return errorReply(400, "Refused path");
+    return erpWebReply(data_, path);
 }
 
 DemoReply DemoHospital::handle(const DemoRequest& request) {

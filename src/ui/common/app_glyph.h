@@ -118,6 +118,9 @@ constexpr uint bedList = 0xEC7E;        // 60542: lines with bullets, the bed li
 constexpr uint menuBook = 0xEA19;       // 59929: an open book, the bed bookings
 constexpr uint viewOrder = 0xEAFD;      // 60157: an open eye, views an order
 constexpr uint editOrder = 0xEAC2;      // 60098: a pen, changes an order's status
+constexpr uint attachFile = 0xE226;     // a paper clip: chooses files to attach
+constexpr uint pictureAsPdf = 0xE415;   // a sheet marked PDF: a chosen PDF file
+constexpr uint image = 0xE3F4;          // a framed landscape: a chosen picture file
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {
