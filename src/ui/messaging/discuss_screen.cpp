@@ -16,6 +16,7 @@
 #include "core/store/translator.h"
 #include "ui/common/app_glyph.h"
 #include "ui/common/app_text_fields.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/text_controller.h"
 #include "ui/messaging/msg_input.h"
 #include "ui/messaging/msg_list_tile.h"
@@ -32,13 +33,12 @@ QFrame* line(QFrame::Shape shape, QWidget* parent) {
     return divider;
 }
 
-// A one-line text that answers a click: a channel or chat of the lists.
+// A one-line text that answers a click: a channel or chat of the lists, cut to the pane's width.
 // The click runs after the event is handled: the line's own list is made anew by it.
-class ClickableLine : public QLabel {
+class ClickableLine : public ElidedLabel {
 public:
     ClickableLine(const QString& text, std::function<void()> onClick, QWidget* parent)
-        : QLabel(text, parent), onClick_(std::move(onClick)) {
-        setTextFormat(Qt::PlainText);
+        : ElidedLabel(text, parent), onClick_(std::move(onClick)) {
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -46,7 +46,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && onClick_)
             QTimer::singleShot(0, parentWidget(), onClick_);
-        QLabel::mouseReleaseEvent(event);
+        ElidedLabel::mouseReleaseEvent(event);
     }
 
 private:

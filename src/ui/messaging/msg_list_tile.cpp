@@ -226,9 +226,6 @@ MsgListTile::MsgListTile(const MailMessage& message, const MailChannel& channel,
         auto* inside = new QVBoxLayout(bubble_);
         inside->setContentsMargins(t.space.sm, t.space.xs, t.space.sm, t.space.xs);
         auto* view = HIS_LOCAL::bodyView(body, "msgBody", bubble_);
-        QPalette ink = view->palette();
-        ink.setColor(QPalette::Text, QColor::fromRgba(theme::messaging::bubbleText));
-        view->setPalette(ink);
         inside->addWidget(view);
         column->addWidget(bubble_);
     }
