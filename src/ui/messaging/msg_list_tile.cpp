@@ -39,20 +39,6 @@ QLabel* smallLabel(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
-SafeHtmlView* bodyView(const QString& html, const char* name, QWidget* parent) {
-    const auto& t = theme::current();
-    auto* view = new SafeHtmlView(parent);
-    view->setObjectName(QString::fromLatin1(name));
-    view->setFont(theme::fontFor(t, t.bodySmall));
-    view->setFrameShape(QFrame::NoFrame);
-    QPalette clear = view->palette();
-    clear.setColor(QPalette::Base, Qt::transparent);
-    view->setPalette(clear);
-    view->openWebLinksOnClick();
-    view->setContent(html);
-    return view;
-}
-
 // The bubble: a rounded box filled and bordered in one colour.
 class Bubble : public QFrame {
 public:
@@ -191,7 +177,7 @@ MsgListTile::MsgListTile(const MailMessage& message, const MailChannel& channel,
         auto* name = HIS_LOCAL::smallLabel(QString::fromStdString(message.authorName()) + u' ', "msgNotificationAuthor", this);
         theme::setDataInk(name, t.grey);
         row->addWidget(name);
-        auto* view = HIS_LOCAL::bodyView(body, "msgNotificationBody", this);
+        auto* view = SafeHtmlView::messageBody(body, QStringLiteral("msgNotificationBody"), this);
         row->addWidget(view);
         row->addStretch(1);
         return;
@@ -225,7 +211,7 @@ MsgListTile::MsgListTile(const MailMessage& message, const MailChannel& channel,
         bubble_->setProperty("mention", mention);
         auto* inside = new QVBoxLayout(bubble_);
         inside->setContentsMargins(t.space.sm, t.space.xs, t.space.sm, t.space.xs);
-        auto* view = HIS_LOCAL::bodyView(body, "msgBody", bubble_);
+        auto* view = SafeHtmlView::messageBody(body, QStringLiteral("msgBody"), bubble_);
         inside->addWidget(view);
         column->addWidget(bubble_);
     }
