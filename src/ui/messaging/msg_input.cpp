@@ -1,5 +1,7 @@
 #include "ui/messaging/msg_input.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -122,6 +124,9 @@ MsgInput::MsgInput(DiscussProvider& discuss, QWidget* parent) : QWidget(parent),
         state_.setText(field_->toPlainText().toStdString());
         fitHeight();
     });
+    // Wrapped lines are known once the document is laid out at the field's width.
+    connect(field_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitHeight(); });
     connect(&state_, &MsgInputState::changed, this, &MsgInput::refresh);
     connect(&discuss, &DiscussProvider::changed, this, &MsgInput::refresh);
     refresh();
@@ -163,15 +168,20 @@ void MsgInput::rebuildChips() {
 
 void MsgInput::fitHeight() {
     const QFontMetrics metrics(field_->font());
-    const int lines = std::max(1, field_->document()->blockCount());
-    int wrapped = 0;
+    int lines = 0;
     for (QTextBlock block = field_->document()->begin(); block.isValid(); block = block.next())
-        wrapped += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    const int shownLines = std::max(lines, wrapped);
-    const int chipsHeight = chipsArea_->isVisible() ? HIS_LOCAL::kChipRowHeight + 4 : 0;
-    const int margins = 2 * theme::current().space.xs + 8;
-    const int wanted = shownLines * metrics.lineSpacing() + 2 * int(field_->document()->documentMargin()) + margins;
-    field_->setFixedHeight(std::clamp(wanted - margins, metrics.lineSpacing() + 8, kMaxBoxHeight - chipsHeight - margins));
+        lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    // The frame and padding around the text, as laid out (an estimate before the first layout).
+    int chrome = field_->height() - field_->viewport()->height();
+    if (chrome <= 0 || chrome > 48) chrome = 20;
+    const int text = std::max(1, lines) * metrics.lineSpacing() + 2 * int(field_->document()->documentMargin());
+    const QMargins inner = box_->layout()->contentsMargins();
+    const int margins = inner.top() + inner.bottom() + 2 * box_->frameWidth();
+    const int chips = chipsArea_->isVisible() ? HIS_LOCAL::kChipRowHeight + theme::current().space.xs : 0;
+    const int most = kMaxBoxHeight - margins - chips;
+    const int wanted = text + chrome;
+    field_->setVerticalScrollBarPolicy(wanted > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    field_->setFixedHeight(std::min(wanted, most));
 }
 
 bool MsgInput::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,9 @@
 // The message input under the messages: the chosen files above an auto-growing text field with
 // its attach button, and "Send". Return sends once per press, Shift+Return breaks the line.
 
+#include <cstddef>
+#include <functional>
+
 #include <QCoroTask>
 #include <QFrame>
 #include <QWidget>

@@ -1,5 +1,7 @@
 #include "ui/messaging/msg_list_tile.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QCoroTask>
 #include <QHBoxLayout>

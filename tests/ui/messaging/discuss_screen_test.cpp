@@ -196,6 +196,21 @@ TEST_F(DiscussScreenTest, ReturnSendsOncePerPressAndShiftReturnBreaksTheLine) {
     EXPECT_EQ(input->field()->toPlainText(), "");
 }
 
+TEST_F(DiscussScreenTest, TheTextBoxGrowsWithItsLinesUpToItsMostHeight) {
+    test::SettingsFileWithErpUser settings(3);
+    auto* screen = opened();
+    MsgInput* input = screen->input();
+    test::settle();
+    const int oneLine = input->box()->height();
+    input->field()->setPlainText("one\ntwo\nthree");
+    EXPECT_TRUE(test::waitFor([&] { return input->box()->height() > oneLine; }, 2000));
+    const int threeLines = input->box()->height();
+    input->field()->setPlainText(QString("line\n").repeated(30));
+    EXPECT_TRUE(test::waitFor([&] { return input->box()->height() > threeLines; }, 2000));
+    EXPECT_LE(input->box()->height(), MsgInput::kMaxBoxHeight);
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+}
+
 TEST_F(DiscussScreenTest, FilesOverTheLimitAreRefusedAndTheAttachButtonIsOff) {
     test::SettingsFileWithErpUser settings(3);
     auto picker = std::make_unique<test::ScriptedFilePicker>();
