@@ -37,6 +37,7 @@
 #include "ui/theatre/theatre_screens.h"
 #include "ui/report/report_screens.h"
 #include "ui/diet/diet_screens.h"
+#include "ui/messaging/messaging_screens.h"
 
 namespace his {
 
@@ -59,6 +60,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"theatre", registerTheatreScreens},
         {"report", registerReportScreens},
         {"diet", registerDietScreens},
+        {"messaging", registerMessagingScreens},
     };
     return areas;
 }

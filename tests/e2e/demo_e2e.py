@@ -58,9 +58,11 @@ def start_server(binary, folder, zone=None):
     deadline = time.time() + 20
     while time.time() < deadline:
         out.seek(0)
-        for line in out.read().splitlines():
-            if line.startswith("listening on "):
-                return server, line.split()[-1], log
+        lines = out.read().splitlines()
+        url = next((line.split()[-1] for line in lines if line.startswith("listening on ")), None)
+        erp = next((line.split()[-1] for line in lines if line.startswith("erp web on ")), None)
+        if url and erp:
+            return server, url, erp, log
         if server.poll() is not None:
             break
         time.sleep(0.05)
@@ -69,7 +71,20 @@ def start_server(binary, folder, zone=None):
     sys.exit("the demo server did not start: " + err.read())
 
 
-def program_environment(folder, url, steps):
+# The sample workstation's ERP user (the demo doctor's), which the messaging screen reads from the
+# preferences and nothing in the program writes: the key hex-encoded, as the preferences store does.
+SAMPLE_ERP_USER = 3
+
+
+def seed_preferences(config_home):
+    folder = os.path.join(config_home, "Qorvane HIS")
+    os.makedirs(folder, exist_ok=True)
+    key = "k" + "ODOO_USER_ID".encode().hex()
+    with open(os.path.join(folder, "preferences.ini"), "w", encoding="utf-8") as out:
+        out.write("[General]\n%s=i:%d\n" % (key, SAMPLE_ERP_USER))
+
+
+def program_environment(folder, url, steps, erp_url=None):
     env = dict(os.environ)
     home = os.path.join(folder, "home")
     runtime = os.path.join(folder, "runtime")
@@ -78,10 +93,11 @@ def program_environment(folder, url, steps):
     env.update({
         "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_DATA_HOME": os.path.join(home, ".local"),
         "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": runtime,
-        "HIS_WIDGET_DRIVER": steps, "HIS_ENV_BASE_URL": url, "HIS_ENV_ERP_URL": url,
+        "HIS_WIDGET_DRIVER": steps, "HIS_ENV_BASE_URL": url, "HIS_ENV_ERP_URL": erp_url or url,
         "HIS_ENV_BASE_SLIP_URL": url, "HIS_ENV_BASE_SCREENING_URL": url, "HIS_ENV_RADIOLOGY_URL": url,
         "HIS_ENV_FEEDBACK_URL": url, "LANG": "C.UTF-8",
     })
+    seed_preferences(env["XDG_CONFIG_HOME"])
     if not env.get("DISPLAY") or not env.get("HIS_E2E_ON_DISPLAY"):
         env["QT_QPA_PLATFORM"] = "offscreen"
     return env
@@ -102,6 +118,8 @@ def check(requests, checks):
     for r in requests:
         if not r.get("route"):
             problems.append(f"no demo route answered {r['method']} {r['path']}")
+        if r.get("origin") == "erp" and r.get("authorization"):
+            problems.append(f"the hospital's token went to the ERP's address: {r['method']} {r['path']}")
     for c in checks:
         pattern = re.compile(c["path"] + "$")
         found = [r for r in requests if r["method"] == c["method"] and pattern.match(r["path"])]
@@ -129,7 +147,7 @@ def main():
     args = parser.parse_args()
 
     folder = tempfile.mkdtemp(prefix="his-e2e-")
-    server, url, log = start_server(args.server, folder, server_zone(args.steps))
+    server, url, erp_url, log = start_server(args.server, folder, server_zone(args.steps))
     print("demo server at", url)
     code = None
     try:
@@ -138,7 +156,7 @@ def main():
             for steps in args.steps:
                 with open(steps, encoding="utf-8") as part:
                     out.write(part.read() + "\n")
-        env = program_environment(folder, url, script)
+        env = program_environment(folder, url, script, erp_url)
         if args.walk_data:
             env["HIS_WALK_DATA_DIR"] = os.path.abspath(args.walk_data)
         if args.walk_locations:

@@ -602,7 +602,7 @@ TEST_F(DemoHospitalTest, TheErpRelayReadsTheRecordsTheCallNames) {
     ASSERT_EQ(lines.size(), 2u);
     for (const auto& line : lines) EXPECT_NO_THROW((void)AccountMoveLine::fromJson(Json::parse(line.dump())));
     EXPECT_TRUE(relay("account.move", "read", DemoJson::array({9, DemoJson::array()})).empty());
-    EXPECT_EQ(relay("mail.channel", "web_search_read", DemoJson::array())["length"], 3);
+    EXPECT_EQ(relay("mail.channel", "web_search_read", DemoJson::array())["length"], 5);
     // The prescription dialog's drug catalogue, one drug short of stock.
     const DemoJson drugs = relay("product.template", "web_search_read", DemoJson::array());
     ASSERT_EQ(drugs["length"], 3);
@@ -871,4 +871,48 @@ TEST_F(DemoHospitalTest, TheEmergencyCasesTicketsAndRegistrationsAnswerAsTheQueu
 }
 
 } // namespace
+// The messaging of the sample doctor (ERP user 3, partner 7): the channels and chats a member
+// partner is in, messages read by id newest first, a posted message joining its channel, and the
+// partners' pictures on the ERP's own address.
+TEST_F(DemoHospitalTest, TheErpChannelsOfAPartnerAndAPostedMessage) {
+    const auto search = [this](const char* model, const DemoJson& domain) {
+        const DemoJson body{{"model", model}, {"method", "web_search_read"},
+                            {"params", DemoJson::array({domain, DemoJson::array(), 0, 20, false})}};
+        return json("POST", "/odoo/jsonrpc", body);
+    };
+    const auto ofPartner = [](const char* type) {
+        return DemoJson::array({DemoJson::array({"channel_type", "=", type}),
+                                DemoJson::array({"channel_partner_ids", "in", DemoJson::array({7})})});
+    };
+    EXPECT_EQ(search("mail.channel", ofPartner("channel"))["length"], 3);
+    EXPECT_EQ(search("mail.channel", ofPartner("chat"))["length"], 2);
+    const DemoJson users = json("POST", "/odoo/jsonrpc",
+                                DemoJson{{"model", "res.users"}, {"method", "read"},
+                                         {"params", DemoJson::array({DemoJson::array({3}), DemoJson::array({"partner_id"})})}});
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0]["partner_id"][0], 7);
+    const DemoJson messages = search("mail.message", DemoJson::array({DemoJson::array({"id", "in", DemoJson::array({101, 104, 103})})}));
+    ASSERT_EQ(messages["records"].size(), 3u);
+    EXPECT_EQ(messages["records"][0]["id"], 104);
+    EXPECT_EQ(messages["records"][2]["id"], 101);
+
+    const DemoJson posted = json("POST", "/odoo/odoo/mail-message/",
+                                 DemoJson{{"author_id", 7}, {"body", "Hello"}, {"message_type", "comment"}, {"res_id", 3},
+                                          {"email_add_signature", true}, {"model", "mail.channel"}});
+    ASSERT_TRUE(posted.contains("id"));
+    const DemoJson read = search("mail.message", DemoJson::array({DemoJson::array({"id", "in", DemoJson::array({posted["id"]})})}));
+    ASSERT_EQ(read["records"].size(), 1u);
+    EXPECT_EQ(read["records"][0]["body"], "Hello");
+    EXPECT_EQ(read["records"][0]["author_id"][0], 7);
+    const DemoJson channels = search("mail.channel", DemoJson::array({DemoJson::array({"id", "in", DemoJson::array({3})})}));
+    EXPECT_EQ(channels["records"][0]["message_ids"].back(), posted["id"]);
+    EXPECT_EQ(call("POST", "/odoo/odoo/mail-message/", DemoJson{{"author_id", 7}, {"res_id", 99}}).status, 404);
+
+    const DemoReply picture = hospital.handleErpWeb("/mail/channel/3/partner/8/avatar_128");
+    EXPECT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+    EXPECT_EQ(hospital.handleErpWeb("/mail/channel/3/partner/99/avatar_128").status, 404);
+    EXPECT_EQ(hospital.handleErpWeb("/web/image").status, 404);
+}
+
 } // namespace his

@@ -77,7 +77,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/addDietAdvice", Screen::AddDietAdvice},
         {"/diet/adviceList", Screen::DietAdviceList},
         {"/dummy", Screen::AppNotfound},
-        {"/discuss", Screen::DiscussScreen},
         {"/report-dashboard", Screen::ReportDashboardScreen},
         {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
         {"/report-ipd", Screen::ReportIpdListScreen},

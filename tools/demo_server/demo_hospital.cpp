@@ -125,6 +125,7 @@ DemoHospital::DemoHospital() {
     addClinicActions(actions_);
     addLabActions(actions_);
     addBillingActions(actions_);
+    addMessagingActions(actions_);
 }
 
 DemoHospital::~DemoHospital() = default;
@@ -184,6 +185,12 @@ std::vector<std::pair<std::string, std::string>> DemoHospital::demoUsers() const
 Json DemoHospital::file(const std::string& name) const {
     const Json* found = data_.file(name);
     return found ? *found : Json();
+}
+
+DemoReply DemoHospital::handleErpWeb(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (pathRefused(path)) return errorReply(400, "Refused path");
+    return erpWebReply(data_, path);
 }
 
 DemoReply DemoHospital::handle(const DemoRequest& request) {
@@ -333,8 +340,21 @@ DemoReply DemoHospital::erpCall(DemoCall& c) {
     // The models the route names under "searched" answer a web_search_read with the page its
     // domain asks for; the others with all their records.
     const Json searched = c.spec.value("searched", Json::array());
-    if (method == "web_search_read" && searched.is_array() && std::find(searched.begin(), searched.end(), Json(model)) != searched.end())
+    if (method == "web_search_read" && searched.is_array() && std::find(searched.begin(), searched.end(), Json(model)) != searched.end()) {
+        // The models under "newestFirst" answer in the ERP's own order for them: the highest id first.
+        const Json newest = c.spec.value("newestFirst", Json::array());
+        if (newest.is_array() && std::find(newest.begin(), newest.end(), Json(model)) != newest.end()) {
+            Json sorted = records;
+            const auto idOf = [](const Json& r) { return r.is_object() ? r.value("id", Json(0)) : Json(0); };
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const Json& a, const Json& b) {
+                const Json x = idOf(a), y = idOf(b);
+                if (x.is_number() && y.is_number()) return x.get<double>() > y.get<double>();
+                return textOf(x) > textOf(y);
+            });
+            return jsonReply(erpSearchPage(sorted, params));
+        }
         return jsonReply(erpSearchPage(records, params));
+    }
     return jsonReply(Json{{"records", records}, {"length", records.size()}});
 }
 

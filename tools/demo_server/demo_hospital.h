@@ -57,6 +57,9 @@ using DemoActions = std::map<std::string, DemoAction>;
 void addClinicActions(DemoActions& actions);   // registration, bookings, visits, the record's forms
 void addLabActions(DemoActions& actions);      // orders, specimens, results
 void addBillingActions(DemoActions& actions);  // invoices, payments, e-receipts
+void addMessagingActions(DemoActions& actions); // the ERP's channel messages
+// The ERP's own web address: the partners' pictures "/mail/channel/{c}/partner/{p}/avatar_128".
+DemoReply erpWebReply(DemoData& data, const std::string& path);
 
 // A reply of the value, or of {"message": text} with the status.
 DemoReply jsonReply(const Json& value, int status = 200);
@@ -79,6 +82,8 @@ public:
     bool load(const std::string& folder, std::string* error) { return open(Options{folder, {}, false}, error); }
 
     DemoReply handle(const DemoRequest& request);
+    // A request to the ERP's web address (served on a port of its own).
+    DemoReply handleErpWeb(const std::string& path);
 
     // The sign-in names and passwords of the sample staff, for the start-up lines.
     std::vector<std::pair<std::string, std::string>> demoUsers() const;

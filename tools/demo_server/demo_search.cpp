@@ -81,8 +81,13 @@ bool matchesValue(const Json* field, const std::string& op, const Json& value) {
         return lowered(textOf(*field)).find(needle) != std::string::npos;
     }
     if (op == "in" || op == "inn") {
-        for (const auto& v : valuesOf(value))
+        // A list field (the ERP's relations) matches when one of its elements is among the values.
+        for (const auto& v : valuesOf(value)) {
             if (sameValue(*field, v)) return true;
+            if (field->is_array())
+                for (const auto& element : *field)
+                    if (sameValue(element, v)) return true;
+        }
         return false;
     }
     if (op == "date") return textOf(*field).substr(0, 10) == textOf(value).substr(0, 10);

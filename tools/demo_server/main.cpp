@@ -4,7 +4,8 @@
 // Port 0 (the default) takes a free port. --seed names the data files (assets/demo by default).
 // What is written is kept for the run; with --data in the SQLite file "sample-hospital.sqlite" of
 // that folder, which later runs read again, and --reset forgets what it kept. The first line
-// printed is "listening on <address>", then "keeping the records in <file>" (or "in memory") and
+// printed is "listening on <address>", then "erp web on <address>" (the ERP's own web address,
+// another port, which serves the partners' pictures), then "keeping the records in <file>" (or "in memory") and
 // the demo users; every request goes to the log file as one JSON line (method, path, query, body,
 // status, route), and a request no route answers is also printed on standard error.
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <httplib.h>
 
@@ -21,8 +23,10 @@
 namespace {
 
 httplib::Server* running = nullptr;
+httplib::Server* runningErpWeb = nullptr;
 
 void stopOnSignal(int) {
+    if (runningErpWeb) runningErpWeb->stop();
     if (running) running->stop();
 }
 
@@ -116,7 +120,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     hospital.setOrigin("http://127.0.0.1:" + std::to_string(bound));
+    // The ERP's web address is another origin: the program sends it none of the hospital's headers.
+    httplib::Server erpWeb;
+    erpWeb.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        const his::demo::DemoReply reply = hospital.handleErpWeb(req.path);
+        res.status = reply.status;
+        if (reply.status == 200) res.set_content(reply.body, "image/png");
+        else res.set_content(reply.body, "application/json; charset=utf-8");
+        std::lock_guard lock(logMutex);
+        if (log) {
+            his::demo::Json line{{"method", req.method}, {"path", req.path}, {"query", ""}, {"status", reply.status},
+                                 {"route", reply.route}, {"origin", "erp"},
+                                 {"authorization", !req.get_header_value("Authorization").empty()}};
+            log << line.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace) << std::endl;
+        }
+    });
+    const int erpBound = erpWeb.bind_to_any_port("127.0.0.1");
+    if (erpBound <= 0) {
+        std::cerr << "Cannot listen on 127.0.0.1 for the ERP's web address\n";
+        return 1;
+    }
     std::cout << "listening on http://127.0.0.1:" << bound << "\n";
+    std::cout << "erp web on http://127.0.0.1:" << erpBound << "\n";
     const std::string kept = hospital.storePath();
     std::cout << "keeping the records " << (kept.empty() ? std::string("in memory") : "in " + kept) << "\n";
     for (const auto& [user, password] : hospital.demoUsers())
@@ -124,9 +149,14 @@ int main(int argc, char** argv) {
     std::cout.flush();
 
     running = &server;
+    runningErpWeb = &erpWeb;
     std::signal(SIGTERM, stopOnSignal);
     std::signal(SIGINT, stopOnSignal);
+    std::thread erpThread([&erpWeb] { erpWeb.listen_after_bind(); });
     server.listen_after_bind();
+    erpWeb.stop();
+    erpThread.join();
     running = nullptr;
+    runningErpWeb = nullptr;
     return 0;
 }

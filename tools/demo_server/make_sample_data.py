@@ -9,10 +9,13 @@ is not written.
 
     tools/demo_server/make_sample_data.py [FOLDER]
 """
+import base64
 import json
 import os
 import random
+import struct
 import sys
+import zlib
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "assets", "demo")
 rng = random.Random(20261216)
@@ -152,6 +155,72 @@ def patient_record(n):
 def brief(patient):
     return {k: patient[k] for k in ("id", "code", "name", "lastName", "firstName", "fullName", "gender", "birthdate",
                                     "age", "nationalityId", "phone")} | {"nameSm": patient["lastName"][0] + ". " + patient["firstName"]}
+
+
+def png(width, height, pixel):
+    """A PNG of the size whose pixel (x, y) has the colour pixel(x, y) (r, g, b), as Base64 text."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    return base64.b64encode(data).decode("ascii")
+
+
+def avatar(rgb):
+    """A partner's picture: a light disc of the colour on a white ground."""
+    def pixel(x, y):
+        inside = (x - 31.5) ** 2 + (y - 31.5) ** 2 < 30 ** 2
+        head = (x - 31.5) ** 2 + (y - 24) ** 2 < 10 ** 2 or ((x - 31.5) ** 2 + (y - 58) ** 2 < 20 ** 2 and y > 40)
+        if head and inside:
+            return (255, 255, 255)
+        return rgb if inside else (255, 255, 255)
+    return png(64, 64, pixel)
+
+
+def messaging(doctor_name, names):
+    """The ERP's channels and direct chats of the demo doctor (ERP user 3, partner 7), their
+    messages with one picture attached, and the partners with their pictures."""
+    partners = [(7, doctor_name, (43, 67, 153)), (8, names[0], (40, 167, 69)), (9, names[1], (255, 172, 0)),
+                (10, names[2], (160, 82, 45))]
+    erp = {"res.users": [{"id": 3, "partner_id": [7, doctor_name], "name": doctor_name}],
+           "res.partner": [{"id": pid, "name": name, "image_128": avatar(rgb)} for pid, name, rgb in partners]}
+    def message(mid, author, body, when, kind="comment", description=None, attachments=()):
+        name = next(n for pid, n, _ in partners if pid == author)
+        return {"id": mid, "author_id": [author, name], "display_name": name, "body": body, "message_type": kind,
+                "description": description or False, "create_date": when, "attachment_ids": list(attachments),
+                "model": "mail.channel"}
+    erp["mail.message"] = [
+        message(101, 8, "<p>Өглөөний тойролт 09:00 цагт эхэлнэ.</p>", "{{today}} 00:30:00"),
+        message(102, 9, "<p>сувагт нэгдлээ</p>", "{{today}} 00:41:00", kind="notification"),
+        message(103, 9, "<p>@" + doctor_name + " 305 тасгийн өвчтөний шинжилгээний хариу гарсан.</p>",
+                "{{today}} 01:05:00", description="@" + doctor_name),
+        message(104, 7, "<p>Цээжний рентген зураг хавсаргав.</p>", "{{today}} 01:20:00", attachments=[201]),
+        message(111, 10, "<p>Маргааш 14:00 цагт эмч нарын хурал болно.</p>", "{{today-1}} 06:10:00"),
+        message(112, 7, "<p>Ойлголоо, баярлалаа.</p>", "{{today-1}} 06:25:00"),
+        message(121, 9, "<p>Шинэ анализатор суурилуулж дууслаа.</p>", "{{today-1}} 09:00:00"),
+        message(131, 8, "<p>Сайн байна уу, 12 тоот өрөөний өвчтөнийг шилжүүлэх үү?</p>", "{{today}} 00:10:00"),
+        message(132, 7, "<p>Тийм, өнөөдөр шилжүүлье.</p>", "{{today}} 00:12:00"),
+    ]
+    def xray(x, y):
+        glow = max(0, 200 - int(((x - 80) ** 2 / 3 + (y - 50) ** 2) ** 0.5 * 4))
+        return (20 + glow // 2, 24 + glow // 2, 30 + glow // 2)
+    erp["ir.attachment"] = [{"id": 201, "name": "chest-xray.png", "mimetype": "image/png", "res_model": "mail.channel",
+                             "res_id": 3, "file_size": 0, "image_width": 160, "image_height": 100,
+                             "datas": png(160, 100, xray)}]
+    def channel(cid, name, kind, members, messages, written, description=""):
+        return {"id": cid, "name": name, "channel_type": kind, "is_chat": kind == "chat", "description": description,
+                "channel_partner_ids": members, "message_ids": messages, "write_date": written,
+                "member_count": len(members)}
+    erp["mail.channel"] = [
+        channel(3, "Дотрын тасгийн сувилагчид", "channel", [7, 8, 9], [104, 103, 102, 101], "{{today}} 08:07:33",
+                "3-р давхар"),
+        channel(4, "Амбулаторийн эмч нар", "channel", [7, 10], [112, 111], "{{today}} 07:41:10"),
+        channel(5, "Лабораторийн мэдээлэл", "channel", [7, 9], [121], "{{today-1}} 17:02:05"),
+        channel(6, names[0], "chat", [7, 8], [132, 131], "{{today}} 08:12:00"),
+        channel(7, names[1], "chat", [7, 9], [], "{{today-1}} 12:30:00"),
+    ]
+    return erp
 
 
 def main():
@@ -347,10 +416,7 @@ def main():
          "userId": doctor["id"], "status": "SENT", "notificationType": "ADMISSION", "dateCreated": "{{today-1}}T16:20:00",
          "readAt": "{{today-1}}T17:05:00"},
     ]
-    erp = {"mail.channel": [
-        {"id": 3, "name": "Дотрын тасгийн сувилагчид", "write_date": "{{today}} 08:07:33", "description": "3-р давхар"},
-        {"id": 4, "name": "Амбулаторийн эмч нар", "write_date": "{{today}} 07:41:10", "description": ""},
-        {"id": 5, "name": "Лабораторийн мэдээлэл", "write_date": "{{today-1}} 17:02:05", "description": ""}]}
+    erp = messaging(practitioners[0]["fullName"], [p["fullName"] for p in practitioners[1:4]])
     # The invoice of the first visit on the payment desk, partly paid, with its two lines.
     erp["account.move"] = [
         {"id": 1001, "name": "INV/2026/01001", "state": "posted", "payment_state": "partial", "move_type": "out_invoice",

@@ -1,5 +1,7 @@
 #include "core/messaging/mail_records.h"
 
+#include "core/base/money.h"
+
 namespace his {
 namespace {
 namespace HIS_LOCAL {
@@ -8,47 +10,114 @@ using enum ErpForm;
 
 std::vector<ErpKey> messageKeys() {
     return {
-        {"author_id", relation},
+        {"id", idText},
+        {"subject", text},
+        {"date", date},
         {"body", text},
-        {"create_date", date},
+        {"description", text},
+        {"preview", text},
+        {"attachment_ids", idList},
+        {"parent_id", relation},
+        {"child_ids", relation},
+        {"model", text},
+        {"res_id", count},
+        {"record_name", text},
+        {"link_preview_ids", relation},
+        {"message_type", text},
+        {"subtype_id", relation},
+        // The ERP fills some flags with a reference once set: kept as received.
+        {"mail_activity_type_id", flag, kLenient},
+        {"is_internal", flag},
+        {"email_from", text},
+        {"author_id", relation},
+        {"author_avatar", text},
+        {"author_guest_id", flag, kLenient},
+        {"is_current_user_or_guest_author", flag},
+        {"partner_ids", relation},
+        {"notified_partner_ids", relation},
+        {"needaction", flag},
+        {"has_error", flag},
+        {"notification_ids", relation},
+        {"starred_partner_ids", relation},
+        {"starred", flag},
         {"tracking_value_ids", idList},
+        {"reply_to_force_new", flag},
+        {"message_id", text},
+        {"reply_to", text},
+        {"mail_server_id", flag, kLenient},
+        {"email_layout_xmlid", flag, kLenient},
+        {"email_add_signature", flag},
+        {"mail_ids", relation},
+        {"canned_response_ids", relation},
+        {"reaction_ids", relation},
+        {"__last_update", date},
+        {"display_name", text},
+        {"create_uid", relation},
+        {"create_date", date},
+        {"write_uid", relation},
+        {"write_date", date},
+        {"rating_ids", relation},
+        {"rating_value", number},
+        {"has_sms_error", flag},
+        {"snailmail_error", flag},
+        {"letter_ids", relation},
     };
 }
 
 std::vector<ErpKey> trackingKeys() {
     return {
         {"id", idText},
+        {"field", relation},
         {"field_desc", text},
         {"field_type", text},
+        {"field_groups", relation, kLenient},
         {"old_value_integer", number},
         {"old_value_float", number},
-        {"old_value_monetary", amount, kMoney},
+        {"old_value_monetary", number, kMoney},
         {"old_value_char", text},
         {"old_value_text", text},
         {"old_value_datetime", date},
         {"new_value_integer", number},
         {"new_value_float", number},
-        {"new_value_monetary", amount, kMoney},
+        {"new_value_monetary", number, kMoney},
         {"new_value_char", text},
         {"new_value_text", text},
         {"new_value_datetime", date},
+        {"currency_id", relation},
+        {"mail_message_id", relation},
+        {"tracking_sequence", number},
+        {"__last_update", date},
+        {"display_name", text},
+        {"create_uid", relation},
+        {"create_date", date},
+        {"write_uid", relation},
+        {"write_date", date},
     };
-}
-
-// The text of a number as the ERP sent it: an integer without a fraction.
-std::string numberText(const std::optional<double>& value, bool integer) {
-    if (!value) return {};
-    if (integer) return std::to_string(static_cast<std::int64_t>(*value));
-    return Json(*value).dump();
 }
 
 std::vector<ErpKey> followerKeys() {
     return {
         {"id", idText},
-        {"name", text},
+        {"res_model", text},
+        {"res_id", integer, kLenient},
         {"partner_id", relation},
+        {"subtype_ids", relation},
+        {"name", text},
+        {"email", text},
+        {"is_active", flag},
+        {"__last_update", date},
+        {"display_name", text},
     };
 }
+
+// The text of a number as the ERP sent it: an integer without a fraction; "null" for none.
+std::string numberText(const std::optional<double>& value, bool integer) {
+    if (!value) return "null";
+    if (integer) return std::to_string(static_cast<std::int64_t>(*value));
+    return Json(*value).dump();
+}
+
+std::string orNull(const std::optional<std::string>& value) { return value.value_or("null"); }
 
 } // namespace HIS_LOCAL
 } // namespace
@@ -58,14 +127,14 @@ const ErpTable& MailMessage::table() {
     return t;
 }
 
-MailMessage MailMessage::fromJson(const Json& json) {
-    MailMessage r = readRows<MailMessage>(json);
-    r.raw = json;
-    return r;
-}
+MailMessage MailMessage::fromJson(const Json& json) { return readRowsWithId<MailMessage>(json); }
+
+Json MailMessage::toJson() const { return writeRows(table()); }
+
+std::optional<DateTime> MailMessage::createDateAsSent() const { return dateAt(HIS_ERP_ROW("create_date")); }
 
 std::optional<DateTime> MailMessage::createDate() const {
-    const auto read = dateAt(HIS_ERP_ROW("create_date"));
+    const auto read = createDateAsSent();
     if (!read) return std::nullopt;
     // The ERP writes its times in universal time without a zone.
     if (read->isUtc()) return read;
@@ -81,9 +150,23 @@ std::optional<DateTime> MailMessage::shownTime() const {
 
 std::vector<std::int64_t> MailMessage::trackingValueIds() const { return idsAt(HIS_ERP_ROW("tracking_value_ids")); }
 
+std::vector<std::int64_t> MailMessage::attachmentIds() const { return idsAt(HIS_ERP_ROW("attachment_ids")); }
+
 const Json& MailMessage::authorId() const { return listAt(HIS_ERP_ROW("author_id")); }
 
+std::int64_t MailMessage::authorPartnerId() const {
+    const Json& pair = authorId();
+    if (pair.empty()) return 0;
+    return ErpRead::integerOf(&pair.front()).value_or(0);
+}
+
 std::optional<std::string> MailMessage::body() const { return textAt(HIS_ERP_ROW("body")); }
+
+std::optional<std::string> MailMessage::description() const { return textAt(HIS_ERP_ROW("description")); }
+
+std::optional<std::string> MailMessage::messageType() const { return textAt(HIS_ERP_ROW("message_type")); }
+
+std::optional<std::string> MailMessage::displayNameText() const { return textAt(HIS_ERP_ROW("display_name")); }
 
 const ErpTable& MailTracking::table() {
     static const ErpTable t(kRecordName, ErpStyle::cleaned, HIS_LOCAL::trackingKeys());
@@ -92,11 +175,11 @@ const ErpTable& MailTracking::table() {
 
 MailTracking MailTracking::fromJson(const Json& json) {
     MailTracking r = readRows<MailTracking>(json);
-    r.raw = json;
+    r.BaseTableId::id = r.textAt(HIS_ERP_ROW("id"));
     return r;
 }
 
-std::string MailTracking::id() const { return textAt(HIS_ERP_ROW("id")).value_or("null"); }
+Json MailTracking::toJson() const { return writeRows(table()); }
 
 std::optional<std::string> MailTracking::fieldDesc() const { return textAt(HIS_ERP_ROW("field_desc")); }
 
@@ -113,15 +196,13 @@ std::string MailTracking::shownValue(bool newSide) const {
     };
     if (type == "integer") return HIS_LOCAL::numberText(numberAt(row("old_value_integer", "new_value_integer")), true);
     if (type == "float") return HIS_LOCAL::numberText(numberAt(row("old_value_float", "new_value_float")), false);
-    if (type == "monetary") {
-        const auto money = moneyAt(row("old_value_monetary", "new_value_monetary"));
-        return money ? money->format() : std::string();
-    }
-    if (type == "selection" || type == "char") return textAt(row("old_value_char", "new_value_char")).value_or("");
-    if (type == "text") return textAt(row("old_value_text", "new_value_text")).value_or("");
+    // No amount formats as 0, as the text "null" reads as no number.
+    if (type == "monetary") return moneyAt(row("old_value_monetary", "new_value_monetary")).value_or(Money()).format();
+    if (type == "selection" || type == "char") return HIS_LOCAL::orNull(textAt(row("old_value_char", "new_value_char")));
+    if (type == "text") return HIS_LOCAL::orNull(textAt(row("old_value_text", "new_value_text")));
     if (type == "datetime") {
         const auto date = dateAt(row("old_value_datetime", "new_value_datetime"));
-        return date ? date->toPlainString() : std::string();
+        return date ? date->toPlainString() : std::string("null");
     }
     return {};
 }
@@ -133,11 +214,11 @@ const ErpTable& MailFollower::table() {
 
 MailFollower MailFollower::fromJson(const Json& json) {
     MailFollower r = readRows<MailFollower>(json);
-    r.raw = json;
+    r.BaseTableId::id = r.textAt(HIS_ERP_ROW("id"));
     return r;
 }
 
-std::string MailFollower::id() const { return textAt(HIS_ERP_ROW("id")).value_or("null"); }
+Json MailFollower::toJson() const { return writeRows(table()); }
 
 std::optional<std::string> MailFollower::name() const { return textAt(HIS_ERP_ROW("name")); }
 

@@ -122,6 +122,9 @@ constexpr uint ticket = 0xE638;         // an outlined ticket: the day-service r
 constexpr uint addDetails = 0xEAC3;     // 60099: a page with a pen, adds or plans details
 constexpr uint alarm = 0xE855;          // a clock with bells: a patient waiting
 constexpr uint exitToApp = 0xE879;      // an arrow out of a door: sends a patient on
+constexpr uint attachFile = 0xE226;     // a paper clip: chooses files to attach
+constexpr uint pictureAsPdf = 0xE415;   // a sheet marked PDF: a chosen PDF file
+constexpr uint image = 0xE3F4;          // a framed landscape: a chosen picture file
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

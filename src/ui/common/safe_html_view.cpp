@@ -1,13 +1,29 @@
 #include "ui/common/safe_html_view.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextDocument>
 
 #include "core/app/url_opener.h"
+#include "ui/theme/theme.h"
 
 namespace his {
+
+SafeHtmlView* SafeHtmlView::messageBody(const QString& html, const QString& objectName, QWidget* parent) {
+    const auto& t = theme::current();
+    auto* view = new SafeHtmlView(parent);
+    view->setObjectName(objectName);
+    view->setFont(theme::fontFor(t, t.bodySmall));
+    view->setFrameShape(QFrame::NoFrame);
+    QPalette clear = view->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    view->setPalette(clear);
+    view->openWebLinksOnClick();
+    view->setContent(html);
+    return view;
+}
 
 SafeHtmlView::SafeHtmlView(QWidget* parent) : QTextBrowser(parent) {
     setObjectName(QStringLiteral("safeHtmlView"));

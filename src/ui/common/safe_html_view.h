@@ -21,6 +21,9 @@ public:
     // addresses and the keyboard open nothing.
     void openWebLinksOnClick();
     static bool isWebLink(const QUrl& address);
+    // A message's body in its line or bubble: small body text on a clear ground without a frame,
+    // web links opened on a click.
+    static SafeHtmlView* messageBody(const QString& html, const QString& objectName, QWidget* parent);
     // The image bytes of a "data:" address; empty for any other address.
     static QByteArray inlineData(const QUrl& address);
 

@@ -145,16 +145,7 @@ OdooChatterLine::OdooChatterLine(const MailMessage& message, std::vector<MailTra
         bubble_ = new ChatterBubble(this);
         auto* inside = new QVBoxLayout(bubble_);
         inside->setContentsMargins(t.space.sm, t.space.xs, t.space.sm, t.space.xs);
-        auto* view = new SafeHtmlView(bubble_);
-        view->setObjectName(QStringLiteral("chatterBody"));
-        view->setFont(theme::fontFor(t, t.bodySmall));
-        view->setFrameShape(QFrame::NoFrame);
-        QPalette clear = view->palette();
-        clear.setColor(QPalette::Base, Qt::transparent);
-        view->setPalette(clear);
-        view->openWebLinksOnClick();
-        view->setContent(QString::fromStdString(body));
-        inside->addWidget(view);
+        inside->addWidget(SafeHtmlView::messageBody(QString::fromStdString(body), QStringLiteral("chatterBody"), bubble_));
         column->addWidget(bubble_);
     }
 }

@@ -40,7 +40,7 @@ MessengerListTile::MessengerListTile(const MailChannel& channel, QWidget* parent
     column->setContentsMargins(theme::margins(space.md, space.sm));
     column->setSpacing(space.xs);
     auto* upper = new QHBoxLayout;
-    upper->addWidget(messengerLabel(QString::fromStdString(channel.name.value_or("")), 16, QFont::Medium,
+    upper->addWidget(messengerLabel(QString::fromStdString(channel.name().value_or("")), 16, QFont::Medium,
                                     "messengerTileName", this),
                      1);
     upper->addWidget(messengerLabel(time, 12, QFont::Normal, "messengerTileTime", this));
@@ -98,8 +98,9 @@ MessengerListWidget::~MessengerListWidget() = default;
 void MessengerListWidget::retranslate() { heading_->setText(translate("Main_Chat")); }
 
 QString MessengerListWidget::writeTime(const MailChannel& channel) {
-    if (!channel.writeDate) return {};
-    return QString::asprintf("%02d:%02d", channel.writeDate->hour(), channel.writeDate->minute());
+    const auto written = channel.writeDate();
+    if (!written) return {};
+    return QString::asprintf("%02d:%02d", written->hour(), written->minute());
 }
 
 void MessengerListWidget::rebuild() {

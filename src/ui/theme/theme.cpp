@@ -18,6 +18,7 @@
 #include "core/store/asset_root.h"
 #include "core/store/color_tables.h"
 #include "ui/theme/appointment_palette.h"
+#include "ui/theme/messaging_palette.h"
 #include "ui/theme/themed_argb.h"
 #include "ui/theme/widget_rules.h"
 
@@ -669,6 +670,10 @@ QString buildStyleSheet(const Tokens& t) {
                           "QCheckBox::indicator:checked { background: %2; }\n"
                           "QCheckBox::indicator:focus { border-color: %3; }\n")
                .arg(themeCss(t.checkFill), themeCss(t.checkMark), themeCss(t.focusFrame));
+    // A message's body lies on its bubble's colour; a notification's is a grey line of text.
+    css += QStringLiteral("QTextEdit#msgBody, QTextEdit#msgNotificationBody { background: transparent; border: none; "
+                          "padding: 0px; } QTextEdit#msgBody { color: %1; } QTextEdit#msgNotificationBody { color: %2; }\n")
+               .arg(themeCss(QColor::fromRgba(messaging::bubbleText.in(t.dark))), themeCss(t.grey));
     css += QStringLiteral("QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; }\n")
                .arg(themeCss(t.divider));
     css += QStringLiteral("QTabBar::tab { color: %1; } QTabBar::tab:selected { color: %2; "

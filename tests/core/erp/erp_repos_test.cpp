@@ -218,17 +218,20 @@ TEST_F(ErpReposTest, StockRepositoryCalls) {
 
 TEST_F(ErpReposTest, MailRepositoryCalls) {
     const std::string page = records(R"([{"id":3,"name":"Ward 3"}])", 1).dump();
+    // Each record written back whole, by its own table.
+    const auto shownPage = [](auto record) { return "ok page 1/1 [" + record.toJson().dump() + "]"; };
+    const Json ward = Json::parse(R"({"id":3,"name":"Ward 3"})");
     checkErp({
-        {"searchChannel", erpSearch("mail.channel", filter), page, R"(ok page 1/1 [{"name":"Ward 3","write_date":null}])",
+        {"searchChannel", erpSearch("mail.channel", filter), page, shownPage(MailChannel::fromJson(ward)),
          [&] { return outcomeOf(mail.searchChannel(filter)); }},
-        {"searchMailFollowers", erpSearch("mail.followers", filter), page, R"(ok page 1/1 [{"id":3,"name":"Ward 3"}])",
+        {"searchMailFollowers", erpSearch("mail.followers", filter), page, shownPage(MailFollower::fromJson(ward)),
          [&] { return outcomeOf(mail.searchMailFollowers(filter)); }},
         {"searchMailTracking", erpSearch("mail.tracking.value", filter, true), page,
-         R"(ok page 1/1 [{"id":3,"name":"Ward 3"}])", [&] { return outcomeOf(mail.searchMailTracking(filter)); }},
-        {"searchMessage", erpSearch("mail.message", filter), page, R"(ok page 1/1 [{"id":3,"name":"Ward 3"}])",
+         shownPage(MailTracking::fromJson(ward)), [&] { return outcomeOf(mail.searchMailTracking(filter)); }},
+        {"searchMessage", erpSearch("mail.message", filter), page, shownPage(MailMessage::fromJson(ward)),
          [&] { return outcomeOf(mail.searchMessage(filter)); }},
         {"searchMessage as the administrator", erpSearch("mail.message", filter, true), page,
-         R"(ok page 1/1 [{"id":3,"name":"Ward 3"}])",
+         shownPage(MailMessage::fromJson(ward)),
          [&] { return outcomeOf(mail.searchMessage(filter, OdooAccess::admin)); }},
         // The partner goes in the keyword arguments to follow, in a list of its own to unfollow.
         {"follow", erpBody("sale.order", "message_subscribe", Json::parse("[[3]]"), false, Json::parse(R"({"partner_ids":[44]})")),

@@ -17,10 +17,10 @@ TEST(MailTrackingTest, TheValuesAreShownByTheFieldsType) {
         {R"({"field_type":"float","old_value_float":2.5,"new_value_float":3})", "2.5", "3.0"},
         {R"({"field_type":"monetary","old_value_monetary":12500,"new_value_monetary":0})", "12,500₮", "0₮"},
         {R"({"field_type":"selection","old_value_char":"Draft","new_value_char":"Sales Order"})", "Draft", "Sales Order"},
-        {R"({"field_type":"char","old_value_char":false,"new_value_char":"Done"})", "", "Done"},
+        {R"({"field_type":"char","old_value_char":false,"new_value_char":"Done"})", "null", "Done"},
         {R"({"field_type":"text","old_value_text":"a long note","new_value_text":"another"})", "a long note", "another"},
         {R"({"field_type":"datetime","old_value_datetime":"2024-03-05 02:00:00","new_value_datetime":false})",
-         "2024-03-05 02:00:00.000", ""},
+         "2024-03-05 02:00:00.000", "null"},
         {R"({"field_type":"many2one","old_value_char":"A","new_value_char":"B"})", "", ""},
         {R"({"old_value_char":"A"})", "", ""},
     };

@@ -22,7 +22,7 @@ class MessengerListProviderTest : public test::ServerFixture {
 protected:
     static std::vector<std::string> names(const MessengerListProvider& holder) {
         std::vector<std::string> out;
-        for (const auto& channel : holder.channels()) out.push_back(channel.name.value_or(""));
+        for (const auto& channel : holder.channels()) out.push_back(channel.name().value_or(""));
         return out;
     }
     test::RecordingNotifier toasts;
