@@ -117,6 +117,9 @@ const std::vector<Entry>& table() {
         {playCircle, "playCircle", "assets/svg/glyph/play_circle.svg"},
         {replayCircle, "replayCircle", "assets/svg/glyph/replay_circle.svg"},
         {sms, "sms", "assets/svg/glyph/sms.svg"},
+        {viewRow, "viewRow", "assets/svg/glyph/visibility.svg"},
+        {moreRow, "moreRow", "assets/svg/glyph/more_vert.svg"},
+        {addEntry, "addEntry", "assets/svg/glyph/add.svg"},
     };
     return rows;
 }

@@ -118,6 +118,9 @@ constexpr uint bedList = 0xEC7E;        // 60542: lines with bullets, the bed li
 constexpr uint menuBook = 0xEA19;       // 59929: an open book, the bed bookings
 constexpr uint viewOrder = 0xEAFD;      // 60157: an open eye, views an order
 constexpr uint editOrder = 0xEAC2;      // 60098: a pen, changes an order's status
+constexpr uint viewRow = 0xEAC5;        // 60101: an open eye on a row of the dialysis lists
+constexpr uint moreRow = 0xEAF9;        // 60153: three dots on a row of the dialysis lists
+constexpr uint addEntry = 0xE807;       // 59399: a plus, adds an entry to a table
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {

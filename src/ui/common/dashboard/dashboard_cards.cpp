@@ -179,10 +179,16 @@ void DateChange::setDate(const DateTime& date) {
     showDate();
 }
 
+void DateChange::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    showDate();
+}
+
 void DateChange::showDate() {
     if (!shown_) return;
-    date_->setText(QString::fromStdString(
-        DateTimeFormatting::formatPattern(*shown_, translatedPattern("Date_pattern_day", "MMM dd, yyyy"))));
+    const std::string pattern =
+        pattern_.isEmpty() ? translatedPattern("Date_pattern_day", "MMM dd, yyyy") : pattern_.toStdString();
+    date_->setText(QString::fromStdString(DateTimeFormatting::formatPattern(*shown_, pattern)));
 }
 
 DashboardListCard::DashboardListCard(const char* name, const QString& title, int rowSpacing, QWidget* parent)
