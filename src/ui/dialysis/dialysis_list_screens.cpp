@@ -58,7 +58,6 @@ DialysisDashboardScreen::DialysisDashboardScreen(QWidget* parent) : QWidget(pare
     stepperRow->setContentsMargins(0, 0, 0, 0);
     dateChange_ = new DateChange([this] { subtractDate(); }, [this] { addDate(); }, stepper);
     dateChange_->setObjectName(QStringLiteral("dialysisDateChange"));
-    dateChange_->setPattern(QStringLiteral("MM-р сарын dd, yyyy"));
     dateChange_->setDate(date_);
     stepperRow->addStretch(1);
     stepperRow->addWidget(dateChange_);

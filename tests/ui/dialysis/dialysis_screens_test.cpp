@@ -16,6 +16,7 @@
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
 #include "core/base/delay_timer.h"
+#include "core/store/translator.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
 #include "support/widget_fixture.h"
@@ -94,6 +95,9 @@ protected:
 TEST_F(DialysisScreensTest, TheDashboardShowsTodayAndStepsByExactlyADayBothWays) {
     const DateTime now = DateTime::local(2024, 3, 1, 9, 30, 15, 250);
     ScopedClock clock(now);
+    // The day in the language's day pattern: "MM-р сарын dd, yyyy" in Mongolian.
+    Translator::instance().install("mn", {{"Date_pattern_day", QString::fromUtf8("MM-р сарын dd, yyyy")}});
+    Translator::instance().setLanguage("mn");
     auto* screen = show(new DialysisDashboardScreen(window()));
     EXPECT_EQ(screen->date(), now);
     EXPECT_EQ(screen->dateChange()->dateLabel()->text(), QString::fromUtf8("03-р сарын 01, 2024"));
@@ -108,6 +112,9 @@ TEST_F(DialysisScreensTest, TheDashboardShowsTodayAndStepsByExactlyADayBothWays)
     screen->addDate();
     EXPECT_EQ(screen->date(), now.addSeconds(86400));
     EXPECT_EQ(screen->dateChange()->dateLabel()->text(), QString::fromUtf8("03-р сарын 02, 2024"));
+    Translator::instance().setLanguage("en");
+    test::settle();
+    EXPECT_EQ(screen->dateChange()->dateLabel()->text(), QStringLiteral("Mar 02, 2024"));
     // The two session panels and the patient table hold no rows.
     EXPECT_EQ(screen->findChildren<DialysisSessionTable*>().size(), 2);
     for (auto* t : screen->findChildren<DialysisSessionTable*>()) EXPECT_EQ(t->table()->model().rowCount(), 0);

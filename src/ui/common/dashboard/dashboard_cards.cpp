@@ -179,16 +179,10 @@ void DateChange::setDate(const DateTime& date) {
     showDate();
 }
 
-void DateChange::setPattern(const QString& pattern) {
-    pattern_ = pattern;
-    showDate();
-}
-
 void DateChange::showDate() {
     if (!shown_) return;
-    const std::string pattern =
-        pattern_.isEmpty() ? translatedPattern("Date_pattern_day", "MMM dd, yyyy") : pattern_.toStdString();
-    date_->setText(QString::fromStdString(DateTimeFormatting::formatPattern(*shown_, pattern)));
+    date_->setText(QString::fromStdString(
+        DateTimeFormatting::formatPattern(*shown_, translatedPattern("Date_pattern_day", "MMM dd, yyyy"))));
 }
 
 DashboardListCard::DashboardListCard(const char* name, const QString& title, int rowSpacing, QWidget* parent)

@@ -87,8 +87,6 @@ public:
     // language switch.
     DateChange(std::function<void()> onSubtract, std::function<void()> onAdd, QWidget* parent = nullptr);
     void setDate(const DateTime& date);
-    // A fixed date pattern in place of the language's (empty: the language's again).
-    void setPattern(const QString& pattern);
     QLabel* dateLabel() const { return date_; }
     AppIconButton* backButton() const { return back_; }
     AppIconButton* onButton() const { return on_; }
@@ -97,7 +95,6 @@ private:
     void showDate();
 
     std::optional<DateTime> shown_;
-    QString pattern_;
     QLabel* date_;
     AppIconButton* back_;
     AppIconButton* on_;
