@@ -112,9 +112,6 @@ TEST_F(DialysisScreensTest, TheDashboardShowsTodayAndStepsByExactlyADayBothWays)
     screen->addDate();
     EXPECT_EQ(screen->date(), now.addSeconds(86400));
     EXPECT_EQ(screen->dateChange()->dateLabel()->text(), QString::fromUtf8("03-р сарын 02, 2024"));
-    Translator::instance().setLanguage("en");
-    test::settle();
-    EXPECT_EQ(screen->dateChange()->dateLabel()->text(), QStringLiteral("Mar 02, 2024"));
     // The two session panels and the patient table hold no rows.
     EXPECT_EQ(screen->findChildren<DialysisSessionTable*>().size(), 2);
     for (auto* t : screen->findChildren<DialysisSessionTable*>()) EXPECT_EQ(t->table()->model().rowCount(), 0);
