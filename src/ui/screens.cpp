@@ -31,6 +31,7 @@
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
 #include "ui/day_service/day_service_screens.h"
+#include "ui/dialysis/dialysis_screens.h"
 #include "ui/nursing/nursing_plan_dialog.h"
 #include "ui/nursing/nursing_screens.h"
 #include "ui/blood_bank/blood_bank_screens.h"
@@ -54,6 +55,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"pharmacy", registerPharmacyScreens},
         {"inpatient", registerInpatientScreens},
         {"day_service", registerDayServiceScreens},
+        {"dialysis", registerDialysisScreens},
         {"emergency", registerEmergencyScreens},
         {"nursing", registerNursingScreens},
         {"blood_bank", registerBloodBankScreens},

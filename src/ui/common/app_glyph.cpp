@@ -124,6 +124,9 @@ const std::vector<Entry>& table() {
         {replayCircle, "replayCircle", "assets/svg/glyph/replay_circle.svg"},
         {sms, "sms", "assets/svg/glyph/sms.svg"},
         {ticket, "ticket", "assets/svg/glyph/confirmation_number.svg"},
+        {viewRow, "viewRow", "assets/svg/glyph/visibility.svg"},
+        {moreRow, "moreRow", "assets/svg/glyph/more_vert.svg"},
+        {addEntry, "addEntry", "assets/svg/glyph/add.svg"},
     };
     return rows;
 }

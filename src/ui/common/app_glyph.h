@@ -125,6 +125,9 @@ constexpr uint exitToApp = 0xE879;      // an arrow out of a door: sends a patie
 constexpr uint attachFile = 0xE226;     // a paper clip: chooses files to attach
 constexpr uint pictureAsPdf = 0xE415;   // a sheet marked PDF: a chosen PDF file
 constexpr uint image = 0xE3F4;          // a framed landscape: a chosen picture file
+constexpr uint viewRow = 0xEAC5;        // 60101: an open eye on a row of the dialysis lists
+constexpr uint moreRow = 0xEAF9;        // 60153: three dots on a row of the dialysis lists
+constexpr uint addEntry = 0xE807;       // 59399: a plus, adds an entry to a table
 
 // One row of the icon table: a code point and its picture under assets/.
 struct Entry {
