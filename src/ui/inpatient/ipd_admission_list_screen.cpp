@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "core/app/app_provider.h"
@@ -142,7 +143,9 @@ PatientRedFlagAndAllergy::PatientRedFlagAndAllergy(const Admission& admission, Q
     column->setSpacing(2);
     for (const QString& line : lines_) {
         auto* label = new QLabel(line, this);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(theme::admittedList::chipText).name()));
+        QPalette tone = label->palette();
+        tone.setColor(QPalette::WindowText, QColor::fromRgba(theme::admittedList::chipText));
+        label->setPalette(tone);
         column->addWidget(label);
     }
 }
