@@ -31,6 +31,7 @@
 #include "ui/pharmacy/pharmacy_screens.h"
 #include "ui/inpatient/inpatient_screens.h"
 #include "ui/day_service/day_service_screens.h"
+#include "ui/preventive/preventive_screens.h"
 #include "ui/nursing/nursing_plan_dialog.h"
 #include "ui/nursing/nursing_screens.h"
 #include "ui/blood_bank/blood_bank_screens.h"
@@ -52,6 +53,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"pharmacy", registerPharmacyScreens},
         {"inpatient", registerInpatientScreens},
         {"day_service", registerDayServiceScreens},
+        {"preventive", registerPreventiveScreens},
         {"emergency", registerEmergencyScreens},
         {"nursing", registerNursingScreens},
         {"blood_bank", registerBloodBankScreens},
@@ -76,6 +78,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerFhirDialogs(DialogRegistry::instance());
     registerPharmacyDialogs(DialogRegistry::instance());
     registerDayServiceDialogs(DialogRegistry::instance());
+    registerPreventiveDialogs(DialogRegistry::instance());
     registerTheatreDialogs(DialogRegistry::instance());
     registerEmergencyDialogs(DialogRegistry::instance());
     installFhirViews();
