@@ -6,7 +6,10 @@
 #include <vector>
 
 #include <QCoroTask>
+#include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -17,6 +20,7 @@
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"
 #include "support/dropdown_choice.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
 #include "ui/common/app_buttons.h"
@@ -159,8 +163,8 @@ TEST_F(ImmunizationDialogsTest, TheRefusalFormsLinesAreIndependentAndTheRelation
     EXPECT_TRUE(lines.front()->input()->placeholderText().startsWith(QStringLiteral("....")));
     QLineEdit* reason = lines[16]->input();
     EXPECT_EQ(lines[16]->label()->text(), QStringLiteral("6.Тарилгаас татгалзсан шалтгаан/Эцэг, эхийн өгүүлснээр"));
-    QTest::keyClicks(reason, QStringLiteral("Харшилтай"));
-    EXPECT_EQ(reason->text(), QStringLiteral("Харшилтай"));
+    QTest::keyClicks(reason, QStringLiteral("Allergic"));
+    EXPECT_EQ(reason->text(), QStringLiteral("Allergic"));
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (i != 16) EXPECT_TRUE(lines[i]->input()->text().isEmpty()) << i;
     EXPECT_FALSE(dialog->relationship());
@@ -175,7 +179,7 @@ TEST_F(ImmunizationDialogsTest, TheRefusalFormsLinesAreIndependentAndTheRelation
     his::test::chooseOption(dialog->relationshipField(), QStringLiteral("Guardian"));
     EXPECT_EQ(dialog->relationship(), QStringLiteral("2"));
     EXPECT_EQ(dialog->relationshipField()->shownText(), "Guardian");
-    EXPECT_EQ(reason->text(), QStringLiteral("Харшилтай"));
+    EXPECT_EQ(reason->text(), QStringLiteral("Allergic"));
 
     // Choosing a picture is not offered: the box is disabled.
     EXPECT_FALSE(dialog->imageBox()->isEnabled());
@@ -185,6 +189,29 @@ TEST_F(ImmunizationDialogsTest, TheRefusalFormsLinesAreIndependentAndTheRelation
     his::test::settle();
     EXPECT_TRUE(task.isReady());
     EXPECT_TRUE(popups_.shown.empty());
+}
+
+TEST_F(ImmunizationDialogsTest, PicturesOfTheCertificateAndTheRefusalForm) {
+    his::test::usePictureTexts();
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    const auto picture = [&](QWidget* shownWidget, const char* name) {
+        his::test::settle();
+        const QImage image = shownWidget->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (!folder.isEmpty()) EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+    };
+    auto* certificate = new his::ImmunizationCertificateDialog(window_.get(), 0);
+    auto shown = his::showModal(certificate);
+    picture(certificate, "immunization-certificate.png");
+    certificate->leave();
+    his::test::settle();
+
+    auto* form = new his::VaccineEnrollCancelDialog(window_.get());
+    auto task = his::showModal(form);
+    picture(form, "vaccine-refusal-form.png");
+    form->scrollArea()->verticalScrollBar()->setValue(form->scrollArea()->verticalScrollBar()->maximum());
+    picture(form, "vaccine-refusal-form-end.png");
+    form->leave();
 }
 
 } // namespace immunization_dialogs_test

@@ -1,6 +1,7 @@
 // The preventive report screen driven through its widgets: three tabs with their number cards,
 // the same six report buttons on each, a period change that changes no figure, and a report
 // button that opens the report of its title.
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -10,6 +11,7 @@
 
 #include "core/app/dialogs/preventive_dialogs.h"
 #include "core/base/clock.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
 #include "support/widget_fixture.h"
@@ -98,6 +100,20 @@ TEST_F(PreventiveReportScreenTest, AReportButtonOpensTheReportOfItsTitle) {
     ASSERT_EQ(dialogs.opened.size(), 1u);
     EXPECT_EQ(dialogs.opened[0].name, his::preventive_dialogs::kPreventiveReport.name);
     EXPECT_EQ(dialogs.opened[0].arguments, (his::Json{{"name", "Дархлаажуулалтын тайлан /0-5 хүртэлх нас/"}}));
+}
+
+TEST_F(PreventiveReportScreenTest, APictureOfTheScreen) {
+    his::test::usePictureTexts();
+    his::PreventiveReportScreen* screen = makeScreen();
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    for (int tab : {0, 1}) {
+        screen->tabBar()->setCurrentIndex(tab);
+        his::test::settle();
+        const QImage image = window_->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        if (!folder.isEmpty())
+            EXPECT_TRUE(image.save(folder + QStringLiteral("/preventive-report-%1.png").arg(tab)));
+    }
 }
 
 } // namespace preventive_report_screen_test
