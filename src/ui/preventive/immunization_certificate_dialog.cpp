@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/app/dialogs/preventive_dialogs.h"
@@ -30,6 +28,9 @@ constexpr int kRowsPerPage = 15;
 constexpr int kRowHeight = 34;
 constexpr int kGridGap = 16;
 constexpr double kWidthShare = 0.9;
+constexpr double kHeightShare = 0.75;
+// The header, a page of rows and the paging bar, as far as a 1280 × 800 window allows.
+constexpr int kGridHeight = 470;
 
 AppTableColumnMeta column(std::string key, std::string label, double width,
                           EnumTableColumnType type = EnumTableColumnType::string) {
@@ -116,13 +117,8 @@ ImmunizationCertificateDialog::ImmunizationCertificateDialog(QWidget* parent, in
     setBarrierDismissible(true);
     setBodyWidthFactor(HIS_LOCAL::kWidthShare);
 
-    // The wide box scrolls sideways inside the frame's own vertical scroll.
-    auto* sideways = new QScrollArea(body());
-    sideways->setObjectName(QStringLiteral("certificateScroll"));
-    sideways->setWidgetResizable(false);
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* box = new QWidget(sideways);
+    // The grid scrolls sideways by itself when its columns are wider than the dialog.
+    auto* box = new QWidget(body());
     box->setObjectName(QStringLiteral("certificateBox"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -135,12 +131,10 @@ ImmunizationCertificateDialog::ImmunizationCertificateDialog(QWidget* parent, in
     };
     table_ = new AppTable(tableMeta(page, std::move(onDiscard)), std::move(options), box);
     table_->setObjectName(QStringLiteral("certificateTable"));
-    column->addWidget(table_);
-    box->setFixedWidth(kBoxWidth);
-    box->adjustSize();
-    sideways->setWidget(box);
-    sideways->setFixedHeight(box->sizeHint().height() + sideways->horizontalScrollBar()->sizeHint().height());
-    addChild(sideways);
+    column->addWidget(table_, 1);
+    box->setFixedHeight(HIS_LOCAL::kGridHeight);
+    addChild(box);
+    growBodyWithContent(HIS_LOCAL::kHeightShare);
 
     // Nothing turns the certificate into a PDF yet.
     pdf_ = new AppSolidButton(QStringLiteral("Convert to Pdf"), {}, this);

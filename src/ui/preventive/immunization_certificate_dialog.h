@@ -22,7 +22,6 @@ class EnrolledPatientProvider;
 class ImmunizationCertificateDialog : public DivavEduvAlertDialog {
     Q_OBJECT
 public:
-    static constexpr int kBoxWidth = 1800;
     // page: the profile's current page, which the grid shows as its own.
     ImmunizationCertificateDialog(QWidget* parent, int page);
 

@@ -32,7 +32,7 @@ namespace HIS_LOCAL {
 constexpr int kGap = 16;
 constexpr int kButtonGap = 8;
 constexpr int kCardWidth = 250;
-constexpr int kChartHeight = 260;
+constexpr int kChartHeight = 200;
 const QString kNoFigure = QStringLiteral("—");
 const QString kCardIcon = QStringLiteral("assets/svg/appointments/emergency.svg");
 

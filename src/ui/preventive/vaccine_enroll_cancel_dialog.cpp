@@ -29,6 +29,8 @@ constexpr int kTitleGap = 21;
 constexpr int kFormGap = 16;
 constexpr int kReviewIndent = 90;
 constexpr int kImageBoxHeight = 38;
+constexpr int kRelationshipWidth = 240;
+constexpr double kHeightShare = 0.85;
 
 QLabel* sheetText(const QString& text, QWidget* parent, bool bold = false, const char* name = "refusalSheetText") {
     auto* label = new QLabel(text, parent);
@@ -81,6 +83,7 @@ VaccineEnrollCancelDialog::VaccineEnrollCancelDialog(QWidget* parent)
     addChild(guardian);
 
     AppDropdown::Options relationship;
+    relationship.width = HIS_LOCAL::kRelationshipWidth;
     relationshipField_ = new AppDropdown(
         relationships_, [this](const std::optional<QString>& value) { chooseRelationship(value); },
         std::move(relationship), nullptr, host);
@@ -119,6 +122,7 @@ VaccineEnrollCancelDialog::VaccineEnrollCancelDialog(QWidget* parent)
     imageLine->addWidget(imageBox);
     imageBox_ = imageBox;
     addChild(imageRow);
+    growBodyWithContent(HIS_LOCAL::kHeightShare);
 }
 
 void VaccineEnrollCancelDialog::chooseRelationship(const std::optional<QString>& value) {
