@@ -31,7 +31,7 @@ namespace HIS_LOCAL {
 
 constexpr int kGap = 16;
 constexpr int kButtonGap = 8;
-constexpr int kCardWidth = 250;
+constexpr int kCardWidth = 310;
 constexpr int kChartHeight = 200;
 const QString kNoFigure = QStringLiteral("—");
 const QString kCardIcon = QStringLiteral("assets/svg/appointments/emergency.svg");
@@ -102,10 +102,14 @@ PreventiveReportScreen::PreventiveReportScreen(QWidget* parent) : QWidget(parent
 QWidget* PreventiveReportScreen::buildHeader() {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("preventiveReportHeader"));
-    bar->setProperty("card", true);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(HIS_LOCAL::kButtonGap, HIS_LOCAL::kButtonGap / 2, HIS_LOCAL::kButtonGap, 0);
+    auto* lines = new QVBoxLayout(bar);
+    lines->setContentsMargins(HIS_LOCAL::kButtonGap, HIS_LOCAL::kButtonGap / 2, HIS_LOCAL::kButtonGap,
+                              HIS_LOCAL::kButtonGap / 2);
+    lines->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(HIS_LOCAL::kGap);
+    lines->addLayout(row);
 
     // No figure follows the period yet; the chooser says so rather than seem to filter.
     period_ = new AppSimpleCalendar(Clock::now(), std::vector<CalendarOption>{CalendarOption::month, CalendarOption::year},
@@ -113,11 +117,7 @@ QWidget* PreventiveReportScreen::buildHeader() {
     period_->setObjectName(QStringLiteral("preventiveReportPeriod"));
     period_->setToolTip(translate("Report_period_changes_nothing"));
     row->addWidget(period_);
-    const auto& t = theme::current();
-    QLabel* note = dashboardLabel(translate("Report_period_changes_nothing"), "preventiveReportPeriodNote", t.bodySmall,
-                                  bar, &theme::Tokens::mutedText);
-    note->setWordWrap(true);
-    row->addWidget(note, 1);
+    row->addStretch(1);
 
     tabs_ = new QTabBar(bar);
     tabs_->setObjectName(QStringLiteral("preventiveReportTabs"));
@@ -126,6 +126,11 @@ QWidget* PreventiveReportScreen::buildHeader() {
     tabs_->setDrawBase(false);
     for (const char* key : HIS_LOCAL::kTabKeys) tabs_->addTab(translate(key));
     row->addWidget(tabs_, 0, Qt::AlignBottom);
+
+    const auto& t = theme::current();
+    QLabel* note = dashboardLabel(translate("Report_period_changes_nothing"), "preventiveReportPeriodNote", t.bodySmall,
+                                  bar, &theme::Tokens::mutedText);
+    lines->addWidget(note);
 
     auto* holder = new QWidget(this);
     auto* padding = new QVBoxLayout(holder);
