@@ -20,7 +20,7 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr double kWidthShare = 0.62;
+constexpr double kWidthShare = 0.75;
 constexpr int kPadHeight = 120;
 constexpr int kPadGap = 10;
 constexpr int kSheetInset = 24;

@@ -2,6 +2,7 @@
 // the certificate's columns over an empty grid with its paging bar, the controls that do nothing
 // shown disabled, and the refusal form's fill-in lines and relationship choice.
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "ui/common/table/table_pagination.h"
 #include "ui/preventive/immunization_certificate_dialog.h"
 #include "ui/preventive/vaccine_enroll_cancel_dialog.h"
+#include "ui/theme/theme.h"
 
 namespace {
 namespace immunization_dialogs_test {
@@ -206,12 +208,19 @@ TEST_F(ImmunizationDialogsTest, PicturesOfTheCertificateAndTheRefusalForm) {
     certificate->leave();
     his::test::settle();
 
-    auto* form = new his::VaccineEnrollCancelDialog(window_.get());
-    auto task = his::showModal(form);
-    picture(form, "vaccine-refusal-form.png");
-    form->scrollArea()->verticalScrollBar()->setValue(form->scrollArea()->verticalScrollBar()->maximum());
-    picture(form, "vaccine-refusal-form-end.png");
-    form->leave();
+    // The paper form under the application's stylesheet of either theme.
+    for (const auto& [mode, suffix] : {std::pair{his::EThemeMode::light, "light"}, std::pair{his::EThemeMode::dark, "dark"}}) {
+        his::theme::apply(*qApp, mode);
+        auto* form = new his::VaccineEnrollCancelDialog(window_.get());
+        auto task = his::showModal(form);
+        picture(form, qPrintable(QStringLiteral("vaccine-refusal-form-%1.png").arg(QLatin1String(suffix))));
+        form->scrollArea()->verticalScrollBar()->setValue(form->scrollArea()->verticalScrollBar()->maximum());
+        picture(form, qPrintable(QStringLiteral("vaccine-refusal-form-end-%1.png").arg(QLatin1String(suffix))));
+        form->leave();
+        his::test::settle();
+    }
+    his::theme::apply(*qApp, his::theme::lightTokens());
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace immunization_dialogs_test
