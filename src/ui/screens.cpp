@@ -32,6 +32,7 @@
 #include "ui/inpatient/inpatient_screens.h"
 #include "ui/day_service/day_service_screens.h"
 #include "ui/dialysis/dialysis_screens.h"
+#include "ui/preventive/preventive_screens.h"
 #include "ui/nursing/nursing_plan_dialog.h"
 #include "ui/nursing/nursing_screens.h"
 #include "ui/blood_bank/blood_bank_screens.h"
@@ -56,6 +57,7 @@ const std::vector<AreaScreens>& areaScreens() {
         {"inpatient", registerInpatientScreens},
         {"day_service", registerDayServiceScreens},
         {"dialysis", registerDialysisScreens},
+        {"preventive", registerPreventiveScreens},
         {"emergency", registerEmergencyScreens},
         {"nursing", registerNursingScreens},
         {"blood_bank", registerBloodBankScreens},
@@ -82,6 +84,7 @@ void registerScreensInto(ScreenRegistry& screens) {
     registerFhirDialogs(DialogRegistry::instance());
     registerPharmacyDialogs(DialogRegistry::instance());
     registerDayServiceDialogs(DialogRegistry::instance());
+    registerPreventiveDialogs(DialogRegistry::instance());
     registerTheatreDialogs(DialogRegistry::instance());
     registerEmergencyDialogs(DialogRegistry::instance());
     installFhirViews();

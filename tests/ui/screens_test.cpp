@@ -48,7 +48,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
         {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},
         {"/enrolled-patients/enrolled-immunization-profile", Screen::PreventiveImmunizationProfile},
-        {"/preventive-report", Screen::PreventiveReportScreen},
         {"/enrolled-patients", Screen::EnrolledPatientListScreen},
         {"/enrolled-patients/create-program", Screen::CreateAppointmentPackageScreen},
         {"/preventive-episode-details", Screen::EpisodeDetailsScreen},

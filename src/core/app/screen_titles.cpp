@@ -53,6 +53,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/failed-request"), QStringLiteral("Failed_request")},
         {QStringLiteral("/practitioner-profile"), QStringLiteral("Profile_home")},
         {QStringLiteral("/preventive"), QStringLiteral("Preventive")},
+        {QStringLiteral("/preventive-report"), QStringLiteral("Preventive_report")},
         {QStringLiteral("/blood-bank-dashboard"), QStringLiteral("Blood_bank_dashboard")},
         {QStringLiteral("/blood-donor-list"), QStringLiteral("Donor_list")},
         {QStringLiteral("/blood-examine"), QStringLiteral("Examine_list")},

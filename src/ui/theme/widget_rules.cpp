@@ -254,6 +254,14 @@ QString paletteRules(const Tokens& t) {
                             "QFrame#yellowBox { background: %3; border: 1px solid %2; }\n"
                             "QFrame#yellowBox QLabel { color: %4; }\n")
                  .arg(css(t.paper), css(t.ink), paletteCss(sideEffect::amber, t), paletteCss(sideEffect::onAmber, t));
+    // The vaccination refusal form: a paper copy in both themes, its fill-in lines hinted by dots.
+    rules += QStringLiteral("QFrame#vaccineRefusalSheet { background: %1; }\n"
+                            "QFrame#vaccineRefusalSheet QLabel { color: %2; background: transparent; }\n"
+                            "QFrame#vaccineRefusalSheet QLineEdit { background: %1; color: %2; border: none;"
+                            " padding: 0px; }\n"
+                            "QFrame#refusalImageBox { border: 1px solid %3; border-radius: %4px; }\n")
+                 .arg(css(t.paper), css(t.ink), css(t.cardBorder))
+                 .arg(t.radius.sm);
     rules += QStringLiteral("#appointmentViewStrip QToolButton { background: %1; border: none; border-radius: %2px; }\n"
                             "#appointmentViewStrip QToolButton[filled=\"true\"] { background: %3; }\n")
                  .arg(paletteCss(appointment::viewFill, t))

@@ -1,0 +1,23 @@
+#include "ui/preventive/preventive_screens.h"
+
+#include "core/app/dialogs/preventive_dialogs.h"
+#include "core/app/screen_names.h"
+#include "ui/common/screen_ports.h"
+#include "ui/common/stand_in_dialog.h"
+#include "ui/frame/screen_registry.h"
+#include "ui/preventive/immunization_certificate_dialog.h"
+#include "ui/preventive/preventive_report_screen.h"
+
+namespace his {
+
+void registerPreventiveScreens(ScreenRegistry& screens) {
+    screens.addPlain<PreventiveReportScreen>(Screen::PreventiveReportScreen);
+}
+
+void registerPreventiveDialogs(DialogRegistry& dialogs) {
+    registerImmunizationDialogs(dialogs);
+    // Until the report tables are built, a report button opens a stand-in naming its report.
+    addDialogStandIn(dialogs, preventive_dialogs::kPreventiveReport, true);
+}
+
+} // namespace his
