@@ -11,6 +11,13 @@
 #include <variant>
 #include <vector>
 
+// The checkout's own path, compiled into every precompiled header: a compiler cache shared by
+// several checkouts then never hands one checkout's header (which names that checkout's files)
+// to another, where every header it holds would be defined a second time.
+namespace his::pch_detail {
+inline constexpr char kCheckoutPath[] = __FILE__;
+} // namespace his::pch_detail
+
 #include "core/base/base_filter.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
