@@ -92,7 +92,7 @@ protected:
     }
     static void hold(his::AppOutlinedButton* b) {
         QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-        his::test::waitFor([] { return false; }, 650);
+        QTest::qWait(650);  // past the long-press threshold
         QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
         his::test::settle();
     }
@@ -168,7 +168,9 @@ TEST_F(NursingHeaderTest, EachButtonOpensWhatItsTapAndLongPressNameWithTheStaysI
         }
         for (const char* local : {"vitalSignCreateDialog", "neurologicalStatusCreateDialog", "respiratorySystemCreateDialog",
                                   "glucosuriaCreateDialog", "registerProductDispense"})
-            if (!c.localDialog || std::string(local) != c.localDialog) EXPECT_FALSE(openSurface(local)) << local;
+            if (!c.localDialog || std::string(local) != c.localDialog) {
+                EXPECT_FALSE(openSurface(local)) << local;
+            }
         if (!c.portDialog) continue;
         const Json& a = dialogs.opened[0].arguments;
         const std::string name = c.portDialog;

@@ -168,7 +168,9 @@ TEST_F(ImmunizationDialogsTest, TheRefusalFormsLinesAreIndependentAndTheRelation
     QTest::keyClicks(reason, QStringLiteral("Allergic"));
     EXPECT_EQ(reason->text(), QStringLiteral("Allergic"));
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (i != 16) EXPECT_TRUE(lines[i]->input()->text().isEmpty()) << i;
+        if (i != 16) {
+            EXPECT_TRUE(lines[i]->input()->text().isEmpty()) << i;
+        }
     EXPECT_FALSE(dialog->relationship());
     EXPECT_TRUE(dialog->signaturePad()->points().empty());
     // The date at the foot shows each input before its label.
@@ -200,7 +202,9 @@ TEST_F(ImmunizationDialogsTest, PicturesOfTheCertificateAndTheRefusalForm) {
         his::test::settle();
         const QImage image = shownWidget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        if (!folder.isEmpty()) EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+        if (!folder.isEmpty()) {
+            EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
+        }
     };
     auto* certificate = new his::ImmunizationCertificateDialog(window_.get(), 0);
     auto shown = his::showModal(certificate);

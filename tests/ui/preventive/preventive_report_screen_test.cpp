@@ -111,8 +111,9 @@ TEST_F(PreventiveReportScreenTest, APictureOfTheScreen) {
         his::test::settle();
         const QImage image = window_->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(image.save(folder + QStringLiteral("/preventive-report-%1.png").arg(tab)));
+        }
     }
 }
 
