@@ -223,8 +223,8 @@ TEST_F(BedBookTest, TheBookTabShowsTheLatestBookingInTheListAndEveryBookingOnThe
     for (QWidget* card : calendar->bodyArea()->widget()->findChildren<QWidget*>(QStringLiteral("slotPatientCard")))
         xs[card->property("bookingId").toString()] = card->x() + 130;
     EXPECT_EQ(xs.size(), 2u);
-    EXPECT_EQ(xs["s2"], 130 + 70 * 2) << "3 March is the window's third date";
-    EXPECT_EQ(xs["s1"], 130) << "began before the window";
+    EXPECT_EQ(xs["s2"], 130 + 70) << "47 hours after the window's start: one whole day";
+    EXPECT_EQ(xs["s1"], 130 - 2 * 70) << "two whole days before the window: over the bed column";
 }
 
 class BedDashboardTest : public BedScreensTest {
