@@ -180,7 +180,7 @@ void CalendarSlots::paintEvent(QPaintEvent*) {
         const QRect cell(static_cast<int>(d) * bed_book::kDayWidth, 0, bed_book::kDayWidth, height());
         p.fillRect(cell, t.surface);
         if (HIS_LOCAL::weekend(days_[d].toLocal())) p.fillRect(cell, QColor::fromRgba(theme::bedBoard::weekendDay));
-        HIS_LOCAL::drawCellEdges(p, cell.adjusted(0, 0, -1, -1));
+        HIS_LOCAL::drawCellEdges(p, cell);
         if (isHeader()) {
             p.setPen(t.text);
             p.drawText(cell, Qt::AlignCenter, dayText(days_[d]));

@@ -16,6 +16,7 @@ inline constexpr ThemedArgb cancelledBooking{0xFFD32F2F, 0xFFC62828};
 inline constexpr ThemedArgb occupiedBooking{0xFF2E7D32, 0xFF2E7D32};
 inline constexpr ThemedArgb otherBooking{0xFFE0E0E0, 0xFFE0E0E0};  // a status of none of the three
 inline constexpr ThemedArgb onBooking{0xFFFFFFFF, 0xFFFFFFFF};
+inline constexpr ThemedArgb figureArrow{0xFF2B4399, 0xFFB8C4FF};  // the occupancy card's arrow
 inline constexpr ThemedArgb onOtherBooking{0xFF1C1B1F, 0xFF1C1B1F};
 
 } // namespace his::theme::bedBoard
