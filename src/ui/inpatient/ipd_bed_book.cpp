@@ -3,11 +3,13 @@
 #include <utility>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -189,9 +191,16 @@ void CalendarSlots::paintEvent(QPaintEvent*) {
 }
 
 void CalendarSlots::mouseReleaseEvent(QMouseEvent* event) {
-    // The header row has no bed to book: it offers nothing.
-    if (event->button() != Qt::RightButton || !bed_) return QWidget::mouseReleaseEvent(event);
-    const int at = static_cast<int>(event->position().x()) / bed_book::kDayWidth;
+    if (event->button() != Qt::RightButton) return QWidget::mouseReleaseEvent(event);
+    openMenu(event->position().toPoint(), event->globalPosition().toPoint());
+}
+
+void CalendarSlots::contextMenuEvent(QContextMenuEvent* event) { openMenu(event->pos(), event->globalPos()); }
+
+void CalendarSlots::openMenu(QPoint local, QPoint global) {
+    // The header row has no bed to book: it offers nothing. One menu for a press and its release.
+    if (!bed_ || (menu_ && menu_->isVisible())) return;
+    const int at = local.x() / bed_book::kDayWidth;
     if (at < 0 || at >= static_cast<int>(days_.size())) return;
     const DateTime day = days_[static_cast<std::size_t>(at)];
     QMenu* menu = HIS_LOCAL::bookMenu(this);
@@ -203,7 +212,7 @@ void CalendarSlots::mouseReleaseEvent(QMouseEvent* event) {
         if (self && self->onBook_) self->onBook_(*self->bed_, day);
     });
     menu_ = menu;
-    menu->popup(bedBookMenuPoint(event->globalPosition().toPoint()));
+    menu->popup(bedBookMenuPoint(global));
 }
 
 SlotPatientCard::SlotPatientCard(const BedPatientAssignmentMap& booking, int width, QWidget* parent)
@@ -234,6 +243,13 @@ void SlotPatientCard::paintEvent(QPaintEvent*) {
 
 void SlotPatientCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton) return QWidget::mouseReleaseEvent(event);
+    openMenu(event->globalPosition().toPoint());
+}
+
+void SlotPatientCard::contextMenuEvent(QContextMenuEvent* event) { openMenu(event->globalPos()); }
+
+void SlotPatientCard::openMenu(QPoint global) {
+    if (menu_ && menu_->isVisible()) return;
     // The server has no way yet to confirm, change or cancel a booking.
     QMenu* menu = HIS_LOCAL::bookMenu(this);
     menu->setObjectName(QStringLiteral("slotPatientMenu"));
@@ -244,7 +260,7 @@ void SlotPatientCard::mouseReleaseEvent(QMouseEvent* event) {
         action->setToolTip(translate("Not_available"));
     }
     menu_ = menu;
-    menu->popup(bedBookMenuPoint(event->globalPosition().toPoint()));
+    menu->popup(bedBookMenuPoint(global));
 }
 
 BedBookDialog::BedBookDialog(QWidget* parent, DialogType mode, std::optional<BedPatientAssignmentMap> booking, Bed bed,
@@ -255,6 +271,9 @@ BedBookDialog::BedBookDialog(QWidget* parent, DialogType mode, std::optional<Bed
     form_ = new RebuildHost([this](QWidget* host) { return buildForm(host); }, provider_.formKey(), body());
     form_->setObjectName(QStringLiteral("bedBookFormHost"));
     addChild(form_);
+    // The form's height is known once it has its width: the body takes it in then.
+    connect(form_, &RebuildHost::rebuilt, this, [this] { fitBodyToContent(); });
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     clear_ = new AppOutlinedButton(translate("Clear"), [this] { provider_.clear(); });
     clear_->setObjectName(QStringLiteral("bedBookClear"));
     book_ = new AppSolidButton(translate(mode == DialogType::edit ? "Save" : "Book"), [this] { return book(); });

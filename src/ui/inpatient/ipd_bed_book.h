@@ -51,8 +51,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void openMenu(QPoint local, QPoint global);
+
     std::vector<DateTime> days_;
     std::optional<Bed> bed_;
     OnBook onBook_;
@@ -72,8 +75,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void openMenu(QPoint global);
+
     bed_book::BookingTone tone_;
     QString text_;
     QPointer<QMenu> menu_;
