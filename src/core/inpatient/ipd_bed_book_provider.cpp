@@ -26,6 +26,8 @@ BaseFilter firstPage(const std::string& key, const std::string& value) {
     return filter;
 }
 
+constexpr std::int64_t kDayMicros = 86'400'000'000LL;
+
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -37,14 +39,32 @@ int dayIndex(const DateTime& from, const DateTime& to) {
     return static_cast<int>(HIS_LOCAL::civilDay(to) - HIS_LOCAL::civilDay(from));
 }
 
-std::optional<SlotPlace> placeSlot(const BedPatientAssignmentMap& booking, const DateTime& firstDay, int dayCount) {
-    if (!booking.startDatetime || dayCount <= 0) return std::nullopt;
-    const int start = dayIndex(firstDay, *booking.startDatetime);
-    const int end = booking.endDateTime ? dayIndex(firstDay, *booking.endDateTime) : start + 1;
-    if (start >= dayCount || std::max(end, start + 1) <= 0) return std::nullopt;
-    const int from = std::max(start, 0);
-    const int to = std::min(std::max(end, start + 1), dayCount);
-    return SlotPlace{kBedColumnWidth + kDayWidth * from, kDayWidth * std::max(to - from, 1)};
+int wholeDays(const DateTime& from, const DateTime& to) {
+    return static_cast<int>((to.toEpochMicros() - from.toEpochMicros()) / HIS_LOCAL::kDayMicros);
+}
+
+int slotDays(const DateTime& start, const DateTime& end) {
+    const std::int64_t span = end.toEpochMicros() - start.toEpochMicros();
+    if (span <= 0) return 1;
+    return static_cast<int>(std::min<std::int64_t>((span + HIS_LOCAL::kDayMicros - 1) / HIS_LOCAL::kDayMicros, 100000));
+}
+
+std::string slotText(const std::string& patientName, int days) {
+    return patientName + " (" + std::to_string(days) + " days)";
+}
+
+std::optional<SlotPlace> placeSlot(const BedPatientAssignmentMap& booking, const DateTime& windowStart) {
+    if (!booking.startDatetime || !booking.endDateTime) return std::nullopt;
+    const int x = kBedColumnWidth + kDayWidth * wholeDays(windowStart, *booking.startDatetime);
+    return SlotPlace{x, static_cast<int>(IPDBedBookProvider::getSlotWidth(*booking.startDatetime, *booking.endDateTime))};
+}
+
+BookingTone bookingTone(const std::optional<std::string>& status) {
+    const std::string s = status.value_or("");
+    if (s == "PENDING") return BookingTone::pending;
+    if (s == "CANCELLED") return BookingTone::cancelled;
+    if (s == "OCCUPIED") return BookingTone::occupied;
+    return BookingTone::other;
 }
 
 std::string bedLabel(const Bed& bed) {
@@ -90,6 +110,10 @@ QCoro::Task<void> IPDBedBookProvider::searchLocation() {
 void IPDBedBookProvider::onChangeRoom(std::string roomId) {
     roomId_ = std::move(roomId);
     (void)searchBeds();
+}
+
+double IPDBedBookProvider::getSlotWidth(const DateTime& start, const DateTime& end) {
+    return bed_book::slotDays(start, end) * double(bed_book::kDayWidth);
 }
 
 void IPDBedBookProvider::changeIsListView() {

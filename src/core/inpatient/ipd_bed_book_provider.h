@@ -34,16 +34,26 @@ int calendarWidth(int dayCount);
 // Calendar days from the local date of `from` to that of `to` (negative when earlier).
 int dayIndex(const DateTime& from, const DateTime& to);
 
-// Where a booking's card sits in its bed's row, from the row's left edge: x = 130 + 70 * d for the
-// column d of its start (the first column for a booking that began earlier), as wide as the
-// columns from there to the day it ends (at least one). Nothing when it lies wholly outside the
-// window or has no start.
+// Whole days from `from` to `to`, the fraction dropped (toward zero).
+int wholeDays(const DateTime& from, const DateTime& to);
+// The days a booking's card spans: its duration rounded up to whole days, at least one.
+int slotDays(const DateTime& start, const DateTime& end);
+// The card's text: the patient's name, " (", the days, " days)".
+std::string slotText(const std::string& patientName, int days);
+
+// Where a booking's card sits in its bed's row, from the calendar's left edge: x = 130 + 70 * d
+// for the whole days d from the window's start to the booking's (left of 130 for one that began a
+// day or more before), as wide as its days. Nothing without both a start and an end.
 struct SlotPlace {
     int x = 0;
     int width = 0;
     bool operator==(const SlotPlace&) const = default;
 };
-std::optional<SlotPlace> placeSlot(const BedPatientAssignmentMap& booking, const DateTime& firstDay, int dayCount);
+std::optional<SlotPlace> placeSlot(const BedPatientAssignmentMap& booking, const DateTime& windowStart);
+
+// The card's fill by the booking's status.
+enum class BookingTone { pending, cancelled, occupied, other };
+BookingTone bookingTone(const std::optional<std::string>& status);
 
 // The label of a bed in the calendar and the list: its type's name, " - ", its code.
 std::string bedLabel(const Bed& bed);
@@ -77,6 +87,8 @@ public:
     // only the latest search fills the list. No room chosen: no beds.
     QCoro::Task<void> searchBeds();
     void changeIsListView();
+    // A card's width: its days (see bed_book::slotDays) times 70.
+    static double getSlotWidth(const DateTime& start, const DateTime& end);
     // A new window, from the date of `start` to that of `end`; the bookings are searched again.
     void onChangeDateRange(DateTime start, DateTime end);
 

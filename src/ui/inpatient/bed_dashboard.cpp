@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -24,6 +23,7 @@
 #include "ui/common/rebuild_host.h"
 #include "ui/common/scrolling_column.h"
 #include "ui/common/table/app_table.h"
+#include "ui/inpatient/bed_kpi_cards.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -36,14 +36,11 @@ using A = Admission;
 // A figure not fetched yet, or not fetched at all.
 const QString kNoFigure = QStringLiteral("—");
 constexpr const char* kCounterIcon = "assets/svg/appointments/calendar-appointment.svg";
-constexpr int kIndicatorHeight = 60;
 
 // The counters' titles, in the order of kBedCounterKeys.
 constexpr std::array<const char*, 5> kCounterTitleKeys{"Total", "Available", "Occupied", "Maintenance", "Cleaning"};
 
-// The titles and object names of the indicator cards, in the order of kBedIndicators.
-constexpr std::array<const char*, 4> kIndicatorTitleKeys{"Beds_turn_over_rate", "Turnover_interval", "Avg. Length_of_stay",
-                                                         "Bed_occupancy_rate"};
+// The object names of the indicator cards, in the order of kBedIndicators.
 constexpr std::array<const char*, 4> kIndicatorNames{"bedTurnoverRateCard", "bedTurnoverIntervalCard", "bedAverageStayCard",
                                                      "bedOccupancyRateCard"};
 
@@ -53,21 +50,7 @@ QBoxLayout* bare(QBoxLayout* layout, int spacing) {
     return layout;
 }
 
-QString figure(double value) { return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
-
 QString counterText(const std::optional<int>& count) { return count ? QString::number(*count) : kNoFigure; }
-
-// The indicator as its card shows it: the rate with "%", the two day counts with their unit.
-QString indicatorText(BedIndicator indicator, const std::optional<double>& value) {
-    if (!value) return kNoFigure;
-    switch (indicator) {
-    case BedIndicator::OccupancyRate: return figure(*value) + QStringLiteral("%");
-    case BedIndicator::TurnoverInterval:
-    case BedIndicator::AverageLengthOfStay: return figure(*value) + QStringLiteral(" ") + translate("Day(s)");
-    case BedIndicator::TurnoverRate: break;
-    }
-    return figure(*value);
-}
 
 template <class F> auto patientField(F read) {
     return [read](const A& a) { return a.patient ? std::optional(std::invoke(read, *a.patient)) : std::nullopt; };
@@ -167,29 +150,22 @@ QWidget* BedDashboard::buildIndicators(QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("bedDashboardIndicators"));
     auto* halves = HIS_LOCAL::bare(new QHBoxLayout(row), 16);
-    auto makeCard = [this](BedIndicator indicator, int height, QWidget* owner) {
-        const auto at = static_cast<std::size_t>(indicator);
-        auto* card = new HoverCard(QString::fromLatin1(HIS_LOCAL::kIndicatorTitleKeys[at]), HIS_LOCAL::kNoFigure, height, {}, {}, owner);
-        card->setObjectName(QString::fromLatin1(HIS_LOCAL::kIndicatorNames[at]));
-        card->titleLabel()->setWordWrap(true);
-        indicators_[at] = card;
-        return card;
-    };
-    auto* occupancy = new QWidget(row);
-    auto* occupancyColumn = HIS_LOCAL::bare(new QVBoxLayout(occupancy), 0);
-    occupancy->setFixedHeight(kOccupancyHeight);
-    HoverCard* rate = makeCard(BedIndicator::OccupancyRate, HIS_LOCAL::kIndicatorHeight, occupancy);
-    occupancyColumn->addWidget(rate, 1);
-    occupancyFigures_ = dashboardLabel(HIS_LOCAL::kNoFigure, "bedOccupancyFigures", {14, 500, 0}, occupancy, &theme::Tokens::mutedText);
-    occupancyFigures_->setContentsMargins(16, 4, 16, 4);
-    occupancyFigures_->setWordWrap(true);
-    occupancyColumn->addWidget(occupancyFigures_);
-    halves->addWidget(occupancy, 1, Qt::AlignTop);
+    occupancy_ = new BedOccupancyRateCard(kOccupancyHeight, std::nullopt, std::nullopt, std::nullopt, row);
+    halves->addWidget(occupancy_, 1, Qt::AlignTop);
 
     auto* others = new QWidget(row);
     auto* othersColumn = HIS_LOCAL::bare(new QVBoxLayout(others), 16);
-    for (BedIndicator indicator : {BedIndicator::TurnoverRate, BedIndicator::AverageLengthOfStay, BedIndicator::TurnoverInterval})
-        othersColumn->addWidget(makeCard(indicator, HIS_LOCAL::kIndicatorHeight / 2, others));
+    auto keep = [this](BedIndicator indicator, BedFigureCard* card) {
+        const auto at = static_cast<std::size_t>(indicator);
+        card->setObjectName(QString::fromLatin1(HIS_LOCAL::kIndicatorNames[at]));
+        card->titleLabel()->setWordWrap(true);
+        indicators_[at] = card;
+        figures_[at] = card;
+        return card;
+    };
+    othersColumn->addWidget(keep(BedIndicator::TurnoverRate, new BedTurnOverCard(std::nullopt, others)));
+    othersColumn->addWidget(keep(BedIndicator::AverageLengthOfStay, new BedAvgLosCard(std::nullopt, others)));
+    othersColumn->addWidget(keep(BedIndicator::TurnoverInterval, new BedTurnoverIntervalCard(std::nullopt, others)));
     halves->addWidget(others, 1, Qt::AlignTop);
     return row;
 }
@@ -251,13 +227,10 @@ QWidget* BedDashboard::buildPatientTables(QWidget* parent) {
 void BedDashboard::render() {
     for (std::size_t i = 0; i < counters_.size(); ++i)
         counters_[i]->setValue(HIS_LOCAL::counterText(provider_.statusCount(kBedCounterKeys[i])));
-    for (BedIndicator indicator : kBedIndicators) {
-        const QString text = HIS_LOCAL::indicatorText(indicator, provider_.indicator(indicator));
-        indicators_[static_cast<std::size_t>(indicator)]->setValue(text, {}, {});
-    }
-    occupancyFigures_->setText(translate("Occupied") + QStringLiteral(": ") +
-                               HIS_LOCAL::counterText(provider_.statusCount("OCCUPIED")) + QStringLiteral("   ") +
-                               translate("Beds") + QStringLiteral(": ") + HIS_LOCAL::counterText(provider_.statusCount("Total")));
+    for (BedIndicator indicator : kBedIndicators)
+        if (BedFigureCard* card = figures_[static_cast<std::size_t>(indicator)]) card->setFigure(provider_.indicator(indicator));
+    occupancy_->setFigures(provider_.indicator(BedIndicator::OccupancyRate), provider_.statusCount("OCCUPIED"),
+                           provider_.statusCount("Total"));
     if (admitted_) admitted_->setRows(HIS_LOCAL::rowsOf(provider_.admittedPatients()));
     if (discharged_) discharged_->setRows(HIS_LOCAL::rowsOf(provider_.dischargedPatients()));
     // The chart is drawn again only when its points change.

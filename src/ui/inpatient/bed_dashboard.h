@@ -21,6 +21,8 @@ namespace his {
 
 class AppSimpleCalendar;
 class AppTable;
+class BedFigureCard;
+class BedOccupancyRateCard;
 class HoverCard;
 class InfoCard;
 class RebuildHost;
@@ -41,9 +43,9 @@ public:
     AppSimpleCalendar* calendar() const { return calendar_; }
     // In the order of kBedCounterKeys.
     InfoCard* counter(std::size_t index) const { return counters_.at(index); }
-    // In the order of kBedIndicators.
+    // In the order of kBedIndicators; none for the occupancy, which has a card of its own.
     HoverCard* indicatorCard(BedIndicator indicator) const { return indicators_.at(static_cast<std::size_t>(indicator)); }
-    QLabel* occupancyFigures() const { return occupancyFigures_; }
+    BedOccupancyRateCard* occupancyCard() const { return occupancy_; }
     QWidget* ageGroupChart() const;
     AppTable* admittedTable() const { return admitted_; }
     AppTable* dischargedTable() const { return discharged_; }
@@ -61,7 +63,8 @@ private:
     AppSimpleCalendar* calendar_ = nullptr;
     std::array<InfoCard*, kBedCounterKeys.size()> counters_{};
     std::array<HoverCard*, kBedIndicators.size()> indicators_{};
-    QLabel* occupancyFigures_ = nullptr;
+    std::array<BedFigureCard*, kBedIndicators.size()> figures_{};
+    BedOccupancyRateCard* occupancy_ = nullptr;
     RebuildHost* ageChart_ = nullptr;
     int ageChartRevision_ = 0;
     std::vector<std::pair<QString, double>> shownAges_;

@@ -41,26 +41,49 @@ Location ward() {
     return w;
 }
 
-TEST(BedBookGeometry, ACardSitsInTheColumnOfItsStartDateAndSpansToItsEndDate) {
-    const DateTime first = DateTime::local(2025, 3, 1, 10, 0);
+TEST(BedBookGeometry, ACardSitsByWholeDaysFromTheWindowStartAndSpansItsDurationRoundedUp) {
     using bed_book::placeSlot;
     using bed_book::SlotPlace;
     const struct {
         const char* what;
-        DateTime start, end;
+        DateTime window, start, end;
         std::optional<SlotPlace> place;
+        const char* text;
     } cases[] = {
-        {"on 3 March, before the window's hour", DateTime::local(2025, 3, 3, 9, 0), DateTime::local(2025, 3, 7, 9, 0), SlotPlace{270, 280}},
-        {"on the first day", DateTime::local(2025, 3, 1, 8, 0), DateTime::local(2025, 3, 2, 8, 0), SlotPlace{130, 70}},
-        {"began before the window", DateTime::local(2025, 2, 26), DateTime::local(2025, 3, 4), SlotPlace{130, 210}},
-        {"within one day", DateTime::local(2025, 3, 5, 8, 0), DateTime::local(2025, 3, 5, 17, 0), SlotPlace{410, 70}},
-        {"runs past the window", DateTime::local(2025, 3, 29), DateTime::local(2025, 4, 9), SlotPlace{2090, 140}},
-        {"ended before the window", DateTime::local(2025, 2, 20), DateTime::local(2025, 2, 28), std::nullopt},
-        {"starts after the window", DateTime::local(2025, 3, 31), DateTime::local(2025, 4, 2), std::nullopt},
+        {"three whole days", DateTime::local(2025, 5, 5), DateTime::local(2025, 5, 5), DateTime::local(2025, 5, 8), SlotPlace{130, 210},
+         "Bat (3 days)"},
+        {"six hours", DateTime::local(2025, 5, 5), DateTime::local(2025, 5, 6, 8), DateTime::local(2025, 5, 6, 14), SlotPlace{200, 70},
+         "Bat (1 days)"},
+        {"next midnight from 14:00", DateTime::local(2025, 5, 5, 14), DateTime::local(2025, 5, 6), DateTime::local(2025, 5, 7),
+         SlotPlace{130, 70}, "Bat (1 days)"},
+        {"a day before the window", DateTime::local(2025, 5, 5, 14), DateTime::local(2025, 5, 4, 14), DateTime::local(2025, 5, 6, 2),
+         SlotPlace{60, 140}, "Bat (2 days)"},
+        {"ends before it starts", DateTime::local(2025, 5, 5), DateTime::local(2025, 5, 9), DateTime::local(2025, 5, 8), SlotPlace{410, 70},
+         "Bat (1 days)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(placeSlot(booking(c.start, c.end), first, 30), c.place) << c.what;
+    for (const auto& c : cases) {
+        BedPatientAssignmentMap b = booking(c.start, c.end);
+        EXPECT_EQ(placeSlot(b, c.window), c.place) << c.what;
+        EXPECT_EQ(bed_book::slotText("Bat", bed_book::slotDays(c.start, c.end)), c.text) << c.what;
+        EXPECT_DOUBLE_EQ(IPDBedBookProvider::getSlotWidth(c.start, c.end), c.place->width) << c.what;
+    }
+    BedPatientAssignmentMap open;
+    open.startDatetime = DateTime::local(2025, 5, 5);
+    EXPECT_FALSE(placeSlot(open, open.startDatetime.value())) << "no end, no card";
+    open.startDatetime.reset();
+    open.endDateTime = DateTime::local(2025, 5, 5);
+    EXPECT_FALSE(placeSlot(open, DateTime::local(2025, 5, 1))) << "no start, no card";
     EXPECT_EQ(bed_book::calendarWidth(30), 2230);
     EXPECT_EQ(bed_book::calendarWidth(7), 620);
+}
+
+TEST(BedBookGeometry, TheCardToneFollowsTheStatus) {
+    using bed_book::BookingTone;
+    EXPECT_EQ(bed_book::bookingTone("PENDING"), BookingTone::pending);
+    EXPECT_EQ(bed_book::bookingTone("CANCELLED"), BookingTone::cancelled);
+    EXPECT_EQ(bed_book::bookingTone("OCCUPIED"), BookingTone::occupied);
+    EXPECT_EQ(bed_book::bookingTone("RESERVED"), BookingTone::other);
+    EXPECT_EQ(bed_book::bookingTone(std::nullopt), BookingTone::other);
 }
 
 TEST(BedBookGeometry, ABedWithoutATypeIsLabelledByItsCode) {

@@ -31,6 +31,7 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/dashboard/hover_card.h"
 #include "ui/inpatient/bed_dashboard.h"
+#include "ui/inpatient/bed_kpi_cards.h"
 #include "ui/inpatient/bed_list.h"
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/er_bed_management.h"
@@ -223,8 +224,8 @@ TEST_F(BedBookTest, TheBookTabShowsTheLatestBookingInTheListAndEveryBookingOnThe
     for (QWidget* card : calendar->bodyArea()->widget()->findChildren<QWidget*>(QStringLiteral("slotPatientCard")))
         xs[card->property("bookingId").toString()] = card->x() + 130;
     EXPECT_EQ(xs.size(), 2u);
-    EXPECT_EQ(xs["s2"], 130 + 70 * 2) << "3 March is the window's third date";
-    EXPECT_EQ(xs["s1"], 130) << "began before the window";
+    EXPECT_EQ(xs["s2"], 130 + 70) << "47 hours after the window's start: one whole day";
+    EXPECT_EQ(xs["s1"], 130 - 2 * 70) << "two whole days before the window: over the bed column";
 }
 
 class BedDashboardTest : public BedScreensTest {
@@ -259,8 +260,9 @@ TEST_F(BedDashboardTest, TheDashboardShowsTheFetchedFiguresAndADashForAFailedOne
     EXPECT_EQ(page->counter(4)->valueLabel()->text(), QStringLiteral("0"));
     EXPECT_EQ(page->indicatorCard(his::BedIndicator::TurnoverRate)->valueLabel()->text(), QStringLiteral("4"));
     EXPECT_EQ(page->indicatorCard(his::BedIndicator::TurnoverInterval)->valueLabel()->text(), QStringLiteral("2.5 day(s)"));
-    EXPECT_EQ(page->indicatorCard(his::BedIndicator::OccupancyRate)->valueLabel()->text(), QStringLiteral("—"));
-    EXPECT_EQ(page->occupancyFigures()->text(), QStringLiteral("Occupied: 2   Beds: 5"));
+    EXPECT_EQ(page->occupancyCard()->rateLabel()->text(), QStringLiteral("—"));
+    EXPECT_EQ(page->occupancyCard()->occupiedLabel()->text(), QStringLiteral("2"));
+    EXPECT_EQ(page->occupancyCard()->bedsLabel()->text(), QStringLiteral("5"));
     EXPECT_EQ(his::Json::parse(stub->requestsTo("POST", "/ipd/bed/bedSlotCountById").back().body).at("locationId"), "w1");
 
     ASSERT_TRUE(his::test::waitFor([&] { return page->admittedTable()->model().rowCount() == 2; }, 5000));

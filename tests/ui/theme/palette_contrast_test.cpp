@@ -241,7 +241,7 @@ const std::vector<Pair>& pairs() {
         HIS_PAIR(bedBoard::pendingBooking, bedBoard::onBooking, text, reads),
         HIS_PAIR(bedBoard::cancelledBooking, bedBoard::onBooking, text, reads),
         HIS_PAIR(bedBoard::occupiedBooking, bedBoard::onBooking, text, reads),
-        HIS_PAIR(bedBoard::otherBooking, bedBoard::onBooking, text, reads),
+        HIS_PAIR(bedBoard::otherBooking, bedBoard::onOtherBooking, text, reads),
         HIS_PAIR(roomSlot::selectedFill, roomSlot::onFilled, text, asGiven),
         HIS_PAIR(roomSlot::unavailableFill, roomSlot::onFilled, text, asGiven),
         HIS_PAIR(roomSlot::freeFill, roomSlot::ink, text, reads),
