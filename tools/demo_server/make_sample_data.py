@@ -1090,7 +1090,8 @@ def main():
     # The operating theatre: three theatres and a dozen surgeries of today in every status, three of
     # them still waiting in the queue (one an emergency). Each planned one carries its patient's
     # visit, so the details' orders and record open on it.
-    operation_theatres = [{"id": f"ot-{n}", "name": name, "status": status, "description": None, "voided": False}
+    operation_theatres = [{"id": f"ot-{n}", "name": name, "status": status, "description": None, "voided": False,
+                           "dateCreated": f"{{{{today-{30 * n}}}}}T09:00:00"}
                           for n, (name, status) in enumerate((("Мэс заслын 1-р өрөө", "READY_AVAILABLE"),
                                                                ("Мэс заслын 2-р өрөө", "OCCUPIED"),
                                                                ("Мэс заслын 3-р өрөө", "TURNOVER_CLEANING")), start=1)]

@@ -1,7 +1,9 @@
 #include "ui/theatre/ot_room_status_screen.h"
 
+#include <algorithm>
 #include <utility>
 
+#include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -60,7 +62,7 @@ OTRoomWidget::OTRoomWidget(OperationTheatre theatre, std::vector<DropdownItem> o
     AppDropdown::Options look;
     look.hideLabel = true;
     look.canClear = false;
-    look.width = kSize - 24;
+    look.width = kSize - 48;
     QPointer<OTRoomWidget> self(this);
     dropdown_ = new AppDropdown(options_, [self](const std::optional<QString>& value) {
         if (self && value) (void)self->choose(value->toStdString());
@@ -75,7 +77,8 @@ OTRoomWidget::OTRoomWidget(OperationTheatre theatre, std::vector<DropdownItem> o
 std::string OTRoomWidget::auditPath() const { return "ot/operation-theatre-audit/entity/audit/" + theatre_.id; }
 
 void OTRoomWidget::showStatus() {
-    // No selection until the options have come.
+    // The record's state shows, not the last pick. No selection until the options have come.
+    dropdown_->reset();
     if (options_.empty() || !theatre_.status) {
         dropdown_->setSelectedValue(std::nullopt);
         return;
@@ -90,7 +93,8 @@ QCoro::Task<void> OTRoomWidget::choose(std::string code) {
     showStatus();
     dropdown_->setDropdownEnabled(false);
     QPointer<OTRoomWidget> self(this);
-    const std::optional<QString> refused = onChanged_ ? co_await onChanged_(code) : std::nullopt;
+    std::optional<QString> refused;
+    if (onChanged_) refused = co_await onChanged_(code);
     if (!self) co_return;
     dropdown_->setDropdownEnabled(true);
     if (!refused) co_return;
@@ -125,6 +129,7 @@ OTRoomStatusScreen::OTRoomStatusScreen(QWidget* parent, bool load) : QWidget(par
     tileArea_ = new QWidget(card);
     tileArea_->setObjectName(QStringLiteral("otRoomTiles"));
     flow_ = new FlowLayout(tileArea_, HIS_LOCAL::kTileGap, HIS_LOCAL::kTileGap);
+    tileArea_->installEventFilter(this);
     card->setChild(tileArea_);
     column->addWidget(card);
     column->addStretch(1);
@@ -151,6 +156,17 @@ void OTRoomStatusScreen::render() {
         flow_->addWidget(tile);
         tiles_.push_back(tile);
     }
+    fitTiles();
+}
+
+void OTRoomStatusScreen::fitTiles() {
+    // The card grows with the rows the tiles wrap onto.
+    tileArea_->setMinimumHeight(flow_->heightForWidth(std::max(tileArea_->width(), OTRoomWidget::kSize)));
+}
+
+bool OTRoomStatusScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tileArea_ && event->type() == QEvent::Resize) fitTiles();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace his

@@ -67,8 +67,12 @@ public:
     OtRoomStatusProvider& provider() { return provider_; }
     const std::vector<OTRoomWidget*>& tiles() const { return tiles_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void render();
+    void fitTiles();
 
     OtRoomStatusProvider provider_;
     QWidget* tileArea_ = nullptr;
