@@ -177,11 +177,9 @@ QWidget* OTDashboardScreen::buildColumns(QWidget* parent) {
     rightColumn->addWidget(HIS_LOCAL::tableCard("Total_procedure", "otDashboardProcedures", procedures_, procedureMeta(), right));
     rightColumn->addStretch(1);
 
-    // Both columns share the width; the time tables scroll sideways within theirs.
-    left->setMinimumWidth(0);
-    right->setMinimumWidth(0);
-    row->addWidget(left, 1, Qt::AlignTop);
-    row->addWidget(right, 1, Qt::AlignTop);
+    // The tables take the wider share; the time tables scroll sideways within theirs.
+    row->addWidget(left, 2, Qt::AlignTop);
+    row->addWidget(right, 3, Qt::AlignTop);
     return columns;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/theatre/practitioner_time_table.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -154,6 +156,12 @@ void PractitionerTimeTable::setStaff(const std::vector<OtDashboardPractitioner>&
     names_->setNames(title_ + QLatin1Char(' ') + translate("Name"), std::move(names));
     canvas_->setStaff(staff_);
     scroll_->setFixedHeight(canvas_->height() + scroll_->horizontalScrollBar()->sizeHint().height());
+    // The day opens at its first booking rather than at midnight.
+    std::optional<int> first;
+    for (const auto& row : canvas_->rows())
+        for (const TimeTableBox& box : row)
+            if (!first || box.left < *first) first = box.left;
+    if (first) scroll_->horizontalScrollBar()->setValue(std::max(0, *first - TimeTableGeometry::kColumnWidth / 2));
 }
 
 } // namespace his

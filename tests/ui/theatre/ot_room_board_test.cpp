@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,8 @@ TEST_F(OtDashboardScreenTest, CardsTablesAndTimeTablesShowTheRepliesAndAChosenPe
     ASSERT_EQ(doctors->canvas()->rows().size(), 2u);
     EXPECT_EQ(doctors->canvas()->rows()[0], (std::vector<TimeTableBox>{{1140, 180, 15, "OR 1"}}));
     EXPECT_TRUE(doctors->canvas()->rows()[1].empty());
+    // Opened at the first booking.
+    EXPECT_EQ(doctors->scroll()->horizontalScrollBar()->value(), 1140 - 60);
     EXPECT_EQ(doctors->names()->names().size(), 2u);
     EXPECT_TRUE(screen->nurseTable()->canvas()->rows().empty());
     EXPECT_LE(window_->width(), 1280);
