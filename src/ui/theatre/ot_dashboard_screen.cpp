@@ -185,7 +185,8 @@ QWidget* OTDashboardScreen::buildColumns(QWidget* parent) {
 
 std::shared_ptr<AppTableMeta> OTDashboardScreen::theatreMeta() {
     auto meta = HIS_LOCAL::plainMeta();
-    AppTableColumnMeta status = readOnlyColumn("ot/status", "Status", EnumTableColumnType::status, 140);
+    // Wide enough for the longest state's chip ("Emergency preparedness").
+    AppTableColumnMeta status = readOnlyColumn("ot/status", "Status", EnumTableColumnType::status, 190);
     status.colors = otStatusColor();
     meta->columns = {
         {1, readOnlyColumn("ot/name", "Room", EnumTableColumnType::string, 170)},
@@ -229,6 +230,12 @@ void OTDashboardScreen::render() {
 }
 
 void OTDashboardScreen::renderChart() {
+    // Drawn anew only when its points or period changed, so other replies leave it be.
+    std::vector<std::pair<double, std::optional<DateTime>>> shown;
+    for (const ChartData& point : provider_.chartPoints()) shown.emplace_back(point.y, point.dateValue);
+    if (chart_ && shown == chartShown_ && provider_.period() == chartPeriod_) return;
+    chartShown_ = std::move(shown);
+    chartPeriod_ = provider_.period();
     if (chart_) {
         chartSlot_->removeWidget(chart_);
         chart_->deleteLater();

@@ -5,6 +5,9 @@
 // procedures performed.
 
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QWidget>
 
@@ -54,6 +57,8 @@ private:
     std::vector<InfoCard*> cards_;
     QVBoxLayout* chartSlot_ = nullptr;
     GraphCard* chart_ = nullptr;
+    std::vector<std::pair<double, std::optional<DateTime>>> chartShown_;
+    QString chartPeriod_;
     AppTable* theatres_ = nullptr;
     AppTable* procedures_ = nullptr;
     PractitionerTimeTable* doctors_ = nullptr;
