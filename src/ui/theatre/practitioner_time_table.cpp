@@ -14,6 +14,7 @@
 
 #include "core/store/translator.h"
 #include "ui/common/dashboard/dashboard_cards.h"
+#include "ui/common/sideways_scroll.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -130,6 +131,7 @@ PractitionerTimeTable::PractitionerTimeTable(DateTime start, DateTime end, QStri
     row->addWidget(names_, 0, Qt::AlignTop);
     scroll_ = new QScrollArea(body);
     scroll_->setObjectName(QStringLiteral("timeTableScroll"));
+    markScrollsSideways(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
