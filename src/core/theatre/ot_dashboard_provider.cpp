@@ -111,20 +111,20 @@ QCoro::Task<void> OtDashboardProvider::searchOtRoom() {
 }
 
 QCoro::Task<void> OtDashboardProvider::searchDashboardDoctorSchedule(StartEndDateBody body) {
-    const LoadSlot::Ticket ticket = doctorSearch_.begin();
-    ResponseHelper<OtDashboardPractitionerList> reply =
-        co_await guardedReply(OtRepoImpl::searchDashboardDoctorSchedule(body));
-    if (!ticket || !reply.isSuccess || !reply.result || reply.result->data.empty()) co_return;
-    doctors_ = std::move(reply.result->data);
-    emit changed();
+    return applySchedule(OtRepoImpl::searchDashboardDoctorSchedule(body), doctorSearch_, doctors_);
 }
 
 QCoro::Task<void> OtDashboardProvider::searchDashboardNurseSchedule(StartEndDateBody body) {
-    const LoadSlot::Ticket ticket = nurseSearch_.begin();
-    ResponseHelper<OtDashboardPractitionerList> reply =
-        co_await guardedReply(OtRepoImpl::searchDashboardNurseSchedule(body));
+    return applySchedule(OtRepoImpl::searchDashboardNurseSchedule(body), nurseSearch_, nurses_);
+}
+
+QCoro::Task<void> OtDashboardProvider::applySchedule(QCoro::Task<ResponseHelper<OtDashboardPractitionerList>> call,
+                                                     LoadSlot& slot, std::vector<OtDashboardPractitioner>& into) {
+    const LoadSlot::Ticket ticket = slot.begin();
+    ResponseHelper<OtDashboardPractitionerList> reply = co_await guardedReply(std::move(call));
+    // The holder owns both the slot and the list: a current ticket means they still exist.
     if (!ticket || !reply.isSuccess || !reply.result || reply.result->data.empty()) co_return;
-    nurses_ = std::move(reply.result->data);
+    into = std::move(reply.result->data);
     emit changed();
 }
 

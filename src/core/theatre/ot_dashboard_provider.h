@@ -14,6 +14,7 @@
 #include "core/base/date_time.h"
 #include "core/base/value_label_items.h"
 #include "core/net/load_slot.h"
+#include "core/net/response_helper.h"
 #include "core/theatre/theatre_records.h"
 
 namespace his {
@@ -57,6 +58,9 @@ signals:
 private:
     void onInit();
     StartEndDateBody rangeBody() const;
+    // An empty or failed reply keeps the list shown.
+    QCoro::Task<void> applySchedule(QCoro::Task<ResponseHelper<OtDashboardPractitionerList>> call, LoadSlot& slot,
+                                    std::vector<OtDashboardPractitioner>& into);
 
     std::optional<OtDashboardTotal> totals_;
     std::vector<ChartData> chartPoints_;
