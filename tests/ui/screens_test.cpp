@@ -42,8 +42,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
-        {"/bed-ot", Screen::OTRoomStatusScreen},
-        {"/ot-dashboard", Screen::OTDashboardScreen},
         {"/preventive", Screen::PreventiveScreen},
         {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
         {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},

@@ -1164,7 +1164,8 @@ def main():
     # The operating theatre: three theatres and a dozen surgeries of today in every status, three of
     # them still waiting in the queue (one an emergency). Each planned one carries its patient's
     # visit, so the details' orders and record open on it.
-    operation_theatres = [{"id": f"ot-{n}", "name": name, "status": status, "description": None, "voided": False}
+    operation_theatres = [{"id": f"ot-{n}", "name": name, "status": status, "description": None, "voided": False,
+                           "dateCreated": f"{{{{today-{30 * n}}}}}T09:00:00"}
                           for n, (name, status) in enumerate((("Мэс заслын 1-р өрөө", "READY_AVAILABLE"),
                                                                ("Мэс заслын 2-р өрөө", "OCCUPIED"),
                                                                ("Мэс заслын 3-р өрөө", "TURNOVER_CLEANING")), start=1)]
@@ -1217,6 +1218,28 @@ def main():
         surgery(12, patients[31], "QUEUED", "URGENT"),
     ]
     surgeries[7]["cancellationReason"] = "PATIENT_REFUSED"
+    # The theatre dashboard's answers: the counts of the surgeries above, a week of daily counts,
+    # the procedures performed and today's bookings of the surgeon and two nurses.
+    by_status = {k: sum(1 for x in surgeries if x["status"] in states) for k, states in
+                 (("queued", ("QUEUED",)), ("scheduled", ("SCHEDULED", "PLANNED", "CONFIRMED")),
+                  ("inProgress", ("IN_PROGRESS",)), ("completed", ("COMPLETED",)))}
+    booked = [x for x in surgeries if x.get("plannedStartDateTime") and x["status"] != "CANCELLED"]
+
+    def bookings(rows):
+        return [{"theatre": x["operationTheatre"], "surgery": {k: x[k] for k in (
+            "id", "status", "plannedStartDateTime", "plannedEndDateTime", "priority")}} for x in rows]
+
+    ot_dashboard = {
+        "totals": {"total": len(surgeries), **by_status},
+        "periods": {"data": [{"count": c, "periodStart": f"{{{{today-{6 - d}}}}}T00:00:00" if d < 6 else "{{today}}T00:00:00"}
+                             for d, c in enumerate((4, 6, 3, 7, 5, 2, len(booked)))]},
+        "procedures": {"data": [{"id": n + 1, "name": name, "icd9Code": icd9,
+                                 "count": sum(1 for x in surgeries if x["serviceId"] == sid)}
+                                for n, (sid, name, icd9) in enumerate(procedures)]},
+        "doctors": {"data": [{"practitioner": practitioners[1], "operationTheatreSchedule": bookings(booked)}]},
+        "nurses": {"data": [{"practitioner": practitioners[2], "operationTheatreSchedule": bookings(booked[0::2])},
+                            {"practitioner": practitioners[3], "operationTheatreSchedule": bookings(booked[1::2])}]},
+    }
     # The first admitted stay's orders for the nurse's tables, made after everything above: a
     # prescription of the stay's visit (the lines the product dispense lists), a radiology order
     # of the visit, and the ward's stock pickings of the visit in the ERP (the laboratory visit is
@@ -1267,7 +1290,7 @@ def main():
              "emergency_tickets": emergency_tickets,
              "blood_stocks": blood_stocks, "blood_requests": blood_requests,
              "blood_request_hospitals": blood_request_hospitals,
-             "operation_theatres": operation_theatres, "surgeries": surgeries,
+             "operation_theatres": operation_theatres, "surgeries": surgeries, "ot_dashboard": ot_dashboard,
              "food_items": food_items, "food_categories": food_categories, "feeding_types": feeding_types}
     # The preventive programmes: check-up packages of catalogue services, by type.
     service_package_types = [{"id": "spt-screening", "name": "Урьдчилан сэргийлэх үзлэг", "voided": False},

@@ -33,6 +33,8 @@ CreateBodySurgeryConfirm confirmBody(std::vector<std::string> surgeryIds) {
 BaseFilter theatreSurgeries(const std::string& theatreId) {
     BaseFilter filter;
     filter.setFilterAnd("operationTheatreId", "EQ", theatreId);
+    filter.setFilterAnd("status", "EQ", Json("IN_PROGRESS"));
+    filter.setSort(false, "actualStartDateTime");
     filter.setRange(1, 0);
     return filter;
 }

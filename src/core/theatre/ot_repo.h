@@ -60,7 +60,7 @@ public:
         "POST", "BASE_URL/ot/dashboard/schedule/nurses"};
     static constexpr Sends<Call<OtDashboardPractitionerList>(const StartEndDateBody&)> searchDashboardDoctorSchedule{
         "POST", "BASE_URL/ot/dashboard/schedule/doctors"};
-    // The one surgery the server lists first for the theatre.
+    // The theatre's surgery under way: "IN_PROGRESS", the latest actual start first, one row.
     Page<Surgery> searchSurgeryByOtId(std::string theatreId);
     static constexpr Sends<Call<OtDashboardPeriodList>(const OtDashboardPeriodBody&)> searchDashboardPeriod{
         "POST", "BASE_URL/ot/dashboard/periods"};

@@ -256,6 +256,59 @@ void OtEnums::describe(Schema<OtEnums>& s) {
 }
 HIS_RECORD_DEFAULTS(OtEnums)
 
+void OtDashboardTotal::describe(Schema<OtDashboardTotal>& s) {
+    using T = OtDashboardTotal;
+    s.field("total", &T::total)
+        .field("queued", &T::queued)
+        .field("scheduled", &T::scheduled)
+        .field("inProgress", &T::inProgress)
+        .field("completed", &T::completed);
+}
+HIS_RECORD_DEFAULTS(OtDashboardTotal)
+
+void OtDashboardPeriod::describe(Schema<OtDashboardPeriod>& s) {
+    s.field("count", &OtDashboardPeriod::count)
+        .date("periodStart", &OtDashboardPeriod::periodStart, DateRead::LocalLenient);
+}
+HIS_RECORD_DEFAULTS(OtDashboardPeriod)
+
+void OtDashboardPeriodList::describe(Schema<OtDashboardPeriodList>& s) {
+    s.field("data", &OtDashboardPeriodList::data);
+}
+HIS_RECORD_DEFAULTS(OtDashboardPeriodList)
+
+void OtDashboardProcedure::describe(Schema<OtDashboardProcedure>& s) {
+    using T = OtDashboardProcedure;
+    s.field("name", &T::name).field("id", &T::id).field("count", &T::count).field("icd9Code", &T::icd9Code);
+}
+HIS_RECORD_DEFAULTS(OtDashboardProcedure)
+
+void OtDashboardProcedureList::describe(Schema<OtDashboardProcedureList>& s) {
+    s.field("data", &OtDashboardProcedureList::data);
+}
+HIS_RECORD_DEFAULTS(OtDashboardProcedureList)
+
+void OperationTheatreSchedule::describe(Schema<OperationTheatreSchedule>& s) {
+    s.field("theatre", &OperationTheatreSchedule::theatre).field("surgery", &OperationTheatreSchedule::surgery);
+}
+HIS_RECORD_DEFAULTS(OperationTheatreSchedule)
+
+void OtDashboardPractitioner::describe(Schema<OtDashboardPractitioner>& s) {
+    s.field("practitioner", &OtDashboardPractitioner::practitioner)
+        .field("operationTheatreSchedule", &OtDashboardPractitioner::operationTheatreSchedule);
+}
+HIS_RECORD_DEFAULTS(OtDashboardPractitioner)
+
+void OtDashboardPractitionerList::describe(Schema<OtDashboardPractitionerList>& s) {
+    s.field("data", &OtDashboardPractitionerList::data);
+}
+HIS_RECORD_DEFAULTS(OtDashboardPractitionerList)
+
+void OtWithSurgery::describe(Schema<OtWithSurgery>& s) {
+    s.field("ot", &OtWithSurgery::ot).field("surgery", &OtWithSurgery::surgery).field("fullInfo", &OtWithSurgery::fullInfo);
+}
+HIS_RECORD_DEFAULTS(OtWithSurgery)
+
 std::optional<DateTime> CreateSurgeryRequestModel::plannedEndDateTime() const {
     if (!plannedStartDateTime) return std::nullopt;
     return plannedStartDateTime->addSeconds(std::int64_t{durationMin.value_or(0)} * 60);

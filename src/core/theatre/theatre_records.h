@@ -1,8 +1,7 @@
 #pragma once
 
 // Operating-theatre records: the surgery with its team, the theatre room, the theatre's option
-// lists and the body a surgery is requested and updated with. The dashboard records are kept
-// whole until the dashboard builds them field by field.
+// lists, the body a surgery is requested and updated with, and the theatre dashboard's records.
 
 #include <cstdint>
 #include <map>
@@ -174,9 +173,69 @@ struct CreateSurgeryRequestModel : BaseBody {
     static std::optional<int> durationFrom(const std::string& text);
 };
 
-HIS_JSON_STAND_IN(OtDashboardTotal)
-HIS_JSON_STAND_IN(OtDashboardPeriodList)
-HIS_JSON_STAND_IN(OtDashboardProcedureList)
-HIS_JSON_STAND_IN(OtDashboardPractitionerList)
+// The dashboard's counts of surgeries in a range.
+struct OtDashboardTotal : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardTotal)
+    std::optional<std::int64_t> total;
+    std::optional<std::int64_t> queued;
+    std::optional<std::int64_t> scheduled;
+    std::optional<std::int64_t> inProgress;
+    std::optional<std::int64_t> completed;
+};
+
+// One point of the period chart; an unreadable "periodStart" gives no date.
+struct OtDashboardPeriod : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardPeriod)
+    std::optional<std::int64_t> count;
+    std::optional<DateTime> periodStart;
+};
+
+// Empty when "data" is missing.
+struct OtDashboardPeriodList : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardPeriodList)
+    std::vector<OtDashboardPeriod> data;
+};
+
+struct OtDashboardProcedure : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardProcedure)
+    std::optional<std::string> name;
+    std::optional<std::int64_t> id;
+    std::optional<std::int64_t> count;
+    std::optional<std::string> icd9Code;
+};
+
+// No list at all when "data" is missing.
+struct OtDashboardProcedureList : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardProcedureList)
+    std::optional<std::vector<OtDashboardProcedure>> data;
+};
+
+// One booking of a member of staff: the theatre and the surgery.
+struct OperationTheatreSchedule : BaseBody {
+    HIS_RECORD_ROOT(OperationTheatreSchedule)
+    Shared<OperationTheatre> theatre;
+    Shared<Surgery> surgery;
+};
+
+// A member of staff with his or her theatre bookings.
+struct OtDashboardPractitioner : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardPractitioner)
+    Shared<Practitioner> practitioner;
+    std::vector<OperationTheatreSchedule> operationTheatreSchedule;
+};
+
+// Empty when "data" is missing.
+struct OtDashboardPractitionerList : BaseBody {
+    HIS_RECORD_ROOT(OtDashboardPractitionerList)
+    std::vector<OtDashboardPractitioner> data;
+};
+
+// A dashboard row: a theatre with the surgery under way in it and its line of text.
+struct OtWithSurgery : BaseBody {
+    HIS_RECORD_ROOT(OtWithSurgery)
+    Shared<OperationTheatre> ot;
+    Shared<Surgery> surgery;
+    std::string fullInfo;
+};
 
 } // namespace his

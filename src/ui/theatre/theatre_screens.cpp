@@ -17,7 +17,9 @@
 #include "ui/frame/screen_registry.h"
 #include "core/app/route_args.h"
 #include "ui/theatre/ot_add_surgery_dialog.h"
+#include "ui/theatre/ot_dashboard_screen.h"
 #include "ui/theatre/ot_plan_calendar_screen.h"
+#include "ui/theatre/ot_room_status_screen.h"
 #include "ui/theatre/ot_surgery_list_screen.h"
 #include "ui/theatre/ot_surgery_queue_screen.h"
 #include "ui/theatre/ot_surgery_schedule_screen.h"
@@ -72,6 +74,8 @@ void registerTheatreScreens(ScreenRegistry& screens) {
     });
     screens.addPlain<OTSurgeryScheduleScreen>(Screen::OTSurgeryScheduleScreen);
     screens.addPlain<OTReceptionScreen>(Screen::OTReceptionScreen);
+    screens.addPlain<OTRoomStatusScreen>(Screen::OTRoomStatusScreen);
+    screens.addPlain<OTDashboardScreen>(Screen::OTDashboardScreen);
 }
 
 void registerTheatreDialogs(DialogRegistry& dialogs) {

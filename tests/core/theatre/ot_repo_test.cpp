@@ -1,5 +1,9 @@
 // The operating-theatre repository against the loopback stub: every endpoint, the index queries
 // and the start and completion with their room status.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/base/base_bodies.h"
@@ -25,6 +29,22 @@ template <class Doc> test::SentCall solrSent(QCoro::Task<ResponseHelper<SolrResp
     std::optional<std::string> first;
     if (r.result && !r.result->docs.empty()) first = r.result->docs.front().toJson().value("id", "");
     return {r.isSuccess, r.result.has_value(), first};
+}
+
+// One reply every dashboard record reads: a count, a name and a practitioner.
+constexpr const char* kDashboardReply = R"({"total":3,"data":[{"name":"r1","count":3,"practitioner":{"id":"r1"}}]})";
+
+// A dashboard call, read through what the record took from kDashboardReply.
+template <class T, class Read> test::SentCall dashboardSent(QCoro::Task<ResponseHelper<T>> task, Read read) {
+    const auto r = QCoro::waitFor(std::move(task));
+    std::optional<std::string> seen;
+    if (r.result) seen = read(*r.result);
+    return {r.isSuccess, r.result.has_value(), seen};
+}
+
+std::optional<std::string> practitionerOf(const OtDashboardPractitionerList& list) {
+    if (list.data.empty() || !list.data[0].practitioner) return std::nullopt;
+    return list.data[0].practitioner->id;
 }
 
 class OtRepoTest : public test::RequestTableTest {
@@ -55,6 +75,8 @@ TEST_F(OtRepoTest, TheatreRepositoryEndpoints) {
     const OtDashboardPeriodBody period(DateTime::local(2024, 5, 1), DateTime::local(2024, 5, 31), "Week");
     BaseFilter byTheatre;
     byTheatre.setFilterAnd("operationTheatreId", "EQ", "t 1");
+    byTheatre.setFilterAnd("status", "EQ", Json("IN_PROGRESS"));
+    byTheatre.setSort(false, "actualStartDateTime");
     byTheatre.setRange(1, 0);
     checkRows({
         {"searchICD9", "GET", "/solr/ICD9/select", std::nullopt, kSolr, "A01", [&] { return solrSent(ot.searchICD9("5")); }},
@@ -71,19 +93,25 @@ TEST_F(OtRepoTest, TheatreRepositoryEndpoints) {
          std::nullopt, [&] { return sentCall(ot.surgeryConfirm({"s1", "s2"})); }},
         {"updateOtRoomStatus", "PUT", "/ot/operation-theatre/t 1/status", Json::parse(R"({"status":"OCCUPIED"})"), test::kOneRecordReply,
          "r1", [&] { return sentCall(ot.updateOtRoomStatus("t 1", status)); }},
-        {"searchDashboardNurseSchedule", "POST", "/ot/dashboard/schedule/nurses", day.toJson(), test::kOneRecordReply, "r1",
-         [&] { return sentCall(ot.searchDashboardNurseSchedule(day)); }},
-        {"searchDashboardDoctorSchedule", "POST", "/ot/dashboard/schedule/doctors", day.toJson(), test::kOneRecordReply, "r1",
-         [&] { return sentCall(ot.searchDashboardDoctorSchedule(day)); }},
-        // One theatre condition, a range of one from page 0.
+        {"searchDashboardNurseSchedule", "POST", "/ot/dashboard/schedule/nurses", day.toJson(), kDashboardReply, "r1",
+         [&] { return dashboardSent(ot.searchDashboardNurseSchedule(day), practitionerOf); }},
+        {"searchDashboardDoctorSchedule", "POST", "/ot/dashboard/schedule/doctors", day.toJson(), kDashboardReply, "r1",
+         [&] { return dashboardSent(ot.searchDashboardDoctorSchedule(day), practitionerOf); }},
+        // The theatre's surgery under way, the latest started first, a range of one from page 0.
         {"searchSurgeryByOtId", "POST", "/ot/surgery/search", byTheatre.toJson(), test::kOnePageReply, "r1",
          [&] { return sentCall(ot.searchSurgeryByOtId("t 1")); }},
-        {"searchDashboardPeriod", "POST", "/ot/dashboard/periods", period.toJson(), test::kOneRecordReply, "r1",
-         [&] { return sentCall(ot.searchDashboardPeriod(period)); }},
-        {"searchDashboardProcedure", "POST", "/ot/dashboard/procedures", day.toJson(), test::kOneRecordReply, "r1",
-         [&] { return sentCall(ot.searchDashboardProcedure(day)); }},
-        {"searchDashboardTotal", "POST", "/ot/dashboard/totals", day.toJson(), test::kOneRecordReply, "r1",
-         [&] { return sentCall(ot.searchDashboardTotal(day)); }},
+        {"searchDashboardPeriod", "POST", "/ot/dashboard/periods", period.toJson(), kDashboardReply, "3",
+         [&] { return dashboardSent(ot.searchDashboardPeriod(period), [](const OtDashboardPeriodList& list) {
+             return std::to_string(list.data.at(0).count.value_or(0));
+         }); }},
+        {"searchDashboardProcedure", "POST", "/ot/dashboard/procedures", day.toJson(), kDashboardReply, "r1",
+         [&] { return dashboardSent(ot.searchDashboardProcedure(day), [](const OtDashboardProcedureList& list) {
+             return list.data.value_or(std::vector<OtDashboardProcedure>{{}}).at(0).name;
+         }); }},
+        {"searchDashboardTotal", "POST", "/ot/dashboard/totals", day.toJson(), kDashboardReply, "3",
+         [&] { return dashboardSent(ot.searchDashboardTotal(day), [](const OtDashboardTotal& totals) {
+             return std::to_string(totals.total.value_or(0));
+         }); }},
         {"getSurgery", "GET", "/ot/surgery/s 1", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ot.getSurgery("s 1")); }},
         {"surgeryComplete", "PUT", "/ot/surgery/complete",
          Json::parse(R"({"actualEndDateTime":"2024-05-01T11:00:00.000","id":"s1"})"), "{}", std::nullopt,
