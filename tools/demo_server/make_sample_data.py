@@ -1097,6 +1097,67 @@ def main():
                 bed["patientId"] = patients[44]["id"]
                 bed["patient"] = brief(patients[44])
             beds.append(bed)
+    # The intensive-care unit: two rooms of its ward with a taken and a free bed each, requests of
+    # base type "ICU" in each status (the newest still waiting) and two stays in the taken beds.
+    icu_ward = next(loc for loc in LOCATIONS if loc["id"] == "loc-icu-1")
+    icu_beds = []
+    for room_number in (201, 202):
+        room = {"id": f"loc-room-{room_number}", "name": f"Эрчимт өрөө {room_number}", "type": "ROOM", "baseType": "ICU",
+                "parentId": icu_ward["id"], "voided": False,
+                "parentLocation": {"id": icu_ward["id"], "name": icu_ward["name"], "voided": False}}
+        rooms.append(room)
+        location_services.append({"id": f"ls-{room_number}", "locationId": room["id"], "serviceId": "svc-ipd-bed",
+                                  "specialityId": "discipline-int", "location": room,
+                                  "service": {"id": "svc-ipd-bed", "name": "Хэвтэн эмчлүүлэх ор хоног"}, "voided": False})
+        for k, status in enumerate(("OCCUPIED", "AVAILABLE")):
+            bed = {"id": f"bed-{room_number}-{k + 1}", "code": f"ЭЭ-{room_number}-{k + 1}", "locationId": room["id"],
+                   "wardId": icu_ward["id"], "status": status, "baseType": "ICU",
+                   "bedType": {"id": "bt-2", "voided": False, "name": bed_types[1]}, "voided": False,
+                   "locationRow": 1, "locationColumn": k + 1}
+            beds.append(bed)
+            icu_beds.append((room, bed))
+    icu_requests = [("REQUESTED", "EMERGENCY", "Амьсгалын дутагдал"), ("REQUESTED", "EMERGENCY", "Шок"),
+                    ("COMPLETED", "EMERGENCY", "Зүрхний шигдээс"), ("CANCELLED", "URGENT", "Өвчтөн татгалзсан")]
+    for i, (patient, (status, priority, note)) in enumerate(zip(patients[34:38], icu_requests)):
+        entry = {"id": f"aq-icu-{i + 1}", "patientId": patient["id"], "patient": brief(patient), "status": status,
+                 "priority": priority, "baseType": "ICU", "type": "ICU", "requestedBy": doctor["id"],
+                 "requested": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                 "locationId": icu_ward["id"], "location": {"id": icu_ward["id"], "name": icu_ward["name"]},
+                 "organizationId": DEPARTMENTS[1]["id"], "organization": {"id": DEPARTMENTS[1]["id"], "name": DEPARTMENTS[1]["name"]},
+                 "fromLocationId": "loc-ward-1", "fromLocation": {"id": "loc-ward-1", "name": "Дотрын тасаг, 3-р давхар"},
+                 "note": note, "primaryDiagnosisIcd10": ("J18.9", "I10")[i % 2],
+                 "requestedDate": f"{{{{today}}}}T{10 - i:02d}:00:00",
+                 "dateCreated": f"{{{{today}}}}T{10 - i:02d}:00:00", "voided": False}
+        if status == "CANCELLED":
+            entry["cancelledReason"] = note
+        admission_queues.append(entry)
+    for i, patient in enumerate(patients[38:40]):
+        room, bed = icu_beds[2 * i]
+        vid = f"vis-icu-{i + 1}"
+        when = f"{{{{today-{i}}}}}T06:{30 + i:02d}:00"
+        visits.append({"id": vid, "patientId": patient["id"], "patient": brief(patient), "practitionerId": doctor["id"],
+                       "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                       "specialityId": "discipline-int", "speciality": speciality_by_id["discipline-int"],
+                       "locationId": room["id"], "status": "IN_PROGRESS", "type": "ICU", "visitDate": when,
+                       "startDate": when, "dateCreated": when, "emd": False, "duration": 0, "voided": False})
+        admission = {"id": f"adm-icu-{i + 1}", "visitId": vid, "patientId": patient["id"],
+                     "patient": brief(patient) | {"bloodGroup": ("A_POSITIVE", "O_NEGATIVE")[i]},
+                     "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                     "admissionDate": when, "status": "ADMITTED", "baseType": "ICU",
+                     "wardId": icu_ward["id"], "ward": {"id": icu_ward["id"], "name": icu_ward["name"]},
+                     "specialityId": "discipline-int", "locationId": room["id"],
+                     "location": {"id": room["id"], "name": room["name"], "parentId": icu_ward["id"], "voided": False,
+                                  "parentLocation": room["parentLocation"]},
+                     "bedId": bed["id"], "bed": {"id": bed["id"], "voided": False, "code": bed["code"], "bedType": bed["bedType"]},
+                     "emrNo": f"EMR-26{91 + i:04d}", "dayOfStay": i + 1, "admittingPractitionerId": doctor["id"],
+                     "admissionQueue": {"id": f"aq-icu-stay-{i + 1}", "priority": "EMERGENCY",
+                                        "primaryDiagnosisIcd10": ("J18.9", "I10")[i], "voided": False},
+                     "dateCreated": when, "voided": False}
+        admissions.append(admission)
+        bed["patientId"] = patient["id"]
+        bed["patient"] = brief(patient)
+        bed["bedPatient"] = {"id": f"bp-{bed['id']}", "admissionId": admission["id"], "patientId": patient["id"],
+                             "patient": brief(patient), "bedId": bed["id"], "status": "OCCUPIED", "voided": False}
     # The second stay's consultation asked of the ear, nose and throat doctor, still waiting.
     queue.append({"id": "que-er-ent-1", "visitId": "vis-er-2", "patientId": patients[45]["id"], "patient": brief(patients[45]),
                   "practitionerId": "pr-2", "practitioner": {"id": "pr-2", "fullName": practitioners[1]["fullName"]},

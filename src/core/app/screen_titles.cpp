@@ -34,6 +34,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/bed-ipd"), QStringLiteral("IPD_Bed_Management")},
         {QStringLiteral("/bed-icu"), QStringLiteral("ICU_Bed_Management")},
         {QStringLiteral("/idp-requests"), QStringLiteral("Resolve_request")},
+        {QStringLiteral("/icu-queue"), QStringLiteral("ICU_queue")},
+        {QStringLiteral("/icu-admission-list"), QStringLiteral("ICU_admitted_list")},
         {QStringLiteral("/ebarimtList"), QStringLiteral("ebarimt_list")},
         {QStringLiteral("/invoice-list"), QStringLiteral("Invoice_list")},
         {QStringLiteral("/credit-notes"), QStringLiteral("Credit_notes")},

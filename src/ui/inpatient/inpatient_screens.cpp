@@ -7,6 +7,8 @@
 #include "ui/inpatient/admission_transfer_request_screen.h"
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/bed_transfer_dialog.h"
+#include "ui/inpatient/icu_admission_list.h"
+#include "ui/inpatient/icu_queue_screen.h"
 #include "ui/inpatient/inpatient_popups.h"
 #include "ui/inpatient/ipd_admission_list_screen.h"
 #include "ui/inpatient/ipd_patient_details_screen.h"
@@ -21,6 +23,8 @@ void registerInpatientScreens(ScreenRegistry& screens) {
     screens.addPlain<ErBedScreen>(Screen::ErBedScreen);
     screens.addPlain<IPDBedScreen>(Screen::IPDBedScreen);
     screens.addPlain<ICUBedScreen>(Screen::ICUBedScreen);
+    screens.addPlain<ICUQueueScreen>(Screen::ICUQueueScreen);
+    screens.addPlain<ICUAdmissionList>(Screen::ICUAdmissionList);
 
     screens.addRouted<TransferRequestArgs>(Screen::AdmissionTransferRequestScreen,
                                            [](const TransferRequestArgs& args, QWidget* parent) {

@@ -198,7 +198,7 @@ QCoro::Task<void> OtAddSurgeryDialog::send() {
     const OTAddSurgeryProvider::SendResult result = co_await provider_->createSurgeryRequest();
     if (!self) co_return;
     if (result == OTAddSurgeryProvider::SendResult::created || result == OTAddSurgeryProvider::SendResult::updated)
-        leave();
+        leave(QVariant(true));
 }
 
 } // namespace his

@@ -57,7 +57,8 @@ QCoro::Task<std::optional<Json>> openAddSurgery(QWidget* parent, const Json& giv
         location = found->get<std::string>();
     auto* dialog = new OtAddSurgeryDialog(parent, modeOf(arguments), std::move(surgery),
                                           recordOf<Patient>(arguments, "patient"), std::move(location));
-    co_await showModal(dialog);
+    const std::optional<QVariant> answer = co_await showModal(dialog);
+    if (answer && answer->toBool()) co_return Json(true);
     co_return std::nullopt;
 }
 

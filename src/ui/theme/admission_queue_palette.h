@@ -1,7 +1,7 @@
 #pragma once
 
 // The fixed colours of the admission queue (ARGB), light and dark: its admitted and cancelled rows;
-// and those of the admitted and discharged lists.
+// those of the admitted and discharged lists; and the intensive-care queue's completed rows.
 
 #include "ui/theme/themed_argb.h"
 
@@ -26,3 +26,10 @@ inline constexpr ThemedArgb cognitiveLoss{0xFF4CAF50, 0xFF4CAF50};
 inline constexpr ThemedArgb chipText{0xFFFFFFFF, 0xFFFFFFFF};
 
 } // namespace his::theme::admittedList
+
+namespace his::theme::icuQueue {
+
+// A completed intensive-care request: 0x00A396 at 10 %, stronger over the dark page.
+inline constexpr ThemedArgb completedRow{0x1A00A396, 0x3300A396};
+
+} // namespace his::theme::icuQueue

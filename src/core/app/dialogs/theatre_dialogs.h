@@ -9,7 +9,7 @@
 namespace his::theatre_dialogs {
 
 // The surgery request. Takes {"mode": "create" | "edit" | "view", "surgery", "patient",
-// "formLocationId"}, all but the mode optional; answers nothing.
+// "formLocationId"}, all but the mode optional; answers true after the request was saved.
 inline constexpr DialogKey<Json, Json> kAddSurgery{"OtAddSurgeryDialog"};
 
 } // namespace his::theatre_dialogs
