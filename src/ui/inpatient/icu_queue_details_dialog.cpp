@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/lookup/autocomplete_sources.h"
 #include "core/net/reply_message.h"
@@ -72,6 +73,8 @@ ICUQueueDetailsDialog::ICUQueueDetailsDialog(QWidget* parent, DialogType mode, s
         save_->setObjectName(QStringLiteral("icuQueueDetailsSave"));
         setActions({save_});
     }
+    // The form's height is known once it has its width.
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     connect(&provider_, &ICUQueueDetailsProvider::changed, this, [this] {
         setLoading(provider_.isSaving());
         if (save_) save_->setButtonEnabled(!provider_.isSaving());

@@ -93,6 +93,7 @@ ICUTransferDialog::ICUTransferDialog(QWidget* parent, DialogType, Admission admi
     auto* notRecorded = new QLabel(translate("Handover_not_recorded"), body());
     notRecorded->setObjectName(QStringLiteral("icuTransferNotRecorded"));
     notRecorded->setWordWrap(true);
+    notRecorded->setFont(theme::fontFor(theme::current(), theme::current().bodySmall));
     addChild(notRecorded);
     clinical_ = new AppFormGenerator(HIS_LOCAL::clinicalFields(provider_),
                                      {.columnCount = 2,
