@@ -24,6 +24,7 @@
 #include "ui/common/table/table_pagination.h"
 #include "ui/inpatient/icu_transfer_dialog.h"
 #include "ui/inpatient/inpatient_popups.h"
+#include "ui/inpatient/server_paged_table.h"
 
 namespace his {
 // Named rather than anonymous: the table's callbacks hold these.
@@ -121,14 +122,7 @@ ICUAdmissionList::~ICUAdmissionList() {
 }
 
 std::shared_ptr<AppTableMeta> ICUAdmissionList::tableMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::basic;
-    meta->rowHeight = 34;
-    meta->itemCount = ICUPatientListProvider::kPageSize;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
-    meta->filter = std::make_shared<BaseFilter>();
+    auto meta = serverPagedMeta(EnumTableType::basic, ICUPatientListProvider::kPageSize);
     const QPointer<ICUAdmissionList> self(this);
     meta->onChangePage = [self](int page) {
         if (self) self->provider_.onChangePage(page);
@@ -158,15 +152,7 @@ std::shared_ptr<AppTableMeta> ICUAdmissionList::tableMeta() {
 }
 
 void ICUAdmissionList::showRows() {
-    if (!table_) return;
-    meta_->page = provider_.page();
-    meta_->totalPage = provider_.totalPage();
-    meta_->totalCount = provider_.totalCount();
-    TableRows rows;
-    for (const Admission& stay : provider_.admissions()) rows.push_back(TableRow::of(stay));
-    table_->setRows(std::move(rows));
-    table_->setLoading(provider_.isLoading());
-    if (TablePagination* pager = table_->pagination()) pager->refresh();
+    showServerPage(table_, *meta_, provider_, provider_.admissions());
 }
 
 QCoro::Task<void> ICUAdmissionList::showTransferBedDialog(Admission admission) {

@@ -25,6 +25,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/inpatient/icu_queue_details_dialog.h"
+#include "ui/inpatient/server_paged_table.h"
 #include "ui/theme/admission_queue_palette.h"
 
 namespace his {
@@ -123,15 +124,8 @@ ICUQueueScreen::~ICUQueueScreen() {
 }
 
 std::shared_ptr<AppTableMeta> ICUQueueScreen::tableMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::full;
-    meta->rowHeight = 34;
-    meta->itemCount = ICUQueueProvider::kPageSize;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
+    auto meta = serverPagedMeta(EnumTableType::full, ICUQueueProvider::kPageSize);
     meta->actionsAlignment = TableAlignment::end;
-    meta->filter = std::make_shared<BaseFilter>();
     AppTableRowColorCondition completed;
     completed.key = "status";
     completed.operation = "eq";
@@ -174,15 +168,7 @@ std::shared_ptr<AppTableMeta> ICUQueueScreen::tableMeta() {
 }
 
 void ICUQueueScreen::showRows() {
-    if (!table_) return;
-    meta_->page = provider_.page();
-    meta_->totalPage = provider_.totalPage();
-    meta_->totalCount = provider_.totalCount();
-    TableRows rows;
-    for (const AdmissionQueue& request : provider_.admissionQueues()) rows.push_back(TableRow::of(request));
-    table_->setRows(std::move(rows));
-    table_->setLoading(provider_.isLoading());
-    if (TablePagination* pager = table_->pagination()) pager->refresh();
+    showServerPage(table_, *meta_, provider_, provider_.admissionQueues());
 }
 
 QCoro::Task<void> ICUQueueScreen::showAdmitDialog(AdmissionQueue request) {

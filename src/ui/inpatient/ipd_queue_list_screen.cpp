@@ -23,6 +23,7 @@
 #include "ui/common/table/app_table.h"
 #include "ui/common/table/table_pagination.h"
 #include "ui/inpatient/inpatient_popups.h"
+#include "ui/inpatient/server_paged_table.h"
 #include "ui/theme/admission_queue_palette.h"
 #include "ui/theme/theme.h"
 
@@ -142,15 +143,8 @@ IPDQueueListScreen::~IPDQueueListScreen() {
 }
 
 std::shared_ptr<AppTableMeta> IPDQueueListScreen::tableMeta() {
-    auto meta = std::make_shared<AppTableMeta>();
-    meta->type = EnumTableType::basic;
-    meta->rowHeight = 34;
-    meta->itemCount = IPDQueueListProvider::kPageSize;
-    meta->showSearch = true;
-    meta->showPagination = true;
-    meta->showSummary = false;
+    auto meta = serverPagedMeta(EnumTableType::basic, IPDQueueListProvider::kPageSize);
     meta->actionsAlignment = TableAlignment::end;
-    meta->filter = std::make_shared<BaseFilter>();
     meta->conditions = std::vector<AppTableRowColorCondition>{
         statusRule("APPROVED", theme::admissionQueue::approvedRow, translate("Approved")),
         statusRule("CANCELLED", theme::admissionQueue::cancelledRow, translate("Cancelled")),
@@ -182,15 +176,7 @@ std::shared_ptr<AppTableMeta> IPDQueueListScreen::tableMeta() {
 }
 
 void IPDQueueListScreen::showRows() {
-    if (!table_) return;
-    meta_->page = provider_.page();
-    meta_->totalPage = provider_.totalPage();
-    meta_->totalCount = provider_.totalCount();
-    TableRows rows;
-    for (const AdmissionQueue& entry : provider_.admissionQueues()) rows.push_back(TableRow::of(entry));
-    table_->setRows(std::move(rows));
-    table_->setLoading(provider_.isLoading());
-    if (TablePagination* pager = table_->pagination()) pager->refresh();
+    showServerPage(table_, *meta_, provider_, provider_.admissionQueues());
 }
 
 void IPDQueueListScreen::takePendingPatient() {

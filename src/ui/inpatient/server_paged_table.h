@@ -1,0 +1,43 @@
+#pragma once
+
+// The ward lists paged on the server: one description shape (34-high rows, the header search and
+// the pager, no summary) and one way of showing a holder's page with its counters.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/app/table/table_meta.h"
+#include "core/base/base_filter.h"
+#include "ui/common/table/app_table.h"
+#include "ui/common/table/table_pagination.h"
+
+namespace his {
+
+inline std::shared_ptr<AppTableMeta> serverPagedMeta(EnumTableType type, int pageSize) {
+    auto meta = std::make_shared<AppTableMeta>();
+    meta->type = type;
+    meta->rowHeight = 34;
+    meta->itemCount = pageSize;
+    meta->showSearch = true;
+    meta->showPagination = true;
+    meta->showSummary = false;
+    meta->filter = std::make_shared<BaseFilter>();
+    return meta;
+}
+
+// The holder's page: its rows, its page and totals on the pager, and its loading flag.
+template <class Holder, class R>
+void showServerPage(AppTable* table, AppTableMeta& meta, const Holder& holder, const std::vector<R>& records) {
+    if (!table) return;
+    meta.page = holder.page();
+    meta.totalPage = holder.totalPage();
+    meta.totalCount = holder.totalCount();
+    TableRows rows;
+    for (const R& record : records) rows.push_back(TableRow::of(record));
+    table->setRows(std::move(rows));
+    table->setLoading(holder.isLoading());
+    if (TablePagination* pager = table->pagination()) pager->refresh();
+}
+
+} // namespace his
