@@ -44,17 +44,6 @@ AppTableColumnMeta sized(AppTableColumnMeta column, double width) {
     return column;
 }
 
-AppTableCellActionMeta rowAction(const char* label, uint icon, std::function<void(const A&)> onTap) {
-    AppTableCellActionMeta action;
-    action.width = 40;
-    action.height = 40;
-    action.iconSize = 20;
-    action.icon = icon;
-    action.label = label;
-    action.onTap = onRow<A>(std::move(onTap));
-    return action;
-}
-
 TableColumns admissionColumns() {
     AppTableColumnMeta status = recordColumn<A>("status", "Status", &A::status, K::status);
     status.colors = ipdStatusColor();
@@ -133,16 +122,16 @@ std::shared_ptr<AppTableMeta> ICUAdmissionList::tableMeta() {
     meta->onDoubleTap = onRow<Admission>([](const Admission& stay) { ICUPatientListProvider::openDetails(stay); });
     meta->rowActions = [self](const TableRow&) {
         std::vector<AppTableCellActionMeta> actions;
-        actions.push_back(ial::rowAction("Assign_bed", Glyph::visibility, [self](const Admission& a) {
+        actions.push_back(listRowAction<Admission>("Assign_bed", Glyph::visibility, [self](const Admission& a) {
             if (self) (void)self->showTransferBedDialog(a);
         }));
-        actions.push_back(ial::rowAction("Assign_doctor", Glyph::note, [self](const Admission& a) {
+        actions.push_back(listRowAction<Admission>("Assign_doctor", Glyph::note, [self](const Admission& a) {
             if (self) (void)self->showAssignPractitionerDialog(a);
         }));
-        actions.push_back(ial::rowAction("Transfer_ward", Glyph::editNote, [self](const Admission& a) {
+        actions.push_back(listRowAction<Admission>("Transfer_ward", Glyph::editNote, [self](const Admission& a) {
             if (self) (void)self->showTransferWardDialog(a);
         }));
-        actions.push_back(ial::rowAction("Discharge", Glyph::bin, [self](const Admission& a) {
+        actions.push_back(listRowAction<Admission>("Discharge", Glyph::bin, [self](const Admission& a) {
             if (self) (void)self->showDischargeDialog(a);
         }));
         return actions;

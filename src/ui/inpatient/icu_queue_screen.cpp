@@ -145,21 +145,15 @@ std::shared_ptr<AppTableMeta> ICUQueueScreen::tableMeta() {
         const AdmissionQueue* request = row.as<AdmissionQueue>();
         if (!request) return actions;
         for (const ICUQueueAction kind : ICUQueueProvider::actionsFor(request->status)) {
-            AppTableCellActionMeta action;
-            action.width = 40;
-            action.height = 40;
-            action.iconSize = 20;
-            action.icon = iqs::glyphOf(kind);
-            action.label = ICUQueueProvider::labelKey(kind);
-            action.onTap = onRow<AdmissionQueue>([self, kind](const AdmissionQueue& q) {
+            actions.push_back(listRowAction<AdmissionQueue>(ICUQueueProvider::labelKey(kind), iqs::glyphOf(kind),
+                                                            [self, kind](const AdmissionQueue& q) {
                 if (!self) return;
                 switch (kind) {
                 case ICUQueueAction::confirm: (void)self->showAdmitDialog(q); break;
                 case ICUQueueAction::edit: (void)self->showQueueDialog(q); break;
                 case ICUQueueAction::cancel: (void)self->showCancelDialog(q); break;
                 }
-            });
-            actions.push_back(std::move(action));
+            }));
         }
         return actions;
     };

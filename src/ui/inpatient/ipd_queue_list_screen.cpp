@@ -46,17 +46,6 @@ AppTableRowColorCondition statusRule(const char* status, std::uint32_t colour, c
     return rule;
 }
 
-AppTableCellActionMeta rowAction(const char* label, uint icon, std::function<void(const Q&)> onTap) {
-    AppTableCellActionMeta action;
-    action.width = 40;
-    action.height = 40;
-    action.iconSize = 20;
-    action.icon = icon;
-    action.label = label;
-    action.onTap = onRow<Q>(std::move(onTap));
-    return action;
-}
-
 template <class F> auto patientField(F read) {
     return [read](const Q& q) { return q.patient ? std::optional(std::invoke(read, *q.patient)) : std::nullopt; };
 }
@@ -160,13 +149,13 @@ std::shared_ptr<AppTableMeta> IPDQueueListScreen::tableMeta() {
         std::vector<AppTableCellActionMeta> actions;
         const Q* entry = row.as<Q>();
         if (!entry || entry->status != "REQUESTED") return actions;
-        actions.push_back(rowAction("Admit", Glyph::checkCircle, [self](const Q& q) {
+        actions.push_back(listRowAction<Q>("Admit", Glyph::checkCircle, [self](const Q& q) {
             if (self) (void)self->admit(q);
         }));
-        actions.push_back(rowAction("Edit", Glyph::editNote, [self](const Q& q) {
+        actions.push_back(listRowAction<Q>("Edit", Glyph::editNote, [self](const Q& q) {
             if (self) (void)self->edit(q);
         }));
-        actions.push_back(rowAction("Cancel", Glyph::bin, [self](const Q& q) {
+        actions.push_back(listRowAction<Q>("Cancel", Glyph::bin, [self](const Q& q) {
             if (self) (void)self->cancel(q);
         }));
         return actions;

@@ -3,6 +3,7 @@
 // The ward lists paged on the server: one description shape (34-high rows, the header search and
 // the pager, no summary) and one way of showing a holder's page with its counters.
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,6 +25,18 @@ inline std::shared_ptr<AppTableMeta> serverPagedMeta(EnumTableType type, int pag
     meta->showSummary = false;
     meta->filter = std::make_shared<BaseFilter>();
     return meta;
+}
+
+// A row-menu action of the record's rows: its label key, icon and what it does with the record.
+template <class R> AppTableCellActionMeta listRowAction(const char* label, uint icon, std::function<void(const R&)> onTap) {
+    AppTableCellActionMeta action;
+    action.width = 40;
+    action.height = 40;
+    action.iconSize = 20;
+    action.icon = icon;
+    action.label = label;
+    action.onTap = onRow<R>(std::move(onTap));
+    return action;
 }
 
 // The holder's page: its rows, its page and totals on the pager, and its loading flag.
