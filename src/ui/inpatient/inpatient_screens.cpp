@@ -7,10 +7,12 @@
 #include "ui/inpatient/admission_transfer_request_screen.h"
 #include "ui/inpatient/bed_screens.h"
 #include "ui/inpatient/bed_transfer_dialog.h"
+#include "ui/inpatient/icu_dashboard_screen.h"
 #include "ui/inpatient/inpatient_popups.h"
 #include "ui/inpatient/ipd_admission_list_screen.h"
 #include "ui/inpatient/ipd_patient_details_screen.h"
 #include "ui/inpatient/ipd_admit_details_dialog.h"
+#include "ui/inpatient/ipd_dashboard_screen.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 #include "ui/inpatient/stay_dialogs.h"
 
@@ -21,6 +23,11 @@ void registerInpatientScreens(ScreenRegistry& screens) {
     screens.addPlain<ErBedScreen>(Screen::ErBedScreen);
     screens.addPlain<IPDBedScreen>(Screen::IPDBedScreen);
     screens.addPlain<ICUBedScreen>(Screen::ICUBedScreen);
+    screens.addPlain<IPDDashboardScreen>(Screen::IPDDashboardScreen);
+    screens.addPlain<ICUDashboardScreen>(Screen::ICUDashboardScreen);
+    screens.addPlain<CardiacIntensiveCUList>(Screen::CardiacIntensiveCUList);
+    screens.addPlain<PediatricIntensiveList>(Screen::PediatricIntensiveList);
+    screens.addPlain<SurgicalTraumaIntensiveList>(Screen::SurgicalTraumaIntensiveList);
 
     screens.addRouted<TransferRequestArgs>(Screen::AdmissionTransferRequestScreen,
                                            [](const TransferRequestArgs& args, QWidget* parent) {
