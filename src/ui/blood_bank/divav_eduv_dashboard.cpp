@@ -88,6 +88,13 @@ template <class R> TableRows rowsOf(const std::vector<R>& records) {
     return rows;
 }
 
+// The picture is a one-colour line drawing.
+InfoCard* numberCard(const QString& title, const QString& value, QWidget* parent) {
+    InfoCardStyle style;
+    style.iconTint = &theme::Tokens::accent;
+    return new InfoCard(title, QString::fromLatin1(kCardIcon), value, QString(), style, parent);
+}
+
 QLabel* dashLabel(const char* name, QWidget* parent) {
     return dashboardLabel(QString::fromUtf8(kDash), name, theme::current().titleMedium, parent, &theme::Tokens::mutedText);
 }
@@ -199,10 +206,8 @@ void DivavEduvDashboard::renderCards() {
         delete item->widget();
         delete item;
     }
-    const QString icon = QString::fromLatin1(HIS_LOCAL::kCardIcon);
     for (const DashCount& count : holder_.orderCounts()) {
-        auto* card = new InfoCard(HIS_LOCAL::statusText(count.status), icon, QString::number(count.count.value_or(0)),
-                                  QString(), cards_);
+        auto* card = HIS_LOCAL::numberCard(HIS_LOCAL::statusText(count.status), QString::number(count.count.value_or(0)), cards_);
         card->setObjectName(QStringLiteral("bloodBankDashboardCard:") + QString::fromStdString(count.status));
         cardFlow_->addWidget(card);
     }
@@ -211,7 +216,7 @@ void DivavEduvDashboard::renderCards() {
     // No figure of their own yet: shown as unknown, not as zero.
     for (const auto& [key, name] : {std::pair{"Other_hospital_requests", "bloodBankDashboardOtherHospitals"},
                                     std::pair{"Blood_stock", "bloodBankDashboardStockCount"}}) {
-        auto* card = new InfoCard(translate(key), icon, QString::fromUtf8(HIS_LOCAL::kDash), QString(), cards_);
+        auto* card = HIS_LOCAL::numberCard(translate(key), QString::fromUtf8(HIS_LOCAL::kDash), cards_);
         card->setObjectName(QString::fromLatin1(name));
         cardFlow_->addWidget(card);
     }

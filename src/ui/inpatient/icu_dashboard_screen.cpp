@@ -33,7 +33,8 @@ namespace HIS_LOCAL {
 
 constexpr int kGap = 16;
 constexpr double kCounterShare = 6.1;
-constexpr int kCounterMinimum = 150;
+constexpr int kCounterMinimum = 180;
+constexpr int kPageInsets = 64;  // the page margins and the scroll bar
 constexpr const char* kDates[] = {"2024-03-14", "2024-03-15", "2024-03-16", "2024-03-17", "2024-03-18"};
 
 QVBoxLayout* column(QWidget* box, int spacing) {
@@ -234,6 +235,8 @@ QWidget* ICUDashboardScreen::buildCounters(QWidget* parent) {
         if (i > 0) spread->addStretch(1);
         InfoCardStyle style;
         style.wrapTitle = true;
+        // The pictures are one-colour line drawings.
+        style.iconTint = &theme::Tokens::accent;
         auto* card = new InfoCard(translate(counters[i].title), QString::fromLatin1(counters[i].icon), QStringLiteral("0"),
                                   QString(), style, box);
         card->setObjectName(QStringLiteral("icuDashboardCounter"));
@@ -336,7 +339,9 @@ void ICUDashboardScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void ICUDashboardScreen::fitCounters() {
-    const int width = std::max(HIS_LOCAL::kCounterMinimum, int(this->width() / HIS_LOCAL::kCounterShare));
+    // A share of the page, never so narrow that a title is cut nor so wide that the row overflows.
+    const int fit = (this->width() - HIS_LOCAL::kPageInsets) / int(counters_.size() ? counters_.size() : 1);
+    const int width = std::min(fit, std::max(HIS_LOCAL::kCounterMinimum, int(this->width() / HIS_LOCAL::kCounterShare)));
     for (InfoCard* card : counters_) card->setFixedWidth(width);
 }
 
