@@ -24,6 +24,12 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
+template <class R> TableRows rowsOf(const std::vector<R>& records) {
+    TableRows rows;
+    for (const R& record : records) rows.push_back(TableRow::of(record));
+    return rows;
+}
+
 using K = EnumTableColumnType;
 constexpr const char* kCardIcon = "assets/svg/appointments/emergency.svg";
 constexpr const char* kDash = "\u2014";
@@ -80,12 +86,6 @@ TableColumns orderColumns() {
         {4, recordColumn<O>("patient/fullName", "Patient_name",
                             [](const O& o) { return o.patient ? std::optional(o.patient->fullName()) : std::nullopt; })},
     };
-}
-
-template <class R> TableRows rowsOf(const std::vector<R>& records) {
-    TableRows rows;
-    for (const R& record : records) rows.push_back(TableRow::of(record));
-    return rows;
 }
 
 // The picture is a one-colour line drawing.

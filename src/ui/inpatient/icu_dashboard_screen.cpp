@@ -25,6 +25,7 @@
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/scrolling_column.h"
 #include "ui/common/table/app_table.h"
+#include "ui/inpatient/dashboard_parts.h"
 #include "ui/theme/theme.h"
 
 namespace his {
@@ -34,29 +35,12 @@ namespace HIS_LOCAL {
 constexpr int kGap = 16;
 constexpr double kCounterShare = 6.1;
 constexpr int kCounterMinimum = 180;
-constexpr int kPageInsets = 64;  // the page margins and the scroll bar
+constexpr int kPageInsets = 64;
+constexpr int kCounterIcon = 28;  // the page margins and the scroll bar
 constexpr const char* kDates[] = {"2024-03-14", "2024-03-15", "2024-03-16", "2024-03-17", "2024-03-18"};
 
-QVBoxLayout* column(QWidget* box, int spacing) {
-    auto* c = new QVBoxLayout(box);
-    c->setContentsMargins(0, 0, 0, 0);
-    c->setSpacing(spacing);
-    return c;
-}
-
-QHBoxLayout* row(QWidget* box, int spacing) {
-    auto* r = new QHBoxLayout(box);
-    r->setContentsMargins(0, 0, 0, 0);
-    r->setSpacing(spacing);
-    return r;
-}
-
-QLabel* sampleNote(const char* name, QWidget* parent) {
-    auto* note = new QLabel(translate("Sample_data"), parent);
-    note->setObjectName(QString::fromLatin1(name));
-    note->setWordWrap(true);
-    return note;
-}
+QVBoxLayout* column(QWidget* box, int spacing) { return inpatient_dashboard::bare(new QVBoxLayout(box), spacing); }
+QHBoxLayout* row(QWidget* box, int spacing) { return inpatient_dashboard::bare(new QHBoxLayout(box), spacing); }
 
 // A schedule cell 200 wide; a date cell has a line on its left.
 class ScheduleCell : public QLabel {
@@ -209,7 +193,7 @@ ICUDashboardScreen::ICUDashboardScreen(QWidget* parent) : QWidget(parent) {
     ScrollingColumn page(this, QStringLiteral("icuDashboardScroll"), HIS_LOCAL::kGap);
     QWidget* content = page.content();
     QVBoxLayout* column = page.column();
-    column->addWidget(HIS_LOCAL::sampleNote("icuDashboardSampleNote", content));
+    column->addWidget(inpatient_dashboard::sampleNote("icuDashboardSampleNote", content));
     column->addWidget(buildCounters(content));
     column->addWidget(buildChartRow(content));
     column->addWidget(buildLowerRow(content));
@@ -237,6 +221,7 @@ QWidget* ICUDashboardScreen::buildCounters(QWidget* parent) {
         style.wrapTitle = true;
         // The pictures are one-colour line drawings.
         style.iconTint = &theme::Tokens::accent;
+        style.iconSize = HIS_LOCAL::kCounterIcon;
         auto* card = new InfoCard(translate(counters[i].title), QString::fromLatin1(counters[i].icon), QStringLiteral("0"),
                                   QString(), style, box);
         card->setObjectName(QStringLiteral("icuDashboardCounter"));
@@ -286,9 +271,13 @@ QWidget* ICUDashboardScreen::buildLowerRow(QWidget* parent) {
     alertColumn->addWidget(dashboardLabel(translate("Alerts"), "icuDashboardAlertsTitle", theme::current().titleMedium, alerts));
     auto* list = new QWidget(alerts);
     QVBoxLayout* listColumn = HIS_LOCAL::column(list, 4);
-    for (const char* key : {"Vital signs", "Adverse reaction", "Drug stock low"})
-        listColumn->addWidget(dashboardLabel(translate(key), "icuDashboardAlert", theme::current().bodyMedium, list,
-                                             &theme::Tokens::danger));
+    for (const char* key : {"Vital signs", "Adverse reaction", "Drug stock low"}) {
+        QLabel* alert = dashboardLabel(translate(key), "icuDashboardAlert", theme::current().bodyMedium, list);
+        theme::follow(alert, [alert] {
+            alert->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+        });
+        listColumn->addWidget(alert);
+    }
     auto* card = new AppCard(nullptr, {}, nullptr, QMargins(16, 8, 16, 8), alerts);
     card->setObjectName(QStringLiteral("icuDashboardAlertCard"));
     list->setParent(card);
@@ -341,7 +330,7 @@ void ICUDashboardScreen::resizeEvent(QResizeEvent* event) {
 void ICUDashboardScreen::fitCounters() {
     // A share of the page, never so narrow that a title is cut nor so wide that the row overflows.
     const int fit = (this->width() - HIS_LOCAL::kPageInsets) / int(counters_.size() ? counters_.size() : 1);
-    const int width = std::min(fit, std::max(HIS_LOCAL::kCounterMinimum, int(this->width() / HIS_LOCAL::kCounterShare)));
+    const int width = std::min(fit, std::max(HIS_LOCAL::kCounterMinimum, int(window()->width() / HIS_LOCAL::kCounterShare)));
     for (InfoCard* card : counters_) card->setFixedWidth(width);
 }
 
@@ -352,28 +341,20 @@ IcuUnitList::IcuUnitList(Kind kind, QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(theme::margins(2));
     AppTable::Options options;
     options.rows = HIS_LOCAL::unitListRows(kind);
-    if (kind == Kind::cardiac) {
-        auto* card = new AppCard(nullptr, translate(look.heading), nullptr, QMargins(16, 8, 16, 8), this);
-        card->setObjectName(QStringLiteral("icuUnitListCard"));
-        auto* body = new QWidget(card);
-        QVBoxLayout* column = HIS_LOCAL::column(body, 8);
-        column->addWidget(HIS_LOCAL::sampleNote("icuUnitListSampleNote", body));
-        table_ = new AppTable(HIS_LOCAL::unitListMeta(kind), std::move(options), body);
-        column->addWidget(table_, 1);
-        card->setChild(body);
-        outer->addWidget(card, 1);
-    } else {
-        auto* box = new AppCard(nullptr, {}, nullptr, QMargins(8, 8, 8, 8), this);
-        box->setObjectName(QStringLiteral("icuUnitListBox"));
-        auto* body = new QWidget(box);
-        QVBoxLayout* column = HIS_LOCAL::column(body, 8);
+    // The cardiac list's heading is its card's title; the others head a plain white box.
+    const bool titled = kind == Kind::cardiac;
+    auto* frame = new AppCard(nullptr, titled ? translate(look.heading) : QString(), nullptr,
+                              titled ? QMargins(16, 8, 16, 8) : QMargins(8, 8, 8, 8), this);
+    frame->setObjectName(titled ? QStringLiteral("icuUnitListCard") : QStringLiteral("icuUnitListBox"));
+    auto* body = new QWidget(frame);
+    QVBoxLayout* column = HIS_LOCAL::column(body, 8);
+    if (!titled)
         column->addWidget(dashboardLabel(translate(look.heading), "icuUnitListHeading", theme::current().titleLarge, body));
-        column->addWidget(HIS_LOCAL::sampleNote("icuUnitListSampleNote", body));
-        table_ = new AppTable(HIS_LOCAL::unitListMeta(kind), std::move(options), body);
-        column->addWidget(table_, 1);
-        box->setChild(body);
-        outer->addWidget(box, 1);
-    }
+    column->addWidget(inpatient_dashboard::sampleNote("icuUnitListSampleNote", body));
+    table_ = new AppTable(HIS_LOCAL::unitListMeta(kind), std::move(options), body);
+    column->addWidget(table_, 1);
+    frame->setChild(body);
+    outer->addWidget(frame, 1);
     table_->setObjectName(QStringLiteral("icuUnitListTable"));
 }
 

@@ -25,11 +25,18 @@
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/scrolling_column.h"
 #include "ui/common/table/app_table.h"
+#include "ui/inpatient/dashboard_parts.h"
 #include "ui/theme/theme.h"
 
 namespace his {
 namespace {
 namespace HIS_LOCAL {
+
+template <class R> TableRows rowsOf(const std::vector<R>& records) {
+    TableRows rows;
+    for (const R& record : records) rows.push_back(TableRow::of(record));
+    return rows;
+}
 
 constexpr const char* kDash = "\u2014";
 
@@ -44,12 +51,7 @@ QFrame* outlined(const char* name, QWidget* parent) {
     return box;
 }
 
-QVBoxLayout* bareColumn(QWidget* box, int spacing) {
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
+QVBoxLayout* bareColumn(QWidget* box, int spacing) { return inpatient_dashboard::bare(new QVBoxLayout(box), spacing); }
 
 QLabel* dashLabel(const char* name, QWidget* parent) {
     return dashboardLabel(QString::fromUtf8(kDash), name, theme::current().titleMedium, parent,
@@ -98,12 +100,6 @@ protected:
 private:
     Admission admission_;
 };
-
-template <class R> TableRows rowsOf(const std::vector<R>& records) {
-    TableRows rows;
-    for (const R& record : records) rows.push_back(TableRow::of(record));
-    return rows;
-}
 
 std::shared_ptr<AppTableMeta> sampleMeta() {
     auto meta = std::make_shared<AppTableMeta>();
@@ -258,16 +254,12 @@ QWidget* IPDDashboardScreen::buildTables(QWidget* parent) {
         {"Heavily_injured_patient", "ipdDashboardHeavilyInjured", HIS_LOCAL::rowsOf(holder_.dischargedRows())},
     };
     for (const auto& table : tables) {
-        // The rows are built-in examples: the card says so.
-        auto* sample = new QLabel(translate("Sample_data"), row);
-        sample->setObjectName(QStringLiteral("ipdDashboardSampleNote"));
-        sample->setWordWrap(true);
         auto* card = new AppCard(nullptr, translate(table.title), nullptr, theme::cardPadding(), row);
         card->setObjectName(QString::fromLatin1(table.name) + QStringLiteral("Card"));
         auto* body = new QWidget(card);
         QVBoxLayout* column = HIS_LOCAL::bareColumn(body, theme::current().space.xs);
-        sample->setParent(body);
-        column->addWidget(sample);
+        // The rows are built-in examples: the card says so.
+        column->addWidget(inpatient_dashboard::sampleNote("ipdDashboardSampleNote", body));
         auto meta = HIS_LOCAL::sampleMeta();
         AppTable::Options options;
         options.rows = table.rows;
@@ -299,10 +291,7 @@ void IPDDashboardScreen::render() {
 }
 
 void IPDDashboardScreen::renderCards() {
-    while (QLayoutItem* item = cardFlow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    inpatient_dashboard::clear(cardFlow_);
     using S = IPDDashboardProvider::PartState;
     const S state = holder_.state(IPDDashboardProvider::Part::counts);
     if (holder_.cards().empty()) {
@@ -318,10 +307,7 @@ void IPDDashboardScreen::renderCards() {
 }
 
 void IPDDashboardScreen::renderDays() {
-    while (QLayoutItem* item = dayRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    inpatient_dashboard::clear(dayRow_);
     if (holder_.days().empty()) {
         if (holder_.state(IPDDashboardProvider::Part::discharges) == IPDDashboardProvider::PartState::failed)
             dayRow_->addWidget(HIS_LOCAL::dashLabel("ipdDashboardDaysFailed", days_), 0, Qt::AlignTop);
@@ -338,10 +324,7 @@ void IPDDashboardScreen::renderDays() {
 }
 
 void IPDDashboardScreen::renderToday() {
-    while (QLayoutItem* item = todayColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    inpatient_dashboard::clear(todayColumn_);
     auto* list = new TitleWithPatientList(translate("Today's_admitted"), holder_.todayAdmissions(), today_);
     list->setObjectName(QStringLiteral("ipdDashboardTodayList"));
     todayColumn_->addWidget(list);
