@@ -24,6 +24,7 @@
 #include "ui/common/chart/graph_factory.h"
 #include "ui/common/dashboard/dashboard_cards.h"
 #include "ui/common/scrolling_column.h"
+#include "ui/common/sideways_scroll.h"
 #include "ui/common/table/app_table.h"
 #include "ui/inpatient/dashboard_parts.h"
 #include "ui/theme/theme.h"
@@ -299,6 +300,7 @@ QWidget* ICUDashboardScreen::buildScheduleCard(const char* titleKey, bool doctor
     card->setObjectName(doctors ? QStringLiteral("icuDoctorSchedules") : QStringLiteral("icuNurseSchedules"));
     auto* scroll = new QScrollArea(card);
     scroll->setObjectName(QStringLiteral("icuScheduleBox"));
+    markScrollsSideways(scroll);
     scroll->setFixedHeight(kScheduleHeight);
     scroll->setWidgetResizable(true);
     theme::follow(scroll, [scroll] {

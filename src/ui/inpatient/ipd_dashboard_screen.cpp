@@ -24,6 +24,7 @@
 #include "ui/common/language_follow.h"
 #include "ui/common/profile/simple_profile_card.h"
 #include "ui/common/scrolling_column.h"
+#include "ui/common/sideways_scroll.h"
 #include "ui/common/table/app_table.h"
 #include "ui/inpatient/dashboard_parts.h"
 #include "ui/theme/theme.h"
@@ -216,6 +217,7 @@ QWidget* IPDDashboardScreen::buildStrip(QWidget* parent) {
     boxColumn->setContentsMargins(1, 1, 1, 1);
     auto* scroll = new QScrollArea(box);
     scroll->setObjectName(QStringLiteral("ipdDashboardDaysScroll"));
+    markScrollsSideways(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
