@@ -3,12 +3,15 @@
 // that follows the sidebar.
 #include <string>
 
+#include <QImage>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTableView>
 
 #include <gtest/gtest.h>
 
 #include "core/app/side_bar_provider.h"
+#include "support/picture_language.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
 #include "support/wait_for.h"
@@ -128,6 +131,23 @@ TEST_F(DivavEduvDashboardTest, AFailedCountLoadShowsADashAndTheFixedCardsStay) {
     ASSERT_TRUE(test::waitFor([&] { return screen.findChild<QLabel*>(QStringLiteral("bloodBankDashboardCountsFailed")) != nullptr; }));
     EXPECT_EQ(screen.cardsBox()->findChildren<InfoCard*>().size(), 2);
     EXPECT_EQ(screen.stockTable()->model().rowCount(), 2);
+}
+
+TEST_F(DivavEduvDashboardTest, APictureOfTheDashboard) {
+    test::usePictureTexts();
+    SideBarProvider sideBar;
+    DivavEduvDashboard screen(nullptr, &sideBar);
+    screen.resize(1280, 800);
+    screen.show();
+    settleLoad();
+    ASSERT_TRUE(test::waitFor([&] { return screen.stockTable()->model().rowCount() == 2; }));
+    test::settleLayout(&screen);
+    auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("bloodBankDashboardScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QImage picture = scroll->widget()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/blood-bank-dashboard.png")));
 }
 
 } // namespace divav_eduv_dashboard_test

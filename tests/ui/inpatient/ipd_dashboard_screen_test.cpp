@@ -2,6 +2,7 @@
 // admissions and a click on a stay), and the fixed intensive-care pages with their sample marking.
 #include <string>
 
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/date_time.h"
+#include "support/picture_language.h"
 #include "support/recording_ports.h"
 #include "support/server_fixture.h"
 #include "support/settle.h"
@@ -119,6 +121,22 @@ TEST_F(IPDDashboardScreenTest, AFailedCounterCallShowsADashAndNoFigures) {
     ASSERT_TRUE(test::waitFor([&] { return screen.findChild<QLabel*>(QStringLiteral("ipdDashboardCardsFailed")) != nullptr; }));
     EXPECT_TRUE(screen.cardsBox()->findChildren<InfoCard*>().empty());
     EXPECT_EQ(screen.dayTiles().size(), 7u);
+}
+
+TEST_F(IPDDashboardScreenTest, APictureOfTheDashboard) {
+    test::usePictureTexts();
+    IPDDashboardScreen screen;
+    screen.resize(1280, 800);
+    screen.show();
+    settleLoad();
+    ASSERT_TRUE(test::waitFor([&] { return screen.dayTiles().size() == 7; }));
+    test::settleLayout(&screen);
+    auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("ipdDashboardScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const QImage picture = scroll->widget()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/ipd-dashboard.png")));
 }
 
 TEST(IcuPagesTest, TheSurgicalListShowsTenSampleRowsDatedTodayAndTheOthersNone) {
