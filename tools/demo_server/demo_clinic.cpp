@@ -2,8 +2,12 @@
 // their bookings, the slots with their bookings, and the compositions of the record's forms.
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "demo_desks.h"
 #include "demo_hospital.h"
@@ -555,6 +559,32 @@ DemoReply createStockPicking(DemoCall& c) {
     return jsonReply(Json{{"id", id}});
 }
 
+// The blood bank's counts over the stock units: a unit of a component whose code starts with the
+// asked one ("WHOLE" counts "WHOLE_BLOOD") is counted under its group.
+bool sameComponent(const std::string& unit, const std::string& asked) {
+    return asked.empty() || unit == asked || unit.rfind(asked + "_", 0) == 0;
+}
+
+Json stockCounts(DemoCall& c, const std::string& component, bool asValue) {
+    std::vector<std::pair<std::string, std::string>> order;
+    std::map<std::pair<std::string, std::string>, long long> counts;
+    for (const Json& unit : c.data.collection("blood_stocks")) {
+        if (textOf(unit.value("status", Json())) != "IN_STOCK") continue;
+        const std::string type = textOf(unit.value("componentType", Json()));
+        if (!sameComponent(type, component)) continue;
+        const auto key = std::make_pair(type, textOf(unit.value("bloodGroup", Json())));
+        if (!counts.count(key)) order.push_back(key);
+        ++counts[key];
+    }
+    Json data = Json::array();
+    for (const auto& key : order) {
+        Json item = {{"componentType", key.first}, {"bloodGroup", key.second}, {"count", counts[key]}};
+        if (asValue) item["value"] = std::to_string(counts[key]);
+        data.push_back(item);
+    }
+    return Json{{"count", data.size()}, {"data", data}};
+}
+
 } // namespace
 
 void addClinicActions(DemoActions& actions) {
@@ -571,6 +601,23 @@ void addClinicActions(DemoActions& actions) {
         return jsonReply(c.data.add("patients", registeredPatient(c.data, c.body)));
     };
     actions["registerVisit"] = registerVisit;
+    actions["bloodComponentStat"] = [](DemoCall& c) { return jsonReply(stockCounts(c, "", false)); };
+    actions["bloodComponentCount"] = [](DemoCall& c) {
+        return jsonReply(stockCounts(c, textOf(c.field("componentType")), true));
+    };
+    actions["bloodOrderDash"] = [](DemoCall& c) {
+        std::vector<std::string> order;
+        std::map<std::string, long long> counts;
+        for (const Json& record : c.data.collection("blood_orders")) {
+            const std::string status = textOf(record.value("status", Json()));
+            if (status.empty()) continue;
+            if (!counts.count(status)) order.push_back(status);
+            ++counts[status];
+        }
+        Json data = Json::array();
+        for (const std::string& status : order) data.push_back({{"status", status}, {"count", counts[status]}});
+        return jsonReply(Json{{"count", data.size()}, {"data", data}});
+    };
     actions["addOrderLines"] = addOrderLines;
     actions["createStockPicking"] = createStockPicking;
     actions["slotList"] = slotList;

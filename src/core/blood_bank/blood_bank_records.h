@@ -3,6 +3,7 @@
 // Blood-bank records kept whole until the blood-bank screens build them field by field.
 
 #include "core/base/json_record.h"
+#include "core/blood_bank/blood_bank_dashboard_records.h"
 #include "core/blood_bank/blood_order.h"
 #include "core/blood_bank/blood_stock.h"
 #include "core/blood_bank/donor_records.h"
@@ -10,7 +11,5 @@
 namespace his {
 
 HIS_JSON_STAND_IN(BloodAdverse)
-HIS_JSON_STAND_IN(BloodStockCount)
-HIS_JSON_STAND_IN(BloodOrderDash)
 
 } // namespace his

@@ -193,6 +193,16 @@ void Admission::describe(Schema<Admission>& s) {
 }
 HIS_RECORD_DEFAULTS(Admission)
 
+void IpdDashboardCounts::describe(Schema<IpdDashboardCounts>& s) {
+    using T = IpdDashboardCounts;
+    s.field("patients", &T::patients)
+        .field("discharged", &T::discharged)
+        .field("totalAdmissions", &T::totalAdmissions)
+        .field("totalTransfer", &T::totalTransfer)
+        .field("availableBeds", &T::availableBeds);
+}
+HIS_RECORD_DEFAULTS(IpdDashboardCounts)
+
 std::string Admission::fullBed() const {
     if (!bed) return " - ";
     return (bed->bedType ? bed->bedType->name.value_or("") : std::string()) + " - " + bed->code.value_or("");

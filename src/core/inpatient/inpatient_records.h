@@ -348,8 +348,15 @@ struct ProductDispense : BaseTableVoid {
     std::optional<std::string> status;
 };
 
-// {"patients", "discharged", "totalAdmissions", "totalTransfer", "availableBeds"}
-HIS_JSON_STAND_IN(IpdDashboardCounts)
+// The inpatient dashboard's counters; each may be absent.
+struct IpdDashboardCounts : BaseBody {
+    HIS_RECORD_ROOT(IpdDashboardCounts)
+    std::optional<std::int64_t> patients;
+    std::optional<std::int64_t> discharged;
+    std::optional<std::int64_t> totalAdmissions;
+    std::optional<std::int64_t> totalTransfer;
+    std::optional<std::int64_t> availableBeds;
+};
 // The position of a bed in a location. Own reading ("id" text and "voided" boolean required); the
 // dates stay as parsed; the ids are numbers here.
 struct BedLocationMapModel : BaseTableVoid {

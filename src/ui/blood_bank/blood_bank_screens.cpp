@@ -8,6 +8,7 @@
 #include "ui/blood_bank/blood_orders_screen.h"
 #include "ui/blood_bank/blood_request_screen.h"
 #include "ui/blood_bank/blood_stock_screen.h"
+#include "ui/blood_bank/divav_eduv_dashboard.h"
 #include "ui/blood_bank/donor_examine_list_screen.h"
 #include "ui/blood_bank/resource_screen.h"
 #include "ui/blood_bank/sample_collection_screen.h"
@@ -26,6 +27,7 @@ void registerBloodBankScreens(ScreenRegistry& screens) {
     screens.addPlain<BloodRequestScreen>(Screen::BloodRequestScreen);
     screens.addPlain<BloodCampsScreen>(Screen::BloodCampsScreen);
     screens.addPlain<ResourceScreen>(Screen::ResourceScreen);
+    screens.addPlain<DivavEduvDashboard>(Screen::DivavEduvDashboard);
 }
 
 } // namespace his

@@ -9,10 +9,12 @@
 #include "ui/inpatient/bed_transfer_dialog.h"
 #include "ui/inpatient/icu_admission_list.h"
 #include "ui/inpatient/icu_queue_screen.h"
+#include "ui/inpatient/icu_dashboard_screen.h"
 #include "ui/inpatient/inpatient_popups.h"
 #include "ui/inpatient/ipd_admission_list_screen.h"
 #include "ui/inpatient/ipd_patient_details_screen.h"
 #include "ui/inpatient/ipd_admit_details_dialog.h"
+#include "ui/inpatient/ipd_dashboard_screen.h"
 #include "ui/inpatient/ipd_queue_list_screen.h"
 #include "ui/inpatient/stay_dialogs.h"
 
@@ -25,6 +27,11 @@ void registerInpatientScreens(ScreenRegistry& screens) {
     screens.addPlain<ICUBedScreen>(Screen::ICUBedScreen);
     screens.addPlain<ICUQueueScreen>(Screen::ICUQueueScreen);
     screens.addPlain<ICUAdmissionList>(Screen::ICUAdmissionList);
+    screens.addPlain<IPDDashboardScreen>(Screen::IPDDashboardScreen);
+    screens.addPlain<ICUDashboardScreen>(Screen::ICUDashboardScreen);
+    screens.addPlain<CardiacIntensiveCUList>(Screen::CardiacIntensiveCUList);
+    screens.addPlain<PediatricIntensiveList>(Screen::PediatricIntensiveList);
+    screens.addPlain<SurgicalTraumaIntensiveList>(Screen::SurgicalTraumaIntensiveList);
 
     screens.addRouted<TransferRequestArgs>(Screen::AdmissionTransferRequestScreen,
                                            [](const TransferRequestArgs& args, QWidget* parent) {

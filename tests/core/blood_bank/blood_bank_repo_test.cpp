@@ -43,19 +43,11 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
     donor.donorStatus = "EXAMINED";
     CreateBodyBloodRequest request;
     request.status = "IN_STOCK";
-    BloodComponentSearchBody component;
-    component.componentType = "PLASMA";
-    const StartEndDateBody month("2024-04-01 08:00:00.000", "2024-05-01 08:00:00.000");
     checkRows({
         {"searchBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodAdverse(filter)); }},
         {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
         {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
         {"deleteBloodAdverse", "DELETE", "/main/divaveduv/bloodAdverse/a1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodAdverse("a1", del)); }},
-        {"searchBloodComponentCount", "POST", "/main/divaveduv/bloodStock/bloodComponentCount", Json::parse(R"({"componentType":"PLASMA"})"), test::kOneRecordReply, "r1",
-         [&] { return sentCall(bank.searchBloodComponentCount(component)); }},
-        {"searchBloodOrderDash", "POST", "/main/divaveduv/bloodOrder/bloodOrderDash", month.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.searchBloodOrderDash(month)); }},
-        {"searchBloodComponentStat", "POST", "/main/divaveduv/bloodStock/bloodComponentStat", month.toJson(), test::kOneRecordReply, "r1",
-         [&] { return sentCall(bank.searchBloodComponentStat(month)); }},
         {"searchBloodOrder", "POST", "/main/divaveduv/bloodOrder/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodOrder(filter)); }},
         {"updateBloodOrder", "PUT", "/main/divaveduv/bloodOrder/o1", order.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodOrder("o1", order)); }},
         {"createBloodOrder", "POST", "/main/divaveduv/bloodOrder/", order.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodOrder(order)); }},

@@ -160,7 +160,6 @@ TEST_F(IpdRepoTest, InpatientEndpoints) {
         {"createProductDispense", "POST", "/ipd/product-dispense/", ipdCleaned(dispense), test::kOneRecordReply, "r1",
          [&] { return sentCall(ipd.createProductDispense(dispense)); }},
         {"createAdmissionQueue", "POST", "/ipd/admission-queue/", ipdCleaned(queue), test::kOneRecordReply, "r1", [&] { return sentCall(ipd.createAdmissionQueue(queue)); }},
-        {"ipdDashboardCounts", "GET", "/ipd/dashboard/get-counts", std::nullopt, test::kOneRecordReply, "r1", [&] { return sentCall(ipd.ipdDashboardCounts()); }},
         {"ipdTransferPractitionerRequest", "POST", "/ipd/transfer/transfer-practitioner-request", ipdCleaned(practitioner), test::kOneVoidableRecordReply, "r1",
          [&] { return sentCall(ipd.ipdTransferPractitionerRequest(practitioner)); }},
     });

@@ -398,8 +398,10 @@ GraphLegend::GraphLegend(const GraphCardModel& model, QWidget* parent) : QWidget
         legend_->setObjectName(QStringLiteral("graphDateLegend"));
         break;
     }
-    // The period chooser keeps the height its buttons need; the other legends fit the slot.
-    if (model.legendType() != LegendType::date) legend_->setMaximumHeight(HIS_LOCAL::kSlotHeight);
+    // The period chooser and the dropdown keep the height their controls need; the other legends
+    // fit the slot.
+    if (model.legendType() != LegendType::date && model.legendType() != LegendType::dropdown)
+        legend_->setMaximumHeight(HIS_LOCAL::kSlotHeight);
     row->addWidget(legend_, 0, Qt::AlignRight | Qt::AlignVCenter);
 }
 
