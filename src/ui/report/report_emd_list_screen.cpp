@@ -32,7 +32,8 @@ AppProvider& appOf(QObject* owner) {
 }
 
 TextCodeTable statusLabels() {
-    return TextCodeTable({{"draft", translate("Draft")}, {"confirmed", translate("Confirmed")}, {"sent", translate("Sent")}});
+    // Status chips look their label up upper-cased and their colour lower-cased.
+    return TextCodeTable({{"DRAFT", translate("Draft")}, {"CONFIRMED", translate("Confirmed")}, {"SENT", translate("Sent")}});
 }
 
 ColorTable statusColors() {
