@@ -1308,7 +1308,7 @@ def main():
     files["service_packages"] = service_packages
     # Insured visits of the day and their sick-leave certificates, one in each state: a draft, one
     # confirmed by the doctor and one already sent to the insurance service.
-    for appointment in (appointments[0], appointments[2]):
+    for appointment in (appointments[10], appointments[11]):
         appointment["emd"] = True
     sick_leave = []
     for n, (patient, state) in enumerate(zip(patients[:3], ["draft", "confirmed", "sent"])):

@@ -253,7 +253,7 @@ std::shared_ptr<AppTableMeta> ReportAmbulatoryListScreen::tableMeta() {
     };
     meta->columns = {
         {0, std::move(number)},
-        {1, rad::unsearched(recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority, K::string, 120))},
+        {1, rad::unsearched(recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority, K::string, 170))},
         {16, std::move(claim)},
         {20, rad::sourceColumn("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); })},
         {25, rad::unsearched(rad::sourceColumn("patient/imagePath", "Profile",

@@ -1,7 +1,6 @@
 #include "ui/report/report_cells.h"
 
 #include <QLabel>
-#include <QPalette>
 
 #include "core/orders/emd_records.h"
 #include "core/store/translator.h"
@@ -9,6 +8,7 @@
 #include "ui/common/app_hover.h"
 #include "ui/common/table/cell_glyph.h"
 #include "ui/common/table/table_cells.h"
+#include "ui/theme/theme.h"
 
 namespace his {
 
@@ -18,9 +18,11 @@ QObject* reportClaimCell(const EmdDiagnosis* line, const QString& name) {
     auto* text = new QLabel(number);
     text->setObjectName(name + QStringLiteral("Number"));
     text->setAccessibleName(number);
-    QPalette tone = text->palette();
-    tone.setColor(QPalette::WindowText, toColor(line->color()));
-    text->setPalette(tone);
+    // The grid's small text in the line's colour, over the application's label rule.
+    const theme::Tokens& t = theme::current();
+    text->setFont(theme::fontFor(t, t.bodySmall));
+    const QColor ink = toColor(line->color());
+    text->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(ink.red()).arg(ink.green()).arg(ink.blue()).arg(ink.alpha()));
     auto* hover = new AppHover(text, new EmdDiagnoseHover(*line));
     hover->setObjectName(name);
     return hover;

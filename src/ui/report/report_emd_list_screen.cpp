@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -77,14 +78,19 @@ ReportEmdListScreen::ReportEmdListScreen(QWidget* parent)
 
     auto* periodCard = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
     periodCard->setObjectName(QStringLiteral("reportEmdPeriodCard"));
+    auto* periodRow = new QWidget(periodCard);
+    auto* row = new QHBoxLayout(periodRow);
+    row->setContentsMargins(0, 0, 0, 0);
     QPointer<ReportEmdListScreen> self(this);
     calendar_ = new AppSimpleCalendar(model_.start(), std::nullopt,
                                       [self](const DateTime& start, const DateTime& end) {
                                           if (self) self->model_.onChangeDateValue(start, end);
                                       },
-                                      periodCard);
+                                      periodRow);
     calendar_->setObjectName(QStringLiteral("reportEmdCalendar"));
-    periodCard->setChild(calendar_);
+    row->addWidget(calendar_);
+    row->addStretch(1);
+    periodCard->setChild(periodRow);
     column->addWidget(periodCard);
 
     tableCard_ = new AppCard(nullptr, {}, nullptr, theme::cardPadding(), this);
@@ -137,7 +143,7 @@ std::shared_ptr<AppTableMeta> ReportEmdListScreen::tableMeta() {
         {42, readOnlyColumn("orgName", "Work")},
         {70, recordColumn<E>("patient/age", "Age", [](const E& e) { return e.patient ? e.patient->ageValue() : Json(); },
                              K::string, 50)},
-        {4, recordColumn<E>("icdCode", "Icd", &E::icdCode, K::string, 60)},
+        {4, recordColumn<E>("icdCode", "Icd", &E::icdCode, K::string, 72)},
         {5, readOnlyColumn("startDate", "Start_date")},
         {6, readOnlyColumn("endDate", "End_date")},
         {7, recordColumn<E>("treatedDays", "Days", &E::treatedDays, K::string, 60)},

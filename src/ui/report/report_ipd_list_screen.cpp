@@ -152,7 +152,7 @@ std::shared_ptr<AppTableMeta> ReportIpdListScreen::tableMeta() {
     meta->columns = {
         {0, rid::unsearched(readOnlyColumn("", "№", K::rowIndex, 40))},
         {1, recordColumn<A>("date", "Date", &A::date)},
-        {25, recordColumn<A>("emrNo", "Emr_no", &A::emrNo, K::string, 100)},
+        {25, recordColumn<A>("emrNo", "Emr_no", &A::emrNo, K::string, 130)},
         {2, std::move(baseType)},
         {17, std::move(status)},
         {3, recordColumn<A>("patient/fullName", "Patient",

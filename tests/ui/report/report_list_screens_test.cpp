@@ -87,6 +87,7 @@ TEST_F(ReportAmbulatoryScreenTest, TheRowsShowTheNewestClaimTheInsuranceMarkAndT
     EXPECT_EQ(number->text(), "B_CANCEL");
     EmdDiagnosis cancelled;
     cancelled.parentServiceNumber = "B_CANCEL";
+    number->ensurePolished();
     EXPECT_EQ(number->palette().color(QPalette::WindowText), toColor(cancelled.color()));
     EXPECT_EQ(ownCell<QLabel>(table(), 1, sectionOfLabel(model, "Emd_service_number")), nullptr);
 
