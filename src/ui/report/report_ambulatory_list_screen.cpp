@@ -12,7 +12,6 @@
 #include "core/app/dialog_key.h"
 #include "core/app/dialogs/orders_dialogs.h"
 #include "core/app/table/table_meta.h"
-#include "core/base/json_parse.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/net/endpoint.h"
 #include "core/store/color_tables.h"
@@ -38,23 +37,9 @@ using Q = LcAppointmentQueue;
 
 constexpr const char* kEncounterAudit = "encounter/encounter-audit/entity/audit/{}";
 
-// The "id" of a suggestion's record; none when its value does not read.
-std::optional<std::string> chosenId(const AutocompleteItem& item) {
-    const Json record = parseJsonOrDiscarded(item.value.toStdString());
-    if (!record.is_object()) return std::nullopt;
-    const auto it = record.find("id");
-    if (it == record.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
 template <class F> AppTableColumnMeta sourceColumn(std::string key, std::string label, F read,
                                                   K type = K::string, std::optional<double> width = std::nullopt) {
     return recordColumn<Q>(std::move(key), std::move(label), [read](const Q& row) { return row.fromSource(read); }, type, width);
-}
-
-AppTableColumnMeta unsearched(AppTableColumnMeta column) {
-    column.disableSearch = true;
-    return column;
 }
 
 AppTableColumnMeta coloured(AppTableColumnMeta column, const ColorTable& colors) {
@@ -139,7 +124,7 @@ QWidget* ReportAmbulatoryListScreen::buildFilterCard(QWidget* parent) {
     specialty.hintText = specialty.label;
     specialty.search = [](QString text) { return AutoCompleteFunctions::searchSpeciality(std::move(text)); };
     specialty.onSelected = [self](const AutocompleteItem& item) {
-        if (self) self->provider_.onChooseSpecialty(rad::chosenId(item));
+        if (self) self->provider_.onChooseSpecialty(reportChosenId(item));
     };
     specialty.onClear = [self] {
         if (self) self->provider_.onChooseSpecialty(std::nullopt);
@@ -162,7 +147,7 @@ QWidget* ReportAmbulatoryListScreen::buildFilterCard(QWidget* parent) {
         return new AsyncPractitionerListTile(value, typed);
     };
     doctor.onSelected = [self](const AutocompleteItem& item) {
-        if (self) self->provider_.onChoosePractitioner(rad::chosenId(item));
+        if (self) self->provider_.onChoosePractitioner(reportChosenId(item));
     };
     doctor.onClear = [self] {
         if (self) self->provider_.onChoosePractitioner(std::nullopt);
@@ -220,8 +205,8 @@ std::shared_ptr<AppTableMeta> ReportAmbulatoryListScreen::tableMeta() {
         return out;
     };
 
-    AppTableColumnMeta number = rad::unsearched(readOnlyColumn("", "№", K::rowIndex, 40));
-    AppTableColumnMeta claim = rad::unsearched(readOnlyColumn("", "Emd_service_number"));
+    AppTableColumnMeta number = reportUnsearched(readOnlyColumn("", "№", K::rowIndex, 40));
+    AppTableColumnMeta claim = reportUnsearched(readOnlyColumn("", "Emd_service_number"));
     claim.cellBuilder = [self](const TableRow& row) -> QObject* {
         const Q* queued = row.as<Q>();
         if (!self || !queued || !queued->visitId) return nullptr;
@@ -229,12 +214,12 @@ std::shared_ptr<AppTableMeta> ReportAmbulatoryListScreen::tableMeta() {
         const auto it = claims.find(*queued->visitId);
         return reportClaimCell(it == claims.end() ? nullptr : &it->second, QStringLiteral("reportAmbulatoryClaim"));
     };
-    AppTableColumnMeta insured = rad::unsearched(readOnlyColumn("emd", "EMD", K::string, 40));
+    AppTableColumnMeta insured = reportUnsearched(readOnlyColumn("emd", "EMD", K::string, 40));
     insured.cellBuilder = [](const TableRow& row) -> QObject* {
         const Q* queued = row.as<Q>();
         return reportInsuredCell(queued && queued->emd);
     };
-    AppTableColumnMeta age = rad::unsearched(rad::sourceColumn(
+    AppTableColumnMeta age = reportUnsearched(rad::sourceColumn(
         "patient/age", "Age", [](const auto& s) { return s.patient ? s.patient->ageValue() : Json(); }, K::string, 70));
     age.summary = TableSummaryFunction::max;
     AppTableColumnMeta gender = rad::sourceColumn(
@@ -253,10 +238,10 @@ std::shared_ptr<AppTableMeta> ReportAmbulatoryListScreen::tableMeta() {
     };
     meta->columns = {
         {0, std::move(number)},
-        {1, rad::unsearched(recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority, K::string, 170))},
+        {1, reportUnsearched(recordColumn<Q>("dateOrPriority", "Date", &Q::dateOrPriority, K::string, 170))},
         {16, std::move(claim)},
         {20, rad::sourceColumn("service/name", "Service", [](const auto& s) { return nested(s.service, &Service::name); })},
-        {25, rad::unsearched(rad::sourceColumn("patient/imagePath", "Profile",
+        {25, reportUnsearched(rad::sourceColumn("patient/imagePath", "Profile",
                                                [](const auto& s) { return nested(s.patient, &Patient::imagePath); },
                                                K::avatar, 30))},
         {2, rad::sourceColumn("patient/fullName", "Patient",

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
-#include "core/base/json_parse.h"
 #include "core/lookup/autocomplete_sources.h"
 #include "core/store/color_tables.h"
 #include "core/store/status_tables.h"
@@ -28,19 +27,6 @@ namespace report_ipd_detail {
 
 using K = EnumTableColumnType;
 using A = Admission;
-
-std::optional<std::string> chosenWardId(const AutocompleteItem& item) {
-    const Json record = parseJsonOrDiscarded(item.value.toStdString());
-    if (!record.is_object()) return std::nullopt;
-    const auto it = record.find("id");
-    if (it == record.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-}
-
-AppTableColumnMeta unsearched(AppTableColumnMeta column) {
-    column.disableSearch = true;
-    return column;
-}
 
 AppTableColumnMeta sized(AppTableColumnMeta column, double width) {
     column.width = width;
@@ -99,7 +85,7 @@ QWidget* ReportIpdListScreen::buildFilterCard(QWidget* parent) {
     // Any place whose name holds the text: wards, rooms and departments alike.
     ward.search = [](QString text) { return AutoCompleteFunctions::searchLocation(std::move(text)); };
     ward.onSelected = [self](const AutocompleteItem& item) {
-        if (self) self->provider_.onChooseWard(rid::chosenWardId(item));
+        if (self) self->provider_.onChooseWard(reportChosenId(item));
     };
     ward.onClear = [self] {
         if (self) self->provider_.onChooseWard(std::nullopt);
@@ -137,20 +123,20 @@ std::shared_ptr<AppTableMeta> ReportIpdListScreen::tableMeta() {
     AppTableColumnMeta status = recordColumn<A>("status", "Status", &A::status, K::status);
     status.colors = ipdStatusColor();
     status.labels = ipdStatus();
-    AppTableColumnMeta gender = rid::unsearched(recordColumn<A>(
+    AppTableColumnMeta gender = reportUnsearched(recordColumn<A>(
         "patient/gender", "Gender", [](const A& a) { return nested(a.patient, &Patient::gender); }, K::string, 90));
     gender.labels = genderMap();
     // No record supplies a slip value yet.
-    AppTableColumnMeta slip = rid::unsearched(readOnlyColumn("admissionQueue/primaryDiagnosisIcd10", "Slip", K::string, 60));
+    AppTableColumnMeta slip = reportUnsearched(readOnlyColumn("admissionQueue/primaryDiagnosisIcd10", "Slip", K::string, 60));
     slip.cellText = [](const TableRow&) { return QString::fromUtf8(kNoSlip); };
-    AppTableColumnMeta claim = rid::unsearched(readOnlyColumn("", "Emd_service_number"));
+    AppTableColumnMeta claim = reportUnsearched(readOnlyColumn("", "Emd_service_number"));
     claim.cellBuilder = [self](const TableRow& row) -> QObject* {
         const A* stay = row.as<A>();
         if (!self || !stay) return nullptr;
         return reportClaimCell(self->provider_.claimOf(*stay), QStringLiteral("reportIpdClaim"));
     };
     meta->columns = {
-        {0, rid::unsearched(readOnlyColumn("", "№", K::rowIndex, 40))},
+        {0, reportUnsearched(readOnlyColumn("", "№", K::rowIndex, 40))},
         {1, recordColumn<A>("date", "Date", &A::date)},
         {25, recordColumn<A>("emrNo", "Emr_no", &A::emrNo, K::string, 130)},
         {2, std::move(baseType)},
@@ -161,7 +147,7 @@ std::shared_ptr<AppTableMeta> ReportIpdListScreen::tableMeta() {
         {7, rid::sized(maskedRecordColumn<A>("patient/nationalityId", "National_id",
                                              [](const A& a) { return nested(a.patient, &Patient::nationalityId); }),
                        100)},
-        {4, rid::unsearched(recordColumn<A>("patient/age", "Age", [](const A& a) { return a.patient ? a.patient->ageValue() : Json(); },
+        {4, reportUnsearched(recordColumn<A>("patient/age", "Age", [](const A& a) { return a.patient ? a.patient->ageValue() : Json(); },
                                             K::string, 50))},
         {5, std::move(gender)},
         {9, recordColumn<A>("admissionQueue/primaryDiagnosisIcd10", "Primary_diagnosis",

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <QLabel>
-#include <QPalette>
 #include <QTableView>
 #include <QTest>
 
@@ -27,6 +25,7 @@
 #include "ui/common/table/cell_glyph.h"
 #include "ui/common/table/table_cells.h"
 #include "ui/report/report_ambulatory_list_screen.h"
+#include "ui/report/report_cells.h"
 #include "ui/report/report_emd_list_screen.h"
 #include "ui/report/report_ipd_list_screen.h"
 
@@ -82,14 +81,13 @@ TEST_F(ReportAmbulatoryScreenTest, TheRowsShowTheNewestClaimTheInsuranceMarkAndT
     EXPECT_EQ(screen->provider().totalCount(), 2);
 
     AppTableModel& model = table()->model();
-    auto* number = ownCell<QLabel>(table(), 0, sectionOfLabel(model, "Emd_service_number"));
+    auto* number = ownCell<ReportClaimNumber>(table(), 0, sectionOfLabel(model, "Emd_service_number"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text(), "B_CANCEL");
     EmdDiagnosis cancelled;
     cancelled.parentServiceNumber = "B_CANCEL";
-    number->ensurePolished();
-    EXPECT_EQ(number->palette().color(QPalette::WindowText), toColor(cancelled.color()));
-    EXPECT_EQ(ownCell<QLabel>(table(), 1, sectionOfLabel(model, "Emd_service_number")), nullptr);
+    EXPECT_EQ(number->color(), toColor(cancelled.color()));
+    EXPECT_EQ(ownCell<ReportClaimNumber>(table(), 1, sectionOfLabel(model, "Emd_service_number")), nullptr);
 
     auto* insured = ownCell<CellGlyph>(table(), 0, sectionOfLabel(model, "EMD"));
     ASSERT_NE(insured, nullptr);
@@ -156,7 +154,7 @@ TEST_F(ReportIpdScreenTest, TheIdIsMaskedTheSlipWaitsAndTheClaimShows) {
     EXPECT_EQ(cell(1, "patient/nationalityId").toString(), QStringLiteral("**"));
     AppTableModel& model = table()->model();
     EXPECT_EQ(model.index(0, sectionOfLabel(model, "Slip")).data().toString(), QString::fromUtf8("—"));
-    auto* number = ownCell<QLabel>(table(), 0, sectionOfLabel(model, "Emd_service_number"));
+    auto* number = ownCell<ReportClaimNumber>(table(), 0, sectionOfLabel(model, "Emd_service_number"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text(), "S-1");
     EXPECT_NE(table()->headerSearch(), nullptr);
