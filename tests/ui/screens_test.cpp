@@ -62,9 +62,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/diet/adviceList", Screen::DietAdviceList},
         {"/dummy", Screen::AppNotfound},
         {"/report-dashboard", Screen::ReportDashboardScreen},
-        {"/report-ambulatory", Screen::ReportAmbulatoryListScreen},
-        {"/report-ipd", Screen::ReportIpdListScreen},
-        {"/report-emd-list", Screen::ReportEmdListScreen},
     };
     const std::vector<PendingRoute> pending = pendingRoutes();
     EXPECT_EQ(pending.size(), expected.size());

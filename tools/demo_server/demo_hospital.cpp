@@ -491,11 +491,12 @@ void DemoHospital::addBaseActions() {
         return jsonReply(added);
     };
     a["update"] = [](DemoCall& c) {
-        // The record's id from the path, or from the body's "idKey" entry.
+        // The record's id from the path, or from the body's "idKey" entry; "findBy" names the
+        // record's key that value is matched against ("id" unless given).
         const std::string name = c.spec.value("collection", "");
         const std::string idKey = c.spec.value("idKey", "");
         const std::string id = idKey.empty() ? c.param("id") : textOf(c.field(idKey));
-        Json* record = c.data.find(name, id);
+        Json* record = c.data.find(name, id, c.spec.value("findBy", "id"));
         if (!record) return errorReply(404, "Not found: " + id);
         if (c.body.is_object())
             for (const auto& [k, v] : c.body.items())

@@ -1367,6 +1367,22 @@ def main():
                         package("spk-diabetes", "Чихрийн шижингийн хяналт", "spt-chronic", ["svc-opd-int", "svc-lab-bio"])]
     files["service_package_types"] = service_package_types
     files["service_packages"] = service_packages
+    # Insured visits of the day and their sick-leave certificates, one in each state: a draft, one
+    # confirmed by the doctor and one already sent to the insurance service.
+    for appointment in (appointments[10], appointments[11]):
+        appointment["emd"] = True
+    sick_leave = []
+    for n, (patient, state) in enumerate(zip(patients[:3], ["draft", "confirmed", "sent"])):
+        visit = next(v for v in visits if v["patientId"] == patient["id"])
+        code, _ = DIAGNOSES[n]
+        record = {"id": f"eml-{n + 1:03d}", "visitId": visit["id"], "patientId": patient["id"], "patient": brief(patient),
+                  "icdCode": code, "startDate": "{{today}}T00:00:00", "endDate": f"{{{{today+{n + 4}}}}}T00:00:00",
+                  "treatedDays": n + 5, "generalDoctorId": doctor["id"], "generalDoctorName": doctor["fullName"],
+                  "dateCreated": f"{{{{today}}}}T{10 + n:02d}:05:00", "sent": state == "sent", "voided": False}
+        if state != "draft":
+            record |= {"confirmDoctorId": doctor["id"], "confirmDoctorName": doctor["fullName"]}
+        sick_leave.append(record)
+    files["emd_lists"] = sick_leave
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

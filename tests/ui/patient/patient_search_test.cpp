@@ -119,7 +119,8 @@ TEST_F(PatientSearchTest, TheGridMasksTheRegisterNumberAndShowsTheFlagAndStatus)
     const int masked = sectionOf(model, "nationalityId");
     EXPECT_EQ(model.index(0, masked).data().toString(), QString::fromUtf8("У********8"));
     EXPECT_EQ(model.index(1, masked).data().toString(), QString());
-    EXPECT_EQ(model.index(2, masked).data().toString(), QStringLiteral("A"));
+    // A value too short to keep an end is hidden whole.
+    EXPECT_EQ(model.index(2, masked).data().toString(), QStringLiteral("*"));
 
     const int flag = sectionOf(model, "isEmergency");
     const char* flags[] = {"emergency", "quick", ""};

@@ -40,7 +40,8 @@ QString dateText(const Json* value, std::string_view pattern) {
 } // namespace
 
 QString maskText(const QString& text) {
-    if (text.size() < 2) return text;
+    // Too short to keep an end in the clear: every character hidden.
+    if (text.size() <= 2) return QString(text.size(), QLatin1Char('*'));
     return text.front() + QString(text.size() - 2, QLatin1Char('*')) + text.back();
 }
 

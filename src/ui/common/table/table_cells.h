@@ -17,8 +17,8 @@
 
 namespace his {
 
-// The first character, one "*" per character between, the last: "ABCDEF" → "A****F". One
-// character shows once; an empty text stays empty.
+// The first character, one "*" per character between, the last: "ABCDEF" → "A****F". A text of
+// one or two characters is all "*"; an empty text stays empty.
 QString maskText(const QString& text);
 
 // What a display cell draws besides its own painting.

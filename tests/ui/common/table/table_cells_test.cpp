@@ -57,8 +57,11 @@ TEST(TableCells, MaskedTextKeepsItsEnds) {
     auto column = columnOf(EnumTableColumnType::string);
     column.obscureText = true;
     EXPECT_EQ(shown(column, R"("ABCDEF")"), "A****F");
-    EXPECT_EQ(shown(column, R"("AB")"), "AB");
-    EXPECT_EQ(shown(column, R"("A")"), "A");  // one character shows once
+    EXPECT_EQ(shown(column, R"("ABC")"), "A*C");
+    EXPECT_EQ(shown(column, R"("УБ12345678")"), QString::fromUtf8("У********8"));
+    // Too short to keep an end: every character hidden.
+    EXPECT_EQ(shown(column, R"("AB")"), "**");
+    EXPECT_EQ(shown(column, R"("A")"), "*");
     EXPECT_EQ(shown(column, R"("")"), "");
 }
 
