@@ -507,6 +507,36 @@ void DemoHospital::addBaseActions() {
         c.data.keep(name, *record);
         return jsonReply(*record);
     };
+    a["mark"] = [](DemoCall& c) {
+        // {"collection", "idKey": the body's key of the value, "matchKey": the record's key it
+        // is found by, "copy": body keys kept on the record, "set", "remove": keys taken away,
+        // "numberKey" + "numberPrefix": a new serial number, "create": a record made when none
+        // matches, "quiet", "replyWith"}: marks one record (an insurer's seal on a visit's claim line)
+        // and answers as the insurer would.
+        const std::string name = c.spec.value("collection", "");
+        const std::string value = textOf(c.field(c.spec.value("idKey", "id")));
+        const std::string matchKey = c.spec.value("matchKey", "id");
+        // "quiet": nothing to mark is no error (the insurer answers the same).
+        const bool quiet = c.spec.value("quiet", false);
+        const Json* found = value.empty() ? nullptr : c.data.find(name, value, matchKey);
+        Json record;
+        if (found) record = *found;
+        else if (!value.empty() && c.spec.value("create", false)) record = Json{{"id", value}, {matchKey, value}, {"voided", false}};
+        else if (quiet) return jsonReply(c.spec.value("replyWith", Json::object()));
+        else if (value.empty()) return errorReply(400, "Required: \"" + c.spec.value("idKey", "id") + "\"");
+        else return errorReply(404, "Not found: " + value);
+        if (c.body.is_object())
+            for (const auto& key : c.spec.value("copy", Json::array()))
+                if (c.body.contains(key.get<std::string>())) record[key.get<std::string>()] = c.body[key.get<std::string>()];
+        for (const auto& [k, v] : c.spec.value("set", Json::object()).items()) record[k] = v;
+        for (const auto& key : c.spec.value("remove", Json::array())) record.erase(key.get<std::string>());
+        if (c.spec.contains("numberKey"))
+            record[c.spec["numberKey"].get<std::string>()] =
+                c.spec.value("numberPrefix", "") + std::to_string(c.data.nextNumber("mark:" + name, 1000));
+        if (c.data.find(name, textOf(record.value("id", Json())))) c.data.keep(name, record);
+        else c.data.add(name, record);
+        return jsonReply(c.spec.value("replyWith", Json::object()));
+    };
     a["updateMany"] = [](DemoCall& c) {
         // {"idsKey": "surgeryIds", "set": {...}}: the fixed values on every record the body's list names.
         const std::string name = c.spec.value("collection", "");
