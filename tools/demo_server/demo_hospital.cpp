@@ -518,23 +518,28 @@ void DemoHospital::addBaseActions() {
         const std::string matchKey = c.spec.value("matchKey", "id");
         // "quiet": nothing to mark is no error (the insurer answers the same).
         const bool quiet = c.spec.value("quiet", false);
-        const Json* found = value.empty() ? nullptr : c.data.find(name, value, matchKey);
-        Json record;
-        if (found) record = *found;
-        else if (!value.empty() && c.spec.value("create", false)) record = Json{{"id", value}, {matchKey, value}, {"voided", false}};
-        else if (quiet) return jsonReply(c.spec.value("replyWith", Json::object()));
-        else if (value.empty()) return errorReply(400, "Required: \"" + c.spec.value("idKey", "id") + "\"");
-        else return errorReply(404, "Not found: " + value);
+        Json* record = value.empty() ? nullptr : c.data.find(name, value, matchKey);
+        if (!record && !value.empty() && c.spec.value("create", false)) {
+            c.data.add(name, Json{{"id", value}, {matchKey, value}, {"voided", false}});
+            record = c.data.find(name, value, matchKey);
+        }
+        if (!record) {
+            if (quiet) return jsonReply(c.spec.value("replyWith", Json::object()));
+            if (value.empty()) return errorReply(400, "Required: \"" + c.spec.value("idKey", "id") + "\"");
+            return errorReply(404, "Not found: " + value);
+        }
+        const Json copied = c.spec.value("copy", Json::array());
+        const Json set = c.spec.value("set", Json::object());
+        const Json removed = c.spec.value("remove", Json::array());
         if (c.body.is_object())
-            for (const auto& key : c.spec.value("copy", Json::array()))
-                if (c.body.contains(key.get<std::string>())) record[key.get<std::string>()] = c.body[key.get<std::string>()];
-        for (const auto& [k, v] : c.spec.value("set", Json::object()).items()) record[k] = v;
-        for (const auto& key : c.spec.value("remove", Json::array())) record.erase(key.get<std::string>());
+            for (const auto& key : copied)
+                if (c.body.contains(key.get<std::string>())) (*record)[key.get<std::string>()] = c.body[key.get<std::string>()];
+        for (const auto& [k, v] : set.items()) (*record)[k] = v;
+        for (const auto& key : removed) record->erase(key.get<std::string>());
         if (c.spec.contains("numberKey"))
-            record[c.spec["numberKey"].get<std::string>()] =
+            (*record)[c.spec["numberKey"].get<std::string>()] =
                 c.spec.value("numberPrefix", "") + std::to_string(c.data.nextNumber("mark:" + name, 1000));
-        if (c.data.find(name, textOf(record.value("id", Json())))) c.data.keep(name, record);
-        else c.data.add(name, record);
+        c.data.keep(name, *record);
         return jsonReply(c.spec.value("replyWith", Json::object()));
     };
     a["updateMany"] = [](DemoCall& c) {

@@ -83,6 +83,25 @@ QString money(const std::optional<Money>& amount) {
     return amount ? QString::fromStdString(CurrencyFormatting::toCurrency(*amount, "₮")) : QString();
 }
 
+// The object names of the dialog's buttons.
+const char* actionName(const std::string& key) {
+    if (key == "Заалт үүсгэх") return "approval";
+    if (key == "Битүүмж үүсгэх") return "seal";
+    if (key == "Битүүмж цуцлах") return "cancelSeal";
+    return "approvalList";
+}
+
+QCoro::Task<std::vector<AutocompleteItem>> noSuggestions() { co_return std::vector<AutocompleteItem>(); }
+
+// A field's search that stays quiet for the text the dialog put there itself, and while the
+// inputs are locked.
+AutocompleteSearch quietFor(const QPointer<IpdInsuranceInfoDialog>& dialog, const QString* shown, AutocompleteSearch search) {
+    return [dialog, shown, search = std::move(search)](QString typed) {
+        if (!dialog || !dialog->state().inputsEnabled() || typed == *shown) return noSuggestions();
+        return search(std::move(typed));
+    };
+}
+
 QHBoxLayout* rowIn(QVBoxLayout* column) {
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
@@ -291,7 +310,10 @@ void IpdInsuranceInfoDialog::buildForm() {
     AppAutoCompleteAsync::Options drg;
     drg.label = translate("Drg");
     drg.controller = new TextController(QString(), this);
-    drg.search = [](QString typed) { return AutoCompleteFunctions::searchDrgDiagnose(std::move(typed)); };
+    const QPointer<IpdInsuranceInfoDialog> self(this);
+    drg.search = HIS_LOCAL::quietFor(self, &drgSet_, [](QString typed) {
+        return AutoCompleteFunctions::searchDrgDiagnose(std::move(typed));
+    });
     drg.itemBuilder = [](const QString& value, const QString& typed) -> QWidget* {
         return new AsyncDrgDiagnosisListTile(value, typed);
     };
@@ -311,11 +333,13 @@ void IpdInsuranceInfoDialog::buildForm() {
 
     // 2: the two sub-types and the service type.
     QHBoxLayout* second = HIS_LOCAL::rowIn(column);
-    const auto subTypeField = [this](bool from) {
+    const auto subTypeField = [this, self](bool from) {
         AppAutoCompleteAsync::Options options;
         options.label = translate("Тусламж үйлчилээний дэд төрөл");
         options.controller = new TextController(QString(), this);
-        options.search = [](QString typed) { return AutoCompleteFunctions::searchHsTypeSubTypeCode(std::move(typed)); };
+        options.search = HIS_LOCAL::quietFor(self, from ? &fromSet_ : &toSet_, [](QString typed) {
+            return AutoCompleteFunctions::searchHsTypeSubTypeCode(std::move(typed));
+        });
         options.onSelected = [this, from](const AutocompleteItem& item) {
             auto chosen = HIS_LOCAL::decoded<HsSubType>(item.value);
             if (from) state_.setHsType(std::move(chosen));
@@ -413,12 +437,19 @@ void IpdInsuranceInfoDialog::render() {
     for (const auto& [key, value] : values)
         for (const auto& [shown, controller] : texts_)
             if (std::string(shown) == key && controller->text() != value) controller->setText(value);
-    // A sealed stay's DRG text comes from its claim line.
-    if (state_.isSealed() && drg_->controller()->text() != state_.drgText()) drg_->controller()->setText(state_.drgText());
-    if (fromSubType_->controller()->text().isEmpty() && !state_.hsTypeText().isEmpty())
-        fromSubType_->controller()->setText(state_.hsTypeText());
-    if (toSubType_->controller()->text().isEmpty() && !state_.hsSubTypeText().isEmpty())
-        toSubType_->controller()->setText(state_.hsSubTypeText());
+    // A sealed stay's DRG text comes from its claim line; the sub-types from the DRG's lookup.
+    if (state_.isSealed() && drg_->controller()->text() != state_.drgText()) {
+        drgSet_ = state_.drgText();
+        drg_->controller()->setText(drgSet_);
+    }
+    if (state_.hsTypeText() != fromSet_) {
+        fromSet_ = state_.hsTypeText();
+        fromSubType_->controller()->setText(fromSet_);
+    }
+    if (state_.hsSubTypeText() != toSet_) {
+        toSet_ = state_.hsSubTypeText();
+        toSubType_->controller()->setText(toSet_);
+    }
     layer_->setVisible(state_.isLoading());
     if (state_.isLoading()) {
         placeLayer();
@@ -445,7 +476,7 @@ void IpdInsuranceInfoDialog::render() {
         else if (name == "Битүүмж үүсгэх") action = [self]() -> QCoro::Task<void> { if (self) (void)co_await self->state_.saveEmdService(); };
         else action = [self]() -> QCoro::Task<void> { if (self) (void)co_await self->state_.cancelEmdService(); };
         auto* button = new AppSolidButton(translate(key), std::move(action));
-        button->setObjectName(QStringLiteral("ipdInsuranceAction:") + QString::fromUtf8(key));
+        button->setObjectName(QStringLiteral("ipdInsuranceAction:") + QString::fromLatin1(HIS_LOCAL::actionName(name)));
         if (name == "Битүүмж цуцлах") button->setColor(QColor::fromRgba(theme::insuranceSeal::unsealed));
         buttons_.emplace_back(key, button);
         actions.push_back(button);
@@ -468,7 +499,8 @@ QCoro::Task<void> IpdInsuranceInfoDialog::onShowModal() {
         if (!self) return;
         try {
             const DrgDiagnose drg = DrgDiagnose::fromJson(chosen.raw);
-            self->drg_->controller()->setText(QString::fromStdString(drg.drgnamel.value_or("")));
+            self->drgSet_ = QString::fromStdString(drg.drgnamel.value_or(""));
+            self->drg_->controller()->setText(self->drgSet_);
             (void)self->state_.getHicsCost(QString::fromStdString(drg.toJson().dump()));
         } catch (const std::exception& e) {
             diag::print(std::string("insurance dialog: the chosen DRG does not read: ") + e.what());
@@ -606,6 +638,11 @@ EmdPatientInfoDialog::EmdPatientInfoDialog(QWidget* parent, Patient patient, boo
         return d ? HIS_LOCAL::examLines(*d) : nullptr;
     };
     const QPointer<EmdPatientInfoDialog> self(this);
+    // The pages are cut from the rows the search kept, ten at a time.
+    meta->fetch = [self](BaseFilter filter) {
+        TableRows rows = self ? HIS_LOCAL::detailRows(self->state_.shownDetails()) : TableRows();
+        return localPageSource(std::move(rows))(std::move(filter));
+    };
     meta->onFilterChanged = [self](const BaseFilter& filter) {
         if (self) self->state_.filterDetails(filter);
     };
@@ -624,7 +661,13 @@ EmdPatientInfoDialog::EmdPatientInfoDialog(QWidget* parent, Patient patient, boo
 
 void EmdPatientInfoDialog::render() {
     table_->setLoading(state_.isLoading());
-    table_->setRows(HIS_LOCAL::detailRows(state_.shownDetails()));
+    QStringList shown;
+    for (const EmdPatientDetail& d : state_.shownDetails())
+        shown << HIS_LOCAL::text(d.serviceNumber) + QLatin1Char('|') + (d.createdDate ? QString::fromStdString(d.createdDate->toIsoString()) : QString());
+    if (shown != shownRows_) {
+        shownRows_ = shown;
+        table_->holder().onChangePage(0);
+    }
     if (!foundCardBox_) return;
     const auto& found = state_.emdPatientDetails();
     const bool named = found && found->patientFirstname && !found->patientFirstname->empty();
@@ -661,13 +704,17 @@ EmdApprovalListDialog::EmdApprovalListDialog(QWidget* parent, Patient patient)
     meta->rowHeight = 34;
     meta->showSearch = false;
     meta->showPagination = true;
+    const QPointer<EmdApprovalListDialog> self(this);
+    meta->fetch = [self](BaseFilter filter) {
+        TableRows rows = self ? HIS_LOCAL::approvalRows(self->state_.approvals()) : TableRows();
+        return localPageSource(std::move(rows))(std::move(filter));
+    };
     AppTable::Options options;
     options.height = 360;
     table_ = new AppTable(std::move(meta), std::move(options), body());
     table_->setObjectName(QStringLiteral("emdApprovalListTable"));
     addChild(table_);
-    connect(&state_, &EmdApprovalListState::changed, this,
-            [this] { table_->setRows(HIS_LOCAL::approvalRows(state_.approvals())); });
+    connect(&state_, &EmdApprovalListState::changed, this, [this] { table_->holder().onChangePage(0); });
     (void)state_.getEmdApprovalList();
 }
 

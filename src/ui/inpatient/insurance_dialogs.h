@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 
 #include "core/inpatient/stay_dialog_states.h"
 #include "ui/common/divav_eduv_alert_dialog.h"
@@ -112,6 +113,8 @@ private:
     std::vector<std::pair<const char*, TextController*>> texts_;
     std::vector<std::pair<const char*, QWidget*>> buttons_;
     bool builtEnabled_ = true;
+    // The texts the dialog put into the DRG and sub-type fields (they ask no suggestions).
+    QString drgSet_, fromSet_, toSet_;
 };
 
 // A citizen's insurance service history, 90 % of the window wide: by the given patient, or looked
@@ -138,7 +141,8 @@ private:
     QWidget* foundCardBox_ = nullptr;
     QWidget* foundCard_ = nullptr;
     AppTable* table_ = nullptr;
-    bool shownLoading_ = false;
+    // The rows the table pages through now, by service number and date.
+    QStringList shownRows_;
 };
 
 // The patient's referral approvals, 80 % of the window wide.

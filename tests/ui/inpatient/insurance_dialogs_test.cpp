@@ -295,7 +295,7 @@ TEST_F(InsuranceDialogsTest, TheHistoryOfAKnownPatientHasNoCancelColumnLookingOn
     lookup->state().setRegisterNumber(QStringLiteral("AB99112233"));
     QTest::mouseClick(lookup->searchButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitFor([&] { return lookup->state().shownDetails().size() == 2; }, 3000));
-    EXPECT_GE(lookup->table()->model().rowCount(), 2);
+    EXPECT_TRUE(test::waitFor([&] { return lookup->table()->model().rowCount() >= 2; }, 3000));
 }
 
 TEST_F(InsuranceDialogsTest, TheApprovalsOfThePatientInTheirTable) {
@@ -310,6 +310,29 @@ TEST_F(InsuranceDialogsTest, TheApprovalsOfThePatientInTheirTable) {
     EXPECT_EQ(dialog->table()->model().data(dialog->table()->model().index(0, 0), Qt::DisplayRole).toString(), "Inpatient care");
     EXPECT_EQ(dialog->table()->model().data(dialog->table()->model().index(0, 2), Qt::DisplayRole).toString(),
               "2024-05-01 10:00");
+}
+
+TEST_F(InsuranceDialogsTest, TheApprovalAsksTheNoteFilesTheClaimLineThenAsksTheApproval) {
+    stub->on("POST", "/emd/emdDiagnosis/", StubReply::json(R"({"id":"e9","voided":false,"visitId":"v-1"})"));
+    stub->on("POST", "/emd/emd/setApproval", StubReply::json(R"({"code":"200","description":"Approved","approvalCode":"ZL-1"})"));
+    auto* dialog = openInsurance(Json::parse(kStay), std::nullopt);
+    ASSERT_NE(dialog, nullptr);
+    QCoro::waitFor(dialog->state().getHicsCost(QStringLiteral(R"({"drgcode":"K35","hssubtypecode":"20130"})")));
+    QTest::mouseClick(dialog->button("Заалт үүсгэх"), Qt::LeftButton);
+    QWidget* note = nullptr;
+    ASSERT_TRUE(test::waitFor([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("noteInputDialog") && w->isVisible()) note = w;
+        return note != nullptr;
+    }, 3000));
+    auto* field = note->findChild<AppFormField*>(QStringLiteral("noteField"));
+    ASSERT_NE(field, nullptr);
+    field->editor()->setText(QStringLiteral("Surgery is needed for the patient, as the doctor found"));
+    QTest::mouseClick(note->findChild<QWidget*>(QStringLiteral("noteDialogSave")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return stub->requestsTo("POST", "/emd/emd/setApproval").size() == 1; }, 3000));
+    EXPECT_EQ(stub->requestsTo("POST", "/emd/emdDiagnosis/").size(), 1u);
+    ASSERT_TRUE(test::waitFor([&] { return dialog->state().approval().has_value(); }, 3000));
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 } // namespace insurance_dialogs_test
