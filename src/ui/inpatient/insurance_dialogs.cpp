@@ -158,7 +158,9 @@ QWidget* examLine(const ListExamCode& exam, bool labelled, QWidget* parent) {
         options.controller = new TextController(value, line);
         options.readOnly = true;
         options.maxLines = 1;
-        row->addWidget(new AppFormField(std::move(options), nullptr, line), label == std::string("Name") ? 2 : 1);
+        auto* field = new AppFormField(std::move(options), nullptr, line);
+        if (QWidget* clear = field->clearButton()) clear->setVisible(false);
+        row->addWidget(field, label == std::string("Name") ? 2 : 1);
     }
     return line;
 }
@@ -252,6 +254,7 @@ IpdInsuranceInfoDialog::IpdInsuranceInfoDialog(QWidget* parent, Admission admiss
     setObjectName(QStringLiteral("ipdInsuranceInfoDialog"));
     setBarrierDismissible(true);
     setBodyWidthFactor(0.7);
+    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
     state_.setView(this);
     buildForm();
     connect(&state_, &IpdInsuranceInfoState::changed, this, &IpdInsuranceInfoDialog::render);
@@ -268,6 +271,8 @@ QWidget* IpdInsuranceInfoDialog::readOnlyField(const char* labelKey, bool requir
     options.readOnly = true;
     auto* field = new AppFormField(std::move(options), nullptr, parent);
     field->setObjectName(QStringLiteral("ipdInsuranceText:") + QString::fromUtf8(labelKey));
+    // Nothing to clear in a shown value.
+    if (QWidget* clear = field->clearButton()) clear->setVisible(false);
     texts_.emplace_back(labelKey, controller);
     return field;
 }
@@ -289,8 +294,9 @@ void IpdInsuranceInfoDialog::buildForm() {
     insuredRow->setContentsMargins(0, 16, 0, 0);
     insuredRow->setSpacing(6);
     AppCheckbox::Options checkbox;
-    // A sealed stay shows the box ticked and ignores presses; it is restyled, never disabled.
-    checkbox.enabled = !sealed;
+    // A sealed stay shows the box ticked in a muted colour and ignores presses; it is never
+    // disabled.
+    if (sealed) checkbox.color = theme::current().mutedText;
     insured_ = new AppCheckbox(state_.isInsured(), [this](bool value) { state_.setInsured(value); }, checkbox, insuredBox);
     insured_->setObjectName(QStringLiteral("ipdInsuranceInsured"));
     insuredRow->addWidget(insured_);
@@ -301,7 +307,7 @@ void IpdInsuranceInfoDialog::buildForm() {
     category.required = true;
     category.selectedValue = state_.insuranceType();
     category.enabled = enabled;
-    category.width = 220;
+    category.width = 250;
     category_ = new AppDropdown(insuranceTypes(), [this](const std::optional<QString>& value) {
         state_.setInsuranceType(value);
     }, std::move(category), nullptr, form_);
