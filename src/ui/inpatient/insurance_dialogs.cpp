@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -442,7 +443,12 @@ void IpdInsuranceInfoDialog::render() {
     };
     for (const auto& [key, value] : values)
         for (const auto& [shown, controller] : texts_)
-            if (std::string(shown) == key && controller->text() != value) controller->setText(value);
+            if (std::string(shown) == key && controller->text() != value) {
+                controller->setText(value);
+                // A long value shows from its beginning.
+                if (auto* field = form_->parentWidget()->findChild<QWidget*>(QStringLiteral("ipdInsuranceText:") + QString::fromUtf8(key)))
+                    if (auto* line = field->findChild<QLineEdit*>()) line->setCursorPosition(0);
+            }
     // A sealed stay's DRG text comes from its claim line; the sub-types from the DRG's lookup.
     if (state_.isSealed() && drg_->controller()->text() != state_.drgText()) {
         drgSet_ = state_.drgText();
