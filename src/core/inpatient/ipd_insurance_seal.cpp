@@ -34,15 +34,17 @@ public:
     }
 };
 
-QCoro::Task<std::shared_ptr<const Practitioner>> loggedPractitioner() {
-    AppProviders* providers = AppProviders::current();
-    if (!providers) co_return std::shared_ptr<const Practitioner>();
-    co_return co_await providers->app().getLoggedUser();
-}
-
 std::string registerNumberOf(const Practitioner* practitioner) {
     if (!practitioner || !practitioner->nationalityId) return {};
     return QString::fromStdString(*practitioner->nationalityId).trimmed().toStdString();
+}
+
+// The logged-in practitioner's register number; empty without one.
+QCoro::Task<std::string> loggedRegisterNumber() {
+    AppProviders* providers = AppProviders::current();
+    if (!providers) co_return std::string();
+    const std::shared_ptr<const Practitioner> practitioner = co_await providers->app().getLoggedUser();
+    co_return registerNumberOf(practitioner.get());
 }
 
 // The text under a key of a decoded reply; empty when absent or null.
@@ -137,9 +139,8 @@ void IpdInsuranceInfoState::report(bool error, const QString& text) {
 
 QCoro::Task<bool> IpdInsuranceInfoState::saveEmdService() {
     QPointer<IpdInsuranceInfoState> self(this);
-    const std::shared_ptr<const Practitioner> practitioner = co_await HIS_LOCAL::loggedPractitioner();
+    const std::string regNo = co_await HIS_LOCAL::loggedRegisterNumber();
     if (!self) co_return false;
-    const std::string regNo = HIS_LOCAL::registerNumberOf(practitioner.get());
     if (regNo.empty()) {
         report(true, QStringLiteral("Please_configure_the_nationality_id"));
         co_return false;
@@ -259,9 +260,8 @@ QCoro::Task<bool> IpdInsuranceInfoState::saveEmdVisit(QString description) {
         co_return false;
     }
     QPointer<IpdInsuranceInfoState> self(this);
-    const std::shared_ptr<const Practitioner> practitioner = co_await HIS_LOCAL::loggedPractitioner();
+    const std::string regNo = co_await HIS_LOCAL::loggedRegisterNumber();
     if (!self) co_return false;
-    const std::string regNo = HIS_LOCAL::registerNumberOf(practitioner.get());
     if (regNo.empty()) {
         report(true, QStringLiteral("Please_configure_the_nationality_id"));
         co_return false;

@@ -24,6 +24,7 @@
 #include "support/recording_notifier.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
+#include "support/shown_dialog.h"
 #include "support/wait_for.h"
 #include "ui/common/app_autocomplete.h"
 #include "ui/common/app_buttons.h"
@@ -49,16 +50,7 @@ constexpr const char* kStay = R"({"id":"adm-1","voided":false,"status":"ADMITTED
 constexpr const char* kCostRow =
     R"({"data":[{"serviceId":20130,"drgCode":"K35","amountHi":850000,"amountCit":150000,"amountTotal":1000000}],"totalCount":1})";
 
-template <class D> D* shownDialog() {
-    D* dialog = nullptr;
-    (void)test::waitFor([&] {
-        dialog = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }, 3000);
-    return dialog;
-}
+template <class D> D* shownDialog() { return test::shownDialog<D>(); }
 
 class FixedFingerprint final : public FingerprintSource {
 public:

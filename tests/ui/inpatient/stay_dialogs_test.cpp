@@ -18,6 +18,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
+#include "support/shown_dialog.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_date_picker.h"
@@ -35,17 +36,7 @@ using his::test::StubReply;
 
 namespace stay_dialogs_test {
 
-template <class D> D* shownDialog(QWidget*) {
-    D* dialog = nullptr;
-    // A dialog that never shows leaves `dialog` null, which the caller checks.
-    (void)test::waitFor([&] {
-        dialog = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }, 3000);
-    return dialog;
-}
+template <class D> D* shownDialog(QWidget*) { return test::shownDialog<D>(); }
 
 class StayDialogsTest : public test::DialogWindowFixture {
 protected:
