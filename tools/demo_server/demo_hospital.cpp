@@ -508,6 +508,41 @@ void DemoHospital::addBaseActions() {
         c.data.keep(name, *record);
         return jsonReply(*record);
     };
+    a["mark"] = [](DemoCall& c) {
+        // {"collection", "idKey": the body's key of the value, "matchKey": the record's key it
+        // is found by, "copy": body keys kept on the record, "set", "remove": keys taken away,
+        // "numberKey" + "numberPrefix": a new serial number, "create": a record made when none
+        // matches, "quiet", "replyWith"}: marks one record (an insurer's seal on a visit's claim line)
+        // and answers as the insurer would.
+        const std::string name = c.spec.value("collection", "");
+        const std::string value = textOf(c.field(c.spec.value("idKey", "id")));
+        const std::string matchKey = c.spec.value("matchKey", "id");
+        // "quiet": nothing to mark is no error (the insurer answers the same).
+        const bool quiet = c.spec.value("quiet", false);
+        Json* record = value.empty() ? nullptr : c.data.find(name, value, matchKey);
+        if (!record && !value.empty() && c.spec.value("create", false)) {
+            c.data.add(name, Json{{"id", value}, {matchKey, value}, {"voided", false}});
+            record = c.data.find(name, value, matchKey);
+        }
+        if (!record) {
+            if (quiet) return jsonReply(c.spec.value("replyWith", Json::object()));
+            if (value.empty()) return errorReply(400, "Required: \"" + c.spec.value("idKey", "id") + "\"");
+            return errorReply(404, "Not found: " + value);
+        }
+        const Json copied = c.spec.value("copy", Json::array());
+        const Json set = c.spec.value("set", Json::object());
+        const Json removed = c.spec.value("remove", Json::array());
+        if (c.body.is_object())
+            for (const auto& key : copied)
+                if (c.body.contains(key.get<std::string>())) (*record)[key.get<std::string>()] = c.body[key.get<std::string>()];
+        for (const auto& [k, v] : set.items()) (*record)[k] = v;
+        for (const auto& key : removed) record->erase(key.get<std::string>());
+        if (c.spec.contains("numberKey"))
+            (*record)[c.spec["numberKey"].get<std::string>()] =
+                c.spec.value("numberPrefix", "") + std::to_string(c.data.nextNumber("mark:" + name, 1000));
+        c.data.keep(name, *record);
+        return jsonReply(c.spec.value("replyWith", Json::object()));
+    };
     a["updateMany"] = [](DemoCall& c) {
         // {"idsKey": "surgeryIds", "set": {...}}: the fixed values on every record the body's list names.
         const std::string name = c.spec.value("collection", "");

@@ -351,8 +351,11 @@ def main():
         when = f"{{{{today{day:+d}}}}}T{8 + i:02d}:15:00" if day else f"{{{{today}}}}T{8 + i:02d}:15:00"
         ward = wards[i % len(wards)]
         vid, _ = add_visit(patient, doctor, day, 8 + i, 15, "IN_PROGRESS", "IPD")
+        # The attending doctor's register number: the insurer's seal is cancelled under it.
+        attending = {"id": doctor["id"], "fullName": doctor["fullName"]} | (
+            {"nationalityId": doctor["nationalityId"]} if doctor.get("nationalityId") else {})
         admissions.append({"id": f"adm-{i + 1:03d}", "visitId": vid, "patientId": patient["id"], "patient": brief(patient),
-                           "practitionerId": doctor["id"], "practitioner": {"id": doctor["id"], "fullName": doctor["fullName"]},
+                           "practitionerId": doctor["id"], "practitioner": attending,
                            "admissionDate": when, "status": "ADMITTED" if i < 5 else "DISCHARGED", "baseType": "IPD",
                            "wardId": ward["id"], "ward": {"id": ward["id"], "name": ward["name"]},
                            "specialityId": SPECIALITIES[i % 3]["id"],

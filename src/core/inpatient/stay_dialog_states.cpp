@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "core/app/app_provider.h"
+#include "core/app/app_providers.h"
 #include "core/app/ui_ports.h"
 #include "core/base/clock.h"
 #include "core/base/json_parse.h"
 #include "core/base/log.h"
 #include "core/directory/directory_endpoints.h"
+#include "core/directory/practitioner.h"
 #include "core/inpatient/inpatient_bodies.h"
 #include "core/inpatient/ipd_repo.h"
 #include "core/net/guarded_reply.h"
@@ -51,9 +54,22 @@ template <class R> std::optional<std::pair<R, QString>> firstDocument(const std:
 
 QCoro::Task<std::vector<AutocompleteItem>> lookedUp(
     const std::function<QCoro::Task<std::vector<AutocompleteItem>>(QString)>& source, QString text) {
-    if (!source) co_return std::vector<AutocompleteItem>();
+    // An empty code would match every entry: nothing is asked.
+    if (!source || text.isEmpty()) co_return std::vector<AutocompleteItem>();
     try {
         co_return co_await source(std::move(text));
+    } catch (const std::exception& e) {
+        diag::print(std::string("insurance lookup: ") + e.what());
+        co_return std::vector<AutocompleteItem>();
+    }
+}
+
+// The sub-types of a code; nothing is asked without one (the search would answer every sub-type).
+QCoro::Task<std::vector<AutocompleteItem>> lookedUpSubType(
+    const std::function<QCoro::Task<std::vector<AutocompleteItem>>(std::string)>& source, std::optional<std::int64_t> code) {
+    if (!code || !source) co_return std::vector<AutocompleteItem>();
+    try {
+        co_return co_await source(std::to_string(*code));
     } catch (const std::exception& e) {
         diag::print(std::string("insurance lookup: ") + e.what());
         co_return std::vector<AutocompleteItem>();
@@ -127,41 +143,71 @@ QCoro::Task<void> IpdInsuranceInfoState::init() {
 
 QCoro::Task<void> IpdInsuranceInfoState::getHicsCost(QString drgText) {
     QPointer<IpdInsuranceInfoState> self(this);
-    toggleLoading();
+    // Every choice's lookup runs to its end; only the newest one writes what it found.
+    const LoadSlot::Ticket ticket = drgChoice_.begin();
+    ++runningLookups_;
+    setLoading(true);
     try {
-        drgDiagnose_ = DrgDiagnose::fromJson(parseJsonOrThrow(drgText.toStdString()));
-        const DrgDiagnose drg = *drgDiagnose_;
+        const DrgDiagnose drg = DrgDiagnose::fromJson(parseJsonOrThrow(drgText.toStdString()));
+        drgDiagnose_ = drg;
         icd9Text_ = QString::fromStdString(drg.icd9code.value_or(""));
-        // The three look-ups run together; each fills its own fields.
-        QCoro::Task<void> icd10 = getIcd10ByCode(QString::fromStdString(drg.icd10code.value_or("")));
-        QCoro::Task<void> icd9 = getIcd9ByCode(QString::fromStdString(drg.icd9code.value_or("")));
-        QCoro::Task<void> subType = getHsSubtype(HIS_LOCAL::numberOf(drg.hssubtypecode));
-        co_await std::move(icd10);
-        co_await std::move(icd9);
-        co_await std::move(subType);
+        emit changed();
+        // The three look-ups run together; none of them can end the others.
+        const QString icd10Code = QString::fromStdString(drg.icd10code.value_or(""));
+        const QString icd9Code = QString::fromStdString(drg.icd9code.value_or(""));
+        const std::optional<std::int64_t> subTypeCode = HIS_LOCAL::numberOf(drg.hssubtypecode);
+        QCoro::Task<std::vector<AutocompleteItem>> icd10 = HIS_LOCAL::lookedUp(sources_.icd10, icd10Code);
+        QCoro::Task<std::vector<AutocompleteItem>> icd9 = HIS_LOCAL::lookedUp(sources_.icd9, icd9Code);
+        QCoro::Task<std::vector<AutocompleteItem>> subType = HIS_LOCAL::lookedUpSubType(sources_.hsSubType, subTypeCode);
+        const std::vector<AutocompleteItem> icd10Items = co_await std::move(icd10);
+        const std::vector<AutocompleteItem> icd9Items = co_await std::move(icd9);
+        const std::vector<AutocompleteItem> subTypeItems = co_await std::move(subType);
         if (!self) co_return;
+        if (ticket) {
+            if (const auto found = HIS_LOCAL::firstDocument<ICD10>(icd10Items)) {
+                icd10_ = found->first;
+                icd10Text_ = QString::fromStdString(icd10_->getIcd10WithCode());
+            }
+            if (const auto found = HIS_LOCAL::firstDocument<Icd9>(icd9Items)) {
+                icd9_ = found->first;
+                icd9Text_ = QString::fromStdString(icd9_->getIcd9WithCode());
+            }
+            if (const auto found = HIS_LOCAL::firstDocument<HsSubType>(subTypeItems)) {
+                hsTypeText_ = found->second;
+                hsSubTypeText_ = found->second;
+                hsType_ = found->first;
+                hsSubType_ = found->first;
+            }
+            emit changed();
+        }
         const auto reply = co_await guardedReply(EmdRepoImpl::instance().getHicsCost(drg));
         if (!self) co_return;
-        const Json body = parseJsonOrThrow(reply.body.value_or(""));
-        const bool refused = body.is_object() && body.contains("code") && HIS_LOCAL::textOf(body["code"]) == "400";
-        if (reply.isSuccess && !refused) {
+        const Json body = parseJsonOrDiscarded(reply.body.value_or(""));
+        // A reply that is no JSON at all is logged, and leaves no cost row.
+        if (body.is_discarded()) {
+            diag::print("insurance cost: the reply is not JSON");
+            if (ticket) hicsCost_.reset();
+        } else if (ticket) {
+            const bool refused = body.is_object() && body.contains("code") && HIS_LOCAL::textOf(body["code"]) == "400";
             hicsCost_.reset();
-            if (reply.result && !reply.result->data.empty()) hicsCost_ = reply.result->data.front();
-        } else {
-            const std::string description =
-                body.is_object() && body.contains("description") ? HIS_LOCAL::textOf(body["description"]) : std::string();
-            Ports::popup().info(!description.empty() ? QString::fromStdString(description)
-                                                     : messageOr(reply.message, QString()));
-            hicsCost_.reset();
+            if (reply.isSuccess && !refused) {
+                if (reply.result && !reply.result->data.empty()) hicsCost_ = reply.result->data.front();
+            } else {
+                const std::string description =
+                    body.is_object() && body.contains("description") ? HIS_LOCAL::textOf(body["description"]) : std::string();
+                report(false, !description.empty() ? QString::fromStdString(description) : messageOr(reply.message, QString()));
+            }
+            const QStringList words = QString::fromStdString(drg.drgnamel.value_or("")).split(QLatin1Char(' '));
+            complexityGrade_.reset();
+            for (const DropdownItem& grade : complexityGrades())
+                if (grade.value == words.last()) complexityGrade_ = grade.value;
         }
-        const QStringList words = QString::fromStdString(drg.drgnamel.value_or("")).split(QLatin1Char(' '));
-        complexityGrade_.reset();
-        for (const DropdownItem& grade : complexityGrades())
-            if (grade.value == words.last()) complexityGrade_ = grade.value;
     } catch (const std::exception& e) {
         diag::print(std::string("insurance cost: ") + e.what());
     }
-    if (self) toggleLoading();
+    if (!self) co_return;
+    --runningLookups_;
+    setLoading(false);
 }
 
 QCoro::Task<void> IpdInsuranceInfoState::getIcd10ByCode(QString code) {
@@ -190,15 +236,8 @@ QCoro::Task<void> IpdInsuranceInfoState::getIcd9ByCode(QString code) {
 }
 
 QCoro::Task<void> IpdInsuranceInfoState::getHsSubtype(std::optional<std::int64_t> code) {
-    // Without a code the search would answer every sub-type: nothing is asked.
-    if (!code || !sources_.hsSubType) co_return;
     QPointer<IpdInsuranceInfoState> self(this);
-    std::vector<AutocompleteItem> items;
-    try {
-        items = co_await sources_.hsSubType(std::to_string(*code));
-    } catch (const std::exception& e) {
-        diag::print(std::string("insurance lookup: ") + e.what());
-    }
+    const auto items = co_await HIS_LOCAL::lookedUpSubType(sources_.hsSubType, code);
     if (!self) co_return;
     if (const auto found = HIS_LOCAL::firstDocument<HsSubType>(items)) {
         hsTypeText_ = found->second;
@@ -210,7 +249,12 @@ QCoro::Task<void> IpdInsuranceInfoState::getHsSubtype(std::optional<std::int64_t
 }
 
 void IpdInsuranceInfoState::toggleLoading() {
-    isLoading_ = !isLoading_;
+    manualLoading_ = !manualLoading_;
+    setLoading(manualLoading_);
+}
+
+void IpdInsuranceInfoState::setLoading(bool) {
+    isLoading_ = manualLoading_ || runningLookups_ > 0 || sending_ > 0;
     emit changed();
 }
 
@@ -285,6 +329,67 @@ QCoro::Task<void> EmdPatientInfoState::getEmdPatientDetails() {
     isLoading_ = false;
     emit changed();
     co_await Ports::popup().error(messageOr(reply.message, QStringLiteral("Error")));
+}
+
+void EmdPatientInfoState::filterDetails(const BaseFilter& filter) {
+    std::vector<EmdPatientDetail> shown = details_;
+    for (const BaseFilter::Group& group : filter.filter)
+        for (const BaseFilterMapRequest& term : group) {
+            if (term.key != "serviceNumber") continue;
+            const QString wanted = QString::fromStdString(HIS_LOCAL::textOf(term.value)).remove(QLatin1Char('%')).toLower();
+            std::vector<EmdPatientDetail> kept;
+            for (EmdPatientDetail& row : shown)
+                if (row.serviceNumber && QString::fromStdString(*row.serviceNumber).toLower().contains(wanted))
+                    kept.push_back(std::move(row));
+            shown = std::move(kept);
+        }
+    shownDetails_ = std::move(shown);
+    emit changed();
+}
+
+bool EmdPatientInfoState::isCancellable(const EmdPatientDetail& row) {
+    return QString::fromStdString(row.status.value_or("")).contains(QStringLiteral("Тусламж үйлчилгээг авч байна."));
+}
+
+QCoro::Task<void> EmdPatientInfoState::cancel(std::string serviceNumber, QObject* screen) {
+    const LoadSlot::Ticket ticket = cancel_.begin();
+    if (serviceNumber.empty()) {
+        co_await Ports::popup().error(QStringLiteral("Энэ үзлэг тухайн эмнэлэг дээр бүртгэгдээгүй байна."));
+        co_return;
+    }
+    // The hospital's claim line of exactly this service number.
+    BaseFilter filter;
+    filter.setFilterAnd("parentServiceNumber", "EQ", Json(serviceNumber));
+    filter.setRange(100, 0);
+    const auto reply = co_await guardedReply(EmdRepoImpl::instance().searchEmdDiagnosis(filter));
+    if (!ticket) co_return;
+    if (!reply.isSuccess) {
+        co_await Ports::popup().error(messageOr(reply.message, QStringLiteral("Error")));
+        co_return;
+    }
+    if (!reply.result || reply.result->data.empty()) {
+        co_await Ports::popup().error(QStringLiteral("Энэ үзлэг тухайн эмнэлэг дээр бүртгэгдээгүй байна."));
+        co_return;
+    }
+    const EmdDiagnosis line = reply.result->data.front();
+    const bool cancelled = co_await cancelService(serviceNumber, line, screen);
+    if (!ticket) co_return;
+    if (cancelled) co_await getEmdPatientDetails();
+    else co_await Ports::popup().error(QStringLiteral("Error"));
+}
+
+QCoro::Task<bool> EmdPatientInfoState::cancelService(std::string serviceNumber, EmdDiagnosis, QObject* screen) {
+    QPointer<EmdPatientInfoState> self(this);
+    AppProviders* providers = AppProviders::current();
+    std::shared_ptr<const Practitioner> practitioner;
+    if (providers) practitioner = co_await providers->app().getLoggedUser();
+    if (!self) co_return false;
+    const QString regNo = practitioner ? QString::fromStdString(practitioner->nationalityId.value_or("")).trimmed() : QString();
+    if (regNo.isEmpty()) {
+        co_await Ports::popup().error(QStringLiteral("Please_configure_the_nationality_id"));
+        co_return false;
+    }
+    co_return co_await EmdRepoImpl::instance().cancelForce(Clock::now(), screen, regNo.toStdString(), serviceNumber);
 }
 
 // The referral approvals.

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include "core/base/base_filter.h"
 #include "core/base/date_time.h"
 #include "core/base/json.h"
 #include "core/base/value_label_items.h"
@@ -35,9 +36,40 @@ struct InsuranceCodeSources {
     std::function<QCoro::Task<std::vector<AutocompleteItem>>(std::string code)> hsSubType;
 };
 
+// What the insurance dialog's operations need of the dialog: its popups and toasts (texts are
+// translation keys or the server's own words), the note prompt, the cancel's reason prompt over
+// it, and closing it.
+class IpdInsuranceView {
+public:
+    virtual ~IpdInsuranceView() = default;
+    virtual void showError(const QString& text) = 0;
+    virtual void showInfo(const QString& text) = 0;
+    virtual void toastSuccess(const QString& text) = 0;
+    virtual void toastInfo(const QString& text) = 0;
+    // The note dialog, titled and prefilled; its text once saved (at least minLength
+    // characters), nothing when it was closed.
+    virtual QCoro::Task<std::optional<QString>> askNote(QString title, QString initialText, int minLength) = 0;
+    // What the insurer's cancel asks its reason over; null: the current screen.
+    virtual QObject* screen() = 0;
+    // Closes the dialog with its answer (the opener then reads the claim line again).
+    virtual void close(bool result) = 0;
+};
+
+// The patient's fingerprint for a visit: its image as base64 text, empty text when none was
+// captured, nothing when the capture failed.
+class FingerprintSource {
+public:
+    virtual ~FingerprintSource() = default;
+    virtual QCoro::Task<std::optional<std::string>> capture(std::string visitId) = 0;
+};
+
+// The fingerprint program of the workstation.
+FingerprintSource& companionFingerprints();
+
 // The inpatient insurance dialog: the insurance type from the patient's insurance category and,
 // for a claim line already registered with the insurer, its DRG, sub-type, codes, cost and
-// complexity grade. The loading flag is flipped around each DRG lookup.
+// complexity grade. The loading flag is on while any lookup or sending step runs. It creates and
+// cancels the stay's seal, files the claim line and asks the referral approval.
 class IpdInsuranceInfoState : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +91,44 @@ public:
     QCoro::Task<void> getIcd9ByCode(QString code);
     QCoro::Task<void> getHsSubtype(std::optional<std::int64_t> code);
     void toggleLoading();
+
+    // Without a view nothing is shown and nothing closes; without a source the workstation's
+    // fingerprint program is used. Both stay owned by the caller.
+    void setView(IpdInsuranceView* view) { view_ = view; }
+    void setFingerprints(FingerprintSource* source) { fingerprints_ = source; }
+
+    // The seal: the logged-in practitioner's register number, the visit, the fingerprint, then
+    // the insurer's answer; true once the insurer took it (the dialog then closes with true).
+    QCoro::Task<bool> saveEmdService();
+    // Cancels the seal with the attending doctor's register number; true once cancelled.
+    QCoro::Task<bool> cancelEmdService();
+    // The note (at least 30 characters, prefilled with the request's 3а/3б/3в), the claim line,
+    // then the approval request.
+    QCoro::Task<void> emdSetApproval();
+    // Files the claim line with the note; true once the server created it.
+    QCoro::Task<bool> saveEmdVisit(QString description);
+
+    // A sealed stay: the claim line carries the insurer's service number.
+    bool isSealed() const;
+    bool isInsured() const { return isInsured_; }
+    // Ignored for a sealed stay.
+    void setInsured(bool insured);
+    // The category, DRG, sub-type and complexity inputs.
+    bool inputsEnabled() const { return !isSealed() && isInsured_; }
+    struct Buttons {
+        bool approval = false;    // "Заалт үүсгэх"
+        bool seal = false;        // "Битүүмж үүсгэх"
+        bool cancelSeal = false;  // "Битүүмж цуцлах"
+    };
+    // The approval list is always offered.
+    Buttons buttons() const;
+    const std::optional<EmdApproval>& approval() const { return approval_; }
+    // The DRG field cleared: no DRG entry (the cost row stays).
+    void clearDrg();
+    void setHsType(std::optional<HsSubType> value);
+    void setHsSubType(std::optional<HsSubType> value);
+    // How many DRG lookups are running.
+    int runningLookups() const { return runningLookups_; }
 
     const Admission& admission() const { return admission_; }
     bool isEditable() const { return isEditable_; }
@@ -85,8 +155,19 @@ signals:
     void changed();
 
 private:
+    void setLoading(bool on);
+    void report(bool error, const QString& text);
+
     Admission admission_;
     InsuranceCodeSources sources_;
+    IpdInsuranceView* view_ = nullptr;
+    FingerprintSource* fingerprints_ = nullptr;
+    bool isInsured_ = true;
+    std::optional<EmdApproval> approval_;
+    int runningLookups_ = 0;
+    int sending_ = 0;
+    bool manualLoading_ = false;
+    LoadSlot drgChoice_{this};
     bool isEditable_ = true;
     std::optional<QString> insuranceType_ = QStringLiteral("0");
     bool isLoading_ = false;
@@ -130,6 +211,17 @@ public:
     // their order.
     static void sortNewestFirst(std::vector<EmdPatientDetail>& rows, const DateTime& now);
 
+    // The table's search over the rows held: each "serviceNumber" term keeps the rows whose
+    // number holds its value (letter case and "%" ignored); without terms every row is shown.
+    void filterDetails(const BaseFilter& filter);
+    // Whether a row may be cancelled: its status says the service is still running.
+    static bool isCancellable(const EmdPatientDetail& row);
+    // The row's forced cancellation: the hospital's claim line of that service number must
+    // exist, then the insurer's cancel (its reason asked over `screen`); done, the history is
+    // read again.
+    QCoro::Task<void> cancel(std::string serviceNumber, QObject* screen);
+    QCoro::Task<bool> cancelService(std::string serviceNumber, EmdDiagnosis claimLine, QObject* screen);
+
 signals:
     void changed();
 
@@ -141,6 +233,7 @@ private:
     std::vector<EmdPatientDetail> details_, shownDetails_;
     std::optional<EmdPatientDetail> selectedDetail_;
     LoadSlot load_{this};
+    LoadSlot cancel_{this};
 };
 
 // The insurance approval list dialog: the patient's referral approvals.

@@ -30,6 +30,7 @@
 #include "ui/emr/emr_emd_list_create_btn.h"
 #include "ui/emr/emr_screen.h"
 #include "ui/inpatient/inpatient_popups.h"
+#include "ui/inpatient/insurance_dialogs.h"
 #include "ui/nursing/nursing_widgets.h"
 #include "ui/theme/theme.h"
 
@@ -223,6 +224,7 @@ std::vector<QWidget*> IPDPatientDetailsScreen::buildActions(QWidget* parent) {
         row.push_back(button);
     }
     auto* insurance = HIS_LOCAL::namedBox("ipdInsuranceCardSlot", parent);
+    insurance->layout()->addWidget(new IpdInsuranceCard(provider_, insurance));
     insuranceSlot_ = insurance;
     row.push_back(insurance);
     const std::optional<Patient> patient = admission.patient;

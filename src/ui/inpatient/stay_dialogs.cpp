@@ -51,45 +51,7 @@ template <class R> std::optional<R> recordAt(const Json& arguments, const char* 
     }
 }
 
-QLabel* valueLabel(QWidget* parent, const char* labelKey) {
-    auto* value = new QLabel(parent);
-    value->setObjectName(QStringLiteral("stayDialogValue:") + QString::fromLatin1(labelKey));
-    value->setWordWrap(true);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return value;
-}
-
-QListWidget* listIn(QWidget* parent, const char* objectName) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(objectName));
-    list->setMinimumHeight(160);
-    return list;
-}
-
-AppOutlinedButton* closeButton(ModalSurface* dialog, const char* objectName) {
-    auto* close = new AppOutlinedButton(translate("Close"), [dialog] { dialog->leave(); });
-    close->setObjectName(QString::fromLatin1(objectName));
-    return close;
-}
-
 QString text(const std::optional<std::string>& value) { return QString::fromStdString(value.value_or("")); }
-
-QString dateText(const std::optional<DateTime>& date) {
-    return date ? QString::fromStdString(date->toDateString()) : QString();
-}
-
-// One history row: the day, the service, the hospital and the status.
-QString detailLine(const EmdPatientDetail& d) {
-    QStringList parts{dateText(d.createdDate), text(d.serviceName), text(d.hospitalName), text(d.status)};
-    parts.removeAll(QString());
-    return parts.join(QStringLiteral(" · "));
-}
-
-QString approvalLine(const EmdApproval& a) {
-    QStringList parts{text(a.approvalCode), text(a.fromHospitalName) + QStringLiteral(" → ") + text(a.toHospitalName),
-                      text(a.toServiceName), dateText(a.startDate) + QStringLiteral(" ~ ") + dateText(a.endDate)};
-    return parts.join(QStringLiteral(" · "));
-}
 
 // A form field from a loader's description map.
 FormDescriptionPtr formField(const Json& field) {
@@ -121,140 +83,8 @@ template <class R> std::optional<R> decoded(const QString& value) {
     }
 }
 
-InsuranceCodeSources codeSources() {
-    return {
-        [](QString code) { return AutoCompleteFunctions::searchICD10(std::move(code)); },
-        [](QString code) { return AutoCompleteFunctions::searchICD9(std::move(code)); },
-        [](std::string code) { return AutoCompleteFunctions::searchHsTypeSubTypeCode(QString(), std::move(code)); },
-    };
-}
-
-constexpr const char* kInsuranceRows[] = {"Insurance_type", "drgcode", "ICD_10", "Procedure diagnosis ICD9",
-                                          "hssubtypecode", "drgcost", "Даатгалаас", "Эмчлүүлэгчээс"};
-
-QString insuranceTypeLabel(const std::optional<QString>& value) {
-    if (!value) return QString();
-    for (const DropdownItem& item : insuranceTypes())
-        if (item.value == *value) return item.label;
-    return *value;
-}
-
 } // namespace HIS_LOCAL
 } // namespace
-
-// The insurance claim.
-
-IpdInsuranceInfoDialog::IpdInsuranceInfoDialog(QWidget* parent, Admission admission,
-                                               std::optional<EmdDiagnosis> emdDiagnosis)
-    : DivavEduvAlertDialog(parent, translate("Insurance_information")),
-      state_(std::move(admission), std::move(emdDiagnosis), HIS_LOCAL::codeSources()) {
-    setObjectName(QStringLiteral("ipdInsuranceInfoDialog"));
-    setBarrierDismissible(true);
-    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
-    if (state_.admission().patient) addChild(new SimpleProfileCard(state_.admission().patient, {}, body()));
-    auto* box = new QWidget(body());
-    rows_ = new QFormLayout(box);
-    rows_->setContentsMargins(0, theme::current().space.m, 0, 0);
-    for (const char* key : HIS_LOCAL::kInsuranceRows) rows_->addRow(translate(key), HIS_LOCAL::valueLabel(box, key));
-    addChild(box);
-    setActions({HIS_LOCAL::closeButton(this, "ipdInsuranceInfoClose")});
-    connect(&state_, &IpdInsuranceInfoState::changed, this, &IpdInsuranceInfoDialog::render);
-    render();
-    (void)state_.initState();
-}
-
-QLabel* IpdInsuranceInfoDialog::value(const char* labelKey) const {
-    return rows_->parentWidget()->findChild<QLabel*>(QStringLiteral("stayDialogValue:") + QString::fromLatin1(labelKey));
-}
-
-void IpdInsuranceInfoDialog::render() {
-    setLoading(state_.isLoading());
-    const auto& cost = state_.hicsCost();
-    const auto show = [this](const char* key, const QString& text) {
-        if (QLabel* label = value(key)) label->setText(text);
-    };
-    show("Insurance_type", HIS_LOCAL::insuranceTypeLabel(state_.insuranceType()));
-    QString drg = state_.drgText();
-    if (const auto& grade = state_.complexityGrade(); grade && drg.isEmpty()) drg = *grade;
-    show("drgcode", drg);
-    show("ICD_10", state_.icd10Text());
-    show("Procedure diagnosis ICD9", state_.icd9Text());
-    show("hssubtypecode", state_.hsSubTypeText());
-    show("drgcost", cost && cost->amountTotal ? QString::fromStdString(cost->amountTotal->format()) : QString());
-    show("Даатгалаас", cost && cost->amountHi ? QString::fromStdString(cost->amountHi->format()) : QString());
-    show("Эмчлүүлэгчээс", cost && cost->amountCit ? QString::fromStdString(cost->amountCit->format()) : QString());
-}
-
-// The insurance service history.
-
-EmdPatientInfoDialog::EmdPatientInfoDialog(QWidget* parent, Patient patient, bool dismissible)
-    : DivavEduvAlertDialog(parent, translate("Emd_patient_info")), state_(std::move(patient)) {
-    setObjectName(QStringLiteral("emdPatientInfoDialog"));
-    setBarrierDismissible(dismissible);
-    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
-    number_ = new TextController(state_.registerNumber(), this);
-    AppFormField::Options field;
-    field.label = translate("Register_number");
-    field.controller = number_;
-    field.onChanged = [this](const QString& text) { state_.setRegisterNumber(text); };
-    field.onFieldSubmitted = [this](const QString&) { (void)state_.getEmdPatientDetails(); };
-    register_ = new AppFormField(std::move(field), nullptr, body());
-    register_->setObjectName(QStringLiteral("emdPatientInfoRegister"));
-    addChild(register_);
-    auto* search = new AppSolidButton(translate("search"), [this]() -> QCoro::Task<void> {
-        return state_.getEmdPatientDetails();
-    }, body());
-    search->setObjectName(QStringLiteral("emdPatientInfoSearch"));
-    addChild(search);
-    list_ = HIS_LOCAL::listIn(body(), "emdPatientInfoList");
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        const auto& rows = state_.shownDetails();
-        state_.select(row >= 0 && row < int(rows.size()) ? std::optional(rows[std::size_t(row)]) : std::nullopt);
-    });
-    addChild(list_);
-    select_ = new AppSolidButton(translate("Select"), [this]() -> QCoro::Task<void> {
-        if (const auto& chosen = state_.selectedDetail()) leave(QVariant(QString::fromStdString(chosen->toJson().dump())));
-        co_return;
-    });
-    select_->setObjectName(QStringLiteral("emdPatientInfoSelect"));
-    setActions({HIS_LOCAL::closeButton(this, "emdPatientInfoClose"), select_});
-    connect(&state_, &EmdPatientInfoState::changed, this, &EmdPatientInfoDialog::render);
-    render();
-    (void)state_.getEmdPatientDetails();
-}
-
-void EmdPatientInfoDialog::render() {
-    setLoading(state_.isLoading());
-    select_->setEnabled(state_.selectedDetail().has_value());
-    if (list_->count() == int(state_.shownDetails().size()) && !state_.shownDetails().empty()) return;
-    const QSignalBlocker quiet(list_);
-    list_->clear();
-    for (const EmdPatientDetail& detail : state_.shownDetails()) list_->addItem(HIS_LOCAL::detailLine(detail));
-}
-
-// The referral approvals.
-
-EmdApprovalListDialog::EmdApprovalListDialog(QWidget* parent, Patient patient)
-    : DivavEduvAlertDialog(parent, translate("Insurance_details")), state_(std::move(patient)) {
-    setObjectName(QStringLiteral("emdApprovalListDialog"));
-    setBarrierDismissible(true);
-    QTimer::singleShot(0, this, [this] { fitBodyToContent(); });
-    list_ = HIS_LOCAL::listIn(body(), "emdApprovalList");
-    addChild(list_);
-    empty_ = new QLabel(translate("No_results_found"), body());
-    empty_->setObjectName(QStringLiteral("emdApprovalListEmpty"));
-    addChild(empty_);
-    setActions({HIS_LOCAL::closeButton(this, "emdApprovalListClose")});
-    connect(&state_, &EmdApprovalListState::changed, this, &EmdApprovalListDialog::render);
-    render();
-    (void)state_.getEmdApprovalList();
-}
-
-void EmdApprovalListDialog::render() {
-    list_->clear();
-    for (const EmdApproval& approval : state_.approvals()) list_->addItem(HIS_LOCAL::approvalLine(approval));
-    empty_->setVisible(state_.approvals().empty());
-}
 
 // The discharge-date extension.
 
@@ -397,25 +227,7 @@ void IPDTransferWardDialog::render() {
 // The registration.
 
 void registerStayDialogs(DialogRegistry& dialogs) {
-    dialogs.add(inpatient_dialogs::kIpdInsuranceInfo, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
-        auto admission = HIS_LOCAL::recordAt<Admission>(arguments, "admission");
-        co_await showModal(new IpdInsuranceInfoDialog(parent, admission.value_or(Admission()),
-                                                      HIS_LOCAL::recordAt<EmdDiagnosis>(arguments, "emdDiagnosis")));
-        co_return std::nullopt;
-    });
-    dialogs.add(orders_dialogs::kEmdPatientInfo, [](QWidget* parent, const Json& arguments) -> QCoro::Task<std::optional<Json>> {
-        const Patient patient = HIS_LOCAL::recordAt<Patient>(arguments, "patient").value_or(Patient());
-        const bool dismissible = !arguments.is_object() || arguments.value("dismissible", true);
-        const std::optional<QVariant> answer = co_await showModal(new EmdPatientInfoDialog(parent, patient, dismissible));
-        if (!answer || !answer->isValid()) co_return std::nullopt;
-        const Json chosen = parseJsonOrDiscarded(answer->toString().toStdString());
-        if (chosen.is_discarded()) co_return std::nullopt;
-        co_return chosen;
-    });
-    dialogs.add(inpatient_dialogs::kEmdApprovalList, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<bool>> {
-        co_await showModal(new EmdApprovalListDialog(parent, HIS_LOCAL::recordAt<Patient>(arguments, "patient").value_or(Patient())));
-        co_return std::nullopt;
-    });
+    registerInsuranceDialogs(dialogs);
     dialogs.add(inpatient_dialogs::kExtendDate, [](QWidget* parent, Json arguments) -> QCoro::Task<std::optional<std::string>> {
         std::optional<DateTime> date;
         if (arguments.is_object() && arguments.contains("date") && arguments["date"].is_string())

@@ -18,6 +18,7 @@
 #include "support/dialog_window_fixture.h"
 #include "support/recording_ports.h"
 #include "support/settle.h"
+#include "support/shown_dialog.h"
 #include "support/wait_for.h"
 #include "ui/common/app_buttons.h"
 #include "ui/common/app_date_picker.h"
@@ -35,17 +36,7 @@ using his::test::StubReply;
 
 namespace stay_dialogs_test {
 
-template <class D> D* shownDialog(QWidget*) {
-    D* dialog = nullptr;
-    // A dialog that never shows leaves `dialog` null, which the caller checks.
-    (void)test::waitFor([&] {
-        dialog = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) dialog = d;
-        return dialog != nullptr;
-    }, 3000);
-    return dialog;
-}
+template <class D> D* shownDialog(QWidget*) { return test::shownDialog<D>(); }
 
 class StayDialogsTest : public test::DialogWindowFixture {
 protected:
@@ -64,7 +55,7 @@ protected:
     DialogRegistry registry_;
 };
 
-TEST_F(StayDialogsTest, TheHistoryTakesItsOpenersArgumentsAndAnswersThePickedRow) {
+TEST_F(StayDialogsTest, TheHistoryTakesItsOpenersArgumentsAndItsCancelAnswersNothing) {
     stub->on("GET", "/emd/emd/getPatientData/AB99112233", StubReply::json(R"({"result":{"details":[
         {"serviceNumber":"old","serviceName":"Outpatient","createdDate":"2023-02-01T10:00:00"},
         {"serviceNumber":"new","serviceName":"Inpatient","createdDate":"2024-05-01T10:00:00"}]}})"));
@@ -75,18 +66,16 @@ TEST_F(StayDialogsTest, TheHistoryTakesItsOpenersArgumentsAndAnswersThePickedRow
     auto answer = registry_.openOver(window_.get(), orders_dialogs::kEmdPatientInfo, arguments);
     auto* dialog = shownDialog<EmdPatientInfoDialog>(window_.get());
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(test::waitFor([&] { return dialog->list()->count() == 2; }, 3000));
-    EXPECT_TRUE(dialog->list()->item(0)->text().contains("Inpatient")) << "newest first";
-    EXPECT_FALSE(dialog->selectButton()->isEnabled());
-    dialog->list()->setCurrentRow(0);
-    test::settle();
-    ASSERT_TRUE(dialog->selectButton()->isEnabled());
-    QTest::mouseClick(dialog->selectButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitFor([&] { return dialog->state().shownDetails().size() == 2; }, 3000));
+    EXPECT_EQ(dialog->state().shownDetails().front().serviceNumber, "new") << "newest first";
+    QWidget* cancel = nullptr;
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (w->objectName() == QLatin1String("emdPatientInfoClose")) cancel = w;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     test::settle();
     ASSERT_TRUE(answer.isReady());
-    const std::optional<Json> chosen = QCoro::waitFor(std::move(answer));
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ((*chosen)["serviceNumber"], "new");
+    EXPECT_FALSE(QCoro::waitFor(std::move(answer)));
 }
 
 TEST_F(StayDialogsTest, TheWardTransferShowsTheStaysFactsAndItsWard) {

@@ -19,7 +19,7 @@ inline constexpr DialogKey<Json, bool> kAdmitDetails{"IPDAdmitDetailsDialog"};
 inline constexpr DialogKey<Json, std::string> kBedTransfer{"BedTransferDialog"};
 
 // The stay's insurance claim. Takes {"admission", "emdDiagnosis"} (the claim line may be absent);
-// answers nothing.
+// true after its seal was created or cancelled.
 inline constexpr DialogKey<Json, bool> kIpdInsuranceInfo{"IpdInsuranceInfoDialog"};
 
 // The patient's referral approvals of the state insurance. Takes {"patient"}; answers nothing.

@@ -19,7 +19,7 @@ inline constexpr DialogKey<Json, Json> kLaboratoryOrder{"LaboratoryOrderCreateDi
 // A radiology order.
 inline constexpr DialogKey<Json, Json> kRadiologyOrder{"RadiologyOrderCreateDialog"};
 // The citizen's state-insurance service history (ui/inpatient registers it). Takes {"patient",
-// "patientId", "dismissible"}; answers the chosen service row's map.
+// "patientId", "dismissible"}, or no patient to look a citizen up by national id; answers nothing.
 inline constexpr DialogKey<Json, Json> kEmdPatientInfo{"EmdPatientInfoDialog"};
 
 } // namespace his::orders_dialogs

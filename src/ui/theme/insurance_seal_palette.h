@@ -1,0 +1,13 @@
+#pragma once
+
+// The fixed colours of a stay's insurance seal (ARGB), light and dark: the card without a seal
+// and the seal's cancel button, the card with one; also the insurer's cancelled and taken states.
+
+#include "ui/theme/themed_argb.h"
+
+namespace his::theme::insuranceSeal {
+
+inline constexpr ThemedArgb unsealed{0xFFF45252, 0xFFF45252};
+inline constexpr ThemedArgb sealed{0xFF2E9E5B, 0xFF2E9E5B};
+
+} // namespace his::theme::insuranceSeal
