@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -275,7 +276,9 @@ QWidget* ICUDashboardScreen::buildLowerRow(QWidget* parent) {
     for (const char* key : {"Vital signs", "Adverse reaction", "Drug stock low"}) {
         QLabel* alert = dashboardLabel(translate(key), "icuDashboardAlert", theme::current().bodyMedium, list);
         theme::follow(alert, [alert] {
-            alert->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::current().danger)));
+            QPalette tone = alert->palette();
+            tone.setColor(QPalette::WindowText, theme::current().danger);
+            alert->setPalette(tone);
         });
         listColumn->addWidget(alert);
     }
@@ -303,10 +306,7 @@ QWidget* ICUDashboardScreen::buildScheduleCard(const char* titleKey, bool doctor
     markScrollsSideways(scroll);
     scroll->setFixedHeight(kScheduleHeight);
     scroll->setWidgetResizable(true);
-    theme::follow(scroll, [scroll] {
-        scroll->setStyleSheet(QStringLiteral("QScrollArea#icuScheduleBox { border: 1px solid %1; }")
-                                  .arg(theme::css(theme::current().border)));
-    });
+    scroll->setFrameShape(QFrame::Box);
     auto* table = new QWidget(scroll->viewport());
     table->setObjectName(QStringLiteral("icuScheduleRows"));
     QVBoxLayout* rows = HIS_LOCAL::column(table, 0);

@@ -45,10 +45,7 @@ constexpr const char* kDash = "\u2014";
 QFrame* outlined(const char* name, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QString::fromLatin1(name));
-    theme::follow(box, [box] {
-        box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; }")
-                               .arg(box->objectName(), theme::css(theme::current().border)));
-    });
+    box->setFrameShape(QFrame::StyledPanel);
     return box;
 }
 
