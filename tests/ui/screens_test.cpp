@@ -50,8 +50,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/enrolled-patients/create-program", Screen::CreateAppointmentPackageScreen},
         {"/preventive-episode-details", Screen::EpisodeDetailsScreen},
         {"/blood-bank-dashboard", Screen::DivavEduvDashboard},
-        {"/cross-match", Screen::BloodCrossMatchScreen},
-        {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
         {"/idp-dashboard", Screen::IPDDashboardScreen},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},

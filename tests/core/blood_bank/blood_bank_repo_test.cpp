@@ -48,8 +48,8 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
     const StartEndDateBody month("2024-04-01 08:00:00.000", "2024-05-01 08:00:00.000");
     checkRows({
         {"searchBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodAdverse(filter)); }},
-        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
-        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
+        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
+        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
         {"deleteBloodAdverse", "DELETE", "/main/divaveduv/bloodAdverse/a1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodAdverse("a1", del)); }},
         {"searchBloodComponentCount", "POST", "/main/divaveduv/bloodStock/bloodComponentCount", Json::parse(R"({"componentType":"PLASMA"})"), test::kOneRecordReply, "r1",
          [&] { return sentCall(bank.searchBloodComponentCount(component)); }},
