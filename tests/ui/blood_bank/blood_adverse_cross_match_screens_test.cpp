@@ -115,6 +115,7 @@ TEST_F(BloodAdverseScreensTest, ARefusedEditKeepsEveryCellAndClearZeroesTheTable
     EXPECT_EQ(dialog->grid()->cell(0, 1)->text(), "96");
     EXPECT_EQ(dialog->grid()->cell(0, 2)->text(), "0");
     dialog->grid()->cell(1, 0)->setFocus();
+    dialog->grid()->cell(1, 0)->selectAll();
     his::test::typeKeys(dialog->grid()->cell(1, 0), QStringLiteral("22"));
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(his::test::waitFor([&] { return !sent("PUT", kReaction).empty(); }, 5000));
