@@ -27,14 +27,14 @@ TableColumns adverseColumns() {
         "patient/age", "Age", [](const A& a) { return a.patient ? a.patient->ageValue() : Json(); }, K::string, 60);
     age.disableSearch = true;
     AppTableColumnMeta gender = recordColumn<A>(
-        "patient/gender", "Gender", [](const A& a) { return a.patient ? a.patient->gender : std::nullopt; });
+        "patient/gender", "Gender", [](const A& a) { return a.patient ? a.patient->gender : std::nullopt; }, K::string, 80);
     gender.labels = genderMap();
     AppTableColumnMeta status = recordColumn<A>("status", "Adverse_reaction_status", &A::status, K::status);
     status.labels = statusMap();
     status.colors = bloodAdverseStatusColor();
     return {
         {0, readOnlyColumn("", "№", K::rowIndex, 40)},
-        {1, recordColumn<A>("dateCreated", "Date", &A::dateCreated, K::date, 100)},
+        {1, recordColumn<A>("dateCreated", "Date", &A::dateCreated, K::date, 110)},
         {2, std::move(name)},
         {4, std::move(age)},
         {5, std::move(gender)},
