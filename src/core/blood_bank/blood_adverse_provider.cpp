@@ -22,23 +22,23 @@ using A = BloodAdverse;
 TableColumns adverseColumns() {
     AppTableColumnMeta name = recordColumn<A>(
         "patient/fullName", "Last_and_first_name",
-        [](const A& a) { return a.patient ? std::optional(a.patient->fullName()) : std::nullopt; });
+        [](const A& a) { return a.patient ? std::optional(a.patient->fullName()) : std::nullopt; }, K::string, 180);
     AppTableColumnMeta age = recordColumn<A>(
         "patient/age", "Age", [](const A& a) { return a.patient ? a.patient->ageValue() : Json(); }, K::string, 60);
     age.disableSearch = true;
     AppTableColumnMeta gender = recordColumn<A>(
-        "patient/gender", "Gender", [](const A& a) { return a.patient ? a.patient->gender : std::nullopt; }, K::string, 80);
+        "patient/gender", "Gender", [](const A& a) { return a.patient ? a.patient->gender : std::nullopt; }, K::string, 90);
     gender.labels = genderMap();
-    AppTableColumnMeta status = recordColumn<A>("status", "Adverse_reaction_status", &A::status, K::status);
+    AppTableColumnMeta status = recordColumn<A>("status", "Adverse_reaction_status", &A::status, K::status, 140);
     status.labels = statusMap();
     status.colors = bloodAdverseStatusColor();
     return {
         {0, readOnlyColumn("", "№", K::rowIndex, 40)},
-        {1, recordColumn<A>("dateCreated", "Date", &A::dateCreated, K::date, 110)},
+        {1, recordColumn<A>("dateCreated", "Date", &A::dateCreated, K::date, 120)},
         {2, std::move(name)},
         {4, std::move(age)},
         {5, std::move(gender)},
-        {7, recordColumn<A>("transfusionDate", "Date_of_transfusion", &A::transfusionDate, K::date)},
+        {7, recordColumn<A>("transfusionDate", "Date_of_transfusion", &A::transfusionDate, K::date, 140)},
         {8, recordColumn<A>("location/name", "Department",
                             [](const A& a) { return a.location ? a.location->name : std::nullopt; })},
         {9, std::move(status)},
