@@ -8,11 +8,9 @@
 #include "core/app/table/table_meta.h"
 #include "core/store/translator.h"
 #include "ui/blood_bank/blood_bank_list_card.h"
-#include "ui/blood_bank/blood_bank_row_action.h"
 #include "ui/blood_bank/blood_cross_match_dialog.h"
-#include "ui/common/app_glyph.h"
+#include "ui/blood_bank/blood_orders_screen.h"
 #include "ui/common/app_widgets.h"
-#include "ui/common/popup_factory.h"
 #include "ui/common/table/app_table.h"
 
 namespace his {
@@ -37,21 +35,7 @@ BloodCrossMatchScreen::~BloodCrossMatchScreen() {
 std::shared_ptr<AppTableMeta> BloodCrossMatchScreen::tableMeta() {
     std::shared_ptr<AppTableMeta> meta = provider_.gridMeta();
     const QPointer<BloodCrossMatchScreen> self(this);
-    using O = BloodOrder;
-    meta->rowActions = [self](const TableRow&) {
-        const auto opener = [self](const char* label, uint icon, DialogType mode) {
-            return bloodBankRowAction<O>(label, icon, [self, mode](const O& o) {
-                if (self) (void)self->open(o, mode);
-            });
-        };
-        return std::vector<AppTableCellActionMeta>{
-            opener("View", Glyph::visibility, DialogType::view),
-            opener("Edit", Glyph::editNote, DialogType::edit),
-            bloodBankRowAction<O>("Cancel", Glyph::clear, [self](const O& o) {
-                if (self) (void)self->cancel(o);
-            }),
-        };
-    };
+    meta->rowActions = [self](const TableRow&) { return bloodOrderRowActions(self); };
     return meta;
 }
 
@@ -66,11 +50,7 @@ QCoro::Task<void> BloodCrossMatchScreen::open(BloodOrder order, DialogType mode)
 }
 
 QCoro::Task<void> BloodCrossMatchScreen::cancel(BloodOrder order) {
-    const QPointer<BloodCrossMatchScreen> self(this);
-    const std::optional<QString> reason =
-        co_await PopupFactory::showCreateNotes(this, nullptr, std::nullopt, std::nullopt, QStringLiteral("Discard_reason"));
-    if (!self || !reason) co_return;
-    co_await self->provider_.cancelBloodOrder(std::move(order), *reason);
+    co_await cancelOrderWithReason(this, QPointer<BloodOrderProvider>(&provider_), std::move(order));
 }
 
 } // namespace his
