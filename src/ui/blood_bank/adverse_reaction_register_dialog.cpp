@@ -45,10 +45,7 @@ AdverseReactionRegisterDialog::AdverseReactionRegisterDialog(QWidget* parent, Di
             if (self) self->provider_.clear();
         }, body());
         clear_->setObjectName(QStringLiteral("adverseClear"));
-        const Check complete = [self]() -> std::optional<QString> {
-            if (!self || self->provider_.validate()) return std::nullopt;
-            return QString();
-        };
+        const Check complete = formFillCheck([self] { return !self || self->provider_.validate(); });
         save_ = solidAction("Save", complete, [self, save]() -> QCoro::Task<bool> {
             if (!self || !save) co_return false;
             co_return co_await save(self->provider_.build());

@@ -38,10 +38,7 @@ BloodCrossMatchDialog::BloodCrossMatchDialog(QWidget* parent, DialogType type, s
 
     if (type != DialogType::view) {
         const QPointer<BloodCrossMatchDialog> self(this);
-        const Check complete = [self]() -> std::optional<QString> {
-            if (!self || self->provider_.validate()) return std::nullopt;
-            return QString();
-        };
+        const Check complete = formFillCheck([self] { return !self || self->provider_.validate(); });
         save_ = solidAction("Save", complete, [self, save]() -> QCoro::Task<bool> {
             if (!self || !save) co_return false;
             const bool stored = co_await save(self->provider_.build());
