@@ -162,6 +162,13 @@ TEST_F(BloodAdverseScreensTest, TheCrossMatchListShowsItsStatusAndItsFormWarnsTh
     EXPECT_EQ(body["weight"], "450");
     ASSERT_TRUE(his::test::waitFor([&] { return !notes.entries.empty(); }, 3000));
     EXPECT_EQ(notes.entries.back().description, his::translate("Saved"));
+    ASSERT_TRUE(his::test::waitFor([] { return !his::test::shownTopLevel<his::BloodCrossMatchDialog>(QStringLiteral("bloodCrossMatchDialog")); }, 3000));
+
+    screen->table()->handleRowMenuChoice(0, his::translate("View"));
+    dialog = waitForDialog<his::BloodCrossMatchDialog>("bloodCrossMatchDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->saveButton(), nullptr) << "view mode has no Save";
+    for (QLineEdit* line : dialog->form()->findChildren<QLineEdit*>()) EXPECT_FALSE(line->isEnabled() && !line->isReadOnly());
 }
 
 } // namespace blood_adverse_cross_match_screens_test
