@@ -19,6 +19,7 @@
 #include "core/appointment/appointment_slot.h"
 #include "core/base/money.h"
 #include "core/billing/billing_records.h"
+#include "core/blood_bank/blood_adverse.h"
 #include "core/blood_bank/blood_order.h"
 #include "core/blood_bank/blood_request.h"
 #include "core/blood_bank/blood_stock.h"
@@ -387,6 +388,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("beds", [](const Json& j) { (void)BedPatient::fromJson(j); });
     each("bed_tags", [](const Json& j) { (void)BedTag::fromJson(j); });
     each("bed_assignments", [](const Json& j) { (void)BedPatientAssignmentMap::fromJson(j); });
+    each("bed_location_maps", [](const Json& j) { (void)BedLocationMapModel::fromJson(j); });
     each("product_usages", [](const Json& j) { (void)ProductUsage::fromJson(j); });
     each("prescription_details", [](const Json& j) { (void)PrescriptionDetails::fromJson(j); });
     each("prescription_packages", [](const Json& j) { (void)PrescriptionPackage::fromJson(j); });
@@ -433,6 +435,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("emergency_cases", [](const Json& j) { (void)EmergencyCase::fromJson(j); });
     each("emergency_triage_queues", [](const Json& j) { (void)EmergencyTriageQueue::fromJson(j); });
     each("blood_orders", [](const Json& j) { (void)BloodOrder::fromJson(j); });
+    each("blood_adverses", [](const Json& j) { (void)BloodAdverse::fromJson(j); });
     each("blood_stocks", [](const Json& j) { (void)BloodStock::fromJson(j); });
     each("food_items", [](const Json& j) { (void)FoodItem::fromJson(j); });
     each("food_categories", [](const Json& j) { (void)FoodCategory::fromJson(j); });

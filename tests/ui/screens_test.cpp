@@ -49,8 +49,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/enrolled-patients", Screen::EnrolledPatientListScreen},
         {"/enrolled-patients/create-program", Screen::CreateAppointmentPackageScreen},
         {"/preventive-episode-details", Screen::EpisodeDetailsScreen},
-        {"/cross-match", Screen::BloodCrossMatchScreen},
-        {"/adverse-reaction-list", Screen::BloodAdverseReactionScreen},
         {"/physio-therapy-dashboard", Screen::PhysioTherapyDashboardScreen},
         {"/physio-therapy-patient-details", Screen::PhysioTherapyPatientDetailsScreen},
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},

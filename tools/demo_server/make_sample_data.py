@@ -76,6 +76,9 @@ LOCATIONS = [
     {"id": "loc-icu-1", "name": "Эрчимт эмчилгээний тасаг, 2-р давхар", "type": "WARD", "baseType": "ICU",
      "departmentId": "dep-ipd"},
 ]
+# The transfusion ward, whose beds' positions the server keeps under numeric ids; it has no type,
+# so no ward or room list shows it.
+TRANSFUSION_WARD = {"id": "9301", "name": "Цус сэлбэлтийн тасаг"}
 DEPARTMENTS = [{"id": "dep-opd", "name": "Амбулатори", "code": "OPD"}, {"id": "dep-ipd", "name": "Хэвтэн эмчлүүлэх", "code": "IPD"},
                {"id": "dep-lab", "name": "Лаборатори", "code": "LAB"}, {"id": "dep-er", "name": "Яаралтай тусламж", "code": "ER"}]
 # The consultations the doctors book, with their doctor, speciality, base type and fee.
@@ -948,6 +951,12 @@ def main():
         bed_assignments.append({"id": f"bpa-{i + 1}", "bedId": bed_id, "patientId": patient["id"], "patient": brief(patient),
                                 "startDatetime": f"{{{{today{start:+d}}}}}T10:00:00",
                                 "endDateTime": f"{{{{today{start + days:+d}}}}}T10:00:00", "status": status, "voided": False})
+    # The first patient lies in a bed of the transfusion ward now (the bed's position: bed 4301 of
+    # location 9301), so that an adverse reaction registered for the patient finds the bed.
+    bed_assignments.append({"id": "bpa-6", "bedId": "4301", "patientId": patients[0]["id"], "patient": brief(patients[0]),
+                            "startDatetime": "{{today-1}}T09:00:00", "endDateTime": "{{today+4}}T09:00:00",
+                            "status": "OCCUPIED", "voided": False})
+    bed_location_maps = [{"id": "blm-1", "locationId": 9301, "bedId": 4301, "row": 1, "column": 1, "voided": False}]
     # Transfer requests of the admitted patients: ward transfers in each status (two into the
     # surgical ward, whose room 402 is full, one into intensive care) and changes of doctor.
     transfer_requests = []
@@ -1185,6 +1194,28 @@ def main():
                              "requiredOn": f"{{{{today-{13 - i}}}}}T10:00:00", "practitionerId": ["pr-1", "pr-2"][i % 2],
                              "status": status, "cancelReason": "Захиалга давхардсан" if status == "CANCELLED" else None,
                              "dateCreated": f"{{{{today-{14 - i}}}}}T{8 + i % 9:02d}:20:00"})
+    # Transfusion adverse reactions: one observed before, after and during, one without the third.
+    def observation(time, pulse, rr, bp, temp, rigor=0, chills=0, myalgia=0, urticaria=0, other=0):
+        return {"observationTime": time, "pulse": pulse, "respiratoryRate": rr, "bodyTemperature": temp, "rigor": rigor,
+                "chills": chills, "myalgia": myalgia, "urticaria": urticaria, "otherObservation": other, "bloodPressure": bp}
+    blood_adverses = [
+        {"id": "7001", "voided": False, "dateCreated": "{{today-2}}T15:10:00", "patientId": patients[5]["id"],
+         "transfusionDate": "{{today-2}}T00:00:00", "status": "MODERATE", "practitionerId": "pr-1", "organizationId": None,
+         "locationId": "9301", "bedId": "4301", "procedurName": "Улаан эсийн сэлбэлт",
+         "detail": [observation("PRE", 78, 16, 120, 36), observation("POST", 104, 22, 100, 38, rigor=1, chills=1),
+                    observation("DURING", 96, 20, 110, 37, chills=1)]},
+        {"id": "7002", "voided": False, "dateCreated": "{{today-1}}T11:40:00", "patientId": patients[6]["id"],
+         "transfusionDate": "{{today-1}}T00:00:00", "status": "SEVERE", "practitionerId": "pr-2", "organizationId": None,
+         "locationId": "9301", "bedId": "4301", "procedurName": "Сийвэнгийн сэлбэлт",
+         "detail": [observation("PRE", 82, 18, 130, 36), observation("POST", 118, 26, 90, 39, rigor=1, urticaria=1)]},
+    ]
+    # Two orders the laboratory has cross-matched, one compatible and one not.
+    for n, (patient, status) in enumerate(((patients[19], "COMPATIBLE"), (patients[20], "INCOMPATIBLE"))):
+        blood_orders.append({"id": f"{9015 + n}", "voided": False, "orderDate": f"{{{{today-{1 - n}}}}}T09:10:00",
+                             "patientId": patient["id"], "department": "dep-ipd", "hospital": "Төв эмнэлэг",
+                             "emrNo": f"EMR-{4120 + n}", "weight": "350", "diagnosisCode": "D62",
+                             "requiredOn": f"{{{{today+{n}}}}}T10:00:00", "practitionerId": "pr-1", "status": status,
+                             "cancelReason": None, "dateCreated": f"{{{{today-{1 - n}}}}}T09:10:00"})
     # The stock: units of the bank's own donations and two received on a request, more than one
     # page of sixteen; most in stock, the others discarded, expired or being cross-matched.
     components = ["WHOLE_BLOOD", "RED_BLOOD_CELLS", "PLASMA", "PLATELETS"]
@@ -1329,7 +1360,7 @@ def main():
          "create_uid": [3, "Ц. Оюун"], "is_signed": True, "picking_type_id": [2, "Тасгийн эмийн олголт"]}
         for n, (note, state) in enumerate([("<p>Шөнийн тунд</p>", "done"), ("Өвдөлт намдаах", "assigned")])]
     files = {"practitioners": practitioners, "services": services, "appointment_slots": appointment_slots,
-             "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms,
+             "queue_rooms": queue_rooms, "patients": patients, "disciplines": disciplines, "locations": LOCATIONS + rooms + [TRANSFUSION_WARD],
              "departments": DEPARTMENTS, "insurance_agencies": AGENCIES, "appointments": appointments, "queue": queue,
              "visits": visits, "episodes": episodes, "diagnoses": diagnoses, "vital_signs": vitals, "orders": orders,
              "lab_results": lab_results, "notifications": notifications, "erp": erp, "admissions": admissions, "admission_queues": admission_queues,
@@ -1352,7 +1383,8 @@ def main():
              "duty_rosters": duty_rosters, "nursing_tasks": [], "nursing_overtimes": nursing_overtimes,
              "emergency_cases": emergency_cases, "emergency_triage_queues": emergency_triage_queues,
              "emergency_tickets": emergency_tickets,
-             "blood_stocks": blood_stocks, "blood_requests": blood_requests,
+             "blood_stocks": blood_stocks, "blood_requests": blood_requests, "blood_adverses": blood_adverses,
+             "bed_location_maps": bed_location_maps,
              "blood_request_hospitals": blood_request_hospitals,
              "operation_theatres": operation_theatres, "surgeries": surgeries, "ot_dashboard": ot_dashboard,
              "food_items": food_items, "food_categories": food_categories, "feeding_types": feeding_types}

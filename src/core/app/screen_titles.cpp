@@ -69,6 +69,8 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/blood-donation"), QStringLiteral("Blood_donation_list")},
         {QStringLiteral("/bag-cancel"), QStringLiteral("Blood_bag_cancellation")},
         {QStringLiteral("/blood-order"), QStringLiteral("Blood_order")},
+        {QStringLiteral("/cross-match"), QStringLiteral("Cross_match")},
+        {QStringLiteral("/adverse-reaction-list"), QStringLiteral("Adverse_reaction_list")},
         {QStringLiteral("/sample-collection"), QStringLiteral("Sample_collection")},
         {QStringLiteral("/blood-stock"), QStringLiteral("Blood_stock")},
         {QStringLiteral("/blood-requests"), QStringLiteral("Blood_requests")},

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QCoroTask>
@@ -39,6 +40,14 @@ public:
 
     BloodBankFormDialog(QWidget* parent, const QString& title);
 
+    // The Check of a form that may be sent once its required fields are filled: the form-fill
+    // warning while `filled` says no.
+    static Check formFillCheck(std::function<bool()> filled) {
+        return [filled = std::move(filled)]() -> std::optional<QString> {
+            if (!filled || filled()) return std::nullopt;
+            return QString();
+        };
+    }
     // The Check answer for a holder's problem: none, the form-fill warning, the expiry that must
     // lie ahead, or the field that could not be read.
     static std::optional<QString> problemText(const BloodBankFormProblem& problem);

@@ -1,8 +1,10 @@
 #include "ui/blood_bank/blood_bank_screens.h"
 
 #include "core/app/screen_names.h"
+#include "ui/blood_bank/blood_adverse_reaction_screen.h"
 #include "ui/blood_bank/blood_bag_cancellation_screen.h"
 #include "ui/blood_bank/blood_camps_screen.h"
+#include "ui/blood_bank/blood_cross_match_screen.h"
 #include "ui/blood_bank/blood_donation_list_screen.h"
 #include "ui/blood_bank/blood_donor_list_screen.h"
 #include "ui/blood_bank/blood_orders_screen.h"
@@ -28,6 +30,8 @@ void registerBloodBankScreens(ScreenRegistry& screens) {
     screens.addPlain<BloodCampsScreen>(Screen::BloodCampsScreen);
     screens.addPlain<ResourceScreen>(Screen::ResourceScreen);
     screens.addPlain<DivavEduvDashboard>(Screen::DivavEduvDashboard);
+    screens.addPlain<BloodCrossMatchScreen>(Screen::BloodCrossMatchScreen);
+    screens.addPlain<BloodAdverseReactionScreen>(Screen::BloodAdverseReactionScreen);
 }
 
 } // namespace his

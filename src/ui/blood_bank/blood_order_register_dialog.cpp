@@ -43,10 +43,7 @@ BloodOrderRegisterDialog::BloodOrderRegisterDialog(QWidget* parent, DialogType t
             if (self) self->leave();
         }, body());
         cancel_->setObjectName(QStringLiteral("bloodOrderCancel"));
-        const Check complete = [self]() -> std::optional<QString> {
-            if (!self || self->provider_.validate()) return std::nullopt;
-            return QString();
-        };
+        const Check complete = formFillCheck([self] { return !self || self->provider_.validate(); });
         save_ = solidAction("Save", complete, [self, save]() -> QCoro::Task<bool> {
             if (!self || !save) co_return false;
             co_return co_await save(self->provider_.build());

@@ -43,21 +43,7 @@ BloodOrdersScreen::~BloodOrdersScreen() {
 std::shared_ptr<AppTableMeta> BloodOrdersScreen::tableMeta() {
     std::shared_ptr<AppTableMeta> meta = provider_.gridMeta();
     const QPointer<BloodOrdersScreen> self(this);
-    using O = BloodOrder;
-    meta->rowActions = [self](const TableRow&) {
-        const auto opener = [self](const char* label, uint icon, DialogType mode) {
-            return bloodBankRowAction<O>(label, icon, [self, mode](const O& o) {
-                if (self) (void)self->open(o, mode);
-            });
-        };
-        return std::vector<AppTableCellActionMeta>{
-            opener("View", Glyph::visibility, DialogType::view),
-            opener("Edit", Glyph::editNote, DialogType::edit),
-            bloodBankRowAction<O>("Cancel", Glyph::clear, [self](const O& o) {
-                if (self) (void)self->cancel(o);
-            }),
-        };
-    };
+    meta->rowActions = [self](const TableRow&) { return bloodOrderRowActions(self); };
     return meta;
 }
 
@@ -74,11 +60,15 @@ QCoro::Task<void> BloodOrdersScreen::open(std::optional<BloodOrder> order, Dialo
 }
 
 QCoro::Task<void> BloodOrdersScreen::cancel(BloodOrder order) {
-    const QPointer<BloodOrdersScreen> self(this);
+    co_await cancelOrderWithReason(this, QPointer<BloodOrderProvider>(&provider_), std::move(order));
+}
+
+QCoro::Task<void> cancelOrderWithReason(QWidget* screen, QPointer<BloodOrderProvider> holder, BloodOrder order) {
+    const QPointer<QWidget> shown(screen);
     const std::optional<QString> reason =
-        co_await PopupFactory::showCreateNotes(this, nullptr, std::nullopt, std::nullopt, QStringLiteral("Discard_reason"));
-    if (!self || !reason) co_return;
-    co_await self->provider_.cancelBloodOrder(std::move(order), *reason);
+        co_await PopupFactory::showCreateNotes(screen, nullptr, std::nullopt, std::nullopt, QStringLiteral("Discard_reason"));
+    if (!shown || !holder || !reason) co_return;
+    co_await holder->cancelBloodOrder(std::move(order), *reason);
 }
 
 } // namespace his

@@ -125,10 +125,7 @@ DonorExaminationDialog::DonorExaminationDialog(QWidget* parent, BloodDonor donor
     addForm(examinationForm_);
 
     const QPointer<DonorExaminationDialog> self(this);
-    const Check complete = [self]() -> std::optional<QString> {
-        if (!self || self->provider_.validate()) return std::nullopt;
-        return QString();
-    };
+    const Check complete = formFillCheck([self] { return !self || self->provider_.validate(); });
     save_ = solidAction("Save", complete, [self, onSave]() -> QCoro::Task<bool> {
         if (!self || !onSave) co_return false;
         co_return co_await onSave(self->provider_.build());

@@ -45,8 +45,8 @@ TEST_F(BloodBankRepoTest, BloodBankEndpoints) {
     request.status = "IN_STOCK";
     checkRows({
         {"searchBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodAdverse(filter)); }},
-        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
-        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.raw, test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
+        {"updateBloodAdverse", "PUT", "/main/divaveduv/bloodAdverse/a1", adverse.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodAdverse("a1", adverse)); }},
+        {"createBloodAdverse", "POST", "/main/divaveduv/bloodAdverse/", adverse.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.createBloodAdverse(adverse)); }},
         {"deleteBloodAdverse", "DELETE", "/main/divaveduv/bloodAdverse/a1", reason, "{}", std::nullopt, [&] { return sentCall(bank.deleteBloodAdverse("a1", del)); }},
         {"searchBloodOrder", "POST", "/main/divaveduv/bloodOrder/search", f, test::kOnePageReply, "r1", [&] { return sentCall(bank.searchBloodOrder(filter)); }},
         {"updateBloodOrder", "PUT", "/main/divaveduv/bloodOrder/o1", order.toJson(), test::kOneRecordReply, "r1", [&] { return sentCall(bank.updateBloodOrder("o1", order)); }},
