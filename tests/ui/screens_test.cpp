@@ -64,7 +64,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/icu-surgical-trauma-intensive-list", Screen::SurgicalTraumaIntensiveList},
         {"/icu-cardiac-intensive-list", Screen::CardiacIntensiveCUList},
         {"/icu-admission-list", Screen::ICUAdmissionList},
-        {"/diet/calendar", Screen::DietCalendar},
         {"/diet/dietRoom", Screen::DietRoom},
         {"/diet/addDietAdvice", Screen::AddDietAdvice},
         {"/diet/adviceList", Screen::DietAdviceList},
