@@ -184,8 +184,14 @@ void DietCalendar::renderCalendar() {
         slot.duration = cell.duration;
         slot.position = cell.position;
         if (cell.filled) {
-            slot.child = [categoryId = cell.categoryId, date = cell.date, onSaved = cell.onSaved](QWidget* parent) -> QWidget* {
-                return new DietCalendarSlot(categoryId, date, onSaved, parent);
+            // Named by its place, so that a script finds the cell of a day and category.
+            const QString name =
+                QStringLiteral("dietCalendarSlot:%1:%2").arg(cell.position.day).arg(cell.position.hour);
+            slot.child = [categoryId = cell.categoryId, date = cell.date, onSaved = cell.onSaved,
+                          name](QWidget* parent) -> QWidget* {
+                auto* filled = new DietCalendarSlot(categoryId, date, onSaved, parent);
+                filled->setObjectName(name);
+                return filled;
             };
         } else {
             slot.child = [onSaved = cell.onSaved](QWidget* parent) -> QWidget* {

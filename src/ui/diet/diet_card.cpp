@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/store/translator.h"
@@ -21,18 +22,24 @@ namespace his {
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kDialogContentHeight = 460;
+constexpr int kDialogContentHeight = 420;
 constexpr int kEntriesWidth = 360;
 constexpr int kEntriesHeight = 240;
 
-// A vertical scroll area around `content`, built inside its viewport.
-QScrollArea* scrolling(QWidget* parent, const std::function<QWidget*(QWidget*)>& build, int height) {
+// A vertical scroll area around what `build` makes inside its viewport, as wide as `width` with its
+// bar, at most `height` high (and that high whatever the content's first size when `whole`).
+QScrollArea* scrolling(QWidget* parent, const std::function<QWidget*(QWidget*)>& build, int width, int height,
+                       bool whole) {
     auto* area = new QScrollArea(parent);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The pop-up's own surface shows through.
+    area->viewport()->setAutoFillBackground(false);
     area->setWidget(build(area->viewport()));
-    area->setMinimumHeight(std::min(height, area->widget()->sizeHint().height()));
+    area->widget()->setAutoFillBackground(false);
+    area->setMinimumWidth(width + area->verticalScrollBar()->sizeHint().width());
+    area->setMinimumHeight(whole ? height : std::min(height, area->widget()->sizeHint().height()));
     area->setMaximumHeight(height);
     return area;
 }
@@ -67,7 +74,7 @@ QCoro::Task<bool> showMealPlanDialog(QWidget* parent, QString title, QPointer<Me
             plan = new MealPlan(reports, viewport);
             return plan;
         },
-        HIS_LOCAL::kDialogContentHeight);
+        MealPlan::kFormWidth, HIS_LOCAL::kDialogContentHeight, true);
     o.clearText = translate("Cancel");
     o.onClear = [](ModalSurface& dialog) { dialog.leave(); };
     o.onSave = [plan, form, save = std::move(save)](ModalSurface& dialog) {
@@ -162,7 +169,7 @@ QCoro::Task<void> DietCard::showAddToPlanDialog() {
             column->addStretch(1);
             return list;
         },
-        HIS_LOCAL::kEntriesHeight);
+        HIS_LOCAL::kEntriesWidth, HIS_LOCAL::kEntriesHeight, false);
     auto* popup = new CustomPopUp(this, std::move(o));
     popup->setObjectName(QStringLiteral("dietEntriesPopup"));
     co_await showModal(popup);
