@@ -110,12 +110,9 @@ std::vector<DietCalendarCell> DietProvider::cellsOf(const std::vector<std::strin
     cells.reserve(days.size() * categories.size() + weekItems.size());
     for (std::size_t column = 0; column < days.size(); ++column)
         for (std::size_t row = 0; row < categories.size(); ++row) {
-            DietCalendarCell cell;
+            DietCalendarCell& cell = cells.emplace_back();
             cell.position = {int(column), int(row), 0};
             cell.duration = emptyMinutes;
-            cell.date = days[column];
-            cell.onSaved = reload;
-            cells.push_back(std::move(cell));
         }
     for (const FoodCalendarItem& item : weekItems) {
         if (!item.categoryId || !item.date) continue;

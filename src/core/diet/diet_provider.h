@@ -20,8 +20,8 @@
 namespace his {
 
 // One cell of a calendar view: column = the day's index (0 today), row = the category's index
-// in the view, minute 0. A filled cell lists the meal cards of its category and day. `onSaved`
-// reloads the calendar after an entry was saved from the cell.
+// in the view, minute 0. A filled cell lists the meal cards of its category and day, and its
+// `onSaved` reloads the calendar after an entry was saved from one of them.
 struct DietCalendarCell {
     CalendarDateTimeModel position;
     int duration = 60;  // minutes; 60 is one row
@@ -80,7 +80,7 @@ public:
     static std::vector<FoodCalendarItem> itemsOfDays(const std::vector<FoodCalendarItem>& items,
                                                      const std::vector<std::string>& days);
     // The cells of a view over its categories: the empty cells of `emptyMinutes`, then the week's
-    // items of those categories; every cell's reload is `reload`.
+    // items of those categories, each filled cell with `reload`.
     static std::vector<DietCalendarCell> cellsOf(const std::vector<std::string>& days,
                                                  const std::vector<FoodCategory>& categories,
                                                  const std::vector<FoodCalendarItem>& weekItems, int emptyMinutes,

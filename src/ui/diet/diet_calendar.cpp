@@ -173,6 +173,10 @@ void DietCalendar::renderCalendar() {
     shownPatients_ = showPatients_;
     const std::vector<std::string>& labels = showPatients_ ? diet_.patientCategoryNames() : diet_.employeeCategoryNames();
     const std::vector<DietCalendarCell>& cells = showPatients_ ? diet_.patientSlots() : diet_.employeeSlots();
+    QPointer<DietProvider> diet(&diet_);
+    const std::function<void()> reload = [diet] {
+        if (diet) (void)diet->getFoodCalendar();
+    };
     CalendarLayoutData data;
     data.startHour = 0;
     // The rows come from the labels; the grid's own bound only caps the hour scale.
@@ -194,9 +198,7 @@ void DietCalendar::renderCalendar() {
                 return filled;
             };
         } else {
-            slot.child = [onSaved = cell.onSaved](QWidget* parent) -> QWidget* {
-                return new DietEmptyCalendarSlot(onSaved, parent);
-            };
+            slot.child = [reload](QWidget* parent) -> QWidget* { return new DietEmptyCalendarSlot(reload, parent); };
         }
         data.items.push_back(std::move(slot));
     }

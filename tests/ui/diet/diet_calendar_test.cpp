@@ -235,4 +235,21 @@ TEST_F(DietCalendarTest, ACardsSaveGoesWithItsMealClosesAndReloads) {
     ASSERT_TRUE(shown());
 }
 
+// A view of more than 23 categories shows every one of them, one row each.
+TEST_F(DietCalendarTest, AViewOfMoreThanTwentyThreeCategoriesShowsThemAll) {
+    Json categories = Json::array();
+    for (int i = 0; i < 25; ++i)
+        categories.push_back(Json{{"id", "k" + std::to_string(i)}, {"name", "Ward " + std::to_string(i)}, {"type", "PATIENT"}});
+    stub->on("POST", "/diet/food_category/search", StubReply::json(Json{{"data", categories}}.dump()));
+    auto fresh = std::make_unique<DietProvider>();
+    screen = new DietCalendar(*fresh, window_.get());
+    window_->setCentralWidget(screen);
+    diet = std::move(fresh);
+    test::settle();
+    ASSERT_TRUE(shown());
+    EXPECT_TRUE(screen->calendar()->errorText().isEmpty());
+    EXPECT_EQ(screen->calendar()->provider().config().totalRow, 25);
+    EXPECT_EQ(cells<DietEmptyCalendarSlot>().size(), 7u * 25u);
+}
+
 } // namespace diet_calendar_test
