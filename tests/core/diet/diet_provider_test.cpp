@@ -11,6 +11,7 @@
 #include "core/diet/diet_provider.h"
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
+#include "support/time_zone.h"
 #include "support/wait_for.h"
 
 using namespace his;
@@ -49,6 +50,7 @@ std::vector<std::string> dietIdsOf(const std::vector<FoodCategory>& categories) 
 
 class DietProviderTest : public test::ServerFixture {
 protected:
+    test::ScopedTimeZone zone{"Asia/Ulaanbaatar"};
     ScopedClock clock{DateTime::local(2024, 5, 1, 22, 45)};
     std::unique_ptr<DietProvider> holder;
 

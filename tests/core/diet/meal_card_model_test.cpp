@@ -218,4 +218,19 @@ TEST_F(MealCardModelTest, ACardSavesWithItsMealAndReloadsAfterASuccess) {
     EXPECT_EQ(bodies[1]["endDate"], Json());
 }
 
+// A second press of "Save" while the first save runs sends nothing more.
+TEST_F(MealCardModelTest, ASaveRunningRefusesASecondOne) {
+    StubReply slow = StubReply::json(R"({"id":"n1"})");
+    slow.delay = std::chrono::milliseconds(200);
+    stub->on("POST", kCreate, slow);
+    MealEntryForm form(true);
+    fill(form);
+    QCoro::Task<bool> first = form.save(form.chosenMealKey());
+    EXPECT_TRUE(form.saving());
+    EXPECT_FALSE(QCoro::waitFor(form.save(form.chosenMealKey())));
+    EXPECT_TRUE(QCoro::waitFor(std::move(first)));
+    EXPECT_FALSE(form.saving());
+    EXPECT_EQ(createdBodies().size(), 1u);
+}
+
 } // namespace meal_card_test
