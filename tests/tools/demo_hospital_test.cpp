@@ -440,6 +440,7 @@ TEST_F(DemoHospitalTest, TheProgramReadsEveryShippedRecord) {
     each("food_items", [](const Json& j) { (void)FoodItem::fromJson(j); });
     each("food_categories", [](const Json& j) { (void)FoodCategory::fromJson(j); });
     each("feeding_types", [](const Json& j) { (void)AllergyModel::fromJson(j); });
+    each("food_calendar_items", [](const Json& j) { (void)FoodCalendarItem::fromJson(j); });
     // Requests name their hospitals by id; the search joins them in, as the server does.
     const auto requests = json("POST", "/main/divaveduv/bloodRequest/search", filter({}, 1000))["data"];
     EXPECT_EQ(requests.size(), hospital.file("blood_requests").size());
@@ -803,6 +804,22 @@ TEST_F(DemoHospitalTest, TheAdmissionQueueListsOpenRequestsAndTakesACancellation
     const DemoJson cancelled = json("PUT", "/ipd/admission-queue/aq-001",
                                     DemoJson{{"status", "CANCELLED"}, {"cancelledReason", "No bed"}});
     EXPECT_EQ(cancelled["status"], "CANCELLED");
+}
+
+// A meal entry is kept on its start day and comes back, with its food, to the card that asks for
+// its category, day and meal.
+TEST_F(DemoHospitalTest, AMealEntryComesBackOnItsStartDayWithItsFood) {
+    const DemoJson entry{{"seq", 1},          {"categoryId", "fcat-3"}, {"startDate", "2031-02-03"}, {"endDate", nullptr},
+                         {"itemId", "food-2"}, {"frequency", "1"},       {"mealType", "Dinner"},       {"note", "noted"}};
+    const FoodCalendarItem stored = FoodCalendarItem::fromJson(Json::parse(json("POST", "/diet/food_calendar_items/", entry).dump()));
+    EXPECT_EQ(stored.date, "2031-02-03");
+    const DemoJson found = json("POST", "/diet/food_calendar_items/search",
+                                filter({term("categoryId", "EQ", "fcat-3"), term("date", "EQ", "2031-02-03"),
+                                        term("mealType", "EQ", "Dinner")}));
+    ASSERT_EQ(found["data"].size(), 1u);
+    const FoodCalendarItem read = FoodCalendarItem::fromJson(Json::parse(found["data"][0].dump()));
+    ASSERT_TRUE(read.foodItems);
+    EXPECT_EQ(read.foodItems->name, "Ногоотой шөл");
 }
 
 TEST_F(DemoHospitalTest, AStoredExaminationComesBackWithItsDonorAndItsDonationWithBagAndExamination) {

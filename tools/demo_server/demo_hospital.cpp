@@ -480,6 +480,10 @@ void DemoHospital::addBaseActions() {
         for (const auto& [k, v] : c.body.items()) record[k] = v;
         const Json set = c.spec.value("set", Json::object());
         for (const auto& [k, v] : set.items()) record[k] = v;
+        // {"copy": {"date": "startDate"}}: a key the server fills from another key of the body.
+        const Json copies = c.spec.value("copy", Json::object());
+        for (const auto& [k, from] : copies.items())
+            if (!record.contains(k) && record.contains(textOf(from))) record[k] = record[textOf(from)];
         storeAsNumbers(c.spec, record);
         const std::string name = c.spec.value("collection", "");
         // {"numericId": 9000}: a new record's id is a number's text from there on (records that

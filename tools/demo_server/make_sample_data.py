@@ -585,6 +585,16 @@ def main():
         ("Ажилчдын хоол", "EMPLOYEE"), ("Шөнийн ээлж", "EMPLOYEE")])]
     feeding_types = [dict(id=f"feed-{i + 1}", name=n, dateChanged=f"{{{{today-{i + 2}}}}}T09:40:00", **diet_stamp)
                      for i, n in enumerate(["Амаар", "Гуурсаар", "Судсаар", "Зөөлөн хоол"])]
+    # The meal calendar's entries: days of this week (the first today), one with a time part and
+    # two outside the week, which the calendar leaves out.
+    food_calendar_items = [dict(id=f"fcal-{i + 1}", date=d, categoryId=c, seq=1, itemId=f, mealType=m, note="noted",
+                                **diet_stamp)
+                           for i, (d, c, f, m) in enumerate([
+                               ("{{today}}", "fcat-1", "food-1", "Breakfast"), ("{{today}}", "fcat-1", "food-2", "Lunch"),
+                               ("{{today+1}}", "fcat-2", "food-3", "Lunch"), ("{{today+2}}", "fcat-3", "food-5", "Snacks/tea"),
+                               ("{{today+3}}", "fcat-4", "food-4", "Lunch"), ("{{today+5}}", "fcat-5", "food-7", "Dinner"),
+                               ("{{today+1}}T00:00:00", "fcat-1", "food-6", "Breakfast"),
+                               ("{{today-1}}", "fcat-1", "food-2", "Dinner"), ("{{today+8}}", "fcat-2", "food-3", "Lunch")])]
 
     # The laboratory's catalogues of the settings screen.
     stamp = {"dateCreated": "{{today-30}}T09:00:00", "dateChanged": "{{today-2}}T10:15:00"}
@@ -1387,7 +1397,8 @@ def main():
              "bed_location_maps": bed_location_maps,
              "blood_request_hospitals": blood_request_hospitals,
              "operation_theatres": operation_theatres, "surgeries": surgeries, "ot_dashboard": ot_dashboard,
-             "food_items": food_items, "food_categories": food_categories, "feeding_types": feeding_types}
+             "food_items": food_items, "food_categories": food_categories, "feeding_types": feeding_types,
+             "food_calendar_items": food_calendar_items}
     # The preventive programmes: check-up packages of catalogue services, by type.
     service_package_types = [{"id": "spt-screening", "name": "Урьдчилан сэргийлэх үзлэг", "voided": False},
                              {"id": "spt-chronic", "name": "Архаг өвчний хяналт", "voided": False}]

@@ -23,6 +23,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/lab/print"), QStringLiteral("Lab_print")},
         {QStringLiteral("/lab/labAdmin"), QStringLiteral("Lab_admin")},
         {QStringLiteral("/diet/dietSettings"), QStringLiteral("Diet_settings")},
+        {QStringLiteral("/diet/calendar"), QStringLiteral("Diet_calendar")},
         {QStringLiteral("/radiology-dashboard"), QStringLiteral("Radiology_dashboard")},
         {QStringLiteral("/radiology-services"), QStringLiteral("Radiology_services")},
         {QStringLiteral("/radiology-list"), QStringLiteral("Radiology_list")},

@@ -1,11 +1,20 @@
 #include "ui/diet/diet_screens.h"
 
+#include "core/app/app_providers.h"
 #include "core/app/screen_names.h"
 #include "ui/diet/diet_admin_screen.h"
+#include "ui/diet/diet_calendar.h"
 #include "ui/frame/screen_registry.h"
 
 namespace his {
 
-void registerDietScreens(ScreenRegistry& screens) { screens.addPlain<DietAdminScreen>(Screen::DietAdminScreen); }
+void registerDietScreens(ScreenRegistry& screens) {
+    screens.addPlain<DietAdminScreen>(Screen::DietAdminScreen);
+    screens.add(Screen::DietCalendar, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
+        AppProviders* providers = AppProviders::current();
+        if (!providers) return nullptr;
+        return new DietCalendar(providers->diet(), parent);
+    });
+}
 
 } // namespace his

@@ -22,8 +22,6 @@ QCoro::Task<std::vector<AutocompleteItem>> readySuggestions(std::vector<Autocomp
 namespace {
 namespace HIS_LOCAL {
 
-constexpr int kFormWidth = 520;
-
 AutocompleteSearch searchOf(QPointer<MealPlanState> state,
                             std::vector<AutocompleteItem> (MealPlanState::*fetch)(const QString&) const) {
     return [state, fetch](QString text) {
@@ -82,7 +80,7 @@ void MealPlan::render() {
 void MealPlan::buildForm() {
     form_ = new QWidget(this);
     form_->setObjectName(QStringLiteral("mealPlanForm"));
-    form_->setFixedWidth(HIS_LOCAL::kFormWidth);
+    form_->setFixedWidth(MealPlan::kFormWidth);
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -134,7 +132,7 @@ void MealPlan::buildForm() {
 
     AppDropdown::Options o;
     o.label = translate("Frequency");
-    o.width = HIS_LOCAL::kFormWidth;
+    o.width = MealPlan::kFormWidth;
     auto* frequency = new AppDropdown(MealPlanState::repetitionOptions(),
                                       [state](const std::optional<QString>& value) {
                                           if (state) state->setRepetition(value);

@@ -35,6 +35,9 @@ private:
 class MealPlan : public QWidget {
     Q_OBJECT
 public:
+    // The form's width.
+    static constexpr int kFormWidth = 520;
+
     explicit MealPlan(MealPlanReports reports, QWidget* parent = nullptr);
 
     MealPlanState& state() { return state_; }

@@ -11,6 +11,7 @@
 #include "core/diet/diet_provider.h"
 #include "support/delayed_replies.h"
 #include "support/server_fixture.h"
+#include "support/time_zone.h"
 #include "support/wait_for.h"
 
 using namespace his;
@@ -49,6 +50,7 @@ std::vector<std::string> dietIdsOf(const std::vector<FoodCategory>& categories) 
 
 class DietProviderTest : public test::ServerFixture {
 protected:
+    test::ScopedTimeZone zone{"Asia/Ulaanbaatar"};
     ScopedClock clock{DateTime::local(2024, 5, 1, 22, 45)};
     std::unique_ptr<DietProvider> holder;
 
@@ -153,6 +155,134 @@ TEST_F(DietProviderTest, LateRepliesChangeNothing) {
     holder.reset();
     ASSERT_TRUE(waitForReplies());
     EXPECT_TRUE(stub->requestsTo("POST", kCategorySearch).empty()) << "a closed holder starts no category load";
+}
+
+// The cells of a fixture week (2024-05-01 to 2024-05-07): every empty cell first, patients' one
+// row long and employees' 80 minutes, then one filled cell of 60 minutes per item of a category
+// of the view, at (day, category).
+constexpr const char* kWeek = R"({"data":[
+    {"id":"today","date":"2024-05-01","categoryId":"c1"},
+    {"id":"yesterday","date":"2024-04-30","categoryId":"c1"},
+    {"id":"timed","date":"2024-05-03T00:00:00","categoryId":"c3"},
+    {"id":"third","date":"2024-05-03","categoryId":"c3"},
+    {"id":"staff","date":"2024-05-07","categoryId":"c2"},
+    {"id":"beyond","date":"2024-05-08","categoryId":"c2"},
+    {"id":"guest","date":"2024-05-02","categoryId":"c4"},
+    {"id":"orphan","date":"2024-05-02"}],"totalCount":8})";
+
+struct CellLine {
+    int column, row, duration;
+    bool filled;
+    std::string categoryId;
+    bool operator==(const CellLine&) const = default;
+};
+std::vector<CellLine> filledOf(const std::vector<DietCalendarCell>& cells) {
+    std::vector<CellLine> out;
+    for (const auto& c : cells)
+        if (c.filled) out.push_back({c.position.day, c.position.hour, c.duration, true, c.categoryId});
+    return out;
+}
+
+TEST_F(DietProviderTest, EachViewHoldsItsEmptyCellsThenOneFilledCellPerItemOfItsCategories) {
+    stub->on("POST", kCalendarSearch, StubReply::json(kWeek));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(holder->headers(), holder->dates());
+    for (const bool patients : {true, false}) {
+        SCOPED_TRACE(patients ? "patients" : "employees");
+        const auto& cells = patients ? holder->patientSlots() : holder->employeeSlots();
+        const std::size_t rows = patients ? 2 : 1;
+        ASSERT_EQ(cells.size(), 7 * rows + (patients ? 2 : 1));
+        for (std::size_t i = 0; i < 7 * rows; ++i) {
+            EXPECT_FALSE(cells[i].filled);
+            EXPECT_EQ(cells[i].position, (CalendarDateTimeModel{int(i / rows), int(i % rows), 0}));
+            EXPECT_EQ(cells[i].duration, patients ? 60 : 80);
+        }
+    }
+    EXPECT_EQ(filledOf(holder->patientSlots()),
+              (std::vector<CellLine>{{0, 0, 60, true, "c1"}, {2, 1, 60, true, "c3"}}));
+    EXPECT_EQ(filledOf(holder->employeeSlots()), (std::vector<CellLine>{{6, 0, 60, true, "c2"}}));
+    EXPECT_EQ(holder->patientSlots().back().date, "2024-05-03");
+
+    // A filled cell's reload runs the calendar search again; reloading twice keeps each item once.
+    stub->clearRequests();
+    holder->patientSlots().back().onSaved();
+    ASSERT_TRUE(his::test::waitFor([this] { return stub->requestsTo("POST", kCategorySearch).size() == 1 && !holder->loading(); }, 5000));
+    QCoro::waitFor(holder->getFoodCalendar());
+    ASSERT_TRUE(his::test::waitFor([this] { return stub->requestsTo("POST", kCategorySearch).size() == 2 && !holder->loading(); }, 5000));
+    EXPECT_EQ(stub->requestsTo("POST", kCalendarSearch).size(), 2u);
+    EXPECT_EQ(dietIdsOf(holder->weekItems()), (std::vector<std::string>{"today", "third", "staff", "guest", "orphan"}));
+    EXPECT_EQ(holder->patientSlots().size(), 16u);
+}
+
+// With no category of a view, and when the first category search fails, the views have their
+// seven headers and no cells.
+TEST_F(DietProviderTest, AViewWithoutCategoriesHasHeadersAndNoCells) {
+    stub->on("POST", kCalendarSearch, StubReply::json(kWeek));
+    stub->on("POST", kCategorySearch, StubReply::json(R"({"data":[{"id":"c2","name":"Staff","type":"EMPLOYEE"}]})"));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(holder->headers().size(), 7u);
+    EXPECT_TRUE(holder->patientSlots().empty());
+    EXPECT_EQ(holder->employeeSlots().size(), 8u);
+
+    stub->clearRequests();
+    stub->on("POST", kCategorySearch, StubReply::json("{}", 500));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(holder->headers().size(), 7u);
+    EXPECT_TRUE(holder->patientSlots().empty());
+    EXPECT_TRUE(holder->employeeSlots().empty());
+}
+
+// A holder made yesterday and shown today starts its week today and reloads; shown again the
+// same day, nothing changes.
+TEST_F(DietProviderTest, AHolderShownOnALaterDayStartsItsWeekToday) {
+    auto now = std::make_shared<DateTime>(DateTime::local(2024, 4, 30, 23, 50));
+    ScopedClock moving([now] { return *now; });
+    stub->on("POST", kCalendarSearch, StubReply::json(kWeek));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(holder->dates().front(), "2024-04-30");
+    EXPECT_EQ(filledOf(holder->patientSlots()), (std::vector<CellLine>{{1, 0, 60, true, "c1"}, {0, 0, 60, true, "c1"},
+                                                                      {3, 1, 60, true, "c3"}}));
+    EXPECT_FALSE(holder->followToday());
+
+    *now = DateTime::local(2024, 5, 1, 0, 5);
+    stub->clearRequests();
+    EXPECT_TRUE(holder->followToday());
+    EXPECT_EQ(holder->dates().front(), "2024-05-01");
+    EXPECT_EQ(holder->headers().front(), "2024-05-01");
+    EXPECT_EQ(holder->dates().back(), "2024-05-07");
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(stub->requestsTo("POST", kCalendarSearch).size(), 1u);
+    EXPECT_EQ(filledOf(holder->patientSlots()), (std::vector<CellLine>{{0, 0, 60, true, "c1"}, {2, 1, 60, true, "c3"}}));
+    EXPECT_EQ(filledOf(holder->employeeSlots()), (std::vector<CellLine>{{6, 0, 60, true, "c2"}}));
+}
+
+// The day stepper moves only the shown day, by whole days; "today" takes it back.
+TEST_F(DietProviderTest, TheDayStepperChangesOnlyTheShownDay) {
+    stub->on("POST", kCalendarSearch, StubReply::json(kWeek));
+    stub->on("POST", kCategorySearch, StubReply::json(kCategories));
+    open();
+    ASSERT_TRUE(loaded());
+    const auto dates = holder->dates();
+    const int generation = holder->cellsGeneration();
+    stub->clearRequests();
+    EXPECT_EQ(holder->selectedDate(), DateTime::local(2024, 5, 1, 22, 45));
+    holder->addDateDashboard();
+    holder->addDateDashboard();
+    EXPECT_EQ(holder->selectedDate(), DateTime::local(2024, 5, 3, 22, 45));
+    holder->subtractDateDashboard();
+    EXPECT_EQ(holder->selectedDate(), DateTime::local(2024, 5, 2, 22, 45));
+    holder->todayDate();
+    EXPECT_EQ(holder->selectedDate(), DateTime::local(2024, 5, 1, 22, 45));
+    ASSERT_TRUE(waitForReplies());
+    EXPECT_EQ(holder->dates(), dates);
+    EXPECT_EQ(holder->cellsGeneration(), generation);
+    EXPECT_EQ(stub->requestCount(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+// The fixed colours of the meal calendar (ARGB), light and dark: the four meal cards in the
+// calendar's meal order (breakfast, lunch, snacks/tea, dinner) with their white text, and the
+// empty cells of the grid.
+
+#include <array>
+
+#include "ui/theme/themed_argb.h"
+
+namespace his::theme::diet {
+
+inline constexpr std::array<ThemedArgb, 4> mealCard{{
+    {0xFF2DC0E5, 0xFF0E6F8A},
+    {0xFF00A396, 0xFF00756B},
+    {0xFFFAA219, 0xFF8F5600},
+    {0xFFF45252, 0xFFB02E2E},
+}};
+inline constexpr ThemedArgb onMealCard{0xFFFFFFFF, 0xFFFFFFFF};
+inline constexpr ThemedArgb emptyCell{0xFFF7F9FC, 0xFF23262B};
+inline constexpr ThemedArgb emptyCellBorder{0xFFE3E8F0, 0xFF3A3F47};
+
+} // namespace his::theme::diet
