@@ -107,7 +107,7 @@ QWidget* ObservationGrid::input(int row, int column, const QString& value, bool 
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), edit));
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
     edit->setEnabled(enabled);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    edit->setProperty("role", QStringLiteral("bareInput"));
     connect(edit, &QLineEdit::textEdited, this, [this, row, column](const QString& text) {
         if (onChanged_) onChanged_(row, column, text);
     });

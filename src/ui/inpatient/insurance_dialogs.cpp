@@ -232,7 +232,7 @@ void IpdInsuranceCard::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(rect(), 4, 4);
-    painter.setPen(QColor(Qt::white));
+    painter.setPen(QColor::fromRgba(theme::insuranceSeal::label));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -9,5 +9,7 @@ namespace his::theme::insuranceSeal {
 
 inline constexpr ThemedArgb unsealed{0xFFF45252, 0xFFF45252};
 inline constexpr ThemedArgb sealed{0xFF2E9E5B, 0xFF2E9E5B};
+// The card's label, on either fill.
+inline constexpr ThemedArgb label{0xFFFFFFFF, 0xFFFFFFFF};
 
 } // namespace his::theme::insuranceSeal

@@ -500,7 +500,8 @@ QString themeFieldRules(const Tokens& t) {
                .arg(themeCss(t.onBadge));
     css += QStringLiteral("QFrame#inputFrame QLineEdit, QFrame#inputFrame QPlainTextEdit,"
                           " QFrame#formFieldFrame QLineEdit, QFrame#formFieldFrame QPlainTextEdit,"
-                          " QFrame#customFieldInput QLineEdit, QFrame#customFieldInput QPlainTextEdit"
+                          " QFrame#customFieldInput QLineEdit, QFrame#customFieldInput QPlainTextEdit,"
+                          " QLineEdit[role=\"bareInput\"]"
                           " { background: transparent; border: none; padding: 0px; }\n");
     css += QStringLiteral("QFrame#inputErrorBox { background: %1; border-radius: %2px; }\n"
                           "QFrame#inputErrorMark { background: %3; border-radius: 10px; }\n"

@@ -83,7 +83,9 @@ protected:
 TEST_F(OtRoomBoardTest, TilesFlowInReplyOrderAndOfferOnlyTheServersStatesOnceTheyCame) {
     OTRoomStatusScreen* screen = open();
     // Before the options: no selection, even for the occupied theatre.
-    if (screen->provider().statusOptions().empty()) EXPECT_TRUE(screen->tiles()[0]->dropdown()->showsHint());
+    if (screen->provider().statusOptions().empty()) {
+        EXPECT_TRUE(screen->tiles()[0]->dropdown()->showsHint());
+    }
     ASSERT_TRUE(test::waitFor([screen] { return !screen->provider().statusOptions().empty(); }, 5000));
     test::settle();
     const auto& tiles = screen->tiles();
