@@ -194,6 +194,9 @@ struct MemberCodec {
     void (*readView)(void* member, const JsonView& value) = nullptr;
     // One member's value given to another of the same type (rows that read the same joined tree).
     void (*copy)(void* to, const void* from) = nullptr;
+    // Set where reading a text costs more than copying what it gave (a date): a row of a page with
+    // the text of an earlier row whose member holds a value (this says whether it does) copies it.
+    bool (*holdsValue)(const void* member) = nullptr;
 };
 
 // Members read straight from a parsed reply (instantiated in json_view.cpp).
@@ -357,6 +360,8 @@ public:
         std::vector<std::unordered_map<const Json*, const void*>> byField;
         // The field each key the join sets is read into (-1: none), found once per key.
         std::vector<std::pair<std::string, int>> fieldOfSetKey;
+        // Per field whose codec copies same texts: the last text read and the record it went into.
+        std::vector<std::pair<std::string_view, const void*>> lastText;
     };
     // Reads every key of the table from a joined object of a parsed reply, as `read` does from
     // its tree. A type error surfaces as JsonTypeMismatch (read the tree then, for the error).
