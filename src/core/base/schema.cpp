@@ -280,14 +280,14 @@ void SchemaCore::readInto(const Json& json, void* r) const {
     if (keepWholeAt_) *static_cast<Json*>(at(r, *keepWholeAt_)) = json;
 }
 
-int SchemaCore::fieldOfSetKey(std::string_view key, JoinedMemo* memo) const {
+int SchemaCore::fieldOfSetKey(const char* key, JoinedMemo* memo) const {
     if (memo)
         for (const auto& [k, i] : memo->fieldOfSetKey)
             if (k == key) return i;
     int found = -1;
     for (std::size_t i = 0; i < fields_.size() && found < 0; ++i)
         if (fields_[i].readKeys.empty() && fields_[i].key == key) found = static_cast<int>(i);
-    if (memo) memo->fieldOfSetKey.emplace_back(std::string(key), found);
+    if (memo) memo->fieldOfSetKey.emplace_back(key, found);
     return found;
 }
 

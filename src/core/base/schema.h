@@ -358,8 +358,9 @@ public:
     // What rows of one page read from the same joined tree: the first row's member is copied.
     struct JoinedMemo {
         std::vector<std::unordered_map<const Json*, const void*>> byField;
-        // The field each key the join sets is read into (-1: none), found once per key.
-        std::vector<std::pair<std::string, int>> fieldOfSetKey;
+        // The field each key the join sets is read into (-1: none), found once per key (the
+        // join's keys are texts of the program: known by where they are).
+        std::vector<std::pair<const char*, int>> fieldOfSetKey;
         // Per field whose codec copies same texts: the last text read and the record it went into.
         std::vector<std::pair<std::string_view, const void*>> lastText;
     };
@@ -373,7 +374,7 @@ protected:
     void readViewInto(const JsonView& json, void* r, const JoinedObject* joined = nullptr,
                       JoinedMemo* memo = nullptr) const;
     // The field a key the join sets is read into, -1 for none (remembered in the memo).
-    int fieldOfSetKey(std::string_view key, JoinedMemo* memo) const;
+    int fieldOfSetKey(const char* key, JoinedMemo* memo) const;
     void writeFrom(const void* r, Json& out) const;
 
     const char* name_;
