@@ -4,10 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <simdjson.h>
 
 #include "core/base/json_parse.h"
@@ -255,20 +251,6 @@ std::vector<std::unique_ptr<ParsedReply::Parser>>& idleParsers() {
     thread_local std::vector<std::unique_ptr<ParsedReply::Parser>> idle;
     return idle;
 }
-
-// Buffers of up to kHeapBuffers (a reply's structural indexes, the typed rows read from it) come
-// from the heap, and up to kKeptFreeHeap of what is freed at its end stays there: the next page
-// reuses the pages the last one had instead of being handed fresh ones by the kernel (left to
-// itself, the allocator gives a large buffer back as soon as it is freed). Larger buffers are
-// mapped apart and given back when freed, so a very large reply pins nothing.
-constexpr int kHeapBuffers = 32 << 20;
-constexpr int kKeptFreeHeap = 64 << 20;
-void keepLargeBuffersInHeap() {
-#if defined(__GLIBC__)
-    [[maybe_unused]] static const bool kept =
-        mallopt(M_MMAP_THRESHOLD, kHeapBuffers) == 1 && mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap) == 1;
-#endif
-}
 } // namespace HIS_LOCAL
 } // namespace
 
@@ -285,7 +267,6 @@ ParsedReply::ParsedReply(std::string_view text) { parse(text, false); }
 ParsedReply::ParsedReply(const std::string& text) { parse(text, text.capacity() >= text.size() + kPadding); }
 
 void ParsedReply::parse(std::string_view text, bool padded) {
-    HIS_LOCAL::keepLargeBuffersInHeap();
     auto& idle = HIS_LOCAL::idleParsers();
     if (idle.empty()) {
         parser_ = std::make_unique<Parser>();
