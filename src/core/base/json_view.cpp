@@ -154,6 +154,20 @@ Json JoinedObject::toJson() const {
     return out;
 }
 
+JoinedObject::Sets JoinedSetStore::take(std::size_t room) {
+    if (room == 0) return {};
+    if (room > left_) {
+        const std::size_t size = std::max(room, kBlock);
+        blocks_.push_back(std::make_unique<JoinedObject::Set[]>(size));
+        next_ = blocks_.back().get();
+        left_ = size;
+    }
+    JoinedObject::Set* at = next_;
+    next_ += room;
+    left_ -= room;
+    return {at, room};
+}
+
 bool JsonView::isNull() const { return HIS_LOCAL::elementOf(*this).is_null(); }
 bool JsonView::isObject() const { return HIS_LOCAL::elementOf(*this).is_object(); }
 bool JsonView::isArray() const { return HIS_LOCAL::elementOf(*this).is_array(); }

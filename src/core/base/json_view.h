@@ -66,8 +66,30 @@ struct JoinedObject {
         const Json* value = nullptr;
         bool shared = false;  // the same tree stands in other rows too
     };
+    // The keys set on one object, in room the page's JoinedSetStore gives it: the rows of a
+    // page hold theirs side by side rather than in an allocation each.
+    class Sets {
+    public:
+        Sets() = default;
+        Sets(Set* at, std::size_t room) : at_(at), room_(static_cast<std::uint32_t>(room)) {}
+        Set* begin() { return at_; }
+        Set* end() { return at_ + size_; }
+        const Set* begin() const { return at_; }
+        const Set* end() const { return at_ + size_; }
+        std::size_t size() const { return size_; }
+        std::size_t room() const { return room_; }
+        bool empty() const { return size_ == 0; }
+        // Within the room it was given (the join gives room for every key it may set).
+        void push_back(const Set& s) {
+            if (size_ < room_) at_[size_++] = s;
+        }
+
+    private:
+        Set* at_ = nullptr;
+        std::uint32_t size_ = 0, room_ = 0;
+    };
     JsonView object;
-    std::vector<Set> set;
+    Sets set;
 
     const Set* setFor(std::string_view key) const {
         for (const auto& s : set)
@@ -76,6 +98,19 @@ struct JoinedObject {
     }
     // The object as the tree road's join leaves it.
     Json toJson() const;
+};
+
+// Where the sets of a page's objects live: runs of room handed out in order, in blocks.
+class JoinedSetStore {
+public:
+    // Room for `room` sets, kept as long as this store.
+    JoinedObject::Sets take(std::size_t room);
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::unique_ptr<JoinedObject::Set[]>> blocks_;
+    JoinedObject::Set* next_ = nullptr;
+    std::size_t left_ = 0;
 };
 
 // One reply text, parsed once.

@@ -96,6 +96,7 @@ template <DateRead mode> void readDate(void* member, const Json& v) {
 template <DateRead mode> void readDateView(void* member, const JsonView& v) {
     *static_cast<OptionalDate*>(member) = HIS_LOCAL::dateFromText(v.text(), mode);
 }
+bool holdsDate(const void* member) { return static_cast<const OptionalDate*>(member)->has_value(); }
 void writeDate(const void* member, Json& out) { out = writeDateTime(*static_cast<const OptionalDate*>(member)); }
 
 void readObject(void* member, const Json& v) {
@@ -140,12 +141,14 @@ void readNothing(void*, const Json&) {}
 } // namespace
 
 const MemberCodec dateCodecs[4] = {
-    {&readDate<DateRead::Local>, &writeDate, &readDateView<DateRead::Local>, &copyMember<std::optional<DateTime>>},
+    {&readDate<DateRead::Local>, &writeDate, &readDateView<DateRead::Local>, &copyMember<std::optional<DateTime>>,
+     &holdsDate},
     {&readDate<DateRead::LocalLenient>, &writeDate, &readDateView<DateRead::LocalLenient>,
-     &copyMember<std::optional<DateTime>>},
-    {&readDate<DateRead::KeepZone>, &writeDate, &readDateView<DateRead::KeepZone>, &copyMember<std::optional<DateTime>>},
+     &copyMember<std::optional<DateTime>>, &holdsDate},
+    {&readDate<DateRead::KeepZone>, &writeDate, &readDateView<DateRead::KeepZone>, &copyMember<std::optional<DateTime>>,
+     &holdsDate},
     {&readDate<DateRead::KeepZoneLenient>, &writeDate, &readDateView<DateRead::KeepZoneLenient>,
-     &copyMember<std::optional<DateTime>>},
+     &copyMember<std::optional<DateTime>>, &holdsDate},
 };
 const MemberCodec objectCodec{&readObject, &writeKept, nullptr, &copyMember<std::optional<Json>>};
 const MemberCodec sharedObjectCodec{&readSharedObject, &writeShared, nullptr, &copyMember<Shared<Json>>};
@@ -277,14 +280,14 @@ void SchemaCore::readInto(const Json& json, void* r) const {
     if (keepWholeAt_) *static_cast<Json*>(at(r, *keepWholeAt_)) = json;
 }
 
-int SchemaCore::fieldOfSetKey(std::string_view key, JoinedMemo* memo) const {
+int SchemaCore::fieldOfSetKey(const char* key, JoinedMemo* memo) const {
     if (memo)
         for (const auto& [k, i] : memo->fieldOfSetKey)
             if (k == key) return i;
     int found = -1;
     for (std::size_t i = 0; i < fields_.size() && found < 0; ++i)
         if (fields_[i].readKeys.empty() && fields_[i].key == key) found = static_cast<int>(i);
-    if (memo) memo->fieldOfSetKey.emplace_back(std::string(key), found);
+    if (memo) memo->fieldOfSetKey.emplace_back(key, found);
     return found;
 }
 
@@ -380,7 +383,26 @@ void SchemaCore::readViewInto(const JsonView& json, void* r, const JoinedObject*
         }
         if (!f.read) continue;
         if (!setAt) {
+            // A text an earlier row of the page read into this field (a date) is copied from it;
+            // one that read into nothing (a lenient date's unreadable text) is read again.
+            const bool copiesText = memo && f.read.codec && f.read.codec->holdsValue && f.read.codec->copy &&
+                                    f.read.codec->readView && value->isString();
+            if (!copiesText) {
+                f.read.view(r, *value);
+                continue;
+            }
+            if (memo->lastText.size() < fields_.size()) memo->lastText.resize(fields_.size());
+            auto& [lastText, lastRecord] = memo->lastText[i];
+            const std::string_view text = value->text();
+            if (lastRecord && lastText == text) {
+                f.read.codec->copy(at(r, f.read.offset), at(lastRecord, f.read.offset));
+                continue;
+            }
             f.read.view(r, *value);
+            if (f.read.codec->holdsValue(at(r, f.read.offset))) {
+                lastText = text;
+                lastRecord = r;
+            }
             continue;
         }
         // A tree that other rows hold too is read once per page, then copied.

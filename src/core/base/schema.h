@@ -194,6 +194,9 @@ struct MemberCodec {
     void (*readView)(void* member, const JsonView& value) = nullptr;
     // One member's value given to another of the same type (rows that read the same joined tree).
     void (*copy)(void* to, const void* from) = nullptr;
+    // Set where reading a text costs more than copying what it gave (a date): a row of a page with
+    // the text of an earlier row whose member holds a value (this says whether it does) copies it.
+    bool (*holdsValue)(const void* member) = nullptr;
 };
 
 // Members read straight from a parsed reply (instantiated in json_view.cpp).
@@ -355,8 +358,11 @@ public:
     // What rows of one page read from the same joined tree: the first row's member is copied.
     struct JoinedMemo {
         std::vector<std::unordered_map<const Json*, const void*>> byField;
-        // The field each key the join sets is read into (-1: none), found once per key.
-        std::vector<std::pair<std::string, int>> fieldOfSetKey;
+        // The field each key the join sets is read into (-1: none), found once per key (the
+        // join's keys are texts of the program: known by where they are).
+        std::vector<std::pair<const char*, int>> fieldOfSetKey;
+        // Per field whose codec copies same texts: the last text read and the record it went into.
+        std::vector<std::pair<std::string_view, const void*>> lastText;
     };
     // Reads every key of the table from a joined object of a parsed reply, as `read` does from
     // its tree. A type error surfaces as JsonTypeMismatch (read the tree then, for the error).
@@ -368,7 +374,7 @@ protected:
     void readViewInto(const JsonView& json, void* r, const JoinedObject* joined = nullptr,
                       JoinedMemo* memo = nullptr) const;
     // The field a key the join sets is read into, -1 for none (remembered in the memo).
-    int fieldOfSetKey(std::string_view key, JoinedMemo* memo) const;
+    int fieldOfSetKey(const char* key, JoinedMemo* memo) const;
     void writeFrom(const void* r, Json& out) const;
 
     const char* name_;

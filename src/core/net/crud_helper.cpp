@@ -319,11 +319,16 @@ void joinEntityRow(EntityJoinState& state, PageIds& pageIds, JoinedPage& page, J
         }
         idAt[joinKey->rule] = static_cast<int>(i);
     }
-    // One allocation per row, with room for the ids that hold a value (a page holds many rows).
+    // Room for a set per id that holds a value, from the page's store (a page holds many rows): the
+    // second pass sets no more keys than the first has room for.
     std::size_t present = 0;
     for (const int at : idAt) present += at >= 0 && !members[at].value.isNull();
     if (!present) return;
-    row.set.reserve(row.set.size() + present);
+    if (row.set.room() < present) {
+        JoinedObject::Sets room = page.sets.take(present);
+        for (const auto& s : row.set) room.push_back(s);
+        row.set = room;
+    }
     for (std::size_t r = 0; r < kEntityJoinTable.size(); ++r) {
         if (idAt[r] < 0) continue;
         const JsonView& idValue = members[idAt[r]].value;

@@ -32,6 +32,8 @@ struct JoinedPage {
     // a row's own.
     std::shared_ptr<void> records;
     std::deque<Json> owned;
+    // Where the rows' sets are.
+    JoinedSetStore sets;
 
     // The page parsed and with its items in the place the tree road reads them from, all of them
     // objects; none for any other shape (read it as a tree then). `join`: the items are where

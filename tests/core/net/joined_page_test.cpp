@@ -59,6 +59,15 @@ const RoadCase kRoadCases[] = {
         {"id":"e2","voided":false,"patientId":"p1"}]})",
      true},
     {"no item list", R"({"page":1,"patientId":"p1"})", false},
+    {"dates repeated, unreadable and of the wrong type", R"({"data":[
+        {"id":"e1","voided":false,"visitDate":"2024-03-05T10:30:00.000+08:00","dateCreated":"2024-03-01T08:00:00Z"},
+        {"id":"e2","voided":false,"visitDate":"2024-03-06T10:30:00.000+08:00","dateCreated":"2024-03-01T08:00:00Z"},
+        {"id":"e3","voided":false,"visitDate":"2024-03-05T10:30:00.000+08:00"},
+        {"id":"e4","voided":false,"visitDate":"not a date","dateCreated":"2024-03-01T08:00:00Z"},
+        {"id":"e5","voided":false,"visitDate":"not a date","dateCreated":"2024-03-01"},
+        {"id":"e6","voided":false,"visitDate":7,"dateCreated":"2024-03-01T08:00:00Z"},
+        {"id":"e7","voided":false,"visitDate":"2024-03-05T10:30:00.000+08:00","dateCreated":"2024-03-01"}]})",
+     true},
 };
 
 // The task's result put in `out`, or the text of what it threw (waiting on a task that threw
