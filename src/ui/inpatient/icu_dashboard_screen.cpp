@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -274,12 +273,8 @@ QWidget* ICUDashboardScreen::buildLowerRow(QWidget* parent) {
     auto* list = new QWidget(alerts);
     QVBoxLayout* listColumn = HIS_LOCAL::column(list, 4);
     for (const char* key : {"Vital signs", "Adverse reaction", "Drug stock low"}) {
-        QLabel* alert = dashboardLabel(translate(key), "icuDashboardAlert", theme::current().bodyMedium, list);
-        theme::follow(alert, [alert] {
-            QPalette tone = alert->palette();
-            tone.setColor(QPalette::WindowText, theme::current().danger);
-            alert->setPalette(tone);
-        });
+        QLabel* alert = dashboardLabel(translate(key), "icuDashboardAlert", theme::current().bodyMedium, list,
+                                       &theme::Tokens::danger);
         listColumn->addWidget(alert);
     }
     auto* card = new AppCard(nullptr, {}, nullptr, QMargins(16, 8, 16, 8), alerts);
