@@ -73,8 +73,11 @@ TEST(BloodStockRecord, WritesItsTwentyThreeKeysInOrderWithTheIdTwentyFirstAndRea
 
     const Json empty = BloodStock::fromJson(Json::parse(R"({"id":"k5","dateCreated":"2026-01-01","uuid":"u"})")).toJson();
     EXPECT_EQ(empty.size(), 23u) << "only the id of the base";
-    for (const char* key : kKeyOrder)
-        if (std::string(key) != "id") EXPECT_TRUE(empty[key].is_null()) << key;
+    for (const char* key : kKeyOrder) {
+        if (std::string(key) != "id") {
+            EXPECT_TRUE(empty[key].is_null()) << key;
+        }
+    }
 }
 
 TEST(BloodStockRecord, ReadsDatesLenientlyAndRefusesWrongKinds) {

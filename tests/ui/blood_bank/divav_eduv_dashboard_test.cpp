@@ -147,7 +147,9 @@ TEST_F(DivavEduvDashboardTest, APictureOfTheDashboard) {
     const QImage picture = scroll->widget()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/blood-bank-dashboard.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/blood-bank-dashboard.png")));
+    }
 }
 
 } // namespace divav_eduv_dashboard_test

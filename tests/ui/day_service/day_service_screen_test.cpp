@@ -115,7 +115,8 @@ protected:
     }
     template <class D> static D* shownDialog(const char* name) {
         D* dialog = nullptr;
-        his::test::waitFor([&] {
+        // A dialog that never shows leaves it null, which the caller checks.
+        (void)his::test::waitFor([&] {
             dialog = his::test::shownTopLevel<D>(QString::fromLatin1(name));
             return dialog != nullptr;
         }, 3000);

@@ -17,6 +17,7 @@
 #include "core/app/dialogs/orders_dialogs.h"
 #include "core/base/json.h"
 #include "core/inpatient/ipd_patient_details_provider.h"
+#include "core/store/option_lists.h"
 #include "core/store/shared_pref.h"
 #include "core/store/translator.h"
 #include "support/dialog_window_fixture.h"

@@ -136,7 +136,9 @@ TEST_F(IPDDashboardScreenTest, APictureOfTheDashboard) {
     const QImage picture = scroll->widget()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
-    if (!folder.isEmpty()) EXPECT_TRUE(picture.save(folder + QStringLiteral("/ipd-dashboard.png")));
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/ipd-dashboard.png")));
+    }
 }
 
 TEST(IcuPagesTest, TheSurgicalListShowsTenSampleRowsDatedTodayAndTheOthersNone) {
