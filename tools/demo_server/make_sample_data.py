@@ -933,6 +933,10 @@ def main():
     # nursing forms' header shows the ward and the patient's age.
     for i, admission in enumerate(admissions):
         room = [r for r in rooms if r["parentId"] == admission["wardId"]][i % 2]
+        # The bed as the diet advice form reads it: its type's shown name, its ward and room.
+        admission["bed"] = admission["bed"] | {
+            "bedType": admission["bed"]["bedType"] | {"displayName": admission["bed"]["bedType"]["name"]},
+            "ward": dict(admission["ward"]), "room": {"id": room["id"], "name": room["name"]}}
         admission.update({"locationId": room["id"], "location": {"id": room["id"], "name": room["name"],
                                                                  "parentId": room["parentId"], "voided": False,
                                                                  "parentLocation": room["parentLocation"]},
@@ -1429,6 +1433,12 @@ def main():
             record |= {"confirmDoctorId": doctor["id"], "confirmDoctorName": doctor["fullName"]}
         sick_leave.append(record)
     files["emd_lists"] = sick_leave
+    # The diet kitchen's wards and rooms that a nutrition plan names, and the stored plans.
+    files["diet_wards"] = [dict(id=f"dward-{i + 1}", name=n, **diet_stamp) for i, n in
+                           enumerate(["Дотрын тасгийн хоолны цех", "Мэс заслын тасгийн хоолны цех", "Хүүхдийн тасгийн хоолны цех"])]
+    files["diet_rooms"] = [dict(id=f"droom-{i + 1}", name=n, **diet_stamp) for i, n in
+                           enumerate(["Хоолны өрөө 1", "Хоолны өрөө 2", "Тусгай хоолны өрөө"])]
+    files["nutrition_plans"] = []
     for name, data in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
             json.dump(data, out, ensure_ascii=False, indent=1)

@@ -2,6 +2,7 @@
 
 #include "core/app/app_providers.h"
 #include "core/app/screen_names.h"
+#include "ui/diet/add_diet_advice.h"
 #include "ui/diet/diet_admin_screen.h"
 #include "ui/diet/diet_calendar.h"
 #include "ui/frame/screen_registry.h"
@@ -10,6 +11,7 @@ namespace his {
 
 void registerDietScreens(ScreenRegistry& screens) {
     screens.addPlain<DietAdminScreen>(Screen::DietAdminScreen);
+    screens.addPlain<AddDietAdvice>(Screen::AddDietAdvice);
     screens.add(Screen::DietCalendar, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
         AppProviders* providers = AppProviders::current();
         if (!providers) return nullptr;
