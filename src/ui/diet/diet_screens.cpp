@@ -4,6 +4,7 @@
 #include "core/app/screen_names.h"
 #include "ui/diet/diet_admin_screen.h"
 #include "ui/diet/diet_calendar.h"
+#include "ui/diet/diet_room.h"
 #include "ui/frame/screen_registry.h"
 
 namespace his {
@@ -14,6 +15,11 @@ void registerDietScreens(ScreenRegistry& screens) {
         AppProviders* providers = AppProviders::current();
         if (!providers) return nullptr;
         return new DietCalendar(providers->diet(), parent);
+    });
+    screens.add(Screen::DietRoom, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
+        AppProviders* providers = AppProviders::current();
+        if (!providers) return nullptr;
+        return new DietRoom(providers->diet(), parent);
     });
 }
 
