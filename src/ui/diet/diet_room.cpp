@@ -39,7 +39,7 @@ namespace {
 namespace HIS_LOCAL {
 
 constexpr int kInfoWidth = 380;
-constexpr int kWardsWidth = 520;
+constexpr int kWardsWidth = 580;
 constexpr int kCardHeight = 44;
 constexpr int kTileHeight = 56;
 constexpr int kTableHeight = 420;
@@ -84,6 +84,8 @@ QLabel* plainLabel(const QString& text, const char* name, QWidget* parent) {
 
 QLabel* errorLabel(const char* name, QWidget* parent) {
     QLabel* label = plainLabel(QString(), name, parent);
+    const auto& t = theme::current();
+    label->setFont(theme::fontFor(t, t.bodySmall));
     label->setProperty("role", QStringLiteral("dangerText"));
     label->hide();
     return label;
@@ -122,6 +124,7 @@ QCoro::Task<void> showUnsavedPopUp(QWidget* parent, QString title, QWidget* cont
     auto* popup = new CustomPopUp(parent, std::move(o));
     popup->setObjectName(name);
     if (auto* save = popup->findChild<QAbstractButton*>(QStringLiteral("popupSave"))) {
+        if (auto* solid = qobject_cast<AppSolidButton*>(save)) solid->setButtonEnabled(false);
         save->setEnabled(false);
         save->setToolTip(translate("Not_saved"));
     }
@@ -282,6 +285,7 @@ EquationPopUp::EquationPopUp(QWidget* parent) : QWidget(parent) {
         o.maxLines = 1;
         fields_[i] = new AppInputField(std::move(o), nullptr, this);
         fields_[i]->setObjectName(QString::fromLatin1(names[i]));
+        fields_[i]->setFixedWidth(HIS_LOCAL::kFieldWidth);
         connect(texts_[i], &TextController::changed, this, [this, m](const QString& text) { state_.setText(m, text); });
         controls->addWidget(fields_[i]);
         errors_[i] = HIS_LOCAL::errorLabel("equationError", this);
@@ -295,6 +299,7 @@ EquationPopUp::EquationPopUp(QWidget* parent) : QWidget(parent) {
         o.width = HIS_LOCAL::kFieldWidth;
         auto* box = new AppDropdown(std::move(items), std::move(changed), std::move(o), nullptr, this);
         box->setObjectName(QString::fromLatin1(name));
+        box->setFixedWidth(HIS_LOCAL::kFieldWidth);
         return box;
     };
     controls->addWidget(dropdown("Gender", EquationState::genderOptions(),
@@ -322,6 +327,7 @@ EquationPopUp::EquationPopUp(QWidget* parent) : QWidget(parent) {
         o.maxLines = 1;
         auto* field = new AppInputField(std::move(o), nullptr, this);
         field->setObjectName(QString::fromLatin1(name));
+        field->setFixedWidth(HIS_LOCAL::kFieldWidth);
         line->addWidget(field);
         auto* go = new AppIconButton(Glyph::checkCircle, std::move(run), this);
         go->setObjectName(QString::fromLatin1(button));
@@ -413,9 +419,12 @@ RestrictionPopUp::RestrictionPopUp(QWidget* parent) : QWidget(parent) {
         state_.setProhibit(!state_.prohibit());
         box->setValue(state_.prohibit());
     });
-    grid->addWidget(prohibit, last, 0, Qt::AlignLeft);
-    grid->addWidget(HIS_LOCAL::plainLabel(translate("Prohibit_modification_of_past_dieta"), "restrictionProhibitLabel", this),
-                    last, 1, 1, 5);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->setSpacing(t.space.sm);
+    lastRow->addWidget(prohibit);
+    lastRow->addWidget(
+        HIS_LOCAL::plainLabel(translate("Prohibit_modification_of_past_dieta"), "restrictionProhibitLabel", this), 1);
+    grid->addLayout(lastRow, last, 0, 1, 6);
 }
 
 // ---- Screen
