@@ -41,7 +41,7 @@ namespace HIS_LOCAL {
 constexpr int kInfoWidth = 380;
 constexpr int kWardsWidth = 580;
 constexpr int kCardHeight = 44;
-constexpr int kTileHeight = 56;
+constexpr int kTileHeight = 64;
 constexpr int kTableHeight = 420;
 constexpr int kFieldWidth = 260;
 constexpr int kDetailsWidth = 300;
