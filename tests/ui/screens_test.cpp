@@ -54,7 +54,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/physio-therapy-finished-patient-list", Screen::PhysioTherapyFinishedPatientScreen},
         {"/physio-therapy-appointment", Screen::PhysioTherapyAppointmentScreen},
         {"/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen},
-        {"/diet/dietRoom", Screen::DietRoom},
         {"/diet/adviceList", Screen::DietAdviceList},
         {"/dummy", Screen::AppNotfound},
         {"/report-dashboard", Screen::ReportDashboardScreen},

@@ -180,6 +180,11 @@ void DietProvider::addDateDashboard() {
     notifyListeners();
 }
 
+void DietProvider::setSelectedDate(const DateTime& date) {
+    selectedDate_ = date;
+    notifyListeners();
+}
+
 void DietProvider::todayDate() {
     selectedDate_ = Clock::now();
     notifyListeners();

@@ -96,6 +96,8 @@ public:
     void subtractDateDashboard();
     void addDateDashboard();
     void todayDate();
+    // The diet room's "Search_date": the steppers' day becomes the picked one.
+    void setSelectedDate(const DateTime& date);
 
 signals:
     void changed();

@@ -78,4 +78,11 @@ HIS_RECORD_DEFAULTS(DietaryLogModel)
 void DietBed::describe(Schema<DietBed>& s) { s.field("name", &DietBed::name); }
 HIS_RECORD_DEFAULTS(DietBed)
 
+// Written base, "category", "count", "ward"; read in the same table.
+void DietMealsTableModel::describe(Schema<DietMealsTableModel>& s) {
+    using D = DietMealsTableModel;
+    s.field("category", &D::category).field("count", &D::count).field("ward", &D::ward);
+}
+HIS_RECORD_DEFAULTS(DietMealsTableModel)
+
 } // namespace his

@@ -10,7 +10,6 @@
 #include "core/base/record.h"
 #include "core/directory/location.h"
 #include "core/patient/patient.h"
-#include "core/base/json_record.h"
 
 namespace his {
 
@@ -87,7 +86,12 @@ struct DietBed : BaseTableVoid {
     std::optional<std::string> name;
 };
 
-// One meal count {"category", "count", "ward"}, kept whole.
-HIS_JSON_STAND_IN(DietMealsTableModel)
+// One meal count of the diet room: the nutrition plans of a food category (and ward) on a day.
+struct DietMealsTableModel : BaseTableVoid {
+    HIS_RECORD(DietMealsTableModel, BaseTableVoid)
+    std::optional<std::int64_t> count;
+    std::optional<std::string> category;
+    std::optional<std::string> ward;
+};
 
 } // namespace his

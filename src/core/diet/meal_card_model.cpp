@@ -189,11 +189,18 @@ std::string MealCardModel::mealKey() const { return mealKeyOfLabel(title_); }
 
 BaseFilter MealCardModel::searchFilter() const {
     BaseFilter filter;
-    filter.setFilterAnd("categoryId", "EQ", Json(categoryId_));
+    if (!categoryId_.empty()) filter.setFilterAnd("categoryId", "EQ", Json(categoryId_));
     filter.setFilterAnd("date", "EQ", Json(date_));
     filter.setFilterAnd("mealType", "EQ", Json(mealKey()));
     filter.setRange(100, 0);
     return filter;
+}
+
+void MealCardModel::setDate(std::string date) {
+    if (date == date_) return;
+    date_ = std::move(date);
+    entries_.clear();
+    getFoodCalendar();
 }
 
 void MealCardModel::getFoodCalendar() {

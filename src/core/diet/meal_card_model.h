@@ -82,7 +82,8 @@ class MealCardModel : public QObject {
     Q_OBJECT
 public:
     // title: the translated meal label. onSaved (may be empty) runs after a successful save.
-    // Starts the entry search.
+    // An empty categoryId searches the meal of every category (the diet room). Starts the entry
+    // search.
     MealCardModel(QString title, std::string categoryId, std::string date, std::function<void()> onSaved,
                   QObject* parent = nullptr);
 
@@ -94,8 +95,11 @@ public:
     bool loading() const { return loading_; }
     MealEntryForm& form() { return form_; }
 
-    // {categoryId EQ, date EQ, mealType EQ} and the first 100.
+    // {categoryId EQ, date EQ, mealType EQ} and the first 100; without the category term when the
+    // card has no category.
     BaseFilter searchFilter() const;
+    // Another day: the entries of the old one go and the card searches again.
+    void setDate(std::string date);
     // Loads the card's entries; a failed or empty search keeps them. Cards asking the same while
     // a search is in flight share its request.
     void getFoodCalendar();

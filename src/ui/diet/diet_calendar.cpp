@@ -100,6 +100,21 @@ DietCalendarSlot::DietCalendarSlot(std::string categoryId, std::string date, std
 
 // ---- Screen
 
+DateChange* addDietDayStepper(QHBoxLayout* row, QWidget* bar, DietProvider& state, const QString& todayName) {
+    QPointer<DietProvider> diet(&state);
+    auto* today = new AppTextButton(translate("today"), [diet] {
+        if (diet) diet->todayDate();
+    }, bar);
+    today->setObjectName(todayName);
+    row->addWidget(today);
+    row->addStretch(1);
+    auto* stepper = new DateChange([diet] { if (diet) diet->subtractDateDashboard(); },
+                                   [diet] { if (diet) diet->addDateDashboard(); }, bar);
+    row->addWidget(stepper);
+    row->addStretch(1);
+    return stepper;
+}
+
 DietCalendar::DietCalendar(DietProvider& diet, QWidget* parent) : QWidget(parent), diet_(diet) {
     setObjectName(QStringLiteral("dietCalendar"));
     const auto& t = theme::current();
@@ -122,17 +137,7 @@ void DietCalendar::renderSubHeader(QWidget* card) {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::current().space.md);
-    QPointer<DietProvider> diet(&diet_);
-    auto* today = new AppTextButton(translate("today"), [diet] {
-        if (diet) diet->todayDate();
-    }, bar);
-    today->setObjectName(QStringLiteral("dietCalendarToday"));
-    row->addWidget(today);
-    row->addStretch(1);
-    dateChange_ = new DateChange([diet] { if (diet) diet->subtractDateDashboard(); },
-                                 [diet] { if (diet) diet->addDateDashboard(); }, bar);
-    row->addWidget(dateChange_);
-    row->addStretch(1);
+    dateChange_ = addDietDayStepper(row, bar, diet_, QStringLiteral("dietCalendarToday"));
     auto* patients = new AppOutlinedButton(translate("Patient"), [this] { setShowPatients(true); }, bar);
     patients->setObjectName(QStringLiteral("dietCalendarPatients"));
     row->addWidget(patients);

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include <QFrame>
+#include <QString>
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoroTask>
 
 #include "core/diet/meal_card_model.h"
+
+class QHBoxLayout;
 
 namespace his {
 
@@ -24,6 +27,9 @@ class CalendarLayout;
 class DateChange;
 class DietCard;
 class DietProvider;
+
+// "today" and the day stepper of the diet state, added to a sub-header's row between stretches.
+DateChange* addDietDayStepper(QHBoxLayout* row, QWidget* bar, DietProvider& state, const QString& todayName);
 
 class DietEmptyCalendarSlot : public QFrame {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "ui/diet/add_diet_advice.h"
 #include "ui/diet/diet_admin_screen.h"
 #include "ui/diet/diet_calendar.h"
+#include "ui/diet/diet_room.h"
 #include "ui/frame/screen_registry.h"
 
 namespace his {
@@ -16,6 +17,11 @@ void registerDietScreens(ScreenRegistry& screens) {
         AppProviders* providers = AppProviders::current();
         if (!providers) return nullptr;
         return new DietCalendar(providers->diet(), parent);
+    });
+    screens.add(Screen::DietRoom, [](const PageSpec&, const RouterState&, QWidget* parent) -> QWidget* {
+        AppProviders* providers = AppProviders::current();
+        if (!providers) return nullptr;
+        return new DietRoom(providers->diet(), parent);
     });
 }
 

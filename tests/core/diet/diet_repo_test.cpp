@@ -102,8 +102,8 @@ TEST_F(DietRepoTest, MealCountsReadEveryRow) {
     ASSERT_TRUE(counts.isSuccess);
     ASSERT_TRUE(counts.result);
     ASSERT_EQ(counts.result->data.size(), 2u);
-    EXPECT_EQ(counts.result->data[1].raw["count"], 9);
-    EXPECT_EQ(counts.result->data[1].raw["ward"], "W2");
+    EXPECT_EQ(counts.result->data[1].count, 9);
+    EXPECT_EQ(counts.result->data[1].ward, "W2");
 }
 
 } // namespace
