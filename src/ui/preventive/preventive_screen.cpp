@@ -30,7 +30,7 @@ namespace HIS_LOCAL {
 
 // Nothing gives these figures yet.
 const QString kNoFigure = QStringLiteral("—");
-constexpr int kCardWidth = 240;
+constexpr int kCardWidth = 225;
 
 QBoxLayout* bare(QBoxLayout* layout, int spacing) {
     layout->setContentsMargins(0, 0, 0, 0);
@@ -100,6 +100,7 @@ QWidget* PreventiveScreen::buildCards(QWidget* parent) {
     InfoCardStyle style;
     style.width = HIS_LOCAL::kCardWidth;
     style.wrapTitle = true;
+    style.iconTint = &theme::Tokens::primaryTone;
     const auto add = [&](const QString& title, const char* picture, const QString& subtitle, const char* name) {
         auto* card = new InfoCard(title, QString::fromLatin1(picture), HIS_LOCAL::kNoFigure, subtitle, style, box);
         card->setObjectName(QString::fromLatin1(name));
@@ -135,10 +136,11 @@ QWidget* PreventiveScreen::buildTables(QWidget* parent) {
                                                   {2, readOnlyColumn("person", "Individual")},
                                                   {4, readOnlyColumn("org", "Organization")}},
                                                  true),
-                             AppTable::Options{.height = kTableHeight}, programmes);
+                             AppTable::Options{}, programmes);
     packages_->setObjectName(QStringLiteral("preventivePackageTable"));
     programmes->setChild(packages_);
-    halves->addWidget(programmes, 1);
+    // Two shares of five rather than one of three: the programme columns' headings fit whole.
+    halves->addWidget(programmes, 2, Qt::AlignTop);
 
     auto* organizations = new AppCard(nullptr, translate("Organizations"), nullptr, theme::cardPadding(), row);
     organizations->setObjectName(QStringLiteral("preventiveOrganizationCard"));
@@ -149,10 +151,10 @@ QWidget* PreventiveScreen::buildTables(QWidget* parent) {
                                                        {3, readOnlyColumn("ongoing", "Ongoing")},
                                                        {4, readOnlyColumn("result", "Result")}},
                                                       false),
-                                  AppTable::Options{.showDivider = true, .height = kTableHeight}, organizations);
+                                  AppTable::Options{.showDivider = true}, organizations);
     organizations_->setObjectName(QStringLiteral("preventiveOrganizationTable"));
     organizations->setChild(organizations_);
-    halves->addWidget(organizations, 2);
+    halves->addWidget(organizations, 3, Qt::AlignTop);
     return row;
 }
 

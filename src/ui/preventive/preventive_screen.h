@@ -21,7 +21,6 @@ class PreventiveScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kEnrolledPath = "/enrolled-patients";
-    static constexpr int kTableHeight = 250;
     static constexpr int kChartHeight = 300;
 
     explicit PreventiveScreen(QWidget* parent = nullptr);

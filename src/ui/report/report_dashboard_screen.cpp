@@ -130,6 +130,7 @@ QWidget* ReportDashboardScreen::buildCards(QWidget* parent) {
     auto* flow = new FlowLayout(box, gap, gap);
     InfoCardStyle counts;
     counts.width = HIS_LOCAL::kCountCardWidth;
+    counts.iconTint = &theme::Tokens::primaryTone;
     InfoCardStyle amounts;
     amounts.valueStyle = theme::current().titleLarge;
     amounts.iconTint = &theme::Tokens::primaryTone;
@@ -154,8 +155,9 @@ GraphCard* ReportDashboardScreen::graph(const QString& heading, std::vector<Grap
                                         QWidget* parent) {
     GraphCardModel::Options options;
     options.type = ChartType::line;
-    // A period of at most a day is labelled by the hour; a longer one as the card's axis chooses.
-    if (model_.hourlyAxis()) options.datePattern = QStringLiteral("HH:mm");
+    // A period of at most a day is labelled by the hour (with its day, as the points are days); a
+    // longer one as the card's axis chooses.
+    if (model_.hourlyAxis()) options.datePattern = QStringLiteral("MM-dd HH:mm");
     options.defaultLegend = KitLegend{.position = KitLegendPosition::bottom, .overflow = KitLegendOverflow::wrap};
     auto* chart = new GraphCard(GraphCardModel(std::move(lines), heading, ChartXAxisType::date, std::move(options)), parent);
     chart->setObjectName(QString::fromLatin1(name));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,15 @@ TEST_F(PreventiveScreenTest, TheGridsAreEmptyAndTheChartsCarryTheirSampleMark) {
         EXPECT_EQ(chart->model().type(), ChartType::pie) << pie;
     }
     EXPECT_LE(window_->width(), 1280);
+}
+
+TEST_F(PreventiveScreenTest, APictureOfTheWholeDashboard) {
+    window_->resize(1280, 2000);
+    test::settle();
+    const QImage picture = window_->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/preventive-dashboard.png"))); }
 }
 
 class PreventiveRouteTest : public test::ServerFixture {

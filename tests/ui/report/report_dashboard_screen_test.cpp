@@ -1,6 +1,7 @@
 // The insurance statistics screen on the stub: the three calls of its opening, the six cards and
 // the five charts drawn from the claims, the hourly axis of one day and the automatic one of a
 // week, the progress indicator and the inert doctor field.
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST_F(ReportDashboardScreenTest, TheCardsAndChartsShowTheClaimsOfTheDay) {
     EXPECT_EQ(icd[0].data[0].dateValue, DateTime::local(2026, 3, 14));
 
     // One day: the axis by the hour.
-    EXPECT_EQ(screen->icdChart()->model().datePattern(), QStringLiteral("HH:mm"));
+    EXPECT_EQ(screen->icdChart()->model().datePattern(), QStringLiteral("MM-dd HH:mm"));
     EXPECT_EQ(screen->doctorField()->toolTip(), "Not available yet");
 }
 
@@ -107,6 +108,15 @@ TEST_F(ReportDashboardScreenTest, AWeekReloadsOnlyTheClaimsAndLabelsTheAxisByDay
     EXPECT_EQ(HIS_LOCAL::namesOf(screen->subTypeChart()).size(), 2);
     EXPECT_FALSE(screen->subTypeChart()->model().datePattern());
     EXPECT_LE(window_->width(), 1280);
+}
+
+TEST_F(ReportDashboardScreenTest, APictureOfTheWholeDashboard) {
+    window_->resize(1280, 2000);
+    test::settle();
+    const QImage picture = window_->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("HIS_SNAPSHOT_DIR");
+    if (!folder.isEmpty()) { EXPECT_TRUE(picture.save(folder + QStringLiteral("/report-dashboard.png"))); }
 }
 
 } // namespace
