@@ -562,12 +562,15 @@ TEST_F(DemoHospitalTest, PreventivePackagesEnrolEveryPatientAsAPlan) {
         "baseType":"OUTPATIENT","title":"Check-up","activities":{"svc-opd-int":{"frequency":"QD","repeatCount":1,
         "startDate":"2026-03-07T10:00:00.000","locationId":null}},"patientIds":["pat-001","pat-002"],
         "packageId":"spk-adult","episodeType":"PREVENTIVE"})");
+    // The sample's own preventive plans (the dashboard's enrolments) come before the two new ones.
+    const std::size_t shipped =
+        json("POST", "/main/careplan/search", filter({term("episodeType", "EQ", "PREVENTIVE")}))["data"].size();
     const DemoJson created = json("POST", "/main/careplan/many", body);
     ASSERT_EQ(created.size(), 2u);
     for (const auto& plan : created) EXPECT_NO_THROW((void)CarePlan::fromJson(Json::parse(plan.dump())));
     EXPECT_EQ(created[1]["patientId"], "pat-002");
     const DemoJson listed = json("POST", "/main/careplan/search", filter({term("episodeType", "EQ", "PREVENTIVE")}));
-    EXPECT_EQ(listed["data"].size(), 2u);
+    EXPECT_EQ(listed["data"].size(), shipped + 2);
     EXPECT_EQ(call("POST", "/main/careplan/many", DemoJson::parse(R"({"patientIds":[]})")).status, 400);
 }
 

@@ -42,7 +42,6 @@ std::string describe(const std::vector<PendingRoute>& routes) {
 // gets built leaves this list (and the README's table, scripts/area-table --write, follows).
 TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
     const std::vector<PendingRoute> expected = {
-        {"/preventive", Screen::PreventiveScreen},
         {"/enrolled-patients/enrolled-vaccinated", Screen::VaccineEnroll},
         {"/enrolled-patients/enrolled-vaccinatedDetail", Screen::VaccineDetails},
         {"/enrolled-patients/enrolled-immunization-profile", Screen::PreventiveImmunizationProfile},
@@ -56,7 +55,6 @@ TEST(ScreensTest, TheRoutesWithoutARegisteredScreenAreTheKnownPendingPages) {
         {"/physio-therapy-patient-list", Screen::PhysioTherapyPatientListScreen},
         {"/diet/adviceList", Screen::DietAdviceList},
         {"/dummy", Screen::AppNotfound},
-        {"/report-dashboard", Screen::ReportDashboardScreen},
     };
     const std::vector<PendingRoute> pending = pendingRoutes();
     EXPECT_EQ(pending.size(), expected.size());

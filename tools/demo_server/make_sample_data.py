@@ -1417,6 +1417,16 @@ def main():
                         package("spk-diabetes", "Чихрийн шижингийн хяналт", "spt-chronic", ["svc-opd-int", "svc-lab-bio"])]
     files["service_package_types"] = service_package_types
     files["service_packages"] = service_packages
+    # Patients enrolled in the preventive programme today and yesterday: the programme's
+    # dashboard counts the plans of its period.
+    for n, (patient, pkg, day) in enumerate(zip(patients[6:10], [service_packages[0], service_packages[1],
+                                                                 service_packages[0], service_packages[2]],
+                                                [0, 0, 0, -1])):
+        when = f"{{{{today{day:+d}}}}}T{9 + n:02d}:20:00" if day else f"{{{{today}}}}T{9 + n:02d}:20:00"
+        care_plans.append({"id": f"ncp-prev-{n + 1:02d}", "episodeType": "PREVENTIVE", "status": "ACTIVE",
+                           "title": pkg["name"], "packageId": pkg["id"], "patientId": patient["id"],
+                           "patient": brief(patient), "practitionerId": doctor["id"], "creatorUserId": doctor["id"],
+                           "startDate": when, "dateCreated": when, "voided": False})
     # Insured visits of the day and their sick-leave certificates, one in each state: a draft, one
     # confirmed by the doctor and one already sent to the insurance service.
     for appointment in (appointments[10], appointments[11]):

@@ -64,6 +64,7 @@ const QHash<QString, QString>& screenTitleKeys() {
         {QStringLiteral("/report-ambulatory"), QStringLiteral("Ambulatory_report")},
         {QStringLiteral("/report-ipd"), QStringLiteral("Inpatient_report")},
         {QStringLiteral("/report-emd-list"), QStringLiteral("Emd_list_report")},
+        {QStringLiteral("/report-dashboard"), QStringLiteral("Insurance_statistics")},
         {QStringLiteral("/blood-bank-dashboard"), QStringLiteral("Blood_bank_dashboard")},
         {QStringLiteral("/blood-donor-list"), QStringLiteral("Donor_list")},
         {QStringLiteral("/blood-examine"), QStringLiteral("Examine_list")},

@@ -23,6 +23,7 @@ inline constexpr Argb kRed = 0xFFF44336u;
 inline constexpr Argb kGrey = 0xFF9E9E9Eu;
 inline constexpr Argb kYellow = 0xFFFFEB3Bu;
 inline constexpr Argb kWhite = 0xFFFFFFFFu;
+inline constexpr Argb kRed900 = 0xFFB71C1Cu;  // the darkest red
 } // namespace material
 
 // The colour of a value in a table keyed by lower-case codes: the value is lower-cased first

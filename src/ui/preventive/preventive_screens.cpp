@@ -7,11 +7,13 @@
 #include "ui/frame/screen_registry.h"
 #include "ui/preventive/immunization_certificate_dialog.h"
 #include "ui/preventive/preventive_report_screen.h"
+#include "ui/preventive/preventive_screen.h"
 
 namespace his {
 
 void registerPreventiveScreens(ScreenRegistry& screens) {
     screens.addPlain<PreventiveReportScreen>(Screen::PreventiveReportScreen);
+    screens.addPlain<PreventiveScreen>(Screen::PreventiveScreen);
 }
 
 void registerPreventiveDialogs(DialogRegistry& dialogs) {

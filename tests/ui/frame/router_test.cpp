@@ -221,7 +221,7 @@ TEST_F(RouterTest, NestedChildRoutesStackOnTheirParent) {
 
 TEST_F(RouterTest, LanguageSwitchRetranslatesTheShownPage) {
     storeSession(nowSeconds() + 3600);
-    mount("/report-dashboard");
+    mount("/dummy");
     EXPECT_EQ(pageText("pendingScreenNote"), "Not built yet");
     app().changeLanguage("mn");
     QApplication::processEvents();
