@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/app/table/table_meta.h"
@@ -30,6 +31,7 @@
 #include "ui/common/app_text_fields.h"
 #include "ui/common/app_widgets.h"
 #include "ui/common/context_scope.h"
+#include "ui/common/flow_layout.h"
 #include "ui/common/json_form/app_form_generator.h"
 #include "ui/common/json_form/form_description.h"
 #include "ui/common/modal_surface.h"
@@ -53,6 +55,11 @@ using K = EnumTableColumnType;
 constexpr int kAllocationLimitMb = 256;
 constexpr int kPickBoxHeight = 90;
 constexpr int kPreviewHeight = 160;
+constexpr int kFormWidth = 400;
+constexpr int kFormHeight = 470;
+constexpr int kScrollBarRoom = 16;
+constexpr int kWholeImageWidth = 900;
+constexpr int kWholeImageHeight = 520;
 
 QString dateText(const std::optional<DateTime>& date) {
     return date ? QString::fromStdString(DateTimeFormatting::toStringFormatted(*date, "yyyy.MM.dd")) : QString();
@@ -99,15 +106,24 @@ AppTableCellActionMeta menuEntry(const char* label, TableRowCallback run) {
     return action;
 }
 
-// The content column of a conclusion form.
-QWidget* formColumn(QWidget* parent, QVBoxLayout** layout) {
-    auto* box = new QWidget(parent);
+// The content column of a conclusion form, in a scroll area that keeps the form inside a 800 px
+// high window.
+QScrollArea* formScroll(QWidget** form, QVBoxLayout** layout) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("conclusionFormScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedSize(kFormWidth + kScrollBarRoom, kFormHeight);
+    auto* box = new QWidget(scroll->viewport());
     box->setObjectName(QStringLiteral("conclusionForm"));
+    box->setFixedWidth(kFormWidth);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(theme::current().space.md);
+    *form = box;
     *layout = column;
-    return box;
+    return scroll;
 }
 
 ModalSurface* conclusionPopUp(QWidget* parent, const QString& title, int iconKind, QWidget* content,
@@ -208,6 +224,8 @@ ConclusionImageArea::ConclusionImageArea(EnrolledPatientDetailProvider& provider
 }
 
 bool ConclusionImageArea::eventFilter(QObject* watched, QEvent* event) {
+    // The press is the boxes' own: it never reaches the popup's barrier.
+    if (event->type() == QEvent::MouseButtonPress && (watched == pickBox_ || watched == preview_)) return true;
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == pickBox_) {
             (void)selectFileUpload(window(), provider_);
@@ -240,11 +258,20 @@ void ConclusionImageArea::render() {
 
 QCoro::Task<void> imageDialog(QWidget* parent, QByteArray bytes) {
     const QImage image = readConclusionImage(bytes);
-    auto* label = new QLabel;
+    // At its own size; a picture larger than the window scrolls inside it.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("conclusionImageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* label = new QLabel(scroll->viewport());
     label->setObjectName(QStringLiteral("conclusionImageWhole"));
     label->setPixmap(QPixmap::fromImage(image));
+    label->adjustSize();
+    scroll->setWidget(label);
+    const int room = edd::kScrollBarRoom;
+    scroll->setFixedSize(std::min(image.width() + room, edd::kWholeImageWidth),
+                         std::min(image.height() + room, edd::kWholeImageHeight));
     CustomSmallPopUp::Options options;
-    options.content = label;
+    options.content = scroll;
     options.iconKind = 4;
     options.buttonLayout = 1;
     options.firstText = translate("Close");
@@ -256,12 +283,13 @@ QCoro::Task<void> imageDialog(QWidget* parent, QByteArray bytes) {
 
 ModalSurface* makeSeeDoctorDialog(QWidget* parent, EnrolledPatientDetailProvider& provider) {
     QVBoxLayout* column = nullptr;
-    QWidget* content = edd::formColumn(nullptr, &column);
+    QWidget* content = nullptr;
+    QScrollArea* scroll = edd::formScroll(&content, &column);
     QPointer<EnrolledPatientDetailProvider> holder(&provider);
     AppDropdown::Options choice;
     choice.label = translate("Type_of_conclusion");
     choice.selectedValue = provider.selectedTypeOfConclusion();
-    choice.width = 420;
+    choice.width = edd::kFormWidth;
     auto* type = new AppDropdown(EnrolledPatientDetailProvider::typeOfConclusionOptions(),
                                  [holder](const std::optional<QString>& value) {
                                      if (holder) holder->onChangeSelectedTypeOfConclusion(value);
@@ -290,12 +318,15 @@ ModalSurface* makeSeeDoctorDialog(QWidget* parent, EnrolledPatientDetailProvider
     column->addWidget(dates);
     column->addWidget(edd::textField(translate("Image_description"), translate("Хэв авиан шинжилгээ"), 5, false, content));
     column->addWidget(new ConclusionImageArea(provider, content));
-    return edd::conclusionPopUp(parent, translate("Хэвлийн хэт авиа"), 0, content, "seeDoctorDialog");
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return edd::conclusionPopUp(parent, translate("Хэвлийн хэт авиа"), 0, scroll, "seeDoctorDialog");
 }
 
 ModalSurface* makeNotToSeeDoctorDialog(QWidget* parent, EnrolledPatientDetailProvider& provider) {
     QVBoxLayout* column = nullptr;
-    QWidget* content = edd::formColumn(nullptr, &column);
+    QWidget* content = nullptr;
+    QScrollArea* scroll = edd::formScroll(&content, &column);
     const std::pair<const char*, int> fields[] = {
         {"Type_of_conclusion", 1}, {"Conclusion", 5}, {"Doctor", 1}, {"Type", 1}, {"Image_description", 5}};
     for (const auto& [key, lines] : fields) {
@@ -303,7 +334,9 @@ ModalSurface* makeNotToSeeDoctorDialog(QWidget* parent, EnrolledPatientDetailPro
         column->addWidget(edd::textField(label, label, lines, true, content));
     }
     column->addWidget(new ConclusionImageArea(provider, content));
-    return edd::conclusionPopUp(parent, translate("Б Эсрэг бие илрүүлэх хурдавчилсан сорил"), 4, content,
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return edd::conclusionPopUp(parent, translate("Б Эсрэг бие илрүүлэх хурдавчилсан сорил"), 4, scroll,
                                 "notToSeeDoctorDialog");
 }
 
@@ -447,9 +480,9 @@ QWidget* EpisodeDetailsScreen::buildInfoCard(QWidget* parent) {
     card->setObjectName(QStringLiteral("episodeInfoCard"));
     infoRow_ = new QWidget(card);
     infoRow_->setObjectName(QStringLiteral("episodeInfoRow"));
-    infoLayout_ = new QHBoxLayout(infoRow_);
+    // The cards wrap onto a second line in a narrow window.
+    infoLayout_ = new FlowLayout(infoRow_, theme::current().space.md, theme::current().space.sm);
     infoLayout_->setContentsMargins(0, 0, 0, 0);
-    infoLayout_->setSpacing(theme::current().space.md);
     card->setChild(infoRow_);
     return card;
 }
@@ -519,7 +552,6 @@ void EpisodeDetailsScreen::renderInfo() {
     add("Type", typeKey.isEmpty() ? QString() : translate(typeKey), "episodeTypeInfo");
     add("Planned_start_date", edd::dateText(episode ? episode->plannedStartDate : std::nullopt), "episodeStartInfo");
     add("Planned_end_date", edd::dateText(episode ? episode->plannedEndDate : std::nullopt), "episodeEndInfo");
-    infoLayout_->addStretch(1);
 }
 
 void EpisodeDetailsScreen::buildRecordTable() {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace his {
 
 class AppTable;
+class FlowLayout;
 class ModalSurface;
 class NursingHeaderInfoCard;
 class SimpleProfileCard;
@@ -110,7 +111,7 @@ private:
     EnrolledPatientDetailProvider provider_;
     SimpleProfileCard* profile_ = nullptr;
     QWidget* infoRow_ = nullptr;
-    QHBoxLayout* infoLayout_ = nullptr;
+    FlowLayout* infoLayout_ = nullptr;
     EpisodeVisitTable* visits_ = nullptr;
     std::shared_ptr<AppTableMeta> statusMeta_;
     AppTable* statuses_ = nullptr;

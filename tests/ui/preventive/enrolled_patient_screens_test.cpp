@@ -353,6 +353,7 @@ TEST_F(EnrolledPatientScreensTest, APicturePickedInOneEpisodeDoesNotShowInAnothe
     ASSERT_TRUE(his::test::waitFor([&] { return first->provider().image().has_value(); }, 3000));
     his::test::settle();
     EXPECT_TRUE(area->preview()->isVisible());
+    EXPECT_LE(dialog->panel()->sizeHint().height(), 800) << "the form scrolls inside the window";
     EXPECT_EQ(picker->asked, (std::vector<bool>{false, false}));
     // "Save" stores nothing and says so.
     const std::size_t requests = stub->requestCount();
