@@ -1444,6 +1444,7 @@ def main():
         checkup_visits.append({"id": f"vis-prev-{k + 1}", "status": status, "visitDate": when})
     episodes.append({"id": "epi-prev-1", "patientId": checked["id"], "patient": brief(checked),
                      "title": "Урьдчилан сэргийлэх үзлэг", "status": "ACTIVE", "episodeType": "PREVENTIVE",
+                     "dateCreated": "{{today-8}}T16:20:00",
                      "emd": True, "serviceNumber": "EMD-26-004120", "practitionerId": checker["id"],
                      "practitioner": {"id": checker["id"], "fullName": checker["fullName"]},
                      "plannedStartDate": "{{today-7}}T10:00:00", "plannedEndDate": "{{today+23}}T10:00:00",

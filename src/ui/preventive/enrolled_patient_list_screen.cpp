@@ -131,7 +131,7 @@ std::shared_ptr<AppTableMeta> EnrolledPatientListScreen::tableMeta() {
     AppTableColumnMeta number = eld::unsearched(readOnlyColumn("", "#", K::rowIndex, 40));
     meta->columns = {
         {0, std::move(number)},
-        {12, readOnlyColumn("dateCreated", "Date_created", K::datetime, 150)},
+        {12, readOnlyColumn("dateCreated", "Date_created", K::datetime, 165)},
         {2, readOnlyColumn("practitioner/fullName", "Practitioner")},
         {22, readOnlyColumn("patient/fullName", "Patient")},
         {3, readOnlyColumn("patient/nationalityId", "National_id")},
