@@ -2,6 +2,7 @@
 // paging and header search, its row colours and tabs, the hand-over into the enrolment dialog and
 // the refresh; the episode's loads, cards, tables and record table, and the conclusion forms'
 // pictures, which stay with their episode.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
